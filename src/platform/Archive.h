@@ -1,0 +1,186 @@
+#pragma once
+// Reads and writes the binary archive format of the program's files:
+// little-endian integers and floats, counted strings, counts, and objects
+// with class records, schemas and back-references.
+#include "platform/Exceptions.h"
+#include "platform/Object.h"
+#include "platform/Time.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+class QIODevice;
+
+static_assert(std::endian::native == std::endian::little, "archives are little-endian");
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1 };
+
+    // Tags of the object stream.
+    static constexpr WORD wNullTag = 0;
+    static constexpr WORD wNewClassTag = 0xFFFF;
+    static constexpr WORD wClassTag = 0x8000;
+    static constexpr DWORD dwBigClassTag = 0x80000000u;
+    static constexpr WORD wBigObjectTag = 0x7FFF;
+    static constexpr DWORD nMaxMapCount = 0x3FFFFFFEu;
+    static constexpr int kMaxClassNameLength = 64;
+
+    // The device must be open for reading (load) or writing (store) and stay
+    // valid for the archive's life. filePath is what GetFilePath reports.
+    CArchive(QIODevice* device, Mode mode, const QString& filePath = QString());
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsLoading() const { return m_mode == load; }
+    bool IsStoring() const { return m_mode == store; }
+    const QString& GetFilePath() const { return m_filePath; }
+
+    // Writes what is buffered to the device; throws when the device fails.
+    void Flush();
+    // Flushes a storing archive. Call before the device is closed.
+    void Close();
+
+    // Raw bytes.
+    void Write(const void* data, qint64 size);
+    // Reads exactly size bytes or throws endOfFile.
+    void Read(void* data, qint64 size);
+    // Bytes that remain to be read (a loading archive).
+    qint64 BytesLeft() const;
+    // Throws when count items of at least bytesPerItem bytes each cannot be
+    // in the rest of the stream.
+    void CheckCount(quint64 count, quint64 bytesPerItem = 1) const;
+
+    // Counts: a WORD, or 0xFFFF then a DWORD.
+    void WriteCount(DWORD count);
+    // Reads a count and checks it against the bytes left.
+    DWORD ReadCount(quint64 bytesPerItem = 1);
+
+    // Counted strings (UTF-8 bytes).
+    void WriteString(const QString& text);
+    QString ReadString();
+
+    // Objects.
+    void WriteObject(const CObject* object);
+    // Reads an object (or a reference to one read before). Throws badClass
+    // when it is not of the expected class. The caller owns a new object.
+    CObject* ReadObject(const CRuntimeClass* expected);
+    template <class T>
+    T* ReadObjectAs()
+    {
+        return static_cast<T*>(ReadObject(RUNTIME_CLASS(T)));
+    }
+    template <class T>
+    std::unique_ptr<T> ReadOwned()
+    {
+        return std::unique_ptr<T>(ReadObjectAs<T>());
+    }
+
+    // The schema of the object being read, for versionable classes; it
+    // reads once, as the framework's does (later calls give 0xFFFFFFFF).
+    UINT GetObjectSchema();
+    void SetObjectSchema(UINT schema) { m_objectSchema = schema; }
+
+    // Context a Serialize may need (the document that is read or written).
+    void* m_pDocument = nullptr;
+
+    // Values.
+    template <class T>
+    void WriteValue(T value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Write(&value, sizeof(T));
+    }
+    template <class T>
+    T ReadValue()
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        T v;
+        Read(&v, sizeof(T));
+        return v;
+    }
+
+    CArchive& operator<<(BYTE v) { WriteValue(v); return *this; }
+    CArchive& operator<<(WORD v) { WriteValue(v); return *this; }
+    CArchive& operator<<(std::int16_t v) { WriteValue(v); return *this; }
+    CArchive& operator<<(DWORD v) { WriteValue(v); return *this; }
+    CArchive& operator<<(std::int32_t v) { WriteValue(v); return *this; }
+    CArchive& operator<<(std::int64_t v) { WriteValue(v); return *this; }
+    CArchive& operator<<(std::uint64_t v) { WriteValue(v); return *this; }
+    CArchive& operator<<(float v) { WriteValue(v); return *this; }
+    CArchive& operator<<(double v) { WriteValue(v); return *this; }
+    CArchive& operator<<(const QString& v) { WriteString(v); return *this; }
+    CArchive& operator<<(const char* v) { WriteString(QString::fromUtf8(v)); return *this; }
+    CArchive& operator<<(const CTime& v) { WriteValue(static_cast<std::int32_t>(v.GetTime())); return *this; }
+    CArchive& operator<<(const CObject* v) { WriteObject(v); return *this; }
+    CArchive& operator<<(bool) = delete; // write a BOOL (32-bit) or a BYTE explicitly
+
+    CArchive& operator>>(BYTE& v) { v = ReadValue<BYTE>(); return *this; }
+    CArchive& operator>>(WORD& v) { v = ReadValue<WORD>(); return *this; }
+    CArchive& operator>>(std::int16_t& v) { v = ReadValue<std::int16_t>(); return *this; }
+    CArchive& operator>>(DWORD& v) { v = ReadValue<DWORD>(); return *this; }
+    CArchive& operator>>(std::int32_t& v) { v = ReadValue<std::int32_t>(); return *this; }
+    CArchive& operator>>(std::int64_t& v) { v = ReadValue<std::int64_t>(); return *this; }
+    CArchive& operator>>(std::uint64_t& v) { v = ReadValue<std::uint64_t>(); return *this; }
+    CArchive& operator>>(float& v) { v = ReadValue<float>(); return *this; }
+    CArchive& operator>>(double& v) { v = ReadValue<double>(); return *this; }
+    CArchive& operator>>(QString& v) { v = ReadString(); return *this; }
+    CArchive& operator>>(CTime& v) { v = CTime(ReadValue<std::int32_t>()); return *this; }
+
+    // Throws an archive exception with the file path in its message.
+    [[noreturn]] void Fail(CArchiveException::Cause cause, const QString& what) const;
+
+private:
+    const CRuntimeClass* ReadClass(const CRuntimeClass* expected, UINT* schema, DWORD* objectTag);
+    void WriteClass(const CRuntimeClass* cls);
+    void FillBuffer(qint64 wanted);
+
+    struct LoadEntry {
+        const CRuntimeClass* cls = nullptr; // a class record
+        CObject* object = nullptr;          // or an object
+        UINT schema = 0;
+        bool isClass = false;
+    };
+
+    QIODevice* m_device;
+    Mode m_mode;
+    QString m_filePath;
+    QByteArray m_buffer;
+    qint64 m_bufPos = 0; // load: next byte in m_buffer
+    UINT m_objectSchema = 0xFFFFFFFFu;
+    DWORD m_mapCount = 1;
+    std::unordered_map<const void*, DWORD> m_storeMap;
+    std::vector<LoadEntry> m_loadArray;
+};
+
+// Array forms of the framework's collections.
+
+// A count, then the strings.
+void SerializeStrings(CArchive& ar, QStringList& list);
+
+// A count, then the raw little-endian elements (arrays of plain values).
+template <class T>
+void SerializeValues(CArchive& ar, std::vector<T>& values)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD>(values.size()));
+        if (!values.empty())
+            ar.Write(values.data(), static_cast<qint64>(values.size() * sizeof(T)));
+    } else {
+        DWORD n = ar.ReadCount(sizeof(T));
+        std::vector<T> read(n);
+        if (n)
+            ar.Read(read.data(), static_cast<qint64>(n * sizeof(T)));
+        values.swap(read);
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Command routing: a command id is offered to a chain of targets in order
+// (the open project document first, then frame, view, document and
+// application); the first target that has a handler runs it. The same
+// chain answers the enable and check state of menu items and buttons.
+#include "platform/Types.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+// The state a target gives a command's menu item or button.
+class CCmdUI {
+public:
+    explicit CCmdUI(UINT id) : m_nID(id) {}
+    void Enable(bool on = true) { m_enabled = on; m_enableChanged = true; }
+    void SetCheck(int check = 1) { m_check = check; }
+    void SetText(const QString& text);
+
+    UINT m_nID;
+    bool m_enabled = true;
+    bool m_enableChanged = false;
+    int m_check = 0;
+    QString m_text;
+    bool m_handled = false;
+};
+
+class CCmdTarget {
+public:
+    using Handler = std::function<void()>;
+    using RangeHandler = std::function<void(UINT)>;
+    using UpdateHandler = std::function<void(CCmdUI&)>;
+
+    virtual ~CCmdTarget() = default;
+
+    void OnCommand(UINT id, Handler handler) { m_commands[id] = std::move(handler); }
+    void OnCommandRange(UINT first, UINT last, RangeHandler handler)
+    {
+        m_ranges.push_back({first, last, std::move(handler)});
+    }
+    void OnUpdate(UINT id, UpdateHandler handler) { m_updates[id] = std::move(handler); }
+
+    // Runs the command when this target handles it.
+    virtual bool OnCmdMsg(UINT id);
+    // Fills the state when this target has an update handler, or marks the
+    // command enabled when it has a command handler.
+    virtual bool OnUpdateCmdUI(CCmdUI& ui);
+    bool HandlesCommand(UINT id) const;
+
+private:
+    struct Range {
+        UINT first, last;
+        RangeHandler handler;
+    };
+    std::map<UINT, Handler> m_commands;
+    std::vector<Range> m_ranges;
+    std::map<UINT, UpdateHandler> m_updates;
+};
+
+class CCommandRouter {
+public:
+    // The chain, in the order commands are offered (null entries skipped).
+    void SetChain(std::vector<CCmdTarget*> chain) { m_chain = std::move(chain); }
+    const std::vector<CCmdTarget*>& Chain() const { return m_chain; }
+    // True when a target ran the command.
+    bool Execute(UINT id) const;
+    // The state of a command; a command no target handles is disabled.
+    CCmdUI Update(UINT id) const;
+
+private:
+    std::vector<CCmdTarget*> m_chain;
+};

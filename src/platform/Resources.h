@@ -1,0 +1,63 @@
+#pragma once
+// Language resource bundles: the string table (by numeric id) and, later,
+// menus, toolbars and icons of one language, built into a binary resource
+// file beside the program ("VARNO_eng.rcc", "VARNO_jpn.rcc").
+#include "platform/Format.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <initializer_list>
+#include <map>
+#include <memory>
+
+class CResourceBundle {
+public:
+    ~CResourceBundle();
+    // Loads a bundle file; null when it cannot be loaded.
+    static std::unique_ptr<CResourceBundle> Load(const QString& path);
+    // A bundle made from a string table in memory (tests).
+    static std::unique_ptr<CResourceBundle> FromStrings(std::map<UINT, QString> strings);
+
+    bool LoadString(UINT id, QString& text) const;
+    bool HasString(UINT id) const { return m_strings.count(id) != 0; }
+    const QString& Path() const { return m_path; }
+    // The prefix under which the bundle's files are mounted (":/<prefix>/...").
+    const QString& Root() const { return m_root; }
+
+    // Parses the text form of a string table: one "id<TAB>text" per line,
+    // id decimal or 0x-hexadecimal, "\n", "\t" and "\\" escaped, lines
+    // starting with '#' ignored.
+    static std::map<UINT, QString> ParseStringTable(const QByteArray& data);
+
+private:
+    CResourceBundle() = default;
+    QString m_path;
+    QString m_root;
+    std::map<UINT, QString> m_strings;
+};
+
+// The bundle in use (null before one is loaded).
+const CResourceBundle* CurrentBundle();
+// Makes a bundle the one in use, returning the one before.
+std::unique_ptr<CResourceBundle> SetCurrentBundle(std::unique_ptr<CResourceBundle> bundle);
+
+// The bundle file for a language: 17 Japanese, anything else English.
+QString BundleFileName(int language);
+// The folder the bundles are looked for in: VARNO_BUNDLE_DIR in the
+// environment when set, else the program's folder.
+QString BundleFolder();
+
+// The string of that id in the bundle in use; false (and text emptied)
+// when it is missing.
+bool LoadResString(UINT id, QString& text);
+// The string of that id, or an empty text.
+QString ResString(UINT id);
+// The string of that id used as a checked format.
+QString FormatResString(UINT id, std::initializer_list<FmtArg> args);
+
+// Strings with fixed ids.
+namespace Ids {
+constexpr UINT AppTitle = 0xE000;
+constexpr UINT RegistryOpenFailed = 12302;
+constexpr UINT OptionKeyPath = 6187;
+} // namespace Ids

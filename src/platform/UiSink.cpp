@@ -1,0 +1,84 @@
+#include "platform/UiSink.h"
+
+#include "platform/Resources.h"
+
+namespace {
+IUiSink* g_sink = nullptr;
+}
+
+CRecordingUiSink& DefaultUiSink()
+{
+    static CRecordingUiSink sink;
+    return sink;
+}
+
+IUiSink& Ui() { return g_sink ? *g_sink : DefaultUiSink(); }
+
+IUiSink* SetUiSink(IUiSink* sink)
+{
+    IUiSink* before = g_sink;
+    g_sink = sink;
+    return before;
+}
+
+int CRecordingUiSink::MessageBox(const QString& text, const QString& caption, UINT type)
+{
+    m_calls.push_back(Call{Call::Message, text, caption, type});
+    if (!m_answers.empty()) {
+        int a = m_answers.front();
+        m_answers.pop_front();
+        return a;
+    }
+    switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_YESNOCANCEL: return IDYES;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_RETRYCANCEL: return IDRETRY;
+    default: return IDOK;
+    }
+}
+
+QStringList CRecordingUiSink::AskFileNames(const FilePrompt& prompt)
+{
+    m_calls.push_back(Call{Call::Files, prompt.title, prompt.fileName, prompt.open ? 1u : 0u});
+    if (m_files.empty())
+        return {};
+    QStringList f = m_files.front();
+    m_files.pop_front();
+    return f;
+}
+
+QString CRecordingUiSink::AskFolder(const QString& title, const QString& start)
+{
+    m_calls.push_back(Call{Call::Folder, title, start, 0});
+    if (m_folders.empty())
+        return {};
+    QString f = m_folders.front();
+    m_folders.pop_front();
+    return f;
+}
+
+std::vector<QString> CRecordingUiSink::Messages() const
+{
+    std::vector<QString> out;
+    for (const Call& c : m_calls)
+        if (c.kind == Call::Message)
+            out.push_back(c.text);
+    return out;
+}
+
+int AfxMessageBox(const QString& text, UINT type)
+{
+    QString caption = ResString(Ids::AppTitle);
+    if (caption.isEmpty())
+        caption = QStringLiteral("VARNO");
+    return Ui().MessageBox(text, caption, type);
+}
+
+int AfxMessageBox(UINT stringId, UINT type)
+{
+    QString text;
+    if (!LoadResString(stringId, text))
+        text = QStringLiteral("Message %1").arg(stringId);
+    return AfxMessageBox(text, type);
+}

@@ -1,0 +1,61 @@
+#include "support/TestSupport.h"
+
+#include "platform/Resources.h"
+
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+QByteArray Store(const std::function<void(CArchive&)>& fn)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        CArchive ar(&buffer, CArchive::store);
+        fn(ar);
+        ar.Close();
+    }
+    return bytes;
+}
+
+void Load(const QByteArray& bytes, const std::function<void(CArchive&)>& fn, bool expectAllRead)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    fn(ar);
+    if (expectAllRead) {
+        EXPECT_EQ(ar.BytesLeft(), 0) << "bytes left over after reading";
+    }
+}
+
+bool UseEnglishBundle()
+{
+    static bool loaded = [] {
+        auto b = CResourceBundle::Load(BundleFolder() + QStringLiteral("/") + BundleFileName(9));
+        if (!b)
+            return false;
+        SetCurrentBundle(std::move(b));
+        return true;
+    }();
+    return loaded;
+}
+
+TestEnvironment::TestEnvironment()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    UseEnglishBundle();
+    m_uiBefore = SetUiSink(&m_ui);
+    m_progressBefore = SetProgressSink(&m_progress);
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    SetUiSink(m_uiBefore);
+    SetProgressSink(m_progressBefore);
+}
+
+} // namespace testing_support
