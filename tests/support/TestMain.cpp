@@ -1,0 +1,17 @@
+// Test programs run with a Qt application object, as the program does.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#ifdef VARNO_GUI_TESTS
+#include <QApplication>
+using TestApp = QApplication;
+#else
+using TestApp = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    TestApp app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
