@@ -281,7 +281,10 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* expected, UINT* sc
         if (!cls)
             Fail(CArchiveException::badClass,
                  QStringLiteral("The archive holds an unknown class \"%1\"").arg(QString::fromLatin1(name, nameLen)));
-        if (!cls->IsSerializable() || (schemaWord != cls->GetSchemaNumber() && !cls->IsVersionable()))
+        // A versionable class reads its older schemas itself; a schema newer
+        // than the one this program writes is never readable.
+        if (!cls->IsSerializable() || (schemaWord != cls->GetSchemaNumber() && !cls->IsVersionable())
+            || (cls->IsVersionable() && schemaWord > cls->GetSchemaNumber()))
             Fail(CArchiveException::badSchema,
                  QStringLiteral("The class %1 has a schema %2 that this program cannot read")
                      .arg(QString::fromLatin1(cls->m_lpszClassName))

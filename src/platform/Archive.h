@@ -77,7 +77,7 @@ public:
     template <class T>
     T* ReadObjectAs()
     {
-        return static_cast<T*>(ReadObject(RUNTIME_CLASS(T)));
+        return static_cast<T*>(ReadObject(T::ThisClass()));
     }
     template <class T>
     std::unique_ptr<T> ReadOwned()

@@ -62,6 +62,7 @@ protected:
 #define DECLARE_DYNAMIC(C)                                                                                  \
 public:                                                                                                     \
     static const CRuntimeClass class##C;                                                                    \
+    static const CRuntimeClass* ThisClass() { return &class##C; }                                           \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(C)                                                                                \

@@ -1,5 +1,8 @@
 #include "platform/Resources.h"
 
+#include "platform/Settings.h"
+#include "platform/UiSink.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QResource>
@@ -132,3 +135,29 @@ QString ResString(UINT id)
 }
 
 QString FormatResString(UINT id, std::initializer_list<FmtArg> args) { return Sprintf(ResString(id), args); }
+
+namespace {
+int g_language = 0;
+std::function<void()> g_reloadHook;
+} // namespace
+
+int CurrentLanguage() { return g_language; }
+
+void SetLanguageReloadHook(std::function<void()> hook) { g_reloadHook = std::move(hook); }
+
+bool SetLanguage(int language)
+{
+    if (language == g_language && g_bundle)
+        return true;
+    auto bundle = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(language));
+    if (!bundle) {
+        Ui().MessageBox(QStringLiteral("Failed to load the resource dll."), QString(), MB_OK);
+        return false;
+    }
+    SetCurrentBundle(std::move(bundle));
+    g_language = language;
+    if (g_reloadHook)
+        g_reloadHook();
+    WriteLanguage(language);
+    return true;
+}

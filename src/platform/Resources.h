@@ -6,6 +6,7 @@
 #include "platform/Types.h"
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -61,3 +62,14 @@ constexpr UINT AppTitle = 0xE000;
 constexpr UINT RegistryOpenFailed = 12302;
 constexpr UINT OptionKeyPath = 6187;
 } // namespace Ids
+
+// Switches the bundle in use to a language's bundle (17 Japanese, anything
+// else English). When it is already in use nothing happens. When the bundle
+// cannot be loaded, "Failed to load the resource dll." is shown, the bundle in
+// use stays and false is returned. On success the language is stored as the
+// "Language" setting and the reload hook (menus, toolbars, views) runs.
+bool SetLanguage(int language);
+// The language of the bundle in use; 0 before the first load.
+int CurrentLanguage();
+// Called after a successful switch (the GUI reloads its texts).
+void SetLanguageReloadHook(std::function<void()> hook);

@@ -1,0 +1,325 @@
+// The archive format, checked against bytes written out by hand from the
+// framework's documented layout.
+#include "platform/Archive.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::Bytes;
+using testing_support::Load;
+using testing_support::Store;
+
+namespace {
+
+class CTestNode : public CObject {
+    DECLARE_SERIAL(CTestNode)
+public:
+    std::int32_t value = 0;
+    CObject* child = nullptr; // not owned
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << value << child;
+        } else {
+            ar >> value;
+            child = ar.ReadObject(nullptr);
+        }
+    }
+};
+IMPLEMENT_SERIAL(CTestNode, CObject, 1)
+
+class CTestLeaf : public CObject {
+    DECLARE_SERIAL(CTestLeaf)
+public:
+    UINT schemaRead = 0;
+    std::int16_t extra = 0;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << extra;
+        } else {
+            schemaRead = ar.GetObjectSchema();
+            if (schemaRead >= 3)
+                ar >> extra;
+        }
+    }
+};
+IMPLEMENT_SERIAL(CTestLeaf, CObject, VERSIONABLE_SCHEMA | 3)
+
+class CTestTiny : public CObject {
+    DECLARE_SERIAL(CTestTiny)
+};
+IMPLEMENT_SERIAL(CTestTiny, CObject, 0)
+
+template <class F>
+CArchiveException::Cause LoadFailure(const QByteArray& bytes, F fn)
+{
+    try {
+        Load(bytes, fn, false);
+    } catch (const CArchiveException& e) {
+        return e.GetCause();
+    }
+    ADD_FAILURE() << "no archive exception";
+    return CArchiveException::generic;
+}
+
+} // namespace
+
+TEST(ArchiveValues, WritesLittleEndianValues)
+{
+    const QByteArray got = Store([](CArchive& ar) {
+        ar << BYTE(0xAB) << WORD(0x0102) << std::int16_t(-2) << DWORD(0x01020304u) << std::int32_t(-1) << 1.0f << 2.0
+           << CTime(0x5F000000);
+    });
+    const QByteArray want = Bytes()
+                                .u8(0xAB)
+                                .u16(0x0102)
+                                .u16(0xFFFE)
+                                .u8(4).u8(3).u8(2).u8(1)
+                                .u32(0xFFFFFFFFu)
+                                .u8(0x00).u8(0x00).u8(0x80).u8(0x3F)
+                                .u32(0).u8(0).u8(0).u8(0).u8(0x40)
+                                .u32(0x5F000000);
+    EXPECT_EQ(got.toHex(), want.toHex());
+
+    Load(want, [](CArchive& ar) {
+        BYTE b; WORD w; std::int16_t s; DWORD d; std::int32_t i; float f; double x; CTime t;
+        ar >> b >> w >> s >> d >> i >> f >> x >> t;
+        EXPECT_EQ(b, 0xAB);
+        EXPECT_EQ(w, 0x0102);
+        EXPECT_EQ(s, -2);
+        EXPECT_EQ(d, 0x01020304u);
+        EXPECT_EQ(i, -1);
+        EXPECT_EQ(f, 1.0f);
+        EXPECT_EQ(x, 2.0);
+        EXPECT_EQ(t.GetTime(), 0x5F000000);
+    });
+}
+
+TEST(ArchiveStrings, CountedPrefixByLength)
+{
+    struct Case {
+        int length;
+        QByteArray prefix;
+    };
+    const Case cases[] = {
+        {0, Bytes().u8(0)},
+        {3, Bytes().u8(3)},
+        {254, Bytes().u8(254)},
+        {255, Bytes().u8(0xFF).u16(255)},
+        {0xFFFD, Bytes().u8(0xFF).u16(0xFFFD)},
+        {0xFFFE, Bytes().u8(0xFF).u16(0xFFFF).u32(0xFFFE)},
+        {70000, Bytes().u8(0xFF).u16(0xFFFF).u32(70000)},
+    };
+    for (const Case& c : cases) {
+        const QString text(c.length, QLatin1Char('x'));
+        const QByteArray got = Store([&](CArchive& ar) { ar << text; });
+        EXPECT_EQ(got, c.prefix + QByteArray(c.length, 'x')) << c.length;
+        Load(got, [&](CArchive& ar) { EXPECT_EQ(ar.ReadString(), text); });
+    }
+}
+
+TEST(ArchiveStrings, Utf8BytesAreCounted)
+{
+    const QString text = QStringLiteral("\u632F\u52D5"); // two characters, six UTF-8 bytes
+    const QByteArray got = Store([&](CArchive& ar) { ar << text; });
+    EXPECT_EQ(got, Bytes().u8(6).raw(text.toUtf8()).data());
+}
+
+TEST(ArchiveStrings, RefusesWideStringsAndShortData)
+{
+    EXPECT_EQ(LoadFailure(Bytes().u8(0xFF).u16(0xFFFE).u8(2).raw("ab"), [](CArchive& ar) { ar.ReadString(); }),
+              CArchiveException::generic);
+    // A length larger than what is left.
+    EXPECT_EQ(LoadFailure(Bytes().u8(0xFF).u16(0xFFFF).u32(0x7FFFFFFF).raw("ab"), [](CArchive& ar) { ar.ReadString(); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(LoadFailure(Bytes().u8(5).raw("ab"), [](CArchive& ar) { ar.ReadString(); }), CArchiveException::endOfFile);
+}
+
+TEST(ArchiveCounts, WordOrEscapedDWord)
+{
+    struct Case {
+        DWORD count;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {0, Bytes().u16(0)},
+        {5, Bytes().u16(5)},
+        {0xFFFE, Bytes().u16(0xFFFE)},
+        {0xFFFF, Bytes().u16(0xFFFF).u32(0xFFFF)},
+        {0x12345, Bytes().u16(0xFFFF).u32(0x12345)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteCount(c.count); }), c.bytes) << c.count;
+        // Reading checks the count against what is left: give it room.
+        Load(c.bytes + QByteArray(static_cast<int>(c.count), '\0'), [&](CArchive& ar) {
+            EXPECT_EQ(ar.ReadCount(1), c.count);
+            ar.Read(QByteArray(static_cast<int>(c.count), '\0').data(), c.count);
+        });
+    }
+}
+
+TEST(ArchiveCounts, AbsurdCountIsRefused)
+{
+    EXPECT_EQ(LoadFailure(Bytes().u16(0xFFFF).u32(0xFFFFFFFFu).u32(0), [](CArchive& ar) { ar.ReadCount(1); }),
+              CArchiveException::endOfFile);
+    EXPECT_EQ(LoadFailure(Bytes().u16(3).u32(0), [](CArchive& ar) { ar.ReadCount(4); }), CArchiveException::endOfFile);
+    std::vector<double> values;
+    EXPECT_EQ(LoadFailure(Bytes().u16(100).f64(1.0), [&](CArchive& ar) { SerializeValues(ar, values); }),
+              CArchiveException::endOfFile);
+}
+
+TEST(ArchiveObjects, NewClassClassReferenceObjectReferenceAndNull)
+{
+    CTestNode a;
+    a.value = 7;
+    CTestNode b;
+    b.value = -1;
+    b.child = &a; // a back-reference inside an object
+    CTestLeaf leaf;
+    leaf.extra = 0x1234;
+
+    const QByteArray got = Store([&](CArchive& ar) { ar << &a << &b << &a << static_cast<CObject*>(nullptr) << &leaf; });
+    // Map indexes: 1 class CTestNode, 2 object a, 3 object b, 4 class CTestLeaf, 5 leaf.
+    const QByteArray want = Bytes()
+                                .newClass(1, "CTestNode").i32(7).u16(0)        // a, its null child
+                                .classRef(1).i32(-1).u16(2)                    // b, child = a
+                                .u16(2)                                        // a again
+                                .u16(0)                                        // null
+                                .newClass(3, "CTestLeaf").u16(0x1234);         // versionable schema 3
+    EXPECT_EQ(got.toHex(), want.toHex());
+
+    Load(want, [](CArchive& ar) {
+        std::unique_ptr<CTestNode> a2(ar.ReadObjectAs<CTestNode>());
+        std::unique_ptr<CTestNode> b2(ar.ReadObjectAs<CTestNode>());
+        CObject* again = ar.ReadObject(nullptr);
+        CObject* null = ar.ReadObject(nullptr);
+        std::unique_ptr<CTestLeaf> leaf2(ar.ReadObjectAs<CTestLeaf>());
+        ASSERT_TRUE(a2 && b2 && leaf2);
+        EXPECT_EQ(a2->value, 7);
+        EXPECT_EQ(a2->child, nullptr);
+        EXPECT_EQ(b2->value, -1);
+        EXPECT_EQ(b2->child, a2.get());
+        EXPECT_EQ(again, a2.get());
+        EXPECT_EQ(null, nullptr);
+        EXPECT_EQ(leaf2->schemaRead, 3u);
+        EXPECT_EQ(leaf2->extra, 0x1234);
+    });
+}
+
+TEST(ArchiveObjects, OlderVersionableSchemaReachesSerialize)
+{
+    Load(Bytes().newClass(2, "CTestLeaf"), [](CArchive& ar) {
+        std::unique_ptr<CTestLeaf> leaf(ar.ReadObjectAs<CTestLeaf>());
+        EXPECT_EQ(leaf->schemaRead, 2u);
+        EXPECT_EQ(leaf->extra, 0);
+    });
+}
+
+TEST(ArchiveObjects, BigIndexEscape)
+{
+    // 0x7FFE tiny objects use indexes 2..0x7FFF; the next class record gets
+    // index 0x8000, so its class reference and the reference to the object
+    // at 0x7FFF both need the escape.
+    std::vector<std::unique_ptr<CTestTiny>> tiny;
+    for (int i = 0; i < 0x7FFE; ++i)
+        tiny.push_back(std::make_unique<CTestTiny>());
+    CTestNode n1, n2;
+    const QByteArray got = Store([&](CArchive& ar) {
+        for (auto& t : tiny)
+            ar << t.get();
+        ar << tiny.back().get() << &n1 << &n2;
+    });
+    Bytes want;
+    want.newClass(0, "CTestTiny");
+    for (int i = 1; i < 0x7FFE; ++i)
+        want.classRef(1);
+    want.u16(0x7FFF).u32(0x7FFF);                               // reference to object 0x7FFF
+    want.newClass(1, "CTestNode").i32(0).u16(0);                // class 0x8000, object 0x8001
+    want.u16(0x7FFF).u32(0x80000000u | 0x8000).i32(0).u16(0); // big class reference
+    EXPECT_EQ(got.right(64).toHex(), want.data().right(64).toHex());
+    EXPECT_EQ(got, want.data());
+
+    Load(got, [&](CArchive& ar) {
+        std::vector<std::unique_ptr<CObject>> read;
+        for (int i = 0; i < 0x7FFE; ++i)
+            read.emplace_back(ar.ReadObject(RUNTIME_CLASS(CTestTiny)));
+        EXPECT_EQ(ar.ReadObject(nullptr), read.back().get());
+        std::unique_ptr<CTestNode> r1(ar.ReadObjectAs<CTestNode>());
+        std::unique_ptr<CTestNode> r2(ar.ReadObjectAs<CTestNode>());
+        EXPECT_NE(r1, nullptr);
+        EXPECT_NE(r2, nullptr);
+    });
+}
+
+TEST(ArchiveObjects, CorruptStreamsGiveArchiveExceptions)
+{
+    auto readNode = [](CArchive& ar) { std::unique_ptr<CObject>(ar.ReadObject(RUNTIME_CLASS(CTestNode))); };
+    auto readAny = [](CArchive& ar) { std::unique_ptr<CObject>(ar.ReadObject(nullptr)); };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::function<void(CArchive&)> fn;
+        CArchiveException::Cause cause;
+    };
+    const Case cases[] = {
+        {"unknown class", Bytes().newClass(1, "CNoSuchClass"), readAny, CArchiveException::badClass},
+        {"other class than expected", Bytes().newClass(0, "CTestTiny"), readNode, CArchiveException::badClass},
+        {"schema of a non-versionable class", Bytes().newClass(2, "CTestNode").i32(1).u16(0), readNode,
+         CArchiveException::badSchema},
+        {"newer versionable schema", Bytes().newClass(9, "CTestLeaf").u16(1), readAny, CArchiveException::badSchema},
+        {"class name too long", Bytes().u16(0xFFFF).u16(1).u16(500).raw(QByteArray(500, 'C')), readAny,
+         CArchiveException::badClass},
+        {"truncated object", Bytes().newClass(1, "CTestNode").u16(7), readNode, CArchiveException::endOfFile},
+        {"truncated tag", Bytes().u8(0xFF), readNode, CArchiveException::endOfFile},
+        {"reference to nothing", Bytes().u16(5), readAny, CArchiveException::badIndex},
+        {"class reference to nothing", Bytes().classRef(3), readAny, CArchiveException::badIndex},
+        {"object reference to a class record", Bytes().newClass(1, "CTestNode").i32(1).u16(1), readNode,
+         CArchiveException::badIndex},
+        {"class reference to an object", Bytes().newClass(0, "CTestTiny").classRef(2), 
+         [](CArchive& ar) { std::unique_ptr<CObject> a(ar.ReadObject(nullptr)); std::unique_ptr<CObject> b(ar.ReadObject(nullptr)); },
+         CArchiveException::badIndex},
+        {"wrong class by reference",
+         Bytes().newClass(0, "CTestTiny").u16(2),
+         [](CArchive& ar) {
+             std::unique_ptr<CObject> a(ar.ReadObject(nullptr));
+             ar.ReadObject(RUNTIME_CLASS(CTestNode));
+         },
+         CArchiveException::badClass},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadFailure(c.bytes, c.fn), c.cause) << c.what;
+}
+
+TEST(ArchiveObjects, RefusesToStoreWhileLoading)
+{
+    QByteArray bytes = Bytes().u16(0);
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::ReadOnly);
+    CArchive ar(&buf, CArchive::load);
+    CTestTiny t;
+    EXPECT_THROW(ar.WriteObject(&t), CArchiveException);
+}
+
+TEST(ArchiveBulk, LargeBlocksRoundTrip)
+{
+    std::vector<float> values(300000);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<float>(i) * 0.5f;
+    const QByteArray got = Store([&](CArchive& ar) {
+        ar << std::int32_t(42);
+        SerializeValues(ar, values);
+        ar << std::int32_t(43);
+    });
+    EXPECT_EQ(got.size(), 4 + 2 + 4 + static_cast<qsizetype>(values.size() * 4) + 4);
+    Load(got, [&](CArchive& ar) {
+        std::int32_t a, b;
+        std::vector<float> back;
+        ar >> a;
+        SerializeValues(ar, back);
+        ar >> b;
+        EXPECT_EQ(a, 42);
+        EXPECT_EQ(b, 43);
+        EXPECT_EQ(back, values);
+    });
+}
