@@ -1,0 +1,106 @@
+// The settings store: maker-level values, option values by string id and
+// the failing-store path.
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::TestEnvironment;
+
+TEST(Settings, EmptyStoreGivesMakerDefaults)
+{
+    TestEnvironment env;
+    EXPECT_EQ(ReadLanguage(), 9);
+    EXPECT_EQ(ReadAutoCheckLastVer(), 1);
+    WriteLanguage(17);
+    WriteAutoCheckLastVer(0);
+    EXPECT_EQ(ReadLanguage(), 17);
+    EXPECT_EQ(ReadAutoCheckLastVer(), 0);
+    EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+TEST(Settings, OptionKeyPathComesFromString6187)
+{
+    TestEnvironment env;
+    CHSEARegOptions reg;
+    EXPECT_EQ(reg.KeyPath(), QStringLiteral("Software\\Orvanne\\VARNO\\Settings"));
+    CZuRegOptions app;
+    EXPECT_EQ(app.KeyPath(), QStringLiteral("Software\\Orvanne\\VARNO\\Settings"));
+}
+
+TEST(Settings, OptionIntMissingAndZeroBothReadZero)
+{
+    TestEnvironment env;
+    EXPECT_EQ(GetOptionInt(6177), 0);
+    int v = 123;
+    EXPECT_FALSE(ReadOptionInt(6177, &v));
+    EXPECT_EQ(v, -1);
+
+    EXPECT_TRUE(WriteOptionInt(6177, 0));
+    EXPECT_EQ(GetOptionInt(6177), 0);
+    EXPECT_TRUE(ReadOptionInt(6177, &v));
+    EXPECT_EQ(v, 0);
+
+    EXPECT_TRUE(WriteOptionInt(6177, 5));
+    EXPECT_EQ(GetOptionInt(6177), 5);
+    // The value is stored under the string's text in the option key.
+    CHSEARegOptions reg;
+    ASSERT_TRUE(reg.Open());
+    EXPECT_EQ(reg.GetDWord(ResString(6177).toUtf8().constData()), 5);
+}
+
+TEST(Settings, StringsAndDWordsStayApart)
+{
+    TestEnvironment env;
+    CHSEARegOptions reg;
+    ASSERT_TRUE(reg.Open());
+    EXPECT_EQ(reg.SetString("Folder", "123"), 1);
+    EXPECT_EQ(reg.GetString("Folder").value_or(QString()), QStringLiteral("123"));
+    EXPECT_EQ(reg.GetDWord("Folder"), -1);
+    EXPECT_EQ(reg.SetDWord("Count", -7), 1);
+    EXPECT_FALSE(reg.GetString("Count").has_value());
+    EXPECT_EQ(reg.GetDWord("Count"), -7);
+    EXPECT_EQ(reg.GetDWord("Missing"), -1);
+
+    QString text = QStringLiteral("old");
+    EXPECT_FALSE(ReadOptionString(6172, text));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(WriteOptionString(6172, "abc"));
+    EXPECT_TRUE(ReadOptionString(6172, text));
+    EXPECT_EQ(text, QStringLiteral("abc"));
+}
+
+TEST(Settings, ClosedStoreReadsMissing)
+{
+    TestEnvironment env;
+    CHSEARegOptions reg; // never opened
+    EXPECT_EQ(reg.GetDWord("HSS_Solver"), -1);
+    EXPECT_EQ(reg.SetDWord("HSS_Solver", 1), 0);
+    CZuRegOptions app(QStringLiteral("Software\\Orvanne"));
+    EXPECT_EQ(app.ReadDWordValue("Language"), -1);
+    EXPECT_FALSE(app.WriteDWord("Language", 9));
+}
+
+TEST(Settings, FailingStoreShowsMessage12302OncePerOpen)
+{
+    TestEnvironment env;
+    CFailingSettingsBackend failing;
+    ISettingsBackend* before = SetSettingsBackend(&failing);
+
+    EXPECT_EQ(ReadLanguage(), 9);
+    EXPECT_EQ(ReadAutoCheckLastVer(), 1);
+    EXPECT_EQ(GetOptionInt(6177), 0);
+    EXPECT_FALSE(WriteOptionInt(6177, 1));
+    CHSEARegOptions reg;
+    EXPECT_EQ(reg.Open(), 0);
+    EXPECT_FALSE(reg.IsOpen());
+
+    SetSettingsBackend(before);
+    const auto& calls = env.ui().Calls();
+    ASSERT_EQ(calls.size(), 5u);
+    for (const auto& c : calls) {
+        EXPECT_EQ(c.text, ResString(12302));
+        EXPECT_EQ(c.type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    }
+}
