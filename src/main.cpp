@@ -1,11 +1,10 @@
 // The program: loads its language bundle and shows the main window.
+#include "gui/ui/WidgetUiSink.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
-#include "platform/UiSink.h"
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 
 int main(int argc, char** argv)
 {
@@ -13,20 +12,22 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QString::fromLatin1(kRegistryKey));
     QCoreApplication::setApplicationName(QStringLiteral("VARNO"));
 
-    const int language = ReadLanguage();
-    auto bundle = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(language));
-    if (!bundle) {
-        QMessageBox::critical(nullptr, QStringLiteral("VARNO"), QStringLiteral("Failed to load the resource dll."));
+    CWidgetUiSink ui;
+    SetUiSink(&ui);
+
+    // The bundle of the stored language; without it the program cannot run.
+    if (!SetLanguage(ReadLanguage()))
         return 1;
-    }
-    SetCurrentBundle(std::move(bundle));
     QString title;
     if (LoadResString(Ids::AppTitle, title))
         SetAppName(title);
 
     QMainWindow window;
+    ui.SetParent(&window);
     window.setWindowTitle(AppName());
     window.resize(1024, 700);
     window.show();
-    return app.exec();
+    const int rc = app.exec();
+    SetUiSink(nullptr);
+    return rc;
 }

@@ -1,0 +1,88 @@
+#include "gui/ui/WidgetUiSink.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+int CWidgetUiSink::MessageBox(const QString& text, const QString& caption, UINT type)
+{
+    QMessageBox box(m_parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct Button {
+        QMessageBox::StandardButton button;
+        int answer;
+    };
+    std::vector<Button> buttons;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const Button& b : buttons)
+        set |= b.button;
+    box.setStandardButtons(set);
+    box.setDefaultButton(buttons.front().button);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const Button& b : buttons)
+        if (b.button == pressed)
+            return b.answer;
+    // Closed with the window's close button: the cancel answer where there is one.
+    for (const Button& b : buttons)
+        if (b.answer == IDCANCEL)
+            return IDCANCEL;
+    return buttons.back().answer;
+}
+
+QString CWidgetUiSink::QtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (!description.contains(QLatin1Char('(')))
+            description += QStringLiteral(" (%1)").arg(patterns);
+        out << description;
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QStringList CWidgetUiSink::AskFileNames(const FilePrompt& prompt)
+{
+    const QString filter = QtFilter(prompt.filter);
+    if (prompt.open) {
+        if (prompt.multiple)
+            return QFileDialog::getOpenFileNames(m_parent, prompt.title, prompt.fileName, filter);
+        const QString f = QFileDialog::getOpenFileName(m_parent, prompt.title, prompt.fileName, filter);
+        return f.isEmpty() ? QStringList() : QStringList{f};
+    }
+    QFileDialog dialog(m_parent, prompt.title, prompt.fileName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!prompt.defaultExtension.isEmpty())
+        dialog.setDefaultSuffix(prompt.defaultExtension);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString CWidgetUiSink::AskFolder(const QString& title, const QString& start)
+{
+    return QFileDialog::getExistingDirectory(m_parent, title, start);
+}
