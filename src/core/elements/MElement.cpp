@@ -1,0 +1,340 @@
+#include "core/elements/MElement.h"
+
+#include "platform/Archive.h"
+#include "platform/Progress.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <memory>
+
+IMPLEMENT_SERIAL(CMElement, CObject, 1)
+
+UINT CMElement::sm_messageID = 0;
+
+namespace {
+
+// The elements whose children are being read, innermost last: a child read
+// from an archive must be none of them (a cycle in a damaged file).
+thread_local std::vector<const CMElement*> tLoading;
+
+struct LoadingScope {
+    explicit LoadingScope(const CMElement* e) { tLoading.push_back(e); }
+    ~LoadingScope() { tLoading.pop_back(); }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+};
+
+bool SameName(const QString& a, const QString& b, BOOL matchCase)
+{
+    return QString::compare(a, b, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CMElement::CMElement() = default;
+
+CMElement::CMElement(const QString& name, CMElement* owner, int kind) : m_name(name), m_pOwner(owner), m_kind(kind) {}
+
+CMElement::~CMElement()
+{
+    RemoveAll(TRUE);
+}
+
+CMElement* CMElement::GetRoot()
+{
+    CMElement* e = this;
+    while (e->m_pOwner)
+        e = e->m_pOwner;
+    return e;
+}
+
+int CMElement::AddChild(CMElement* child)
+{
+    if (!child)
+        return -1;
+    child->m_pOwner = this;
+    m_children.push_back(child);
+    return static_cast<int>(m_children.size()) - 1;
+}
+
+CMElement* CMElement::GetChild(int i) const
+{
+    if (i < 0 || i >= GetChildCount())
+        return nullptr;
+    return m_children[static_cast<std::size_t>(i)];
+}
+
+int CMElement::GetChildIndex(const CMElement* child) const
+{
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    return it == m_children.end() ? -1 : static_cast<int>(it - m_children.begin());
+}
+
+int CMElement::GetAllChildCount() const
+{
+    int n = 0;
+    for (const CMElement* c : m_children)
+        n += 1 + c->GetAllChildCount();
+    return n;
+}
+
+void CMElement::CopyFrom(const CMElement& source)
+{
+    m_name = source.m_name;
+    m_kind = source.m_kind;
+}
+
+CMElement* CMElement::Duplicate(CMElement* newOwner) const
+{
+    const CRuntimeClass* cls = GetRuntimeClass();
+    if (!cls->m_pfnCreateObject)
+        return nullptr;
+    if (cls->IsSerializable()) {
+        // Every field of every class in the subtree is copied by writing the
+        // subtree to memory and reading it back.
+        const UINT messageID = sm_messageID;
+        sm_messageID = 0;
+        QByteArray bytes;
+        std::unique_ptr<CMElement> copy;
+        try {
+            {
+                QBuffer out(&bytes);
+                out.open(QIODevice::WriteOnly);
+                CArchive ar(&out, CArchive::store);
+                ar.WriteObject(this);
+                ar.Close();
+            }
+            QBuffer in(&bytes);
+            in.open(QIODevice::ReadOnly);
+            CArchive ar(&in, CArchive::load);
+            copy = ar.ReadOwned<CMElement>();
+        } catch (...) {
+            sm_messageID = messageID;
+            throw;
+        }
+        sm_messageID = messageID;
+        if (copy)
+            copy->m_pOwner = newOwner;
+        return copy.release();
+    }
+    std::unique_ptr<CObject> made(cls->CreateObject());
+    auto* element = dynamic_cast<CMElement*>(made.get());
+    if (!element)
+        return nullptr;
+    made.release();
+    std::unique_ptr<CMElement> copy(element);
+    copy->CopyFrom(*this);
+    copy->m_pOwner = newOwner;
+    for (const CMElement* c : m_children) {
+        if (CMElement* d = c->Duplicate(copy.get()))
+            copy->AddChild(d);
+    }
+    return copy.release();
+}
+
+template <class Pred>
+CMElement* CMElement::FindFirst(const Pred& pred, BOOL recursive) const
+{
+    for (CMElement* c : m_children) {
+        if (pred(*c))
+            return c;
+        if (recursive) {
+            if (CMElement* f = c->FindFirst(pred, recursive))
+                return f;
+        }
+    }
+    return nullptr;
+}
+
+template <class Pred>
+int CMElement::FindAll(const Pred& pred, CMElementList& list, BOOL recursive) const
+{
+    int n = 0;
+    for (CMElement* c : m_children) {
+        if (pred(*c)) {
+            list.Add(c);
+            ++n;
+        }
+        if (recursive)
+            n += c->FindAll(pred, list, recursive);
+    }
+    return n;
+}
+
+CMElement* CMElement::FindOne(const CRuntimeClass* cls, BOOL recursive) const
+{
+    if (!cls)
+        return nullptr;
+    return FindFirst([cls](const CMElement& e) { return e.IsKindOf(cls); }, recursive);
+}
+
+CMElement* CMElement::FindOne(int kind, BOOL recursive) const
+{
+    return FindFirst([kind](const CMElement& e) { return e.m_kind == kind; }, recursive);
+}
+
+CMElement* CMElement::FindOne(const QString& name, BOOL recursive, BOOL matchCase) const
+{
+    return FindFirst([&](const CMElement& e) { return SameName(e.m_name, name, matchCase); }, recursive);
+}
+
+int CMElement::Find(const CRuntimeClass* cls, CMElementList& list, BOOL recursive) const
+{
+    if (!cls)
+        return 0;
+    return FindAll([cls](const CMElement& e) { return e.IsKindOf(cls); }, list, recursive);
+}
+
+int CMElement::Find(int kind, CMElementList& list, BOOL recursive) const
+{
+    return FindAll([kind](const CMElement& e) { return e.m_kind == kind; }, list, recursive);
+}
+
+int CMElement::Find(const QString& name, CMElementList& list, BOOL recursive, BOOL matchCase) const
+{
+    return FindAll([&](const CMElement& e) { return SameName(e.m_name, name, matchCase); }, list, recursive);
+}
+
+BOOL CMElement::DeleteChild(CMElement* child, BOOL del)
+{
+    const int i = GetChildIndex(child);
+    if (i < 0)
+        return FALSE;
+    return DeleteChild(i, del);
+}
+
+BOOL CMElement::DeleteChild(int index, BOOL del)
+{
+    if (index < 0 || index >= GetChildCount())
+        return FALSE;
+    CMElement* c = m_children[static_cast<std::size_t>(index)];
+    m_children.erase(m_children.begin() + index);
+    if (del)
+        delete c;
+    else if (c->m_pOwner == this)
+        c->m_pOwner = nullptr;
+    return TRUE;
+}
+
+void CMElement::RemoveAll(BOOL del)
+{
+    std::vector<CMElement*> children;
+    children.swap(m_children);
+    for (CMElement* c : children) {
+        if (del)
+            delete c;
+        else if (c->m_pOwner == this)
+            c->m_pOwner = nullptr;
+    }
+}
+
+void CMElement::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        if (sm_messageID != 0)
+            HandleProgressMessage(Progress(), sm_messageID, 0, 0);
+        ar << m_name;
+        ar << static_cast<std::int32_t>(m_kind);
+        ar.WriteCount(static_cast<DWORD>(m_children.size()));
+        for (const CMElement* c : m_children)
+            ar.WriteObject(c);
+        return;
+    }
+    QString name;
+    std::int32_t kind = 0;
+    ar >> name >> kind;
+    // Every child takes at least a two-byte tag.
+    const DWORD n = ar.ReadCount(2);
+    RemoveAll(TRUE);
+    m_name = name;
+    m_kind = kind;
+    LoadingScope scope(this);
+    for (DWORD i = 0; i < n; ++i) {
+        CMElement* c = ar.ReadObjectAs<CMElement>();
+        if (!c)
+            ar.Fail(CArchiveException::badIndex, QStringLiteral("An element has an empty child entry"));
+        if (c->m_pOwner || GetChildIndex(c) >= 0
+            || std::find(tLoading.begin(), tLoading.end(), c) != tLoading.end())
+            ar.Fail(CArchiveException::badIndex, QStringLiteral("An element appears twice in the element tree"));
+        AddChild(c);
+    }
+}
+
+// CMElementList
+
+int CMElementList::Add(CMElement* element)
+{
+    m_items.push_back(element);
+    return static_cast<int>(m_items.size()) - 1;
+}
+
+int CMElementList::Append(const CMElementList& other)
+{
+    if (&other == this) {
+        std::vector<CMElement*> copy = m_items;
+        m_items.insert(m_items.end(), copy.begin(), copy.end());
+    } else {
+        m_items.insert(m_items.end(), other.m_items.begin(), other.m_items.end());
+    }
+    return GetSize();
+}
+
+CMElement* CMElementList::operator[](int i) const
+{
+    return m_items.at(static_cast<std::size_t>(i));
+}
+
+CMElement* CMElementList::At(int i) const
+{
+    if (i < 0 || i >= GetSize())
+        return nullptr;
+    return m_items[static_cast<std::size_t>(i)];
+}
+
+int CMElementList::Index(const CMElement* element) const
+{
+    auto it = std::find(m_items.begin(), m_items.end(), element);
+    return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
+}
+
+BOOL CMElementList::Remove(CMElement* element)
+{
+    return Remove(Index(element));
+}
+
+BOOL CMElementList::Remove(int index)
+{
+    if (index < 0 || index >= GetSize())
+        return FALSE;
+    m_items.erase(m_items.begin() + index);
+    return TRUE;
+}
+
+void CMElementList::Clear(BOOL del)
+{
+    std::vector<CMElement*> items;
+    items.swap(m_items);
+    if (!del)
+        return;
+    // An element listed twice is deleted once; one below another listed
+    // element goes with that element; the rest leave their owners first.
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    auto listed = [&items](const CMElement* e) { return std::binary_search(items.begin(), items.end(), e); };
+    std::vector<CMElement*> tops;
+    for (CMElement* e : items) {
+        if (!e)
+            continue;
+        bool below = false;
+        for (const CMElement* o = e->GetOwner(); o && !below; o = o->GetOwner())
+            below = listed(o);
+        if (!below)
+            tops.push_back(e);
+    }
+    for (CMElement* e : tops) {
+        if (CMElement* owner = e->GetOwner())
+            owner->DeleteChild(e, FALSE);
+        delete e;
+    }
+}
