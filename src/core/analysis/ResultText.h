@@ -1,0 +1,45 @@
+#pragma once
+// Text rules shared by the result tables: reading numbers from pasted
+// table text, splitting it into lines and fields, finding its header lines,
+// and the band centre text of the power-contribution copy.
+#include <QString>
+#include <QStringList>
+
+namespace result_text {
+
+// Longest field a pasted line is split into; longer fields are cut.
+constexpr int kMaxFieldLength = 255;
+
+// Reads a number at the start of the text as the C library's scanf does
+// with "%f" / "%lf": leading white space is skipped, the longest prefix that
+// forms a number is taken (sign, digits, point, exponent, "inf", "nan"),
+// trailing text is ignored. False when no number starts the text.
+bool ScanNumber(const QString& text, double& value);
+inline bool IsNumber(const QString& text)
+{
+    double v;
+    return ScanNumber(text, v);
+}
+
+// The lines of a pasted text; line ends are "\r\n" or "\n". A line end at
+// the very end does not start another line.
+QStringList SplitLines(const QString& text);
+// The tab-separated fields of a line, each cut to kMaxFieldLength.
+QStringList SplitFields(const QString& line);
+
+// Whether a line is a header: one of its fields is not a number.
+bool IsHeaderLine(const QString& line);
+
+// The number of leading header lines of pasted table text. The first line
+// is a header when one of its fields is not a number; after it, every
+// further leading line whose first field is not a number is a header too
+// (a copy with header writes a title line and a column-title line). A text
+// whose first line is all numbers has none.
+int CountHeaderLines(const QStringList& lines);
+
+// The band centre as the power-contribution copy writes it: "%3.3f" with
+// trailing zeros removed, and the point too when nothing follows it
+// (31.500 gives "31.5", 1000.000 gives "1000", 100.050 gives "100.05").
+QString BandCentreText(double frequency);
+
+} // namespace result_text
