@@ -1,0 +1,199 @@
+#include "core/planning/UFData.h"
+
+#include "core/planning/UFTextFile.h"
+#include "core/planning/UFTextScan.h"
+#include "platform/Archive.h"
+#include "platform/UiSink.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+
+IMPLEMENT_SERIAL(CHALVFreqData, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CHALVRpmData, CObject, VERSIONABLE_SCHEMA | 1)
+
+const char* const kUFUnsupportedDataForm = "Unsupported data form of universal file.";
+
+namespace {
+
+constexpr double kGravity = 9.80665;
+// Values are added as they are read; this only bounds the first reservation.
+constexpr std::size_t kMaxReserve = std::size_t(1) << 20;
+
+// Whether only blanks remain.
+bool OnlyBlanks(const char* p, const char* end) { return uf::SkipSpace(p, end) == end; }
+
+} // namespace
+
+CHALVUFData::~CHALVUFData() = default;
+
+void CHALVUFData::SetIndex(const CHALVUFIndex& index)
+{
+    auto copy = std::make_unique<CHALVUFIndex>();
+    copy->CopyFrom(index);
+    m_pIndex = std::move(copy);
+}
+
+double CHALVUFData::GetFrequency(int i) const
+{
+    if (!m_pIndex)
+        return 0.0;
+    return m_pIndex->GetAbscissaMinimum() + i * m_pIndex->GetAbscissaIncrement();
+}
+
+std::pair<double, double> CHALVUFData::GetScale(const TAG_UFREADOPTIONS* options) const
+{
+    double s = (options && options->gToSI) ? kGravity : 1.0;
+    if (m_pIndex && m_pIndex->GetFunctionType() == 6 &&
+        m_pIndex->GetAxis(CUF58Index::AxisOrdinateNumerator).units == QLatin1String("%"))
+        s *= 0.01;
+    const double imaginary = (options && options->reverse) ? -s : s;
+    return {s, imaginary};
+}
+
+qint64 CHALVUFData::ReadBlockHint() const
+{
+    const qint64 n = m_pIndex ? std::max(m_pIndex->GetValueCount(), 0) : 0;
+    // About 13 characters a number, up to three numbers a value, and the header.
+    return std::clamp<qint64>(n * 40 + 4096, 64 * 1024, CUFTextFile::kDefaultBlock);
+}
+
+BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options)
+{
+    if (!m_pIndex)
+        return FALSE;
+    if (!(options && options->reload) && !m_values.empty())
+        return TRUE;
+    const QString path = QDir(folder).filePath(m_pIndex->GetFileName());
+    try {
+        CUFTextFile file;
+        file.Open(path, ReadBlockHint());
+        file.Seek(m_pIndex->GetPosition());
+        std::string_view line;
+        for (int i = 0; i < 11; ++i) {
+            if (!file.ReadLine(line) || UFIsDatasetEnd(line)) {
+                ClearValues();
+                return FALSE;
+            }
+        }
+        return ReadValues(file, options);
+    } catch (const CFileException&) {
+        ClearValues();
+        return FALSE;
+    }
+}
+
+void CHALVUFData::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << BYTE(1) << BYTE(1);
+        ar << static_cast<std::int32_t>(m_pIndex ? 1 : 0);
+        if (m_pIndex)
+            ar.WriteObject(m_pIndex.get());
+    } else {
+        BYTE classVersion = 0, baseVersion = 0;
+        std::int32_t hasIndex = 0;
+        ar >> classVersion >> baseVersion >> hasIndex;
+        m_pIndex.reset();
+        ClearValues();
+        if (hasIndex) {
+            const qint64 before = ar.BytesLeft();
+            CHALVUFIndex* index = ar.ReadObjectAs<CHALVUFIndex>();
+            // A reference to an index read before belongs to another block:
+            // take a copy of it rather than a second owner.
+            const bool reference = before - ar.BytesLeft() <= 6;
+            if (index && reference)
+                SetIndex(*index);
+            else
+                m_pIndex.reset(index);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+BOOL CHALVFreqData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options)
+{
+    ClearValues();
+    if (!m_pIndex)
+        return FALSE;
+    const int type = m_pIndex->GetOrdinateType();
+    if (type != 2 && type != 5) {
+        AfxMessageBox(QString::fromLatin1(kUFUnsupportedDataForm), MB_OK);
+        return FALSE;
+    }
+    const int count = m_pIndex->GetValueCount();
+    if (count <= 0)
+        return FALSE;
+    const std::size_t n = static_cast<std::size_t>(count);
+    const auto [realFactor, imagFactor] = GetScale(options);
+    const bool root = options && options->squareRoot;
+    m_values.reserve(std::min(n, kMaxReserve));
+
+    std::string_view line;
+    double v[6];
+    while (file.ReadLine(line)) {
+        if (UFIsDatasetEnd(line) || file.LastLineCut())
+            break;
+        const char* rest = nullptr;
+        const int got = uf::ScanDoubles(line, v, 6, &rest);
+        if (got < 6 && !OnlyBlanks(rest, line.data() + line.size()))
+            break; // a field that is not a number
+        if (type == 2) {
+            for (int k = 0; k < got; ++k) {
+                const double x = v[k] * realFactor;
+                m_values.emplace_back(root ? std::sqrt(x) : x, 0.0);
+                if (m_values.size() == n)
+                    return TRUE;
+            }
+        } else {
+            for (int k = 0; k + 1 < got; k += 2) {
+                std::complex<double> z(v[k] * realFactor, v[k + 1] * imagFactor);
+                m_values.push_back(root ? std::sqrt(z) : z);
+                if (m_values.size() == n)
+                    return TRUE;
+            }
+            if (got % 2)
+                break; // half a pair
+        }
+    }
+    ClearValues();
+    return FALSE;
+}
+
+BOOL CHALVRpmData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options)
+{
+    ClearValues();
+    if (!m_pIndex)
+        return FALSE;
+    const int count = m_pIndex->GetValueCount();
+    if (count <= 0)
+        return FALSE;
+    const std::size_t n = static_cast<std::size_t>(count);
+    const double s = (options && options->gToSI) ? kGravity : 1.0;
+    const double imagFactor = (options && options->reverse) ? -s : s;
+    m_values.reserve(std::min(n, kMaxReserve));
+    m_rpmValues.reserve(std::min(n, kMaxReserve));
+
+    std::string_view line;
+    double v[6];
+    while (file.ReadLine(line)) {
+        if (UFIsDatasetEnd(line) || file.LastLineCut())
+            break;
+        const char* rest = nullptr;
+        const int got = uf::ScanDoubles(line, v, 6, &rest);
+        if (got < 6 && !OnlyBlanks(rest, line.data() + line.size()))
+            break;
+        for (int k = 0; k + 2 < got; k += 3) {
+            m_rpmValues.push_back(v[k]);
+            m_values.emplace_back(v[k + 1] * s, v[k + 2] * imagFactor);
+            if (m_values.size() == n)
+                return TRUE;
+        }
+        if (got % 3)
+            break; // an incomplete triple
+    }
+    ClearValues();
+    return FALSE;
+}

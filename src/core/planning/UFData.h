@@ -1,0 +1,98 @@
+#pragma once
+// Data blocks of universal-file datasets 58: a copy of the dataset's index
+// and its values, read from the universal file on demand. Only the index is
+// kept in archives.
+#include "core/planning/UFIndex.h"
+
+#include <QString>
+
+#include <complex>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CUFTextFile;
+
+// How a data block reads its values.
+struct TAG_UFREADOPTIONS {
+    int reload = 0;     // read even when values are held already
+    int reverse = 0;    // negate every imaginary part
+    int gToSI = 0;      // multiply by 9.80665 (g to m/s2)
+    int squareRoot = 0; // replace each frequency value by its square root
+};
+
+// The text of the message shown for an ordinate data type that cannot be read.
+extern const char* const kUFUnsupportedDataForm;
+
+class CHALVUFData : public CObject {
+public:
+    ~CHALVUFData() override;
+
+    // Takes a copy of the index, replacing any earlier one.
+    void SetIndex(const CHALVUFIndex& index);
+    const CHALVUFIndex* GetIndex() const { return m_pIndex.get(); }
+    CHALVUFIndex* GetIndex() { return m_pIndex.get(); }
+
+    // Reads the values of the dataset from the file of the index's file name
+    // in folder. Without the reload option, held values are kept and TRUE
+    // returned at once. FALSE (values cleared) when the file cannot be read,
+    // the dataset ends early or its values cannot be read.
+    virtual BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options);
+    // Reads the value lines from the file's position (the first value line).
+    // TRUE when the dataset's number of values were read; on failure the
+    // values are cleared.
+    virtual BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options) = 0;
+
+    // Abscissa minimum + i x abscissa increment; 0 without an index.
+    double GetFrequency(int i) const;
+    double GetAbscissa(int i) const { return GetFrequency(i); }
+    // Factors of the real and the imaginary parts: 9.80665 with g to SI,
+    // 0.01 more for a coherence (function type 6) in "%", and the imaginary
+    // factor negated with reverse.
+    std::pair<double, double> GetScale(const TAG_UFREADOPTIONS* options) const;
+
+    const std::vector<std::complex<double>>& GetValues() const { return m_values; }
+    bool HasValues() const { return !m_values.empty(); }
+    double GetRpm() const { return m_dRpm; }
+    void SetRpm(double rpm) { m_dRpm = rpm; }
+
+    // Two version bytes, a 32-bit flag (1 when an index follows) and the
+    // index as an archived object. Values are not stored.
+    void Serialize(CArchive& ar) override;
+
+protected:
+    CHALVUFData() = default;
+    virtual void ClearValues() { m_values.clear(); }
+    // The size of the first block to read for the values of a dataset.
+    qint64 ReadBlockHint() const;
+
+    std::unique_ptr<CHALVUFIndex> m_pIndex;
+    std::vector<std::complex<double>> m_values;
+    double m_dRpm = 0.0;
+};
+
+// Evenly spaced values (spectra over frequency), real or complex.
+class CHALVFreqData : public CHALVUFData {
+    DECLARE_SERIAL(CHALVFreqData)
+public:
+    CHALVFreqData() = default;
+    BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options) override;
+};
+
+// Unevenly spaced complex values with their abscissa (RPM) values.
+class CHALVRpmData : public CHALVUFData {
+    DECLARE_SERIAL(CHALVRpmData)
+public:
+    CHALVRpmData() = default;
+    BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options) override;
+    const std::vector<double>& GetRpmValues() const { return m_rpmValues; }
+
+protected:
+    void ClearValues() override
+    {
+        m_values.clear();
+        m_rpmValues.clear();
+    }
+
+    std::vector<double> m_rpmValues;
+};

@@ -1,0 +1,406 @@
+#include "core/planning/UFIndex.h"
+
+#include "core/planning/UFTextFile.h"
+#include "core/planning/UFTextScan.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+
+IMPLEMENT_DYNAMIC(CUFIndex, CObject)
+IMPLEMENT_SERIAL(CUF58Index, CUFIndex, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CHALVUFIndex, CUF58Index, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+constexpr int kMaxField = 255;
+
+QString FieldText(std::string_view word)
+{
+    return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())).left(kMaxField);
+}
+
+int AToI(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return uf::AToI(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// A 1-based point number as a 0-based one.
+int ZeroBased(const QString& numberText)
+{
+    return static_cast<int>(std::max<long long>(static_cast<long long>(AToI(numberText)) - 1, INT_MIN));
+}
+
+// The next header line; false at the end of the file, at a delimiter (the
+// dataset ends before its header does) and for a line that was cut.
+bool NextHeaderLine(CUFTextFile& file, std::string_view& line)
+{
+    return file.ReadLine(line) && !UFIsDatasetEnd(line) && !file.LastLineCut();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// 1 to maxDigits digits.
+bool TakeNumber(std::string_view s, std::size_t& i, int maxDigits, int& value, int* digits = nullptr)
+{
+    int n = 0;
+    value = 0;
+    while (i < s.size() && IsDigit(s[i]) && n < maxDigits) {
+        value = value * 10 + (s[i] - '0');
+        ++i;
+        ++n;
+    }
+    if (digits)
+        *digits = n;
+    return n > 0 && (i >= s.size() || !IsDigit(s[i]));
+}
+
+bool Take(std::string_view s, std::size_t& i, char c)
+{
+    if (i < s.size() && s[i] == c) {
+        ++i;
+        return true;
+    }
+    return false;
+}
+
+int MonthFromName(std::string_view name)
+{
+    static const char* const kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
+                                          "july",    "august",   "september", "october", "november", "december"};
+    if (name.size() < 3)
+        return 0;
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    for (int m = 0; m < 12; ++m) {
+        const std::string_view full(kMonths[m]);
+        if (lower == full || lower == full.substr(0, 3))
+            return m + 1;
+    }
+    return 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0))
+        return 29;
+    return kDays[month - 1];
+}
+
+} // namespace
+
+bool UFParseDateTime(std::string_view text, std::int64_t& seconds)
+{
+    std::size_t b = 0, e = text.size();
+    while (b < e && uf::IsSpace(text[b]))
+        ++b;
+    while (e > b && uf::IsSpace(text[e - 1]))
+        --e;
+    const std::string_view s = text.substr(b, e - b);
+
+    std::size_t i = 0;
+    int day = 0, month = 0, year = 0, yearDigits = 0;
+    int first = 0;
+    if (!TakeNumber(s, i, 2, first))
+        return false;
+    if (Take(s, i, '-')) {
+        day = first;
+        const std::size_t nameStart = i;
+        while (i < s.size() && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z')))
+            ++i;
+        month = MonthFromName(s.substr(nameStart, i - nameStart));
+        if (month == 0 || !Take(s, i, '-'))
+            return false;
+    } else if (Take(s, i, '/')) {
+        month = first;
+        if (!TakeNumber(s, i, 2, day) || !Take(s, i, '/'))
+            return false;
+    } else {
+        return false;
+    }
+    if (!TakeNumber(s, i, 4, year, &yearDigits) || (yearDigits != 2 && yearDigits != 4))
+        return false;
+    if (yearDigits == 2)
+        year += year < 30 ? 2000 : 1900;
+    if (i >= s.size() || !uf::IsSpace(s[i]))
+        return false;
+    while (i < s.size() && uf::IsSpace(s[i]))
+        ++i;
+    int hour = 0, minute = 0, second = 0;
+    if (!TakeNumber(s, i, 2, hour) || !Take(s, i, ':') || !TakeNumber(s, i, 2, minute) || !Take(s, i, ':') ||
+        !TakeNumber(s, i, 2, second) || i != s.size())
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
+        second > 59)
+        return false;
+
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1))
+        return false;
+    // The time stamp is kept in 32 bits.
+    if (t < INT32_MIN || t > INT32_MAX)
+        return false;
+    seconds = static_cast<std::int64_t>(t);
+    return true;
+}
+
+void SplitPointText(const QString& text, QString& prefix, QString& name, QString& number)
+{
+    QString parts[3];
+    int part = 0;
+    for (QChar c : text) {
+        if (c == u'-' || c == u':' || c == u'?' || c == u'_') {
+            if (++part == 3)
+                break;
+            continue;
+        }
+        if (parts[part].size() < kMaxField)
+            parts[part].append(c);
+    }
+    if (part >= 2) {
+        prefix = parts[0];
+        name = parts[1];
+        number = parts[2];
+    } else {
+        prefix.clear();
+        name = parts[0];
+        number = parts[1];
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+QString CUFIndex::GetFileName() const
+{
+    const qsizetype cut = std::max(m_strFilePath.lastIndexOf(u'/'), m_strFilePath.lastIndexOf(u'\\'));
+    return m_strFilePath.mid(cut + 1);
+}
+
+void CUFIndex::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        if (m_nPosition < 0 || m_nPosition > INT32_MAX)
+            ar.Fail(CArchiveException::generic,
+                    Sprintf("The dataset at position %lld of [%s] lies beyond 2 GB; the project file cannot keep "
+                            "its position.",
+                            {static_cast<long long>(m_nPosition), m_strFilePath}));
+        ar << BYTE(1);
+        ar << static_cast<std::int32_t>(m_nDatasetType);
+        ar << m_strFilePath;
+        ar << static_cast<std::int32_t>(m_nPosition);
+    } else {
+        BYTE version = 0;
+        std::int32_t type = 0, position = 0;
+        ar >> version >> type >> m_strFilePath >> position;
+        m_nDatasetType = type;
+        m_nPosition = position;
+    }
+}
+
+BOOL CUF58Index::ReadHeader(CUFTextFile& file)
+{
+    m_strFilePath = file.GetFilePath();
+    std::string_view line;
+    std::string idLine3;
+    for (int i = 0; i < 5; ++i) {
+        m_idLines[i].clear();
+        if (!NextHeaderLine(file, line))
+            return FALSE;
+        m_idLines[i] = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        if (i == 2)
+            idLine3.assign(line);
+    }
+    std::int64_t seconds = 0;
+    if (!UFParseDateTime(idLine3, seconds))
+        return FALSE;
+    m_time = CTime(seconds);
+
+    // Record 6.
+    uf::Field f[10];
+    if (!NextHeaderLine(file, line))
+        return FALSE;
+    int n = uf::ScanRecord(line, "ddddsddssd", f);
+    if (n > 0)
+        m_nFunctionType = f[0].i;
+    if (n > 4)
+        m_strResponseEntity = FieldText(f[4].s);
+    if (n > 5)
+        m_nResponseNode = f[5].i;
+    if (n > 6)
+        m_nResponseDirection = static_cast<BYTE>(f[6].i);
+    if (n > 7)
+        m_strReferenceEntity = FieldText(f[7].s);
+    if (n > 8)
+        m_nReferenceNode = uf::AToI(f[8].s);
+    if (n > 9)
+        m_nReferenceDirection = static_cast<BYTE>(f[9].i);
+    if (n < 10)
+        return FALSE;
+    if (m_nResponseNode == 0)
+        m_nResponseNode = AToI(m_strResponseEntity);
+    if (m_nReferenceNode == 0)
+        m_nReferenceNode = AToI(m_strReferenceEntity);
+    if (m_nResponseNode == 0)
+        m_nResponseNode = AToI(m_idLines[0]);
+    if (m_nReferenceNode == 0)
+        m_nReferenceNode = AToI(m_idLines[1]);
+
+    // Record 7.
+    if (!NextHeaderLine(file, line))
+        return FALSE;
+    n = uf::ScanRecord(line, "dddfff", f);
+    if (n > 0)
+        m_nOrdinateType = f[0].i;
+    if (n > 1)
+        m_nValueCount = f[1].i;
+    if (n > 2)
+        m_nAbscissaSpacing = static_cast<BYTE>(f[2].i);
+    if (n > 3)
+        m_dAbscissaMinimum = f[3].d;
+    if (n > 4)
+        m_dAbscissaIncrement = f[4].d;
+    if (n > 5)
+        m_dZAxisValue = f[5].d;
+    if (n < 6)
+        return FALSE;
+
+    // Records 8 to 11.
+    for (AxisInfo& axis : m_axes) {
+        if (!NextHeaderLine(file, line))
+            return FALSE;
+        n = uf::ScanRecord(line, "ddddss", f);
+        if (n > 0)
+            axis.specificType = f[0].i;
+        if (n > 4)
+            axis.label = FieldText(f[4].s);
+        if (n > 5)
+            axis.units = FieldText(f[5].s);
+        if (n < 6)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void CUF58Index::Serialize(CArchive& ar)
+{
+    CUFIndex::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << BYTE(1);
+        for (const QString& idLine : m_idLines)
+            ar << idLine;
+        ar << m_time;
+        ar << static_cast<std::int32_t>(m_nFunctionType) << m_strResponseEntity
+           << static_cast<std::int32_t>(m_nResponseNode) << m_nResponseDirection;
+        ar << m_strReferenceEntity << static_cast<std::int32_t>(m_nReferenceNode) << m_nReferenceDirection;
+        ar << static_cast<std::int32_t>(m_nOrdinateType) << static_cast<std::int32_t>(m_nValueCount)
+           << m_nAbscissaSpacing;
+        ar << m_dAbscissaIncrement << m_dAbscissaMinimum << m_dZAxisValue;
+        for (const AxisInfo& axis : m_axes)
+            ar << static_cast<std::int32_t>(axis.specificType) << axis.label << axis.units;
+    } else {
+        BYTE version = 0;
+        ar >> version;
+        for (QString& idLine : m_idLines)
+            ar >> idLine;
+        std::int32_t v = 0;
+        ar >> m_time;
+        ar >> v >> m_strResponseEntity;
+        m_nFunctionType = v;
+        ar >> v >> m_nResponseDirection;
+        m_nResponseNode = v;
+        ar >> m_strReferenceEntity >> v >> m_nReferenceDirection;
+        m_nReferenceNode = v;
+        ar >> v;
+        m_nOrdinateType = v;
+        ar >> v >> m_nAbscissaSpacing;
+        m_nValueCount = v;
+        ar >> m_dAbscissaIncrement >> m_dAbscissaMinimum >> m_dZAxisValue;
+        for (AxisInfo& axis : m_axes) {
+            ar >> v >> axis.label >> axis.units;
+            axis.specificType = v;
+        }
+    }
+}
+
+BOOL CHALVUFIndex::ReadHeader(CUFTextFile& file)
+{
+    const BOOL ok = CUF58Index::ReadHeader(file);
+    if (ok) {
+        ParseIdLine1(m_idLines[0]);
+        ParseIdLine2(m_idLines[1]);
+    }
+    return ok;
+}
+
+void CHALVUFIndex::ParseIdLine1(const QString& text)
+{
+    // Two fields, each ended by one blank, then the point text.
+    qsizetype pos = 0;
+    for (int k = 0; k < 2 && pos < text.size(); ++k) {
+        const qsizetype blank = text.indexOf(u' ', pos);
+        pos = blank < 0 ? text.size() : blank + 1;
+    }
+    const QString points = text.mid(pos).left(kMaxField);
+
+    QString prefix, name, number;
+    const qsizetype slash = points.indexOf(u'/');
+    if (slash > 0) {
+        SplitPointText(points.left(slash), prefix, name, number);
+        m_strFirstName = name;
+        m_nFirstNumber = ZeroBased(number);
+        SplitPointText(points.mid(slash + 1), prefix, name, number);
+        m_strSecondName = name;
+        m_nSecondNumber = ZeroBased(number);
+    } else {
+        SplitPointText(points, prefix, name, number);
+        m_strSecondName = name;
+        m_nSecondNumber = ZeroBased(number);
+        m_strFirstName = m_strSecondName;
+        m_nFirstNumber = m_nSecondNumber;
+    }
+}
+
+void CHALVUFIndex::ParseIdLine2(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b] == u'[')
+        ++b;
+    while (e > b && text[e - 1] == u']')
+        --e;
+    const QString inner = text.mid(b, e - b);
+    if (inner.startsWith(QLatin1String("UID=")))
+        m_strUID = inner.mid(4);
+    else
+        m_strUID = text;
+}
+
+void CHALVUFIndex::Serialize(CArchive& ar)
+{
+    CUF58Index::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << BYTE(1);
+        ar << m_strUID << m_strSecondName << static_cast<std::int32_t>(m_nSecondNumber) << m_strFirstName
+           << static_cast<std::int32_t>(m_nFirstNumber);
+    } else {
+        BYTE version = 0;
+        std::int32_t second = 0, first = 0;
+        ar >> version >> m_strUID >> m_strSecondName >> second >> m_strFirstName >> first;
+        m_nSecondNumber = second;
+        m_nFirstNumber = first;
+    }
+}
