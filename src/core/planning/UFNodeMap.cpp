@@ -1,0 +1,182 @@
+#include "core/planning/UFNodeMap.h"
+
+#include "core/planning/UFTextFile.h"
+#include "core/planning/UFTextScan.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+
+IMPLEMENT_SERIAL(CUFNodeMap, CObject, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+// A node number field: an optionally signed integer with nothing else but
+// blanks around it.
+bool ParseNodeNumber(std::string_view field, int& number)
+{
+    const char* p = field.data();
+    const char* end = p + field.size();
+    return uf::ScanInt(p, end, number) && uf::SkipSpace(p, end) == end;
+}
+
+} // namespace
+
+BOOL CUFNodeMap::FindNode(CUFNode& node) const
+{
+    for (const auto& [number, n] : m_nodes) {
+        if (n.m_strName == node.m_strName && n.m_nIndex == node.m_nIndex) {
+            node.m_nNumber = number;
+            return TRUE;
+        }
+    }
+    node.m_nNumber = 0;
+    return FALSE;
+}
+
+void CUFNodeMap::AddNode(CUFNode& node)
+{
+    int number = 1;
+    while (m_nodes.count(number))
+        ++number;
+    node.m_nNumber = number;
+    m_nodes[number] = node;
+}
+
+int CUFNodeMap::GetNodesByName(const QString& name, std::vector<CUFNode>& nodes, BOOL ordered) const
+{
+    nodes.clear();
+    for (const auto& entry : m_nodes) {
+        if (entry.second.m_strName == name)
+            nodes.push_back(entry.second);
+    }
+    if (ordered)
+        std::stable_sort(nodes.begin(), nodes.end(),
+                         [](const CUFNode& a, const CUFNode& b) { return a.m_nIndex < b.m_nIndex; });
+    return static_cast<int>(nodes.size());
+}
+
+void CUFNodeMap::GetNames(QStringList& names) const
+{
+    QStringList seen;
+    for (const auto& entry : m_nodes) {
+        if (!seen.contains(entry.second.m_strName))
+            seen.append(entry.second.m_strName);
+    }
+    names.append(seen);
+}
+
+void CUFNodeMap::RemoveName(const QString& name)
+{
+    std::erase_if(m_nodes, [&](const auto& entry) { return entry.second.m_strName == name; });
+}
+
+BOOL CUFNodeMap::Lookup(int number, CUFNode& node) const
+{
+    const auto it = m_nodes.find(number);
+    if (it == m_nodes.end())
+        return FALSE;
+    node = it->second;
+    return TRUE;
+}
+
+void CUFNodeMap::SetAt(int number, const CUFNode& node)
+{
+    m_nodes[number] = node;
+}
+
+QByteArray CUFNodeMap::WriteBody() const
+{
+    QByteArray out;
+    QStringList names;
+    GetNames(names);
+    std::vector<CUFNode> nodes;
+    for (const QString& name : names) {
+        if (GetNodesByName(name, nodes, TRUE) == 0)
+            continue;
+        out += name.toUtf8();
+        for (const CUFNode& node : nodes)
+            out += '\t' + QByteArray::number(node.m_nNumber);
+        out += "\r\n";
+    }
+    return out;
+}
+
+void CUFNodeMap::WriteFile(const QString& path, const QString& header) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw CFileException(UFFileErrorCause(file), path,
+                             Sprintf("Cannot create [%s]: %s", {path, file.errorString()}));
+    QByteArray text = Sprintf("#@%s\r\n# %s\r\n#\r\n", {header, path}).toUtf8();
+    text += WriteBody();
+    if (file.write(text) != text.size() || !file.commit())
+        throw CFileException(UFFileErrorCause(file), path,
+                             Sprintf("Cannot write [%s]: %s", {path, file.errorString()}));
+}
+
+void CUFNodeMap::ReadFile(const QString& path, QString& header)
+{
+    CUFTextFile file;
+    file.Open(path, 64 * 1024);
+    std::string_view line;
+    if (file.ReadLine(line) && line.substr(0, 2) == "#@") {
+        header = QString::fromUtf8(line.data() + 2, static_cast<qsizetype>(line.size() - 2));
+        for (int i = 0; i < 2 && file.ReadLine(line); ++i) {
+        }
+    }
+    m_nodes.clear();
+    while (file.ReadLine(line)) {
+        std::size_t start = 0;
+        int field = 0;
+        QString name;
+        for (;;) {
+            const std::size_t tab = line.find('\t', start);
+            const std::string_view text =
+                line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+            if (field == 0) {
+                name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            } else {
+                int number = 0;
+                if (ParseNodeNumber(text, number))
+                    m_nodes[number] = CUFNode(number, name, field - 1);
+            }
+            if (tab == std::string_view::npos)
+                break;
+            start = tab + 1;
+            ++field;
+        }
+    }
+}
+
+void CUFNodeMap::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << BYTE(1);
+        ar << static_cast<std::int32_t>(m_nodes.size());
+        for (const auto& entry : m_nodes) {
+            const CUFNode& node = entry.second;
+            ar << BYTE(1) << static_cast<std::int32_t>(node.m_nNumber) << node.m_strName
+               << static_cast<std::int32_t>(node.m_nIndex);
+        }
+    } else {
+        BYTE version = 0;
+        std::int32_t count = 0;
+        ar >> version >> count;
+        if (count < 0)
+            ar.Fail(CArchiveException::generic, Sprintf("A node table holds %d nodes", {count}));
+        // Each node takes at least a version byte, two integers and a string count.
+        ar.CheckCount(static_cast<quint64>(count), 10);
+        m_nodes.clear();
+        for (std::int32_t i = 0; i < count; ++i) {
+            CUFNode node;
+            std::int32_t number = 0, index = 0;
+            ar >> version >> number >> node.m_strName >> index;
+            node.m_nNumber = number;
+            node.m_nIndex = index;
+            m_nodes[number] = node;
+        }
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The node table of universal-file imports: global node numbers of the
+// universal files mapped to named points (a subsystem and a 0-based local
+// point), with its text file "UFNodeTable.txt".
+#include "platform/Object.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+class CArchive;
+
+// One point: node number, name and 0-based local point index (-1 unset).
+class CUFNode {
+public:
+    CUFNode() = default;
+    CUFNode(int number, const QString& name, int index) : m_nNumber(number), m_strName(name), m_nIndex(index) {}
+    CUFNode(const QString& name, int index) : m_strName(name), m_nIndex(index) {}
+    friend bool operator==(const CUFNode&, const CUFNode&) = default;
+
+    int m_nNumber = 0;
+    QString m_strName;
+    int m_nIndex = -1;
+};
+
+// Node numbers to points; at most one node per number.
+class CUFNodeMap : public CObject {
+    DECLARE_SERIAL(CUFNodeMap)
+public:
+    CUFNodeMap() = default;
+    CUFNodeMap(const CUFNodeMap&) = default;
+    CUFNodeMap& operator=(const CUFNodeMap&) = default;
+
+    // TRUE when a node with the given node's name and index exists; the given
+    // node then receives its number, otherwise number 0.
+    BOOL FindNode(CUFNode& node) const;
+    // Gives the node the smallest number from 1 up that is free and adds it.
+    void AddNode(CUFNode& node);
+    // Every node of that name (the array is emptied first), sorted by index
+    // when ordered is set. Returns the count.
+    int GetNodesByName(const QString& name, std::vector<CUFNode>& nodes, BOOL ordered) const;
+    // Appends each name once.
+    void GetNames(QStringList& names) const;
+    // Removes every node of that name.
+    void RemoveName(const QString& name);
+
+    // The text file: a "#@" header line with the header text, a line with the
+    // path, an empty comment line, then one line per name: the name and the
+    // numbers of its nodes by index, TAB-separated. Throws CFileException.
+    void WriteFile(const QString& path, const QString& header) const;
+    // Reads the text file into the map (emptied first). A first line that
+    // does not start with "#@" is dropped. An empty or non-numeric number
+    // field is passed over; the fields after it keep their local points.
+    // Throws CFileException.
+    void ReadFile(const QString& path, QString& header);
+    // The lines of the body, each ended by "\r\n".
+    QByteArray WriteBody() const;
+
+    void Serialize(CArchive& ar) override;
+
+    // Map access.
+    BOOL Lookup(int number, CUFNode& node) const;
+    void SetAt(int number, const CUFNode& node);
+    void RemoveKey(int number) { m_nodes.erase(number); }
+    void RemoveAll() { m_nodes.clear(); }
+    int GetCount() const { return static_cast<int>(m_nodes.size()); }
+    const std::map<int, CUFNode>& GetNodes() const { return m_nodes; }
+
+private:
+    std::map<int, CUFNode> m_nodes;
+};

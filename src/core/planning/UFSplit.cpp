@@ -1,0 +1,199 @@
+#include "core/planning/UFSplit.h"
+
+#include "core/planning/UFTextFile.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/UiSink.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstring>
+#include <memory>
+
+// The source of a split, read in large blocks; lines of any length are
+// streamed through.
+class CUFSplitSource {
+public:
+    static constexpr std::size_t kBlock = std::size_t(4) << 20;
+
+    explicit CUFSplitSource(const QString& path) : m_file(path), m_buffer(new char[kBlock]) {}
+
+    void Open()
+    {
+        if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || QFileInfo(m_file.fileName()).isDir())
+            throw CFileException(QFileInfo(m_file.fileName()).isDir() ? CFileException::accessDenied
+                                                                      : UFFileErrorCause(m_file),
+                                 m_file.fileName(), m_file.errorString());
+    }
+
+    // Makes at least want bytes available unless the file ends first; false
+    // when nothing at all is left.
+    bool Ensure(std::size_t want)
+    {
+        if (m_end - m_begin >= want)
+            return true;
+        if (!m_eof) {
+            const std::size_t kept = m_end - m_begin;
+            if (m_begin)
+                std::memmove(m_buffer.get(), m_buffer.get() + m_begin, kept);
+            m_begin = 0;
+            m_end = kept;
+            while (!m_eof && m_end - m_begin < want) {
+                const qint64 got = m_file.read(m_buffer.get() + m_end, static_cast<qint64>(kBlock - m_end));
+                if (got < 0)
+                    throw CFileException(UFFileErrorCause(m_file), m_file.fileName(), m_file.errorString());
+                if (got == 0)
+                    m_eof = true;
+                m_end += static_cast<std::size_t>(got);
+            }
+        }
+        return m_end > m_begin;
+    }
+
+    const char* Data() const { return m_buffer.get() + m_begin; }
+    std::size_t Available() const { return m_end - m_begin; }
+    void Consume(std::size_t n) { m_begin += n; }
+    bool AtEnd() const { return m_eof && m_begin == m_end; }
+
+private:
+    QFile m_file;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+};
+
+namespace {
+
+// Collects the output of a part and writes it in large blocks.
+class PartWriter {
+public:
+    explicit PartWriter(QSaveFile& file) : m_file(file) { m_out.reserve(kFlush + 1024); }
+    void Append(const char* data, std::size_t n)
+    {
+        m_out.append(data, static_cast<qsizetype>(n));
+        if (static_cast<std::size_t>(m_out.size()) >= kFlush)
+            Flush();
+    }
+    void Flush()
+    {
+        if (!m_out.isEmpty() && m_file.write(m_out) != m_out.size())
+            throw CFileException(UFFileErrorCause(m_file), m_file.fileName(), m_file.errorString());
+        m_out.clear();
+    }
+
+private:
+    static constexpr std::size_t kFlush = std::size_t(4) << 20;
+    QSaveFile& m_file;
+    QByteArray m_out;
+};
+
+} // namespace
+
+CSplitUf::CSplitUf(const QString& path) : CSplitUf(path, Limits{}) {}
+
+CSplitUf::CSplitUf(const QString& path, const Limits& limits) : m_path(path), m_limits(limits)
+{
+    Split();
+}
+
+BOOL CSplitUf::IsSmall() const
+{
+    QFile file(m_path);
+    if (QFileInfo(m_path).isDir() || !file.open(QIODevice::ReadOnly))
+        return FALSE;
+    return file.size() < m_limits.minSplitSize ? TRUE : FALSE;
+}
+
+QString CSplitUf::PartPath(const QString& path, int n)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QString folder = path.left(cut + 1);
+    const QString fileName = path.mid(cut + 1);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString base = dot < 0 ? fileName : fileName.left(dot);
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot);
+    return Sprintf("%s%s%s_%03d%s", {QString(), folder, base, n, extension});
+}
+
+void CSplitUf::Split()
+{
+    if (IsSmall())
+        return;
+    try {
+        CUFSplitSource source(m_path);
+        source.Open();
+        for (int n = 1; !WritePart(source, n); ++n) {
+        }
+    } catch (const CFileException& e) {
+        AfxMessageBox(Sprintf("ERR(%d): Splitting universal file.\n%s", {static_cast<int>(e.GetCause()), m_path}));
+        throw CUserException();
+    }
+}
+
+BOOL CSplitUf::WritePart(CUFSplitSource& source, int n)
+{
+    const QString partPath = PartPath(m_path, n);
+    QSaveFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly))
+        throw CFileException(UFFileErrorCause(part), partPath, part.errorString());
+    PartWriter out(part);
+
+    qint64 lines = 0;
+    bool inside = false;
+    BOOL exhausted = TRUE;
+    while (source.Ensure(6)) {
+        // One line, streamed through whatever its length.
+        const bool delimiter =
+            source.Available() >= 6 && std::memcmp(source.Data(), "    -1", 6) == 0;
+        for (;;) {
+            const char* data = source.Data();
+            const std::size_t avail = source.Available();
+            const void* nl = std::memchr(data, '\n', avail);
+            if (nl) {
+                std::size_t len = static_cast<std::size_t>(static_cast<const char*>(nl) - data);
+                source.Consume(len + 1);
+                if (len > 0 && data[len - 1] == '\r')
+                    --len;
+                out.Append(data, len);
+                break;
+            }
+            // No line end in the buffer: pass on all but a last "\r", which
+            // may belong to a "\r\n".
+            std::size_t len = avail;
+            if (len > 0 && data[len - 1] == '\r')
+                --len;
+            if (len == 0) {
+                // Only a "\r" is left, or nothing.
+                if (!source.Ensure(avail + 1)) {
+                    break;
+                }
+                if (source.Available() == avail) {
+                    out.Append(source.Data(), avail); // a "\r" at the end of the file
+                    source.Consume(avail);
+                    break;
+                }
+                continue;
+            }
+            out.Append(data, len);
+            source.Consume(len);
+            if (!source.Ensure(1))
+                break;
+        }
+        out.Append("\r\n", 2);
+        if (delimiter)
+            inside = !inside;
+        if (!inside && lines >= m_limits.linesPerPart) {
+            exhausted = FALSE;
+            break;
+        }
+        ++lines;
+    }
+    out.Flush();
+    if (!part.commit())
+        throw CFileException(UFFileErrorCause(part), partPath, part.errorString());
+    m_parts.append(partPath);
+    return exhausted;
+}
