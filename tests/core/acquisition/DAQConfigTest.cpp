@@ -44,6 +44,8 @@ struct RoundingCase {
     double expected; // worked out by hand: block = N / fs, then whole blocks
 };
 
+void PrintTo(const RoundingCase& c, std::ostream* os) { *os << c.length << " s at " << c.fs << " Hz"; }
+
 class DAQConfigRounding : public testing::TestWithParam<RoundingCase> {};
 
 TEST_P(DAQConfigRounding, RoundsUpToWholeBlocks)

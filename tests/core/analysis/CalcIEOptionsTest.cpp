@@ -37,6 +37,8 @@ struct SchemaCase {
     double reserved;
 };
 
+void PrintTo(const SchemaCase& c, std::ostream* os) { *os << "schema " << c.schema; }
+
 class CalcIEOptionsSchema : public testing::TestWithParam<SchemaCase> {};
 
 TEST_P(CalcIEOptionsSchema, ReadsTheFieldsOfItsSchemaAndKeepsTheOthers)

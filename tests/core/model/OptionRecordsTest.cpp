@@ -349,6 +349,8 @@ struct DataFilesSchemaCase {
     BOOL flag1, flag2, flag3, flag4;
 };
 
+void PrintTo(const DataFilesSchemaCase& c, std::ostream* os) { *os << "schema " << c.schema; }
+
 class DataFilesSchema : public testing::TestWithParam<DataFilesSchemaCase> {};
 
 TEST_P(DataFilesSchema, ReadsTheItemsOfItsSchema)

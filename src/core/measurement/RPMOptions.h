@@ -1,0 +1,62 @@
+#pragma once
+// The RPM points at which an analysis or an average is evaluated: a range
+// (start, end, step) or an explicit list of RPM values.
+#include "core/elements/ArrayEx.h"
+#include "platform/Object.h"
+
+#include <vector>
+
+class CArchive;
+
+class CRPMOptions : public CObject {
+    DECLARE_SERIAL(CRPMOptions)
+public:
+    enum Mode : int { kRangeMode = 0, kListMode = 1 };
+    // The most points a range gives.
+    static constexpr int kMaxRangePoints = 100000;
+
+    CRPMOptions() = default;
+    CRPMOptions(const CRPMOptions& other) : CObject(other) { *this = other; }
+    CRPMOptions& operator=(const CRPMOptions& other);
+    ~CRPMOptions() override = default;
+
+    void SetMode(int mode) { m_nMode = mode; }
+    int GetMode() const { return m_nMode; }
+    void SetStartRpm(float v) { m_fStartRpm = v; }
+    float GetStartRpm() const { return m_fStartRpm; }
+    void SetEndRpm(float v) { m_fEndRpm = v; }
+    float GetEndRpm() const { return m_fEndRpm; }
+    void SetRpmStep(float v) { m_fRpmStep = v; }
+    void SetListRpmStep(float v) { m_fListRpmStep = v; }
+    // The range step in range mode, the list step in list mode, else 0.
+    float GetRpmStep() const;
+    CArrayEx<float, float>& GetRpmList() { return m_rpmList; }
+    const CArrayEx<float, float>& GetRpmList() const { return m_rpmList; }
+
+    // Empties the array and fills it with the RPM points; gives the count.
+    // A range adds the step to a running value (single precision here,
+    // double precision in GetRpmPoints) while it is not above the end; it
+    // ends when the step no longer advances the value and after
+    // kMaxRangePoints points.
+    int GetRpmPointsFloat(CArrayEx<float, float>& points) const;
+    int GetRpmPoints(CArrayEx<double, double>& points) const;
+    int GetRpmPointsFloat(std::vector<float>& points) const;
+    int GetRpmPoints(std::vector<double>& points) const;
+
+    // Range mode compares the range, list mode the list step and the list;
+    // any other mode is never equal.
+    bool operator==(const CRPMOptions& other) const;
+    bool operator!=(const CRPMOptions& other) const { return !(*this == other); }
+
+    // Mode, start, end, step, list step, then the list (a count, then the
+    // values). The schema is not checked when loading.
+    void Serialize(CArchive& ar) override;
+
+private:
+    std::int32_t m_nMode = kRangeMode;
+    float m_fStartRpm = 1000.0f;
+    float m_fEndRpm = 6000.0f;
+    float m_fRpmStep = 50.0f;
+    CArrayEx<float, float> m_rpmList;
+    float m_fListRpmStep = 50.0f;
+};
