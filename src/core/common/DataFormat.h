@@ -1,0 +1,44 @@
+#pragma once
+// Unit and quantity labels, value texts and decibel conversions by the data
+// kind of a result or data element (its element kind):
+//   3 input power, 4 modal density, 5 energy, 52 modal energy,
+//   53 / 91 / 104 vibration level, 54 / 92 / 96 / 105 sound pressure level,
+//   64 pressure, 65 force, 66 velocity, 94 count per RPM step,
+//   87 / 93 / 103 / 106 / 110 response functions holding a velocity (with
+//   the velocity flag) or a pressure (without it).
+// A null element counts as a kind without a quantity.
+#include "platform/Types.h"
+
+#include <QString>
+
+class CMElement;
+
+// The unit text of a channel unit code: 5 and 8 "N"; 7 "m/s2", or "G" when
+// the sub-unit flag is 1; 9 and 15 "Pa"; 10 "Kg"; 11 "Sec"; 12 "Hz"; "?"
+// for every other code.
+QString GetUnitText(int unitCode, int subUnitFlag);
+
+// The display name of the element's quantity; empty for other kinds.
+QString GetDataTypeName(const CMElement* element, BOOL velocity);
+
+// The axis or column unit of the element's quantity, linear or as a dB
+// reference; A-weighted sound pressure labels get " (A-Weight)".
+QString GetDataUnitLabel(const CMElement* element, BOOL dB, BOOL velocity, BOOL aWeighting);
+
+// The text of a value of the element's quantity with that many decimals:
+// "----" for a value that cannot be shown; in dB when asked, A-weighted at
+// frequency f when f > 0.
+QString FormatDataValue(const CMElement* element, double value, int decimals, BOOL dB, BOOL velocity, double f);
+
+// The linear value of x shown in dB (x unchanged for kinds without a dB form
+// or when dB is off).
+double DecibelToLinear(const CMElement* element, double x, BOOL dB, BOOL velocity);
+
+// The level in dB of a linear value (A-weighted at f when f > 0); TRUE when
+// converted. FALSE (out = value) for 0, +infinity, not a number and kinds
+// without a dB form.
+BOOL LinearToDecibel(double& out, const CMElement* element, double value, BOOL velocity, double f);
+
+// "%s:%02d" of the subsystem's display name in the model (its alias, else
+// the name) and the local point number + 1.
+QString FormatLocalPointName(const QString& subsystemName, int localPoint);

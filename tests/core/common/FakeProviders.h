@@ -1,0 +1,78 @@
+#pragma once
+// A stand-in for the open project, its model, sensors and A-weighting,
+// installed for the life of the object.
+#include "core/bands/OctaveManager.h"
+#include "core/common/CommonProviders.h"
+
+#include <QMap>
+
+class CFakeProject : public IAWeightingProvider,
+                     public IProjectProvider,
+                     public IModelProvider,
+                     public ISensorProvider {
+public:
+    struct ModelSubsystem {
+        int type;
+        double mass, volume;
+    };
+
+    CFakeProject()
+        : m_beforeA(SetAWeightingProvider(this)), m_beforeProject(SetProjectProvider(this)),
+          m_beforeModel(SetModelProvider(this)), m_beforeSensor(SetSensorProvider(this))
+    {
+    }
+    ~CFakeProject() override
+    {
+        SetAWeightingProvider(m_beforeA);
+        SetProjectProvider(m_beforeProject);
+        SetModelProvider(m_beforeModel);
+        SetSensorProvider(m_beforeSensor);
+    }
+
+    // A fixed correction of -10 dB below 1000 Hz, 0 from there up.
+    double ApplyAWeighting(double f, double level) const override { return f < 1000.0 ? level - 10.0 : level; }
+
+    const COctaveManager* GetOctaveManager() const override { return bands; }
+    int GetChannelCount() const override { return channels; }
+    void SetChannelCount(int count) override { channels = count; }
+    QString GetSubsystemAlias(const QString& name) const override { return aliases.value(name, name); }
+
+    bool GetModelSubsystem(const QString& name, int& type, double& mass, double& volume) const override
+    {
+        if (!model.contains(name))
+            return false;
+        const ModelSubsystem& s = model[name];
+        type = s.type;
+        mass = s.mass;
+        volume = s.volume;
+        return true;
+    }
+
+    bool GetSensorSensitivity(const QString& id, double& s) const override
+    {
+        if (!sensitivities.contains(id))
+            return false;
+        s = sensitivities[id];
+        return true;
+    }
+    int GetSensorAssignment(const QString& subsystem, QStringList& ids) const override
+    {
+        if (!assignment.contains(subsystem))
+            return -1;
+        ids = assignment[subsystem];
+        return static_cast<int>(ids.size());
+    }
+
+    const COctaveManager* bands = nullptr;
+    int channels = 16;
+    QMap<QString, QString> aliases;
+    QMap<QString, ModelSubsystem> model;
+    QMap<QString, double> sensitivities;
+    QMap<QString, QStringList> assignment;
+
+private:
+    IAWeightingProvider* m_beforeA;
+    IProjectProvider* m_beforeProject;
+    IModelProvider* m_beforeModel;
+    ISensorProvider* m_beforeSensor;
+};
