@@ -1,5 +1,6 @@
 #include "core/acquisition/ChannelInfo.h"
 
+#include "core/common/DataFormat.h"
 #include "platform/Archive.h"
 
 CHANNELINFO CHANNELINFO::NewSensor()
@@ -21,6 +22,8 @@ CHANNELINFO CHANNELINFO::NewChannel(int index)
     c.fInputRange = 10.0f;
     return c;
 }
+
+QString CHANNELINFO::GetUnitText() const { return ::GetUnitText(nUnitCode, nGFlag); }
 
 void CHANNELINFO::Serialize(CArchive& ar)
 {

@@ -51,6 +51,10 @@ struct CHANNELINFO {
     // The common defaults of acquisition channel i.
     static CHANNELINFO NewChannel(int index);
 
+    // The unit text of the quantity ("m/s2", or "G" when nGFlag is 1; "N",
+    // "Pa", ...; "?" for a code without a unit).
+    QString GetUnitText() const;
+
     // Writes or reads the eleven fields in order (no version byte).
     void Serialize(CArchive& ar);
 };

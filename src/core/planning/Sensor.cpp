@@ -1,6 +1,6 @@
 #include "core/planning/Sensor.h"
 
-#include "core/common/CommonProviders.h"
+#include "core/common/ProjectShortcuts.h"
 #include "platform/Archive.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -9,13 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-
-int ProjectChannelCount()
-{
-    // A new project has 16 channels.
-    const IProjectProvider* project = GetProjectProvider();
-    return project ? project->GetChannelCount() : 16;
-}
 
 namespace {
 // Reads a 32-bit count of items of at least bytesPerItem bytes each.
@@ -194,7 +187,7 @@ BOOL CSensorGroup::AddMember(const SENSORGROUPMEMBER& member)
         }
     }
 
-    const int channels = ProjectChannelCount();
+    const int channels = GetProjectChannelCount();
     if (GetMemberCount() >= channels) {
         AfxMessageBox(FormatResString(kTooManyMembersMessage, {channels}), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
@@ -236,7 +229,7 @@ void CSensorGroup::SortMembers()
 
 int CSensorGroup::ShiftChannels(int offset)
 {
-    const int channels = ProjectChannelCount();
+    const int channels = GetProjectChannelCount();
     if (offset <= 0) {
         int smallest = channels - 1;
         for (const SENSORGROUPMEMBER& m : m_members)

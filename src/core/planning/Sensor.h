@@ -14,9 +14,6 @@
 
 class CArchive;
 
-// The channel count of the open project (groups hold at most one member per channel).
-int ProjectChannelCount();
-
 // Kind numbers of sensors (the folder they belong to).
 enum : int { kSensorKindAccelerometer = 1, kSensorKindMicrophone = 2, kSensorKindHammer = 3 };
 // Unit codes of the three kinds of sensor.

@@ -1,5 +1,6 @@
 #include "core/planning/SensorProject.h"
 
+#include "core/common/ProjectShortcuts.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -383,7 +384,7 @@ int CSensorProject::WriteText(const QString& path, const QString& title) const
         text += QLatin1Char('\n');
     }
 
-    const int channels = ProjectChannelCount();
+    const int channels = GetProjectChannelCount();
     text += QLatin1Char('\n') + kSensorGroupingSection + QLatin1Char('\n');
     text += QStringLiteral("Group #");
     for (int c = 1; c <= channels; ++c)
@@ -503,7 +504,7 @@ void CSensorProject::ReadBundles(CTextLines& lines)
 void CSensorProject::ReadGroups(CTextLines& lines)
 {
     ClearGroups();
-    const int channels = ProjectChannelCount();
+    const int channels = GetProjectChannelCount();
     QString line;
     while (lines.Next(line) && !line.isEmpty()) {
         const QStringList fields = line.split(QLatin1Char('\t'));

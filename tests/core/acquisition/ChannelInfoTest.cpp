@@ -130,3 +130,21 @@ TEST(SensorInfoArchive, TruncatedRecordThrows)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChannelInfoUnitText, GFlagOneOnlyMeansG)
+{
+    const struct {
+        int unitCode, gFlag;
+        const char* text;
+    } cases[] = {{7, 1, "G"}, {7, 0, "m/s2"}, {7, 2, "m/s2"}, {15, 1, "Pa"}, {8, 0, "N"}, {6, 0, "?"}, {0, 0, "?"}};
+    for (const auto& c : cases) {
+        CHANNELINFO ch;
+        ch.nUnitCode = c.unitCode;
+        ch.nGFlag = c.gFlag;
+        EXPECT_EQ(ch.GetUnitText(), QString::fromLatin1(c.text)) << c.unitCode << "/" << c.gFlag;
+    }
+}
+
+} // namespace
