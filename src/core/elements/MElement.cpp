@@ -249,16 +249,26 @@ void CMElement::Serialize(CArchive& ar)
     RemoveAll(TRUE);
     m_name = name;
     m_kind = kind;
-    LoadingScope scope(this);
-    for (DWORD i = 0; i < n; ++i) {
-        CMElement* c = ar.ReadObjectAs<CMElement>();
-        if (!c)
-            ar.Fail(CArchiveException::badIndex, QStringLiteral("An element has an empty child entry"));
-        if (c->m_pOwner || GetChildIndex(c) >= 0
-            || std::find(tLoading.begin(), tLoading.end(), c) != tLoading.end())
-            ar.Fail(CArchiveException::badIndex, QStringLiteral("An element appears twice in the element tree"));
-        AddChild(c);
+    for (DWORD i = 0; i < n; ++i)
+        m_children.push_back(ReadOwnedElement(ar));
+}
+
+CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls)
+{
+    if (!cls)
+        cls = RUNTIME_CLASS(CMElement);
+    CObject* ob = nullptr;
+    {
+        LoadingScope scope(this);
+        ob = ar.ReadObject(cls);
     }
+    auto* e = dynamic_cast<CMElement*>(ob);
+    if (!e)
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("An element has an empty entry"));
+    if (e->m_pOwner || e == this || std::find(tLoading.begin(), tLoading.end(), e) != tLoading.end())
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("An element appears twice in the element tree"));
+    e->m_pOwner = this;
+    return e;
 }
 
 // CMElementList

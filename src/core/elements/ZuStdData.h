@@ -8,7 +8,7 @@
 #include <vector>
 
 class CArchive;
-class QIODevice;
+class CStdioFile;
 
 // One keyed entry; the typed entries below derive from it.
 class CZuStdData : public CObject {
@@ -142,5 +142,5 @@ public:
     virtual ~IDataWriter() = default;
     // Writes to the open file; option is a free text the writer may use.
     // Non-zero on success.
-    virtual int WriteData(QIODevice* file, const QString& option) = 0;
+    virtual int WriteData(CStdioFile* file, const QString& option) = 0;
 };

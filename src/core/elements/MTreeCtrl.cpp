@@ -1,0 +1,166 @@
+#include "core/elements/MTreeCtrl.h"
+
+#include <algorithm>
+
+CMTreeCtrl::CMTreeCtrl(QObject* parent) : QAbstractItemModel(parent), m_selection(new QItemSelectionModel(this, this)) {}
+
+CMTreeCtrl::~CMTreeCtrl() = default;
+
+int CMTreeCtrl::RootRow(const CMElement* element) const
+{
+    auto it = std::find(m_roots.begin(), m_roots.end(), element);
+    return it == m_roots.end() ? -1 : static_cast<int>(it - m_roots.begin());
+}
+
+CMElement* CMTreeCtrl::ElementOf(const QModelIndex& index)
+{
+    return index.isValid() ? static_cast<CMElement*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex CMTreeCtrl::IndexOf(const CMElement* element) const
+{
+    if (!element)
+        return QModelIndex();
+    const int root = RootRow(element);
+    if (root >= 0)
+        return createIndex(root, 0, const_cast<CMElement*>(element));
+    CMElement* owner = element->GetOwner();
+    if (!owner || !IndexOf(owner).isValid())
+        return QModelIndex();
+    const int row = owner->GetChildIndex(element);
+    return row < 0 ? QModelIndex() : createIndex(row, 0, const_cast<CMElement*>(element));
+}
+
+QModelIndex CMTreeCtrl::AddRootElement(CMElement* element)
+{
+    if (!element || RootRow(element) >= 0)
+        return IndexOf(element);
+    const int row = static_cast<int>(m_roots.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_roots.push_back(element);
+    endInsertRows();
+    return index(row, 0);
+}
+
+QModelIndex CMTreeCtrl::AddElement(CMElement* element)
+{
+    if (!element || !element->GetOwner())
+        return QModelIndex();
+    const QModelIndex parentIndex = IndexOf(element->GetOwner());
+    const int row = element->GetOwner()->GetChildIndex(element);
+    if (!parentIndex.isValid() || row < 0)
+        return QModelIndex();
+    // The element is already in the owner's list: announce the row now.
+    beginInsertRows(parentIndex, row, row);
+    endInsertRows();
+    return index(row, 0, parentIndex);
+}
+
+bool CMTreeCtrl::RemoveElement(CMElement* element, BOOL del)
+{
+    const QModelIndex idx = IndexOf(element);
+    if (!idx.isValid())
+        return false;
+    beginRemoveRows(idx.parent(), idx.row(), idx.row());
+    const int root = RootRow(element);
+    if (root >= 0) {
+        m_roots.erase(m_roots.begin() + root);
+        if (del) {
+            if (CMElement* owner = element->GetOwner())
+                owner->DeleteChild(element, TRUE);
+            else
+                delete element;
+        }
+    } else {
+        element->GetOwner()->DeleteChild(element, del);
+    }
+    endRemoveRows();
+    return true;
+}
+
+void CMTreeCtrl::RemoveAllRootElements()
+{
+    beginResetModel();
+    m_roots.clear();
+    endResetModel();
+}
+
+void CMTreeCtrl::UpdateElement(CMElement* element)
+{
+    const QModelIndex idx = IndexOf(element);
+    if (idx.isValid())
+        emit dataChanged(idx, idx);
+}
+
+void CMTreeCtrl::CollectSelected(const QModelIndex& parent, CMElementList& list, int& count) const
+{
+    const int rows = rowCount(parent);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex idx = index(r, 0, parent);
+        if (m_selection->isSelected(idx)) {
+            list.Add(ElementOf(idx));
+            ++count;
+        }
+        CollectSelected(idx, list, count);
+    }
+}
+
+int CMTreeCtrl::GetSelection(CMElementList& list) const
+{
+    int count = 0;
+    CollectSelected(QModelIndex(), list, count);
+    return count;
+}
+
+QModelIndex CMTreeCtrl::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0 || row < 0)
+        return QModelIndex();
+    if (!parent.isValid()) {
+        if (row >= static_cast<int>(m_roots.size()))
+            return QModelIndex();
+        return createIndex(row, 0, m_roots[static_cast<std::size_t>(row)]);
+    }
+    CMElement* child = ElementOf(parent)->GetChild(row);
+    return child ? createIndex(row, 0, child) : QModelIndex();
+}
+
+QModelIndex CMTreeCtrl::parent(const QModelIndex& child) const
+{
+    CMElement* e = ElementOf(child);
+    if (!e || RootRow(e) >= 0)
+        return QModelIndex();
+    return IndexOf(e->GetOwner());
+}
+
+int CMTreeCtrl::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return static_cast<int>(m_roots.size());
+    if (parent.column() != 0)
+        return 0;
+    return ElementOf(parent)->GetChildCount();
+}
+
+int CMTreeCtrl::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+QVariant CMTreeCtrl::data(const QModelIndex& index, int role) const
+{
+    CMElement* e = ElementOf(index);
+    if (!e)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return e->GetName();
+    case KindRole:
+        return e->GetKind();
+    case ElementRole:
+        return QVariant::fromValue(reinterpret_cast<quintptr>(e));
+    default:
+        return QVariant();
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// An item model over element trees for the project window's tree views: one
+// column, the element names; each item stands for one element. The model
+// shows the elements' own child lists; it owns none of them. It keeps a
+// selection model that views share, so GetSelection answers what the user
+// selected.
+#include "core/elements/MElement.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelectionModel>
+
+class CMTreeCtrl : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    // Roles: the element's kind number and the element pointer (quintptr).
+    enum Role { KindRole = Qt::UserRole, ElementRole = Qt::UserRole + 1 };
+
+    explicit CMTreeCtrl(QObject* parent = nullptr);
+    ~CMTreeCtrl() override;
+
+    // Shows an element and its whole subtree as a new top-level item.
+    QModelIndex AddRootElement(CMElement* element);
+    // Tells the model that the element was just added to its owner's child
+    // list (AddChild); the owner must be shown. Gives the new item.
+    QModelIndex AddElement(CMElement* element);
+    // Takes a shown element out of its owner (or out of the top level) and
+    // deletes it when del is non-zero. False when it is not shown.
+    bool RemoveElement(CMElement* element, BOOL del = TRUE);
+    // Forgets every top-level item (the elements are not deleted).
+    void RemoveAllRootElements();
+    // Tells the model that an element's name changed.
+    void UpdateElement(CMElement* element);
+
+    // The selected elements appended to list in tree order; gives how many.
+    int GetSelection(CMElementList& list) const;
+    QItemSelectionModel* SelectionModel() const { return m_selection; }
+
+    // The item of a shown element (invalid when it is not shown), and back.
+    QModelIndex IndexOf(const CMElement* element) const;
+    static CMElement* ElementOf(const QModelIndex& index);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    int RootRow(const CMElement* element) const;
+    void CollectSelected(const QModelIndex& parent, CMElementList& list, int& count) const;
+
+    std::vector<CMElement*> m_roots;
+    QItemSelectionModel* m_selection;
+};
