@@ -4,11 +4,14 @@
 #include "platform/Settings.h"
 
 #include <QApplication>
+#include <clocale>
 #include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Numbers in files and texts always use the decimal point.
+    std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setOrganizationName(QString::fromLatin1(kRegistryKey));
     QCoreApplication::setApplicationName(QStringLiteral("VARNO"));
 

@@ -1,5 +1,6 @@
 // Test programs run with a Qt application object, as the program does.
 #include <QCoreApplication>
+#include <clocale>
 #include <gtest/gtest.h>
 
 #ifdef VARNO_GUI_TESTS
@@ -12,6 +13,7 @@ using TestApp = QCoreApplication;
 int main(int argc, char** argv)
 {
     TestApp app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
