@@ -55,8 +55,9 @@ std::pair<double, double> CHALVUFData::GetScale(const TAG_UFREADOPTIONS* options
 qint64 CHALVUFData::ReadBlockHint() const
 {
     const qint64 n = m_pIndex ? std::max(m_pIndex->GetValueCount(), 0) : 0;
-    // About 13 characters a number, up to three numbers a value, and the header.
-    return std::clamp<qint64>(n * 40 + 4096, 64 * 1024, CUFTextFile::kDefaultBlock);
+    // The header and about 14 characters a number (six numbers of 13
+    // characters a line); a longer dataset is read on in growing blocks.
+    return std::clamp<qint64>(n * NumbersPerValue() * 14 + 1024, 16 * 1024, CUFTextFile::kDefaultBlock);
 }
 
 BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options)
@@ -113,6 +114,11 @@ void CHALVUFData::Serialize(CArchive& ar)
 
 // ---------------------------------------------------------------------------
 
+int CHALVFreqData::NumbersPerValue() const
+{
+    return m_pIndex && m_pIndex->GetOrdinateType() == 5 ? 2 : 1;
+}
+
 BOOL CHALVFreqData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options)
 {
     ClearValues();
@@ -160,6 +166,11 @@ BOOL CHALVFreqData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* optio
     }
     ClearValues();
     return FALSE;
+}
+
+int CHALVRpmData::NumbersPerValue() const
+{
+    return 3;
 }
 
 BOOL CHALVRpmData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options)

@@ -65,6 +65,8 @@ protected:
     virtual void ClearValues() { m_values.clear(); }
     // The size of the first block to read for the values of a dataset.
     qint64 ReadBlockHint() const;
+    // How many numbers of a value line make one value.
+    virtual int NumbersPerValue() const = 0;
 
     std::unique_ptr<CHALVUFIndex> m_pIndex;
     std::vector<std::complex<double>> m_values;
@@ -77,6 +79,9 @@ class CHALVFreqData : public CHALVUFData {
 public:
     CHALVFreqData() = default;
     BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options) override;
+
+protected:
+    int NumbersPerValue() const override;
 };
 
 // Unevenly spaced complex values with their abscissa (RPM) values.
@@ -88,6 +93,7 @@ public:
     const std::vector<double>& GetRpmValues() const { return m_rpmValues; }
 
 protected:
+    int NumbersPerValue() const override;
     void ClearValues() override
     {
         m_values.clear();

@@ -34,53 +34,49 @@ double SlowConvert(const char* begin, const char* end, int exp10Estimate)
 
 } // namespace
 
-bool ScanDouble(const char*& p, const char* end, double& value)
+namespace {
+
+// The body of ScanDouble, inlined into the loops that read many numbers.
+inline __attribute__((always_inline)) bool ScanDoubleImpl(const char*& p, const char* end, double& value)
 {
-    const char* q = SkipSpace(p, end);
-    bool negative = false;
-    if (q != end && (*q == '+' || *q == '-')) {
-        negative = *q == '-';
+    const char* q = p;
+    // Fields are mostly padded by one or two blanks: pass those without
+    // branches that the sign of the number would make hard to predict.
+    if (end - q >= 2) {
+        q += q[0] == ' ';
+        q += q[0] == ' ';
+    }
+    while (q != end && IsSpace(*q))
         ++q;
+    bool negative = false;
+    if (q != end) {
+        const char c = *q;
+        negative = c == '-';
+        q += (c == '-') | (c == '+');
     }
     const char* numberStart = q;
 
+    // All digits of the mantissa, the decimal point passed over. More than
+    // 19 digits go to the exact conversion below.
     std::uint64_t mantissa = 0;
-    int significant = 0;
-    int exp10 = 0;
-    bool anyDigit = false;
-    bool lostDigits = false;
+    const char* digits = q;
     while (q != end && IsDigit(*q)) {
-        anyDigit = true;
-        const unsigned d = static_cast<unsigned>(*q - '0');
-        if (mantissa == 0 && d == 0) {
-            // leading zero
-        } else if (significant < 19) {
-            mantissa = mantissa * 10 + d;
-            ++significant;
-        } else {
-            ++exp10;
-            lostDigits = true;
-        }
+        mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
         ++q;
     }
+    std::ptrdiff_t count = q - digits;
+    int exp10 = 0;
     if (q != end && *q == '.') {
         ++q;
+        const char* fraction = q;
         while (q != end && IsDigit(*q)) {
-            anyDigit = true;
-            const unsigned d = static_cast<unsigned>(*q - '0');
-            if (mantissa == 0 && d == 0) {
-                --exp10;
-            } else if (significant < 19) {
-                mantissa = mantissa * 10 + d;
-                ++significant;
-                --exp10;
-            } else {
-                lostDigits = true;
-            }
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
             ++q;
         }
+        exp10 = -static_cast<int>(std::min<std::ptrdiff_t>(q - fraction, 100000));
+        count += q - fraction;
     }
-    if (!anyDigit) {
+    if (count == 0) {
         // "inf", "nan" and their long forms, as scanf takes them.
         if (q == numberStart && q != end && IsAlpha(*q)) {
             double v = 0.0;
@@ -93,12 +89,13 @@ bool ScanDouble(const char*& p, const char* end, double& value)
         }
         return false;
     }
-    if (q != end && (*q == 'e' || *q == 'E' || *q == 'd' || *q == 'D')) {
+    if (q != end && (*q == 'E' || *q == 'e' || *q == 'D' || *q == 'd')) {
         const char* r = q + 1;
         bool expNegative = false;
-        if (r != end && (*r == '+' || *r == '-')) {
-            expNegative = *r == '-';
-            ++r;
+        if (r != end) {
+            const char c = *r;
+            expNegative = c == '-';
+            r += (c == '-') | (c == '+');
         }
         if (r != end && IsDigit(*r)) {
             int e = 0;
@@ -112,19 +109,29 @@ bool ScanDouble(const char*& p, const char* end, double& value)
         }
     }
     double v;
-    if (mantissa == 0) {
-        v = 0.0;
-    } else if (!lostDigits && mantissa < (std::uint64_t(1) << 53) && exp10 >= -22 && exp10 <= 22) {
+    if (count <= 19 && mantissa < (std::uint64_t(1) << 53) && exp10 >= -22 && exp10 <= 22) {
         // Both operands are exact, so the one rounding gives the correctly
         // rounded result.
-        v = static_cast<double>(mantissa);
-        v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+        // One of the two operations is exact (by 1), so the result is
+        // rounded once; written without a branch on the exponent's sign.
+        const double up = kPow10[exp10 < 0 ? 0 : exp10];
+        const double down = kPow10[exp10 < 0 ? -exp10 : 0];
+        v = static_cast<double>(mantissa) * up / down;
+    } else if (count <= 19 && mantissa == 0) {
+        v = 0.0;
     } else {
-        v = SlowConvert(numberStart, q, exp10 + significant);
+        v = SlowConvert(numberStart, q, exp10 + static_cast<int>(std::min<std::ptrdiff_t>(count, 100000)));
     }
     value = negative ? -v : v;
     p = q;
     return true;
+}
+
+} // namespace
+
+bool ScanDouble(const char*& p, const char* end, double& value)
+{
+    return ScanDoubleImpl(p, end, value);
 }
 
 bool ScanInt(const char*& p, const char* end, int& value)
@@ -176,7 +183,7 @@ int ScanDoubles(std::string_view line, double* values, int maxCount, const char*
     const char* p = line.data();
     const char* end = p + line.size();
     int n = 0;
-    while (n < maxCount && ScanDouble(p, end, values[n]))
+    while (n < maxCount && ScanDoubleImpl(p, end, values[n]))
         ++n;
     if (rest)
         *rest = p;
