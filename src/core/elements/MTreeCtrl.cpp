@@ -46,12 +46,24 @@ QModelIndex CMTreeCtrl::AddElement(CMElement* element)
 {
     if (!element || !element->GetOwner())
         return QModelIndex();
-    const QModelIndex parentIndex = IndexOf(element->GetOwner());
-    const int row = element->GetOwner()->GetChildIndex(element);
-    if (!parentIndex.isValid() || row < 0)
+    CMElement* owner = element->GetOwner();
+    const QModelIndex parentIndex = IndexOf(owner);
+    if (!parentIndex.isValid())
         return QModelIndex();
-    // The element is already in the owner's list: announce the row now.
+    int row = owner->GetChildIndex(element);
+    if (row >= 0 && row != owner->GetChildCount() - 1) {
+        // Added somewhere in the middle before the model was told.
+        beginResetModel();
+        endResetModel();
+        return IndexOf(element);
+    }
+    // The element is appended while the views are told, so that they never
+    // see a child list that differs from what they were told.
+    if (row >= 0)
+        owner->DeleteChild(row, FALSE);
+    row = owner->GetChildCount();
     beginInsertRows(parentIndex, row, row);
+    owner->AddChild(element);
     endInsertRows();
     return index(row, 0, parentIndex);
 }

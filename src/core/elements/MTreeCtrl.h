@@ -20,8 +20,10 @@ public:
 
     // Shows an element and its whole subtree as a new top-level item.
     QModelIndex AddRootElement(CMElement* element);
-    // Tells the model that the element was just added to its owner's child
-    // list (AddChild); the owner must be shown. Gives the new item.
+    // Appends the element to its owner's child list (the owner given at its
+    // construction, which must be shown) and shows it; an element the
+    // caller already appended with AddChild is taken as added. Gives the
+    // new item (invalid when the owner is not shown).
     QModelIndex AddElement(CMElement* element);
     // Takes a shown element out of its owner (or out of the top level) and
     // deletes it when del is non-zero. False when it is not shown.

@@ -56,11 +56,15 @@ bool CStdioFile::Open(const QString& path, UINT flags)
 void CStdioFile::Close()
 {
     if (m_saveFile) {
+        // A save file is finished by commit (it must not be closed).
+        std::unique_ptr<QIODevice> owned = std::move(m_owned);
         QSaveFile* f = m_saveFile;
         m_saveFile = nullptr;
+        m_device = nullptr;
         if (f->isOpen() && !f->commit())
             throw CFileException(CFileException::generic, m_path,
                                  QStringLiteral("The file %1 could not be written").arg(m_path));
+        return;
     }
     if (m_owned)
         m_owned->close();

@@ -1,0 +1,350 @@
+// Function elements: shapes, name look-ups, archives, text blocks and the
+// table interface.
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZuFunc.h"
+#include "core/elements/ZuRpmSelFunc.h"
+#include "platform/Archive.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QPoint>
+#include <QRect>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testing_support::Bytes;
+using testing_support::Load;
+using testing_support::Store;
+
+namespace {
+
+CZuSubsystemTable Names(std::initializer_list<const char*> names)
+{
+    CZuSubsystemTable t;
+    for (const char* n : names)
+        t.Add(QString::fromUtf8(n));
+    return t;
+}
+
+} // namespace
+
+TEST(Functions, NewFunctionsAreZeroAndLookUpNames)
+{
+    const CZuSubsystemTable t = Names({"Plate-F", "Cavity-"});
+    CZuVecFunc v("md", &t, 3, nullptr, 4);
+    EXPECT_EQ(v.GetDataCount(), 3);
+    EXPECT_EQ(v.GetSubsystemCount(), 2);
+    EXPECT_EQ(v.GetIndex("Cavity-"), 1);
+    EXPECT_EQ(v.GetIndex("Cavity"), -1);
+    EXPECT_EQ(v.DataValue(2, 1), 0.0);
+    EXPECT_EQ(v.DataIndex(2), 0.0);
+    EXPECT_THROW(v.DataValue(3, 0), std::out_of_range);
+    EXPECT_THROW(v.DataValue(0, 2), std::out_of_range);
+    EXPECT_EQ(v.GetDataPointer(3), nullptr);
+
+    CZuClfFunc clf("clf", "A-F", "B-F", 2, nullptr, 36);
+    EXPECT_EQ(clf.GetIndex("A-F"), 0);
+    EXPECT_EQ(clf.GetIndex("B-F"), 1);
+    EXPECT_EQ(clf.GetIndex("C-F"), -1);
+
+    CZuDlfFunc dlf("dlf", "A-F", 2, nullptr, 42);
+    EXPECT_EQ(dlf.GetIndex("A-F"), 0);
+    EXPECT_EQ(dlf.GetIndex("B-F"), -1);
+
+    CZuFunc f("f", 4, nullptr, 5);
+    f.DataIndex(2) = 250.0;
+    EXPECT_EQ(f.GetDataIndex(250.0), 2);
+    EXPECT_EQ(f.GetDataIndex(250.0000001), -1);
+}
+
+TEST(Functions, MatrixLayoutIsRowByRowPerPoint)
+{
+    const CZuSubsystemTable rows = Names({"r0", "r1"});
+    const CZuSubsystemTable cols = Names({"c0", "c1", "c2"});
+    CZuMatFunc m("eta", &rows, &cols, 2, nullptr, 2);
+    m.DataValue(1, 1, 2) = 7.0;
+    m.DataValue(1, 0, 1) = 3.0;
+    const double* p = m.GetDataPointer(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[1 * 3 + 2], 7.0);
+    EXPECT_EQ(p[0 * 3 + 1], 3.0);
+    EXPECT_EQ(m.GetDataPointer(0)[5], 0.0);
+    EXPECT_EQ(m.GetRowIndex("r1"), 1);
+    EXPECT_EQ(m.GetColIndex("r1"), -1);
+}
+
+TEST(Functions, NewTableKeepsValuesByName)
+{
+    const CZuSubsystemTable t = Names({"A", "B", "C"});
+    CZuVecFunc v("v", &t, 2, nullptr, 4);
+    for (int p = 0; p < 2; ++p)
+        for (int s = 0; s < 3; ++s)
+            v.DataValue(p, s) = 10 * p + s + 1;
+    const CZuSubsystemTable reordered = Names({"C", "D", "A"});
+    v.SetSubsystemTable(&reordered);
+    ASSERT_EQ(v.GetSubsystemCount(), 3);
+    EXPECT_EQ(v.DataValue(1, 0), 13.0); // C
+    EXPECT_EQ(v.DataValue(1, 1), 0.0);  // D is new
+    EXPECT_EQ(v.DataValue(1, 2), 11.0); // A
+
+    CZuMatFunc m("m", &t, &t, 1, nullptr, 2);
+    m.DataValue(0, 2, 0) = 5.0; // (C, A)
+    m.SetTables(&reordered, &reordered);
+    EXPECT_EQ(m.DataValue(0, 0, 2), 5.0);
+
+    // A CLF pair keeps its two names.
+    CZuClfFunc clf("clf", "A", "B", 1, nullptr, 36);
+    clf.SetSubsystemTable(&t);
+    EXPECT_EQ(clf.GetSubsystemCount(), 2);
+}
+
+TEST(Functions, AssignmentCopiesTheData)
+{
+    const CZuSubsystemTable t = Names({"A", "B"});
+    CZuMatFunc source("eta", &t, &t, 2, nullptr, 2);
+    source.DataIndex(1) = 125.0;
+    source.DataValue(1, 0, 1) = -0.5;
+    CZuMatFunc copy("eta", &t, &t, 2, nullptr, 2);
+    copy = source;
+    EXPECT_EQ(copy.DataIndex(1), 125.0);
+    EXPECT_EQ(copy.DataValue(1, 0, 1), -0.5);
+    source.DataValue(1, 0, 1) = 1.0;
+    EXPECT_EQ(copy.DataValue(1, 0, 1), -0.5);
+}
+
+TEST(FunctionArchive, FuncHasTheExpectedBytes)
+{
+    CZuFunc f("f", 2, nullptr, 5);
+    f.DataIndex(0) = 100.0;
+    f.DataIndex(1) = 125.0;
+    f.DataValue(1) = -2.5;
+    const Bytes head = Bytes()
+                           .newClass(1, "CZuFunc")
+                           .str("f").i32(5).u16(0) // element: name, kind, no children
+                           .u16(1).i32(0).u16(0)   // table data: format, type, empty property list
+                           .u16(1)                 // function format
+                           .u16(2).f64(100.0).f64(125.0);
+    const QByteArray expected = Bytes(head).u16(2).f64(0.0).f64(-2.5);
+    EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&f); }), expected);
+    Load(expected, [](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuFunc>();
+        EXPECT_EQ(read->GetDataCount(), 2);
+        EXPECT_EQ(read->DataIndex(1), 125.0);
+        EXPECT_EQ(read->DataValue(1), -2.5);
+    });
+    // Three values for two points: refused.
+    const QByteArray wrong = Bytes(head).u16(3).f64(0.0).f64(0.0).f64(0.0);
+    Load(wrong, [](CArchive& ar) { EXPECT_THROW(ar.ReadObjectAs<CZuFunc>(), CArchiveException); }, false);
+    // A CLF pair whose name table does not hold two names: refused.
+    const QByteArray clf = Bytes()
+                               .newClass(1, "CZuClfFunc")
+                               .str("c").i32(36).u16(0)
+                               .u16(1).i32(0).u16(0)
+                               .u16(1)
+                               .u16(1).f64(100.0)
+                               .u16(1).str("A")
+                               .u16(1).f64(0.0);
+    Load(clf, [](CArchive& ar) { EXPECT_THROW(ar.ReadObjectAs<CZuClfFunc>(), CArchiveException); }, false);
+}
+
+TEST(FunctionArchive, MixedFunctionsRoundTrip)
+{
+    const CZuSubsystemTable t = Names({"A-F", "B-"});
+    CMElement root("root", nullptr, 0);
+    auto* m = new CZuMatFunc("eta", &t, &t, 2, nullptr, 2);
+    m->DataValue(1, 1, 0) = -3.0;
+    root.AddChild(m);
+    auto* clf = new CZuClfFunc("clf", "A-F", "B-", 2, nullptr, 36);
+    clf->DataValue(0, 1) = 0.01;
+    root.AddChild(clf);
+    auto* p = new CZuPowerFunc("P", "A-F", 2, nullptr, 3);
+    p->DataValue(1) = 1.5;
+    p->GetZuStdDataList()->SetString(39, "title");
+    root.AddChild(p);
+
+    const QByteArray bytes = Store([&](CArchive& ar) { ar.WriteObject(&root); });
+    Load(bytes, [](CArchive& ar) {
+        auto read = ar.ReadOwned<CMElement>();
+        ASSERT_EQ(read->GetChildCount(), 3);
+        auto* rm = dynamic_cast<CZuMatFunc*>(read->GetChild(0));
+        auto* rc = dynamic_cast<CZuClfFunc*>(read->GetChild(1));
+        auto* rp = dynamic_cast<CZuPowerFunc*>(read->GetChild(2));
+        ASSERT_TRUE(rm && rc && rp);
+        EXPECT_EQ(rm->DataValue(1, 1, 0), -3.0);
+        EXPECT_EQ(rm->GetColIndex("B-"), 1);
+        EXPECT_EQ(rc->GetSecondSubsystem(), "B-");
+        EXPECT_EQ(rc->DataValue(0, 1), 0.01);
+        EXPECT_EQ(rp->GetSubsystemName(), "A-F");
+        EXPECT_EQ(rp->DataValue(1), 1.5);
+        EXPECT_EQ(rp->GetZuStdDataList()->GetString(39), "title");
+    });
+}
+
+TEST(FunctionText, BlocksRoundTripAndAFailedImportLeavesTheFileInPlace)
+{
+    const CZuSubsystemTable t = Names({"A-F", "B-"});
+    CZuVecFunc v("modal density", &t, 2, nullptr, 4);
+    v.DataIndex(0) = 100.0;
+    v.DataIndex(1) = 125.0;
+    v.DataValue(1, 1) = 1.0 / 3.0;
+    CZuDlfFunc d("dlf", "A-F", 2, nullptr, 42);
+    d.DataValue(0) = 1e-300;
+
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CStdioFile file(&buffer);
+        EXPECT_EQ(v.Export(file), 1);
+        EXPECT_EQ(d.Export(file), 1);
+    }
+    EXPECT_TRUE(bytes.startsWith("[VecFunc]\r\nName\tmodal density\r\nPoints\t2\r\nNames\t2\tA-F\tB-\r\n100\t0\t0\r\n"));
+    EXPECT_FALSE(bytes.contains("\n\n"));
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CStdioFile file(&buffer);
+    CZuMatFunc wrongClass;
+    EXPECT_EQ(wrongClass.Import(file), 0);
+    EXPECT_EQ(file.GetPosition(), 0);
+    CZuVecFunc rv;
+    ASSERT_EQ(rv.Import(file), 1);
+    EXPECT_EQ(rv.GetName(), "modal density");
+    EXPECT_EQ(rv.GetIndex("B-"), 1);
+    EXPECT_EQ(rv.DataIndex(1), 125.0);
+    EXPECT_EQ(rv.DataValue(1, 1), 1.0 / 3.0);
+    CZuDlfFunc rd;
+    ASSERT_EQ(rd.Import(file), 1);
+    EXPECT_EQ(rd.GetSubsystemName(), "A-F");
+    EXPECT_EQ(rd.DataValue(0), 1e-300);
+    CZuDlfFunc end;
+    EXPECT_EQ(end.Import(file), 0); // nothing left
+}
+
+TEST(FunctionText, DamagedBlocksAreRefused)
+{
+    const char* blocks[] = {
+        "[Func]\nName\tf\nPoints\t2\n1\t2\n[End]\n",                 // a point missing
+        "[Func]\nName\tf\nPoints\t1\n1\t2\t3\n[End]\n",              // a value too many
+        "[Func]\nName\tf\nPoints\t1\n1\tx\n[End]\n",                 // not a number
+        "[Func]\nName\tf\nPoints\t-1\n[End]\n",                      // negative count
+        "[Func]\nName\tf\nPoints\t999999999\n1\t2\n[End]\n",        // count beyond the lines
+        "[VecFunc]\nName\tv\nPoints\t1\nNames\t3\ta\tb\n1\t2\t3\n[End]\n", // names short of their count
+        "[Func]\nName\tf\nPoints\t1\n1\t2\n",                        // no end line
+    };
+    for (const char* text : blocks) {
+        QByteArray bytes(text);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CStdioFile file(&buffer);
+        std::unique_ptr<CZuFuncElement> f;
+        if (QByteArray(text).startsWith("[Vec"))
+            f = std::make_unique<CZuVecFunc>();
+        else
+            f = std::make_unique<CZuFunc>();
+        EXPECT_EQ(f->Import(file), 0) << text;
+        EXPECT_EQ(file.GetPosition(), 0) << text;
+    }
+    // A name with a tab cannot be written as one field.
+    CZuFunc bad("a\tb", 1, nullptr, 5);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    CStdioFile file(&buffer);
+    EXPECT_EQ(bad.Export(file), 0);
+    EXPECT_TRUE(out.isEmpty());
+}
+
+TEST(FunctionTable, CellsCopyAndPaste)
+{
+    testing_support::TestEnvironment env;
+    const CZuSubsystemTable t = Names({"A-F", "B-F"});
+    CZuVecFunc v("v", &t, 2, nullptr, 4);
+    v.DataIndex(0) = 100.0;
+    v.DataIndex(1) = 125.0;
+    v.DataValue(0, 0) = 1.25;
+    v.DataValue(1, 1) = -2.0;
+    EXPECT_EQ(v.GetTableRowCount(0), 3);
+    EXPECT_EQ(v.GetTableColCount(0), 3);
+    EXPECT_EQ(v.GetTableFreqCount(), 1);
+    EXPECT_EQ(v.GetTableCellData(0, 2, 0, 2), "B-F");
+    EXPECT_EQ(v.GetTableCellData(1, 1, 0, 2), "1.25");
+    EXPECT_EQ(v.GetTableCellData(2, 0, 0, 2), "125");
+    EXPECT_EQ(v.GetTableCellData(3, 0, 0, 2), QString());
+    CZuSubsystemTable picked;
+    v.GetSelection(1, 2, 0, picked);
+    EXPECT_EQ(picked.Names(), QStringList{"B-F"});
+
+    QString copied;
+    {
+        QTextStream out(&copied);
+        QRect cells(QPoint(2, 1), QPoint(2, 2)); // column 2, rows 1 and 2
+        v.CopyToClipboard(out, TRUE, 0, &cells);
+    }
+    EXPECT_EQ(copied, "Freq. [Hz]\tB-F\r\n100\t0\r\n125\t-2\r\n");
+
+    // A header line makes every line's first field an index; a word is
+    // skipped without moving to the next column.
+    QString pasted = "Freq\tA\tB\n100\t1.5\tword\t2.5\n125\t7\n";
+    QTextStream in(&pasted);
+    const QPoint target(1, 1);
+    v.PasteFromClipboard(in, 0, &target);
+    EXPECT_EQ(v.DataValue(0, 0), 1.5);
+    EXPECT_EQ(v.DataValue(0, 1), 2.5);
+    EXPECT_EQ(v.DataValue(1, 0), 7.0);
+    EXPECT_EQ(v.DataValue(1, 1), -2.0);
+}
+
+TEST(RpmSelFunc, EntriesAreOwnedFoundAndStored)
+{
+    CZuRpmSelFunc sel("sel", nullptr, 103);
+    auto* a = new CZuFunc("1000", 2, nullptr, -1);
+    a->DataValue(1) = 4.0;
+    auto* b = new CZuFunc("2000", 2, nullptr, -1);
+    EXPECT_EQ(sel.AddRpmData(1000.0, a), 0);
+    EXPECT_EQ(sel.AddRpmData(2000.0, b), 1);
+    EXPECT_EQ(sel.AddRpmData(3000.0, nullptr), -1);
+    EXPECT_EQ(a->GetOwner(), &sel);
+    EXPECT_EQ(sel.GetRpmIndex(2000.0), 1);
+    EXPECT_EQ(sel.GetRpmIndex(2000.0000001), -1);
+    EXPECT_EQ(sel.GetRpmIndex(b), 1);
+    EXPECT_EQ(sel.GetRpmData(1000.0), a);
+    EXPECT_EQ(sel.GetRpmData(1), b);
+    EXPECT_EQ(sel.GetRpmData(2), nullptr);
+    sel.GetRpm(1) = 2500.0;
+    EXPECT_EQ(sel.GetRpmData(2500.0), b);
+
+    const QByteArray bytes = Store([&](CArchive& ar) { ar.WriteObject(&sel); });
+    Load(bytes, [](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuRpmSelFunc>();
+        ASSERT_EQ(read->GetRpmCount(), 2);
+        EXPECT_EQ(read->GetRpm(1), 2500.0);
+        auto* ra = dynamic_cast<CZuFunc*>(read->GetRpmData(0));
+        ASSERT_NE(ra, nullptr);
+        EXPECT_EQ(ra->DataValue(1), 4.0);
+        EXPECT_EQ(ra->GetOwner(), read.get());
+    });
+
+    EXPECT_TRUE(sel.RemoveRpmData(1000.0));
+    EXPECT_FALSE(sel.RemoveRpmData(1000.0));
+    EXPECT_EQ(sel.GetRpmCount(), 1);
+    EXPECT_TRUE(sel.RemoveRpmData(b, FALSE));
+    std::unique_ptr<CZuFunc> kept(b);
+    EXPECT_EQ(b->GetOwner(), nullptr);
+}
+
+TEST(RpmSelFunc, RefusesOneTableInTwoEntries)
+{
+    // Entry 2 refers back to the table of entry 1 (object 4).
+    const QByteArray bytes = Bytes()
+                                 .newClass(1, "CZuRpmSelFunc")
+                                 .str("s").i32(1).u16(0).u16(1)
+                                 .u16(2)
+                                 .f64(1000.0)
+                                 .newClass(1, "CZuTableData").str("t").i32(-1).u16(0).u16(1).i32(0).u16(0)
+                                 .f64(2000.0)
+                                 .u16(4);
+    Load(bytes, [](CArchive& ar) { EXPECT_THROW(ar.ReadObjectAs<CZuRpmSelFunc>(), CArchiveException); }, false);
+}
