@@ -1,5 +1,6 @@
 #include "core/measurement/RPMOptions.h"
 
+#include "core/elements/ZfxOle.h"
 #include "platform/Archive.h"
 
 IMPLEMENT_SERIAL(CRPMOptions, CObject, VERSIONABLE_SCHEMA | 1)
@@ -22,6 +23,16 @@ void RangePoints(T start, T end, T step, std::vector<T>& out)
     }
 }
 } // namespace
+
+CRPMOptions::CRPMOptions() { ZfxOleLockApp(); }
+
+CRPMOptions::CRPMOptions(const CRPMOptions& other) : CObject(other)
+{
+    ZfxOleLockApp();
+    *this = other;
+}
+
+CRPMOptions::~CRPMOptions() { ZfxOleUnlockApp(); }
 
 CRPMOptions& CRPMOptions::operator=(const CRPMOptions& other)
 {

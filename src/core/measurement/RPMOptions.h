@@ -15,10 +15,12 @@ public:
     // The most points a range gives.
     static constexpr int kMaxRangePoints = 100000;
 
-    CRPMOptions() = default;
-    CRPMOptions(const CRPMOptions& other) : CObject(other) { *this = other; }
+    // A record holds one lock on the application for its life, as every
+    // automation object does.
+    CRPMOptions();
+    CRPMOptions(const CRPMOptions& other);
     CRPMOptions& operator=(const CRPMOptions& other);
-    ~CRPMOptions() override = default;
+    ~CRPMOptions() override;
 
     void SetMode(int mode) { m_nMode = mode; }
     int GetMode() const { return m_nMode; }

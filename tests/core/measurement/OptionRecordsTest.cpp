@@ -3,6 +3,8 @@
 #include "core/measurement/CalcOptions.h"
 #include "core/measurement/RPMOptions.h"
 
+#include "core/elements/ZfxOle.h"
+
 #include "platform/Archive.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
@@ -519,6 +521,23 @@ TEST(RPMOptionsCopy, CopiesEveryField)
         EXPECT_EQ(x->GetRpmStep(), 20.0f);
         EXPECT_EQ(x->GetRpmList().Vector(), (std::vector<float>{700.0f}));
     }
+}
+
+TEST(RPMOptionsLifetime, EachRecordLocksTheApplicationForItsLife)
+{
+    const int before = ZfxOleGetLockCount();
+    {
+        CRPMOptions a;
+        EXPECT_EQ(ZfxOleGetLockCount(), before + 1);
+        {
+            CRPMOptions b(a);
+            EXPECT_EQ(ZfxOleGetLockCount(), before + 2);
+            b = a;
+            EXPECT_EQ(ZfxOleGetLockCount(), before + 2);
+        }
+        EXPECT_EQ(ZfxOleGetLockCount(), before + 1);
+    }
+    EXPECT_EQ(ZfxOleGetLockCount(), before);
 }
 
 } // namespace
