@@ -1,0 +1,48 @@
+#pragma once
+// The base of every child project of a root project (model, DAQ, external
+// DAQ and analysis projects): the link to the root, the project number and
+// the announcements of elements to the project window.
+#include "core/elements/MElement.h"
+
+#include <QString>
+
+class CVARNOProject;
+
+class CBaseProject : public CMElement {
+    DECLARE_SERIAL(CBaseProject)
+public:
+    // No name, no owner, kind 0 (a project read from an archive).
+    CBaseProject();
+    CBaseProject(const QString& name, CMElement* owner, int kind);
+    ~CBaseProject() override = default;
+
+    virtual void SetRoot(CVARNOProject* root) { m_pRoot = root; }
+    virtual void SetID(int id) { m_nID = id; }
+    // The root project that holds this project (not the element root).
+    virtual CVARNOProject* GetRoot() const { return m_pRoot; }
+    virtual int GetID() const { return m_nID; }
+
+    // Whether the model project classes the subsystem as a structure, or
+    // as an acoustic space; FALSE without a root or model project.
+    virtual BOOL IsStructure(const QString& subsystemName) const;
+    virtual BOOL IsAcoustic(const QString& subsystemName) const;
+
+    // Announces an element that is already in this project's tree to the
+    // project window, on the tab of this project (the active tab when this
+    // project is not a child of its root), and marks the open project
+    // document modified. Gives the window's answer (0 without a window).
+    virtual LRESULT AddElementToTree(CMElement* element);
+    // Withdraws an element from the project window before it is deleted,
+    // and marks the open project document modified.
+    virtual LRESULT RemoveElementFromTree(CMElement* element);
+
+    // A version byte (1), the element part, then the project ID.
+    void Serialize(CArchive& ar) override;
+
+private:
+    void MarkDocumentModified() const;
+    int IndexInRoot() const;
+
+    CVARNOProject* m_pRoot = nullptr;
+    int m_nID = -1;
+};

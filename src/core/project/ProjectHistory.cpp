@@ -1,0 +1,88 @@
+#include "core/project/ProjectHistory.h"
+
+#include "platform/Archive.h"
+
+#include <memory>
+#include <vector>
+
+IMPLEMENT_SERIAL(CProjectHistory, CMElement, VERSIONABLE_SCHEMA | 2)
+
+CProjectHistory::CProjectHistory() : CMElement(QString(), nullptr, kOriginUnknown) {}
+
+CProjectHistory::CProjectHistory(const QString& name, int kind, CMElement* owner) : CMElement(name, owner, kind) {}
+
+QString CProjectHistory::GetStringProperty(int key) const
+{
+    return m_properties.GetString(key);
+}
+
+void CProjectHistory::SetStringProperty(int key, const QString& text)
+{
+    m_properties.SetString(key, text);
+}
+
+LONG CProjectHistory::GetLongProperty(int key) const
+{
+    return m_properties.GetLong(key);
+}
+
+void CProjectHistory::SetLongProperty(int key, LONG value)
+{
+    m_properties.SetLong(key, value);
+}
+
+QString CProjectHistory::GetFileName() const
+{
+    const QString path = GetStringProperty(kPathName);
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+int CProjectHistory::OriginOfAppName(const QString& appName)
+{
+    if (appName.contains(QLatin1String("QEV")))
+        return kOriginQEV;
+    if (appName.contains(QLatin1String("ZIRAD")))
+        return kOriginZIRAD;
+    if (appName.contains(QLatin1String("PELTRA")))
+        return kOriginPELTRA;
+    if (appName.contains(QLatin1String("TRA")))
+        return kOriginTRA;
+    return kOriginUnknown;
+}
+
+void CProjectHistory::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        m_properties.Serialize(ar);
+        CMElement::Serialize(ar);
+        return;
+    }
+    const UINT schema = ar.GetObjectSchema();
+    if (schema == 0xFFFFFFFFu || schema >= 2) {
+        CZuStdDataList properties;
+        properties.Serialize(ar);
+        CMElement::Serialize(ar);
+        m_properties = properties;
+        return;
+    }
+    // The old form: a count, then one record per older program.
+    DWORD n = 0;
+    ar >> n;
+    // Three strings of at least one byte and two 32-bit times.
+    ar.CheckCount(n, 3 + 4 + 4);
+    std::vector<std::unique_ptr<CProjectHistory>> entries;
+    for (DWORD i = 0; i < n; ++i) {
+        QString appName, version, path;
+        std::int32_t created = 0, modified = 0;
+        ar >> appName >> version >> path >> created >> modified;
+        auto entry = std::make_unique<CProjectHistory>(appName, OriginOfAppName(appName), this);
+        entry->SetStringProperty(kAppVersion, version);
+        entry->SetStringProperty(kPathName, path);
+        entry->SetLongProperty(kCreationDate, created);
+        entry->SetLongProperty(kModifiedDate, modified);
+        entries.push_back(std::move(entry));
+    }
+    for (auto& entry : entries)
+        AddChild(entry.release());
+}

@@ -1,0 +1,55 @@
+#pragma once
+// One entry of a project file's history: the program that wrote the file,
+// its version, the file's path and times. Older entries are its children.
+#include "core/elements/MElement.h"
+#include "core/elements/ZuStdData.h"
+
+#include <QString>
+
+class CProjectHistory : public CMElement, public IZuStdDataAccessor {
+    DECLARE_SERIAL(CProjectHistory)
+public:
+    // Property keys.
+    static constexpr int kPathName = 30;
+    static constexpr int kNote = 36;
+    static constexpr int kAppVersion = 39;
+    static constexpr int kCreationDate = 257;
+    static constexpr int kModifiedDate = 258;
+    static constexpr int kTRAModelName = 259;
+
+    // Origins (element kinds).
+    static constexpr int kOriginUnknown = -1;
+    static constexpr int kOriginQEV = 0;
+    static constexpr int kOriginZIRAD = 1;
+    static constexpr int kOriginTRA = 2;
+    static constexpr int kOriginPELTRA = 3;
+    static constexpr int kOriginThisProgram = 6;
+
+    // No name, kind -1, no owner.
+    CProjectHistory();
+    CProjectHistory(const QString& name, int kind, CMElement* owner);
+    ~CProjectHistory() override = default;
+
+    // Empty when absent.
+    QString GetStringProperty(int key) const;
+    // Changes the entry of that key or adds a string entry.
+    void SetStringProperty(int key, const QString& text);
+    // 0 when absent.
+    LONG GetLongProperty(int key) const;
+    void SetLongProperty(int key, LONG value);
+    // The file name and extension of the path property.
+    QString GetFileName() const;
+
+    CZuStdDataList* GetZuStdDataList() override { return &m_properties; }
+    const CZuStdDataList* GetZuStdDataList() const override { return &m_properties; }
+
+    // The origin of an application name found in an old history.
+    static int OriginOfAppName(const QString& appName);
+
+    // The property list, then the element part. Entries of the old form
+    // (schemas 0 and 1) are read as children of this entry.
+    void Serialize(CArchive& ar) override;
+
+private:
+    CZuStdDataList m_properties;
+};

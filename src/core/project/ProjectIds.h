@@ -1,0 +1,32 @@
+#pragma once
+// String ids and property keys of the project document and its file.
+#include "platform/Types.h"
+
+namespace ProjectIds {
+// Resource strings.
+constexpr UINT DeleteProjectQuestion = 6008;  // asked before a child project is deleted
+constexpr UINT ModelProjectNotDeletable = 6021;
+constexpr UINT NewProjectQuestion = 6035;
+constexpr UINT FileHeader = 6082;             // first string of a project file
+constexpr UINT OldProjectFile = 6113;         // a project file too old to be read
+constexpr UINT DataFolderFormat = 7046;       // the data folder inside a project folder
+constexpr UINT InfoFileVersion = 7059;        // the four program records of a file header
+constexpr UINT InfoModifiedTime = 7060;
+constexpr UINT InfoFileName = 7061;
+constexpr UINT InfoProductVersion = 7062;
+
+// Messages of the document framework.
+constexpr UINT FailedToOpenDocument = 0xF101;
+constexpr UINT FailedToSaveDocument = 0xF102;
+constexpr UINT AskToSave = 0xF103;
+constexpr UINT InvalidFileFormat = 0xF180;
+} // namespace ProjectIds
+
+// Keys of the document's property list: the program that last saved the file.
+namespace ProjectKeys {
+constexpr int AppName = 40;
+constexpr int ModuleFileName = 41;
+constexpr int ModuleTime = 42;
+constexpr int FileVersion = 43;
+constexpr int ProductVersion = 44;
+} // namespace ProjectKeys

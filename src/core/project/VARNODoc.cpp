@@ -1,0 +1,385 @@
+#include "core/project/VARNODoc.h"
+
+#include "core/measurement/DaqProject.h"
+#include "core/model/ModelProject.h"
+#include "core/project/BaseProject.h"
+#include "core/project/ProjectFolders.h"
+#include "core/project/ProjectIds.h"
+#include "core/project/ProjectWindow.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+#include "platform/ModuleInfo.h"
+#include "platform/Progress.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "platform/UiSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+IMPLEMENT_DYNCREATE(CVARNODoc, CObject)
+
+namespace {
+CVARNODoc* g_openDocument = nullptr;
+INewProjectHandler* g_newProjectHandler = nullptr;
+std::function<void()> g_closeExperimentDocuments;
+
+LONG Now()
+{
+    return static_cast<LONG>(CTime::GetCurrentTime().GetTime());
+}
+} // namespace
+
+CVARNODoc* GetOpenProjectDocument() { return g_openDocument; }
+
+void SetOpenProjectDocument(CVARNODoc* doc) { g_openDocument = doc; }
+
+QString ProjectAppName() { return ResString(Ids::AppTitle); }
+
+void CVARNODoc::SetNewProjectHandler(INewProjectHandler* handler) { g_newProjectHandler = handler; }
+
+void CVARNODoc::SetCloseExperimentDocumentsHook(std::function<void()> hook)
+{
+    g_closeExperimentDocuments = std::move(hook);
+}
+
+CVARNODoc::CVARNODoc()
+    : m_pHistory(std::make_unique<CProjectHistory>(ProjectAppName(), CProjectHistory::kOriginThisProgram, nullptr))
+{
+    m_project.SetDocument(this);
+    ResetHistory();
+}
+
+CVARNODoc::~CVARNODoc()
+{
+    if (g_openDocument == this)
+        g_openDocument = nullptr;
+    m_project.SetDocument(nullptr);
+}
+
+QString CVARNODoc::GetTitle() const
+{
+    const qsizetype cut = std::max(m_strPathName.lastIndexOf(QLatin1Char('/')), m_strPathName.lastIndexOf(QLatin1Char('\\')));
+    return m_strPathName.mid(cut + 1);
+}
+
+void CVARNODoc::ClearContents()
+{
+    m_project.DeleteAllProjects();
+    m_properties.DeleteAll();
+}
+
+void CVARNODoc::Serialize(CArchive& ar)
+{
+    Progress().Show();
+    try {
+        m_project.Serialize(ar);
+        SerializeProperties(ar);
+        SerializeHistory(ar);
+    } catch (...) {
+        Progress().Hide();
+        throw;
+    }
+    Progress().Hide();
+}
+
+void CVARNODoc::SerializeProperties(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        const CModuleInfo module = CModuleInfo::Current();
+        m_properties.SetString(ProjectKeys::AppName, ProjectAppName());
+        m_properties.SetString(ProjectKeys::ModuleFileName, module.GetFileName());
+        m_properties.SetLong(ProjectKeys::ModuleTime, static_cast<LONG>(module.GetModifiedTime()));
+        m_properties.SetString(ProjectKeys::FileVersion, module.GetFileVersionText());
+        m_properties.SetString(ProjectKeys::ProductVersion, module.GetProductVersionText());
+        m_properties.Serialize(ar);
+        return;
+    }
+    m_properties.DeleteAll();
+    try {
+        m_properties.Serialize(ar);
+    } catch (const CArchiveException&) {
+        // A file written before the list existed ends here.
+    }
+}
+
+void CVARNODoc::SerializeHistory(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ChainHistory(ar.GetFilePath());
+        ar.WriteObject(m_pHistory.get());
+        return;
+    }
+    if (m_properties.GetData(ProjectKeys::FileVersion)) {
+        std::unique_ptr<CProjectHistory> head(ar.ReadObjectAs<CProjectHistory>());
+        if (!head)
+            ar.Fail(CArchiveException::badClass, QStringLiteral("The project file has no history where one is required"));
+        if (head->GetOwner()) {
+            (void)head.release(); // it belongs to the tree that holds it
+            ar.Fail(CArchiveException::badIndex, QStringLiteral("The project file names an element of a tree as its history"));
+        }
+        m_project.CheckOwnership(ar);
+        head->SetStringProperty(CProjectHistory::kPathName, ar.GetFilePath());
+        m_pHistory = std::move(head);
+        return;
+    }
+    m_pHistory = std::make_unique<CProjectHistory>(QString(), CProjectHistory::kOriginUnknown, nullptr);
+    ResetHistory(ar.GetFilePath());
+}
+
+void CVARNODoc::ChainHistory(const QString& targetPath)
+{
+    const QString current = BaseNameOfPath(m_strPathName);
+    const QString target = BaseNameOfPath(targetPath);
+    const QString version = CModuleInfo::Current().GetFileVersionText();
+    if (!current.isEmpty() && current != target) {
+        auto entry = std::make_unique<CProjectHistory>(ProjectAppName(), CProjectHistory::kOriginThisProgram, nullptr);
+        entry->SetStringProperty(CProjectHistory::kAppVersion, version);
+        entry->SetStringProperty(CProjectHistory::kPathName, targetPath);
+        const LONG now = Now();
+        entry->SetLongProperty(CProjectHistory::kCreationDate, now);
+        entry->SetLongProperty(CProjectHistory::kModifiedDate, now);
+        entry->AddChild(m_pHistory.release());
+        m_pHistory = std::move(entry);
+        return;
+    }
+    m_pHistory->SetStringProperty(CProjectHistory::kAppVersion, version);
+    m_pHistory->SetStringProperty(CProjectHistory::kPathName, targetPath);
+    m_pHistory->SetLongProperty(CProjectHistory::kModifiedDate, Now());
+}
+
+void CVARNODoc::ResetHistory(const QString& path)
+{
+    m_pHistory->SetName(ProjectAppName());
+    m_pHistory->SetKind(CProjectHistory::kOriginThisProgram);
+    m_pHistory->SetStringProperty(CProjectHistory::kAppVersion, CModuleInfo::Current().GetFileVersionText());
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.exists()) {
+        const QDateTime modified = info.lastModified();
+        // Where the file system keeps no birth time, the file was last
+        // made at its modification time.
+        QDateTime created = info.birthTime();
+        if (!created.isValid())
+            created = modified;
+        m_pHistory->SetStringProperty(CProjectHistory::kPathName, path);
+        m_pHistory->SetLongProperty(CProjectHistory::kCreationDate, static_cast<LONG>(created.toSecsSinceEpoch()));
+        m_pHistory->SetLongProperty(CProjectHistory::kModifiedDate, static_cast<LONG>(modified.toSecsSinceEpoch()));
+        return;
+    }
+    const LONG now = Now();
+    m_pHistory->SetLongProperty(CProjectHistory::kCreationDate, now);
+    m_pHistory->SetLongProperty(CProjectHistory::kModifiedDate, now);
+}
+
+void CVARNODoc::ReportSaveLoadException(const QString& path, const CException& e, bool saving) const
+{
+    if (dynamic_cast<const CUserException*>(&e))
+        return;
+    UINT id = saving ? ProjectIds::FailedToSaveDocument : ProjectIds::FailedToOpenDocument;
+    if (!saving && dynamic_cast<const CArchiveException*>(&e))
+        id = ProjectIds::InvalidFileFormat;
+    QString text = ResString(id);
+    if (!path.isEmpty())
+        text += QStringLiteral("\n") + path;
+    if (!e.Message().isEmpty())
+        text += QStringLiteral("\n") + e.Message();
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL CVARNODoc::OnNewDocument()
+{
+    // The framework's step: an empty document without a file.
+    ClearContents();
+    m_strPathName.clear();
+    SetModifiedFlag(FALSE);
+
+    if (AfxMessageBox(ProjectIds::NewProjectQuestion, MB_ICONQUESTION | MB_YESNO) != IDYES)
+        return FALSE;
+    INewProjectHandler* handler = g_newProjectHandler;
+    if (!handler)
+        return FALSE;
+    QString folder, name;
+    if (!handler->AskNewProject(folder, name))
+        return FALSE;
+    CModelProject* model = handler->ImportModel(*this);
+    if (!model) {
+        SetOpenProjectDocument(nullptr);
+        return FALSE;
+    }
+    AddProjectTab(model);
+    handler->OpenModelView(model);
+    SetOpenProjectDocument(this);
+    // Nothing is on disk yet: a save that fails leaves the project to be saved later.
+    SetModifiedFlag(TRUE);
+    DoSave(QDir::cleanPath(Sprintf("%s/%s/%s.vrn", {folder, name, name})), TRUE);
+    handler->UpdateFrameTitle();
+    return TRUE;
+}
+
+BOOL CVARNODoc::OnOpenDocument(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ReportSaveLoadException(path, CFileException(CFileException::fileNotFound, path, file.errorString()), false);
+        return FALSE;
+    }
+    ClearContents();
+    SetModifiedFlag(TRUE);
+    try {
+        CArchive ar(&file, CArchive::load, path);
+        ar.m_pDocument = this;
+        Serialize(ar);
+    } catch (const CException& e) {
+        m_project.ReleaseLoadScratch();
+        ClearContents();
+        SetModifiedFlag(FALSE);
+        ReportSaveLoadException(path, e, false);
+        return FALSE;
+    }
+    m_project.ReleaseLoadScratch();
+    SetModifiedFlag(FALSE);
+    m_strPathName = path;
+
+    AddProjectTabs();
+    SetOpenProjectDocument(this);
+    if (IProjectWindow* window = ProjectWindow())
+        window->ActivateTab(0);
+    MakeProjectDataFolder(path);
+    return TRUE;
+}
+
+BOOL CVARNODoc::OnSaveDocument(const QString& path)
+{
+    MakeProjectDataFolder(path);
+
+    // The history head as it was, to be put back when the save fails.
+    CProjectHistory* head = m_pHistory.get();
+    const CZuStdDataList headProperties = *head->GetZuStdDataList();
+    auto restoreHistory = [&] {
+        if (m_pHistory.get() != head) {
+            std::unique_ptr<CProjectHistory> chained(m_pHistory.release());
+            chained->DeleteChild(head, FALSE);
+            head->SetOwner(nullptr);
+            m_pHistory.reset(head);
+        }
+        *head->GetZuStdDataList() = headProperties;
+    };
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        ReportSaveLoadException(path, CFileException(CFileException::accessDenied, path, file.errorString()), true);
+        return FALSE;
+    }
+    try {
+        CArchive ar(&file, CArchive::store, path);
+        ar.m_pDocument = this;
+        Serialize(ar);
+        ar.Close();
+    } catch (const CException& e) {
+        file.cancelWriting();
+        restoreHistory();
+        ReportSaveLoadException(path, e, true);
+        return FALSE;
+    }
+    if (!file.commit()) {
+        restoreHistory();
+        ReportSaveLoadException(path, CFileException(CFileException::generic, path, file.errorString()), true);
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CVARNODoc::OnCloseDocument()
+{
+    if (g_closeExperimentDocuments)
+        g_closeExperimentDocuments();
+    // The tabs and their tree items go before the elements they show.
+    if (IProjectWindow* window = ProjectWindow())
+        window->RemoveAllTabs();
+    m_project.DeleteAllProjects();
+    if (g_openDocument == this)
+        g_openDocument = nullptr;
+}
+
+BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)
+{
+    QString target = path;
+    if (target.isEmpty()) {
+        FilePrompt prompt;
+        prompt.open = false;
+        prompt.defaultExtension = QStringLiteral("vrn");
+        prompt.fileName = m_strPathName.isEmpty() ? GetTitle() : m_strPathName;
+        const QStringList chosen = Ui().AskFileNames(prompt);
+        if (chosen.isEmpty())
+            return FALSE;
+        target = chosen.first();
+    }
+    if (!OnSaveDocument(target))
+        return FALSE;
+    if (replace)
+        m_strPathName = target;
+    return TRUE;
+}
+
+BOOL CVARNODoc::DoFileSave()
+{
+    return DoSave(m_strPathName, TRUE);
+}
+
+BOOL CVARNODoc::SaveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    const int answer = AfxMessageBox(FormatResString(ProjectIds::AskToSave, {GetTitle()}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return FALSE;
+    if (answer == IDYES)
+        return DoFileSave();
+    return TRUE;
+}
+
+int CVARNODoc::AddProjectTabs()
+{
+    for (int i = 0; i < m_project.GetProjectCount(); ++i)
+        AddProjectTab(m_project.GetProjectAt(i));
+    return m_project.GetProjectCount();
+}
+
+CDaqProject* CVARNODoc::AddDaqProject()
+{
+    CDaqProject* project = m_project.AddDaqProject();
+    AddProjectTab(project);
+    SetModifiedFlag(TRUE);
+    return project;
+}
+
+BOOL CVARNODoc::DeleteProject(int index)
+{
+    if (index == 0) {
+        AfxMessageBox(ProjectIds::ModelProjectNotDeletable, MB_OK);
+        return FALSE;
+    }
+    if (index < 0 || index >= m_project.GetProjectCount())
+        return FALSE;
+    if (AfxMessageBox(ProjectIds::DeleteProjectQuestion, MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+        return FALSE;
+    if (IProjectWindow* window = ProjectWindow())
+        window->RemoveTab(index);
+    m_project.RemoveProjectAt(index);
+    SetModifiedFlag(TRUE);
+    return TRUE;
+}
+
+void CVARNODoc::RemoveProject(CBaseProject* project)
+{
+    const int index = m_project.IndexOfProject(project);
+    if (index < 0)
+        return;
+    if (IProjectWindow* window = ProjectWindow())
+        window->RemoveTab(index);
+    m_project.RemoveProjectAt(index);
+    SetModifiedFlag(TRUE);
+}

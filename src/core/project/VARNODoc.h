@@ -1,0 +1,141 @@
+#pragma once
+// The project document: the root project, the property list that records
+// the program that last wrote the file, and the history chain. It opens,
+// saves and closes the project file (.vrn). Questions and file prompts go
+// through the UI sink, window updates through the project window, progress
+// through the progress sink.
+#include "core/elements/ZuStdData.h"
+#include "core/project/ProjectHistory.h"
+#include "core/project/VARNOProject.h"
+#include "platform/Object.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CArchive;
+class CBaseProject;
+class CDaqProject;
+class CException;
+class CModelProject;
+class CVARNODoc;
+
+// The steps of making a new project that need the application: the
+// new-project dialog, the model import and the windows shown afterwards.
+class INewProjectHandler {
+public:
+    virtual ~INewProjectHandler() = default;
+    // Asks for the parent folder and the name of the new project; false
+    // when cancelled.
+    virtual bool AskNewProject(QString& folder, QString& name) = 0;
+    // Makes the model project of the document's root project; null when
+    // the import failed or was cancelled.
+    virtual CModelProject* ImportModel(CVARNODoc& doc) = 0;
+    // Shows the model of the new project.
+    virtual void OpenModelView(CModelProject*) {}
+    // Refreshes the main window's title.
+    virtual void UpdateFrameTitle() {}
+};
+
+class CVARNODoc : public CObject {
+    DECLARE_DYNCREATE(CVARNODoc)
+public:
+    CVARNODoc();
+    ~CVARNODoc() override;
+    CVARNODoc(const CVARNODoc&) = delete;
+    CVARNODoc& operator=(const CVARNODoc&) = delete;
+
+    // The document's file; empty before the first save or open.
+    const QString& GetPathName() const { return m_strPathName; }
+    void SetPathName(const QString& path) { m_strPathName = path; }
+    // The file name of the path (empty without one).
+    QString GetTitle() const;
+    BOOL IsModified() const { return m_bModified; }
+    void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified ? TRUE : FALSE; }
+
+    // The root project, the property list, then the history as one object,
+    // between showing and hiding the progress pane.
+    void Serialize(CArchive& ar) override;
+
+    // New project: the question, the new-project steps of the installed
+    // handler, the model project's tab, then the first save into
+    // "<folder>/<name>/<name>.vrn". FALSE when nothing was made.
+    BOOL OnNewDocument();
+    // Reads a project file. On success the document takes the path, gets
+    // one tab per child project, becomes the open project document, shows
+    // its first tab and makes its data folder. On failure the error is
+    // shown and the document holds no project.
+    BOOL OnOpenDocument(const QString& path);
+    // Makes the data folder, then writes the file: into a temporary file
+    // beside it, which replaces the old file only when it was written
+    // completely. Clears the modified flag on success; shows the error and
+    // leaves the history as it was on failure.
+    BOOL OnSaveDocument(const QString& path);
+    // Closes the experiment documents, removes every tab, deletes the child
+    // projects and gives up the open-project-document slot.
+    void OnCloseDocument();
+    // Saves under a path (asked for when empty); with replace the document
+    // takes the path afterwards.
+    BOOL DoSave(const QString& path, BOOL replace = TRUE);
+    // Saves under the document's path, asking for one when it has none.
+    BOOL DoFileSave();
+    // Asks whether to save a modified document; FALSE when the user
+    // cancelled or the save failed.
+    BOOL SaveModified();
+
+    CVARNOProject* GetProject() { return &m_project; }
+    const CVARNOProject* GetProject() const { return &m_project; }
+    CHSEAOptions* GetHSEAOptions() { return m_project.GetHSEAOptions(); }
+    CProjectHistory* GetProjectHistory() const { return m_pHistory.get(); }
+    CZuStdDataList* GetProperties() { return &m_properties; }
+    const CZuStdDataList* GetProperties() const { return &m_properties; }
+    int IndexOfProject(const CBaseProject* project) const { return m_project.IndexOfProject(project); }
+
+    // One tab per child project, in child order; gives the child count.
+    int AddProjectTabs();
+    // A new DAQ project with its tab; the document is marked modified.
+    CDaqProject* AddDaqProject();
+    // Deletes the child at that index after the question 6008; the model
+    // project (index 0) is refused with message 6021. The tab goes before
+    // the project is deleted. TRUE when the project was deleted.
+    BOOL DeleteProject(int index);
+    // Removes and deletes that child project, its tab first.
+    void RemoveProject(CBaseProject* project);
+
+    // Storing sets keys 40 to 44 to the running program's values, then
+    // writes the list; loading reads it, and a list that cannot be read is
+    // left empty.
+    void SerializeProperties(CArchive& ar);
+    // Storing chains or updates the history, then writes its head; loading
+    // reads the head when the property list has key 43, otherwise starts a
+    // fresh history from the file's own times.
+    void SerializeHistory(CArchive& ar);
+    // Before a save to targetPath: a new head entry when the file name
+    // changes, otherwise the head is updated.
+    void ChainHistory(const QString& targetPath);
+    // Resets the head to the running program; with a readable file its
+    // path and times, otherwise the current time.
+    void ResetHistory(const QString& path = QString());
+
+    // The application's new-project steps (not owned; null removes them).
+    static void SetNewProjectHandler(INewProjectHandler* handler);
+    // Closes the open experiment documents when a project closes.
+    static void SetCloseExperimentDocumentsHook(std::function<void()> hook);
+
+private:
+    void ClearContents();
+    void ReportSaveLoadException(const QString& path, const CException& e, bool saving) const;
+
+    CVARNOProject m_project;
+    CZuStdDataList m_properties;
+    std::unique_ptr<CProjectHistory> m_pHistory;
+    QString m_strPathName;
+    BOOL m_bModified = FALSE;
+};
+
+// The application's open project document, or null.
+CVARNODoc* GetOpenProjectDocument();
+void SetOpenProjectDocument(CVARNODoc* doc);
+
+// The application name written into the history and the property list.
+QString ProjectAppName();

@@ -1,0 +1,443 @@
+#include "core/project/VARNOProject.h"
+
+#include "core/acquisition/DAQConfig.h"
+#include "core/acquisition/OmraChDB.h"
+#include "core/analysis/AnalysisProject.h"
+#include "core/elements/MElement.h"
+#include "core/measurement/DaqProject.h"
+#include "core/model/ModelProject.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/SensorProject.h"
+#include "core/planning/TLXSensorMapList.h"
+#include "core/project/BaseProject.h"
+#include "core/project/ProjectIdentifier.h"
+#include "core/project/ProjectIds.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+#include "platform/Messages.h"
+#include "platform/Progress.h"
+#include "platform/Resources.h"
+#include "platform/Time.h"
+#include "platform/UiSink.h"
+
+#include <algorithm>
+#include <set>
+
+IMPLEMENT_SERIAL(CVARNOProject, CObject, VERSIONABLE_SCHEMA | 0)
+
+namespace {
+
+// Sets the element library's progress message for the life of the object.
+class ProgressMessageScope {
+public:
+    explicit ProgressMessageScope(UINT id) { CMElement::sm_messageID = id; }
+    ~ProgressMessageScope() { CMElement::sm_messageID = 0; }
+    ProgressMessageScope(const ProgressMessageScope&) = delete;
+    ProgressMessageScope& operator=(const ProgressMessageScope&) = delete;
+};
+
+// Reads the object items of one root block: each must be present, of its
+// class, and an object of its own (not one that another item or tree
+// already holds).
+class ItemReader {
+public:
+    explicit ItemReader(CArchive& ar) : m_ar(ar) {}
+
+    template <class T>
+    std::unique_ptr<T> Read(const char* what)
+    {
+        CObject* ob = m_ar.ReadObject(T::ThisClass());
+        if (!ob)
+            m_ar.Fail(CArchiveException::badClass,
+                      QStringLiteral("The project file has no %1 where one is required").arg(QLatin1String(what)));
+        if (!m_taken.insert(ob).second)
+            m_ar.Fail(CArchiveException::badIndex,
+                      QStringLiteral("The project file names one object as two records (%1)").arg(QLatin1String(what)));
+        if (auto* e = dynamic_cast<CMElement*>(ob); e && e->GetOwner())
+            m_ar.Fail(CArchiveException::badIndex,
+                      QStringLiteral("The project file names an element of a tree as its %1").arg(QLatin1String(what)));
+        return std::unique_ptr<T>(static_cast<T*>(ob));
+    }
+
+private:
+    CArchive& m_ar;
+    std::set<const CObject*> m_taken;
+};
+
+// Takes an element back out of a tree that a damaged archive put it in;
+// true when it was in one.
+bool DetachFromOwner(CMElement* e)
+{
+    CMElement* owner = e ? e->GetOwner() : nullptr;
+    if (!owner)
+        return false;
+    owner->DeleteChild(e, FALSE);
+    e->SetOwner(nullptr);
+    return true;
+}
+
+} // namespace
+
+CVARNOProject::CVARNOProject()
+    : m_pid(CUUID::CreateNew())
+    , m_pSensorProject(std::make_unique<CSensorProject>())
+    , m_pDAQConfig(std::make_unique<CDAQConfig>())
+    , m_pOmraChDB(std::make_unique<COmraChDB>())
+    , m_pSensorMapList(std::make_unique<CTLXSensorMapList>())
+    , m_pSensorAssignment(std::make_unique<CSensorAssignment>())
+{
+    m_omraLists.push_back(std::make_unique<CTLXOmraList>());
+}
+
+CVARNOProject::~CVARNOProject()
+{
+    DeleteAllProjects();
+}
+
+void CVARNOProject::Append(CBaseProject* project)
+{
+    project->SetRoot(this);
+    project->SetID(m_nNextProjectNo);
+    m_projects.emplace_back(project);
+    ++m_nNextProjectNo;
+}
+
+CDaqProject* CVARNOProject::AddDaqProject()
+{
+    auto* p = new CDaqProject(Sprintf("DAQ%d", {m_nNextProjectNo}));
+    p->SetChannelCount(m_nChannelCount);
+    Append(p);
+    return p;
+}
+
+int CVARNOProject::AddProject(CBaseProject* project)
+{
+    if (project && IndexOfProject(project) < 0)
+        Append(project);
+    return m_nNextProjectNo;
+}
+
+int CVARNOProject::RemoveProjectAt(int index)
+{
+    if (index >= 0 && index < GetProjectCount())
+        m_projects.erase(m_projects.begin() + index);
+    return index;
+}
+
+int CVARNOProject::RemoveProject(CBaseProject* project)
+{
+    const int index = IndexOfProject(project);
+    if (index >= 0)
+        m_projects.erase(m_projects.begin() + index);
+    return index;
+}
+
+void CVARNOProject::DeleteAllProjects()
+{
+    std::vector<std::unique_ptr<CBaseProject>> projects;
+    projects.swap(m_projects);
+    projects.clear();
+}
+
+CBaseProject* CVARNOProject::GetProjectAt(int index) const
+{
+    return index >= 0 && index < GetProjectCount() ? m_projects[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+int CVARNOProject::IndexOfProject(const CBaseProject* project) const
+{
+    if (!project)
+        return -1;
+    for (std::size_t i = 0; i < m_projects.size(); ++i) {
+        if (m_projects[i].get() == project)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+CBaseProject* CVARNOProject::FindProjectByID(int id) const
+{
+    if (id < 0)
+        return nullptr;
+    for (const auto& p : m_projects) {
+        if (p->GetID() == id)
+            return p.get();
+    }
+    return nullptr;
+}
+
+CModelProject* CVARNOProject::GetModelProject() const
+{
+    return m_projects.empty() ? nullptr : dynamic_cast<CModelProject*>(m_projects.front().get());
+}
+
+const CZuSubsystemTable* CVARNOProject::GetModelSubsystemTable() const
+{
+    const CModelProject* model = GetModelProject();
+    return model ? model->GetSubsystemTable() : nullptr;
+}
+
+BOOL CVARNOProject::HasSubsystem(const QString& name) const
+{
+    return m_sourceSubsystems.Names().contains(name) ? TRUE : FALSE;
+}
+
+BOOL CVARNOProject::IsStructure(const QString& name) const
+{
+    const CModelProject* model = GetModelProject();
+    return model ? model->IsStructure(name) : FALSE;
+}
+
+BOOL CVARNOProject::IsAcoustic(const QString& name) const
+{
+    const CModelProject* model = GetModelProject();
+    return model ? model->IsAcoustic(name) : FALSE;
+}
+
+int CVARNOProject::GetSubsystemType(QString& name, BOOL append) const
+{
+    const CModelProject* model = GetModelProject();
+    return model ? model->GetSubsystemType(name, append) : -1;
+}
+
+CDaqProject* CVARNOProject::GetDaqProject(int n) const
+{
+    if (n < 0)
+        return nullptr;
+    for (const auto& p : m_projects) {
+        if (auto* daq = dynamic_cast<CDaqProject*>(p.get()); daq && n-- == 0)
+            return daq;
+    }
+    return nullptr;
+}
+
+int CVARNOProject::GetDaqProjects(CMElementList& list) const
+{
+    for (const auto& p : m_projects) {
+        if (auto* daq = dynamic_cast<CDaqProject*>(p.get()))
+            list.Add(daq);
+    }
+    return list.GetSize();
+}
+
+int CVARNOProject::GetAnalysisProjects(CMElementList& list) const
+{
+    for (const auto& p : m_projects) {
+        if (auto* analysis = dynamic_cast<CAnalysisProject*>(p.get()))
+            list.Add(analysis);
+    }
+    return list.GetSize();
+}
+
+CTLXOmraListArray CVARNOProject::GetOmraLists() const
+{
+    CTLXOmraListArray lists;
+    for (const auto& l : m_omraLists)
+        lists.push_back(l.get());
+    return lists;
+}
+
+void CVARNOProject::SetChannelCount(int n)
+{
+    m_nChannelCount = n;
+    for (const auto& p : m_projects) {
+        if (auto* daq = dynamic_cast<CDaqProject*>(p.get()))
+            daq->SetChannelCount(n);
+    }
+}
+
+BOOL CVARNOProject::SerializeHeader(CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar << ResString(ProjectIds::FileHeader);
+    else
+        ar.ReadString();
+    return TRUE;
+}
+
+void CVARNOProject::SerializeInfo(CArchive& ar)
+{
+    if (ar.IsLoading()) {
+        for (int i = 0; i < 4; ++i)
+            ar.ReadString();
+        return;
+    }
+    const CModuleInfo module = CModuleInfo::Current();
+    ar << FormatResString(ProjectIds::InfoFileName, {module.GetFileName()});
+    ar << FormatResString(ProjectIds::InfoModifiedTime, {CTime(module.GetModifiedTime()).Format("%m/%d/%Y(%H:%M:%S)")});
+    ar << FormatResString(ProjectIds::InfoFileVersion, {module.GetFileVersionText()});
+    ar << FormatResString(ProjectIds::InfoProductVersion, {module.GetProductVersionText()});
+}
+
+void CVARNOProject::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        Store(ar);
+    else
+        Load(ar);
+}
+
+void CVARNOProject::Store(CArchive& ar)
+{
+    SerializeHeader(ar);
+    SerializeInfo(ar);
+    SerializePID(ar, m_pid);
+    ar << kVersion;
+    ar.WriteObject(&m_HSEAOptions);
+    ar << static_cast<DWORD>(m_nNextProjectNo);
+
+    int work = GetProjectCount();
+    for (const auto& p : m_projects)
+        work += p->GetAllChildCount();
+    Progress().SetRange(0, work & 0xFFFF, 1);
+    ProgressMessageScope steps(Msg::ProgressStep);
+
+    ar << static_cast<DWORD>(m_projects.size());
+    for (const auto& p : m_projects) {
+        Progress().SetText(Sprintf("Storing [%s]...", {p->GetName()}));
+        ar.WriteObject(p.get());
+    }
+    ar << m_strTargetSubsystem;
+    ar.WriteObject(&m_sourceSubsystems);
+    ar.WriteObject(m_pSensorProject.get());
+    ar.WriteObject(m_pDAQConfig.get());
+    ar.WriteObject(m_pOmraChDB.get());
+    ar << static_cast<DWORD>(m_nChannelCount);
+    ar << static_cast<DWORD>(m_omraLists.size());
+    for (const auto& l : m_omraLists)
+        ar.WriteObject(l.get());
+    ar.WriteObject(m_pSensorMapList.get());
+    ar.WriteObject(m_pSensorAssignment.get());
+    m_properties.Serialize(ar);
+}
+
+void CVARNOProject::Load(CArchive& ar)
+{
+    m_loadScratch.clear();
+    ProgressMessageScope noSteps(0);
+    ItemReader items(ar);
+
+    SerializeHeader(ar);
+    SerializeInfo(ar);
+    CPID pid;
+    SerializePID(ar, pid);
+    BYTE version = 0;
+    ar >> version;
+    if (version < kOldestVersion) {
+        AfxMessageBox(ProjectIds::OldProjectFile);
+        ar.Fail(CArchiveException::badSchema,
+                QStringLiteral("The project file has version %1, older than this program reads").arg(version));
+    }
+
+    auto options = items.Read<CHSEAOptions>("HSEA options");
+    DWORD nextNumber = 0;
+    ar >> nextNumber;
+
+    DWORD n = 0;
+    ar >> n;
+    // Every child takes at least a two-byte tag.
+    ar.CheckCount(n, 2);
+    Progress().SetRange(0, static_cast<int>(n & 0xFFFF), 1);
+    Progress().SetText(QStringLiteral("Loading..."));
+    std::vector<std::unique_ptr<CBaseProject>> children;
+    for (DWORD i = 0; i < n; ++i) {
+        auto child = items.Read<CBaseProject>("child project");
+        child->SetRoot(this);
+        children.push_back(std::move(child));
+        Progress().Step();
+    }
+
+    QString target;
+    ar >> target;
+    auto sources = items.Read<CZuSubsystemTable>("source subsystem table");
+    auto sensorProject = items.Read<CSensorProject>("sensor project");
+    auto daqConfig = items.Read<CDAQConfig>("acquisition settings");
+
+    std::unique_ptr<COmraChDB> channelDB;
+    int channelCount = m_nChannelCount;
+    if (version >= 5) {
+        channelDB = items.Read<COmraChDB>("channel database");
+        DWORD count = 0;
+        ar >> count;
+        channelCount = static_cast<std::int32_t>(count);
+    } else {
+        for (const auto& c : children) {
+            if (auto* daq = dynamic_cast<CDaqProject*>(c.get())) {
+                channelCount = daq->GetChannelCount();
+                break;
+            }
+        }
+    }
+
+    std::vector<std::unique_ptr<CTLXOmraList>> unitLists;
+    bool allUnitLists = false;
+    std::unique_ptr<CTLXSensorMapList> sensorMaps;
+    std::unique_ptr<CSensorAssignment> assignment;
+    if (version == 7) {
+        unitLists.push_back(items.Read<CTLXOmraList>("unit list"));
+    } else if (version >= 8) {
+        DWORD m = 0;
+        ar >> m;
+        ar.CheckCount(m, 2);
+        for (DWORD i = 0; i < m; ++i)
+            unitLists.push_back(items.Read<CTLXOmraList>("unit list"));
+        allUnitLists = true;
+    }
+    if (version >= 7) {
+        sensorMaps = items.Read<CTLXSensorMapList>("sensor map list");
+        assignment = items.Read<CSensorAssignment>("sensor assignment");
+    }
+
+    CZuStdDataList properties;
+    if (version >= 6)
+        properties.Serialize(ar);
+
+    // A later record may have taken an earlier one into its tree.
+    bool taken = DetachFromOwner(sensorProject.get());
+    for (const auto& c : children)
+        taken = DetachFromOwner(c.get()) || taken;
+    if (taken)
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("The project file names a project record twice"));
+
+    // Everything was read: take it over.
+    m_pid = pid;
+    m_HSEAOptions.Copy(*options);
+    m_nNextProjectNo = static_cast<std::int32_t>(nextNumber);
+    m_projects.swap(children);
+    children.clear();
+    m_strTargetSubsystem = target;
+    m_sourceSubsystems = *sources;
+    m_pSensorProject = std::move(sensorProject);
+    m_pDAQConfig = std::move(daqConfig);
+    if (channelDB)
+        m_pOmraChDB = std::move(channelDB);
+    m_nChannelCount = channelCount;
+    if (allUnitLists) {
+        m_omraLists.swap(unitLists);
+    } else if (!unitLists.empty()) {
+        if (m_omraLists.empty())
+            m_omraLists.push_back(std::move(unitLists.front()));
+        else
+            m_omraLists.front() = std::move(unitLists.front());
+    }
+    if (sensorMaps)
+        m_pSensorMapList = std::move(sensorMaps);
+    m_pSensorMapList->SetOmraLists(GetOmraLists());
+    if (assignment)
+        m_pSensorAssignment = std::move(assignment);
+    if (version >= 6)
+        m_properties = properties;
+    m_loadScratch.push_back(std::move(options));
+    m_loadScratch.push_back(std::move(sources));
+
+    m_pSensorAssignment->AddSubsystems(GetModelSubsystemTable());
+}
+
+void CVARNOProject::CheckOwnership(CArchive& ar)
+{
+    bool taken = DetachFromOwner(m_pSensorProject.get());
+    for (const auto& p : m_projects)
+        taken = DetachFromOwner(p.get()) || taken;
+    if (taken)
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("The project file names a project record twice"));
+}

@@ -1,0 +1,147 @@
+#pragma once
+// The root of one project: the ordered child projects (model, DAQ, external
+// DAQ and analysis projects), the source and target subsystem choice, the
+// HSEA options, the project identifier and the records of the acquisition
+// side. It is written first in the project file.
+#include "core/elements/ZuStdData.h"
+#include "core/elements/ZuStringList.h"
+#include "core/model/HSEAOptions.h"
+#include "core/planning/TLXOmraList.h"
+#include "platform/ModuleInfo.h"
+#include "platform/Object.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class CArchive;
+class CBaseProject;
+class CDaqProject;
+class CModelProject;
+class CMElementList;
+class CSensorProject;
+class CDAQConfig;
+class COmraChDB;
+class CTLXSensorMapList;
+class CSensorAssignment;
+class CVARNODoc;
+
+class CVARNOProject : public CObject, public IZuStdDataAccessor {
+    DECLARE_SERIAL(CVARNOProject)
+public:
+    // The version byte this program writes, and the oldest it reads.
+    static constexpr BYTE kVersion = 8;
+    static constexpr BYTE kOldestVersion = 4;
+    static constexpr int kDefaultChannelCount = 16;
+
+    CVARNOProject();
+    ~CVARNOProject() override;
+    CVARNOProject(const CVARNOProject&) = delete;
+    CVARNOProject& operator=(const CVARNOProject&) = delete;
+
+    // The document that holds this root (not owned), told of changes.
+    void SetDocument(CVARNODoc* doc) { m_pDocument = doc; }
+    CVARNODoc* GetDocument() const { return m_pDocument; }
+
+    // Child projects. Every new child gets this root and the next project
+    // number as its ID, is appended, and the number is raised by one.
+    CDaqProject* AddDaqProject();
+    // Adds an existing project (one read from an export file); gives the
+    // raised number.
+    int AddProject(CBaseProject* project);
+    // Deletes the child at that index; an index outside the list changes
+    // nothing. Gives the index.
+    int RemoveProjectAt(int index);
+    // Deletes that child; gives its former index, or -1 when it is null or
+    // not a child.
+    int RemoveProject(CBaseProject* project);
+    void DeleteAllProjects();
+
+    int GetProjectCount() const { return static_cast<int>(m_projects.size()); }
+    CBaseProject* GetProjectAt(int index) const;
+    int IndexOfProject(const CBaseProject* project) const;
+    // Null for a negative ID or when no child has it.
+    CBaseProject* FindProjectByID(int id) const;
+    int GetNextProjectNumber() const { return m_nNextProjectNo; }
+
+    // Child 0 when it is a model project.
+    CModelProject* GetModelProject() const;
+    // The model project's subsystem table; null without a model project.
+    const CZuSubsystemTable* GetModelSubsystemTable() const;
+    // The source subsystems.
+    CZuSubsystemTable* GetSubsystemTable() { return &m_sourceSubsystems; }
+    const CZuSubsystemTable* GetSubsystemTable() const { return &m_sourceSubsystems; }
+    QString GetTargetSubsystem() const { return m_strTargetSubsystem; }
+    void SetTargetSubsystem(const QString& name) { m_strTargetSubsystem = name; }
+    // TRUE when the name is one of the source subsystems (exact comparison).
+    BOOL HasSubsystem(const QString& name) const;
+    // Asked of the model project; FALSE (type -1) without one.
+    BOOL IsStructure(const QString& name) const;
+    BOOL IsAcoustic(const QString& name) const;
+    int GetSubsystemType(QString& name, BOOL append) const;
+
+    // The n-th DAQ project (external ones included), or null.
+    CDaqProject* GetDaqProject(int n) const;
+    // Append the DAQ projects, respectively the analysis projects, in child
+    // order; give the list's size.
+    int GetDaqProjects(CMElementList& list) const;
+    int GetAnalysisProjects(CMElementList& list) const;
+
+    CHSEAOptions* GetHSEAOptions() { return &m_HSEAOptions; }
+    CSensorProject* GetSensorProject() const { return m_pSensorProject.get(); }
+    CDAQConfig* GetDAQConfig() const { return m_pDAQConfig.get(); }
+    COmraChDB* GetOmraChDB() const { return m_pOmraChDB.get(); }
+    CTLXOmraListArray GetOmraLists() const;
+    CTLXSensorMapList* GetSensorMapList() const { return m_pSensorMapList.get(); }
+    CSensorAssignment* GetSensorAssignment() const { return m_pSensorAssignment.get(); }
+    const CPID& GetPID() const { return m_pid; }
+    void SetPID(const CPID& pid) { m_pid = pid; }
+
+    int GetChannelCount() const { return m_nChannelCount; }
+    // Sets the root's channel count and that of every DAQ project.
+    void SetChannelCount(int n);
+
+    CZuStdDataList* GetZuStdDataList() override { return &m_properties; }
+    const CZuStdDataList* GetZuStdDataList() const override { return &m_properties; }
+
+    // The root block of the project file. Loading reads every record into
+    // a temporary and takes them over only when the whole block was read;
+    // an empty or wrong object in any object item fails the read.
+    void Serialize(CArchive& ar) override;
+    // The header string (read and discarded when loading); always TRUE.
+    virtual BOOL SerializeHeader(CArchive& ar);
+    // The four records of the running program (read and discarded when loading).
+    virtual void SerializeInfo(CArchive& ar);
+
+    // Fails the archive when an element this root owns has been taken into
+    // another element's tree by a later part of the same archive (the
+    // element is first taken back out of that tree).
+    void CheckOwnership(CArchive& ar);
+    // Frees what a load kept alive until its archive was done.
+    void ReleaseLoadScratch() { m_loadScratch.clear(); }
+
+private:
+    void Store(CArchive& ar);
+    void Load(CArchive& ar);
+    void Append(CBaseProject* project);
+
+    std::vector<std::unique_ptr<CBaseProject>> m_projects;
+    QString m_strTargetSubsystem;
+    CZuSubsystemTable m_sourceSubsystems;
+    CHSEAOptions m_HSEAOptions;
+    int m_nNextProjectNo = 0;
+    CPID m_pid;
+    std::unique_ptr<CSensorProject> m_pSensorProject;
+    std::unique_ptr<CDAQConfig> m_pDAQConfig;
+    std::unique_ptr<COmraChDB> m_pOmraChDB;
+    int m_nChannelCount = kDefaultChannelCount;
+    CZuStdDataList m_properties;
+    std::vector<std::unique_ptr<CTLXOmraList>> m_omraLists;
+    std::unique_ptr<CTLXSensorMapList> m_pSensorMapList;
+    std::unique_ptr<CSensorAssignment> m_pSensorAssignment;
+
+    CVARNODoc* m_pDocument = nullptr;
+    // Objects read only to be copied, kept until their archive is done so
+    // that a later reference to them in the same archive never dangles.
+    std::vector<std::unique_ptr<CObject>> m_loadScratch;
+};

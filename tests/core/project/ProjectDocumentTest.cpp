@@ -1,0 +1,510 @@
+// The project document: open, save and close of project files, their
+// history chain and folders, and the failures that must leave nothing half
+// done behind.
+#include "ProjectTestSupport.h"
+
+#include "core/acquisition/OmraChDB.h"
+#include "core/analysis/AnalysisProject.h"
+#include "core/measurement/DaqProject.h"
+#include "core/model/ModelProject.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/project/ProjectFolders.h"
+#include "core/project/ProjectIds.h"
+#include "core/project/VARNODoc.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace project_test;
+using testing_support::Bytes;
+
+// A child project whose archive form fails while storing when told to.
+class CFailingProject : public CBaseProject {
+    DECLARE_SERIAL(CFailingProject)
+public:
+    CFailingProject() = default;
+    explicit CFailingProject(const QString& name) : CBaseProject(name, nullptr, 0) {}
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring() && fail)
+            ar.Fail(CArchiveException::generic, QStringLiteral("disk full"));
+        CBaseProject::Serialize(ar);
+    }
+    bool fail = false;
+};
+IMPLEMENT_SERIAL(CFailingProject, CBaseProject, VERSIONABLE_SCHEMA | 0)
+
+namespace {
+
+class ProjectDocument : public ::testing::Test {
+protected:
+    ProjectDocument() : m_window(), m_scope(&m_window) {}
+    ~ProjectDocument() override { SetOpenProjectDocument(nullptr); }
+
+    QString Path(const QString& relative) const { return env.tempPath() + QLatin1Char('/') + relative; }
+
+    // A document with a model project, two DAQ projects (one external) and
+    // an analysis project with a small element tree.
+    std::unique_ptr<CVARNODoc> MakeProject()
+    {
+        auto doc = std::make_unique<CVARNODoc>();
+        CVARNOProject* root = doc->GetProject();
+        root->AddProject(new CModelProject(QStringLiteral("Model")));
+        CDaqProject* daq = root->AddDaqProject();
+        auto* group = new CMElement(QStringLiteral("S1P2"), nullptr, 72);
+        daq->AddChild(group);
+        group->AddChild(new CMElement(QStringLiteral("01"), nullptr, 84));
+        root->AddProject(new CExtUFDaqProject(QStringLiteral("DAQ2")));
+        root->AddProject(new CAnalysisProject(QStringLiteral("Analysis3")));
+        root->SetTargetSubsystem(QStringLiteral("Cabin-"));
+        root->GetSubsystemTable()->Add(QStringLiteral("Engine-F"));
+        root->SetChannelCount(24);
+        auto* item = new COmraChDB::CItem;
+        item->SetSubsystem(QStringLiteral("Floor-F"));
+        item->SetOmraSerial(QStringLiteral("S123"));
+        item->SetChannel(1);
+        item->SetSensorId(QStringLiteral("A-1"));
+        root->GetOmraChDB()->GetItemList()->Add(item);
+        root->GetOmraLists()[0]->SetText(3, 2, QStringLiteral("Unit 7"));
+        root->GetHSEAOptions()->SetSolver(1);
+        doc->GetProperties()->SetString(77, QStringLiteral("kept"));
+        return doc;
+    }
+
+    testing_support::TestEnvironment env;
+    FixedProgram program;
+    RecordingProjectWindow m_window;
+    ScopedProjectWindow m_scope;
+};
+
+QStringList ChildNames(const CVARNOProject& root)
+{
+    QStringList names;
+    for (int i = 0; i < root.GetProjectCount(); ++i)
+        names << root.GetProjectAt(i)->GetName();
+    return names;
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST_F(ProjectDocument, ProjectWithChildrenRoundTripsThroughAFile)
+{
+    auto doc = MakeProject();
+    const QString path = Path("Parent/Car/Car.vrn");
+    ASSERT_TRUE(doc->DoSave(path, TRUE));
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_FALSE(doc->IsModified());
+
+    CVARNODoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path));
+    const CVARNOProject& root = *opened.GetProject();
+    EXPECT_EQ(ChildNames(root), (QStringList{"Model", "DAQ1", "DAQ2", "Analysis3"}));
+    EXPECT_NE(root.GetModelProject(), nullptr);
+    EXPECT_NE(dynamic_cast<CExtUFDaqProject*>(root.GetProjectAt(2)), nullptr);
+    EXPECT_EQ(root.GetProjectAt(2)->GetKind(), 1);
+    EXPECT_NE(dynamic_cast<CAnalysisProject*>(root.GetProjectAt(3)), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(root.GetProjectAt(i)->GetID(), i);
+        EXPECT_EQ(root.GetProjectAt(i)->GetRoot(), &root);
+    }
+    EXPECT_EQ(root.GetNextProjectNumber(), 4);
+    const CMElement* group = root.GetProjectAt(1)->GetChild(0);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetKind(), 72);
+    ASSERT_EQ(group->GetChildCount(), 1);
+    EXPECT_EQ(group->GetChild(0)->GetName(), "01");
+    EXPECT_EQ(root.GetTargetSubsystem(), "Cabin-");
+    EXPECT_EQ(root.GetSubsystemTable()->Names(), QStringList{"Engine-F"});
+    EXPECT_EQ(root.GetChannelCount(), 24);
+    ASSERT_EQ(root.GetOmraChDB()->GetItemList()->GetSize(), 1);
+    EXPECT_EQ(*root.GetOmraChDB()->GetItemList()->GetAt(0), *doc->GetProject()->GetOmraChDB()->GetItemList()->GetAt(0));
+    EXPECT_EQ(root.GetOmraLists()[0]->GetText(3, 2), "Unit 7");
+    EXPECT_EQ(opened.GetProject()->GetHSEAOptions()->GetSolver(), 1);
+    EXPECT_EQ(root.GetPID(), doc->GetProject()->GetPID());
+
+    // The property list holds the saving program and what it held before.
+    const CZuStdDataList& props = *opened.GetProperties();
+    EXPECT_EQ(props.GetString(ProjectKeys::AppName), "VARNO");
+    EXPECT_EQ(props.GetString(ProjectKeys::ModuleFileName), "varno");
+    EXPECT_EQ(props.GetLong(ProjectKeys::ModuleTime), FixedProgram::kModuleTime);
+    EXPECT_EQ(props.GetString(ProjectKeys::FileVersion), "2.1.1 build(40)");
+    EXPECT_EQ(props.GetString(ProjectKeys::ProductVersion), "2.1.0 build(7)");
+    EXPECT_EQ(props.GetString(77), "kept");
+
+    // Opening gives one tab per child, shows the first and registers the document.
+    EXPECT_EQ(m_window.tabs, (QStringList{"Model", "DAQ1", "DAQ2", "Analysis3"}));
+    EXPECT_EQ(m_window.activeTab, 0);
+    EXPECT_EQ(GetOpenProjectDocument(), &opened);
+    EXPECT_EQ(opened.GetPathName(), path);
+    EXPECT_FALSE(opened.IsModified());
+    EXPECT_EQ(GetProjectFolder(), Path("Parent/Car/"));
+    EXPECT_EQ(GetProjectDataFolder(), Path("Parent/Car/Data"));
+    EXPECT_EQ(opened.GetProjectHistory()->GetStringProperty(CProjectHistory::kPathName), path);
+}
+
+TEST_F(ProjectDocument, EverySaveWritesTheSavingProgramOverOlderValues)
+{
+    const QString path = Path("p.vrn");
+    WriteFile(path, ProjectFileV8());
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.GetProperties()->GetString(ProjectKeys::FileVersion), "1.0.0 build(1)");
+    EXPECT_EQ(doc.GetProperties()->GetLong(ProjectKeys::ModuleTime), 1000);
+    ASSERT_TRUE(doc.DoSave(path, TRUE));
+
+    CVARNODoc again;
+    ASSERT_TRUE(again.OnOpenDocument(path));
+    const CZuStdDataList& props = *again.GetProperties();
+    EXPECT_EQ(props.GetString(ProjectKeys::FileVersion), "2.1.1 build(40)");
+    EXPECT_EQ(props.GetLong(ProjectKeys::ModuleTime), FixedProgram::kModuleTime);
+    EXPECT_EQ(props.GetDataCount(ProjectKeys::FileVersion), 1);
+    EXPECT_EQ(props.GetCount(), 5);
+}
+
+TEST_F(ProjectDocument, HistoryChainsOnlyWhenTheFileNameChanges)
+{
+    auto doc = MakeProject();
+    ASSERT_TRUE(doc->DoSave(Path("A/A.vrn"), TRUE));
+    // The first save updates the entry made with the document.
+    const CProjectHistory* first = doc->GetProjectHistory();
+    EXPECT_EQ(first->GetChildCount(), 0);
+    EXPECT_EQ(first->GetKind(), 6);
+    EXPECT_EQ(first->GetName(), "VARNO");
+    EXPECT_EQ(first->GetStringProperty(CProjectHistory::kPathName), Path("A/A.vrn"));
+    EXPECT_EQ(first->GetStringProperty(CProjectHistory::kAppVersion), "2.1.1 build(40)");
+
+    // Another folder, or another extension alone: still the same entry.
+    ASSERT_TRUE(doc->DoSave(Path("Other/A/A.vrn"), TRUE));
+    ASSERT_TRUE(doc->DoSave(Path("Other/A/A.bak"), TRUE));
+    EXPECT_EQ(doc->GetProjectHistory(), first);
+    EXPECT_EQ(first->GetChildCount(), 0);
+
+    // Save-as under another name: one new head with the old head below it.
+    ASSERT_TRUE(doc->DoSave(Path("B/B.vrn"), TRUE));
+    const CProjectHistory* head = doc->GetProjectHistory();
+    ASSERT_NE(head, first);
+    ASSERT_EQ(head->GetChildCount(), 1);
+    EXPECT_EQ(head->GetChild(0), first);
+    EXPECT_EQ(first->GetOwner(), head);
+    EXPECT_EQ(head->GetStringProperty(CProjectHistory::kPathName), Path("B/B.vrn"));
+    EXPECT_EQ(head->GetKind(), 6);
+    EXPECT_NE(head->GetLongProperty(CProjectHistory::kCreationDate), 0);
+
+    // The chain is stored and read back with its shape.
+    CVARNODoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(Path("B/B.vrn")));
+    const CProjectHistory* read = opened.GetProjectHistory();
+    ASSERT_EQ(read->GetChildCount(), 1);
+    EXPECT_EQ(read->GetChild(0)->GetChildCount(), 0);
+    EXPECT_EQ(static_cast<const CProjectHistory*>(read->GetChild(0))->GetStringProperty(CProjectHistory::kPathName),
+              Path("Other/A/A.bak"));
+}
+
+TEST_F(ProjectDocument, FileEndingAfterTheRootBlockLoadsWithFreshHistory)
+{
+    const QString path = Path("Old/Old.vrn");
+    QDir().mkpath(Path("Old"));
+    WriteFile(path, ProjectFileV4());
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(1500000000, Qt::UTC);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const QDateTime birth = QFileInfo(path).birthTime();
+
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.GetProject()->GetProjectCount(), 1);
+    EXPECT_EQ(doc.GetProperties()->GetCount(), 0);
+    EXPECT_EQ(doc.GetProperties()->GetData(ProjectKeys::FileVersion), nullptr);
+    const CProjectHistory* history = doc.GetProjectHistory();
+    EXPECT_EQ(history->GetChildCount(), 0);
+    EXPECT_EQ(history->GetKind(), 6);
+    EXPECT_EQ(history->GetName(), "VARNO");
+    EXPECT_EQ(history->GetStringProperty(CProjectHistory::kPathName), path);
+    EXPECT_EQ(history->GetLongProperty(CProjectHistory::kModifiedDate), 1500000000);
+    // The creation time is the file's birth time, or where the file system
+    // keeps none, its modification time (never 0).
+    const qint64 created = birth.isValid() ? birth.toSecsSinceEpoch() : 1500000000;
+    EXPECT_EQ(history->GetLongProperty(CProjectHistory::kCreationDate), created);
+}
+
+TEST_F(ProjectDocument, DataFolderIsMadeOnOpenAndBeforeSave)
+{
+    auto doc = MakeProject();
+    ASSERT_TRUE(doc->DoSave(Path("New/Deep/Car/Car.vrn"), TRUE));
+    EXPECT_TRUE(QFileInfo(Path("New/Deep/Car/Data")).isDir());
+
+    QDir().mkpath(Path("Plain"));
+    WriteFile(Path("Plain/p.vrn"), ProjectFileV8());
+    ASSERT_FALSE(QFileInfo::exists(Path("Plain/Data")));
+    CVARNODoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(Path("Plain/p.vrn")));
+    EXPECT_TRUE(QFileInfo(Path("Plain/Data")).isDir());
+}
+
+TEST_F(ProjectDocument, FoldersAreEmptyWithoutAnOpenProject)
+{
+    SetOpenProjectDocument(nullptr);
+    EXPECT_EQ(GetProjectFolder(), "");
+    EXPECT_EQ(GetProjectDataFolder(), "");
+    CVARNODoc unsaved;
+    SetOpenProjectDocument(&unsaved);
+    EXPECT_EQ(GetProjectFolder(), "");
+    EXPECT_EQ(GetProjectDataFolder(), "");
+    EXPECT_FALSE(MakeProjectDataFolder(QString()));
+}
+
+TEST_F(ProjectDocument, FileThatFailsToOpenLeavesNoDocumentBehind)
+{
+    const QByteArray good = ProjectFileV8();
+    const QByteArray wrongClass = Bytes().newClass(1, "CZuStringList").u16(0);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty file", QByteArray()},
+        {"ends inside the header", good.left(20)},
+        {"ends inside the children", good.left(good.indexOf("DAQ3") + 2)},
+        {"ends inside the history", good.left(good.size() - 3)},
+        {"wrong class for the sensor project", ProjectFileV8({{"sensors", wrongClass}})},
+        {"wrong class for the history", ProjectFileV8({{"history", wrongClass}})},
+        {"no history object", ProjectFileV8({{"history", Bytes().u16(0)}})},
+        // The history takes the model project (object 4) into its tree.
+        {"history adopts a project",
+         ProjectFileV8({{"history", Bytes().newClass(2, "CProjectHistory").u16(0).str("V").i32(6).u16(1).u16(4)}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.ui().Clear();
+        m_window.calls.clear();
+        SetOpenProjectDocument(nullptr);
+        const QString path = Path("bad.vrn");
+        WriteFile(path, c.bytes);
+
+        CVARNODoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(path));
+        EXPECT_EQ(doc.GetProject()->GetProjectCount(), 0);
+        EXPECT_TRUE(m_window.calls.isEmpty()) << m_window.calls.join(", ").toStdString();
+        EXPECT_EQ(GetOpenProjectDocument(), nullptr);
+        EXPECT_EQ(doc.GetPathName(), "");
+        EXPECT_FALSE(env.progress().Visible());
+        ASSERT_EQ(env.ui().Calls().size(), 1u);
+        EXPECT_TRUE(env.ui().Calls()[0].text.startsWith(ResString(ProjectIds::InvalidFileFormat)))
+            << env.ui().Calls()[0].text.toStdString();
+    }
+
+    // A file that cannot be opened at all.
+    env.ui().Clear();
+    CVARNODoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(Path("missing.vrn")));
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_TRUE(env.ui().Calls()[0].text.startsWith(ResString(ProjectIds::FailedToOpenDocument)));
+}
+
+TEST_F(ProjectDocument, FailedSaveKeepsTheOldFileAndTheHistory)
+{
+    auto doc = MakeProject();
+    const QString path = Path("Keep/Keep.vrn");
+    ASSERT_TRUE(doc->DoSave(path, TRUE));
+    const QByteArray before = ReadFile(path);
+    ASSERT_FALSE(before.isEmpty());
+
+    auto* failing = new CFailingProject(QStringLiteral("Broken"));
+    doc->GetProject()->AddProject(failing);
+    doc->SetModifiedFlag(TRUE);
+    failing->fail = true;
+    const CProjectHistory* head = doc->GetProjectHistory();
+    const LONG modifiedBefore = head->GetLongProperty(CProjectHistory::kModifiedDate);
+    env.ui().Clear();
+
+    EXPECT_FALSE(doc->DoSave(path, TRUE));
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(FilesIn(Path("Keep")), QStringList{"Keep.vrn"});
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_TRUE(env.ui().Calls()[0].text.startsWith(ResString(ProjectIds::FailedToSaveDocument)));
+    EXPECT_FALSE(env.progress().Visible());
+
+    // A failed save-as leaves no history entry for a file that was never written.
+    EXPECT_FALSE(doc->DoSave(Path("Keep/Other.vrn"), TRUE));
+    EXPECT_EQ(doc->GetProjectHistory(), head);
+    EXPECT_EQ(head->GetChildCount(), 0);
+    EXPECT_EQ(head->GetOwner(), nullptr);
+    EXPECT_EQ(head->GetStringProperty(CProjectHistory::kPathName), path);
+    EXPECT_EQ(head->GetLongProperty(CProjectHistory::kModifiedDate), modifiedBefore);
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_FALSE(QFileInfo::exists(Path("Keep/Other.vrn")));
+
+    // Once the fault is gone the save goes through.
+    failing->fail = false;
+    EXPECT_TRUE(doc->DoSave(path, TRUE));
+    EXPECT_NE(ReadFile(path), before);
+}
+
+TEST_F(ProjectDocument, SaveWithoutAPathAsksForOne)
+{
+    auto doc = MakeProject();
+    EXPECT_FALSE(doc->DoFileSave()); // the prompt is cancelled
+    env.ui().QueueFiles({Path("Asked.vrn")});
+    EXPECT_TRUE(doc->DoFileSave());
+    EXPECT_EQ(doc->GetPathName(), Path("Asked.vrn"));
+    EXPECT_TRUE(QFileInfo::exists(Path("Asked.vrn")));
+}
+
+TEST_F(ProjectDocument, TabsGoBeforeTheProjectsTheyShow)
+{
+    auto doc = MakeProject();
+    m_window.SetRoot(doc->GetProject());
+
+    env.ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(doc->DeleteProject(2));
+    EXPECT_EQ(doc->GetProject()->GetProjectCount(), 4);
+
+    env.ui().QueueAnswer(IDOK);
+    doc->SetModifiedFlag(FALSE);
+    EXPECT_TRUE(doc->DeleteProject(2));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(ChildNames(*doc->GetProject()), (QStringList{"Model", "DAQ1", "Analysis3"}));
+
+    doc->RemoveProject(doc->GetProject()->GetProjectAt(2));
+    EXPECT_EQ(ChildNames(*doc->GetProject()), (QStringList{"Model", "DAQ1"}));
+
+    SetOpenProjectDocument(doc.get());
+    doc->OnCloseDocument();
+    EXPECT_EQ(doc->GetProject()->GetProjectCount(), 0);
+    EXPECT_EQ(GetOpenProjectDocument(), nullptr);
+    EXPECT_EQ(m_window.calls,
+              (QStringList{"remove-tab 2 (4 projects)", "remove-tab 2 (3 projects)", "remove-all-tabs (2 projects)"}));
+}
+
+TEST_F(ProjectDocument, ModelProjectCannotBeDeleted)
+{
+    auto doc = MakeProject();
+    EXPECT_FALSE(doc->DeleteProject(0));
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, ResString(ProjectIds::ModelProjectNotDeletable));
+    EXPECT_EQ(doc->GetProject()->GetProjectCount(), 4);
+    EXPECT_TRUE(m_window.calls.isEmpty());
+}
+
+TEST_F(ProjectDocument, AddDaqProjectGivesItsTabAndMarksTheDocument)
+{
+    auto doc = MakeProject();
+    CDaqProject* daq = doc->AddDaqProject();
+    EXPECT_EQ(daq->GetName(), "DAQ4");
+    EXPECT_EQ(daq->GetChannelCount(), 24);
+    EXPECT_EQ(m_window.tabs, QStringList{"DAQ4"});
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ProjectDocument, SaveQuestionOfAModifiedDocument)
+{
+    auto doc = MakeProject();
+    ASSERT_TRUE(doc->DoSave(Path("Q.vrn"), TRUE));
+    EXPECT_TRUE(doc->SaveModified()); // unmodified: no question
+    EXPECT_EQ(env.ui().Calls().size(), 0u);
+
+    doc->SetModifiedFlag(TRUE);
+    env.ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(doc->SaveModified());
+    env.ui().QueueAnswer(IDNO);
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_TRUE(doc->IsModified());
+    env.ui().QueueAnswer(IDYES);
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(env.ui().Calls()[0].text, "Save changes to Q.vrn?");
+}
+
+namespace {
+
+// Makes the model project directly instead of the dialog and importer.
+class DirectNewProject : public INewProjectHandler {
+public:
+    bool AskNewProject(QString& f, QString& n) override
+    {
+        asked = true;
+        f = folder;
+        n = name;
+        return !cancel;
+    }
+    CModelProject* ImportModel(CVARNODoc& doc) override
+    {
+        if (failImport)
+            return nullptr;
+        auto* model = new CModelProject(QStringLiteral("Model"));
+        doc.GetProject()->AddProject(model);
+        return model;
+    }
+    void OpenModelView(CModelProject* model) override { shown = model->GetName(); }
+
+    QString folder, name, shown;
+    bool asked = false, cancel = false, failImport = false;
+};
+
+} // namespace
+
+TEST_F(ProjectDocument, NewProjectIsMadeAndSavedIntoItsFolder)
+{
+    DirectNewProject handler;
+    handler.folder = Path("Projects");
+    handler.name = QStringLiteral("Engine");
+    CVARNODoc::SetNewProjectHandler(&handler);
+
+    CVARNODoc doc;
+    env.ui().QueueAnswer(IDYES);
+    const BOOL made = doc.OnNewDocument();
+    CVARNODoc::SetNewProjectHandler(nullptr);
+    ASSERT_TRUE(made);
+    const QString path = Path("Projects/Engine/Engine.vrn");
+    EXPECT_EQ(doc.GetPathName(), path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo(Path("Projects/Engine/Data")).isDir());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(GetOpenProjectDocument(), &doc);
+    EXPECT_EQ(m_window.tabs, QStringList{"Model"});
+    EXPECT_EQ(handler.shown, "Model");
+    EXPECT_EQ(doc.GetProjectHistory()->GetChildCount(), 0);
+    EXPECT_EQ(doc.GetProject()->GetModelProject()->GetID(), 0);
+}
+
+TEST_F(ProjectDocument, NewProjectStopsAtEveryRefusal)
+{
+    DirectNewProject handler;
+    handler.folder = Path("P");
+    handler.name = QStringLiteral("N");
+    CVARNODoc::SetNewProjectHandler(&handler);
+    {
+        CVARNODoc doc;
+        env.ui().QueueAnswer(IDNO);
+        EXPECT_FALSE(doc.OnNewDocument());
+        EXPECT_FALSE(handler.asked);
+    }
+    {
+        handler.cancel = true;
+        CVARNODoc doc;
+        EXPECT_FALSE(doc.OnNewDocument()); // the question defaults to Yes
+        EXPECT_TRUE(handler.asked);
+        handler.cancel = false;
+    }
+    {
+        handler.failImport = true;
+        CVARNODoc other;
+        SetOpenProjectDocument(&other);
+        CVARNODoc doc;
+        EXPECT_FALSE(doc.OnNewDocument());
+        EXPECT_EQ(GetOpenProjectDocument(), nullptr);
+    }
+    CVARNODoc::SetNewProjectHandler(nullptr);
+    EXPECT_FALSE(QFileInfo::exists(Path("P")));
+    EXPECT_TRUE(m_window.calls.isEmpty());
+}

@@ -1,0 +1,368 @@
+// The root project: its file block, numbering of child projects, lookups
+// and the announcements of elements to the project window.
+#include "ProjectTestSupport.h"
+
+#include "core/acquisition/DAQConfig.h"
+#include "core/acquisition/OmraChDB.h"
+#include "core/analysis/AnalysisProject.h"
+#include "core/measurement/DaqProject.h"
+#include "core/model/ModelProject.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/SensorProject.h"
+#include "core/planning/TLXSensorMapList.h"
+#include "core/project/ProjectIdentifier.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+
+#include <gtest/gtest.h>
+
+using namespace project_test;
+using testing_support::Bytes;
+
+namespace {
+
+const char* kPidText = "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9";
+
+CVARNOProject* LoadRoot(CVARNOProject& root, const QByteArray& bytes)
+{
+    testing_support::Load(bytes, [&](CArchive& ar) { root.Serialize(ar); }, false);
+    return &root;
+}
+
+} // namespace
+
+TEST(RootProjectFile, HeaderStringsIdentifierAndVersionComeFirst)
+{
+    testing_support::TestEnvironment env;
+    FixedProgram program;
+    CVARNOProject root;
+    root.SetPID(CPID(CUUID::FromString(QString::fromLatin1(kPidText))));
+
+    const QByteArray bytes = testing_support::Store([&](CArchive& ar) { root.Serialize(ar); });
+
+    const QByteArray expected = Bytes()
+                                    .str("VARNO Project File")
+                                    .str("Program: varno")
+                                    .str("Program date: 01/02/2024(03:04:05)")
+                                    .str("File version: 2.1.1 build(40)")
+                                    .str("Product version: 2.1.0 build(7)")
+                                    .str("PID:0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9")
+                                    .u8(8)
+                                    .newClass(5, "CHSEAOptions");
+    ASSERT_GE(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.left(expected.size()).toHex(' ').toStdString(), expected.toHex(' ').toStdString());
+}
+
+TEST(RootProjectFile, StoringReportsProgressPerChildAndElement)
+{
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+    root.AddProject(new CModelProject(QStringLiteral("Model")));
+    CDaqProject* daq = root.AddDaqProject();
+    daq->AddChild(new CMElement(QStringLiteral("A"), nullptr, 70));
+    daq->AddChild(new CMElement(QStringLiteral("B"), nullptr, 70));
+
+    testing_support::Store([&](CArchive& ar) { root.Serialize(ar); });
+
+    // The range counts two children and their two elements; every element
+    // written steps once, the sensor project and its three folders too.
+    EXPECT_EQ(env.progress().Upper(), 4);
+    EXPECT_EQ(env.progress().StepSize(), 1);
+    EXPECT_EQ(env.progress().Steps(), 8);
+    EXPECT_EQ(env.progress().Texts(), (std::vector<QString>{"Storing [Model]...", "Storing [DAQ1]..."}));
+    EXPECT_EQ(CMElement::sm_messageID, 0u);
+}
+
+TEST(RootProjectFile, Version8BlockLoadsEveryRecord)
+{
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+    const QByteArray file = ProjectFileV8();
+    testing_support::Load(file, [&](CArchive& ar) { root.Serialize(ar); }, false);
+
+    EXPECT_EQ(root.GetPID().ToString(), QString::fromLatin1(kPidText));
+    EXPECT_EQ(root.GetHSEAOptions()->GetSolver(), 1);
+    EXPECT_EQ(root.GetHSEAOptions()->GetDlfConstraint(), 1);
+    EXPECT_EQ(root.GetHSEAOptions()->GetKeepClfReciprocity(), 1);
+    EXPECT_EQ(root.GetHSEAOptions()->GetAveragingMode(), 1);
+    EXPECT_EQ(root.GetNextProjectNumber(), 5);
+    ASSERT_EQ(root.GetProjectCount(), 2);
+    ASSERT_NE(root.GetModelProject(), nullptr);
+    auto* daq = dynamic_cast<CDaqProject*>(root.GetProjectAt(1));
+    ASSERT_NE(daq, nullptr);
+    EXPECT_EQ(daq->GetName(), "DAQ3");
+    EXPECT_EQ(daq->GetID(), 3);
+    EXPECT_EQ(daq->GetRoot(), &root);
+    ASSERT_EQ(daq->GetChildCount(), 1);
+    EXPECT_EQ(daq->GetChild(0)->GetKind(), 70);
+    EXPECT_EQ(root.FindProjectByID(3), daq);
+    EXPECT_EQ(root.GetTargetSubsystem(), "Cabin-");
+    EXPECT_EQ(root.GetSubsystemTable()->Names(), (QStringList{"Engine-F", "Floor-F"}));
+    EXPECT_TRUE(root.HasSubsystem("Floor-F"));
+    EXPECT_FALSE(root.HasSubsystem("floor-F"));
+    EXPECT_EQ(root.GetChannelCount(), 24);
+    ASSERT_EQ(root.GetOmraChDB()->GetItemList()->GetSize(), 1);
+    EXPECT_EQ(root.GetOmraChDB()->GetItemList()->GetAt(0)->GetSensorId(), "A-1");
+    const CTLXOmraListArray lists = root.GetOmraLists();
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0]->GetText(0, 1), "U1");
+    EXPECT_EQ(lists[1]->GetSystemNo(), 1);
+    EXPECT_EQ(root.GetSensorMapList()->GetOmraLists(), lists);
+    EXPECT_EQ(root.GetZuStdDataList()->GetString(39), "#@Other 1.0");
+}
+
+TEST(RootProjectFile, Version4BlockKeepsTheNewRecords)
+{
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+    root.GetZuStdDataList()->SetString(39, "kept?");
+    testing_support::Load(ProjectFileV4(), [&](CArchive& ar) { root.Serialize(ar); });
+
+    ASSERT_EQ(root.GetProjectCount(), 1);
+    EXPECT_EQ(root.GetHSEAOptions()->GetClfConstraint(), 1);
+    EXPECT_EQ(root.GetHSEAOptions()->GetSymmetricCopy(), 1);
+    // Below version 5: no DAQ project, so the count stays 16.
+    EXPECT_EQ(root.GetChannelCount(), 16);
+    EXPECT_EQ(root.GetOmraChDB()->GetItemList()->GetSize(), 0);
+    ASSERT_EQ(root.GetOmraLists().size(), 1u);
+    EXPECT_EQ(root.GetOmraLists()[0]->GetText(0, 0), "");
+    EXPECT_EQ(root.GetSensorMapList()->GetCount(), 0);
+    EXPECT_EQ(root.GetSensorAssignment()->GetCount(), 0);
+    // Below version 6 the list is not part of the block and keeps what it held.
+    EXPECT_EQ(root.GetZuStdDataList()->GetString(39), "kept?");
+}
+
+TEST(RootProjectFile, VersionBelow4IsRefusedWithMessage6113)
+{
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+    const QByteArray bytes = Bytes().str("h").str("").str("").str("").str("").str("PID:").u8(3);
+    try {
+        LoadRoot(root, bytes);
+        FAIL() << "a version-3 block was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
+    }
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, ResString(6113));
+}
+
+TEST(RootProjectFile, EveryObjectItemMustBePresentAndOfItsClass)
+{
+    testing_support::TestEnvironment env;
+    const QByteArray nullTag = Bytes().u16(0);
+    const QByteArray wrongClass = Bytes().newClass(1, "CZuStringList").u16(0);
+    const std::vector<std::pair<std::string, QByteArray>> cases = {
+        {"options", nullTag},
+        {"options", wrongClass},
+        {"children", Bytes().u32(1).u16(0)},
+        {"children", Bytes().u32(1).raw(wrongClass)},
+        {"sources", nullTag},
+        {"sources", wrongClass},
+        {"sensors", nullTag},
+        {"sensors", Bytes().newClass(1, "CMElement").str("S").i32(0).u16(0)},
+        {"daqconfig", nullTag},
+        {"daqconfig", wrongClass},
+        {"channeldb", nullTag},
+        {"channeldb", wrongClass},
+        {"unitlists", Bytes().u32(1).u16(0)},
+        {"unitlists", Bytes().u32(1).raw(wrongClass)},
+        {"sensormaps", nullTag},
+        {"sensormaps", wrongClass},
+        {"assignment", nullTag},
+        {"assignment", wrongClass},
+    };
+    for (const auto& [item, bytes] : cases) {
+        SCOPED_TRACE(item);
+        CVARNOProject root;
+        EXPECT_THROW(LoadRoot(root, ProjectFileV8({{item, bytes}})), CArchiveException);
+        // Nothing of the damaged block was taken over.
+        EXPECT_EQ(root.GetProjectCount(), 0);
+        EXPECT_EQ(root.GetNextProjectNumber(), 0);
+        EXPECT_EQ(root.GetChannelCount(), 16);
+        EXPECT_EQ(root.GetOmraLists().size(), 1u);
+    }
+}
+
+TEST(RootProjectFile, CountsBeyondTheFileAreRefusedBeforeAllocating)
+{
+    testing_support::TestEnvironment env;
+    for (const auto& [item, bytes] : std::vector<std::pair<std::string, QByteArray>>{
+             {"children", Bytes().u32(0x7FFFFFFF)},
+             {"unitlists", Bytes().u32(0xFFFFFFFF)},
+             {"channeldb", Bytes().newClass(0, "COmraChDB").i32(0x40000000)},
+             {"channeldb", Bytes().newClass(0, "COmraChDB").i32(-1)},
+             {"unitlists", Bytes().u32(1).newClass(2, "CTLXOmraList").u32(0x10000).u32(0x10000)},
+             {"assignment", Bytes().newClass(1, "CSensorAssignment").u32(0x20000000)},
+         }) {
+        SCOPED_TRACE(item);
+        CVARNOProject root;
+        EXPECT_THROW(LoadRoot(root, ProjectFileV8({{item, bytes}})), CArchiveException);
+    }
+}
+
+TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
+{
+    testing_support::TestEnvironment env;
+    // Object map of the fixture: 1 options class, 2 options, 3 model class,
+    // 4 model project, 5 DAQ class, 6 DAQ project ...; the second child
+    // refers back to the model project (index 4).
+    const QByteArray twice = Bytes().u32(2).newClass(0, "CModelProject").u8(1).str("Model").i32(0).u16(0).u32(0).u16(4);
+    CVARNOProject root;
+    EXPECT_THROW(LoadRoot(root, ProjectFileV8({{"children", twice}})), CArchiveException);
+    EXPECT_EQ(root.GetProjectCount(), 0);
+
+    // A child project taken into another child's tree.
+    const QByteArray adopted = Bytes()
+                                   .u32(2)
+                                   .newClass(0, "CModelProject").u8(1).str("Model").i32(0).u16(0).u32(0)
+                                   .newClass(0, "CDaqProject").u8(1).str("DAQ").i32(0).u16(1).u16(4).u32(1);
+    CVARNOProject root2;
+    EXPECT_THROW(LoadRoot(root2, ProjectFileV8({{"children", adopted}})), CArchiveException);
+    EXPECT_EQ(root2.GetProjectCount(), 0);
+}
+
+TEST(RootProject, NumbersOnlyGrowAndAreNeverReused)
+{
+    CVARNOProject root;
+    root.AddProject(new CModelProject(QStringLiteral("Model")));
+    CDaqProject* d1 = root.AddDaqProject();
+    CDaqProject* d2 = root.AddDaqProject();
+    EXPECT_EQ(d1->GetName(), "DAQ1");
+    EXPECT_EQ(d1->GetID(), 1);
+    EXPECT_EQ(d2->GetID(), 2);
+
+    EXPECT_EQ(root.RemoveProject(d1), 1);
+    EXPECT_EQ(root.FindProjectByID(1), nullptr);
+    CDaqProject* d3 = root.AddDaqProject();
+    EXPECT_EQ(d3->GetName(), "DAQ3");
+    EXPECT_EQ(d3->GetID(), 3);
+    EXPECT_EQ(root.GetNextProjectNumber(), 4);
+
+    // An imported project is renumbered.
+    auto* imported = new CAnalysisProject(QStringLiteral("Analysis0"));
+    imported->SetID(0);
+    EXPECT_EQ(root.AddProject(imported), 5);
+    EXPECT_EQ(imported->GetID(), 4);
+    EXPECT_EQ(imported->GetRoot(), &root);
+
+    // Removing outside the list changes nothing; the last child goes by index.
+    EXPECT_EQ(root.RemoveProjectAt(7), 7);
+    EXPECT_EQ(root.GetProjectCount(), 4);
+    EXPECT_EQ(root.RemoveProjectAt(3), 3);
+    EXPECT_EQ(root.RemoveProject(nullptr), -1);
+    EXPECT_EQ(root.AddDaqProject()->GetID(), 5);
+}
+
+TEST(RootProject, NumbersSurviveTheFile)
+{
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+    root.AddProject(new CModelProject(QStringLiteral("Model")));
+    root.AddDaqProject();
+    root.AddDaqProject();
+    root.RemoveProjectAt(2);
+    const QByteArray bytes = testing_support::Store([&](CArchive& ar) { root.Serialize(ar); });
+
+    CVARNOProject loaded;
+    testing_support::Load(bytes, [&](CArchive& ar) { loaded.Serialize(ar); });
+    EXPECT_EQ(loaded.GetNextProjectNumber(), 3);
+    EXPECT_EQ(loaded.AddDaqProject()->GetID(), 3);
+    EXPECT_EQ(loaded.GetPID(), root.GetPID());
+}
+
+TEST(RootProject, LookupsByKind)
+{
+    CVARNOProject root;
+    EXPECT_EQ(root.GetModelProject(), nullptr);
+    EXPECT_EQ(root.GetModelSubsystemTable(), nullptr);
+    root.AddProject(new CModelProject(QStringLiteral("Model")));
+    CDaqProject* d1 = root.AddDaqProject();
+    auto* ext = new CExtUFDaqProject(QStringLiteral("DAQ2"));
+    root.AddProject(ext);
+    auto* analysis = new CAnalysisProject(QStringLiteral("Analysis3"));
+    root.AddProject(analysis);
+
+    EXPECT_EQ(ext->GetKind(), 1);
+    EXPECT_EQ(root.GetDaqProject(0), d1);
+    EXPECT_EQ(root.GetDaqProject(1), ext);
+    EXPECT_EQ(root.GetDaqProject(2), nullptr);
+    EXPECT_EQ(root.GetDaqProject(-1), nullptr);
+    CMElementList daqs, analyses;
+    EXPECT_EQ(root.GetDaqProjects(daqs), 2);
+    EXPECT_EQ(root.GetAnalysisProjects(analyses), 1);
+    EXPECT_EQ(analyses[0], analysis);
+    EXPECT_EQ(root.FindProjectByID(-1), nullptr);
+    EXPECT_EQ(root.GetProjectAt(4), nullptr);
+    EXPECT_EQ(root.IndexOfProject(analysis), 3);
+
+    root.SetChannelCount(32);
+    EXPECT_EQ(d1->GetChannelCount(), 32);
+    EXPECT_EQ(ext->GetChannelCount(), 32);
+    EXPECT_EQ(root.AddDaqProject()->GetChannelCount(), 32);
+}
+
+TEST(BaseProject, OldVersionByteReadsNoProjectId)
+{
+    testing_support::TestEnvironment env;
+    const QByteArray v0 = Bytes().newClass(0, "CDaqProject").u8(0).str("DAQ").i32(0).u16(0);
+    const QByteArray v1 = Bytes().newClass(0, "CDaqProject").u8(1).str("DAQ").i32(0).u16(0).u32(7);
+    std::unique_ptr<CDaqProject> old, current;
+    testing_support::Load(v0, [&](CArchive& ar) { old = ar.ReadOwned<CDaqProject>(); });
+    testing_support::Load(v1, [&](CArchive& ar) { current = ar.ReadOwned<CDaqProject>(); });
+    EXPECT_EQ(old->GetID(), -1);
+    EXPECT_EQ(current->GetID(), 7);
+    EXPECT_EQ(current->GetName(), "DAQ");
+}
+
+TEST(BaseProject, ElementAnnouncementsGoToTheProjectsTabAndMarkTheDocumentModified)
+{
+    CVARNODoc doc;
+    CVARNOProject* root = doc.GetProject();
+    root->AddProject(new CModelProject(QStringLiteral("Model")));
+    CDaqProject* daq = root->AddDaqProject();
+    CMElement element(QStringLiteral("Result"), daq, 51);
+
+    RecordingProjectWindow window(root);
+    {
+        ScopedProjectWindow scope(&window);
+        EXPECT_EQ(daq->AddElementToTree(&element), 1);
+        EXPECT_TRUE(doc.IsModified());
+        doc.SetModifiedFlag(FALSE);
+        daq->RemoveElementFromTree(&element);
+        EXPECT_TRUE(doc.IsModified());
+
+        // A project that is not a child of its root uses the active tab.
+        CDaqProject loose(QStringLiteral("Loose"));
+        loose.SetRoot(root);
+        loose.AddElementToTree(&element);
+    }
+    EXPECT_EQ(window.calls, (QStringList{"add 1 Result", "remove 1 Result", "add -1 Result"}));
+
+    // Without a window the change is still offered for saving.
+    doc.SetModifiedFlag(FALSE);
+    EXPECT_EQ(daq->AddElementToTree(&element), 0);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST(ProjectIdentifier, ArchiveForm)
+{
+    CPID pid(CUUID::FromString(QString::fromLatin1(kPidText)));
+    const QByteArray stored = testing_support::Store([&](CArchive& ar) { SerializePID(ar, pid); });
+    EXPECT_EQ(stored, QByteArray(Bytes().str("PID:0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9")));
+
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"PID:0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", QString::fromLatin1(kPidText)},
+        {"DIP::PPID0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9", QString::fromLatin1(kPidText)},
+        {"0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", QString::fromLatin1(kPidText)},
+        {"PID:not a guid", QStringLiteral("00000000-0000-0000-0000-000000000000")},
+        {"", QStringLiteral("00000000-0000-0000-0000-000000000000")},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        CPID read(CUUID::CreateNew());
+        testing_support::Load(Bytes().str(text), [&](CArchive& ar) { SerializePID(ar, read); });
+        EXPECT_EQ(read.ToString(), expected);
+    }
+}
