@@ -15,7 +15,9 @@ std::atomic<int> g_mountCounter{0};
 
 CResourceBundle::~CResourceBundle()
 {
-    if (!m_path.isEmpty())
+    // At exit Qt's resource registry may already be gone: unmount only while
+    // the application runs (a language switch).
+    if (!m_path.isEmpty() && QCoreApplication::instance())
         QResource::unregisterResource(m_path, QStringLiteral("/") + m_root);
 }
 
