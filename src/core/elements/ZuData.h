@@ -72,6 +72,8 @@ public:
     const CZuSubsystemTable* GetSubsystemTable() const { return m_table.get(); }
     // Takes ownership of the table (null: an empty table).
     void SetSubsystemTable(CZuSubsystemTable* table);
+    // Takes a copy of the names.
+    void SetSubsystemTable(const CZuSubsystemTable& table) { *m_table = table; }
     // The subsystem names with their wave suffix removed, each once, in
     // table order.
     CZuSubsystemTable GetNoWaveSubsystemTable() const;
