@@ -8,6 +8,12 @@ CModelProject::CModelProject() = default;
 
 CModelProject::CModelProject(const QString& name) : CBaseProject(name, nullptr, 0) {}
 
+QString CModelProject::GetSubsystemAlias(const QString& name) const
+{
+    const int i = m_modelSubsystems.GetIndex(name);
+    return i >= 0 && i < m_aliases.GetCount() ? m_aliases[i] : name;
+}
+
 int CModelProject::GetSubsystemType(QString& /*name*/, BOOL /*append*/) const
 {
     // The subsystem types come from the model file, which this project does

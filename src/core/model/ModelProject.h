@@ -16,6 +16,12 @@ public:
     CZuSubsystemTable* GetSubsystemTable() { return &m_modelSubsystems; }
     const CZuSubsystemTable* GetSubsystemTable() const { return &m_modelSubsystems; }
 
+    // Display names parallel to the subsystem table.
+    CZuSubsystemTable* GetAliasTable() { return &m_aliases; }
+    // The alias at the name's index in the subsystem table when the alias
+    // table has that index, else the name itself.
+    QString GetSubsystemAlias(const QString& name) const;
+
     // The type code of a model subsystem (0 to 4 structural, 5 and above
     // acoustic), -1 when the model file has no such subsystem. With append
     // set, a found name gets its wave suffix ("-F" or "-").

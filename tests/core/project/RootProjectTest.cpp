@@ -11,7 +11,10 @@
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"
+#include "core/common/CommonProviders.h"
+#include "core/common/ProjectShortcuts.h"
 #include "core/project/ProjectIdentifier.h"
+#include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 
@@ -365,4 +368,48 @@ TEST(ProjectIdentifier, ArchiveForm)
         testing_support::Load(Bytes().str(text), [&](CArchive& ar) { SerializePID(ar, read); });
         EXPECT_EQ(read.ToString(), expected);
     }
+}
+
+TEST(OpenProjectProviders, AnswerFromTheOpenProject)
+{
+    testing_support::TestEnvironment env;
+    InstallOpenProjectProviders();
+    SetOpenProjectDocument(nullptr);
+    EXPECT_EQ(GetProjectChannelCount(), 0);
+    QStringList ids;
+    EXPECT_EQ(GetSensorAssignment(QStringLiteral("Floor-F"), ids), -1);
+
+    CVARNODoc doc;
+    CVARNOProject* root = doc.GetProject();
+    auto* model = new CModelProject(QStringLiteral("Model"));
+    model->GetSubsystemTable()->Add(QStringLiteral("Floor"));
+    model->GetSubsystemTable()->Add(QStringLiteral("Roof"));
+    model->GetAliasTable()->Add(QStringLiteral("Floor panel"));
+    root->AddProject(model);
+    CDaqProject* daq = root->AddDaqProject();
+    SENSORINFO info = SENSORINFO::NewSensor();
+    info.strID = QStringLiteral("A-1");
+    info.channel.nUnitCode = 7;
+    info.channel.fSensitivity = 10.5f;
+    ASSERT_NE(root->GetSensorProject()->AddSensor(info), nullptr);
+    root->GetSensorAssignment()->AddSubsystems(model->GetSubsystemTable());
+    root->GetSensorAssignment()->SetLocalPointCount(0, 2);
+    root->GetSensorAssignment()->SetLocalPoint(0, 1, QStringLiteral("A-1"));
+    SetOpenProjectDocument(&doc);
+
+    SetProjectChannelCount(40);
+    EXPECT_EQ(GetProjectChannelCount(), 40);
+    EXPECT_EQ(daq->GetChannelCount(), 40);
+    EXPECT_EQ(GetSensorSensitivity(QStringLiteral("A-1")), 10.5);
+    EXPECT_EQ(GetSensorSensitivity(QStringLiteral("B-2")), 0.0);
+    EXPECT_EQ(GetSensorAssignment(QStringLiteral("Floor"), ids), 2);
+    EXPECT_EQ(ids, (QStringList{"", "A-1"}));
+    EXPECT_EQ(GetSensorAssignment(QStringLiteral("Roof"), QStringLiteral("A-1")), -1);
+    ASSERT_NE(GetProjectProvider(), nullptr);
+    EXPECT_EQ(GetProjectProvider()->GetSubsystemAlias(QStringLiteral("Floor")), "Floor panel");
+    EXPECT_EQ(GetProjectProvider()->GetSubsystemAlias(QStringLiteral("Roof")), "Roof");
+
+    SetOpenProjectDocument(nullptr);
+    RemoveOpenProjectProviders();
+    EXPECT_EQ(GetProjectProvider(), nullptr);
 }

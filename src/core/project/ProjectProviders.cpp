@@ -1,0 +1,83 @@
+#include "core/project/ProjectProviders.h"
+
+#include "core/common/CommonProviders.h"
+#include "core/model/ModelProject.h"
+#include "core/planning/Sensor.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/SensorProject.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+
+namespace {
+
+CVARNOProject* OpenRoot()
+{
+    CVARNODoc* doc = GetOpenProjectDocument();
+    return doc ? doc->GetProject() : nullptr;
+}
+
+class COpenProjectProvider : public IProjectProvider, public ISensorProvider {
+public:
+    const COctaveManager* GetOctaveManager() const override
+    {
+        // The band set comes with the model data.
+        return nullptr;
+    }
+    int GetChannelCount() const override
+    {
+        const CVARNOProject* root = OpenRoot();
+        return root ? root->GetChannelCount() : 0;
+    }
+    void SetChannelCount(int count) override
+    {
+        if (CVARNOProject* root = OpenRoot())
+            root->SetChannelCount(count);
+    }
+    QString GetSubsystemAlias(const QString& name) const override
+    {
+        const CVARNOProject* root = OpenRoot();
+        const CModelProject* model = root ? root->GetModelProject() : nullptr;
+        return model ? model->GetSubsystemAlias(name) : name;
+    }
+
+    bool GetSensorSensitivity(const QString& sensorId, double& sensitivity) const override
+    {
+        const CVARNOProject* root = OpenRoot();
+        const CSensorProject* sensors = root ? root->GetSensorProject() : nullptr;
+        const CSensor* sensor = sensors ? sensors->FindSensor(sensorId) : nullptr;
+        if (!sensor)
+            return false;
+        sensitivity = sensor->GetSensorInfo().channel.fSensitivity;
+        return true;
+    }
+    int GetSensorAssignment(const QString& subsystem, QStringList& sensorIds) const override
+    {
+        const CVARNOProject* root = OpenRoot();
+        const CSensorAssignment* assignment = root ? root->GetSensorAssignment() : nullptr;
+        const int index = assignment ? assignment->FindSubsystem(subsystem) : -1;
+        if (index < 0)
+            return -1;
+        const int n = assignment->GetLocalPointCount(index);
+        for (int k = 0; k < n; ++k)
+            sensorIds << assignment->GetLocalPoint(index, k);
+        return n;
+    }
+};
+
+COpenProjectProvider g_provider;
+
+} // namespace
+
+void InstallOpenProjectProviders()
+{
+    SetProjectProvider(&g_provider);
+    SetSensorProvider(&g_provider);
+}
+
+void RemoveOpenProjectProviders()
+{
+    if (GetProjectProvider() == &g_provider)
+        SetProjectProvider(nullptr);
+    if (GetSensorProvider() == &g_provider)
+        SetSensorProvider(nullptr);
+}
