@@ -44,8 +44,7 @@ const COctaveManager* FindAnalysisBandSet(const CMElement* element)
                 return bands;
         }
     }
-    const IResultEnvironment* env = ResultEnvironment();
-    return env ? env->GetProjectBandSet() : nullptr;
+    return nullptr;
 }
 
 void SetPowerContributionViewCloser(PowerContributionViewCloser closer)

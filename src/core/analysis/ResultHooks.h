@@ -4,7 +4,7 @@
 // set of the analysis project that holds a table, the power-contribution
 // view and the 3-D model. The program installs these at start-up; without
 // them the tables use neutral answers (no dB display, no A-weighting, no
-// structure, no band set, no view).
+// structure, no analysis band set, no view).
 #include "platform/Types.h"
 
 #include <QString>
@@ -25,8 +25,6 @@ public:
     virtual BOOL IsStructure(const QString& subsystemName) const = 0;
     // Whether the root project classes the subsystem as an acoustic space.
     virtual BOOL IsAcoustic(const QString& subsystemName) const = 0;
-    // The band set of the open project's model, or null.
-    virtual const COctaveManager* GetProjectBandSet() const = 0;
 };
 
 // The environment in use; null when none is installed.
@@ -46,8 +44,8 @@ ResultDisplayOptions GetResultDisplayOptions(const QString& subsystemName);
 using AnalysisBandSetHook = std::function<const COctaveManager*(const CMElement*)>;
 void SetAnalysisBandSetHook(AnalysisBandSetHook hook);
 // The band set of the nearest analysis project among the element's owners
-// (the element itself excluded); without one, the open project's band set
-// (null when there is none).
+// (the element itself excluded); null without one (the band look-ups then
+// use the open project's band set).
 const COctaveManager* FindAnalysisBandSet(const CMElement* element);
 
 // Closes the power-contribution view opened for an element; TRUE when one was open.

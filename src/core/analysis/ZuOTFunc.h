@@ -1,0 +1,84 @@
+#pragma once
+// A quantity over engine speed and frequency for one subsystem, per engine
+// order: one RPM function table per order. The table shows, for every RPM
+// and order, the value of the band that holds the order frequency
+// order x RPM x gear factor / 60 (truncated to whole hertz).
+#include "core/elements/ArrayEx.h"
+#include "core/elements/ZuStdData.h"
+#include "core/elements/ZuTableData.h"
+
+#include <QString>
+#include <vector>
+
+class CArchive;
+class COctaveManager;
+class CStdioFile;
+class CZuRpmFunc;
+
+class CZuOTFunc : public CZuTableData, public IDataWriter {
+    DECLARE_SERIAL(CZuOTFunc)
+public:
+    static constexpr int kSchema = 2;
+    static constexpr int kTableDataType = 4;
+
+    CZuOTFunc();
+    CZuOTFunc(const QString& name, CMElement* parent, int kind);
+    ~CZuOTFunc() override;
+    CZuOTFunc(const CZuOTFunc&) = delete;
+    CZuOTFunc& operator=(const CZuOTFunc&) = delete;
+
+    // One RPM function table per order of the list (made by
+    // CZuRpmFunc::CreateRpmFunc with the same title, kind and parent). Null
+    // when those tables cannot be made (a count without its array).
+    static CZuOTFunc* CreateOTFunc(const QString& name, int kind, CMElement* parent, const QString& subsystemName,
+                                   const double* freqs, int freqCount, const double* rpms, int rpmCount,
+                                   const CArrayEx<double, double>& orders, float gearFactor);
+
+    // Appends the order, and the table when it is not null (owned).
+    void AddOrder(double order, CZuRpmFunc* func);
+    void SetSubsystemName(const QString& name) { m_strSubsystemName = name; }
+    const QString& GetSubsystemName() const { return m_strSubsystemName; }
+    void SetGearFactor(float gear) { m_fGearFactor = gear; }
+    float GetGearFactor() const { return m_fGearFactor; }
+
+    int GetOrderCount() const { return static_cast<int>(m_funcs.size()); }
+    // Out of range: 0.0 and null.
+    double GetOrder(int i) const;
+    CZuRpmFunc* GetRpmFunc(int i) const;
+    // The table of the first order equal to the value exactly, or null.
+    CZuRpmFunc* FindRpmFunc(double order) const;
+
+    // The band set of the nearest analysis project above this table (null:
+    // the open project's band set is used).
+    const COctaveManager* GetBandSet() const;
+    // The value shown for RPM row i of order k: the value of the band that
+    // holds the order frequency; +infinity (missing) when no band does.
+    double GetCellValue(int rpmRow, int order) const;
+    // The RPM rows of the table (those of the order-0 table; 0 without orders).
+    int GetRpmRowCount() const;
+
+    // Table interface.
+    COLORREF GetTableCellColor(int row, int col, int curve) const override;
+    void GetSelection(int row, int col, int curve, CZuSubsystemTable& table) const override;
+    int ChangeDataValue(int row, int col, int curve, double value, BOOL flag) override;
+    void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
+    void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
+    QString GetTableCellData(int row, int col, int curve, int format) const override;
+    int GetTableRowCount(int curve) const override;
+    int GetTableColCount(int row) const override;
+    int GetTableFreqCount() const override;
+    QString GetFreqIndicator(int curve) const override;
+
+    // The subsystem, then per order its number, bands and RPM rows.
+    int WriteData(CStdioFile* file, const QString& option) override;
+
+    // The table-data part, the orders, the order tables as objects, the
+    // subsystem name and the gear factor; files below schema 2 are refused.
+    void Serialize(CArchive& ar) override;
+
+private:
+    std::vector<double> m_orders;
+    std::vector<CZuRpmFunc*> m_funcs;
+    QString m_strSubsystemName;
+    float m_fGearFactor = 0.0f;
+};
