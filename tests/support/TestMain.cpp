@@ -12,6 +12,11 @@ using TestApp = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+#ifdef VARNO_GUI_TESTS
+    // Widget tests never open a real window, also when listed by CTest.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     TestApp app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
