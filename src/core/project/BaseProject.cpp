@@ -1,5 +1,6 @@
 #include "core/project/BaseProject.h"
 
+#include "core/elements/ZfxOle.h"
 #include "core/project/ProjectWindow.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -11,9 +12,20 @@ namespace {
 constexpr BYTE kVersion = 1;
 }
 
-CBaseProject::CBaseProject() : CMElement(QString(), nullptr, 0) {}
+CBaseProject::CBaseProject() : CMElement(QString(), nullptr, 0)
+{
+    ZfxOleLockApp();
+}
 
-CBaseProject::CBaseProject(const QString& name, CMElement* owner, int kind) : CMElement(name, owner, kind) {}
+CBaseProject::CBaseProject(const QString& name, CMElement* owner, int kind) : CMElement(name, owner, kind)
+{
+    ZfxOleLockApp();
+}
+
+CBaseProject::~CBaseProject()
+{
+    ZfxOleUnlockApp();
+}
 
 BOOL CBaseProject::IsStructure(const QString& subsystemName) const
 {

@@ -11,10 +11,11 @@ class CVARNOProject;
 class CBaseProject : public CMElement {
     DECLARE_SERIAL(CBaseProject)
 public:
-    // No name, no owner, kind 0 (a project read from an archive).
+    // No name, no owner, kind 0 (a project read from an archive). A project
+    // holds a lock on the application for automation while it lives.
     CBaseProject();
     CBaseProject(const QString& name, CMElement* owner, int kind);
-    ~CBaseProject() override = default;
+    ~CBaseProject() override;
 
     virtual void SetRoot(CVARNOProject* root) { m_pRoot = root; }
     virtual void SetID(int id) { m_nID = id; }

@@ -1,6 +1,7 @@
 #include "core/project/VARNODoc.h"
 
 #include "core/measurement/DaqProject.h"
+#include "core/elements/ZfxOle.h"
 #include "core/model/ModelProject.h"
 #include "core/project/BaseProject.h"
 #include "core/project/ProjectFolders.h"
@@ -50,12 +51,16 @@ CVARNODoc::CVARNODoc()
 {
     m_project.SetDocument(this);
     ResetHistory();
+    ZfxOleLockApp();
 }
 
 CVARNODoc::~CVARNODoc()
 {
     if (g_openDocument == this)
         g_openDocument = nullptr;
+    m_properties.DeleteAll();
+    m_pHistory.reset();
+    ZfxOleUnlockApp();
     m_project.SetDocument(nullptr);
 }
 

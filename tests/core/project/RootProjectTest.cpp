@@ -12,6 +12,7 @@
 #include "core/planning/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/common/CommonProviders.h"
+#include "core/elements/ZfxOle.h"
 #include "core/common/ProjectShortcuts.h"
 #include "core/project/ProjectIdentifier.h"
 #include "core/project/ProjectProviders.h"
@@ -412,4 +413,19 @@ TEST(OpenProjectProviders, AnswerFromTheOpenProject)
     SetOpenProjectDocument(nullptr);
     RemoveOpenProjectProviders();
     EXPECT_EQ(GetProjectProvider(), nullptr);
+}
+
+TEST(BaseProject, ProjectsAndDocumentsHoldTheApplicationLock)
+{
+    const int before = ZfxOleGetLockCount();
+    {
+        CVARNODoc doc;
+        EXPECT_EQ(ZfxOleGetLockCount(), before + 1);
+        doc.GetProject()->AddProject(new CModelProject(QStringLiteral("Model")));
+        doc.GetProject()->AddDaqProject();
+        EXPECT_EQ(ZfxOleGetLockCount(), before + 3);
+        doc.GetProject()->RemoveProjectAt(1);
+        EXPECT_EQ(ZfxOleGetLockCount(), before + 2);
+    }
+    EXPECT_EQ(ZfxOleGetLockCount(), before);
 }
