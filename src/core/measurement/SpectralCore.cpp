@@ -1,0 +1,503 @@
+#include "core/measurement/SpectralCore.h"
+
+#include "core/common/Statistics.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+constexpr double kTwoPi = 6.28318530717959;
+
+// Largest block whose window table is kept for reuse (4 MB of weights);
+// longer windows are computed for the one transform.
+constexpr int kLargestCachedWindow = 1 << 20;
+
+// ---------------------------------------------------------------------------
+// Plans: one per transform kind and size, made on scratch arrays from
+// fftwf_malloc so that any other fftwf_malloc array meets their alignment.
+
+class PlanCache {
+public:
+    static PlanCache& Instance()
+    {
+        static PlanCache cache;
+        return cache;
+    }
+
+    ~PlanCache()
+    {
+        for (auto& entry : m_plans)
+            fftwf_destroy_plan(entry.second);
+    }
+
+    // Real input of n floats to n/2+1 complex points, out of place.
+    fftwf_plan RealToComplex(int n) { return Get(n, 0); }
+    // n complex points in place; sign +1 or -1 is the sign of the exponent.
+    fftwf_plan ComplexInPlace(int n, int sign) { return Get(n, sign > 0 ? 1 : -1); }
+
+private:
+    fftwf_plan Get(int n, int kind)
+    {
+        // The planner is not thread-safe; executing a finished plan is.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto key = std::make_pair(n, kind);
+        const auto found = m_plans.find(key);
+        if (found != m_plans.end())
+            return found->second;
+        fftwf_plan plan = nullptr;
+        if (kind == 0) {
+            float* in = fftwf_alloc_real(static_cast<size_t>(n));
+            fftwf_complex* out = fftwf_alloc_complex(static_cast<size_t>(n) / 2 + 1);
+            if (in && out)
+                plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+            fftwf_free(in);
+            fftwf_free(out);
+        } else {
+            fftwf_complex* data = fftwf_alloc_complex(static_cast<size_t>(n));
+            if (data)
+                plan = fftwf_plan_dft_1d(n, data, data, kind > 0 ? FFTW_BACKWARD : FFTW_FORWARD, FFTW_ESTIMATE);
+            fftwf_free(data);
+        }
+        if (!plan)
+            throw std::bad_alloc();
+        m_plans.emplace(key, plan);
+        return plan;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::pair<int, int>, fftwf_plan> m_plans;
+};
+
+// ---------------------------------------------------------------------------
+// Work buffers of one thread, grown on demand and reused by later transforms.
+
+template <typename T>
+class AlignedBuffer {
+public:
+    AlignedBuffer() = default;
+    AlignedBuffer(const AlignedBuffer&) = delete;
+    AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+    ~AlignedBuffer() { fftwf_free(m_data); }
+
+    T* Get(size_t count)
+    {
+        if (count > m_capacity) {
+            fftwf_free(m_data);
+            m_data = nullptr;
+            m_capacity = 0;
+            m_data = static_cast<T*>(fftwf_malloc(count * sizeof(T)));
+            if (!m_data)
+                throw std::bad_alloc();
+            m_capacity = count;
+        }
+        return m_data;
+    }
+
+private:
+    T* m_data = nullptr;
+    size_t m_capacity = 0;
+};
+
+struct Workspace {
+    AlignedBuffer<float> input;    // the block handed to the transform
+    AlignedBuffer<fftwf_complex> spectrum;
+    AlignedBuffer<fftwf_complex> complexData; // misaligned ComplexFFT data
+};
+
+Workspace& ThreadWorkspace()
+{
+    thread_local Workspace workspace;
+    return workspace;
+}
+
+// ---------------------------------------------------------------------------
+// Window tables.
+
+int NormalisedWindowType(int type)
+{
+    return (type >= kWindowTriangular && type <= kWindowHamming) ? type : kWindowRectangular;
+}
+
+struct WindowTable {
+    std::vector<float> weights;
+    double sumOfSquares = 0.0;
+};
+
+std::shared_ptr<const WindowTable> MakeWindowTable(int type, int n)
+{
+    auto table = std::make_shared<WindowTable>();
+    table->weights.resize(static_cast<size_t>(n));
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const float w = static_cast<float>(CFFT::GetWindowValue(type, i, n));
+        table->weights[static_cast<size_t>(i)] = w;
+        sum += static_cast<double>(w) * w;
+    }
+    table->sumOfSquares = sum;
+    return table;
+}
+
+std::shared_ptr<const WindowTable> GetWindowTable(int type, int n)
+{
+    if (n > kLargestCachedWindow)
+        return MakeWindowTable(type, n);
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::shared_ptr<const WindowTable>> tables;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto& slot = tables[std::make_pair(type, n)];
+    if (!slot)
+        slot = MakeWindowTable(type, n);
+    return slot;
+}
+
+// ---------------------------------------------------------------------------
+// The high-pass pre-filter.
+//
+// Over z = (x(n-1), ..., x(0), x(0), ..., x(n-1)) it runs
+//     y(0) = z(0),  y(m) = z(m) - z(m-1) + r y(m-1),
+// and the block becomes y(n .. 2n-1). Written with e(m) = z(m) - z(m-1):
+//     y(n-1) = sum over j = 0 .. n-2 of r^j (x(j) - x(j+1)) + r^(n-1) x(n-1)
+// (the state after the reversed run-in), and with d(0) = 0,
+// d(k) = x(k) - x(k-1), the block is y(k) = d(k) + r y(k-1), y(-1) = y(n-1).
+
+// The recurrence sample by sample; out may be the samples themselves.
+void HighPassPlain(const float* x, int n, float r, float* out)
+{
+    float y = x[n - 1];
+    for (int m = 1; m < n; ++m)
+        y = (x[n - 1 - m] - x[n - m]) + r * y;
+    float previous = x[0];
+    for (int k = 0; k < n; ++k) {
+        const float current = x[k];
+        y = (current - previous) + r * y;
+        previous = current;
+        out[k] = y;
+    }
+}
+
+// The state after the run-in,
+//     y(n-1) = sum over j = 0 .. n-2 of r^j (x(j) - x(j+1)) + r^(n-1) x(n-1),
+// summed in 16 lanes: single precision over 16 rows at a time, then added
+// into double-precision totals (one long single-precision sum would lose
+// more than the recurrence itself does).
+float RunInState(const float* __restrict x, int n, const double* power)
+{
+    double totals[16] = {};
+    double weight = 1.0;
+    const int fullBlocks = (n - 1) / 16;
+    int block = 0;
+    // Weights below 1e-30 of the first one are far below single precision.
+    while (block < fullBlocks && weight >= 1e-30) {
+        const int end = std::min(fullBlocks, block + 16);
+        float lanes[16] = {};
+        for (; block < end && weight >= 1e-30; ++block) {
+            const float* p = x + 16 * block;
+            const float w = static_cast<float>(weight);
+            for (int l = 0; l < 16; ++l)
+                lanes[l] += w * (p[l] - p[l + 1]);
+            weight *= power[16];
+        }
+        for (int l = 0; l < 16; ++l)
+            totals[l] += lanes[l];
+    }
+    double state = 0.0;
+    for (int l = 0; l < 16; ++l)
+        state += power[l] * totals[l];
+    if (weight >= 1e-30) {
+        const double r = power[1];
+        for (int j = 16 * block; j < n; ++j) {
+            const float term = (j < n - 1) ? x[j] - x[j + 1] : x[n - 1];
+            state += weight * term;
+            weight *= r;
+        }
+    }
+    return static_cast<float>(state);
+}
+
+using Float4 = float __attribute__((vector_size(16)));
+
+inline Float4 Load4(const float* p)
+{
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+inline Float4 Splat4(float v) { return Float4{v, v, v, v}; }
+
+// The block part y(k) = d(k) + r y(k-1) with d(0) = 0, d(k) = x(k) - x(k-1)
+// and y(-1) = state, written as
+//     y(k) = B(k) + r^16 y(k-16),  B(k) = sum over j = 0 .. 15 of r^j d(k-j),
+// with B built in four doubling stages
+//     h1(k) = d(k) + r d(k-1),     h2(k) = h1(k) + r^2 h1(k-2),
+//     h3(k) = h2(k) + r^4 h2(k-4), B(k) = h3(k) + r^8 h3(k-8),
+// four samples at a time; the only carried dependency reaches back 16
+// samples. out(k) = y(k) w(k) (w may be null: weight 1). Needs n >= 16.
+void HighPassLookAhead(const float* __restrict x, int n, const double* power, float state,
+                       const float* __restrict w, float* __restrict out)
+{
+    const float r = static_cast<float>(power[1]);
+    const float r2 = static_cast<float>(power[2]);
+    const float r4 = static_cast<float>(power[4]);
+    const float r8 = static_cast<float>(power[8]);
+    // r^16 carries the decay over the whole block: it is split into a float
+    // and the float of its rest, so that its rounding does not build up.
+    const float r16 = static_cast<float>(power[16]);
+    const float r16Rest = static_cast<float>(power[16] - static_cast<double>(r16));
+
+    // The first 16 samples, and the stage values the vector loop starts from.
+    float d[16], h1[16], h2[16], h3[16], y[16];
+    for (int k = 0; k < 16; ++k)
+        d[k] = k == 0 ? 0.0f : x[k] - x[k - 1];
+    for (int k = 0; k < 16; ++k)
+        h1[k] = k >= 1 ? d[k] + r * d[k - 1] : d[k];
+    for (int k = 0; k < 16; ++k)
+        h2[k] = k >= 2 ? h1[k] + r2 * h1[k - 2] : h1[k];
+    for (int k = 0; k < 16; ++k)
+        h3[k] = k >= 4 ? h2[k] + r4 * h2[k - 4] : h2[k];
+    float previous = state;
+    for (int k = 0; k < 16; ++k) {
+        previous = d[k] + r * previous;
+        y[k] = previous;
+        out[k] = w ? previous * w[k] : previous;
+    }
+
+    const Float4 R = Splat4(r), R2 = Splat4(r2), R4 = Splat4(r4), R8 = Splat4(r8);
+    const Float4 R16 = Splat4(r16), R16Rest = Splat4(r16Rest);
+    Float4 h1Last = Load4(h1 + 12);                    // h1(k-4 .. k-1)
+    Float4 h2Last = Load4(h2 + 12);                    // h2(k-4 .. k-1)
+    Float4 h3Back2 = Load4(h3 + 8), h3Back1 = Load4(h3 + 12); // h3(k-8 ..), h3(k-4 ..)
+    Float4 yBack4 = Load4(y), yBack3 = Load4(y + 4), yBack2 = Load4(y + 8), yBack1 = Load4(y + 12);
+    int k = 16;
+    for (; k + 4 <= n; k += 4) {
+        const Float4 x0 = Load4(x + k);
+        const Float4 x1 = Load4(x + k - 1);
+        const Float4 x2 = Load4(x + k - 2);
+        const Float4 s1 = (x0 - x1) + R * (x1 - x2);
+        const Float4 s1Back2 = __builtin_shufflevector(h1Last, s1, 2, 3, 4, 5); // h1(k-2 .. k+1)
+        const Float4 s2 = s1 + R2 * s1Back2;
+        const Float4 s3 = s2 + R4 * h2Last;
+        const Float4 b = s3 + R8 * h3Back2;
+        const Float4 v = b + (R16 * yBack4 + R16Rest * yBack4);
+        Store4(out + k, w ? v * Load4(w + k) : v);
+        h1Last = s1;
+        h2Last = s2;
+        h3Back2 = h3Back1;
+        h3Back1 = s3;
+        yBack4 = yBack3;
+        yBack3 = yBack2;
+        yBack2 = yBack1;
+        yBack1 = v;
+    }
+    // A tail of fewer than four samples runs the recurrence itself.
+    previous = yBack1[3];
+    for (; k < n; ++k) {
+        previous = (x[k] - x[k - 1]) + r * previous;
+        out[k] = w ? previous * w[k] : previous;
+    }
+}
+
+// Filters n samples of x with coefficient r into out (which must not be
+// x), each multiplied by its weight w(k) when w is given.
+void HighPassInto(const float* x, int n, float r, const float* w, float* out)
+{
+    if (n >= 64 && r >= 0.0f && r < 1.0f) {
+        double power[17];
+        power[0] = 1.0;
+        for (int i = 1; i <= 16; ++i)
+            power[i] = power[i - 1] * r;
+        HighPassLookAhead(x, n, power, RunInState(x, n, power), w, out);
+        return;
+    }
+    // Short blocks, and coefficients outside [0, 1) whose filter does not
+    // decay, run the recurrence as it stands.
+    HighPassPlain(x, n, r, out);
+    if (w) {
+        for (int k = 0; k < n; ++k)
+            out[k] *= w[k];
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+void CFFT::SetData(const float* samples, int count)
+{
+    m_pSamples = samples;
+    m_nSampleCount = count;
+}
+
+void CFFT::SetSamplingFrequency(float fs) { m_fSamplingFrequency = fs; }
+void CFFT::SetHighPassFrequency(float fc) { m_fHighPassFrequency = fc; }
+void CFFT::SetWindowType(int type) { m_nWindowType = type; }
+
+int CFFT::GetBlockLength() const
+{
+    if (!m_pSamples || m_nSampleCount <= 0)
+        return 0;
+    // The power of two nearest the larger of count and fs is taken when it
+    // fits the block; otherwise the largest that fits. Both roads end at
+    // the largest power of two not above the count, computed exactly here.
+    int n = 1;
+    while (n <= m_nSampleCount / 2)
+        n *= 2;
+    return n;
+}
+
+double CFFT::GetWindowValue(int type, int i, int n)
+{
+    type = NormalisedWindowType(type);
+    if (type == kWindowRectangular || n <= 1)
+        return 1.0; // one point: the weight 1 instead of 0/0
+    const double c = (n - 1) / 2.0;
+    const double x = (i - c) / c;
+    switch (type) {
+    case kWindowTriangular:
+        return 1.0 - std::fabs(x);
+    case kWindowWelch:
+        return 1.0 - x * x;
+    case kWindowHann:
+        return 0.5 - 0.5 * std::cos(kPi * i / c);
+    case kWindowHamming:
+        return 0.54 - 0.46 * std::cos(kPi * i / c);
+    default:
+        return 1.0;
+    }
+}
+
+float CFFT::HighPassCoefficient(float fc, float dt)
+{
+    const float a = static_cast<float>(fc * static_cast<double>(dt) * kTwoPi);
+    return 1.0f - a;
+}
+
+void CFFT::HighPassFilter(float fc, float dt, float* samples, int count)
+{
+    if (!(fc > 0.0f) || !samples || count <= 0)
+        return;
+    const float r = HighPassCoefficient(fc, dt);
+    float* out = ThreadWorkspace().input.Get(static_cast<size_t>(count));
+    HighPassInto(samples, count, r, nullptr, out);
+    std::memcpy(samples, out, static_cast<size_t>(count) * sizeof(float));
+}
+
+int CFFT::Calculate(std::vector<float>& part1, std::vector<float>& part2)
+{
+    const int n = GetBlockLength();
+    if (n == 0 || !(m_fSamplingFrequency > 0.0f)) {
+        // No block, or no time base to build one on.
+        m_nLineCount = 0;
+        m_fLineSpacing = 0.0f;
+        part1.clear();
+        part2.clear();
+        return 0;
+    }
+    m_nLineCount = n / 2;
+    m_fLineSpacing = m_fSamplingFrequency / static_cast<float>(n);
+
+    const size_t count = static_cast<size_t>(n);
+    Workspace& ws = ThreadWorkspace();
+    float* block = ws.input.Get(count);
+    const int window = NormalisedWindowType(m_nWindowType);
+
+    // Filter and weight into the work block; the caller's samples stay
+    // unchanged.
+    double sumOfSquares = static_cast<double>(n);
+    std::shared_ptr<const WindowTable> table;
+    const float* weights = nullptr;
+    if (window != kWindowRectangular) {
+        table = GetWindowTable(window, n);
+        weights = table->weights.data();
+        sumOfSquares = table->sumOfSquares;
+    }
+    if (m_fHighPassFrequency > 0.0f) {
+        const float dt = 1.0f / m_fSamplingFrequency;
+        HighPassInto(m_pSamples, n, HighPassCoefficient(m_fHighPassFrequency, dt), weights, block);
+    } else if (weights) {
+        for (size_t i = 0; i < count; ++i)
+            block[i] = m_pSamples[i] * weights[i];
+    } else {
+        std::memcpy(block, m_pSamples, count * sizeof(float));
+    }
+
+    // Real-input transform; FFTW's exponent is negative, so the spectrum of
+    // the positive exponent is its complex conjugate.
+    fftwf_complex* spectrum = ws.spectrum.Get(count / 2 + 1);
+    fftwf_execute_dft_r2c(PlanCache::Instance().RealToComplex(n), block, spectrum);
+
+    // A window whose weights are all 0 (n = 2 with windows 1 to 3) leaves a
+    // zero block; its spectrum is zero rather than 0/0.
+    const double scale = sumOfSquares > 0.0 ? std::sqrt(static_cast<double>(n) * sumOfSquares) : 1.0;
+    const float inverse = static_cast<float>(1.0 / scale);
+    part1.resize(count);
+    part2.resize(count);
+    float* re = part1.data();
+    float* im = part2.data();
+    const int half = n / 2;
+    for (int k = 0; k <= half; ++k) {
+        re[k] = spectrum[k][0] * inverse;
+        im[k] = -spectrum[k][1] * inverse;
+    }
+    // X(n-k) is the conjugate of X(k) for a real block.
+    for (int k = half + 1; k < n; ++k) {
+        re[k] = re[n - k];
+        im[k] = -im[n - k];
+    }
+    return m_nLineCount;
+}
+
+// ---------------------------------------------------------------------------
+
+void ComplexFFT(float* data, int n, int sign)
+{
+    if (!data || n <= 0)
+        return;
+    fftwf_plan plan = PlanCache::Instance().ComplexInPlace(n, sign);
+    auto* points = reinterpret_cast<fftwf_complex*>(data);
+    if (fftwf_alignment_of(data) == 0) {
+        fftwf_execute_dft(plan, points, points);
+        return;
+    }
+    // The plan was made for aligned data: work on an aligned copy.
+    const size_t bytes = static_cast<size_t>(n) * sizeof(fftwf_complex);
+    fftwf_complex* copy = ThreadWorkspace().complexData.Get(static_cast<size_t>(n));
+    std::memcpy(copy, data, bytes);
+    fftwf_execute_dft(plan, copy, copy);
+    std::memcpy(data, copy, bytes);
+}
+
+double AWeightingRatio(double f)
+{
+    const double a = f * f;
+    const double c = a * a * 2.242881e16 / ((a + 424.31867740600904) * (a + 424.31867740600904)) /
+                     ((a + 148699001.40839997) * (a + 148699001.40839997));
+    return c * 1.562399 * a * a / ((a + 11589.0930520225) * (a + 544440.6704605728));
+}
+
+double CAWeighting::ApplyAWeighting(double f, double level) const
+{
+    return level + 10.0 * std::log10(AWeightingRatio(f));
+}
+
+namespace {
+// The shared helpers' A weighting is this one from the start of the program.
+CAWeighting g_aWeighting;
+struct AWeightingInstaller {
+    AWeightingInstaller() { SetAWeightingProvider(&g_aWeighting); }
+} const g_aWeightingInstaller;
+} // namespace
+
+int RoundUpToPowerOfTwo(int n) { return NextPowerOfTwo(n); }
