@@ -269,18 +269,20 @@ TEST_F(ProjectDocument, FileThatFailsToOpenLeavesNoDocumentBehind)
     struct Case {
         const char* what;
         QByteArray bytes;
+        const char* detail = nullptr; // a part of the error shown
     };
     std::vector<Case> cases = {
         {"empty file", QByteArray()},
         {"ends inside the header", good.left(20)},
         {"ends inside the children", good.left(good.indexOf("DAQ3") + 2)},
         {"ends inside the history", good.left(good.size() - 3)},
-        {"wrong class for the sensor project", ProjectFileV8({{"sensors", wrongClass}})},
-        {"wrong class for the history", ProjectFileV8({{"history", wrongClass}})},
-        {"no history object", ProjectFileV8({{"history", Bytes().u16(0)}})},
+        {"wrong class for the sensor project", ProjectFileV8({{"sensors", wrongClass}}), "CSensorProject was expected"},
+        {"wrong class for the history", ProjectFileV8({{"history", wrongClass}}), "CProjectHistory was expected"},
+        {"no history object", ProjectFileV8({{"history", Bytes().u16(0)}}), "no history"},
         // The history takes the model project (object 4) into its tree.
         {"history adopts a project",
-         ProjectFileV8({{"history", Bytes().newClass(2, "CProjectHistory").u16(0).str("V").i32(6).u16(1).u16(4)}})},
+         ProjectFileV8({{"history", Bytes().newClass(2, "CProjectHistory").u16(0).str("V").i32(6).u16(1).u16(4)}}),
+         "project record twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,6 +302,10 @@ TEST_F(ProjectDocument, FileThatFailsToOpenLeavesNoDocumentBehind)
         ASSERT_EQ(env.ui().Calls().size(), 1u);
         EXPECT_TRUE(env.ui().Calls()[0].text.startsWith(ResString(ProjectIds::InvalidFileFormat)))
             << env.ui().Calls()[0].text.toStdString();
+        if (c.detail) {
+            EXPECT_TRUE(env.ui().Calls()[0].text.contains(QLatin1String(c.detail)))
+                << env.ui().Calls()[0].text.toStdString();
+        }
     }
 
     // A file that cannot be opened at all.

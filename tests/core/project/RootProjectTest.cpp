@@ -214,7 +214,12 @@ TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
     // refers back to the model project (index 4).
     const QByteArray twice = Bytes().u32(2).newClass(0, "CModelProject").u8(1).str("Model").i32(0).u16(0).u32(0).u16(4);
     CVARNOProject root;
-    EXPECT_THROW(LoadRoot(root, ProjectFileV8({{"children", twice}})), CArchiveException);
+    try {
+        LoadRoot(root, ProjectFileV8({{"children", twice}}));
+        ADD_FAILURE() << "a reference to an earlier child was taken as a second child";
+    } catch (const CArchiveException& e) {
+        EXPECT_TRUE(e.Message().contains("one object as two records")) << e.Message().toStdString();
+    }
     EXPECT_EQ(root.GetProjectCount(), 0);
 
     // A child project taken into another child's tree.
@@ -223,7 +228,12 @@ TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
                                    .newClass(0, "CModelProject").u8(1).str("Model").i32(0).u16(0).u32(0)
                                    .newClass(0, "CDaqProject").u8(1).str("DAQ").i32(0).u16(1).u16(4).u32(1);
     CVARNOProject root2;
-    EXPECT_THROW(LoadRoot(root2, ProjectFileV8({{"children", adopted}})), CArchiveException);
+    try {
+        LoadRoot(root2, ProjectFileV8({{"children", adopted}}));
+        ADD_FAILURE() << "a child taken into another child's tree was accepted";
+    } catch (const CArchiveException& e) {
+        EXPECT_TRUE(e.Message().contains("project record twice")) << e.Message().toStdString();
+    }
     EXPECT_EQ(root2.GetProjectCount(), 0);
 }
 
