@@ -1,0 +1,447 @@
+#include "core/modeldb/ModelData.h"
+
+#include "core/bands/GfxUtil.h"
+#include "core/elements/ZuStringList.h"
+#include "platform/Archive.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+IMPLEMENT_SERIAL(CModelSubsystem, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CModelShell, CModelSubsystem, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CModelCavity, CModelSubsystem, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CModelSubsystemSet, CObject, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CModelData, CMElement, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+const char* const kTypeCodes[CModelSubsystem::kTypeCount] = {"BE", "FP", "SC", "DC", "CY", "DU", "CA", "SF"};
+
+// Each outline point takes three doubles in an archive.
+constexpr quint64 kPointBytes = 3 * sizeof(double);
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Subsystems
+
+QString CModelSubsystem::TypeCode(int type)
+{
+    return type >= 0 && type < kTypeCount ? QString::fromLatin1(kTypeCodes[type]) : QString();
+}
+
+int CModelSubsystem::TypeFromCode(const QString& code)
+{
+    for (int t = 0; t < kTypeCount; ++t) {
+        if (code == QLatin1String(kTypeCodes[t]))
+            return t;
+    }
+    return -1;
+}
+
+QString CModelSubsystem::GetWaveName() const
+{
+    return m_strName + (IsStructuralType(m_nType) ? QStringLiteral("-F") : QStringLiteral("-"));
+}
+
+void CModelSubsystem::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << m_strName << static_cast<std::int32_t>(m_nType);
+        ar.WriteCount(static_cast<DWORD>(m_outline.size()));
+        for (const ModelPoint& p : m_outline)
+            ar << p.x << p.y << p.z;
+        return;
+    }
+    std::int32_t type = 0;
+    ar >> m_strName >> type;
+    if (type < 0 || type >= kTypeCount)
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("subsystem type"));
+    m_nType = type;
+    const DWORD n = ar.ReadCount(kPointBytes);
+    if (n > static_cast<DWORD>(CModelData::kMaxOutlinePoints))
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("outline point count"));
+    m_outline.assign(n, ModelPoint{});
+    for (ModelPoint& p : m_outline)
+        ar >> p.x >> p.y >> p.z;
+}
+
+void CModelShell::Serialize(CArchive& ar)
+{
+    CModelSubsystem::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_dArea << m_dPerimeter << m_dMass;
+    else
+        ar >> m_dArea >> m_dPerimeter >> m_dMass;
+}
+
+void CModelCavity::Serialize(CArchive& ar)
+{
+    CModelSubsystem::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_dArea << m_dVolume;
+    else
+        ar >> m_dArea >> m_dVolume;
+}
+
+// ---------------------------------------------------------------------------
+// Subsystem set
+
+CModelSubsystem* CModelSubsystemSet::Add(std::unique_ptr<CModelSubsystem> subsystem)
+{
+    if (!subsystem || Find(subsystem->GetName()) != nullptr || GetCount() >= kMaxSubsystems)
+        return nullptr;
+    m_subsystems.push_back(std::move(subsystem));
+    return m_subsystems.back().get();
+}
+
+CModelSubsystem* CModelSubsystemSet::GetAt(int i) const
+{
+    return i >= 0 && i < GetCount() ? m_subsystems[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+CModelSubsystem* CModelSubsystemSet::Find(const QString& name) const
+{
+    for (const auto& s : m_subsystems) {
+        if (s->GetName() == name)
+            return s.get();
+    }
+    return nullptr;
+}
+
+int CModelSubsystemSet::GetCount(int type) const
+{
+    if (type < 0)
+        return GetCount();
+    int n = 0;
+    for (const auto& s : m_subsystems)
+        n += s->GetType() == type ? 1 : 0;
+    return n;
+}
+
+int CModelSubsystemSet::GetShellsList(CZuSubsystemTable* table) const
+{
+    if (table == nullptr)
+        return 0;
+    int n = 0;
+    for (const auto& s : m_subsystems) {
+        if (dynamic_cast<const CModelShell*>(s.get()) != nullptr) {
+            table->Add(s->GetName());
+            ++n;
+        }
+    }
+    return n;
+}
+
+int CModelSubsystemSet::GetSubsystemsList(CZuSubsystemTable* table, int type, int /*flag*/) const
+{
+    if (table == nullptr)
+        return 0;
+    int n = 0;
+    for (const auto& s : m_subsystems) {
+        if (s->GetType() == type) {
+            table->Add(s->GetName());
+            ++n;
+        }
+    }
+    return n;
+}
+
+int CModelSubsystemSet::GetAllSubsystemsList(CZuSubsystemTable* table) const
+{
+    if (table == nullptr)
+        return 0;
+    for (const auto& s : m_subsystems)
+        table->Add(s->GetName());
+    return GetCount();
+}
+
+void CModelSubsystemSet::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteCount(static_cast<DWORD>(m_subsystems.size()));
+        for (const auto& s : m_subsystems)
+            ar.WriteObject(s.get());
+        return;
+    }
+    const DWORD n = ar.ReadCount(2);
+    if (n > static_cast<DWORD>(kMaxSubsystems))
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("subsystem count"));
+    std::vector<std::unique_ptr<CModelSubsystem>> read;
+    read.reserve(n);
+    for (DWORD i = 0; i < n; ++i) {
+        auto s = ar.ReadOwned<CModelSubsystem>();
+        if (!s)
+            ar.Fail(CArchiveException::badClass, QStringLiteral("empty subsystem"));
+        for (const auto& r : read) {
+            if (r->GetName() == s->GetName())
+                ar.Fail(CArchiveException::badIndex, QStringLiteral("subsystem named twice"));
+        }
+        read.push_back(std::move(s));
+    }
+    m_subsystems = std::move(read);
+}
+
+// ---------------------------------------------------------------------------
+// Model file object
+
+CModelData::CModelData() : m_pSubsystems(std::make_unique<CModelSubsystemSet>())
+{
+    SetKind(kKind);
+}
+
+CModelData::CModelData(CMElement* parent)
+    : CMElement(QString(), parent, kKind), m_pSubsystems(std::make_unique<CModelSubsystemSet>())
+{
+}
+
+CModelData::~CModelData() = default;
+
+CModelSubsystemSet* CModelData::GetSubsystemSet(int /*flag*/)
+{
+    return m_pSubsystems.get();
+}
+
+const CModelSubsystemSet* CModelData::GetSubsystemSet(int /*flag*/) const
+{
+    return m_pSubsystems.get();
+}
+
+CModelSubsystem* CModelData::GetSubsystem(const QString& name, BOOL warn, BOOL flag) const
+{
+    CModelSubsystem* s = m_pSubsystems->Find(name);
+    if (s == nullptr && flag) {
+        QString bare = name;
+        if (CGfxUtil::RemoveWaveSign(bare))
+            s = m_pSubsystems->Find(bare);
+    }
+    if (s == nullptr && warn)
+        AfxMessageBox(FormatResString(ModelDbIds::SubsystemNotInModel, {name}), MB_OK | MB_ICONWARNING);
+    return s;
+}
+
+CModelSubsystem* CModelData::GetSubsystem(int i) const
+{
+    return m_pSubsystems->GetAt(i);
+}
+
+int CModelData::GetSubsystemCount(int type) const
+{
+    return m_pSubsystems->GetCount(type);
+}
+
+void CModelData::SetFreqInfo(int bandType, double startFreq, double endFreq)
+{
+    m_nBandType = bandType;
+    m_dStartFreq = startFreq;
+    m_dEndFreq = endFreq;
+}
+
+namespace {
+
+bool ReadDouble(const QXmlStreamAttributes& attrs, const char* name, double& value, bool required)
+{
+    if (!attrs.hasAttribute(QLatin1String(name)))
+        return !required;
+    bool ok = false;
+    const double v = attrs.value(QLatin1String(name)).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+bool ReadInt(const QXmlStreamAttributes& attrs, const char* name, int& value)
+{
+    bool ok = false;
+    const int v = attrs.value(QLatin1String(name)).toInt(&ok);
+    if (!ok)
+        return false;
+    value = v;
+    return true;
+}
+
+// Reads the <Point> children of the current element up to its end.
+bool ReadOutline(QXmlStreamReader& xml, std::vector<ModelPoint>& outline, QString& error)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("Point")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        if (outline.size() >= static_cast<std::size_t>(CModelData::kMaxOutlinePoints)) {
+            error = QStringLiteral("too many outline points");
+            return false;
+        }
+        ModelPoint p;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (!ReadDouble(a, "x", p.x, true) || !ReadDouble(a, "y", p.y, true) || !ReadDouble(a, "z", p.z, true)) {
+            error = QStringLiteral("a point needs numeric x, y and z");
+            return false;
+        }
+        outline.push_back(p);
+        xml.skipCurrentElement();
+    }
+    return !xml.hasError();
+}
+
+} // namespace
+
+int CModelData::ReadModelInfo(const QString& path, int /*flag*/)
+{
+    m_strLastError.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_strLastError = QStringLiteral("cannot open the file");
+        return 0;
+    }
+    QXmlStreamReader xml(&file);
+    auto fail = [&](const QString& why) {
+        m_strLastError = xml.hasError() ? xml.errorString() : why;
+        return 0;
+    };
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("VarnoModel"))
+        return fail(QStringLiteral("not a model file"));
+    int version = 0;
+    if (!ReadInt(xml.attributes(), "version", version) || version < 1 || version > kXmlVersion)
+        return fail(QStringLiteral("unsupported model file version"));
+
+    int bandType = -1;
+    double start = 0.0;
+    double end = 0.0;
+    bool haveBands = false;
+    auto set = std::make_unique<CModelSubsystemSet>();
+    while (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("Bands")) {
+            const QXmlStreamAttributes a = xml.attributes();
+            if (!ReadInt(a, "type", bandType) || !ReadDouble(a, "start", start, true) ||
+                !ReadDouble(a, "end", end, true) || start > end)
+                return fail(QStringLiteral("bad band set"));
+            haveBands = true;
+            xml.skipCurrentElement();
+        } else if (xml.name() == QLatin1String("Subsystems")) {
+            while (xml.readNextStartElement()) {
+                const bool shell = xml.name() == QLatin1String("Shell");
+                const bool cavity = xml.name() == QLatin1String("Cavity");
+                if (!shell && !cavity) {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                const QXmlStreamAttributes a = xml.attributes();
+                const QString name = a.value(QLatin1String("name")).toString().trimmed();
+                const int type = CModelSubsystem::TypeFromCode(a.value(QLatin1String("type")).toString());
+                if (name.isEmpty() || name.contains(QLatin1Char('\t')))
+                    return fail(QStringLiteral("a subsystem needs a name without tabs"));
+                if (type < 0 || CModelSubsystem::IsStructuralType(type) != shell)
+                    return fail(QStringLiteral("bad type of subsystem ") + name);
+                std::unique_ptr<CModelSubsystem> s;
+                if (shell) {
+                    auto sh = std::make_unique<CModelShell>(name, type);
+                    if (!ReadDouble(a, "area", sh->m_dArea, false) ||
+                        !ReadDouble(a, "perimeter", sh->m_dPerimeter, false) ||
+                        !ReadDouble(a, "mass", sh->m_dMass, false))
+                        return fail(QStringLiteral("bad value of subsystem ") + name);
+                    s = std::move(sh);
+                } else {
+                    auto cv = std::make_unique<CModelCavity>(name, type);
+                    if (!ReadDouble(a, "area", cv->m_dArea, false) || !ReadDouble(a, "volume", cv->m_dVolume, false))
+                        return fail(QStringLiteral("bad value of subsystem ") + name);
+                    s = std::move(cv);
+                }
+                QString error;
+                if (!ReadOutline(xml, s->Outline(), error))
+                    return fail(error);
+                if (set->Find(name) != nullptr)
+                    return fail(QStringLiteral("subsystem named twice: ") + name);
+                if (set->Add(std::move(s)) == nullptr)
+                    return fail(QStringLiteral("too many subsystems"));
+            }
+            if (xml.hasError())
+                return fail(QString());
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    if (xml.hasError())
+        return fail(QString());
+    if (!haveBands)
+        return fail(QStringLiteral("the model file has no band set"));
+
+    m_pSubsystems = std::move(set);
+    SetFreqInfo(bandType, start, end);
+    m_nFileType = kFileTypeXml;
+    m_strFileName = path;
+    return 1;
+}
+
+int CModelData::WriteModelInfo(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("VarnoModel"));
+    xml.writeAttribute(QStringLiteral("version"), QString::number(kXmlVersion));
+    xml.writeEmptyElement(QStringLiteral("Bands"));
+    xml.writeAttribute(QStringLiteral("type"), QString::number(m_nBandType));
+    xml.writeAttribute(QStringLiteral("start"), QString::number(m_dStartFreq, 'g', 17));
+    xml.writeAttribute(QStringLiteral("end"), QString::number(m_dEndFreq, 'g', 17));
+    xml.writeStartElement(QStringLiteral("Subsystems"));
+    for (int i = 0; i < m_pSubsystems->GetCount(); ++i) {
+        const CModelSubsystem* s = m_pSubsystems->GetAt(i);
+        const auto* shell = dynamic_cast<const CModelShell*>(s);
+        const auto* cavity = dynamic_cast<const CModelCavity*>(s);
+        xml.writeStartElement(shell != nullptr ? QStringLiteral("Shell") : QStringLiteral("Cavity"));
+        xml.writeAttribute(QStringLiteral("name"), s->GetName());
+        xml.writeAttribute(QStringLiteral("type"), CModelSubsystem::TypeCode(s->GetType()));
+        auto num = [](double v) { return QString::number(v, 'g', 17); };
+        if (shell != nullptr) {
+            xml.writeAttribute(QStringLiteral("area"), num(shell->m_dArea));
+            xml.writeAttribute(QStringLiteral("perimeter"), num(shell->m_dPerimeter));
+            xml.writeAttribute(QStringLiteral("mass"), num(shell->m_dMass));
+        } else if (cavity != nullptr) {
+            xml.writeAttribute(QStringLiteral("area"), num(cavity->m_dArea));
+            xml.writeAttribute(QStringLiteral("volume"), num(cavity->m_dVolume));
+        }
+        for (const ModelPoint& p : s->Outline()) {
+            xml.writeEmptyElement(QStringLiteral("Point"));
+            xml.writeAttribute(QStringLiteral("x"), num(p.x));
+            xml.writeAttribute(QStringLiteral("y"), num(p.y));
+            xml.writeAttribute(QStringLiteral("z"), num(p.z));
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError())
+        return 0;
+    return file.commit() ? 1 : 0;
+}
+
+void CModelData::Serialize(CArchive& ar)
+{
+    CMElement::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<BYTE>(1) << m_strFileName << static_cast<std::int32_t>(m_nFileType)
+           << static_cast<std::int32_t>(m_nBandType) << m_dStartFreq << m_dEndFreq;
+        m_pSubsystems->Serialize(ar);
+        return;
+    }
+    BYTE version = 0;
+    ar >> version;
+    if (version != 1)
+        ar.Fail(CArchiveException::badSchema, QStringLiteral("model file object version"));
+    std::int32_t fileType = 0;
+    std::int32_t bandType = 0;
+    ar >> m_strFileName >> fileType >> bandType >> m_dStartFreq >> m_dEndFreq;
+    m_nFileType = fileType;
+    m_nBandType = bandType;
+    m_pSubsystems->Serialize(ar);
+}
