@@ -21,7 +21,8 @@ namespace {
 constexpr UINT kInputPowerLabelId = 6090;
 constexpr UINT kNameFormatId = 7036;
 
-// The colour scale from blue (step 0) to red (step 15).
+// The colour scale from blue (step 0) to red (step 15); the 3-D model takes
+// its steps as components from 0 to 1 (divided by 255).
 constexpr int kScale[CHSEAPowerContribution::kColorSteps][3] = {
     {0, 0, 255},   {0, 66, 255},  {0, 135, 255}, {0, 204, 255}, {0, 255, 240}, {0, 255, 173},
     {0, 255, 99},  {0, 255, 33},  {33, 255, 0},  {99, 255, 0},  {173, 255, 0}, {240, 255, 0},
@@ -217,9 +218,8 @@ int CHSEAPowerContribution::GetColorStep(int band, int position, bool inflow) co
 COLORREF CHSEAPowerContribution::StepColor(int step)
 {
     const int s = std::clamp(step, 0, kColorSteps - 1);
-    // The scale holds float components 0 to 1 that are multiplied by 255.
-    auto component = [](int v) { return static_cast<COLORREF>(std::lround(static_cast<float>(v) / 255.0f * 255.0f)); };
-    return component(kScale[s][0]) | (component(kScale[s][1]) << 8) | (component(kScale[s][2]) << 16);
+    return static_cast<COLORREF>(kScale[s][0]) | (static_cast<COLORREF>(kScale[s][1]) << 8)
+           | (static_cast<COLORREF>(kScale[s][2]) << 16);
 }
 
 void CHSEAPowerContribution::ColorModelSubsystems(int row, int col, int band, IModelSubsystemHighlighter* model) const
