@@ -113,9 +113,9 @@ QByteArray Item(const std::map<std::string, QByteArray>& replace, const char* na
 
 } // namespace
 
-QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace)
+QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace, int version)
 {
-    Bytes b = Header(8);
+    Bytes b = Header(version);
     b.raw(Item(replace, "options",
                Bytes().newClass(5, "CHSEAOptions").i32(1).i32(0).i32(1).i32(1).i32(0).i32(1)));
     b.u32(5); // next project number

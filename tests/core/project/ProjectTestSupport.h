@@ -71,7 +71,9 @@ private:
 // replaceable by name: "options", "children", "sources", "sensors",
 // "daqconfig", "channeldb", "unitlists", "sensormaps", "assignment",
 // "rootprops", "docprops", "history".
-QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace = {});
+// The version byte can be set to write an older block with the same items
+// (the caller replaces the items whose form differs).
+QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace = {}, int version = 8);
 // A version-4 root block and nothing after it.
 QByteArray ProjectFileV4();
 

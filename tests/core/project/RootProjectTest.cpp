@@ -137,6 +137,20 @@ TEST(RootProjectFile, Version4BlockKeepsTheNewRecords)
     EXPECT_EQ(root.GetZuStdDataList()->GetString(39), "kept?");
 }
 
+TEST(RootProjectFile, Version7BlockHoldsOneUnitListReadIntoTheFirstPlace)
+{
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+    const QByteArray single = Bytes().newClass(2, "CTLXOmraList").u32(1).u32(1).str("W0").u32(4);
+    testing_support::Load(ProjectFileV8({{"unitlists", single}}, 7), [&](CArchive& ar) { root.Serialize(ar); }, false);
+    const CTLXOmraListArray lists = root.GetOmraLists();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0]->GetText(0, 0), "W0");
+    EXPECT_EQ(lists[0]->GetSystemNo(), 4);
+    EXPECT_EQ(root.GetSensorMapList()->GetOmraLists(), lists);
+    EXPECT_EQ(root.GetChannelCount(), 24);
+}
+
 TEST(RootProjectFile, VersionBelow4IsRefusedWithMessage6113)
 {
     testing_support::TestEnvironment env;
