@@ -28,16 +28,12 @@ constexpr int kLargestCachedWindow = 1 << 20;
 
 class PlanCache {
 public:
+    // Made once and kept to the end of the process, so that a transform on
+    // another thread during shutdown never meets a destroyed cache.
     static PlanCache& Instance()
     {
-        static PlanCache cache;
-        return cache;
-    }
-
-    ~PlanCache()
-    {
-        for (auto& entry : m_plans)
-            fftwf_destroy_plan(entry.second);
+        static PlanCache* cache = new PlanCache;
+        return *cache;
     }
 
     // Real input of n floats to n/2+1 complex points, out of place.
@@ -151,10 +147,14 @@ std::shared_ptr<const WindowTable> GetWindowTable(int type, int n)
 {
     if (n > kLargestCachedWindow)
         return MakeWindowTable(type, n);
-    static std::mutex mutex;
-    static std::map<std::pair<int, int>, std::shared_ptr<const WindowTable>> tables;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto& slot = tables[std::make_pair(type, n)];
+    // Kept to the end of the process, as the plans are.
+    struct Cache {
+        std::mutex mutex;
+        std::map<std::pair<int, int>, std::shared_ptr<const WindowTable>> tables;
+    };
+    static Cache* cache = new Cache;
+    std::lock_guard<std::mutex> lock(cache->mutex);
+    auto& slot = cache->tables[std::make_pair(type, n)];
     if (!slot)
         slot = MakeWindowTable(type, n);
     return slot;
