@@ -11,6 +11,13 @@
 #include <QTextStream>
 
 #include <initializer_list>
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace result_test {
 
