@@ -1,0 +1,179 @@
+#pragma once
+// The experiment project "DAQ System": the measured data of the experiments
+// that were measured together (the pulse signal, one excitation per measured
+// subsystem with its data sets and channel data), the input range of every
+// acquisition channel and the RPM mode. It is the second object of every
+// acquisition data file.
+#include "core/elements/MElement.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <vector>
+
+class CArchive;
+class CCalcOptions;
+class CDAQConfig;
+class CDAQExperiment;
+class CDaqProject;
+class CExcitation;
+class CExpDataSet;
+class COctaveManagerEx;
+class COrderList;
+class CRPMSignalData;
+class CSensor;
+class CSensorGroup;
+class CSensorProject;
+struct CHANNELINFO;
+
+// What the project tells the document that shows it.
+class IExpDocument {
+public:
+    virtual ~IExpDocument() = default;
+    // Updates every view of the document with a hint and an element.
+    virtual void UpdateAllViews(int hint, CMElement* element) = 0;
+};
+
+// Archive form (versionable schema 3): the element part (the whole measured
+// tree), a 32-bit count and the channels' input ranges (floats), the RPM mode.
+class CExpProject : public CMElement {
+    DECLARE_SERIAL(CExpProject)
+public:
+    static constexpr int kSchema = 3;
+    static constexpr float kDefaultInputRange = 10.0f;
+    static constexpr int kElementChangedHint = 1101;
+    // Messages and step id of the progress protocol while the project is written.
+    static constexpr UINT kProgressStepMessage = 1327;
+
+    CExpProject();
+    CExpProject(const QString& name, CMElement* owner);
+    ~CExpProject() override;
+
+    // Settings.
+    int GetRpmMode() const { return m_nRpmMode; }
+    void SetRpmMode(int mode) { m_nRpmMode = mode; }
+    CDaqProject* GetDaqProject() const { return m_pDaqProject; }
+    void SetDaqProject(CDaqProject* project) { m_pDaqProject = project; }
+    // The DAQ project's acquisition settings and calculation options, lent
+    // by whoever sets the DAQ project (null: the records' defaults are used).
+    void SetProjectRecords(CDAQConfig* config, CCalcOptions* options);
+    CDAQConfig* GetDAQConfig() const { return m_pDAQConfig; }
+    CCalcOptions* GetCalcOptions() const { return m_pCalcOptions; }
+    IExpDocument* GetDocument() const { return m_pDocument; }
+    void SetDocument(IExpDocument* document) { m_pDocument = document; }
+    COctaveManagerEx* GetOctaveManagerEx() const { return m_pOctaveManagerEx; }
+    void SetOctaveManagerEx(COctaveManagerEx* bands) { m_pOctaveManagerEx = bands; }
+
+    // The experiments (not owned; they belong to the DAQ project's tree).
+    const CMElementList& GetChildList() const { return m_experiments; }
+    CMElementList& GetChildList() { return m_experiments; }
+    void SetChildList(const CMElementList& experiments);
+    // The experiment at list position i, or null.
+    CDAQExperiment* GetExperiment(int i) const;
+
+    // Forwards to the acquisition settings.
+    int GetBlockMode() const;
+    float GetMaxFrequency() const;
+    float GetSamplingFrequency() const;
+    float GetLimitFrequency() const;
+    int GetPulseChannel() const;
+    int GetPulseChannelIndex() const;
+    float GetDetectionLevel() const;
+    float GetPulseCount() const;
+    float GetEngineCount() const;
+    float GetGearCount() const;
+    int GetStartRpm() const;
+    int GetEndRpm() const;
+    int GetRpmStep() const;
+    float GetRecordLength() const;
+    int GetFixedRpm() const;
+    float GetRoundedRecordLength() const;
+    int GetConfigRpmMode() const;
+    // Forwards to the calculation options.
+    const COrderList* GetOrderList() const;
+    void SetOrderList(const COrderList& list);
+    float GetOTBandWidth() const;
+    void SetOTBandWidth(float width);
+    float GetHighPassFrequency() const;
+    int GetWindowType() const;
+    float GetLineCount() const;
+
+    // The sampling frequency of the first pulse datum; else the settings'.
+    float GetDataSamplingFrequency() const;
+
+    // Experiment indexes: 0 the target (second subsystem of the first
+    // experiment), i the first subsystem of experiment i - 1.
+    int GetExperimentCount() const;
+    QString GetExperimentLabel(int i) const;
+    int FindExperiment(const QString& name) const;
+    CSensorGroup* GetSensorGroup(int i) const;
+    int GetGroupMemberCount(int i) const;
+    int GetGroupMember(int i, int j) const;
+    QString GetSensorName(int i, int j) const;
+    CSensorGroup* GetSensorGroupByName(const QString& name) const;
+    int GetGroupMemberCountByName(const QString& name) const;
+    int GetGroupMemberByName(const QString& name, int j) const;
+    QString GetSensorNameByName(const QString& name, int j) const;
+    // The sensor of member j in the DAQ project's sensor database, or null.
+    CSensor* GetSensor(int i, int j) const;
+    CSensor* GetSensorByName(const QString& name, int j) const;
+    int GetChannelInfo(int i, int j, CHANNELINFO& out) const;
+    // member * 65536 + index of the first member on the channel; -1 when none.
+    int FindChannel(int channel) const;
+    int SetChannelInfo(const CHANNELINFO& record);
+    CSensorProject* GetSensorProject() const;
+
+    // Input ranges by channel (10.0 for a channel never set).
+    float GetChannelValue(int channel);
+    void SetChannelValue(int channel, float range);
+    void EnsureChannelCount();
+    int GetChannelCount() const;
+    const std::vector<float>& GetChannelValues() const { return m_ranges; }
+
+    int GetLPFlag(const QString& subsystem, int localPoint) const;
+    int GetCalcOptionsList(std::vector<CCalcOptions*>& options) const;
+
+    // The measured tree.
+    CRPMSignalData* FindRpmSignalData() const;
+    CExcitation* FindExcitation(const QString& name) const;
+    CExcitation* FindTargetExcitation() const;
+    CExcitation* FindExperimentExcitation(int i) const;
+    // The name of the target excitation: the root project's target
+    // subsystem, else the target label.
+    QString GetTargetSubsystemName() const;
+    BOOL HasMeasuredData() const;
+    CExpDataSet* NewRpmDataSet();
+    CExpDataSet* NewDataSet(int i);
+    int BuildTree();
+    void ExpandDataSetSelection(CMElementList& list) const;
+
+    // A project made to write one experiment's file: deep copies of the pulse
+    // holder, the target excitation and the experiment's excitation. Null
+    // when the experiment is not listed or an element is missing.
+    CExpProject* ExtractExperimentProject(CDAQExperiment* experiment) const;
+    // The same project, but lending the original elements instead of
+    // copying them: it writes the same bytes and must only be written.
+    CExpProject* MakeWritingProject(CDAQExperiment* experiment) const;
+
+    int GetBlockSize(float fs, float lines, float fmax) const;
+
+    int NotifyViews();
+    int NotifyElementChanged(CMElement* element);
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    // The three elements a file of that experiment holds; false when one is missing.
+    bool ElementsFor(CDAQExperiment* experiment, CMElement* out[3]) const;
+    void MakeRangeTable();
+
+    int m_nRpmMode = 0;
+    IExpDocument* m_pDocument = nullptr;
+    CMElementList m_experiments;
+    CDaqProject* m_pDaqProject = nullptr;
+    CDAQConfig* m_pDAQConfig = nullptr;
+    CCalcOptions* m_pCalcOptions = nullptr;
+    std::vector<float> m_ranges;
+    COctaveManagerEx* m_pOctaveManagerEx = nullptr;
+    // Elements written in place of the children (a writing project only).
+    std::vector<const CMElement*> m_lent;
+};

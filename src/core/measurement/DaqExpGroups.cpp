@@ -1,0 +1,94 @@
+#include "core/measurement/DaqExpGroups.h"
+
+#include "core/measurement/DaqExperiment.h"
+#include "platform/Archive.h"
+
+IMPLEMENT_SERIAL(CVARNOExp, CMElement, VERSIONABLE_SCHEMA | CVARNOExp::kSchema)
+
+CVARNOExp::CVARNOExp() = default;
+
+CVARNOExp::CVARNOExp(const QString& name, CMElement* owner, int kind) : CMElement(name, owner, kind) {}
+
+CVARNOExp::~CVARNOExp()
+{
+    delete m_pAveraged;
+}
+
+int CVARNOExp::GroupKind(bool namesPresent, int firstIsStructure, int secondIsStructure)
+{
+    if (!namesPresent)
+        return -1;
+    if (firstIsStructure == 1 && secondIsStructure == 1)
+        return 72;
+    if (firstIsStructure == 1 && secondIsStructure == 0)
+        return 73;
+    if (firstIsStructure == 0 && secondIsStructure == 1)
+        return 74;
+    if (firstIsStructure == 0 && secondIsStructure == 0)
+        return 75;
+    return 0;
+}
+
+void CVARNOExp::SetAveragedResult(CMElement* result)
+{
+    if (result == m_pAveraged)
+        return;
+    delete m_pAveraged;
+    m_pAveraged = result;
+}
+
+int CVARNOExp::GetCheckedExperiments(CMElementList& list) const
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (auto* e = dynamic_cast<CDAQExperiment*>(GetChild(i)); e && e->GetCheck() == 1)
+            list.Add(e);
+    return list.GetSize();
+}
+
+CDAQExperiment* CVARNOExp::FindExperiment(int number) const
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (auto* e = dynamic_cast<CDAQExperiment*>(GetChild(i)); e && e->GetNumber() == number)
+            return e;
+    return nullptr;
+}
+
+int CVARNOExp::GetMaxExperimentNumber() const
+{
+    int highest = 0;
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (auto* e = dynamic_cast<CDAQExperiment*>(GetChild(i)))
+            highest = std::max(highest, e->GetNumber());
+    return highest;
+}
+
+void CVARNOExp::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CMElement::Serialize(ar);
+        ar << static_cast<std::int32_t>(m_nCheck) << static_cast<std::int32_t>(m_nCounter) << m_strPairLabel
+           << m_strSecond << m_strFirst;
+        return;
+    }
+    UINT schema = ar.GetObjectSchema();
+    if (schema == 0xFFFFFFFFu)
+        schema = 0;
+    CMElement::Serialize(ar);
+    if (schema < 1) {
+        m_nCheck = 1;
+        m_nCounter = GetMaxExperimentNumber();
+        m_strPairLabel.clear();
+    } else {
+        std::int32_t check = 0, counter = 0;
+        ar >> check >> counter >> m_strPairLabel;
+        m_nCheck = check;
+        m_nCounter = counter;
+    }
+    if (schema < 2) {
+        const auto* first = dynamic_cast<const CDAQExperiment*>(GetChild(0));
+        m_strSecond = first ? first->GetSecondSubsystemName() : QString();
+        m_strFirst = first ? first->GetFirstSubsystemName() : QString();
+    } else {
+        ar >> m_strSecond >> m_strFirst;
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+// An experiment group: the acquisition experiments of one pair of measured
+// subsystems (a first subsystem and, as a rule, the target subsystem).
+#include "core/elements/MElement.h"
+
+#include <QString>
+
+class CArchive;
+class CDAQExperiment;
+
+namespace MeasurementIds {
+constexpr UINT GroupName = 7048;   // "%s %s %s": pair label, first, second subsystem
+constexpr UINT PairLabel = 7049;   // "%d %d": indices of the first and second subsystem
+} // namespace MeasurementIds
+
+// Archive form (versionable schema 2): the element part, check, experiment
+// counter, pair label, second subsystem name, first subsystem name.
+class CVARNOExp : public CMElement {
+    DECLARE_SERIAL(CVARNOExp)
+public:
+    static constexpr int kSchema = 2;
+
+    CVARNOExp();
+    CVARNOExp(const QString& name, CMElement* owner, int kind);
+    ~CVARNOExp() override;
+
+    // The element kind of a group from the structure answers (1 structural,
+    // 0 not) on the first and second subsystem: 72 to 75, 0 for any other
+    // answer, -1 when a name is missing.
+    static int GroupKind(bool namesPresent, int firstIsStructure, int secondIsStructure);
+
+    int GetCheck() const { return m_nCheck; }
+    void SetCheck(int check) { m_nCheck = check; }
+    int GetExperimentCounter() const { return m_nCounter; }
+    void SetExperimentCounter(int counter) { m_nCounter = counter; }
+    const QString& GetPairLabel() const { return m_strPairLabel; }
+    void SetPairLabel(const QString& label) { m_strPairLabel = label; }
+    const QString& GetFirstSubsystemName() const { return m_strFirst; }
+    void SetFirstSubsystemName(const QString& name) { m_strFirst = name; }
+    const QString& GetSecondSubsystemName() const { return m_strSecond; }
+    void SetSecondSubsystemName(const QString& name) { m_strSecond = name; }
+
+    // Appends the children whose check is 1; gives the list size.
+    int GetCheckedExperiments(CMElementList& list) const;
+    // The first child experiment of that number, or null.
+    CDAQExperiment* FindExperiment(int number) const;
+    // The highest number among the child experiments (0 without).
+    int GetMaxExperimentNumber() const;
+
+    // The last averaged result (owned; may be null).
+    CMElement* GetAveragedResult() const { return m_pAveraged; }
+    void SetAveragedResult(CMElement* result);
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    int m_nCheck = 1;
+    int m_nCounter = 0;
+    QString m_strPairLabel;
+    QString m_strSecond;
+    QString m_strFirst;
+    CMElement* m_pAveraged = nullptr;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// One measurement run of a DAQ project: the experiment record, its own
+// calculation options, number and check flag, and as children the results
+// calculated from its measured data. The samples live in its .daq file.
+#include "core/elements/MElement.h"
+#include "core/measurement/CalcOptions.h"
+
+#include <QString>
+#include <memory>
+
+class CArchive;
+class CBaseProject;
+class CExpInfo;
+class CMultiVectorFunction;
+class CTlxOmraChMgr;
+class CZuRpmFunc;
+
+namespace MeasurementIds {
+constexpr int kExperimentKind = 84;
+constexpr UINT RpmCountName = 7086;   // name of the count-per-RPM-step result (kind 94)
+constexpr UINT OrderDataName = 7088;  // "%s": a subsystem name (kind 93)
+} // namespace MeasurementIds
+
+// Archive form (versionable schema 6): the element part, check, number,
+// name, the experiment record as an object, the calculation options as an
+// object, the project number.
+class CDAQExperiment : public CMElement {
+    DECLARE_SERIAL(CDAQExperiment)
+public:
+    static constexpr int kSchema = 6;
+
+    CDAQExperiment();
+    CDAQExperiment(const QString& name, CMElement* owner, int kind = MeasurementIds::kExperimentKind);
+    ~CDAQExperiment() override;
+
+    int GetCheck() const { return m_nCheck; }
+    void SetCheck(int check) { m_nCheck = check; }
+    int GetNumber() const { return m_nNumber; }
+    void SetNumber(int number) { m_nNumber = number; }
+    int GetProjectNumber() const { return m_nProjectNumber; }
+    void SetProjectNumber(int number) { m_nProjectNumber = number; }
+    const QString& GetExpName() const { return m_strName; }
+    void SetExpName(const QString& name) { m_strName = name; }
+    // Element name = "%02d" of the number.
+    void UpdateElementName();
+
+    CExpInfo* GetExpInfo() const { return m_pExpInfo.get(); }
+    CCalcOptions* GetCalcOptions() { return &m_calcOptions; }
+    const CCalcOptions* GetCalcOptions() const { return &m_calcOptions; }
+    QString GetFirstSubsystemName() const;
+    QString GetSecondSubsystemName() const;
+    // 0 for the first subsystem name, 1 for the second, else -1.
+    int FindSubsystemIndex(const QString& name) const;
+    CTlxOmraChMgr* GetChannelManager() const;
+
+    // Takes the given options (when not null) and rebuilds the local-point
+    // list: one entry per subsystem, every flag set, as many points as the
+    // subsystem's sensor group has members.
+    void SetLocalPointInfo(const CCalcOptions* options);
+    // Stores copies of the results that belong to this experiment,
+    // replacing older ones; gives the size of the list.
+    int StoreResults(const CMElementList& results);
+
+    CZuRpmFunc* FindRpmFunc(const QString& name) const;
+    CZuRpmFunc* GetFirstSubsystemRpmFunc() const { return FindRpmFunc(GetFirstSubsystemName()); }
+    CZuRpmFunc* GetSecondSubsystemRpmFunc() const { return FindRpmFunc(GetSecondSubsystemName()); }
+    CMElement* FindResult(const QString& name, int kind) const;
+    CMElement* FindFirstSubsystemResult(int kind) const { return FindResult(GetFirstSubsystemName(), kind); }
+    CMElement* FindSecondSubsystemResult(int kind) const { return FindResult(GetSecondSubsystemName(), kind); }
+    CMultiVectorFunction* FindMultiVectorFunction(const QString& name) const;
+    CMultiVectorFunction* FindFirstSubsystemMultiVector() const { return FindMultiVectorFunction(GetFirstSubsystemName()); }
+    CMultiVectorFunction* FindSecondSubsystemMultiVector() const
+    {
+        return FindMultiVectorFunction(GetSecondSubsystemName());
+    }
+
+    // The DAQ project: the owner of the experiment's group.
+    CBaseProject* GetDaqBaseProject() const;
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    int m_nCheck = 0;
+    int m_nNumber = 0;
+    int m_nProjectNumber = -1;
+    QString m_strName;
+    std::unique_ptr<CExpInfo> m_pExpInfo;
+    CCalcOptions m_calcOptions;
+};

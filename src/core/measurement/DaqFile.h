@@ -1,0 +1,87 @@
+#pragma once
+// The acquisition data file (.daq) of an experiment: four header strings,
+// the experiment and an experiment project with the pulse signal, the
+// target excitation and the experiment's excitation. CDAQIO names, reads,
+// merges and writes these files for a list of experiments and collects the
+// errors of the last operation.
+#include "core/elements/MElement.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <vector>
+
+class CDAQExperiment;
+class CExpProject;
+
+class CDAQIO {
+public:
+    // Error codes of the error list.
+    enum : int {
+        kFileNotFound = 1,
+        kCannotOpen = 2,
+        kEmptyFile = 3,
+        kArchiveError = 4,
+        kReadOnly = 5,
+        kExperimentMissing = 6,
+        kInvalidFile = 8,
+    };
+    // Message strings of the codes.
+    static constexpr UINT kMsgNotFound = 7065;
+    static constexpr UINT kMsgCannotOpen = 7055;
+    static constexpr UINT kMsgEmpty = 7064;
+    static constexpr UINT kMsgArchive = 7057;
+    static constexpr UINT kMsgReadOnly = 7066;
+    static constexpr UINT kMsgMissing = 7069;
+    static constexpr UINT kMsgInvalid = 7085;
+    static constexpr UINT kMsgUnexpected = 6213;
+
+    struct tagERRORINFO {
+        int nCode = 0;
+        CDAQExperiment* pExperiment = nullptr;
+    };
+
+    explicit CDAQIO(CDAQExperiment* experiment);
+    explicit CDAQIO(const CMElementList& experiments);
+    virtual ~CDAQIO();
+
+    void SetCopyBack(int flag) { m_nCopyBack = flag; }
+    int GetCopyBack() const { return m_nCopyBack; }
+    const CMElementList& GetExperiments() const { return m_experiments; }
+
+    static QString GetDAQFileName(const CDAQExperiment* experiment);
+    // The file in the project's data folder; empty when either is empty.
+    static QString GetDAQFilePath(const CDAQExperiment* experiment);
+    static BOOL DAQFileExists(const CDAQExperiment* experiment);
+    static QString FilterFileName(const QString& text);
+
+    // Reads every experiment's file; merges several. The caller owns the
+    // project; null when nothing could be read or an experiment is missing.
+    CExpProject* Load();
+    // Writes every experiment's file from the project; TRUE when all were written.
+    BOOL SaveAll(CExpProject* project);
+
+    const std::vector<tagERRORINFO>& GetErrorList() const { return m_errors; }
+    tagERRORINFO GetFirstError() const;
+    tagERRORINFO GetLastError() const;
+    QString GetFirstErrorMessage() const;
+    QString GetLastErrorMessage() const;
+    static QString FormatErrorMessage(const tagERRORINFO& error);
+    static QString GetErrorHeader(int index);
+
+    // One file, read or written at an explicit path (the path rules above
+    // give it for the list's operations).
+    CExpProject* ReadFile(CDAQExperiment* experiment, const QString& path);
+    BOOL WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path);
+
+    // The first header string (it carries the marker "EXENAME:").
+    static QString ProgramHeaderText();
+
+private:
+    CExpProject* ReadArchive(CDAQExperiment* experiment, const QString& path, class CArchive& ar);
+    CExpProject* Merge(std::vector<CExpProject*>& projects);
+    void AddError(int code, CDAQExperiment* experiment) { m_errors.push_back({code, experiment}); }
+
+    int m_nCopyBack = 0;
+    CMElementList m_experiments;
+    std::vector<tagERRORINFO> m_errors;
+};

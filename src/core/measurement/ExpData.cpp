@@ -1,0 +1,655 @@
+#include "core/measurement/ExpData.h"
+
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZfxOle.h"
+#include "core/experiment/ExpProject.h"
+#include "core/measurement/RPMOptions.h"
+#include "core/measurement/RpmDetection.h"
+#include "core/measurement/SpectralCore.h"
+#include "core/planning/Sensor.h"
+#include "core/project/BaseProject.h"
+#include "core/measurement/DaqProject.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <cmath>
+#include <limits>
+
+IMPLEMENT_DYNAMIC(CDataSetHolder, CMElement)
+IMPLEMENT_SERIAL(CExcitation, CDataSetHolder, 0)
+IMPLEMENT_SERIAL(CRPMSignalData, CDataSetHolder, 0)
+IMPLEMENT_SERIAL(CExpDataSet, CMElement, 0)
+IMPLEMENT_SERIAL(CExpData, CMElement, VERSIONABLE_SCHEMA | CExpData::kSchema)
+
+using namespace MeasurementIds;
+
+namespace {
+constexpr float kLowestFloat = -std::numeric_limits<float>::max();
+} // namespace
+
+// ---------------------------------------------------------------- holders
+
+CExpDataSet* CDataSetHolder::AddDataSet()
+{
+    auto* set = new CExpDataSet(QString(), this, kDataSetKind);
+    AddChild(set);
+    RenumberDataSets();
+    return set;
+}
+
+void CDataSetHolder::RenumberDataSets()
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+        GetChild(i)->SetName(FormatResString(DataSetName, {i + 1}));
+}
+
+CExpDataSet* CDataSetHolder::GetDataSet(int index) const
+{
+    return dynamic_cast<CExpDataSet*>(GetChild(index));
+}
+
+CExcitation::CExcitation()
+{
+    ZfxOleLockApp();
+}
+
+CExcitation::CExcitation(const QString& name, CMElement* owner, int kind) : CDataSetHolder(name, owner, kind)
+{
+    ZfxOleLockApp();
+}
+
+CExcitation::~CExcitation()
+{
+    ZfxOleUnlockApp();
+}
+
+int CExcitation::GetSubsystemIndex() const
+{
+    const auto* project = dynamic_cast<const CExpProject*>(GetOwner());
+    return project ? project->FindExperiment(m_strSubsystemName) : -1;
+}
+
+void CExcitation::Serialize(CArchive& ar)
+{
+    CMElement::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_strSubsystemName;
+    else
+        ar >> m_strSubsystemName;
+}
+
+CRPMSignalData::CRPMSignalData() = default;
+
+CRPMSignalData::CRPMSignalData(CMElement* owner)
+    : CDataSetHolder(QString::fromLatin1(kRpmSignalDataName), owner, kRpmSignalKind)
+{
+}
+
+void CRPMSignalData::Serialize(CArchive& ar)
+{
+    CMElement::Serialize(ar);
+}
+
+// ---------------------------------------------------------------- data set
+
+CExpDataSet::CExpDataSet()
+{
+    ZfxOleLockApp();
+}
+
+CExpDataSet::CExpDataSet(const QString& name, CMElement* owner, int kind) : CMElement(name, owner, kind)
+{
+    ZfxOleLockApp();
+}
+
+CExpDataSet::~CExpDataSet()
+{
+    ZfxOleUnlockApp();
+}
+
+void CExpDataSet::Serialize(CArchive& ar)
+{
+    CMElement::Serialize(ar);
+}
+
+CExpProject* CExpDataSet::GetExpProject() const
+{
+    return GetOwner() ? dynamic_cast<CExpProject*>(GetOwner()->GetOwner()) : nullptr;
+}
+
+CExpData* CExpDataSet::FindDataByLocalPoint(int n) const
+{
+    for (int i = 0; i < GetChildCount(); ++i) {
+        auto* d = dynamic_cast<CExpData*>(GetChild(i));
+        if (d && d->GetLocalPointNumber() == n)
+            return d;
+    }
+    return nullptr;
+}
+
+namespace {
+// The four pulse settings of a new datum, taken through the setters so
+// that negative counts and a zero level fall back to the DAQ settings.
+void SetPulseSettings(CExpData* d, const CExpProject* project)
+{
+    const int engine = project ? static_cast<int>(project->GetEngineCount()) : -1;
+    const int pulse = project ? static_cast<int>(project->GetPulseCount()) : -1;
+    d->SetEngineCount(engine);
+    d->SetPulseCount(pulse);
+    d->SetDetectionLevel(project ? project->GetDetectionLevel() : 0.0f);
+    if (project)
+        d->SetGearCount(project->GetGearCount());
+}
+} // namespace
+
+CExpData* CExpDataSet::CreateDataElements()
+{
+    CMElement* holder = GetOwner();
+    CExpProject* project = GetExpProject();
+    if (dynamic_cast<CRPMSignalData*>(holder)) {
+        auto d = std::make_unique<CExpData>(ResString(PulseDataName), this, kPulseDataKind);
+        SetPulseSettings(d.get(), project);
+        if (!AssignSensor(d.get()))
+            return nullptr;
+        CExpData* raw = d.release();
+        AddChild(raw);
+        return raw;
+    }
+    auto* excitation = dynamic_cast<CExcitation*>(holder);
+    if (!excitation || !project)
+        return nullptr;
+    const QString subsystem = excitation->GetSubsystemName();
+    const int n = project->GetGroupMemberCountByName(subsystem);
+    auto* base = dynamic_cast<CBaseProject*>(project->GetDaqProject());
+    const int kind = base && base->IsStructure(subsystem) == 1 ? kStructureDataKind : kAcousticDataKind;
+    for (int lp = 0; lp < n; ++lp) {
+        auto d = std::make_unique<CExpData>(FormatResString(ChannelDataName, {subsystem, lp + 1}), this, kind);
+        d->SetLocalPointNumber(lp);
+        SetPulseSettings(d.get(), project);
+        if (!AssignSensor(d.get()))
+            return nullptr;
+        AddChild(d.release());
+    }
+    return n > 0 ? dynamic_cast<CExpData*>(GetChild(0)) : nullptr;
+}
+
+BOOL CExpDataSet::AssignSensor(CExpData* datum)
+{
+    if (!datum)
+        return FALSE;
+    CMElement* holder = GetOwner();
+    CExpProject* project = GetExpProject();
+    if (dynamic_cast<CRPMSignalData*>(holder)) {
+        datum->SetSensorInfo(SENSORINFO::NewSensor());
+        datum->SetSamplingFrequency(project ? project->GetSamplingFrequency() : 0.0f);
+        return TRUE;
+    }
+    auto* excitation = dynamic_cast<CExcitation*>(holder);
+    if (!excitation || !project)
+        return FALSE;
+    const QString subsystem = excitation->GetSubsystemName();
+    const int member = datum->GetLocalPointNumber();
+    CSensor* sensor = project->GetSensorByName(subsystem, member);
+    if (!sensor) {
+        AfxMessageBox(FormatResString(SensorMissing, {project->GetSensorNameByName(subsystem, member)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    SENSORINFO info = sensor->GetSensorInfo();
+    info.channel.nIndex = project->GetGroupMemberByName(subsystem, member);
+    info.channel.fInputRange = project->GetChannelValue(info.channel.nIndex);
+    datum->SetSensorInfo(info);
+    datum->SetSamplingFrequency(project->GetSamplingFrequency());
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- datum
+
+CExpData::CExpData() : m_pSensor(std::make_unique<CSensor>())
+{
+    ZfxOleLockApp();
+}
+
+CExpData::CExpData(const QString& name, CMElement* owner, int kind)
+    : CMElement(name, owner, kind), m_pSensor(std::make_unique<CSensor>())
+{
+    ZfxOleLockApp();
+}
+
+CExpData::~CExpData()
+{
+    ZfxOleUnlockApp();
+}
+
+CMElement* CExpData::GetHolder() const
+{
+    return GetOwner() ? GetOwner()->GetOwner() : nullptr;
+}
+
+CExpProject* CExpData::GetExpProject() const
+{
+    CMElement* holder = GetHolder();
+    return holder ? dynamic_cast<CExpProject*>(holder->GetOwner()) : nullptr;
+}
+
+int CExpData::SetEngineCount(int n)
+{
+    if (n >= 0) {
+        m_nEngineCount = n;
+        return n;
+    }
+    const CExpProject* project = GetExpProject();
+    if (!project || !project->GetDAQConfig()) {
+        m_nEngineCount = n;
+        return 0;
+    }
+    m_nEngineCount = static_cast<int>(project->GetEngineCount());
+    return m_nEngineCount;
+}
+
+int CExpData::SetPulseCount(int n)
+{
+    if (n >= 0) {
+        m_nPulseCount = n;
+        return n;
+    }
+    const CExpProject* project = GetExpProject();
+    if (!project || !project->GetDAQConfig()) {
+        m_nPulseCount = n;
+        return 0;
+    }
+    m_nPulseCount = static_cast<int>(project->GetPulseCount());
+    return m_nPulseCount;
+}
+
+void CExpData::SetDetectionLevel(float level)
+{
+    m_fDetectionLevel = level;
+    const CExpProject* project = GetExpProject();
+    if (level == 0.0f && project && project->GetDAQConfig())
+        m_fDetectionLevel = project->GetDetectionLevel();
+}
+
+void CExpData::SetDataSize(int n)
+{
+    m_samples.resize(static_cast<std::size_t>(std::max(0, n)), 0.0f);
+}
+
+const float* CExpData::GetDataIfAttached() const
+{
+    const CMElement* set = GetOwner();
+    if (!dynamic_cast<const CExpDataSet*>(set))
+        return nullptr;
+    const CMElement* holder = set->GetOwner();
+    if (!dynamic_cast<const CDataSetHolder*>(holder) || !holder->GetOwner())
+        return nullptr;
+    return m_samples.data();
+}
+
+BOOL CExpData::GetChannelInfo(CHANNELINFO& out) const
+{
+    if (!m_pSensor)
+        return FALSE;
+    out = m_pSensor->GetChannelInfo();
+    return TRUE;
+}
+
+BOOL CExpData::GetSensorInfo(SENSORINFO& out) const
+{
+    if (!m_pSensor)
+        return FALSE;
+    out = m_pSensor->GetSensorInfo();
+    return TRUE;
+}
+
+BOOL CExpData::SetSensorInfo(const SENSORINFO& info)
+{
+    if (!m_pSensor)
+        return FALSE;
+    const float oldSensitivity = m_pSensor->GetChannelInfo().fSensitivity;
+    const float newSensitivity = info.channel.fSensitivity;
+    m_pSensor->SetSensorInfo(info);
+    // Samples are in the physical unit: a new sensitivity rescales them. A
+    // sensitivity of 0 (or not finite) on either side gives no usable
+    // ratio, so the samples are left as they are.
+    if (oldSensitivity != newSensitivity && oldSensitivity != 0.0f && newSensitivity != 0.0f &&
+        std::isfinite(oldSensitivity) && std::isfinite(newSensitivity)) {
+        const float ratio = oldSensitivity / newSensitivity;
+        for (float& x : m_samples)
+            x *= ratio;
+    }
+    return TRUE;
+}
+
+int CExpData::IsLocalPointEnabled() const
+{
+    CMElement* holder = GetHolder();
+    if (dynamic_cast<CRPMSignalData*>(holder))
+        return 1;
+    auto* excitation = dynamic_cast<CExcitation*>(holder);
+    const CExpProject* project = GetExpProject();
+    if (!excitation || !project)
+        return 0;
+    return project->GetLPFlag(excitation->GetSubsystemName(), m_nLocalPoint);
+}
+
+float CExpData::GetPeakValue() const
+{
+    float peak = 0.0f;
+    for (float x : m_samples)
+        peak = std::max(peak, std::fabs(x));
+    return peak;
+}
+
+float CExpData::GetPeakVoltage() const
+{
+    return GetPeakValue() * (m_pSensor ? m_pSensor->GetChannelInfo().fSensitivity : 0.0f);
+}
+
+double CExpData::GetSignalEnergy() const
+{
+    if (!(m_fSamplingFrequency > 0.0f))
+        return 0.0;
+    double sum = 0.0;
+    for (float x : m_samples)
+        sum += static_cast<double>(x) * x;
+    return sum / m_fSamplingFrequency;
+}
+
+BOOL CExpData::IsOverInputRange(float fraction) const
+{
+    const float limit = m_pSensor ? m_pSensor->GetChannelInfo().fLimit : 0.0f;
+    return limit != 0.0f && fraction != 0.0f && GetPeakValue() >= limit * fraction;
+}
+
+float CExpData::GetHighPassFrequency() const
+{
+    const CExpProject* project = GetExpProject();
+    return project ? project->GetHighPassFrequency() : 0.0f;
+}
+
+int CExpData::GetWindowType() const
+{
+    const CExpProject* project = GetExpProject();
+    return project ? project->GetWindowType() : 0;
+}
+
+CExpData* CExpData::GetRpmSignalData() const
+{
+    const CExpProject* project = GetExpProject();
+    const CMElement* set = GetOwner();
+    CRPMSignalData* pulse = project ? project->FindRpmSignalData() : nullptr;
+    if (!pulse || !set)
+        return nullptr;
+    for (int i = 0; i < pulse->GetChildCount(); ++i) {
+        CExpDataSet* s = pulse->GetDataSet(i);
+        if (s && s->GetName() == set->GetName())
+            return dynamic_cast<CExpData*>(s->GetChild(0));
+    }
+    return nullptr;
+}
+
+CRPMInfoListInt* CExpData::GetRpmInfoList()
+{
+    if (!m_pRpmInfoList)
+        BuildRpmInfoList(nullptr);
+    return m_pRpmInfoList.get();
+}
+
+int CExpData::DetectRpmInfo(CRPMInfoListInt& list) const
+{
+    CRpmDetection detection;
+    detection.SetEngineCount(m_nEngineCount);
+    detection.SetPulseCount(m_nPulseCount);
+    detection.SetSamplingFrequency(m_fSamplingFrequency);
+    list.RemoveAll();
+    return detection.GetRpmInfo(m_samples.data(), GetDataCount(), list);
+}
+
+int CExpData::DetectRpmInfoFloat(CRPMInfoListFloat& list) const
+{
+    CRpmDetection detection;
+    detection.SetEngineCount(m_nEngineCount);
+    detection.SetPulseCount(m_nPulseCount);
+    detection.SetSamplingFrequency(m_fSamplingFrequency);
+    list.RemoveAll();
+    return detection.GetRpmInfoFloat(m_samples.data(), GetDataCount(), list);
+}
+
+int CExpData::BuildRpmInfoList(const CRPMOptions* options)
+{
+    if (m_pRpmInfoList)
+        return m_pRpmInfoList->GetCount();
+    m_pRpmInfoList = std::make_unique<CRPMInfoListInt>();
+    const CExpProject* project = GetExpProject();
+    if (project) {
+        SetEngineCount(static_cast<int>(project->GetEngineCount()));
+        SetPulseCount(static_cast<int>(project->GetPulseCount()));
+    }
+    CRPMInfoListFloat all;
+    DetectRpmInfoFloat(all);
+    if (options) {
+        MatchRpmPoints(*options, all);
+    } else {
+        CRPMOptions temporary;
+        temporary.SetMode(0);
+        if (project) {
+            temporary.SetStartRpm(static_cast<float>(project->GetStartRpm()));
+            temporary.SetEndRpm(static_cast<float>(project->GetEndRpm()));
+            temporary.SetRpmStep(static_cast<float>(project->GetRpmStep()));
+        }
+        MatchRpmPoints(temporary, all);
+    }
+    return m_pRpmInfoList->GetCount();
+}
+
+int CExpData::MatchRpmPoints(const CRPMOptions& options, const CRPMInfoListFloat& list)
+{
+    if (!m_pRpmInfoList)
+        m_pRpmInfoList = std::make_unique<CRPMInfoListInt>();
+    m_pRpmInfoList->RemoveAll();
+    std::vector<float> points;
+    options.GetRpmPointsFloat(points);
+    int search = 0;
+    for (float value : points) {
+        const int point = static_cast<int>(value);
+        int k = search;
+        while (k < list.GetCount() && list[k].rpm < point)
+            ++k;
+        if (k >= list.GetCount())
+            continue;
+        m_pRpmInfoList->AddTail(tagIRPMINFO{point, static_cast<int>(list[k].start + 0.5), 0});
+        search = k + 1;
+    }
+    return m_pRpmInfoList->GetCount();
+}
+
+BOOL CExpData::GetRpmSegment(double rpm, const float** start, int* count)
+{
+    CExpData* pulse = GetRpmSignalData();
+    CExpProject* project = GetExpProject();
+    if (!pulse || !project)
+        return FALSE;
+    CRPMInfoListInt* list = pulse->GetRpmInfoList();
+    const tagIRPMINFO* record = list ? list->FindRpm(static_cast<int>(rpm)) : nullptr;
+    if (!record)
+        return FALSE;
+    int first = record->start;
+    const int length =
+        project->GetBlockMode() != 0 ? record->count : project->GetBlockSize(m_fSamplingFrequency, 0.0f, 0.0f);
+    const int n = AttachedCount();
+    if (first >= n || length <= 0)
+        return FALSE;
+    first -= length / 2;
+    if (first < 0)
+        first = 0;
+    if (n < length)
+        return FALSE;
+    if (first + length > n)
+        first = n - length;
+    if (start)
+        *start = m_samples.data() + first;
+    if (count)
+        *count = length;
+    return TRUE;
+}
+
+BOOL CExpData::CalcSpectrum(double rpm)
+{
+    if (rpm <= 0.0)
+        return TRUE;
+    const CExpProject* project = GetExpProject();
+    const int mode = project ? project->GetRpmMode() : 0;
+    const float* samples = nullptr;
+    int count = 0;
+    if (mode == 0) {
+        if (!GetRpmSegment(rpm, &samples, &count))
+            return FALSE;
+    } else if (mode == 1) {
+        samples = GetDataIfAttached();
+        count = samples ? GetDataCount() : 0;
+    }
+    CFFT fft;
+    fft.SetData(samples, count);
+    fft.SetSamplingFrequency(m_fSamplingFrequency);
+    fft.SetHighPassFrequency(GetHighPassFrequency());
+    fft.SetWindowType(GetWindowType());
+    fft.Calculate(m_part1, m_part2);
+    m_fLineSpacing = fft.GetLineSpacing();
+    m_nLineCount = fft.GetLineCount();
+    m_dSpectrumRpm = rpm;
+    return TRUE;
+}
+
+float CExpData::GetSpectrumMagnitude(int line) const
+{
+    if (line < 0 || line >= m_nLineCount || line >= static_cast<int>(m_part1.size()) ||
+        line >= static_cast<int>(m_part2.size()))
+        return kLowestFloat;
+    const float a = m_part1[static_cast<std::size_t>(line)];
+    const float b = m_part2[static_cast<std::size_t>(line)];
+    return std::sqrt(a * a + b * b);
+}
+
+float CExpData::GetAverageMagnitude(int first, int count) const
+{
+    if (first <= 0 || count <= 0 || first >= m_nLineCount || count >= m_nLineCount || first + count > m_nLineCount)
+        return kLowestFloat;
+    double sum = 0.0;
+    for (int i = first; i < first + count; ++i)
+        sum += GetSpectrumMagnitude(i);
+    return static_cast<float>(sum / count);
+}
+
+int CExpData::WriteData(CStdioFile* file, const QString& option)
+{
+    if (!file)
+        return 1;
+    const CMElement* set = GetOwner();
+    const CMElement* holder = GetHolder();
+    const QString heading = Sprintf(QStringLiteral("[%s]-[%s]-[%s]\n"),
+                                    {holder ? holder->GetName() : QString(), set ? set->GetName() : QString(), GetName()});
+    auto section = [&](const char* title) {
+        file->WriteString(QStringLiteral("\n") + QString::fromLatin1(title) + QStringLiteral("\n\n"));
+    };
+    if (option.isEmpty()) {
+        file->WriteString(heading);
+        section("##### RAW DATA #####");
+        QString block;
+        for (int i = 0; i < GetDataCount(); ++i) {
+            block += Sprintf(QStringLiteral("%d\t%e\n"), {i, static_cast<double>(m_samples[static_cast<std::size_t>(i)])});
+            if (block.size() > 65536) {
+                file->WriteString(block);
+                block.clear();
+            }
+        }
+        file->WriteString(block);
+        section("##### RPM INFO LIST #####");
+        if (CRPMInfoListInt* list = GetRpmInfoList())
+            for (const tagIRPMINFO& r : *list)
+                file->WriteString(Sprintf(QStringLiteral("%d\t%d\t%d\n"), {r.rpm, r.start, r.count}));
+        section("##### ALL RPM INFO LIST #####");
+        CRPMInfoListFloat all;
+        DetectRpmInfoFloat(all);
+        for (const tagFRPMINFO& r : all)
+            file->WriteString(Sprintf(QStringLiteral("%e\t%e\t%d\n"), {r.rpm, r.start, r.count}));
+        section("##### VARIABLES #####");
+        file->WriteString(Sprintf(QStringLiteral("Sampling Freq:\t%e\n"), {static_cast<double>(m_fSamplingFrequency)}));
+        file->WriteString(Sprintf(QStringLiteral("Local Point Number:\t%d\n"), {m_nLocalPoint}));
+        file->WriteString(Sprintf(QStringLiteral("Engine Count:\t%d\n"), {m_nEngineCount}));
+        file->WriteString(Sprintf(QStringLiteral("Pulse Count:\t%d\n"), {m_nPulseCount}));
+        file->WriteString(Sprintf(QStringLiteral("Detection Level:\t%e\n"), {static_cast<double>(m_fDetectionLevel)}));
+        file->WriteString(Sprintf(QStringLiteral("Gear Count:\t%e\n"), {static_cast<double>(m_fGearCount)}));
+        SENSORINFO info = SENSORINFO::NewSensor();
+        GetSensorInfo(info);
+        section("##### SENSOR INFO #####");
+        file->WriteString(Sprintf(QStringLiteral("ID:\t%s\n"), {info.strID}));
+        file->WriteString(Sprintf(QStringLiteral("Manufacturer:\t%s\n"), {info.strManufacturer}));
+        file->WriteString(Sprintf(QStringLiteral("Model:\t%s\n"), {info.strModel}));
+        file->WriteString(Sprintf(QStringLiteral("Serial Number:\t%s\n"), {info.strSerialNumber}));
+        section("##### CHANNEL INFO #####");
+        const CHANNELINFO& c = info.channel;
+        file->WriteString(Sprintf(QStringLiteral("Channel:\t%d\n"), {c.nIndex}));
+        file->WriteString(Sprintf(QStringLiteral("Attach Point:\t%s\n"), {c.strName}));
+        file->WriteString(Sprintf(QStringLiteral("Comment:\t%s\n"), {c.strText}));
+        file->WriteString(Sprintf(QStringLiteral("Data Type:\t%d\n"), {c.nUnitCode}));
+        file->WriteString(Sprintf(QStringLiteral("Sensitivity:\t%e\n"), {static_cast<double>(c.fSensitivity)}));
+        file->WriteString(Sprintf(QStringLiteral("Unit:\t%d\n"), {c.nGFlag}));
+        file->WriteString(Sprintf(QStringLiteral("Range:\t%e\n"), {static_cast<double>(c.fSecondScale)}));
+        file->WriteString(Sprintf(QStringLiteral("Auto Range:\t%d\n"), {c.nFlag}));
+        file->WriteString(Sprintf(QStringLiteral("Coupling:\t%d\n"), {c.nMode}));
+        file->WriteString(Sprintf(QStringLiteral("Scale:\t%e\n"), {static_cast<double>(c.fInputRange)}));
+        file->WriteString(Sprintf(QStringLiteral("Limit:\t%e\n"), {static_cast<double>(c.fLimit)}));
+    } else if (option == QLatin1String("PulsePosList")) {
+        CRpmDetection detection;
+        std::vector<int> positions;
+        detection.GetPulsePositions(m_samples.data(), GetDataCount(), positions, 0.0f);
+        file->WriteString(heading);
+        section("##### PULSE POS LIST #####");
+        for (std::size_t i = 0; i < positions.size(); ++i)
+            file->WriteString(Sprintf(QStringLiteral("%d\t%d\n"), {static_cast<int>(i), positions[i]}));
+    }
+    return 1;
+}
+
+void CExpData::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CMElement::Serialize(ar);
+        ar << m_fSamplingFrequency;
+        ar.WriteObject(m_pSensor.get());
+        ar << static_cast<std::int32_t>(m_nLocalPoint) << static_cast<std::int32_t>(m_nEngineCount)
+           << static_cast<std::int32_t>(m_nPulseCount) << m_fDetectionLevel << m_fGearCount;
+        ar << static_cast<std::int32_t>(m_samples.size());
+        if (!m_samples.empty())
+            ar.Write(m_samples.data(), static_cast<qint64>(m_samples.size() * sizeof(float)));
+        return;
+    }
+    const UINT schema = ar.GetObjectSchema();
+    if (schema != 0xFFFFFFFFu && schema < static_cast<UINT>(kSchema))
+        ar.Fail(CArchiveException::badSchema, QStringLiteral("A measured datum is too old"));
+    CMElement::Serialize(ar);
+    ar >> m_fSamplingFrequency;
+    m_pSensor.reset();
+    m_pSensor = ar.ReadOwned<CSensor>();
+    if (!m_pSensor)
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("A measured datum lacks its sensor"));
+    std::int32_t lp = 0, engine = 0, pulse = 0, count = 0;
+    ar >> lp >> engine >> pulse >> m_fDetectionLevel >> m_fGearCount;
+    m_nLocalPoint = lp;
+    m_nEngineCount = engine;
+    m_nPulseCount = pulse;
+    if (!(m_fGearCount > 0.0f))
+        m_fGearCount = 1.0f;
+    ar >> count;
+    if (count < 0)
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("A measured datum has a negative sample count"));
+    ar.CheckCount(static_cast<quint64>(count), sizeof(float));
+    std::vector<float> samples(static_cast<std::size_t>(count));
+    if (count > 0)
+        ar.Read(samples.data(), static_cast<qint64>(samples.size() * sizeof(float)));
+    m_samples.swap(samples);
+    m_pRpmInfoList.reset();
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The records of what was measured: one excitation per measured subsystem
+// and one holder of the engine pulse signal below an experiment project,
+// data sets (repeats) below them and one datum per channel in each set.
+#include "core/acquisition/ChannelInfo.h"
+#include "core/elements/MElement.h"
+#include "core/elements/ZuStdData.h"
+#include "core/measurement/RpmInfo.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class CArchive;
+class CExpDataSet;
+class CExpProject;
+class CRPMOptions;
+class CSensor;
+class CStdioFile;
+
+namespace MeasurementIds {
+constexpr int kExcitationKind = 9;
+constexpr int kRpmSignalKind = 19;
+constexpr int kDataSetKind = 2;
+constexpr int kStructureDataKind = 11;
+constexpr int kAcousticDataKind = 12;
+constexpr int kPulseDataKind = 19;
+
+constexpr UINT PulseDataName = 6194;      // name of the pulse-signal datum
+constexpr UINT DataSetName = 7016;        // "%d": 1-based position of a data set
+constexpr UINT ChannelDataName = 7044;    // "%s %d": subsystem, local point + 1
+constexpr UINT SensorMissing = 7107;      // "%s": the sensor ID
+} // namespace MeasurementIds
+
+// The name of the pulse-signal holder.
+inline const char* const kRpmSignalDataName = "Engine RPM Signal Data";
+
+// Base of the two holders of data sets.
+class CDataSetHolder : public CMElement {
+    DECLARE_DYNAMIC(CDataSetHolder)
+public:
+    CDataSetHolder() = default;
+    CDataSetHolder(const QString& name, CMElement* owner, int kind) : CMElement(name, owner, kind) {}
+
+    // Appends a new data set and renumbers them all; gives the new set.
+    CExpDataSet* AddDataSet();
+    // Names child i by string 7016 with i + 1.
+    void RenumberDataSets();
+    // The child at the index when it is a data set; null otherwise.
+    CExpDataSet* GetDataSet(int index) const;
+};
+
+// The data sets of one measured subsystem. Archive form: the element part,
+// then the subsystem name.
+class CExcitation : public CDataSetHolder {
+    DECLARE_SERIAL(CExcitation)
+public:
+    CExcitation();
+    CExcitation(const QString& name, CMElement* owner, int kind = MeasurementIds::kExcitationKind);
+    ~CExcitation() override;
+
+    const QString& GetSubsystemName() const { return m_strSubsystemName; }
+    void SetSubsystemName(const QString& name) { m_strSubsystemName = name; }
+    // The experiment index the experiment project gives the subsystem name.
+    int GetSubsystemIndex() const;
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    QString m_strSubsystemName;
+};
+
+// The data sets of the engine pulse signal. Archive form: the element part.
+class CRPMSignalData : public CDataSetHolder {
+    DECLARE_SERIAL(CRPMSignalData)
+public:
+    CRPMSignalData();
+    explicit CRPMSignalData(CMElement* owner);
+
+    void Serialize(CArchive& ar) override;
+};
+
+class CExpData;
+
+// One repeat of a measurement: one datum per local point (or the pulse
+// datum). Archive form: the element part.
+class CExpDataSet : public CMElement {
+    DECLARE_SERIAL(CExpDataSet)
+public:
+    CExpDataSet();
+    CExpDataSet(const QString& name, CMElement* owner, int kind = MeasurementIds::kDataSetKind);
+    ~CExpDataSet() override;
+
+    CExpData* FindDataByLocalPoint(int n) const;
+    // Creates the data of a new set from the experiment project's sensor
+    // groups; gives the first child, or null.
+    CExpData* CreateDataElements();
+    // Gives a new datum its sensor record and sampling frequency; FALSE
+    // (after message 7107) when the sensor is missing from the database.
+    BOOL AssignSensor(CExpData* datum);
+    // The experiment project above the holder; null when there is none.
+    CExpProject* GetExpProject() const;
+
+    void Serialize(CArchive& ar) override;
+};
+
+// The samples of one channel with the sensor that produced them and the
+// pulse-detection settings. Archive form (versionable schema 3): the element
+// part, sampling frequency, the sensor as an object, local point number,
+// engine count, pulse count, detection level, gear count, the sample count
+// and the samples (4 bytes each).
+class CExpData : public CMElement, public IDataWriter {
+    DECLARE_SERIAL(CExpData)
+public:
+    static constexpr int kSchema = 3;
+
+    CExpData();
+    CExpData(const QString& name, CMElement* owner, int kind);
+    ~CExpData() override;
+
+    float GetSamplingFrequency() const { return m_fSamplingFrequency; }
+    void SetSamplingFrequency(float fs) { m_fSamplingFrequency = fs; }
+    int GetLocalPointNumber() const { return m_nLocalPoint; }
+    void SetLocalPointNumber(int n) { m_nLocalPoint = n; }
+    int GetEngineCount() const { return m_nEngineCount; }
+    int GetPulseCount() const { return m_nPulseCount; }
+    float GetDetectionLevel() const { return m_fDetectionLevel; }
+    float GetGearCount() const { return m_fGearCount; }
+    void SetGearCount(float g) { m_fGearCount = g; }
+    // n >= 0 is stored; a negative n takes the DAQ project's value (stays
+    // when there is none, and 0 is given).
+    int SetEngineCount(int n);
+    int SetPulseCount(int n);
+    // 0 takes the DAQ project's detection level when there is one.
+    void SetDetectionLevel(float level);
+
+    float* GetData() { return m_samples.data(); }
+    const float* GetData() const { return m_samples.data(); }
+    int GetDataCount() const { return static_cast<int>(m_samples.size()); }
+    // Resizes the samples; new samples are 0.
+    void SetDataSize(int n);
+    std::vector<float>& Samples() { return m_samples; }
+    const std::vector<float>& Samples() const { return m_samples; }
+
+    double GetSpectrumRpm() const { return m_dSpectrumRpm; }
+    float GetSpectrumLineSpacing() const { return m_fLineSpacing; }
+    int GetSpectrumLineCount() const { return m_nLineCount; }
+
+    CExpProject* GetExpProject() const;
+    // The samples only when the datum hangs under a data set under a holder
+    // that has an owner; else null.
+    const float* GetDataIfAttached() const;
+    BOOL GetChannelInfo(CHANNELINFO& out) const;
+    BOOL GetSensorInfo(SENSORINFO& out) const;
+    // Replaces the sensor record; when the sensitivity changes between two
+    // non-zero values every sample is rescaled by old / new.
+    BOOL SetSensorInfo(const SENSORINFO& info);
+    CSensor* GetSensor() const { return m_pSensor.get(); }
+    int IsLocalPointEnabled() const;
+
+    float GetPeakValue() const;
+    float GetPeakVoltage() const;
+    // Sum of squared samples over the sampling frequency; 0 when the
+    // sampling frequency is not positive.
+    double GetSignalEnergy() const;
+    BOOL IsOverInputRange(float fraction) const;
+    float GetHighPassFrequency() const;
+    int GetWindowType() const;
+
+    CExpData* GetRpmSignalData() const;
+    CRPMInfoListInt* GetRpmInfoList();
+    int BuildRpmInfoList(const CRPMOptions* options);
+    int DetectRpmInfo(CRPMInfoListInt& list) const;
+    int DetectRpmInfoFloat(CRPMInfoListFloat& list) const;
+    int MatchRpmPoints(const CRPMOptions& options, const CRPMInfoListFloat& list);
+    BOOL GetRpmSegment(double rpm, const float** start, int* count);
+    BOOL CalcSpectrum(double rpm);
+    float GetSpectrumMagnitude(int line) const;
+    float GetAverageMagnitude(int first, int count) const;
+
+    int WriteData(CStdioFile* file, const QString& option) override;
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    // Both holders of the sample count the spectrum and segment use.
+    int AttachedCount() const { return GetDataIfAttached() ? GetDataCount() : 0; }
+    // The holder (excitation or pulse holder) above the data set.
+    CMElement* GetHolder() const;
+
+    double m_dSpectrumRpm = 0.0;
+    float m_fLineSpacing = 0.0f;
+    int m_nLineCount = 0;
+    std::vector<float> m_part1;
+    std::vector<float> m_part2;
+    std::vector<float> m_samples;
+    std::unique_ptr<CRPMInfoListInt> m_pRpmInfoList;
+    float m_fSamplingFrequency = 0.0f;
+    std::unique_ptr<CSensor> m_pSensor;
+    int m_nLocalPoint = -1;
+    int m_nEngineCount = 0;
+    int m_nPulseCount = 0;
+    float m_fDetectionLevel = 0.0f;
+    float m_fGearCount = 1.0f;
+};
