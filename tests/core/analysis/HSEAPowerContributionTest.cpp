@@ -42,7 +42,7 @@ struct Fixture {
     }
 };
 
-TEST(HSEAPowerContribution, FlowsRatesAndOrdersOfThePartsExample)
+TEST(HSEAPowerContribution, FlowsRatesAndOrdersOfInflowsOutflowsAndTheInput)
 {
     TestEnvironment env;
     Fixture f;
