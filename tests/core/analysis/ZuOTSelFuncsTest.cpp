@@ -3,6 +3,7 @@
 #include "core/analysis/ZuOTSelFuncs.h"
 
 #include "core/analysis/HSEAPowerContribution.h"
+#include "core/common/ProjectShortcuts.h"
 #include "ResultTestSupport.h"
 #include "platform/Archive.h"
 
@@ -290,6 +291,42 @@ TEST(COTMultiVecFunc, ArchiveFormIsAVersionByteTheMultiVectorPartAndTheOrderList
         EXPECT_EQ(read->GetSubsystemName(), QStringLiteral("S-F"));
         EXPECT_EQ(read->DataValue(0, 1), 2.0);
     });
+}
+
+} // namespace
+
+namespace {
+
+TEST(COTMultiVecFunc, OldOrderResultsAreUpgradedWithOneOrderPerVector)
+{
+    CMElement folder(QStringLiteral("Input Energy"), nullptr, 88);
+    auto add = [&](int kind, int columns) {
+        auto* names = new CZuSubsystemTable;
+        for (int c = 0; c < columns; ++c)
+            names->Add(QString::number(c + 1));
+        auto* f = new CMultiVectorFunction(QStringLiteral("k%1").arg(kind), names, 1, nullptr, kind);
+        f->DataValue(0, columns - 1) = kind;
+        folder.AddChild(f);
+    };
+    add(93, 3);
+    add(54, 2);
+    add(5, 1);
+    auto* already = new COTMultiVecFunc(QStringLiteral("new"), new CZuSubsystemTable, 1, nullptr, 94);
+    folder.AddChild(already);
+
+    UpgradeToOTMultiVecFunctions(&folder);
+    ASSERT_EQ(folder.GetChildCount(), 4);
+    EXPECT_EQ(folder.GetChild(0)->GetName(), QStringLiteral("k54"));
+    EXPECT_EQ(folder.GetChild(1), already);
+    auto* k93 = dynamic_cast<COTMultiVecFunc*>(folder.GetChild(2));
+    ASSERT_TRUE(k93);
+    EXPECT_EQ(k93->GetName(), QStringLiteral("k93"));
+    EXPECT_EQ(k93->GetOwner(), &folder);
+    EXPECT_EQ(k93->GetOrderList(), (COrderList{1.0, 2.0, 3.0}));
+    EXPECT_EQ(k93->DataValue(0, 2), 93.0);
+    auto* k5 = dynamic_cast<COTMultiVecFunc*>(folder.GetChild(3));
+    ASSERT_TRUE(k5);
+    EXPECT_EQ(k5->GetOrderList(), (COrderList{1.0}));
 }
 
 } // namespace
