@@ -330,3 +330,51 @@ TEST(COTMultiVecFunc, OldOrderResultsAreUpgradedWithOneOrderPerVector)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZuOTPathFunc, DominantPathTablesStoreTheirOrderFunctions)
+{
+    Bytes b;
+    b.newClass(0, "CZuOTDpFunc").u8(1);
+    TableData(b, "DP", 55, 4);
+    b.i32(2).f64(1.0).f64(2.0).i32(2);
+    b.newClass(0, "CZuRpmDpFunc");
+    Element(b, "DP", 55).u16(1).u16(0).str("Cabin-");
+    b.classRef(3);
+    Element(b, "DP", 55).u16(1).u16(0).str("Cabin-");
+    b.str("Cabin-").f32(2.0f);
+
+    CZuOTDpFunc ot(QStringLiteral("DP"), nullptr, 55);
+    ot.SetSubsystemName(QStringLiteral("Cabin-"));
+    ot.SetGearFactor(2.0f);
+    for (double order : {1.0, 2.0}) {
+        auto* f = new CZuRpmDpFunc(QStringLiteral("DP"), nullptr, 55);
+        f->SetSubsystemName(QStringLiteral("Cabin-"));
+        ot.AddOrder(order, f);
+    }
+    EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&ot); }), b.data());
+    Load(b, [](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuOTDpFunc>();
+        EXPECT_EQ(read->GetOrderCount(), 2);
+        EXPECT_EQ(read->FindRpmDpFunc(2.0), read->GetRpmDpFunc(1));
+        EXPECT_EQ(read->GetGearFactor(), 2.0f);
+    });
+}
+
+TEST(COTMultiVecFunc, AnOlderMultiVectorPartLoadsWithoutSubsystemName)
+{
+    Bytes b;
+    b.newClass(1, "COTMultiVecFunc").u8(0);
+    VecFuncBody(b, "Orders", 93, {2500.0}, {"1"}, {1.0});
+    b.newClass(1, "CZuSubsystemTable");
+    Strings(b, {"1"});
+    b.u8(0).i32(1).f64(1.0);
+    Load(b, [](CArchive& ar) {
+        auto read = ar.ReadOwned<COTMultiVecFunc>();
+        EXPECT_TRUE(read->GetSubsystemName().isEmpty());
+        EXPECT_EQ(read->GetOrderList(), (COrderList{1.0}));
+    });
+}
+
+} // namespace

@@ -216,3 +216,43 @@ TEST(ZuRpmDpFunc, ArchiveFormIsTheEntriesThenTheSubsystemName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZuRpmPcFunc, ArchiveFormHoldsItsContributionTables)
+{
+    testing_support::TestEnvironment env;
+    Bytes b;
+    b.newClass(0, "CZuRpmPcFunc");
+    Element(b, "PC", 56).u16(1).u16(1).f64(1000.0);
+    b.newClass(2, "CHSEAPowerContribution");
+    TableData(b, "Power Contribution [Cabin-]", 56, 1).u16(1);
+    Doubles(b, {100.0});
+    b.i32(1).f64(-1.0).f64(4.0).f64(0.0).f64(0.0);
+    b.str("Cabin-");
+
+    CZuSubsystemTable table;
+    table.Add(QStringLiteral("A-F"));
+    CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, 56);
+    f.SetSubsystemName(QStringLiteral("Cabin-"));
+    auto* pc = new CHSEAPowerContribution(QStringLiteral("Cabin-"), &table, 1, nullptr);
+    pc->DataIndex(0) = 100.0;
+    pc->GetValuePtr(0, 0, CHSEAPowerContribution::kPower) = -1.0;
+    pc->GetValuePtr(0, 1, CHSEAPowerContribution::kPower) = 4.0;
+    f.AddRpmData(1000.0, pc);
+    EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&f); }), b.data());
+
+    Load(b, [&](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuRpmPcFunc>();
+        EXPECT_EQ(read->GetSubsystemName(), QStringLiteral("Cabin-"));
+        ASSERT_EQ(read->GetRpmCount(), 1);
+        CHSEAPowerContribution* loaded = read->GetContribution(0);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->GetOutflowSubsystem(0, 0), 0);
+        EXPECT_DOUBLE_EQ(loaded->GetValue(0, 0, CHSEAPowerContribution::kRate), -25.0);
+        EXPECT_EQ(read->SetSubsystemTable(&table), 1);
+        EXPECT_EQ(loaded->GetTableCellData(1, 4, 0, 2), QStringLiteral("A-F"));
+    });
+}
+
+} // namespace
