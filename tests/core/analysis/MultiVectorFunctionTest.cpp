@@ -135,3 +135,31 @@ TEST(MultiVectorFunctionArchive, SchemaOneHasNoSubsystemNameAndSchemaZeroIsRefus
 }
 
 } // namespace
+
+namespace {
+
+TEST(MultiVectorFunctionArchive, AColumnTableNamedByTwoFunctionsIsRefused)
+{
+    // The second function refers back to the first one's column table (object 4).
+    Bytes b;
+    b.newClass(2, "CMultiVectorFunction");
+    VecFuncBody(b, "SPL", 54, {100.0}, {"A"}, {1.0});
+    b.newClass(1, "CZuSubsystemTable");
+    Strings(b, {"A"});
+    b.str("Cabin");
+    b.classRef(1);
+    VecFuncBody(b, "SPL2", 54, {100.0}, {"A"}, {1.0});
+    b.u16(4).str("Cabin");
+    Load(b, [](CArchive& ar) {
+        auto first = ar.ReadOwned<CMultiVectorFunction>();
+        try {
+            delete ar.ReadObjectAs<CMultiVectorFunction>();
+            ADD_FAILURE() << "the shared table was taken";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.GetCause(), CArchiveException::badIndex);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("column table"))) << e.Message().toStdString();
+        }
+    }, false);
+}
+
+} // namespace
