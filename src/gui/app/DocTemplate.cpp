@@ -1,0 +1,55 @@
+#include "gui/app/DocTemplate.h"
+
+#include "core/project/VARNODoc.h"
+#include "gui/app/AppIds.h"
+#include "platform/Resources.h"
+
+void CDocTemplate::LoadTemplate()
+{
+    QString text;
+    m_fields = LoadResString(m_resourceId, text) ? text.split(QLatin1Char('\n')) : QStringList();
+}
+
+bool CDocTemplate::GetDocString(QString& text, DocStringIndex index) const
+{
+    text = index < m_fields.size() ? m_fields[index] : QString();
+    return !text.isEmpty();
+}
+
+QString CDocTemplate::GetFilter() const
+{
+    QString name, ext;
+    if (!GetDocString(name, filterName) || !GetDocString(ext, filterExt))
+        return QString();
+    return name + QLatin1Char('|') + QLatin1Char('*') + ext + QLatin1Char('|');
+}
+
+CProjectDocTemplate::CProjectDocTemplate() : CZuMultiDocTemplate(AppIds::ProjectTemplate) {}
+
+CProjectDocTemplate::~CProjectDocTemplate()
+{
+    CloseDocument();
+}
+
+CVARNODoc* CProjectDocTemplate::OpenDocumentFile(const QString& path)
+{
+    auto doc = std::make_unique<CVARNODoc>();
+    const BOOL ok = path.isEmpty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+    if (!ok) {
+        // Whatever tabs a failed step made go with the document.
+        doc->OnCloseDocument();
+        return nullptr;
+    }
+    if (path.isEmpty())
+        ++m_untitled;
+    m_doc = std::move(doc);
+    return m_doc.get();
+}
+
+void CProjectDocTemplate::CloseDocument()
+{
+    if (!m_doc)
+        return;
+    m_doc->OnCloseDocument();
+    m_doc.reset();
+}

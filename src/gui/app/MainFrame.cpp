@@ -1,0 +1,478 @@
+#include "gui/app/MainFrame.h"
+
+#include "core/common/ObjectFiles.h"
+#include "core/model/ModelProject.h"
+#include "core/project/VARNODoc.h"
+#include "gui/app/AppIds.h"
+#include "gui/app/VARNOApp.h"
+#include "gui/project/DockShortcutWnd.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/project/TreeImages.h"
+#include "platform/Resources.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+QIcon ToolbarImage(const QString& name, QStyle* style)
+{
+    if (name == QLatin1String("new"))
+        return style->standardIcon(QStyle::SP_FileIcon);
+    if (name == QLatin1String("open"))
+        return style->standardIcon(QStyle::SP_DialogOpenButton);
+    if (name == QLatin1String("save"))
+        return style->standardIcon(QStyle::SP_DialogSaveButton);
+    if (name == QLatin1String("delete"))
+        return style->standardIcon(QStyle::SP_TrashIcon);
+    if (name == QLatin1String("tree"))
+        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
+    if (name == QLatin1String("shortcuts"))
+        return style->standardIcon(QStyle::SP_FileDialogListView);
+    return TreeImages::KindIcon(-1);
+}
+
+bool IsProjectFile(const QUrl& url)
+{
+    return url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("vrn"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
+    : QMainWindow(parent), m_app(app), m_handle(new CMessageTarget(this)), m_mdi(new QMdiArea(this)),
+      m_toolBar(new QToolBar(this)), m_progressText(new QLabel(this)), m_progressBar(new QProgressBar(this)),
+      m_shortcutBar(new CDockShortcutWnd(this)), m_projectWindow(new CDockTreeWnd(this)), m_idle(new QTimer(this))
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(TreeImages::AppIcon());
+    m_mdi->setViewMode(QMdiArea::TabbedView);
+    m_mdi->setTabsClosable(true);
+    m_mdi->setDocumentMode(true);
+    setCentralWidget(m_mdi);
+
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    // The progress pane: hidden until a long operation shows it.
+    m_progressBar->setMaximumWidth(200);
+    m_progressBar->setTextVisible(false);
+    statusBar()->addWidget(m_progressText);
+    statusBar()->addWidget(m_progressBar);
+    m_progressText->hide();
+    m_progressBar->hide();
+
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    addDockWidget(Qt::LeftDockWidgetArea, m_shortcutBar);
+    addDockWidget(Qt::LeftDockWidgetArea, m_projectWindow);
+    splitDockWidget(m_shortcutBar, m_projectWindow, Qt::Horizontal);
+    resizeDocks({m_shortcutBar, m_projectWindow}, {110, 220}, Qt::Horizontal);
+    m_projectWindow->setMinimumWidth(120);
+    m_projectWindow->SetMainWindow(m_handle);
+    m_shortcutBar->SetPopupProvider([this](int position, QWidget* p) { return CreateShortcutPopup(position, p); });
+
+    setAcceptDrops(true);
+    InstallFrameCommands();
+    InstallMessages();
+
+    // Menu and toolbar states follow the command chain, as an idle update does.
+    connect(m_idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+    m_idle->start(300);
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_idle->stop();
+    if (::ProjectWindow() == m_projectWindow)
+        SetProjectWindow(nullptr);
+}
+
+BOOL CMainFrame::LoadFrame()
+{
+    QString error;
+    if (!m_resources.LoadFromCurrentBundle(&error) || !m_resources.Menu(AppIds::MainResource))
+        return FALSE;
+    BuildMenus();
+    BuildToolbar();
+    m_shortcutBar->ReloadTexts();
+    statusBar()->showMessage(ResString(AppIds::ReadyText));
+    UpdateFrameTitle();
+    UpdateCommandUI();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- menus
+
+QAction* CMainFrame::MakeAction(UINT id, const QString& text, const QString& shortcut)
+{
+    auto it = m_actions.find(id);
+    if (it != m_actions.end())
+        return it->second;
+    auto* action = new QAction(text, this);
+    if (!shortcut.isEmpty()) {
+        const QKeySequence seq(shortcut);
+        // Keys that a tree or an editor also uses stay with them.
+        if (shortcut != QLatin1String("Return") && shortcut != QLatin1String("Del"))
+            action->setShortcut(seq);
+    }
+    connect(action, &QAction::triggered, this, [this, id] { m_app->ExecuteCommand(id); });
+    m_actions.emplace(id, action);
+    return action;
+}
+
+void CMainFrame::FillRecentFiles(QMenu* menu)
+{
+    // The recent-file block sits between the separators around it.
+    QList<QAction*> old = menu->actions();
+    for (QAction* a : old)
+        if (a->property("recent").toBool()) {
+            menu->removeAction(a);
+            delete a;
+        }
+    QAction* anchor = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->property("recentAnchor").toBool())
+            anchor = a;
+    const QStringList& entries = m_app->RecentFiles().Entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        auto* a = new QAction(m_app->RecentFiles().MenuText(i), menu);
+        a->setProperty("recent", true);
+        a->setStatusTip(entries[i]);
+        const UINT id = 57616 + static_cast<UINT>(i);
+        connect(a, &QAction::triggered, this, [this, id] { m_app->ExecuteCommand(id); });
+        menu->insertAction(anchor, a);
+    }
+}
+
+void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries, bool main)
+{
+    bool hasRecent = false;
+    for (const MenuEntry& e : entries) {
+        switch (e.type) {
+        case MenuEntry::Separator: menu->addSeparator(); break;
+        case MenuEntry::Popup: FillMenu(menu->addMenu(e.text), e.children, main); break;
+        case MenuEntry::RecentFiles: {
+            hasRecent = true;
+            QAction* anchor = menu->addSeparator();
+            anchor->setProperty("recentAnchor", true);
+            anchor->setVisible(false);
+            break;
+        }
+        case MenuEntry::Item:
+            if (main) {
+                menu->addAction(MakeAction(e.id, e.text, e.shortcut));
+            } else {
+                // Popups of the shortcut bar run the same commands.
+                QAction* a = menu->addAction(e.text);
+                const UINT id = e.id;
+                connect(a, &QAction::triggered, this, [this, id] { m_app->ExecuteCommand(id); });
+                const CCmdUI ui = m_app->UpdateCommand(id);
+                a->setEnabled(ui.m_enabled);
+                a->setCheckable(ui.m_check != 0);
+                a->setChecked(ui.m_check != 0);
+            }
+            break;
+        }
+    }
+    if (hasRecent) {
+        m_recentMenus.push_back(menu);
+        FillRecentFiles(menu);
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, hasRecent] {
+        if (hasRecent)
+            FillRecentFiles(menu);
+        UpdateCommandUI();
+    });
+}
+
+void CMainFrame::BuildMenus()
+{
+    menuBar()->clear();
+    for (auto& [id, action] : m_actions) {
+        (void)id;
+        m_toolBar->removeAction(action);
+        delete action;
+    }
+    m_actions.clear();
+    m_recentMenus.clear();
+    m_dumpMenu = nullptr;
+    const std::vector<MenuEntry>* popups = m_resources.Menu(AppIds::MainResource);
+    if (!popups)
+        return;
+    for (const MenuEntry& popup : *popups)
+        if (popup.type == MenuEntry::Popup)
+            FillMenu(menuBar()->addMenu(popup.text), popup.children, true);
+
+    // The dump entries exist only when the flag file lies beside the program.
+    const QString flag = GetModuleFolder() + QStringLiteral("/hidden_menu.flg");
+    if (QFileInfo::exists(flag)) {
+        m_dumpMenu = menuBar()->addMenu(QStringLiteral("&Dump"));
+        m_dumpMenu->addSeparator();
+        m_dumpMenu->addAction(MakeAction(AppCmd::DumpData, QStringLiteral("&Dump Data ..."), QString()));
+        m_dumpMenu->addAction(MakeAction(AppCmd::DumpDataWithParameter, QStringLiteral("&Dump Data (with Parameter)..."), QString()));
+        m_dumpMenu->addSeparator();
+    }
+}
+
+void CMainFrame::BuildToolbar()
+{
+    m_toolBar->clear();
+    const std::vector<ToolbarButton>* buttons = m_resources.Toolbar(AppIds::MainResource);
+    if (!buttons)
+        return;
+    for (const ToolbarButton& b : *buttons) {
+        if (b.separator) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* a = MakeAction(b.id, b.tip, QString());
+        a->setIcon(ToolbarImage(b.image, style()));
+        a->setToolTip(b.tip);
+        m_toolBar->addAction(a);
+    }
+}
+
+QMenu* CMainFrame::CreateShortcutPopup(int position, QWidget* parent)
+{
+    const std::vector<MenuEntry>* popups = m_resources.Menu(AppIds::ShortcutMenu);
+    if (!popups || position < 0 || position >= static_cast<int>(popups->size()))
+        return nullptr;
+    const MenuEntry& popup = (*popups)[static_cast<std::size_t>(position)];
+    auto* menu = new QMenu(popup.text, parent);
+    FillMenu(menu, popup.children, false);
+    return menu;
+}
+
+void CMainFrame::ReloadTexts()
+{
+    QString error;
+    if (m_resources.LoadFromCurrentBundle(&error)) {
+        BuildMenus();
+        BuildToolbar();
+    }
+    m_shortcutBar->ReloadTexts();
+    statusBar()->showMessage(ResString(AppIds::ReadyText));
+    UpdateFrameTitle();
+    UpdateCommandUI();
+}
+
+QAction* CMainFrame::Action(UINT id) const
+{
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    for (auto& [id, action] : m_actions) {
+        const CCmdUI ui = m_app->UpdateCommand(id);
+        action->setEnabled(ui.m_enabled);
+        action->setCheckable(ui.m_check != 0 || action->isCheckable());
+        action->setChecked(ui.m_check != 0);
+    }
+}
+
+// ---------------------------------------------------------------- title
+
+QString CMainFrame::TitleVersion(const QString& productVersion)
+{
+    const qsizetype dot = productVersion.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? productVersion : productVersion.left(dot);
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    QString title = ResString(AppIds::MainResource) + TitleVersion(GetProductVersionText());
+    if (CVARNODoc* doc = GetOpenProjectDocument()) {
+        QString name = doc->GetTitle();
+        if (name.isEmpty())
+            name = doc->GetProject()->GetModelProject() ? doc->GetProject()->GetModelProject()->GetName() : QString();
+        if (!name.isEmpty())
+            title = QStringLiteral("%1 - %2").arg(name, title);
+    }
+    setWindowTitle(title);
+}
+
+// ---------------------------------------------------------------- progress
+
+void CMainFrame::SetProgressRange(int lower, int upper, int step)
+{
+    m_progressBar->setRange(lower, upper);
+    m_progressBar->setValue(lower);
+    m_progressStep = step;
+}
+
+void CMainFrame::SetProgressText(const QString& text) { m_progressText->setText(text); }
+
+void CMainFrame::BeginProgress()
+{
+    statusBar()->clearMessage();
+    m_progressText->show();
+    m_progressBar->show();
+}
+
+void CMainFrame::EndProgress()
+{
+    m_progressText->hide();
+    m_progressBar->hide();
+}
+
+void CMainFrame::StepProgress()
+{
+    m_progressBar->setValue(std::min(m_progressBar->maximum(), m_progressBar->value() + m_progressStep));
+}
+
+bool CMainFrame::ProgressVisible() const { return !m_progressBar->isHidden(); }
+int CMainFrame::ProgressLower() const { return m_progressBar->minimum(); }
+int CMainFrame::ProgressUpper() const { return m_progressBar->maximum(); }
+int CMainFrame::ProgressPosition() const { return m_progressBar->value(); }
+QString CMainFrame::ProgressText() const { return m_progressText->text(); }
+
+// ---------------------------------------------------------------- commands
+
+void CMainFrame::InstallFrameCommands()
+{
+    CCmdTarget& c = m_commands;
+    auto toggle = [this](QWidget* w) {
+        w->setVisible(w->isHidden());
+    };
+    c.OnCommand(Cmd::ShowProjectWindow, [this, toggle] { toggle(m_projectWindow); });
+    c.OnUpdate(Cmd::ShowProjectWindow, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_projectWindow->isHidden() ? 0 : 1); });
+    c.OnCommand(Cmd::ShowShortcutBar, [this, toggle] { toggle(m_shortcutBar); });
+    c.OnUpdate(Cmd::ShowShortcutBar, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_shortcutBar->isHidden() ? 0 : 1); });
+    c.OnCommand(AppCmd::ViewToolbar, [this, toggle] { toggle(m_toolBar); });
+    c.OnUpdate(AppCmd::ViewToolbar, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_toolBar->isHidden() ? 0 : 1); });
+    c.OnCommand(AppCmd::ViewStatusBar, [this, toggle] { toggle(statusBar()); });
+    c.OnUpdate(AppCmd::ViewStatusBar, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(statusBar()->isHidden() ? 0 : 1); });
+
+    c.OnCommand(Cmd::LanguageEnglish, [this] { m_app->SetLanguage(9); });
+    c.OnUpdate(Cmd::LanguageEnglish, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_app->GetLanguage() == 9 ? 1 : 0); });
+    c.OnCommand(Cmd::LanguageJapanese, [this] { m_app->SetLanguage(17); });
+    c.OnUpdate(Cmd::LanguageJapanese, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_app->GetLanguage() == 17 ? 1 : 0); });
+
+    c.OnCommand(Cmd::OpenSelection, [this] {
+        if (!m_app->GetProject(-1))
+            return;
+        CMElementList list;
+        m_app->GetSelectedElements(list);
+        for (CMElement* e : list)
+            m_app->OpenDataView(e, m_handle);
+    });
+    c.OnUpdate(Cmd::OpenSelection, [this](CCmdUI& ui) { ui.Enable(m_app->GetProject(-1) != nullptr); });
+    c.OnCommand(Cmd::EditDelete, [this] {
+        if (m_projectWindow->CanDeleteSelection())
+            m_projectWindow->DeleteSelection();
+    });
+    c.OnUpdate(Cmd::EditDelete, [this](CCmdUI& ui) {
+        ui.Enable(GetOpenProjectDocument() && m_projectWindow->CanDeleteSelection());
+    });
+
+    // The dump entries: nothing to dump without a project.
+    c.OnCommand(AppCmd::DumpData, [] {});
+    c.OnCommand(AppCmd::DumpDataWithParameter, [] {});
+
+    c.OnCommand(AppCmd::WindowCascade, [this] { m_mdi->setViewMode(QMdiArea::SubWindowView); m_mdi->cascadeSubWindows(); });
+    c.OnCommand(AppCmd::WindowTile, [this] { m_mdi->setViewMode(QMdiArea::SubWindowView); m_mdi->tileSubWindows(); });
+    c.OnCommand(AppCmd::WindowCloseAll, [this] { m_mdi->closeAllSubWindows(); });
+    c.OnUpdate(AppCmd::WindowCascade, [this](CCmdUI& ui) { ui.Enable(!m_mdi->subWindowList().isEmpty()); });
+    c.OnUpdate(AppCmd::WindowTile, [this](CCmdUI& ui) { ui.Enable(!m_mdi->subWindowList().isEmpty()); });
+    c.OnUpdate(AppCmd::WindowCloseAll, [this](CCmdUI& ui) { ui.Enable(!m_mdi->subWindowList().isEmpty()); });
+}
+
+void CMainFrame::InstallMessages()
+{
+    for (UINT m = Msg::ProgressRange; m <= Msg::ProgressText; ++m)
+        m_handle->OnMessage(m, [this, m](WPARAM w, LPARAM l) {
+            HandleProgressMessage(*this, m, w, l);
+            return LRESULT(0);
+        });
+    m_handle->OnMessage(Msg::ReloadTexts, [this](WPARAM, LPARAM) {
+        ReloadTexts();
+        return LRESULT(0);
+    });
+    m_handle->OnMessage(Msg::Command, [this](WPARAM w, LPARAM) {
+        m_app->ExecuteCommand(static_cast<UINT>(w));
+        return LRESULT(0);
+    });
+    m_handle->OnMessage(Msg::SetModified, [](WPARAM w, LPARAM) {
+        if (CVARNODoc* doc = GetOpenProjectDocument())
+            doc->SetModifiedFlag(w ? TRUE : FALSE);
+        return LRESULT(0);
+    });
+    // The rename of a result by a label edit: nothing here is renamed until
+    // the analysis results exist, so the outcome is FALSE.
+    m_handle->OnMessage(Msg::RenameResult, [](WPARAM, LPARAM l) {
+        if (auto* result = reinterpret_cast<BOOL*>(l))
+            *result = FALSE;
+        return LRESULT(0);
+    });
+    for (UINT m : {Msg::ResultMenuDown, Msg::ResultMenuUp, Msg::ResultMenuDoubleClick})
+        m_handle->OnMessage(m, [](WPARAM, LPARAM) { return LRESULT(0); });
+    m_handle->OnMessage(Msg::CloseApplication, [this](WPARAM w, LPARAM) {
+        if (CVARNODoc* doc = GetOpenProjectDocument()) {
+            if (w)
+                doc->SaveModified();
+            doc->SetModifiedFlag(FALSE);
+        }
+        return LRESULT(close() ? 0 : 1);
+    });
+}
+
+// ---------------------------------------------------------------- closing
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    auto& services = CVARNOApp::GetServices();
+    // An instance started by an automation client only hides: the client
+    // learns that the user closed the window.
+    if (!m_app->HasAutomationObject() && services.notifyAutomationClient &&
+        services.notifyAutomationClient(16)) {
+        hide();
+        event->ignore();
+        return;
+    }
+    if (CVARNODoc* doc = GetOpenProjectDocument()) {
+        if (!doc->SaveModified()) {
+            event->ignore();
+            return;
+        }
+        doc->SetModifiedFlag(FALSE);
+    }
+    m_app->ReleaseAutomationObject();
+    m_bClosing = TRUE;
+    m_mdi->closeAllSubWindows();
+    m_app->CloseProjectDocument();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && IsProjectFile(urls.first()))
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !IsProjectFile(urls.first()))
+        return;
+    event->acceptProposedAction();
+    activateWindow();
+    m_app->OpenDocumentFile(urls.first().toLocalFile());
+}

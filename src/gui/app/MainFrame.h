@@ -1,0 +1,114 @@
+#pragma once
+// The main window: menu bar, toolbar, a status bar whose first pane shows
+// progress, the shortcut bar and the project window docked on the left, and
+// the workspace of document windows. Its message handle takes the progress
+// protocol (0x52C to 0x530), the text reload after a language switch
+// (0x06D3), commands as messages (0x0111) and the requests of dialogs and
+// the project window. Commands go through the application's command chain,
+// the open project document first.
+#include "gui/app/MenuResource.h"
+#include "platform/Commands.h"
+#include "platform/Messages.h"
+#include "platform/Progress.h"
+
+#include <QMainWindow>
+#include <map>
+
+class CDockShortcutWnd;
+class CDockTreeWnd;
+class CVARNOApp;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public IProgressSink {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CVARNOApp* app, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds menus, toolbar, bars and title from the bundle in use; FALSE
+    // when the bundle has no main menu.
+    BOOL LoadFrame();
+    CMessageTarget* Handle() const { return m_handle; }
+    // The frame's own commands (a link of the command chain).
+    CCmdTarget* Commands() { return &m_commands; }
+
+    CDockTreeWnd* ProjectWindow() const { return m_projectWindow; }
+    CDockShortcutWnd* ShortcutBar() const { return m_shortcutBar; }
+    QMdiArea* MdiArea() const { return m_mdi; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+
+    // Progress pane.
+    void SetProgressRange(int lower, int upper, int step = 1);
+    void SetProgressText(const QString& text);
+    void BeginProgress();
+    void EndProgress();
+    void StepProgress();
+    bool ProgressVisible() const;
+    int ProgressLower() const;
+    int ProgressUpper() const;
+    int ProgressPosition() const;
+    QString ProgressText() const;
+
+    // IProgressSink: the same pane for core code.
+    void SetRange(int lower, int upper, int step) override { SetProgressRange(lower, upper, step); }
+    void Show() override { BeginProgress(); }
+    void Hide() override { EndProgress(); }
+    void Step() override { StepProgress(); }
+    void SetText(const QString& text) override { SetProgressText(text); }
+
+    // Reloads menu, toolbar and shortcut bar from the bundle in use.
+    void ReloadTexts();
+    // "<frame title><version>", after "<project> - " while a project is open.
+    void UpdateFrameTitle();
+    // The frame title's version: the product version without its last dotted part.
+    static QString TitleVersion(const QString& productVersion);
+
+    // Enables and checks every action from the command chain.
+    void UpdateCommandUI();
+    // The action of a command in the menus or toolbar (null when none).
+    QAction* Action(UINT id) const;
+    // A popup of menu 110 by position, its commands bound to the chain.
+    QMenu* CreateShortcutPopup(int position, QWidget* parent);
+    // Whether the hidden dump entries were added (flag file beside the program).
+    bool HasDumpMenu() const { return m_dumpMenu != nullptr; }
+
+    // Set once the frame closes for good.
+    BOOL IsClosing() const { return m_bClosing; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries, bool main);
+    void FillRecentFiles(QMenu* menu);
+    QAction* MakeAction(UINT id, const QString& text, const QString& shortcut);
+    void InstallFrameCommands();
+    void InstallMessages();
+
+    CVARNOApp* m_app;
+    CCmdTarget m_commands;
+    CMessageTarget* m_handle;
+    QMdiArea* m_mdi;
+    QToolBar* m_toolBar;
+    QLabel* m_progressText;
+    QProgressBar* m_progressBar;
+    CDockShortcutWnd* m_shortcutBar;
+    CDockTreeWnd* m_projectWindow;
+    QMenu* m_dumpMenu = nullptr;
+    QTimer* m_idle;
+    CMenuResources m_resources;
+    std::map<UINT, QAction*> m_actions;
+    std::vector<QMenu*> m_recentMenus;
+    int m_progressStep = 1;
+    BOOL m_bClosing = FALSE;
+};

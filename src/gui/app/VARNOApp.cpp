@@ -1,0 +1,257 @@
+#include "gui/app/VARNOApp.h"
+
+#include "core/common/ObjectFiles.h"
+#include "core/elements/MElement.h"
+#include "core/model/ModelProject.h"
+#include "core/project/BaseProject.h"
+#include "core/project/VARNOProject.h"
+#include "gui/app/AppIds.h"
+#include "gui/app/MainFrame.h"
+#include "gui/model/ModelImporter.h"
+#include "gui/project/DialogRunner.h"
+#include "gui/project/DlgNewProject.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/ui/WidgetUiSink.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+
+namespace {
+constexpr const char* kMarloMinimum = "1.1.1 build(0040)";
+}
+
+CVARNOApp::Services& CVARNOApp::GetServices()
+{
+    static Services services;
+    return services;
+}
+
+CVARNOApp* GetVARNOApp() { return dynamic_cast<CVARNOApp*>(AfxGetApp()); }
+
+CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
+{
+    InstallDocumentCommands();
+    OnCommand(Cmd::ProjectNew, [this] { OnFileNew(); });
+    OnCommand(Cmd::ProjectOpen, [this] { OnFileOpen(); });
+    OnCommand(AppCmd::AppExit, [this] {
+        if (m_pMainWnd)
+            m_pMainWnd->close();
+    });
+    CVARNODoc::SetNewProjectHandler(this);
+}
+
+CVARNOApp::~CVARNOApp()
+{
+    // The project goes before the windows that show it.
+    if (CProjectDocTemplate* t = ProjectTemplate())
+        t->CloseDocument();
+    CVARNODoc::SetNewProjectHandler(nullptr);
+    if (m_pMainWnd) {
+        SetProgressSink(nullptr);
+        delete m_pMainWnd;
+        m_pMainWnd = nullptr;
+    }
+    if (m_uiSink && &Ui() == m_uiSink.get())
+        SetUiSink(nullptr);
+}
+
+BOOL CVARNOApp::InitInstance(const QStringList& arguments)
+{
+    if (!CZuWinApp::InitInstance())
+        return FALSE;
+    m_recent.ReadList();
+    m_templates.clear();
+    AddDocTemplate(std::make_unique<CProjectDocTemplate>());
+
+    auto* frame = new CMainFrame(this);
+    m_pMainWnd = frame;
+    frame->resize(1100, 720);
+    if (!frame->LoadFrame()) {
+        delete frame;
+        m_pMainWnd = nullptr;
+        return FALSE;
+    }
+    SetProjectWindow(frame->ProjectWindow());
+    SetProgressSink(frame);
+    // Questions and file prompts are real dialogs once a main window
+    // exists; a sink installed before (tests) stays.
+    if (&Ui() == &DefaultUiSink()) {
+        m_uiSink = std::make_unique<CWidgetUiSink>(frame);
+        SetUiSink(m_uiSink.get());
+    }
+
+    QString file;
+    for (const QString& a : arguments) {
+        const QString flag = a.toLower();
+        if (flag == QLatin1String("/embedding") || flag == QLatin1String("-embedding") ||
+            flag == QLatin1String("/automation") || flag == QLatin1String("-automation"))
+            m_automationStart = true;
+        else if (!a.startsWith(QLatin1Char('/')) && !a.startsWith(QLatin1Char('-')) && file.isEmpty())
+            file = a;
+    }
+    // Started by an automation client: the frame stays hidden until the
+    // client shows it, and neither check runs.
+    if (m_automationStart)
+        return TRUE;
+
+    Services& services = GetServices();
+    if (!m_hasAutomationObject && services.createAutomationObject) {
+        m_hasAutomationObject = services.createAutomationObject();
+        m_runningObjectRegistered = true;
+    }
+    // Start-up never makes an empty project; a file on the command line opens.
+    if (!file.isEmpty() && !OpenDocumentFile(file))
+        return FALSE;
+    frame->show();
+    CheckMARLOVersion();
+    if (services.autoUpdateCheck)
+        services.autoUpdateCheck(QStringLiteral("software/varno2.txt"), QStringLiteral("software/VARNO2.html"));
+    return TRUE;
+}
+
+int CVARNOApp::ExitInstance()
+{
+    ReleaseAutomationObject();
+    return CZuWinApp::ExitInstance();
+}
+
+void CVARNOApp::ReleaseAutomationObject()
+{
+    if (m_hasAutomationObject && GetServices().releaseAutomationObject)
+        GetServices().releaseAutomationObject();
+    m_hasAutomationObject = false;
+    m_runningObjectRegistered = false;
+}
+
+BOOL CVARNOApp::CheckMARLOVersion()
+{
+    int major = -1, minor = -1, patch = -1, build = -1;
+    QString version;
+    if (GetServices().marloVersionText) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        version = GetServices().marloVersionText();
+        QGuiApplication::restoreOverrideCursor();
+        if (!version.isEmpty())
+            ParseVersionText(version, major, minor, patch, build);
+    }
+    int minMajor = -1, minMinor = -1, minPatch = -1, minBuild = -1;
+    ParseVersionText(QString::fromLatin1(kMarloMinimum), minMajor, minMinor, minPatch, minBuild);
+    // Only the build numbers are compared.
+    if (build > 0 && build < minBuild)
+        AfxMessageBox(FormatResString(AppIds::MarloTooOld, {version, QString::fromLatin1(kMarloMinimum)}), MB_OK | MB_ICONWARNING);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- accessors
+
+CVARNOProject* CVARNOApp::GetRootProject() const
+{
+    CVARNODoc* doc = GetProjectDocument();
+    return doc ? doc->GetProject() : nullptr;
+}
+
+CHSEAOptions* CVARNOApp::GetHSEAOptions() const
+{
+    CVARNODoc* doc = GetProjectDocument();
+    return doc ? doc->GetHSEAOptions() : nullptr;
+}
+
+int CVARNOApp::GetActiveProjectIndex() const
+{
+    return m_pMainWnd ? m_pMainWnd->ProjectWindow()->GetActiveTabIndex() : -1;
+}
+
+int CVARNOApp::GetSelectedElements(CMElementList& list) const
+{
+    list.Clear(FALSE);
+    if (m_pMainWnd)
+        m_pMainWnd->ProjectWindow()->GetSelection(list);
+    return list.GetSize();
+}
+
+CBaseProject* CVARNOApp::GetProject(int index) const
+{
+    CVARNOProject* root = GetRootProject();
+    if (!root)
+        return nullptr;
+    if (index == -1) {
+        index = GetActiveProjectIndex();
+        if (index == -1)
+            return nullptr;
+    }
+    if (index < 0 || index >= root->GetProjectCount())
+        return nullptr;
+    return root->GetProjectAt(index);
+}
+
+QWidget* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
+{
+    if (!element || !GetServices().openDataView)
+        return nullptr;
+    return GetServices().openDataView(element, window);
+}
+
+// ---------------------------------------------------------------- commands
+
+void CVARNOApp::InstallDocumentCommands()
+{
+    m_docCommands.OnCommand(Cmd::ProjectSave, [this] {
+        if (CVARNODoc* doc = GetProjectDocument())
+            if (doc->DoFileSave())
+                m_recent.Add(doc->GetPathName());
+        UpdateFrameTitle();
+    });
+    m_docCommands.OnCommand(Cmd::ProjectSaveAs, [this] {
+        if (CVARNODoc* doc = GetProjectDocument())
+            if (doc->DoSave(QString(), TRUE))
+                m_recent.Add(doc->GetPathName());
+        UpdateFrameTitle();
+    });
+    m_docCommands.OnCommand(Cmd::FileClose, [this] {
+        CloseProjectDocument();
+        UpdateFrameTitle();
+    });
+}
+
+void CVARNOApp::UpdateRouting()
+{
+    std::vector<CCmdTarget*> chain;
+    if (GetProjectDocument())
+        chain.push_back(&m_docCommands);
+    if (m_pMainWnd)
+        chain.push_back(m_pMainWnd->Commands());
+    chain.push_back(this);
+    m_router.SetChain(std::move(chain));
+}
+
+// ---------------------------------------------------------------- new project
+
+bool CVARNOApp::AskNewProject(QString& folder, QString& name)
+{
+    CDlgNewProject dlg(m_pMainWnd);
+    dlg.SetParentFolder(m_defaultFolder.isEmpty() ? QDir::homePath() : m_defaultFolder);
+    if (RunDialog(dlg) != QDialog::Accepted)
+        return false;
+    folder = dlg.StrippedFolder();
+    name = dlg.ProjectName();
+    return true;
+}
+
+CModelProject* CVARNOApp::ImportModel(CVARNODoc& doc)
+{
+    CModelImporter importer(&doc);
+    if (!importer.ImportModel())
+        return nullptr;
+    return dynamic_cast<CModelProject*>(importer.GetResult());
+}
+
+void CVARNOApp::UpdateFrameTitle()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->UpdateFrameTitle();
+}

@@ -1,0 +1,191 @@
+#include "gui/app/ZuWinApp.h"
+
+#include "core/project/VARNODoc.h"
+#include "gui/app/AppIds.h"
+#include "gui/app/MainFrame.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "platform/UiSink.h"
+
+namespace {
+CZuWinApp* g_app = nullptr;
+}
+
+CZuWinApp* AfxGetApp() { return g_app; }
+
+CZuWinApp::CZuWinApp()
+{
+    g_app = this;
+    SetLanguageReloadHook([this] { OnLanguageChanged(); });
+}
+
+CZuWinApp::~CZuWinApp()
+{
+    SetLanguageReloadHook(nullptr);
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+BOOL CZuWinApp::InitInstance()
+{
+    if (!LoadResourceLibrary())
+        return FALSE;
+    QString title;
+    if (LoadResString(Ids::AppTitle, title)) {
+        m_appName = title;
+        SetAppName(title);
+    }
+    return TRUE;
+}
+
+int CZuWinApp::ExitInstance()
+{
+    SetCurrentBundle(nullptr);
+    return 0;
+}
+
+BOOL CZuWinApp::LoadResourceLibrary()
+{
+    return SetLanguage(ReadLanguage());
+}
+
+BOOL CZuWinApp::SetLanguage(int language)
+{
+    return ::SetLanguage(language) ? TRUE : FALSE;
+}
+
+int CZuWinApp::GetLanguage() const { return CurrentLanguage(); }
+
+void CZuWinApp::OnLanguageChanged()
+{
+    for (auto& t : m_templates) {
+        if (t->IsZuMultiDocTemplate()) {
+            t->EmptyDocStrings();
+            t->LoadTemplate();
+        }
+    }
+    if (QObject* main = GetMainWndHandle())
+        SendMessage(main, Msg::ReloadTexts, 0, 0);
+}
+
+CDocTemplate* CZuWinApp::FindTemplateByDocName(const QString& name) const
+{
+    for (const auto& t : m_templates) {
+        QString docName;
+        t->GetDocString(docName, CDocTemplate::docName);
+        if (docName == name)
+            return t.get();
+    }
+    return nullptr;
+}
+
+CDocTemplate* CZuWinApp::FindTemplateByStringId(UINT id) const
+{
+    QString text;
+    if (!LoadResString(id, text))
+        return nullptr;
+    const QStringList fields = text.split(QLatin1Char('\n'));
+    return FindTemplateByDocName(fields.size() > 1 ? fields[1] : QString());
+}
+
+QObject* CZuWinApp::GetMainWndHandle() const
+{
+    return m_pMainWnd ? m_pMainWnd->Handle() : nullptr;
+}
+
+bool CZuWinApp::ExecuteCommand(UINT id)
+{
+    UpdateRouting();
+    // A command runs only while its state allows it (a menu item that was
+    // enabled when shown may be stale by the time it is chosen).
+    if (!m_router.Update(id).m_enabled)
+        return false;
+    return m_router.Execute(id);
+}
+
+CCmdUI CZuWinApp::UpdateCommand(UINT id)
+{
+    UpdateRouting();
+    return m_router.Update(id);
+}
+
+// ---------------------------------------------------------------- one project
+
+CZuMSDIWinApp::CZuMSDIWinApp(BOOL projectFrameVisible) : m_bProjectFrameVisible(projectFrameVisible)
+{
+    OnCommand(57600, [this] { OnFileNew(); });
+    OnCommand(57601, [this] { OnFileOpen(); });
+    OnCommandRange(57616, 57631, [this](UINT id) { OnOpenRecentFile(id); });
+    OnUpdate(57616, [this](CCmdUI& ui) { ui.Enable(!m_recent.Entries().isEmpty()); });
+}
+
+CProjectDocTemplate* CZuMSDIWinApp::ProjectTemplate() const
+{
+    return m_templates.empty() ? nullptr : dynamic_cast<CProjectDocTemplate*>(m_templates.front().get());
+}
+
+CVARNODoc* CZuMSDIWinApp::GetProjectDocument() const
+{
+    CProjectDocTemplate* t = ProjectTemplate();
+    return t ? t->GetFirstDoc() : nullptr;
+}
+
+BOOL CZuMSDIWinApp::CloseProjectDocument()
+{
+    CProjectDocTemplate* t = ProjectTemplate();
+    if (!t)
+        return FALSE;
+    if (CVARNODoc* doc = t->GetFirstDoc()) {
+        if (!doc->SaveModified())
+            return FALSE;
+        t->CloseDocument();
+    }
+    t->ResetUntitledCount();
+    return TRUE;
+}
+
+CVARNODoc* CZuMSDIWinApp::OpenDocumentFile(const QString& path)
+{
+    CProjectDocTemplate* t = ProjectTemplate();
+    if (!t)
+        return nullptr;
+    if (CloseProjectDocument()) {
+        if (t->OpenDocumentFile(path))
+            m_recent.Add(t->GetFirstDoc()->GetPathName());
+        else if (!path.isEmpty())
+            m_recent.Remove(static_cast<int>(m_recent.Entries().indexOf(path)));
+    }
+    if (m_pMainWnd)
+        m_pMainWnd->UpdateFrameTitle();
+    return t->GetFirstDoc();
+}
+
+void CZuMSDIWinApp::OnFileNew()
+{
+    OpenDocumentFile(QString());
+}
+
+void CZuMSDIWinApp::OnFileOpen()
+{
+    FilePrompt prompt;
+    prompt.open = true;
+    prompt.title = ResString(AppIds::OpenFileTitle);
+    for (const auto& t : m_templates)
+        prompt.filter += t->GetFilter();
+    prompt.filter += QStringLiteral("All Files (*.*)|*|");
+    const QStringList files = Ui().AskFileNames(prompt);
+    if (!files.isEmpty())
+        OpenDocumentFile(files.first());
+}
+
+void CZuMSDIWinApp::OnOpenRecentFile(UINT id)
+{
+    const int index = static_cast<int>(id - 57616);
+    if (index < 0 || index >= m_recent.Entries().size())
+        return;
+    const QString path = m_recent.Entries()[index];
+    if (!CloseProjectDocument())
+        return;
+    OpenDocumentFile(path);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The application object's two lower layers. CZuWinApp loads the language
+// bundle, sets the application title and finds templates by document name;
+// CZuMSDIWinApp keeps one project document at a time and opens it through
+// the first template. The one application object lives beside the one
+// QApplication and is reached with AfxGetApp().
+#include "gui/app/DocTemplate.h"
+#include "gui/app/RecentFileList.h"
+#include "platform/Commands.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CMainFrame;
+class CVARNODoc;
+class QWidget;
+
+class CZuWinApp : public QObject, public CCmdTarget {
+    Q_OBJECT
+public:
+    CZuWinApp();
+    ~CZuWinApp() override;
+    CZuWinApp(const CZuWinApp&) = delete;
+    CZuWinApp& operator=(const CZuWinApp&) = delete;
+
+    // Loads the bundle of the stored language and takes the title; FALSE
+    // when no bundle can be loaded.
+    virtual BOOL InitInstance();
+    // Frees the bundle.
+    virtual int ExitInstance();
+
+    virtual CDocTemplate* FindTemplateByDocName(const QString& name) const;
+    CDocTemplate* FindTemplateByStringId(UINT id) const;
+    // Switches the bundle; on success reloads the templates' texts and
+    // tells the main window (0x06D3), then stores the language.
+    virtual BOOL SetLanguage(int language);
+    virtual BOOL LoadResourceLibrary();
+    int GetLanguage() const;
+
+    void AddDocTemplate(std::unique_ptr<CDocTemplate> t) { m_templates.push_back(std::move(t)); }
+    const std::vector<std::unique_ptr<CDocTemplate>>& Templates() const { return m_templates; }
+
+    CMainFrame* GetMainFrame() const { return m_pMainWnd; }
+    // The main window's message handle (null without a main window).
+    QObject* GetMainWndHandle() const;
+    QString AppName() const { return m_appName; }
+
+    // The command chain and its use by menus and toolbars.
+    CCommandRouter& Router() { return m_router; }
+    virtual void UpdateRouting() = 0;
+    bool ExecuteCommand(UINT id);
+    CCmdUI UpdateCommand(UINT id);
+
+protected:
+    // Runs after the bundle changed.
+    virtual void OnLanguageChanged();
+
+    std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+    CMainFrame* m_pMainWnd = nullptr;
+    QString m_appName;
+    CCommandRouter m_router;
+};
+
+class CZuMSDIWinApp : public CZuWinApp {
+    Q_OBJECT
+public:
+    explicit CZuMSDIWinApp(BOOL projectFrameVisible);
+
+    // Closes the open project (after its save question) and opens path, or
+    // makes a new project with an empty path. Gives the open project
+    // document afterwards (the old one when the close was cancelled).
+    virtual CVARNODoc* OpenDocumentFile(const QString& path);
+    // Saves (asking) and closes the open project; FALSE when cancelled.
+    virtual BOOL CloseProjectDocument();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnOpenRecentFile(UINT id);
+
+    CProjectDocTemplate* ProjectTemplate() const;
+    CVARNODoc* GetProjectDocument() const;
+    CRecentFileList& RecentFiles() { return m_recent; }
+
+protected:
+    BOOL m_bProjectFrameVisible;
+    CRecentFileList m_recent;
+};
+
+CZuWinApp* AfxGetApp();

@@ -1,0 +1,100 @@
+#include "gui/model/ModelImporter.h"
+
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "gui/model/ModelDialogs.h"
+#include "gui/project/DialogRunner.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+CModelImporter::CModelImporter(CVARNODoc* doc)
+    : m_pDoc(doc), m_pRoot(doc ? doc->GetProject() : nullptr), m_work(QDir::tempPath() + QStringLiteral("/varno-import-XXXXXX"))
+{
+}
+
+CModelImporter::~CModelImporter()
+{
+    DeleteTempFiles();
+}
+
+QString CModelImporter::WorkFolder() const
+{
+    return m_work.isValid() ? m_work.path() : QString();
+}
+
+void CModelImporter::DeleteTempFiles()
+{
+    if (!m_modelFilePath.isEmpty()) {
+        const QFileInfo info(m_modelFilePath);
+        QFile::remove(m_modelFilePath);
+        QFile::remove(info.dir().filePath(info.completeBaseName() + QStringLiteral(".dat")));
+    }
+    if (!m_textFilePath.isEmpty())
+        QFile::remove(m_textFilePath);
+}
+
+int CModelImporter::ImportModel()
+{
+    m_modelFilePath.clear();
+    m_textFilePath.clear();
+    CDlgNewModel dlg;
+    dlg.SetChoice(-1);
+    if (RunDialog(dlg) != QDialog::Accepted)
+        return 0;
+    switch (dlg.Choice()) {
+    case 0: return ImportModelFromPeltra();
+    case 1: return ImportModelFromFiles();
+    default: return 0;
+    }
+}
+
+QString CModelImporter::AskPeltraProjectFile() const
+{
+    FilePrompt prompt;
+    prompt.open = true;
+    prompt.title = ResString(ModelIds::PeltraTitle);
+    prompt.filter = ResString(ModelIds::PeltraFilter);
+    const QStringList chosen = Ui().AskFileNames(prompt);
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+int CModelImporter::ImportModelFromPeltra()
+{
+    m_modelFilePath.clear();
+    m_textFilePath.clear();
+    if (!m_pRoot)
+        return 0;
+    const QString project = AskPeltraProjectFile();
+    if (project.isEmpty())
+        return 0;
+    if (WorkFolder().isEmpty()) {
+        AfxMessageBox(PeltraComError(), MB_OK);
+        return 0;
+    }
+    CDlgImportHSEAModel dlg(WorkFolder());
+    dlg.SetProjectFilePath(project);
+    if (dlg.Run() != QDialog::Accepted)
+        return 0;
+    m_modelFilePath = dlg.GetModelFilePath();
+    m_textFilePath = dlg.GetTextFilePath();
+    // A chosen hybrid model that could not be written is reported.
+    if (dlg.HybridChosen() && !dlg.HybridExported()) {
+        AfxMessageBox(PeltraComError(), MB_OK);
+        return 0;
+    }
+    // Making the project from PELTRA's files needs the root project's import
+    // of model files, which the model library gives.
+    return 0;
+}
+
+int CModelImporter::ImportModelFromFiles()
+{
+    m_modelFilePath.clear();
+    m_textFilePath.clear();
+    return 0;
+}

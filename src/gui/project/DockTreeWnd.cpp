@@ -1,0 +1,353 @@
+#include "gui/project/DockTreeWnd.h"
+
+#include "core/project/BaseProject.h"
+#include "core/project/VARNODoc.h"
+#include "gui/project/TreeImages.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTabWidget>
+#include <algorithm>
+
+namespace {
+// Message ids the project window sends to the main window.
+constexpr UINT kOpenSelection = 1191;
+constexpr UINT kLabelEdited = 0x2416;
+constexpr UINT kRightDown = 0x2417;
+constexpr UINT kRightUp = 0x2418;
+constexpr UINT kRightDoubleClick = 0x2419;
+
+void CollectSubtree(CMElement* element, std::set<const CMElement*>& out)
+{
+    out.insert(element);
+    for (int i = 0; i < element->GetChildCount(); ++i)
+        CollectSubtree(element->GetChild(i), out);
+}
+} // namespace
+
+// ---------------------------------------------------------------- tree
+
+BOOL CMTreeCtrlEx::RemoveElement(CMElement* element)
+{
+    CMTreeCtrl::RemoveElement(element, FALSE);
+    return TRUE;
+}
+
+QVariant CMTreeCtrlEx::data(const QModelIndex& index, int role) const
+{
+    if (role == Qt::DecorationRole) {
+        if (CMElement* e = ElementOf(index))
+            return TreeImages::KindIcon(e->GetKind());
+        return QVariant();
+    }
+    return CMTreeCtrl::data(index, role);
+}
+
+Qt::ItemFlags CMTreeCtrlEx::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool CMTreeCtrlEx::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    CMElement* element = ElementOf(index);
+    if (role != Qt::EditRole || !element)
+        return false;
+    TreeLabelEdit edit{element, value.toString()};
+    BOOL result = FALSE;
+    SendMessage(m_main, kLabelEdited, reinterpret_cast<WPARAM>(&edit), reinterpret_cast<LPARAM>(&result));
+    if (result)
+        UpdateElement(element);
+    return result != FALSE;
+}
+
+// ---------------------------------------------------------------- window
+
+CDockTreeWnd::CDockTreeWnd(QWidget* parent)
+    : QDockWidget(QStringLiteral("Project Window"), parent), m_handle(new CMessageTarget(this)), m_tabs(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("ProjectWindow"));
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    m_tabs->setTabPosition(QTabWidget::South);
+    m_tabs->setDocumentMode(true);
+    setWidget(m_tabs);
+    m_buttonSide = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    m_handle->OnMessage(Msg::AddElement, [this](WPARAM w, LPARAM l) { return OnAddElement(w, l); });
+    m_handle->OnMessage(Msg::RemoveElement, [this](WPARAM w, LPARAM l) { return OnRemoveElement(w, l); });
+    m_tabs->installEventFilter(this);
+}
+
+CDockTreeWnd::~CDockTreeWnd()
+{
+    if (ProjectWindow() == this)
+        SetProjectWindow(nullptr);
+    RemoveAllTabs();
+}
+
+void CDockTreeWnd::SetMainWindow(QObject* main)
+{
+    m_main = main;
+    for (Tab& t : m_trees)
+        t.tree->SetMainWindow(main);
+}
+
+CMTreeCtrlEx* CDockTreeWnd::AddTab(const QString& name)
+{
+    Tab tab;
+    tab.tree = std::make_unique<CMTreeCtrlEx>();
+    tab.tree->SetMainWindow(m_main);
+    tab.view = new QTreeView;
+    tab.view->setObjectName(QStringLiteral("tree%1").arg(ProjectWindowIds::FirstTreeId + GetTabCount()));
+    tab.view->setHeaderHidden(true);
+    tab.view->setModel(tab.tree.get());
+    // The views share the model's selection, so the tree answers what the user selected.
+    QItemSelectionModel* own = tab.view->selectionModel();
+    tab.view->setSelectionModel(tab.tree->SelectionModel());
+    delete own;
+    tab.view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tab.view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    tab.view->setDragDropMode(QAbstractItemView::NoDragDrop);
+    tab.view->setIconSize(QSize(16, 16));
+    tab.view->viewport()->installEventFilter(this);
+    tab.view->installEventFilter(this);
+    CMTreeCtrlEx* tree = tab.tree.get();
+    m_trees.push_back(std::move(tab));
+    const int index = m_tabs->addTab(m_trees.back().view, TreeImages::AppIcon(), name);
+    m_tabs->setCurrentIndex(index);
+    return tree;
+}
+
+void CDockTreeWnd::RemoveTab(int index)
+{
+    if (index < 0 || index >= GetTabCount())
+        return;
+    Tab& tab = m_trees[static_cast<std::size_t>(index)];
+    m_tabs->removeTab(index);
+    delete tab.view;
+    m_trees.erase(m_trees.begin() + index);
+}
+
+void CDockTreeWnd::RemoveAllTabs()
+{
+    for (int i = GetTabCount() - 1; i >= 0; --i)
+        RemoveTab(i);
+    FreeWithdrawn();
+    update();
+}
+
+void CDockTreeWnd::RenameTab(int index, const QString& name)
+{
+    if (index >= 0 && index < GetTabCount())
+        m_tabs->setTabText(index, name);
+}
+
+QString CDockTreeWnd::GetTabText(int index) const
+{
+    return m_tabs->tabText(index);
+}
+
+void CDockTreeWnd::ActivateTab(int index)
+{
+    if (index >= 0 && index < GetTabCount())
+        m_tabs->setCurrentIndex(index);
+}
+
+int CDockTreeWnd::GetActiveTabIndex() const
+{
+    return GetTabCount() == 0 ? -1 : m_tabs->currentIndex();
+}
+
+CMTreeCtrlEx* CDockTreeWnd::GetTreeAt(int index) const
+{
+    if (index == -1)
+        index = GetActiveTabIndex();
+    if (index < 0 || index >= GetTabCount())
+        return nullptr;
+    return m_trees[static_cast<std::size_t>(index)].tree.get();
+}
+
+QTreeView* CDockTreeWnd::GetViewAt(int index) const
+{
+    if (index == -1)
+        index = GetActiveTabIndex();
+    if (index < 0 || index >= GetTabCount())
+        return nullptr;
+    return m_trees[static_cast<std::size_t>(index)].view;
+}
+
+CMTreeCtrlEx* CDockTreeWnd::GetTreeOfProject(const CBaseProject* project) const
+{
+    CVARNODoc* doc = GetOpenProjectDocument();
+    if (!doc || !project)
+        return nullptr;
+    const int index = doc->IndexOfProject(project);
+    return index < 0 ? nullptr : GetTreeAt(index);
+}
+
+void CDockTreeWnd::GetSelection(CMElementList& list) const
+{
+    list.Clear(FALSE);
+    if (CMTreeCtrlEx* tree = GetActiveTree())
+        tree->GetSelection(list);
+}
+
+bool CDockTreeWnd::IsDeletableKind(int kind)
+{
+    static const int kinds[] = {3, 5, 51, 53, 54, 55, 56, 90, 91, 92, 95, 96, 97, 104, 105};
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+}
+
+BOOL CDockTreeWnd::CanDeleteSelection() const
+{
+    CMElementList list;
+    GetSelection(list);
+    return list.GetSize() > 0 && IsDeletableKind(list[0]->GetKind()) ? TRUE : FALSE;
+}
+
+void CDockTreeWnd::DeleteSelection()
+{
+    CMTreeCtrlEx* tree = GetActiveTree();
+    if (!tree)
+        return;
+    CMElementList list;
+    tree->GetSelection(list);
+    std::set<const CMElement*> gone;
+    for (CMElement* element : list) {
+        // Deleted already, together with an element chosen before it.
+        if (gone.count(element))
+            continue;
+        if (AfxMessageBox(FormatResString(ProjectWindowIds::DeleteQuestion, {element->GetName()}), MB_ICONQUESTION | MB_YESNO) != IDYES)
+            continue;
+        CollectSubtree(element, gone);
+        if (!tree->CMTreeCtrl::RemoveElement(element, TRUE)) {
+            // Not shown in the tree: the owner still deletes it.
+            if (CMElement* owner = element->GetOwner())
+                owner->DeleteChild(element, TRUE);
+        }
+        MarkModified();
+    }
+}
+
+void CDockTreeWnd::MarkModified() const
+{
+    if (CVARNODoc* doc = GetOpenProjectDocument())
+        doc->SetModifiedFlag(TRUE);
+}
+
+LRESULT CDockTreeWnd::OnAddElement(WPARAM wParam, LPARAM lParam)
+{
+    CMTreeCtrlEx* tree = GetTreeAt(static_cast<int>(static_cast<LPARAM>(wParam)));
+    auto* element = reinterpret_cast<CMElement*>(lParam);
+    if (!tree || !element)
+        return 0;
+    tree->AddElement(element);
+    update();
+    MarkModified();
+    return 0;
+}
+
+LRESULT CDockTreeWnd::OnRemoveElement(WPARAM wParam, LPARAM lParam)
+{
+    CMTreeCtrlEx* tree = GetTreeAt(static_cast<int>(static_cast<LPARAM>(wParam)));
+    auto* element = reinterpret_cast<CMElement*>(lParam);
+    if (!tree || !element)
+        return 0;
+    const bool shown = tree->IndexOf(element).isValid() && element->GetOwner();
+    tree->RemoveElement(element);
+    if (shown)
+        m_withdrawn.push_back(element);
+    update();
+    MarkModified();
+    return 0;
+}
+
+void CDockTreeWnd::FreeWithdrawn()
+{
+    std::vector<CMElement*> withdrawn;
+    withdrawn.swap(m_withdrawn);
+    for (CMElement* e : withdrawn)
+        if (!e->GetOwner())
+            delete e;
+}
+
+LRESULT CDockTreeWnd::AddElement(int tab, CMElement* element)
+{
+    return SendMessage(m_handle, Msg::AddElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)), reinterpret_cast<LPARAM>(element));
+}
+
+LRESULT CDockTreeWnd::RemoveElement(int tab, CMElement* element)
+{
+    return SendMessage(m_handle, Msg::RemoveElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)),
+                       reinterpret_cast<LPARAM>(element));
+}
+
+void CDockTreeWnd::AddProjectTab(CBaseProject* project)
+{
+    if (!project)
+        return;
+    CMTreeCtrlEx* tree = AddTab(project->GetName());
+    tree->AddRootElement(project);
+    if (QTreeView* view = GetViewAt(-1))
+        view->expand(tree->IndexOf(project));
+}
+
+bool CDockTreeWnd::InButtonSquare(const QPoint& point) const
+{
+    if (point.y() < 0 || point.y() >= m_buttonSide || point.x() < 0)
+        return false;
+    int left = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!(m_buttonMask & (1 << k)))
+            continue;
+        if (point.x() >= left && point.x() < left + m_buttonSide)
+            return true;
+        left += m_buttonSide;
+    }
+    return false;
+}
+
+bool CDockTreeWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton) {
+            if (InButtonSquare(me->position().toPoint()))
+                return true;
+            PostMessage(m_main, Msg::Command, kOpenSelection, 0);
+            return true;
+        }
+        if (me->button() == Qt::RightButton)
+            SendMessage(m_main, kRightDoubleClick, 0, 0);
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton) {
+            // The item under the cursor becomes the selection first, as a
+            // right click selects in a tree.
+            if (auto* view = qobject_cast<QTreeView*>(watched->parent())) {
+                const QModelIndex idx = view->indexAt(me->position().toPoint());
+                if (idx.isValid() && !view->selectionModel()->isSelected(idx))
+                    view->selectionModel()->select(idx, QItemSelectionModel::ClearAndSelect);
+            }
+            SendMessage(m_main, kRightDown, 0, 0);
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton)
+            SendMessage(m_main, kRightUp, 0, 0);
+        break;
+    }
+    default: break;
+    }
+    return QDockWidget::eventFilter(watched, event);
+}

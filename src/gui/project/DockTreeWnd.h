@@ -1,0 +1,128 @@
+#pragma once
+// The project window: a docking window with one tab per child project of
+// the open project, each tab holding a tree of that project's elements. It
+// carries the project tree protocol: 0x4C8 adds an element to a tab's tree,
+// 0x4C9 takes it out (wParam the tab, -1 for the active tab; lParam the
+// element). Mouse actions in a tree go to the main window: a double-click
+// posts command 1191, the right button sends 0x2417 to 0x2419, the end of a
+// label edit sends 0x2416.
+#include "core/elements/MTreeCtrl.h"
+#include "core/project/ProjectWindow.h"
+#include "platform/Messages.h"
+
+#include <QDockWidget>
+#include <QTreeView>
+#include <memory>
+#include <set>
+#include <vector>
+
+class QTabWidget;
+
+namespace Msg {
+// A command as a message: wParam the command id.
+constexpr UINT Command = 0x0111;
+} // namespace Msg
+
+namespace ProjectWindowIds {
+constexpr UINT DeleteQuestion = 7017;  // "Delete %s?"
+constexpr int FirstTreeId = 200;
+} // namespace ProjectWindowIds
+
+// The end of a label edit, as 0x2416 hands it over (wParam).
+struct TreeLabelEdit {
+    CMElement* element = nullptr;
+    QString text;
+};
+
+// The element tree of one tab: the element library's tree model with an
+// image per element kind and editable labels.
+class CMTreeCtrlEx : public CMTreeCtrl {
+    Q_OBJECT
+public:
+    explicit CMTreeCtrlEx(QObject* parent = nullptr) : CMTreeCtrl(parent) {}
+    // Takes the element's item out of the tree; the element leaves its
+    // owner's child list with it (see CDockTreeWnd::RemoveElement).
+    BOOL RemoveElement(CMElement* element);
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A label edit: 0x2416 to the main window, which decides the rename.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    void SetMainWindow(QObject* main) { m_main = main; }
+
+private:
+    QObject* m_main = nullptr;
+};
+
+class CDockTreeWnd : public QDockWidget, public IProjectWindow {
+    Q_OBJECT
+public:
+    explicit CDockTreeWnd(QWidget* parent = nullptr);
+    ~CDockTreeWnd() override;
+
+    // The window's message handle (the protocol messages go here).
+    CMessageTarget* Handle() const { return m_handle; }
+    // Where commands and mouse messages go (the main frame's handle).
+    void SetMainWindow(QObject* main);
+
+    // A new tab with an empty tree, activated; gives the tree.
+    CMTreeCtrlEx* AddTab(const QString& name);
+    int GetTabCount() const { return static_cast<int>(m_trees.size()); }
+    void RenameTab(int index, const QString& name);
+    QString GetTabText(int index) const;
+    int GetActiveTabIndex() const;
+    // The tree of a tab (-1: the active tab); null outside the tabs.
+    CMTreeCtrlEx* GetTreeAt(int index) const;
+    CMTreeCtrlEx* GetActiveTree() const { return GetTreeAt(-1); }
+    // The view showing a tab's tree (-1: the active tab).
+    QTreeView* GetViewAt(int index) const;
+    // The tree of a child project of the open document; null when it is no child.
+    CMTreeCtrlEx* GetTreeOfProject(const CBaseProject* project) const;
+    // The active tree's selected elements, in tree order.
+    void GetSelection(CMElementList& list) const;
+    // Whether the first selected element may be deleted.
+    BOOL CanDeleteSelection() const;
+    // Asks for each selected element and deletes those confirmed.
+    void DeleteSelection();
+    static bool IsDeletableKind(int kind);
+
+    // IProjectWindow: the protocol messages and the tabs.
+    LRESULT AddElement(int tab, CMElement* element) override;
+    LRESULT RemoveElement(int tab, CMElement* element) override;
+    void AddProjectTab(CBaseProject* project) override;
+    void RemoveTab(int index) override;
+    void RemoveAllTabs() override;
+    void ActivateTab(int index) override;
+
+    // Which of the four squares at a window's top-left ignore double-clicks
+    // (bits 1, 2, 4, 8), and their side.
+    void SetButtonMask(int mask) { m_buttonMask = mask; }
+    int ButtonSide() const { return m_buttonSide; }
+    // True when a double-click at that point (client coordinates of the
+    // window that received it) falls on a button square.
+    bool InButtonSquare(const QPoint& point) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LRESULT OnAddElement(WPARAM wParam, LPARAM lParam);
+    LRESULT OnRemoveElement(WPARAM wParam, LPARAM lParam);
+    void MarkModified() const;
+    void FreeWithdrawn();
+
+    struct Tab {
+        std::unique_ptr<CMTreeCtrlEx> tree;
+        QTreeView* view = nullptr;
+    };
+    CMessageTarget* m_handle;
+    QObject* m_main = nullptr;
+    QTabWidget* m_tabs;
+    std::vector<Tab> m_trees;
+    // Elements taken out of their owners by 0x4C9, freed when the tabs go
+    // unless they have an owner again by then.
+    std::vector<CMElement*> m_withdrawn;
+    int m_buttonMask = 15;
+    int m_buttonSide = 0;
+};

@@ -1,0 +1,290 @@
+// The project window: tabs per child project, the tree protocol messages,
+// mouse messages to the main window and the delete rule by element kind.
+#include "core/elements/MElement.h"
+#include "core/project/VARNODoc.h"
+#include "gui/project/DockTreeWnd.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Records the messages the project window sends to the main window.
+class Recorder : public CMessageTarget {
+public:
+    struct Entry {
+        UINT message;
+        WPARAM wParam;
+    };
+    std::vector<Entry> entries;
+    BOOL renameOutcome = FALSE;
+    QString renamedTo;
+
+protected:
+    bool OnUnhandledMessage(CMessageEvent& m) override
+    {
+        entries.push_back({m.Message(), m.WParam()});
+        if (m.Message() == 0x2416) {
+            auto* edit = reinterpret_cast<TreeLabelEdit*>(m.WParam());
+            renamedTo = edit->text;
+            if (renameOutcome)
+                edit->element->SetName(edit->text);
+            *reinterpret_cast<BOOL*>(m.LParam()) = renameOutcome;
+        }
+        return true;
+    }
+};
+
+class ProjectWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.SetMainWindow(&main);
+        SetOpenProjectDocument(&doc);
+        doc.SetModifiedFlag(FALSE);
+    }
+    void TearDown() override
+    {
+        window.RemoveAllTabs();
+        SetOpenProjectDocument(nullptr);
+    }
+    // A project element with a name, kept alive by the fixture.
+    CMElement* Project(const char* name)
+    {
+        projects.push_back(std::make_unique<CMElement>(QString::fromLatin1(name), nullptr, 0));
+        return projects.back().get();
+    }
+    static CMElement* Child(CMElement* owner, const char* name, int kind)
+    {
+        auto* e = new CMElement(QString::fromLatin1(name), nullptr, kind);
+        owner->AddChild(e);
+        return e;
+    }
+    void Select(const std::vector<CMElement*>& elements)
+    {
+        CMTreeCtrlEx* tree = window.GetActiveTree();
+        tree->SelectionModel()->clearSelection();
+        for (CMElement* e : elements)
+            tree->SelectionModel()->select(tree->IndexOf(e), QItemSelectionModel::Select);
+    }
+    void AddTabFor(CMElement* project)
+    {
+        window.AddTab(project->GetName())->AddRootElement(project);
+    }
+
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    Recorder main;
+    CDockTreeWnd window;
+    std::vector<std::unique_ptr<CMElement>> projects;
+};
+
+TEST_F(ProjectWindowTest, RemovingAMiddleTabShiftsTheLaterTreesDown)
+{
+    std::vector<CMElement*> roots = {Project("Model"), Project("DAQ1"), Project("DAQ2"), Project("Analysis3")};
+    for (CMElement* p : roots)
+        AddTabFor(p);
+    ASSERT_EQ(window.GetTabCount(), 4);
+    EXPECT_EQ(window.GetActiveTabIndex(), 3) << "a new tab becomes the active one";
+    CMTreeCtrlEx* third = window.GetTreeAt(2);
+    CMTreeCtrlEx* fourth = window.GetTreeAt(3);
+
+    window.RemoveTab(1);
+    ASSERT_EQ(window.GetTabCount(), 3);
+    EXPECT_EQ(window.GetTreeAt(1), third);
+    EXPECT_EQ(window.GetTreeAt(2), fourth);
+    EXPECT_EQ(window.GetTabText(1), QStringLiteral("DAQ2"));
+    EXPECT_EQ(window.GetTreeAt(3), nullptr);
+
+    // Indexes outside the tabs change nothing.
+    window.RemoveTab(-1);
+    window.RemoveTab(3);
+    EXPECT_EQ(window.GetTabCount(), 3);
+}
+
+TEST_F(ProjectWindowTest, AddMessageWithMinusOneGoesToTheActiveTab)
+{
+    CMElement* model = Project("Model");
+    CMElement* daq = Project("DAQ1");
+    AddTabFor(model);
+    AddTabFor(daq);
+    window.ActivateTab(0);
+
+    CMElement* added = Child(model, "Energy", 5);
+    SendMessage(window.Handle(), Msg::AddElement, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(added));
+    EXPECT_TRUE(window.GetTreeAt(0)->IndexOf(added).isValid());
+    EXPECT_EQ(window.GetTreeAt(0)->rowCount(window.GetTreeAt(0)->IndexOf(model)), 1);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(ProjectWindowTest, MessagesNamingNoTabDoNothing)
+{
+    CMElement* model = Project("Model");
+    CMElement* added = Child(model, "Energy", 5);
+
+    // No tab at all: -1 has no active tab.
+    SendMessage(window.Handle(), Msg::AddElement, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(added));
+    EXPECT_FALSE(doc.IsModified());
+
+    AddTabFor(model);
+    for (WPARAM tab : {WPARAM(1), WPARAM(7), static_cast<WPARAM>(-2)}) {
+        SendMessage(window.Handle(), Msg::AddElement, tab, reinterpret_cast<LPARAM>(added));
+        SendMessage(window.Handle(), Msg::RemoveElement, tab, reinterpret_cast<LPARAM>(added));
+        EXPECT_FALSE(doc.IsModified()) << "tab " << static_cast<long long>(tab);
+    }
+    EXPECT_EQ(added->GetOwner(), model);
+}
+
+TEST_F(ProjectWindowTest, RemoveMessageTakesTheItemOutOfTheTree)
+{
+    CMElement* model = Project("Model");
+    AddTabFor(model);
+    CMElement* keep = Child(model, "Keep", 5);
+    CMElement* gone = Child(model, "Gone", 53);
+    window.GetTreeAt(0)->AddElement(keep);
+    window.GetTreeAt(0)->AddElement(gone);
+
+    SendMessage(window.Handle(), Msg::RemoveElement, 0, reinterpret_cast<LPARAM>(gone));
+    EXPECT_FALSE(window.GetTreeAt(0)->IndexOf(gone).isValid());
+    EXPECT_EQ(model->GetChildCount(), 1);
+    EXPECT_EQ(model->GetChild(0), keep);
+    EXPECT_TRUE(doc.IsModified());
+    // The owner no longer holds it, so its own delete finds nothing to delete twice.
+    EXPECT_FALSE(model->DeleteChild(gone, TRUE));
+}
+
+TEST_F(ProjectWindowTest, DoubleClickPostsOneOpenCommandOutsideTheButtonSquares)
+{
+    CMElement* model = Project("Model");
+    AddTabFor(model);
+    QWidget* viewport = window.GetViewAt(0)->viewport();
+    const int side = window.ButtonSide();
+
+    auto doubleClick = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(p), viewport->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &e);
+        QCoreApplication::sendPostedEvents(&main);
+    };
+    doubleClick(QPoint(side * 4 - 1, side - 1)); // the fourth square
+    doubleClick(QPoint(1, 1));                   // the first square
+    EXPECT_TRUE(main.entries.empty());
+
+    doubleClick(QPoint(side * 4 + 5, side + 5));
+    ASSERT_EQ(main.entries.size(), 1u);
+    EXPECT_EQ(main.entries[0].message, Msg::Command);
+    EXPECT_EQ(main.entries[0].wParam, 1191u);
+
+    // With the mask cleared the squares are gone.
+    main.entries.clear();
+    window.SetButtonMask(0);
+    doubleClick(QPoint(1, 1));
+    EXPECT_EQ(main.entries.size(), 1u);
+}
+
+TEST_F(ProjectWindowTest, RightButtonSendsItsThreeMessages)
+{
+    AddTabFor(Project("Model"));
+    QWidget* viewport = window.GetViewAt(0)->viewport();
+    const QPointF p(30, 30);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &e);
+    }
+    ASSERT_EQ(main.entries.size(), 3u);
+    EXPECT_EQ(main.entries[0].message, 0x2417u);
+    EXPECT_EQ(main.entries[1].message, 0x2418u);
+    EXPECT_EQ(main.entries[2].message, 0x2419u);
+}
+
+TEST_F(ProjectWindowTest, LabelEditAsksTheMainWindow)
+{
+    CMElement* model = Project("Model");
+    AddTabFor(model);
+    CMElement* result = Child(model, "Result", 51);
+    CMTreeCtrlEx* tree = window.GetTreeAt(0);
+    tree->AddElement(result);
+
+    EXPECT_FALSE(tree->setData(tree->IndexOf(result), QStringLiteral("Renamed")));
+    EXPECT_EQ(main.renamedTo, QStringLiteral("Renamed"));
+    EXPECT_EQ(result->GetName(), QStringLiteral("Result"));
+
+    main.renameOutcome = TRUE;
+    EXPECT_TRUE(tree->setData(tree->IndexOf(result), QStringLiteral("Renamed")));
+    EXPECT_EQ(tree->data(tree->IndexOf(result)).toString(), QStringLiteral("Renamed"));
+}
+
+TEST(ProjectWindowKinds, DeletableKindsAreTheResultKinds)
+{
+    const std::vector<int> deletable = {3, 5, 51, 53, 54, 55, 56, 90, 91, 92, 95, 96, 97, 104, 105};
+    for (int kind = -1; kind <= 111; ++kind) {
+        const bool expected = std::find(deletable.begin(), deletable.end(), kind) != deletable.end();
+        EXPECT_EQ(CDockTreeWnd::IsDeletableKind(kind), expected) << "kind " << kind;
+    }
+}
+
+TEST_F(ProjectWindowTest, DeleteNeedsADeletableFirstSelection)
+{
+    CMElement* model = Project("Model");
+    AddTabFor(model);
+    CMElement* data = Child(model, "HSEA", 48);
+    CMElement* result = Child(model, "SPL", 54);
+    window.GetTreeAt(0)->AddElement(data);
+    window.GetTreeAt(0)->AddElement(result);
+
+    EXPECT_FALSE(window.CanDeleteSelection()) << "empty selection";
+    Select({data});
+    EXPECT_FALSE(window.CanDeleteSelection());
+    Select({result});
+    EXPECT_TRUE(window.CanDeleteSelection());
+    Select({data, result});
+    EXPECT_FALSE(window.CanDeleteSelection()) << "the first selected element decides";
+}
+
+TEST_F(ProjectWindowTest, DeleteAsksForEachElementAndSkipsDeletedDescendants)
+{
+    CMElement* model = Project("Model");
+    AddTabFor(model);
+    CMElement* a = Child(model, "A", 51);
+    CMElement* inner = Child(a, "Inner", 53);
+    CMElement* b = Child(model, "B", 54);
+    CMElement* c = Child(model, "C", 3);
+    window.GetTreeAt(0)->AddElement(a);
+    window.GetTreeAt(0)->AddElement(b);
+    window.GetTreeAt(0)->AddElement(c);
+    window.GetViewAt(0)->expandAll();
+    Select({a, inner, b, c});
+
+    env.ui().QueueAnswer(IDYES); // A (and Inner with it)
+    env.ui().QueueAnswer(IDNO);  // B stays
+    env.ui().QueueAnswer(IDYES); // C
+    window.DeleteSelection();
+
+    const auto messages = env.ui().Messages();
+    ASSERT_EQ(messages.size(), 3u) << "Inner went with A and is not asked for";
+    EXPECT_EQ(messages[0], QStringLiteral("Delete \"A\"?"));
+    EXPECT_EQ(messages[1], QStringLiteral("Delete \"B\"?"));
+    ASSERT_EQ(model->GetChildCount(), 1);
+    EXPECT_EQ(model->GetChild(0), b);
+    EXPECT_EQ(window.GetTreeAt(0)->rowCount(window.GetTreeAt(0)->IndexOf(model)), 1);
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(ProjectWindowTest, DeclinedDeleteLeavesTheDocumentUnmodified)
+{
+    CMElement* model = Project("Model");
+    AddTabFor(model);
+    CMElement* r = Child(model, "R", 104);
+    window.GetTreeAt(0)->AddElement(r);
+    Select({r});
+    env.ui().QueueAnswer(IDNO);
+    window.DeleteSelection();
+    EXPECT_EQ(model->GetChildCount(), 1);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+} // namespace
