@@ -105,7 +105,7 @@ void CMultiVectorFunction::CopyToClipboard(QTextStream& out, BOOL header, int, c
         for (int c = firstCol; c <= lastCol; ++c) {
             if (c > firstCol)
                 out << '\t';
-            out << GetTableCellData(r, c, 0, 0);
+            out << GetTableCellData(r, c, 0, result_text::kCopyValueFormat);
         }
         out << "\r\n";
     }

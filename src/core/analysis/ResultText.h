@@ -7,6 +7,11 @@
 
 namespace result_text {
 
+// The number format (decimals) of value cells in copied table text: the
+// most the number texts give, so that pasting a copy gives back the values
+// (a display format of 0 or 2 decimals would round them away).
+constexpr int kCopyValueFormat = 15;
+
 // Longest field a pasted line is split into; longer fields are cut.
 constexpr int kMaxFieldLength = 255;
 

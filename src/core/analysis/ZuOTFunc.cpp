@@ -185,7 +185,7 @@ void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect*
         for (int c = firstCol; c <= lastCol; ++c) {
             if (c > firstCol)
                 out << '\t';
-            out << GetTableCellData(r, c, 0, 0);
+            out << GetTableCellData(r, c, 0, result_text::kCopyValueFormat);
         }
         out << "\r\n";
     }

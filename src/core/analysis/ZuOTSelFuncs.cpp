@@ -2,6 +2,7 @@
 
 #include "core/analysis/HSEAPowerContribution.h"
 #include "core/analysis/ResultHooks.h"
+#include "core/analysis/ResultText.h"
 #include "core/common/DataFormat.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
@@ -196,7 +197,7 @@ void CZuOTPathFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, co
         for (int c = firstCol; c <= lastCol; ++c) {
             if (c > firstCol)
                 out << '\t';
-            out << GetTableCellData(r, c, curve, 0);
+            out << GetTableCellData(r, c, curve, result_text::kCopyValueFormat);
         }
         out << "\r\n";
     }

@@ -335,7 +335,7 @@ void CZuRpmFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const
         for (int r = firstRow; r <= lastRow; ++r) {
             if (header)
                 out << GetTableCellData(r, 0, curve, 2) << '\t';
-            out << GetTableCellData(r, 1, curve, 0) << "\r\n";
+            out << GetTableCellData(r, 1, curve, result_text::kCopyValueFormat) << "\r\n";
         }
         return;
     }
@@ -355,7 +355,7 @@ void CZuRpmFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const
         for (int k = 0; k < curves; ++k) {
             if (k > 0)
                 out << '\t';
-            out << GetTableCellData(r, 1, k, 0);
+            out << GetTableCellData(r, 1, k, result_text::kCopyValueFormat);
         }
         out << "\r\n";
     }

@@ -2,6 +2,7 @@
 
 #include "core/analysis/HSEAPowerContribution.h"
 #include "core/analysis/ResultHooks.h"
+#include "core/analysis/ResultText.h"
 #include "core/analysis/ZuRpmFunc.h"
 #include "core/bands/GfxUtil.h"
 #include "core/common/DataFormat.h"
@@ -317,7 +318,7 @@ void CZuRpmMultiVecFunc::CopyToClipboard(QTextStream& out, BOOL header, int curv
         for (int c = firstCol; c <= lastCol; ++c) {
             if (c > firstCol)
                 out << '\t';
-            out << GetTableCellData(r, c, curve, 0);
+            out << GetTableCellData(r, c, curve, result_text::kCopyValueFormat);
         }
         out << "\r\n";
     }

@@ -55,9 +55,10 @@ TEST(MultiVectorFunctionClipboard, CopyWithHeaderAndWithARectangle)
     FakeEnvironment env;
     auto f = MakeSpl();
     EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, 0, nullptr); }),
-              QStringLiteral("Cabin\tSPL [dB (ref=2E-5Pa)]\r\nRPM\tA\tB\r\n100\t60\t61\r\n125\t70\t71\r\n"));
+              QStringLiteral("Cabin\tSPL [dB (ref=2E-5Pa)]\r\nRPM\tA\tB\r\n100\t%1\t%2\r\n125\t%3\t%4\r\n")
+                  .arg(Fix(60), Fix(61), Fix(70), Fix(71)));
     const QRect cell(2, 2, 1, 1);
-    EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 0, &cell); }), QStringLiteral("71\r\n"));
+    EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 0, &cell); }), Fix(71) + QStringLiteral("\r\n"));
 }
 
 TEST(MultiVectorFunctionClipboard, PasteSkipsUnparsableFieldsWithoutUsingAColumn)

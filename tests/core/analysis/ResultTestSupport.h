@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTextStream>
 
+#include <cstdio>
 #include <initializer_list>
 #include <ostream>
 
@@ -89,6 +90,20 @@ public:
 private:
     IResultEnvironment* m_previous = nullptr;
 };
+
+// Value texts of copied cells: 15 decimals, scientific or fixed.
+inline QString Sci(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15e", v);
+    return QString::fromLatin1(buf);
+}
+inline QString Fix(double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15f", v);
+    return QString::fromLatin1(buf);
+}
 
 // The text a function writes to a stream.
 template <class Fn>

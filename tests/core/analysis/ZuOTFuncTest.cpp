@@ -141,10 +141,11 @@ TEST(ZuOTFuncClipboard, CopyWithHeaderAndARectangleBeyondTheTable)
     OrderFixture fx;
     auto ot = fx.Make({3000.0}, {2.0, 4.5}, 1.0f);
     EXPECT_EQ(Capture([&](QTextStream& out) { ot->CopyToClipboard(out, TRUE, 0, nullptr); }),
-              QStringLiteral("Cabin-\tSPL [dB (ref=2E-5Pa)]\r\nSPL [Cabin-]\tOrder 2\tOrder 4.5\r\n3000\t100\t250\r\n"));
+              QStringLiteral("Cabin-\tSPL [dB (ref=2E-5Pa)]\r\nSPL [Cabin-]\tOrder 2\tOrder 4.5\r\n3000\t%1\t%2\r\n")
+                  .arg(Fix(100), Fix(250)));
     const QRect beyond(QPoint(2, 1), QPoint(3, 2));
     EXPECT_EQ(Capture([&](QTextStream& out) { ot->CopyToClipboard(out, FALSE, 0, &beyond); }),
-              QStringLiteral("250\t\r\n\t\r\n"));
+              Fix(250) + QStringLiteral("\t\r\n\t\r\n"));
 }
 
 TEST(ZuOTFuncClipboard, PasteFillsTheBandOfEachOrder)

@@ -89,7 +89,8 @@ TEST(ZuOTPathFunc, TheTableIsTheFirstRpmTableOfTheFirstOrderWithTheCountsOfBandZ
     EXPECT_EQ(Capture([&](QTextStream& out) { fx.ot->CopyToClipboard(out, TRUE, 2, nullptr); }),
               QStringLiteral("Cabin-\t []\r\n160\tFlow in from\tInflow Power (W)\tRate (%)\tFlow out to"
                              "\tOutflow Power (W)\tRate (%)\r\n"
-                             "1\tA-F\t1e+00\t100\tInput Power\t1e+00\t100\r\n"));
+                             "1\tA-F\t%1\t%2\tInput Power\t%1\t%2\r\n")
+                  .arg(Sci(1), Fix(100)));
 }
 
 TEST(ZuOTPathFunc, WithoutAnOrderOrAnEntryTheTableIsEmpty)

@@ -211,9 +211,10 @@ TEST(ZuRpmFuncClipboard, CopyOfOneCurveWithHeader)
     auto t = MakeTable(5, {1000.0, 2000.0, 3000.0}, {100.0, 125.0}, [](int r, int f) { return r + 2.0 * f + 1.0; });
     const QString text = Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, 1, nullptr); });
     EXPECT_EQ(text, QStringLiteral("Shell-F\t125 [Hz]\r\nRPM\tEnergy [J]\r\n"
-                                   "1000.00\t3e+00\r\n2000.00\t4e+00\r\n3000.00\t5e+00\r\n"));
+                                   "1000.00\t%1\r\n2000.00\t%2\r\n3000.00\t%3\r\n")
+                        .arg(Sci(3), Sci(4), Sci(5)));
     const QRect rows(0, 2, 2, 1); // grid row 2 only
-    EXPECT_EQ(Capture([&](QTextStream& out) { t->CopyToClipboard(out, FALSE, 0, &rows); }), QStringLiteral("2e+00\r\n"));
+    EXPECT_EQ(Capture([&](QTextStream& out) { t->CopyToClipboard(out, FALSE, 0, &rows); }), Sci(2) + QStringLiteral("\r\n"));
 }
 
 TEST(ZuRpmFuncClipboard, CopyOfAllCurves)
@@ -223,13 +224,18 @@ TEST(ZuRpmFuncClipboard, CopyOfAllCurves)
     t->SetAxisMode(0);
     const QString text = Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, 2, nullptr); });
     EXPECT_EQ(text, QStringLiteral("Shell-F\tEnergy [J]\r\nFreq. [Hz]\t1000 [RPM]\t2000 [RPM]\r\n"
-                                   "100\t1e+00\t2e+00\r\n125\t3e+00\t4e+00\r\n"));
+                                   "100\t%1\t%2\r\n125\t%3\t%4\r\n")
+                        .arg(Sci(1), Sci(2), Sci(3), Sci(4)));
 }
 
 TEST(ZuRpmFuncClipboard, CopyWithHeaderThenPasteGivesBackTheSameValues)
 {
     FakeEnvironment env;
-    auto source = MakeTable(5, Rpms(4), {100.0, 125.0}, [](int r, int f) { return r + 4.0 * f + 1.0; });
+    // Values that a display format would round: 1.234e-3, 0.1, 12345.678, ...
+    auto source = MakeTable(5, Rpms(4), {100.0, 125.0}, [](int r, int f) {
+        const double v[] = {1.234e-3, 0.1, 12345.678, 7.0e-12, 2.5, 3.0e5, 0.333, 42.0};
+        return v[r * 2 + f];
+    });
     for (int curve : {0, 1}) {
         const QString text = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, curve, nullptr); });
         auto target = MakeTable(5, Rpms(4), {100.0, 125.0}, [](int, int) { return 0.0; });

@@ -104,10 +104,11 @@ TEST(ZuRpmMultiVecFunc, CopyWithHeaderAndWithAZeroCornerRectangle)
     f->SetAxisMode(1);
     EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, 1, nullptr); }),
               QStringLiteral("Cabin-\t125 [Hz]\tSPL [dB (ref=2E-5Pa)]\r\nRPM\tA\tB\r\n"
-                             "1000.00\t11\t12\r\n2000.00\t111\t112\r\n3000.00\t211\t212\r\n"));
+                             "1000.00\t%1\t%2\r\n2000.00\t%3\t%4\r\n3000.00\t%5\t%6\r\n")
+                  .arg(Fix(11), Fix(12), Fix(111), Fix(112), Fix(211), Fix(212)));
     // Left and top 0 start at the first value column and data row.
     const QRect corner(QPoint(0, 0), QPoint(1, 1));
-    EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 0, &corner); }), QStringLiteral("1\r\n"));
+    EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 0, &corner); }), Fix(1) + QStringLiteral("\r\n"));
     // A curve that does not exist copies nothing.
     EXPECT_TRUE(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 2, nullptr); }).isEmpty());
 }
