@@ -369,3 +369,40 @@ TEST(ZuRpmFuncArchive, RefusesRowCountsThatDoNotFit)
 }
 
 } // namespace
+
+namespace {
+
+// The A-weighting of IEC 61672-1 in dB at frequency f (pole frequencies
+// f1 to f4 and the 1 kHz normalisation A1000 of the standard).
+double AWeightingDb(double f)
+{
+    const double f1 = 20.598997, f2 = 107.65265, f3 = 737.86223, f4 = 12194.217, a1000 = -2.000;
+    const double ff = f * f;
+    const double ra = f4 * f4 * ff * ff / ((ff + f1 * f1) * std::sqrt((ff + f2 * f2) * (ff + f3 * f3)) * (ff + f4 * f4));
+    return 20.0 * std::log10(ra) - a1000;
+}
+
+TEST(ZuRpmFuncTable, AWeightedLevelsUseTheFrequencyOfTheCell)
+{
+    FakeEnvironment env;
+    env.showInDB = TRUE;
+    env.weighting = 1;
+    // A cavity pressure of 1 Pa in every cell: 20 log10(1 / 2E-5) dB before weighting.
+    auto t = MakeTable(87, {1000.0, 2000.0}, {100.0, 1000.0}, [](int, int) { return 1.0; });
+    const double unweighted = 20.0 * std::log10(1.0 / 2e-5);
+    EXPECT_EQ(t->GetTableCellData(0, 1, 0, 2), QStringLiteral("Pressure [dB (ref=2E-5Pa) (A-Weight)]"));
+    for (int mode : {1, 0}) {
+        t->SetAxisMode(mode);
+        // Mode 1: curve 0 is 100 Hz; mode 0: position 0 is 100 Hz.
+        const QString at100 = t->GetTableCellData(1, 1, 0, 4);
+        EXPECT_NEAR(at100.toDouble(), unweighted + AWeightingDb(100.0), 0.001) << mode;
+        const QString at1000 = mode == 1 ? t->GetTableCellData(1, 1, 1, 4) : t->GetTableCellData(2, 1, 0, 4);
+        EXPECT_NEAR(at1000.toDouble(), unweighted + AWeightingDb(1000.0), 0.001) << mode;
+    }
+    // A structure's velocity is not weighted.
+    env.structures.insert(QStringLiteral("Shell-F"));
+    t->SetAxisMode(1);
+    EXPECT_NEAR(t->GetTableCellData(1, 1, 0, 4).toDouble(), 0.0, 1e-9);
+}
+
+} // namespace
