@@ -128,6 +128,7 @@ public:
     void EnsureChannelCount();
     int GetChannelCount() const;
     const std::vector<float>& GetChannelValues() const { return m_ranges; }
+    void SetChannelValues(const std::vector<float>& ranges) { m_ranges = ranges; }
 
     int GetLPFlag(const QString& subsystem, int localPoint) const;
     int GetCalcOptionsList(std::vector<CCalcOptions*>& options) const;

@@ -213,6 +213,8 @@ CExpProject* CDAQIO::Merge(std::vector<CExpProject*>& projects)
     merged->SetDaqProject(first->GetDaqProject());
     merged->SetProjectRecords(first->GetDAQConfig(), first->GetCalcOptions());
     merged->SetRpmMode(first->GetRpmMode());
+    // The channels' input ranges come along, or the next save would drop them.
+    merged->SetChannelValues(first->GetChannelValues());
     if (CRPMSignalData* pulse = first->FindRpmSignalData()) {
         first->DeleteChild(pulse, FALSE);
         merged->AddChild(pulse);

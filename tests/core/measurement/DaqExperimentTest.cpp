@@ -1,0 +1,218 @@
+// DAQ experiments and experiment groups: names, local points, stored
+// results and the archive forms of every group schema.
+#include "core/analysis/ZuRpmFunc.h"
+#include "core/experiment/ExpInfo.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/planning/Sensor.h"
+#include "platform/Archive.h"
+#include "support/TestSupport.h"
+#include "core/planning/ChannelCount.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::Bytes;
+
+namespace {
+CSensorGroup GroupOf(int members)
+{
+    SetTestChannelCount(16);
+    CSensorGroup g;
+    for (int i = 0; i < members; ++i) {
+        SENSORGROUPMEMBER m;
+        m.strSensorID = QStringLiteral("S%1").arg(i);
+        m.nBundle = 0;
+        m.nPosition = i;
+        m.nChannel = i;
+        g.AddMember(m);
+    }
+    return g;
+}
+
+CZuRpmFunc* RpmFunc(const char* name, const char* subsystem)
+{
+    const std::vector<double> freqs{100.0};
+    const std::vector<double> rpms{1000.0};
+    CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QString::fromLatin1(name), 87, nullptr, QString::fromLatin1(subsystem),
+                                              freqs, rpms);
+    return f;
+}
+} // namespace
+
+TEST(DaqExperiment, ElementNameSubsystemIndexAndLocalPoints)
+{
+    testing_support::TestEnvironment env;
+    CDAQExperiment e;
+    EXPECT_EQ(e.GetCheck(), 0);
+    EXPECT_EQ(e.GetProjectNumber(), -1);
+    e.SetNumber(7);
+    e.UpdateElementName();
+    EXPECT_EQ(e.GetName(), QStringLiteral("07"));
+    e.SetNumber(123);
+    e.UpdateElementName();
+    EXPECT_EQ(e.GetName(), QStringLiteral("123"));
+
+    e.GetExpInfo()->SetSubsystemName(0, QStringLiteral("Cab"));
+    e.GetExpInfo()->SetSubsystemName(1, QStringLiteral("Cab"));
+    EXPECT_EQ(e.FindSubsystemIndex(QStringLiteral("Cab")), 0);
+    EXPECT_EQ(e.FindSubsystemIndex(QStringLiteral("cab")), -1);
+    e.GetExpInfo()->SetSubsystemName(0, QStringLiteral("Roof"));
+    EXPECT_EQ(e.FindSubsystemIndex(QStringLiteral("Cab")), 1);
+
+    const CSensorGroup two = GroupOf(2);
+    const CSensorGroup three = GroupOf(3);
+    e.GetExpInfo()->SetSensorGroup(0, &two);
+    e.GetExpInfo()->SetSensorGroup(1, &three);
+    CCalcOptions options;
+    options.SetWindowType(2);
+    e.SetLocalPointInfo(&options);
+    EXPECT_EQ(e.GetCalcOptions()->GetWindowType(), 2);
+    const CSubsystemLPInfoList* list = e.GetCalcOptions()->GetSubsystemLPInfoList();
+    ASSERT_EQ(list->GetSize(), 2);
+    EXPECT_EQ(list->GetAt(0).GetName(), QStringLiteral("Roof"));
+    EXPECT_EQ(list->GetAt(0).GetLPCount(), 2);
+    EXPECT_EQ(list->GetAt(1).GetName(), QStringLiteral("Cab"));
+    ASSERT_EQ(list->GetAt(1).GetLPCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(list->GetAt(1).GetLPFlag(i), 1);
+    e.SetLocalPointInfo(nullptr); // rebuilt, not appended
+    EXPECT_EQ(e.GetCalcOptions()->GetSubsystemLPInfoList()->GetSize(), 2);
+}
+
+TEST(DaqExperiment, StoredResultsReplaceTheirOlderCopies)
+{
+    testing_support::TestEnvironment env;
+    CDAQExperiment e;
+    e.GetExpInfo()->SetSubsystemName(0, QStringLiteral("Roof"));
+    e.GetExpInfo()->SetSubsystemName(1, QStringLiteral("Cab"));
+    std::unique_ptr<CZuRpmFunc> roof(RpmFunc("Roof", "Roof"));
+    std::unique_ptr<CZuRpmFunc> other(RpmFunc("Door", "Door"));
+    std::unique_ptr<CMElement> unknown(new CMElement(QStringLiteral("x"), nullptr, 5));
+    CMElementList results;
+    results.Add(roof.get());
+    results.Add(other.get());
+    results.Add(unknown.get());
+    EXPECT_EQ(e.StoreResults(results), 3);
+    EXPECT_EQ(e.StoreResults(results), 3);
+    ASSERT_EQ(e.GetChildCount(), 1); // one copy of the Roof function; the others skipped
+    EXPECT_EQ(e.GetFirstSubsystemRpmFunc(), e.GetChild(0));
+    EXPECT_NE(e.GetChild(0), roof.get());
+    EXPECT_EQ(e.GetChild(0)->GetOwner(), &e);
+    EXPECT_EQ(e.GetSecondSubsystemRpmFunc(), nullptr);
+
+    // A function named otherwise replaces the child named after its subsystem.
+    std::unique_ptr<CZuRpmFunc> renamed(RpmFunc("Roof level", "Roof"));
+    CMElementList again;
+    again.Add(renamed.get());
+    e.StoreResults(again);
+    ASSERT_EQ(e.GetChildCount(), 1);
+    EXPECT_EQ(e.GetChild(0)->GetName(), QStringLiteral("Roof level"));
+    EXPECT_NE(e.GetChild(0), renamed.get());
+}
+
+TEST(DaqExperiment, ArchiveRoundTripAndOldSchemas)
+{
+    testing_support::TestEnvironment env;
+    CDAQExperiment e(QString(), nullptr);
+    e.SetCheck(1);
+    e.SetNumber(4);
+    e.SetProjectNumber(9);
+    e.SetExpName(QStringLiteral("S1/P2"));
+    e.GetExpInfo()->SetSubsystemName(0, QStringLiteral("Roof"));
+    e.GetCalcOptions()->SetHighPassFrequency(12.0f);
+    const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(&e); });
+    std::unique_ptr<CDAQExperiment> back;
+    testing_support::Load(bytes, [&](CArchive& ar) { back = ar.ReadOwned<CDAQExperiment>(); });
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetCheck(), 1);
+    EXPECT_EQ(back->GetNumber(), 4);
+    EXPECT_EQ(back->GetProjectNumber(), 9);
+    EXPECT_EQ(back->GetExpName(), QStringLiteral("S1/P2"));
+    EXPECT_EQ(back->GetFirstSubsystemName(), QStringLiteral("Roof"));
+    EXPECT_EQ(back->GetCalcOptions()->GetHighPassFrequency(), 12.0f);
+    // The head of the form: class record of schema 6, element part, check, number, name.
+    const QByteArray head = Bytes().newClass(6, "CDAQExperiment").str("").i32(84).u16(0).i32(1).i32(4).str("S1/P2");
+    EXPECT_TRUE(bytes.startsWith(head));
+
+    const QByteArray old = Bytes().newClass(4, "CDAQExperiment").str("01").i32(84).u16(0).i32(1).i32(1).str("");
+    EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CDAQExperiment>(); }, false),
+                 CArchiveException);
+}
+
+TEST(ExperimentGroup, KindFromTheStructureAnswers)
+{
+    struct Case {
+        bool names;
+        int first, second, kind;
+    };
+    for (const Case c : {Case{true, 1, 1, 72}, Case{true, 1, 0, 73}, Case{true, 0, 1, 74}, Case{true, 0, 0, 75},
+                         Case{true, 2, 0, 0}, Case{true, 1, -1, 0}, Case{false, 1, 1, -1}})
+        EXPECT_EQ(CVARNOExp::GroupKind(c.names, c.first, c.second), c.kind) << c.first << c.second;
+}
+
+TEST(ExperimentGroup, SchemasZeroToTwoLoadAsTheyWereWritten)
+{
+    testing_support::TestEnvironment env;
+    // Schema 0: the element part only; check 1, the counter from the (absent) experiments.
+    const QByteArray s0 = Bytes().newClass(0, "CVARNOExp").str("G").i32(75).u16(0);
+    // Schema 1: check, counter and label; names from the first experiment (none here: empty).
+    const QByteArray s1 = Bytes().newClass(1, "CVARNOExp").str("G").i32(74).u16(0).i32(0).i32(5).str("S1/P2");
+    // Schema 2: names stored, second before first.
+    const QByteArray s2 =
+        Bytes().newClass(2, "CVARNOExp").str("G").i32(73).u16(0).i32(1).i32(3).str("S3/P2").str("Cab").str("Roof");
+    struct Case {
+        QByteArray bytes;
+        int check, counter;
+        const char* label;
+        const char* first;
+        const char* second;
+    };
+    for (const Case& c : {Case{s0, 1, 0, "", "", ""}, Case{s1, 0, 5, "S1/P2", "", ""},
+                          Case{s2, 1, 3, "S3/P2", "Roof", "Cab"}}) {
+        std::unique_ptr<CVARNOExp> g;
+        testing_support::Load(c.bytes, [&](CArchive& ar) { g = ar.ReadOwned<CVARNOExp>(); });
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->GetCheck(), c.check) << c.label;
+        EXPECT_EQ(g->GetExperimentCounter(), c.counter) << c.label;
+        EXPECT_EQ(g->GetPairLabel(), QString::fromLatin1(c.label));
+        EXPECT_EQ(g->GetFirstSubsystemName(), QString::fromLatin1(c.first));
+        EXPECT_EQ(g->GetSecondSubsystemName(), QString::fromLatin1(c.second));
+    }
+}
+
+TEST(ExperimentGroup, OlderSchemasTakeCounterAndNamesFromTheExperiments)
+{
+    testing_support::TestEnvironment env;
+    CVARNOExp group(QStringLiteral("G"), nullptr, 75);
+    for (int number : {2, 5, 3}) {
+        auto* e = new CDAQExperiment(QString(), &group);
+        e->SetNumber(number);
+        e->SetCheck(number == 5 ? 0 : 1);
+        e->GetExpInfo()->SetSubsystemName(0, QStringLiteral("Roof"));
+        e->GetExpInfo()->SetSubsystemName(1, QStringLiteral("Cab"));
+        group.AddChild(e);
+    }
+    EXPECT_EQ(group.GetMaxExperimentNumber(), 5);
+    EXPECT_EQ(group.FindExperiment(3), group.GetChild(2));
+    EXPECT_EQ(group.FindExperiment(4), nullptr);
+    CMElementList checked;
+    EXPECT_EQ(group.GetCheckedExperiments(checked), 2);
+    EXPECT_EQ(group.GetCheckedExperiments(checked), 4); // appended, not emptied
+
+    // Stored with the current schema, then its class record patched to schema 0:
+    // the trailing fields are cut off so the reader meets exactly a schema-0 group.
+    group.SetExperimentCounter(9);
+    group.SetFirstSubsystemName(QStringLiteral("ignored"));
+    QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(&group); });
+    const QByteArray tail = Bytes().i32(1).i32(9).str("").str("").str("ignored");
+    ASSERT_TRUE(bytes.endsWith(tail));
+    bytes.chop(tail.size());
+    bytes[2] = 0; // schema word of the class record
+    std::unique_ptr<CVARNOExp> loaded;
+    testing_support::Load(bytes, [&](CArchive& ar) { loaded = ar.ReadOwned<CVARNOExp>(); });
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetCheck(), 1);
+    EXPECT_EQ(loaded->GetExperimentCounter(), 5); // the next experiment continues the numbering
+    EXPECT_EQ(loaded->GetFirstSubsystemName(), QStringLiteral("Roof"));
+    EXPECT_EQ(loaded->GetSecondSubsystemName(), QStringLiteral("Cab"));
+}

@@ -1,0 +1,370 @@
+// The acquisition data file: names, round trips, merging, read-only targets,
+// failed saves and damaged files.
+#include "SyntheticExperiment.h"
+
+#include "core/measurement/DaqFile.h"
+#include "platform/Archive.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using testing_support::Bytes;
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+CExpData* Datum(CExpProject* project, int child, int set = 0, int datum = 0)
+{
+    auto* holder = dynamic_cast<CDataSetHolder*>(project->GetChild(child));
+    CExpDataSet* s = holder ? holder->GetDataSet(set) : nullptr;
+    return s ? dynamic_cast<CExpData*>(s->GetChild(datum)) : nullptr;
+}
+
+// Every datum below two projects' children a and b holds the same samples and sensor.
+void ExpectSameHolder(CMElement* a, CMElement* b)
+{
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetName(), b->GetName());
+    ASSERT_EQ(a->GetChildCount(), b->GetChildCount()) << a->GetName().toStdString();
+    for (int s = 0; s < a->GetChildCount(); ++s) {
+        CMElement* sa = a->GetChild(s);
+        CMElement* sb = b->GetChild(s);
+        EXPECT_EQ(sa->GetName(), sb->GetName());
+        ASSERT_EQ(sa->GetChildCount(), sb->GetChildCount());
+        for (int d = 0; d < sa->GetChildCount(); ++d) {
+            auto* da = dynamic_cast<CExpData*>(sa->GetChild(d));
+            auto* db = dynamic_cast<CExpData*>(sb->GetChild(d));
+            ASSERT_NE(da, nullptr);
+            ASSERT_NE(db, nullptr);
+            EXPECT_EQ(da->GetName(), db->GetName());
+            EXPECT_EQ(da->GetKind(), db->GetKind());
+            EXPECT_EQ(da->GetSamplingFrequency(), db->GetSamplingFrequency());
+            EXPECT_EQ(da->GetLocalPointNumber(), db->GetLocalPointNumber());
+            EXPECT_EQ(da->GetEngineCount(), db->GetEngineCount());
+            EXPECT_EQ(da->GetPulseCount(), db->GetPulseCount());
+            EXPECT_TRUE(da->Samples() == db->Samples()) << da->GetName().toStdString();
+            SENSORINFO ia, ib;
+            da->GetSensorInfo(ia);
+            db->GetSensorInfo(ib);
+            EXPECT_EQ(ia.strID, ib.strID);
+            EXPECT_EQ(ia.channel.fSensitivity, ib.channel.fSensitivity);
+        }
+    }
+}
+
+// Header strings of a .daq file as the program writes them, then the rest.
+Bytes DaqHeader(const char* first = "EXENAME:VARNO")
+{
+    return Bytes().str(first).str("Program date: x").str("File version: x").str("Product version: x");
+}
+} // namespace
+
+TEST(DaqFileName, PairLabelNumbersAndSubsystemsWithoutForbiddenCharacters)
+{
+    CDAQExperiment e;
+    e.SetExpName(QStringLiteral("S1/P2"));
+    e.SetProjectNumber(3);
+    e.SetNumber(7);
+    e.GetExpInfo()->SetSubsystemName(0, QStringLiteral("Floor Panel"));
+    e.GetExpInfo()->SetSubsystemName(1, QStringLiteral("Cab (air)"));
+    EXPECT_EQ(CDAQIO::GetDAQFileName(&e), QStringLiteral("S1P2_0307_FloorPanel-Cabair.daq"));
+    e.SetProjectNumber(-1);
+    e.SetNumber(123);
+    EXPECT_EQ(CDAQIO::GetDAQFileName(&e), QStringLiteral("S1P2_-1123_FloorPanel-Cabair.daq"));
+    EXPECT_EQ(CDAQIO::GetDAQFileName(nullptr), QString());
+    EXPECT_EQ(CDAQIO::FilterFileName(QStringLiteral("a.b/c\\d:e*f?g\"h<i>j|k l_m-n\u00e9o9")),
+              QStringLiteral("abcdefghijkl_m-no9"));
+    // Without an open project there is no data folder and so no path.
+    EXPECT_EQ(CDAQIO::GetDAQFilePath(&e), QString());
+}
+
+TEST(DaqFileErrors, HeadersAndMessagesByCode)
+{
+    testing_support::TestEnvironment env;
+    EXPECT_EQ(CDAQIO::GetErrorHeader(0), QStringLiteral("\n##### FILE NOT FOUND #####\n"));
+    EXPECT_EQ(CDAQIO::GetErrorHeader(4), QStringLiteral("\n##### INVALID DAQ FILE #####\n"));
+    EXPECT_EQ(CDAQIO::GetErrorHeader(5), QStringLiteral("\n##### FAILED TO CALC #####\n"));
+    EXPECT_EQ(CDAQIO::GetErrorHeader(6), QStringLiteral("\n##### UNEXPECTED ERROR #####\n"));
+    EXPECT_EQ(CDAQIO::GetErrorHeader(-1), QStringLiteral("\n##### UNEXPECTED ERROR #####\n"));
+    CDAQExperiment e;
+    e.SetExpName(QStringLiteral("S1/P2"));
+    EXPECT_TRUE(CDAQIO::FormatErrorMessage({5, &e}).contains(CDAQIO::GetDAQFileName(&e)));
+    EXPECT_EQ(CDAQIO::FormatErrorMessage({5, nullptr}), ResString(6213));
+    EXPECT_EQ(CDAQIO::FormatErrorMessage({7, &e}), ResString(6213));
+    CDAQIO io(&e);
+    EXPECT_EQ(io.GetFirstError().nCode, 0);
+    EXPECT_EQ(io.GetLastErrorMessage(), QString());
+}
+
+TEST(DaqFileRoundTrip, OneExperimentSurvivesWriteAndRead)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Spec spec = synthetic::MakeSpec(1, 2, 3);
+    spec.repeats = 2;
+    synthetic::Experiment x(env.tempPath(), spec);
+    x.project->SetRpmMode(1);
+    CDAQExperiment* e = x.experiments[0];
+    e->GetExpInfo()->SetComment(QStringLiteral("first run"));
+    e->GetCalcOptions()->SetWindowType(4);
+
+    CDAQIO writer(e);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    EXPECT_TRUE(writer.GetErrorList().empty());
+    EXPECT_TRUE(CDAQIO::DAQFileExists(e));
+    EXPECT_EQ(QFileInfo(CDAQIO::GetDAQFilePath(e)).fileName(),
+              QStringLiteral("S1P0_%1_FloorPanel1-Cabair.daq").arg(x.daq->GetID() * 100 + 1, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(QFileInfo(CDAQIO::GetDAQFilePath(e)).absolutePath(), QFileInfo(env.tempPath() + "/Data").absoluteFilePath());
+    const QByteArray bytes = ReadAll(CDAQIO::GetDAQFilePath(e));
+    EXPECT_TRUE(bytes.mid(1, 8) == "EXENAME:");
+
+    e->GetExpInfo()->SetComment(QStringLiteral("changed since"));
+    e->GetCalcOptions()->SetWindowType(1);
+    CDAQIO reader(e);
+    reader.SetCopyBack(1);
+    std::unique_ptr<CExpProject> loaded(reader.Load());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(reader.GetErrorList().empty());
+    EXPECT_EQ(loaded->GetName(), QStringLiteral("DAQ System"));
+    EXPECT_EQ(loaded->GetRpmMode(), 1);
+    EXPECT_EQ(loaded->GetDaqProject(), x.daq);
+    EXPECT_EQ(loaded->GetChannelValues(), x.project->GetChannelValues());
+    ASSERT_EQ(loaded->GetChildList().GetSize(), 1);
+    EXPECT_EQ(loaded->GetChildList()[0], e); // the live experiment, not the copy read
+    ASSERT_EQ(loaded->GetChildCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        ExpectSameHolder(loaded->GetChild(i), x.project->GetChild(i));
+    // Copy-back: the record and options of the file replace the live ones.
+    EXPECT_EQ(e->GetExpInfo()->GetComment(), QStringLiteral("first run"));
+    EXPECT_EQ(e->GetCalcOptions()->GetWindowType(), 4);
+}
+
+TEST(DaqFileRoundTrip, TwoFilesMergeIntoPulseTargetAndOneExcitationEach)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 2));
+    CMElementList both;
+    both.Add(x.experiments[0]);
+    both.Add(x.experiments[1]);
+    CDAQIO writer(both);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    // Each file holds the pulse signal, the target and its own excitation only.
+    {
+        CDAQIO one(x.experiments[1]);
+        std::unique_ptr<CExpProject> single(one.Load());
+        ASSERT_NE(single, nullptr);
+        ASSERT_EQ(single->GetChildCount(), 3);
+        EXPECT_EQ(single->GetChild(2)->GetName(), QStringLiteral("Floor Panel 2"));
+    }
+    CDAQIO reader(both);
+    std::unique_ptr<CExpProject> merged(reader.Load());
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetChildCount(), 4);
+    EXPECT_EQ(merged->GetChildList().GetSize(), 2);
+    for (int i = 0; i < 4; ++i) {
+        ExpectSameHolder(merged->GetChild(i), x.project->GetChild(i));
+        EXPECT_EQ(merged->GetChild(i)->GetOwner(), merged.get());
+    }
+}
+
+TEST(DaqFileRoundTrip, MergeSkipsAFileWithoutItsExcitation)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
+    CDAQIO first(x.experiments[0]);
+    ASSERT_TRUE(first.SaveAll(x.project.get()));
+    // The second file names its experiment but carries only pulse and target data.
+    CExpProject partial(QStringLiteral("DAQ System"), nullptr);
+    partial.AddChild(x.project->GetChild(0)->Duplicate(&partial));
+    partial.AddChild(x.project->GetChild(1)->Duplicate(&partial));
+    {
+        QFile f(CDAQIO::GetDAQFilePath(x.experiments[1]));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        CArchive ar(&f, CArchive::store);
+        ar << QStringLiteral("EXENAME:VARNO") << QString() << QString() << QString();
+        ar.WriteObject(x.experiments[1]);
+        ar.WriteObject(&partial);
+        ar.Close();
+    }
+    CMElementList both;
+    both.Add(x.experiments[0]);
+    both.Add(x.experiments[1]);
+    CDAQIO reader(both);
+    std::unique_ptr<CExpProject> merged(reader.Load());
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetChildCount(), 3);
+    EXPECT_EQ(merged->GetChild(2)->GetName(), QStringLiteral("Floor Panel 1"));
+}
+
+TEST(DaqFileSave, AReadOnlyTargetIsReportedAndTheOthersAreWritten)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
+    CMElementList both;
+    both.Add(x.experiments[0]);
+    both.Add(x.experiments[1]);
+    CDAQIO writer(both);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    const QString locked = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    const QString open = CDAQIO::GetDAQFilePath(x.experiments[1]);
+    const QByteArray lockedBefore = ReadAll(locked);
+    const QByteArray openBefore = ReadAll(open);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    Datum(x.project.get(), 1)->GetData()[0] = 42.0f; // the target: in both files
+    EXPECT_FALSE(writer.SaveAll(x.project.get()));
+    ASSERT_EQ(writer.GetErrorList().size(), 1u);
+    EXPECT_EQ(writer.GetFirstError().nCode, CDAQIO::kReadOnly);
+    EXPECT_EQ(writer.GetFirstError().pExperiment, x.experiments[0]);
+    EXPECT_TRUE(writer.GetFirstErrorMessage().contains(CDAQIO::GetDAQFileName(x.experiments[0])));
+    EXPECT_EQ(ReadAll(locked), lockedBefore);
+    EXPECT_NE(ReadAll(open), openBefore);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+namespace {
+// An element that cannot be written to an archive: a save meeting it fails half way.
+class CUnwritableElement : public CMElement {
+    DECLARE_DYNAMIC(CUnwritableElement)
+public:
+    CUnwritableElement() : CMElement(QStringLiteral("bad"), nullptr, 1) {}
+};
+IMPLEMENT_DYNAMIC(CUnwritableElement, CMElement)
+} // namespace
+
+TEST(DaqFileSave, AFailedSaveLeavesTheOldFileIntact)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+    CDAQIO writer(x.experiments[0]);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    const QByteArray before = ReadAll(path);
+    x.project->GetChild(2)->AddChild(new CUnwritableElement);
+    EXPECT_FALSE(writer.SaveAll(x.project.get()));
+    EXPECT_EQ(writer.GetLastError().nCode, CDAQIO::kArchiveError);
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files).size(), 1); // no temporary file left
+}
+
+TEST(DaqFileLoad, MissingEmptyAndForeignFilesGiveTheirErrors)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+    CDAQExperiment* e = x.experiments[0];
+    const QString path = CDAQIO::GetDAQFilePath(e);
+    CDAQIO io(e);
+    EXPECT_EQ(io.Load(), nullptr);
+    ASSERT_EQ(io.GetErrorList().size(), 1u);
+    EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kFileNotFound);
+
+    WriteAll(path, QByteArray());
+    EXPECT_EQ(io.Load(), nullptr);
+    ASSERT_EQ(io.GetErrorList().size(), 1u);
+    EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kEmptyFile);
+
+    WriteAll(path, DaqHeader("Program: other"));
+    EXPECT_EQ(io.Load(), nullptr);
+    ASSERT_EQ(io.GetErrorList().size(), 1u);
+    EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kInvalidFile);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_TRUE(env.ui().Messages()[0].contains(path));
+}
+
+TEST(DaqFileLoad, DamagedFilesGiveErrorFourNeverACrash)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+    CDAQExperiment* e = x.experiments[0];
+    const QString path = CDAQIO::GetDAQFilePath(e);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"unknown class", DaqHeader().newClass(6, "CNoSuchExperiment").str("01").i32(84).u16(0)},
+        {"wrong class", DaqHeader().newClass(3, "CExpProject").str("x").i32(0).u16(0).u32(0).u32(0)},
+        {"absurd child count", DaqHeader().newClass(6, "CDAQExperiment").str("01").i32(84).u16(0xFFFF).u32(0x7FFFFFFF)},
+        {"truncated", DaqHeader().newClass(6, "CDAQExperiment").str("01")},
+        {"old experiment", DaqHeader().newClass(4, "CDAQExperiment").str("01").i32(84).u16(0)},
+    };
+    for (const Case& c : cases) {
+        WriteAll(path, c.bytes);
+        CDAQIO io(e);
+        EXPECT_EQ(io.Load(), nullptr) << c.what;
+        ASSERT_EQ(io.GetErrorList().size(), 1u) << c.what;
+        EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kArchiveError) << c.what;
+    }
+    // A file cut short anywhere in real content also gives error 4.
+    CDAQIO writer(e);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    const QByteArray whole = ReadAll(path);
+    for (qsizetype cut : {qsizetype(70), whole.size() / 2, whole.size() - 1}) {
+        WriteAll(path, whole.left(cut));
+        CDAQIO io(e);
+        EXPECT_EQ(io.Load(), nullptr) << cut;
+        ASSERT_EQ(io.GetErrorList().size(), 1u) << cut;
+        EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kArchiveError) << cut;
+    }
+}
+
+TEST(DaqFileLoad, AFileOfAnotherExperimentGivesErrorSix)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
+    CDAQIO first(x.experiments[0]);
+    ASSERT_TRUE(first.SaveAll(x.project.get()));
+    ASSERT_TRUE(QFile::copy(CDAQIO::GetDAQFilePath(x.experiments[0]), CDAQIO::GetDAQFilePath(x.experiments[1])));
+    CDAQIO io(x.experiments[1]);
+    EXPECT_EQ(io.Load(), nullptr);
+    ASSERT_EQ(io.GetErrorList().size(), 1u);
+    EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kExperimentMissing);
+    EXPECT_EQ(io.GetFirstError().pExperiment, x.experiments[1]);
+}
+
+TEST(DaqFileRoundTrip, SixteenChannelsSurviveWriteReadAndMerge)
+{
+    testing_support::TestEnvironment env;
+    // 15 sine channels (5 target, 5 per first subsystem) plus the pulse channel.
+    synthetic::Spec spec = synthetic::MakeSpec(2, 5, 5, 4096.0f, 2.0);
+    synthetic::Experiment x(env.tempPath(), spec);
+    CMElementList both;
+    both.Add(x.experiments[0]);
+    both.Add(x.experiments[1]);
+    CDAQIO writer(both);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    CDAQIO reader(both);
+    std::unique_ptr<CExpProject> merged(reader.Load());
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetChildCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        ExpectSameHolder(merged->GetChild(i), x.project->GetChild(i));
+    // The merged project writes the same files again (input ranges included).
+    const QByteArray before = ReadAll(CDAQIO::GetDAQFilePath(x.experiments[1]));
+    merged->SetDaqProject(x.daq);
+    ASSERT_TRUE(writer.SaveAll(merged.get()));
+    const QByteArray after = ReadAll(CDAQIO::GetDAQFilePath(x.experiments[1]));
+    qsizetype diff = 0;
+    while (diff < std::min(after.size(), before.size()) && after[diff] == before[diff])
+        ++diff;
+    EXPECT_TRUE(after == before) << "sizes " << before.size() << " " << after.size() << " differ at " << diff << ": "
+                                 << before.mid(diff - 40, 80).toHex().toStdString() << " / "
+                                 << after.mid(diff - 40, 80).toHex().toStdString();
+    // The known amplitude of a channel: 0.5 + k for channel k of the spec.
+    const CExpData* target3 = Datum(merged.get(), 1, 0, 2);
+    ASSERT_NE(target3, nullptr);
+    EXPECT_NEAR(target3->GetPeakValue(), 2.5, 1e-3);
+}
