@@ -1,0 +1,119 @@
+// The text form of menus and toolbars in the language bundles.
+#include "gui/app/MenuResource.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MenuResources, ReadsNestedPopupsItemsAndToolbars)
+{
+    const QByteArray text = "# comment\n"
+                            "menu 101\n"
+                            "  popup &File\n"
+                            "    item 1206 &New...\\tCtrl+N\n"
+                            "    separator\n"
+                            "    recent\n"
+                            "    popup &More\n"
+                            "      item 0x4D0 Back\\\\slash\n"
+                            "    end\n"
+                            "  end\n"
+                            "end\n"
+                            "toolbar 101\n"
+                            "  button 1207 open Open Project\n"
+                            "  separator\n"
+                            "end\n";
+    CMenuResources res;
+    QString error;
+    ASSERT_TRUE(res.Parse(text, &error)) << error.toStdString();
+    const auto* menu = res.Menu(101);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->size(), 1u);
+    const MenuEntry& file = (*menu)[0];
+    EXPECT_EQ(file.text, QStringLiteral("&File"));
+    ASSERT_EQ(file.children.size(), 4u);
+    EXPECT_EQ(file.children[0].id, 1206u);
+    EXPECT_EQ(file.children[0].text, QStringLiteral("&New..."));
+    EXPECT_EQ(file.children[0].shortcut, QStringLiteral("Ctrl+N"));
+    EXPECT_EQ(file.children[1].type, MenuEntry::Separator);
+    EXPECT_EQ(file.children[2].type, MenuEntry::RecentFiles);
+    ASSERT_EQ(file.children[3].children.size(), 1u);
+    EXPECT_EQ(file.children[3].children[0].id, 0x4D0u);
+    EXPECT_EQ(file.children[3].children[0].text, QStringLiteral("Back\\slash"));
+
+    const auto* bar = res.Toolbar(101);
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->size(), 2u);
+    EXPECT_EQ((*bar)[0].id, 1207u);
+    EXPECT_EQ((*bar)[0].image, QStringLiteral("open"));
+    EXPECT_EQ((*bar)[0].tip, QStringLiteral("Open Project"));
+    EXPECT_TRUE((*bar)[1].separator);
+    EXPECT_EQ(res.Menu(110), nullptr);
+}
+
+TEST(MenuResources, RefusesMalformedText)
+{
+    const char* broken[] = {
+        "menu 101\n  popup File\n    item 1 A\n  end\n",          // missing end of the menu
+        "menu 101\n  item 1 A\nend\n",                              // item outside a popup
+        "menu abc\nend\n",                                          // bad id
+        "menu 101\n  popup File\n    item x A\n  end\nend\n",       // bad command id
+        "menu 101\n  popup File\n    item 5\n  end\nend\n",         // item without text
+        "toolbar 101\n  knob 1 a b\nend\n",                         // unknown entry
+        "dialog 4037\nend\n",                                       // unknown resource
+    };
+    for (const char* text : broken) {
+        CMenuResources res;
+        QString error;
+        EXPECT_FALSE(res.Parse(QByteArray(text), &error)) << text;
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(res.Menu(101), nullptr) << "nothing is kept from a refused text";
+    }
+}
+
+void CollectIds(const std::vector<MenuEntry>& entries, std::vector<UINT>& ids)
+{
+    for (const MenuEntry& e : entries) {
+        if (e.type == MenuEntry::Item)
+            ids.push_back(e.id);
+        CollectIds(e.children, ids);
+    }
+}
+
+CMenuResources ReadSource(const char* language)
+{
+    QFile file(QStringLiteral(VARNO_TEST_DATA_DIR "/../../resources/%1/menus.txt").arg(QString::fromLatin1(language)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language;
+    CMenuResources res;
+    QString error;
+    EXPECT_TRUE(res.Parse(file.readAll(), &error)) << language << ": " << error.toStdString();
+    return res;
+}
+
+TEST(MenuResources, BothBundlesHoldTheSameCommands)
+{
+    const CMenuResources english = ReadSource("eng");
+    const CMenuResources japanese = ReadSource("jpn");
+    for (UINT menu : {101u, 110u}) {
+        ASSERT_TRUE(english.Menu(menu) && japanese.Menu(menu)) << menu;
+        std::vector<UINT> a, b;
+        CollectIds(*english.Menu(menu), a);
+        CollectIds(*japanese.Menu(menu), b);
+        EXPECT_EQ(a, b) << "menu " << menu;
+    }
+    EXPECT_EQ(english.Menu(110)->size(), 8u) << "one popup per shortcut item";
+    ASSERT_TRUE(english.Toolbar(101) && japanese.Toolbar(101));
+    EXPECT_EQ(english.Toolbar(101)->size(), japanese.Toolbar(101)->size());
+}
+
+TEST(MenuResources, TheBundleInUseHasItsMenus)
+{
+    testing_support::TestEnvironment env;
+    CMenuResources res;
+    ASSERT_TRUE(res.LoadFromCurrentBundle());
+    EXPECT_TRUE(res.Menu(101));
+    EXPECT_TRUE(res.Toolbar(101));
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// Opening, closing and the recent files of projects through the application.
+#include "AppTestSupport.h"
+
+#include "core/project/VARNODoc.h"
+#include "gui/app/MainFrame.h"
+#include "gui/project/DockTreeWnd.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+
+namespace {
+
+class ProjectCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        first = WriteProjectFile(env.tempPath(), QStringLiteral("First"));
+        second = WriteProjectFile(env.tempPath(), QStringLiteral("Second"));
+        ASSERT_FALSE(first.isEmpty());
+        ASSERT_FALSE(second.isEmpty());
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        env.ui().Clear();
+    }
+
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    QString first, second;
+};
+
+TEST_F(ProjectCommands, OpenShowsOneTabPerChildProject)
+{
+    CVARNODoc* doc = app.OpenDocumentFile(first);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(GetOpenProjectDocument(), doc);
+    EXPECT_EQ(app.GetRootProject(), doc->GetProject());
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    ASSERT_EQ(window->GetTabCount(), doc->GetProject()->GetProjectCount());
+    EXPECT_EQ(app.GetActiveProjectIndex(), 0);
+    EXPECT_EQ(app.GetProject(-1), doc->GetProject()->GetProjectAt(0));
+    EXPECT_EQ(app.GetProject(0), doc->GetProject()->GetProjectAt(0));
+    EXPECT_EQ(app.GetProject(1), nullptr);
+    EXPECT_EQ(app.GetProject(-2), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->windowTitle().startsWith(QStringLiteral("First.vrn - ")));
+    EXPECT_TRUE(app.UpdateCommand(1122).m_enabled);
+    EXPECT_TRUE(app.UpdateCommand(57602).m_enabled);
+}
+
+TEST_F(ProjectCommands, CancelledSaveQuestionKeepsTheModifiedProject)
+{
+    CVARNODoc* doc = app.OpenDocumentFile(first);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    env.ui().QueueAnswer(IDCANCEL);
+    EXPECT_EQ(app.OpenDocumentFile(second), doc);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_TRUE(env.ui().Messages()[0].contains(QStringLiteral("First.vrn")));
+    EXPECT_EQ(app.GetProjectDocument(), doc);
+    EXPECT_EQ(doc->GetPathName(), first);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), doc->GetProject()->GetProjectCount());
+
+    // Declining to save opens the second and leaves the first file as it was.
+    const QByteArray before = [&] { QFile f(first); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    env.ui().QueueAnswer(IDNO);
+    CVARNODoc* opened = app.OpenDocumentFile(second);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetPathName(), second);
+    QFile f(first);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(ProjectCommands, CloseCommandEmptiesTheProjectWindow)
+{
+    ASSERT_NE(app.OpenDocumentFile(first), nullptr);
+    EXPECT_TRUE(app.ExecuteCommand(57602));
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(GetOpenProjectDocument(), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
+    EXPECT_FALSE(app.UpdateCommand(1122).m_enabled);
+}
+
+TEST_F(ProjectCommands, SaveAsWritesTheNewFileAndListsIt)
+{
+    CVARNODoc* doc = app.OpenDocumentFile(first);
+    ASSERT_NE(doc, nullptr);
+    const QString copy = env.tempPath() + QStringLiteral("/Copy.vrn");
+    env.ui().QueueFiles({copy});
+    EXPECT_TRUE(app.ExecuteCommand(1123));
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(doc->GetPathName(), copy);
+    EXPECT_EQ(app.RecentFiles().Entries().first(), copy);
+}
+
+TEST_F(ProjectCommands, FailedOpenKeepsNoProjectAndDropsTheRecentEntry)
+{
+    const QString broken = env.tempPath() + QStringLiteral("/Broken.vrn");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a project");
+    f.close();
+    app.RecentFiles().Add(broken);
+    EXPECT_EQ(app.OpenDocumentFile(broken), nullptr);
+    EXPECT_EQ(GetOpenProjectDocument(), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
+    EXPECT_FALSE(app.RecentFiles().Entries().contains(broken));
+    EXPECT_EQ(env.ui().Messages().size(), 1u) << "the failure is reported";
+}
+
+TEST_F(ProjectCommands, RecentFilesKeepFourNewestFirstAndPersist)
+{
+    ASSERT_NE(app.OpenDocumentFile(first), nullptr);
+    ASSERT_NE(app.OpenDocumentFile(second), nullptr);
+    ASSERT_NE(app.OpenDocumentFile(first), nullptr);
+    QStringList expected = {first, second};
+    EXPECT_EQ(app.RecentFiles().Entries(), expected) << "a file opened again moves to the front";
+
+    for (int i = 0; i < 4; ++i)
+        app.RecentFiles().Add(env.tempPath() + QStringLiteral("/p%1.vrn").arg(i));
+    ASSERT_EQ(app.RecentFiles().Entries().size(), 4);
+    EXPECT_EQ(app.RecentFiles().Entries().first(), env.tempPath() + QStringLiteral("/p3.vrn"));
+
+    CRecentFileList stored;
+    stored.ReadList();
+    EXPECT_EQ(stored.Entries(), app.RecentFiles().Entries());
+}
+
+TEST_F(ProjectCommands, RecentFileCommandOpensItsEntry)
+{
+    ASSERT_NE(app.OpenDocumentFile(first), nullptr);
+    ASSERT_NE(app.OpenDocumentFile(second), nullptr);
+    // Entry 2 (command 57617) is the first project.
+    EXPECT_TRUE(app.UpdateCommand(57617).m_enabled);
+    EXPECT_TRUE(app.ExecuteCommand(57617));
+    ASSERT_NE(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(app.GetProjectDocument()->GetPathName(), first);
+
+    // A cancelled save question opens nothing.
+    app.GetProjectDocument()->SetModifiedFlag(TRUE);
+    env.ui().QueueAnswer(IDCANCEL);
+    EXPECT_TRUE(app.ExecuteCommand(57617));
+    EXPECT_EQ(app.GetProjectDocument()->GetPathName(), first);
+}
+
+TEST_F(ProjectCommands, ForcedCloseDropsChangesWithoutAsking)
+{
+    CVARNODoc* doc = app.OpenDocumentFile(first);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    SendMessage(app.GetMainWndHandle(), 0x1400, 0, 0);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->IsClosing());
+}
+
+TEST_F(ProjectCommands, ForcedCloseWithCancelledQuestionStillCloses)
+{
+    CVARNODoc* doc = app.OpenDocumentFile(first);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    env.ui().QueueAnswer(IDCANCEL);
+    SendMessage(app.GetMainWndHandle(), 0x1400, 1, 0);
+    EXPECT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+}
+
+TEST_F(ProjectCommands, ClosingTheFrameAsksAndCancelKeepsItOpen)
+{
+    CVARNODoc* doc = app.OpenDocumentFile(first);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    env.ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(app.GetMainFrame()->close());
+    EXPECT_EQ(app.GetProjectDocument(), doc);
+    EXPECT_FALSE(app.GetMainFrame()->IsClosing());
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// Start-up, language switch and shutdown of the application object.
+#include "AppTestSupport.h"
+
+#include "gui/app/MainFrame.h"
+#include "gui/project/DockShortcutWnd.h"
+#include "gui/project/DockTreeWnd.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+
+namespace {
+
+struct Counters {
+    int automation = 0;
+    int marlo = 0;
+    int update = 0;
+    QString updatePath;
+};
+
+void CountServices(Counters& c, const QString& marloVersion = QString())
+{
+    auto& s = CVARNOApp::GetServices();
+    s.createAutomationObject = [&c] { ++c.automation; return true; };
+    s.marloVersionText = [&c, marloVersion] { ++c.marlo; return marloVersion; };
+    s.autoUpdateCheck = [&c](const QString& path, const QString&) { ++c.update; c.updatePath = path; };
+}
+
+TEST(Startup, EmptySettingsStoreOpensInEnglishWithNoProject)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    EXPECT_EQ(CurrentLanguage(), 9);
+    EXPECT_EQ(app.AppName(), QStringLiteral("VARNO"));
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    EXPECT_EQ(app.GetRootProject(), nullptr);
+    EXPECT_EQ(app.GetHSEAOptions(), nullptr);
+    EXPECT_EQ(app.GetActiveProjectIndex(), -1);
+    EXPECT_EQ(app.GetProject(-1), nullptr);
+    EXPECT_EQ(app.GetProject(0), nullptr);
+    CMElementList selection;
+    EXPECT_EQ(app.GetSelectedElements(selection), 0);
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
+    ASSERT_NE(app.GetMainFrame()->Action(1206), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->Action(1206)->text(), QStringLiteral("&New Project..."));
+    EXPECT_TRUE(env.ui().Messages().empty());
+    // The project template comes first and is found by its document name.
+    ASSERT_FALSE(app.Templates().empty());
+    EXPECT_EQ(app.Templates().front().get(), app.FindTemplateByDocName(QStringLiteral("Project")));
+    EXPECT_EQ(app.FindTemplateByStringId(108), app.Templates().front().get());
+    EXPECT_EQ(app.FindTemplateByDocName(QStringLiteral("DataView")), nullptr);
+}
+
+TEST(Startup, MissingBundleEndsStartUp)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    QTemporaryDir empty;
+    auto before = SetCurrentBundle(nullptr);
+    {
+        ScopedBundleFolder folder(empty.path());
+        CVARNOApp app;
+        EXPECT_FALSE(app.InitInstance(QStringList()));
+        EXPECT_EQ(app.GetMainFrame(), nullptr);
+    }
+    SetCurrentBundle(std::move(before));
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Failed to load the resource dll."));
+}
+
+TEST(Startup, AutomationStartLeavesTheFrameHiddenAndRunsNoCheck)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    Counters counters;
+    CountServices(counters, QStringLiteral("1.0.0 build(0001)"));
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("/Automation")}));
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_FALSE(app.GetMainFrame()->isVisible());
+    EXPECT_TRUE(app.IsAutomationStart());
+    EXPECT_EQ(counters.automation, 0);
+    EXPECT_EQ(counters.marlo, 0);
+    EXPECT_EQ(counters.update, 0);
+    EXPECT_FALSE(app.IsRunningObjectRegistered());
+    EXPECT_TRUE(env.ui().Messages().empty());
+}
+
+TEST(Startup, InteractiveStartRunsBothChecksOnce)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    Counters counters;
+    CountServices(counters);
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    EXPECT_EQ(counters.automation, 1);
+    EXPECT_EQ(counters.marlo, 1);
+    EXPECT_EQ(counters.update, 1);
+    EXPECT_EQ(counters.updatePath, QStringLiteral("software/varno2.txt"));
+    EXPECT_TRUE(app.HasAutomationObject());
+    EXPECT_TRUE(app.IsRunningObjectRegistered());
+}
+
+struct MarloCase {
+    const char* version;
+    bool warns;
+};
+
+class MarloCheck : public ::testing::TestWithParam<MarloCase> {};
+
+TEST_P(MarloCheck, OnlyTheBuildNumberDecides)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    const QString version = QString::fromLatin1(GetParam().version);
+    CVARNOApp::GetServices().marloVersionText = [version] { return version; };
+    CVARNOApp app;
+    EXPECT_TRUE(app.CheckMARLOVersion());
+    ASSERT_EQ(env.ui().Messages().size(), GetParam().warns ? 1u : 0u);
+    if (GetParam().warns) {
+        EXPECT_TRUE(env.ui().Messages()[0].contains(version));
+        EXPECT_TRUE(env.ui().Messages()[0].contains(QStringLiteral("1.1.1 build(0040)")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, MarloCheck,
+                         ::testing::Values(MarloCase{"9.9.9 build(0039)", true}, MarloCase{"0.0.0 build(0041)", false},
+                                           MarloCase{"1.1.1 build(0040)", false}, MarloCase{"1.1.1 build(0001)", true},
+                                           MarloCase{"", false}, MarloCase{"1.2.3", false}));
+
+TEST(LanguageSwitch, MissingBundleKeepsTheOneInUse)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    const QString newText = app.GetMainFrame()->Action(1206)->text();
+
+    QTemporaryDir onlyEnglish;
+    ASSERT_TRUE(QFile::copy(BundleFolder() + QStringLiteral("/VARNO_eng.rcc"), onlyEnglish.filePath(QStringLiteral("VARNO_eng.rcc"))));
+    {
+        ScopedBundleFolder folder(onlyEnglish.path());
+        EXPECT_FALSE(app.SetLanguage(17));
+    }
+    EXPECT_EQ(CurrentLanguage(), 9);
+    EXPECT_EQ(ReadLanguage(), 9);
+    EXPECT_EQ(app.GetMainFrame()->Action(1206)->text(), newText);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Failed to load the resource dll."));
+}
+
+TEST(LanguageSwitch, CommandReloadsMenusToolbarAndShortcutBar)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CMainFrame* frame = app.GetMainFrame();
+    EXPECT_EQ(app.UpdateCommand(1232).m_check, 1);
+    EXPECT_EQ(app.UpdateCommand(1233).m_check, 0);
+
+    EXPECT_TRUE(app.ExecuteCommand(1233));
+    EXPECT_EQ(CurrentLanguage(), 17);
+    EXPECT_EQ(ReadLanguage(), 17) << "the switch stores the language";
+    EXPECT_EQ(frame->Action(1206)->text(), QStringLiteral("新規プロジェクト(&N)..."));
+    EXPECT_EQ(frame->ShortcutBar()->GroupCaption(0), QStringLiteral("プロジェクト"));
+    EXPECT_EQ(app.UpdateCommand(1232).m_check, 0);
+    EXPECT_EQ(app.UpdateCommand(1233).m_check, 1);
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Action(1233)->isChecked());
+    QString docName;
+    app.Templates().front()->GetDocString(docName, CDocTemplate::windowTitle);
+    app.Templates().front()->GetDocString(docName, CDocTemplate::fileNewName);
+    EXPECT_EQ(docName, QStringLiteral("VARNOプロジェクト")) << "template texts follow the bundle";
+
+    EXPECT_TRUE(app.ExecuteCommand(1232));
+    EXPECT_EQ(CurrentLanguage(), 9);
+    EXPECT_EQ(frame->Action(1206)->text(), QStringLiteral("&New Project..."));
+    EXPECT_EQ(frame->ShortcutBar()->GroupCaption(1), QStringLiteral("Measurement"));
+}
+
+TEST(Frame, TitleVersionDropsTheLastDottedPart)
+{
+    EXPECT_EQ(CMainFrame::TitleVersion(QStringLiteral("2.0.10")), QStringLiteral("2.0"));
+    EXPECT_EQ(CMainFrame::TitleVersion(QStringLiteral("2.0.1")), QStringLiteral("2.0"));
+    EXPECT_EQ(CMainFrame::TitleVersion(QStringLiteral("12.34.5678")), QStringLiteral("12.34"));
+    EXPECT_EQ(CMainFrame::TitleVersion(QString()), QString());
+}
+
+TEST(Frame, ProgressMessagesDriveThePane)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CMainFrame* frame = app.GetMainFrame();
+    QObject* main = app.GetMainWndHandle();
+    EXPECT_FALSE(frame->ProgressVisible());
+
+    EXPECT_EQ(SendMessage(main, 0x52C, 0x00640000, 5), 0);
+    EXPECT_EQ(frame->ProgressLower(), 0);
+    EXPECT_EQ(frame->ProgressUpper(), 100);
+    EXPECT_EQ(frame->ProgressPosition(), 0);
+    SendMessage(main, 0x52D);
+    EXPECT_TRUE(frame->ProgressVisible());
+    SendMessage(main, 0x52F);
+    SendMessage(main, 0x52F);
+    EXPECT_EQ(frame->ProgressPosition(), 10);
+    const QString text = QStringLiteral("Reading");
+    SendMessage(main, 0x530, reinterpret_cast<WPARAM>(&text));
+    EXPECT_EQ(frame->ProgressText(), text);
+    SendMessage(main, 0x52E);
+    EXPECT_FALSE(frame->ProgressVisible());
+
+    // Bounds are unsigned 16-bit words: 40000 stays 40000.
+    SendMessage(main, 0x52C, (40000u << 16) | 1000u, 1);
+    EXPECT_EQ(frame->ProgressLower(), 1000);
+    EXPECT_EQ(frame->ProgressUpper(), 40000);
+    EXPECT_EQ(frame->ProgressPosition(), 1000);
+
+    // Core code reaches the same pane through the progress sink.
+    Progress().Show();
+    EXPECT_TRUE(frame->ProgressVisible());
+    Progress().Hide();
+    EXPECT_FALSE(frame->ProgressVisible());
+}
+
+TEST(Frame, WithNoProjectOnlyTheAlwaysCommandsAreEnabled)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    for (UINT id : {1122u, 1123u, 57602u, 1191u, 57635u, 1189u, 1155u, 1156u, 57616u})
+        EXPECT_FALSE(app.UpdateCommand(id).m_enabled) << id;
+    for (UINT id : {1200u, 1202u, 1232u, 1233u, 1206u, 1207u, 57600u, 57601u})
+        EXPECT_TRUE(app.UpdateCommand(id).m_enabled) << id;
+    EXPECT_EQ(app.UpdateCommand(1200).m_check, 1);
+    EXPECT_EQ(app.UpdateCommand(1202).m_check, 1);
+    EXPECT_TRUE(app.ExecuteCommand(1200));
+    EXPECT_EQ(app.UpdateCommand(1200).m_check, 0);
+    EXPECT_TRUE(app.GetMainFrame()->ProjectWindow()->isHidden());
+    EXPECT_TRUE(app.ExecuteCommand(1200));
+    EXPECT_EQ(app.UpdateCommand(1200).m_check, 1);
+    EXPECT_FALSE(app.ExecuteCommand(1122)) << "a disabled command does not run";
+}
+
+TEST(Frame, ShortcutPopupsComeFromMenu110)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CDockShortcutWnd* bar = app.GetMainFrame()->ShortcutBar();
+    for (int g = 0, position = 0; g < bar->GroupCount(); ++g) {
+        const int count = static_cast<int>(CDockShortcutWnd::Table()[static_cast<std::size_t>(g)].items.size());
+        for (int i = 0; i < count; ++i, ++position) {
+            std::unique_ptr<QMenu> menu(bar->OpenItem(g, i, false));
+            ASSERT_TRUE(menu) << position;
+            EXPECT_FALSE(menu->actions().isEmpty()) << position;
+        }
+    }
+    std::unique_ptr<QMenu> first(app.GetMainFrame()->CreateShortcutPopup(0, nullptr));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->actions().first()->text(), QStringLiteral("&New Project..."));
+    EXPECT_EQ(app.GetMainFrame()->CreateShortcutPopup(8, nullptr), nullptr);
+}
+
+} // namespace
