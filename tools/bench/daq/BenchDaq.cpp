@@ -1,0 +1,131 @@
+// Builds a 16-channel measurement (the pulse channel and 15 sine channels,
+// 60 s at 51.2 kHz unless other seconds are given), then times:
+//   - a plain copy of the bytes of the .daq file, written and forced to disk,
+//   - writing the .daq file (temporary file, forced to disk, renamed),
+//   - reading it back into an experiment project.
+// The files are written to a temporary folder (or the given folder) and deleted.
+#include "core/experiment/ExpInfo.h"
+#include "core/experiment/ExpProject.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
+#include "core/measurement/ExpData.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <memory>
+#include <numbers>
+
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+void Fill(CExpData* d, int n, float fs, double frequency)
+{
+    d->SetSamplingFrequency(fs);
+    d->SetDataSize(n);
+    float* x = d->GetData();
+    for (int i = 0; i < n; ++i)
+        x[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * i / fs));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    QTemporaryDir temp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/daqbench-XXXXXX") : QString());
+    if (!temp.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    const float fs = 51200.0f;
+    const int n = static_cast<int>(seconds * fs);
+
+    CDAQExperiment experiment(QStringLiteral("01"), nullptr);
+    experiment.SetExpName(QStringLiteral("S1/P2"));
+    experiment.GetExpInfo()->SetSubsystemName(0, QStringLiteral("Floor"));
+    experiment.GetExpInfo()->SetSubsystemName(1, QStringLiteral("Cab"));
+    CMElementList list;
+    list.Add(&experiment);
+    CExpProject project(QStringLiteral("DAQ System"), nullptr);
+    project.SetChildList(list);
+    project.BuildTree();
+    // The pulse channel, then 7 target and 8 floor channels.
+    CExpDataSet* pulseSet = project.FindRpmSignalData()->AddDataSet();
+    auto* pulse = new CExpData(QStringLiteral("pulse"), pulseSet, 19);
+    pulseSet->AddChild(pulse);
+    Fill(pulse, n, fs, 50.0);
+    int channel = 0;
+    for (const char* name : {"Cab", "Floor"}) {
+        CExpDataSet* set = project.FindExcitation(QString::fromLatin1(name))->AddDataSet();
+        for (int lp = 0; lp < (channel == 0 ? 7 : 8); ++lp) {
+            auto* d = new CExpData(QStringLiteral("%1 LP%2").arg(name).arg(lp + 1), set, 12);
+            d->SetLocalPointNumber(lp);
+            set->AddChild(d);
+            Fill(d, n, fs, 100.0 + 10.0 * lp);
+        }
+        channel = 1;
+    }
+
+    const QString daqPath = temp.filePath(QStringLiteral("bench.daq"));
+    const QString copyPath = temp.filePath(QStringLiteral("copy.bin"));
+
+    // A first write gives the bytes for the copy (and warms the page cache).
+    CDAQIO io(&experiment);
+    if (!io.WriteFile(&experiment, &project, daqPath)) {
+        std::fprintf(stderr, "write failed\n");
+        return 1;
+    }
+    QByteArray bytes;
+    {
+        QFile f(daqPath);
+        f.open(QIODevice::ReadOnly);
+        bytes = f.readAll();
+    }
+    const double mb = bytes.size() / 1e6;
+
+    // Three rounds of copy, write and read; the best time of each counts.
+    double copy = 1e30, write = 1e30, read = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        auto start = Clock::now();
+        {
+            QFile f(copyPath);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+                return 1;
+            f.flush();
+            ::fsync(f.handle());
+        }
+        copy = std::min(copy, Seconds(start));
+        QFile::remove(copyPath);
+
+        start = Clock::now();
+        if (!io.WriteFile(&experiment, &project, daqPath))
+            return 1;
+        write = std::min(write, Seconds(start));
+
+        start = Clock::now();
+        std::unique_ptr<CExpProject> back(io.ReadFile(&experiment, daqPath));
+        read = std::min(read, Seconds(start));
+        if (!back)
+            return 1;
+        back->GetChildList().Clear(TRUE);
+    }
+
+    std::printf("16 channels x %.0f s at 51.2 kHz: %.1f MB\n", seconds, mb);
+    std::printf("plain copy, forced to disk: %.3f s (%.0f MB/s)\n", copy, mb / copy);
+    std::printf("write .daq:                 %.3f s (%.0f MB/s, %.2f x copy)\n", write, mb / write, write / copy);
+    std::printf("read .daq:                  %.3f s (%.0f MB/s, %.2f x copy)\n", read, mb / read, read / copy);
+    return 0;
+}
