@@ -255,6 +255,11 @@ int CExpProject::SetChannelInfo(const CHANNELINFO& record)
 
 int CExpProject::GetChannelCount() const
 {
+    // The open project's channel count (the root's), which the sensor groups
+    // also obey; a DAQ project outside a root gives its own.
+    const CVARNOProject* root = m_pDaqProject ? m_pDaqProject->GetRoot() : nullptr;
+    if (root)
+        return root->GetChannelCount();
     return m_pDaqProject ? m_pDaqProject->GetChannelCount() : CDaqProject::kDefaultChannelCount;
 }
 

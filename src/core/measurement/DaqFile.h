@@ -10,6 +10,7 @@
 #include <QString>
 #include <vector>
 
+class CArchive;
 class CDAQExperiment;
 class CExpProject;
 
@@ -77,7 +78,7 @@ public:
     static QString ProgramHeaderText();
 
 private:
-    CExpProject* ReadArchive(CDAQExperiment* experiment, const QString& path, class CArchive& ar);
+    CExpProject* ReadArchive(CDAQExperiment* experiment, const QString& path, CArchive& ar);
     CExpProject* Merge(std::vector<CExpProject*>& projects);
     void AddError(int code, CDAQExperiment* experiment) { m_errors.push_back({code, experiment}); }
 

@@ -7,7 +7,6 @@
 #include "core/measurement/RpmDetection.h"
 #include "core/measurement/SpectralCore.h"
 #include "core/planning/Sensor.h"
-#include "core/project/BaseProject.h"
 #include "core/measurement/DaqProject.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
@@ -162,8 +161,8 @@ CExpData* CExpDataSet::CreateDataElements()
         return nullptr;
     const QString subsystem = excitation->GetSubsystemName();
     const int n = project->GetGroupMemberCountByName(subsystem);
-    auto* base = dynamic_cast<CBaseProject*>(project->GetDaqProject());
-    const int kind = base && base->IsStructure(subsystem) == 1 ? kStructureDataKind : kAcousticDataKind;
+    const CBaseProject* daq = project->GetDaqProject();
+    const int kind = daq && daq->IsStructure(subsystem) == 1 ? kStructureDataKind : kAcousticDataKind;
     for (int lp = 0; lp < n; ++lp) {
         auto d = std::make_unique<CExpData>(FormatResString(ChannelDataName, {subsystem, lp + 1}), this, kind);
         d->SetLocalPointNumber(lp);

@@ -375,3 +375,96 @@ TEST(DatumArchive, OldSchemaAndAbsurdSampleCountsAreRefused)
     EXPECT_THROW(testing_support::Load(huge, [](CArchive& ar) { delete ar.ReadObjectAs<CExpData>(); }, false),
                  CArchiveException);
 }
+
+TEST(RpmInfoList, PointsOfAKnownSweepStartWhereTheEngineReachesThem)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Spec spec = synthetic::MakeSpec(1, 1, 1, 10240.0f, 2.0);
+    spec.rpm0 = 1000.0;
+    spec.rpm1 = 3000.0;
+    synthetic::Experiment x(env.tempPath(), spec);
+    x.config.SetStartRpm(1000);
+    x.config.SetEndRpm(3000);
+    x.config.SetRpmStep(250);
+    CExpData* pulse = dynamic_cast<CExpData*>(x.project->FindRpmSignalData()->GetDataSet(0)->GetChild(0));
+    ASSERT_NE(pulse, nullptr);
+    CRPMInfoListInt* list = pulse->GetRpmInfoList();
+    ASSERT_NE(list, nullptr);
+    // Points 1000 .. 2750 lie inside the sweep; 3000 is reached only at the last sample.
+    ASSERT_GE(list->GetCount(), 8);
+    const double pulsesPerRevolution = static_cast<double>(spec.pulseCount) / spec.engineCount;
+    for (int k = 0; k < 8; ++k) {
+        const tagIRPMINFO& r = (*list)[k];
+        EXPECT_EQ(r.rpm, 1000 + 250 * k);
+        // The sweep reaches the point at t = (p - rpm0) / (rpm1 - rpm0) x T; the pulse interval whose
+        // speed first reaches it lies within two pulse periods of that time.
+        const double t = (r.rpm - spec.rpm0) / (spec.rpm1 - spec.rpm0) * spec.seconds;
+        const double period = 60.0 / (r.rpm * pulsesPerRevolution);
+        EXPECT_NEAR(r.start / spec.fs, t, 2.0 * period) << r.rpm;
+        if (k > 0) {
+            EXPECT_GT(r.start, (*list)[k - 1].start);
+        }
+    }
+    // The list is built once: changing the counts afterwards does not rebuild it.
+    pulse->SetPulseCount(1);
+    EXPECT_EQ(pulse->GetRpmInfoList(), list);
+    // A channel of the same repeat finds the pulse datum and cuts its block there.
+    CExpData* channel = x.project->FindExcitation(QStringLiteral("Floor Panel 1"))->GetDataSet(0)->FindDataByLocalPoint(0);
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetRpmSignalData(), pulse);
+    EXPECT_EQ(channel->GetDataIfAttached(), channel->GetData());
+}
+
+TEST(LocalPoints, FlagsComeFromTheExperimentThatMeasuresTheSubsystem)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 2, 3));
+    CDAQExperiment* e = x.experiments[0];
+    CSubsystemLPInfoList* list = e->GetCalcOptions()->GetSubsystemLPInfoList();
+    ASSERT_EQ(list->GetSize(), 2);
+    list->ElementAt(0).SetLPFlag(1, 0); // Floor Panel 1, local point 2 off
+    CExcitation* floor = x.project->FindExcitation(QStringLiteral("Floor Panel 1"));
+    CExpDataSet* set = floor->GetDataSet(0);
+    EXPECT_EQ(set->FindDataByLocalPoint(0)->IsLocalPointEnabled(), 1);
+    EXPECT_EQ(set->FindDataByLocalPoint(1)->IsLocalPointEnabled(), 0);
+    EXPECT_EQ(x.project->GetLPFlag(QStringLiteral("Cab (air)"), 1), 1);
+    EXPECT_EQ(x.project->GetLPFlag(QStringLiteral("Cab (air)"), 2), 0); // beyond its two points
+    EXPECT_EQ(x.project->GetLPFlag(QStringLiteral("Nowhere"), 0), 0);
+    auto* pulse = dynamic_cast<CExpData*>(x.project->FindRpmSignalData()->GetDataSet(0)->GetChild(0));
+    EXPECT_EQ(pulse->IsLocalPointEnabled(), 1);
+    EXPECT_TRUE(x.project->HasMeasuredData());
+    EXPECT_EQ(x.project->GetDataSamplingFrequency(), 2048.0f);
+}
+
+TEST(Channels, MembersAreFoundByChannelAndTheirSensorsUpdated)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 2, 3));
+    // Target members on channels 0 and 1 (index 0); floor members on 2, 3, 4 (index 1).
+    EXPECT_EQ(x.project->FindChannel(1), 1 * 65536 + 0);
+    EXPECT_EQ(x.project->FindChannel(4), 2 * 65536 + 1);
+    EXPECT_EQ(x.project->FindChannel(9), -1);
+    CHANNELINFO c;
+    ASSERT_EQ(x.project->GetChannelInfo(1, 2, c), 1);
+    EXPECT_FLOAT_EQ(c.fSensitivity, 14.0f);
+    c.nIndex = 4;
+    c.fSensitivity = 99.0f;
+    EXPECT_EQ(x.project->SetChannelInfo(c), 1);
+    EXPECT_FLOAT_EQ(x.project->GetSensor(1, 2)->GetChannelInfo().fSensitivity, 99.0f);
+    c.nIndex = 12;
+    EXPECT_EQ(x.project->SetChannelInfo(c), 0);
+    EXPECT_EQ(x.project->GetChannelInfo(5, 0, c), 0);
+}
+
+TEST(DataCreation, ASubsystemWithoutMembersGetsNoData)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Spec spec = synthetic::MakeSpec(1, 1, 0);
+    spec.repeats = 0;
+    synthetic::Experiment x(env.tempPath(), spec);
+    CExpDataSet* set = x.project->FindExcitation(QStringLiteral("Floor Panel 1"))->AddDataSet();
+    EXPECT_EQ(set->CreateDataElements(), nullptr);
+    EXPECT_EQ(set->GetChildCount(), 0);
+    CExpDataSet loose;
+    EXPECT_EQ(loose.CreateDataElements(), nullptr);
+}
