@@ -65,8 +65,9 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     if (!CZuWinApp::InitInstance())
         return FALSE;
     m_recent.ReadList();
-    m_templates.clear();
-    AddDocTemplate(std::make_unique<CProjectDocTemplate>());
+    // The project document's template comes first; each view family adds
+    // its own at its place in the order.
+    RegisterTemplate(std::make_unique<CProjectDocTemplate>());
 
     auto* frame = new CMainFrame(this);
     m_pMainWnd = frame;

@@ -8,6 +8,10 @@
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <iterator>
+
 namespace {
 CZuWinApp* g_app = nullptr;
 }
@@ -110,6 +114,33 @@ CCmdUI CZuWinApp::UpdateCommand(UINT id)
     return m_router.Update(id);
 }
 
+int CZuWinApp::TemplateRank(UINT resourceId)
+{
+    static const UINT order[] = {108, 106, 10001, 10003, 113, 104, 107, 114, 112, 118};
+    for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
+        if (order[i] == resourceId)
+            return i;
+    return static_cast<int>(std::size(order));
+}
+
+void CZuWinApp::RegisterTemplate(std::unique_ptr<CDocTemplate> t)
+{
+    if (!t)
+        return;
+    const int rank = TemplateRank(t->GetResourceId());
+    for (auto it = m_templates.begin(); it != m_templates.end(); ++it) {
+        if ((*it)->GetResourceId() == t->GetResourceId()) {
+            *it = std::move(t);
+            return;
+        }
+        if (TemplateRank((*it)->GetResourceId()) > rank) {
+            m_templates.insert(it, std::move(t));
+            return;
+        }
+    }
+    m_templates.push_back(std::move(t));
+}
+
 // ---------------------------------------------------------------- one project
 
 CZuMSDIWinApp::CZuMSDIWinApp(BOOL projectFrameVisible) : m_bProjectFrameVisible(projectFrameVisible)
@@ -123,6 +154,33 @@ CZuMSDIWinApp::CZuMSDIWinApp(BOOL projectFrameVisible) : m_bProjectFrameVisible(
 CProjectDocTemplate* CZuMSDIWinApp::ProjectTemplate() const
 {
     return m_templates.empty() ? nullptr : dynamic_cast<CProjectDocTemplate*>(m_templates.front().get());
+}
+
+QMdiSubWindow* CZuMSDIWinApp::CreateViewFrame(QWidget* view, const CDocTemplate* t, const QString& title)
+{
+    if (!view || !m_pMainWnd)
+        return nullptr;
+    QMdiSubWindow* frame = m_pMainWnd->MdiArea()->addSubWindow(view);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    QString text = title;
+    if (text.isEmpty() && t)
+        t->GetDocString(text, CDocTemplate::windowTitle);
+    frame->setWindowTitle(text);
+    frame->show();
+    ActivateFrame(frame);
+    return frame;
+}
+
+bool CZuMSDIWinApp::ActivateFrame(QMdiSubWindow* frame)
+{
+    if (!frame)
+        return false;
+    if (frame->isMinimized())
+        frame->showNormal();
+    if (QMdiArea* area = frame->mdiArea())
+        area->setActiveSubWindow(frame);
+    frame->raise();
+    return true;
 }
 
 CVARNODoc* CZuMSDIWinApp::GetProjectDocument() const

@@ -15,6 +15,7 @@
 
 class CMainFrame;
 class CVARNODoc;
+class QMdiSubWindow;
 class QWidget;
 
 class CZuWinApp : public QObject, public CCmdTarget {
@@ -40,6 +41,11 @@ public:
     int GetLanguage() const;
 
     void AddDocTemplate(std::unique_ptr<CDocTemplate> t) { m_templates.push_back(std::move(t)); }
+    // Adds a view family's template at its place in the fixed order of the
+    // templates (project 108, then 106, 10001, 10003, 113, 104, 107, 114,
+    // 112, 118); a template of an id already registered replaces it.
+    void RegisterTemplate(std::unique_ptr<CDocTemplate> t);
+    static int TemplateRank(UINT resourceId);
     const std::vector<std::unique_ptr<CDocTemplate>>& Templates() const { return m_templates; }
 
     CMainFrame* GetMainFrame() const { return m_pMainWnd; }
@@ -79,6 +85,12 @@ public:
     void OnOpenRecentFile(UINT id);
 
     CProjectDocTemplate* ProjectTemplate() const;
+
+    // A document window in the workspace showing the view, titled with the
+    // template's window title when it has one; the workspace owns it.
+    QMdiSubWindow* CreateViewFrame(QWidget* view, const CDocTemplate* t, const QString& title = QString());
+    // Brings an open document window forward, restored; false for null.
+    static bool ActivateFrame(QMdiSubWindow* frame);
     CVARNODoc* GetProjectDocument() const;
     CRecentFileList& RecentFiles() { return m_recent; }
 
