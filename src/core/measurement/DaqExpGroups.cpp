@@ -1,7 +1,12 @@
 #include "core/measurement/DaqExpGroups.h"
 
+#include "core/elements/ZuStringList.h"
+#include "core/experiment/ExpInfo.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/project/BaseProject.h"
+#include "core/project/VARNOProject.h"
 #include "platform/Archive.h"
+#include "platform/Resources.h"
 
 IMPLEMENT_SERIAL(CVARNOExp, CMElement, VERSIONABLE_SCHEMA | CVARNOExp::kSchema)
 
@@ -27,6 +32,38 @@ int CVARNOExp::GroupKind(bool namesPresent, int firstIsStructure, int secondIsSt
     if (firstIsStructure == 0 && secondIsStructure == 0)
         return 75;
     return 0;
+}
+
+CVARNOExp* CVARNOExp::CreateGroup(CBaseProject* daqProject, const QString& first, const QString& second)
+{
+    const CVARNOProject* root = daqProject ? daqProject->GetRoot() : nullptr;
+    if (!root || first.isEmpty() || second.isEmpty())
+        return nullptr;
+    const int firstIndex = root->GetSubsystemTable()->GetIndex(first);
+    const int secondIndex = root->GetSubsystemTable()->GetIndex(second);
+    if (firstIndex < 0 || secondIndex < 0)
+        return nullptr;
+    const int kind = GroupKind(true, daqProject->IsStructure(first), daqProject->IsStructure(second));
+    const QString label = FormatResString(MeasurementIds::PairLabel, {firstIndex, secondIndex});
+    auto* group = new CVARNOExp(FormatResString(MeasurementIds::GroupName, {label, first, second}), daqProject, kind);
+    group->m_strFirst = first;
+    group->m_strSecond = second;
+    group->m_strPairLabel = label;
+    return group;
+}
+
+CDAQExperiment* CVARNOExp::CreateExperiment(const CExpInfo& record, const CCalcOptions* projectOptions)
+{
+    auto* e = new CDAQExperiment(QString(), this, MeasurementIds::kExperimentKind);
+    m_nCounter += 1;
+    e->SetNumber(m_nCounter);
+    e->UpdateElementName();
+    const auto* daq = dynamic_cast<const CBaseProject*>(GetOwner());
+    e->SetProjectNumber(daq ? daq->GetID() : -1);
+    e->SetExpName(m_strPairLabel);
+    e->GetExpInfo()->Copy(record);
+    e->SetLocalPointInfo(projectOptions);
+    return e;
 }
 
 void CVARNOExp::SetAveragedResult(CMElement* result)

@@ -6,7 +6,10 @@
 #include <QString>
 
 class CArchive;
+class CBaseProject;
+class CCalcOptions;
 class CDAQExperiment;
+class CExpInfo;
 
 namespace MeasurementIds {
 constexpr UINT GroupName = 7048;   // "%s %s %s": pair label, first, second subsystem
@@ -28,6 +31,16 @@ public:
     // 0 not) on the first and second subsystem: 72 to 75, 0 for any other
     // answer, -1 when a name is missing.
     static int GroupKind(bool namesPresent, int firstIsStructure, int secondIsStructure);
+
+    // A new group of the pair for a DAQ project, not yet added: named by
+    // string 7048 with the pair label (string 7049 with the two indices in
+    // the root project's subsystem table) and the two names. Null when a
+    // name is missing or not in the table.
+    static CVARNOExp* CreateGroup(CBaseProject* daqProject, const QString& first, const QString& second);
+    // A new experiment of this group, not yet added: the next number, the
+    // DAQ project's ID, the pair label, a copy of the record, and the given
+    // calculation options (the DAQ project's) with the two local-point entries.
+    CDAQExperiment* CreateExperiment(const CExpInfo& record, const CCalcOptions* projectOptions);
 
     int GetCheck() const { return m_nCheck; }
     void SetCheck(int check) { m_nCheck = check; }

@@ -4,7 +4,10 @@
 #include "core/experiment/ExpInfo.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqProject.h"
 #include "core/planning/Sensor.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
 #include "platform/Archive.h"
 #include "support/TestSupport.h"
 #include "core/planning/ChannelCount.h"
@@ -215,4 +218,52 @@ TEST(ExperimentGroup, OlderSchemasTakeCounterAndNamesFromTheExperiments)
     EXPECT_EQ(loaded->GetExperimentCounter(), 5); // the next experiment continues the numbering
     EXPECT_EQ(loaded->GetFirstSubsystemName(), QStringLiteral("Roof"));
     EXPECT_EQ(loaded->GetSecondSubsystemName(), QStringLiteral("Cab"));
+}
+
+TEST(ExperimentGroup, NewGroupsAndExperimentsTakeTheirNamesAndNumbers)
+{
+    testing_support::TestEnvironment env;
+    SetTestChannelCount(16);
+    CVARNODoc doc;
+    CVARNOProject* root = doc.GetProject();
+    for (const char* name : {"Roof", "Floor Panel", "Cab (air)"})
+        root->GetSubsystemTable()->Add(QString::fromLatin1(name));
+    CDaqProject* daq = root->AddDaqProject();
+    const QString floor = QStringLiteral("Floor Panel");
+    const QString cab = QStringLiteral("Cab (air)");
+    EXPECT_EQ(CVARNOExp::CreateGroup(daq, floor, QString()), nullptr);
+    EXPECT_EQ(CVARNOExp::CreateGroup(daq, QStringLiteral("Door"), cab), nullptr);
+    std::unique_ptr<CVARNOExp> group(CVARNOExp::CreateGroup(daq, floor, cab));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetPairLabel(), QStringLiteral("S1/P2"));
+    EXPECT_EQ(group->GetName(), QStringLiteral("S1/P2 [Floor Panel - Cab (air)]"));
+    EXPECT_EQ(group->GetKind(), 75); // neither is a structure without a model
+    EXPECT_EQ(group->GetOwner(), daq);
+    EXPECT_EQ(group->GetFirstSubsystemName(), floor);
+    EXPECT_EQ(group->GetSecondSubsystemName(), cab);
+    EXPECT_EQ(daq->GetChildCount(), 0); // not added
+
+    CExpInfo record;
+    record.SetSubsystemName(0, floor);
+    record.SetSubsystemName(1, cab);
+    const CSensorGroup three = GroupOf(3);
+    record.SetSensorGroup(1, &three);
+    record.SetComment(QStringLiteral("first"));
+    CCalcOptions projectOptions;
+    projectOptions.SetHighPassFrequency(8.0f);
+    group->SetExperimentCounter(6);
+    std::unique_ptr<CDAQExperiment> e(group->CreateExperiment(record, &projectOptions));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetNumber(), 7);
+    EXPECT_EQ(group->GetExperimentCounter(), 7);
+    EXPECT_EQ(e->GetName(), QStringLiteral("07"));
+    EXPECT_EQ(e->GetKind(), 84);
+    EXPECT_EQ(e->GetCheck(), 0);
+    EXPECT_EQ(e->GetProjectNumber(), daq->GetID());
+    EXPECT_EQ(e->GetExpName(), QStringLiteral("S1/P2"));
+    EXPECT_EQ(e->GetExpInfo()->GetComment(), QStringLiteral("first"));
+    EXPECT_EQ(e->GetCalcOptions()->GetHighPassFrequency(), 8.0f);
+    ASSERT_EQ(e->GetCalcOptions()->GetSubsystemLPInfoList()->GetSize(), 2);
+    EXPECT_EQ(e->GetCalcOptions()->GetSubsystemLPInfoList()->GetAt(1).GetLPCount(), 3);
+    EXPECT_EQ(group->GetChildCount(), 0); // not added
 }
