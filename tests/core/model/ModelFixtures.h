@@ -50,7 +50,9 @@ struct Losses {
 inline std::vector<std::vector<double>> EtaOf(const Losses& l)
 {
     const std::size_t n = l.density.size();
-    std::vector<std::vector<double>> e(n, std::vector<double>(n, 0.0));
+    std::vector<std::vector<double>> e(n);
+    for (auto& row : e)
+        row.resize(n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         double out = 0.0;
         for (std::size_t j = 0; j < n; ++j) {
