@@ -205,6 +205,9 @@ TEST_F(Hybrid, UpdateLogWithMirroringAndDroppedEntries)
     log.AddUpdate(QStringLiteral("Sill -R-F"), QStringLiteral("Sill -R-F"), tagUPDATE::kTotalDlf, 2, 0.3);
     log.AddUpdate(QStringLiteral("Roof-F"), QStringLiteral("Door -L-F"), tagUPDATE::kEtaEntry, 0, -0.5);
     log.AddUpdate(QStringLiteral("Roof-F"), QStringLiteral("Door -L-F"), 9, 0, 1.0); // no such kind
+    // A negative CLF would give a positive eta entry: nothing changes, the entry is dropped.
+    log.AddUpdate(QStringLiteral("Roof-F"), QStringLiteral("Sill -L-F"), tagUPDATE::kDirectClf, 0, -0.01);
+    const double roofSill = E(m, 0, 3, 2);
     const double oldClf = m->ExtractClf(QStringLiteral("Door -L-F"), QStringLiteral("Sill -L-F"), 1u);
 
     ASSERT_EQ(m->ApplyUpdateLog(&log), 1);
@@ -223,6 +226,7 @@ TEST_F(Hybrid, UpdateLogWithMirroringAndDroppedEntries)
                 1e-15);
     EXPECT_NEAR(m->ExtractTotalDlf(QStringLiteral("Sill -R-F"), 2u), 0.3, 1e-14);
     EXPECT_NEAR(m->ExtractTotalDlf(QStringLiteral("Sill -L-F"), 2u), 0.3, 1e-14);
+    EXPECT_EQ(E(m, 0, 3, 2), roofSill);
     EXPECT_EQ(E(m, 0, 0, 2), -0.5); // row Door -L-F, column Roof-F
     EXPECT_EQ(E(m, 0, 1, 2), -0.5); // and its mirror
 
