@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QFile>
 #include <QTemporaryDir>
@@ -275,6 +276,34 @@ TEST(Frame, ShortcutPopupsComeFromMenu110)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->actions().first()->text(), QStringLiteral("&New Project..."));
     EXPECT_EQ(app.GetMainFrame()->CreateShortcutPopup(8, nullptr), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Frame, DumpEntriesAppearOnlyWithTheFlagFile)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    const QString flag = QCoreApplication::applicationDirPath() + QStringLiteral("/hidden_menu.flg");
+    QFile::remove(flag);
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    EXPECT_FALSE(app.GetMainFrame()->HasDumpMenu());
+    EXPECT_EQ(app.GetMainFrame()->Action(1104), nullptr);
+
+    QFile file(flag);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    app.GetMainFrame()->ReloadTexts();
+    QFile::remove(flag);
+    EXPECT_TRUE(app.GetMainFrame()->HasDumpMenu());
+    ASSERT_NE(app.GetMainFrame()->Action(1104), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->Action(1105)->text(), QStringLiteral("&Dump Data (with Parameter)..."));
+    // Without a project the entries do nothing.
+    EXPECT_TRUE(app.ExecuteCommand(1104));
+    EXPECT_TRUE(env.ui().Messages().empty());
 }
 
 } // namespace
