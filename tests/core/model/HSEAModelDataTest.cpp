@@ -156,6 +156,35 @@ TEST_F(Hybrid, ThreeWaveClfUpdateScalesTheBlock)
     EXPECT_EQ(E(m, 1, 4, 1), -losses[1].density[1] * losses[1].clf[1][4]);
 }
 
+TEST_F(Hybrid, ThreeWaveUpdateLogScalesBothMirroredBlocks)
+{
+    CHSEAModelData* m = Make(kWaveNames);
+    m->SetClfConstraint(0);
+    m->SetSymmetricCopy(TRUE);
+    std::vector<std::vector<double>> old(6, std::vector<double>(6));
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 6; ++c)
+            old[r][c] = E(m, 0, r, c);
+    // CLF from the left door's flexural wave to the right one's.
+    CUpdateLog log;
+    log.AddUpdate(QStringLiteral("Door -L-F"), QStringLiteral("Door -R-F"), tagUPDATE::kDirectClf, 0, 0.02);
+    ASSERT_EQ(m->ApplyUpdateLog(&log), 1);
+    const double v = -losses[0].density[2] * 0.02;
+    const double ratio = v / old[5][2];       // row R-F, column L-F
+    const double mirrorRatio = v / old[2][5]; // row L-F, column R-F
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 6; ++c) {
+            double expected = old[r][c];
+            if (r >= 3 && c <= 2)
+                expected *= ratio;
+            if (r <= 2 && c >= 3)
+                expected *= mirrorRatio;
+            EXPECT_NEAR(E(m, 0, r, c), expected, 1e-15) << r << ',' << c;
+        }
+    }
+    EXPECT_NEAR(m->ExtractClf(QStringLiteral("Door -L-F"), QStringLiteral("Door -R-F"), 0u), 0.02, 1e-15);
+}
+
 TEST_F(Hybrid, ThreeWavePairNearTheTableStartSetsTheEntryAlone)
 {
     // Flexural subsystems at indices 0 and 1: no block of three before them.
