@@ -7,7 +7,15 @@ namespace ProjectIds {
 constexpr UINT DeleteProjectQuestion = 6008;  // asked before a child project is deleted
 constexpr UINT ModelProjectNotDeletable = 6021;
 constexpr UINT NewProjectQuestion = 6035;
+constexpr UINT NoAnalyticalModel = 6014;
+constexpr UINT BandsDoNotMatch = 6050;
+constexpr UINT SubsystemsDoNotMatch = 6051;
+constexpr UINT NoModelMade = 6078;
 constexpr UINT FileHeader = 6082;             // first string of a project file
+constexpr UINT ModelDataFilter = 6085;
+constexpr UINT NotInputPowerData = 6133;
+constexpr UINT ModelDataFileTitle = 6139;
+constexpr UINT ImportModelDataTitle = 6142;
 constexpr UINT OldProjectFile = 6113;         // a project file too old to be read
 constexpr UINT DataFolderFormat = 7046;       // the data folder inside a project folder
 constexpr UINT InfoFileVersion = 7059;        // the four program records of a file header

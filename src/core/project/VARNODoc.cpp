@@ -2,6 +2,7 @@
 
 #include "core/measurement/DaqProject.h"
 #include "core/elements/ZfxOle.h"
+#include "core/elements/ZuData.h"
 #include "core/model/ModelProject.h"
 #include "core/project/BaseProject.h"
 #include "core/project/ProjectFolders.h"
@@ -359,6 +360,42 @@ CDaqProject* CVARNODoc::AddDaqProject()
     AddProjectTab(project);
     SetModifiedFlag(TRUE);
     return project;
+}
+
+int CVARNODoc::AddModelProject()
+{
+    CModelProject* project = m_project.AddModelProject();
+    if (project == nullptr)
+        return 0;
+    AddProjectTab(project);
+    SetModifiedFlag(TRUE);
+    if (g_newProjectHandler)
+        g_newProjectHandler->OpenModelView(project);
+    return 1;
+}
+
+void CVARNODoc::ImportModelDataFile()
+{
+    FilePrompt prompt;
+    prompt.open = true;
+    prompt.defaultExtension = QStringLiteral("dmd");
+    prompt.filter = ResString(ProjectIds::ModelDataFilter);
+    prompt.title = ResString(ProjectIds::ImportModelDataTitle);
+    const QStringList files = Ui().AskFileNames(prompt);
+    CModelProject* model = m_project.GetModelProject();
+    if (files.isEmpty() || model == nullptr)
+        return;
+    CZuData* data = model->ImportModelData(files.front());
+    if (data == nullptr)
+        return;
+    if (data->GetKind() == CModelProject::kKindInputPower) {
+        if (IProjectWindow* window = ProjectWindow())
+            window->AddElement(0, data);
+        SetModifiedFlag(TRUE);
+        return;
+    }
+    model->DeleteChild(data, TRUE);
+    AfxMessageBox(ProjectIds::NotInputPowerData, MB_OK);
 }
 
 BOOL CVARNODoc::DeleteProject(int index)

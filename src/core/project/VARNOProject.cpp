@@ -5,7 +5,11 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/MElement.h"
 #include "core/measurement/DaqProject.h"
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZuFunc.h"
+#include "core/model/ASEAModelData.h"
 #include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"
@@ -21,6 +25,7 @@
 #include "platform/UiSink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 IMPLEMENT_SERIAL(CVARNOProject, CObject, VERSIONABLE_SCHEMA | 0)
@@ -164,6 +169,211 @@ CBaseProject* CVARNOProject::FindProjectByID(int id) const
             return p.get();
     }
     return nullptr;
+}
+
+CModelProject* CVARNOProject::CreateModelProject()
+{
+    auto* model = new CModelProject(QStringLiteral("Model"));
+    DeleteAllProjects();
+    model->SetRoot(this);
+    model->SetID(m_nNextProjectNo);
+    m_projects.emplace_back(model);
+
+    CASEAModelData* analytical = model->NewASEAModelData();
+    if (analytical == nullptr)
+        AfxMessageBox(ProjectIds::NoModelMade, MB_OK);
+    if (analytical != nullptr) {
+        m_HSEAOptions.SetSymmetricCopy(analytical->IsSymmetricModel());
+        m_pSensorAssignment->AddSubsystems(model->GetSubsystemTable());
+        if (PromptImportModelData(model) != nullptr) {
+            ++m_nNextProjectNo;
+            return model;
+        }
+    }
+    RemoveProject(model);
+    return nullptr;
+}
+
+CModelProject* CVARNOProject::CreateModelProjectFromFiles(const QString& modelFile, const QString& dataFile)
+{
+    auto* model = new CModelProject(QStringLiteral("Model"));
+    DeleteAllProjects();
+    model->SetRoot(this);
+    model->SetID(m_nNextProjectNo);
+    m_projects.emplace_back(model);
+
+    CASEAModelData* analytical = model->CreateASEAModelData(modelFile);
+    if (analytical == nullptr)
+        AfxMessageBox(ProjectIds::NoModelMade, MB_OK);
+    if (analytical != nullptr) {
+        m_HSEAOptions.SetSymmetricCopy(analytical->IsSymmetricModel());
+        m_pSensorAssignment->AddSubsystems(model->GetSubsystemTable());
+        if (ImportModelData(model, dataFile) != nullptr) {
+            ++m_nNextProjectNo;
+            return model;
+        }
+    }
+    RemoveProject(model);
+    return nullptr;
+}
+
+CModelProject* CVARNOProject::AddModelProject()
+{
+    CModelProject* first = GetModelProject();
+    if (first == nullptr)
+        return nullptr;
+    // Tells the user when the first model project has no analytical model;
+    // the new one is still made and checked against it.
+    first->GetASEAModelData(TRUE);
+    const int number = m_nNextProjectNo;
+    auto model = std::make_unique<CModelProject>(Sprintf(QStringLiteral("Model #%1d"), {number}));
+    model->SetRoot(this);
+    model->SetID(number);
+    CASEAModelData* analytical = model->NewASEAModelData();
+    if (analytical == nullptr)
+        return nullptr;
+    analytical->SetName(Sprintf(QStringLiteral("Analytical SEA Model #%1d"), {number}));
+    if (!CheckModelCompatibility(analytical, FALSE))
+        return nullptr;
+    CModelProject* added = model.release();
+    Append(added);
+    return added;
+}
+
+CZuData* CVARNOProject::PromptImportModelData(CModelProject* model)
+{
+    for (;;) {
+        FilePrompt prompt;
+        prompt.open = true;
+        prompt.filter = ResString(ProjectIds::ModelDataFilter);
+        prompt.title = ResString(ProjectIds::ModelDataFileTitle);
+        const QStringList files = Ui().AskFileNames(prompt);
+        if (files.isEmpty())
+            return nullptr;
+        if (CZuData* data = ImportModelData(model, files.front()))
+            return data;
+    }
+}
+
+CZuData* CVARNOProject::ImportModelData(CModelProject* model, const QString& path)
+{
+    if (model == nullptr)
+        return nullptr;
+    CZuData* data = model->ImportModelData(path, FALSE);
+    if (data == nullptr)
+        return nullptr;
+    if (!CheckModelCompatibility(data, TRUE)) {
+        model->DeleteChild(data, TRUE);
+        return nullptr;
+    }
+    ReadSourceSubsystems(path);
+    model->ImportTargetERs(path);
+    model->ImportTransmissionCLFs(path);
+    return data;
+}
+
+void CVARNOProject::ReadSourceSubsystems(const QString& path)
+{
+    const CModelData* modelData = GetModelData();
+    if (modelData == nullptr)
+        return;
+    m_sourceSubsystems.Clear();
+    CStdioFile file;
+    if (!file.Open(path, CStdioFile::modeRead | CStdioFile::typeText))
+        return;
+    static const QString kSourceMark = QStringLiteral("[Src]\t");
+    try {
+        QString line;
+        while (file.ReadString(line)) {
+            if (!line.startsWith(kSourceMark))
+                continue;
+            const QString name = line.mid(kSourceMark.size());
+            if (modelData->GetSubsystem(name, FALSE, FALSE) != nullptr)
+                m_sourceSubsystems.Add(name);
+        }
+    } catch (const CFileException&) {
+        // What was read so far stays.
+    }
+}
+
+BOOL CVARNOProject::CheckModelCompatibility(CZuData* data, BOOL testCouplings)
+{
+    CASEAModelData* analytical = GetModelSEAData(TRUE);
+    if (analytical == nullptr || data == nullptr)
+        return FALSE;
+    auto refuse = [](UINT id) {
+        AfxMessageBox(id, MB_OK);
+        return FALSE;
+    };
+    if (analytical->GetFreqCount() != data->GetFreqCount() || analytical->GetStartFreq() != data->GetStartFreq() ||
+        analytical->GetEndFreq() != data->GetEndFreq())
+        return refuse(ProjectIds::BandsDoNotMatch);
+    const int count = analytical->GetSubsystemTable()->GetCount();
+    if (count != data->GetSubsystemTable()->GetCount())
+        return refuse(ProjectIds::SubsystemsDoNotMatch);
+
+    CZuMatFunc* reference = analytical->GetEtaMatrix(1);
+    CZuMatFunc* eta = data->GetEtaMatrix(1);
+    CZuVecFunc* density = data->GetModalDensity(1);
+    if (count > 0 && (reference == nullptr || eta == nullptr))
+        return refuse(ProjectIds::SubsystemsDoNotMatch);
+    // The coupling test reads band 0 of all three functions.
+    const bool coupled = testCouplings && count > 0 && density != nullptr && reference->GetDataCount() > 0 &&
+                         eta->GetDataCount() > 0 && density->GetDataCount() > 0;
+    if (testCouplings && count > 0 && !coupled)
+        return refuse(ProjectIds::SubsystemsDoNotMatch);
+    for (int i = 0; i + 1 < count; ++i) {
+        const int r = eta->GetRowIndex(reference->GetRowTable()->At(i));
+        if (r < 0)
+            return refuse(ProjectIds::SubsystemsDoNotMatch);
+        for (int j = i + 1; j < count; ++j) {
+            const QString column = reference->GetColTable()->At(j);
+            const int c = eta->GetColIndex(column);
+            if (c < 0)
+                return refuse(ProjectIds::SubsystemsDoNotMatch);
+            if (!coupled || i >= reference->GetRowCount() || j >= reference->GetColCount() ||
+                reference->DataValue(0, i, j) != 0.0)
+                continue;
+            // No coupling in the analytical model: none in the data either.
+            const double value = eta->DataValue(0, r, c);
+            if (value == 0.0)
+                continue;
+            const int k = density->GetIndex(column);
+            const double n = k >= 0 ? density->DataValue(0, k) : 0.0;
+            if (n == 0.0 || std::fabs(value / n) >= 1e-15)
+                return refuse(ProjectIds::SubsystemsDoNotMatch);
+        }
+    }
+    return TRUE;
+}
+
+BOOL CVARNOProject::CreateGlobalClfs()
+{
+    CModelProject* model = GetModelProject();
+    return model && model->CreateGlobalClfs(m_strTargetSubsystem, &m_sourceSubsystems) ? TRUE : FALSE;
+}
+
+CASEAModelData* CVARNOProject::GetModelSEAData(BOOL warn) const
+{
+    CModelProject* model = GetModelProject();
+    if (model == nullptr) {
+        if (warn)
+            AfxMessageBox(ProjectIds::NoAnalyticalModel, MB_OK);
+        return nullptr;
+    }
+    return model->GetASEAModelData(warn);
+}
+
+CModelData* CVARNOProject::GetModelData() const
+{
+    CASEAModelData* analytical = GetModelSEAData(FALSE);
+    return analytical ? analytical->GetModelData(FALSE) : nullptr;
+}
+
+COctaveManager* CVARNOProject::GetOctaveManager() const
+{
+    CASEAModelData* analytical = GetModelSEAData(FALSE);
+    return analytical ? analytical->GetOctaveManager() : nullptr;
 }
 
 CModelProject* CVARNOProject::GetModelProject() const

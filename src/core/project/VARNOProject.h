@@ -15,7 +15,11 @@
 #include <vector>
 
 class CArchive;
+class CASEAModelData;
 class CBaseProject;
+class CModelData;
+class COctaveManager;
+class CZuData;
 class CDaqProject;
 class CModelProject;
 class CMElementList;
@@ -64,8 +68,44 @@ public:
     CBaseProject* FindProjectByID(int id) const;
     int GetNextProjectNumber() const { return m_nNextProjectNo; }
 
+    // Model projects. CreateModelProject makes the model project of a new
+    // project as the only child: the analytical model through the model
+    // information prompt, the symmetric-copy option from its symmetry, the
+    // sensor assignment's subsystems, then the hybrid model data through the
+    // file prompt. Null (the model project deleted again) on failure.
+    CModelProject* CreateModelProject();
+    // The same without prompts: the analytical model from the model file,
+    // the model data from the data file.
+    CModelProject* CreateModelProjectFromFiles(const QString& modelFile, const QString& dataFile);
+    // Another model project ("Model #<n>") with its own analytical model,
+    // appended when that model has the bands and subsystems of the first
+    // one; null otherwise or without a first model project.
+    CModelProject* AddModelProject();
+    // Asks for model data files until one imports or the user cancels (null).
+    CZuData* PromptImportModelData(CModelProject* model);
+    // Reads a model data text file into the model project; the data must
+    // match the analytical model (CheckModelCompatibility), then the file's
+    // source subsystems, target energy ratios and transmission CLFs are read.
+    // Null (nothing kept) on failure.
+    CZuData* ImportModelData(CModelProject* model, const QString& path);
+    // Replaces the source subsystems by the "[Src]<TAB>name" lines of a file
+    // that name model subsystems; nothing without model data.
+    void ReadSourceSubsystems(const QString& path);
+    // Whether data have the bands (exactly), the subsystems and, with the
+    // coupling test, no coupling at band 0 where the analytical model has
+    // none (|eta| / n below 1e-15). Messages 6014, 6050 or 6051 when not.
+    BOOL CheckModelCompatibility(CZuData* data, BOOL testCouplings);
+    // Switches off the couplings between the target and the source
+    // subsystems in the hybrid model; FALSE without one.
+    BOOL CreateGlobalClfs();
+
     // Child 0 when it is a model project.
     CModelProject* GetModelProject() const;
+    // The model project's analytical model (message 6014 with warn when
+    // missing), its model file object and its band set; null without.
+    CASEAModelData* GetModelSEAData(BOOL warn = FALSE) const;
+    CModelData* GetModelData() const;
+    COctaveManager* GetOctaveManager() const;
     // The model project's subsystem table; null without a model project.
     const CZuSubsystemTable* GetModelSubsystemTable() const;
     // The source subsystems.

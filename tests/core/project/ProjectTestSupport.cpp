@@ -122,7 +122,7 @@ QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace, int v
     b.raw(Item(replace, "children",
                Bytes()
                    .u32(2)
-                   .newClass(0, "CModelProject").u8(1).str("Model").i32(0).u16(0).u32(0)
+                   .newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9).u16(0)
                    .newClass(0, "CDaqProject").u8(1).str("DAQ3").i32(0).u16(1)
                    .newClass(1, "CMElement").str("Folder").i32(70).u16(0)
                    .u32(3)));
@@ -160,7 +160,7 @@ QByteArray ProjectFileV4()
     Bytes b = Header(4);
     b.newClass(4, "CHSEAOptions").i32(0).i32(1).i32(0).i32(0).i32(1);
     b.u32(2);
-    b.u32(1).newClass(0, "CModelProject").u8(1).str("Model").i32(0).u16(0).u32(0);
+    b.u32(1).newClass(0, "CModelProject").u8(1).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9);
     b.str("");
     b.newClass(1, "CZuSubsystemTable").u16(0);
     b.raw(SensorProjectObject());

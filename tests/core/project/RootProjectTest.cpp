@@ -226,7 +226,7 @@ TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
     // Object map of the fixture: 1 options class, 2 options, 3 model class,
     // 4 model project, 5 DAQ class, 6 DAQ project ...; the second child
     // refers back to the model project (index 4).
-    const QByteArray twice = Bytes().u32(2).newClass(0, "CModelProject").u8(1).str("Model").i32(0).u16(0).u32(0).u16(4);
+    const QByteArray twice = Bytes().u32(2).newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9).u16(0).u16(4);
     CVARNOProject root;
     try {
         LoadRoot(root, ProjectFileV8({{"children", twice}}));
@@ -239,7 +239,7 @@ TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
     // A child project taken into another child's tree.
     const QByteArray adopted = Bytes()
                                    .u32(2)
-                                   .newClass(0, "CModelProject").u8(1).str("Model").i32(0).u16(0).u32(0)
+                                   .newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9).u16(0)
                                    .newClass(0, "CDaqProject").u8(1).str("DAQ").i32(0).u16(1).u16(4).u32(1);
     CVARNOProject root2;
     try {

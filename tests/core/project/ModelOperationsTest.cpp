@@ -1,0 +1,499 @@
+// The root project's and the document's model operations: making the model
+// project from files and through the prompts, the model data import with its
+// compatibility check, source subsystems, target energy ratios and
+// transmission CLFs, further model projects, and a model project with all
+// its children saved in a project file and read back.
+#include "ProjectTestSupport.h"
+
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZuFunc.h"
+#include "core/model/ASEAModelData.h"
+#include "core/model/HSEAGeneralData.h"
+#include "core/model/HSEAModelData.h"
+#include "core/model/ModelProject.h"
+#include "core/model/ModelProjectFixtures.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/UFSubsystemManager.h"
+#include "core/project/ProjectIds.h"
+#include "core/project/VARNODoc.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace project_test;
+using model_project_test::WriteSmallModel;
+using model_project_test::WriteText;
+
+namespace {
+
+QByteArray TextOf(CZuData& data)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CStdioFile file(&buffer);
+    EXPECT_TRUE(data.Export(file));
+    return buffer.data();
+}
+
+// A CLF set (type 2) of one pair over the bands of a model.
+QByteArray ClfSetText(const CZuData& model, const QString& a, const QString& b, double value)
+{
+    CHSEAGeneralData set(QStringLiteral("CLF set"), nullptr, 109, -1, 0.0, 0.0);
+    set.SetOctaveManager(*model.GetOctaveManager());
+    set.SetSetType(CHSEAGeneralData::kClfs);
+    set.GetSubsystemTable()->Add(a);
+    set.GetSubsystemTable()->Add(b);
+    const int n = set.GetFreqCount();
+    auto* f = new CZuClfFunc(FormatResString(11608, {a, b}), a, b, n, &set, 36);
+    for (int i = 0; i < n; ++i) {
+        f->DataIndex(i) = set.GetFreq(i);
+        f->DataValue(i, 0) = value;
+        f->DataValue(i, 1) = value;
+    }
+    set.AddChild(f);
+    return TextOf(set);
+}
+
+// Records what the document asks of the application.
+class RecordingHandler : public INewProjectHandler {
+public:
+    bool AskNewProject(QString&, QString&) override { return false; }
+    CModelProject* ImportModel(CVARNODoc&) override { return nullptr; }
+    void OpenModelView(CModelProject* project) override { shown << (project ? project->GetName() : QString()); }
+    QStringList shown;
+};
+
+class ModelOperations : public ::testing::Test {
+protected:
+    ModelOperations() : m_scope(&window) {}
+    ~ModelOperations() override
+    {
+        CVARNODoc::SetNewProjectHandler(nullptr);
+        SetOpenProjectDocument(nullptr);
+    }
+
+    void SetUp() override { modelPath = WriteSmallModel(Folder("model"), false); }
+
+    // A fresh folder under the test's temporary folder.
+    QString Folder(const char* name) const
+    {
+        const QString path = QDir(env.tempPath()).filePath(QString::fromUtf8(name));
+        QDir().mkpath(path);
+        return path;
+    }
+    QString Path(const char* name) const { return QDir(env.tempPath()).filePath(QString::fromUtf8(name)); }
+
+    // The text of a hybrid model made from the model file at modelFile,
+    // changed by tweak before it is written.
+    static QByteArray HybridText(const QString& modelFile, const std::function<void(CHSEAModelData&)>& tweak = {})
+    {
+        CModelProject scratch(QStringLiteral("Scratch"));
+        CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile);
+        EXPECT_NE(analytical, nullptr);
+        if (analytical == nullptr)
+            return QByteArray();
+        CHSEAModelData hybrid(analytical, nullptr, 1, 1, FALSE, FALSE);
+        if (tweak)
+            tweak(hybrid);
+        return TextOf(hybrid);
+    }
+
+    // A model data file with the hybrid model, source lines, target energy
+    // ratios and one transmission CLF set.
+    QString DataFile(const std::function<void(CHSEAModelData&)>& tweak = {})
+    {
+        CModelProject scratch(QStringLiteral("Scratch"));
+        CASEAModelData* analytical = scratch.CreateASEAModelData(modelPath);
+        const QString path = Path("car_data.txt");
+        WriteText(path, "#@Car body, run 3\n#@ line 2\n#@ line 3\n#Hybrid SEA Model\n" + HybridText(modelPath, tweak) +
+                            "[Src]\tFloor-L\n"
+                            "[Src] Floor-R\n"
+                            "[Src]\tRoof\n"
+                            "[Src]\tDash Panel\n"
+                            "#Target ERs\n"
+                            "Floor-L-F\tDash Panel-F\t0.1\t0.2\t0.3\n"
+                            "\n"
+                            "[Dash Panel-F]\n"
+                            "Floor-L-F\t0.5\t0.6\t0.7\n"
+                            "\n"
+                            "#Transmission CLFs\n" +
+                            ClfSetText(*analytical, QStringLiteral("Dash Panel"), QStringLiteral("Floor-L"), 0.02));
+        return path;
+    }
+
+    testing_support::TestEnvironment env;
+    FixedProgram program;
+    RecordingProjectWindow window;
+    ScopedProjectWindow m_scope;
+    QString modelPath;
+};
+
+QStringList KindsOf(const CMElement& e)
+{
+    QStringList kinds;
+    for (int i = 0; i < e.GetChildCount(); ++i)
+        kinds << QString::number(e.GetChild(i)->GetKind());
+    return kinds;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Making the model project
+
+TEST_F(ModelOperations, ModelProjectFromFilesHoldsEveryPartOfTheDataFile)
+{
+    CVARNOProject root;
+    root.AddDaqProject(); // replaced: the model project becomes the only child
+    CModelProject* model = root.CreateModelProjectFromFiles(modelPath, DataFile());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(root.GetProjectCount(), 1);
+    EXPECT_EQ(root.GetModelProject(), model);
+    EXPECT_EQ(model->GetName(), QStringLiteral("Model"));
+    EXPECT_EQ(model->GetID(), 1);
+    EXPECT_EQ(root.GetNextProjectNumber(), 2);
+    EXPECT_EQ(model->GetRoot(), &root);
+
+    // Analytical and hybrid model, then the measured and model target ERs
+    // and the transmission CLFs.
+    EXPECT_EQ(KindsOf(*model), (QStringList{"1", "48", "107", "108", "109"}));
+    ASSERT_NE(root.GetModelSEAData(), nullptr);
+    ASSERT_NE(root.GetModelData(), nullptr);
+    ASSERT_NE(root.GetOctaveManager(), nullptr);
+    EXPECT_EQ(root.GetOctaveManager()->GetFreqCount(), 3);
+    EXPECT_EQ(model->GetHSEAModelData()->GetZuStdDataList()->GetString(39), QStringLiteral("Car body, run 3"));
+
+    // Only "[Src]<TAB>" lines naming model subsystems are sources.
+    EXPECT_EQ(root.GetSubsystemTable()->Names(), (QStringList{"Floor-L", "Dash Panel"}));
+    QString floor = QStringLiteral("Floor-L");
+    EXPECT_EQ(root.GetSubsystemType(floor, FALSE), 2);
+
+    const CZuFunc* er = model->GetModelTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L"));
+    ASSERT_NE(er, nullptr);
+    EXPECT_DOUBLE_EQ(er->DataValue(2), 0.3);
+    ASSERT_NE(model->GetExpTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L")), nullptr);
+    CZuClfFunc* clf = model->GetTransmissionClf(QStringLiteral("Floor-L"), QStringLiteral("Dash Panel"));
+    ASSERT_NE(clf, nullptr);
+    EXPECT_DOUBLE_EQ(clf->DataValue(0, 0), 0.02);
+
+    // The left / right pair switches symmetric copying on; the sensor
+    // assignment knows the model's subsystems.
+    EXPECT_TRUE(root.GetHSEAOptions()->GetSymmetricCopy());
+    ASSERT_EQ(root.GetSensorAssignment()->GetCount(), 3);
+    EXPECT_EQ(root.GetSensorAssignment()->GetSubsystemName(0), QStringLiteral("Dash Panel"));
+}
+
+TEST_F(ModelOperations, FailedModelFileLeavesNoModelProject)
+{
+    CVARNOProject root;
+    env.ui().Clear();
+    EXPECT_EQ(root.CreateModelProjectFromFiles(Path("missing.xml"), DataFile()), nullptr);
+    EXPECT_EQ(root.GetProjectCount(), 0);
+    EXPECT_EQ(root.GetNextProjectNumber(), 0);
+    const std::vector<QString> messages = env.ui().Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), ResString(ProjectIds::NoModelMade));
+
+    // A data file that does not import fails the whole step too.
+    EXPECT_EQ(root.CreateModelProjectFromFiles(modelPath, Path("missing.txt")), nullptr);
+    EXPECT_EQ(root.GetProjectCount(), 0);
+}
+
+TEST_F(ModelOperations, InteractiveModelProjectAsksAgainUntilADataFileImports)
+{
+    CVARNOProject root;
+    const QString bad = Path("bad.txt");
+    WriteText(bad, "Hybrid SEA Model\n");
+    env.ui().QueueFiles({modelPath});   // model information
+    env.ui().QueueFiles({bad});         // model data: refused
+    env.ui().QueueFiles({DataFile()});  // model data: imported
+    env.ui().Clear();
+    CModelProject* model = root.CreateModelProject();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(root.GetProjectCount(), 1);
+    EXPECT_NE(model->GetHSEAModelData(), nullptr);
+    int prompts = 0;
+    for (const auto& call : env.ui().Calls())
+        prompts += call.kind == CRecordingUiSink::Call::Files ? 1 : 0;
+    EXPECT_EQ(prompts, 3);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(7052, {bad})});
+
+    // Cancelling the data file prompt gives up the model project.
+    CVARNOProject other;
+    env.ui().QueueFiles({modelPath});
+    EXPECT_EQ(other.CreateModelProject(), nullptr);
+    EXPECT_EQ(other.GetProjectCount(), 0);
+    // Cancelling the model information says that no model was made.
+    env.ui().Clear();
+    EXPECT_EQ(other.CreateModelProject(), nullptr);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(ProjectIds::NoModelMade)});
+}
+
+// ---------------------------------------------------------------------------
+// Model data import and its compatibility check
+
+TEST_F(ModelOperations, IncompatibleModelDataIsRemovedAgain)
+{
+    // Band set 100 to 200 Hz (four bands) and a model with a fourth shell.
+    const QString wideModel = QDir(Folder("wide")).filePath(QStringLiteral("car.xml"));
+    WriteSmallModel(Folder("wide"), false);
+    {
+        QByteArray xml = model_project_test::ReadBytes(wideModel);
+        xml.replace("end=\"160\"", "end=\"200\"");
+        WriteText(wideModel, xml);
+    }
+    const QString moreModel = QDir(Folder("more")).filePath(QStringLiteral("car.xml"));
+    WriteSmallModel(Folder("more"), false);
+    {
+        QByteArray xml = model_project_test::ReadBytes(moreModel);
+        xml.replace("<Shell name=\"Dash Panel\"", "<Shell name=\"Roof\" type=\"FP\"/>\n<Shell name=\"Dash Panel\"");
+        WriteText(moreModel, xml);
+        QByteArray dat = model_project_test::ReadBytes(QDir(Folder("more")).filePath(QStringLiteral("car.dat")));
+        WriteText(QDir(Folder("more")).filePath(QStringLiteral("car.dat")),
+                  dat + "<Shell>\tRoof\t-\t1\t-\t4\t8\n<Modal Density>\tRoof-F\t-\t1\t1\t1\n");
+    }
+    // A coupling between the two floors, which the model does not couple.
+    auto coupleFloors = [](int band) {
+        return [band](CHSEAModelData& h) {
+            CZuMatFunc* eta = h.GetEtaMatrix(1);
+            eta->DataValue(band, eta->GetRowIndex(QStringLiteral("Floor-L-F")),
+                           eta->GetColIndex(QStringLiteral("Floor-R-F"))) = -0.5;
+        };
+    };
+    struct Case {
+        const char* what;
+        QByteArray text;
+        UINT message;
+    } cases[] = {
+        {"other bands", HybridText(wideModel), ProjectIds::BandsDoNotMatch},
+        {"other subsystems", HybridText(moreModel), ProjectIds::SubsystemsDoNotMatch},
+        {"coupling the model does not have", HybridText(modelPath, coupleFloors(0)), ProjectIds::SubsystemsDoNotMatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVARNOProject root;
+        CModelProject* model = root.CreateModelProjectFromFiles(modelPath, DataFile());
+        ASSERT_NE(model, nullptr);
+        const QStringList before = KindsOf(*model);
+        const QString path = Path("other.txt");
+        WriteText(path, "#Hybrid SEA Model\n" + c.text + "[Src]\tFloor-R\n#Target ERs\n");
+        env.ui().Clear();
+        EXPECT_EQ(root.ImportModelData(model, path), nullptr);
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(c.message)});
+        // Nothing of the file was taken.
+        EXPECT_EQ(KindsOf(*model), before);
+        EXPECT_EQ(root.GetSubsystemTable()->Names(), (QStringList{"Floor-L", "Dash Panel"}));
+    }
+}
+
+TEST_F(ModelOperations, CouplingTestLooksAtBandZeroOnlyAndCanBeSwitchedOff)
+{
+    CVARNOProject root;
+    CModelProject* model = root.CreateModelProjectFromFiles(modelPath, DataFile());
+    ASSERT_NE(model, nullptr);
+    auto coupleFloors = [](int band) {
+        return [band](CHSEAModelData& h) {
+            CZuMatFunc* eta = h.GetEtaMatrix(1);
+            eta->DataValue(band, eta->GetRowIndex(QStringLiteral("Floor-L-F")),
+                           eta->GetColIndex(QStringLiteral("Floor-R-F"))) = -0.5;
+        };
+    };
+    const QString path = Path("coupled.txt");
+    WriteText(path, "#Hybrid SEA Model\n" + HybridText(modelPath, coupleFloors(0)));
+    CZuData* band0 = model->ImportModelData(path);
+    ASSERT_NE(band0, nullptr);
+    EXPECT_FALSE(root.CheckModelCompatibility(band0, TRUE));
+    EXPECT_TRUE(root.CheckModelCompatibility(band0, FALSE));
+
+    WriteText(path, "#Hybrid SEA Model\n" + HybridText(modelPath, coupleFloors(1)));
+    CZuData* band1 = model->ImportModelData(path);
+    ASSERT_NE(band1, nullptr);
+    EXPECT_TRUE(root.CheckModelCompatibility(band1, TRUE));
+
+    // Without an analytical model nothing is compatible.
+    CVARNOProject empty;
+    empty.AddProject(new CModelProject(QStringLiteral("Model")));
+    env.ui().Clear();
+    EXPECT_FALSE(empty.CheckModelCompatibility(band1, FALSE));
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(ProjectIds::NoAnalyticalModel)});
+}
+
+TEST_F(ModelOperations, SourceSubsystemsNeedModelData)
+{
+    CVARNOProject root;
+    root.GetSubsystemTable()->Add(QStringLiteral("Kept"));
+    root.ReadSourceSubsystems(DataFile());
+    EXPECT_EQ(root.GetSubsystemTable()->Names(), QStringList{"Kept"});
+
+    CModelProject* model = root.CreateModelProjectFromFiles(modelPath, DataFile());
+    ASSERT_NE(model, nullptr);
+    // An unreadable file empties the sources.
+    root.ReadSourceSubsystems(Path("missing.txt"));
+    EXPECT_EQ(root.GetSubsystemTable()->GetCount(), 0);
+}
+
+TEST_F(ModelOperations, GlobalClfsSwitchOffTheCouplingsBetweenSources)
+{
+    CVARNOProject root;
+    EXPECT_FALSE(root.CreateGlobalClfs());
+    CModelProject* model = root.CreateModelProjectFromFiles(modelPath, DataFile());
+    ASSERT_NE(model, nullptr);
+    root.SetTargetSubsystem(QStringLiteral("Floor-R"));
+    CHSEAModelData* hybrid = model->GetHSEAModelData();
+    EXPECT_NEAR(hybrid->ExtractClf(QStringLiteral("Dash Panel-F"), QStringLiteral("Floor-L-F"), 0), 0.01, 1e-12);
+    EXPECT_TRUE(root.CreateGlobalClfs());
+    // The sources Floor-L and Dash Panel are coupled: that coupling is off now.
+    EXPECT_NEAR(hybrid->ExtractClf(QStringLiteral("Dash Panel-F"), QStringLiteral("Floor-L-F"), 0), 1e-20, 1e-30);
+}
+
+// ---------------------------------------------------------------------------
+// Further model projects
+
+TEST_F(ModelOperations, AnotherModelProjectMustMatchTheFirst)
+{
+    CVARNOProject root;
+    EXPECT_EQ(root.AddModelProject(), nullptr);
+    ASSERT_NE(root.CreateModelProjectFromFiles(modelPath, DataFile()), nullptr);
+
+    env.ui().QueueFiles({modelPath});
+    CModelProject* second = root.AddModelProject();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetName(), QStringLiteral("Model #1"));
+    EXPECT_EQ(second->GetID(), 1);
+    EXPECT_EQ(root.GetProjectAt(1), second);
+    ASSERT_NE(second->GetASEAModelData(FALSE), nullptr);
+    EXPECT_EQ(second->GetASEAModelData(FALSE)->GetName(), QStringLiteral("Analytical SEA Model #1"));
+    EXPECT_EQ(root.GetNextProjectNumber(), 2);
+
+    // A model of other bands is refused and costs no number.
+    const QString wideModel = QDir(Folder("wide")).filePath(QStringLiteral("car.xml"));
+    WriteSmallModel(Folder("wide"), false);
+    QByteArray xml = model_project_test::ReadBytes(wideModel);
+    WriteText(wideModel, xml.replace("end=\"160\"", "end=\"200\""));
+    env.ui().QueueFiles({wideModel});
+    env.ui().Clear();
+    EXPECT_EQ(root.AddModelProject(), nullptr);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(ProjectIds::BandsDoNotMatch)});
+    EXPECT_EQ(root.GetProjectCount(), 2);
+    EXPECT_EQ(root.GetNextProjectNumber(), 2);
+}
+
+TEST_F(ModelOperations, DocumentAddsTheModelProjectTabAndShowsItsModel)
+{
+    RecordingHandler handler;
+    CVARNODoc::SetNewProjectHandler(&handler);
+    CVARNODoc doc;
+    ASSERT_NE(doc.GetProject()->CreateModelProjectFromFiles(modelPath, DataFile()), nullptr);
+    doc.SetModifiedFlag(FALSE);
+    EXPECT_EQ(doc.AddModelProject(), 0); // cancelled prompt
+    EXPECT_FALSE(doc.IsModified());
+    env.ui().QueueFiles({modelPath});
+    EXPECT_NE(doc.AddModelProject(), 0);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(window.tabs, QStringList{"Model #1"});
+    EXPECT_EQ(handler.shown, QStringList{"Model #1"});
+}
+
+TEST_F(ModelOperations, DocumentImportKeepsOnlyInputPowerData)
+{
+    CVARNODoc doc;
+    CModelProject* model = doc.GetProject()->CreateModelProjectFromFiles(modelPath, DataFile());
+    ASSERT_NE(model, nullptr);
+    const int before = model->GetChildCount();
+
+    auto setText = [&](int kind, int type) {
+        CHSEAGeneralData set(QStringLiteral("Set"), nullptr, kind, -1, 0.0, 0.0);
+        set.SetOctaveManager(*model->GetASEAModelData(FALSE)->GetOctaveManager());
+        set.SetSetType(type);
+        return TextOf(set);
+    };
+    const QString powers = Path("powers.txt");
+    WriteText(powers, "#Input Power Data\n" + setText(60, 5));
+    const QString clfs = Path("clfs.txt");
+    WriteText(clfs, "#CLFs Data\n" + setText(58, 2));
+
+    doc.SetModifiedFlag(FALSE);
+    env.ui().QueueFiles({powers});
+    doc.ImportModelDataFile();
+    ASSERT_EQ(model->GetChildCount(), before + 1);
+    EXPECT_EQ(model->GetChild(before)->GetKind(), 60);
+    EXPECT_EQ(window.calls.back(), QStringLiteral("add 0 %1").arg(model->GetChild(before)->GetName()));
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.SetModifiedFlag(FALSE);
+    env.ui().QueueFiles({clfs});
+    env.ui().Clear();
+    doc.ImportModelDataFile();
+    EXPECT_EQ(model->GetChildCount(), before + 1);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(ProjectIds::NotInputPowerData)});
+    EXPECT_FALSE(doc.IsModified());
+
+    // A cancelled prompt changes nothing.
+    doc.ImportModelDataFile();
+    EXPECT_EQ(model->GetChildCount(), before + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Project file
+
+TEST_F(ModelOperations, ModelProjectWithAllItsChildrenSurvivesSaveAndOpen)
+{
+    CVARNODoc doc;
+    CModelProject* model = doc.GetProject()->CreateModelProjectFromFiles(modelPath, DataFile());
+    ASSERT_NE(model, nullptr);
+    // An input power set and the subsystems' short names.
+    const QString powers = Path("powers.txt");
+    {
+        CHSEAGeneralData set(QStringLiteral("Set"), nullptr, 60, -1, 0.0, 0.0);
+        set.SetOctaveManager(*model->GetASEAModelData(FALSE)->GetOctaveManager());
+        set.SetSetType(CHSEAGeneralData::kInputPowers);
+        WriteText(powers, "#Input Power Data\n" + TextOf(set));
+    }
+    ASSERT_NE(model->ImportModelData(powers), nullptr);
+    CSubsystemManager shortNames(model->GetSubsystemTable()->Names(), model->GetShortNames());
+    shortNames.SetEntry(1, QStringLiteral("FL;left floor"));
+    const QStringList entries = model->GetShortNames();
+    ASSERT_EQ(entries.size(), 3);
+    const QStringList kinds = KindsOf(*model);
+    const QString hybridName = model->GetHSEAModelData()->GetName();
+
+    const QString path = QDir(Folder("project")).filePath(QStringLiteral("Car.vrn"));
+    ASSERT_TRUE(doc.DoSave(path, TRUE));
+
+    CVARNODoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path));
+    CVARNOProject& root = *opened.GetProject();
+    CModelProject* back = root.GetModelProject();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(KindsOf(*back), kinds);
+    EXPECT_EQ(back->GetShortNames(), entries);
+    EXPECT_EQ(back->GetShortNames()[1], QStringLiteral("FL;left floor"));
+    // The subsystem table and the connections are rebuilt from the model file object.
+    EXPECT_EQ(back->GetSubsystemTable()->Names(), (QStringList{"Dash Panel", "Floor-L", "Floor-R"}));
+    EXPECT_NE(back->IsConnected(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L")), 0);
+    EXPECT_EQ(back->IsConnected(QStringLiteral("Floor-L"), QStringLiteral("Floor-R")), 0);
+    EXPECT_EQ(back->GetHSEAModelData()->GetName(), hybridName);
+    EXPECT_EQ(back->GetHSEAModelData()->GetZuStdDataList()->GetString(39), QStringLiteral("Car body, run 3"));
+    QString name = QStringLiteral("Cabin");
+    EXPECT_EQ(back->GetSubsystemType(name, TRUE), -1);
+    name = QStringLiteral("Floor-R");
+    EXPECT_EQ(back->GetSubsystemType(name, TRUE), 2);
+    EXPECT_EQ(name, QStringLiteral("Floor-R-F"));
+    ASSERT_NE(root.GetOctaveManager(), nullptr);
+    EXPECT_EQ(root.GetOctaveManager()->GetFreqCount(), 3);
+
+    const CZuFunc* er = back->GetModelTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L"));
+    ASSERT_NE(er, nullptr);
+    EXPECT_DOUBLE_EQ(er->DataValue(1), 0.2);
+    const CZuFunc* exp = back->GetExpTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L"));
+    ASSERT_NE(exp, nullptr);
+    EXPECT_DOUBLE_EQ(exp->DataValue(2), 0.7);
+    CZuClfFunc* clf = back->GetTransmissionClf(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L"));
+    ASSERT_NE(clf, nullptr);
+    EXPECT_DOUBLE_EQ(clf->DataValue(2, 1), 0.02);
+    EXPECT_EQ(root.GetSubsystemTable()->Names(), (QStringList{"Floor-L", "Dash Panel"}));
+    EXPECT_NEAR(back->GetHSEAModelData()->ExtractClf(QStringLiteral("Dash Panel-F"), QStringLiteral("Floor-L-F"), 1),
+                0.01, 1e-12);
+}
