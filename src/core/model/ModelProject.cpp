@@ -470,6 +470,37 @@ CZuData* CModelProject::ImportTextModelData(const QString& path)
     return added;
 }
 
+CMElement* CModelProject::ReplaceASEAModelData(const std::function<CMElement*()>& importFlow)
+{
+    CASEAModelData* old = GetASEAModelData(FALSE);
+    CMElement* data = importFlow ? importFlow() : nullptr;
+    if (data == nullptr)
+        return nullptr;
+    if (old != nullptr && old != data)
+        RemoveAndDelete(old);
+    if (data->GetOwner() != this || GetChildIndex(data) < 0) {
+        if (CMElement* owner = data->GetOwner(); owner && owner->GetChildIndex(data) >= 0)
+            owner->DeleteChild(data, FALSE);
+        AddChild(data);
+    }
+    // The subsystem table and the connections follow the new model file.
+    UpdateConnections();
+    AddElementToTree(data);
+    return data;
+}
+
+CZuData* CModelProject::ReplaceHSEAModelData(const std::function<CZuData*()>& importFlow)
+{
+    CHSEAModelData* old = GetHSEAModelData();
+    CZuData* data = importFlow ? importFlow() : nullptr;
+    if (data == nullptr)
+        return nullptr;
+    AddElementToTree(data);
+    if (old != nullptr && old != data)
+        RemoveAndDelete(old);
+    return data;
+}
+
 int CModelProject::CreateGlobalClfs(const QString& target, CZuSubsystemTable* sources)
 {
     CHSEAModelData* hybrid = GetHSEAModelData();

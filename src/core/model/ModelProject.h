@@ -130,6 +130,13 @@ public:
     // cancelled. Without one installed, an open-file prompt asks for it.
     using ModelInfoPrompt = std::function<QString(CModelProject&)>;
     static void SetModelInfoPrompt(ModelInfoPrompt prompt);
+    // Replace the analytical, respectively hybrid, model by the one an
+    // import flow makes (the model importer of the application): the model
+    // that existed before the flow is withdrawn from the project window and
+    // deleted, the new one is made a child of the project and announced.
+    // Null, with the old model kept, when the flow makes nothing.
+    CMElement* ReplaceASEAModelData(const std::function<CMElement*()>& importFlow);
+    CZuData* ReplaceHSEAModelData(const std::function<CZuData*()>& importFlow);
     // Sets the couplings between the target and the sources to 1e-20 in the
     // hybrid model; 0 without one.
     int CreateGlobalClfs(const QString& target, CZuSubsystemTable* sources);

@@ -107,6 +107,23 @@ TEST_F(ModelProjectDataTest, HybridModelWithCommonHeaderKeepsItsTitle)
     EXPECT_DOUBLE_EQ(data->ExtractModalDensity(QStringLiteral("Floor-R-F"), 0), 2.0);
 }
 
+TEST_F(ModelProjectDataTest, ReplacedHybridModelRemovesTheOldOne)
+{
+    CHSEAModelData hybrid(analytical, nullptr, 1, 1, FALSE, FALSE);
+    const QString path = Write("hybrid.txt", "#Hybrid SEA Model\n" + TextOf(hybrid));
+    auto import = [&] { return project->ImportModelData(path, FALSE); };
+    CZuData* first = project->ReplaceHSEAModelData(import);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CountKind(48), 1);
+    CZuData* second = project->ReplaceHSEAModelData(import);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(CountKind(48), 1);
+    EXPECT_EQ(project->GetHSEAModelData(), second);
+    // Nothing imported: the model stays.
+    EXPECT_EQ(project->ReplaceHSEAModelData([] { return static_cast<CZuData*>(nullptr); }), nullptr);
+    EXPECT_EQ(project->GetHSEAModelData(), second);
+}
+
 TEST_F(ModelProjectDataTest, GeneralDataKindsAreMadeByTypeName)
 {
     struct Case {

@@ -181,6 +181,40 @@ TEST_F(ModelProjectTest, NewAnalyticalModelTakesThePromptedFile)
     EXPECT_EQ(project.GetChildCount(), 1);
 }
 
+TEST_F(ModelProjectTest, ReplacedAnalyticalModelTakesThePlaceOfTheOldOne)
+{
+    auto project = LoadedProject();
+    // Nothing made: the old model stays.
+    CASEAModelData* old = project->GetASEAModelData(FALSE);
+    EXPECT_EQ(project->ReplaceASEAModelData([] { return static_cast<CMElement*>(nullptr); }), nullptr);
+    EXPECT_EQ(project->GetASEAModelData(FALSE), old);
+
+    // A model of other subsystems: the table and connections follow it.
+    const QString other = QDir(m_env.tempPath()).filePath(QStringLiteral("other"));
+    QDir().mkpath(other);
+    const QString otherModel = WriteSmallModel(other, false);
+    CMElement* made = nullptr;
+    CMElement* result = project->ReplaceASEAModelData([&] {
+        made = project->CreateASEAModelData(otherModel);
+        return made;
+    });
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result, made);
+    EXPECT_EQ(project->GetChildCount(), 1);
+    EXPECT_EQ(project->GetChild(0), made);
+    EXPECT_EQ(project->GetSubsystemTable()->Names(), (QStringList{"Dash Panel", "Floor-L", "Floor-R"}));
+    EXPECT_NE(project->IsConnected(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L")), 0);
+
+    // A model that the flow made outside the project becomes its child.
+    auto loose = std::make_unique<CASEAModelData>(nullptr);
+    ASSERT_TRUE(loose->LoadModelFile(m_modelPath));
+    CASEAModelData* looseModel = loose.get();
+    EXPECT_EQ(project->ReplaceASEAModelData([&] { return static_cast<CMElement*>(loose.release()); }), looseModel);
+    EXPECT_EQ(project->GetChildCount(), 1);
+    EXPECT_EQ(looseModel->GetOwner(), project.get());
+    EXPECT_EQ(project->GetSubsystemTable()->GetCount(), 4);
+}
+
 // ---------------------------------------------------------------------------
 // Binary model data files
 
