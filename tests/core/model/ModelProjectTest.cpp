@@ -416,3 +416,29 @@ TEST(ModelProjectArchive, OlderVersionsReadTheirOwnForm)
                  CArchiveException);
     CZuData::SetCreationCount(before);
 }
+
+// ---------------------------------------------------------------------------
+// The example model
+
+TEST(ModelProjectExample, SidesOfTheExampleModelKeepTheirTypesAndMirrorTheirPairs)
+{
+    testing_support::TestEnvironment env;
+    CModelProject project(QStringLiteral("Model"));
+    ASSERT_NE(project.CreateASEAModelData(QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml")), nullptr);
+    EXPECT_EQ(project.GetSubsystemTable()->Names(),
+              (QStringList{"Dash Panel", "Side Frame -L", "Side Frame -R", "Cabin"}));
+    QString right = QStringLiteral("Side Frame -R");
+    EXPECT_EQ(project.GetSubsystemType(right, TRUE), 2);
+    EXPECT_EQ(right, QStringLiteral("Side Frame -R-F"));
+    EXPECT_TRUE(project.IsAcoustic(QStringLiteral("Cabin")));
+    EXPECT_NE(project.IsConnected(QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -L")), 0);
+    EXPECT_EQ(project.IsConnected(QStringLiteral("Side Frame -L"), QStringLiteral("Side Frame -R")), 0);
+
+    // A target energy ratio of the left side answers for the right side.
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("ers.txt"));
+    WriteText(path, "#Target ERs\nSide Frame -L-F\tDash Panel-F\t1\t2\t3\n\n");
+    ASSERT_TRUE(project.ImportTargetERs(path));
+    const CZuFunc* left = project.GetModelTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -L"));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(project.GetModelTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -R")), left);
+}
