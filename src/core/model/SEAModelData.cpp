@@ -66,6 +66,13 @@ bool DensityCovers(const CZuVecFunc& nd, int column, UINT band)
     return column >= 0 && column < nd.GetSubsystemCount() && band < static_cast<UINT>(nd.GetDataCount());
 }
 
+// A loss factor per mode: the no-value result where the modal density is 0
+// (a subsystem without modes has no loss factor to give).
+double PerMode(double entry, double density)
+{
+    return density != 0.0 ? entry / density : kZuNoValue;
+}
+
 } // namespace
 
 double CSEAModelData::ExtractClf(QString from, QString to, UINT band)
@@ -81,7 +88,7 @@ double CSEAModelData::ExtractClf(QString from, QString to, UINT band)
     if (r < 0 || !DensityCovers(*nd, c, band))
         return kZuNoValue;
     const int b = static_cast<int>(band);
-    return -eta->DataValue(b, r, c) / nd->DataValue(b, c);
+    return PerMode(-eta->DataValue(b, r, c), nd->DataValue(b, c));
 }
 
 int CSEAModelData::ExtractClf(QString from, QString to, double* values, UINT count)
@@ -98,7 +105,7 @@ int CSEAModelData::ExtractClf(QString from, QString to, double* values, UINT cou
         return 0;
     for (UINT b = 0; b < count; ++b) {
         const int i = static_cast<int>(b);
-        values[b] = -eta->DataValue(i, r, c) / nd->DataValue(i, c);
+        values[b] = PerMode(-eta->DataValue(i, r, c), nd->DataValue(i, c));
     }
     return 1;
 }
@@ -145,7 +152,7 @@ double CSEAModelData::ExtractTotalDlf(QString name, UINT band)
     if (r < 0 || !DensityCovers(*nd, c, band))
         return kZuNoValue;
     const int b = static_cast<int>(band);
-    return eta->DataValue(b, r, c) / nd->DataValue(b, c);
+    return PerMode(eta->DataValue(b, r, c), nd->DataValue(b, c));
 }
 
 int CSEAModelData::ExtractTotalDlf(QString name, double* values, UINT count)
@@ -162,7 +169,7 @@ int CSEAModelData::ExtractTotalDlf(QString name, double* values, UINT count)
         return 0;
     for (UINT b = 0; b < count; ++b) {
         const int i = static_cast<int>(b);
-        values[b] = eta->DataValue(i, r, c) / nd->DataValue(i, c);
+        values[b] = PerMode(eta->DataValue(i, r, c), nd->DataValue(i, c));
     }
     return 1;
 }
@@ -189,7 +196,7 @@ double CSEAModelData::ExtractIntrinsicDlf(QString name, UINT band)
     if (c < 0 || !DensityCovers(*nd, c, band))
         return kZuNoValue;
     const int b = static_cast<int>(band);
-    return ColumnSum(*eta, b, c) / nd->DataValue(b, c);
+    return PerMode(ColumnSum(*eta, b, c), nd->DataValue(b, c));
 }
 
 int CSEAModelData::ExtractIntrinsicDlf(QString name, double* values, UINT count)
@@ -203,7 +210,7 @@ int CSEAModelData::ExtractIntrinsicDlf(QString name, double* values, UINT count)
         return 0;
     for (UINT b = 0; b < count; ++b) {
         const int i = static_cast<int>(b);
-        values[b] = ColumnSum(*eta, i, c) / nd->DataValue(i, c);
+        values[b] = PerMode(ColumnSum(*eta, i, c), nd->DataValue(i, c));
     }
     return 1;
 }

@@ -8,7 +8,8 @@
 //   total DLF of i         eta_tot,i   =  E[row i][column i] / n_i
 //   intrinsic DLF of i     eta_int,i   =  (sum over rows r of E[r][column i]) / n_i
 // A coupling of 1e-20 is switched off but stays non-zero. A value that cannot
-// be given is kZuNoValue.
+// be given is kZuNoValue; so is every loss factor of a subsystem whose modal
+// density is 0 at that band (a cavity the model file gives no values for).
 //
 // The model also keeps a folder of 1 W energy responses, one per source
 // subsystem, which the energy-response solver fills and reuses.

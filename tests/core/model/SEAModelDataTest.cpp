@@ -109,6 +109,22 @@ TEST_F(SeaModel, OutOfRangeBandsAndUnknownNames)
     EXPECT_EQ(env.ui().Calls().size(), 1u); // silently
 }
 
+TEST_F(SeaModel, ZeroModalDensityGivesNoValueInsteadOfDividingByZero)
+{
+    CZuVecFunc* nd = model->GetModalDensity(1);
+    nd->DataValue(1, 2) = 0.0; // C- has no modes at band 1
+    EXPECT_EQ(model->ExtractClf(QStringLiteral("C-"), QStringLiteral("A-F"), 1u), kZuNoValue);
+    EXPECT_EQ(model->ExtractTotalDlf(QStringLiteral("C-"), 1u), kZuNoValue);
+    EXPECT_EQ(model->ExtractIntrinsicDlf(QStringLiteral("C-"), 1u), kZuNoValue);
+    double v[3] = {};
+    ASSERT_EQ(model->ExtractClf(QStringLiteral("C-"), QStringLiteral("B-F"), v, 3), 1);
+    EXPECT_NEAR(v[0], bands[0].clf[2][1], 1e-15);
+    EXPECT_EQ(v[1], kZuNoValue);
+    EXPECT_NEAR(v[2], bands[2].clf[2][1], 1e-15);
+    // The other direction divides by the density of A.
+    EXPECT_NEAR(model->ExtractClf(QStringLiteral("A-F"), QStringLiteral("C-"), 1u), bands[1].clf[0][2], 1e-15);
+}
+
 TEST_F(SeaModel, ElementFormsAreChildrenRefreshedOnEveryCall)
 {
     EXPECT_EQ(model->ExtractClf(QStringLiteral("A-F"), QStringLiteral("A-F")), nullptr);
