@@ -46,6 +46,19 @@ QIcon ToolbarImage(const QString& name, QStyle* style)
     return TreeImages::KindIcon(-1);
 }
 
+// Only RPM results take a name from the tree.
+bool CanRenameResult(const CMElement* element, const QString& name)
+{
+    static const CRuntimeClass* resultClass = CRuntimeClass::FromName("CZuRpmResultData");
+    if (!element || name.isEmpty() || !resultClass || !element->IsKindOf(resultClass))
+        return false;
+    if (const CMElement* owner = element->GetOwner())
+        for (int i = 0; i < owner->GetChildCount(); ++i)
+            if (owner->GetChild(i) != element && owner->GetChild(i)->GetName() == name)
+                return false;
+    return true;
+}
+
 bool IsProjectFile(const QUrl& url)
 {
     return url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("vrn"), Qt::CaseInsensitive) == 0;
@@ -337,6 +350,14 @@ void CMainFrame::StepProgress()
     m_progressBar->setValue(std::min(m_progressBar->maximum(), m_progressBar->value() + m_progressStep));
 }
 
+qint64 CMainFrame::GetProcessId() const { return QCoreApplication::applicationPid(); }
+
+BOOL CMainFrame::NotifyAutomationClient(WPARAM wParam)
+{
+    auto& services = CVARNOApp::GetServices();
+    return services.notifyAutomationClient && services.notifyAutomationClient(wParam) ? TRUE : FALSE;
+}
+
 bool CMainFrame::ProgressVisible() const { return !m_progressBar->isHidden(); }
 int CMainFrame::ProgressLower() const { return m_progressBar->minimum(); }
 int CMainFrame::ProgressUpper() const { return m_progressBar->maximum(); }
@@ -414,11 +435,16 @@ void CMainFrame::InstallMessages()
             doc->SetModifiedFlag(w ? TRUE : FALSE);
         return LRESULT(0);
     });
-    // The rename of a result by a label edit: nothing here is renamed until
-    // the analysis results exist, so the outcome is FALSE.
-    m_handle->OnMessage(Msg::RenameResult, [](WPARAM, LPARAM l) {
-        if (auto* result = reinterpret_cast<BOOL*>(l))
-            *result = FALSE;
+    // A label edit renames an RPM result when the new name is not empty and
+    // no sibling has it.
+    m_handle->OnMessage(Msg::RenameResult, [](WPARAM w, LPARAM l) {
+        auto* edit = reinterpret_cast<TreeLabelEdit*>(w);
+        auto* result = reinterpret_cast<BOOL*>(l);
+        const BOOL renamed = edit && CanRenameResult(edit->element, edit->text) ? TRUE : FALSE;
+        if (renamed)
+            edit->element->SetName(edit->text);
+        if (result)
+            *result = renamed;
         return LRESULT(0);
     });
     for (UINT m : {Msg::ResultMenuDown, Msg::ResultMenuUp, Msg::ResultMenuDoubleClick})
@@ -437,11 +463,9 @@ void CMainFrame::InstallMessages()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    auto& services = CVARNOApp::GetServices();
     // An instance started by an automation client only hides: the client
     // learns that the user closed the window.
-    if (!m_app->HasAutomationObject() && services.notifyAutomationClient &&
-        services.notifyAutomationClient(16)) {
+    if (!m_app->HasAutomationObject() && NotifyAutomationClient(16)) {
         hide();
         event->ignore();
         return;

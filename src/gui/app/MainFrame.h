@@ -78,6 +78,12 @@ public:
     // Whether the hidden dump entries were added (flag file beside the program).
     bool HasDumpMenu() const { return m_dumpMenu != nullptr; }
 
+    // The id of the program's process.
+    qint64 GetProcessId() const;
+    // Tells the automation client that started the program (WM_USER with
+    // wParam and the process id); FALSE without a client window.
+    BOOL NotifyAutomationClient(WPARAM wParam);
+
     // Set once the frame closes for good.
     BOOL IsClosing() const { return m_bClosing; }
 

@@ -6,7 +6,9 @@
 #include "core/project/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "gui/app/AppIds.h"
+#include "gui/app/DemoProject.h"
 #include "gui/app/MainFrame.h"
+#include "gui/model/ModelDialogs.h"
 #include "gui/model/ModelImporter.h"
 #include "gui/project/DialogRunner.h"
 #include "gui/project/DlgNewProject.h"
@@ -20,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 namespace {
 constexpr const char* kMarloMinimum = "1.1.1 build(0040)";
@@ -51,6 +54,7 @@ CVARNOApp::~CVARNOApp()
     if (CProjectDocTemplate* t = ProjectTemplate())
         t->CloseDocument();
     CVARNODoc::SetNewProjectHandler(nullptr);
+    CModelProject::SetModelInfoPrompt(nullptr);
     if (m_pMainWnd) {
         SetProgressSink(nullptr);
         delete m_pMainWnd;
@@ -79,6 +83,11 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     }
     SetProjectWindow(frame->ProjectWindow());
     SetProgressSink(frame);
+    // The model file of a new analytical model is chosen in the model information dialog.
+    CModelProject::SetModelInfoPrompt([this](CModelProject&) {
+        CModelInformationDlg dlg(TRUE, m_pMainWnd);
+        return RunDialog(dlg) == QDialog::Accepted ? dlg.ModelFilePath() : QString();
+    });
     // Questions and file prompts are real dialogs once a main window
     // exists; a sink installed before (tests) stays.
     if (&Ui() == &DefaultUiSink()) {
@@ -87,9 +96,12 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     }
 
     QString file;
+    bool demo = false;
     for (const QString& a : arguments) {
         const QString flag = a.toLower();
-        if (flag == QLatin1String("/embedding") || flag == QLatin1String("-embedding") ||
+        if (flag == QLatin1String("/demo") || flag == QLatin1String("-demo"))
+            demo = true;
+        else if (flag == QLatin1String("/embedding") || flag == QLatin1String("-embedding") ||
             flag == QLatin1String("/automation") || flag == QLatin1String("-automation"))
             m_automationStart = true;
         else if (!a.startsWith(QLatin1Char('/')) && !a.startsWith(QLatin1Char('-')) && file.isEmpty())
@@ -108,6 +120,13 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     // Start-up never makes an empty project; a file on the command line opens.
     if (!file.isEmpty() && !OpenDocumentFile(file))
         return FALSE;
+    // On request the demo project opens (made from the example model on first use).
+    if (file.isEmpty() && demo) {
+        const QString demoPath = MakeDemoProject(m_demoFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : m_demoFolder,
+                                                 ExampleModelFile());
+        if (!demoPath.isEmpty())
+            OpenDocumentFile(demoPath);
+    }
     frame->show();
     CheckMARLOVersion();
     if (services.autoUpdateCheck)

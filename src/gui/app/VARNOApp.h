@@ -48,7 +48,9 @@ public:
     CVARNOApp();
     ~CVARNOApp() override;
 
-    // Start-up with the program's arguments (without the program name).
+    // Start-up with the program's arguments (without the program name):
+    // a project file to open, "/Embedding" or "/Automation" for a start by
+    // an automation client, "/Demo" to open the demo project.
     BOOL InitInstance(const QStringList& arguments);
     BOOL InitInstance() override { return InitInstance(QStringList()); }
     int ExitInstance() override;
@@ -84,6 +86,9 @@ public:
 
     // Where new projects are proposed (the dialog's starting folder).
     void SetDefaultProjectFolder(const QString& folder) { m_defaultFolder = folder; }
+    // Where "/Demo" makes and finds the demo project (default: the
+    // application's data folder).
+    void SetDemoFolder(const QString& folder) { m_demoFolder = folder; }
 
 private:
     void InstallDocumentCommands();
@@ -94,6 +99,7 @@ private:
     bool m_hasAutomationObject = false;
     bool m_runningObjectRegistered = false;
     QString m_defaultFolder;
+    QString m_demoFolder;
 };
 
 CVARNOApp* GetVARNOApp();

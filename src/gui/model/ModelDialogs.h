@@ -99,6 +99,7 @@ public:
     bool HybridExported() const { return m_hybridExported; }
     bool HybridChosen() const;
     QListWidget* ModelList() const { return m_list; }
+    QString WorkFolder() const { return m_workFolder; }
 
     int exec() override;
     // Connects and runs the dialog through the dialog runner.

@@ -1,5 +1,7 @@
 #include "gui/model/ModelImporter.h"
 
+#include "core/model/ASEAModelData.h"
+#include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/model/ModelDialogs.h"
@@ -42,11 +44,7 @@ int CModelImporter::ImportModel()
 {
     m_modelFilePath.clear();
     m_textFilePath.clear();
-    CDlgNewModel dlg;
-    dlg.SetChoice(-1);
-    if (RunDialog(dlg) != QDialog::Accepted)
-        return 0;
-    switch (dlg.Choice()) {
+    switch (AskSource()) {
     case 0: return ImportModelFromPeltra();
     case 1: return ImportModelFromFiles();
     default: return 0;
@@ -87,14 +85,88 @@ int CModelImporter::ImportModelFromPeltra()
         AfxMessageBox(PeltraComError(), MB_OK);
         return 0;
     }
-    // Making the project from PELTRA's files needs the root project's import
-    // of model files, which the model library gives.
-    return 0;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_pResult = m_pRoot->CreateModelProjectFromFiles(m_modelFilePath, m_textFilePath);
+    QGuiApplication::restoreOverrideCursor();
+    DeleteTempFiles();
+    return m_pResult ? 1 : 0;
 }
 
 int CModelImporter::ImportModelFromFiles()
 {
     m_modelFilePath.clear();
     m_textFilePath.clear();
-    return 0;
+    if (!m_pRoot)
+        return 0;
+    m_pResult = m_pRoot->CreateModelProject();
+    return m_pResult ? 1 : 0;
+}
+
+int CModelImporter::AskSource() const
+{
+    CDlgNewModel dlg;
+    dlg.SetChoice(-1);
+    if (RunDialog(dlg) != QDialog::Accepted)
+        return -1;
+    return dlg.Choice();
+}
+
+CMElement* CModelImporter::ImportASEAModel()
+{
+    m_modelFilePath.clear();
+    m_textFilePath.clear();
+    CModelProject* model = m_pRoot ? m_pRoot->GetModelProject() : nullptr;
+    m_pResult = model;
+    if (!model)
+        return nullptr;
+    switch (AskSource()) {
+    case 0: {
+        const QString project = AskPeltraProjectFile();
+        if (project.isEmpty() || WorkFolder().isEmpty())
+            return nullptr;
+        CDlgImportHSEAModel dlg(WorkFolder());
+        dlg.SetProjectFilePath(project);
+        if (!dlg.ConnectAndExportASEAModel())
+            return nullptr;
+        m_modelFilePath = dlg.GetModelFilePath();
+        CMElement* data = model->CreateASEAModelData(m_modelFilePath);
+        DeleteTempFiles();
+        return data;
+    }
+    case 1: return model->NewASEAModelData();
+    default: return nullptr;
+    }
+}
+
+CZuData* CModelImporter::ImportHSEAModel()
+{
+    m_modelFilePath.clear();
+    m_textFilePath.clear();
+    CModelProject* model = m_pRoot ? m_pRoot->GetModelProject() : nullptr;
+    m_pResult = model;
+    if (!model)
+        return nullptr;
+    switch (AskSource()) {
+    case 0: {
+        const QString project = AskPeltraProjectFile();
+        if (project.isEmpty() || WorkFolder().isEmpty())
+            return nullptr;
+        CDlgImportHSEAModel dlg(WorkFolder());
+        dlg.SetProjectFilePath(project);
+        if (dlg.Run() != QDialog::Accepted)
+            return nullptr;
+        m_modelFilePath = dlg.GetModelFilePath();
+        m_textFilePath = dlg.GetTextFilePath();
+        if (!dlg.HybridExported()) {
+            AfxMessageBox(PeltraComError(), MB_OK);
+            DeleteTempFiles();
+            return nullptr;
+        }
+        CZuData* data = m_pRoot->ImportModelData(model, m_textFilePath);
+        DeleteTempFiles();
+        return data;
+    }
+    case 1: return m_pRoot->PromptImportModelData(model);
+    default: return nullptr;
+    }
 }

@@ -23,6 +23,12 @@ public:
     // The model project made or filled.
     CMElement* GetResult() const { return m_pResult; }
 
+    // New analytical model data for the open project's model project; null
+    // when cancelled or failed.
+    CMElement* ImportASEAModel();
+    // New hybrid model data for the open project's model project.
+    CZuData* ImportHSEAModel();
+
     int ImportModelFromPeltra();
     int ImportModelFromFiles();
 
@@ -36,6 +42,9 @@ public:
 private:
     // The PELTRA project file, asked for in an open dialog; empty when cancelled.
     QString AskPeltraProjectFile() const;
+    // The source chosen in the new-model dialog: 0 PELTRA, 1 model files,
+    // -1 none or cancelled.
+    int AskSource() const;
 
     CVARNODoc* m_pDoc;
     CVARNOProject* m_pRoot;

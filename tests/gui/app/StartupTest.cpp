@@ -307,3 +307,30 @@ TEST(Frame, DumpEntriesAppearOnlyWithTheFlagFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Frame, LabelEditRenamesNothingButResults)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CMElement owner(QStringLiteral("Project"), nullptr, 0);
+    auto* element = new CMElement(QStringLiteral("Energy"), nullptr, 5);
+    owner.AddChild(element);
+    for (const QString& name : {QStringLiteral("New"), QString()}) {
+        TreeLabelEdit edit{element, name};
+        BOOL result = TRUE;
+        EXPECT_EQ(SendMessage(app.GetMainWndHandle(), 0x2416, reinterpret_cast<WPARAM>(&edit), reinterpret_cast<LPARAM>(&result)), 0);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(element->GetName(), QStringLiteral("Energy"));
+    }
+    // A null outcome pointer is allowed.
+    TreeLabelEdit edit{element, QStringLiteral("New")};
+    EXPECT_EQ(SendMessage(app.GetMainWndHandle(), 0x2416, reinterpret_cast<WPARAM>(&edit), 0), 0);
+    EXPECT_EQ(app.GetMainFrame()->GetProcessId(), QCoreApplication::applicationPid());
+    EXPECT_FALSE(app.GetMainFrame()->NotifyAutomationClient(16)) << "no client window";
+}
+
+} // namespace

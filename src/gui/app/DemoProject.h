@@ -1,0 +1,11 @@
+#pragma once
+// The demo project: a project made from the example model, kept in a
+// folder of its own so that it opens again on later starts.
+#include <QString>
+
+// The example model file the program was built with (may be missing).
+QString ExampleModelFile();
+// Makes "<folder>/Demo/Demo.vrn" from the model file unless it exists:
+// the analytical model from the model file, and a hybrid model built from
+// it as the project's model data. Gives the project file, empty on failure.
+QString MakeDemoProject(const QString& folder, const QString& modelFile);

@@ -1,0 +1,206 @@
+// The model importer: the PELTRA route with a stand-in for the absent
+// program, its temporary files, and the model-file route of a new project.
+#include "AppTestSupport.h"
+
+#include "core/project/VARNODoc.h"
+#include "gui/model/ModelDialogs.h"
+#include "gui/model/ModelImporter.h"
+#include "gui/project/DialogRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+
+namespace {
+
+// Stands in for PELTRA: writes junk files where it is told to.
+class FakePeltra : public IPeltraProject {
+public:
+    struct Log {
+        int fileType = 0;
+        bool hybridWorks = true;
+        QStringList written;
+    };
+    explicit FakePeltra(Log& log) : m_log(log) {}
+    QStringList HybridModelNames() override { return {QStringLiteral("Hybrid A"), QStringLiteral("Hybrid B")}; }
+    int ModelFileType() override { return m_log.fileType; }
+    bool ExportAnalyticalModel(const QString& dataPath) override
+    {
+        const QFileInfo info(dataPath);
+        const QString model = info.dir().filePath(info.completeBaseName() + (m_log.fileType == 1 ? ".xml" : ".ntf"));
+        return Write(dataPath) && Write(model);
+    }
+    bool ExportHybridModel(int, const QString& textPath) override { return m_log.hybridWorks && Write(textPath); }
+
+private:
+    bool Write(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write("junk");
+        m_log.written << path;
+        return true;
+    }
+    Log& m_log;
+};
+
+class ScopedRunner {
+public:
+    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
+    ~ScopedRunner() { SetDialogRunner(std::move(m_before)); }
+
+private:
+    DialogRunner m_before;
+};
+
+class ScopedConnector {
+public:
+    explicit ScopedConnector(FakePeltra::Log* log)
+    {
+        CDlgImportHSEAModel::SetConnector([log](const QString&) -> std::unique_ptr<IPeltraProject> {
+            if (!log)
+                return nullptr;
+            return std::make_unique<FakePeltra>(*log);
+        });
+    }
+    ~ScopedConnector() { CDlgImportHSEAModel::SetConnector(nullptr); }
+};
+
+// Answers the source dialog with a choice and the PELTRA dialog with OK
+// (choosing a hybrid model when hybrid >= 0); records the work folder.
+DialogRunner Answer(int source, int hybrid, QString* workFolder)
+{
+    return [=](QDialog& d) {
+        if (auto* m = dynamic_cast<CDlgNewModel*>(&d)) {
+            m->SetChoice(source);
+            return int(QDialog::Accepted);
+        }
+        if (auto* p = dynamic_cast<CDlgImportHSEAModel*>(&d)) {
+            if (workFolder)
+                *workFolder = p->WorkFolder();
+            if (hybrid >= 0)
+                p->ModelList()->setCurrentRow(hybrid);
+            p->accept();
+            // A refused OK leaves the dialog open: the user then cancels.
+            return p->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        return int(QDialog::Rejected);
+    };
+}
+
+TEST(ModelImport, NoSourceChosenImportsNothing)
+{
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    for (int choice : {-1, 2}) {
+        ScopedRunner runner(Answer(choice, -1, nullptr));
+        CModelImporter importer(&doc);
+        EXPECT_EQ(importer.ImportModel(), 0) << choice;
+        EXPECT_EQ(importer.GetResult(), nullptr);
+    }
+    ScopedRunner cancel([](QDialog&) { return int(QDialog::Rejected); });
+    CModelImporter importer(&doc);
+    EXPECT_EQ(importer.ImportModel(), 0);
+    EXPECT_TRUE(env.ui().Messages().empty());
+}
+
+TEST(ModelImport, AbsentPeltraEndsInTheComError)
+{
+    testing_support::TestEnvironment env;
+    ScopedConnector none(nullptr);
+    CVARNODoc doc;
+    QString work;
+    ScopedRunner runner(Answer(0, -1, &work));
+    env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
+    {
+        CModelImporter importer(&doc);
+        EXPECT_EQ(importer.ImportModel(), 0);
+        EXPECT_FALSE(work.isEmpty());
+        EXPECT_TRUE(QDir(work).exists());
+    }
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("PELTRA COM Error!")});
+    EXPECT_FALSE(QDir(work).exists()) << "the private folder goes with the importer";
+}
+
+TEST(ModelImport, CancelledPeltraFileDialogEndsQuietly)
+{
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    ScopedRunner runner(Answer(0, -1, nullptr));
+    CModelImporter importer(&doc);
+    EXPECT_EQ(importer.ImportModel(), 0);
+    EXPECT_TRUE(env.ui().Messages().empty());
+}
+
+struct FileTypeCase {
+    int type;
+    const char* suffix;  // empty: the export fails
+};
+
+class PeltraFileType : public ::testing::TestWithParam<FileTypeCase> {};
+
+TEST_P(PeltraFileType, NamesTheModelFileAfterTheType)
+{
+    testing_support::TestEnvironment env;
+    FakePeltra::Log log;
+    log.fileType = GetParam().type;
+    ScopedConnector connector(&log);
+    QTemporaryDir work;
+    CDlgImportHSEAModel dlg(work.path());
+    dlg.SetProjectFilePath(QStringLiteral("/nowhere/engine.ppj"));
+    ASSERT_TRUE(dlg.Connect());
+    EXPECT_EQ(dlg.ModelList()->count(), 2);
+    const QString suffix = QString::fromLatin1(GetParam().suffix);
+    EXPECT_EQ(dlg.ExportModels(), !suffix.isEmpty());
+    if (!suffix.isEmpty()) {
+        EXPECT_TRUE(dlg.GetModelFilePath().endsWith(suffix));
+        EXPECT_TRUE(dlg.GetModelFilePath().startsWith(work.path() + QLatin1Char('/')));
+        EXPECT_TRUE(dlg.GetTextFilePath().isEmpty()) << "no hybrid model was chosen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PeltraFileType,
+                         ::testing::Values(FileTypeCase{1, ".xml"}, FileTypeCase{0, ".ntf"}, FileTypeCase{2, ".ntf"},
+                                           FileTypeCase{-1, ""}));
+
+TEST(ModelImport, FailedImportRemovesEveryExportedFile)
+{
+    testing_support::TestEnvironment env;
+    FakePeltra::Log log;
+    ScopedConnector connector(&log);
+    CVARNODoc doc;
+    QString work;
+    ScopedRunner runner(Answer(0, 1, &work));
+    env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
+    {
+        CModelImporter importer(&doc);
+        // The junk files make no model project.
+        EXPECT_EQ(importer.ImportModel(), 0);
+        EXPECT_EQ(log.written.size(), 3) << "model file, its companion and the text file";
+    }
+    for (const QString& f : log.written)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_FALSE(QDir(work).exists());
+    EXPECT_EQ(doc.GetProject()->GetProjectCount(), 0);
+}
+
+TEST(ModelImport, FailedHybridExportIsReported)
+{
+    testing_support::TestEnvironment env;
+    FakePeltra::Log log;
+    log.hybridWorks = false;
+    ScopedConnector connector(&log);
+    CVARNODoc doc;
+    ScopedRunner runner(Answer(0, 0, nullptr));
+    env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
+    CModelImporter importer(&doc);
+    EXPECT_EQ(importer.ImportModel(), 0);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("PELTRA COM Error!")});
+}
+
+} // namespace

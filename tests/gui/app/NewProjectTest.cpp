@@ -1,0 +1,153 @@
+// A new project from the example model through the window's commands, and
+// the demo project.
+#include "AppTestSupport.h"
+
+#include "core/model/ModelProject.h"
+#include "core/project/VARNODoc.h"
+#include "gui/app/DemoProject.h"
+#include "gui/app/MainFrame.h"
+#include "gui/model/ModelDialogs.h"
+#include "gui/project/DialogRunner.h"
+#include "gui/project/DlgNewProject.h"
+#include "gui/project/DockTreeWnd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+
+namespace {
+
+// A model of three plates, one of them a left / right pair, over three
+// third-octave bands, with its companion data file.
+const char* const kModelText =
+    R"(<VarnoModel version="1"><Bands type="0" start="100" end="160"/><Subsystems>)"
+    R"(<Shell name="Door -L" type="FP"/><Shell name="Door -R" type="FP"/><Shell name="Roof" type="FP"/>)"
+    R"(</Subsystems></VarnoModel>)";
+const char* const kCompanion = "#@Three plates\n"
+                               "<Shell>\tRoof\t-\t2.5\t-\t6.5\t20\n"
+                               "<Modal Density>\tDoor -L-F\t-\t0.1\t0.2\t0.4\n"
+                               "<Modal Density>\tDoor -R-F\t-\t0.1\t0.2\t0.4\n"
+                               "<Modal Density>\tRoof-F\t-\t0.5\t1\t2\n"
+                               "<Intrinsic DLF>\tRoof-F\t-\t0.01\t0.01\t0.02\n"
+                               "<CLF>\tRoof-F\tDoor -L-F\t0.004\t0.002\t0.001\n"
+                               "<CLF>\tRoof-F\tDoor -R-F\t0.004\t0.002\t0.001\n";
+
+QString WriteModel(const QString& folder)
+{
+    QDir().mkpath(folder);
+    auto write = [](const QString& path, const char* text) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(folder + QStringLiteral("/plates.xml"), kModelText);
+    write(folder + QStringLiteral("/plates.dat"), kCompanion);
+    return folder + QStringLiteral("/plates.xml");
+}
+
+class ScopedRunner {
+public:
+    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
+    ~ScopedRunner() { SetDialogRunner(std::move(m_before)); }
+
+private:
+    DialogRunner m_before;
+};
+
+class NewProject : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kModel = WriteModel(env.tempPath() + QStringLiteral("/model"));
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        // The model data of the example, as the demo makes it.
+        const QString demo = MakeDemoProject(env.tempPath() + QStringLiteral("/demo"), kModel);
+        ASSERT_FALSE(demo.isEmpty());
+        dataFile = QFileInfo(demo).dir().filePath(QStringLiteral("Demo_model.txt"));
+        env.ui().Clear();
+    }
+
+    // Fills the new-project dialog, picks the model-file route and the example model.
+    DialogRunner Answers(const QString& name)
+    {
+        return [this, name](QDialog& d) {
+            if (auto* p = dynamic_cast<CDlgNewProject*>(&d)) {
+                p->SetParentFolder(env.tempPath() + QStringLiteral("/"));
+                p->SetProjectName(name);
+                p->accept();
+                return p->result();
+            }
+            if (auto* m = dynamic_cast<CDlgNewModel*>(&d)) {
+                m->SetChoice(1);
+                return int(QDialog::Accepted);
+            }
+            if (auto* i = dynamic_cast<CModelInformationDlg*>(&d)) {
+                i->SetModelFilePath(kModel);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+    }
+
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    QString kModel;
+    QString dataFile;
+};
+
+TEST_F(NewProject, FromTheExampleModelMakesTheModelProjectTab)
+{
+    ScopedRunner runner(Answers(QStringLiteral("Engine")));
+    env.ui().QueueFiles({dataFile});
+    EXPECT_TRUE(app.ExecuteCommand(1206));
+
+    CVARNODoc* doc = app.GetProjectDocument();
+    ASSERT_NE(doc, nullptr);
+    const QString path = env.tempPath() + QStringLiteral("/Engine/Engine.vrn");
+    EXPECT_EQ(doc->GetPathName(), path);
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_NE(app.GetRootProject()->GetModelProject(), nullptr);
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    ASSERT_EQ(window->GetTabCount(), 1);
+    EXPECT_EQ(window->GetTabText(0), app.GetRootProject()->GetModelProject()->GetName());
+    EXPECT_TRUE(window->GetTreeAt(0)->IndexOf(app.GetRootProject()->GetModelProject()).isValid());
+    EXPECT_GT(window->GetTreeAt(0)->rowCount(window->GetTreeAt(0)->index(0, 0)), 0) << "the model data show below it";
+    EXPECT_EQ(app.RecentFiles().Entries().first(), path);
+
+    // Closed and opened again, it shows the same tab.
+    EXPECT_TRUE(app.ExecuteCommand(57602));
+    EXPECT_EQ(window->GetTabCount(), 0);
+    ASSERT_NE(app.OpenDocumentFile(path), nullptr);
+    ASSERT_EQ(window->GetTabCount(), 1);
+    ASSERT_NE(app.GetRootProject()->GetModelProject(), nullptr);
+}
+
+TEST_F(NewProject, CancelledModelFileMakesNothing)
+{
+    ScopedRunner runner(Answers(QStringLiteral("Engine")));
+    // No model data file is chosen.
+    EXPECT_TRUE(app.ExecuteCommand(1206));
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(GetOpenProjectDocument(), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(env.tempPath() + QStringLiteral("/Engine/Engine.vrn")));
+}
+
+TEST_F(NewProject, DemoSwitchOpensTheDemoProject)
+{
+    CVARNOApp::GetServices() = CVARNOApp::Services();
+    // A second application object is not made here: the demo of the
+    // fixture's folder is opened as the switch would open it.
+    const QString demo = MakeDemoProject(env.tempPath() + QStringLiteral("/demo"), kModel);
+    ASSERT_TRUE(QFileInfo::exists(demo)) << "made once, found again";
+    ASSERT_NE(app.OpenDocumentFile(demo), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 1);
+    EXPECT_TRUE(MakeDemoProject(env.tempPath() + QStringLiteral("/none"), env.tempPath() + QStringLiteral("/missing.xml")).isEmpty());
+}
+
+} // namespace
