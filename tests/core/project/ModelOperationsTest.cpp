@@ -348,6 +348,37 @@ TEST_F(ModelOperations, GlobalClfsSwitchOffTheCouplingsBetweenSources)
     EXPECT_NEAR(hybrid->ExtractClf(QStringLiteral("Dash Panel-F"), QStringLiteral("Floor-L-F"), 0), 1e-20, 1e-30);
 }
 
+TEST_F(ModelOperations, ReplacedSetsAreShownBeforeTheOldOnesAreWithdrawn)
+{
+    CVARNOProject root;
+    window.SetRoot(&root);
+    CModelProject* model = root.CreateModelProjectFromFiles(modelPath, DataFile());
+    ASSERT_NE(model, nullptr);
+    const QString oldExp = model->GetExpTargetERs()->GetName();
+    const QString oldModel = model->GetModelTargetERs()->GetName();
+    CMElementList oldClfs;
+    ASSERT_EQ(model->Find(109, oldClfs, TRUE), 1);
+    const QString oldClf = oldClfs[0]->GetName();
+
+    window.calls.clear();
+    ASSERT_TRUE(model->ImportTargetERs(DataFile()));
+    EXPECT_EQ(window.calls, (QStringList{"add 0 " + model->GetExpTargetERs()->GetName(),
+                                         "add 0 " + model->GetModelTargetERs()->GetName(), "remove 0 " + oldExp,
+                                         "remove 0 " + oldModel}));
+    window.calls.clear();
+    ASSERT_TRUE(model->ImportTransmissionCLFs(DataFile()));
+    CMElementList clfs;
+    ASSERT_EQ(model->Find(109, clfs, TRUE), 1);
+    EXPECT_EQ(window.calls, (QStringList{"remove 0 " + oldClf, "add 0 " + clfs[0]->GetName()}));
+
+    // An unreadable file touches nothing.
+    window.calls.clear();
+    EXPECT_FALSE(model->ImportTargetERs(Path("missing.txt")));
+    EXPECT_FALSE(model->ImportTransmissionCLFs(Path("missing.txt")));
+    EXPECT_TRUE(window.calls.isEmpty());
+    window.SetRoot(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Further model projects
 
