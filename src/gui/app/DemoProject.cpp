@@ -12,6 +12,9 @@
 
 QString ExampleModelFile()
 {
+    const QByteArray chosen = qgetenv("VARNO_DEMO_MODEL");
+    if (!chosen.isEmpty())
+        return QString::fromLocal8Bit(chosen);
 #ifdef VARNO_EXAMPLE_MODEL_DIR
     return QStringLiteral(VARNO_EXAMPLE_MODEL_DIR "/small_car.xml");
 #else

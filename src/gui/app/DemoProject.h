@@ -3,7 +3,8 @@
 // folder of its own so that it opens again on later starts.
 #include <QString>
 
-// The example model file the program was built with (may be missing).
+// The model file of the demo: VARNO_DEMO_MODEL when set, else the example
+// model the program was built with (may be missing).
 QString ExampleModelFile();
 // Makes "<folder>/Demo/Demo.vrn" from the model file unless it exists:
 // the analytical model from the model file, and a hybrid model built from

@@ -343,6 +343,7 @@ void CMainFrame::EndProgress()
 {
     m_progressText->hide();
     m_progressBar->hide();
+    statusBar()->showMessage(ResString(AppIds::ReadyText));
 }
 
 void CMainFrame::StepProgress()

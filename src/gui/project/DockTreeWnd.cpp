@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTabWidget>
@@ -16,6 +17,7 @@
 namespace {
 // Message ids the project window sends to the main window.
 constexpr UINT kOpenSelection = 1191;
+constexpr UINT kDeleteSelection = 57635;
 constexpr UINT kLabelEdited = 0x2416;
 constexpr UINT kRightDown = 0x2417;
 constexpr UINT kRightUp = 0x2418;
@@ -325,6 +327,22 @@ bool CDockTreeWnd::eventFilter(QObject* watched, QEvent* event)
         }
         if (me->button() == Qt::RightButton)
             SendMessage(m_main, kRightDoubleClick, 0, 0);
+        break;
+    }
+    case QEvent::KeyPress: {
+        // Return opens the selection and Delete deletes it, as the menu
+        // commands do (a label being edited has the keys in its editor).
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (!qobject_cast<QTreeView*>(watched))
+            break;
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
+            PostMessage(m_main, Msg::Command, kOpenSelection, 0);
+            return true;
+        }
+        if (ke->key() == Qt::Key_Delete) {
+            PostMessage(m_main, Msg::Command, kDeleteSelection, 0);
+            return true;
+        }
         break;
     }
     case QEvent::MouseButtonPress: {

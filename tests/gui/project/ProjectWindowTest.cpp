@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 #include <memory>
@@ -285,6 +286,24 @@ TEST_F(ProjectWindowTest, DeclinedDeleteLeavesTheDocumentUnmodified)
     window.DeleteSelection();
     EXPECT_EQ(model->GetChildCount(), 1);
     EXPECT_FALSE(doc.IsModified());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectWindowTest, ReturnAndDeleteKeysPostTheirCommands)
+{
+    AddTabFor(Project("Model"));
+    QTreeView* view = window.GetViewAt(0);
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Delete), int(Qt::Key_A)}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &e);
+    }
+    QCoreApplication::sendPostedEvents(&main);
+    ASSERT_EQ(main.entries.size(), 2u);
+    EXPECT_EQ(main.entries[0].wParam, 1191u);
+    EXPECT_EQ(main.entries[1].wParam, 57635u);
 }
 
 } // namespace
