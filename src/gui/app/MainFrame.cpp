@@ -494,10 +494,16 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
 
 void CMainFrame::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
+    if (OpenDroppedFiles(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+bool CMainFrame::OpenDroppedFiles(const QMimeData* data)
+{
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
     if (urls.isEmpty() || !IsProjectFile(urls.first()))
-        return;
-    event->acceptProposedAction();
+        return false;
     activateWindow();
     m_app->OpenDocumentFile(urls.first().toLocalFile());
+    return true;
 }

@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QTimer;
 class QToolBar;
@@ -83,6 +84,9 @@ public:
     // Tells the automation client that started the program (WM_USER with
     // wParam and the process id); FALSE without a client window.
     BOOL NotifyAutomationClient(WPARAM wParam);
+
+    // Opens the first of the dropped files when it is a project file.
+    bool OpenDroppedFiles(const QMimeData* data);
 
     // Set once the frame closes for good.
     BOOL IsClosing() const { return m_bClosing; }

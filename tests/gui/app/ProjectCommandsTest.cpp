@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace app_testing;
@@ -177,6 +179,36 @@ TEST_F(ProjectCommands, ClosingTheFrameAsksAndCancelKeepsItOpen)
     EXPECT_FALSE(app.GetMainFrame()->close());
     EXPECT_EQ(app.GetProjectDocument(), doc);
     EXPECT_FALSE(app.GetMainFrame()->IsClosing());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectCommands, SaveWritesTheOpenProjectAndClearsTheMark)
+{
+    CVARNODoc* doc = app.OpenDocumentFile(first);
+    ASSERT_NE(doc, nullptr);
+    QFile::remove(first);
+    doc->SetModifiedFlag(TRUE);
+    EXPECT_TRUE(app.ExecuteCommand(1122));
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(env.ui().Messages().empty());
+}
+
+TEST_F(ProjectCommands, DroppedProjectFileOpens)
+{
+    auto drop = [&](const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        return app.GetMainFrame()->OpenDroppedFiles(&data);
+    };
+    EXPECT_FALSE(drop(env.tempPath() + QStringLiteral("/notes.txt")));
+    EXPECT_EQ(app.GetProjectDocument(), nullptr) << "only project files are taken";
+    EXPECT_TRUE(drop(second));
+    ASSERT_NE(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(app.GetProjectDocument()->GetPathName(), second);
 }
 
 } // namespace
