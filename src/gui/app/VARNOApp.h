@@ -1,10 +1,10 @@
 #pragma once
 // The program's application object: start-up, the open project document,
-// the accessors every part uses (root project, HSEA options, active tab,
+// the accessors the whole program uses (root project, HSEA options, active tab,
 // selected elements, child projects), the new-project steps and the
 // commands of the application. Start-up steps that belong to the
 // automation server, the data-checking program and the update check call
-// the services below, which those parts fill.
+// the services below, which those libraries fill.
 #include "core/project/VARNODoc.h"
 #include "gui/app/ZuWinApp.h"
 #include "platform/Types.h"
@@ -23,8 +23,8 @@ class CWidgetUiSink;
 class CVARNOApp : public CZuMSDIWinApp, public INewProjectHandler {
     Q_OBJECT
 public:
-    // What later parts plug into start-up and shutdown. Empty functions
-    // stand for parts that are absent.
+    // What other libraries plug into start-up and shutdown. Empty
+    // functions stand for services that are absent.
     struct Services {
         // Creates the automation object of an interactive start and
         // registers it as the running object; true when one was made.
