@@ -99,7 +99,7 @@ protected:
     QString dataFile;
 };
 
-TEST_F(NewProject, FromTheExampleModelMakesTheModelProjectTab)
+TEST_F(NewProject, FromAModelFileMakesTheModelProjectTab)
 {
     ScopedRunner runner(Answers(QStringLiteral("Engine")));
     env.ui().QueueFiles({dataFile});
@@ -138,15 +138,23 @@ TEST_F(NewProject, CancelledModelFileMakesNothing)
     EXPECT_FALSE(QFileInfo::exists(env.tempPath() + QStringLiteral("/Engine/Engine.vrn")));
 }
 
-TEST_F(NewProject, DemoSwitchOpensTheDemoProject)
+TEST(DemoProject, SwitchMakesTheDemoOnceAndOpensIt)
 {
-    CVARNOApp::GetServices() = CVARNOApp::Services();
-    // A second application object is not made here: the demo of the
-    // fixture's folder is opened as the switch would open it.
-    const QString demo = MakeDemoProject(env.tempPath() + QStringLiteral("/demo"), kModel);
-    ASSERT_TRUE(QFileInfo::exists(demo)) << "made once, found again";
-    ASSERT_NE(app.OpenDocumentFile(demo), nullptr);
-    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 1);
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    const QString model = WriteModel(env.tempPath() + QStringLiteral("/model"));
+    const QByteArray before = qgetenv("VARNO_DEMO_MODEL");
+    qputenv("VARNO_DEMO_MODEL", model.toLocal8Bit());
+    const QString demo = env.tempPath() + QStringLiteral("/demo/Demo/Demo.vrn");
+    for (int start = 0; start < 2; ++start) {
+        CVARNOApp app;
+        app.SetDemoFolder(env.tempPath() + QStringLiteral("/demo"));
+        ASSERT_TRUE(app.InitInstance({QStringLiteral("/Demo")}));
+        ASSERT_NE(app.GetProjectDocument(), nullptr) << "start " << start;
+        EXPECT_EQ(app.GetProjectDocument()->GetPathName(), demo);
+        EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 1);
+    }
+    qputenv("VARNO_DEMO_MODEL", before);
     EXPECT_TRUE(MakeDemoProject(env.tempPath() + QStringLiteral("/none"), env.tempPath() + QStringLiteral("/missing.xml")).isEmpty());
 }
 
