@@ -5,7 +5,10 @@
 #include "core/common/Statistics.h"
 #include "core/elements/ZfxOle.h"
 #include "core/experiment/ExpInfo.h"
+#include "core/analysis/ZuOTSelFuncs.h"
+#include "core/analysis/ZuRpmFunc.h"
 #include "core/measurement/CalcOptions.h"
+#include "core/measurement/CalcProject.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
@@ -14,6 +17,9 @@
 #include "core/project/VARNOProject.h"
 #include "platform/Archive.h"
 #include "platform/Progress.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 IMPLEMENT_SERIAL(CExpProject, CMElement, VERSIONABLE_SCHEMA | CExpProject::kSchema)
 
@@ -44,6 +50,81 @@ CExpProject::CExpProject(const QString& name, CMElement* owner) : CMElement(name
 CExpProject::~CExpProject()
 {
     ZfxOleUnlockApp();
+}
+
+void CExpProject::SetDaqProject(CDaqProject* project)
+{
+    m_pDaqProject = project;
+    if (project)
+        SetProjectRecords(project->GetDAQConfig(), project->GetCalcOptions());
+}
+
+COctaveManagerEx* CExpProject::GetOctaveManagerEx() const
+{
+    if (m_pOctaveManagerEx)
+        return m_pOctaveManagerEx;
+    return m_pDaqProject ? m_pDaqProject->GetOctaveManagerEx() : nullptr;
+}
+
+COctaveManager* CExpProject::GetOctaveManager() const
+{
+    return m_pDaqProject ? m_pDaqProject->GetOctaveManager() : nullptr;
+}
+
+// ---------------------------------------------------------------- calculation
+
+namespace {
+QString& MarkerFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+void CExpProject::SetMarkerFolder(const QString& folder)
+{
+    MarkerFolder() = folder;
+}
+
+QString CExpProject::GetMarkerFolder()
+{
+    return MarkerFolder().isEmpty() ? QCoreApplication::applicationDirPath() : MarkerFolder();
+}
+
+int CExpProject::CalculateBands(CMElementList& results)
+{
+    results.Clear(FALSE);
+    if (!HasMeasuredData())
+        return 0;
+    const bool keep = QFileInfo::exists(GetMarkerFolder() + QLatin1Char('/') + QString::fromLatin1(kMarkerFileName));
+    auto* manager = new CCalcProjectManager(this);
+    if (keep) {
+        AddChild(manager);
+        NotifyViews();
+    }
+    manager->Calculate(nullptr, nullptr, keep ? 0 : 1);
+    const int result = manager->CollectResults(results);
+    if (!keep)
+        delete manager;
+    return result;
+}
+
+CMElement* CExpProject::MakeRpmFunc(const QString& label, const CRPMOptions* options)
+{
+    if (!options || label.isEmpty() || FindExperiment(label) < 0)
+        return nullptr;
+    CCalcProjectManager manager(this);
+    manager.CalculateBandResults(label, options, 1);
+    return manager.MakeRpmFunc(label);
+}
+
+CMElement* CExpProject::MakeFuncElement(const QString& label, const CRPMOptions* options)
+{
+    if (!options || label.isEmpty() || FindExperiment(label) < 0)
+        return nullptr;
+    CCalcProjectManager manager(this);
+    manager.CalculateOrderResults(label, options, 1);
+    return manager.MakeOrderFunc(label);
 }
 
 void CExpProject::SetProjectRecords(CDAQConfig* config, CCalcOptions* options)

@@ -18,7 +18,9 @@ class CDaqProject;
 class CExcitation;
 class CExpDataSet;
 class COctaveManagerEx;
+class COctaveManager;
 class COrderList;
+class CRPMOptions;
 class CRPMSignalData;
 class CSensor;
 class CSensorGroup;
@@ -52,16 +54,37 @@ public:
     int GetRpmMode() const { return m_nRpmMode; }
     void SetRpmMode(int mode) { m_nRpmMode = mode; }
     CDaqProject* GetDaqProject() const { return m_pDaqProject; }
-    void SetDaqProject(CDaqProject* project) { m_pDaqProject = project; }
-    // The DAQ project's acquisition settings and calculation options, lent
-    // by whoever sets the DAQ project (null: the records' defaults are used).
+    // Links the project to a DAQ project and lends it that project's
+    // acquisition settings and calculation options.
+    void SetDaqProject(CDaqProject* project);
+    // The acquisition settings and calculation options the project reads
+    // (null: the records' defaults are used).
     void SetProjectRecords(CDAQConfig* config, CCalcOptions* options);
     CDAQConfig* GetDAQConfig() const { return m_pDAQConfig; }
     CCalcOptions* GetCalcOptions() const { return m_pCalcOptions; }
     IExpDocument* GetDocument() const { return m_pDocument; }
     void SetDocument(IExpDocument* document) { m_pDocument = document; }
-    COctaveManagerEx* GetOctaveManagerEx() const { return m_pOctaveManagerEx; }
+    // The analysis band set: the one set here, else the DAQ project's.
+    COctaveManagerEx* GetOctaveManagerEx() const;
     void SetOctaveManagerEx(COctaveManagerEx* bands) { m_pOctaveManagerEx = bands; }
+    // The band definition of the root project (through the DAQ project).
+    COctaveManager* GetOctaveManager() const;
+
+    // Calculation. CalculateBands empties results and fills it with the
+    // result functions of every subsystem over the RPM points; 1 on
+    // success, 0 when there is no pulse signal data. With the marker file
+    // in the marker folder the calculation manager stays as a child.
+    int CalculateBands(CMElementList& results);
+    // The band (or order) result function of one subsystem label at the
+    // given RPM points; null for an unknown label or without options. The
+    // caller owns the function.
+    CMElement* MakeRpmFunc(const QString& label, const CRPMOptions* options);
+    CMElement* MakeFuncElement(const QString& label, const CRPMOptions* options);
+    // The folder where the marker file is looked for (the program's folder
+    // unless set; an empty text restores that).
+    static void SetMarkerFolder(const QString& folder);
+    static QString GetMarkerFolder();
+    static constexpr const char* kMarkerFileName = "as_tree_item.flg";
 
     // The experiments (not owned; they belong to the DAQ project's tree).
     const CMElementList& GetChildList() const { return m_experiments; }

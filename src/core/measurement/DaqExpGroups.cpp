@@ -2,7 +2,11 @@
 
 #include "core/elements/ZuStringList.h"
 #include "core/experiment/ExpInfo.h"
+#include "core/analysis/ZuOTFunc.h"
+#include "core/analysis/ZuRpmFunc.h"
+#include "core/measurement/AveExpData.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqProject.h"
 #include "core/project/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "platform/Archive.h"
@@ -64,6 +68,30 @@ CDAQExperiment* CVARNOExp::CreateExperiment(const CExpInfo& record, const CCalcO
     e->GetExpInfo()->Copy(record);
     e->SetLocalPointInfo(projectOptions);
     return e;
+}
+
+CDAQExperiment* CVARNOExp::CreateExperiment(const CExpInfo& record)
+{
+    auto* daq = dynamic_cast<CDaqProject*>(GetOwner());
+    return CreateExperiment(record, daq ? daq->GetCalcOptions() : nullptr);
+}
+
+CMElement* CVARNOExp::AverageExperimentData(const QString& subsystem, BOOL interactive, CRPMOptions* options)
+{
+    SetAveragedResult(nullptr);
+    CAveExpData average;
+    average.SetProject(dynamic_cast<CDaqProject*>(GetOwner()));
+    SetAveragedResult(average.AverageRpmFunctions(subsystem, this, interactive, options));
+    return m_pAveraged;
+}
+
+CMElement* CVARNOExp::AverageExperimentDataOT(const QString& subsystem, BOOL interactive)
+{
+    SetAveragedResult(nullptr);
+    CAveExpData average;
+    average.SetProject(dynamic_cast<CDaqProject*>(GetOwner()));
+    SetAveragedResult(average.AverageOTFunctions(subsystem, this, interactive));
+    return m_pAveraged;
 }
 
 void CVARNOExp::SetAveragedResult(CMElement* result)

@@ -10,6 +10,7 @@ class CBaseProject;
 class CCalcOptions;
 class CDAQExperiment;
 class CExpInfo;
+class CRPMOptions;
 
 namespace MeasurementIds {
 constexpr UINT GroupName = 7048;   // "%s %s %s": pair label, first, second subsystem
@@ -41,6 +42,8 @@ public:
     // DAQ project's ID, the pair label, a copy of the record, and the given
     // calculation options (the DAQ project's) with the two local-point entries.
     CDAQExperiment* CreateExperiment(const CExpInfo& record, const CCalcOptions* projectOptions);
+    // The same with the calculation options of the group's DAQ project.
+    CDAQExperiment* CreateExperiment(const CExpInfo& record);
 
     int GetCheck() const { return m_nCheck; }
     void SetCheck(int check) { m_nCheck = check; }
@@ -63,6 +66,10 @@ public:
     // The last averaged result (owned; may be null).
     CMElement* GetAveragedResult() const { return m_pAveraged; }
     void SetAveragedResult(CMElement* result);
+    // Averages of the named subsystem over the group's checked experiments;
+    // the group keeps the result (the previous one deleted).
+    CMElement* AverageExperimentData(const QString& subsystem, BOOL interactive, CRPMOptions* options = nullptr);
+    CMElement* AverageExperimentDataOT(const QString& subsystem, BOOL interactive);
 
     void Serialize(CArchive& ar) override;
 

@@ -1,14 +1,215 @@
 #include "core/measurement/DaqProject.h"
 
+#include "core/bands/OctaveManager.h"
+#include "core/analysis/ZuOTFunc.h"
+#include "core/analysis/ZuRpmFunc.h"
+#include "core/measurement/AveExpData.h"
+#include "core/measurement/DAQCalculator.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExpLookups.h"
+#include "core/project/ProjectFolders.h"
+#include "core/project/VARNOProject.h"
 #include "platform/Archive.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
 
 IMPLEMENT_SERIAL(CDaqProject, CBaseProject, 0)
+
+namespace {
+// The band set a project without a root band definition measures in.
+constexpr double kFallbackLowestFreq = 20.0;
+} // namespace
 
 CDaqProject::CDaqProject() = default;
 
 CDaqProject::CDaqProject(const QString& name) : CBaseProject(name, nullptr, 0) {}
 
+CDaqProject::~CDaqProject()
+{
+    delete m_pAveraged;
+}
+
+COctaveManager* CDaqProject::GetOctaveManager() const
+{
+    CVARNOProject* root = GetRoot();
+    return root ? root->GetOctaveManager() : nullptr;
+}
+
+COctaveManagerEx* CDaqProject::GetOctaveManagerEx()
+{
+    if (!m_pOctaveManagerEx) {
+        const COctaveManager* bands = GetOctaveManager();
+        const int type = bands ? bands->GetDomainType() : BandType::kThirdOctave;
+        const double lowest = bands && bands->GetFreqCount() > 0 ? bands->GetFreq(0) : kFallbackLowestFreq;
+        m_pOctaveManagerEx = std::make_unique<COctaveManagerEx>(type, lowest, m_config.GetMaxFrequency());
+    }
+    return m_pOctaveManagerEx.get();
+}
+
+void CDaqProject::SetOctaveManagerEx(COctaveManagerEx* bands)
+{
+    if (bands != m_pOctaveManagerEx.get())
+        m_pOctaveManagerEx.reset(bands);
+}
+
+CSensorProject* CDaqProject::GetSensorProject() const
+{
+    CVARNOProject* root = GetRoot();
+    return root ? root->GetSensorProject() : nullptr;
+}
+
+// ---------------------------------------------------------------- groups
+
+CVARNOExp* CDaqProject::FindExperimentGroup(const QString& first, const QString& second) const
+{
+    return DaqLookups::FindExperimentGroup(this, first, second);
+}
+
+CVARNOExp* CDaqProject::FindExperimentGroupFor(const QString& first) const
+{
+    return DaqLookups::FindExperimentGroupFor(this, first);
+}
+
+CVARNOExp* CDaqProject::CreateExperimentGroup(const QString& first, const QString& second)
+{
+    return CVARNOExp::CreateGroup(this, first, second);
+}
+
+int CDaqProject::GetCheckedExperiments(CMElementList& list) const
+{
+    return DaqLookups::GetCheckedExperiments(this, list);
+}
+
+int CDaqProject::GetCheckedExperimentsFor(const QString& first, CMElementList& list) const
+{
+    return DaqLookups::GetCheckedExperimentsFor(this, first, list);
+}
+
+int CDaqProject::GetCheckedExperimentsWithSubsystem(const QString& name, CMElementList& list) const
+{
+    return DaqLookups::GetCheckedExperimentsWithSubsystem(this, name, list);
+}
+
+int CDaqProject::GetMeasuredSubsystems(CZuSubsystemTable& table) const
+{
+    return DaqLookups::GetMeasuredSubsystems(this, table);
+}
+
+int CDaqProject::GetSubsystemsWithResults(CZuSubsystemTable& table) const
+{
+    return DaqLookups::GetSubsystemsWithResults(this, table);
+}
+
+int CDaqProject::ApplyCalcOptionsToExperiments(CMElementList& out, const CCalcOptions* options,
+                                               const CSubsystemLPInfo* entry, BOOL force)
+{
+    return DaqLookups::ApplyCalcOptionsToExperiments(this, m_calcOptions, out, options, entry, force);
+}
+
+// ---------------------------------------------------------------- calculations
+
+QString CDaqProject::GetErrorFilePath()
+{
+    QString folder = GetProjectDataFolder();
+    if (folder.isEmpty())
+        return QString();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + QString::fromLatin1(kErrorFileName);
+}
+
+BOOL CDaqProject::Recalculate(const CMElementList& experiments, BOOL /*flag*/)
+{
+    CDAQCalculator calculator(this);
+    calculator.AddExperiments(experiments);
+    const BOOL ok = calculator.Run();
+    AfxMessageBox(MeasurementIds::RecalcDone, MB_ICONINFORMATION);
+    if (!ok) {
+        const QString path = GetErrorFilePath();
+        calculator.WriteErrorFile(path);
+        AfxMessageBox(FormatResString(MeasurementIds::RecalcFailed, {path}));
+    }
+    return ok;
+}
+
+void CDaqProject::SetAveragedResult(CMElement* result)
+{
+    if (result == m_pAveraged)
+        return;
+    delete m_pAveraged;
+    m_pAveraged = result;
+}
+
+CMElement* CDaqProject::AverageExperimentData(const QString& subsystem, BOOL interactive, CRPMOptions* options)
+{
+    SetAveragedResult(nullptr);
+    CAveExpData average;
+    average.SetProject(this);
+    SetAveragedResult(average.AverageRpmFunctions(subsystem, nullptr, interactive, options));
+    return m_pAveraged;
+}
+
+CMElement* CDaqProject::AverageExperimentDataOT(const QString& subsystem, BOOL interactive)
+{
+    SetAveragedResult(nullptr);
+    CAveExpData average;
+    average.SetProject(this);
+    SetAveragedResult(average.AverageOTFunctions(subsystem, nullptr, interactive));
+    return m_pAveraged;
+}
+
+// ---------------------------------------------------------------- archive
+
 void CDaqProject::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring()) {
+        ar << kVersion;
+        CBaseProject::Serialize(ar);
+        m_config.Serialize(ar);
+        ar.WriteObject(&m_calcOptions);
+        ar << static_cast<std::int32_t>(m_nChannelCount);
+        GetOctaveManagerEx()->Serialize(ar);
+        ar << m_strDBCheckFile << m_dDBCheckRpm << m_dDBCheckValue;
+        ar << static_cast<std::int32_t>(m_dbCheckItems.size());
+        for (std::int32_t item : m_dbCheckItems)
+            ar << item;
+        return;
+    }
+    BYTE version = 0;
+    ar >> version;
+    if (version <= 4)
+        ar.Fail(CArchiveException::badSchema,
+                Sprintf(QStringLiteral("A DAQ project of version %d cannot be read"), {static_cast<int>(version)}));
     CBaseProject::Serialize(ar);
+    m_config.Serialize(ar);
+    {
+        std::unique_ptr<CCalcOptions> options = ar.ReadOwned<CCalcOptions>();
+        if (!options)
+            ar.Fail(CArchiveException::generic, QStringLiteral("A DAQ project lacks its calculation options"));
+        m_calcOptions = *options;
+    }
+    if (version >= 6) {
+        std::int32_t count = 0;
+        ar >> count;
+        m_nChannelCount = count;
+    }
+    if (version >= 7) {
+        auto bands = std::make_unique<COctaveManagerEx>(BandType::kUserDefined);
+        bands->Serialize(ar);
+        m_pOctaveManagerEx = std::move(bands);
+    }
+    if (version >= 8) {
+        ar >> m_strDBCheckFile >> m_dDBCheckRpm >> m_dDBCheckValue;
+        std::int32_t count = 0;
+        ar >> count;
+        if (count < 0)
+            ar.Fail(CArchiveException::generic, QStringLiteral("A DAQ project has a negative item count"));
+        ar.CheckCount(static_cast<quint64>(count), sizeof(std::int32_t));
+        std::vector<std::int32_t> items(static_cast<std::size_t>(count));
+        for (std::int32_t& item : items)
+            ar >> item;
+        m_dbCheckItems.swap(items);
+    }
 }

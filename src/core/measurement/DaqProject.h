@@ -1,21 +1,112 @@
 #pragma once
 // The DAQ project: the child project that holds acquisition measurements.
+// Its children are the experiment groups; it keeps its own acquisition
+// settings, channel count, the calculation options that new experiments
+// take, its band set, the database-check settings and the last average.
+#include "core/acquisition/DAQConfig.h"
+#include "core/measurement/CalcOptions.h"
 #include "core/project/BaseProject.h"
 
+#include <QString>
+#include <memory>
+#include <vector>
+
+class CDAQExperiment;
+class COctaveManager;
+class COctaveManagerEx;
+class CRPMOptions;
+class CSensorProject;
+class CSubsystemLPInfo;
+class CVARNOExp;
+class CExpInfo;
+class CZuSubsystemTable;
+
+namespace MeasurementIds {
+constexpr UINT RecalcDone = 6170;      // shown after a recalculation
+constexpr UINT RecalcFailed = 7091;    // "%s": the error file's path
+} // namespace MeasurementIds
+
+// Archive form: a version byte (8), the project base part, the acquisition
+// settings in place, the calculation options as an object, the channel
+// count, the band set in place, the database-check file, RPM and value
+// (two doubles) and the database-check items (a 32-bit count, then ints).
 class CDaqProject : public CBaseProject {
     DECLARE_SERIAL(CDaqProject)
 public:
     static constexpr int kDefaultChannelCount = 16;
+    static constexpr BYTE kVersion = 8;
+    // The name of the recalculation's error file in the data folder.
+    static constexpr const char* kErrorFileName = "_daq_recalc.err";
 
     CDaqProject();
     explicit CDaqProject(const QString& name);
-    ~CDaqProject() override = default;
+    ~CDaqProject() override;
 
+    CDAQConfig* GetDAQConfig() { return &m_config; }
+    const CDAQConfig* GetDAQConfig() const { return &m_config; }
+    CCalcOptions* GetCalcOptions() { return &m_calcOptions; }
+    const CCalcOptions* GetCalcOptions() const { return &m_calcOptions; }
     int GetChannelCount() const { return m_nChannelCount; }
     void SetChannelCount(int count) { m_nChannelCount = count; }
+
+    // The root project's band definition (null without a root).
+    COctaveManager* GetOctaveManager() const;
+    // The project's own band set, built on first use from the root's band
+    // type and first band up to the acquisition settings' maximum frequency.
+    COctaveManagerEx* GetOctaveManagerEx();
+    // Replaces the band set (owned; null drops it).
+    void SetOctaveManagerEx(COctaveManagerEx* bands);
+    CSensorProject* GetSensorProject() const;
+
+    // Database-check settings (edited elsewhere, only stored here).
+    const QString& GetDBCheckFile() const { return m_strDBCheckFile; }
+    void SetDBCheckFile(const QString& path) { m_strDBCheckFile = path; }
+    const std::vector<std::int32_t>& GetDBCheckItems() const { return m_dbCheckItems; }
+    void SetDBCheckItems(const std::vector<std::int32_t>& items) { m_dbCheckItems = items; }
+    double GetDBCheckRpm() const { return m_dDBCheckRpm; }
+    void SetDBCheckRpm(double rpm) { m_dDBCheckRpm = rpm; }
+    double GetDBCheckValue() const { return m_dDBCheckValue; }
+    void SetDBCheckValue(double value) { m_dDBCheckValue = value; }
+
+    // Groups and experiments.
+    CVARNOExp* FindExperimentGroup(const QString& first, const QString& second) const;
+    CVARNOExp* FindExperimentGroupFor(const QString& first) const;
+    CVARNOExp* CreateExperimentGroup(const QString& first, const QString& second);
+    int GetCheckedExperiments(CMElementList& list) const;
+    int GetCheckedExperimentsFor(const QString& first, CMElementList& list) const;
+    int GetCheckedExperimentsWithSubsystem(const QString& name, CMElementList& list) const;
+    int GetMeasuredSubsystems(CZuSubsystemTable& table) const;
+    int GetSubsystemsWithResults(CZuSubsystemTable& table) const;
+
+    // Forwards the calculation options (replaced first by options when
+    // given) and a local-point entry to the checked experiments; out lists
+    // those to recalculate. Gives the list's size.
+    int ApplyCalcOptionsToExperiments(CMElementList& out, const CCalcOptions* options = nullptr,
+                                      const CSubsystemLPInfo* entry = nullptr, BOOL force = FALSE);
+    // Recalculates the experiments from their .daq files, shows message
+    // 6170, and on failure writes the error file and shows 7091. TRUE when
+    // every experiment was calculated.
+    BOOL Recalculate(const CMElementList& experiments, BOOL flag = TRUE);
+    // The error file's path in the data folder (empty without one).
+    static QString GetErrorFilePath();
+
+    // Averages of the named subsystem over the project's checked
+    // experiments; the project keeps the result (the previous one deleted).
+    CMElement* AverageExperimentData(const QString& subsystem, BOOL interactive, CRPMOptions* options = nullptr);
+    CMElement* AverageExperimentDataOT(const QString& subsystem, BOOL interactive);
+    CMElement* GetAveragedResult() const { return m_pAveraged; }
+    void SetAveragedResult(CMElement* result);
 
     void Serialize(CArchive& ar) override;
 
 private:
+    CDAQConfig m_config;
     int m_nChannelCount = kDefaultChannelCount;
+    CCalcOptions m_calcOptions;
+    CMElement* m_pAveraged = nullptr;
+    std::unique_ptr<COctaveManagerEx> m_pOctaveManagerEx;
+    QString m_strDBCheckFile;
+    std::vector<std::int32_t> m_dbCheckItems;
+    double m_dDBCheckRpm = 0.0;
+    double m_dDBCheckValue = 0.0;
 };

@@ -113,6 +113,14 @@ QByteArray Item(const std::map<std::string, QByteArray>& replace, const char* na
 
 } // namespace
 
+QByteArray DaqProjectFields()
+{
+    Bytes b = DaqConfigValues(Bytes().u8(5)).i32(0);
+    b.newClass(8, "CCalcOptions").f32(20).i32(0).u8(0).i32(0).f32(50).f32(800).f32(62.5f).u16(0);
+    b.i32(16).u16(1).u8(0).u16(0).str("").f64(0).f64(0).i32(0);
+    return b;
+}
+
 QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace, int version)
 {
     Bytes b = Header(version);
@@ -123,9 +131,9 @@ QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace, int v
                Bytes()
                    .u32(2)
                    .newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9).u16(0)
-                   .newClass(0, "CDaqProject").u8(1).str("DAQ3").i32(0).u16(1)
+                   .newClass(0, "CDaqProject").u8(8).u8(1).str("DAQ3").i32(0).u16(1)
                    .newClass(1, "CMElement").str("Folder").i32(70).u16(0)
-                   .u32(3)));
+                   .u32(3).raw(DaqProjectFields())));
     b.str("Cabin-");
     b.raw(Item(replace, "sources", Bytes().newClass(1, "CZuSubsystemTable").u16(2).str("Engine-F").str("Floor-F")));
     b.raw(Item(replace, "sensors", SensorProjectObject()));

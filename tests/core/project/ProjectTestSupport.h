@@ -73,6 +73,10 @@ private:
 // "rootprops", "docprops", "history".
 // The version byte can be set to write an older block with the same items
 // (the caller replaces the items whose form differs).
+// The DAQ project's own fields after its base part: acquisition settings,
+// calculation options, channel count, an empty band list and empty
+// database-check settings.
+QByteArray DaqProjectFields();
 QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace = {}, int version = 8);
 // A version-4 root block and nothing after it.
 QByteArray ProjectFileV4();

@@ -240,7 +240,8 @@ TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
     const QByteArray adopted = Bytes()
                                    .u32(2)
                                    .newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9).u16(0)
-                                   .newClass(0, "CDaqProject").u8(1).str("DAQ").i32(0).u16(1).u16(4).u32(1);
+                                   .newClass(0, "CDaqProject").u8(8).u8(1).str("DAQ").i32(0).u16(1).u16(4).u32(1)
+                                   .raw(DaqProjectFields());
     CVARNOProject root2;
     try {
         LoadRoot(root2, ProjectFileV8({{"children", adopted}}));
@@ -334,11 +335,11 @@ TEST(RootProject, LookupsByKind)
 TEST(BaseProject, OldVersionByteReadsNoProjectId)
 {
     testing_support::TestEnvironment env;
-    const QByteArray v0 = Bytes().newClass(0, "CDaqProject").u8(0).str("DAQ").i32(0).u16(0);
-    const QByteArray v1 = Bytes().newClass(0, "CDaqProject").u8(1).str("DAQ").i32(0).u16(0).u32(7);
-    std::unique_ptr<CDaqProject> old, current;
-    testing_support::Load(v0, [&](CArchive& ar) { old = ar.ReadOwned<CDaqProject>(); });
-    testing_support::Load(v1, [&](CArchive& ar) { current = ar.ReadOwned<CDaqProject>(); });
+    const QByteArray v0 = Bytes().newClass(0, "CBaseProject").u8(0).str("DAQ").i32(0).u16(0);
+    const QByteArray v1 = Bytes().newClass(0, "CBaseProject").u8(1).str("DAQ").i32(0).u16(0).u32(7);
+    std::unique_ptr<CBaseProject> old, current;
+    testing_support::Load(v0, [&](CArchive& ar) { old = ar.ReadOwned<CBaseProject>(); });
+    testing_support::Load(v1, [&](CArchive& ar) { current = ar.ReadOwned<CBaseProject>(); });
     EXPECT_EQ(old->GetID(), -1);
     EXPECT_EQ(current->GetID(), 7);
     EXPECT_EQ(current->GetName(), "DAQ");
