@@ -11,8 +11,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QPointer>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
 
 namespace {
 // Message ids the project window sends to the main window.
@@ -35,8 +38,28 @@ void CollectSubtree(CMElement* element, std::set<const CMElement*>& out)
 
 BOOL CMTreeCtrlEx::RemoveElement(CMElement* element)
 {
-    CMTreeCtrl::RemoveElement(element, FALSE);
+    CMElement* owner = element ? element->GetOwner() : nullptr;
+    const int place = owner ? owner->GetChildIndex(element) : -1;
+    const bool shownAsChild = place >= 0 && IndexOf(element).isValid() && IndexOf(element).parent().isValid();
+    if (!CMTreeCtrl::RemoveElement(element, FALSE) || !shownAsChild)
+        return TRUE;
+    // The views no longer show the item; the element goes back to its place
+    // among its siblings, where its owner will find it to delete it.
+    std::vector<CMElement*> later;
+    while (owner->GetChildCount() > place) {
+        later.push_back(owner->GetChild(place));
+        owner->DeleteChild(place, FALSE);
+    }
+    owner->AddChild(element);
+    for (CMElement* e : later)
+        owner->AddChild(e);
     return TRUE;
+}
+
+void CMTreeCtrlEx::Resync()
+{
+    beginResetModel();
+    endResetModel();
 }
 
 QVariant CMTreeCtrlEx::data(const QModelIndex& index, int role) const
@@ -139,7 +162,6 @@ void CDockTreeWnd::RemoveAllTabs()
 {
     for (int i = GetTabCount() - 1; i >= 0; --i)
         RemoveTab(i);
-    FreeWithdrawn();
     update();
 }
 
@@ -260,22 +282,39 @@ LRESULT CDockTreeWnd::OnRemoveElement(WPARAM wParam, LPARAM lParam)
     auto* element = reinterpret_cast<CMElement*>(lParam);
     if (!tree || !element)
         return 0;
-    const bool shown = tree->IndexOf(element).isValid() && element->GetOwner();
     tree->RemoveElement(element);
-    if (shown)
-        m_withdrawn.push_back(element);
+    // Once the sender has deleted the element, the views read the tree again.
+    QTimer::singleShot(0, this, [this, guard = QPointer<CMTreeCtrlEx>(tree)] {
+        if (guard)
+            ResyncTree(guard.data());
+    });
     update();
     MarkModified();
     return 0;
 }
 
-void CDockTreeWnd::FreeWithdrawn()
+void CDockTreeWnd::ResyncTree(CMTreeCtrlEx* tree)
 {
-    std::vector<CMElement*> withdrawn;
-    withdrawn.swap(m_withdrawn);
-    for (CMElement* e : withdrawn)
-        if (!e->GetOwner())
-            delete e;
+    QTreeView* view = nullptr;
+    for (const Tab& t : m_trees)
+        if (t.tree.get() == tree)
+            view = t.view;
+    if (!view)
+        return;
+    std::vector<CMElement*> expanded;
+    std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
+        for (int r = 0; r < tree->rowCount(parent); ++r) {
+            const QModelIndex idx = tree->index(r, 0, parent);
+            if (view->isExpanded(idx)) {
+                expanded.push_back(CMTreeCtrl::ElementOf(idx));
+                collect(idx);
+            }
+        }
+    };
+    collect(QModelIndex());
+    tree->Resync();
+    for (CMElement* e : expanded)
+        view->expand(tree->IndexOf(e));
 }
 
 LRESULT CDockTreeWnd::AddElement(int tab, CMElement* element)

@@ -40,9 +40,13 @@ class CMTreeCtrlEx : public CMTreeCtrl {
     Q_OBJECT
 public:
     explicit CMTreeCtrlEx(QObject* parent = nullptr) : CMTreeCtrl(parent) {}
-    // Takes the element's item out of the tree; the element leaves its
-    // owner's child list with it (see CDockTreeWnd::RemoveElement).
+    // Takes the element's item out of the views. The element stays in its
+    // owner's child list, at its place, for the caller to delete; the views
+    // are brought back in step with the elements at the next turn of the
+    // event loop (an element that was not deleted then shows again).
     BOOL RemoveElement(CMElement* element);
+    // Tells the views to read the whole tree again.
+    void Resync();
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -110,7 +114,8 @@ private:
     LRESULT OnAddElement(WPARAM wParam, LPARAM lParam);
     LRESULT OnRemoveElement(WPARAM wParam, LPARAM lParam);
     void MarkModified() const;
-    void FreeWithdrawn();
+    // Reads a tab's tree again, keeping which elements are expanded.
+    void ResyncTree(CMTreeCtrlEx* tree);
 
     struct Tab {
         std::unique_ptr<CMTreeCtrlEx> tree;
@@ -120,9 +125,6 @@ private:
     QObject* m_main = nullptr;
     QTabWidget* m_tabs;
     std::vector<Tab> m_trees;
-    // Elements taken out of their owners by 0x4C9, freed when the tabs go
-    // unless they have an owner again by then.
-    std::vector<CMElement*> m_withdrawn;
     int m_buttonMask = 15;
     int m_buttonSide = 0;
 };

@@ -140,22 +140,43 @@ TEST_F(ProjectWindowTest, MessagesNamingNoTabDoNothing)
     EXPECT_EQ(added->GetOwner(), model);
 }
 
-TEST_F(ProjectWindowTest, RemoveMessageTakesTheItemOutOfTheTree)
+TEST_F(ProjectWindowTest, RemoveMessageLeavesTheElementToItsOwnerToDelete)
 {
     CMElement* model = Project("Model");
     AddTabFor(model);
-    CMElement* keep = Child(model, "Keep", 5);
+    CMElement* first = Child(model, "First", 5);
     CMElement* gone = Child(model, "Gone", 53);
-    window.GetTreeAt(0)->AddElement(keep);
-    window.GetTreeAt(0)->AddElement(gone);
+    CMElement* last = Child(model, "Last", 5);
+    for (CMElement* e : {first, gone, last})
+        window.GetTreeAt(0)->AddElement(e);
+    window.GetViewAt(0)->expandAll();
 
     SendMessage(window.Handle(), Msg::RemoveElement, 0, reinterpret_cast<LPARAM>(gone));
-    EXPECT_FALSE(window.GetTreeAt(0)->IndexOf(gone).isValid());
-    EXPECT_EQ(model->GetChildCount(), 1);
-    EXPECT_EQ(model->GetChild(0), keep);
     EXPECT_TRUE(doc.IsModified());
-    // The owner no longer holds it, so its own delete finds nothing to delete twice.
-    EXPECT_FALSE(model->DeleteChild(gone, TRUE));
+    // The element is still where it was, and its owner deletes it.
+    ASSERT_EQ(model->GetChildCount(), 3);
+    EXPECT_EQ(model->GetChild(1), gone);
+    EXPECT_TRUE(model->DeleteChild(gone, TRUE));
+    QCoreApplication::processEvents();
+    CMTreeCtrlEx* tree = window.GetTreeAt(0);
+    ASSERT_EQ(tree->rowCount(tree->IndexOf(model)), 2);
+    EXPECT_EQ(CMTreeCtrl::ElementOf(tree->index(1, 0, tree->IndexOf(model))), last);
+    EXPECT_TRUE(window.GetViewAt(0)->isExpanded(tree->IndexOf(model))) << "the tree keeps its expanded items";
+}
+
+TEST_F(ProjectWindowTest, RemovedElementThatStaysShowsAgain)
+{
+    CMElement* model = Project("Model");
+    AddTabFor(model);
+    CMElement* kept = Child(model, "Kept", 5);
+    CMElement* other = Child(model, "Other", 5);
+    window.GetTreeAt(0)->AddElement(kept);
+    window.GetTreeAt(0)->AddElement(other);
+    SendMessage(window.Handle(), Msg::RemoveElement, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kept));
+    QCoreApplication::processEvents();
+    CMTreeCtrlEx* tree = window.GetTreeAt(0);
+    ASSERT_EQ(tree->rowCount(tree->IndexOf(model)), 2);
+    EXPECT_EQ(model->GetChild(0), kept) << "the order of the elements is kept";
 }
 
 TEST_F(ProjectWindowTest, DoubleClickPostsOneOpenCommandOutsideTheButtonSquares)
