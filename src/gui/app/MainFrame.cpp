@@ -94,7 +94,7 @@ CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
     addDockWidget(Qt::LeftDockWidgetArea, m_shortcutBar);
     addDockWidget(Qt::LeftDockWidgetArea, m_projectWindow);
     splitDockWidget(m_shortcutBar, m_projectWindow, Qt::Horizontal);
-    resizeDocks({m_shortcutBar, m_projectWindow}, {110, 220}, Qt::Horizontal);
+    resizeDocks({m_shortcutBar, m_projectWindow}, {130, 220}, Qt::Horizontal);
     m_projectWindow->setMinimumWidth(120);
     m_projectWindow->SetMainWindow(m_handle);
     m_shortcutBar->SetPopupProvider([this](int position, QWidget* p) { return CreateShortcutPopup(position, p); });

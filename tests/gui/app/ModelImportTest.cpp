@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -201,6 +202,31 @@ TEST(ModelImport, FailedHybridExportIsReported)
     CModelImporter importer(&doc);
     EXPECT_EQ(importer.ImportModel(), 0);
     EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("PELTRA COM Error!")});
+}
+
+} // namespace
+
+namespace {
+
+TEST(ModelInformationDlg, OkFollowsThePathEdit)
+{
+    testing_support::TestEnvironment env;
+    CModelInformationDlg dlg(TRUE);
+    EXPECT_FALSE(dlg.OkEnabled());
+    EXPECT_EQ(dlg.CheckValue(), 1);
+    dlg.PathEdit()->setText(QStringLiteral("c"));
+    EXPECT_TRUE(dlg.OkEnabled());
+    EXPECT_EQ(dlg.ModelFilePath(), QStringLiteral("c"));
+    dlg.PathEdit()->clear();
+    EXPECT_FALSE(dlg.OkEnabled());
+
+    // Browse takes the chosen file; a cancelled prompt changes nothing.
+    env.ui().QueueFiles({QStringLiteral("/models/car.xml")});
+    dlg.OnBrowse();
+    EXPECT_EQ(dlg.PathEdit()->text(), QStringLiteral("/models/car.xml"));
+    EXPECT_TRUE(dlg.OkEnabled());
+    dlg.OnBrowse();
+    EXPECT_EQ(dlg.ModelFilePath(), QStringLiteral("/models/car.xml"));
 }
 
 } // namespace
