@@ -64,6 +64,8 @@ public:
 
     // Sets a spectrum directly (tests and dumps): the lines and spacing.
     void SetSpectrum(std::vector<float> part1, std::vector<float> part2, int lineCount, float spacing);
+    // Sets the band values directly (tests).
+    void SetBandValues(std::vector<float> values) { m_bandValues = std::move(values); }
 
     int WriteData(CStdioFile* file, const QString& option) override;
 

@@ -1,0 +1,369 @@
+// The calculation chain: band values of one channel, integration of
+// acceleration, averages over repeats and local points, the calculation
+// projects over the RPM points and the result functions they give.
+#include "SyntheticExperiment.h"
+
+#include "core/analysis/ZuOTSelFuncs.h"
+#include "core/analysis/ZuRpmFunc.h"
+#include "core/analysis/ZuRpmSelFuncs.h"
+#include "core/bands/OctaveManager.h"
+#include "core/measurement/CalcData.h"
+#include "core/measurement/CalcProject.h"
+#include "core/measurement/RPMOptions.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+
+using CalcValues::kMissing;
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+
+// A spectrum of n lines (2n points) with the given lines set.
+void SetLines(CCalcData& d, int n, float spacing, std::initializer_list<std::tuple<int, float, float>> lines)
+{
+    std::vector<float> re(static_cast<std::size_t>(2 * n), 0.0f), im(re.size(), 0.0f);
+    for (auto [i, a, b] : lines) {
+        re[static_cast<std::size_t>(i)] = a;
+        im[static_cast<std::size_t>(i)] = b;
+    }
+    d.SetSpectrum(re, im, n, spacing);
+}
+
+void SetOrderTracking(int on)
+{
+    CHSEARegOptions reg;
+    ASSERT_TRUE(reg.Open());
+    reg.SetDWord(ResString(MeasurementIds::OrderTrackingOption).toLatin1().constData(), on);
+}
+
+// One target channel (0.5 at 1000 Hz) and one floor channel (2.0 at 2000
+// Hz) at 8192 Hz for 2 s over a sweep of 1000 to 3000 RPM; blocks of 1024
+// samples (8 Hz lines, both sines on a line), rectangular window, no
+// high-pass filter.
+synthetic::Spec SineSpec(int repeats = 1)
+{
+    synthetic::Spec spec;
+    spec.fs = 8192.0f;
+    spec.seconds = 2.0;
+    spec.repeats = repeats;
+    spec.target = {QStringLiteral("Cab (air)"), {{QStringLiteral("T1"), 0.5, 1000.0, 10.0f}}};
+    spec.firsts = {{QStringLiteral("Floor"), {{QStringLiteral("F1"), 2.0, 2000.0, 5.0f}}}};
+    return spec;
+}
+
+void Prepare(synthetic::Experiment& x)
+{
+    x.options.SetHighPassFrequency(0.0f);
+    x.options.SetWindowType(0);
+}
+
+int BandIndex(const COctaveManagerEx* bands, double centre)
+{
+    for (int i = 0; i < bands->GetFreqCount(); ++i)
+        if (bands->GetFreq(i) == centre)
+            return i;
+    return -1;
+}
+
+CZuRpmFunc* RpmFuncOf(const CMElementList& list, const QString& subsystem)
+{
+    for (CMElement* e : list)
+        if (auto* f = dynamic_cast<CZuRpmFunc*>(e); f && f->GetSubsystemName() == subsystem)
+            return f;
+    return nullptr;
+}
+
+std::vector<int> Kinds(const CMElementList& list)
+{
+    std::vector<int> kinds;
+    for (CMElement* e : list)
+        kinds.push_back(e->GetKind());
+    return kinds;
+}
+} // namespace
+
+// ---------------------------------------------------------------- one channel
+
+struct BandValueCase {
+    const char* what;
+    int first;
+    int count;
+    float expected;
+};
+
+class CalcDataBandValue : public testing::TestWithParam<BandValueCase> {};
+
+TEST_P(CalcDataBandValue, IsTheRmsOfHeldLinesOnly)
+{
+    const BandValueCase& c = GetParam();
+    CCalcData d(nullptr, nullptr);
+    SetLines(d, 8, 1.0f, {{0, 0.5f, 0.0f}, {3, 0.3f, 0.4f}, {4, 0.0f, 1.0f}});
+    if (c.expected == kMissing)
+        EXPECT_EQ(d.GetBandValue(c.first, c.count), kMissing) << c.what;
+    else
+        EXPECT_NEAR(d.GetBandValue(c.first, c.count), c.expected, 1e-6) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalcData, CalcDataBandValue,
+    testing::Values(BandValueCase{"one line of 0.5", 0, 1, static_cast<float>(std::sqrt(2.0 * 0.25))},
+                    BandValueCase{"lines 3 and 4", 3, 2, static_cast<float>(std::sqrt(2.0 * (0.25 + 1.0)))},
+                    BandValueCase{"count equal to the line count", 0, 8, kMissing},
+                    BandValueCase{"negative first line", -1, 2, kMissing},
+                    BandValueCase{"no lines", 2, 0, kMissing},
+                    BandValueCase{"a run past the last line", 6, 3, kMissing}));
+
+TEST(CalcData, IntegratesAccelerationInMetresPerSecondSquaredOnly)
+{
+    for (int gFlag : {0, 1}) {
+        CExpData source(QStringLiteral("acc"), nullptr, 11);
+        SENSORINFO info = SENSORINFO::NewSensor();
+        info.channel.nUnitCode = 7;
+        info.channel.nGFlag = gFlag;
+        source.SetSensorInfo(info);
+        CCalcData d(&source, nullptr);
+        SetLines(d, 16, 1.0f, {{0, 3.0f, 0.0f}, {10, 0.0f, 628.3185f}});
+        EXPECT_EQ(d.Integrate(), gFlag == 0 ? TRUE : FALSE);
+        // X / (j 2 pi 10): (0 + 628.3185 j) / (62.83185 j) = 10.
+        EXPECT_NEAR(d.GetLine(10).real(), gFlag == 0 ? 10.0 : 0.0, 1e-4);
+        EXPECT_NEAR(d.GetLine(10).imag(), gFlag == 0 ? 0.0 : 628.3185, 1e-3);
+        EXPECT_EQ(d.GetLine(0), std::complex<double>(3.0, 0.0));
+    }
+}
+
+// ---------------------------------------------------------------- averages
+
+TEST(CalcExcit, RepeatsAverageValidValuesAndLocalPointsAveragePositiveOnes)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Spec spec = synthetic::MakeSpec(1, 2, 1);
+    spec.repeats = 3;
+    synthetic::Experiment x(env.tempPath(), spec);
+    CCalcProject calc(2000, nullptr, x.project.get());
+    calc.CreateExcitations();
+    CCalcExcit* target = calc.GetCalcExcit(0); // the target excitation comes first
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(target->GetName(), "Cab (air)");
+    const int bands = x.project->GetOctaveManagerEx()->GetFreqCount();
+    // Local point 1 over three repeats: 1, missing, 3; local point 2: 0 in every repeat.
+    const float lp1[] = {1.0f, kMissing, 3.0f};
+    for (int r = 0; r < 3; ++r) {
+        auto* set = dynamic_cast<CCalcDataSet*>(target->GetChild(r));
+        ASSERT_NE(set, nullptr);
+        std::vector<float> v1(static_cast<std::size_t>(bands), 0.0f), v2(v1.size(), 0.0f);
+        v1[0] = lp1[r];
+        v2[0] = 0.0f;
+        v1[1] = 4.0f;
+        set->GetData(0)->SetBandValues(v1);
+        set->GetData(1)->SetBandValues(v2);
+    }
+    ASSERT_TRUE(target->CalcLPBandValues());
+    target->CalcSubsystemBandValues();
+    ASSERT_EQ(target->GetLPBandValues().size(), 2u);
+    EXPECT_FLOAT_EQ(target->GetLPBandValues()[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(target->GetLPBandValues()[1][0], 0.0f);
+    // Band 0: local points 2 and 0 give 2 (the 0 does not count); band 1: 4.
+    EXPECT_FLOAT_EQ(target->GetSubsystemBandValues()[0], 2.0f);
+    EXPECT_FLOAT_EQ(target->GetSubsystemBandValues()[1], 4.0f);
+
+    // A local point switched off adds nothing.
+    CSubsystemLPInfoList* entries = x.experiments[0]->GetCalcOptions()->GetSubsystemLPInfoList();
+    entries->ElementAt(entries->FindByName(QStringLiteral("Cab (air)"))).SetLPFlag(0, 0);
+    target->CalcLPBandValues();
+    EXPECT_FLOAT_EQ(target->GetLPBandValues()[0][0], 0.0f);
+}
+
+// ---------------------------------------------------------------- projects and functions
+
+TEST(CalcProjectManager, KnownSinesGiveTheirRmsInTheirBands)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    Prepare(x);
+    CMElementList results;
+    ASSERT_EQ(x.project->CalculateBands(results), 1);
+    const COctaveManagerEx* bands = x.project->GetOctaveManagerEx();
+    const int b1000 = BandIndex(bands, 1000.0);
+    const int b2000 = BandIndex(bands, 2000.0);
+    ASSERT_GE(b1000, 0);
+    ASSERT_GE(b2000, 0);
+    CZuRpmFunc* cab = RpmFuncOf(results, QStringLiteral("Cab (air)"));
+    CZuRpmFunc* floor = RpmFuncOf(results, QStringLiteral("Floor"));
+    ASSERT_TRUE(cab && floor);
+    EXPECT_EQ(cab->GetRpmCount(), 101);
+    for (double rpm : {1500.0, 2000.0, 2800.0}) {
+        const int row = cab->GetRpmIndex(rpm);
+        ASSERT_GE(row, 0);
+        EXPECT_NEAR(cab->GetValue(row, b1000), 0.5 / std::sqrt(2.0), 1e-4) << rpm;
+        EXPECT_NEAR(cab->GetValue(row, b2000), 0.0, 1e-4) << rpm;
+        EXPECT_NEAR(floor->GetValue(row, b2000), 2.0 / std::sqrt(2.0), 1e-4) << rpm;
+    }
+    // The sweep never reaches 5000 RPM: no segment, zero band values.
+    EXPECT_EQ(cab->GetValue(cab->GetRpmIndex(5000.0), b1000), 0.0);
+    results.Clear(TRUE);
+}
+
+TEST(CalcProjectManager, AccelerationBecomesVelocity)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    Prepare(x);
+    // The target channel is an accelerometer in m/s2.
+    auto* datum = dynamic_cast<CExpData*>(x.project->FindExcitation(QStringLiteral("Cab (air)"))->GetDataSet(0)->GetChild(0));
+    SENSORINFO info;
+    datum->GetSensorInfo(info);
+    info.channel.nUnitCode = 7;
+    datum->SetSensorInfo(info);
+    CCalcProjectManager manager(x.project.get());
+    manager.Calculate(nullptr, nullptr, 1);
+    std::unique_ptr<CZuRpmFunc> cab(manager.MakeRpmFunc(QStringLiteral("Cab (air)")));
+    const int b1000 = BandIndex(x.project->GetOctaveManagerEx(), 1000.0);
+    EXPECT_NEAR(cab->GetValue(cab->GetRpmIndex(2000.0), b1000), 0.5 / std::sqrt(2.0) / (2.0 * kPi * 1000.0), 1e-7);
+}
+
+TEST(CalcProjectManager, RpmPointsComeFromTheSettingsOrTheOptions)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    CCalcProjectManager manager(x.project.get());
+    EXPECT_EQ(manager.Calculate(nullptr, nullptr, 1), 101);
+    EXPECT_EQ(manager.GetChild(0)->GetName(), "1000 RPM");
+    EXPECT_EQ(manager.GetChild(100)->GetName(), "6000 RPM");
+
+    CRPMOptions list;
+    list.SetMode(CRPMOptions::kListMode);
+    list.GetRpmList().Add(1500.7f);
+    list.GetRpmList().Add(2000.0f);
+    EXPECT_EQ(manager.Calculate(nullptr, &list, 1), 2);
+    EXPECT_EQ(manager.GetRpmList(), (std::vector<int>{1500, 2000}));
+
+    CRPMOptions stuck; // a step that does not advance: the start point alone
+    stuck.SetStartRpm(1200.0f);
+    stuck.SetRpmStep(0.0f);
+    EXPECT_EQ(manager.Calculate(nullptr, &stuck, 1), 1);
+    EXPECT_EQ(manager.GetRpmList(), (std::vector<int>{1200}));
+
+    x.config.SetRpmStep(-50);
+    EXPECT_EQ(manager.Calculate(nullptr, nullptr, 1), 1);
+
+    x.config.SetRpmMode(0);
+    x.project->SetRpmMode(1);
+    x.config.SetFixedRpm(2500);
+    EXPECT_EQ(manager.Calculate(nullptr, &list, 1), 1);
+    EXPECT_EQ(manager.GetRpmList(), (std::vector<int>{2500}));
+}
+
+TEST(CalcProjectManager, OrderTrackingAddsOrderFunctionsAndTheirWidths)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    Prepare(x);
+    CMElementList results;
+    SetOrderTracking(0);
+    ASSERT_EQ(x.project->CalculateBands(results), 1);
+    EXPECT_EQ(Kinds(results), (std::vector<int>{87, 87, 103, 103}));
+    results.Clear(TRUE);
+
+    SetOrderTracking(1);
+    ASSERT_EQ(x.project->CalculateBands(results), 1);
+    EXPECT_EQ(Kinds(results), (std::vector<int>{87, 87, 103, 103, 93, 93, 106, 106, 94}));
+    // Order 30 of the floor's 2000 Hz sine is met at 4000 RPM; the sweep
+    // reaches 3000, so order 30 x 2000 RPM / 60 = 1000 Hz: the target's sine.
+    x.options.SetOrderList(COrderList{30.0});
+    results.Clear(TRUE);
+    ASSERT_EQ(x.project->CalculateBands(results), 1);
+    auto* orders = dynamic_cast<COTMultiVecFunc*>(results[4]);
+    ASSERT_NE(orders, nullptr);
+    EXPECT_EQ(orders->GetSubsystemName(), "Cab (air)");
+    const int row = orders->GetDataIndex(2000.0);
+    ASSERT_GE(row, 0);
+    EXPECT_NEAR(orders->DataValue(row, 0), 0.5 / std::sqrt(2.0), 1e-3);
+    auto* widths = dynamic_cast<COTMultiVecFunc*>(results[8]);
+    ASSERT_NE(widths, nullptr);
+    EXPECT_GE(widths->DataValue(row, 0), 1.0);
+    results.Clear(TRUE);
+
+    // An empty order list gives no order functions; fixed RPM neither.
+    x.options.SetOrderList(COrderList{});
+    ASSERT_EQ(x.project->CalculateBands(results), 1);
+    EXPECT_EQ(results.GetSize(), 4);
+    results.Clear(TRUE);
+    x.options.SetOrderList(COrderList{1.0});
+    x.project->SetRpmMode(1);
+    ASSERT_EQ(x.project->CalculateBands(results), 1);
+    EXPECT_EQ(Kinds(results), (std::vector<int>{87, 87, 103, 103}));
+    results.Clear(TRUE);
+}
+
+TEST(CalcProjectManager, SpreadingChannelsOverThreadsGivesTheSameValues)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Spec spec = synthetic::MakeSpec(2, 3, 3, 8192.0f, 2.0);
+    spec.rpm0 = 1000.0;
+    spec.rpm1 = 3000.0;
+    spec.repeats = 2;
+    synthetic::Experiment x(env.tempPath(), spec);
+    SetOrderTracking(1);
+    CCalcProjectManager one(x.project.get());
+    one.SetThreadCount(1);
+    one.Calculate(nullptr, nullptr, 1);
+    CCalcProjectManager many(x.project.get());
+    many.SetThreadCount(4);
+    many.Calculate(nullptr, nullptr, 1);
+    EXPECT_TRUE(one.GetBandData() == many.GetBandData());
+    EXPECT_TRUE(one.GetLPBandData() == many.GetLPBandData());
+    EXPECT_TRUE(one.GetOrderData() == many.GetOrderData());
+    EXPECT_TRUE(one.GetOrderWidthData() == many.GetOrderWidthData());
+}
+
+TEST(ExpProject, MarkerFileKeepsTheCalculationManagerInTheTree)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    CExpProject::SetMarkerFolder(env.tempPath());
+    CMElementList results;
+    const int children = x.project->GetChildCount();
+    x.project->CalculateBands(results);
+    EXPECT_EQ(x.project->GetChildCount(), children);
+    results.Clear(TRUE);
+    {
+        QFile marker(env.tempPath() + QStringLiteral("/as_tree_item.flg"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    x.project->CalculateBands(results);
+    ASSERT_EQ(x.project->GetChildCount(), children + 1);
+    auto* manager = dynamic_cast<CCalcProjectManager*>(x.project->GetChild(children));
+    ASSERT_NE(manager, nullptr);
+    // Kept with its intermediate data: the channels still hold their blocks.
+    auto* calc = dynamic_cast<CCalcProject*>(manager->GetChild(20)); // 2000 RPM
+    std::vector<CCalcData*> data;
+    calc->GetCalcExcit(0)->CollectData(data);
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(data[0]->GetRawCount(), 1024);
+    results.Clear(TRUE);
+    CExpProject::SetMarkerFolder(QString());
+}
+
+TEST(ExpProject, SingleSubsystemFunctionsAtGivenRpmPoints)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    Prepare(x);
+    CRPMOptions range;
+    range.SetStartRpm(1500.0f);
+    range.SetEndRpm(2500.0f);
+    range.SetRpmStep(500.0f);
+    EXPECT_EQ(x.project->MakeRpmFunc(QStringLiteral("Nowhere"), &range), nullptr);
+    EXPECT_EQ(x.project->MakeRpmFunc(QStringLiteral("Floor"), nullptr), nullptr);
+    std::unique_ptr<CMElement> f(x.project->MakeRpmFunc(QStringLiteral("Floor"), &range));
+    auto* rpm = dynamic_cast<CZuRpmFunc*>(f.get());
+    ASSERT_NE(rpm, nullptr);
+    EXPECT_EQ(rpm->GetRpmArray(), (std::vector<double>{1500.0, 2000.0, 2500.0}));
+    const int b2000 = BandIndex(x.project->GetOctaveManagerEx(), 2000.0);
+    EXPECT_NEAR(rpm->GetValue(1, b2000), 2.0 / std::sqrt(2.0), 1e-4);
+}
