@@ -3,6 +3,7 @@
 #include "core/acquisition/TlxConfig.h"
 #include "core/analysis/MultiVectorFunction.h"
 #include "core/analysis/ZuRpmFunc.h"
+#include "core/analysis/ZuRpmSelFuncs.h"
 #include "core/elements/ZfxOle.h"
 #include "core/experiment/ExpInfo.h"
 #include "core/planning/Sensor.h"
@@ -105,9 +106,12 @@ int CDAQExperiment::StoreResults(const CMElementList& results)
             if (!old)
                 old = FindOneChild(data);
         } else if (result->GetKind() == kMultiVectorKindA || result->GetKind() == kMultiVectorKindB) {
+            // The local-point results: one vector function per RPM (or order)
+            // in an RPM selector, or a single vector function.
             auto* mv = dynamic_cast<CMultiVectorFunction*>(result);
-            const QString name = mv ? mv->GetSubsystemName() : QString();
-            if (!mv || (name != first && name != second))
+            auto* sel = dynamic_cast<CZuRpmMultiVecFunc*>(result);
+            const QString name = mv ? mv->GetSubsystemName() : sel ? sel->GetSubsystemName() : QString();
+            if ((!mv && !sel) || (name != first && name != second))
                 continue;
             old = FindOneChild(result->GetName());
         } else if (result->GetKind() == kOrderDataKind) {
@@ -154,6 +158,8 @@ CMElement* CDAQExperiment::FindResult(const QString& name, int kind) const
         if (auto* mv = dynamic_cast<CMultiVectorFunction*>(c); mv && mv->GetSubsystemName() == name)
             return c;
         if (auto* f = dynamic_cast<CZuRpmFunc*>(c); f && f->GetSubsystemName() == name)
+            return c;
+        if (auto* f = dynamic_cast<CZuRpmMultiVecFunc*>(c); f && f->GetSubsystemName() == name)
             return c;
     }
     return nullptr;
