@@ -212,3 +212,21 @@ TEST_F(ProjectCommands, DroppedProjectFileOpens)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectCommands, OpenCommandsAskForTheFile)
+{
+    for (UINT command : {1207u, 57601u}) {
+        const QString& path = command == 1207u ? first : second;
+        env.ui().QueueFiles({path});
+        EXPECT_TRUE(app.ExecuteCommand(command));
+        ASSERT_NE(app.GetProjectDocument(), nullptr) << command;
+        EXPECT_EQ(app.GetProjectDocument()->GetPathName(), path);
+    }
+    // A cancelled prompt keeps the open project.
+    EXPECT_TRUE(app.ExecuteCommand(1207));
+    EXPECT_EQ(app.GetProjectDocument()->GetPathName(), second);
+}
+
+} // namespace

@@ -78,14 +78,18 @@ TEST(Startup, MissingBundleEndsStartUp)
     EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Failed to load the resource dll."));
 }
 
-TEST(Startup, AutomationStartLeavesTheFrameHiddenAndRunsNoCheck)
+class AutomationStart : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Switches, AutomationStart, ::testing::Values("/Automation", "/Embedding"));
+
+TEST_P(AutomationStart, LeavesTheFrameHiddenAndRunsNoCheck)
 {
     testing_support::TestEnvironment env;
     ScopedServices services;
     Counters counters;
     CountServices(counters, QStringLiteral("1.0.0 build(0001)"));
     CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance({QStringLiteral("/Automation")}));
+    ASSERT_TRUE(app.InitInstance({QString::fromLatin1(GetParam())}));
     ASSERT_NE(app.GetMainFrame(), nullptr);
     EXPECT_FALSE(app.GetMainFrame()->isVisible());
     EXPECT_TRUE(app.IsAutomationStart());

@@ -1,0 +1,34 @@
+// The images of the project tree: one per element kind, a neutral one for
+// kinds without their own.
+#include "gui/project/TreeImages.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage Pixels(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
+
+TEST(TreeImages, EveryKindHasAnImageAndUnknownKindsShareTheNeutralOne)
+{
+    const QImage neutral = Pixels(TreeImages::KindIcon(999));
+    for (int kind = 0; kind <= TreeImages::kLastKind; ++kind) {
+        const QIcon icon = TreeImages::KindIcon(kind);
+        ASSERT_FALSE(icon.isNull()) << kind;
+        EXPECT_EQ(Pixels(icon) == neutral, !TreeImages::HasOwnImage(kind)) << kind;
+    }
+    for (int kind : {0, 1, 48, 51, 53, 84})
+        EXPECT_TRUE(TreeImages::HasOwnImage(kind)) << kind;
+    EXPECT_FALSE(TreeImages::HasOwnImage(-1));
+    EXPECT_NE(Pixels(TreeImages::KindIcon(0)), Pixels(TreeImages::KindIcon(48))) << "projects and models differ";
+}
+
+TEST(TreeImages, ShortcutImagesComeInTwoSizes)
+{
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(TreeImages::ShortcutIcon(i, true).availableSizes().value(0), QSize(32, 32)) << i;
+        EXPECT_EQ(TreeImages::ShortcutIcon(i, false).availableSizes().value(0), QSize(16, 16)) << i;
+    }
+}
+
+} // namespace
