@@ -1,0 +1,176 @@
+// Averaging of measured results over experiments: RPM functions on a
+// common grid or on confirmed RPM points, order-tracking functions, and
+// energies at one RPM.
+#include "SyntheticExperiment.h"
+
+#include "core/analysis/ZuOTFunc.h"
+#include "core/analysis/ZuOTSelFuncs.h"
+#include "core/analysis/ZuRpmFunc.h"
+#include "core/elements/ZuStringList.h"
+#include "core/measurement/AveExpData.h"
+#include "core/measurement/RPMOptions.h"
+#include "core/model/HSEAOptions.h"
+#include "core/modeldb/ModelData.h"
+#include "support/TestSupport.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kCab = QStringLiteral("Cab (air)");
+
+// Stores an RPM function of the cabin with two frequencies (100, 125 Hz):
+// values[row][freq].
+void GiveRpmFunc(CDAQExperiment* e, const std::vector<double>& rpms, const std::vector<std::vector<double>>& values)
+{
+    std::unique_ptr<CZuRpmFunc> f(CZuRpmFunc::CreateRpmFunc(kCab, 87, nullptr, kCab, std::vector<double>{100.0, 125.0}, rpms));
+    for (std::size_t r = 0; r < values.size(); ++r)
+        for (std::size_t j = 0; j < values[r].size(); ++j)
+            f->DataValue(static_cast<int>(r), static_cast<int>(j)) = values[r][j];
+    CMElementList one;
+    one.Add(f.get());
+    e->StoreResults(one);
+}
+
+struct Averaging {
+    explicit Averaging(const QString& folder) : x(folder, synthetic::MakeSpec(2, 1, 1))
+    {
+        average.SetProject(x.daq);
+        x.m_doc.GetProject()->GetHSEAOptions()->SetAveragingMode(0); // RMS
+    }
+    synthetic::Experiment x;
+    CAveExpData average;
+};
+} // namespace
+
+TEST(AveExpData, ExperimentsOnOneGridAverageCellByCellSkippingZeros)
+{
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    const std::vector<double> rpms{1000.0, 1050.0, 1100.0};
+    GiveRpmFunc(a.x.experiments[0], rpms, {{3.0, 0.0}, {1.0, 0.0}, {2.0, 5.0}});
+    GiveRpmFunc(a.x.experiments[1], rpms, {{4.0, 0.0}, {0.0, 0.0}, {2.0, 5.0}});
+    std::unique_ptr<CZuRpmFunc> f(a.average.AverageRpmFunctions(kCab, nullptr, FALSE, nullptr));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->GetRpmArray(), rpms);
+    EXPECT_EQ(f->GetSubsystemName(), kCab);
+    EXPECT_EQ(f->GetKind(), 87);
+    EXPECT_DOUBLE_EQ(f->GetValue(0, 0), std::sqrt((9.0 + 16.0) / 2.0));
+    EXPECT_DOUBLE_EQ(f->GetValue(1, 0), 1.0); // the other experiment's 0 does not count
+    EXPECT_DOUBLE_EQ(f->GetValue(2, 1), 5.0);
+    EXPECT_EQ(f->GetValue(0, 1), 0.0);        // 0 everywhere stays 0
+
+    // The robust estimate in dB of a single value is that value.
+    a.x.m_doc.GetProject()->GetHSEAOptions()->SetAveragingMode(2);
+    f.reset(a.average.AverageRpmFunctions(kCab, nullptr, FALSE, nullptr));
+    EXPECT_NEAR(f->GetValue(1, 0), 1.0, 1e-12);
+}
+
+TEST(AveExpData, DifferentRowsNeedTheConfirmedRange)
+{
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    GiveRpmFunc(a.x.experiments[0], {1000.0, 2000.0}, {{1.0, 1.0}, {3.0, 3.0}});
+    GiveRpmFunc(a.x.experiments[1], {1000.0, 1500.0, 2000.0}, {{1.0, 1.0}, {2.0, 2.0}, {3.0, 3.0}});
+    EXPECT_EQ(a.average.AverageRpmFunctions(kCab, nullptr, FALSE, nullptr), nullptr);
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    CDAQConfig* config = a.x.daq->GetDAQConfig();
+    config->SetStartRpm(1000);
+    config->SetEndRpm(2000);
+    config->SetRpmStep(100);
+    float shownStart = 0, shownEnd = 0, shownStep = 0;
+    CAveExpData::SetRpmSettingPrompt([&](CRPMOptions& o) {
+        shownStart = o.GetStartRpm();
+        shownEnd = o.GetEndRpm();
+        shownStep = o.GetRpmStep();
+        return true;
+    });
+    std::unique_ptr<CZuRpmFunc> f(a.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr));
+    CAveExpData::SetRpmSettingPrompt(nullptr);
+    EXPECT_EQ(shownStart, 1000.0f);
+    EXPECT_EQ(shownEnd, 2000.0f);
+    EXPECT_EQ(shownStep, 100.0f);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->GetRpmCount(), 11);
+    // Both resampled onto 1500 RPM: 2 (experiment 1 interpolated) and 2.
+    EXPECT_NEAR(f->GetValue(5, 0), 2.0, 1e-9);
+
+    // Without a prompt the dialog counts as cancelled.
+    EXPECT_EQ(a.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr), nullptr);
+}
+
+TEST(AveExpData, GivenRangeOptionsMakeTheRowsAndAnEmptyRangeNone)
+{
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    GiveRpmFunc(a.x.experiments[0], {1000.0, 2000.0}, {{1.0, 1.0}, {3.0, 3.0}});
+    CRPMOptions backwards;
+    backwards.SetStartRpm(2000.0f);
+    backwards.SetEndRpm(1000.0f);
+    std::unique_ptr<CZuRpmFunc> f(a.average.AverageRpmFunctions(kCab, nullptr, FALSE, &backwards));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->GetRpmCount(), 0);
+}
+
+TEST(AveExpData, NoCheckedMeasurementIsSaidToInteractiveCallersOnly)
+{
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    for (CDAQExperiment* e : a.x.experiments)
+        e->SetCheck(0);
+    EXPECT_EQ(a.average.AverageRpmFunctions(kCab, nullptr, FALSE, nullptr), nullptr);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(a.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr), nullptr);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(MeasurementIds::NoCheckedMeasurement));
+}
+
+TEST(AveExpData, OrderTrackingGridUsesTheWholeRpmStep)
+{
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    const std::vector<double> rpms{1000.0, 1062.5, 1125.0};
+    for (CDAQExperiment* e : a.x.experiments) {
+        GiveRpmFunc(e, rpms, {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}});
+        auto* table = new CZuSubsystemTable;
+        table->Add(QStringLiteral("Order#2"));
+        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}), table, 3, nullptr, 93));
+        o->SetSubsystemName(kCab);
+        o->SetOrderList(COrderList{2.0});
+        for (int r = 0; r < 3; ++r) {
+            o->DataIndex(r) = rpms[static_cast<std::size_t>(r)];
+            o->DataValue(r, 0) = 2.0;
+        }
+        CMElementList one;
+        one.Add(o.get());
+        e->StoreResults(one);
+    }
+    std::unique_ptr<CZuOTFunc> f(a.average.AverageOTFunctions(kCab, nullptr, FALSE));
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->GetOrderCount(), 1);
+    CZuRpmFunc* table = f->GetRpmFunc(0);
+    EXPECT_EQ(table->GetRpmArray(), (std::vector<double>{1000.0, 1062.0, 1124.0}));
+    // Order 2 at 1000 RPM is 33.3 Hz: the 31.5 Hz third octave (index 2 from 20 Hz).
+    EXPECT_DOUBLE_EQ(table->GetValue(0, 2), 2.0);
+    EXPECT_EQ(table->GetValue(0, 3), 0.0);
+}
+
+TEST(AveExpData, EnergyOfOnePascalInOneCubicMetre)
+{
+    CModelCavity cavity(QStringLiteral("Cab"), 5);
+    cavity.m_dVolume = 1.0;
+    EXPECT_DOUBLE_EQ(CAveExpData::EnergyFactor(&cavity) * 1.0 * 1.0, 1.0 / 142355.29);
+    CModelShell shell(QStringLiteral("Floor"), 1);
+    shell.m_dMass = 12.5;
+    EXPECT_DOUBLE_EQ(CAveExpData::EnergyFactor(&shell), 12.5);
+    EXPECT_EQ(CAveExpData::EnergyFactor(nullptr), 0.0);
+
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    GiveRpmFunc(a.x.experiments[0], {1000.0}, {{1.0, 2.0}});
+    std::vector<double> energy;
+    ASSERT_TRUE(a.average.AverageEnergyAtRpm(kCab, 1500, energy)); // no experiment has 1500 RPM
+    EXPECT_EQ(energy, (std::vector<double>{0.0, 0.0}));
+    EXPECT_FALSE(a.average.AverageEnergyAtRpm(QStringLiteral("Nowhere"), 1000, energy));
+}
