@@ -47,7 +47,7 @@ TEST(RootProjectFile, HeaderStringsIdentifierAndVersionComeFirst)
 
     const QByteArray expected = Bytes()
                                     .str("VARNO Project File")
-                                    .str("Program: varno")
+                                    .str("EXENAME:varno")
                                     .str("Program date: 01/02/2024(03:04:05)")
                                     .str("File version: 2.1.1 build(40)")
                                     .str("Product version: 2.1.0 build(7)")
