@@ -166,7 +166,7 @@ CCalcProjectManager::CCalcProjectManager(CExpProject* project)
 }
 
 namespace {
-std::atomic<int> g_defaultThreads{0};
+std::atomic<int> g_defaultThreads{1};
 } // namespace
 
 void CCalcProjectManager::SetDefaultThreadCount(int threads)

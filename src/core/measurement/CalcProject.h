@@ -94,7 +94,9 @@ public:
     // as many as the machine has cores). Results do not depend on it.
     void SetThreadCount(int threads) { m_nThreads = threads; }
     int GetThreadCount() const { return m_nThreads; }
-    // The thread count new managers start with (0 at first).
+    // The thread count new managers start with (1 at first: on blocks of
+    // the usual lengths starting threads per RPM point costs more than it
+    // saves).
     static void SetDefaultThreadCount(int threads);
     static int GetDefaultThreadCount();
 
