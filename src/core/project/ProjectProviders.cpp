@@ -1,6 +1,8 @@
 #include "core/project/ProjectProviders.h"
 
+#include "core/analysis/ResultHooks.h"
 #include "core/common/CommonProviders.h"
+#include "core/model/HSEAOptions.h"
 #include "core/model/ModelProject.h"
 #include "core/planning/Sensor.h"
 #include "core/planning/SensorAssignment.h"
@@ -20,8 +22,9 @@ class COpenProjectProvider : public IProjectProvider, public ISensorProvider {
 public:
     const COctaveManager* GetOctaveManager() const override
     {
-        // The band set comes with the model data.
-        return nullptr;
+        // The band set of the model data.
+        const CVARNOProject* root = OpenRoot();
+        return root ? root->GetOctaveManager() : nullptr;
     }
     int GetChannelCount() const override
     {
@@ -66,12 +69,41 @@ public:
 
 COpenProjectProvider g_provider;
 
+// The display options and subsystem classes of the open project for the
+// result tables.
+class COpenProjectResultEnvironment : public IResultEnvironment {
+public:
+    BOOL GetShowDataInDB() const override
+    {
+        CVARNOProject* root = OpenRoot();
+        return root ? root->GetHSEAOptions()->GetShowDataInDB() : FALSE;
+    }
+    int GetWeightingFilter() const override
+    {
+        CVARNOProject* root = OpenRoot();
+        return root ? root->GetHSEAOptions()->GetWeightingFilter() : 0;
+    }
+    BOOL IsStructure(const QString& subsystemName) const override
+    {
+        const CVARNOProject* root = OpenRoot();
+        return root ? root->IsStructure(subsystemName) : FALSE;
+    }
+    BOOL IsAcoustic(const QString& subsystemName) const override
+    {
+        const CVARNOProject* root = OpenRoot();
+        return root ? root->IsAcoustic(subsystemName) : FALSE;
+    }
+};
+
+COpenProjectResultEnvironment g_resultEnvironment;
+
 } // namespace
 
 void InstallOpenProjectProviders()
 {
     SetProjectProvider(&g_provider);
     SetSensorProvider(&g_provider);
+    SetResultEnvironment(&g_resultEnvironment);
 }
 
 void RemoveOpenProjectProviders()
@@ -80,4 +112,6 @@ void RemoveOpenProjectProviders()
         SetProjectProvider(nullptr);
     if (GetSensorProvider() == &g_provider)
         SetSensorProvider(nullptr);
+    if (ResultEnvironment() == &g_resultEnvironment)
+        SetResultEnvironment(nullptr);
 }

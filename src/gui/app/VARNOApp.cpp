@@ -6,6 +6,7 @@
 #include "core/project/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "gui/app/AppIds.h"
+#include "core/project/ProjectProviders.h"
 #include "gui/app/DemoProject.h"
 #include "gui/app/MainFrame.h"
 #include "gui/model/ModelDialogs.h"
@@ -68,6 +69,8 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
 {
     if (!CZuWinApp::InitInstance())
         return FALSE;
+    // The shared helpers and result tables ask the open project.
+    InstallOpenProjectProviders();
     m_recent.ReadList();
     // The project document's template comes first; each view family adds
     // its own at its place in the order.

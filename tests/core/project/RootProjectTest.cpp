@@ -1,5 +1,6 @@
 // The root project: its file block, numbering of child projects, lookups
 // and the announcements of elements to the project window.
+#include "core/analysis/ResultHooks.h"
 #include "ProjectTestSupport.h"
 
 #include "core/acquisition/DAQConfig.h"
@@ -435,9 +436,22 @@ TEST(OpenProjectProviders, AnswerFromTheOpenProject)
     EXPECT_EQ(GetProjectProvider()->GetSubsystemAlias(QStringLiteral("Floor")), "Floor panel");
     EXPECT_EQ(GetProjectProvider()->GetSubsystemAlias(QStringLiteral("Roof")), "Roof");
 
+    // The result tables follow the open project's display options.
+    root->GetHSEAOptions()->SetShowDataInDB(TRUE);
+    root->GetHSEAOptions()->SetWeightingFilter(1);
+    ResultDisplayOptions shown = GetResultDisplayOptions(QStringLiteral("Floor-F"));
+    EXPECT_TRUE(shown.showInDB);
+    EXPECT_TRUE(shown.aWeighting);
+    root->GetHSEAOptions()->SetShowDataInDB(FALSE);
+    root->GetHSEAOptions()->SetWeightingFilter(0);
+    shown = GetResultDisplayOptions(QStringLiteral("Floor-F"));
+    EXPECT_FALSE(shown.showInDB);
+    EXPECT_FALSE(shown.aWeighting);
+
     SetOpenProjectDocument(nullptr);
     RemoveOpenProjectProviders();
     EXPECT_EQ(GetProjectProvider(), nullptr);
+    EXPECT_EQ(ResultEnvironment(), nullptr);
 }
 
 TEST(BaseProject, ProjectsAndDocumentsHoldTheApplicationLock)
