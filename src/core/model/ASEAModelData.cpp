@@ -12,7 +12,14 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+#include <numbers>
+
 IMPLEMENT_SERIAL(CASEAModelData, CSEAModelData, VERSIONABLE_SCHEMA | 30)
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+} // namespace
 
 CASEAModelData::CASEAModelData() = default;
 
@@ -219,8 +226,32 @@ int CASEAModelData::ReadCompanion(CModelData& model)
             break;
         }
     }
+    SetCavityModalDensities(model, *nd);
     GetZuStdDataList()->Add(new CZuStdStringData(AseaIds::TitleKey, title));
     return 1;
+}
+
+void CASEAModelData::SetCavityModalDensities(CModelData& model, CZuVecFunc& nd)
+{
+    // The companion's value lines carry no cavity values, so a cavity's modal
+    // density comes from its volume: the room-acoustics estimate
+    // n(f) = 4 pi f^2 V / c^3 at every band centre.
+    const double c3 = kSpeedOfSound * kSpeedOfSound * kSpeedOfSound;
+    const CZuSubsystemTable* table = GetSubsystemTable();
+    for (int k = 0; k < table->GetCount(); ++k) {
+        QString name = (*table)[k];
+        if (CGfxUtil::GetWaveType(name, 0) != CGfxUtil::kWaveAcoustic)
+            continue;
+        CGfxUtil::RemoveWaveSign(name);
+        const auto* cavity = dynamic_cast<const CModelCavity*>(model.GetSubsystem(name, FALSE, FALSE));
+        const int i = nd.GetIndex((*table)[k]);
+        if (cavity == nullptr || i < 0 || !std::isfinite(cavity->m_dVolume) || cavity->m_dVolume <= 0.0)
+            continue;
+        for (int b = 0; b < nd.GetDataCount(); ++b) {
+            const double f = GetFreq(b);
+            nd.DataValue(b, i) = 4.0 * kPi * f * f * cavity->m_dVolume / c3;
+        }
+    }
 }
 
 BOOL CASEAModelData::IsSymmetricModel() const

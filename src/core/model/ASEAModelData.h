@@ -16,17 +16,23 @@
 //   <CLF>            wave name i, wave name j, one CLF eta_ij per band
 // Only flexural names ("-F") take part in the value sections; other lines are
 // skipped. Modal densities must come before the DLF and CLF lines that use them.
+// A cavity's modal density is worked out from its volume after the read:
+// n(f) = 4 pi f^2 V / c^3 at each band centre, with c = 343 m/s; a cavity
+// without a positive volume keeps 0.
 #include "core/model/SEAModelData.h"
 
 #include <memory>
 
 class CHSEAAnalyticalDataFiles;
 class CModelData;
+class CZuVecFunc;
 
 class CASEAModelData : public CSEAModelData {
     DECLARE_SERIAL(CASEAModelData)
 public:
     static constexpr int kKind = 1;
+    // Speed of sound in air [m/s] of the cavities' modal densities.
+    static constexpr double kSpeedOfSound = 343.0;
 
     CASEAModelData();
     explicit CASEAModelData(CMElement* parent);
@@ -55,6 +61,8 @@ private:
     // Builds the subsystem table and the three functions from the model file.
     int PrepareCompanionRead(CModelData& model);
     int ReadCompanion(CModelData& model);
+    // Gives every cavity of the table its modal density from its volume.
+    void SetCavityModalDensities(CModelData& model, CZuVecFunc& nd);
 
     std::unique_ptr<CHSEAAnalyticalDataFiles> m_pAnalyticalDataFiles;
 };

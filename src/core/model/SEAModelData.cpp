@@ -365,9 +365,13 @@ int CSEAModelData::Import(CStdioFile& file)
 {
     if (!CZuData::Import(file))
         return 0;
+    // One entry per subsystem: a structure keeps its flexural wave ("-F"),
+    // an acoustic space its only wave ("-"); the in-plane waves of a
+    // three-wave structure are dropped.
     CZuSubsystemTable* table = GetSubsystemTable();
     for (int i = table->GetCount() - 1; i >= 0; --i) {
-        if (CGfxUtil::GetWaveType((*table)[i], 0) != CGfxUtil::kWaveFlexural)
+        const int wave = CGfxUtil::GetWaveType((*table)[i], 0);
+        if (wave != CGfxUtil::kWaveFlexural && wave != CGfxUtil::kWaveAcoustic)
             table->RemoveAt(i);
     }
     const int n = GetFreqCount();

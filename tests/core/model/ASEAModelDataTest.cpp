@@ -91,8 +91,19 @@ TEST(AnalyticalModel, ExampleModelFromItsCompanion)
         EXPECT_DOUBLE_EQ(model->ExtractModalDensity(QStringLiteral("Side Frame -R-F"), static_cast<UINT>(b)), nS[b]);
     }
     EXPECT_DOUBLE_EQ(model->ExtractWaveNumber(QStringLiteral("Dash Panel-F"), 2u), 5.2);
-    // The cavity's lines are skipped: its density stays 0.
-    EXPECT_EQ(model->ExtractModalDensity(QStringLiteral("Cabin-"), 1u), 0.0);
+    // The cavity's value lines are skipped (the file's 1.5 / 2.0 / 2.5 are not
+    // taken); its modal density is the room estimate 4 pi f^2 V / c^3 with
+    // V = 3.08 m3 and c = 343 m/s, e.g. 0.0149864 modes/Hz at 125 Hz.
+    const double centre[] = {100.0, 125.0, 160.0};
+    for (int b = 0; b < 3; ++b) {
+        const double f = centre[b];
+        const double expected = 4.0 * 3.14159265358979323846 * f * f * 3.08 / (343.0 * 343.0 * 343.0);
+        EXPECT_NEAR(model->ExtractModalDensity(QStringLiteral("Cabin-"), static_cast<UINT>(b)), expected, 1e-15) << b;
+        // Uncoupled and undamped in the companion: loss factors 0, not "no value".
+        EXPECT_EQ(model->ExtractTotalDlf(QStringLiteral("Cabin-"), static_cast<UINT>(b)), 0.0) << b;
+        EXPECT_EQ(model->ExtractIntrinsicDlf(QStringLiteral("Cabin-"), static_cast<UINT>(b)), 0.0) << b;
+    }
+    EXPECT_NEAR(model->ExtractModalDensity(QStringLiteral("Cabin-"), 1u), 0.0149864, 1e-7);
     EXPECT_TRUE(model->IsSymmetricModel());
 }
 
@@ -159,6 +170,16 @@ TEST(AnalyticalModel, CompanionLineRules)
     // Fewer values than bands: the rest are 0.
     EXPECT_EQ(model.ExtractModalDensity(QStringLiteral("P1-F"), 1u), 5.0);
     EXPECT_EQ(model.ExtractModalDensity(QStringLiteral("P1-F"), 2u), 0.0);
+    // The cavity's density from its volume of 3 m3 at 200 Hz (band 3).
+    EXPECT_NEAR(model.ExtractModalDensity(QStringLiteral("Room-"), 3u),
+                4.0 * 3.14159265358979323846 * 200.0 * 200.0 * 3.0 / (343.0 * 343.0 * 343.0), 1e-15);
+
+    // Without a volume the cavity keeps 0, and its own density line is not taken.
+    WriteText(dir + "/rules.dat", "<Modal Density>\tRoom-\t-\t1\t1\t1\t1\t1\n");
+    CASEAModelData bare(&project);
+    ASSERT_EQ(bare.LoadModelFile(dir + "/rules.xml"), 1);
+    for (UINT b = 0; b < 5; ++b)
+        EXPECT_EQ(bare.ExtractModalDensity(QStringLiteral("Room-"), b), 0.0) << b;
 }
 
 TEST(AnalyticalModel, CompanionPathReplacesOnlyTheExtension)

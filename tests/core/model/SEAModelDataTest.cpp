@@ -180,10 +180,9 @@ TEST_F(SeaModel, ConnectionUpdateFailsForNameOutsideTheModel)
     EXPECT_TRUE(env.ui().Calls()[0].text.contains(QStringLiteral("Roof")));
 }
 
-TEST_F(SeaModel, TextRoundTripKeepsFlexuralSubsystemsAndValues)
+TEST_F(SeaModel, TextRoundTripKeepsStructuresAndAcousticSpacesAndValues)
 {
-    // The text form keeps only the flexural names of the data's table.
-    SetNames(*model, {"A-F", "B-F", "C-"});
+    // Flexural ("-F") and acoustic ("-") names both stay in the data's table.
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     CStdioFile out(&buffer);
@@ -192,7 +191,7 @@ TEST_F(SeaModel, TextRoundTripKeepsFlexuralSubsystemsAndValues)
     CStdioFile in(&buffer);
     CSEAModelData copy(QString(), &project, 1, -1, 0.0, 0.0);
     ASSERT_EQ(copy.Import(in), 1);
-    EXPECT_EQ(copy.GetSubsystemTable()->Names(), (QStringList{"A-F", "B-F"}));
+    EXPECT_EQ(copy.GetSubsystemTable()->Names(), (QStringList{"A-F", "B-F", "C-"}));
     EXPECT_EQ(copy.GetFreqCount(), 3);
     ASSERT_NE(copy.GetEtaMatrix(1), nullptr);
     for (UINT b = 0; b < 3; ++b) {
@@ -200,6 +199,51 @@ TEST_F(SeaModel, TextRoundTripKeepsFlexuralSubsystemsAndValues)
         EXPECT_DOUBLE_EQ(copy.GetEtaMatrix(1)->DataIndex(static_cast<int>(b)), model->GetFreq(static_cast<int>(b)));
     }
     EXPECT_DOUBLE_EQ(copy.ExtractWaveNumber(QStringLiteral("C-"), 1), 21.0 + 1.0);
+}
+
+TEST_F(SeaModel, TextImportDropsTheInPlaneWavesOfAThreeWaveStructure)
+{
+    // A floor with three waves (in-plane "-E" and "-S" before the flexural
+    // "-F"), a roof and a cabin; the import keeps one name per subsystem.
+    project.types = {{"Floor", 1}, {"Roof", 1}, {"Cabin", 6}};
+    CSEAModelData three(QStringLiteral("T"), &project, 1, 0, 100.0, 160.0);
+    SetNames(three, {"Floor-E", "Floor-S", "Floor-F", "Roof-F", "Cabin-"});
+    // Band b: Floor-F -> Cabin- 0.01 (b + 1), Cabin- -> Floor-F 0.002, damping 0.01 everywhere.
+    std::vector<Losses> losses;
+    for (int b = 0; b < 3; ++b) {
+        Losses l;
+        l.density = {0.5, 0.7, 1.0 + b, 2.0, 3.0 * (b + 1)};
+        l.intrinsic = std::vector<double>(5, 0.01);
+        l.clf = std::vector<std::vector<double>>(5, std::vector<double>(5, 0.0));
+        l.clf[2][4] = 0.01 * (b + 1);
+        l.clf[4][2] = 0.002;
+        losses.push_back(l);
+    }
+    FillModel(three, losses);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    CStdioFile out(&buffer);
+    ASSERT_EQ(three.Export(out), 1);
+    buffer.seek(0);
+    CStdioFile in(&buffer);
+    CSEAModelData copy(QString(), &project, 1, -1, 0.0, 0.0);
+    ASSERT_EQ(copy.Import(in), 1);
+    EXPECT_EQ(copy.GetSubsystemTable()->Names(), (QStringList{"Floor-F", "Roof-F", "Cabin-"}));
+    for (UINT b = 0; b < 3; ++b) {
+        EXPECT_NEAR(copy.ExtractClf(QStringLiteral("Floor-F"), QStringLiteral("Cabin-"), b), 0.01 * (b + 1), 1e-15);
+        EXPECT_NEAR(copy.ExtractClf(QStringLiteral("Cabin-"), QStringLiteral("Floor-F"), b), 0.002, 1e-15);
+        EXPECT_NEAR(copy.ExtractTotalDlf(QStringLiteral("Cabin-"), b), 0.012, 1e-15);
+        EXPECT_DOUBLE_EQ(copy.ExtractModalDensity(QStringLiteral("Cabin-"), b), 3.0 * (b + 1));
+    }
+    // The connection list of the three subsystems is complete: no message.
+    CZuSubsystemTable list;
+    for (const char* n : {"Floor", "Roof", "Cabin"})
+        list.Add(QString::fromLatin1(n));
+    env.ui().Clear();
+    ASSERT_EQ(copy.CreateConnectionInfo(&list), 1);
+    EXPECT_TRUE(env.ui().Calls().empty());
+    EXPECT_EQ(copy.GetConnectionFlag(0, 2, 0), 1); // Floor and cabin are coupled
+    EXPECT_EQ(copy.GetConnectionFlag(1, 2, 0), 0); // roof and cabin are not
 }
 
 TEST_F(SeaModel, ImportLeavesNoPartlyReadFunction)
