@@ -174,3 +174,51 @@ TEST(AveExpData, EnergyOfOnePascalInOneCubicMetre)
     EXPECT_EQ(energy, (std::vector<double>{0.0, 0.0}));
     EXPECT_FALSE(a.average.AverageEnergyAtRpm(QStringLiteral("Nowhere"), 1000, energy));
 }
+
+TEST(AveExpData, OrderAverageFillsOnlyTheRowsTheResultHas)
+{
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    // Half an RPM apart: the whole step is 0, so the result has one row
+    // while the functions have three.
+    const std::vector<double> rpms{1000.0, 1000.5, 1001.0};
+    for (CDAQExperiment* e : a.x.experiments) {
+        GiveRpmFunc(e, rpms, {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}});
+        auto* table = new CZuSubsystemTable;
+        table->Add(QStringLiteral("Order#2"));
+        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}), table, 3, nullptr, 93));
+        o->SetSubsystemName(kCab);
+        o->SetOrderList(COrderList{2.0});
+        for (int r = 0; r < 3; ++r) {
+            o->DataIndex(r) = rpms[static_cast<std::size_t>(r)];
+            o->DataValue(r, 0) = 3.0;
+        }
+        CMElementList one;
+        one.Add(o.get());
+        e->StoreResults(one);
+    }
+    std::unique_ptr<CZuOTFunc> f(a.average.AverageOTFunctions(kCab, nullptr, FALSE));
+    ASSERT_TRUE(f);
+    CZuRpmFunc* table = f->GetRpmFunc(0);
+    ASSERT_EQ(table->GetRpmCount(), 1);
+    EXPECT_DOUBLE_EQ(table->GetValue(0, 2), 3.0);
+}
+
+TEST(AveExpData, ProjectsAndGroupsKeepTheirLastAverage)
+{
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    GiveRpmFunc(a.x.experiments[0], {1000.0}, {{1.0, 2.0}});
+    GiveRpmFunc(a.x.experiments[1], {1000.0}, {{1.0, 2.0}});
+    CMElement* first = a.x.daq->AverageExperimentData(kCab, FALSE);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(a.x.daq->GetAveragedResult(), first);
+    EXPECT_EQ(a.x.daq->AverageExperimentData(QStringLiteral("Nowhere"), FALSE), nullptr);
+    EXPECT_EQ(a.x.daq->GetAveragedResult(), nullptr); // the previous one is gone
+
+    auto* group = dynamic_cast<CVARNOExp*>(a.x.experiments[1]->GetOwner());
+    auto* averaged = dynamic_cast<CZuRpmFunc*>(group->AverageExperimentData(kCab, FALSE));
+    ASSERT_NE(averaged, nullptr);
+    EXPECT_EQ(group->GetAveragedResult(), averaged);
+    EXPECT_DOUBLE_EQ(averaged->GetValue(0, 1), 2.0);
+}

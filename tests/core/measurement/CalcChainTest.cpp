@@ -9,10 +9,12 @@
 #include "core/bands/OctaveManager.h"
 #include "core/measurement/CalcData.h"
 #include "core/measurement/CalcProject.h"
+#include "core/elements/StdioFile.h"
 #include "core/measurement/RPMOptions.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -366,4 +368,74 @@ TEST(ExpProject, SingleSubsystemFunctionsAtGivenRpmPoints)
     EXPECT_EQ(rpm->GetRpmArray(), (std::vector<double>{1500.0, 2000.0, 2500.0}));
     const int b2000 = BandIndex(x.project->GetOctaveManagerEx(), 2000.0);
     EXPECT_NEAR(rpm->GetValue(1, b2000), 2.0 / std::sqrt(2.0), 1e-4);
+}
+
+// ---------------------------------------------------------------- narrow bands, dumps, limits
+
+TEST(CalcData, ANarrowBandIsWidenedToItsStandardBand)
+{
+    // Flat lines of magnitude 1 every 25 Hz. The narrow band 990 .. 1030 Hz
+    // (domain type 3) holds 2 lines; the standard 1000 Hz third octave
+    // (891 .. 1122 Hz) holds 9. A flat spectrum over the standard band has
+    // the RMS sqrt(2 x 9).
+    COctaveManagerEx bands(3);
+    bands.AddFreqInfo(1000.0, 990.0, 1030.0, 3);
+    bands.AddFreqInfo(1000.0, 891.25, 1122.02, 0);
+    CExpProject project(QStringLiteral("DAQ System"), nullptr);
+    project.SetOctaveManagerEx(&bands);
+    CCalcProject calc(2000, nullptr, &project);
+    auto* excit = new CCalcExcit(nullptr, &calc);
+    calc.AddChild(excit);
+    auto* set = new CCalcDataSet(nullptr, excit);
+    excit->AddChild(set);
+    auto* d = new CCalcData(nullptr, set);
+    set->AddChild(d);
+    const int n = 256;
+    d->SetSpectrum(std::vector<float>(2 * n, 1.0f), std::vector<float>(2 * n, 0.0f), n, 25.0f);
+    ASSERT_TRUE(d->CalcBandValues());
+    ASSERT_EQ(d->GetBandCount(), 2);
+    EXPECT_NEAR(d->GetBandValues()[0], std::sqrt(18.0), 1e-5);
+    EXPECT_NEAR(d->GetBandValues()[1], std::sqrt(18.0), 1e-5);
+}
+
+TEST(CalcProjectManager, SubsystemsLeftOutOfAFilteredRunGiveNoLocalPointFunctions)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    SetOrderTracking(1);
+    CCalcProjectManager manager(x.project.get());
+    const QString floor = QStringLiteral("Floor");
+    manager.CalculateBandResults(floor, nullptr, 1);
+    std::unique_ptr<CZuRpmMultiVecFunc> made(manager.MakeRpmMultiVecFunc(floor));
+    EXPECT_NE(made, nullptr);
+    EXPECT_EQ(manager.MakeRpmMultiVecFunc(QStringLiteral("Cab (air)")), nullptr);
+    EXPECT_EQ(manager.MakeOrderMultiVecFunc(QStringLiteral("Cab (air)")), nullptr);
+    EXPECT_EQ(manager.MakeRpmFunc(QStringLiteral("Nowhere")), nullptr);
+}
+
+TEST(CalcProjectManager, DumpsItsTablesUnderTheirHeaders)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    CRPMOptions one;
+    one.SetMode(CRPMOptions::kListMode);
+    one.GetRpmList().Add(2000.0f);
+    CCalcProjectManager manager(x.project.get());
+    manager.Calculate(nullptr, &one, 0);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        CStdioFile file(&buffer);
+        EXPECT_EQ(manager.WriteData(&file, QString()), 1);
+        auto* calc = dynamic_cast<CCalcProject*>(manager.GetChild(0));
+        std::vector<CCalcData*> data;
+        calc->GetCalcExcit(0)->CollectData(data);
+        EXPECT_EQ(data[0]->WriteData(&file, QString()), 1);
+    }
+    const QString text = QString::fromUtf8(buffer.data()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("##### [rpm][ss][freq] #####\n[rpm]\t[ss]\t[freq]\t[value]\n0\t0\t0\t")))
+        << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n##### [rpm][ss][lp][freq] #####\n0\t0\t0\t0\t")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[Cab (air)]-["))) << text.right(300).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\n##### FFT Data #####\n\nDeltaF:8.000000e+00\nFFT Lines:512\n")));
 }
