@@ -16,6 +16,7 @@
 #include "core/measurement/RPMOptions.h"
 #include "core/model/HSEAOptions.h"
 #include "core/modeldb/ModelData.h"
+#include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "platform/Format.h"
 #include "platform/UiSink.h"
@@ -162,6 +163,8 @@ CZuRpmFunc* CAveExpData::AverageRpmFunctions(const QString& subsystem, CVARNOExp
             } else if (config->GetRpmMode() == 1 && made->GetRpmList().GetSize() > 0) {
                 config->SetFixedRpm(static_cast<int>(made->GetRpmList().GetAt(0)));
             }
+            if (CVARNODoc* doc = GetOpenProjectDocument())
+                doc->SetModifiedFlag(TRUE);
         }
         m_pRpmOptions = std::move(made);
         options = m_pRpmOptions.get();

@@ -86,8 +86,10 @@ TEST(AveExpData, DifferentRowsNeedTheConfirmedRange)
         shownStep = o.GetRpmStep();
         return true;
     });
+    a.x.m_doc.SetModifiedFlag(FALSE);
     std::unique_ptr<CZuRpmFunc> f(a.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr));
     CAveExpData::SetRpmSettingPrompt(nullptr);
+    EXPECT_TRUE(a.x.m_doc.IsModified());
     EXPECT_EQ(shownStart, 1000.0f);
     EXPECT_EQ(shownEnd, 2000.0f);
     EXPECT_EQ(shownStep, 100.0f);
