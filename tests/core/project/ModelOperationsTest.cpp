@@ -528,3 +528,61 @@ TEST_F(ModelOperations, ModelProjectWithAllItsChildrenSurvivesSaveAndOpen)
     EXPECT_NEAR(back->GetHSEAModelData()->ExtractClf(QStringLiteral("Dash Panel-F"), QStringLiteral("Floor-L-F"), 1),
                 0.01, 1e-12);
 }
+
+TEST_F(ModelOperations, ExampleModelKeepsItsCabinThroughImportSaveAndOpen)
+{
+    // The demo's way: the example model's analytical values as a hybrid model
+    // data text, then the model project from the model file and that text.
+    const QString example = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+    const QString dataFile = Path("small_car_model.txt");
+    WriteText(dataFile, "#Hybrid SEA Model\r\n" + HybridText(example));
+    const QStringList waves{"Dash Panel-F", "Side Frame -L-F", "Side Frame -R-F", "Cabin-"};
+    // Room estimate of the cabin (V = 3.08 m3, c = 343 m/s) at 100, 125 and 160 Hz.
+    auto cabinDensity = [](double f) { return 4.0 * 3.14159265358979323846 * f * f * 3.08 / (343.0 * 343.0 * 343.0); };
+    const double centre[] = {100.0, 125.0, 160.0};
+
+    env.ui().Clear();
+    CVARNODoc doc;
+    CModelProject* model = doc.GetProject()->CreateModelProjectFromFiles(example, dataFile);
+    ASSERT_NE(model, nullptr);
+    // Neither "not a subsystem of the model" nor "subsystems do not match".
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(model->GetSubsystemTable()->Names(),
+              (QStringList{"Dash Panel", "Side Frame -L", "Side Frame -R", "Cabin"}));
+    CHSEAModelData* hybrid = model->GetHSEAModelData();
+    ASSERT_NE(hybrid, nullptr);
+    EXPECT_EQ(hybrid->GetSubsystemTable()->Names(), waves);
+    EXPECT_EQ(hybrid->UpdateConnectionInfo(), 1);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_TRUE(doc.GetProject()->CheckModelCompatibility(hybrid, TRUE));
+    EXPECT_NE(model->IsConnected(QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -L")), 0);
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_NEAR(hybrid->ExtractModalDensity(QStringLiteral("Cabin-"), static_cast<UINT>(b)), cabinDensity(centre[b]),
+                    1e-15);
+        EXPECT_NE(hybrid->ExtractTotalDlf(QStringLiteral("Cabin-"), static_cast<UINT>(b)), kZuNoValue);
+    }
+    QString cabin = QStringLiteral("Cabin");
+    EXPECT_EQ(model->GetSubsystemType(cabin, TRUE), 6);
+    EXPECT_EQ(cabin, QStringLiteral("Cabin-"));
+
+    const QString path = QDir(Folder("car project")).filePath(QStringLiteral("Car.vrn"));
+    ASSERT_TRUE(doc.DoSave(path, TRUE));
+
+    env.ui().Clear();
+    CVARNODoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path));
+    EXPECT_TRUE(env.ui().Messages().empty());
+    CModelProject* back = opened.GetProject()->GetModelProject();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetSubsystemTable()->Names(),
+              (QStringList{"Dash Panel", "Side Frame -L", "Side Frame -R", "Cabin"}));
+    ASSERT_NE(back->GetHSEAModelData(), nullptr);
+    EXPECT_EQ(back->GetHSEAModelData()->GetSubsystemTable()->Names(), waves);
+    EXPECT_EQ(back->GetASEAModelData(FALSE)->GetSubsystemTable()->Names(), waves);
+    EXPECT_EQ(back->GetHSEAModelData()->UpdateConnectionInfo(), 1);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_NE(back->IsConnected(QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -R")), 0);
+    EXPECT_NEAR(back->GetHSEAModelData()->ExtractModalDensity(QStringLiteral("Cabin-"), 2u), cabinDensity(160.0), 1e-15);
+    EXPECT_NEAR(back->GetHSEAModelData()->ExtractClf(QStringLiteral("Dash Panel-F"), QStringLiteral("Side Frame -R-F"), 1u),
+                0.003, 1e-12);
+}
