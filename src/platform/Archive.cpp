@@ -205,6 +205,17 @@ QString CArchive::ReadString()
     return QString::fromUtf8(bytes);
 }
 
+void CArchive::ClaimOwnership(const CObject* object)
+{
+    if (!object)
+        return;
+    auto it = m_lastIndexOf.find(object);
+    if (it == m_lastIndexOf.end())
+        return; // not read from this archive
+    if (!m_owned.insert(it->second).second)
+        Fail(CArchiveException::badIndex, QStringLiteral("The archive names one object for two owners"));
+}
+
 UINT CArchive::GetObjectSchema()
 {
     UINT s = m_objectSchema;
@@ -335,6 +346,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
              QStringLiteral("The class %1 cannot be created").arg(QString::fromLatin1(cls->m_lpszClassName)));
     const std::size_t index = m_loadArray.size();
     m_loadArray.push_back(LoadEntry{nullptr, ob.get(), 0, false});
+    m_lastIndexOf[ob.get()] = index;
     const UINT saved = m_objectSchema;
     m_objectSchema = schema;
     try {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QIODevice;
@@ -79,11 +80,19 @@ public:
     {
         return static_cast<T*>(ReadObject(T::ThisClass()));
     }
+    // Reads an object that the caller will own; an object that something
+    // read from this archive already owns is refused (badIndex).
     template <class T>
     std::unique_ptr<T> ReadOwned()
     {
-        return std::unique_ptr<T>(ReadObjectAs<T>());
+        T* ob = ReadObjectAs<T>();
+        ClaimOwnership(ob);
+        return std::unique_ptr<T>(ob);
     }
+    // Records that an object read from this archive now has an owner; a
+    // damaged archive that names one object for two owners (which would
+    // free it twice) fails here with badIndex. Null is ignored.
+    void ClaimOwnership(const CObject* object);
 
     // The schema of the object being read, for versionable classes; it
     // reads once, as the framework's does (later calls give 0xFFFFFFFF).
@@ -160,6 +169,10 @@ private:
     DWORD m_mapCount = 1;
     std::unordered_map<const void*, DWORD> m_storeMap;
     std::vector<LoadEntry> m_loadArray;
+    // Objects claimed by an owner, by their place in the load array (an
+    // address alone could be a new object where a freed one stood).
+    std::unordered_map<const CObject*, std::size_t> m_lastIndexOf;
+    std::unordered_set<std::size_t> m_owned;
 };
 
 // Array forms of the framework's collections.

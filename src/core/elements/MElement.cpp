@@ -267,6 +267,9 @@ CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("An element has an empty entry"));
     if (e->m_pOwner || e == this || std::find(tLoading.begin(), tLoading.end(), e) != tLoading.end())
         ar.Fail(CArchiveException::badIndex, QStringLiteral("An element appears twice in the element tree"));
+    // An element that another record of the archive already owns (a child
+    // project of the root, say) cannot join this tree as well.
+    ar.ClaimOwnership(e);
     e->m_pOwner = this;
     return e;
 }

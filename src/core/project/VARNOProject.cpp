@@ -58,6 +58,8 @@ public:
         if (!m_taken.insert(ob).second)
             m_ar.Fail(CArchiveException::badIndex,
                       QStringLiteral("The project file names one object as two records (%1)").arg(QLatin1String(what)));
+        // No element tree read later may take this record in as well.
+        m_ar.ClaimOwnership(ob);
         if (auto* e = dynamic_cast<CMElement*>(ob); e && e->GetOwner())
             m_ar.Fail(CArchiveException::badIndex,
                       QStringLiteral("The project file names an element of a tree as its %1").arg(QLatin1String(what)));

@@ -282,7 +282,7 @@ TEST_F(ProjectDocument, FileThatFailsToOpenLeavesNoDocumentBehind)
         // The history takes the model project (object 4) into its tree.
         {"history adopts a project",
          ProjectFileV8({{"history", Bytes().newClass(2, "CProjectHistory").u16(0).str("V").i32(6).u16(1).u16(4)}}),
-         "project record twice"},
+         "two owners"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

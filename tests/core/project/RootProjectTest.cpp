@@ -248,9 +248,16 @@ TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
         LoadRoot(root2, ProjectFileV8({{"children", adopted}}));
         ADD_FAILURE() << "a child taken into another child's tree was accepted";
     } catch (const CArchiveException& e) {
-        EXPECT_TRUE(e.Message().contains("project record twice")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("two owners")) << e.Message().toStdString();
     }
     EXPECT_EQ(root2.GetProjectCount(), 0);
+
+    // The same in a file that ends early: the read fails at the adoption,
+    // and the child is freed once.
+    const QByteArray truncated = ProjectFileV8({{"children", adopted}});
+    CVARNOProject root3;
+    EXPECT_THROW(LoadRoot(root3, truncated.left(truncated.size() - 3)), CArchiveException);
+    EXPECT_EQ(root3.GetProjectCount(), 0);
 }
 
 TEST(RootProject, NumbersOnlyGrowAndAreNeverReused)
