@@ -323,3 +323,23 @@ TEST(ArchiveBulk, LargeBlocksRoundTrip)
         EXPECT_EQ(back, values);
     });
 }
+
+TEST(ArchiveOwnership, OneOwnerPerObject)
+{
+    // a, then a reference to a: the second owner is refused.
+    const QByteArray twice = Bytes().newClass(0, "CTestTiny").u16(2);
+    EXPECT_EQ(LoadFailure(twice,
+                          [](CArchive& ar) {
+                              auto first = ar.ReadOwned<CTestTiny>();
+                              auto second = ar.ReadOwned<CTestTiny>();
+                          }),
+              CArchiveException::badIndex);
+
+    // A reader that frees what it read may see the next object at the same
+    // address: that is a new object with its own owner.
+    const QByteArray two = Bytes().newClass(0, "CTestTiny").classRef(1);
+    Load(two, [](CArchive& ar) {
+        ar.ReadOwned<CTestTiny>().reset();
+        EXPECT_NO_THROW(ar.ReadOwned<CTestTiny>());
+    });
+}
