@@ -59,9 +59,9 @@ void CModuleInfo::SetOverride(const CModuleInfo* info) { g_override = info; }
 
 CModuleInfo CModuleInfo::Current() { return g_override ? *g_override : CModuleInfo(); }
 
-CUUID CUUID::CreateNew()
+namespace {
+CUUID FromQUuid(const QUuid& q)
 {
-    const QUuid q = QUuid::createUuid();
     CUUID u;
     u.data1 = q.data1;
     u.data2 = q.data2;
@@ -70,20 +70,12 @@ CUUID CUUID::CreateNew()
         u.data4[i] = q.data4[i];
     return u;
 }
+} // namespace
 
-CUUID CUUID::FromString(const QString& text)
-{
-    const QUuid q = QUuid::fromString(text.trimmed());
-    CUUID u;
-    if (q.isNull())
-        return u;
-    u.data1 = q.data1;
-    u.data2 = q.data2;
-    u.data3 = q.data3;
-    for (int i = 0; i < 8; ++i)
-        u.data4[i] = q.data4[i];
-    return u;
-}
+CUUID CUUID::CreateNew() { return FromQUuid(QUuid::createUuid()); }
+
+// A text that does not parse gives the nil GUID.
+CUUID CUUID::FromString(const QString& text) { return FromQUuid(QUuid::fromString(text.trimmed())); }
 
 QString CUUID::ToString() const
 {

@@ -240,8 +240,12 @@ std::optional<QString> CHSEARegOptions::GetString(const char* name)
 // Option accessors
 
 namespace {
-bool OptionName(UINT id, QByteArray& name)
+// Opens the option store and loads the value name of a string id; false
+// when either fails.
+bool OpenOption(CHSEARegOptions& reg, UINT id, QByteArray& name)
 {
+    if (!reg.Open())
+        return false;
     QString text;
     if (!LoadResString(id, text) || text.isEmpty())
         return false;
@@ -253,10 +257,8 @@ bool OptionName(UINT id, QByteArray& name)
 int GetOptionInt(UINT id)
 {
     CHSEARegOptions reg;
-    if (!reg.Open())
-        return 0;
     QByteArray name;
-    if (!OptionName(id, name))
+    if (!OpenOption(reg, id, name))
         return 0;
     int v = reg.GetDWord(name.constData());
     return v == -1 ? 0 : v;
@@ -265,10 +267,8 @@ int GetOptionInt(UINT id)
 BOOL ReadOptionInt(UINT id, int* value)
 {
     CHSEARegOptions reg;
-    if (!reg.Open())
-        return FALSE;
     QByteArray name;
-    if (!OptionName(id, name))
+    if (!OpenOption(reg, id, name))
         return FALSE;
     *value = reg.GetDWord(name.constData());
     return *value != -1 ? TRUE : FALSE;
@@ -277,10 +277,8 @@ BOOL ReadOptionInt(UINT id, int* value)
 BOOL ReadOptionString(UINT id, QString& text)
 {
     CHSEARegOptions reg;
-    if (!reg.Open())
-        return FALSE;
     QByteArray name;
-    if (!OptionName(id, name))
+    if (!OpenOption(reg, id, name))
         return FALSE;
     auto v = reg.GetString(name.constData());
     if (!v) {
@@ -294,21 +292,13 @@ BOOL ReadOptionString(UINT id, QString& text)
 BOOL WriteOptionString(UINT id, const char* text)
 {
     CHSEARegOptions reg;
-    if (!reg.Open())
-        return FALSE;
     QByteArray name;
-    if (!OptionName(id, name))
-        return FALSE;
-    return reg.SetString(name.constData(), text);
+    return OpenOption(reg, id, name) ? reg.SetString(name.constData(), text) : FALSE;
 }
 
 BOOL WriteOptionInt(UINT id, int value)
 {
     CHSEARegOptions reg;
-    if (!reg.Open())
-        return FALSE;
     QByteArray name;
-    if (!OptionName(id, name))
-        return FALSE;
-    return reg.SetDWord(name.constData(), value);
+    return OpenOption(reg, id, name) ? reg.SetDWord(name.constData(), value) : FALSE;
 }
