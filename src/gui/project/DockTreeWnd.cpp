@@ -1,12 +1,14 @@
 #include "gui/project/DockTreeWnd.h"
 
 #include "core/project/BaseProject.h"
+#include "core/project/VARNOProject.h"
 #include "core/project/VARNODoc.h"
 #include "gui/project/TreeImages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,6 +27,10 @@ constexpr UINT kLabelEdited = 0x2416;
 constexpr UINT kRightDown = 0x2417;
 constexpr UINT kRightUp = 0x2418;
 constexpr UINT kRightDoubleClick = 0x2419;
+// wParam of 0xFC1.
+constexpr WPARAM kEditorCloseMode = 1034;
+constexpr WPARAM kEditorSolveMode = 1056;
+constexpr WPARAM kEditorDestroy = 2;
 
 void CollectSubtree(CMElement* element, std::set<const CMElement*>& out)
 {
@@ -105,6 +111,7 @@ CDockTreeWnd::CDockTreeWnd(QWidget* parent)
     m_buttonSide = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
     m_handle->OnMessage(Msg::AddElement, [this](WPARAM w, LPARAM l) { return OnAddElement(w, l); });
     m_handle->OnMessage(Msg::RemoveElement, [this](WPARAM w, LPARAM l) { return OnRemoveElement(w, l); });
+    m_handle->OnMessage(Msg::InputPowerEditor, [this](WPARAM w, LPARAM l) { return OnInputPowerEditor(w, l); });
     m_tabs->installEventFilter(this);
 }
 
@@ -112,6 +119,9 @@ CDockTreeWnd::~CDockTreeWnd()
 {
     if (ProjectWindow() == this)
         SetProjectWindow(nullptr);
+    if (m_inputPowerEditor)
+        delete m_inputPowerEditor->Dialog();
+    m_inputPowerEditor = nullptr;
     RemoveAllTabs();
 }
 
@@ -291,6 +301,56 @@ LRESULT CDockTreeWnd::OnRemoveElement(WPARAM wParam, LPARAM lParam)
     update();
     MarkModified();
     return 0;
+}
+
+CDockTreeWnd::InputPowerEditorFactory& CDockTreeWnd::EditorFactory()
+{
+    static InputPowerEditorFactory factory;
+    return factory;
+}
+
+void CDockTreeWnd::SetInputPowerEditorFactory(InputPowerEditorFactory factory)
+{
+    EditorFactory() = std::move(factory);
+}
+
+LRESULT CDockTreeWnd::OnInputPowerEditor(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == kEditorDestroy) {
+        DestroyInputPowerEditor();
+        return 0;
+    }
+    if (wParam != kEditorCloseMode && wParam != kEditorSolveMode)
+        return 0;
+    auto* element = reinterpret_cast<CMElement*>(lParam);
+    if (!element)
+        return 0;
+    if (!m_inputPowerEditor) {
+        // Made on first use for the open project's model project (its first child).
+        CVARNODoc* doc = GetOpenProjectDocument();
+        CBaseProject* modelProject = doc ? doc->GetProject()->GetProjectAt(0) : nullptr;
+        if (!modelProject || !EditorFactory())
+            return 0;
+        m_inputPowerEditor = EditorFactory()(modelProject, this);
+        if (!m_inputPowerEditor)
+            return 0;
+        m_inputPowerEditor->Dialog()->show();
+    }
+    m_inputPowerEditor->SetSolveElement(element);
+    m_inputPowerEditor->SetMode(wParam == kEditorSolveMode ? 1 : 0);
+    return 0;
+}
+
+void CDockTreeWnd::DestroyInputPowerEditor()
+{
+    if (!m_inputPowerEditor)
+        return;
+    // The editor asks for this from its own button handler: it goes once
+    // control has left it.
+    QDialog* dialog = m_inputPowerEditor->Dialog();
+    m_inputPowerEditor = nullptr;
+    dialog->hide();
+    dialog->deleteLater();
 }
 
 void CDockTreeWnd::ResyncTree(CMTreeCtrlEx* tree)

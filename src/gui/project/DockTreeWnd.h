@@ -11,11 +11,14 @@
 #include "platform/Messages.h"
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QTreeView>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
 
+class QDialog;
 class QTabWidget;
 
 namespace Msg {
@@ -27,6 +30,19 @@ namespace ProjectWindowIds {
 constexpr UINT DeleteQuestion = 7017;  // "Delete %s?"
 constexpr int FirstTreeId = 200;
 } // namespace ProjectWindowIds
+
+// The input-power editor as the project window drives it. The model
+// library makes it (CDockTreeWnd::SetInputPowerEditorFactory).
+class IInputPowerEditor {
+public:
+    virtual ~IInputPowerEditor() = default;
+    // The editor's window (owned by the project window).
+    virtual QDialog* Dialog() = 0;
+    // The element a solve writes its result into.
+    virtual void SetSolveElement(CMElement* element) = 0;
+    // 0 close mode, 1 solve mode.
+    virtual void SetMode(int mode) = 0;
+};
 
 // The end of a label edit, as 0x2416 hands it over (wParam).
 struct TreeLabelEdit {
@@ -91,6 +107,13 @@ public:
     void DeleteSelection();
     static bool IsDeletableKind(int kind);
 
+    // Makes the input-power editor for a model project, with the window
+    // as its parent (its messages go to the window's handle).
+    using InputPowerEditorFactory = std::function<IInputPowerEditor*(CMElement* modelProject, CDockTreeWnd* window)>;
+    static void SetInputPowerEditorFactory(InputPowerEditorFactory factory);
+    // The open input-power editor, or null.
+    IInputPowerEditor* GetInputPowerEditor() const { return m_inputPowerEditor; }
+
     // IProjectWindow: the protocol messages and the tabs.
     LRESULT AddElement(int tab, CMElement* element) override;
     LRESULT RemoveElement(int tab, CMElement* element) override;
@@ -113,6 +136,11 @@ protected:
 private:
     LRESULT OnAddElement(WPARAM wParam, LPARAM lParam);
     LRESULT OnRemoveElement(WPARAM wParam, LPARAM lParam);
+    // 0xFC1: 1034 shows the input-power editor in close mode, 1056 in
+    // solve mode (lParam the element to solve in), 2 destroys it.
+    LRESULT OnInputPowerEditor(WPARAM wParam, LPARAM lParam);
+    void DestroyInputPowerEditor();
+    static InputPowerEditorFactory& EditorFactory();
     void MarkModified() const;
     // Reads a tab's tree again, keeping which elements are expanded.
     void ResyncTree(CMTreeCtrlEx* tree);
@@ -125,6 +153,7 @@ private:
     QObject* m_main = nullptr;
     QTabWidget* m_tabs;
     std::vector<Tab> m_trees;
+    IInputPowerEditor* m_inputPowerEditor = nullptr;
     int m_buttonMask = 15;
     int m_buttonSide = 0;
 };

@@ -1,0 +1,455 @@
+#include "gui/model/DlgInputPowerData.h"
+
+#include "core/elements/MElement.h"
+#include "core/elements/ZuFunc.h"
+#include "core/model/HSEAGeneralData.h"
+#include "core/model/HSEAModelData.h"
+#include "core/model/ModelProject.h"
+#include "core/project/VARNODoc.h"
+#include "gui/project/DialogRunner.h"
+#include "gui/ui/DlgRename.h"
+#include "gui/ui/DlgSelectSubsystem.h"
+#include "platform/Format.h"
+#include "platform/Messages.h"
+#include "platform/UiSink.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <vector>
+
+namespace {
+constexpr WPARAM kFirstTab = 0;
+constexpr WPARAM kActiveTab = static_cast<WPARAM>(-1);
+constexpr WPARAM kCloseEditor = 2;
+constexpr int kPowerKind = 0;
+
+CDlgInputPowerData::Solver& SolverSlot()
+{
+    static CDlgInputPowerData::Solver solver;
+    return solver;
+}
+
+CDlgInputPowerData::DataViewOpener& OpenerSlot()
+{
+    static CDlgInputPowerData::DataViewOpener opener;
+    return opener;
+}
+
+// The project window makes the editor through this factory.
+const bool kFactoryInstalled = [] {
+    CDockTreeWnd::SetInputPowerEditorFactory([](CMElement* modelProject, CDockTreeWnd* window) -> IInputPowerEditor* {
+        return new CDlgInputPowerData(modelProject, window, window->Handle());
+    });
+    return true;
+}();
+
+// The input-power functions of a set, in child order.
+std::vector<CZuPowerFunc*> PowerFunctions(const CHSEAGeneralData* set)
+{
+    std::vector<CZuPowerFunc*> out;
+    if (!set)
+        return out;
+    for (int i = 0; i < set->GetChildCount(); ++i)
+        if (auto* f = dynamic_cast<CZuPowerFunc*>(set->GetChild(i)))
+            out.push_back(f);
+    return out;
+}
+
+std::vector<double> ValuesOf(const CZuPowerFunc* f)
+{
+    std::vector<double> v;
+    if (!f)
+        return v;
+    for (int i = 0; i < f->GetDataCount(); ++i)
+        v.push_back(f->DataValue(i));
+    return v;
+}
+} // namespace
+
+void CDlgInputPowerData::SetSolver(Solver solver)
+{
+    SolverSlot() = std::move(solver);
+}
+
+const CDlgInputPowerData::Solver& CDlgInputPowerData::GetSolver()
+{
+    return SolverSlot();
+}
+
+void CDlgInputPowerData::SetDataViewOpener(DataViewOpener opener)
+{
+    OpenerSlot() = std::move(opener);
+}
+
+CDlgInputPowerData::CDlgInputPowerData(CMElement* modelProject, QWidget* parent, QObject* messageTarget)
+    : QDialog(parent),
+      m_modelProject(modelProject),
+      m_target(messageTarget ? messageTarget : parent),
+      m_sets(new QComboBox(this)),
+      m_subsystems(new QListWidget(this)),
+      m_newSet(new QPushButton(tr("New"), this)),
+      m_renameSet(new QPushButton(tr("Rename"), this)),
+      m_deleteSet(new QPushButton(tr("Delete"), this)),
+      m_addSubsystem(new QPushButton(tr("Add"), this)),
+      m_removeSubsystem(new QPushButton(tr("Remove"), this)),
+      m_showFunction(new QPushButton(tr("Show"), this)),
+      m_ok(new QPushButton(QStringLiteral("Close"), this)),
+      m_cancel(new QPushButton(tr("Cancel"), this))
+{
+    setObjectName(QStringLiteral("DlgInputPowerData"));
+    setWindowTitle(tr("Input Power Data"));
+    setModal(false);
+    m_sets->setObjectName(QStringLiteral("combo%1").arg(IDC_SETS));
+    m_subsystems->setObjectName(QStringLiteral("list%1").arg(IDC_SUBSYSTEMS));
+    m_subsystems->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_ok->setDefault(true);
+
+    auto* setRow = new QHBoxLayout;
+    setRow->addWidget(m_sets, 1);
+    setRow->addWidget(m_newSet);
+    setRow->addWidget(m_renameSet);
+    setRow->addWidget(m_deleteSet);
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(m_addSubsystem);
+    listButtons->addWidget(m_removeSubsystem);
+    listButtons->addWidget(m_showFunction);
+    listButtons->addStretch(1);
+    auto* listRow = new QHBoxLayout;
+    listRow->addWidget(m_subsystems, 1);
+    listRow->addLayout(listButtons);
+    auto* okRow = new QHBoxLayout;
+    okRow->addStretch(1);
+    okRow->addWidget(m_ok);
+    okRow->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(setRow);
+    layout->addLayout(listRow);
+    layout->addLayout(okRow);
+
+    connect(m_sets, &QComboBox::activated, this, [this](int) {
+        FillSubsystemList();
+        EnableSetButtons(true);
+    });
+    connect(m_newSet, &QPushButton::clicked, this, &CDlgInputPowerData::OnNewSet);
+    connect(m_renameSet, &QPushButton::clicked, this, &CDlgInputPowerData::OnRenameSet);
+    connect(m_deleteSet, &QPushButton::clicked, this, &CDlgInputPowerData::OnDeleteSet);
+    connect(m_addSubsystem, &QPushButton::clicked, this, &CDlgInputPowerData::OnAddSubsystem);
+    connect(m_removeSubsystem, &QPushButton::clicked, this, &CDlgInputPowerData::OnRemoveSubsystem);
+    connect(m_showFunction, &QPushButton::clicked, this, &CDlgInputPowerData::OnShowFunction);
+    connect(m_subsystems, &QListWidget::itemDoubleClicked, this, &CDlgInputPowerData::OnShowFunction);
+    connect(m_ok, &QPushButton::clicked, this, &CDlgInputPowerData::OnOK);
+    connect(m_cancel, &QPushButton::clicked, this, &CDlgInputPowerData::OnCancel);
+
+    EnableSetButtons(false);
+    FillSetList();
+}
+
+CDlgInputPowerData::~CDlgInputPowerData() = default;
+
+QPushButton* CDlgInputPowerData::Button(int id) const
+{
+    switch (id) {
+    case IDC_NEW_SET: return m_newSet;
+    case IDC_RENAME_SET: return m_renameSet;
+    case IDC_DELETE_SET: return m_deleteSet;
+    case IDC_ADD_SUBSYSTEM: return m_addSubsystem;
+    case IDC_REMOVE_SUBSYSTEM: return m_removeSubsystem;
+    case IDC_SHOW_FUNCTION: return m_showFunction;
+    default: return nullptr;
+    }
+}
+
+void CDlgInputPowerData::SetMode(int mode)
+{
+    if (mode == 1) {
+        m_cancel->show();
+        m_ok->setText(QStringLiteral("Solve"));
+    } else if (mode == 0) {
+        m_cancel->hide();
+        m_ok->setText(QStringLiteral("Close"));
+    } else {
+        return;
+    }
+    m_mode = mode;
+}
+
+CModelProject* CDlgInputPowerData::ModelProject() const
+{
+    return dynamic_cast<CModelProject*>(m_modelProject);
+}
+
+LRESULT CDlgInputPowerData::Send(UINT message, WPARAM wParam, CMElement* element) const
+{
+    return SendMessage(m_target, message, wParam, reinterpret_cast<LPARAM>(element));
+}
+
+void CDlgInputPowerData::EnableSetButtons(bool enable)
+{
+    m_addSubsystem->setEnabled(enable);
+    m_removeSubsystem->setEnabled(enable);
+    m_showFunction->setEnabled(enable);
+    m_deleteSet->setEnabled(enable);
+}
+
+// ---------------------------------------------------------------- lists
+
+void CDlgInputPowerData::FillSetList()
+{
+    m_sets->clear();
+    if (m_modelProject) {
+        CMElementList sets;
+        m_modelProject->Find(CModelProject::kKindInputPower, sets, TRUE);
+        for (CMElement* set : sets)
+            m_sets->addItem(set->GetName());
+    }
+    m_sets->setCurrentIndex(-1);
+    FillSubsystemList();
+}
+
+CHSEAGeneralData* CDlgInputPowerData::GetSelectedSet() const
+{
+    if (!m_modelProject || m_sets->currentIndex() < 0)
+        return nullptr;
+    return dynamic_cast<CHSEAGeneralData*>(m_modelProject->FindOne(m_sets->currentText(), TRUE));
+}
+
+void CDlgInputPowerData::FillSubsystemList()
+{
+    m_subsystems->clear();
+    for (CZuPowerFunc* f : PowerFunctions(GetSelectedSet()))
+        m_subsystems->addItem(f->GetSubsystemName());
+}
+
+bool CDlgInputPowerData::SelectSet(const QString& name)
+{
+    const int index = m_sets->findText(name, Qt::MatchExactly);
+    if (index < 0)
+        return false;
+    m_sets->setCurrentIndex(index);
+    FillSubsystemList();
+    EnableSetButtons(true);
+    return true;
+}
+
+bool CDlgInputPowerData::SelectSubsystemLine(const QString& subsystem)
+{
+    const QList<QListWidgetItem*> found = m_subsystems->findItems(subsystem, Qt::MatchExactly);
+    if (found.isEmpty())
+        return false;
+    m_subsystems->setCurrentItem(found.front());
+    return true;
+}
+
+CZuPowerFunc* CDlgInputPowerData::GetSelectedFunction() const
+{
+    const int row = m_subsystems->currentRow();
+    if (row < 0 || m_subsystems->currentItem() == nullptr || !m_subsystems->currentItem()->isSelected())
+        return nullptr;
+    const std::vector<CZuPowerFunc*> functions = PowerFunctions(GetSelectedSet());
+    return row < static_cast<int>(functions.size()) ? functions[static_cast<std::size_t>(row)] : nullptr;
+}
+
+QStringList CDlgInputPowerData::ModelSubsystemNames() const
+{
+    CModelProject* project = ModelProject();
+    return project ? project->GetSubsystemTable()->Names() : QStringList();
+}
+
+// ---------------------------------------------------------------- operations
+
+CHSEAGeneralData* CDlgInputPowerData::NewSet()
+{
+    CModelProject* project = ModelProject();
+    if (!project)
+        return nullptr;
+    int bandType = -1;
+    double start = 0.0, end = 0.0;
+    project->GetModelFreqInfo(bandType, start, end);
+    auto* set = new CHSEAGeneralData(QStringLiteral("Input Power Data"), project, CModelProject::kKindInputPower,
+                                     bandType, start, end);
+    project->AddChild(set);
+    Send(Msg::AddElement, kFirstTab, set);
+    FillSetList();
+    SelectSet(set->GetName());
+    return set;
+}
+
+BOOL CDlgInputPowerData::RenameSet(const QString& name)
+{
+    CHSEAGeneralData* set = GetSelectedSet();
+    if (!set || name.isEmpty())
+        return FALSE;
+    set->SetName(name);
+    Send(Msg::AddElement, kFirstTab, set);
+    FillSetList();
+    SelectSet(name);
+    return TRUE;
+}
+
+BOOL CDlgInputPowerData::DeleteSet()
+{
+    CHSEAGeneralData* set = GetSelectedSet();
+    if (!set)
+        return FALSE;
+    Send(Msg::RemoveElement, kFirstTab, set);
+    // A set found below another element of the model project goes from its own owner.
+    if (CMElement* owner = set->GetOwner())
+        owner->DeleteChild(set, TRUE);
+    FillSetList();
+    EnableSetButtons(false);
+    return TRUE;
+}
+
+CZuPowerFunc* CDlgInputPowerData::AddSubsystem(const QString& subsystem)
+{
+    CHSEAGeneralData* set = GetSelectedSet();
+    if (!set || subsystem.isEmpty())
+        return nullptr;
+    QString name = subsystem;
+    if (CModelProject* project = ModelProject())
+        project->GetSubsystemType(name, TRUE);
+    CZuPowerFunc* before = set->FindInputPower(name, kPowerKind);
+    const std::vector<double> oldValues = ValuesOf(before);
+    CZuPowerFunc* f = set->CreateInputPower(name, kPowerKind);
+    if (!f)
+        return nullptr;
+    if (!before) {
+        Send(Msg::AddElement, kFirstTab, f);
+    } else if (ValuesOf(f) != oldValues) {
+        // The function is in the tree already: the values changed, so the
+        // project has changed.
+        if (CVARNODoc* doc = GetOpenProjectDocument())
+            doc->SetModifiedFlag(TRUE);
+    }
+    FillSubsystemList();
+    return f;
+}
+
+BOOL CDlgInputPowerData::RemoveSubsystem(const QString& subsystem)
+{
+    CHSEAGeneralData* set = GetSelectedSet();
+    CZuPowerFunc* f = set ? set->FindInputPower(subsystem, kPowerKind) : nullptr;
+    if (!f)
+        return FALSE;
+    Send(Msg::RemoveElement, kFirstTab, f);
+    set->DeleteChild(f, TRUE);
+    FillSubsystemList();
+    return TRUE;
+}
+
+int CDlgInputPowerData::Solve()
+{
+    if (!m_solveElement)
+        return 0;
+    auto* model = dynamic_cast<CHSEAModelData*>(m_solveElement->FindOne(CModelProject::kKindHybrid, TRUE));
+    if (!model) {
+        AfxMessageBox(InputPowerIds::NoHybridModel, MB_OK);
+        return 0;
+    }
+    CHSEAGeneralData* set = GetSelectedSet();
+    if (!set) {
+        AfxMessageBox(InputPowerIds::NoInputPowerSet, MB_OK);
+        return 0;
+    }
+    const QString name = Sprintf(QStringLiteral("Result [%s]"), {set->GetName()});
+    const Solver& solver = GetSolver();
+    CMElement* result = nullptr;
+    BOOL solved = FALSE;
+    if (solver.findOrMakeResult && solver.solve) {
+        result = solver.findOrMakeResult(m_solveElement, model, name);
+        if (result)
+            solved = solver.solve(result, model, set);
+    } else {
+        // Without the analysis engine nothing solves; a result of that name
+        // is still the one a failed solve removes.
+        CMElementList named;
+        m_solveElement->Find(name, named, TRUE);
+        for (CMElement* e : named)
+            if (e->GetKind() == InputPowerIds::KindResult) {
+                result = e;
+                break;
+            }
+    }
+    if (solved) {
+        Send(Msg::AddElement, kActiveTab, result);
+        return 1;
+    }
+    AfxMessageBox(InputPowerIds::SolveFailed, MB_OK);
+    if (result) {
+        Send(Msg::RemoveElement, kActiveTab, result);
+        if (CMElement* owner = result->GetOwner())
+            owner->DeleteChild(result, TRUE);
+        else
+            delete result;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- handlers
+
+void CDlgInputPowerData::OnNewSet()
+{
+    NewSet();
+}
+
+void CDlgInputPowerData::OnRenameSet()
+{
+    CHSEAGeneralData* set = GetSelectedSet();
+    if (!set)
+        return;
+    CDlgRename dlg(set->GetName(), this);
+    if (RunDialog(dlg) == QDialog::Accepted)
+        RenameSet(dlg.GetName());
+}
+
+void CDlgInputPowerData::OnDeleteSet()
+{
+    DeleteSet();
+}
+
+void CDlgInputPowerData::OnAddSubsystem()
+{
+    if (!GetSelectedSet())
+        return;
+    CDlgSelectSubsystem picker(this);
+    picker.SetSubsystems(ModelSubsystemNames());
+    if (RunDialog(picker) == QDialog::Accepted)
+        AddSubsystem(picker.GetSelectedName());
+}
+
+void CDlgInputPowerData::OnRemoveSubsystem()
+{
+    QListWidgetItem* item = m_subsystems->currentItem();
+    if (item && item->isSelected())
+        RemoveSubsystem(item->text());
+}
+
+void CDlgInputPowerData::OnShowFunction()
+{
+    CZuPowerFunc* f = GetSelectedFunction();
+    if (f && OpenerSlot())
+        OpenerSlot()(f, this);
+}
+
+void CDlgInputPowerData::OnOK()
+{
+    if (m_mode == 1 && Solve() == 0)
+        return;
+    Close();
+}
+
+void CDlgInputPowerData::OnCancel()
+{
+    Close();
+}
+
+void CDlgInputPowerData::Close()
+{
+    // The parent destroys the dialog on this message; without one that
+    // does, the dialog is at least put away.
+    Send(Msg::InputPowerEditor, kCloseEditor, nullptr);
+    hide();
+}

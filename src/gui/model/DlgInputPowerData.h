@@ -1,0 +1,159 @@
+#pragma once
+// The input-power editor: a modeless dialog over the input-power sets
+// (hybrid SEA data sets of kind 60) of the model project. It makes, renames
+// and deletes sets, adds and removes subsystems of the chosen set, opens a
+// power function in its view and, in solve mode, runs the hybrid SEA solve
+// with the chosen set into a result element.
+//
+// Tree changes are announced to the parent window (the project window):
+// 0x4C8 adds an element to a tab's tree, 0x4C9 takes one out before it is
+// deleted. Closing sends 0xFC1 with wParam 2, on which the project window
+// destroys the dialog.
+#include "gui/project/DockTreeWnd.h"
+#include "platform/Types.h"
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class CHSEAGeneralData;
+class CHSEAModelData;
+class CMElement;
+class CModelProject;
+class CZuPowerFunc;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+
+namespace InputPowerIds {
+constexpr UINT SolveFailed = 6076;
+constexpr UINT NoHybridModel = 6088;
+constexpr UINT NoInputPowerSet = 6097;
+constexpr int KindResult = 51;  // hybrid result data
+} // namespace InputPowerIds
+
+class CDlgInputPowerData : public QDialog, public IInputPowerEditor {
+    Q_OBJECT
+public:
+    enum {
+        IDD = 4033,
+        IDC_SETS = 3063,
+        IDC_SUBSYSTEMS = 3161,
+        IDC_NEW_SET = 1001,
+        IDC_RENAME_SET = 3024,
+        IDC_DELETE_SET = 1103,
+        IDC_ADD_SUBSYSTEM = 1000,
+        IDC_REMOVE_SUBSYSTEM = 1101,
+        IDC_SHOW_FUNCTION = 3027,
+    };
+
+    // The analysis engine's part of the solve, installed by it. Without
+    // both functions every solve fails (message 6076).
+    struct Solver {
+        // The hybrid result data named so below the element (a descendant),
+        // made with the model and added as a child of the element when
+        // there is none; null when it cannot be made.
+        std::function<CMElement*(CMElement* element, CHSEAModelData* model, const QString& name)> findOrMakeResult;
+        // Loads the set's input powers (power kind 0) into the result and
+        // solves it with the model; FALSE when either step fails.
+        std::function<BOOL(CMElement* result, CHSEAModelData* model, CHSEAGeneralData* set)> solve;
+    };
+    static void SetSolver(Solver solver);
+    static const Solver& GetSolver();
+
+    // Opens the view of a function (the application installs it); nothing
+    // opens without one.
+    using DataViewOpener = std::function<void(CMElement* element, QWidget* dialog)>;
+    static void SetDataViewOpener(DataViewOpener opener);
+
+    // The messages go to messageTarget, or to the parent when it is null.
+    explicit CDlgInputPowerData(CMElement* modelProject, QWidget* parent = nullptr, QObject* messageTarget = nullptr);
+    ~CDlgInputPowerData() override;
+
+    // IInputPowerEditor.
+    QDialog* Dialog() override { return this; }
+    void SetSolveElement(CMElement* element) override { m_solveElement = element; }
+    // 1 solve mode (Cancel shown, OK reads "Solve"), 0 close mode (Cancel
+    // hidden, OK reads "Close"); other values change nothing.
+    void SetMode(int mode) override;
+    int GetMode() const { return m_mode; }
+    CMElement* GetSolveElement() const { return m_solveElement; }
+    CMElement* GetModelProject() const { return m_modelProject; }
+
+    // Lists.
+    // The names of every input-power set (kind 60 below the model project)
+    // in the order found; no set is chosen afterwards.
+    void FillSetList();
+    // The subsystem of every input-power function of the chosen set.
+    void FillSubsystemList();
+    // The chosen set: the one named by the set list's choice.
+    CHSEAGeneralData* GetSelectedSet() const;
+    // Chooses a set by name as the user does (its subsystems listed, the
+    // set buttons enabled); false when the list has no such name.
+    bool SelectSet(const QString& name);
+    // Chooses a line of the subsystem list; false when there is none.
+    bool SelectSubsystemLine(const QString& subsystem);
+
+    // The buttons' operations.
+    // A new set with the model's bands, announced and chosen.
+    CHSEAGeneralData* NewSet();
+    // Renames the chosen set; FALSE without one or for an empty name.
+    BOOL RenameSet(const QString& name);
+    // Announces the chosen set's removal and deletes it.
+    BOOL DeleteSet();
+    // The input power (power kind 0, every band 1.0) of a model subsystem
+    // (name without wave suffix) in the chosen set; asks before replacing
+    // an existing one. Null without a chosen set.
+    CZuPowerFunc* AddSubsystem(const QString& subsystem);
+    // Removes the input power of the subsystem (the name as listed) from
+    // the chosen set; FALSE when the set has none.
+    BOOL RemoveSubsystem(const QString& subsystem);
+    // The power function of the chosen subsystem line, or null.
+    CZuPowerFunc* GetSelectedFunction() const;
+    // The names the subsystem picker offers: every model subsystem.
+    QStringList ModelSubsystemNames() const;
+
+    // The solve of solve mode: 1 when the result was made.
+    int Solve();
+
+    // Button handlers (they run the rename dialog and the picker).
+    void OnNewSet();
+    void OnRenameSet();
+    void OnDeleteSet();
+    void OnAddSubsystem();
+    void OnRemoveSubsystem();
+    void OnShowFunction();
+    void OnOK();
+    void OnCancel();
+
+    // Controls.
+    QComboBox* SetCombo() const { return m_sets; }
+    QListWidget* SubsystemList() const { return m_subsystems; }
+    QPushButton* Button(int id) const;
+    QPushButton* OkButton() const { return m_ok; }
+    QPushButton* CancelButton() const { return m_cancel; }
+
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+
+private:
+    CModelProject* ModelProject() const;
+    LRESULT Send(UINT message, WPARAM wParam, CMElement* element) const;
+    void EnableSetButtons(bool enable);
+    void Close();
+
+    CMElement* m_modelProject;
+    CMElement* m_solveElement = nullptr;
+    int m_mode = -1;
+    QObject* m_target;
+    QComboBox* m_sets;
+    QListWidget* m_subsystems;
+    QPushButton* m_newSet;
+    QPushButton* m_renameSet;
+    QPushButton* m_deleteSet;
+    QPushButton* m_addSubsystem;
+    QPushButton* m_removeSubsystem;
+    QPushButton* m_showFunction;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+};
