@@ -1,0 +1,628 @@
+// The input-power editor: sets and subsystems of the model project with the
+// tree messages they send, its close and solve modes, and the project
+// window's handling of 0xFC1.
+#include "core/elements/MElement.h"
+#include "core/elements/ZuFunc.h"
+#include "core/model/HSEAGeneralData.h"
+#include "core/model/HSEAModelData.h"
+#include "core/model/ModelProject.h"
+#include "core/model/ModelProjectFixtures.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "gui/model/DlgInputPowerData.h"
+#include "gui/project/DialogRunner.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/ui/DlgRename.h"
+#include "gui/ui/DlgSelectSubsystem.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr UINT kAdd = 0x4C8;
+constexpr UINT kRemove = 0x4C9;
+constexpr UINT kEditor = 0x0FC1;
+constexpr WPARAM kActive = static_cast<WPARAM>(-1);
+
+// Records the messages the editor sends to its parent window, and whether
+// the element named was still in its owner's child list when it arrived.
+class Recorder : public CMessageTarget {
+public:
+    struct Entry {
+        UINT message;
+        WPARAM wParam;
+        CMElement* element;
+        bool attached;
+    };
+    std::vector<Entry> entries;
+
+protected:
+    bool OnUnhandledMessage(CMessageEvent& m) override
+    {
+        auto* e = reinterpret_cast<CMElement*>(m.LParam());
+        const bool attached = e && e->GetOwner() && e->GetOwner()->GetChildIndex(e) >= 0;
+        entries.push_back({m.Message(), m.WParam(), e, attached});
+        return true;
+    }
+};
+
+// Answers modal dialogs in place of the user.
+class ScopedRunner {
+public:
+    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
+    ~ScopedRunner() { SetDialogRunner(m_before); }
+
+private:
+    DialogRunner m_before;
+};
+
+class ScopedSolver {
+public:
+    explicit ScopedSolver(CDlgInputPowerData::Solver s) { CDlgInputPowerData::SetSolver(std::move(s)); }
+    ~ScopedSolver() { CDlgInputPowerData::SetSolver({}); }
+};
+
+class InputPowerEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        model = new CModelProject(QStringLiteral("Model"));
+        doc.GetProject()->AddProject(model);
+        ASSERT_NE(model->CreateASEAModelData(model_project_test::WriteSmallModel(env.tempPath())), nullptr);
+        SetOpenProjectDocument(&doc);
+        doc.SetModifiedFlag(FALSE);
+    }
+    void TearDown() override { SetOpenProjectDocument(nullptr); }
+
+    std::unique_ptr<CDlgInputPowerData> Editor()
+    {
+        return std::make_unique<CDlgInputPowerData>(model, nullptr, &parent);
+    }
+    // The input-power sets below the model project, in tree order.
+    std::vector<CHSEAGeneralData*> Sets() const
+    {
+        CMElementList list;
+        model->Find(CModelProject::kKindInputPower, list, TRUE);
+        std::vector<CHSEAGeneralData*> out;
+        for (CMElement* e : list)
+            out.push_back(dynamic_cast<CHSEAGeneralData*>(e));
+        return out;
+    }
+    static QStringList ComboItems(const CDlgInputPowerData& dlg)
+    {
+        QStringList items;
+        for (int i = 0; i < dlg.SetCombo()->count(); ++i)
+            items << dlg.SetCombo()->itemText(i);
+        return items;
+    }
+    static QStringList ListItems(const CDlgInputPowerData& dlg)
+    {
+        QStringList items;
+        for (int i = 0; i < dlg.SubsystemList()->count(); ++i)
+            items << dlg.SubsystemList()->item(i)->text();
+        return items;
+    }
+    static bool SetButtonsEnabled(const CDlgInputPowerData& dlg, bool enabled)
+    {
+        for (int id : {1000, 1101, 3027, 1103})
+            if (dlg.Button(id)->isEnabled() != enabled)
+                return false;
+        return true;
+    }
+    std::vector<QString> Messages() { return env.ui().Messages(); }
+
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    CModelProject* model = nullptr;
+    Recorder parent;
+};
+
+// ---------------------------------------------------------------- sets
+
+TEST_F(InputPowerEditorTest, StartsWithTheSetsInTreeOrderNoneChosenAndTheSetButtonsOff)
+{
+    auto* a = new CHSEAGeneralData(QStringLiteral("A"), nullptr, 60, 0, 100.0, 160.0);
+    auto* clfs = new CHSEAGeneralData(QStringLiteral("C"), nullptr, 58, 0, 100.0, 160.0);
+    auto* b = new CHSEAGeneralData(QStringLiteral("B"), nullptr, 60, 0, 100.0, 160.0);
+    model->AddChild(a);
+    model->AddChild(clfs);
+    clfs->AddChild(b); // found below another set as well
+    auto dlg = Editor();
+    EXPECT_EQ(ComboItems(*dlg), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(dlg->SetCombo()->currentIndex(), -1);
+    EXPECT_EQ(dlg->GetSelectedSet(), nullptr);
+    EXPECT_TRUE(SetButtonsEnabled(*dlg, false));
+    EXPECT_TRUE(dlg->Button(1001)->isEnabled());
+    EXPECT_EQ(dlg->GetMode(), -1);
+
+    // Choosing a set in the box lists it and switches the buttons on.
+    dlg->SetCombo()->setCurrentIndex(1);
+    emit dlg->SetCombo()->activated(1);
+    EXPECT_EQ(dlg->GetSelectedSet(), b);
+    EXPECT_TRUE(SetButtonsEnabled(*dlg, true));
+}
+
+TEST_F(InputPowerEditorTest, NewSetTakesTheModelBandsIsAnnouncedAndChosen)
+{
+    auto dlg = Editor();
+    dlg->Button(1001)->click();
+    const auto sets = Sets();
+    ASSERT_EQ(sets.size(), 1u);
+    CHSEAGeneralData* set = sets[0];
+    EXPECT_EQ(set->GetOwner(), model);
+    EXPECT_EQ(set->GetKind(), 60);
+    EXPECT_EQ(set->GetName(), QStringLiteral("Input Power Data #%1").arg(set->GetSerialNumber()));
+    EXPECT_EQ(set->GetSetType(), 0); // until its first subsystem
+    // The small model's bands: one-third octaves 100, 125 and 160 Hz.
+    ASSERT_EQ(set->GetFreqCount(), 3);
+    EXPECT_NEAR(set->GetFreq(0), 100.0, 1e-9);
+    EXPECT_NEAR(set->GetFreq(1), 125.0, 1e-9);
+    EXPECT_NEAR(set->GetFreq(2), 160.0, 1e-9);
+
+    ASSERT_EQ(parent.entries.size(), 1u);
+    EXPECT_EQ(parent.entries[0].message, kAdd);
+    EXPECT_EQ(parent.entries[0].wParam, 0u);
+    EXPECT_EQ(parent.entries[0].element, set);
+    EXPECT_TRUE(parent.entries[0].attached);
+
+    EXPECT_EQ(ComboItems(*dlg), QStringList{set->GetName()});
+    EXPECT_EQ(dlg->GetSelectedSet(), set);
+    EXPECT_TRUE(SetButtonsEnabled(*dlg, true));
+}
+
+TEST_F(InputPowerEditorTest, RenameTakesTheDialogsNameOnOkOnly)
+{
+    auto dlg = Editor();
+    CHSEAGeneralData* set = dlg->NewSet();
+    const QString before = set->GetName();
+    parent.entries.clear();
+    {
+        ScopedRunner runner([](QDialog& d) {
+            auto& rename = dynamic_cast<CDlgRename&>(d);
+            rename.SetName(QStringLiteral("Idle run"));
+            return int(QDialog::Rejected);
+        });
+        dlg->Button(3024)->click();
+    }
+    EXPECT_EQ(set->GetName(), before);
+    EXPECT_TRUE(parent.entries.empty());
+
+    QString offered;
+    {
+        ScopedRunner runner([&](QDialog& d) {
+            auto& rename = dynamic_cast<CDlgRename&>(d);
+            offered = rename.GetName();
+            rename.SetName(QStringLiteral("Idle run"));
+            return int(QDialog::Accepted);
+        });
+        dlg->Button(3024)->click();
+    }
+    EXPECT_EQ(offered, before);
+    EXPECT_EQ(set->GetName(), QStringLiteral("Idle run"));
+    ASSERT_EQ(parent.entries.size(), 1u);
+    EXPECT_EQ(parent.entries[0].message, kAdd);
+    EXPECT_EQ(parent.entries[0].wParam, 0u);
+    EXPECT_EQ(parent.entries[0].element, set);
+    EXPECT_EQ(ComboItems(*dlg), QStringList{QStringLiteral("Idle run")});
+    EXPECT_EQ(dlg->GetSelectedSet(), set);
+}
+
+TEST_F(InputPowerEditorTest, DeleteAnnouncesTheSetWhileItIsStillThereThenDeletesIt)
+{
+    auto dlg = Editor();
+    CHSEAGeneralData* first = dlg->NewSet();
+    CHSEAGeneralData* second = dlg->NewSet();
+    ASSERT_EQ(dlg->GetSelectedSet(), second);
+    parent.entries.clear();
+    dlg->Button(1103)->click();
+    ASSERT_EQ(parent.entries.size(), 1u);
+    EXPECT_EQ(parent.entries[0].message, kRemove);
+    EXPECT_EQ(parent.entries[0].wParam, 0u);
+    EXPECT_EQ(parent.entries[0].element, second);
+    EXPECT_TRUE(parent.entries[0].attached);
+    ASSERT_EQ(Sets().size(), 1u);
+    EXPECT_EQ(Sets()[0], first);
+    EXPECT_EQ(ComboItems(*dlg), QStringList{first->GetName()});
+    EXPECT_EQ(dlg->GetSelectedSet(), nullptr);
+    // Nothing chosen: a second delete does nothing.
+    EXPECT_FALSE(dlg->DeleteSet());
+    EXPECT_EQ(Sets().size(), 1u);
+}
+
+// ---------------------------------------------------------------- subsystems
+
+TEST_F(InputPowerEditorTest, AddSubsystemFromThePickerMakesAUnitInputPowerWithTheWaveSuffix)
+{
+    auto dlg = Editor();
+    CHSEAGeneralData* set = dlg->NewSet();
+    parent.entries.clear();
+    QStringList offered;
+    {
+        ScopedRunner runner([&](QDialog& d) {
+            auto& picker = dynamic_cast<CDlgSelectSubsystem&>(d);
+            offered = picker.GetSubsystems();
+            EXPECT_TRUE(picker.SelectSubsystem(QStringLiteral("Floor-L")));
+            return int(QDialog::Accepted);
+        });
+        dlg->Button(1000)->click();
+    }
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Dash Panel"), QStringLiteral("Floor-L"), QStringLiteral("Floor-R"),
+                                    QStringLiteral("Cabin")}));
+    CZuPowerFunc* f = set->FindInputPower(QStringLiteral("Floor-L-F"), 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetName(), QStringLiteral("Input Power [Floor-L-F]"));
+    EXPECT_EQ(f->GetSubsystemName(), QStringLiteral("Floor-L-F"));
+    EXPECT_EQ(f->GetKind(), 3);
+    ASSERT_EQ(f->GetDataCount(), 3);
+    const double freqs[] = {100.0, 125.0, 160.0};
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_NEAR(f->DataIndex(b), freqs[b], 1e-9);
+        EXPECT_EQ(f->DataValue(b), 1.0);
+    }
+    EXPECT_EQ(set->GetSetType(), CHSEAGeneralData::kInputPowers);
+    ASSERT_EQ(parent.entries.size(), 1u);
+    EXPECT_EQ(parent.entries[0].message, kAdd);
+    EXPECT_EQ(parent.entries[0].wParam, 0u);
+    EXPECT_EQ(parent.entries[0].element, f);
+    EXPECT_TRUE(parent.entries[0].attached);
+
+    // An acoustic subsystem takes "-".
+    dlg->AddSubsystem(QStringLiteral("Cabin"));
+    EXPECT_EQ(ListItems(*dlg), (QStringList{QStringLiteral("Floor-L-F"), QStringLiteral("Cabin-")}));
+
+    // A cancelled picker adds nothing.
+    ScopedRunner cancel([](QDialog&) { return int(QDialog::Rejected); });
+    dlg->Button(1000)->click();
+    EXPECT_EQ(set->GetChildCount(), 2);
+}
+
+TEST_F(InputPowerEditorTest, AddingAnExistingSubsystemAsksBeforeResettingEveryBand)
+{
+    auto dlg = Editor();
+    CHSEAGeneralData* set = dlg->NewSet();
+    CZuPowerFunc* f = dlg->AddSubsystem(QStringLiteral("Dash Panel"));
+    ASSERT_NE(f, nullptr);
+    for (int b = 0; b < 3; ++b)
+        f->DataValue(b) = 5.0 + b;
+    doc.SetModifiedFlag(FALSE);
+    parent.entries.clear();
+    const QString question = FormatResString(GeneralDataIds::ReplaceInputPower, {f->GetName()});
+
+    struct Case {
+        int answer;
+        double expected[3];
+        bool modified;
+    };
+    const Case cases[] = {{IDCANCEL, {5.0, 6.0, 7.0}, false}, {IDOK, {1.0, 1.0, 1.0}, true}};
+    for (const Case& c : cases) {
+        env.ui().Clear();
+        env.ui().QueueAnswer(c.answer);
+        EXPECT_EQ(dlg->AddSubsystem(QStringLiteral("Dash Panel")), f);
+        ASSERT_EQ(Messages().size(), 1u) << c.answer;
+        EXPECT_EQ(Messages()[0], question);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(f->DataValue(b), c.expected[b]) << c.answer << " band " << b;
+        EXPECT_EQ(doc.IsModified() != FALSE, c.modified) << c.answer;
+    }
+    // Still one function, and the tree was not told of it again.
+    EXPECT_EQ(set->GetChildCount(), 1);
+    EXPECT_TRUE(parent.entries.empty());
+    EXPECT_EQ(ListItems(*dlg), QStringList{QStringLiteral("Dash Panel-F")});
+}
+
+TEST_F(InputPowerEditorTest, RemoveTakesTheSelectedLinesFunction)
+{
+    auto dlg = Editor();
+    CHSEAGeneralData* set = dlg->NewSet();
+    CZuPowerFunc* keep = dlg->AddSubsystem(QStringLiteral("Dash Panel"));
+    CZuPowerFunc* gone = dlg->AddSubsystem(QStringLiteral("Floor-R"));
+    parent.entries.clear();
+
+    // Without a chosen line nothing goes.
+    dlg->Button(1101)->click();
+    EXPECT_EQ(set->GetChildCount(), 2);
+
+    ASSERT_TRUE(dlg->SelectSubsystemLine(QStringLiteral("Floor-R-F")));
+    EXPECT_EQ(dlg->GetSelectedFunction(), gone);
+    dlg->Button(1101)->click();
+    ASSERT_EQ(parent.entries.size(), 1u);
+    EXPECT_EQ(parent.entries[0].message, kRemove);
+    EXPECT_EQ(parent.entries[0].wParam, 0u);
+    EXPECT_EQ(parent.entries[0].element, gone);
+    EXPECT_TRUE(parent.entries[0].attached);
+    ASSERT_EQ(set->GetChildCount(), 1);
+    EXPECT_EQ(set->GetChild(0), keep);
+    EXPECT_EQ(ListItems(*dlg), QStringList{QStringLiteral("Dash Panel-F")});
+}
+
+TEST_F(InputPowerEditorTest, ShowOpensTheSelectedFunctionThroughTheInstalledOpener)
+{
+    std::vector<CMElement*> opened;
+    CDlgInputPowerData::SetDataViewOpener([&](CMElement* e, QWidget*) { opened.push_back(e); });
+    auto dlg = Editor();
+    dlg->NewSet();
+    dlg->AddSubsystem(QStringLiteral("Dash Panel"));
+    CZuPowerFunc* f = dlg->AddSubsystem(QStringLiteral("Floor-L"));
+    dlg->Button(3027)->click(); // no line chosen
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(dlg->SelectSubsystemLine(QStringLiteral("Floor-L-F")));
+    dlg->Button(3027)->click();
+    emit dlg->SubsystemList()->itemDoubleClicked(dlg->SubsystemList()->currentItem());
+    EXPECT_EQ(opened, (std::vector<CMElement*>{f, f}));
+    CDlgInputPowerData::SetDataViewOpener({});
+    dlg->Button(3027)->click(); // no opener: nothing happens
+}
+
+// ---------------------------------------------------------------- modes and solve
+
+TEST_F(InputPowerEditorTest, ModeSetsTheButtons)
+{
+    auto dlg = Editor();
+    dlg->SetMode(1);
+    EXPECT_FALSE(dlg->CancelButton()->isHidden());
+    EXPECT_EQ(dlg->OkButton()->text(), QStringLiteral("Solve"));
+    dlg->SetMode(0);
+    EXPECT_TRUE(dlg->CancelButton()->isHidden());
+    EXPECT_EQ(dlg->OkButton()->text(), QStringLiteral("Close"));
+    dlg->SetMode(7);
+    EXPECT_EQ(dlg->GetMode(), 0);
+    EXPECT_EQ(dlg->OkButton()->text(), QStringLiteral("Close"));
+}
+
+class InputPowerSolveTest : public InputPowerEditorTest {
+protected:
+    void SetUp() override
+    {
+        InputPowerEditorTest::SetUp();
+        analysis = std::make_unique<CMElement>(QStringLiteral("Analysis1"), nullptr, 0);
+        hybrid = new CHSEAModelData();
+        analysis->AddChild(hybrid);
+    }
+    bool ClosedItself()
+    {
+        for (const Recorder::Entry& e : parent.entries)
+            if (e.message == kEditor && e.wParam == 2 && e.element == nullptr)
+                return true;
+        return false;
+    }
+    CMElement* AddResult(const QString& name)
+    {
+        auto* r = new CMElement(name, nullptr, InputPowerIds::KindResult);
+        analysis->AddChild(r);
+        return r;
+    }
+
+    std::unique_ptr<CMElement> analysis;
+    CHSEAModelData* hybrid = nullptr;
+};
+
+TEST_F(InputPowerSolveTest, OkInCloseModeOnlyCloses)
+{
+    auto dlg = Editor();
+    dlg->SetSolveElement(analysis.get());
+    dlg->SetMode(0);
+    dlg->OkButton()->click();
+    ASSERT_EQ(parent.entries.size(), 1u);
+    EXPECT_TRUE(ClosedItself());
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(InputPowerSolveTest, CancelClosesInSolveMode)
+{
+    auto dlg = Editor();
+    dlg->SetMode(1);
+    dlg->CancelButton()->click();
+    EXPECT_TRUE(ClosedItself());
+}
+
+TEST_F(InputPowerSolveTest, SolveRefusalsKeepTheDialogOpen)
+{
+    auto dlg = Editor();
+    dlg->SetMode(1);
+    // No element to solve in: nothing shown, nothing closed.
+    dlg->OkButton()->click();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(ClosedItself());
+
+    // No set chosen: 6097.
+    dlg->SetSolveElement(analysis.get());
+    dlg->OkButton()->click();
+    EXPECT_EQ(Messages(), std::vector<QString>{ResString(6097)});
+    EXPECT_FALSE(ClosedItself());
+
+    // No hybrid model below the element: 6088.
+    env.ui().Clear();
+    dlg->NewSet();
+    CMElement empty(QStringLiteral("Empty"), nullptr, 0);
+    dlg->SetSolveElement(&empty);
+    dlg->OkButton()->click();
+    EXPECT_EQ(Messages(), std::vector<QString>{ResString(6088)});
+    EXPECT_FALSE(ClosedItself());
+}
+
+TEST_F(InputPowerSolveTest, WithoutTheSolverTheSolveFailsAndRemovesTheResultOfThatName)
+{
+    auto dlg = Editor();
+    CHSEAGeneralData* set = dlg->NewSet();
+    dlg->AddSubsystem(QStringLiteral("Floor-L"));
+    CMElement* other = AddResult(QStringLiteral("Result [Other]"));
+    CMElement* result = AddResult(QStringLiteral("Result [%1]").arg(set->GetName()));
+    dlg->SetSolveElement(analysis.get());
+    dlg->SetMode(1);
+    parent.entries.clear();
+    dlg->OkButton()->click();
+    EXPECT_EQ(Messages(), std::vector<QString>{ResString(6076)});
+    ASSERT_EQ(parent.entries.size(), 1u);
+    EXPECT_EQ(parent.entries[0].message, kRemove);
+    EXPECT_EQ(parent.entries[0].wParam, kActive);
+    EXPECT_EQ(parent.entries[0].element, result);
+    EXPECT_TRUE(parent.entries[0].attached);
+    ASSERT_EQ(analysis->GetChildCount(), 2);
+    EXPECT_EQ(analysis->GetChild(0), hybrid);
+    EXPECT_EQ(analysis->GetChild(1), other);
+    EXPECT_FALSE(ClosedItself());
+
+    // Without such a result the failure removes nothing.
+    env.ui().Clear();
+    parent.entries.clear();
+    EXPECT_EQ(dlg->Solve(), 0);
+    EXPECT_EQ(Messages(), std::vector<QString>{ResString(6076)});
+    EXPECT_TRUE(parent.entries.empty());
+}
+
+TEST_F(InputPowerSolveTest, TheInstalledSolverWritesTheResultAndTheDialogCloses)
+{
+    struct Seen {
+        CMElement* element = nullptr;
+        CHSEAModelData* model = nullptr;
+        CHSEAGeneralData* set = nullptr;
+        QString name;
+    } seen;
+    BOOL outcome = TRUE;
+    CDlgInputPowerData::Solver solver;
+    solver.findOrMakeResult = [&](CMElement* element, CHSEAModelData* m, const QString& name) -> CMElement* {
+        seen.element = element;
+        seen.model = m;
+        seen.name = name;
+        auto* r = new CMElement(name, nullptr, InputPowerIds::KindResult);
+        element->AddChild(r);
+        return r;
+    };
+    solver.solve = [&](CMElement*, CHSEAModelData*, CHSEAGeneralData* set) {
+        seen.set = set;
+        return outcome;
+    };
+    ScopedSolver installed(solver);
+
+    auto dlg = Editor();
+    CHSEAGeneralData* set = dlg->NewSet();
+    dlg->AddSubsystem(QStringLiteral("Floor-L"));
+    dlg->SetSolveElement(analysis.get());
+    dlg->SetMode(1);
+    parent.entries.clear();
+    dlg->OkButton()->click();
+    EXPECT_EQ(seen.element, analysis.get());
+    EXPECT_EQ(seen.model, hybrid);
+    EXPECT_EQ(seen.set, set);
+    EXPECT_EQ(seen.name, QStringLiteral("Result [%1]").arg(set->GetName()));
+    ASSERT_EQ(analysis->GetChildCount(), 2);
+    ASSERT_EQ(parent.entries.size(), 2u);
+    EXPECT_EQ(parent.entries[0].message, kAdd);
+    EXPECT_EQ(parent.entries[0].wParam, kActive);
+    EXPECT_EQ(parent.entries[0].element, analysis->GetChild(1));
+    EXPECT_TRUE(ClosedItself());
+    EXPECT_TRUE(Messages().empty());
+
+    // A failing solve: 6076, the result withdrawn and deleted, the dialog stays.
+    outcome = FALSE;
+    parent.entries.clear();
+    dlg->OkButton()->click();
+    EXPECT_EQ(Messages(), std::vector<QString>{ResString(6076)});
+    ASSERT_EQ(parent.entries.size(), 1u);
+    EXPECT_EQ(parent.entries[0].message, kRemove);
+    EXPECT_EQ(parent.entries[0].wParam, kActive);
+    EXPECT_EQ(analysis->GetChildCount(), 2); // the first result stays; the new one went
+    EXPECT_FALSE(ClosedItself());
+}
+
+// ---------------------------------------------------------------- project window
+
+class ProjectWindowEditorTest : public InputPowerEditorTest {
+protected:
+    void SetUp() override
+    {
+        InputPowerEditorTest::SetUp();
+        window.SetMainWindow(&mainWindow);
+        window.AddProjectTab(model);
+        analysis = std::make_unique<CMElement>(QStringLiteral("Analysis1"), nullptr, 0);
+    }
+    void TearDown() override
+    {
+        window.RemoveAllTabs();
+        InputPowerEditorTest::TearDown();
+    }
+    CDlgInputPowerData* Editor() const { return dynamic_cast<CDlgInputPowerData*>(window.GetInputPowerEditor()); }
+    LRESULT Request(WPARAM w, CMElement* e)
+    {
+        return SendMessage(window.Handle(), kEditor, w, reinterpret_cast<LPARAM>(e));
+    }
+
+    Recorder mainWindow;
+    CDockTreeWnd window;
+    std::unique_ptr<CMElement> analysis;
+};
+
+TEST_F(ProjectWindowEditorTest, MadeOnFirstUseForTheModelProjectThenReused)
+{
+    Request(1034, nullptr);
+    EXPECT_EQ(Editor(), nullptr);
+
+    Request(1034, analysis.get());
+    CDlgInputPowerData* first = Editor();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetModelProject(), model);
+    EXPECT_EQ(first->GetSolveElement(), analysis.get());
+    EXPECT_EQ(first->GetMode(), 0);
+    EXPECT_TRUE(first->isVisible());
+
+    CMElement other(QStringLiteral("Analysis2"), nullptr, 0);
+    Request(1056, &other);
+    EXPECT_EQ(Editor(), first);
+    EXPECT_EQ(first->GetSolveElement(), &other);
+    EXPECT_EQ(first->GetMode(), 1);
+    EXPECT_EQ(first->OkButton()->text(), QStringLiteral("Solve"));
+
+    // Other wParam values change nothing.
+    Request(1035, analysis.get());
+    EXPECT_EQ(first->GetSolveElement(), &other);
+
+    QPointer<QDialog> dialog(first);
+    Request(2, nullptr);
+    EXPECT_EQ(Editor(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(ProjectWindowEditorTest, NoEditorWithoutAnOpenProject)
+{
+    SetOpenProjectDocument(nullptr);
+    Request(1034, analysis.get());
+    EXPECT_EQ(Editor(), nullptr);
+}
+
+TEST_F(ProjectWindowEditorTest, TheEditorsMessagesReachTheTreeAndItsCloseDestroysIt)
+{
+    Request(1034, analysis.get());
+    CDlgInputPowerData* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    CHSEAGeneralData* set = editor->NewSet();
+    CMTreeCtrlEx* tree = window.GetTreeAt(0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->IndexOf(set).isValid());
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.SetModifiedFlag(FALSE);
+    ASSERT_TRUE(editor->DeleteSet());
+    EXPECT_TRUE(Sets().empty());
+    EXPECT_TRUE(doc.IsModified());
+    QCoreApplication::processEvents(); // the tree reads its elements again
+    EXPECT_EQ(tree->rowCount(tree->IndexOf(model)), model->GetChildCount());
+
+    QPointer<QDialog> dialog(editor);
+    editor->OkButton()->click();
+    EXPECT_EQ(Editor(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+} // namespace
