@@ -77,7 +77,7 @@ public:
     // hidden, OK reads "Close"); other values change nothing.
     void SetMode(int mode) override;
     int GetMode() const { return m_mode; }
-    CMElement* GetSolveElement() const { return m_solveElement; }
+    CMElement* GetSolveElement() const override { return m_solveElement; }
     CMElement* GetModelProject() const { return m_modelProject; }
 
     // Lists.

@@ -163,6 +163,17 @@ void CDockTreeWnd::RemoveTab(int index)
     if (index < 0 || index >= GetTabCount())
         return;
     Tab& tab = m_trees[static_cast<std::size_t>(index)];
+    // The tab goes before its project is deleted: an input-power editor
+    // that would solve into that project goes with it.
+    if (m_inputPowerEditor) {
+        const QModelIndex root = tab.tree->index(0, 0);
+        const CMElement* project = root.isValid() ? CMTreeCtrl::ElementOf(root) : nullptr;
+        for (const CMElement* e = m_inputPowerEditor->GetSolveElement(); e && project; e = e->GetOwner())
+            if (e == project) {
+                DestroyInputPowerEditor();
+                break;
+            }
+    }
     m_tabs->removeTab(index);
     delete tab.view;
     m_trees.erase(m_trees.begin() + index);
@@ -170,6 +181,8 @@ void CDockTreeWnd::RemoveTab(int index)
 
 void CDockTreeWnd::RemoveAllTabs()
 {
+    // The project is closed: the editor would hold its model project.
+    DestroyInputPowerEditor();
     for (int i = GetTabCount() - 1; i >= 0; --i)
         RemoveTab(i);
     update();

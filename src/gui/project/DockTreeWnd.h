@@ -40,6 +40,7 @@ public:
     virtual QDialog* Dialog() = 0;
     // The element a solve writes its result into.
     virtual void SetSolveElement(CMElement* element) = 0;
+    virtual CMElement* GetSolveElement() const = 0;
     // 0 close mode, 1 solve mode.
     virtual void SetMode(int mode) = 0;
 };

@@ -625,4 +625,33 @@ TEST_F(ProjectWindowEditorTest, TheEditorsMessagesReachTheTreeAndItsCloseDestroy
     EXPECT_TRUE(dialog.isNull());
 }
 
+TEST_F(ProjectWindowEditorTest, GoesWithTheProjectItWouldSolveInAndWithTheClosedProject)
+{
+    // A second child project holding the element to solve in.
+    auto* daq = new CModelProject(QStringLiteral("DAQ2"));
+    doc.GetProject()->AddProject(daq);
+    auto* analysisInDaq = new CMElement(QStringLiteral("Analysis"), nullptr, 0);
+    daq->AddChild(analysisInDaq);
+    window.AddProjectTab(daq);
+
+    Request(1056, analysisInDaq);
+    ASSERT_NE(Editor(), nullptr);
+    // Another project's tab going leaves it.
+    auto* third = new CModelProject(QStringLiteral("DAQ3"));
+    doc.GetProject()->AddProject(third);
+    window.AddProjectTab(third);
+    window.RemoveTab(2);
+    EXPECT_NE(Editor(), nullptr);
+    // The tab of the project it solves in takes it.
+    window.RemoveTab(1);
+    EXPECT_EQ(Editor(), nullptr);
+
+    // Closing the project (every tab at once) takes it too.
+    Request(1034, analysis.get());
+    ASSERT_NE(Editor(), nullptr);
+    window.RemoveAllTabs();
+    EXPECT_EQ(Editor(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
