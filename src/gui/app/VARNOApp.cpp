@@ -8,6 +8,7 @@
 #include "gui/app/AppIds.h"
 #include "core/project/ProjectProviders.h"
 #include "gui/app/DemoProject.h"
+#include "gui/model/DlgInputPowerData.h"
 #include "gui/app/MainFrame.h"
 #include "gui/model/ModelDialogs.h"
 #include "gui/model/ModelImporter.h"
@@ -71,6 +72,11 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         return FALSE;
     // The shared helpers and result tables ask the open project.
     InstallOpenProjectProviders();
+    // The input-power editor opens a power function in its data view.
+    CDlgInputPowerData::SetDataViewOpener([](CMElement* e, QWidget* w) {
+        if (CVARNOApp* app = GetVARNOApp())
+            app->OpenDataView(e, w);
+    });
     m_recent.ReadList();
     // The project document's template comes first; each view family adds
     // its own at its place in the order.
