@@ -51,9 +51,17 @@ QModelIndex CMTreeCtrl::AddElement(CMElement* element)
     if (!parentIndex.isValid())
         return QModelIndex();
     int row = owner->GetChildIndex(element);
+    auto reported = m_reported.find(owner);
+    if (row >= 0 && reported != m_reported.end() && reported->second == owner->GetChildCount()) {
+        // The views know this element already: only its text may have changed.
+        const QModelIndex idx = index(row, 0, parentIndex);
+        emit dataChanged(idx, idx);
+        return idx;
+    }
     if (row >= 0 && row != owner->GetChildCount() - 1) {
         // Added somewhere in the middle before the model was told.
         beginResetModel();
+        m_reported.clear();
         endResetModel();
         return IndexOf(element);
     }
@@ -65,6 +73,8 @@ QModelIndex CMTreeCtrl::AddElement(CMElement* element)
     beginInsertRows(parentIndex, row, row);
     owner->AddChild(element);
     endInsertRows();
+    if (auto it = m_reported.find(owner); it != m_reported.end())
+        it->second = owner->GetChildCount();
     return index(row, 0, parentIndex);
 }
 
@@ -74,6 +84,8 @@ bool CMTreeCtrl::RemoveElement(CMElement* element, BOOL del)
     if (!idx.isValid())
         return false;
     beginRemoveRows(idx.parent(), idx.row(), idx.row());
+    ForgetReported(element);
+    CMElement* owner = element->GetOwner();
     const int root = RootRow(element);
     if (root >= 0) {
         m_roots.erase(m_roots.begin() + root);
@@ -84,9 +96,13 @@ bool CMTreeCtrl::RemoveElement(CMElement* element, BOOL del)
                 delete element;
         }
     } else {
-        element->GetOwner()->DeleteChild(element, del);
+        owner->DeleteChild(element, del);
     }
     endRemoveRows();
+    if (owner && root < 0) {
+        if (auto it = m_reported.find(owner); it != m_reported.end())
+            it->second = owner->GetChildCount();
+    }
     return true;
 }
 
@@ -94,7 +110,15 @@ void CMTreeCtrl::RemoveAllRootElements()
 {
     beginResetModel();
     m_roots.clear();
+    m_reported.clear();
     endResetModel();
+}
+
+void CMTreeCtrl::ForgetReported(const CMElement* element)
+{
+    m_reported.erase(element);
+    for (int i = 0; i < element->GetChildCount(); ++i)
+        ForgetReported(element->GetChild(i));
 }
 
 void CMTreeCtrl::UpdateElement(CMElement* element)
@@ -151,7 +175,10 @@ int CMTreeCtrl::rowCount(const QModelIndex& parent) const
         return static_cast<int>(m_roots.size());
     if (parent.column() != 0)
         return 0;
-    return ElementOf(parent)->GetChildCount();
+    const CMElement* e = ElementOf(parent);
+    const int n = e->GetChildCount();
+    m_reported[e] = n;
+    return n;
 }
 
 int CMTreeCtrl::columnCount(const QModelIndex&) const

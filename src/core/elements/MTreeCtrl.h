@@ -49,8 +49,12 @@ public:
 
 private:
     int RootRow(const CMElement* element) const;
+    void ForgetReported(const CMElement* element);
     void CollectSelected(const QModelIndex& parent, CMElementList& list, int& count) const;
 
     std::vector<CMElement*> m_roots;
     QItemSelectionModel* m_selection;
+    // The child count last given to the views for each element, so that an
+    // element announced again (after a rename, say) is not added twice.
+    mutable std::unordered_map<const CMElement*, int> m_reported;
 };

@@ -51,6 +51,14 @@ TEST(TreeModel, ShowsTheTreeAndFollowsChanges)
     EXPECT_EQ(model.AddElement(d).row(), 1);
     EXPECT_EQ(root->GetChild(1)->GetChildCount(), 2);
     EXPECT_EQ(inserted.count(), 2);
+    // Announced again after a rename: the views already show it.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    d->SetName("d2");
+    EXPECT_EQ(model.AddElement(d).row(), 1);
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.rowCount(model.IndexOf(root->GetChild(1))), 2);
+    EXPECT_EQ(model.IndexOf(d).data().toString(), "d2");
     CMElement orphan("orphan", nullptr, 0);
     EXPECT_FALSE(model.AddElement(&orphan).isValid());
 
