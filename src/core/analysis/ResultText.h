@@ -4,6 +4,7 @@
 // and the band centre text of the power-contribution copy.
 #include <QString>
 #include <QStringList>
+#include <QTextStream>
 
 namespace result_text {
 
@@ -46,5 +47,24 @@ int CountHeaderLines(const QStringList& lines);
 // trailing zeros removed, and the point too when nothing follows it
 // (31.500 gives "31.5", 1000.000 gives "1000", 100.050 gives "100.05").
 QString BandCentreText(double frequency);
+
+// Writes the rows firstRow..lastRow of a table as copied text: cells of the
+// columns firstCol..lastCol tab-separated with full precision, each row
+// led by its row title when header is set, "\r\n" line ends.
+template <class Table>
+void WriteCopiedRows(QTextStream& out, const Table& table, int curve, int firstRow, int lastRow, int firstCol,
+                     int lastCol, bool header)
+{
+    for (int r = firstRow; r <= lastRow; ++r) {
+        if (header)
+            out << table.GetTableCellData(r, 0, curve, 2) << '\t';
+        for (int c = firstCol; c <= lastCol; ++c) {
+            if (c > firstCol)
+                out << '\t';
+            out << table.GetTableCellData(r, c, curve, kCopyValueFormat);
+        }
+        out << "\r\n";
+    }
+}
 
 } // namespace result_text

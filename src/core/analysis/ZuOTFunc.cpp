@@ -179,16 +179,7 @@ void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect*
             out << '\t' << GetTableCellData(0, c, 0, 2);
         out << "\r\n";
     }
-    for (int r = firstRow; r <= lastRow; ++r) {
-        if (header)
-            out << GetTableCellData(r, 0, 0, 2) << '\t';
-        for (int c = firstCol; c <= lastCol; ++c) {
-            if (c > firstCol)
-                out << '\t';
-            out << GetTableCellData(r, c, 0, result_text::kCopyValueFormat);
-        }
-        out << "\r\n";
-    }
+    result_text::WriteCopiedRows(out, *this, 0, firstRow, lastRow, firstCol, lastCol, header);
 }
 
 void CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* target)

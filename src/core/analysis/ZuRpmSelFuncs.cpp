@@ -312,16 +312,7 @@ void CZuRpmMultiVecFunc::CopyToClipboard(QTextStream& out, BOOL header, int curv
             out << '\t' << GetTableCellData(0, c, curve, 2);
         out << "\r\n";
     }
-    for (int r = firstRow; r <= lastRow; ++r) {
-        if (header)
-            out << GetTableCellData(r, 0, curve, 2) << '\t';
-        for (int c = firstCol; c <= lastCol; ++c) {
-            if (c > firstCol)
-                out << '\t';
-            out << GetTableCellData(r, c, curve, result_text::kCopyValueFormat);
-        }
-        out << "\r\n";
-    }
+    result_text::WriteCopiedRows(out, *this, curve, firstRow, lastRow, firstCol, lastCol, header);
 }
 
 int CZuRpmMultiVecFunc::WriteData(CStdioFile* file, const QString&)

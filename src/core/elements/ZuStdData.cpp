@@ -156,40 +156,33 @@ LONG CZuStdDataList::GetLong(int key) const
     return 0;
 }
 
-void CZuStdDataList::SetString(int key, const QString& text)
+// Sets the value of the entry under key: in place when it has the type,
+// as a new entry of the type in its place when it has another, appended
+// when there is none.
+template <class Entry, class Value, class Setter>
+void CZuStdDataList::SetTyped(int key, const Value& value, Setter set)
 {
     CZuStdData* d = GetData(key);
-    if (auto* s = dynamic_cast<CZuStdStringData*>(d)) {
-        s->SetString(text);
+    if (auto* e = dynamic_cast<Entry*>(d)) {
+        (e->*set)(value);
         return;
     }
     if (d) {
-        // Another type under that key: the entry takes the new type in place.
         auto it = std::find(m_items.begin(), m_items.end(), d);
-        *it = new CZuStdStringData(key, text);
+        *it = new Entry(key, value);
         (*it)->m_inList = true;
         delete d;
         return;
     }
-    Add(new CZuStdStringData(key, text));
+    Add(new Entry(key, value));
 }
 
-void CZuStdDataList::SetLong(int key, LONG value)
+void CZuStdDataList::SetString(int key, const QString& text)
 {
-    CZuStdData* d = GetData(key);
-    if (auto* l = dynamic_cast<CZuStdLongData*>(d)) {
-        l->SetLong(value);
-        return;
-    }
-    if (d) {
-        auto it = std::find(m_items.begin(), m_items.end(), d);
-        *it = new CZuStdLongData(key, value);
-        (*it)->m_inList = true;
-        delete d;
-        return;
-    }
-    Add(new CZuStdLongData(key, value));
+    SetTyped<CZuStdStringData>(key, text, &CZuStdStringData::SetString);
 }
+
+void CZuStdDataList::SetLong(int key, LONG value) { SetTyped<CZuStdLongData>(key, value, &CZuStdLongData::SetLong); }
 
 void CZuStdDataList::Serialize(CArchive& ar)
 {

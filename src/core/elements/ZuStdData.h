@@ -125,6 +125,9 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    template <class Entry, class Value, class Setter>
+    void SetTyped(int key, const Value& value, Setter set);
+
     std::vector<CZuStdData*> m_items;
 };
 
