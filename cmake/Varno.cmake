@@ -1,22 +1,48 @@
 # Helpers shared by every folder of the project.
 
-# varno_add_library(<name> SOURCES <files...> [DEPS <targets...>])
-# One static library per source folder; includes are rooted at src/.
-function(varno_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC ${A_DEPS})
-  set_property(GLOBAL APPEND PROPERTY VARNO_LIBRARIES ${name})
+# varno_warnings(<target>): the warnings every target of the project is
+# built with.
+function(varno_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# Collects the project's libraries that <target> depends on, directly or not.
+# varno_folder_library(<name> [PUBLIC <targets...>] [PRIVATE <targets...>])
+# The static library of one source folder: every .cpp in it. PUBLIC names
+# what its headers include, PRIVATE what only its sources do. Includes are
+# rooted at src/; the include check of the tests keeps each folder to the
+# folders below it.
+function(varno_folder_library name)
+  cmake_parse_arguments(A "" "" "PUBLIC;PRIVATE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} has no sources for ${name}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
+  varno_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY VARNO_LIBRARIES ${name})
+  # A library with persistent classes is linked whole wherever it is used:
+  # such a class registers itself by name when its object file is loaded,
+  # and archives create it by that name even where no code names it.
+  foreach(f ${sources})
+    file(STRINGS ${f} persistent REGEX "IMPLEMENT_(SERIAL|DYNCREATE|DYNAMIC)\\(")
+    if(persistent)
+      set_property(GLOBAL APPEND PROPERTY VARNO_PERSISTENT_LIBRARIES ${name})
+      break()
+    endif()
+  endforeach()
+endfunction()
+
+# Collects the project's libraries that the given ones depend on, directly
+# or not (the given ones included).
 function(_varno_closure out)
   set(todo ${ARGN})
   set(seen "")
   get_property(ours GLOBAL PROPERTY VARNO_LIBRARIES)
   while(todo)
     list(POP_FRONT todo lib)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
     if(lib IN_LIST seen OR NOT lib IN_LIST ours)
       continue()
     endif()
@@ -30,22 +56,26 @@ function(_varno_closure out)
 endfunction()
 
 # varno_link(<target> <libs...>)
-# Links the project's libraries whole, so that every persistent class
-# registers itself even when nothing refers to it by name.
+# Links the project's libraries; those with persistent classes among them
+# and below them are linked whole, so that every such class registers itself.
 function(varno_link target)
   target_link_libraries(${target} PRIVATE ${ARGN})
   _varno_closure(libs ${ARGN})
-  if(libs)
-    set(files "")
-    foreach(lib ${libs})
+  get_property(persistent GLOBAL PROPERTY VARNO_PERSISTENT_LIBRARIES)
+  set(files "")
+  foreach(lib ${libs})
+    if(lib IN_LIST persistent)
       list(APPEND files $<TARGET_FILE:${lib}>)
-    endforeach()
+    endif()
+  endforeach()
+  if(files)
     target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${files} "LINKER:--no-whole-archive")
   endif()
 endfunction()
 
 # varno_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
-# A GoogleTest program whose tests CTest discovers; GUI tests run offscreen.
+# A GoogleTest program whose tests CTest discovers, labelled with its layer
+# (platform, core or gui; the layer check is labelled layers).
 function(varno_add_test name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -57,37 +87,16 @@ function(varno_add_test name)
   else()
     target_link_libraries(${name} PRIVATE varno_testmain)
   endif()
+  varno_warnings(${name})
   target_compile_definitions(${name} PRIVATE VARNO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   add_dependencies(${name} varno_bundles)
-  set(env "VARNO_BUNDLE_DIR=${VARNO_BUNDLE_DIR}")
-  if(A_GUI)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  # (GUI test programs choose the offscreen platform themselves.)
+  if(name MATCHES "^test_(platform|core|gui)")
+    set(label ${CMAKE_MATCH_1})
+  else()
+    string(REGEX REPLACE "^test_" "" label ${name})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "${env}")
-endfunction()
-
-# Adds every listed sub-folder that has a CMakeLists.txt.
-macro(varno_add_subdirs)
-  foreach(d ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
-      add_subdirectory(${d})
-    endif()
-  endforeach()
-endmacro()
-
-# varno_folder_library(<name> [DEPS <targets...>])
-# The library of one source folder: every .cpp and .h in it.
-function(varno_folder_library name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  if(NOT sources)
-    # A folder without code yet still gives a library its dependents can name.
-    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${stub} "// no code in this folder yet\n")
-    set(sources ${stub})
-  endif()
-  varno_add_library(${name} SOURCES ${sources} DEPS ${A_DEPS})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "VARNO_BUNDLE_DIR=${VARNO_BUNDLE_DIR}" LABELS ${label})
 endfunction()
 
 # varno_folder_test(<name> LIBS <targets...> [GUI])
@@ -98,7 +107,7 @@ function(varno_folder_test name)
   set(cpps ${sources})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)
-    return()
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} has no tests for ${name}")
   endif()
   if(A_GUI)
     varno_add_test(${name} SOURCES ${sources} LIBS ${A_LIBS} GUI)

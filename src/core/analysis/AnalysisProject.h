@@ -1,7 +1,7 @@
 #pragma once
 // The analysis project: the child project that combines a DAQ project with
 // the model and holds the results of the analysis calculations.
-#include "core/project/BaseProject.h"
+#include "core/projectbase/BaseProject.h"
 
 class CAnalysisProject : public CBaseProject {
     DECLARE_SERIAL(CAnalysisProject)

@@ -2,7 +2,8 @@
 
 #include "core/bands/GfxCalc.h"
 #include "core/bands/GfxUtil.h"
-#include "core/common/CommonProviders.h"
+#include "core/bands/AWeighting.h"
+#include "core/common/CoreServices.h"
 #include "core/elements/MElement.h"
 #include "platform/Format.h"
 

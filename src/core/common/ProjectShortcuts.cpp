@@ -1,7 +1,7 @@
 #include "core/common/ProjectShortcuts.h"
 
 #include "core/bands/GfxUtil.h"
-#include "core/common/CommonProviders.h"
+#include "core/common/CoreServices.h"
 
 int GetProjectChannelCount()
 {

@@ -1,35 +1,28 @@
 #include "core/measurement/AveExpData.h"
 
-#include "core/analysis/MultiVectorFunction.h"
-#include "core/analysis/RpmManager.h"
-#include "core/analysis/ZuOTFunc.h"
-#include "core/analysis/ZuOTSelFuncs.h"
-#include "core/analysis/ZuRpmFunc.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/RpmManager.h"
+#include "core/results/ZuOTFunc.h"
+#include "core/results/ZuOTSelFuncs.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/BandHelpers.h"
+#include "core/common/CoreServices.h"
 #include "core/common/Statistics.h"
 #include "core/elements/ZuFunc.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
-#include "core/measurement/RPMOptions.h"
+#include "core/results/RPMOptions.h"
 #include "core/model/HSEAOptions.h"
 #include "core/modeldb/ModelData.h"
-#include "core/project/VARNODoc.h"
-#include "core/project/VARNOProject.h"
 #include "platform/Format.h"
 #include "platform/UiSink.h"
 
 #include <cmath>
 
 namespace {
-CAveExpData::RpmSettingPrompt& Prompt()
-{
-    static CAveExpData::RpmSettingPrompt prompt;
-    return prompt;
-}
-
 bool Counts(double v)
 {
     return v != 0.0 && !std::isnan(v);
@@ -43,11 +36,6 @@ std::vector<double> BandCentres(const COctaveManagerEx* bands)
     return centres;
 }
 } // namespace
-
-void CAveExpData::SetRpmSettingPrompt(RpmSettingPrompt prompt)
-{
-    Prompt() = std::move(prompt);
-}
 
 double CAveExpData::EnergyFactor(const CModelSubsystem* subsystem)
 {
@@ -67,7 +55,7 @@ CAveExpData::~CAveExpData() = default;
 
 int CAveExpData::GetAveragingMethod() const
 {
-    CVARNOProject* root = m_pProject ? m_pProject->GetRoot() : nullptr;
+    IProjectRoot* root = m_pProject ? m_pProject->GetRoot() : nullptr;
     return root ? root->GetHSEAOptions()->GetAveragingMode() : CHSEAOptions::kDefaultAveragingMode;
 }
 
@@ -154,7 +142,7 @@ CZuRpmFunc* CAveExpData::AverageRpmFunctions(const QString& subsystem, CVARNOExp
                 made->SetEndRpm(static_cast<float>(config->GetEndRpm()));
                 made->SetRpmStep(static_cast<float>(config->GetRpmStep()));
             }
-            if (!Prompt() || !Prompt()(*made))
+            if (!GetRpmSettingPrompt() || !GetRpmSettingPrompt()(*made))
                 return nullptr;
             if (config->GetRpmMode() == 0) {
                 config->SetStartRpm(static_cast<int>(made->GetStartRpm()));
@@ -163,7 +151,7 @@ CZuRpmFunc* CAveExpData::AverageRpmFunctions(const QString& subsystem, CVARNOExp
             } else if (config->GetRpmMode() == 1 && made->GetRpmList().GetSize() > 0) {
                 config->SetFixedRpm(static_cast<int>(made->GetRpmList().GetAt(0)));
             }
-            if (CVARNODoc* doc = GetOpenProjectDocument())
+            if (IProjectDocument* doc = OpenProjectDocument())
                 doc->SetModifiedFlag(TRUE);
         }
         m_pRpmOptions = std::move(made);
@@ -300,7 +288,7 @@ BOOL CAveExpData::AverageEnergyAtRpm(const QString& subsystem, int rpm, std::vec
     CMElementList experiments;
     if (!m_pProject || m_pProject->GetCheckedExperimentsWithSubsystem(subsystem, experiments) == 0)
         return FALSE;
-    const CVARNOProject* root = m_pProject->GetRoot();
+    const IProjectRoot* root = m_pProject->GetRoot();
     const CModelData* model = root ? root->GetModelData() : nullptr;
     std::vector<std::vector<double>> arrays;
     for (CMElement* e : experiments) {

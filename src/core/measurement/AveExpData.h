@@ -4,6 +4,7 @@
 // averaged order-tracking function, or the averaged energy per band at one
 // RPM. A value counts when it is neither 0 nor NaN; the averaging method is
 // the HSEA options' averaging mode (RMS, or a robust estimate in dB).
+#include "core/common/CoreServices.h" // the RPM range prompt
 #include "platform/Types.h"
 
 #include <QString>
@@ -27,12 +28,6 @@ constexpr UINT RpmSettingDialog = 4215;
 
 class CAveExpData {
 public:
-    // The RPM range dialog: edits start, end and step of the record; false
-    // when cancelled. The user interface installs it; without one the
-    // dialog counts as cancelled.
-    using RpmSettingPrompt = std::function<bool(CRPMOptions&)>;
-    static void SetRpmSettingPrompt(RpmSettingPrompt prompt);
-
     // The energy factor of a model subsystem: volume / (rho c^2) of a
     // cavity (type code above 4), the mass of a structure; 0 for none.
     static double EnergyFactor(const CModelSubsystem* subsystem);

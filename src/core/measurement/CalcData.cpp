@@ -2,9 +2,9 @@
 
 #include "core/bands/OctaveManager.h"
 #include "core/elements/StdioFile.h"
-#include "core/experiment/ExpProject.h"
+#include "core/measurement/ExpProject.h"
 #include "core/measurement/BandMapping.h"
-#include "core/measurement/CalcOptions.h"
+#include "core/results/CalcOptions.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/SpectralCore.h"

@@ -1,6 +1,6 @@
 #include "core/measurement/DaqDataCheck.h"
 
-#include "core/acquisition/ChannelInfo.h"
+#include "core/channels/ChannelInfo.h"
 #include "core/measurement/ExpData.h"
 #include "platform/Format.h"
 #include "platform/Settings.h"

@@ -1,14 +1,13 @@
 #include "core/measurement/DaqExpGroups.h"
 
 #include "core/elements/ZuStringList.h"
-#include "core/experiment/ExpInfo.h"
-#include "core/analysis/ZuOTFunc.h"
-#include "core/analysis/ZuRpmFunc.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/results/ZuOTFunc.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/measurement/AveExpData.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
-#include "core/project/BaseProject.h"
-#include "core/project/VARNOProject.h"
+#include "core/projectbase/BaseProject.h"
 #include "platform/Archive.h"
 #include "platform/Resources.h"
 
@@ -40,7 +39,7 @@ int CVARNOExp::GroupKind(bool namesPresent, int firstIsStructure, int secondIsSt
 
 CVARNOExp* CVARNOExp::CreateGroup(CBaseProject* daqProject, const QString& first, const QString& second)
 {
-    const CVARNOProject* root = daqProject ? daqProject->GetRoot() : nullptr;
+    const IProjectRoot* root = daqProject ? daqProject->GetRoot() : nullptr;
     if (!root || first.isEmpty() || second.isEmpty())
         return nullptr;
     const int firstIndex = root->GetSubsystemTable()->GetIndex(first);

@@ -1,11 +1,10 @@
 #include "core/measurement/DaqExpLookups.h"
 
 #include "core/elements/ZuStringList.h"
-#include "core/measurement/CalcOptions.h"
+#include "core/results/CalcOptions.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
-#include "core/project/BaseProject.h"
-#include "core/project/VARNOProject.h"
+#include "core/projectbase/BaseProject.h"
 
 namespace DaqLookups {
 
@@ -34,7 +33,7 @@ CVARNOExp* FindExperimentGroup(const CMElement* daq, const QString& first, const
 
 CVARNOExp* FindExperimentGroupFor(const CBaseProject* daq, const QString& first)
 {
-    const CVARNOProject* root = daq ? daq->GetRoot() : nullptr;
+    const IProjectRoot* root = daq ? daq->GetRoot() : nullptr;
     return root ? FindExperimentGroup(daq, first, root->GetTargetSubsystem()) : nullptr;
 }
 
@@ -69,7 +68,7 @@ int GetCheckedExperimentsWithSubsystem(const CMElement* daq, const QString& name
 int GetMeasuredSubsystems(const CBaseProject* daq, CZuSubsystemTable& table)
 {
     table.Clear();
-    const CVARNOProject* root = daq ? daq->GetRoot() : nullptr;
+    const IProjectRoot* root = daq ? daq->GetRoot() : nullptr;
     if (!root)
         return 0;
     const CZuSubsystemTable* all = root->GetSubsystemTable();

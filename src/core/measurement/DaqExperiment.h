@@ -3,7 +3,7 @@
 // calculation options, number and check flag, and as children the results
 // calculated from its measured data. The samples live in its .daq file.
 #include "core/elements/MElement.h"
-#include "core/measurement/CalcOptions.h"
+#include "core/results/CalcOptions.h"
 
 #include <QString>
 #include <memory>

@@ -1,14 +1,13 @@
 #include "core/measurement/DaqProject.h"
 
 #include "core/bands/OctaveManager.h"
-#include "core/analysis/ZuOTFunc.h"
-#include "core/analysis/ZuRpmFunc.h"
+#include "core/results/ZuOTFunc.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/measurement/AveExpData.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExpLookups.h"
-#include "core/project/ProjectFolders.h"
-#include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
@@ -33,7 +32,7 @@ CDaqProject::~CDaqProject()
 
 COctaveManager* CDaqProject::GetOctaveManager() const
 {
-    CVARNOProject* root = GetRoot();
+    IProjectRoot* root = GetRoot();
     return root ? root->GetOctaveManager() : nullptr;
 }
 
@@ -56,7 +55,7 @@ void CDaqProject::SetOctaveManagerEx(COctaveManagerEx* bands)
 
 CSensorProject* CDaqProject::GetSensorProject() const
 {
-    CVARNOProject* root = GetRoot();
+    IProjectRoot* root = GetRoot();
     return root ? root->GetSensorProject() : nullptr;
 }
 

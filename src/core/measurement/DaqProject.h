@@ -3,9 +3,9 @@
 // Its children are the experiment groups; it keeps its own acquisition
 // settings, channel count, the calculation options that new experiments
 // take, its band set, the database-check settings and the last average.
-#include "core/acquisition/DAQConfig.h"
-#include "core/measurement/CalcOptions.h"
-#include "core/project/BaseProject.h"
+#include "core/channels/DAQConfig.h"
+#include "core/results/CalcOptions.h"
+#include "core/projectbase/BaseProject.h"
 
 #include <QString>
 #include <memory>

@@ -2,7 +2,7 @@
 // The records of what was measured: one excitation per measured subsystem
 // and one holder of the engine pulse signal below an experiment project,
 // data sets (repeats) below them and one datum per channel in each set.
-#include "core/acquisition/ChannelInfo.h"
+#include "core/channels/ChannelInfo.h"
 #include "core/elements/MElement.h"
 #include "core/elements/ZuStdData.h"
 #include "core/measurement/RpmInfo.h"

@@ -479,25 +479,4 @@ void ComplexFFT(float* data, int n, int sign)
     std::memcpy(data, copy, bytes);
 }
 
-double AWeightingRatio(double f)
-{
-    const double a = f * f;
-    const double c = a * a * 2.242881e16 / ((a + 424.31867740600904) * (a + 424.31867740600904)) /
-                     ((a + 148699001.40839997) * (a + 148699001.40839997));
-    return c * 1.562399 * a * a / ((a + 11589.0930520225) * (a + 544440.6704605728));
-}
-
-double CAWeighting::ApplyAWeighting(double f, double level) const
-{
-    return level + 10.0 * std::log10(AWeightingRatio(f));
-}
-
-namespace {
-// The shared helpers' A weighting is this one from the start of the program.
-CAWeighting g_aWeighting;
-struct AWeightingInstaller {
-    AWeightingInstaller() { SetAWeightingProvider(&g_aWeighting); }
-} const g_aWeightingInstaller;
-} // namespace
-
 int RoundUpToPowerOfTwo(int n) { return NextPowerOfTwo(n); }

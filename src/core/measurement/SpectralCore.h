@@ -7,7 +7,7 @@
 // (planning is serialised by a lock, execution is not), and each thread
 // keeps its own aligned work buffers, so any number of CFFT objects may
 // calculate at the same time on different threads.
-#include "core/common/CommonProviders.h" // ApplyAWeighting
+#include "core/bands/AWeighting.h"
 
 #include <vector>
 
@@ -71,16 +71,6 @@ private:
 // imaginary) in data[0 .. 2n-1]: X(k) = sum x(m) e^(sign j 2 pi k m / n),
 // sign +1 or -1, in natural order and not divided by n.
 void ComplexFFT(float* data, int n, int sign);
-
-// Power ratio of the A weighting at f Hz (1 at 1000 Hz).
-double AWeightingRatio(double f);
-// ApplyAWeighting(f, level) of the shared helpers gives
-// level + 10 log10(AWeightingRatio(f)): this library installs the provider
-// when the program starts.
-class CAWeighting : public IAWeightingProvider {
-public:
-    double ApplyAWeighting(double f, double level) const override;
-};
 
 // The smallest power of two not below n (NextPowerOfTwo).
 int RoundUpToPowerOfTwo(int n);

@@ -1,6 +1,6 @@
 #include "core/model/EnergyRatioFunction.h"
 
-#include "core/analysis/HSEAPath.h"
+#include "core/results/HSEAPath.h"
 #include "core/bands/GfxUtil.h"
 #include "core/elements/StdioFile.h"
 #include "core/model/ModelText.h"

@@ -2,8 +2,7 @@
 
 #include "core/elements/ZuData.h"
 #include "core/model/ModelProject.h"
-#include "core/project/BaseProject.h"
-#include "core/project/VARNOProject.h"
+#include "core/projectbase/BaseProject.h"
 
 namespace ModelOwner {
 
@@ -35,7 +34,7 @@ BOOL IsMeasured(const CMElement* element, const QString& name)
 {
     for (const CMElement* e = element; e != nullptr; e = e->GetOwner()) {
         if (const auto* project = dynamic_cast<const CBaseProject*>(e)) {
-            const CVARNOProject* root = project->GetRoot();
+            const IProjectRoot* root = project->GetRoot();
             return root != nullptr && root->HasSubsystem(name) ? TRUE : FALSE;
         }
     }

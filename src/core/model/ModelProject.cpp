@@ -4,12 +4,12 @@
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuData.h"
 #include "core/elements/ZuStdData.h"
+#include "core/common/CoreServices.h"
 #include "core/model/ASEAModelData.h"
 #include "core/model/EnergyRatioFunction.h"
 #include "core/model/HSEAGeneralData.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelText.h"
-#include "core/project/VARNOProject.h"
 #include "core/model/SEAModelData.h"
 #include "core/modeldb/ModelData.h"
 #include "platform/Archive.h"
@@ -48,12 +48,6 @@ constexpr KindName kKindNames[] = {
 
 // Property key of the title of an imported model data file.
 constexpr int kTitleKey = 39;
-
-CModelProject::ModelInfoPrompt& InstalledModelInfoPrompt()
-{
-    static CModelProject::ModelInfoPrompt prompt;
-    return prompt;
-}
 
 // The set type of the general data kinds that the type-name import makes;
 // 0 for any other kind.
@@ -281,7 +275,7 @@ CZuClfFunc* CModelProject::GetTransmissionClf(const QString& a, const QString& b
 
 const COctaveManager* CModelProject::GetModelBands() const
 {
-    if (CVARNOProject* root = GetRoot())
+    if (IProjectRoot* root = GetRoot())
         return root->GetOctaveManager();
     CASEAModelData* analytical = GetASEAModelData(FALSE);
     return analytical ? analytical->GetOctaveManager() : nullptr;
@@ -301,15 +295,10 @@ CASEAModelData* CModelProject::CreateASEAModelData(const QString& modelFile)
     return added;
 }
 
-void CModelProject::SetModelInfoPrompt(ModelInfoPrompt prompt)
-{
-    InstalledModelInfoPrompt() = std::move(prompt);
-}
-
 CASEAModelData* CModelProject::NewASEAModelData()
 {
     QString path;
-    if (const ModelInfoPrompt& prompt = InstalledModelInfoPrompt()) {
+    if (const ModelInfoPrompt& prompt = GetModelInfoPrompt()) {
         path = prompt(*this);
     } else {
         FilePrompt ask;

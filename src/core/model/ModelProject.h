@@ -15,7 +15,7 @@
 // counter (32 bits), then the short names of the subsystems as a subsystem
 // table (entry i belongs to subsystem i of the model subsystem table).
 #include "core/elements/ZuStringList.h"
-#include "core/project/BaseProject.h"
+#include "core/projectbase/BaseProject.h"
 
 #include <QString>
 #include <QStringList>
@@ -126,10 +126,6 @@ public:
     // Asks for a model file (the model information prompt) and creates the
     // analytical model from it; null when cancelled or failed.
     CASEAModelData* NewASEAModelData();
-    // The model information prompt: gives the chosen model file, empty when
-    // cancelled. Without one installed, an open-file prompt asks for it.
-    using ModelInfoPrompt = std::function<QString(CModelProject&)>;
-    static void SetModelInfoPrompt(ModelInfoPrompt prompt);
     // Replace the analytical, respectively hybrid, model by the one an
     // import flow makes (the model importer of the application): the model
     // that existed before the flow is withdrawn from the project window and

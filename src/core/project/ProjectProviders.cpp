@@ -1,12 +1,12 @@
 #include "core/project/ProjectProviders.h"
 
-#include "core/analysis/ResultHooks.h"
-#include "core/common/CommonProviders.h"
+#include "core/results/ResultHooks.h"
+#include "core/common/CoreServices.h"
 #include "core/model/HSEAOptions.h"
 #include "core/model/ModelProject.h"
-#include "core/planning/Sensor.h"
+#include "core/channels/Sensor.h"
 #include "core/planning/SensorAssignment.h"
-#include "core/planning/SensorProject.h"
+#include "core/channels/SensorProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 

@@ -4,10 +4,10 @@
 #include "core/elements/ZfxOle.h"
 #include "core/elements/ZuData.h"
 #include "core/model/ModelProject.h"
-#include "core/project/BaseProject.h"
-#include "core/project/ProjectFolders.h"
-#include "core/project/ProjectIds.h"
-#include "core/project/ProjectWindow.h"
+#include "core/projectbase/BaseProject.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "core/projectbase/ProjectIds.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
 #include "platform/ModuleInfo.h"
@@ -25,8 +25,6 @@ IMPLEMENT_DYNCREATE(CVARNODoc, CObject)
 
 namespace {
 CVARNODoc* g_openDocument = nullptr;
-INewProjectHandler* g_newProjectHandler = nullptr;
-std::function<void()> g_closeExperimentDocuments;
 
 LONG Now()
 {
@@ -36,16 +34,13 @@ LONG Now()
 
 CVARNODoc* GetOpenProjectDocument() { return g_openDocument; }
 
-void SetOpenProjectDocument(CVARNODoc* doc) { g_openDocument = doc; }
+void SetOpenProjectDocument(CVARNODoc* doc)
+{
+    g_openDocument = doc;
+    SetOpenProjectDocumentLink(doc);
+}
 
 QString ProjectAppName() { return ResString(Ids::AppTitle); }
-
-void CVARNODoc::SetNewProjectHandler(INewProjectHandler* handler) { g_newProjectHandler = handler; }
-
-void CVARNODoc::SetCloseExperimentDocumentsHook(std::function<void()> hook)
-{
-    g_closeExperimentDocuments = std::move(hook);
-}
 
 CVARNODoc::CVARNODoc()
     : m_pHistory(std::make_unique<CProjectHistory>(ProjectAppName(), CProjectHistory::kOriginThisProgram, nullptr))
@@ -58,7 +53,7 @@ CVARNODoc::CVARNODoc()
 CVARNODoc::~CVARNODoc()
 {
     if (g_openDocument == this)
-        g_openDocument = nullptr;
+        SetOpenProjectDocument(nullptr);
     m_properties.DeleteAll();
     m_pHistory.reset();
     ZfxOleUnlockApp();
@@ -203,7 +198,7 @@ BOOL CVARNODoc::OnNewDocument()
 
     if (AfxMessageBox(ProjectIds::NewProjectQuestion, MB_ICONQUESTION | MB_YESNO) != IDYES)
         return FALSE;
-    INewProjectHandler* handler = g_newProjectHandler;
+    INewProjectHandler* handler = NewProjectHandler();
     if (!handler)
         return FALSE;
     QString folder, name;
@@ -300,14 +295,14 @@ BOOL CVARNODoc::OnSaveDocument(const QString& path)
 
 void CVARNODoc::OnCloseDocument()
 {
-    if (g_closeExperimentDocuments)
-        g_closeExperimentDocuments();
+    if (const CloseExperimentDocumentsHook& close = GetCloseExperimentDocumentsHook())
+        close();
     // The tabs and their tree items go before the elements they show.
     if (IProjectWindow* window = ProjectWindow())
         window->RemoveAllTabs();
     m_project.DeleteAllProjects();
     if (g_openDocument == this)
-        g_openDocument = nullptr;
+        SetOpenProjectDocument(nullptr);
 }
 
 BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)
@@ -369,8 +364,8 @@ int CVARNODoc::AddModelProject()
         return 0;
     AddProjectTab(project);
     SetModifiedFlag(TRUE);
-    if (g_newProjectHandler)
-        g_newProjectHandler->OpenModelView(project);
+    if (INewProjectHandler* handler = NewProjectHandler())
+        handler->OpenModelView(project);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 // saves and closes the project file (.vrn). Questions and file prompts go
 // through the UI sink, window updates through the project window, progress
 // through the progress sink.
+#include "core/common/CoreServices.h"
 #include "core/elements/ZuStdData.h"
 #include "core/project/ProjectHistory.h"
 #include "core/project/VARNOProject.h"
@@ -20,24 +21,7 @@ class CException;
 class CModelProject;
 class CVARNODoc;
 
-// The steps of making a new project that need the application: the
-// new-project dialog, the model import and the windows shown afterwards.
-class INewProjectHandler {
-public:
-    virtual ~INewProjectHandler() = default;
-    // Asks for the parent folder and the name of the new project; false
-    // when cancelled.
-    virtual bool AskNewProject(QString& folder, QString& name) = 0;
-    // Makes the model project of the document's root project; null when
-    // the import failed or was cancelled.
-    virtual CModelProject* ImportModel(CVARNODoc& doc) = 0;
-    // Shows the model of the new project.
-    virtual void OpenModelView(CModelProject*) {}
-    // Refreshes the main window's title.
-    virtual void UpdateFrameTitle() {}
-};
-
-class CVARNODoc : public CObject {
+class CVARNODoc : public CObject, public IProjectDocument {
     DECLARE_DYNCREATE(CVARNODoc)
 public:
     CVARNODoc();
@@ -46,12 +30,12 @@ public:
     CVARNODoc& operator=(const CVARNODoc&) = delete;
 
     // The document's file; empty before the first save or open.
-    const QString& GetPathName() const { return m_strPathName; }
+    const QString& GetPathName() const override { return m_strPathName; }
     void SetPathName(const QString& path) { m_strPathName = path; }
     // The file name of the path (empty without one).
     QString GetTitle() const;
     BOOL IsModified() const { return m_bModified; }
-    void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified ? TRUE : FALSE; }
+    void SetModifiedFlag(BOOL modified = TRUE) override { m_bModified = modified ? TRUE : FALSE; }
 
     // The root project, the property list, then the history as one object,
     // between showing and hiding the progress pane.
@@ -126,9 +110,7 @@ public:
     void ResetHistory(const QString& path = QString());
 
     // The application's new-project steps (not owned; null removes them).
-    static void SetNewProjectHandler(INewProjectHandler* handler);
-    // Closes the open experiment documents when a project closes.
-    static void SetCloseExperimentDocumentsHook(std::function<void()> hook);
+    static void SetNewProjectHandler(INewProjectHandler* handler) { ::SetNewProjectHandler(handler); }
 
 private:
     void ClearContents();

@@ -1,6 +1,7 @@
 #include "core/project/VARNOProject.h"
+#include "core/project/VARNODoc.h"
 
-#include "core/acquisition/DAQConfig.h"
+#include "core/channels/DAQConfig.h"
 #include "core/acquisition/OmraChDB.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/MElement.h"
@@ -11,11 +12,11 @@
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
 #include "core/planning/SensorAssignment.h"
-#include "core/planning/SensorProject.h"
+#include "core/channels/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"
-#include "core/project/BaseProject.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/project/ProjectIdentifier.h"
-#include "core/project/ProjectIds.h"
+#include "core/projectbase/ProjectIds.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
@@ -652,4 +653,9 @@ void CVARNOProject::CheckOwnership(CArchive& ar)
         taken = DetachFromOwner(p.get()) || taken;
     if (taken)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("The project file names a project record twice"));
+}
+
+IProjectDocument* CVARNOProject::GetProjectDocument() const
+{
+    return m_pDocument;
 }

@@ -6,6 +6,7 @@
 #include "core/elements/ZuStdData.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/HSEAOptions.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/planning/TLXOmraList.h"
 #include "platform/ModuleInfo.h"
 #include "platform/Object.h"
@@ -30,7 +31,7 @@ class CTLXSensorMapList;
 class CSensorAssignment;
 class CVARNODoc;
 
-class CVARNOProject : public CObject, public IZuStdDataAccessor {
+class CVARNOProject : public CObject, public IZuStdDataAccessor, public IProjectRoot {
     DECLARE_SERIAL(CVARNOProject)
 public:
     // The version byte this program writes, and the oldest it reads.
@@ -46,6 +47,7 @@ public:
     // The document that holds this root (not owned), told of changes.
     void SetDocument(CVARNODoc* doc) { m_pDocument = doc; }
     CVARNODoc* GetDocument() const { return m_pDocument; }
+    IProjectDocument* GetProjectDocument() const override;
 
     // Child projects. Every new child gets this root and the next project
     // number as its ID, is appended, and the number is raised by one.
@@ -63,7 +65,7 @@ public:
 
     int GetProjectCount() const { return static_cast<int>(m_projects.size()); }
     CBaseProject* GetProjectAt(int index) const;
-    int IndexOfProject(const CBaseProject* project) const;
+    int IndexOfProject(const CBaseProject* project) const override;
     // Null for a negative ID or when no child has it.
     CBaseProject* FindProjectByID(int id) const;
     int GetNextProjectNumber() const { return m_nNextProjectNo; }
@@ -104,20 +106,20 @@ public:
     // The model project's analytical model (message 6014 with warn when
     // missing), its model file object and its band set; null without.
     CASEAModelData* GetModelSEAData(BOOL warn = FALSE) const;
-    CModelData* GetModelData() const;
-    COctaveManager* GetOctaveManager() const;
+    CModelData* GetModelData() const override;
+    COctaveManager* GetOctaveManager() const override;
     // The model project's subsystem table; null without a model project.
-    const CZuSubsystemTable* GetModelSubsystemTable() const;
+    const CZuSubsystemTable* GetModelSubsystemTable() const override;
     // The source subsystems.
     CZuSubsystemTable* GetSubsystemTable() { return &m_sourceSubsystems; }
-    const CZuSubsystemTable* GetSubsystemTable() const { return &m_sourceSubsystems; }
-    QString GetTargetSubsystem() const { return m_strTargetSubsystem; }
+    const CZuSubsystemTable* GetSubsystemTable() const override { return &m_sourceSubsystems; }
+    QString GetTargetSubsystem() const override { return m_strTargetSubsystem; }
     void SetTargetSubsystem(const QString& name) { m_strTargetSubsystem = name; }
     // TRUE when the name is one of the source subsystems (exact comparison).
-    BOOL HasSubsystem(const QString& name) const;
+    BOOL HasSubsystem(const QString& name) const override;
     // Asked of the model project; FALSE (type -1) without one.
-    BOOL IsStructure(const QString& name) const;
-    BOOL IsAcoustic(const QString& name) const;
+    BOOL IsStructure(const QString& name) const override;
+    BOOL IsAcoustic(const QString& name) const override;
     int GetSubsystemType(QString& name, BOOL append) const;
 
     // The n-th DAQ project (external ones included), or null.
@@ -127,8 +129,8 @@ public:
     int GetDaqProjects(CMElementList& list) const;
     int GetAnalysisProjects(CMElementList& list) const;
 
-    CHSEAOptions* GetHSEAOptions() { return &m_HSEAOptions; }
-    CSensorProject* GetSensorProject() const { return m_pSensorProject.get(); }
+    CHSEAOptions* GetHSEAOptions() override { return &m_HSEAOptions; }
+    CSensorProject* GetSensorProject() const override { return m_pSensorProject.get(); }
     CDAQConfig* GetDAQConfig() const { return m_pDAQConfig.get(); }
     COmraChDB* GetOmraChDB() const { return m_pOmraChDB.get(); }
     CTLXOmraListArray GetOmraLists() const;
@@ -137,7 +139,7 @@ public:
     const CPID& GetPID() const { return m_pid; }
     void SetPID(const CPID& pid) { m_pid = pid; }
 
-    int GetChannelCount() const { return m_nChannelCount; }
+    int GetChannelCount() const override { return m_nChannelCount; }
     // Sets the root's channel count and that of every DAQ project.
     void SetChannelCount(int n);
 

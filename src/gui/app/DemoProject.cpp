@@ -6,6 +6,7 @@
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,11 +16,16 @@ QString ExampleModelFile()
     const QByteArray chosen = qgetenv("VARNO_DEMO_MODEL");
     if (!chosen.isEmpty())
         return QString::fromLocal8Bit(chosen);
-#ifdef VARNO_EXAMPLE_MODEL_DIR
-    return QStringLiteral(VARNO_EXAMPLE_MODEL_DIR "/small_car.xml");
-#else
+    // Beside the program (the build folder), else in the data folder of an
+    // installed program.
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {QStringLiteral("models/small_car.xml"),
+                                     QStringLiteral("../share/varno/models/small_car.xml")}) {
+        const QString path = QDir::cleanPath(programFolder.filePath(candidate));
+        if (QFileInfo::exists(path))
+            return path;
+    }
     return QString();
-#endif
 }
 
 QString MakeDemoProject(const QString& folder, const QString& modelFile)

@@ -4,7 +4,8 @@
 #include <QString>
 
 // The model file of the demo: VARNO_DEMO_MODEL when set, else the example
-// model the program was built with (may be missing).
+// model beside the program or in its installed data folder (empty when
+// neither has it).
 QString ExampleModelFile();
 // Makes "<folder>/Demo/Demo.vrn" from the model file unless it exists:
 // the analytical model from the model file, and a hybrid model built from

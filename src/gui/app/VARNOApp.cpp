@@ -1,9 +1,10 @@
 #include "gui/app/VARNOApp.h"
 
+#include "core/common/CoreServices.h"
 #include "core/common/ObjectFiles.h"
 #include "core/elements/MElement.h"
 #include "core/model/ModelProject.h"
-#include "core/project/BaseProject.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "gui/app/AppIds.h"
 #include "core/project/ProjectProviders.h"
@@ -56,7 +57,7 @@ CVARNOApp::~CVARNOApp()
     if (CProjectDocTemplate* t = ProjectTemplate())
         t->CloseDocument();
     CVARNODoc::SetNewProjectHandler(nullptr);
-    CModelProject::SetModelInfoPrompt(nullptr);
+    SetModelInfoPrompt(nullptr);
     if (m_pMainWnd) {
         SetProgressSink(nullptr);
         delete m_pMainWnd;
@@ -93,7 +94,7 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     SetProjectWindow(frame->ProjectWindow());
     SetProgressSink(frame);
     // The model file of a new analytical model is chosen in the model information dialog.
-    CModelProject::SetModelInfoPrompt([this](CModelProject&) {
+    SetModelInfoPrompt([this](CModelProject&) {
         CModelInformationDlg dlg(TRUE, m_pMainWnd);
         return RunDialog(dlg) == QDialog::Accepted ? dlg.ModelFilePath() : QString();
     });

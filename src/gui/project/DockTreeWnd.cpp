@@ -1,6 +1,6 @@
 #include "gui/project/DockTreeWnd.h"
 
-#include "core/project/BaseProject.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "core/project/VARNODoc.h"
 #include "gui/project/TreeImages.h"

@@ -7,7 +7,7 @@
 // posts command 1191, the right button sends 0x2417 to 0x2419, the end of a
 // label edit sends 0x2416.
 #include "core/elements/MTreeCtrl.h"
-#include "core/project/ProjectWindow.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "platform/Messages.h"
 
 #include <QDockWidget>

@@ -1,7 +1,7 @@
 #include "gui/project/ProjectDialogs.h"
 
 #include "core/elements/ZuStdData.h"
-#include "core/project/BaseProject.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "gui/project/TreeImages.h"
 #include "platform/Resources.h"

@@ -85,7 +85,8 @@ TEST(LabelsTest, DataUnitLabels)
 
 TEST(FormatDataValueTest, Cases)
 {
-    CFakeProject project; // A-weighting: -10 dB below 1000 Hz
+    // A weighting (IEC 61672-1 formula): -3.248 dB at 500 Hz, -19.145 dB at 100 Hz.
+    CFakeProject project;
     struct Case {
         int kind;
         double value;
@@ -97,20 +98,20 @@ TEST(FormatDataValueTest, Cases)
         {64, 0.0, 1, 0, 0.0, "----"},          // a pressure of 0 cannot be shown
         {64, -1.0, 0, 0, 0.0, "----"},
         {64, 0.02, 1, 0, 0.0, "60.00"},        // 20 log10(0.02 / 2e-5)
-        {64, 0.02, 1, 0, 500.0, "50.00"},      // A-weighted
+        {64, 0.02, 1, 0, 500.0, "56.75"},      // A-weighted
         {64, 0.02, 0, 0, 0.0, "2.00e-02"},
         {53, 0.0, 1, 0, 0.0, "0"},             // a vibration level of 0 shows "0"
         {53, kNaN, 1, 0, 0.0, "0"},
         {53, kInf, 1, 0, 0.0, "----"},
         {91, -12.345, 0, 0, 0.0, "-12.35"},    // already a level
-        {54, 70.0, 1, 0, 500.0, "60.00"},      // level A-weighted at f
+        {54, 70.0, 1, 0, 500.0, "66.75"},      // level A-weighted at f
         {105, 70.0, 0, 0, 0.0, "70.00"},
         {3, 0.001, 1, 0, 0.0, "-30.00"},
         {5, 0.001, 0, 0, 0.0, "1.00e-03"},
         {5, kInf, 0, 0, 0.0, "----"},
         {66, 0.1, 1, 0, 500.0, "-20.00"},      // reference 1, never weighted
         {87, 0.1, 1, 1, 500.0, "-20.00"},      // velocity: as 66
-        {103, 0.02, 1, 0, 500.0, "50.00"},     // pressure: as 64
+        {103, 0.02, 1, 0, 500.0, "56.75"},     // pressure: as 64
         {110, -0.5, 0, 1, 0.0, "----"},
         {65, -3.0, 1, 0, 0.0, "-3.00e+00"},    // other kinds: scientific
         {65, kNaN, 1, 0, 0.0, "----"},
@@ -136,13 +137,13 @@ TEST(DecibelTest, LinearToDecibelAndBack)
         {3, 0, 0.01, 0.0, TRUE, -20.0},
         {5, 0, 100.0, 0.0, TRUE, 20.0},
         {64, 0, 0.2, 0.0, TRUE, 80.0},
-        {64, 0, 0.2, 100.0, TRUE, 70.0},
+        {64, 0, 0.2, 100.0, TRUE, 80.0 - 19.145},
         {66, 0, 0.01, 100.0, TRUE, -40.0},
         {87, 1, 0.01, 0.0, TRUE, -40.0},
         {93, 0, 0.2, 0.0, TRUE, 80.0},
         {106, 0, 0.2, 0.0, TRUE, 80.0},
         {110, 1, 10.0, 0.0, TRUE, 20.0},
-        {54, 0, 65.0, 500.0, TRUE, 55.0},
+        {54, 0, 65.0, 500.0, TRUE, 65.0 - 3.248},
         {53, 0, 65.0, 500.0, TRUE, 65.0},
         {65, 0, 5.0, 0.0, FALSE, 5.0},
         {64, 0, 0.0, 0.0, FALSE, 0.0},
@@ -152,7 +153,8 @@ TEST(DecibelTest, LinearToDecibelAndBack)
         auto e = Kind(c.kind);
         double out = -1.0;
         EXPECT_EQ(LinearToDecibel(out, e.get(), c.value, c.velocity, c.f), c.converted);
-        EXPECT_NEAR(out, c.level, 1e-9);
+        // Weighted levels against the standard's formula, within 0.01 dB.
+        EXPECT_NEAR(out, c.level, c.f > 0.0 && c.kind != 66 && c.kind != 53 ? 1e-2 : 1e-9);
         // Unweighted levels of kinds with a linear form come back to the value.
         if (c.converted && c.f == 0.0 && c.kind != 53 && c.kind != 54) {
             EXPECT_NEAR(DecibelToLinear(e.get(), out, TRUE, c.velocity), c.value, 1e-12 * (1.0 + c.value));

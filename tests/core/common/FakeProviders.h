@@ -1,13 +1,12 @@
 #pragma once
-// A stand-in for the open project, its model, sensors and A-weighting,
+// A stand-in for the open project, its model and sensors,
 // installed for the life of the object.
 #include "core/bands/OctaveManager.h"
-#include "core/common/CommonProviders.h"
+#include "core/common/CoreServices.h"
 
 #include <QMap>
 
-class CFakeProject : public IAWeightingProvider,
-                     public IProjectProvider,
+class CFakeProject : public IProjectProvider,
                      public IModelProvider,
                      public ISensorProvider {
 public:
@@ -17,20 +16,16 @@ public:
     };
 
     CFakeProject()
-        : m_beforeA(SetAWeightingProvider(this)), m_beforeProject(SetProjectProvider(this)),
+        : m_beforeProject(SetProjectProvider(this)),
           m_beforeModel(SetModelProvider(this)), m_beforeSensor(SetSensorProvider(this))
     {
     }
     ~CFakeProject() override
     {
-        SetAWeightingProvider(m_beforeA);
         SetProjectProvider(m_beforeProject);
         SetModelProvider(m_beforeModel);
         SetSensorProvider(m_beforeSensor);
     }
-
-    // A fixed correction of -10 dB below 1000 Hz, 0 from there up.
-    double ApplyAWeighting(double f, double level) const override { return f < 1000.0 ? level - 10.0 : level; }
 
     const COctaveManager* GetOctaveManager() const override { return bands; }
     int GetChannelCount() const override { return channels; }
@@ -71,7 +66,6 @@ public:
     QMap<QString, QStringList> assignment;
 
 private:
-    IAWeightingProvider* m_beforeA;
     IProjectProvider* m_beforeProject;
     IModelProvider* m_beforeModel;
     ISensorProvider* m_beforeSensor;

@@ -3,12 +3,12 @@
 // energies at one RPM.
 #include "SyntheticExperiment.h"
 
-#include "core/analysis/ZuOTFunc.h"
-#include "core/analysis/ZuOTSelFuncs.h"
-#include "core/analysis/ZuRpmFunc.h"
+#include "core/results/ZuOTFunc.h"
+#include "core/results/ZuOTSelFuncs.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/AveExpData.h"
-#include "core/measurement/RPMOptions.h"
+#include "core/results/RPMOptions.h"
 #include "core/model/HSEAOptions.h"
 #include "core/modeldb/ModelData.h"
 #include "support/TestSupport.h"
@@ -80,7 +80,7 @@ TEST(AveExpData, DifferentRowsNeedTheConfirmedRange)
     config->SetEndRpm(2000);
     config->SetRpmStep(100);
     float shownStart = 0, shownEnd = 0, shownStep = 0;
-    CAveExpData::SetRpmSettingPrompt([&](CRPMOptions& o) {
+    SetRpmSettingPrompt([&](CRPMOptions& o) {
         shownStart = o.GetStartRpm();
         shownEnd = o.GetEndRpm();
         shownStep = o.GetRpmStep();
@@ -88,7 +88,7 @@ TEST(AveExpData, DifferentRowsNeedTheConfirmedRange)
     });
     a.x.m_doc.SetModifiedFlag(FALSE);
     std::unique_ptr<CZuRpmFunc> f(a.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr));
-    CAveExpData::SetRpmSettingPrompt(nullptr);
+    SetRpmSettingPrompt(nullptr);
     EXPECT_TRUE(a.x.m_doc.IsModified());
     EXPECT_EQ(shownStart, 1000.0f);
     EXPECT_EQ(shownEnd, 2000.0f);

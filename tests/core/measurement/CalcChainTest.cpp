@@ -3,14 +3,14 @@
 // projects over the RPM points and the result functions they give.
 #include "SyntheticExperiment.h"
 
-#include "core/analysis/ZuOTSelFuncs.h"
-#include "core/analysis/ZuRpmFunc.h"
-#include "core/analysis/ZuRpmSelFuncs.h"
+#include "core/results/ZuOTSelFuncs.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
 #include "core/bands/OctaveManager.h"
 #include "core/measurement/CalcData.h"
 #include "core/measurement/CalcProject.h"
 #include "core/elements/StdioFile.h"
-#include "core/measurement/RPMOptions.h"
+#include "core/results/RPMOptions.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 

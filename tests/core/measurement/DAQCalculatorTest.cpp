@@ -2,9 +2,9 @@
 // re-averaging of stored local-point results and the sensor update.
 #include "SyntheticExperiment.h"
 
-#include "core/analysis/MultiVectorFunction.h"
-#include "core/analysis/ZuRpmFunc.h"
-#include "core/analysis/ZuRpmSelFuncs.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"

@@ -1,16 +1,16 @@
 // DAQ experiments and experiment groups: names, local points, stored
 // results and the archive forms of every group schema.
-#include "core/analysis/ZuRpmFunc.h"
-#include "core/experiment/ExpInfo.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/measurement/ExpInfo.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
-#include "core/planning/Sensor.h"
+#include "core/channels/Sensor.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "platform/Archive.h"
 #include "support/TestSupport.h"
-#include "core/planning/ChannelCount.h"
+#include "core/common/ChannelCount.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the forwarding of calculation options to its experiments.
 #include "SyntheticExperiment.h"
 
-#include "core/analysis/ZuRpmFunc.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/DaqExpLookups.h"
 #include "support/TestSupport.h"

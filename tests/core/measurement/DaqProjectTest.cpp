@@ -3,7 +3,7 @@
 #include "SyntheticExperiment.h"
 
 #include "core/bands/OctaveManager.h"
-#include "core/experiment/ExpInfo.h"
+#include "core/measurement/ExpInfo.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"

@@ -3,7 +3,7 @@
 #include "SyntheticExperiment.h"
 
 #include "core/elements/StdioFile.h"
-#include "core/measurement/RPMOptions.h"
+#include "core/results/RPMOptions.h"
 #include "platform/Archive.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 // and the archive schemas; the energy-ratio function and the dominant paths.
 #include "ModelFixtures.h"
 
-#include "core/analysis/HSEAPath.h"
+#include "core/results/HSEAPath.h"
 #include "core/elements/StdioFile.h"
 #include "core/model/EnergyRatioFunction.h"
 #include "core/model/HSEAGeneralData.h"

@@ -5,7 +5,7 @@
 #include "core/elements/ZuData.h"
 #include "core/elements/ZuFunc.h"
 #include "core/model/ModelOwner.h"
-#include "core/project/BaseProject.h"
+#include "core/projectbase/BaseProject.h"
 
 #include <QStringList>
 #include <map>

@@ -14,7 +14,7 @@
 #include "core/model/ModelProjectFixtures.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFSubsystemManager.h"
-#include "core/project/ProjectIds.h"
+#include "core/projectbase/ProjectIds.h"
 #include "core/project/VARNODoc.h"
 
 #include <QBuffer>

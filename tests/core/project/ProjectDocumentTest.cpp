@@ -7,9 +7,9 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
-#include "core/planning/ExtUFDaqProject.h"
-#include "core/project/ProjectFolders.h"
-#include "core/project/ProjectIds.h"
+#include "core/measurement/ExtUFDaqProject.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "core/projectbase/ProjectIds.h"
 #include "core/project/VARNODoc.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ProjectTestSupport.h"
 
-#include "core/project/BaseProject.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/project/VARNOProject.h"
 
 #include <QDateTime>

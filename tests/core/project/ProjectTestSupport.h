@@ -2,7 +2,7 @@
 // Shared pieces of the project tests: a project window that records what it
 // is told, fixed time zone and module information, and hand-written
 // project-file bytes.
-#include "core/project/ProjectWindow.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/project/VARNOProject.h"
 #include "platform/ModuleInfo.h"
 #include "platform/Resources.h"

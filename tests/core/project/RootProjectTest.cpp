@@ -1,18 +1,18 @@
 // The root project: its file block, numbering of child projects, lookups
 // and the announcements of elements to the project window.
-#include "core/analysis/ResultHooks.h"
+#include "core/results/ResultHooks.h"
 #include "ProjectTestSupport.h"
 
-#include "core/acquisition/DAQConfig.h"
+#include "core/channels/DAQConfig.h"
 #include "core/acquisition/OmraChDB.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
-#include "core/planning/ExtUFDaqProject.h"
+#include "core/measurement/ExtUFDaqProject.h"
 #include "core/planning/SensorAssignment.h"
-#include "core/planning/SensorProject.h"
+#include "core/channels/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"
-#include "core/common/CommonProviders.h"
+#include "core/common/CoreServices.h"
 #include "core/elements/ZfxOle.h"
 #include "core/common/ProjectShortcuts.h"
 #include "core/project/ProjectIdentifier.h"

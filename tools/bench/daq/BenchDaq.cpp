@@ -4,8 +4,8 @@
 //   - writing the .daq file (temporary file, forced to disk, renamed),
 //   - reading it back into an experiment project.
 // The files are written to a temporary folder (or the given folder) and deleted.
-#include "core/experiment/ExpInfo.h"
-#include "core/experiment/ExpProject.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/measurement/ExpProject.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/ExpData.h"

@@ -11,7 +11,7 @@
 // the given folder) and deleted.
 #include "SyntheticExperiment.h"
 
-#include "core/analysis/ZuRpmFunc.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqFile.h"

@@ -1,0 +1,554 @@
+#include "core/channels/SensorProject.h"
+
+#include "core/common/ProjectShortcuts.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+namespace {
+
+const QString kSensorListSection = QStringLiteral("[Sensor List]");
+const QString kSensorBundleSection = QStringLiteral("[Sensor Bundle]");
+const QString kSensorGroupingSection = QStringLiteral("[Sensor Grouping]");
+constexpr int kSensorFields = 8;
+constexpr int kBundleFields = 2 + CSensorBundle::kMaxSensors;
+constexpr qsizetype kMaxFieldLength = 255;
+
+int KindOfUnitCode(int unitCode)
+{
+    switch (unitCode) {
+    case kUnitCodeAcceleration: return kSensorKindAccelerometer;
+    case kUnitCodeMicrophone: return kSensorKindMicrophone;
+    case kUnitCodeHammer: return kSensorKindHammer;
+    default: return 0;
+    }
+}
+
+// The leading integer of a text, as atoi reads it (blanks, sign, digits);
+// 0 without digits; saturated at the int range.
+long long ParseLeadingInt(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    long long value = 0;
+    for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+        value = std::min(value * 10 + (text[i].unicode() - '0'), static_cast<long long>(INT_MAX) + 1);
+    value = negative ? -value : value;
+    return std::clamp(value, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX));
+}
+
+// The leading decimal number of a text, read the same in every locale; 0
+// without one.
+double ParseLeadingDouble(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    const char* first = bytes.constData();
+    const char* last = first + bytes.size();
+    if (first != last && *first == '+')
+        ++first;
+    double value = 0.0;
+    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+// Field k of a row cut at tabs; empty when missing.
+QString Field(const QStringList& fields, int k)
+{
+    return k < fields.size() ? fields[k] : QString();
+}
+
+} // namespace
+
+// The lines of a text file, split at LF with a CR before it removed.
+class CSensorProject::CTextLines {
+public:
+    explicit CTextLines(const QByteArray& data)
+    {
+        m_lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
+        // A last line ended by LF leaves an empty piece that is no line.
+        if (!m_lines.isEmpty() && m_lines.last().isEmpty())
+            m_lines.removeLast();
+        for (QString& l : m_lines)
+            if (l.endsWith(QLatin1Char('\r')))
+                l.chop(1);
+    }
+    // The next line; false at the end of the file.
+    bool Next(QString& line)
+    {
+        if (m_next >= m_lines.size()) {
+            line.clear();
+            return false;
+        }
+        line = m_lines[m_next++];
+        return true;
+    }
+    bool Skip()
+    {
+        QString unused;
+        return Next(unused);
+    }
+
+private:
+    QStringList m_lines;
+    qsizetype m_next = 0;
+};
+
+IMPLEMENT_SERIAL(CSensorProject, CMElement, VERSIONABLE_SCHEMA | 0)
+
+CSensorProject::CSensorProject() : CMElement(QStringLiteral("Sensor Project"), nullptr, 0)
+{
+    AddChild(new CMElement(ResString(kAccelerometerFolderName), this, 0));
+    AddChild(new CMElement(ResString(kMicrophoneFolderName), this, 0));
+    AddChild(new CMElement(ResString(kHammerFolderName), this, 0));
+}
+
+CSensorProject::~CSensorProject() = default;
+
+CMElement* CSensorProject::GetAccelerometerFolder() const
+{
+    return FindOneChild(ResString(kAccelerometerFolderName));
+}
+
+CMElement* CSensorProject::GetMicrophoneFolder() const { return FindOneChild(ResString(kMicrophoneFolderName)); }
+
+CMElement* CSensorProject::GetHammerFolder() const { return FindOneChild(ResString(kHammerFolderName)); }
+
+CMElement* CSensorProject::GetFolderOfUnitCode(int unitCode) const
+{
+    switch (unitCode) {
+    case kUnitCodeAcceleration: return GetAccelerometerFolder();
+    case kUnitCodeMicrophone: return GetMicrophoneFolder();
+    case kUnitCodeHammer: return GetHammerFolder();
+    default: return nullptr;
+    }
+}
+
+CSensor* CSensorProject::AddSensor(const SENSORINFO& info)
+{
+    if (FindOne(info.strID, TRUE)) {
+        AfxMessageBox(kDuplicateSensorMessage, MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    CMElement* folder = GetFolderOfUnitCode(info.channel.nUnitCode);
+    if (!folder)
+        return nullptr;
+    auto* sensor = new CSensor(info.strID, folder, KindOfUnitCode(info.channel.nUnitCode));
+    sensor->SetSensorInfo(info);
+    folder->AddChild(sensor);
+    return sensor;
+}
+
+CSensor* CSensorProject::FindSensor(const QString& id) const
+{
+    for (CMElement* folder : {GetAccelerometerFolder(), GetMicrophoneFolder(), GetHammerFolder()}) {
+        if (!folder)
+            continue;
+        for (int i = 0; i < folder->GetChildCount(); ++i) {
+            CMElement* e = folder->GetChild(i);
+            if (e->GetName() == id && e->IsKindOf(RUNTIME_CLASS(CSensor)))
+                return static_cast<CSensor*>(e);
+        }
+    }
+    return nullptr;
+}
+
+std::vector<CSensor*> CSensorProject::GetSensors() const
+{
+    std::vector<CSensor*> sensors;
+    for (CMElement* folder : {GetAccelerometerFolder(), GetMicrophoneFolder(), GetHammerFolder()}) {
+        if (!folder)
+            continue;
+        for (int i = 0; i < folder->GetChildCount(); ++i) {
+            CMElement* e = folder->GetChild(i);
+            if (e->IsKindOf(RUNTIME_CLASS(CSensor)))
+                sensors.push_back(static_cast<CSensor*>(e));
+        }
+    }
+    return sensors;
+}
+
+CSensorBundle* CSensorProject::GetBundle(int i) const
+{
+    return (i >= 0 && i < GetBundleCount()) ? m_bundles[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+CSensorBundle* CSensorProject::FindBundleByNumber(int number) const
+{
+    for (const auto& b : m_bundles)
+        if (b->GetNumber() == number)
+            return b.get();
+    return nullptr;
+}
+
+CSensorBundle* CSensorProject::FindBundle(const QString& name) const
+{
+    for (const auto& b : m_bundles)
+        if (b->GetName() == name)
+            return b.get();
+    return nullptr;
+}
+
+CSensorBundle* CSensorProject::AddBundle(const QString& name)
+{
+    long long largest = 0;
+    for (const auto& b : m_bundles)
+        largest = std::max(largest, static_cast<long long>(b->GetNumber()));
+    // A number read from a file may be the largest int; stay inside the range.
+    const int number = static_cast<int>(std::min(largest + 1, static_cast<long long>(INT_MAX)));
+    auto bundle = std::make_unique<CSensorBundle>();
+    bundle->GetNumber() = number;
+    bundle->GetName() = name.isEmpty() ? QString::number(number) : name;
+    m_bundles.push_back(std::move(bundle));
+    return m_bundles.back().get();
+}
+
+BOOL CSensorProject::RemoveBundle(int i)
+{
+    if (i < 0 || i >= GetBundleCount())
+        return FALSE;
+    m_bundles.erase(m_bundles.begin() + i);
+    return TRUE;
+}
+
+CSensorGroup* CSensorProject::GetGroup(int i) const
+{
+    return (i >= 0 && i < GetGroupCount()) ? m_groups[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+CSensorGroup* CSensorProject::InsertGroup(int index)
+{
+    if (index < 0)
+        return nullptr;
+    auto group = std::make_unique<CSensorGroup>();
+    CSensorGroup* result = group.get();
+    if (index >= GetGroupCount()) {
+        m_groups.resize(static_cast<std::size_t>(index));
+        m_groups.push_back(std::move(group));
+    } else {
+        m_groups.insert(m_groups.begin() + index, std::move(group));
+    }
+    return result;
+}
+
+BOOL CSensorProject::RemoveGroup(int i)
+{
+    if (i < 0 || i >= GetGroupCount())
+        return FALSE;
+    m_groups.erase(m_groups.begin() + i);
+    return TRUE;
+}
+
+int CSensorProject::GetGroupUnitCode(const CSensorGroup* group, BOOL showMessage) const
+{
+    if (!group || group->GetMemberCount() == 0)
+        return 0;
+    int common = 0;
+    for (int i = 0; i < group->GetMemberCount(); ++i) {
+        const QString id = group->GetMemberName(i);
+        CMElement* e = FindOne(id, TRUE);
+        if (!e || !e->IsKindOf(RUNTIME_CLASS(CSensor))) {
+            if (showMessage)
+                AfxMessageBox(FormatResString(kUnknownSensorMessage, {id}), MB_OK | MB_ICONEXCLAMATION);
+            return 0;
+        }
+        const int code = static_cast<CSensor*>(e)->GetUnitCode();
+        if (code == 0)
+            return 0;
+        if (common == 0)
+            common = code;
+        else if (code != common)
+            return 0;
+    }
+    return common;
+}
+
+void CSensorProject::Clear()
+{
+    for (CMElement* folder : {GetAccelerometerFolder(), GetMicrophoneFolder(), GetHammerFolder()})
+        if (folder)
+            folder->RemoveAll(TRUE);
+    ClearBundles();
+    ClearGroups();
+}
+
+void CSensorProject::ClearBundles() { m_bundles.clear(); }
+
+void CSensorProject::ClearGroups() { m_groups.clear(); }
+
+CMElement* CSensorProject::EnsureFolder(UINT nameId)
+{
+    const QString name = ResString(nameId);
+    if (CMElement* folder = FindOneChild(name))
+        return folder;
+    auto* folder = new CMElement(name, this, 0);
+    AddChild(folder);
+    return folder;
+}
+
+// ---------------------------------------------------------------- archive
+
+void CSensorProject::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<BYTE>(1);
+        CMElement::Serialize(ar);
+        ar << static_cast<std::int32_t>(m_groups.size());
+        for (const auto& g : m_groups)
+            ar.WriteObject(g.get());
+        ar << static_cast<std::int32_t>(m_bundles.size());
+        for (const auto& b : m_bundles)
+            ar.WriteObject(b.get());
+        return;
+    }
+
+    BYTE version = 0;
+    ar >> version;
+    // The element part brings the folders back with their sensors.
+    RemoveAll(TRUE);
+    ClearGroups();
+    ClearBundles();
+    CMElement::Serialize(ar);
+
+    // Every object entry takes at least a two-byte tag.
+    std::int32_t groupCount = 0;
+    ar >> groupCount;
+    if (groupCount < 0)
+        ar.Fail(CArchiveException::generic, QStringLiteral("The sensor project holds a negative group count"));
+    ar.CheckCount(static_cast<quint64>(groupCount), 2);
+    std::vector<std::unique_ptr<CSensorGroup>> groups;
+    for (std::int32_t i = 0; i < groupCount; ++i)
+        groups.push_back(ar.ReadOwned<CSensorGroup>());
+
+    std::int32_t bundleCount = 0;
+    ar >> bundleCount;
+    if (bundleCount < 0)
+        ar.Fail(CArchiveException::generic, QStringLiteral("The sensor project holds a negative bundle count"));
+    ar.CheckCount(static_cast<quint64>(bundleCount), 2);
+    std::vector<std::unique_ptr<CSensorBundle>> bundles;
+    for (std::int32_t i = 0; i < bundleCount; ++i) {
+        auto bundle = ar.ReadOwned<CSensorBundle>();
+        if (!bundle)
+            ar.Fail(CArchiveException::badIndex, QStringLiteral("The sensor project holds an empty bundle entry"));
+        bundles.push_back(std::move(bundle));
+    }
+
+    m_groups.swap(groups);
+    m_bundles.swap(bundles);
+    if (version == 0) {
+        // Older projects kept no bundle numbers: number them by position.
+        for (std::size_t i = 0; i < m_bundles.size(); ++i) {
+            m_bundles[i]->GetNumber() = static_cast<int>(i);
+            m_bundles[i]->GetName() = QString::number(static_cast<int>(i) + 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- text file
+
+int CSensorProject::WriteText(const QString& path, const QString& title) const
+{
+    QString text;
+    text += Sprintf(QStringLiteral("#@%s\n# %s\n#\n"), {title, path});
+    text += kSensorListSection + QLatin1Char('\n');
+    for (const CSensor* s : GetSensors()) {
+        const SENSORINFO& info = s->GetSensorInfo();
+        text += Sprintf(QStringLiteral("%s\t%s\t%s\t%s\t%g\t%d\t%d\t%g\n"),
+                        {info.strID, info.strManufacturer, info.strModel, info.strSerialNumber,
+                         info.channel.fSensitivity, info.channel.nUnitCode, info.channel.nGFlag, info.channel.fLimit});
+    }
+
+    text += QLatin1Char('\n') + kSensorBundleSection + QLatin1Char('\n');
+    text += QStringLiteral("Bundle ID");
+    for (int k = 1; k <= CSensorBundle::kMaxSensors; ++k)
+        text += Sprintf(QStringLiteral("\tSensor %d"), {k});
+    text += QLatin1Char('\n');
+    for (const auto& b : m_bundles) {
+        text += Sprintf(QStringLiteral("%s"), {b->GetName()});
+        text += Sprintf(QStringLiteral("\t%d"), {b->GetNumber()});
+        for (int k = 0; k < CSensorBundle::kMaxSensors; ++k)
+            text += Sprintf(QStringLiteral("\t%s"), {b->GetSensorID(k)});
+        text += QLatin1Char('\n');
+    }
+
+    const int channels = GetProjectChannelCount();
+    text += QLatin1Char('\n') + kSensorGroupingSection + QLatin1Char('\n');
+    text += QStringLiteral("Group #");
+    for (int c = 1; c <= channels; ++c)
+        text += Sprintf(QStringLiteral("\tChannel %d"), {c});
+    text += QLatin1Char('\n');
+    for (int g = 0; g < GetGroupCount(); ++g) {
+        const CSensorGroup* group = GetGroup(g);
+        text += Sprintf(QStringLiteral("%d"), {g + 1});
+        for (int c = 0; c < channels; ++c) {
+            QString cell;
+            const int m = group ? group->FindMemberByChannel(c) : -1;
+            if (m >= 0) {
+                // A member of a bundle that is gone has no cell.
+                if (const CSensorBundle* b = FindBundleByNumber(group->GetMemberBundle(m)))
+                    cell = FormatResString(kGroupCellFormat, {b->GetName(), group->GetMemberPosition(m) + 1});
+            }
+            text += QLatin1Char('\t') + cell;
+        }
+        text += QLatin1Char('\n');
+    }
+
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return 0;
+    }
+    return file.commit() ? 1 : 0;
+}
+
+int CSensorProject::ReadText(const QString& path, QString& title)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return 0;
+
+    // Read into a scratch database, so that a file that cannot be read to
+    // its end leaves this one as it was.
+    CTextLines lines(data);
+    CSensorProject scratch;
+    QString newTitle = title;
+    if (!scratch.ParseText(lines, newTitle))
+        return 0;
+    TakeContentsOf(scratch);
+    title = newTitle;
+    return 1;
+}
+
+bool CSensorProject::ParseText(CTextLines& lines, QString& title)
+{
+    QString line;
+    if (lines.Next(line) && line.startsWith(QLatin1String("#@"))) {
+        title = line.mid(2);
+        lines.Skip(); // "# path"
+        lines.Skip(); // "#"
+        lines.Skip(); // "[Sensor List]"
+    }
+    ReadSensorList(lines);
+
+    if (!lines.Next(line) || line != kSensorBundleSection)
+        return false;
+    lines.Skip(); // bundle table header
+    ReadBundles(lines);
+
+    lines.Skip(); // "[Sensor Grouping]"
+    lines.Skip(); // group table header
+    ReadGroups(lines);
+    return true;
+}
+
+void CSensorProject::ReadSensorList(CTextLines& lines)
+{
+    for (CMElement* folder : {GetAccelerometerFolder(), GetMicrophoneFolder(), GetHammerFolder()})
+        if (folder)
+            folder->RemoveAll(TRUE);
+
+    QString line;
+    while (lines.Next(line) && !line.isEmpty()) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        auto field = [&](int k) { return k < kSensorFields ? Field(fields, k).left(kMaxFieldLength) : QString(); };
+        SENSORINFO info = SENSORINFO::NewSensor();
+        info.strID = field(0);
+        info.strManufacturer = field(1);
+        info.strModel = field(2);
+        info.strSerialNumber = field(3);
+        info.channel.fSensitivity = static_cast<float>(ParseLeadingDouble(field(4)));
+        info.channel.nUnitCode = static_cast<int>(ParseLeadingInt(field(5)));
+        info.channel.nGFlag = static_cast<int>(ParseLeadingInt(field(6)));
+        info.channel.fLimit = static_cast<float>(ParseLeadingDouble(field(7)));
+        AddSensor(info); // a duplicate ID is refused with its message; an unknown unit code is skipped
+    }
+}
+
+void CSensorProject::ReadBundles(CTextLines& lines)
+{
+    ClearBundles();
+    QString line;
+    while (lines.Next(line) && !line.isEmpty()) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        CSensorBundle* bundle = AddBundle(QString());
+        bundle->GetName() = Field(fields, 0);
+        bundle->GetNumber() = static_cast<int>(ParseLeadingInt(Field(fields, 1)));
+        for (int k = 2; k < kBundleFields; ++k) {
+            const QString id = Field(fields, k);
+            if (!id.isEmpty())
+                bundle->AddSensor(id); // at most eight, no ID twice
+        }
+    }
+}
+
+void CSensorProject::ReadGroups(CTextLines& lines)
+{
+    ClearGroups();
+    const int channels = GetProjectChannelCount();
+    QString line;
+    while (lines.Next(line) && !line.isEmpty()) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        CSensorGroup* group = InsertGroup(GetGroupCount());
+        int order = 0;
+        for (int channel = 0; channel < channels && channel + 1 < fields.size(); ++channel) {
+            const QString& cell = fields[channel + 1];
+            const qsizetype hash = cell.lastIndexOf(QLatin1Char('#'));
+            if (hash <= 0)
+                continue;
+            QString name = cell.left(hash);
+            while (!name.isEmpty() && (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('\t'))))
+                name.chop(1);
+            const long long position = ParseLeadingInt(cell.mid(hash + 1)) - 1;
+            const CSensorBundle* bundle = FindBundle(name);
+            if (!bundle || position < 0 || position >= bundle->GetSensorCount())
+                continue;
+            SENSORGROUPMEMBER member;
+            member.strSensorID = bundle->GetSensorID(static_cast<int>(position));
+            member.nBundle = bundle->GetNumber();
+            member.nPosition = static_cast<int>(position);
+            member.nChannel = channel;
+            member.nOrder = order++;
+            group->AddMember(member);
+        }
+    }
+}
+
+void CSensorProject::TakeContentsOf(CSensorProject& other)
+{
+    for (UINT nameId : {kAccelerometerFolderName, kMicrophoneFolderName, kHammerFolderName}) {
+        CMElement* mine = EnsureFolder(nameId);
+        mine->RemoveAll(TRUE);
+        CMElement* theirs = other.FindOneChild(ResString(nameId));
+        if (!theirs)
+            continue;
+        while (CMElement* child = theirs->GetChild(0)) {
+            theirs->DeleteChild(0, FALSE);
+            mine->AddChild(child);
+        }
+    }
+    m_bundles = std::move(other.m_bundles);
+    m_groups = std::move(other.m_groups);
+    other.m_bundles.clear();
+    other.m_groups.clear();
+}

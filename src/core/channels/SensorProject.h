@@ -1,0 +1,95 @@
+#pragma once
+// The sensor database of a project: its sensors (in three folders by kind),
+// its bundles and its sensor groups, with the archive form kept in the
+// project file and the tab-separated sensor text file (".dat").
+#include "core/elements/MElement.h"
+#include "core/channels/Sensor.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CSensorProject : public CMElement {
+    DECLARE_SERIAL(CSensorProject)
+public:
+    // Strings naming the three folders, and the messages of this class.
+    static constexpr UINT kAccelerometerFolderName = 6003;
+    static constexpr UINT kMicrophoneFolderName = 6123;
+    static constexpr UINT kHammerFolderName = 6087;
+    static constexpr UINT kDuplicateSensorMessage = 6201;
+    static constexpr UINT kUnknownSensorMessage = 7107;
+    static constexpr UINT kGroupCellFormat = 7001;
+
+    // "Sensor Project", no owner, kind 0, with its three empty folders.
+    CSensorProject();
+    ~CSensorProject() override;
+
+    CMElement* GetAccelerometerFolder() const;
+    CMElement* GetMicrophoneFolder() const;
+    CMElement* GetHammerFolder() const;
+    // The folder of a unit code (7, 15, 8), or null.
+    CMElement* GetFolderOfUnitCode(int unitCode) const;
+
+    // Adds a sensor to the folder of its unit code. Null when an element of
+    // the project already has the ID as its name (message 6201) or when the
+    // unit code has no folder (no message).
+    CSensor* AddSensor(const SENSORINFO& info);
+    // The sensor of that ID in the three folders, or null.
+    CSensor* FindSensor(const QString& id) const;
+    // Every sensor, folders in the order accelerometers, microphones,
+    // hammers, sensors in folder order.
+    std::vector<CSensor*> GetSensors() const;
+
+    int GetBundleCount() const { return static_cast<int>(m_bundles.size()); }
+    CSensorBundle* GetBundle(int i) const;
+    CSensorBundle* FindBundleByNumber(int number) const;
+    CSensorBundle* FindBundle(const QString& name) const;
+    // Appends a bundle numbered one more than the largest number (the first
+    // gets 1); an empty name becomes the decimal text of the number.
+    CSensorBundle* AddBundle(const QString& name);
+    // Deletes bundle i; FALSE when i is out of range.
+    BOOL RemoveBundle(int i);
+
+    int GetGroupCount() const { return static_cast<int>(m_groups.size()); }
+    // Group i, or null (outside the list, or an empty slot).
+    CSensorGroup* GetGroup(int i) const;
+    // Creates an empty group at index (later groups move up); an index
+    // beyond the end leaves empty slots in between. Null for a negative index.
+    CSensorGroup* InsertGroup(int index);
+    // Deletes group i; FALSE when i is out of range.
+    BOOL RemoveGroup(int i);
+
+    // The unit code shared by the sensors of all members of the group; 0
+    // when the group is empty, a member's sensor is missing (message 7107
+    // when showMessage is set), a sensor has unit code 0 or the codes differ.
+    int GetGroupUnitCode(const CSensorGroup* group, BOOL showMessage) const;
+
+    // Removes every sensor (the folders stay), every bundle and every group.
+    void Clear();
+
+    // The sensor text file. Both give 1 on success and 0 on failure. The
+    // writer replaces the file only when the whole text was written; the
+    // reader changes this database (and the title) only when the whole
+    // file was read.
+    int WriteText(const QString& path, const QString& title) const;
+    int ReadText(const QString& path, QString& title);
+
+    void Serialize(CArchive& ar) override;
+
+private:
+    class CTextLines;
+    bool ParseText(CTextLines& lines, QString& title);
+    void ReadSensorList(CTextLines& lines);
+    void ReadBundles(CTextLines& lines);
+    void ReadGroups(CTextLines& lines);
+    // Takes over the sensors, bundles and groups of another project.
+    void TakeContentsOf(CSensorProject& other);
+    CMElement* EnsureFolder(UINT nameId);
+    void ClearBundles();
+    void ClearGroups();
+
+    std::vector<std::unique_ptr<CSensorBundle>> m_bundles;
+    std::vector<std::unique_ptr<CSensorGroup>> m_groups;
+};

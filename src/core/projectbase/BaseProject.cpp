@@ -1,0 +1,86 @@
+#include "core/projectbase/BaseProject.h"
+
+#include "core/elements/ZfxOle.h"
+#include "core/projectbase/ProjectWindow.h"
+#include "platform/Archive.h"
+
+IMPLEMENT_SERIAL(CBaseProject, CMElement, VERSIONABLE_SCHEMA | 0)
+
+namespace {
+constexpr BYTE kVersion = 1;
+}
+
+CBaseProject::CBaseProject() : CMElement(QString(), nullptr, 0)
+{
+    ZfxOleLockApp();
+}
+
+CBaseProject::CBaseProject(const QString& name, CMElement* owner, int kind) : CMElement(name, owner, kind)
+{
+    ZfxOleLockApp();
+}
+
+CBaseProject::~CBaseProject()
+{
+    ZfxOleUnlockApp();
+}
+
+BOOL CBaseProject::IsStructure(const QString& subsystemName) const
+{
+    return m_pRoot ? m_pRoot->IsStructure(subsystemName) : FALSE;
+}
+
+BOOL CBaseProject::IsAcoustic(const QString& subsystemName) const
+{
+    return m_pRoot ? m_pRoot->IsAcoustic(subsystemName) : FALSE;
+}
+
+int CBaseProject::IndexInRoot() const
+{
+    return m_pRoot ? m_pRoot->IndexOfProject(this) : -1;
+}
+
+void CBaseProject::MarkDocumentModified() const
+{
+    IProjectDocument* doc = m_pRoot ? m_pRoot->GetProjectDocument() : nullptr;
+    if (!doc)
+        doc = OpenProjectDocument();
+    if (doc)
+        doc->SetModifiedFlag(TRUE);
+}
+
+LRESULT CBaseProject::AddElementToTree(CMElement* element)
+{
+    LRESULT result = 0;
+    if (IProjectWindow* window = ProjectWindow())
+        result = window->AddElement(IndexInRoot(), element);
+    MarkDocumentModified();
+    return result;
+}
+
+LRESULT CBaseProject::RemoveElementFromTree(CMElement* element)
+{
+    LRESULT result = 0;
+    if (IProjectWindow* window = ProjectWindow())
+        result = window->RemoveElement(IndexInRoot(), element);
+    MarkDocumentModified();
+    return result;
+}
+
+void CBaseProject::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << kVersion;
+        CMElement::Serialize(ar);
+        ar << static_cast<DWORD>(m_nID);
+        return;
+    }
+    BYTE version = 0;
+    ar >> version;
+    CMElement::Serialize(ar);
+    if (version >= 1) {
+        DWORD id = 0;
+        ar >> id;
+        m_nID = static_cast<std::int32_t>(id);
+    }
+}

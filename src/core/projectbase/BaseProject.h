@@ -1,0 +1,83 @@
+#pragma once
+// The base of every child project of a root project (model, DAQ, external
+// DAQ and analysis projects): the link to the root, the project number and
+// the announcements of elements to the project window.
+#include "core/elements/MElement.h"
+
+#include <QString>
+
+class CBaseProject;
+class CHSEAOptions;
+class CModelData;
+class COctaveManager;
+class CSensorProject;
+class CZuSubsystemTable;
+class IProjectDocument;
+
+// What a child project asks of the root project that holds it. The root
+// project (at the top of the core) implements it.
+class IProjectRoot {
+public:
+    virtual ~IProjectRoot() = default;
+    // The position of a child project in the root's list; -1 when it is not
+    // a child.
+    virtual int IndexOfProject(const CBaseProject* project) const = 0;
+    // The document that holds the root, or null.
+    virtual IProjectDocument* GetProjectDocument() const = 0;
+    // How the model project classes a subsystem; FALSE without one.
+    virtual BOOL IsStructure(const QString& name) const = 0;
+    virtual BOOL IsAcoustic(const QString& name) const = 0;
+    virtual CHSEAOptions* GetHSEAOptions() = 0;
+    // The model project's model file object and band set; null without.
+    virtual CModelData* GetModelData() const = 0;
+    virtual COctaveManager* GetOctaveManager() const = 0;
+    // The source subsystems, and the model project's subsystem table (null
+    // without a model project).
+    virtual const CZuSubsystemTable* GetSubsystemTable() const = 0;
+    virtual const CZuSubsystemTable* GetModelSubsystemTable() const = 0;
+    virtual QString GetTargetSubsystem() const = 0;
+    // TRUE when the name is one of the source subsystems.
+    virtual BOOL HasSubsystem(const QString& name) const = 0;
+    virtual CSensorProject* GetSensorProject() const = 0;
+    virtual int GetChannelCount() const = 0;
+};
+
+class CBaseProject : public CMElement {
+    DECLARE_SERIAL(CBaseProject)
+public:
+    // No name, no owner, kind 0 (a project read from an archive). A project
+    // holds a lock on the application for automation while it lives.
+    CBaseProject();
+    CBaseProject(const QString& name, CMElement* owner, int kind);
+    ~CBaseProject() override;
+
+    virtual void SetRoot(IProjectRoot* root) { m_pRoot = root; }
+    virtual void SetID(int id) { m_nID = id; }
+    // The root project that holds this project (not the element root).
+    virtual IProjectRoot* GetRoot() const { return m_pRoot; }
+    virtual int GetID() const { return m_nID; }
+
+    // Whether the model project classes the subsystem as a structure, or
+    // as an acoustic space; FALSE without a root or model project.
+    virtual BOOL IsStructure(const QString& subsystemName) const;
+    virtual BOOL IsAcoustic(const QString& subsystemName) const;
+
+    // Announces an element that is already in this project's tree to the
+    // project window, on the tab of this project (the active tab when this
+    // project is not a child of its root), and marks the open project
+    // document modified. Gives the window's answer (0 without a window).
+    virtual LRESULT AddElementToTree(CMElement* element);
+    // Withdraws an element from the project window before it is deleted,
+    // and marks the open project document modified.
+    virtual LRESULT RemoveElementFromTree(CMElement* element);
+
+    // A version byte (1), the element part, then the project ID.
+    void Serialize(CArchive& ar) override;
+
+private:
+    void MarkDocumentModified() const;
+    int IndexInRoot() const;
+
+    IProjectRoot* m_pRoot = nullptr;
+    int m_nID = -1;
+};

@@ -1,0 +1,161 @@
+#include "core/results/MultiVectorFunction.h"
+
+#include "core/results/ResultHooks.h"
+#include "core/results/ResultText.h"
+#include "core/bands/GfxUtil.h"
+#include "core/common/DataFormat.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QTextStream>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+
+IMPLEMENT_SERIAL(CMultiVectorFunction, CZuVecFunc, VERSIONABLE_SCHEMA | CMultiVectorFunction::kSchema)
+
+namespace {
+
+// The column tables owned by live functions: a damaged file that names one
+// table object for two functions is refused instead of freeing it twice.
+std::mutex g_ownedMutex;
+std::unordered_set<const CZuSubsystemTable*> g_ownedTables;
+
+bool TakeOwnership(const CZuSubsystemTable* table)
+{
+    if (!table)
+        return true;
+    std::lock_guard<std::mutex> lock(g_ownedMutex);
+    return g_ownedTables.insert(table).second;
+}
+
+void GiveUpOwnership(const CZuSubsystemTable* table)
+{
+    std::lock_guard<std::mutex> lock(g_ownedMutex);
+    g_ownedTables.erase(table);
+}
+
+} // namespace
+
+CMultiVectorFunction::CMultiVectorFunction() = default;
+
+CMultiVectorFunction::CMultiVectorFunction(const QString& name, CZuSubsystemTable* columns, int bandCount,
+                                           CMElement* parent, int kind)
+    : CZuVecFunc(name, columns, bandCount, parent, kind), m_pColumnTable(columns)
+{
+    TakeOwnership(columns);
+}
+
+CMultiVectorFunction::~CMultiVectorFunction()
+{
+    GiveUpOwnership(m_pColumnTable);
+    delete m_pColumnTable;
+}
+
+QString CMultiVectorFunction::GetTableCellData(int row, int col, int curve, int format) const
+{
+    if (row < 0 || col < 0 || row >= GetTableRowCount(curve) || col >= GetTableColCount(row))
+        return QString();
+    const QString subsystem = GetSubsystemName();
+    const ResultDisplayOptions o = GetResultDisplayOptions(subsystem);
+    if (row == 0) {
+        if (col == 0)
+            return Sprintf(QStringLiteral("%s [%s]"), {GetDataTypeName(this, o.structure), subsystem});
+        return m_pColumnTable ? m_pColumnTable->At(col - 1) : GetSubsystem(col - 1);
+    }
+    if (col == 0)
+        return CGfxUtil::GetManipulatedFrequencyString(DataIndex(row - 1));
+    if (curve < 0 || curve >= GetTableFreqCount() || col - 1 >= GetSubsystemCount())
+        return QString();
+    return FormatDataValue(this, DataValue(row - 1, col - 1), format, o.showInDB, o.structure, 0.0);
+}
+
+void CMultiVectorFunction::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect* selection) const
+{
+    int firstRow = 1;
+    int lastRow = GetTableRowCount(0) - 1;
+    int firstCol = 1;
+    int lastCol = GetTableColCount(0) - 1;
+    if (selection) {
+        // The rectangle as it is; cells outside the table give empty text.
+        const QRect r = selection->normalized();
+        firstCol = r.left();
+        firstRow = r.top();
+        lastCol = r.right();
+        lastRow = r.bottom();
+    }
+    if (header) {
+        const QString subsystem = GetSubsystemName();
+        const ResultDisplayOptions o = GetResultDisplayOptions(subsystem);
+        out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),
+                       {subsystem, GetDataTypeName(this, o.structure),
+                        GetDataUnitLabel(this, o.showInDB, o.structure, FALSE)});
+        out << "RPM";
+        for (int c = firstCol; c <= lastCol; ++c)
+            out << '\t' << GetTableCellData(0, c, 0, 2);
+        out << "\r\n";
+    }
+    result_text::WriteCopiedRows(out, *this, 0, firstRow, lastRow, firstCol, lastCol, header);
+}
+
+void CMultiVectorFunction::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
+{
+    const QString subsystem = GetSubsystemName();
+    const ResultDisplayOptions o = GetResultDisplayOptions(subsystem);
+    const QStringList lines = result_text::SplitLines(in.readAll());
+    if (lines.isEmpty() || lines.first().isEmpty() || !target)
+        return;
+    const int headers = result_text::CountHeaderLines(lines);
+    const int skipFields = headers > 0 ? 1 : 0;
+    const int lastRow = GetTableRowCount(0) - 1;
+    const int lastCol = GetTableColCount(0) - 1;
+    int row = std::max(target->y(), 1);
+    const int firstCol = std::max(target->x(), 1);
+    for (int n = headers; n < lines.size() && row <= lastRow; ++n, ++row) {
+        const QStringList fields = result_text::SplitFields(lines.at(n));
+        int col = firstCol;
+        for (int i = skipFields; i < fields.size() && col <= lastCol; ++i) {
+            double v = 0.0;
+            if (!result_text::ScanNumber(fields.at(i), v))
+                continue;
+            ChangeDataValue(row - 1, col - 1, 0, DecibelToLinear(this, v, o.showInDB, o.structure), TRUE);
+            ++col;
+        }
+    }
+}
+
+void CMultiVectorFunction::Serialize(CArchive& ar)
+{
+    // The schema is read before the base part, whose child objects would
+    // replace it.
+    const UINT schema = ar.IsLoading() ? ar.GetObjectSchema() : static_cast<UINT>(kSchema);
+    SerializeParts(ar, schema);
+}
+
+void CMultiVectorFunction::SerializeParts(CArchive& ar, UINT schema)
+{
+    if (ar.IsLoading() && schema != 0xFFFFFFFFu && schema < 1)
+        ar.Fail(CArchiveException::badSchema,
+                QStringLiteral("A multi-vector function of schema %1 cannot be read").arg(schema));
+    CZuVecFunc::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteObject(m_pColumnTable);
+        ar << m_strSubsystemName;
+        return;
+    }
+    GiveUpOwnership(m_pColumnTable);
+    delete m_pColumnTable;
+    m_pColumnTable = nullptr;
+    CZuSubsystemTable* columns = ar.ReadObjectAs<CZuSubsystemTable>();
+    if (!TakeOwnership(columns))
+        ar.Fail(CArchiveException::badIndex, QStringLiteral("A column table belongs to another function"));
+    m_pColumnTable = columns;
+    if (schema == 0xFFFFFFFFu || schema >= 2)
+        ar >> m_strSubsystemName;
+    else
+        m_strSubsystemName.clear();
+}

@@ -1,0 +1,32 @@
+#include "core/results/ResultHooks.h"
+
+#include "core/elements/MElement.h"
+
+ResultDisplayOptions GetResultDisplayOptions(const QString& subsystemName)
+{
+    ResultDisplayOptions o;
+    if (const IResultEnvironment* env = ResultEnvironment()) {
+        o.showInDB = env->GetShowDataInDB() ? TRUE : FALSE;
+        o.aWeighting = env->GetWeightingFilter() == 1 ? TRUE : FALSE;
+        o.structure = env->IsStructure(subsystemName) ? TRUE : FALSE;
+    }
+    return o;
+}
+
+const COctaveManager* FindAnalysisBandSet(const CMElement* element)
+{
+    const AnalysisBandSetHook& hook = GetAnalysisBandSetHook();
+    if (element && hook) {
+        for (const CMElement* e = element->GetOwner(); e; e = e->GetOwner()) {
+            if (const COctaveManager* bands = hook(e))
+                return bands;
+        }
+    }
+    return nullptr;
+}
+
+BOOL ClosePowerContributionView(CMElement* element)
+{
+    const PowerContributionViewCloser& closer = GetPowerContributionViewCloser();
+    return closer ? closer(element) : FALSE;
+}

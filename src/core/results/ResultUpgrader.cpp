@@ -1,0 +1,45 @@
+// Replaces old multi-vector order results (kinds 5, 93 and 94) under an
+// element by order multi-vector functions with the orders 1, 2, ..., N (one
+// per vector). Installed for the shared helpers when the program starts.
+#include "core/results/ZuOTSelFuncs.h"
+#include "core/common/CoreServices.h"
+
+#include <vector>
+
+namespace {
+
+class CResultUpgrader : public IResultUpgrader {
+public:
+    void UpgradeToOTMultiVecFunctions(CMElement* element) override
+    {
+        if (!element)
+            return;
+        std::vector<CMultiVectorFunction*> old;
+        for (int i = 0; i < element->GetChildCount(); ++i) {
+            auto* f = dynamic_cast<CMultiVectorFunction*>(element->GetChild(i));
+            if (!f || dynamic_cast<COTMultiVecFunc*>(f))
+                continue;
+            const int kind = f->GetKind();
+            if (kind == 5 || kind == 93 || kind == 94)
+                old.push_back(f);
+        }
+        for (CMultiVectorFunction* f : old) {
+            auto* copy = new COTMultiVecFunc(*f);
+            COrderList orders;
+            for (int n = 1; n <= f->GetSubsystemCount(); ++n)
+                orders.Add(static_cast<double>(n));
+            copy->SetOrderList(orders);
+            element->DeleteChild(f, TRUE);
+            element->AddChild(copy);
+        }
+    }
+};
+
+CResultUpgrader g_upgrader;
+
+struct UpgraderInstaller {
+    UpgraderInstaller() { SetResultUpgrader(&g_upgrader); }
+};
+const UpgraderInstaller g_installer;
+
+} // namespace

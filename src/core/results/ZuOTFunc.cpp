@@ -1,0 +1,291 @@
+#include "core/results/ZuOTFunc.h"
+
+#include "core/results/ResultHooks.h"
+#include "core/results/ResultText.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/bands/GfxUtil.h"
+#include "core/common/BandHelpers.h"
+#include "core/common/DataFormat.h"
+#include "core/elements/StdioFile.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QTextStream>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+IMPLEMENT_SERIAL(CZuOTFunc, CZuTableData, VERSIONABLE_SCHEMA | CZuOTFunc::kSchema)
+
+namespace {
+constexpr UINT kOrderHeaderFormatId = 7087;
+constexpr double kMissing = std::numeric_limits<double>::infinity();
+} // namespace
+
+CZuOTFunc::CZuOTFunc()
+{
+    SetTableDataType(kTableDataType);
+}
+
+CZuOTFunc::CZuOTFunc(const QString& name, CMElement* parent, int kind) : CZuTableData(name, parent, kind)
+{
+    SetTableDataType(kTableDataType);
+}
+
+CZuOTFunc::~CZuOTFunc()
+{
+    for (CZuRpmFunc* f : m_funcs)
+        delete f;
+}
+
+CZuOTFunc* CZuOTFunc::CreateOTFunc(const QString& name, int kind, CMElement* parent, const QString& subsystemName,
+                                   const double* freqs, int freqCount, const double* rpms, int rpmCount,
+                                   const CArrayEx<double, double>& orders, float gearFactor)
+{
+    auto ot = std::make_unique<CZuOTFunc>(name, parent, kind);
+    ot->SetSubsystemName(subsystemName);
+    ot->SetGearFactor(gearFactor);
+    for (int i = 0; i < orders.GetSize(); ++i) {
+        CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(name, kind, parent, subsystemName, freqs, freqCount, rpms, rpmCount);
+        if (!f)
+            return nullptr;
+        ot->AddOrder(orders[i], f);
+    }
+    return ot.release();
+}
+
+void CZuOTFunc::AddOrder(double order, CZuRpmFunc* func)
+{
+    m_orders.push_back(order);
+    if (func)
+        m_funcs.push_back(func);
+}
+
+double CZuOTFunc::GetOrder(int i) const
+{
+    return i >= 0 && i < static_cast<int>(m_orders.size()) ? m_orders[static_cast<size_t>(i)] : 0.0;
+}
+
+CZuRpmFunc* CZuOTFunc::GetRpmFunc(int i) const
+{
+    return i >= 0 && i < GetOrderCount() ? m_funcs[static_cast<size_t>(i)] : nullptr;
+}
+
+CZuRpmFunc* CZuOTFunc::FindRpmFunc(double order) const
+{
+    for (size_t i = 0; i < m_orders.size(); ++i) {
+        if (m_orders[i] == order)
+            return GetRpmFunc(static_cast<int>(i));
+    }
+    return nullptr;
+}
+
+const COctaveManager* CZuOTFunc::GetBandSet() const
+{
+    return FindAnalysisBandSet(this);
+}
+
+int CZuOTFunc::GetRpmRowCount() const
+{
+    const CZuRpmFunc* f = GetRpmFunc(0);
+    return f ? f->GetRpmCount() : 0;
+}
+
+double CZuOTFunc::GetCellValue(int rpmRow, int order) const
+{
+    const CZuRpmFunc* f = GetRpmFunc(order);
+    if (!f || rpmRow < 0 || rpmRow >= f->GetRpmCount())
+        return kMissing;
+    const int b = FindOrderBandIndexInt(f->GetRpm(rpmRow), GetOrder(order), m_fGearFactor, GetBandSet());
+    const CZuFunc* row = f->GetRpmData(rpmRow);
+    if (b < 0 || !row || b >= row->GetDataCount())
+        return kMissing;
+    return row->DataValue(b);
+}
+
+// ---------------------------------------------------------------- table interface
+
+COLORREF CZuOTFunc::GetTableCellColor(int, int, int) const
+{
+    return 0;
+}
+
+void CZuOTFunc::GetSelection(int, int, int, CZuSubsystemTable&) const {}
+
+int CZuOTFunc::ChangeDataValue(int, int, int, double, BOOL)
+{
+    return 0;
+}
+
+int CZuOTFunc::GetTableRowCount(int) const
+{
+    // Without an order the table has its header row only.
+    return GetRpmRowCount() + 1;
+}
+
+int CZuOTFunc::GetTableColCount(int) const
+{
+    return GetOrderCount() + 1;
+}
+
+int CZuOTFunc::GetTableFreqCount() const
+{
+    return 0;
+}
+
+QString CZuOTFunc::GetFreqIndicator(int) const
+{
+    return QString();
+}
+
+QString CZuOTFunc::GetTableCellData(int row, int col, int, int format) const
+{
+    if (row < 0 || col < 0 || row >= GetTableRowCount(0) || col >= GetTableColCount(0))
+        return QString();
+    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    if (row == 0 && col == 0)
+        return Sprintf(QStringLiteral("%s [%s]"), {GetDataTypeName(this, o.structure), m_strSubsystemName});
+    if (col == 0)
+        return CGfxUtil::GetManipulatedFrequencyString(GetRpmFunc(0)->GetRpm(row - 1));
+    if (row == 0)
+        return FormatResString(kOrderHeaderFormatId, {GetOrder(col - 1)});
+    return FormatDataValue(this, GetCellValue(row - 1, col - 1), format, o.showInDB, o.structure, 0.0);
+}
+
+void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect* selection) const
+{
+    int firstCol = 1;
+    int lastCol = GetOrderCount();
+    int firstRow = 1;
+    int lastRow = GetRpmRowCount();
+    if (selection) {
+        const QRect r = selection->normalized();
+        firstCol = r.left();
+        lastCol = r.right();
+        firstRow = r.top();
+        lastRow = r.bottom();
+    }
+    if (header) {
+        const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+        out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),
+                       {m_strSubsystemName, GetDataTypeName(this, o.structure),
+                        GetDataUnitLabel(this, o.showInDB, o.structure, FALSE)});
+        out << GetTableCellData(0, 0, 0, 2);
+        for (int c = firstCol; c <= lastCol; ++c)
+            out << '\t' << GetTableCellData(0, c, 0, 2);
+        out << "\r\n";
+    }
+    result_text::WriteCopiedRows(out, *this, 0, firstRow, lastRow, firstCol, lastCol, header);
+}
+
+void CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
+{
+    if (!target)
+        return;
+    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    const QStringList lines = result_text::SplitLines(in.readAll());
+    if (lines.isEmpty() || lines.first().isEmpty())
+        return;
+    const int headers = result_text::CountHeaderLines(lines);
+    const int skipFields = headers > 0 ? 1 : 0;
+    const int rpmRows = GetRpmRowCount();
+    const int orders = GetOrderCount();
+    const COctaveManager* bands = GetBandSet();
+    int row = std::max(target->y() - 1, 0);
+    for (int n = headers; n < lines.size() && row < rpmRows; ++n, ++row) {
+        const QStringList fields = result_text::SplitFields(lines.at(n));
+        int k = std::max(target->x() - 1, 0);
+        for (int i = skipFields; i < fields.size() && k < orders; ++i) {
+            double v = 0.0;
+            if (!result_text::ScanNumber(fields.at(i), v))
+                continue;
+            CZuRpmFunc* f = GetRpmFunc(k);
+            if (f && row < f->GetRpmCount()) {
+                const int b = FindOrderBandIndexInt(f->GetRpm(row), GetOrder(k), m_fGearFactor, bands);
+                CZuFunc* data = f->GetRpmData(row);
+                if (b >= 0 && data && b < data->GetDataCount())
+                    data->DataValue(b) = DecibelToLinear(this, v, o.showInDB, o.structure);
+            }
+            ++k;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- dump
+
+int CZuOTFunc::WriteData(CStdioFile* file, const QString&)
+{
+    if (!file)
+        return FALSE;
+    file->WriteString(Sprintf(QStringLiteral("%s\n"), {m_strSubsystemName}));
+    for (int i = 0; i < GetOrderCount(); ++i) {
+        const CZuRpmFunc* f = GetRpmFunc(i);
+        QString text = Sprintf(QStringLiteral("%d"), {i + 1});
+        for (int b = 0; b < f->GetFreqCount(); ++b)
+            text += Sprintf(QStringLiteral("\t%g"), {f->GetFreq(b)});
+        text += QLatin1Char('\n');
+        for (int r = 0; r < f->GetRpmCount(); ++r) {
+            text += Sprintf(QStringLiteral("%g"), {f->GetRpm(r)});
+            const CZuFunc* row = f->GetRpmData(r);
+            for (int b = 0; b < row->GetDataCount(); ++b)
+                text += Sprintf(QStringLiteral("\t%e"), {row->DataValue(b)});
+            text += QLatin1Char('\n');
+        }
+        text += QLatin1Char('\n');
+        file->WriteString(text);
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- archive
+
+void CZuOTFunc::Serialize(CArchive& ar)
+{
+    // The schema is taken before the table-data part, whose child objects
+    // would replace it, and checked right after that part.
+    const UINT schema = ar.IsLoading() ? ar.GetObjectSchema() : static_cast<UINT>(kSchema);
+    CZuTableData::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << static_cast<std::int32_t>(m_orders.size());
+        for (double o : m_orders)
+            ar << o;
+        ar << static_cast<std::int32_t>(m_funcs.size());
+        for (const CZuRpmFunc* f : m_funcs)
+            ar.WriteObject(f);
+        ar << m_strSubsystemName << m_fGearFactor;
+        return;
+    }
+    if (schema != 0xFFFFFFFFu && schema < static_cast<UINT>(kSchema))
+        ar.Fail(CArchiveException::badSchema, QStringLiteral("An order function of schema %1 cannot be read").arg(schema));
+    std::int32_t orderCount = 0;
+    ar >> orderCount;
+    if (orderCount < 0)
+        ar.Fail(CArchiveException::generic, QStringLiteral("An order function has a negative order count"));
+    ar.CheckCount(static_cast<quint64>(orderCount), 8);
+    std::vector<double> orders(static_cast<size_t>(orderCount));
+    for (double& o : orders)
+        ar >> o;
+    std::int32_t funcCount = 0;
+    ar >> funcCount;
+    if (funcCount < 0)
+        ar.Fail(CArchiveException::generic, QStringLiteral("An order function has a negative table count"));
+    ar.CheckCount(static_cast<quint64>(funcCount), 2);
+    std::vector<std::unique_ptr<CZuRpmFunc>> funcs;
+    for (std::int32_t i = 0; i < funcCount; ++i)
+        funcs.emplace_back(static_cast<CZuRpmFunc*>(ReadOwnedElement(ar, RUNTIME_CLASS(CZuRpmFunc))));
+    QString subsystem;
+    float gear = 0.0f;
+    ar >> subsystem >> gear;
+    for (CZuRpmFunc* f : m_funcs)
+        delete f;
+    m_funcs.clear();
+    m_orders.swap(orders);
+    for (auto& f : funcs)
+        m_funcs.push_back(f.release());
+    m_strSubsystemName = subsystem;
+    m_fGearFactor = gear;
+}

@@ -1,0 +1,474 @@
+#include "core/results/ZuRpmFunc.h"
+
+#include "core/results/ResultHooks.h"
+#include "core/results/ResultText.h"
+#include "core/bands/GfxUtil.h"
+#include "core/common/DataFormat.h"
+#include "core/elements/StdioFile.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+IMPLEMENT_SERIAL(CZuRpmFunc, CZuTableData, VERSIONABLE_SCHEMA | CZuRpmFunc::kSchema)
+
+bool IsRmsAveragedKind(int kind)
+{
+    return kind == 64 || kind == 66 || kind == 87 || kind == 103;
+}
+
+double AverageWindowValues(const double* values, int count, int kind)
+{
+    const bool rms = IsRmsAveragedKind(kind);
+    double sum = 0.0;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const double v = values[i];
+        if (!(v > 0.0))
+            continue;
+        sum += rms ? v * v : v;
+        ++kept;
+    }
+    if (kept == 0)
+        return 0.0;
+    return rms ? std::sqrt(sum / kept) : sum / kept;
+}
+
+CZuRpmFunc::CZuRpmFunc() = default;
+
+CZuRpmFunc::CZuRpmFunc(const QString& name, int freqCount, CMElement* parent, int kind)
+    : CZuTableData(name, parent, kind), m_freqs(static_cast<size_t>(std::max(freqCount, 0)), 0.0)
+{
+}
+
+CZuRpmFunc::~CZuRpmFunc()
+{
+    RemoveAllData();
+}
+
+CZuRpmFunc* CZuRpmFunc::CreateRpmFunc(const QString& name, int kind, CMElement* parent, const QString& subsystemName,
+                                      const double* freqs, int freqCount, const double* rpms, int rpmCount)
+{
+    if (freqCount < 0 || rpmCount < 0 || (freqCount != 0 && !freqs) || (rpmCount != 0 && !rpms))
+        return nullptr;
+    auto* f = new CZuRpmFunc(name, freqCount, parent, kind);
+    f->SetSubsystemName(subsystemName);
+    f->SetAxisMode(0);
+    for (int i = 0; i < freqCount; ++i)
+        f->IndexValue(i) = freqs[i];
+    for (int r = 0; r < rpmCount; ++r) {
+        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpms[r]}), freqCount, nullptr, -1);
+        for (int i = 0; i < freqCount; ++i) {
+            row->DataIndex(i) = freqs[i];
+            row->DataValue(i) = 0.0;
+        }
+        f->AddRpmData(rpms[r], row);
+    }
+    return f;
+}
+
+CZuRpmFunc* CZuRpmFunc::CreateRpmFunc(const QString& name, int kind, CMElement* parent, const QString& subsystemName,
+                                      const std::vector<double>& freqs, const std::vector<double>& rpms)
+{
+    return CreateRpmFunc(name, kind, parent, subsystemName, freqs.data(), static_cast<int>(freqs.size()), rpms.data(),
+                         static_cast<int>(rpms.size()));
+}
+
+// ---------------------------------------------------------------- rows and values
+
+void CZuRpmFunc::AddRpmData(double rpm, CZuFunc* row)
+{
+    if (!row)
+        return;
+    m_rpms.push_back(rpm);
+    m_rows.push_back(row);
+}
+
+void CZuRpmFunc::RemoveRpmData(int index, int n)
+{
+    if (index < 0 || index >= GetRpmCount() || n <= 0)
+        return;
+    const int last = std::min(GetRpmCount(), index + std::min(n, GetRpmCount()));
+    for (int i = index; i < last; ++i)
+        delete m_rows[static_cast<size_t>(i)];
+    m_rows.erase(m_rows.begin() + index, m_rows.begin() + last);
+    m_rpms.erase(m_rpms.begin() + index, m_rpms.begin() + last);
+}
+
+void CZuRpmFunc::RemoveAllData()
+{
+    for (CZuFunc* row : m_rows)
+        delete row;
+    m_rows.clear();
+    m_rpms.clear();
+}
+
+double CZuRpmFunc::GetRpm(int row) const
+{
+    return row >= 0 && row < GetRpmCount() ? m_rpms[static_cast<size_t>(row)] : 0.0;
+}
+
+double CZuRpmFunc::GetFreq(int i) const
+{
+    return i >= 0 && i < GetFreqCount() ? m_freqs[static_cast<size_t>(i)] : 0.0;
+}
+
+CZuFunc* CZuRpmFunc::GetRpmData(int row) const
+{
+    return row >= 0 && row < GetRpmCount() ? m_rows[static_cast<size_t>(row)] : nullptr;
+}
+
+bool CZuRpmFunc::HasCell(int row, int freqIndex) const
+{
+    const CZuFunc* f = GetRpmData(row);
+    return f && freqIndex >= 0 && freqIndex < f->GetDataCount();
+}
+
+double& CZuRpmFunc::DataValue(int row, int freqIndex)
+{
+    if (!HasCell(row, freqIndex))
+        throw std::out_of_range("CZuRpmFunc::DataValue");
+    return m_rows[static_cast<size_t>(row)]->DataValue(freqIndex);
+}
+
+double CZuRpmFunc::DataValue(int row, int freqIndex) const
+{
+    if (!HasCell(row, freqIndex))
+        throw std::out_of_range("CZuRpmFunc::DataValue");
+    return m_rows[static_cast<size_t>(row)]->DataValue(freqIndex);
+}
+
+double CZuRpmFunc::GetValue(int row, int freqIndex) const
+{
+    return HasCell(row, freqIndex) ? m_rows[static_cast<size_t>(row)]->DataValue(freqIndex) : 0.0;
+}
+
+int CZuRpmFunc::GetRpmIndex(double rpm) const
+{
+    for (int i = 0; i < GetRpmCount(); ++i) {
+        if (m_rpms[static_cast<size_t>(i)] == rpm)
+            return i;
+    }
+    return -1;
+}
+
+CZuFunc* CZuRpmFunc::FindRpmData(double rpm) const
+{
+    return GetRpmData(GetRpmIndex(rpm));
+}
+
+// ---------------------------------------------------------------- axis-dependent access
+
+int CZuRpmFunc::GetIndexCount() const
+{
+    return m_nAxisMode == 1 ? GetRpmCount() : GetFreqCount();
+}
+
+double CZuRpmFunc::IndexValue(int i) const
+{
+    return m_nAxisMode == 1 ? GetRpm(i) : GetFreq(i);
+}
+
+double& CZuRpmFunc::IndexValue(int i)
+{
+    std::vector<double>& values = m_nAxisMode == 1 ? m_rpms : m_freqs;
+    if (i < 0 || i >= static_cast<int>(values.size()))
+        throw std::out_of_range("CZuRpmFunc::IndexValue");
+    return values[static_cast<size_t>(i)];
+}
+
+void CZuRpmFunc::CellOf(int curve, int pos, int& row, int& freqIndex) const
+{
+    if (m_nAxisMode == 1) {
+        row = pos;
+        freqIndex = curve;
+    } else {
+        row = curve;
+        freqIndex = pos;
+    }
+}
+
+double CZuRpmFunc::CurveValue(int curve, int pos) const
+{
+    int row = 0;
+    int freqIndex = 0;
+    CellOf(curve, pos, row, freqIndex);
+    return GetValue(row, freqIndex);
+}
+
+double CZuRpmFunc::GetAveragedValue(int curve, int pos) const
+{
+    const int w = m_nAverageWidth;
+    if (w < 1)
+        return CurveValue(curve, pos);
+    int c = 0;
+    int f = 0;
+    CellOf(curve, pos, c, f);
+    // Cells near the ends of the RPM range show 0 rather than a shortened window.
+    if (c - w < 0 || c + w > GetRpmCount() - 1)
+        return 0.0;
+    std::vector<double> window;
+    window.reserve(static_cast<size_t>(2 * w + 1));
+    for (int r = c - w; r <= c + w; ++r)
+        window.push_back(GetValue(r, f));
+    return AverageWindowValues(window.data(), static_cast<int>(window.size()), GetKind());
+}
+
+double CZuRpmFunc::GetBandLevel(int curve, int pos, BOOL structure, BOOL aWeighting) const
+{
+    if (m_nBandFirst < 0 || m_nBandLast < 0 || m_nBandLast < m_nBandFirst)
+        return GetAveragedValue(curve, pos);
+    const int row = m_nAxisMode == 1 ? pos : curve;
+    const int last = std::min(m_nBandLast, GetFreqCount() - 1);
+    double sum = 0.0;
+    for (int g = m_nBandFirst; g <= last; ++g) {
+        const double v = m_nAxisMode == 1 ? GetAveragedValue(g, row) : GetAveragedValue(row, g);
+        double level = 0.0;
+        if (LinearToDecibel(level, this, v, structure, aWeighting ? GetFreq(g) : 0.0))
+            sum += std::pow(10.0, level / 10.0);
+        else
+            sum += v;
+    }
+    return sum > 0.0 ? 10.0 * std::log10(sum) : 0.0;
+}
+
+// ---------------------------------------------------------------- table interface
+
+COLORREF CZuRpmFunc::GetTableCellColor(int, int, int) const
+{
+    return 0;
+}
+
+void CZuRpmFunc::GetSelection(int, int, int, CZuSubsystemTable&) const {}
+
+int CZuRpmFunc::ChangeDataValue(int, int, int, double, BOOL)
+{
+    return 0;
+}
+
+int CZuRpmFunc::GetTableRowCount(int) const
+{
+    return GetIndexCount() + 1;
+}
+
+int CZuRpmFunc::GetTableColCount(int) const
+{
+    return 2;
+}
+
+int CZuRpmFunc::GetTableFreqCount() const
+{
+    return m_nAxisMode == 1 ? GetFreqCount() : GetRpmCount();
+}
+
+QString CZuRpmFunc::GetFreqIndicator(int curve) const
+{
+    if (curve < 0 || curve >= GetTableFreqCount())
+        return QString();
+    if (m_nAxisMode == 1)
+        return Sprintf(QStringLiteral("%g"), {GetFreq(curve)});
+    return Sprintf(QStringLiteral("%.2f"), {GetRpm(curve)});
+}
+
+QString CZuRpmFunc::GetTableCellData(int row, int col, int curve, int format) const
+{
+    const int count = GetIndexCount();
+    if (row < 0 || row > count)
+        return QString();
+    if (col == 0) {
+        if (row == 0)
+            return m_nAxisMode == 1 ? QStringLiteral("RPM") : QStringLiteral("Freq. [Hz]");
+        if (m_nAxisMode == 1)
+            return Sprintf(QStringLiteral("%.2f"), {GetRpm(row - 1)});
+        return CGfxUtil::GetManipulatedFrequencyString(GetFreq(row - 1));
+    }
+    if (col != 1)
+        return QString();
+    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    if (row == 0) {
+        return Sprintf(QStringLiteral("%s [%s]"),
+                       {GetDataTypeName(this, o.structure),
+                        GetDataUnitLabel(this, o.showInDB, o.structure, o.aWeighting)});
+    }
+    if (curve < 0 || curve >= GetTableFreqCount())
+        return QString();
+    const int pos = row - 1;
+    if (m_nBandFirst >= 0 && m_nBandLast >= 0) {
+        QString text;
+        return CGfxUtil::GenFormat(text, GetBandLevel(curve, pos, o.structure, o.aWeighting), format);
+    }
+    const double cellFreq = o.aWeighting ? (m_nAxisMode == 1 ? GetFreq(curve) : GetFreq(pos)) : 0.0;
+    return FormatDataValue(this, GetAveragedValue(curve, pos), format, o.showInDB, o.structure, cellFreq);
+}
+
+QString CZuRpmFunc::CurveHeader(int curve) const
+{
+    if (m_nAxisMode == 0)
+        return Sprintf(QStringLiteral("%g [RPM]"), {GetRpm(curve)});
+    return Sprintf(QStringLiteral("%g [Hz]"), {GetFreq(curve)});
+}
+
+void CZuRpmFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const
+{
+    const int curves = GetTableFreqCount();
+    int firstRow = 1;
+    int lastRow = GetTableRowCount(0) - 1;
+    if (curve >= 0 && curve < curves) {
+        if (selection) {
+            const QRect r = selection->normalized();
+            if (r.top() >= 1)
+                firstRow = r.top();
+            if (r.bottom() <= lastRow)
+                lastRow = r.bottom();
+        }
+        if (header) {
+            out << m_strSubsystemName << '\t' << CurveHeader(curve) << "\r\n";
+            out << GetTableCellData(0, 0, curve, 2) << '\t' << GetTableCellData(0, 1, curve, 2) << "\r\n";
+        }
+        for (int r = firstRow; r <= lastRow; ++r) {
+            if (header)
+                out << GetTableCellData(r, 0, curve, 2) << '\t';
+            out << GetTableCellData(r, 1, curve, result_text::kCopyValueFormat) << "\r\n";
+        }
+        return;
+    }
+    if (curve < 0)
+        return;
+    // Every curve, one column each; the rectangle is not used.
+    if (header) {
+        out << m_strSubsystemName << '\t' << GetTableCellData(0, 1, 0, 2) << "\r\n";
+        out << GetTableCellData(0, 0, 0, 2);
+        for (int k = 0; k < curves; ++k)
+            out << '\t' << CurveHeader(k);
+        out << "\r\n";
+    }
+    for (int r = firstRow; r <= lastRow; ++r) {
+        if (header)
+            out << GetTableCellData(r, 0, 0, 2) << '\t';
+        for (int k = 0; k < curves; ++k) {
+            if (k > 0)
+                out << '\t';
+            out << GetTableCellData(r, 1, k, result_text::kCopyValueFormat);
+        }
+        out << "\r\n";
+    }
+}
+
+void CZuRpmFunc::StoreValue(int curve, int pos, double value)
+{
+    int row = 0;
+    int freqIndex = 0;
+    CellOf(curve, pos, row, freqIndex);
+    if (HasCell(row, freqIndex))
+        m_rows[static_cast<size_t>(row)]->DataValue(freqIndex) = value;
+}
+
+void CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoint* target)
+{
+    const int curves = GetTableFreqCount();
+    if (curve != -1 && (curve < 0 || curve >= curves))
+        return;
+    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    const QStringList lines = result_text::SplitLines(in.readAll());
+    if (lines.isEmpty() || lines.first().isEmpty())
+        return;
+    // Title lines (a copy with header writes two) are skipped, and then
+    // every data line starts with an index field.
+    const int headers = result_text::CountHeaderLines(lines);
+    const int skipFields = headers > 0 ? 1 : 0;
+    const int positions = GetIndexCount();
+    auto valueOf = [&](const QString& field) {
+        double v = 0.0;
+        if (!result_text::ScanNumber(field, v))
+            return 0.0;
+        return DecibelToLinear(this, v, o.showInDB, o.structure);
+    };
+    if (curve != -1) {
+        int pos = target ? std::max(target->y() - 1, 0) : 0;
+        for (int n = headers; n < lines.size() && pos < positions; ++n, ++pos) {
+            const QStringList fields = result_text::SplitFields(lines.at(n));
+            const QString field = skipFields < fields.size() ? fields.at(skipFields) : QString();
+            StoreValue(curve, pos, valueOf(field));
+        }
+        return;
+    }
+    int pos = 0;
+    for (int n = headers; n < lines.size() && pos < positions; ++n, ++pos) {
+        const QStringList fields = result_text::SplitFields(lines.at(n));
+        for (int k = 0; k < curves && skipFields + k < fields.size(); ++k)
+            StoreValue(k, pos, valueOf(fields.at(skipFields + k)));
+    }
+}
+
+// ---------------------------------------------------------------- dump
+
+int CZuRpmFunc::WriteData(CStdioFile* file, const QString&)
+{
+    if (!file)
+        return FALSE;
+    file->WriteString(QStringLiteral("##### SUBSYSTEM #####\n\n"));
+    file->WriteString(Sprintf(QStringLiteral("%s\n"), {m_strSubsystemName}));
+    file->WriteString(QStringLiteral("\n##### RPM INDEX #####\n\n"));
+    for (int i = 0; i < GetRpmCount(); ++i)
+        file->WriteString(Sprintf(QStringLiteral("%d\t%g\n"), {i, GetRpm(i)}));
+    file->WriteString(QStringLiteral("\n##### FREQ INDEX #####\n\n"));
+    for (int i = 0; i < GetFreqCount(); ++i)
+        file->WriteString(Sprintf(QStringLiteral("%d\t%g\n"), {i, GetFreq(i)}));
+    file->WriteString(QStringLiteral("\n##### DATA #####\n\n"));
+    for (int r = 0; r < GetRpmCount(); ++r) {
+        QString line = Sprintf(QStringLiteral("%d"), {r});
+        const CZuFunc* row = GetRpmData(r);
+        for (int i = 0; i < row->GetDataCount(); ++i)
+            line += Sprintf(QStringLiteral("\t%e"), {row->DataValue(i)});
+        line += QLatin1Char('\n');
+        file->WriteString(line);
+    }
+    return TRUE;
+}
+
+// ---------------------------------------------------------------- archive
+
+void CZuRpmFunc::Serialize(CArchive& ar)
+{
+    CZuTableData::Serialize(ar);
+    if (ar.IsStoring()) {
+        SerializeValues(ar, m_rpms);
+        SerializeValues(ar, m_freqs);
+        ar << m_strSubsystemName;
+        ar << static_cast<std::int32_t>(m_rows.size());
+        for (const CZuFunc* row : m_rows)
+            ar.WriteObject(row);
+        return;
+    }
+    std::vector<double> rpms;
+    std::vector<double> freqs;
+    QString subsystem;
+    std::int32_t count = 0;
+    SerializeValues(ar, rpms);
+    SerializeValues(ar, freqs);
+    ar >> subsystem >> count;
+    std::vector<std::unique_ptr<CZuFunc>> rows;
+    if (count > 0) {
+        // Every row takes at least a two-byte object tag.
+        ar.CheckCount(static_cast<quint64>(count), 2);
+        for (std::int32_t i = 0; i < count; ++i) {
+            rows.emplace_back(static_cast<CZuFunc*>(ReadOwnedElement(ar, RUNTIME_CLASS(CZuFunc))));
+        }
+    }
+    if (rows.size() != rpms.size())
+        ar.Fail(CArchiveException::generic,
+                QStringLiteral("An RPM function holds %1 rows for %2 RPM values").arg(rows.size()).arg(rpms.size()));
+    RemoveAllData();
+    m_rpms.swap(rpms);
+    m_freqs.swap(freqs);
+    m_strSubsystemName = subsystem;
+    for (auto& row : rows)
+        m_rows.push_back(row.release());
+}

@@ -1,0 +1,340 @@
+#include "core/results/ZuRpmSelFuncs.h"
+
+#include "core/results/HSEAPowerContribution.h"
+#include "core/results/ResultHooks.h"
+#include "core/results/ResultText.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/bands/GfxUtil.h"
+#include "core/common/DataFormat.h"
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZuFunc.h"
+#include "platform/Archive.h"
+#include "platform/Format.h"
+
+#include <QRect>
+#include <QTextStream>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+IMPLEMENT_SERIAL(CZuRpmDpFunc, CZuRpmSelFunc, VERSIONABLE_SCHEMA | 0)
+IMPLEMENT_SERIAL(CZuRpmPcFunc, CZuRpmSelFunc, VERSIONABLE_SCHEMA | 0)
+IMPLEMENT_SERIAL(CZuRpmMultiVecFunc, CZuRpmSelFunc, VERSIONABLE_SCHEMA | 0)
+
+namespace {
+
+// The entries, then the subsystem name.
+void SerializeSelFunc(CZuRpmSelFunc& f, CArchive& ar, QString& subsystemName)
+{
+    if (ar.IsLoading())
+        ar.GetObjectSchema();
+    f.CZuRpmSelFunc::Serialize(ar);
+    if (ar.IsStoring())
+        ar << subsystemName;
+    else
+        ar >> subsystemName;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- dominant paths
+
+CZuRpmDpFunc::CZuRpmDpFunc() = default;
+
+CZuRpmDpFunc::CZuRpmDpFunc(const QString& title, CMElement* parent, int kind) : CZuRpmSelFunc(title, parent, kind) {}
+
+void CZuRpmDpFunc::Serialize(CArchive& ar)
+{
+    SerializeSelFunc(*this, ar, m_strSubsystemName);
+}
+
+// ---------------------------------------------------------------- power contribution
+
+CZuRpmPcFunc::CZuRpmPcFunc() = default;
+
+CZuRpmPcFunc::CZuRpmPcFunc(const QString& title, CMElement* parent, int kind) : CZuRpmSelFunc(title, parent, kind) {}
+
+CZuRpmPcFunc::~CZuRpmPcFunc()
+{
+    ClosePowerContributionView(this);
+}
+
+BOOL CZuRpmPcFunc::IsAcoustic() const
+{
+    const IResultEnvironment* env = ResultEnvironment();
+    return env && env->IsAcoustic(m_strSubsystemName) ? TRUE : FALSE;
+}
+
+CHSEAPowerContribution* CZuRpmPcFunc::GetContribution(int i) const
+{
+    return dynamic_cast<CHSEAPowerContribution*>(GetRpmData(i));
+}
+
+int CZuRpmPcFunc::SetSubsystemTable(const CZuSubsystemTable* table)
+{
+    for (int i = 0; i < GetRpmCount(); ++i) {
+        if (CHSEAPowerContribution* pc = GetContribution(i))
+            pc->SetSubsystemTable(table);
+    }
+    return GetRpmCount();
+}
+
+void CZuRpmPcFunc::Serialize(CArchive& ar)
+{
+    SerializeSelFunc(*this, ar, m_strSubsystemName);
+}
+
+// ---------------------------------------------------------------- multi-vector
+
+CZuRpmMultiVecFunc::CZuRpmMultiVecFunc() = default;
+
+CZuRpmMultiVecFunc::CZuRpmMultiVecFunc(const QString& title, CMElement* parent, int kind)
+    : CZuRpmSelFunc(title, parent, kind)
+{
+}
+
+void CZuRpmMultiVecFunc::Serialize(CArchive& ar)
+{
+    SerializeSelFunc(*this, ar, m_strSubsystemName);
+}
+
+CZuVecFunc* CZuRpmMultiVecFunc::GetVecFunc(int i) const
+{
+    return dynamic_cast<CZuVecFunc*>(GetRpmData(i));
+}
+
+int CZuRpmMultiVecFunc::GetFreqCount() const
+{
+    const CZuVecFunc* f = GetVecFunc(0);
+    return f ? f->GetDataCount() : 0;
+}
+
+double CZuRpmMultiVecFunc::GetFreq(int i) const
+{
+    const CZuVecFunc* f = GetVecFunc(0);
+    return f && i >= 0 && i < f->GetDataCount() ? f->DataIndex(i) : 0.0;
+}
+
+int CZuRpmMultiVecFunc::GetSubsystemCount() const
+{
+    const CZuVecFunc* f = GetVecFunc(0);
+    return f ? f->GetSubsystemCount() : 0;
+}
+
+int CZuRpmMultiVecFunc::GetIndexCount() const
+{
+    return m_nAxisMode == 1 ? GetRpmCount() : GetFreqCount();
+}
+
+double CZuRpmMultiVecFunc::IndexValue(int i) const
+{
+    if (m_nAxisMode == 1)
+        return i >= 0 && i < GetRpmCount() ? GetRpm(i) : 0.0;
+    return GetFreq(i);
+}
+
+double& CZuRpmMultiVecFunc::IndexValue(int i)
+{
+    if (m_nAxisMode == 1)
+        return GetRpm(i);
+    CZuVecFunc* f = GetVecFunc(0);
+    if (!f)
+        throw std::out_of_range("CZuRpmMultiVecFunc::IndexValue");
+    return f->DataIndex(i);
+}
+
+void CZuRpmMultiVecFunc::CellOf(int curve, int pos, int& entry, int& band) const
+{
+    if (m_nAxisMode == 1) {
+        entry = pos;
+        band = curve;
+    } else {
+        entry = curve;
+        band = pos;
+    }
+}
+
+double& CZuRpmMultiVecFunc::DataValue(int curve, int pos, int subsystem)
+{
+    int entry = 0;
+    int band = 0;
+    CellOf(curve, pos, entry, band);
+    CZuVecFunc* f = GetVecFunc(entry);
+    if (!f)
+        throw std::out_of_range("CZuRpmMultiVecFunc::DataValue");
+    return f->DataValue(band, subsystem);
+}
+
+double CZuRpmMultiVecFunc::GetValue(int curve, int pos, int subsystem) const
+{
+    int entry = 0;
+    int band = 0;
+    CellOf(curve, pos, entry, band);
+    const CZuVecFunc* f = GetVecFunc(entry);
+    if (!f || band < 0 || band >= f->GetDataCount() || subsystem < 0 || subsystem >= f->GetSubsystemCount())
+        return 0.0;
+    return f->DataValue(band, subsystem);
+}
+
+double CZuRpmMultiVecFunc::GetAveragedValue(int curve, int pos, int subsystem) const
+{
+    const int w = m_nAverageWidth;
+    if (w < 1)
+        return GetValue(curve, pos, subsystem);
+    int c = 0;
+    int b = 0;
+    CellOf(curve, pos, c, b);
+    if (c - w < 0 || c + w > GetRpmCount() - 1)
+        return 0.0;
+    std::vector<double> window;
+    for (int e = c - w; e <= c + w; ++e) {
+        const CZuVecFunc* f = GetVecFunc(e);
+        const bool ok = f && b >= 0 && b < f->GetDataCount() && subsystem >= 0 && subsystem < f->GetSubsystemCount();
+        window.push_back(ok ? f->DataValue(b, subsystem) : 0.0);
+    }
+    return AverageWindowValues(window.data(), static_cast<int>(window.size()), GetKind());
+}
+
+double CZuRpmMultiVecFunc::GetBandLevel(int curve, int pos, int subsystem, BOOL structure, BOOL aWeighting) const
+{
+    if (m_nBandFirst < 0 || m_nBandLast < 0 || m_nBandLast < m_nBandFirst)
+        return GetAveragedValue(curve, pos, subsystem);
+    const int entry = m_nAxisMode == 1 ? pos : curve;
+    const int last = std::min(m_nBandLast, GetFreqCount() - 1);
+    double sum = 0.0;
+    for (int g = m_nBandFirst; g <= last; ++g) {
+        const double v = m_nAxisMode == 1 ? GetAveragedValue(g, entry, subsystem) : GetAveragedValue(entry, g, subsystem);
+        double level = 0.0;
+        if (LinearToDecibel(level, this, v, structure, aWeighting ? GetFreq(g) : 0.0))
+            sum += std::pow(10.0, level / 10.0);
+        else
+            sum += v;
+    }
+    return sum > 0.0 ? 10.0 * std::log10(sum) : 0.0;
+}
+
+COLORREF CZuRpmMultiVecFunc::GetTableCellColor(int, int, int) const
+{
+    return 0;
+}
+
+void CZuRpmMultiVecFunc::GetSelection(int, int, int, CZuSubsystemTable&) const {}
+
+int CZuRpmMultiVecFunc::ChangeDataValue(int, int, int, double, BOOL)
+{
+    return 0;
+}
+
+void CZuRpmMultiVecFunc::PasteFromClipboard(QTextStream&, int, const QPoint*) {}
+
+int CZuRpmMultiVecFunc::GetTableRowCount(int) const
+{
+    return GetIndexCount() + 1;
+}
+
+int CZuRpmMultiVecFunc::GetTableColCount(int) const
+{
+    return GetSubsystemCount() + 1;
+}
+
+int CZuRpmMultiVecFunc::GetTableFreqCount() const
+{
+    return m_nAxisMode == 1 ? GetFreqCount() : GetRpmCount();
+}
+
+QString CZuRpmMultiVecFunc::GetFreqIndicator(int curve) const
+{
+    if (m_nAxisMode != 0)
+        return curve >= 0 && curve < GetFreqCount() ? Sprintf(QStringLiteral("%g"), {GetFreq(curve)}) : QString();
+    return curve >= 0 && curve < GetRpmCount() ? Sprintf(QStringLiteral("%.2f"), {GetRpm(curve)}) : QString();
+}
+
+QString CZuRpmMultiVecFunc::GetTableCellData(int row, int col, int curve, int format) const
+{
+    const int count = GetIndexCount();
+    if (row < 0 || row > count || col < 0 || col > GetSubsystemCount())
+        return QString();
+    if (col == 0) {
+        if (row == 0)
+            return m_nAxisMode != 0 ? QStringLiteral("RPM") : QStringLiteral("Freq. [Hz]");
+        if (m_nAxisMode == 1)
+            return Sprintf(QStringLiteral("%.2f"), {GetRpm(row - 1)});
+        return CGfxUtil::GetManipulatedFrequencyString(GetFreq(row - 1));
+    }
+    if (row == 0) {
+        const CZuVecFunc* f = GetVecFunc(0);
+        return f ? f->GetSubsystem(col - 1) : QString();
+    }
+    if (curve < 0 || curve >= GetTableFreqCount())
+        return QString();
+    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    const int pos = row - 1;
+    if (m_nBandFirst >= 0 && m_nBandLast >= 0) {
+        QString text;
+        return CGfxUtil::GenFormat(text, GetBandLevel(curve, pos, col - 1, o.structure, o.aWeighting), format);
+    }
+    const double cellFreq = o.aWeighting ? GetFreq(m_nAxisMode == 1 ? curve : pos) : 0.0;
+    return FormatDataValue(this, GetAveragedValue(curve, pos, col - 1), format, o.showInDB, o.structure, cellFreq);
+}
+
+void CZuRpmMultiVecFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const
+{
+    if (curve < 0 || curve >= GetTableFreqCount())
+        return;
+    int firstRow = 1;
+    int lastRow = GetTableRowCount(curve) - 1;
+    int firstCol = 1;
+    int lastCol = GetTableColCount(0) - 1;
+    if (selection) {
+        const QRect r = selection->normalized();
+        if (r.top() != 0)
+            firstRow = r.top();
+        if (r.bottom() <= lastRow)
+            lastRow = r.bottom();
+        if (r.left() != 0)
+            firstCol = r.left();
+        if (r.right() <= lastCol)
+            lastCol = r.right();
+    }
+    if (header) {
+        const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+        out << m_strSubsystemName;
+        if (m_nAxisMode != 0)
+            out << Sprintf(QStringLiteral("\t%g [Hz]"), {GetFreq(curve)});
+        else
+            out << Sprintf(QStringLiteral("\t%g [RPM]"), {GetRpm(curve)});
+        out << Sprintf(QStringLiteral("\t%s [%s]\r\n"),
+                       {GetDataTypeName(this, o.structure),
+                        GetDataUnitLabel(this, o.showInDB, o.structure, o.aWeighting)});
+        out << GetTableCellData(0, 0, curve, 2);
+        for (int c = firstCol; c <= lastCol; ++c)
+            out << '\t' << GetTableCellData(0, c, curve, 2);
+        out << "\r\n";
+    }
+    result_text::WriteCopiedRows(out, *this, curve, firstRow, lastRow, firstCol, lastCol, header);
+}
+
+int CZuRpmMultiVecFunc::WriteData(CStdioFile* file, const QString&)
+{
+    if (!file)
+        return FALSE;
+    for (int e = 0; e < GetRpmCount(); ++e) {
+        QString text = Sprintf(QStringLiteral("%g"), {GetRpm(e)});
+        const CZuVecFunc* f = GetVecFunc(e);
+        const int subsystems = f ? f->GetSubsystemCount() : 0;
+        for (int s = 0; s < subsystems; ++s)
+            text += Sprintf(QStringLiteral("\t%s"), {f->GetSubsystem(s)});
+        text += QLatin1Char('\n');
+        const int bands = f ? f->GetDataCount() : 0;
+        for (int b = 0; b < bands; ++b) {
+            text += Sprintf(QStringLiteral("%g"), {f->DataIndex(b)});
+            for (int s = 0; s < subsystems; ++s)
+                text += Sprintf(QStringLiteral("\t%e"), {f->DataValue(b, s)});
+            text += QLatin1Char('\n');
+        }
+        text += QLatin1Char('\n');
+        file->WriteString(text);
+    }
+    return TRUE;
+}

@@ -1,0 +1,480 @@
+// The sensor database: sensors in folders, bundles, groups, the archive
+// form and the sensor text file.
+#include "core/channels/SensorProject.h"
+
+#include "core/common/ChannelCount.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using testing_support::Bytes;
+using testing_support::Load;
+using testing_support::Store;
+
+namespace {
+
+SENSORINFO Info(const char* id, int unitCode, float sensitivity = 1.0f, int gFlag = 0, float limit = 0.0f)
+{
+    SENSORINFO s = SENSORINFO::NewSensor();
+    s.strID = QString::fromLatin1(id);
+    s.channel.nUnitCode = unitCode;
+    s.channel.fSensitivity = sensitivity;
+    s.channel.nGFlag = gFlag;
+    s.channel.fLimit = limit;
+    return s;
+}
+
+SENSORGROUPMEMBER Member(const QString& id, int bundle, int position, int channel)
+{
+    SENSORGROUPMEMBER m;
+    m.strSensorID = id;
+    m.nBundle = bundle;
+    m.nPosition = position;
+    m.nChannel = channel;
+    return m;
+}
+
+QStringList SensorIds(const CSensorProject& p)
+{
+    QStringList ids;
+    for (const CSensor* s : p.GetSensors())
+        ids << s->GetID();
+    return ids;
+}
+
+// "name:number:id,id,..." for each bundle.
+QStringList BundleTexts(const CSensorProject& p)
+{
+    QStringList out;
+    for (int i = 0; i < p.GetBundleCount(); ++i) {
+        const CSensorBundle* b = p.GetBundle(i);
+        out << QStringLiteral("%1:%2:%3").arg(b->GetName()).arg(b->GetNumber()).arg(b->GetSensorIDs().join(u','));
+    }
+    return out;
+}
+
+// "channel=id/bundle/position ..." for each group.
+QStringList GroupTexts(const CSensorProject& p)
+{
+    QStringList out;
+    for (int g = 0; g < p.GetGroupCount(); ++g) {
+        QStringList members;
+        const CSensorGroup* group = p.GetGroup(g);
+        for (int i = 0; group && i < group->GetMemberCount(); ++i)
+            members << QStringLiteral("%1=%2/%3/%4")
+                           .arg(group->GetMemberChannel(i))
+                           .arg(group->GetMemberName(i))
+                           .arg(group->GetMemberBundle(i))
+                           .arg(group->GetMemberPosition(i));
+        out << members.join(u' ');
+    }
+    return out;
+}
+
+class SensorDatabase : public ::testing::Test {
+protected:
+    void SetUp() override { SetTestChannelCount(16); }
+    void TearDown() override { SetTestChannelCount(16); }
+
+    QString PathOf(const char* name) const { return env.tempPath() + QLatin1Char('/') + QString::fromLatin1(name); }
+    QString WriteFile(const char* name, const QByteArray& content) const
+    {
+        const QString path = PathOf(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    testing_support::TestEnvironment env;
+};
+
+// ---------------------------------------------------------------- sensors, bundles, groups
+
+TEST_F(SensorDatabase, NewProjectHasThreeFoldersInOrder)
+{
+    CSensorProject p;
+    EXPECT_EQ(p.GetName(), QStringLiteral("Sensor Project"));
+    EXPECT_EQ(p.GetKind(), 0);
+    ASSERT_EQ(p.GetChildCount(), 3);
+    EXPECT_EQ(p.GetChild(0), p.GetAccelerometerFolder());
+    EXPECT_EQ(p.GetChild(1), p.GetMicrophoneFolder());
+    EXPECT_EQ(p.GetChild(2), p.GetHammerFolder());
+    EXPECT_EQ(p.GetChild(0)->GetName(), ResString(6003));
+    EXPECT_EQ(p.GetChild(2)->GetKind(), 0);
+}
+
+TEST_F(SensorDatabase, AddSensorFilesByUnitCodeAndRefusesDuplicates)
+{
+    CSensorProject p;
+    const struct {
+        const char* id;
+        int unitCode;
+        CMElement* folder;
+        int kind;
+    } cases[] = {
+        {"A1", 7, p.GetAccelerometerFolder(), 1},
+        {"M1", 15, p.GetMicrophoneFolder(), 2},
+        {"H1", 8, p.GetHammerFolder(), 3},
+        {"A2", 7, p.GetAccelerometerFolder(), 1},
+    };
+    for (const auto& c : cases) {
+        CSensor* s = p.AddSensor(Info(c.id, c.unitCode));
+        ASSERT_NE(s, nullptr) << c.id;
+        EXPECT_EQ(s->GetOwner(), c.folder) << c.id;
+        EXPECT_EQ(s->GetKind(), c.kind) << c.id;
+        EXPECT_EQ(s->GetName(), QString::fromLatin1(c.id));
+        EXPECT_EQ(p.FindSensor(QString::fromLatin1(c.id)), s);
+    }
+    EXPECT_EQ(p.GetAccelerometerFolder()->GetChild(1)->GetName(), QStringLiteral("A2"));
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    EXPECT_EQ(p.AddSensor(Info("P1", 9)), nullptr); // pressure has no folder: silently skipped
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(p.AddSensor(Info("M1", 7)), nullptr); // the ID is taken, whatever the folder
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(CSensorProject::kDuplicateSensorMessage));
+    EXPECT_EQ(p.GetAllChildCount(), 3 + 4);
+    EXPECT_EQ(p.FindSensor(QStringLiteral("P1")), nullptr);
+}
+
+TEST_F(SensorDatabase, BundleNumbersFollowTheLargest)
+{
+    CSensorProject p;
+    CSensorBundle* first = p.AddBundle(QString());
+    EXPECT_EQ(first->GetNumber(), 1);
+    EXPECT_EQ(first->GetName(), QStringLiteral("1"));
+    first->GetNumber() = 5;
+    CSensorBundle* second = p.AddBundle(QStringLiteral("U-1"));
+    EXPECT_EQ(second->GetNumber(), 6);
+    EXPECT_EQ(second->GetName(), QStringLiteral("U-1"));
+    EXPECT_EQ(p.FindBundleByNumber(5), first);
+    EXPECT_EQ(p.FindBundle(QStringLiteral("U-1")), second);
+    EXPECT_EQ(p.FindBundle(QStringLiteral("u-1")), nullptr);
+    EXPECT_EQ(p.GetBundle(2), nullptr);
+}
+
+TEST_F(SensorDatabase, InsertGroupShiftsOrLeavesEmptySlots)
+{
+    CSensorProject p;
+    EXPECT_EQ(p.InsertGroup(-1), nullptr);
+    CSensorGroup* a = p.InsertGroup(0);
+    CSensorGroup* b = p.InsertGroup(0);
+    EXPECT_EQ(p.GetGroup(0), b);
+    EXPECT_EQ(p.GetGroup(1), a);
+    CSensorGroup* c = p.InsertGroup(4);
+    EXPECT_EQ(p.GetGroupCount(), 5);
+    EXPECT_EQ(p.GetGroup(2), nullptr);
+    EXPECT_EQ(p.GetGroup(3), nullptr);
+    EXPECT_EQ(p.GetGroup(4), c);
+}
+
+TEST_F(SensorDatabase, GroupUnitCode)
+{
+    CSensorProject p;
+    p.AddSensor(Info("A1", 7));
+    p.AddSensor(Info("A2", 7));
+    p.AddSensor(Info("M1", 15));
+    CSensorGroup g;
+    EXPECT_EQ(p.GetGroupUnitCode(&g, TRUE), 0);
+    EXPECT_EQ(p.GetGroupUnitCode(nullptr, TRUE), 0);
+    g.AddMember(Member(QStringLiteral("A1"), 1, 0, 0));
+    g.AddMember(Member(QStringLiteral("A2"), 1, 1, 1));
+    EXPECT_EQ(p.GetGroupUnitCode(&g, TRUE), 7);
+    g.AddMember(Member(QStringLiteral("M1"), 1, 2, 2));
+    EXPECT_EQ(p.GetGroupUnitCode(&g, TRUE), 0); // codes differ
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    CSensorGroup missing;
+    missing.AddMember(Member(QStringLiteral("GONE"), 1, 0, 0));
+    EXPECT_EQ(p.GetGroupUnitCode(&missing, FALSE), 0);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(p.GetGroupUnitCode(&missing, TRUE), 0);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], FormatResString(CSensorProject::kUnknownSensorMessage, {QStringLiteral("GONE")}));
+
+    CSensorGroup folder; // a member naming a folder, which is no sensor
+    folder.AddMember(Member(ResString(6003), 1, 0, 0));
+    EXPECT_EQ(p.GetGroupUnitCode(&folder, FALSE), 0);
+}
+
+TEST_F(SensorDatabase, ClearKeepsTheFolders)
+{
+    CSensorProject p;
+    p.AddSensor(Info("A1", 7));
+    p.AddBundle(QString());
+    p.InsertGroup(0);
+    p.Clear();
+    EXPECT_EQ(p.GetChildCount(), 3);
+    EXPECT_EQ(p.GetAllChildCount(), 3);
+    EXPECT_EQ(p.GetBundleCount(), 0);
+    EXPECT_EQ(p.GetGroupCount(), 0);
+    EXPECT_NE(p.AddSensor(Info("A1", 7)), nullptr);
+}
+
+// ---------------------------------------------------------------- archive
+
+// A project of the given version byte: the three folders, sensor "A1" in the
+// accelerometer folder, one group (A1 on channel 2) and one bundle "U-1"
+// number 4 holding A1.
+QByteArray ProjectBytes(unsigned version)
+{
+    Bytes b;
+    b.u8(version);
+    b.str("Sensor Project").i32(0).u16(3);
+    // accelerometer folder (class 1, object 2) with the sensor (class 3, object 4)
+    b.newClass(1, "CMElement").str("Accelerometer").i32(0).u16(1);
+    b.newClass(0, "CSensor").u8(0).str("A1").i32(1).u16(0);
+    b.str("A1").str("Mk").str("Md").str("SN");
+    b.i32(-1).str("").str("").i32(7).f32(2.5f).i32(0).f32(0.0f).i32(0).i32(0).f32(1.0f).f32(0.0f);
+    // microphone folder (object 5), hammer folder (object 6)
+    b.classRef(1).str("Microphone").i32(0).u16(0);
+    b.classRef(1).str("Impact Hammer").i32(0).u16(0);
+    // groups
+    b.i32(1);
+    b.newClass(0, "CSensorGroup").u8(0).i32(1).i32(4).i32(1).str("A1").i32(2).i32(0).i32(4).i32(0);
+    // bundles
+    b.i32(1);
+    b.newClass(0, "CSensorBundle").u8(1).i32(1).str("A1").i32(4).str("U-1");
+    return b;
+}
+
+TEST_F(SensorDatabase, ArchiveOfVersionOne)
+{
+    CSensorProject p;
+    p.AddSensor(Info("OLD", 15));
+    Load(ProjectBytes(1), [&](CArchive& ar) { p.Serialize(ar); });
+
+    EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("A1")});
+    ASSERT_NE(p.FindSensor(QStringLiteral("A1")), nullptr);
+    EXPECT_EQ(p.FindSensor(QStringLiteral("A1"))->GetOwner(), p.GetAccelerometerFolder());
+    EXPECT_FLOAT_EQ(p.FindSensor(QStringLiteral("A1"))->GetChannelInfo().fSensitivity, 2.5f);
+    EXPECT_EQ(p.GetChildCount(), 3);
+    EXPECT_EQ(BundleTexts(p), QStringList{QStringLiteral("U-1:4:A1")});
+    EXPECT_EQ(GroupTexts(p), QStringList{QStringLiteral("2=A1/4/0")});
+
+    EXPECT_EQ(Store([&](CArchive& ar) { p.Serialize(ar); }), ProjectBytes(1));
+}
+
+TEST_F(SensorDatabase, VersionZeroRenumbersBundlesByPosition)
+{
+    CSensorProject p;
+    Load(ProjectBytes(0), [&](CArchive& ar) { p.Serialize(ar); });
+    EXPECT_EQ(BundleTexts(p), QStringList{QStringLiteral("1:0:A1")});
+}
+
+TEST_F(SensorDatabase, ArchiveWithImpossibleGroupCountIsRefused)
+{
+    QByteArray bytes = ProjectBytes(1);
+    // The group count follows the element part; replace it by a huge count.
+    const QByteArray head = Bytes().i32(1).newClass(0, "CSensorGroup");
+    const qsizetype at = bytes.indexOf(head);
+    ASSERT_GT(at, 0);
+    bytes.replace(at, 4, Bytes().i32(0x10000000).data());
+    CSensorProject p;
+    EXPECT_THROW(Load(bytes, [&](CArchive& ar) { p.Serialize(ar); }, false), CArchiveException);
+}
+
+// ---------------------------------------------------------------- text file
+
+TEST_F(SensorDatabase, WritesTheTextFileLineByLine)
+{
+    SetTestChannelCount(4);
+    CSensorProject p;
+    SENSORINFO a = Info("A1", 7, 10.2f, 1, 50.0f);
+    a.strManufacturer = QStringLiteral("Mk");
+    a.strModel = QStringLiteral("Md");
+    a.strSerialNumber = QStringLiteral("S 1");
+    p.AddSensor(Info("H1", 8, 2.25f, 0, 0.0f));
+    p.AddSensor(a);
+    p.AddSensor(Info("M1", 15, 50.0f, 0, 140.0f));
+    CSensorBundle* b = p.AddBundle(QStringLiteral("A-1"));
+    b->AddSensor(QStringLiteral("A1"));
+    b->AddSensor(QStringLiteral("M1"));
+    CSensorGroup* g = p.InsertGroup(0);
+    g->AddMember(Member(QStringLiteral("M1"), 1, 1, 0));
+    g->AddMember(Member(QStringLiteral("A1"), 1, 0, 2));
+    g->AddMember(Member(QStringLiteral("X"), 99, 0, 3)); // its bundle is gone: no cell
+
+    const QString path = PathOf("sensors.dat");
+    ASSERT_EQ(p.WriteText(path, QStringLiteral("My sensors")), 1);
+
+    const QByteArray expected = QByteArray("#@My sensors\r\n# ") + path.toUtf8() +
+                                "\r\n"
+                                "#\r\n"
+                                "[Sensor List]\r\n"
+                                "A1\tMk\tMd\tS 1\t10.2\t7\t1\t50\r\n"
+                                "M1\t\t\t\t50\t15\t0\t140\r\n"
+                                "H1\t\t\t\t2.25\t8\t0\t0\r\n"
+                                "\r\n"
+                                "[Sensor Bundle]\r\n"
+                                "Bundle ID\tSensor 1\tSensor 2\tSensor 3\tSensor 4\tSensor 5\tSensor 6\tSensor 7\tSensor 8\r\n"
+                                "A-1\t1\tA1\tM1\t\t\t\t\t\t\r\n"
+                                "\r\n"
+                                "[Sensor Grouping]\r\n"
+                                "Group #\tChannel 1\tChannel 2\tChannel 3\tChannel 4\r\n"
+                                "1\tA-1 #2\t\tA-1 #1\t\r\n";
+    EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST_F(SensorDatabase, TextRoundTrip)
+{
+    CSensorProject p;
+    SENSORINFO a = Info("A1", 7, 10.2f, 1, 50.0f);
+    a.strManufacturer = QStringLiteral("Mk");
+    a.strModel = QStringLiteral("Md");
+    a.strSerialNumber = QStringLiteral("S 1");
+    p.AddSensor(a);
+    p.AddSensor(Info("A2", 7, 0.0981f));
+    p.AddSensor(Info("M1", 15, 50.0f, 0, 140.0f));
+    p.AddSensor(Info("H1", 8, 2.25f));
+    CSensorBundle* u1 = p.AddBundle(QStringLiteral("U-1"));
+    u1->GetNumber() = 3;
+    for (int i = 1; i <= 8; ++i)
+        u1->AddSensor(QStringLiteral("S%1").arg(i));
+    CSensorBundle* u2 = p.AddBundle(QStringLiteral("mics"));
+    u2->AddSensor(QStringLiteral("M1"));
+    u2->AddSensor(QStringLiteral("A2"));
+    CSensorGroup* g1 = p.InsertGroup(0);
+    g1->AddMember(Member(QStringLiteral("S8"), 3, 7, 15));
+    g1->AddMember(Member(QStringLiteral("S1"), 3, 0, 0));
+    g1->AddMember(Member(QStringLiteral("A2"), 4, 1, 4));
+    CSensorGroup* g2 = p.InsertGroup(1);
+    g2->AddMember(Member(QStringLiteral("M1"), 4, 0, 1));
+
+    const QString path = PathOf("round.dat");
+    ASSERT_EQ(p.WriteText(path, QStringLiteral("T")), 1);
+
+    CSensorProject q;
+    QString title = QStringLiteral("before");
+    ASSERT_EQ(q.ReadText(path, title), 1);
+    EXPECT_EQ(title, QStringLiteral("T"));
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    EXPECT_EQ(SensorIds(q), (QStringList{"A1", "A2", "M1", "H1"}));
+    const CSensor* qa = q.FindSensor(QStringLiteral("A1"));
+    ASSERT_NE(qa, nullptr);
+    EXPECT_EQ(qa->GetSensorInfo().strManufacturer, QStringLiteral("Mk"));
+    EXPECT_EQ(qa->GetSensorInfo().strSerialNumber, QStringLiteral("S 1"));
+    EXPECT_FLOAT_EQ(qa->GetChannelInfo().fSensitivity, 10.2f);
+    EXPECT_EQ(qa->GetChannelInfo().nGFlag, 1);
+    EXPECT_FLOAT_EQ(qa->GetChannelInfo().fLimit, 50.0f);
+    EXPECT_EQ(qa->GetChannelInfo().nIndex, -1);
+    EXPECT_EQ(qa->GetChannelInfo().fInputRange, 1.0f);
+    EXPECT_FLOAT_EQ(q.FindSensor(QStringLiteral("A2"))->GetChannelInfo().fSensitivity, 0.0981f);
+    EXPECT_EQ(q.FindSensor(QStringLiteral("H1"))->GetKind(), 3);
+
+    EXPECT_EQ(BundleTexts(q), BundleTexts(p));
+    EXPECT_EQ(GroupTexts(q), GroupTexts(p));
+    EXPECT_EQ(GroupTexts(q), (QStringList{"0=S1/3/0 4=A2/4/1 15=S8/3/7", "1=M1/4/0"}));
+}
+
+TEST_F(SensorDatabase, ReadsLineFeedFileWithoutHeader)
+{
+    const QString path = WriteFile("plain.dat",
+                                   "[Sensor List]\n"
+                                   "A1\t\t\t\t1.5\t7\t0\t0\n"
+                                   "P1\t\t\t\t1\t9\t0\t0\n" // unit code 9: not loaded
+                                   "A1\t\t\t\t3\t7\t0\t0\n" // duplicate: refused, the first wins
+                                   "\n"
+                                   "[Sensor Bundle]\n"
+                                   "Bundle ID\n"
+                                   "A-1\t7\tX1\tX2\tX3\tX4\tX5\tX6\tX7\tX8\tX9\n"
+                                   "B-2\t8\tY1\tY1\tY2\n"
+                                   "\n"
+                                   "[Sensor Grouping]\n"
+                                   "Group #\n"
+                                   "1\tA-1 #3\tA-1 #x\t#2\tA-1\tB #1\tA-1  #9\tA-1 #8\n");
+    CSensorProject p;
+    QString title = QStringLiteral("kept");
+    ASSERT_EQ(p.ReadText(path, title), 1);
+    EXPECT_EQ(title, QStringLiteral("kept"));
+    EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("A1")});
+    EXPECT_FLOAT_EQ(p.FindSensor(QStringLiteral("A1"))->GetChannelInfo().fSensitivity, 1.5f);
+    EXPECT_EQ(env.ui().Messages().size(), 1u);
+
+    // Of nine IDs the ninth is ignored; a repeated ID is taken once.
+    EXPECT_EQ(BundleTexts(p), (QStringList{"A-1:7:X1,X2,X3,X4,X5,X6,X7,X8", "B-2:8:Y1,Y2"}));
+    // "A-1 #3" is the third ID; "A-1 #x" and "A-1 #9" give no position of
+    // the bundle, "#2" has no name, "A-1" no "#", "B" is no bundle.
+    EXPECT_EQ(GroupTexts(p), QStringList{QStringLiteral("0=X3/7/2 6=X8/7/7")});
+}
+
+TEST_F(SensorDatabase, GroupingWrittenWith16ChannelsReadWith8)
+{
+    CSensorProject p;
+    CSensorBundle* b = p.AddBundle(QStringLiteral("U"));
+    for (int i = 0; i < 8; ++i)
+        b->AddSensor(QStringLiteral("S%1").arg(i));
+    CSensorGroup* g = p.InsertGroup(0);
+    for (int i = 0; i < 8; ++i)
+        g->AddMember(Member(b->GetSensorID(i), b->GetNumber(), i, i * 2)); // channels 0, 2, ..., 14
+    const QString path = PathOf("wide.dat");
+    ASSERT_EQ(p.WriteText(path, QString()), 1);
+
+    SetTestChannelCount(8);
+    CSensorProject q;
+    QString title;
+    ASSERT_EQ(q.ReadText(path, title), 1);
+    EXPECT_EQ(GroupTexts(q), QStringList{QStringLiteral("0=S0/1/0 2=S1/1/1 4=S2/1/2 6=S3/1/3")});
+}
+
+TEST_F(SensorDatabase, FailedReadLeavesTheDatabaseAsItWas)
+{
+    CSensorProject p;
+    p.AddSensor(Info("OLD", 7));
+    p.AddBundle(QStringLiteral("B"))->AddSensor(QStringLiteral("OLD"));
+    p.InsertGroup(0)->AddMember(Member(QStringLiteral("OLD"), 1, 0, 0));
+
+    // The sensors read, then no "[Sensor Bundle]" line.
+    const QString bad = WriteFile("bad.dat",
+                                  "#@new title\r\n# x\r\n#\r\n[Sensor List]\r\n"
+                                  "NEW\t\t\t\t1\t7\t0\t0\r\n"
+                                  "\r\n"
+                                  "[Bundles]\r\n");
+    QString title = QStringLiteral("old title");
+    EXPECT_EQ(p.ReadText(bad, title), 0);
+    EXPECT_EQ(title, QStringLiteral("old title"));
+    EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("OLD")});
+    EXPECT_EQ(BundleTexts(p), QStringList{QStringLiteral("B:1:OLD")});
+    EXPECT_EQ(GroupTexts(p), QStringList{QStringLiteral("0=OLD/1/0")});
+
+    EXPECT_EQ(p.ReadText(PathOf("missing.dat"), title), 0);
+    EXPECT_EQ(p.ReadText(WriteFile("empty.dat", ""), title), 0);
+    EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("OLD")});
+}
+
+TEST_F(SensorDatabase, SuccessfulReadReplacesEverything)
+{
+    CSensorProject p;
+    p.AddSensor(Info("OLD", 7));
+    p.AddBundle(QStringLiteral("B"));
+    p.InsertGroup(0);
+    CMElement* folder = p.GetAccelerometerFolder();
+    const QString path = WriteFile("new.dat", "[Sensor List]\nNEW\t\t\t\t1\t7\t0\t0\n\n[Sensor Bundle]\n");
+    QString title;
+    ASSERT_EQ(p.ReadText(path, title), 1);
+    EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("NEW")});
+    EXPECT_EQ(p.GetAccelerometerFolder(), folder); // the folders stay
+    EXPECT_EQ(p.FindSensor(QStringLiteral("NEW"))->GetOwner(), folder);
+    EXPECT_EQ(p.GetBundleCount(), 0);
+    EXPECT_EQ(p.GetGroupCount(), 0);
+}
+
+TEST_F(SensorDatabase, WriteToAnUnwritablePlaceFails)
+{
+    CSensorProject p;
+    EXPECT_EQ(p.WriteText(PathOf("no-such-folder/x.dat"), QString()), 0);
+}
+
+} // namespace

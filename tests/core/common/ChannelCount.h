@@ -1,0 +1,24 @@
+#pragma once
+// The open project's channel count as the sensor records see it, set by
+// the tests through a project provider.
+#include "core/common/CoreServices.h"
+
+class CTestChannelCount : public IProjectProvider {
+public:
+    const COctaveManager* GetOctaveManager() const override { return nullptr; }
+    int GetChannelCount() const override { return m_count; }
+    void SetChannelCount(int count) override { m_count = count; }
+    QString GetSubsystemAlias(const QString& name) const override { return name; }
+
+private:
+    int m_count = 16;
+};
+
+// Installs the test provider (once) and sets its channel count.
+inline void SetTestChannelCount(int count)
+{
+    static CTestChannelCount provider;
+    if (GetProjectProvider() != &provider)
+        SetProjectProvider(&provider);
+    provider.SetChannelCount(count);
+}

@@ -1,0 +1,237 @@
+// The order-tracking function table: order band look-up, table texts,
+// copy, paste, dump and its schemas.
+#include "core/results/ZuOTFunc.h"
+
+#include "core/results/ZuRpmFunc.h"
+#include "core/bands/FreqInfo.h"
+#include "core/bands/OctaveManager.h"
+#include "ResultTestSupport.h"
+#include "platform/Archive.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace result_test;
+using testing_support::Load;
+using testing_support::Store;
+using testing_support::TestEnvironment;
+
+namespace {
+
+// An analysis project stand-in that holds the third-octave bands 20 Hz to
+// 1 kHz, and order tables below it whose every value is the centre of its band.
+struct OrderFixture {
+    CMElement project{QStringLiteral("Analysis1"), nullptr, 0};
+    COctaveManagerEx bands{BandType::kThirdOctave, 20.0, 1000.0};
+
+    OrderFixture()
+    {
+        SetAnalysisBandSetHook([this](const CMElement* e) -> const COctaveManager* {
+            return e == &project ? &bands : nullptr;
+        });
+    }
+    ~OrderFixture() { SetAnalysisBandSetHook(nullptr); }
+    OrderFixture(const OrderFixture&) = delete;
+    OrderFixture& operator=(const OrderFixture&) = delete;
+
+    std::unique_ptr<CZuOTFunc> Make(std::vector<double> rpms, std::initializer_list<double> orders, float gear)
+    {
+        std::vector<double> centres;
+        for (int b = 0; b < bands.GetFreqCount(); ++b)
+            centres.push_back(bands.GetFreq(b));
+        const CArrayEx<double, double> list(orders);
+        std::unique_ptr<CZuOTFunc> ot(CZuOTFunc::CreateOTFunc(QStringLiteral("SPL"), 54, &project,
+                                                              QStringLiteral("Cabin-"), centres.data(),
+                                                              static_cast<int>(centres.size()), rpms.data(),
+                                                              static_cast<int>(rpms.size()), list, gear));
+        for (int k = 0; k < ot->GetOrderCount(); ++k) {
+            CZuRpmFunc* f = ot->GetRpmFunc(k);
+            for (int r = 0; r < f->GetRpmCount(); ++r) {
+                for (int b = 0; b < f->GetFreqCount(); ++b)
+                    f->DataValue(r, b) = centres[static_cast<size_t>(b)];
+            }
+        }
+        return ot;
+    }
+};
+
+TEST(ZuOTFuncCreate, OneRpmTablePerOrderWithTheSameTitleKindAndParent)
+{
+    OrderFixture fx;
+    auto ot = fx.Make({1000.0, 2000.0}, {2.0, 4.5}, 0.5f);
+    EXPECT_EQ(ot->GetTableDataType(), 4);
+    EXPECT_EQ(ot->GetOrderCount(), 2);
+    EXPECT_EQ(ot->GetOrder(1), 4.5);
+    EXPECT_EQ(ot->GetGearFactor(), 0.5f);
+    const CZuRpmFunc* f = ot->GetRpmFunc(1);
+    EXPECT_EQ(f->GetName(), QStringLiteral("SPL"));
+    EXPECT_EQ(f->GetKind(), 54);
+    EXPECT_EQ(f->GetOwner(), &fx.project);
+    EXPECT_EQ(f->GetAxisMode(), 0);
+    EXPECT_EQ(ot->FindRpmFunc(4.5), f);
+    EXPECT_EQ(ot->FindRpmFunc(2.0000001), nullptr);
+    EXPECT_EQ(ot->GetRpmFunc(2), nullptr);
+    EXPECT_EQ(ot->GetOrder(-1), 0.0);
+}
+
+TEST(ZuOTFuncCells, TheOrderFrequencyPicksTheBand)
+{
+    OrderFixture fx;
+    struct Case {
+        double rpm;
+        double order;
+        float gear;
+        double centre;
+    };
+    const Case cases[] = {
+        {3000.0, 2.0, 1.0f, 100.0}, // 100 Hz
+        {3000.0, 2.0, 0.5f, 50.0},  // 50 Hz
+        {5394.0, 1.0, 1.0f, 80.0},  // 89.9 Hz is looked up as 89 Hz: below the 100 Hz band's edge at 89.1 Hz
+        {5352.0, 1.0, 1.0f, 80.0},  // 89.2 Hz is looked up as 89 Hz too
+        {5460.0, 1.0, 1.0f, 100.0}, // 91 Hz
+    };
+    for (const Case& c : cases) {
+        auto ot = fx.Make({c.rpm}, {c.order}, c.gear);
+        EXPECT_EQ(ot->GetCellValue(0, 0), c.centre) << c.rpm << " x " << c.order << " x " << c.gear;
+    }
+}
+
+TEST(ZuOTFuncCells, WithoutABandSetTheValueIsMissing)
+{
+    OrderFixture fx;
+    auto ot = fx.Make({3000.0}, {2.0}, 1.0f);
+    SetAnalysisBandSetHook(nullptr);
+    EXPECT_TRUE(std::isinf(ot->GetCellValue(0, 0)));
+    EXPECT_EQ(ot->GetTableCellData(1, 1, 0, 2), QStringLiteral("----"));
+}
+
+TEST(ZuOTFuncTable, CellTextsAndAnEmptyTable)
+{
+    TestEnvironment env;
+    OrderFixture fx;
+    auto ot = fx.Make({3000.0, 4000.0}, {2.0, 4.5}, 1.0f);
+    EXPECT_EQ(ot->GetTableRowCount(5), 3);
+    EXPECT_EQ(ot->GetTableColCount(0), 3);
+    EXPECT_EQ(ot->GetTableFreqCount(), 0);
+    EXPECT_TRUE(ot->GetFreqIndicator(0).isEmpty());
+    EXPECT_EQ(ot->GetTableCellData(0, 0, 0, 2), QStringLiteral("SPL [Cabin-]"));
+    EXPECT_EQ(ot->GetTableCellData(0, 2, 0, 2), QStringLiteral("Order 4.5"));
+    EXPECT_EQ(ot->GetTableCellData(2, 0, 0, 2), QStringLiteral("4000"));
+    EXPECT_EQ(ot->GetTableCellData(1, 1, 0, 2), QStringLiteral("100.00"));
+    EXPECT_EQ(ot->GetTableCellData(1, 2, 0, 2), QStringLiteral("250.00")); // 225 Hz
+    EXPECT_TRUE(ot->GetTableCellData(3, 1, 0, 2).isEmpty());
+    EXPECT_TRUE(ot->GetTableCellData(1, 3, 0, 2).isEmpty());
+
+    CZuOTFunc empty(QStringLiteral("E"), nullptr, 54);
+    EXPECT_EQ(empty.GetTableRowCount(0), 1);
+    EXPECT_EQ(empty.GetTableColCount(0), 1);
+    EXPECT_TRUE(empty.GetTableCellData(1, 0, 0, 2).isEmpty());
+    EXPECT_TRUE(empty.GetTableCellData(1, 1, 0, 2).isEmpty());
+    EXPECT_TRUE(Capture([&](QTextStream& out) { empty.CopyToClipboard(out, FALSE, 0, nullptr); }).isEmpty());
+}
+
+TEST(ZuOTFuncClipboard, CopyWithHeaderAndARectangleBeyondTheTable)
+{
+    TestEnvironment env;
+    OrderFixture fx;
+    auto ot = fx.Make({3000.0}, {2.0, 4.5}, 1.0f);
+    EXPECT_EQ(Capture([&](QTextStream& out) { ot->CopyToClipboard(out, TRUE, 0, nullptr); }),
+              QStringLiteral("Cabin-\tSPL [dB (ref=2E-5Pa)]\r\nSPL [Cabin-]\tOrder 2\tOrder 4.5\r\n3000\t%1\t%2\r\n")
+                  .arg(Fix(100), Fix(250)));
+    const QRect beyond(QPoint(2, 1), QPoint(3, 2));
+    EXPECT_EQ(Capture([&](QTextStream& out) { ot->CopyToClipboard(out, FALSE, 0, &beyond); }),
+              Fix(250) + QStringLiteral("\t\r\n\t\r\n"));
+}
+
+TEST(ZuOTFuncClipboard, PasteFillsTheBandOfEachOrder)
+{
+    OrderFixture fx;
+    auto ot = fx.Make({3000.0, 6000.0}, {2.0, 4.5}, 1.0f);
+    const QPoint target(1, 1);
+    Feed(QStringLiteral("7\t8\n1.5\tabc\t2.5\n"), [&](QTextStream& in) { ot->PasteFromClipboard(in, 0, &target); });
+    EXPECT_EQ(ot->GetCellValue(0, 0), 7.0);
+    EXPECT_EQ(ot->GetCellValue(0, 1), 8.0);
+    EXPECT_EQ(ot->GetCellValue(1, 0), 1.5);
+    EXPECT_EQ(ot->GetCellValue(1, 1), 2.5);
+    // The value went to the band of the order frequency: 100 Hz for order 2 at 3000 RPM.
+    const CZuRpmFunc* f = ot->GetRpmFunc(0);
+    EXPECT_EQ(f->DataValue(0, fx.bands.GetIndex(100.0)), 7.0);
+    EXPECT_EQ(f->DataValue(0, fx.bands.GetIndex(125.0)), 125.0);
+
+    // A header line and its RPM field are skipped; without a target nothing is pasted.
+    const QPoint second(2, 2);
+    Feed(QStringLiteral("RPM\tOrder 4.5\n6000\t9\t10\n"), [&](QTextStream& in) { ot->PasteFromClipboard(in, 0, &second); });
+    EXPECT_EQ(ot->GetCellValue(1, 1), 9.0);
+    EXPECT_EQ(ot->GetCellValue(1, 0), 1.5);
+    Feed(QStringLiteral("1\t1\n"), [&](QTextStream& in) { ot->PasteFromClipboard(in, 0, nullptr); });
+    EXPECT_EQ(ot->GetCellValue(0, 0), 7.0);
+}
+
+TEST(ZuOTFuncDump, NumbersTheOrderBlocks)
+{
+    OrderFixture fx;
+    fx.bands = COctaveManagerEx(BandType::kOctave, 60.0, 130.0); // 63 and 125 Hz
+    auto ot = fx.Make({1000.0}, {2.0, 4.5}, 1.0f);
+    const QString text = Dump([&](CStdioFile* file) { EXPECT_EQ(ot->WriteData(file, QString()), TRUE); });
+    EXPECT_EQ(text, QStringLiteral("Cabin-\r\n1\t63\t125\r\n1000\t6.300000e+01\t1.250000e+02\r\n\r\n"
+                                   "2\t63\t125\r\n1000\t6.300000e+01\t1.250000e+02\r\n\r\n"));
+}
+
+QByteArray OrderFixtureBytes(unsigned schema)
+{
+    Bytes b;
+    b.newClass(schema, "CZuOTFunc");
+    TableData(b, "SPL", 54, 4);
+    b.i32(1).f64(2.0).i32(1);
+    b.newClass(0, "CZuRpmFunc");
+    TableData(b, "SPL", 54);
+    Doubles(b, {3000.0});
+    Doubles(b, {100.0});
+    b.str("Cabin-").i32(1).newClass(1, "CZuFunc");
+    FuncBody(b, "3000", -1, {100.0}, {0.25});
+    b.str("Cabin-").f32(0.5f);
+    return b;
+}
+
+TEST(ZuOTFuncArchive, SchemaTwoStoresAndLoadsAndSchemaOneIsRefused)
+{
+    CZuOTFunc ot(QStringLiteral("SPL"), nullptr, 54);
+    ot.SetSubsystemName(QStringLiteral("Cabin-"));
+    ot.SetGearFactor(0.5f);
+    CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("SPL"), 54, nullptr, QStringLiteral("Cabin-"),
+                                              {100.0}, {3000.0});
+    f->DataValue(0, 0) = 0.25;
+    ot.AddOrder(2.0, f);
+    EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&ot); }), OrderFixtureBytes(2));
+
+    Load(OrderFixtureBytes(2), [](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuOTFunc>();
+        EXPECT_EQ(read->GetOrderCount(), 1);
+        EXPECT_EQ(read->GetOrder(0), 2.0);
+        EXPECT_EQ(read->GetSubsystemName(), QStringLiteral("Cabin-"));
+        EXPECT_EQ(read->GetGearFactor(), 0.5f);
+        EXPECT_EQ(read->GetRpmFunc(0)->DataValue(0, 0), 0.25);
+    });
+    try {
+        Load(OrderFixtureBytes(1), [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTFunc>(); }, false);
+        FAIL() << "schema 1 was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
+    }
+}
+
+TEST(ZuOTFuncArchive, CountsBeyondTheDataAreRefused)
+{
+    Bytes b;
+    b.newClass(2, "CZuOTFunc");
+    TableData(b, "SPL", 54, 4);
+    b.i32(50000000).f64(2.0);
+    EXPECT_THROW(Load(b, [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTFunc>(); }, false), CArchiveException);
+}
+
+} // namespace

@@ -1,0 +1,408 @@
+// The RPM function table: rows, averages, band levels, table texts, copy
+// and paste, the dump and the archive form.
+#include "core/results/ZuRpmFunc.h"
+
+#include "ResultTestSupport.h"
+#include "platform/Archive.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace result_test;
+using testing_support::Load;
+using testing_support::Store;
+
+namespace {
+
+// A table in axis mode 1 of one value per row and frequency: value(r, f).
+template <class Fn>
+std::unique_ptr<CZuRpmFunc> MakeTable(int kind, std::vector<double> rpms, std::vector<double> freqs, Fn value)
+{
+    std::unique_ptr<CZuRpmFunc> t(
+        CZuRpmFunc::CreateRpmFunc(QStringLiteral("T"), kind, nullptr, QStringLiteral("Shell-F"), freqs, rpms));
+    t->SetAxisMode(1);
+    for (int r = 0; r < t->GetRpmCount(); ++r) {
+        for (int f = 0; f < t->GetFreqCount(); ++f)
+            t->DataValue(r, f) = value(r, f);
+    }
+    return t;
+}
+
+std::vector<double> Rpms(int n)
+{
+    std::vector<double> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(1000.0 + 500.0 * i);
+    return v;
+}
+
+TEST(ZuRpmFuncCreate, CountsWithoutArraysCreateNothing)
+{
+    const double freqs[] = {100.0, 125.0, 160.0};
+    EXPECT_EQ(CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), 5, nullptr, QString(), nullptr, 3, nullptr, 0), nullptr);
+    EXPECT_EQ(CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), 5, nullptr, QString(), freqs, 3, nullptr, 2), nullptr);
+
+    std::unique_ptr<CZuRpmFunc> t(
+        CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), 5, nullptr, QStringLiteral("S"), freqs, 3, nullptr, 0));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->GetAxisMode(), 0);
+    EXPECT_EQ(t->GetRpmCount(), 0);
+    EXPECT_EQ(t->GetFreqCount(), 3);
+    EXPECT_EQ(t->GetFreq(2), 160.0);
+    EXPECT_EQ(t->GetTableRowCount(0), 4);
+    EXPECT_EQ(t->GetTableFreqCount(), 0);
+}
+
+TEST(ZuRpmFuncCreate, RowsAreNamedByTheirRpmAndIndexedByTheFrequencies)
+{
+    const double freqs[] = {100.0, 125.0};
+    const double rpms[] = {1500.5, 3000.0};
+    std::unique_ptr<CZuRpmFunc> t(
+        CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), 87, nullptr, QStringLiteral("S"), freqs, 2, rpms, 2));
+    ASSERT_EQ(t->GetRpmCount(), 2);
+    EXPECT_EQ(t->GetRpmData(0)->GetName(), QStringLiteral("1500.5"));
+    EXPECT_EQ(t->GetRpmData(1)->GetName(), QStringLiteral("3000"));
+    EXPECT_EQ(t->GetRpmData(1)->DataIndex(1), 125.0);
+    EXPECT_EQ(t->GetRpmData(1)->GetKind(), -1);
+}
+
+TEST(ZuRpmFuncLookup, RpmLookupIsExact)
+{
+    auto t = MakeTable(5, {1000.0, 2000.0}, {100.0}, [](int, int) { return 1.0; });
+    EXPECT_EQ(t->GetRpmIndex(2000.0), 1);
+    EXPECT_EQ(t->GetRpmIndex(1000.0000001), -1);
+    EXPECT_EQ(t->FindRpmData(1000.0000001), nullptr);
+    EXPECT_EQ(t->FindRpmData(1000.0), t->GetRpmData(0));
+}
+
+TEST(ZuRpmFuncLookup, AccessorsAreRangeChecked)
+{
+    auto t = MakeTable(5, {1000.0}, {100.0}, [](int, int) { return 1.0; });
+    EXPECT_EQ(t->GetRpm(1), 0.0);
+    EXPECT_EQ(t->GetRpmData(-1), nullptr);
+    EXPECT_EQ(t->GetValue(0, 1), 0.0);
+    EXPECT_EQ(t->CurveValue(3, 0), 0.0);
+    EXPECT_THROW(t->DataValue(1, 0), std::out_of_range);
+    EXPECT_THROW(t->DataValue(0, 1), std::out_of_range);
+    EXPECT_THROW(t->IndexValue(1), std::out_of_range);
+}
+
+TEST(ZuRpmFuncRows, RemoveRpmDataClampsItsRange)
+{
+    struct Case {
+        int index;
+        int n;
+        std::vector<double> left;
+    };
+    const Case cases[] = {
+        {3, 10, {1000, 1500, 2000}},
+        {1, 2, {1000, 2500, 3000}},
+        {-1, 2, {1000, 1500, 2000, 2500, 3000}},
+        {7, 1, {1000, 1500, 2000, 2500, 3000}},
+        {0, 0, {1000, 1500, 2000, 2500, 3000}},
+        {0, 99, {}},
+    };
+    for (const Case& c : cases) {
+        auto t = MakeTable(5, Rpms(5), {100.0}, [](int r, int) { return r; });
+        t->RemoveRpmData(c.index, c.n);
+        EXPECT_EQ(t->GetRpmArray(), c.left) << c.index << "," << c.n;
+        ASSERT_EQ(t->GetRpmCount(), static_cast<int>(c.left.size()));
+        for (int r = 0; r < t->GetRpmCount(); ++r)
+            EXPECT_EQ(t->GetRpmData(r)->GetName(), QString::number(c.left[static_cast<size_t>(r)])) << r;
+    }
+}
+
+TEST(ZuRpmFuncAverage, HalfWidthTwoOnTenRowsLeavesTheEndsAtZero)
+{
+    // Row r holds r + 1 at the single frequency; the mean of rows c-2..c+2 is c + 1.
+    auto t = MakeTable(5, Rpms(10), {100.0}, [](int r, int) { return r + 1.0; });
+    t->SetAverageWidth(2);
+    for (int row = 0; row < 10; ++row) {
+        const double expected = row < 2 || row > 7 ? 0.0 : row + 1.0;
+        EXPECT_DOUBLE_EQ(t->GetAveragedValue(0, row), expected) << row;
+    }
+    // Axis mode 0: the curve is the RPM row.
+    t->SetAxisMode(0);
+    EXPECT_DOUBLE_EQ(t->GetAveragedValue(4, 0), 5.0);
+    EXPECT_DOUBLE_EQ(t->GetAveragedValue(1, 0), 0.0);
+}
+
+TEST(ZuRpmFuncAverage, PositiveValuesOnlyRmsForMeasuredKindsMeanOtherwise)
+{
+    struct Case {
+        int kind;
+        std::vector<double> window;
+        double expected;
+    };
+    const Case cases[] = {
+        {87, {1.0, 3.0, 0.0}, std::sqrt(5.0)},
+        {5, {1.0, 3.0, 0.0}, 2.0},
+        {64, {2.0, -4.0, 2.0}, 2.0},
+        {3, {0.0, -1.0, 0.0}, 0.0},
+    };
+    for (const Case& c : cases) {
+        auto t = MakeTable(c.kind, Rpms(3), {100.0}, [&](int r, int) { return c.window[static_cast<size_t>(r)]; });
+        t->SetAverageWidth(1);
+        EXPECT_DOUBLE_EQ(t->GetAveragedValue(0, 1), c.expected) << c.kind;
+    }
+}
+
+TEST(ZuRpmFuncBandLevel, EnergeticSumOverTheBandRange)
+{
+    // Energies (kind 5) of 1, 2 and 7 J give 10 log10(10) = 10 dB.
+    auto t = MakeTable(5, Rpms(2), {100.0, 125.0, 160.0, 200.0},
+                       [](int r, int f) { return r == 0 ? std::vector<double>{1, 2, 7, 50}[static_cast<size_t>(f)] : 1.0; });
+    t->SetIndexPair(0, 2);
+    EXPECT_NEAR(t->GetBandLevel(3, 0, FALSE, FALSE), 10.0, 1e-12);
+    // Levels (kind 53) of 60 and 60 dB add to 60 + 10 log10(2).
+    auto levels = MakeTable(53, Rpms(1), {100.0, 125.0}, [](int, int) { return 60.0; });
+    levels->SetIndexPair(0, 1);
+    EXPECT_NEAR(levels->GetBandLevel(0, 0, FALSE, FALSE), 60.0 + 10.0 * std::log10(2.0), 1e-12);
+    // A reversed range is off: the plain value.
+    levels->SetIndexPair(1, 0);
+    EXPECT_EQ(levels->GetBandLevel(1, 0, FALSE, FALSE), 60.0);
+}
+
+TEST(ZuRpmFuncBandLevel, InAxisModeZeroEveryRowOfACurveHasTheSameLevel)
+{
+    auto t = MakeTable(5, Rpms(2), {100.0, 125.0, 160.0}, [](int r, int f) { return (r + 1.0) * (f + 1.0); });
+    t->SetAxisMode(0);
+    t->SetIndexPair(0, 2);
+    const double level = 10.0 * std::log10(2.0 * (1 + 2 + 3)); // RPM row 1
+    for (int pos = 0; pos < 3; ++pos)
+        EXPECT_NEAR(t->GetBandLevel(1, pos, FALSE, FALSE), level, 1e-12) << pos;
+}
+
+TEST(ZuRpmFuncTable, CellTextsInBothAxisModes)
+{
+    FakeEnvironment env;
+    auto t = MakeTable(5, {1000.0, 2500.0}, {31.5, 1000.0}, [](int r, int f) { return r * 10.0 + f + 1.0; });
+    EXPECT_EQ(t->GetTableRowCount(0), 3);
+    EXPECT_EQ(t->GetTableColCount(0), 2);
+    EXPECT_EQ(t->GetTableFreqCount(), 2);
+    EXPECT_EQ(t->GetFreqIndicator(0), QStringLiteral("31.5"));
+    EXPECT_EQ(t->GetTableCellData(0, 0, 0, 2), QStringLiteral("RPM"));
+    EXPECT_EQ(t->GetTableCellData(2, 0, 0, 2), QStringLiteral("2500.00"));
+    EXPECT_EQ(t->GetTableCellData(0, 1, 0, 2), QStringLiteral("Energy [J]"));
+    EXPECT_EQ(t->GetTableCellData(2, 1, 1, 2), QStringLiteral("1.20e+01"));
+    EXPECT_TRUE(t->GetTableCellData(3, 1, 0, 2).isEmpty());
+    EXPECT_TRUE(t->GetTableCellData(1, 2, 0, 2).isEmpty());
+    EXPECT_TRUE(t->GetTableCellData(1, 1, 2, 2).isEmpty());
+
+    t->SetAxisMode(0);
+    EXPECT_EQ(t->GetFreqIndicator(1), QStringLiteral("2500.00"));
+    EXPECT_EQ(t->GetTableCellData(0, 0, 0, 2), QStringLiteral("Freq. [Hz]"));
+    EXPECT_EQ(t->GetTableCellData(1, 0, 0, 2), QStringLiteral("31.5"));
+    EXPECT_EQ(t->GetTableCellData(2, 1, 1, 2), QStringLiteral("1.20e+01"));
+
+    env.showInDB = TRUE;
+    EXPECT_EQ(t->GetTableCellData(0, 1, 0, 2), QStringLiteral("Energy [dB (ref=1J)]"));
+    EXPECT_EQ(t->GetTableCellData(2, 1, 1, 2), QStringLiteral("10.79")); // 10 log10(12)
+}
+
+TEST(ZuRpmFuncClipboard, CopyOfOneCurveWithHeader)
+{
+    FakeEnvironment env;
+    auto t = MakeTable(5, {1000.0, 2000.0, 3000.0}, {100.0, 125.0}, [](int r, int f) { return r + 2.0 * f + 1.0; });
+    const QString text = Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, 1, nullptr); });
+    EXPECT_EQ(text, QStringLiteral("Shell-F\t125 [Hz]\r\nRPM\tEnergy [J]\r\n"
+                                   "1000.00\t%1\r\n2000.00\t%2\r\n3000.00\t%3\r\n")
+                        .arg(Sci(3), Sci(4), Sci(5)));
+    const QRect rows(0, 2, 2, 1); // grid row 2 only
+    EXPECT_EQ(Capture([&](QTextStream& out) { t->CopyToClipboard(out, FALSE, 0, &rows); }), Sci(2) + QStringLiteral("\r\n"));
+}
+
+TEST(ZuRpmFuncClipboard, CopyOfAllCurves)
+{
+    FakeEnvironment env;
+    auto t = MakeTable(5, {1000.0, 2000.0}, {100.0, 125.0}, [](int r, int f) { return r + 2.0 * f + 1.0; });
+    t->SetAxisMode(0);
+    const QString text = Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, 2, nullptr); });
+    EXPECT_EQ(text, QStringLiteral("Shell-F\tEnergy [J]\r\nFreq. [Hz]\t1000 [RPM]\t2000 [RPM]\r\n"
+                                   "100\t%1\t%2\r\n125\t%3\t%4\r\n")
+                        .arg(Sci(1), Sci(2), Sci(3), Sci(4)));
+}
+
+TEST(ZuRpmFuncClipboard, CopyWithHeaderThenPasteGivesBackTheSameValues)
+{
+    FakeEnvironment env;
+    // Values that a display format would round: 1.234e-3, 0.1, 12345.678, ...
+    auto source = MakeTable(5, Rpms(4), {100.0, 125.0}, [](int r, int f) {
+        const double v[] = {1.234e-3, 0.1, 12345.678, 7.0e-12, 2.5, 3.0e5, 0.333, 42.0};
+        return v[r * 2 + f];
+    });
+    for (int curve : {0, 1}) {
+        const QString text = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, curve, nullptr); });
+        auto target = MakeTable(5, Rpms(4), {100.0, 125.0}, [](int, int) { return 0.0; });
+        Feed(text, [&](QTextStream& in) { target->PasteFromClipboard(in, curve, nullptr); });
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(target->DataValue(r, curve), source->DataValue(r, curve)) << curve << "/" << r;
+    }
+    // All curves, axis mode 0.
+    source->SetAxisMode(0);
+    const QString all = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, 99, nullptr); });
+    auto target = MakeTable(5, Rpms(4), {100.0, 125.0}, [](int, int) { return 0.0; });
+    target->SetAxisMode(0);
+    Feed(all, [&](QTextStream& in) { target->PasteFromClipboard(in, -1, nullptr); });
+    for (int r = 0; r < 4; ++r) {
+        for (int f = 0; f < 2; ++f)
+            EXPECT_EQ(target->DataValue(r, f), source->DataValue(r, f)) << r << "/" << f;
+    }
+}
+
+TEST(ZuRpmFuncClipboard, PasteOfBareNumbersAndOfAWordHeader)
+{
+    FakeEnvironment env;
+    auto t = MakeTable(5, Rpms(4), {100.0}, [](int, int) { return 9.0; });
+    // Bare numbers from the target row on; an unparsable field stores 0.
+    const QPoint target(1, 2);
+    Feed(QStringLiteral("5\r\nabc\r\n7\r\n8\r\n"), [&](QTextStream& in) { t->PasteFromClipboard(in, 0, &target); });
+    EXPECT_EQ(t->GetRpmArray().size(), 4u);
+    EXPECT_EQ(t->DataValue(0, 0), 9.0);
+    EXPECT_EQ(t->DataValue(1, 0), 5.0);
+    EXPECT_EQ(t->DataValue(2, 0), 0.0);
+    EXPECT_EQ(t->DataValue(3, 0), 7.0);
+
+    // A first line of words is a header: read from the second line, skipping the index field.
+    Feed(QStringLiteral("RPM\tValue\n1000\t11\n1500\t12\n"), [&](QTextStream& in) { t->PasteFromClipboard(in, 0, nullptr); });
+    EXPECT_EQ(t->DataValue(0, 0), 11.0);
+    EXPECT_EQ(t->DataValue(1, 0), 12.0);
+
+    // An empty first line pastes nothing; dB values are converted.
+    Feed(QStringLiteral("\r\n1\r\n"), [&](QTextStream& in) { t->PasteFromClipboard(in, 0, nullptr); });
+    EXPECT_EQ(t->DataValue(0, 0), 11.0);
+    env.showInDB = TRUE;
+    Feed(QStringLiteral("20\n"), [&](QTextStream& in) { t->PasteFromClipboard(in, 0, nullptr); });
+    EXPECT_NEAR(t->DataValue(0, 0), 100.0, 1e-9); // 10^(20/10) J
+}
+
+TEST(ZuRpmFuncDump, WritesIndexesAndData)
+{
+    auto t = MakeTable(5, {1000.0, 2000.0}, {100.0, 125.0}, [](int r, int f) { return r + 0.5 * f; });
+    const QString text = Dump([&](CStdioFile* file) { EXPECT_EQ(t->WriteData(file, QString()), TRUE); });
+    EXPECT_EQ(text, QStringLiteral("##### SUBSYSTEM #####\r\n\r\nShell-F\r\n"
+                                   "\r\n##### RPM INDEX #####\r\n\r\n0\t1000\r\n1\t2000\r\n"
+                                   "\r\n##### FREQ INDEX #####\r\n\r\n0\t100\r\n1\t125\r\n"
+                                   "\r\n##### DATA #####\r\n\r\n"
+                                   "0\t0.000000e+00\t5.000000e-01\r\n1\t1.000000e+00\t1.500000e+00\r\n"));
+}
+
+// The archive form: table part, RPM values, frequencies, subsystem name,
+// row count, rows as objects.
+QByteArray RpmFuncFixture()
+{
+    Bytes b;
+    b.newClass(0, "CZuRpmFunc");
+    TableData(b, "Vel", 87);
+    Doubles(b, {1000.0, 2000.0});
+    Doubles(b, {100.0, 200.0});
+    b.str("Shell-F").i32(2);
+    b.newClass(1, "CZuFunc");
+    FuncBody(b, "1000", -1, {100.0, 200.0}, {1.0, 2.0});
+    b.classRef(3);
+    FuncBody(b, "2000", -1, {100.0, 200.0}, {3.0, 4.0});
+    return b;
+}
+
+TEST(ZuRpmFuncArchive, StoresAndLoadsTheHandWrittenForm)
+{
+    std::unique_ptr<CZuRpmFunc> t(CZuRpmFunc::CreateRpmFunc(QStringLiteral("Vel"), 87, nullptr, QStringLiteral("Shell-F"),
+                                                            {100.0, 200.0}, {1000.0, 2000.0}));
+    t->DataValue(0, 0) = 1.0;
+    t->DataValue(0, 1) = 2.0;
+    t->DataValue(1, 0) = 3.0;
+    t->DataValue(1, 1) = 4.0;
+    EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(t.get()); }), RpmFuncFixture());
+
+    Load(RpmFuncFixture(), [](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuRpmFunc>();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetName(), QStringLiteral("Vel"));
+        EXPECT_EQ(read->GetKind(), 87);
+        EXPECT_EQ(read->GetSubsystemName(), QStringLiteral("Shell-F"));
+        EXPECT_EQ(read->GetRpmArray(), (std::vector<double>{1000.0, 2000.0}));
+        EXPECT_EQ(read->GetFreq(1), 200.0);
+        EXPECT_EQ(read->DataValue(1, 0), 3.0);
+        EXPECT_EQ(read->GetRpmData(1)->GetName(), QStringLiteral("2000"));
+        // View state is not stored.
+        EXPECT_EQ(read->GetAxisMode(), 1);
+    });
+}
+
+TEST(ZuRpmFuncArchive, RefusesRowCountsThatDoNotFit)
+{
+    // More rows than the data holds.
+    Bytes huge;
+    huge.newClass(0, "CZuRpmFunc");
+    TableData(huge, "Vel", 87);
+    Doubles(huge, {1000.0});
+    Doubles(huge, {100.0});
+    huge.str("S").i32(0x7FFFFFFF);
+    EXPECT_THROW(Load(huge, [](CArchive& ar) { delete ar.ReadObjectAs<CZuRpmFunc>(); }, false), CArchiveException);
+
+    // Two RPM values but one row.
+    Bytes mismatch;
+    mismatch.newClass(0, "CZuRpmFunc");
+    TableData(mismatch, "Vel", 87);
+    Doubles(mismatch, {1000.0, 2000.0});
+    Doubles(mismatch, {100.0});
+    mismatch.str("S").i32(1).newClass(1, "CZuFunc");
+    FuncBody(mismatch, "1000", -1, {100.0}, {1.0});
+    EXPECT_THROW(Load(mismatch, [](CArchive& ar) { delete ar.ReadObjectAs<CZuRpmFunc>(); }, false), CArchiveException);
+
+    // A negative row count reads no rows.
+    Bytes none;
+    none.newClass(0, "CZuRpmFunc");
+    TableData(none, "Vel", 87);
+    Doubles(none, {});
+    Doubles(none, {100.0});
+    none.str("S").i32(-3);
+    Load(none, [](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuRpmFunc>();
+        EXPECT_EQ(read->GetRpmCount(), 0);
+    });
+}
+
+} // namespace
+
+namespace {
+
+// The A-weighting of IEC 61672-1 in dB at frequency f (pole frequencies
+// f1 to f4 and the 1 kHz normalisation A1000 of the standard).
+double AWeightingDb(double f)
+{
+    const double f1 = 20.598997, f2 = 107.65265, f3 = 737.86223, f4 = 12194.217, a1000 = -2.000;
+    const double ff = f * f;
+    const double ra = f4 * f4 * ff * ff / ((ff + f1 * f1) * std::sqrt((ff + f2 * f2) * (ff + f3 * f3)) * (ff + f4 * f4));
+    return 20.0 * std::log10(ra) - a1000;
+}
+
+TEST(ZuRpmFuncTable, AWeightedLevelsUseTheFrequencyOfTheCell)
+{
+    FakeEnvironment env;
+    env.showInDB = TRUE;
+    env.weighting = 1;
+    // A cavity pressure of 1 Pa in every cell: 20 log10(1 / 2E-5) dB before weighting.
+    auto t = MakeTable(87, {1000.0, 2000.0}, {100.0, 1000.0}, [](int, int) { return 1.0; });
+    const double unweighted = 20.0 * std::log10(1.0 / 2e-5);
+    EXPECT_EQ(t->GetTableCellData(0, 1, 0, 2), QStringLiteral("Pressure [dB (ref=2E-5Pa) (A-Weight)]"));
+    for (int mode : {1, 0}) {
+        t->SetAxisMode(mode);
+        // Mode 1: curve 0 is 100 Hz; mode 0: position 0 is 100 Hz.
+        const QString at100 = t->GetTableCellData(1, 1, 0, 4);
+        EXPECT_NEAR(at100.toDouble(), unweighted + AWeightingDb(100.0), 0.001) << mode;
+        const QString at1000 = mode == 1 ? t->GetTableCellData(1, 1, 1, 4) : t->GetTableCellData(2, 1, 0, 4);
+        EXPECT_NEAR(at1000.toDouble(), unweighted + AWeightingDb(1000.0), 0.001) << mode;
+    }
+    // A structure's velocity is not weighted.
+    env.structures.insert(QStringLiteral("Shell-F"));
+    t->SetAxisMode(1);
+    EXPECT_NEAR(t->GetTableCellData(1, 1, 0, 4).toDouble(), 0.0, 1e-9);
+}
+
+} // namespace

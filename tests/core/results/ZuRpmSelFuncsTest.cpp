@@ -1,0 +1,259 @@
+// The RPM selection functions: the multi-vector table over RPM, the
+// power-contribution function and their archive forms.
+#include "core/results/ZuRpmSelFuncs.h"
+
+#include "core/results/HSEAPowerContribution.h"
+#include "ResultTestSupport.h"
+#include "platform/Archive.h"
+
+#include <QPoint>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace result_test;
+using testing_support::Load;
+using testing_support::Store;
+
+namespace {
+
+// Three RPM entries over the bands 100 and 125 Hz and the subsystems A, B;
+// value(entry, band, subsystem) = 100 entry + 10 band + subsystem + 1.
+std::unique_ptr<CZuRpmMultiVecFunc> MakeMultiVec(int kind = 96)
+{
+    auto f = std::make_unique<CZuRpmMultiVecFunc>(QStringLiteral("SPL by input"), nullptr, kind);
+    f->SetSubsystemName(QStringLiteral("Cabin-"));
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("A"));
+    names.Add(QStringLiteral("B"));
+    for (int e = 0; e < 3; ++e) {
+        auto* v = new CZuVecFunc(QStringLiteral("v"), &names, 2, nullptr, kind);
+        v->DataIndex(0) = 100.0;
+        v->DataIndex(1) = 125.0;
+        for (int b = 0; b < 2; ++b) {
+            for (int s = 0; s < 2; ++s)
+                v->DataValue(b, s) = 100.0 * e + 10.0 * b + s + 1.0;
+        }
+        f->AddRpmData(1000.0 * (e + 1), v);
+    }
+    return f;
+}
+
+TEST(ZuRpmMultiVecFunc, CountsAndValuesInBothAxisModes)
+{
+    auto f = MakeMultiVec();
+    EXPECT_EQ(f->GetAxisMode(), -1);
+    f->SetAxisMode(1);
+    EXPECT_EQ(f->GetFreqCount(), 2);
+    EXPECT_EQ(f->GetSubsystemCount(), 2);
+    EXPECT_EQ(f->GetIndexCount(), 3);
+    EXPECT_EQ(f->GetTableRowCount(0), 4);
+    EXPECT_EQ(f->GetTableColCount(0), 3);
+    EXPECT_EQ(f->GetTableFreqCount(), 2);
+    EXPECT_EQ(f->IndexValue(2), 3000.0);
+    EXPECT_EQ(f->GetValue(1, 2, 1), 212.0); // band 1 of entry 2, subsystem B
+    f->SetAxisMode(0);
+    EXPECT_EQ(f->GetIndexCount(), 2);
+    EXPECT_EQ(f->GetTableFreqCount(), 3);
+    EXPECT_EQ(f->GetValue(2, 1, 1), 212.0);
+    EXPECT_EQ(f->GetFreqIndicator(1), QStringLiteral("2000.00"));
+    EXPECT_EQ(f->GetValue(3, 0, 0), 0.0);
+    EXPECT_THROW(f->DataValue(3, 0, 0), std::out_of_range);
+}
+
+TEST(ZuRpmMultiVecFunc, HalfWidthOneShowsZeroAtTheFirstAndLastRpm)
+{
+    FakeEnvironment env;
+    auto f = MakeMultiVec();
+    f->SetAxisMode(1);
+    f->SetAverageWidth(1);
+    EXPECT_EQ(f->GetAveragedValue(0, 0, 0), 0.0);
+    EXPECT_EQ(f->GetAveragedValue(0, 2, 0), 0.0);
+    EXPECT_DOUBLE_EQ(f->GetAveragedValue(0, 1, 0), (1.0 + 101.0 + 201.0) / 3.0);
+    EXPECT_EQ(f->GetTableCellData(1, 1, 0, 2), QStringLiteral("0"));
+    EXPECT_EQ(f->GetTableCellData(2, 1, 0, 2), QStringLiteral("101.00"));
+}
+
+TEST(ZuRpmMultiVecFunc, CellTextsAndAnEmptyTable)
+{
+    FakeEnvironment env;
+    auto f = MakeMultiVec();
+    f->SetAxisMode(1);
+    EXPECT_EQ(f->GetTableCellData(0, 0, 0, 2), QStringLiteral("RPM"));
+    EXPECT_EQ(f->GetTableCellData(3, 0, 0, 2), QStringLiteral("3000.00"));
+    EXPECT_EQ(f->GetTableCellData(0, 2, 0, 2), QStringLiteral("B"));
+    EXPECT_EQ(f->GetTableCellData(3, 2, 1, 2), QStringLiteral("212.00"));
+    f->SetAxisMode(0);
+    EXPECT_EQ(f->GetTableCellData(0, 0, 0, 2), QStringLiteral("Freq. [Hz]"));
+    EXPECT_EQ(f->GetTableCellData(2, 0, 0, 2), QStringLiteral("125"));
+
+    CZuRpmMultiVecFunc empty(QStringLiteral("E"), nullptr, 96);
+    empty.SetAxisMode(1);
+    EXPECT_EQ(empty.GetTableRowCount(0), 1);
+    EXPECT_EQ(empty.GetTableColCount(0), 1);
+    EXPECT_EQ(empty.GetFreqCount(), 0);
+    EXPECT_TRUE(empty.GetTableCellData(0, 1, 0, 2).isEmpty());
+}
+
+TEST(ZuRpmMultiVecFunc, CopyWithHeaderAndWithAZeroCornerRectangle)
+{
+    FakeEnvironment env;
+    auto f = MakeMultiVec(54);
+    f->SetAxisMode(1);
+    EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, 1, nullptr); }),
+              QStringLiteral("Cabin-\t125 [Hz]\tSPL [dB (ref=2E-5Pa)]\r\nRPM\tA\tB\r\n"
+                             "1000.00\t%1\t%2\r\n2000.00\t%3\t%4\r\n3000.00\t%5\t%6\r\n")
+                  .arg(Fix(11), Fix(12), Fix(111), Fix(112), Fix(211), Fix(212)));
+    // Left and top 0 start at the first value column and data row.
+    const QRect corner(QPoint(0, 0), QPoint(1, 1));
+    EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 0, &corner); }), Fix(1) + QStringLiteral("\r\n"));
+    // A curve that does not exist copies nothing.
+    EXPECT_TRUE(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 2, nullptr); }).isEmpty());
+}
+
+TEST(ZuRpmMultiVecFunc, PasteChangesNothing)
+{
+    auto f = MakeMultiVec();
+    f->SetAxisMode(1);
+    const QPoint target(1, 1);
+    Feed(QStringLiteral("5\t6\n"), [&](QTextStream& in) { f->PasteFromClipboard(in, 0, &target); });
+    EXPECT_EQ(f->GetValue(0, 0, 0), 1.0);
+    EXPECT_EQ(f->GetValue(0, 0, 1), 2.0);
+}
+
+TEST(ZuRpmMultiVecFunc, DumpWritesEveryEntry)
+{
+    auto f = MakeMultiVec();
+    f->RemoveRpmData(3000.0);
+    f->RemoveRpmData(2000.0);
+    const QString text = Dump([&](CStdioFile* file) { EXPECT_EQ(f->WriteData(file, QString()), TRUE); });
+    EXPECT_EQ(text, QStringLiteral("1000\tA\tB\r\n100\t1.000000e+00\t2.000000e+00\r\n"
+                                   "125\t1.100000e+01\t1.200000e+01\r\n\r\n"));
+}
+
+QByteArray MultiVecFixture()
+{
+    Bytes b;
+    b.newClass(0, "CZuRpmMultiVecFunc");
+    Element(b, "SPL by input", 96).u16(1).u16(1).f64(1000.0);
+    b.newClass(1, "CZuVecFunc");
+    VecFuncBody(b, "v", 96, {100.0}, {"A"}, {42.0});
+    b.str("Cabin-");
+    return b;
+}
+
+TEST(ZuRpmMultiVecFunc, ArchiveForm)
+{
+    CZuRpmMultiVecFunc f(QStringLiteral("SPL by input"), nullptr, 96);
+    f.SetSubsystemName(QStringLiteral("Cabin-"));
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("A"));
+    auto* v = new CZuVecFunc(QStringLiteral("v"), &names, 1, nullptr, 96);
+    v->DataIndex(0) = 100.0;
+    v->DataValue(0, 0) = 42.0;
+    f.AddRpmData(1000.0, v);
+    EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&f); }), MultiVecFixture());
+    Load(MultiVecFixture(), [](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuRpmMultiVecFunc>();
+        EXPECT_EQ(read->GetSubsystemName(), QStringLiteral("Cabin-"));
+        EXPECT_EQ(read->GetRpm(0), 1000.0);
+        read->SetAxisMode(1);
+        EXPECT_EQ(read->GetValue(0, 0, 0), 42.0);
+        EXPECT_EQ(read->GetAxisMode(), 1);
+    });
+}
+
+TEST(ZuRpmPcFunc, GivesTheSubsystemTableToEveryEntryAndClosesItsView)
+{
+    int closed = 0;
+    const void* closedFor = nullptr;
+    const void* expected = nullptr;
+    SetPowerContributionViewCloser([&](CMElement* e) {
+        ++closed;
+        closedFor = e;
+        return TRUE;
+    });
+    CZuSubsystemTable table;
+    table.Add(QStringLiteral("A-F"));
+    {
+        CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, 56);
+        f.AddRpmData(1000.0, new CHSEAPowerContribution(QStringLiteral("X"), nullptr, 1, nullptr));
+        f.AddRpmData(2000.0, new CHSEAPowerContribution(QStringLiteral("X"), nullptr, 1, nullptr));
+        EXPECT_EQ(f.SetSubsystemTable(&table), 2);
+        EXPECT_EQ(f.GetContribution(1)->GetSubsystemTable(), &table);
+        EXPECT_EQ(f.GetContribution(2), nullptr);
+        expected = &f;
+    }
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(closedFor, expected);
+    SetPowerContributionViewCloser(nullptr);
+}
+
+TEST(ZuRpmPcFunc, IsAcousticAsksTheOpenProject)
+{
+    CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, 56);
+    f.SetSubsystemName(QStringLiteral("Cabin-"));
+    EXPECT_EQ(f.IsAcoustic(), FALSE);
+    FakeEnvironment env;
+    env.cavities.insert(QStringLiteral("Cabin-"));
+    EXPECT_EQ(f.IsAcoustic(), TRUE);
+}
+
+TEST(ZuRpmDpFunc, ArchiveFormIsTheEntriesThenTheSubsystemName)
+{
+    Bytes b;
+    b.newClass(0, "CZuRpmDpFunc");
+    Element(b, "DP", 55).u16(1).u16(0).str("Cabin-");
+    CZuRpmDpFunc f(QStringLiteral("DP"), nullptr, 55);
+    f.SetSubsystemName(QStringLiteral("Cabin-"));
+    EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&f); }), b.data());
+    Load(b, [](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuRpmDpFunc>();
+        EXPECT_EQ(read->GetSubsystemName(), QStringLiteral("Cabin-"));
+        EXPECT_EQ(read->GetRpmCount(), 0);
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZuRpmPcFunc, ArchiveFormHoldsItsContributionTables)
+{
+    testing_support::TestEnvironment env;
+    Bytes b;
+    b.newClass(0, "CZuRpmPcFunc");
+    Element(b, "PC", 56).u16(1).u16(1).f64(1000.0);
+    b.newClass(2, "CHSEAPowerContribution");
+    TableData(b, "Power Contribution [Cabin-]", 56, 1).u16(1);
+    Doubles(b, {100.0});
+    b.i32(1).f64(-1.0).f64(4.0).f64(0.0).f64(0.0);
+    b.str("Cabin-");
+
+    CZuSubsystemTable table;
+    table.Add(QStringLiteral("A-F"));
+    CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, 56);
+    f.SetSubsystemName(QStringLiteral("Cabin-"));
+    auto* pc = new CHSEAPowerContribution(QStringLiteral("Cabin-"), &table, 1, nullptr);
+    pc->DataIndex(0) = 100.0;
+    pc->GetValuePtr(0, 0, CHSEAPowerContribution::kPower) = -1.0;
+    pc->GetValuePtr(0, 1, CHSEAPowerContribution::kPower) = 4.0;
+    f.AddRpmData(1000.0, pc);
+    EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&f); }), b.data());
+
+    Load(b, [&](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuRpmPcFunc>();
+        EXPECT_EQ(read->GetSubsystemName(), QStringLiteral("Cabin-"));
+        ASSERT_EQ(read->GetRpmCount(), 1);
+        CHSEAPowerContribution* loaded = read->GetContribution(0);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->GetOutflowSubsystem(0, 0), 0);
+        EXPECT_DOUBLE_EQ(loaded->GetValue(0, 0, CHSEAPowerContribution::kRate), -25.0);
+        EXPECT_EQ(read->SetSubsystemTable(&table), 1);
+        EXPECT_EQ(loaded->GetTableCellData(1, 4, 0, 2), QStringLiteral("A-F"));
+    });
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// The layers of the sources: every #include "folder/File.h" under src/ must
+// name the including file's own folder or a folder below it in the table.
+// The table is the picture of the layers; a new folder goes into it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// From the bottom up. A folder may include the folders of lower rows, never
+// one of its own row or above; folders of one row stand side by side.
+const std::vector<QStringList>& Layers()
+{
+    static const std::vector<QStringList> layers = {
+        {"platform"},
+        {"core/bands"},
+        {"core/elements"},
+        {"core/common", "core/modeldb", "core/office"},
+        {"core/projectbase", "core/results", "core/channels"},
+        {"core/model"},
+        {"core/measurement"},
+        {"core/analysis"},
+        {"core/acquisition"},
+        {"core/planning"},
+        {"core/experiment"},
+        {"core/project"},
+        {"gui/ui"},
+        {"gui/views"},
+        {"gui/project"},
+        {"gui/model"},
+        {"gui/measurement"},
+        {"gui/analysis"},
+        {"gui/acquisition"},
+        {"gui/planning"},
+        {"gui/experiment"},
+        {"gui/office"},
+        {"gui/app"},
+        {"."}, // the program's main
+    };
+    return layers;
+}
+
+std::map<QString, int> Ranks()
+{
+    std::map<QString, int> ranks;
+    for (std::size_t i = 0; i < Layers().size(); ++i)
+        for (const QString& folder : Layers()[i])
+            ranks[folder] = static_cast<int>(i);
+    return ranks;
+}
+
+// A quoted include with a folder part: the folder it names.
+QString IncludedFolder(const QString& line)
+{
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)/[^/"]+")"));
+    const QRegularExpressionMatch m = include.match(line);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+struct Violation {
+    QString file;
+    int line;
+    QString text;
+};
+
+// Every quoted include under root that breaks the table.
+std::vector<Violation> CheckTree(const QString& root, const std::map<QString, int>& ranks,
+                                 QStringList& unknownFolders)
+{
+    std::vector<Violation> found;
+    const QDir base(root);
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = base.relativeFilePath(path);
+        const QString folder = QFileInfo(relative).path();
+        const auto own = ranks.find(folder);
+        if (own == ranks.end()) {
+            if (!unknownFolders.contains(folder))
+                unknownFolders << folder;
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            found.push_back({relative, 0, QStringLiteral("cannot be read")});
+            continue;
+        }
+        QTextStream in(&file);
+        int number = 0;
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            ++number;
+            const QString target = IncludedFolder(line);
+            if (target.isEmpty() || target == folder)
+                continue;
+            const auto other = ranks.find(target);
+            if (other == ranks.end() || other->second >= own->second)
+                found.push_back({relative, number, line.trimmed()});
+        }
+    }
+    return found;
+}
+
+QString Describe(const std::vector<Violation>& violations)
+{
+    QString text;
+    for (const Violation& v : violations)
+        text += QStringLiteral("%1:%2: %3\n").arg(v.file).arg(v.line).arg(v.text);
+    return text;
+}
+
+// Writes a small tree of sources for the check to read.
+void WriteFile(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Text));
+    f.write(text.toUtf8());
+}
+
+} // namespace
+
+TEST(Layers, TableNamesEachFolderOnce)
+{
+    int folders = 0;
+    for (const QStringList& row : Layers())
+        folders += static_cast<int>(row.size());
+    EXPECT_EQ(static_cast<int>(Ranks().size()), folders);
+}
+
+TEST(Layers, EveryIncludeUnderSrcPointsDown)
+{
+    QStringList unknown;
+    const std::vector<Violation> violations = CheckTree(QStringLiteral(VARNO_SOURCE_DIR), Ranks(), unknown);
+    EXPECT_TRUE(violations.empty()) << "includes against the layers:\n" << Describe(violations).toStdString();
+    EXPECT_TRUE(unknown.isEmpty()) << "folders missing from the table: " << unknown.join(", ").toStdString();
+}
+
+TEST(Layers, TheCheckFindsUpwardSidewaysAndUnknownIncludes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path();
+    WriteFile(root + "/core/results/Good.h",
+              "#include \"core/elements/MElement.h\"\n#include \"core/results/Other.h\"\n#include <QString>\n");
+    WriteFile(root + "/core/measurement/Up.cpp", "#include \"core/project/VARNOProject.h\"\n");
+    WriteFile(root + "/core/results/Side.cpp", "\n  #  include \"core/channels/Sensor.h\"\n");
+    WriteFile(root + "/core/model/Nowhere.cpp", "#include \"core/nowhere/X.h\"\n");
+    WriteFile(root + "/core/newfolder/New.h", "#include \"platform/Types.h\"\n");
+
+    QStringList unknown;
+    const std::vector<Violation> violations = CheckTree(root, Ranks(), unknown);
+    ASSERT_EQ(violations.size(), 3u) << Describe(violations).toStdString();
+    QStringList where;
+    for (const Violation& v : violations)
+        where << QStringLiteral("%1:%2").arg(v.file).arg(v.line);
+    where.sort();
+    EXPECT_EQ(where, QStringList({"core/measurement/Up.cpp:1", "core/model/Nowhere.cpp:1", "core/results/Side.cpp:2"}));
+    EXPECT_EQ(unknown, QStringList({"core/newfolder"}));
+}
