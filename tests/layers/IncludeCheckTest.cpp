@@ -130,6 +130,53 @@ void WriteFile(const QString& path, const QString& text)
     f.write(text.toUtf8());
 }
 
+// The folder of a project library named in a CMakeLists.txt: varno_platform,
+// varno_core_<name>, varno_gui_<name>.
+QString FolderOfLibrary(const QString& library)
+{
+    if (library == QLatin1String("varno_platform"))
+        return QStringLiteral("platform");
+    static const QRegularExpression layered(QStringLiteral(R"(^varno_(core|gui)_(\w+)$)"));
+    const QRegularExpressionMatch m = layered.match(library);
+    return m.hasMatch() ? m.captured(1) + QLatin1Char('/') + m.captured(2) : QString();
+}
+
+// Every project library that a folder's CMakeLists.txt links against the
+// table: only libraries of lower rows.
+std::vector<Violation> CheckLinks(const QString& root, const std::map<QString, int>& ranks)
+{
+    std::vector<Violation> found;
+    static const QRegularExpression library(QStringLiteral(R"(\bvarno_(?:platform|core_\w+|gui_\w+)\b)"));
+    for (const auto& [folder, rank] : ranks) {
+        QFile file(QDir(root).filePath(folder + QStringLiteral("/CMakeLists.txt")));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        const QString relative = folder + QStringLiteral("/CMakeLists.txt");
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString code = lines[i].section(QLatin1Char('#'), 0, 0);
+            auto it = library.globalMatch(code);
+            bool first = true;
+            while (it.hasNext()) {
+                const QString name = it.next().captured(0);
+                const QString target = FolderOfLibrary(name);
+                // The first library named by varno_folder_library is the folder's own.
+                if (first && code.contains(QLatin1String("varno_folder_library"))) {
+                    first = false;
+                    continue;
+                }
+                first = false;
+                if (target == folder)
+                    continue;
+                const auto other = ranks.find(target);
+                if (other == ranks.end() || other->second >= rank)
+                    found.push_back({relative, i + 1, name});
+            }
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 TEST(Layers, TableNamesEachFolderOnce)
@@ -146,6 +193,30 @@ TEST(Layers, EveryIncludeUnderSrcPointsDown)
     const std::vector<Violation> violations = CheckTree(QStringLiteral(VARNO_SOURCE_DIR), Ranks(), unknown);
     EXPECT_TRUE(violations.empty()) << "includes against the layers:\n" << Describe(violations).toStdString();
     EXPECT_TRUE(unknown.isEmpty()) << "folders missing from the table: " << unknown.join(", ").toStdString();
+}
+
+TEST(Layers, EveryLibraryLinksOnlyLibrariesBelowIt)
+{
+    const std::vector<Violation> violations = CheckLinks(QStringLiteral(VARNO_SOURCE_DIR), Ranks());
+    EXPECT_TRUE(violations.empty()) << "links against the layers:\n" << Describe(violations).toStdString();
+}
+
+TEST(Layers, TheLinkCheckFindsUpwardLinks)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteFile(dir.path() + "/core/model/CMakeLists.txt",
+              "varno_folder_library(varno_core_model PUBLIC varno_core_projectbase\n"
+              "  PRIVATE varno_core_project) # not varno_core_analysis\n");
+    WriteFile(dir.path() + "/core/results/CMakeLists.txt", "varno_folder_library(varno_core_results PUBLIC varno_core_channels)\n");
+    const std::vector<Violation> violations = CheckLinks(dir.path(), Ranks());
+    ASSERT_EQ(violations.size(), 2u) << Describe(violations).toStdString();
+    QStringList where;
+    for (const Violation& v : violations)
+        where << QStringLiteral("%1:%2 %3").arg(v.file).arg(v.line).arg(v.text);
+    where.sort();
+    EXPECT_EQ(where, QStringList({"core/model/CMakeLists.txt:2 varno_core_project",
+                                  "core/results/CMakeLists.txt:1 varno_core_channels"}));
 }
 
 TEST(Layers, TheCheckFindsUpwardSidewaysAndUnknownIncludes)
