@@ -96,6 +96,112 @@ bool CAveExpData::HasCommonGrid(const CMElementList& experiments, const QString&
     return reference != nullptr;
 }
 
+const CRPMOptions* CAveExpData::ChooseRpmOptions(const CMElementList& experiments, const QString& subsystem,
+                                                BOOL interactive, const CRPMOptions* options)
+{
+    if (options)
+        return options;
+    CDAQConfig* config = m_pProject->GetDAQConfig();
+    const CZuRpmFunc* first = nullptr;
+    auto made = std::make_unique<CRPMOptions>();
+    if (HasCommonGrid(experiments, subsystem, &first)) {
+        if (config->GetRpmMode() == 0) {
+            made->SetMode(CRPMOptions::kListMode);
+            for (double rpm : first->GetRpmArray())
+                made->GetRpmList().Add(static_cast<float>(rpm));
+        } else if (config->GetRpmMode() == 1) {
+            made->SetMode(CRPMOptions::kListMode);
+            made->GetRpmList().Add(static_cast<float>(config->GetFixedRpm()));
+        }
+    } else {
+        if (!first) {
+            // No experiment has a function of the subsystem, or they differ.
+            bool any = false;
+            for (CMElement* e : experiments)
+                if (auto* x = dynamic_cast<CDAQExperiment*>(e); x && x->FindRpmFunc(subsystem))
+                    any = true;
+            if (!any)
+                return nullptr;
+        }
+        if (!interactive)
+            return nullptr;
+        if (config->GetRpmMode() == 1) {
+            made->SetMode(CRPMOptions::kListMode);
+            made->GetRpmList().Add(static_cast<float>(config->GetFixedRpm()));
+        } else {
+            made->SetMode(CRPMOptions::kRangeMode);
+            made->SetStartRpm(static_cast<float>(config->GetStartRpm()));
+            made->SetEndRpm(static_cast<float>(config->GetEndRpm()));
+            made->SetRpmStep(static_cast<float>(config->GetRpmStep()));
+        }
+        if (!GetRpmSettingPrompt() || !GetRpmSettingPrompt()(*made))
+            return nullptr;
+        if (config->GetRpmMode() == 0) {
+            config->SetStartRpm(static_cast<int>(made->GetStartRpm()));
+            config->SetEndRpm(static_cast<int>(made->GetEndRpm()));
+            config->SetRpmStep(static_cast<int>(made->GetRpmStep()));
+        } else if (config->GetRpmMode() == 1 && made->GetRpmList().GetSize() > 0) {
+            config->SetFixedRpm(static_cast<int>(made->GetRpmList().GetAt(0)));
+        }
+        if (IProjectDocument* doc = OpenProjectDocument())
+            doc->SetModifiedFlag(TRUE);
+    }
+    m_pRpmOptions = std::move(made);
+    return m_pRpmOptions.get();
+}
+
+CZuRpmFunc* CAveExpData::AverageOnRpmPoints(const std::vector<const CZuRpmFunc*>& functions,
+                                            const CRPMOptions& options, const std::vector<double>& bandCentres,
+                                            int method, const QString& subsystem, CMElement* parent)
+{
+    // The functions to average: resampled onto a range, else as they are.
+    std::vector<std::unique_ptr<CZuRpmFunc>> resampled;
+    std::vector<const CZuRpmFunc*> sources;
+    for (const CZuRpmFunc* f : functions) {
+        if (!f)
+            continue;
+        if (options.GetMode() == CRPMOptions::kRangeMode) {
+            resampled.emplace_back(CRpmManager(options).ResampleRpmFunc(*f));
+            sources.push_back(resampled.back().get());
+        } else {
+            sources.push_back(f);
+        }
+    }
+    if (sources.empty())
+        return nullptr;
+    const int rows = sources.front()->GetRpmCount();
+    const int freqs = sources.front()->GetFreqCount();
+
+    const int bandCount = static_cast<int>(bandCentres.size());
+    auto* result = new CZuRpmFunc(subsystem, bandCount, parent, MeasurementIds::kRpmFuncKind);
+    result->SetSubsystemName(subsystem);
+    result->SetAxisMode(0);
+    for (int i = 0; i < bandCount; ++i)
+        result->IndexValue(i) = bandCentres[static_cast<std::size_t>(i)];
+    std::vector<double> points;
+    options.GetRpmPoints(points);
+    for (double rpm : points) {
+        auto* row = new CZuFunc(Sprintf(QStringLiteral("%.2f"), {rpm}), bandCount, nullptr, -1);
+        for (int i = 0; i < bandCount; ++i)
+            row->DataIndex(i) = bandCentres[static_cast<std::size_t>(i)];
+        result->AddRpmData(rpm, row);
+    }
+    for (int i = 0; i < rows && i < result->GetRpmCount(); ++i) {
+        for (int j = 0; j < freqs && j < bandCount; ++j) {
+            std::vector<double> values;
+            for (const CZuRpmFunc* f : sources) {
+                if (i < f->GetRpmCount() && j < f->GetFreqCount()) {
+                    const double v = f->GetValue(i, j);
+                    if (Counts(v))
+                        values.push_back(v);
+                }
+            }
+            result->DataValue(i, j) = Average(std::move(values), method);
+        }
+    }
+    return result;
+}
+
 CZuRpmFunc* CAveExpData::AverageRpmFunctions(const QString& subsystem, CVARNOExp* group, BOOL interactive,
                                              const CRPMOptions* options)
 {
@@ -108,108 +214,17 @@ CZuRpmFunc* CAveExpData::AverageRpmFunctions(const QString& subsystem, CVARNOExp
     const auto* firstExperiment = dynamic_cast<const CDAQExperiment*>(experiments[0]);
     if (!firstExperiment || firstExperiment->FindSubsystemIndex(subsystem) < 0)
         return nullptr;
-    CDAQConfig* config = m_pProject->GetDAQConfig();
-    if (!options) {
-        const CZuRpmFunc* first = nullptr;
-        auto made = std::make_unique<CRPMOptions>();
-        if (HasCommonGrid(experiments, subsystem, &first)) {
-            if (config->GetRpmMode() == 0) {
-                made->SetMode(CRPMOptions::kListMode);
-                for (double rpm : first->GetRpmArray())
-                    made->GetRpmList().Add(static_cast<float>(rpm));
-            } else if (config->GetRpmMode() == 1) {
-                made->SetMode(CRPMOptions::kListMode);
-                made->GetRpmList().Add(static_cast<float>(config->GetFixedRpm()));
-            }
-        } else {
-            if (!first) {
-                // No experiment has a function of the subsystem, or they differ.
-                bool any = false;
-                for (CMElement* e : experiments)
-                    if (auto* x = dynamic_cast<CDAQExperiment*>(e); x && x->FindRpmFunc(subsystem))
-                        any = true;
-                if (!any)
-                    return nullptr;
-            }
-            if (!interactive)
-                return nullptr;
-            if (config->GetRpmMode() == 1) {
-                made->SetMode(CRPMOptions::kListMode);
-                made->GetRpmList().Add(static_cast<float>(config->GetFixedRpm()));
-            } else {
-                made->SetMode(CRPMOptions::kRangeMode);
-                made->SetStartRpm(static_cast<float>(config->GetStartRpm()));
-                made->SetEndRpm(static_cast<float>(config->GetEndRpm()));
-                made->SetRpmStep(static_cast<float>(config->GetRpmStep()));
-            }
-            if (!GetRpmSettingPrompt() || !GetRpmSettingPrompt()(*made))
-                return nullptr;
-            if (config->GetRpmMode() == 0) {
-                config->SetStartRpm(static_cast<int>(made->GetStartRpm()));
-                config->SetEndRpm(static_cast<int>(made->GetEndRpm()));
-                config->SetRpmStep(static_cast<int>(made->GetRpmStep()));
-            } else if (config->GetRpmMode() == 1 && made->GetRpmList().GetSize() > 0) {
-                config->SetFixedRpm(static_cast<int>(made->GetRpmList().GetAt(0)));
-            }
-            if (IProjectDocument* doc = OpenProjectDocument())
-                doc->SetModifiedFlag(TRUE);
-        }
-        m_pRpmOptions = std::move(made);
-        options = m_pRpmOptions.get();
-    }
-
-    // The functions to average: resampled onto a range, else copies.
-    std::vector<std::unique_ptr<CZuRpmFunc>> functions;
+    options = ChooseRpmOptions(experiments, subsystem, interactive, options);
+    if (!options)
+        return nullptr;
+    std::vector<const CZuRpmFunc*> functions;
     for (CMElement* e : experiments) {
         const auto* experiment = dynamic_cast<const CDAQExperiment*>(e);
-        const CZuRpmFunc* f = experiment ? experiment->FindRpmFunc(subsystem) : nullptr;
-        if (!f)
-            continue;
-        if (options->GetMode() == CRPMOptions::kRangeMode) {
-            functions.emplace_back(CRpmManager(*options).ResampleRpmFunc(*f));
-        } else {
-            std::unique_ptr<CMElement> copy(f->Duplicate(nullptr));
-            if (auto* rpm = dynamic_cast<CZuRpmFunc*>(copy.get())) {
-                copy.release();
-                functions.emplace_back(rpm);
-            }
-        }
+        if (const CZuRpmFunc* f = experiment ? experiment->FindRpmFunc(subsystem) : nullptr)
+            functions.push_back(f);
     }
-    if (functions.empty() || !functions.front())
-        return nullptr;
-    const int rows = functions.front()->GetRpmCount();
-    const int freqs = functions.front()->GetFreqCount();
-
-    const std::vector<double> centres = BandCentres(m_pProject->GetOctaveManagerEx());
-    const int bandCount = static_cast<int>(centres.size());
-    auto* result = new CZuRpmFunc(subsystem, bandCount, m_pProject, MeasurementIds::kRpmFuncKind);
-    result->SetSubsystemName(subsystem);
-    result->SetAxisMode(0);
-    for (int i = 0; i < bandCount; ++i)
-        result->IndexValue(i) = centres[static_cast<std::size_t>(i)];
-    std::vector<double> points;
-    options->GetRpmPoints(points);
-    for (double rpm : points) {
-        auto* row = new CZuFunc(Sprintf(QStringLiteral("%.2f"), {rpm}), bandCount, nullptr, -1);
-        for (int i = 0; i < bandCount; ++i)
-            row->DataIndex(i) = centres[static_cast<std::size_t>(i)];
-        result->AddRpmData(rpm, row);
-    }
-    const int method = GetAveragingMethod();
-    for (int i = 0; i < rows && i < result->GetRpmCount(); ++i) {
-        for (int j = 0; j < freqs && j < bandCount; ++j) {
-            std::vector<double> values;
-            for (const auto& f : functions) {
-                if (f && i < f->GetRpmCount() && j < f->GetFreqCount()) {
-                    const double v = f->GetValue(i, j);
-                    if (Counts(v))
-                        values.push_back(v);
-                }
-            }
-            result->DataValue(i, j) = Average(std::move(values), method);
-        }
-    }
-    return result;
+    return AverageOnRpmPoints(functions, *options, BandCentres(m_pProject->GetOctaveManagerEx()), GetAveragingMethod(),
+                              subsystem, m_pProject);
 }
 
 CZuOTFunc* CAveExpData::AverageOTFunctions(const QString& subsystem, CVARNOExp* group, BOOL interactive)

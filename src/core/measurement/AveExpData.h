@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDaqProject;
+class CMElement;
 class CMElementList;
 class CModelSubsystem;
 class CRPMOptions;
@@ -47,11 +48,33 @@ public:
     // mode, 2 without a root).
     int GetAveragingMethod() const;
 
+    // The average of RPM functions on the RPM points of the options: a new
+    // function (the caller owns it) named after the subsystem, kind 87, with
+    // the given parent, axis mode 0, one column per band centre and one row
+    // per RPM point ("%.2f"). In range mode each function is first resampled
+    // onto the points (CRpmManager); otherwise the functions are read as
+    // they are, row by row, on the grid they share. Cell (i, j), for i below
+    // the first function's row count and j below its frequency count, is the
+    // average by the method of the values there that count; every other
+    // cell is 0. Null without functions. Asks nothing and changes nothing
+    // but the result.
+    static CZuRpmFunc* AverageOnRpmPoints(const std::vector<const CZuRpmFunc*>& functions, const CRPMOptions& options,
+                                          const std::vector<double>& bandCentres, int method,
+                                          const QString& subsystem, CMElement* parent);
+
 private:
     int CollectExperiments(const QString& subsystem, CVARNOExp* group, CMElementList& list) const;
     // Whether every experiment's RPM function of the subsystem has the rows
     // and frequencies of the first one; first gets that first function.
     bool HasCommonGrid(const CMElementList& experiments, const QString& subsystem, const CZuRpmFunc** first) const;
+    // The RPM points of an RPM average: the given options, else options made
+    // from the shared grid and the DAQ configuration or, when the grids
+    // differ, confirmed by an interactive caller (then written back to the
+    // configuration, the open document marked modified). Options made here
+    // are kept in m_pRpmOptions. Null when there is nothing to average or
+    // the range was not confirmed.
+    const CRPMOptions* ChooseRpmOptions(const CMElementList& experiments, const QString& subsystem, BOOL interactive,
+                                        const CRPMOptions* options);
     static double Average(std::vector<double> values, int method);
 
     CDaqProject* m_pProject = nullptr;

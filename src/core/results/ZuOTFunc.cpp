@@ -31,16 +31,12 @@ CZuOTFunc::CZuOTFunc()
     SetTableDataType(kTableDataType);
 }
 
-CZuOTFunc::CZuOTFunc(const QString& name, CMElement* parent, int kind) : CZuTableData(name, parent, kind)
+CZuOTFunc::CZuOTFunc(const QString& name, CMElement* parent, int kind) : CZuOrderFuncs(name, parent, kind)
 {
     SetTableDataType(kTableDataType);
 }
 
-CZuOTFunc::~CZuOTFunc()
-{
-    for (CZuRpmFunc* f : m_funcs)
-        delete f;
-}
+CZuOTFunc::~CZuOTFunc() = default;
 
 CZuOTFunc* CZuOTFunc::CreateOTFunc(const QString& name, int kind, CMElement* parent, const QString& subsystemName,
                                    const double* freqs, int freqCount, const double* rpms, int rpmCount,
@@ -56,32 +52,6 @@ CZuOTFunc* CZuOTFunc::CreateOTFunc(const QString& name, int kind, CMElement* par
         ot->AddOrder(orders[i], f);
     }
     return ot.release();
-}
-
-void CZuOTFunc::AddOrder(double order, CZuRpmFunc* func)
-{
-    m_orders.push_back(order);
-    if (func)
-        m_funcs.push_back(func);
-}
-
-double CZuOTFunc::GetOrder(int i) const
-{
-    return i >= 0 && i < static_cast<int>(m_orders.size()) ? m_orders[static_cast<size_t>(i)] : 0.0;
-}
-
-CZuRpmFunc* CZuOTFunc::GetRpmFunc(int i) const
-{
-    return i >= 0 && i < GetOrderCount() ? m_funcs[static_cast<size_t>(i)] : nullptr;
-}
-
-CZuRpmFunc* CZuOTFunc::FindRpmFunc(double order) const
-{
-    for (size_t i = 0; i < m_orders.size(); ++i) {
-        if (m_orders[i] == order)
-            return GetRpmFunc(static_cast<int>(i));
-    }
-    return nullptr;
 }
 
 const COctaveManager* CZuOTFunc::GetBandSet() const
@@ -100,7 +70,7 @@ double CZuOTFunc::GetCellValue(int rpmRow, int order) const
     const CZuRpmFunc* f = GetRpmFunc(order);
     if (!f || rpmRow < 0 || rpmRow >= f->GetRpmCount())
         return kMissing;
-    const int b = FindOrderBandIndexInt(f->GetRpm(rpmRow), GetOrder(order), m_fGearFactor, GetBandSet());
+    const int b = FindOrderBandIndexInt(f->GetRpm(rpmRow), GetOrder(order), GetGearFactor(), GetBandSet());
     const CZuFunc* row = f->GetRpmData(rpmRow);
     if (b < 0 || !row || b >= row->GetDataCount())
         return kMissing;
@@ -146,9 +116,9 @@ QString CZuOTFunc::GetTableCellData(int row, int col, int, int format) const
 {
     if (row < 0 || col < 0 || row >= GetTableRowCount(0) || col >= GetTableColCount(0))
         return QString();
-    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
     if (row == 0 && col == 0)
-        return Sprintf(QStringLiteral("%s [%s]"), {GetDataTypeName(this, o.structure), m_strSubsystemName});
+        return Sprintf(QStringLiteral("%s [%s]"), {GetDataTypeName(this, o.structure), GetSubsystemName()});
     if (col == 0)
         return CGfxUtil::GetManipulatedFrequencyString(GetRpmFunc(0)->GetRpm(row - 1));
     if (row == 0)
@@ -170,9 +140,9 @@ void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect*
         lastRow = r.bottom();
     }
     if (header) {
-        const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+        const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
         out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),
-                       {m_strSubsystemName, GetDataTypeName(this, o.structure),
+                       {GetSubsystemName(), GetDataTypeName(this, o.structure),
                         GetDataUnitLabel(this, o.showInDB, o.structure, FALSE)});
         out << GetTableCellData(0, 0, 0, 2);
         for (int c = firstCol; c <= lastCol; ++c)
@@ -186,7 +156,7 @@ void CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
 {
     if (!target)
         return;
-    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
     const QStringList lines = result_text::SplitLines(in.readAll());
     if (lines.isEmpty() || lines.first().isEmpty())
         return;
@@ -205,7 +175,7 @@ void CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
                 continue;
             CZuRpmFunc* f = GetRpmFunc(k);
             if (f && row < f->GetRpmCount()) {
-                const int b = FindOrderBandIndexInt(f->GetRpm(row), GetOrder(k), m_fGearFactor, bands);
+                const int b = FindOrderBandIndexInt(f->GetRpm(row), GetOrder(k), GetGearFactor(), bands);
                 CZuFunc* data = f->GetRpmData(row);
                 if (b >= 0 && data && b < data->GetDataCount())
                     data->DataValue(b) = DecibelToLinear(this, v, o.showInDB, o.structure);
@@ -217,28 +187,22 @@ void CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
 
 // ---------------------------------------------------------------- dump
 
-int CZuOTFunc::WriteData(CStdioFile* file, const QString&)
+QString CZuOTFunc::DumpOrder(int i) const
 {
-    if (!file)
-        return FALSE;
-    file->WriteString(Sprintf(QStringLiteral("%s\n"), {m_strSubsystemName}));
-    for (int i = 0; i < GetOrderCount(); ++i) {
-        const CZuRpmFunc* f = GetRpmFunc(i);
-        QString text = Sprintf(QStringLiteral("%d"), {i + 1});
-        for (int b = 0; b < f->GetFreqCount(); ++b)
-            text += Sprintf(QStringLiteral("\t%g"), {f->GetFreq(b)});
+    const CZuRpmFunc* f = GetRpmFunc(i);
+    QString text = Sprintf(QStringLiteral("%d"), {i + 1});
+    for (int b = 0; b < f->GetFreqCount(); ++b)
+        text += Sprintf(QStringLiteral("\t%g"), {f->GetFreq(b)});
+    text += QLatin1Char('\n');
+    for (int r = 0; r < f->GetRpmCount(); ++r) {
+        text += Sprintf(QStringLiteral("%g"), {f->GetRpm(r)});
+        const CZuFunc* row = f->GetRpmData(r);
+        for (int b = 0; b < row->GetDataCount(); ++b)
+            text += Sprintf(QStringLiteral("\t%e"), {row->DataValue(b)});
         text += QLatin1Char('\n');
-        for (int r = 0; r < f->GetRpmCount(); ++r) {
-            text += Sprintf(QStringLiteral("%g"), {f->GetRpm(r)});
-            const CZuFunc* row = f->GetRpmData(r);
-            for (int b = 0; b < row->GetDataCount(); ++b)
-                text += Sprintf(QStringLiteral("\t%e"), {row->DataValue(b)});
-            text += QLatin1Char('\n');
-        }
-        text += QLatin1Char('\n');
-        file->WriteString(text);
     }
-    return TRUE;
+    text += QLatin1Char('\n');
+    return text;
 }
 
 // ---------------------------------------------------------------- archive
@@ -249,43 +213,7 @@ void CZuOTFunc::Serialize(CArchive& ar)
     // would replace it, and checked right after that part.
     const UINT schema = ar.IsLoading() ? ar.GetObjectSchema() : static_cast<UINT>(kSchema);
     CZuTableData::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << static_cast<std::int32_t>(m_orders.size());
-        for (double o : m_orders)
-            ar << o;
-        ar << static_cast<std::int32_t>(m_funcs.size());
-        for (const CZuRpmFunc* f : m_funcs)
-            ar.WriteObject(f);
-        ar << m_strSubsystemName << m_fGearFactor;
-        return;
-    }
-    if (schema != 0xFFFFFFFFu && schema < static_cast<UINT>(kSchema))
+    if (ar.IsLoading() && schema != 0xFFFFFFFFu && schema < static_cast<UINT>(kSchema))
         ar.Fail(CArchiveException::badSchema, QStringLiteral("An order function of schema %1 cannot be read").arg(schema));
-    std::int32_t orderCount = 0;
-    ar >> orderCount;
-    if (orderCount < 0)
-        ar.Fail(CArchiveException::generic, QStringLiteral("An order function has a negative order count"));
-    ar.CheckCount(static_cast<quint64>(orderCount), 8);
-    std::vector<double> orders(static_cast<size_t>(orderCount));
-    for (double& o : orders)
-        ar >> o;
-    std::int32_t funcCount = 0;
-    ar >> funcCount;
-    if (funcCount < 0)
-        ar.Fail(CArchiveException::generic, QStringLiteral("An order function has a negative table count"));
-    ar.CheckCount(static_cast<quint64>(funcCount), 2);
-    std::vector<std::unique_ptr<CZuRpmFunc>> funcs;
-    for (std::int32_t i = 0; i < funcCount; ++i)
-        funcs.emplace_back(static_cast<CZuRpmFunc*>(ReadOwnedElement(ar, RUNTIME_CLASS(CZuRpmFunc))));
-    QString subsystem;
-    float gear = 0.0f;
-    ar >> subsystem >> gear;
-    for (CZuRpmFunc* f : m_funcs)
-        delete f;
-    m_funcs.clear();
-    m_orders.swap(orders);
-    for (auto& f : funcs)
-        m_funcs.push_back(f.release());
-    m_strSubsystemName = subsystem;
-    m_fGearFactor = gear;
+    SerializeOrderFuncs(ar, RUNTIME_CLASS(CZuRpmFunc), Tail::kSubsystemThenGear);
 }

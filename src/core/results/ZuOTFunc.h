@@ -3,8 +3,8 @@
 // order: one RPM function table per order. The table shows, for every RPM
 // and order, the value of the band that holds the order frequency
 // order x RPM x gear factor / 60 (truncated to whole hertz).
+#include "core/results/ZuOrderFuncs.h"
 #include "core/elements/ArrayEx.h"
-#include "core/elements/ZuStdData.h"
 #include "core/elements/ZuTableData.h"
 
 #include <QString>
@@ -15,7 +15,7 @@ class COctaveManager;
 class CStdioFile;
 class CZuRpmFunc;
 
-class CZuOTFunc : public CZuTableData, public IDataWriter {
+class CZuOTFunc : public CZuOrderFuncs<CZuTableData, CZuRpmFunc> {
     DECLARE_SERIAL(CZuOTFunc)
 public:
     static constexpr int kSchema = 2;
@@ -24,8 +24,6 @@ public:
     CZuOTFunc();
     CZuOTFunc(const QString& name, CMElement* parent, int kind);
     ~CZuOTFunc() override;
-    CZuOTFunc(const CZuOTFunc&) = delete;
-    CZuOTFunc& operator=(const CZuOTFunc&) = delete;
 
     // One RPM function table per order of the list (made by
     // CZuRpmFunc::CreateRpmFunc with the same title, kind and parent). Null
@@ -35,18 +33,11 @@ public:
                                    const CArrayEx<double, double>& orders, float gearFactor);
 
     // Appends the order, and the table when it is not null (owned).
-    void AddOrder(double order, CZuRpmFunc* func);
-    void SetSubsystemName(const QString& name) { m_strSubsystemName = name; }
-    const QString& GetSubsystemName() const { return m_strSubsystemName; }
-    void SetGearFactor(float gear) { m_fGearFactor = gear; }
-    float GetGearFactor() const { return m_fGearFactor; }
-
-    int GetOrderCount() const { return static_cast<int>(m_funcs.size()); }
-    // Out of range: 0.0 and null.
-    double GetOrder(int i) const;
-    CZuRpmFunc* GetRpmFunc(int i) const;
+    void AddOrder(double order, CZuRpmFunc* func) { AppendOrder(order, func); }
+    // Out of range: null.
+    CZuRpmFunc* GetRpmFunc(int i) const { return GetOrderFunc(i); }
     // The table of the first order equal to the value exactly, or null.
-    CZuRpmFunc* FindRpmFunc(double order) const;
+    CZuRpmFunc* FindRpmFunc(double order) const { return FindOrderFunc(order); }
 
     // The band set of the nearest analysis project above this table (null:
     // the open project's band set is used).
@@ -69,16 +60,11 @@ public:
     int GetTableFreqCount() const override;
     QString GetFreqIndicator(int curve) const override;
 
-    // The subsystem, then per order its number, bands and RPM rows.
-    int WriteData(CStdioFile* file, const QString& option) override;
-
     // The table-data part, the orders, the order tables as objects, the
     // subsystem name and the gear factor; files below schema 2 are refused.
     void Serialize(CArchive& ar) override;
 
-private:
-    std::vector<double> m_orders;
-    std::vector<CZuRpmFunc*> m_funcs;
-    QString m_strSubsystemName;
-    float m_fGearFactor = 0.0f;
+protected:
+    // The dump: the subsystem, then per order its number, bands and RPM rows.
+    QString DumpOrder(int i) const override;
 };

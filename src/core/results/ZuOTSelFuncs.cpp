@@ -21,62 +21,6 @@ IMPLEMENT_SERIAL(CZuOTPcFunc, CZuOTPathFunc, VERSIONABLE_SCHEMA | 0)
 IMPLEMENT_SERIAL(CZuOTMultiVecFunc, CZuRpmSelFunc, VERSIONABLE_SCHEMA | 0)
 IMPLEMENT_SERIAL(COTMultiVecFunc, CMultiVectorFunction, VERSIONABLE_SCHEMA | COTMultiVecFunc::kSchema)
 
-namespace {
-
-double OrderAt(const std::vector<double>& orders, int i)
-{
-    return i >= 0 && i < static_cast<int>(orders.size()) ? orders[static_cast<size_t>(i)] : 0.0;
-}
-
-template <class T>
-T* FuncAt(const std::vector<T*>& funcs, int i)
-{
-    return i >= 0 && i < static_cast<int>(funcs.size()) ? funcs[static_cast<size_t>(i)] : nullptr;
-}
-
-template <class T>
-T* FindByOrder(const std::vector<double>& orders, const std::vector<T*>& funcs, double order)
-{
-    for (size_t i = 0; i < orders.size(); ++i) {
-        if (orders[i] == order)
-            return FuncAt(funcs, static_cast<int>(i));
-    }
-    return nullptr;
-}
-
-// The order count and orders; a count beyond the data is refused.
-void SerializeOrders(CArchive& ar, std::vector<double>& orders)
-{
-    if (ar.IsStoring()) {
-        ar << static_cast<std::int32_t>(orders.size());
-        for (double o : orders)
-            ar << o;
-        return;
-    }
-    std::int32_t n = 0;
-    ar >> n;
-    if (n < 0)
-        ar.Fail(CArchiveException::generic, QStringLiteral("A negative order count"));
-    ar.CheckCount(static_cast<quint64>(n), 8);
-    std::vector<double> read(static_cast<size_t>(n));
-    for (double& o : read)
-        ar >> o;
-    orders.swap(read);
-}
-
-std::int32_t ReadFunctionCount(CArchive& ar)
-{
-    std::int32_t n = 0;
-    ar >> n;
-    if (n < 0)
-        ar.Fail(CArchiveException::generic, QStringLiteral("A negative function count"));
-    // Every function takes at least a two-byte object tag.
-    ar.CheckCount(static_cast<quint64>(n), 2);
-    return n;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- path tables
 
 CZuOTPathFunc::CZuOTPathFunc()
@@ -84,38 +28,12 @@ CZuOTPathFunc::CZuOTPathFunc()
     SetTableDataType(kTableDataType);
 }
 
-CZuOTPathFunc::CZuOTPathFunc(const QString& name, CMElement* parent, int kind) : CZuTableData(name, parent, kind)
+CZuOTPathFunc::CZuOTPathFunc(const QString& name, CMElement* parent, int kind) : CZuOrderFuncs(name, parent, kind)
 {
     SetTableDataType(kTableDataType);
 }
 
-CZuOTPathFunc::~CZuOTPathFunc()
-{
-    for (CZuRpmSelFunc* f : m_funcs)
-        delete f;
-}
-
-void CZuOTPathFunc::AddOrderFunc(double order, CZuRpmSelFunc* func)
-{
-    m_orders.push_back(order);
-    if (func)
-        m_funcs.push_back(func);
-}
-
-double CZuOTPathFunc::GetOrder(int i) const
-{
-    return OrderAt(m_orders, i);
-}
-
-CZuRpmSelFunc* CZuOTPathFunc::GetOrderFunc(int i) const
-{
-    return FuncAt(m_funcs, i);
-}
-
-CZuRpmSelFunc* CZuOTPathFunc::FindOrderFunc(double order) const
-{
-    return FindByOrder(m_orders, m_funcs, order);
-}
+CZuOTPathFunc::~CZuOTPathFunc() = default;
 
 CZuTableData* CZuOTPathFunc::GetShownTable() const
 {
@@ -182,9 +100,9 @@ void CZuOTPathFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, co
         lastRow = r.bottom();
     }
     if (header) {
-        const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+        const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
         out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),
-                       {m_strSubsystemName, GetDataTypeName(this, o.structure),
+                       {GetSubsystemName(), GetDataTypeName(this, o.structure),
                         GetDataUnitLabel(this, o.showInDB, o.structure, FALSE)});
         out << GetTableCellData(0, 0, curve, 2);
         for (int c = firstCol; c <= lastCol; ++c)
@@ -194,76 +112,47 @@ void CZuOTPathFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, co
     result_text::WriteCopiedRows(out, *this, curve, firstRow, lastRow, firstCol, lastCol, header);
 }
 
-int CZuOTPathFunc::WriteData(CStdioFile* file, const QString&)
+QString CZuOTPathFunc::DumpOrder(int i) const
 {
-    if (!file)
-        return FALSE;
-    file->WriteString(Sprintf(QStringLiteral("%s\n"), {m_strSubsystemName}));
-    for (int i = 0; i < GetOrderCount(); ++i) {
-        const CZuRpmSelFunc* f = GetOrderFunc(i);
-        for (int r = 0; r < f->GetRpmCount(); ++r) {
-            const CZuTableData* p = f->GetRpmData(r);
-            if (!p)
+    QString text;
+    const CZuRpmSelFunc* f = GetOrderFunc(i);
+    for (int r = 0; r < f->GetRpmCount(); ++r) {
+        const CZuTableData* p = f->GetRpmData(r);
+        if (!p)
+            continue;
+        for (int t = 0; t < p->GetTableFreqCount(); ++t) {
+            const int rows = p->GetTableRowCount(t);
+            const int cols = p->GetTableColCount(t);
+            if (rows <= 2)
                 continue;
-            for (int t = 0; t < p->GetTableFreqCount(); ++t) {
-                const int rows = p->GetTableRowCount(t);
-                const int cols = p->GetTableColCount(t);
-                if (rows <= 2)
-                    continue;
-                QString text;
-                for (int y = 0; y < rows; ++y) {
-                    for (int x = 0; x < cols; ++x) {
-                        if (y == 0 && x == 0) {
-                            text += Sprintf(QStringLiteral("O=%g,R=%g,F=%s"),
-                                            {GetOrder(i), f->GetRpm(r), p->GetFreqIndicator(t)});
-                        } else if (x == 0) {
-                            text += Sprintf(QStringLiteral("%s"), {p->GetTableCellData(y, 0, t, 2)});
-                        } else {
-                            text += Sprintf(x == cols - 1 ? QStringLiteral("\t%s\n") : QStringLiteral("\t%s"),
-                                            {p->GetTableCellData(y, x, t, 2)});
-                        }
+            for (int y = 0; y < rows; ++y) {
+                for (int x = 0; x < cols; ++x) {
+                    if (y == 0 && x == 0) {
+                        text += Sprintf(QStringLiteral("O=%g,R=%g,F=%s"),
+                                        {GetOrder(i), f->GetRpm(r), p->GetFreqIndicator(t)});
+                    } else if (x == 0) {
+                        text += Sprintf(QStringLiteral("%s"), {p->GetTableCellData(y, 0, t, 2)});
+                    } else {
+                        text += Sprintf(x == cols - 1 ? QStringLiteral("\t%s\n") : QStringLiteral("\t%s"),
+                                        {p->GetTableCellData(y, x, t, 2)});
                     }
                 }
-                text += QLatin1Char('\n');
-                file->WriteString(text);
             }
+            text += QLatin1Char('\n');
         }
     }
-    return TRUE;
+    return text;
 }
 
 void CZuOTPathFunc::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar << kVersion;
-        CZuTableData::Serialize(ar);
-        SerializeOrders(ar, m_orders);
-        ar << static_cast<std::int32_t>(m_funcs.size());
-        for (const CZuRpmSelFunc* f : m_funcs)
-            ar.WriteObject(f);
-        ar << m_strSubsystemName << m_fGearFactor;
-        return;
-    }
-    BYTE version = 0;
-    ar >> version; // read, not checked
+    BYTE version = kVersion;
+    if (ar.IsStoring())
+        ar << version;
+    else
+        ar >> version; // read, not checked
     CZuTableData::Serialize(ar);
-    std::vector<double> orders;
-    SerializeOrders(ar, orders);
-    const std::int32_t n = ReadFunctionCount(ar);
-    std::vector<std::unique_ptr<CZuRpmSelFunc>> funcs;
-    for (std::int32_t i = 0; i < n; ++i)
-        funcs.emplace_back(static_cast<CZuRpmSelFunc*>(ReadOwnedElement(ar, OrderFuncClass())));
-    QString subsystem;
-    float gear = 0.0f;
-    ar >> subsystem >> gear;
-    for (CZuRpmSelFunc* f : m_funcs)
-        delete f;
-    m_funcs.clear();
-    m_orders.swap(orders);
-    for (auto& f : funcs)
-        m_funcs.push_back(f.release());
-    m_strSubsystemName = subsystem;
-    m_fGearFactor = gear;
+    SerializeOrderFuncs(ar, OrderFuncClass(), Tail::kSubsystemThenGear);
 }
 
 void CZuOTPcFunc::SetSubsystemTable(const CZuSubsystemTable* table)
@@ -277,38 +166,18 @@ void CZuOTPcFunc::SetSubsystemTable(const CZuSubsystemTable* table)
 CZuOTMultiVecFunc::CZuOTMultiVecFunc() = default;
 
 CZuOTMultiVecFunc::CZuOTMultiVecFunc(const QString& name, CMElement* parent, int kind)
-    : CZuRpmSelFunc(name, parent, kind)
+    : CZuOrderFuncs(name, parent, kind)
 {
 }
 
-CZuOTMultiVecFunc::~CZuOTMultiVecFunc()
-{
-    for (CZuRpmSelFunc* f : m_funcs)
-        delete f;
-}
+CZuOTMultiVecFunc::~CZuOTMultiVecFunc() = default;
 
 BOOL CZuOTMultiVecFunc::AddOrder(double order, CZuRpmSelFunc* func)
 {
     if (!func)
         return FALSE;
-    m_orders.push_back(order);
-    m_funcs.push_back(func);
+    AppendOrder(order, func);
     return TRUE;
-}
-
-double CZuOTMultiVecFunc::GetOrder(int i) const
-{
-    return OrderAt(m_orders, i);
-}
-
-CZuRpmSelFunc* CZuOTMultiVecFunc::GetRpmSelFunc(int i) const
-{
-    return FuncAt(m_funcs, i);
-}
-
-CZuRpmSelFunc* CZuOTMultiVecFunc::FindRpmSelFunc(double order) const
-{
-    return FindByOrder(m_orders, m_funcs, order);
 }
 
 COLORREF CZuOTMultiVecFunc::GetTableCellColor(int, int, int) const
@@ -352,68 +221,45 @@ int CZuOTMultiVecFunc::GetTableFreqCount() const
     return 0;
 }
 
-int CZuOTMultiVecFunc::WriteData(CStdioFile* file, const QString&)
+QString CZuOTMultiVecFunc::DumpHeading() const
 {
-    if (!file)
-        return FALSE;
-    file->WriteString(Sprintf(QStringLiteral("##### CZuOTMultiVecFunc #####\nSUBSYSTEM:\t%s\n\n"), {m_strSubsystemName}));
-    for (int i = 0; i < GetOrderCount(); ++i) {
-        const CZuRpmSelFunc* sel = GetRpmSelFunc(i);
-        for (int r = 0; r < sel->GetRpmCount(); ++r) {
-            const auto* f = dynamic_cast<const CZuVecFunc*>(sel->GetRpmData(r));
-            QString text = Sprintf(QStringLiteral("ORDER:%g, RPM:%g"), {GetOrder(i), sel->GetRpm(r)});
-            const int subsystems = f ? f->GetSubsystemCount() : 0;
-            for (int s = 0; s < subsystems; ++s)
-                text += Sprintf(QStringLiteral("\t%s"), {f->GetSubsystem(s)});
-            text += QLatin1Char('\n');
-            const int lines = f ? f->GetDataCount() : 0;
-            for (int k = 0; k < lines; ++k) {
-                text += Sprintf(QStringLiteral("%g"), {f->DataIndex(k)});
-                for (int s = 0; s < subsystems; ++s) {
-                    const double v = f->DataValue(k, s);
-                    text += std::isinf(v) && v > 0 ? QStringLiteral("\t---") : Sprintf(QStringLiteral("\t%e"), {v});
-                }
-                text += QLatin1Char('\n');
+    return Sprintf(QStringLiteral("##### CZuOTMultiVecFunc #####\nSUBSYSTEM:\t%s\n\n"), {GetSubsystemName()});
+}
+
+QString CZuOTMultiVecFunc::DumpOrder(int i) const
+{
+    QString text;
+    const CZuRpmSelFunc* sel = GetRpmSelFunc(i);
+    for (int r = 0; r < sel->GetRpmCount(); ++r) {
+        const auto* f = dynamic_cast<const CZuVecFunc*>(sel->GetRpmData(r));
+        text += Sprintf(QStringLiteral("ORDER:%g, RPM:%g"), {GetOrder(i), sel->GetRpm(r)});
+        const int subsystems = f ? f->GetSubsystemCount() : 0;
+        for (int s = 0; s < subsystems; ++s)
+            text += Sprintf(QStringLiteral("\t%s"), {f->GetSubsystem(s)});
+        text += QLatin1Char('\n');
+        const int lines = f ? f->GetDataCount() : 0;
+        for (int k = 0; k < lines; ++k) {
+            text += Sprintf(QStringLiteral("%g"), {f->DataIndex(k)});
+            for (int s = 0; s < subsystems; ++s) {
+                const double v = f->DataValue(k, s);
+                text += std::isinf(v) && v > 0 ? QStringLiteral("\t---") : Sprintf(QStringLiteral("\t%e"), {v});
             }
             text += QLatin1Char('\n');
-            file->WriteString(text);
         }
+        text += QLatin1Char('\n');
     }
-    return TRUE;
+    return text;
 }
 
 void CZuOTMultiVecFunc::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        ar << kVersion;
-        CZuRpmSelFunc::Serialize(ar);
-        SerializeOrders(ar, m_orders);
-        ar << static_cast<std::int32_t>(m_funcs.size());
-        for (const CZuRpmSelFunc* f : m_funcs)
-            ar.WriteObject(f);
-        ar << m_fGearFactor << m_strSubsystemName;
-        return;
-    }
-    BYTE version = 0;
-    ar >> version; // read, not checked
+    BYTE version = kVersion;
+    if (ar.IsStoring())
+        ar << version;
+    else
+        ar >> version; // read, not checked
     CZuRpmSelFunc::Serialize(ar);
-    std::vector<double> orders;
-    SerializeOrders(ar, orders);
-    const std::int32_t n = ReadFunctionCount(ar);
-    std::vector<std::unique_ptr<CZuRpmSelFunc>> funcs;
-    for (std::int32_t i = 0; i < n; ++i)
-        funcs.emplace_back(static_cast<CZuRpmSelFunc*>(ReadOwnedElement(ar, RUNTIME_CLASS(CZuRpmSelFunc))));
-    float gear = 0.0f;
-    QString subsystem;
-    ar >> gear >> subsystem;
-    for (CZuRpmSelFunc* f : m_funcs)
-        delete f;
-    m_funcs.clear();
-    m_orders.swap(orders);
-    for (auto& f : funcs)
-        m_funcs.push_back(f.release());
-    m_fGearFactor = gear;
-    m_strSubsystemName = subsystem;
+    SerializeOrderFuncs(ar, RUNTIME_CLASS(CZuRpmSelFunc), Tail::kGearThenSubsystem);
 }
 
 // ---------------------------------------------------------------- order multi-vector function

@@ -4,6 +4,7 @@
 // multi-vector function, and a multi-vector function whose vectors are the
 // engine orders of its own order list.
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuOrderFuncs.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "core/elements/ZuStdData.h"
 #include "core/elements/ZuTableData.h"
@@ -18,25 +19,13 @@ class CStdioFile;
 // Per engine order one RPM selection function of dominant-path or
 // power-contribution tables. The table view shows the first table of the
 // first order (an empty table when there is none).
-class CZuOTPathFunc : public CZuTableData, public IDataWriter {
+class CZuOTPathFunc : public CZuOrderFuncs<CZuTableData, CZuRpmSelFunc> {
     DECLARE_DYNAMIC(CZuOTPathFunc)
 public:
     static constexpr int kTableDataType = 4;
     static constexpr BYTE kVersion = 1;
 
     ~CZuOTPathFunc() override;
-    CZuOTPathFunc(const CZuOTPathFunc&) = delete;
-    CZuOTPathFunc& operator=(const CZuOTPathFunc&) = delete;
-
-    int GetOrderCount() const { return static_cast<int>(m_funcs.size()); }
-    // Out of range: 0.0 and null.
-    double GetOrder(int i) const;
-    CZuRpmSelFunc* GetOrderFunc(int i) const;
-    CZuRpmSelFunc* FindOrderFunc(double order) const;
-    void SetSubsystemName(const QString& name) { m_strSubsystemName = name; }
-    const QString& GetSubsystemName() const { return m_strSubsystemName; }
-    void SetGearFactor(float gear) { m_fGearFactor = gear; }
-    float GetGearFactor() const { return m_fGearFactor; }
 
     // The table shown: the first per-RPM table of the first order, or null.
     CZuTableData* GetShownTable() const;
@@ -52,9 +41,6 @@ public:
     int GetTableFreqCount() const override;
     QString GetFreqIndicator(int curve) const override;
 
-    // Per order, RPM and band with more than two rows: the band's table.
-    int WriteData(CStdioFile* file, const QString& option) override;
-
     // A version byte (1), the table-data part, the orders, the per-order
     // functions as objects, the subsystem name and the gear factor.
     void Serialize(CArchive& ar) override;
@@ -62,15 +48,10 @@ public:
 protected:
     CZuOTPathFunc();
     CZuOTPathFunc(const QString& name, CMElement* parent, int kind);
-    // Appends the order, and the function when it is not null (owned).
-    void AddOrderFunc(double order, CZuRpmSelFunc* func);
     // The class of the per-order functions.
     virtual const CRuntimeClass* OrderFuncClass() const = 0;
-
-    std::vector<double> m_orders;
-    std::vector<CZuRpmSelFunc*> m_funcs;
-    QString m_strSubsystemName;
-    float m_fGearFactor = 0.0f;
+    // The dump: per order, RPM and band with more than two rows, the band's table.
+    QString DumpOrder(int i) const override;
 };
 
 class CZuOTDpFunc : public CZuOTPathFunc {
@@ -80,7 +61,7 @@ public:
     CZuOTDpFunc() = default;
     CZuOTDpFunc(const QString& name, CMElement* parent, int kind) : CZuOTPathFunc(name, parent, kind) {}
 
-    void AddOrder(double order, CZuRpmDpFunc* func) { AddOrderFunc(order, func); }
+    void AddOrder(double order, CZuRpmDpFunc* func) { AppendOrder(order, func); }
     CZuRpmDpFunc* GetRpmDpFunc(int i) const { return static_cast<CZuRpmDpFunc*>(GetOrderFunc(i)); }
     CZuRpmDpFunc* FindRpmDpFunc(double order) const { return static_cast<CZuRpmDpFunc*>(FindOrderFunc(order)); }
 
@@ -95,7 +76,7 @@ public:
     CZuOTPcFunc() = default;
     CZuOTPcFunc(const QString& name, CMElement* parent, int kind) : CZuOTPathFunc(name, parent, kind) {}
 
-    void AddOrder(double order, CZuRpmPcFunc* func) { AddOrderFunc(order, func); }
+    void AddOrder(double order, CZuRpmPcFunc* func) { AppendOrder(order, func); }
     CZuRpmPcFunc* GetRpmPcFunc(int i) const { return static_cast<CZuRpmPcFunc*>(GetOrderFunc(i)); }
     CZuRpmPcFunc* FindRpmPcFunc(double order) const { return static_cast<CZuRpmPcFunc*>(FindOrderFunc(order)); }
     // Hands the subsystem table to every per-order function's tables.
@@ -107,7 +88,7 @@ protected:
 
 // Per engine order one RPM multi-vector function (the SPL of a target by
 // single input at every RPM). It shows nothing in a table view.
-class CZuOTMultiVecFunc : public CZuRpmSelFunc, public IZuRpmSelTable, public IDataWriter {
+class CZuOTMultiVecFunc : public CZuOrderFuncs<CZuRpmSelFunc, CZuRpmSelFunc>, public IZuRpmSelTable {
     DECLARE_SERIAL(CZuOTMultiVecFunc)
 public:
     static constexpr BYTE kVersion = 1;
@@ -115,20 +96,13 @@ public:
     CZuOTMultiVecFunc();
     CZuOTMultiVecFunc(const QString& name, CMElement* parent, int kind);
     ~CZuOTMultiVecFunc() override;
-    CZuOTMultiVecFunc(const CZuOTMultiVecFunc&) = delete;
-    CZuOTMultiVecFunc& operator=(const CZuOTMultiVecFunc&) = delete;
 
     // Appends the order and the function (owned); a null function is
     // refused and nothing is appended. FALSE when refused.
     BOOL AddOrder(double order, CZuRpmSelFunc* func);
-    int GetOrderCount() const { return static_cast<int>(m_funcs.size()); }
-    double GetOrder(int i) const;
-    CZuRpmSelFunc* GetRpmSelFunc(int i) const;
-    CZuRpmSelFunc* FindRpmSelFunc(double order) const;
-    void SetSubsystemName(const QString& name) { m_strSubsystemName = name; }
-    const QString& GetSubsystemName() const { return m_strSubsystemName; }
-    void SetGearFactor(float gear) { m_fGearFactor = gear; }
-    float GetGearFactor() const { return m_fGearFactor; }
+    // Out of range: null.
+    CZuRpmSelFunc* GetRpmSelFunc(int i) const { return GetOrderFunc(i); }
+    CZuRpmSelFunc* FindRpmSelFunc(double order) const { return FindOrderFunc(order); }
 
     COLORREF GetTableCellColor(int row, int col, int curve) const override;
     void GetSelection(int row, int col, int curve, CZuSubsystemTable& table) const override;
@@ -141,17 +115,15 @@ public:
     int GetTableColCount(int row) const override;
     int GetTableFreqCount() const override;
 
-    int WriteData(CStdioFile* file, const QString& option) override;
-
     // A version byte (1), the entry part, the orders, the per-order
     // functions as objects, the gear factor and the subsystem name.
     void Serialize(CArchive& ar) override;
 
-private:
-    std::vector<double> m_orders;
-    std::vector<CZuRpmSelFunc*> m_funcs;
-    QString m_strSubsystemName;
-    float m_fGearFactor = 0.0f;
+protected:
+    // The dump: a heading with the subsystem, then per order and RPM the
+    // vectors, a missing value (+infinity) as "---".
+    QString DumpHeading() const override;
+    QString DumpOrder(int i) const override;
 };
 
 // A multi-vector function over RPM (its index values) whose vector j

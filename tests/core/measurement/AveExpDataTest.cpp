@@ -224,3 +224,109 @@ TEST(AveExpData, ProjectsAndGroupsKeepTheirLastAverage)
     EXPECT_EQ(group->GetAveragedResult(), averaged);
     EXPECT_DOUBLE_EQ(averaged->GetValue(0, 1), 2.0);
 }
+
+// ---------------------------------------------------------------- averaging on chosen RPM points
+
+namespace {
+// An RPM function of one frequency (100 Hz): one value per RPM row.
+std::unique_ptr<CZuRpmFunc> OneBandFunc(const std::vector<double>& rpms, const std::vector<double>& values)
+{
+    std::unique_ptr<CZuRpmFunc> f(CZuRpmFunc::CreateRpmFunc(kCab, 87, nullptr, kCab, std::vector<double>{100.0}, rpms));
+    for (std::size_t r = 0; r < values.size(); ++r)
+        f->DataValue(static_cast<int>(r), 0) = values[r];
+    return f;
+}
+
+CRPMOptions RangeOptions(float start, float end, float step)
+{
+    CRPMOptions o;
+    o.SetMode(CRPMOptions::kRangeMode);
+    o.SetStartRpm(start);
+    o.SetEndRpm(end);
+    o.SetRpmStep(step);
+    return o;
+}
+} // namespace
+
+TEST(AveExpDataOnRpmPoints, RangeResamplesEachFunctionLinearlyThenTakesTheRms)
+{
+    // Different grids: a (1000 -> 1, 2000 -> 3) and b (1000 -> 2, 1500 -> 4,
+    // 2000 -> 6). Below the first row a function keeps its first value,
+    // above the last its last value.
+    const auto a = OneBandFunc({1000.0, 2000.0}, {1.0, 3.0});
+    const auto b = OneBandFunc({1000.0, 1500.0, 2000.0}, {2.0, 4.0, 6.0});
+    const CRPMOptions range = RangeOptions(750.0f, 2250.0f, 250.0f);
+    std::unique_ptr<CZuRpmFunc> f(CAveExpData::AverageOnRpmPoints({a.get(), b.get()}, range, {100.0, 125.0}, 0, kCab, nullptr));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->GetRpmArray(), (std::vector<double>{750.0, 1000.0, 1250.0, 1500.0, 1750.0, 2000.0, 2250.0}));
+    EXPECT_EQ(f->GetFreqArray(), (std::vector<double>{100.0, 125.0}));
+    EXPECT_EQ(f->GetName(), kCab);
+    EXPECT_EQ(f->GetSubsystemName(), kCab);
+    EXPECT_EQ(f->GetKind(), 87);
+    EXPECT_EQ(f->GetAxisMode(), 0);
+    EXPECT_EQ(f->GetRpmData(2)->GetName(), QStringLiteral("1250.00"));
+    struct Cell {
+        int row;
+        double a, b;
+    };
+    for (const Cell& c : {Cell{0, 1.0, 2.0}, Cell{1, 1.0, 2.0}, Cell{2, 1.5, 3.0}, Cell{3, 2.0, 4.0},
+                          Cell{4, 2.5, 5.0}, Cell{5, 3.0, 6.0}, Cell{6, 3.0, 6.0}}) {
+        SCOPED_TRACE(c.row);
+        EXPECT_NEAR(f->GetValue(c.row, 0), std::sqrt((c.a * c.a + c.b * c.b) / 2.0), 1e-12);
+        EXPECT_EQ(f->GetValue(c.row, 1), 0.0); // a band the functions do not have
+    }
+}
+
+TEST(AveExpDataOnRpmPoints, EachMethodAveragesTheCountingValues)
+{
+    // Values 1 and 4 (and one that does not count): RMS sqrt(17/2), the dB
+    // estimate of two levels their mean, 10^((0 + 12.04) / 20) = 2.
+    const double nan = std::nan("");
+    struct Case {
+        int method;
+        double expected;
+    };
+    for (const Case& c : {Case{0, std::sqrt(8.5)}, Case{1, std::sqrt(8.5)}, Case{2, 2.0}, Case{3, 0.0}}) {
+        SCOPED_TRACE(c.method);
+        for (double ignored : {0.0, nan}) {
+            const auto a = OneBandFunc({1000.0}, {1.0});
+            const auto b = OneBandFunc({1000.0}, {ignored});
+            const auto d = OneBandFunc({1000.0}, {4.0});
+            std::unique_ptr<CZuRpmFunc> f(CAveExpData::AverageOnRpmPoints({a.get(), b.get(), d.get()},
+                                                                          RangeOptions(1000.0f, 1000.0f, 50.0f),
+                                                                          {100.0}, c.method, kCab, nullptr));
+            ASSERT_TRUE(f);
+            EXPECT_NEAR(f->GetValue(0, 0), c.expected, 1e-12);
+        }
+    }
+}
+
+TEST(AveExpDataOnRpmPoints, ListReadsTheSharedGridRowByRow)
+{
+    // The list has a row more than the functions: it stays 0. The functions
+    // are read by row, whatever RPM the list gives the row.
+    const auto a = OneBandFunc({1000.0, 1100.0}, {3.0, 1.0});
+    const auto b = OneBandFunc({1000.0, 1100.0}, {4.0, 1.0});
+    CRPMOptions list;
+    list.SetMode(CRPMOptions::kListMode);
+    for (float rpm : {1000.0f, 1100.0f, 1200.0f})
+        list.GetRpmList().Add(rpm);
+    std::unique_ptr<CZuRpmFunc> f(CAveExpData::AverageOnRpmPoints({a.get(), b.get()}, list, {100.0}, 0, kCab, nullptr));
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->GetRpmCount(), 3);
+    EXPECT_DOUBLE_EQ(f->GetValue(0, 0), std::sqrt(12.5));
+    EXPECT_DOUBLE_EQ(f->GetValue(1, 0), 1.0);
+    EXPECT_EQ(f->GetValue(2, 0), 0.0);
+    // The sources are left as they were.
+    EXPECT_EQ(a->GetValue(0, 0), 3.0);
+    EXPECT_EQ(a->GetRpmCount(), 2);
+
+    CRPMOptions fixed;
+    fixed.SetMode(CRPMOptions::kListMode);
+    fixed.GetRpmList().Add(3000.0f);
+    f.reset(CAveExpData::AverageOnRpmPoints({a.get(), b.get()}, fixed, {100.0}, 0, kCab, nullptr));
+    ASSERT_EQ(f->GetRpmArray(), (std::vector<double>{3000.0}));
+    EXPECT_DOUBLE_EQ(f->GetValue(0, 0), std::sqrt(12.5));
+
+    EXPECT_EQ(CAveExpData::AverageOnRpmPoints({}, list, {100.0}, 0, kCab, nullptr), nullptr);
+}
