@@ -212,7 +212,7 @@ CSensorBundle* CSensorProject::AddBundle(const QString& name)
     const int number = static_cast<int>(std::min(largest + 1, static_cast<long long>(INT_MAX)));
     auto bundle = std::make_unique<CSensorBundle>();
     bundle->GetNumber() = number;
-    bundle->GetName() = name.isEmpty() ? QString::number(number) : name;
+    bundle->GetName() = name.isEmpty() ? QString::number(static_cast<long long>(number) + 1) : name;
     m_bundles.push_back(std::move(bundle));
     return m_bundles.back().get();
 }

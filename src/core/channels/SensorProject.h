@@ -47,7 +47,7 @@ public:
     CSensorBundle* FindBundleByNumber(int number) const;
     CSensorBundle* FindBundle(const QString& name) const;
     // Appends a bundle numbered one more than the largest number (the first
-    // gets 1); an empty name becomes the decimal text of the number.
+    // gets 1); an empty name becomes the decimal text of the number + 1.
     CSensorBundle* AddBundle(const QString& name);
     // Deletes bundle i; FALSE when i is out of range.
     BOOL RemoveBundle(int i);

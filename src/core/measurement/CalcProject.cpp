@@ -244,6 +244,7 @@ int CCalcProjectManager::Calculate(const QString* subsystem, const CRPMOptions* 
 {
     const bool orders = IsOrderTrackingOn();
     const CExcitation* filter = subsystem && m_pExpProject ? m_pExpProject->FindExcitation(*subsystem) : nullptr;
+    m_strCalculatedOnly = filter ? *subsystem : QString();
     const int n = BuildProjects(options);
     int threads = m_nThreads;
     if (threads <= 0)
@@ -345,6 +346,11 @@ CZuRpmFunc* CCalcProjectManager::MakeRpmFunc(const QString& subsystem) const
     return f;
 }
 
+bool CCalcProjectManager::WasCalculated(const QString& subsystem) const
+{
+    return m_strCalculatedOnly.isEmpty() || m_strCalculatedOnly == subsystem;
+}
+
 CZuRpmMultiVecFunc* CCalcProjectManager::MakeRpmMultiVecFunc(const QString& subsystem) const
 {
     const int e = m_pExpProject ? m_pExpProject->FindExperiment(subsystem) : -1;
@@ -353,8 +359,10 @@ CZuRpmMultiVecFunc* CCalcProjectManager::MakeRpmMultiVecFunc(const QString& subs
         return nullptr;
     const CCalcProject::Table2* first = Entry(m_lpBand[0], static_cast<std::size_t>(e));
     const int n = first ? static_cast<int>(first->size()) : 0;
-    if (n == 0)
-        return nullptr; // nothing was calculated for this subsystem
+    if (n == 0 && !WasCalculated(subsystem))
+        return nullptr;
+    // Without local points the function has rows without columns, so that
+    // it replaces a stored one of an earlier calculation.
     const int count = bands->GetFreqCount();
     auto* f = new CZuRpmMultiVecFunc(FormatResString(LocalPointDataName, {subsystem}), nullptr, kLPBandFuncKind);
     f->SetSubsystemName(subsystem);
@@ -402,8 +410,8 @@ CZuRpmMultiVecFunc* CCalcProjectManager::MakeOrderMultiVecFunc(const QString& su
     const COrderList& orders = *m_pExpProject->GetOrderList();
     const CCalcProject::Table2* first = Entry(m_lpOrder[0], static_cast<std::size_t>(e));
     const int n = first ? static_cast<int>(first->size()) : 0;
-    if (n == 0)
-        return nullptr; // nothing was calculated for this subsystem
+    if (n == 0 && !WasCalculated(subsystem))
+        return nullptr;
     const int rows = static_cast<int>(m_rpms.size());
     auto* f = new CZuRpmMultiVecFunc(FormatResString(LocalPointOrderName, {subsystem}), nullptr, kLPOrderFuncKind);
     f->SetSubsystemName(subsystem);

@@ -115,6 +115,10 @@ public:
     // owns them); gives 1.
     int CollectResults(CMElementList& list) const;
     CZuRpmFunc* MakeRpmFunc(const QString& subsystem) const;
+    // The local-point functions (kinds 103 and 106); a subsystem without
+    // local points gets one without columns. Null for a subsystem the
+    // experiment project does not know, or that a filtered calculation left
+    // out.
     CZuRpmMultiVecFunc* MakeRpmMultiVecFunc(const QString& subsystem) const;
     COTMultiVecFunc* MakeOrderFunc(const QString& subsystem) const;
     CZuRpmMultiVecFunc* MakeOrderMultiVecFunc(const QString& subsystem) const;
@@ -132,6 +136,9 @@ public:
 private:
     int BuildProjects(const CRPMOptions* options);
     bool OrdersWanted() const;
+    // False for a subsystem that the last calculation, filtered to another
+    // subsystem, left out.
+    bool WasCalculated(const QString& subsystem) const;
 
     CExpProject* m_pExpProject;
     std::vector<int> m_rpms;
@@ -140,5 +147,6 @@ private:
     std::vector<CCalcProject::Table2> m_order;
     std::vector<CCalcProject::Table3> m_lpOrder;
     std::vector<CCalcProject::Table2> m_orderWidth;
+    QString m_strCalculatedOnly; // the subsystem of a filtered calculation
     int m_nThreads = GetDefaultThreadCount();
 };

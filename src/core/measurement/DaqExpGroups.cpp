@@ -39,11 +39,14 @@ int CVARNOExp::GroupKind(bool namesPresent, int firstIsStructure, int secondIsSt
 
 CVARNOExp* CVARNOExp::CreateGroup(CBaseProject* daqProject, const QString& first, const QString& second)
 {
+    // Both names are model subsystems: the first is as a rule a source, the
+    // second the target, which is never among the sources.
     const IProjectRoot* root = daqProject ? daqProject->GetRoot() : nullptr;
-    if (!root || first.isEmpty() || second.isEmpty())
+    const CZuSubsystemTable* model = root ? root->GetModelSubsystemTable() : nullptr;
+    if (!model || first.isEmpty() || second.isEmpty())
         return nullptr;
-    const int firstIndex = root->GetSubsystemTable()->GetIndex(first);
-    const int secondIndex = root->GetSubsystemTable()->GetIndex(second);
+    const int firstIndex = model->GetIndex(first);
+    const int secondIndex = model->GetIndex(second);
     if (firstIndex < 0 || secondIndex < 0)
         return nullptr;
     const int kind = GroupKind(true, daqProject->IsStructure(first), daqProject->IsStructure(second));

@@ -35,8 +35,8 @@ public:
 
     // A new group of the pair for a DAQ project, not yet added: named by
     // string 7048 with the pair label (string 7049 with the two indices in
-    // the root project's subsystem table) and the two names. Null when a
-    // name is missing or not in the table.
+    // the model project's subsystem table) and the two names. Null when a
+    // name is missing or not a model subsystem, or without a model project.
     static CVARNOExp* CreateGroup(CBaseProject* daqProject, const QString& first, const QString& second);
     // A new experiment of this group, not yet added: the next number, the
     // DAQ project's ID, the pair label, a copy of the record, and the given

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 IMPLEMENT_SERIAL(CASEAModelData, CSEAModelData, VERSIONABLE_SCHEMA | 30)
 
@@ -117,6 +118,14 @@ bool IsFlexural(const QString& name)
     return CGfxUtil::GetWaveType(name, 0) == CGfxUtil::kWaveFlexural;
 }
 
+// The names whose modal density, DLF and CLF lines are read: the flexural
+// wave of a shell and the acoustic wave of a cavity.
+bool TakesPart(const QString& name)
+{
+    const int wave = CGfxUtil::GetWaveType(name, 0);
+    return wave == CGfxUtil::kWaveFlexural || wave == CGfxUtil::kWaveAcoustic;
+}
+
 QString Field(const QStringList& f, int i)
 {
     return i < f.size() ? f[i] : QString();
@@ -142,6 +151,11 @@ int CASEAModelData::ReadCompanion(CModelData& model)
     }
     const int bands = GetFreqCount();
     const CZuSubsystemTable* table = GetSubsystemTable();
+    // Cavities start with the modal density of their volume in the model
+    // file; a "<Modal Density" line of the cavity replaces it.
+    std::vector<bool> densityRead(static_cast<std::size_t>(table->GetCount()), false);
+    for (int k = 0; k < table->GetCount(); ++k)
+        SetCavityModalDensity(model, *nd, k);
     QString line;
     while (file.ReadString(line)) {
         if (line.startsWith(QStringLiteral("#@"))) {
@@ -169,11 +183,15 @@ int CASEAModelData::ReadCompanion(CModelData& model)
                 return 0;
             cavity->m_dArea = ModelText::FieldNumber(f, 3);
             cavity->m_dVolume = ModelText::FieldNumber(f, 4);
+            const int k = table->GetIndex(name + QStringLiteral("-"));
+            if (k >= 0 && !densityRead[static_cast<std::size_t>(k)])
+                SetCavityModalDensity(model, *nd, k);
             break;
         }
         case Section::ModalDensity:
         case Section::WaveNumber: {
-            if (!IsFlexural(name))
+            // A cavity has a modal density but no wave number of its own.
+            if (section == Section::ModalDensity ? !TakesPart(name) : !IsFlexural(name))
                 break;
             CZuVecFunc* target = section == Section::ModalDensity ? nd : wn;
             const int k = target->GetIndex(name);
@@ -181,10 +199,12 @@ int CASEAModelData::ReadCompanion(CModelData& model)
                 return 0;
             for (int b = 0; b < bands; ++b)
                 target->DataValue(b, k) = ModelText::FieldNumber(f, 3 + b);
+            if (section == Section::ModalDensity)
+                densityRead[static_cast<std::size_t>(k)] = true;
             break;
         }
         case Section::IntrinsicDlf: {
-            if (!IsFlexural(name))
+            if (!TakesPart(name))
                 break;
             const int k = table->GetIndex(name);
             if (k < 0)
@@ -195,7 +215,7 @@ int CASEAModelData::ReadCompanion(CModelData& model)
         }
         case Section::Clf: {
             const QString other = Field(f, 2);
-            if (!IsFlexural(name) || !IsFlexural(other))
+            if (!TakesPart(name) || !TakesPart(other))
                 break;
             const int i = table->GetIndex(name);
             const int j = table->GetIndex(other);
@@ -226,31 +246,30 @@ int CASEAModelData::ReadCompanion(CModelData& model)
             break;
         }
     }
-    SetCavityModalDensities(model, *nd);
     GetZuStdDataList()->Add(new CZuStdStringData(AseaIds::TitleKey, title));
     return 1;
 }
 
-void CASEAModelData::SetCavityModalDensities(CModelData& model, CZuVecFunc& nd)
+void CASEAModelData::SetCavityModalDensity(CModelData& model, CZuVecFunc& nd, int k)
 {
-    // The companion's value lines carry no cavity values, so a cavity's modal
-    // density comes from its volume: the room-acoustics estimate
-    // n(f) = 4 pi f^2 V / c^3 at every band centre.
-    const double c3 = kSpeedOfSound * kSpeedOfSound * kSpeedOfSound;
+    // The room-acoustics estimate n(f) = 4 pi f^2 V / c^3 at every band
+    // centre; 0 for a cavity without a positive volume.
     const CZuSubsystemTable* table = GetSubsystemTable();
-    for (int k = 0; k < table->GetCount(); ++k) {
-        QString name = (*table)[k];
-        if (CGfxUtil::GetWaveType(name, 0) != CGfxUtil::kWaveAcoustic)
-            continue;
-        CGfxUtil::RemoveWaveSign(name);
-        const auto* cavity = dynamic_cast<const CModelCavity*>(model.GetSubsystem(name, FALSE, FALSE));
-        const int i = nd.GetIndex((*table)[k]);
-        if (cavity == nullptr || i < 0 || !std::isfinite(cavity->m_dVolume) || cavity->m_dVolume <= 0.0)
-            continue;
-        for (int b = 0; b < nd.GetDataCount(); ++b) {
-            const double f = GetFreq(b);
-            nd.DataValue(b, i) = 4.0 * kPi * f * f * cavity->m_dVolume / c3;
-        }
+    if (k < 0 || k >= table->GetCount())
+        return;
+    QString name = (*table)[k];
+    if (CGfxUtil::GetWaveType(name, 0) != CGfxUtil::kWaveAcoustic)
+        return;
+    const int i = nd.GetIndex(name);
+    CGfxUtil::RemoveWaveSign(name);
+    const auto* cavity = dynamic_cast<const CModelCavity*>(model.GetSubsystem(name, FALSE, FALSE));
+    if (cavity == nullptr || i < 0)
+        return;
+    const double volume = std::isfinite(cavity->m_dVolume) && cavity->m_dVolume > 0.0 ? cavity->m_dVolume : 0.0;
+    const double c3 = kSpeedOfSound * kSpeedOfSound * kSpeedOfSound;
+    for (int b = 0; b < nd.GetDataCount(); ++b) {
+        const double f = GetFreq(b);
+        nd.DataValue(b, i) = 4.0 * kPi * f * f * volume / c3;
     }
 }
 

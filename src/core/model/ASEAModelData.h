@@ -14,11 +14,15 @@
 //   <Wave Number>    wave name, -, one value per band
 //   <Intrinsic DLF   wave name, -, one DLF per band (adds DLF * n to the diagonal)
 //   <CLF>            wave name i, wave name j, one CLF eta_ij per band
-// Only flexural names ("-F") take part in the value sections; other lines are
-// skipped. Modal densities must come before the DLF and CLF lines that use them.
-// A cavity's modal density is worked out from its volume after the read:
-// n(f) = 4 pi f^2 V / c^3 at each band centre, with c = 343 m/s; a cavity
-// without a positive volume keeps 0.
+// Flexural names ("-F") of shells take part in every value section, acoustic
+// names ("-") of cavities in the modal density, DLF and CLF sections; other
+// lines (a cavity's wave number, other wave types) are skipped. A cavity
+// without a "<Modal Density" line has the modal density of its volume:
+// n(f) = 4 pi f^2 V / c^3 at each band centre, with c = 343 m/s (the volume of
+// the model file, or of its "<Cavity>" line once that is read); a cavity
+// without a positive volume has 0. A DLF or CLF line uses the modal
+// densities present when it is read, so "<Cavity>" and "<Modal Density" lines
+// come before the DLF and CLF lines of the same subsystems.
 #include "core/model/SEAModelData.h"
 
 #include <memory>
@@ -61,8 +65,9 @@ private:
     // Builds the subsystem table and the three functions from the model file.
     int PrepareCompanionRead(CModelData& model);
     int ReadCompanion(CModelData& model);
-    // Gives every cavity of the table its modal density from its volume.
-    void SetCavityModalDensities(CModelData& model, CZuVecFunc& nd);
+    // Gives entry k of the subsystem table, when it is a cavity, the modal
+    // density of its volume (0 without a positive volume).
+    void SetCavityModalDensity(CModelData& model, CZuVecFunc& nd, int k);
 
     std::unique_ptr<CHSEAAnalyticalDataFiles> m_pAnalyticalDataFiles;
 };

@@ -5,6 +5,8 @@
 #include "platform/Archive.h"
 #include "platform/Format.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <climits>
 #include <ctime>
@@ -17,9 +19,21 @@ namespace {
 
 constexpr int kMaxField = 255;
 
+// Header text: UTF-8 when the bytes are valid UTF-8, else Latin-1 (other
+// programs write units such as "m/s\xb2" in Latin-1).
+QString HeaderText(std::string_view bytes)
+{
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (utf8.hasError())
+        text = QString::fromLatin1(view);
+    return text;
+}
+
 QString FieldText(std::string_view word)
 {
-    return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())).left(kMaxField);
+    return HeaderText(word).left(kMaxField);
 }
 
 int AToI(const QString& text)
@@ -42,8 +56,9 @@ bool NextHeaderLine(CUFTextFile& file, std::string_view& line)
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// 1 to maxDigits digits.
+// 1 to maxDigits digits, not followed by another digit.
 bool TakeNumber(std::string_view s, std::size_t& i, int maxDigits, int& value, int* digits = nullptr)
 {
     int n = 0;
@@ -67,17 +82,46 @@ bool Take(std::string_view s, std::size_t& i, char c)
     return false;
 }
 
+// One or more blanks.
+bool TakeSpaces(std::string_view s, std::size_t& i)
+{
+    const std::size_t from = i;
+    while (i < s.size() && uf::IsSpace(s[i]))
+        ++i;
+    return i > from;
+}
+
+// A date separator: "-", "/" or blanks.
+bool TakeDateSeparator(std::string_view s, std::size_t& i)
+{
+    return Take(s, i, '-') || Take(s, i, '/') || TakeSpaces(s, i);
+}
+
+std::string_view TakeWord(std::string_view s, std::size_t& i)
+{
+    const std::size_t from = i;
+    while (i < s.size() && IsLetter(s[i]))
+        ++i;
+    return s.substr(from, i - from);
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
 int MonthFromName(std::string_view name)
 {
     static const char* const kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
                                           "july",    "august",   "september", "october", "november", "december"};
     if (name.size() < 3)
         return 0;
-    std::string lower(name);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = Lower(name);
     for (int m = 0; m < 12; ++m) {
         const std::string_view full(kMonths[m]);
         if (lower == full || lower == full.substr(0, 3))
@@ -94,6 +138,93 @@ int DaysInMonth(int year, int month)
     return kDays[month - 1];
 }
 
+// A year of two digits (00 to 29 are 20xx, 30 to 99 are 19xx) or four.
+bool TakeYear(std::string_view s, std::size_t& i, int& year)
+{
+    int digits = 0;
+    if (!TakeNumber(s, i, 4, year, &digits) || (digits != 2 && digits != 4))
+        return false;
+    if (digits == 2)
+        year += year < 30 ? 2000 : 1900;
+    return true;
+}
+
+// The date forms of the US-English date parser: "18-Jun-03" (day, month
+// name, year; "-", "/" or blanks between), "Jun 18, 2003" (month name, day,
+// year), "6/18/03" (month, day, year; "/" or "-") and "2003-06-18" (year of
+// four digits, month, day; "-" or "/").
+bool TakeDate(std::string_view s, std::size_t& i, int& year, int& month, int& day)
+{
+    if (i < s.size() && IsLetter(s[i])) {
+        month = MonthFromName(TakeWord(s, i));
+        if (month == 0 || !TakeDateSeparator(s, i) || !TakeNumber(s, i, 2, day))
+            return false;
+        Take(s, i, ',');
+        return TakeDateSeparator(s, i) && TakeYear(s, i, year);
+    }
+    int first = 0, digits = 0;
+    if (!TakeNumber(s, i, 4, first, &digits))
+        return false;
+    if (digits == 4) {
+        year = first;
+        const char sep = i < s.size() ? s[i] : '\0';
+        return (sep == '-' || sep == '/') && Take(s, i, sep) && TakeNumber(s, i, 2, month) && Take(s, i, sep) &&
+               TakeNumber(s, i, 2, day);
+    }
+    if (digits > 2)
+        return false;
+    const std::size_t afterFirst = i;
+    if (TakeDateSeparator(s, i) && i < s.size() && IsLetter(s[i])) {
+        day = first;
+        month = MonthFromName(TakeWord(s, i));
+        return month != 0 && TakeDateSeparator(s, i) && TakeYear(s, i, year);
+    }
+    i = afterFirst;
+    const char sep = i < s.size() ? s[i] : '\0';
+    month = first;
+    return (sep == '/' || sep == '-') && Take(s, i, sep) && TakeNumber(s, i, 2, day) && Take(s, i, sep) &&
+           TakeYear(s, i, year);
+}
+
+// "AM" or "PM" in any case: 1 for AM, 2 for PM, 0 for neither.
+int TakeMeridiem(std::string_view s, std::size_t& i)
+{
+    std::size_t k = i;
+    const std::string word = Lower(TakeWord(s, k));
+    if (word != "am" && word != "pm")
+        return 0;
+    i = k;
+    return word == "am" ? 1 : 2;
+}
+
+// "10:12:34", "10:12", "10:12:34 AM", "10:12 pm" or "10 AM".
+bool TakeTime(std::string_view s, std::size_t& i, int& hour, int& minute, int& second)
+{
+    minute = second = 0;
+    if (!TakeNumber(s, i, 2, hour))
+        return false;
+    bool minutes = false;
+    if (Take(s, i, ':')) {
+        if (!TakeNumber(s, i, 2, minute))
+            return false;
+        minutes = true;
+        if (Take(s, i, ':') && !TakeNumber(s, i, 2, second))
+            return false;
+    }
+    std::size_t k = i;
+    TakeSpaces(s, k);
+    const int meridiem = TakeMeridiem(s, k);
+    if (meridiem != 0) {
+        i = k;
+        if (hour < 1 || hour > 12)
+            return false;
+        hour = hour % 12 + (meridiem == 2 ? 12 : 0);
+    } else if (!minutes) {
+        return false;
+    }
+    return hour <= 23 && minute <= 59 && second <= 59;
+}
+
 } // namespace
 
 bool UFParseDateTime(std::string_view text, std::int64_t& seconds)
@@ -106,39 +237,18 @@ bool UFParseDateTime(std::string_view text, std::int64_t& seconds)
     const std::string_view s = text.substr(b, e - b);
 
     std::size_t i = 0;
-    int day = 0, month = 0, year = 0, yearDigits = 0;
-    int first = 0;
-    if (!TakeNumber(s, i, 2, first))
+    int day = 0, month = 0, year = 0;
+    if (!TakeDate(s, i, year, month, day))
         return false;
-    if (Take(s, i, '-')) {
-        day = first;
-        const std::size_t nameStart = i;
-        while (i < s.size() && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z')))
-            ++i;
-        month = MonthFromName(s.substr(nameStart, i - nameStart));
-        if (month == 0 || !Take(s, i, '-'))
-            return false;
-    } else if (Take(s, i, '/')) {
-        month = first;
-        if (!TakeNumber(s, i, 2, day) || !Take(s, i, '/'))
-            return false;
-    } else {
-        return false;
-    }
-    if (!TakeNumber(s, i, 4, year, &yearDigits) || (yearDigits != 2 && yearDigits != 4))
-        return false;
-    if (yearDigits == 2)
-        year += year < 30 ? 2000 : 1900;
-    if (i >= s.size() || !uf::IsSpace(s[i]))
-        return false;
-    while (i < s.size() && uf::IsSpace(s[i]))
-        ++i;
     int hour = 0, minute = 0, second = 0;
-    if (!TakeNumber(s, i, 2, hour) || !Take(s, i, ':') || !TakeNumber(s, i, 2, minute) || !Take(s, i, ':') ||
-        !TakeNumber(s, i, 2, second) || i != s.size())
-        return false;
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59 ||
-        second > 59)
+    if (i < s.size()) {
+        // The time follows after blanks (or a "T" in the ISO order).
+        if (!TakeSpaces(s, i) && !Take(s, i, 'T'))
+            return false;
+        if (!TakeTime(s, i, hour, minute, second) || i != s.size())
+            return false;
+    }
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         return false;
 
     std::tm tm{};
@@ -221,14 +331,13 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
         m_idLines[i].clear();
         if (!NextHeaderLine(file, line))
             return FALSE;
-        m_idLines[i] = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+        m_idLines[i] = HeaderText(line);
         if (i == 2)
             idLine3.assign(line);
     }
+    // A date no form reads leaves the time unset; the header is still read.
     std::int64_t seconds = 0;
-    if (!UFParseDateTime(idLine3, seconds))
-        return FALSE;
-    m_time = CTime(seconds);
+    m_time = UFParseDateTime(idLine3, seconds) ? CTime(seconds) : CTime();
 
     // Record 6.
     uf::Field f[10];

@@ -67,6 +67,8 @@ public:
     // Copies every field.
     void CopyFrom(const CUF58Index& other) { *this = other; }
 
+    // Header texts are UTF-8, or Latin-1 when they are not valid UTF-8. An ID
+    // line 3 that is no date (UFParseDateTime) leaves the time unset (0).
     BOOL ReadHeader(CUFTextFile& file) override;
     void Serialize(CArchive& ar) override;
 
@@ -146,8 +148,13 @@ protected:
 // number text), with one or two (empty, part 1, part 2).
 void SplitPointText(const QString& text, QString& prefix, QString& name, QString& number);
 
-// Reads the date and time of ID line 3: "DD-MMM-YY HH:MM:SS" with an English
-// month name, or "MM/DD/YY HH:MM:SS", with two- or four-digit years (two
-// digits: 00 to 29 are 20xx, 30 to 99 are 19xx), in local time with daylight
-// saving as the system decides. False for anything else.
+// Reads the date and time of ID line 3 in the forms a US-English date parser
+// reads: the date as "18-Jun-03" (day, English month name or its first three
+// letters, year; "-", "/" or blanks between), "Jun 18, 2003", "6/18/03"
+// (month, day, year; "/" or "-") or "2003-06-18" (ISO order, four-digit
+// year), two- or four-digit years (two digits: 00 to 29 are 20xx, 30 to 99
+// are 19xx); then, after blanks (or "T"), an optional time "10:12:34",
+// "10:12", or 12-hour with "AM" / "PM" ("10:12:34 PM", "10 AM"); no time is
+// midnight. Local time with daylight saving as the system decides. False
+// for anything else.
 bool UFParseDateTime(std::string_view text, std::int64_t& seconds);

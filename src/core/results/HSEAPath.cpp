@@ -35,7 +35,9 @@ void CHSEAPath::Serialize(CArchive& ar)
             ar << m_names[static_cast<size_t>(i)] << m_values[static_cast<size_t>(i)];
         return;
     }
-    ar.GetObjectSchema();
+    const UINT schema = ar.GetObjectSchema();
+    if (schema != 0xFFFFFFFFu && schema < static_cast<UINT>(kSchema))
+        ar.Fail(CArchiveException::badSchema, QStringLiteral("A path of schema %1 cannot be read").arg(schema));
     RemoveAllSteps();
     std::int32_t count = 0;
     ar >> count;

@@ -26,7 +26,8 @@ public:
     void RemoveAllSteps();
 
     // Step count (32-bit), then per step the name and the value (double).
-    // Loading replaces the steps held.
+    // Loading replaces the steps held; an object of schema 0 is refused
+    // (CArchiveException::badSchema).
     void Serialize(CArchive& ar) override;
 
     static constexpr int kSchema = 1;

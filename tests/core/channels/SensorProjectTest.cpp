@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using testing_support::Bytes;
 using testing_support::Load;
 using testing_support::Store;
@@ -151,9 +153,10 @@ TEST_F(SensorDatabase, AddSensorFilesByUnitCodeAndRefusesDuplicates)
 TEST_F(SensorDatabase, BundleNumbersFollowTheLargest)
 {
     CSensorProject p;
+    // An empty name becomes the decimal text of the number + 1.
     CSensorBundle* first = p.AddBundle(QString());
     EXPECT_EQ(first->GetNumber(), 1);
-    EXPECT_EQ(first->GetName(), QStringLiteral("1"));
+    EXPECT_EQ(first->GetName(), QStringLiteral("2"));
     first->GetNumber() = 5;
     CSensorBundle* second = p.AddBundle(QStringLiteral("U-1"));
     EXPECT_EQ(second->GetNumber(), 6);
@@ -162,6 +165,13 @@ TEST_F(SensorDatabase, BundleNumbersFollowTheLargest)
     EXPECT_EQ(p.FindBundle(QStringLiteral("U-1")), second);
     EXPECT_EQ(p.FindBundle(QStringLiteral("u-1")), nullptr);
     EXPECT_EQ(p.GetBundle(2), nullptr);
+    CSensorBundle* third = p.AddBundle(QString());
+    EXPECT_EQ(third->GetNumber(), 7);
+    EXPECT_EQ(third->GetName(), QStringLiteral("8"));
+    third->GetNumber() = INT_MAX; // a number read from a file
+    CSensorBundle* last = p.AddBundle(QString());
+    EXPECT_EQ(last->GetNumber(), INT_MAX);
+    EXPECT_EQ(last->GetName(), QStringLiteral("2147483648"));
 }
 
 TEST_F(SensorDatabase, InsertGroupShiftsOrLeavesEmptySlots)

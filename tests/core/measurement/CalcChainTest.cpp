@@ -3,6 +3,7 @@
 // projects over the RPM points and the result functions they give.
 #include "SyntheticExperiment.h"
 
+#include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
@@ -411,6 +412,60 @@ TEST(CalcProjectManager, SubsystemsLeftOutOfAFilteredRunGiveNoLocalPointFunction
     EXPECT_EQ(manager.MakeRpmMultiVecFunc(QStringLiteral("Cab (air)")), nullptr);
     EXPECT_EQ(manager.MakeOrderMultiVecFunc(QStringLiteral("Cab (air)")), nullptr);
     EXPECT_EQ(manager.MakeRpmFunc(QStringLiteral("Nowhere")), nullptr);
+}
+
+TEST(CalcProjectManager, ASubsystemWithoutLocalPointsGetsEmptyLocalPointFunctions)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    Prepare(x);
+    SetOrderTracking(1);
+    const QString floor = QStringLiteral("Floor");
+    CDAQExperiment* e = x.experiments[0];
+    auto storedColumns = [&](UINT nameId) {
+        auto* f = dynamic_cast<CZuRpmMultiVecFunc*>(e->FindOneChild(FormatResString(nameId, {floor})));
+        EXPECT_NE(f, nullptr);
+        auto* row = f && f->GetRpmCount() > 0 ? dynamic_cast<CMultiVectorFunction*>(f->GetRpmData(0)) : nullptr;
+        EXPECT_NE(row, nullptr);
+        return row ? row->GetSubsystemTable()->GetCount() : -1;
+    };
+
+    // A calculation with the floor's one local point, stored.
+    CMElementList results;
+    ASSERT_EQ(x.project->CalculateBands(results), 1);
+    e->StoreResults(results);
+    results.Clear(TRUE);
+    EXPECT_EQ(storedColumns(MeasurementIds::LocalPointDataName), 1);
+    EXPECT_EQ(storedColumns(MeasurementIds::LocalPointOrderName), 1);
+
+    // The floor's measurement loses its channels: its local-point functions
+    // are still made, without columns, and replace the stored ones.
+    CExcitation* excitation = x.project->FindExcitation(floor);
+    ASSERT_NE(excitation, nullptr);
+    while (excitation->GetChildCount() > 0)
+        excitation->DeleteChild(0);
+    ASSERT_EQ(x.project->CalculateBands(results), 1);
+    EXPECT_EQ(Kinds(results), (std::vector<int>{87, 87, 103, 103, 93, 93, 106, 106, 94}));
+    // Results 2, 3 (kind 103) and 6, 7 (kind 106) are the target's and the
+    // floor's, in the experiment project's subsystem order: the floor's have
+    // the target's rows (RPM points, orders) and no columns.
+    for (int k : {2, 6}) {
+        auto* a = dynamic_cast<CZuRpmMultiVecFunc*>(results[k]);
+        auto* b = dynamic_cast<CZuRpmMultiVecFunc*>(results[k + 1]);
+        ASSERT_TRUE(a && b) << k;
+        auto* empty = a->GetSubsystemName() == floor ? a : b;
+        auto* full = empty == a ? b : a;
+        EXPECT_EQ(empty->GetSubsystemName(), floor);
+        EXPECT_GT(full->GetRpmCount(), 0) << k;
+        EXPECT_EQ(empty->GetRpmCount(), full->GetRpmCount()) << k;
+        auto* row = dynamic_cast<CMultiVectorFunction*>(empty->GetRpmData(0));
+        ASSERT_NE(row, nullptr) << k;
+        EXPECT_EQ(row->GetSubsystemTable()->GetCount(), 0) << k;
+    }
+    e->StoreResults(results);
+    results.Clear(TRUE);
+    EXPECT_EQ(storedColumns(MeasurementIds::LocalPointDataName), 0);
+    EXPECT_EQ(storedColumns(MeasurementIds::LocalPointOrderName), 0);
 }
 
 TEST(CalcProjectManager, DumpsItsTablesUnderTheirHeaders)

@@ -11,6 +11,7 @@
 #include "platform/Archive.h"
 #include "support/TestSupport.h"
 #include "core/common/ChannelCount.h"
+#include "ModelRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -220,24 +221,70 @@ TEST(ExperimentGroup, OlderSchemasTakeCounterAndNamesFromTheExperiments)
     EXPECT_EQ(loaded->GetSecondSubsystemName(), QStringLiteral("Cab"));
 }
 
+TEST(ExperimentGroup, PairsAreModelSubsystemsIndexedInTheModel)
+{
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    CVARNOProject* root = doc.GetProject();
+    CDaqProject* bare = root->AddDaqProject();
+    // Without a model project no pair is a pair of model subsystems.
+    EXPECT_EQ(CVARNOExp::CreateGroup(bare, QStringLiteral("Roof"), QStringLiteral("Cab (air)")), nullptr);
+
+    ASSERT_NE(measurement_test::MakeModelProject(*root, env.tempPath(),
+                                                 {{"Roof", false}, {"Floor Panel", false}, {"Cab (air)", true}},
+                                                 {QStringLiteral("Floor Panel")}, QStringLiteral("Cab (air)")),
+              nullptr);
+    CDaqProject* daq = root->AddDaqProject();
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* label; // null: no group
+        int kind;
+    };
+    const Case cases[] = {
+        {"Floor Panel", "Cab (air)", "S1/P2", 73}, // a source with the target
+        {"Roof", "Cab (air)", "S0/P2", 73},        // a model subsystem that is not a source
+        {"Roof", "Floor Panel", "S0/P1", 72},
+        {"Cab (air)", "Roof", "S2/P0", 74},
+        {"Floor Panel-F", "Cab (air)", nullptr, 0}, // wave names are not model subsystems
+        {"Floor Panel", "Trunk", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CVARNOExp> group(
+            CVARNOExp::CreateGroup(daq, QString::fromLatin1(c.first), QString::fromLatin1(c.second)));
+        if (!c.label) {
+            EXPECT_EQ(group, nullptr) << c.first << " / " << c.second;
+            continue;
+        }
+        ASSERT_NE(group, nullptr) << c.first << " / " << c.second;
+        EXPECT_EQ(group->GetPairLabel(), QString::fromLatin1(c.label));
+        EXPECT_EQ(group->GetKind(), c.kind) << c.first << " / " << c.second;
+    }
+}
+
 TEST(ExperimentGroup, NewGroupsAndExperimentsTakeTheirNamesAndNumbers)
 {
     testing_support::TestEnvironment env;
     SetTestChannelCount(16);
     CVARNODoc doc;
     CVARNOProject* root = doc.GetProject();
-    for (const char* name : {"Roof", "Floor Panel", "Cab (air)"})
-        root->GetSubsystemTable()->Add(QString::fromLatin1(name));
-    CDaqProject* daq = root->AddDaqProject();
     const QString floor = QStringLiteral("Floor Panel");
     const QString cab = QStringLiteral("Cab (air)");
+    // The floor panel measured with the target, the cabin air: the target
+    // is a model subsystem but never a source.
+    ASSERT_NE(measurement_test::MakeModelProject(*root, env.tempPath(),
+                                                 {{"Roof", false}, {"Floor Panel", false}, {"Cab (air)", true}},
+                                                 {QStringLiteral("Roof"), floor}, cab),
+              nullptr);
+    CDaqProject* daq = root->AddDaqProject();
     EXPECT_EQ(CVARNOExp::CreateGroup(daq, floor, QString()), nullptr);
     EXPECT_EQ(CVARNOExp::CreateGroup(daq, QStringLiteral("Door"), cab), nullptr);
     std::unique_ptr<CVARNOExp> group(CVARNOExp::CreateGroup(daq, floor, cab));
     ASSERT_NE(group, nullptr);
+    // Indices in the model's subsystem table: Roof 0, Floor Panel 1, Cab (air) 2.
     EXPECT_EQ(group->GetPairLabel(), QStringLiteral("S1/P2"));
     EXPECT_EQ(group->GetName(), QStringLiteral("S1/P2 [Floor Panel - Cab (air)]"));
-    EXPECT_EQ(group->GetKind(), 75); // neither is a structure without a model
+    EXPECT_EQ(group->GetKind(), 73); // a structure with an acoustic space
     EXPECT_EQ(group->GetOwner(), daq);
     EXPECT_EQ(group->GetFirstSubsystemName(), floor);
     EXPECT_EQ(group->GetSecondSubsystemName(), cab);

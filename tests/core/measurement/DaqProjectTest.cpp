@@ -1,5 +1,6 @@
 // The DAQ project: its archive versions, its records and band set, and the
 // groups and experiments it makes.
+#include "ModelRoot.h"
 #include "SyntheticExperiment.h"
 
 #include "core/bands/OctaveManager.h"
@@ -122,17 +123,21 @@ TEST(DaqProject, StoresItsFieldsInTheOrderItReadsThem)
 TEST(DaqProject, GroupsAndExperimentsItMakesCarryItsNumbersAndOptions)
 {
     testing_support::TestEnvironment env;
-    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
-    CVARNOProject* root = x.m_doc.GetProject();
-    root->GetSubsystemTable()->Add(QStringLiteral("Roof"));
-    root->GetSubsystemTable()->Add(QStringLiteral("Cab (air)"));
-    EXPECT_EQ(x.daq->CreateExperimentGroup(QStringLiteral("Roof"), QStringLiteral("Door")), nullptr);
-    std::unique_ptr<CVARNOExp> group(x.daq->CreateExperimentGroup(QStringLiteral("Roof"), QStringLiteral("Cab (air)")));
+    CVARNODoc doc;
+    CVARNOProject* root = doc.GetProject();
+    // The roof is the source, the cabin air the target.
+    ASSERT_NE(measurement_test::MakeModelProject(*root, env.tempPath(), {{"Roof", false}, {"Cab (air)", true}},
+                                                 {QStringLiteral("Roof")}, QStringLiteral("Cab (air)")),
+              nullptr);
+    CDaqProject* daq = root->AddDaqProject();
+    EXPECT_EQ(daq->CreateExperimentGroup(QStringLiteral("Roof"), QStringLiteral("Door")), nullptr);
+    std::unique_ptr<CVARNOExp> group(daq->CreateExperimentGroup(QStringLiteral("Roof"), root->GetTargetSubsystem()));
     ASSERT_TRUE(group);
     EXPECT_EQ(group->GetPairLabel(), "S0/P1");
     EXPECT_EQ(group->GetFirstSubsystemName(), "Roof");
+    EXPECT_EQ(group->GetSecondSubsystemName(), "Cab (air)");
 
-    x.daq->GetCalcOptions()->SetLineCount(3200.0f);
+    daq->GetCalcOptions()->SetLineCount(3200.0f);
     group->SetExperimentCounter(4);
     CExpInfo record;
     record.SetSubsystemName(0, QStringLiteral("Roof"));
@@ -141,7 +146,7 @@ TEST(DaqProject, GroupsAndExperimentsItMakesCarryItsNumbersAndOptions)
     ASSERT_TRUE(e);
     EXPECT_EQ(e->GetNumber(), 5);
     EXPECT_EQ(e->GetName(), "05");
-    EXPECT_EQ(e->GetProjectNumber(), x.daq->GetID());
+    EXPECT_EQ(e->GetProjectNumber(), daq->GetID());
     EXPECT_EQ(e->GetExpName(), "S0/P1");
     EXPECT_EQ(e->GetCalcOptions()->GetLineCount(), 3200.0f);
     EXPECT_EQ(e->GetFirstSubsystemName(), "Roof");

@@ -207,6 +207,27 @@ TEST(UFDate, FormsAndCenturies)
         {"01-Jan-29 00:00:00", UtcSeconds(2029, 1, 1, 0, 0, 0)},
         {"01-Jan-30 00:00:00", UtcSeconds(1930, 1, 1, 0, 0, 0)},
         {"29-Feb-00 12:00:00", UtcSeconds(2000, 2, 29, 12, 0, 0)},
+        // Without seconds or without a time (midnight).
+        {"18-Jun-03", UtcSeconds(2003, 6, 18, 0, 0, 0)},
+        {"18-Jun-03 10:12", UtcSeconds(2003, 6, 18, 10, 12, 0)},
+        {"18 June 2003", UtcSeconds(2003, 6, 18, 0, 0, 0)},
+        {"18/jun/03 7:05", UtcSeconds(2003, 6, 18, 7, 5, 0)},
+        // Month first, with the month's name or number.
+        {"Jun 18, 2003 10:12:34", UtcSeconds(2003, 6, 18, 10, 12, 34)},
+        {"june 18 03", UtcSeconds(2003, 6, 18, 0, 0, 0)},
+        {"6/18/2003", UtcSeconds(2003, 6, 18, 0, 0, 0)},
+        {"06-18-03 10:12:34", UtcSeconds(2003, 6, 18, 10, 12, 34)},
+        // 12-hour clock: 12 AM is midnight, 12 PM noon.
+        {"6/18/2003 10:12:34 AM", UtcSeconds(2003, 6, 18, 10, 12, 34)},
+        {"6/18/2003 10:12:34 PM", UtcSeconds(2003, 6, 18, 22, 12, 34)},
+        {"6/18/2003 10:12pm", UtcSeconds(2003, 6, 18, 22, 12, 0)},
+        {"12/31/99 12:00:00 AM", UtcSeconds(1999, 12, 31, 0, 0, 0)},
+        {"1/1/30 12:30 pm", UtcSeconds(1930, 1, 1, 12, 30, 0)},
+        {"18-Jun-03 9 PM", UtcSeconds(2003, 6, 18, 21, 0, 0)},
+        // ISO order.
+        {"2003-06-18 10:12:34", UtcSeconds(2003, 6, 18, 10, 12, 34)},
+        {"2003/6/18", UtcSeconds(2003, 6, 18, 0, 0, 0)},
+        {"2003-06-18T10:12", UtcSeconds(2003, 6, 18, 10, 12, 0)},
     };
     for (const Case& c : cases) {
         std::int64_t t = 0;
@@ -215,16 +236,25 @@ TEST(UFDate, FormsAndCenturies)
     }
     const char* bad[] = {"",
                          "not a date",
-                         "2003-06-18 10:12:34",
                          "18-Foo-03 10:12:34",
                          "31-Feb-03 00:00:00",
                          "29-Feb-01 00:00:00",
-                         "18-Jun-03",
                          "18-Jun-03 24:00:00",
                          "13/01/03 10:00:00",
                          "18-Jun-003 10:00:00",
                          "18-Jun-03 10:12:34 extra",
-                         "18.06.03 10:12:34"};
+                         "18.06.03 10:12:34",
+                         "10:12:34",
+                         "6/18/2003 10",
+                         "6/18/2003 13:00 PM",
+                         "6/18/2003 0:30 AM",
+                         "6/18/2003 10:60",
+                         "6/18/2003 10:12:34 XM",
+                         "03-06-2003-1",
+                         "2003-06",
+                         "2003-06/18",
+                         "6 18 2003",
+                         "Jun 2003"};
     for (const char* text : bad) {
         std::int64_t t = 0;
         EXPECT_FALSE(UFParseDateTime(text, t)) << text;
@@ -301,13 +331,15 @@ TEST(UFIndex, HeadersThatFail)
 {
     ScopedTimeZone tz("UTC0");
     QTemporaryDir dir;
-    const QByteArray good = ReadAll(DataPath("badheader.unv")).replace("not a date", "18-Jun-03 10:12:34");
+    // The file of the scan test with its record 6 made whole and a date.
+    const QByteArray good = ReadAll(DataPath("badheader.unv"))
+                                .replace("NONE         7\n", "NONE         7   3\n")
+                                .replace("not a date", "18-Jun-03 10:12:34");
     struct Case {
         const char* what;
         QByteArray from, to;
     };
     const Case cases[] = {
-        {"date", "18-Jun-03 10:12:34", "not a date"},
         {"record 6 short", "    2    1    1    1 NONE       101   3 NONE         7   3",
          "    2    1    1    1 NONE       101   3 NONE         7"},
         {"record 7 short", "    2    1    1  0.00000E+00  1.00000E+00  0.00000E+00", "    2    1    1  0.0  1.0"},
@@ -337,6 +369,61 @@ TEST(UFIndex, HeadersThatFail)
     file.Seek(PositionAfterTypeLine(good, 0));
     CHALVUFIndex index;
     EXPECT_TRUE(index.ReadHeader(file));
+    EXPECT_EQ(index.GetTime().GetTime(), UtcSeconds(2003, 6, 18, 10, 12, 34));
+}
+
+TEST(UFIndex, ADateNoFormReadsLeavesTheTimeUnsetAndTheHeaderRead)
+{
+    ScopedTimeZone tz("UTC0");
+    QTemporaryDir dir;
+    const QByteArray bytes = ReadAll(DataPath("spectra.unv")).replace("18-Jun-03 10:12:34", "Mittwoch, 18. Juni");
+    const QString path = dir.filePath(QStringLiteral("h.unv"));
+    WriteAll(path, bytes);
+    CUFTextFile file;
+    file.Open(path);
+    // The index read a dated header first: its time does not stay.
+    CHALVUFIndex index;
+    file.Seek(PositionAfterTypeLine(bytes, 1));
+    ASSERT_TRUE(index.ReadHeader(file));
+    EXPECT_EQ(index.GetTime().GetTime(), UtcSeconds(2003, 6, 18, 10, 12, 35));
+    file.Seek(PositionAfterTypeLine(bytes, 0));
+    ASSERT_TRUE(index.ReadHeader(file));
+    EXPECT_EQ(index.GetIdLine(2), QStringLiteral("Mittwoch, 18. Juni"));
+    EXPECT_EQ(index.GetTime().GetTime(), 0);
+    EXPECT_EQ(index.GetValueCount(), 8);
+    EXPECT_EQ(index.GetAxis(CUF58Index::AxisOrdinateNumerator).units, QStringLiteral("g^2"));
+    EXPECT_EQ(index.GetFirstName(), QStringLiteral("Eng"));
+    EXPECT_EQ(index.GetFirstNumber(), 4);
+}
+
+TEST(UFIndex, HeaderTextsThatAreNotUtf8AreLatin1)
+{
+    ScopedTimeZone tz("UTC0");
+    QTemporaryDir dir;
+    struct Case {
+        const char* what;
+        QByteArray unit, comment;
+        QString expectedUnit, expectedComment;
+    };
+    const Case cases[] = {
+        {"Latin-1", "m/s\xb2", "Kanal f\xfcr Motor", QStringLiteral("m/s\u00b2"), QStringLiteral("Kanal f\u00fcr Motor")},
+        {"UTF-8", "m/s\xc2\xb2", "Kanal f\xc3\xbcr Motor", QStringLiteral("m/s\u00b2"), QStringLiteral("Kanal f\u00fcr Motor")},
+        {"ASCII", "g^2", "first spectrum", QStringLiteral("g^2"), QStringLiteral("first spectrum")},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = ReadAll(DataPath("spectra.unv"))
+                                     .replace("Auto                 g^2", "Auto                 " + c.unit)
+                                     .replace("first spectrum", c.comment);
+        const QString path = dir.filePath(QStringLiteral("t.unv"));
+        WriteAll(path, bytes);
+        CUFTextFile file;
+        file.Open(path);
+        file.Seek(PositionAfterTypeLine(bytes, 0));
+        CHALVUFIndex index;
+        ASSERT_TRUE(index.ReadHeader(file)) << c.what;
+        EXPECT_EQ(index.GetAxis(CUF58Index::AxisOrdinateNumerator).units, c.expectedUnit) << c.what;
+        EXPECT_EQ(index.GetIdLine(3), c.expectedComment) << c.what;
+    }
 }
 
 TEST(UFIndex, PointTextsOfIdLine1)
@@ -738,6 +825,22 @@ TEST_F(UFScanTest, AnEmptyDatasetClosesAtOnce)
     CUFScanner scanner;
     ASSERT_TRUE(scanner.ScanFile(path));
     EXPECT_EQ(scanner.GetIndexes().size(), 3u);
+}
+
+TEST_F(UFScanTest, FilesDatedInOtherFormsAreImported)
+{
+    ScopedTimeZone tz("UTC0");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dated.unv"));
+    WriteAll(path, ReadAll(DataPath("spectra.unv"))
+                       .replace("18-Jun-03 10:12:34", "6/18/2003 10:12:34 PM")
+                       .replace("06/18/2003 10:12:35", "no date at all"));
+    CUFScanner scanner;
+    ASSERT_TRUE(scanner.ScanFile(path));
+    ASSERT_EQ(scanner.GetIndexes().size(), 3u);
+    EXPECT_EQ(scanner.GetIndexes()[0]->GetTime().GetTime(), UtcSeconds(2003, 6, 18, 22, 12, 34));
+    EXPECT_EQ(scanner.GetIndexes()[1]->GetTime().GetTime(), 0);
+    EXPECT_TRUE(m_env.ui().Calls().empty());
 }
 
 TEST_F(UFScanTest, AHeaderThatDoesNotParseGivesUpTheFile)

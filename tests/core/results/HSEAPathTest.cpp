@@ -42,6 +42,17 @@ TEST(HSEAPath, ArchiveFormIsCountThenNameAndValuePerStep)
     });
 }
 
+TEST(HSEAPath, SchemaZeroIsRefused)
+{
+    const QByteArray old = Bytes().newClass(0, "CHSEAPath").i32(1).str("A-F").f64(2.5);
+    try {
+        Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CHSEAPath>(); }, false);
+        ADD_FAILURE() << "a path of schema 0 was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
+    }
+}
+
 TEST(HSEAPath, LoadingReplacesTheStepsHeld)
 {
     const QByteArray bytes = Bytes().i32(1).str("X").f64(3.0);
