@@ -14,9 +14,13 @@ QString FormatNumber(const char* conversion, double value)
     return QString::fromLatin1(buf);
 }
 
-QString Sprintf(const QString& format, std::initializer_list<FmtArg> argList)
+QString Sprintf(const QString& format, std::initializer_list<FmtArg> args)
 {
-    const std::vector<FmtArg> args(argList);
+    return Sprintf(format, std::vector<FmtArg>(args));
+}
+
+QString Sprintf(const QString& format, const std::vector<FmtArg>& args)
+{
     std::size_t next = 0;
     QString out;
     out.reserve(format.size() + 16);

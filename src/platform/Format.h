@@ -7,6 +7,7 @@
 #include <QString>
 #include <initializer_list>
 #include <variant>
+#include <vector>
 
 class FmtArg {
 public:
@@ -22,6 +23,7 @@ public:
     FmtArg(const char* v) : m_v(QString::fromUtf8(v)) {}
 
     const std::variant<long long, double, QString>& Value() const { return m_v; }
+    bool operator==(const FmtArg&) const = default;
 
 private:
     std::variant<long long, double, QString> m_v;
@@ -30,6 +32,8 @@ private:
 // Formats with %d %i %u %x %X %o %c %s %f %F %e %E %g %G and %%, with
 // flags, width, precision and the length modifiers h l ll (ignored).
 QString Sprintf(const QString& format, std::initializer_list<FmtArg> args = {});
+// The same with arguments gathered at run time.
+QString Sprintf(const QString& format, const std::vector<FmtArg>& args);
 
 // One C conversion of a number, as printf does ("%g" etc.).
 QString FormatNumber(const char* conversion, double value);

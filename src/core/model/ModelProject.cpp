@@ -100,9 +100,9 @@ void FillEnergyRatio(CEnergyRatioFunction* f, const QStringList& fields, int fir
         f->DataValue(b) = ModelText::FieldNumber(fields, first + b);
 }
 
-void ReportFileFailure(const QString& path)
+CoreStatus FileFailure(const QString& path)
 {
-    AfxMessageBox(FormatResString(ModelProjectIds::ModelDataFileFailed, {path}), MB_OK);
+    return CoreStatus::Failed(ModelProjectIds::ModelDataFileFailed, {path});
 }
 
 } // namespace
@@ -140,17 +140,17 @@ QString CModelProject::GetSubsystemAlias(const QString& name) const
 // ---------------------------------------------------------------------------
 // Lookups
 
-CASEAModelData* CModelProject::GetASEAModelData(BOOL warn) const
+CASEAModelData* CModelProject::GetASEAModelData(CoreStatus* status) const
 {
     auto* data = dynamic_cast<CASEAModelData*>(FindOne(kKindAnalytical, TRUE));
-    if (data == nullptr && warn)
-        AfxMessageBox(ModelProjectIds::NoAnalyticalModel, MB_OK);
+    if (data == nullptr && status)
+        *status = CoreStatus::Failed(ModelProjectIds::NoAnalyticalModel);
     return data;
 }
 
 CModelData* CModelProject::GetModelData(BOOL warn) const
 {
-    CASEAModelData* data = GetASEAModelData(warn);
+    CASEAModelData* data = GetASEAModelData();
     return data ? data->GetModelData(warn) : nullptr;
 }
 
@@ -192,7 +192,7 @@ BOOL CModelProject::IsAcoustic(const QString& subsystemName) const
 
 BYTE CModelProject::IsConnected(const QString& a, const QString& b) const
 {
-    CASEAModelData* data = GetASEAModelData(FALSE);
+    CASEAModelData* data = GetASEAModelData();
     return data ? data->IsConnected(a, b, 0) : 0;
 }
 
@@ -209,15 +209,15 @@ void CModelProject::GetModelFreqInfo(int& bandType, double& startFreq, double& e
     endFreq = 0.0;
 }
 
-CSEAModelData* CModelProject::FindSEAModelData(unsigned serial, BOOL warn) const
+CSEAModelData* CModelProject::FindSEAModelData(unsigned serial, CoreStatus* status) const
 {
     for (int i = 0; i < GetChildCount(); ++i) {
         auto* data = dynamic_cast<CSEAModelData*>(GetChild(i));
         if (data && static_cast<unsigned>(data->GetSerialNumber()) == serial)
             return data;
     }
-    if (warn)
-        AfxMessageBox(FormatResString(ModelProjectIds::NoModelDataSerial, {serial}), MB_OK);
+    if (status)
+        *status = CoreStatus::Failed(ModelProjectIds::NoModelDataSerial, {serial});
     return nullptr;
 }
 
@@ -277,7 +277,7 @@ const COctaveManager* CModelProject::GetModelBands() const
 {
     if (IProjectRoot* root = GetRoot())
         return root->GetOctaveManager();
-    CASEAModelData* analytical = GetASEAModelData(FALSE);
+    CASEAModelData* analytical = GetASEAModelData();
     return analytical ? analytical->GetOctaveManager() : nullptr;
 }
 
@@ -316,7 +316,7 @@ CASEAModelData* CModelProject::NewASEAModelData()
 
 void CModelProject::UpdateConnections()
 {
-    CASEAModelData* analytical = GetASEAModelData(FALSE);
+    CASEAModelData* analytical = GetASEAModelData();
     if (analytical == nullptr)
         return;
     m_modelSubsystems.Clear();
@@ -341,16 +341,20 @@ void CModelProject::RemoveAndDelete(CMElement* element)
         delete element;
 }
 
-CZuData* CModelProject::ImportModelData(const QString& path, BOOL binary)
+CZuData* CModelProject::ImportModelData(const QString& path, BOOL binary, CoreStatus* status)
 {
-    return binary ? ImportBinaryModelData(path) : ImportTextModelData(path);
+    CoreStatus result;
+    CZuData* data = binary ? ImportBinaryModelData(path, result) : ImportTextModelData(path, result);
+    if (status)
+        *status = result;
+    return data;
 }
 
-CZuData* CModelProject::ImportBinaryModelData(const QString& path)
+CZuData* CModelProject::ImportBinaryModelData(const QString& path, CoreStatus& status)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ReportFileFailure(path);
+        status = FileFailure(path);
         return nullptr;
     }
     std::unique_ptr<CZuData> data;
@@ -364,7 +368,7 @@ CZuData* CModelProject::ImportBinaryModelData(const QString& path)
     }
     // An archive that holds no object at all is no model data either.
     if (!data) {
-        ReportFileFailure(path);
+        status = FileFailure(path);
         return nullptr;
     }
 
@@ -409,11 +413,11 @@ CZuData* CModelProject::MakeDataOfKind(int kind)
     return data;
 }
 
-CZuData* CModelProject::ImportTextModelData(const QString& path)
+CZuData* CModelProject::ImportTextModelData(const QString& path, CoreStatus& status)
 {
     CStdioFile file;
     if (!file.Open(path, CStdioFile::modeRead | CStdioFile::typeText)) {
-        ReportFileFailure(path);
+        status = FileFailure(path);
         return nullptr;
     }
     std::unique_ptr<CZuData> data;
@@ -421,7 +425,7 @@ CZuData* CModelProject::ImportTextModelData(const QString& path)
     try {
         QString line;
         if (!file.ReadString(line)) {
-            ReportFileFailure(path);
+            status = FileFailure(path);
             return nullptr;
         }
         if (line.startsWith(QLatin1String("#@"))) {
@@ -429,7 +433,7 @@ CZuData* CModelProject::ImportTextModelData(const QString& path)
             // The rest of the common header, then the type line.
             for (int i = 0; i < 3; ++i) {
                 if (!file.ReadString(line)) {
-                    ReportFileFailure(path);
+                    status = FileFailure(path);
                     return nullptr;
                 }
             }
@@ -437,16 +441,16 @@ CZuData* CModelProject::ImportTextModelData(const QString& path)
             title = ResString(ModelProjectIds::DefaultModelTitle);
         }
         if (!line.startsWith(QLatin1Char('#'))) {
-            ReportFileFailure(path);
+            status = FileFailure(path);
             return nullptr;
         }
         data.reset(MakeDataOfKind(KindOfTypeName(line.mid(1))));
         if (!data || !data->Import(file)) {
-            ReportFileFailure(path);
+            status = FileFailure(path);
             return nullptr;
         }
     } catch (const CFileException&) {
-        ReportFileFailure(path);
+        status = FileFailure(path);
         return nullptr;
     }
 
@@ -461,7 +465,7 @@ CZuData* CModelProject::ImportTextModelData(const QString& path)
 
 CMElement* CModelProject::ReplaceASEAModelData(const std::function<CMElement*()>& importFlow)
 {
-    CASEAModelData* old = GetASEAModelData(FALSE);
+    CASEAModelData* old = GetASEAModelData();
     CMElement* data = importFlow ? importFlow() : nullptr;
     if (data == nullptr)
         return nullptr;
@@ -570,15 +574,17 @@ void ReadExpErBlocks(CStdioFile& file, CHSEAGeneralData& set)
 
 } // namespace
 
-BOOL CModelProject::ImportTargetERs(const QString& path)
+CoreStatus CModelProject::ImportTargetERs(const QString& path)
 {
     CHSEAGeneralData* oldExp = GetExpTargetERs();
     CHSEAGeneralData* oldModel = GetModelTargetERs();
     const COctaveManager* bands = GetModelBands();
-    CStdioFile file;
     // A file that cannot be read (or no model bands to read it with) keeps the old sets.
-    if (bands == nullptr || !file.Open(path, CStdioFile::modeRead | CStdioFile::typeText))
-        return FALSE;
+    if (bands == nullptr)
+        return CoreStatus::Failed(ModelProjectIds::NoAnalyticalModel);
+    CStdioFile file;
+    if (!file.Open(path, CStdioFile::modeRead | CStdioFile::typeText))
+        return FileFailure(path);
     std::unique_ptr<CHSEAGeneralData> modelSet, expSet;
     try {
         QString line;
@@ -594,7 +600,7 @@ BOOL CModelProject::ImportTargetERs(const QString& path)
             break;
         }
     } catch (const CFileException&) {
-        return FALSE;
+        return FileFailure(path);
     }
     if (modelSet && expSet) {
         CHSEAGeneralData* exp = expSet.release();
@@ -606,16 +612,18 @@ BOOL CModelProject::ImportTargetERs(const QString& path)
     }
     RemoveAndDelete(oldExp);
     RemoveAndDelete(oldModel);
-    return TRUE;
+    return CoreStatus();
 }
 
-BOOL CModelProject::ImportTransmissionCLFs(const QString& path)
+CoreStatus CModelProject::ImportTransmissionCLFs(const QString& path)
 {
     const COctaveManager* bands = GetModelBands();
-    CStdioFile file;
     // A file that cannot be read (or no model bands to read it with) keeps the old sets.
-    if (bands == nullptr || !file.Open(path, CStdioFile::modeRead | CStdioFile::typeText))
-        return FALSE;
+    if (bands == nullptr)
+        return CoreStatus::Failed(ModelProjectIds::NoAnalyticalModel);
+    CStdioFile file;
+    if (!file.Open(path, CStdioFile::modeRead | CStdioFile::typeText))
+        return FileFailure(path);
     std::vector<std::unique_ptr<CHSEAGeneralData>> sets;
     try {
         QString line;
@@ -632,7 +640,7 @@ BOOL CModelProject::ImportTransmissionCLFs(const QString& path)
             sets.push_back(std::move(set));
         }
     } catch (const CFileException&) {
-        return FALSE;
+        return FileFailure(path);
     }
     CMElementList old;
     Find(kKindTransmissionClfs, old, TRUE);
@@ -643,7 +651,7 @@ BOOL CModelProject::ImportTransmissionCLFs(const QString& path)
         AddChild(added);
         AddElementToTree(added);
     }
-    return TRUE;
+    return CoreStatus();
 }
 
 void CModelProject::Serialize(CArchive& ar)

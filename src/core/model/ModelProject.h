@@ -14,6 +14,7 @@
 // Archive form: a version byte (5), the project base, the data creation
 // counter (32 bits), then the short names of the subsystems as a subsystem
 // table (entry i belongs to subsystem i of the model subsystem table).
+#include "core/common/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
 #include "core/projectbase/BaseProject.h"
 
@@ -75,14 +76,15 @@ public:
     QStringList& GetShortNames() { return m_shortNames; }
     const QStringList& GetShortNames() const { return m_shortNames; }
 
-    // Lookups.
-    // The first analytical model (kind 1) below the project; message 6014
-    // when there is none and warn is set.
-    CASEAModelData* GetASEAModelData(BOOL warn) const;
+    // Lookups. Those that take a status fill it, when one is given, with
+    // the message that tells why nothing was found.
+    // The first analytical model (kind 1) below the project; null (message
+    // 6014) when there is none.
+    CASEAModelData* GetASEAModelData(CoreStatus* status = nullptr) const;
     // The first hybrid model (kind 48) below the project, or null.
     CHSEAModelData* GetHSEAModelData() const;
     // The model file object of the analytical model, or null (warn is
-    // passed on to both look-ups).
+    // passed on to the analytical model's look-up of its model file).
     CModelData* GetModelData(BOOL warn) const;
     // The model file's subsystem of that name (see CModelData::GetSubsystem).
     CModelSubsystem* GetModelSubsystem(const QString& name, BOOL warn, BOOL flag) const;
@@ -98,9 +100,9 @@ public:
     BYTE IsConnected(const QString& a, const QString& b) const;
     // The model file's band type and frequencies; -1, 0, 0 without one.
     void GetModelFreqInfo(int& bandType, double& startFreq, double& endFreq) const;
-    // The direct child SEA model data of that serial number; message 7100
-    // when there is none and warn is set.
-    CSEAModelData* FindSEAModelData(unsigned serial, BOOL warn) const;
+    // The direct child SEA model data of that serial number; null (message
+    // 7100 with the serial number) when there is none.
+    CSEAModelData* FindSEAModelData(unsigned serial, CoreStatus* status = nullptr) const;
 
     // Target energy ratios (kind 107 measured, 108 model) and their
     // functions for a pair (tried again with the left / right counterparts).
@@ -112,16 +114,22 @@ public:
     CZuClfFunc* GetTransmissionClf(const QString& a, const QString& b) const;
 
     // Changes.
+    // The imports of model data files show nothing: the status (given
+    // back, or filled when one is given) tells the caller why nothing was
+    // imported, for the caller to show.
     // Reads one model data object from a text (binary FALSE) or archive
-    // file and adds it as a child; null (after message 7052) on failure.
-    CZuData* ImportModelData(const QString& path, BOOL binary = FALSE);
+    // file and adds it as a child; null (message 7052 with the path) on
+    // failure.
+    CZuData* ImportModelData(const QString& path, BOOL binary = FALSE, CoreStatus* status = nullptr);
     // Replace the target energy-ratio sets, respectively the transmission
-    // CLF sets, by those of a model text file. FALSE when the file cannot
-    // be read; the old sets then stay.
-    BOOL ImportTargetERs(const QString& path);
-    BOOL ImportTransmissionCLFs(const QString& path);
+    // CLF sets, by those of a model text file. Not done when the file
+    // cannot be read (message 7052 with the path) or there are no model
+    // bands to read it with (message 6014); the old sets then stay.
+    CoreStatus ImportTargetERs(const QString& path);
+    CoreStatus ImportTransmissionCLFs(const QString& path);
     // Makes the analytical model from a model file and adds it; null (the
-    // model deleted again) on failure.
+    // model deleted again, after the analytical model's own message) on
+    // failure.
     CASEAModelData* CreateASEAModelData(const QString& modelFile);
     // Asks for a model file (the model information prompt) and creates the
     // analytical model from it; null when cancelled or failed.
@@ -147,8 +155,9 @@ private:
     // A new, empty data object for a type kind (owner this project), or
     // null for a kind that the type-name import does not make.
     CZuData* MakeDataOfKind(int kind);
-    CZuData* ImportTextModelData(const QString& path);
-    CZuData* ImportBinaryModelData(const QString& path);
+    // The data read, or null with the reason in the status.
+    CZuData* ImportTextModelData(const QString& path, CoreStatus& status);
+    CZuData* ImportBinaryModelData(const QString& path, CoreStatus& status);
     // The band set of the model: the root's, else the analytical model's.
     const COctaveManager* GetModelBands() const;
     CZuFunc* FindTargetER(CHSEAGeneralData* set, const QString& a, const QString& b) const;

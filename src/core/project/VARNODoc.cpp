@@ -1,5 +1,6 @@
 #include "core/project/VARNODoc.h"
 
+#include "core/common/CoreStatus.h"
 #include "core/measurement/DaqProject.h"
 #include "core/elements/ZfxOle.h"
 #include "core/elements/ZuData.h"
@@ -359,9 +360,12 @@ CDaqProject* CVARNODoc::AddDaqProject()
 
 int CVARNODoc::AddModelProject()
 {
-    CModelProject* project = m_project.AddModelProject();
-    if (project == nullptr)
+    CoreStatus status;
+    CModelProject* project = m_project.AddModelProject(&status);
+    if (project == nullptr) {
+        ShowStatus(status);
         return 0;
+    }
     AddProjectTab(project);
     SetModifiedFlag(TRUE);
     if (INewProjectHandler* handler = NewProjectHandler())
@@ -380,9 +384,12 @@ void CVARNODoc::ImportModelDataFile()
     CModelProject* model = m_project.GetModelProject();
     if (files.isEmpty() || model == nullptr)
         return;
-    CZuData* data = model->ImportModelData(files.front());
-    if (data == nullptr)
+    CoreStatus status;
+    CZuData* data = model->ImportModelData(files.front(), FALSE, &status);
+    if (data == nullptr) {
+        ShowStatus(status);
         return;
+    }
     if (data->GetKind() == CModelProject::kKindInputPower) {
         if (IProjectWindow* window = ProjectWindow())
             window->AddElement(0, data);

@@ -81,11 +81,12 @@ public:
     CDaqProject* AddDaqProject();
     // Another model project (CVARNOProject::AddModelProject) with its tab;
     // the document is marked modified and the new project's model is shown.
-    // 0 when no project was made.
+    // 0 when no project was made, after the message that tells why.
     int AddModelProject();
     // Asks for a model data text file and reads it into the model project:
     // input power data are announced on the model project's tab and mark
     // the document modified; other data are removed again (message 6133).
+    // A file that does not read gives message 7052.
     void ImportModelDataFile();
     // Deletes the child at that index after the question 6008; the model
     // project (index 0) is refused with message 6021. The tab goes before

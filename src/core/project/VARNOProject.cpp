@@ -174,7 +174,7 @@ CBaseProject* CVARNOProject::FindProjectByID(int id) const
     return nullptr;
 }
 
-CModelProject* CVARNOProject::CreateModelProject()
+CModelProject* CVARNOProject::CreateModelProject(const ModelProjectSource& source, CoreStatus* status)
 {
     auto* model = new CModelProject(QStringLiteral("Model"));
     DeleteAllProjects();
@@ -182,64 +182,70 @@ CModelProject* CVARNOProject::CreateModelProject()
     model->SetID(m_nNextProjectNo);
     m_projects.emplace_back(model);
 
-    CASEAModelData* analytical = model->NewASEAModelData();
-    if (analytical == nullptr)
-        AfxMessageBox(ProjectIds::NoModelMade, MB_OK);
-    if (analytical != nullptr) {
+    CoreStatus result = CoreStatus::Failed(ProjectIds::NoModelMade);
+    if (CASEAModelData* analytical = source.analyticalModel ? source.analyticalModel(*model) : nullptr) {
         m_HSEAOptions.SetSymmetricCopy(analytical->IsSymmetricModel());
         m_pSensorAssignment->AddSubsystems(model->GetSubsystemTable());
-        if (PromptImportModelData(model) != nullptr) {
+        // Model data that come without a reason were cancelled.
+        result = CoreStatus::Failed();
+        if (source.modelData && source.modelData(*model, result) != nullptr) {
             ++m_nNextProjectNo;
+            if (status)
+                *status = CoreStatus();
             return model;
         }
     }
     RemoveProject(model);
+    if (status)
+        *status = result;
     return nullptr;
 }
 
-CModelProject* CVARNOProject::CreateModelProjectFromFiles(const QString& modelFile, const QString& dataFile)
+CModelProject* CVARNOProject::CreateModelProject(CoreStatus* status)
 {
-    auto* model = new CModelProject(QStringLiteral("Model"));
-    DeleteAllProjects();
-    model->SetRoot(this);
-    model->SetID(m_nNextProjectNo);
-    m_projects.emplace_back(model);
-
-    CASEAModelData* analytical = model->CreateASEAModelData(modelFile);
-    if (analytical == nullptr)
-        AfxMessageBox(ProjectIds::NoModelMade, MB_OK);
-    if (analytical != nullptr) {
-        m_HSEAOptions.SetSymmetricCopy(analytical->IsSymmetricModel());
-        m_pSensorAssignment->AddSubsystems(model->GetSubsystemTable());
-        if (ImportModelData(model, dataFile) != nullptr) {
-            ++m_nNextProjectNo;
-            return model;
-        }
-    }
-    RemoveProject(model);
-    return nullptr;
+    return CreateModelProject({[](CModelProject& model) { return model.NewASEAModelData(); },
+                               [this](CModelProject& model, CoreStatus&) { return PromptImportModelData(&model); }},
+                              status);
 }
 
-CModelProject* CVARNOProject::AddModelProject()
+CModelProject* CVARNOProject::CreateModelProjectFromFiles(const QString& modelFile, const QString& dataFile,
+                                                         CoreStatus* status)
 {
+    return CreateModelProject(
+        {[&](CModelProject& model) { return model.CreateASEAModelData(modelFile); },
+         [&](CModelProject& model, CoreStatus& why) { return ImportModelData(&model, dataFile, &why); }},
+        status);
+}
+
+CModelProject* CVARNOProject::AddModelProject(CoreStatus* status)
+{
+    auto fail = [status](const CoreStatus& why) -> CModelProject* {
+        if (status)
+            *status = why;
+        return nullptr;
+    };
     CModelProject* first = GetModelProject();
     if (first == nullptr)
-        return nullptr;
+        return fail(CoreStatus::Failed());
     // Tells the user when the first model project has no analytical model;
     // the new one is still made and checked against it.
-    first->GetASEAModelData(TRUE);
+    CoreStatus missing;
+    if (first->GetASEAModelData(&missing) == nullptr)
+        ShowStatus(missing);
     const int number = m_nNextProjectNo;
     auto model = std::make_unique<CModelProject>(Sprintf(QStringLiteral("Model #%1d"), {number}));
     model->SetRoot(this);
     model->SetID(number);
     CASEAModelData* analytical = model->NewASEAModelData();
     if (analytical == nullptr)
-        return nullptr;
+        return fail(CoreStatus::Failed());
     analytical->SetName(Sprintf(QStringLiteral("Analytical SEA Model #%1d"), {number}));
-    if (!CheckModelCompatibility(analytical, FALSE))
-        return nullptr;
+    if (CoreStatus check = CheckModelCompatibility(analytical, FALSE); !check.ok())
+        return fail(check);
     CModelProject* added = model.release();
     Append(added);
+    if (status)
+        *status = CoreStatus();
     return added;
 }
 
@@ -253,25 +259,36 @@ CZuData* CVARNOProject::PromptImportModelData(CModelProject* model)
         const QStringList files = Ui().AskFileNames(prompt);
         if (files.isEmpty())
             return nullptr;
-        if (CZuData* data = ImportModelData(model, files.front()))
+        CoreStatus status;
+        if (CZuData* data = ImportModelData(model, files.front(), &status))
             return data;
+        ShowStatus(status);
     }
 }
 
-CZuData* CVARNOProject::ImportModelData(CModelProject* model, const QString& path)
+CZuData* CVARNOProject::ImportModelData(CModelProject* model, const QString& path, CoreStatus* status)
 {
+    auto fail = [status](const CoreStatus& why) -> CZuData* {
+        if (status)
+            *status = why;
+        return nullptr;
+    };
     if (model == nullptr)
-        return nullptr;
-    CZuData* data = model->ImportModelData(path, FALSE);
+        return fail(CoreStatus::Failed());
+    CoreStatus read;
+    CZuData* data = model->ImportModelData(path, FALSE, &read);
     if (data == nullptr)
-        return nullptr;
-    if (!CheckModelCompatibility(data, TRUE)) {
+        return fail(read);
+    if (CoreStatus check = CheckModelCompatibility(data, TRUE); !check.ok()) {
         model->DeleteChild(data, TRUE);
-        return nullptr;
+        return fail(check);
     }
     ReadSourceSubsystems(path);
+    // The sections are optional: a file without them keeps the old sets.
     model->ImportTargetERs(path);
     model->ImportTransmissionCLFs(path);
+    if (status)
+        *status = CoreStatus();
     return data;
 }
 
@@ -299,15 +316,15 @@ void CVARNOProject::ReadSourceSubsystems(const QString& path)
     }
 }
 
-BOOL CVARNOProject::CheckModelCompatibility(CZuData* data, BOOL testCouplings)
+CoreStatus CVARNOProject::CheckModelCompatibility(CZuData* data, BOOL testCouplings)
 {
-    CASEAModelData* analytical = GetModelSEAData(TRUE);
-    if (analytical == nullptr || data == nullptr)
-        return FALSE;
-    auto refuse = [](UINT id) {
-        AfxMessageBox(id, MB_OK);
-        return FALSE;
-    };
+    CoreStatus missing;
+    CASEAModelData* analytical = GetModelSEAData(&missing);
+    if (analytical == nullptr)
+        return missing;
+    if (data == nullptr)
+        return CoreStatus::Failed();
+    auto refuse = [](UINT id) { return CoreStatus::Failed(id); };
     if (analytical->GetFreqCount() != data->GetFreqCount() || analytical->GetStartFreq() != data->GetStartFreq() ||
         analytical->GetEndFreq() != data->GetEndFreq())
         return refuse(ProjectIds::BandsDoNotMatch);
@@ -347,7 +364,7 @@ BOOL CVARNOProject::CheckModelCompatibility(CZuData* data, BOOL testCouplings)
                 return refuse(ProjectIds::SubsystemsDoNotMatch);
         }
     }
-    return TRUE;
+    return CoreStatus();
 }
 
 BOOL CVARNOProject::CreateGlobalClfs()
@@ -356,26 +373,26 @@ BOOL CVARNOProject::CreateGlobalClfs()
     return model && model->CreateGlobalClfs(m_strTargetSubsystem, &m_sourceSubsystems) ? TRUE : FALSE;
 }
 
-CASEAModelData* CVARNOProject::GetModelSEAData(BOOL warn) const
+CASEAModelData* CVARNOProject::GetModelSEAData(CoreStatus* status) const
 {
     CModelProject* model = GetModelProject();
     if (model == nullptr) {
-        if (warn)
-            AfxMessageBox(ProjectIds::NoAnalyticalModel, MB_OK);
+        if (status)
+            *status = CoreStatus::Failed(ProjectIds::NoAnalyticalModel);
         return nullptr;
     }
-    return model->GetASEAModelData(warn);
+    return model->GetASEAModelData(status);
 }
 
 CModelData* CVARNOProject::GetModelData() const
 {
-    CASEAModelData* analytical = GetModelSEAData(FALSE);
+    CASEAModelData* analytical = GetModelSEAData();
     return analytical ? analytical->GetModelData(FALSE) : nullptr;
 }
 
 COctaveManager* CVARNOProject::GetOctaveManager() const
 {
-    CASEAModelData* analytical = GetModelSEAData(FALSE);
+    CASEAModelData* analytical = GetModelSEAData();
     return analytical ? analytical->GetOctaveManager() : nullptr;
 }
 

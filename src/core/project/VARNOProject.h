@@ -3,6 +3,7 @@
 // DAQ and analysis projects), the source and target subsystem choice, the
 // HSEA options, the project identifier and the records of the acquisition
 // side. It is written first in the project file.
+#include "core/common/CoreStatus.h"
 #include "core/elements/ZuStdData.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/HSEAOptions.h"
@@ -12,6 +13,7 @@
 #include "platform/Object.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,42 +72,69 @@ public:
     CBaseProject* FindProjectByID(int id) const;
     int GetNextProjectNumber() const { return m_nNextProjectNo; }
 
-    // Model projects. CreateModelProject makes the model project of a new
-    // project as the only child: the analytical model through the model
-    // information prompt, the symmetric-copy option from its symmetry, the
-    // sensor assignment's subsystems, then the hybrid model data through the
-    // file prompt. Null (the model project deleted again) on failure.
-    CModelProject* CreateModelProject();
-    // The same without prompts: the analytical model from the model file,
-    // the model data from the data file.
-    CModelProject* CreateModelProjectFromFiles(const QString& modelFile, const QString& dataFile);
+    // Model projects. The functions that take a status fill it, when one is
+    // given, with why nothing was made (a message for the caller to show,
+    // or none when the user cancelled); they show nothing themselves but
+    // the prompts of their flow.
+
+    // Where a new model project takes its analytical model and its model
+    // data from.
+    struct ModelProjectSource {
+        // Makes the analytical model in the model project; null when
+        // cancelled or failed.
+        std::function<CASEAModelData*(CModelProject&)> analyticalModel;
+        // Imports the model data into the model project; null when
+        // cancelled or failed, with the reason in the status.
+        std::function<CZuData*(CModelProject&, CoreStatus&)> modelData;
+    };
+    // Makes the model project of a new project as the only child: the
+    // analytical model from the source (message 6078 when it gives none),
+    // the symmetric-copy option from its symmetry, the sensor assignment's
+    // subsystems, then the model data from the source. Null (the model
+    // project deleted again) on failure.
+    CModelProject* CreateModelProject(const ModelProjectSource& source, CoreStatus* status = nullptr);
+    // The analytical model through the model information prompt, the model
+    // data through the file prompt (PromptImportModelData).
+    CModelProject* CreateModelProject(CoreStatus* status = nullptr);
+    // The analytical model from the model file, the model data from the
+    // data file (ImportModelData).
+    CModelProject* CreateModelProjectFromFiles(const QString& modelFile, const QString& dataFile,
+                                               CoreStatus* status = nullptr);
     // Another model project ("Model #<n>") with its own analytical model,
     // appended when that model has the bands and subsystems of the first
-    // one; null otherwise or without a first model project.
-    CModelProject* AddModelProject();
-    // Asks for model data files until one imports or the user cancels (null).
+    // one (CheckModelCompatibility); null otherwise, when the prompt is
+    // cancelled or without a first model project. When the first model
+    // project has no analytical model, message 6014 is shown before the
+    // prompt.
+    CModelProject* AddModelProject(CoreStatus* status = nullptr);
+    // Asks for model data files until one imports or the user cancels
+    // (null); the message of each file that does not import is shown
+    // before the next prompt.
     CZuData* PromptImportModelData(CModelProject* model);
     // Reads a model data text file into the model project; the data must
     // match the analytical model (CheckModelCompatibility), then the file's
     // source subsystems, target energy ratios and transmission CLFs are read.
-    // Null (nothing kept) on failure.
-    CZuData* ImportModelData(CModelProject* model, const QString& path);
+    // Null (nothing kept) on failure: message 7052 when the file does not
+    // read, else the message of the compatibility check.
+    CZuData* ImportModelData(CModelProject* model, const QString& path, CoreStatus* status = nullptr);
     // Replaces the source subsystems by the "[Src]<TAB>name" lines of a file
     // that name model subsystems; nothing without model data.
     void ReadSourceSubsystems(const QString& path);
     // Whether data have the bands (exactly), the subsystems and, with the
     // coupling test, no coupling at band 0 where the analytical model has
-    // none (|eta| / n below 1e-15). Messages 6014, 6050 or 6051 when not.
-    BOOL CheckModelCompatibility(CZuData* data, BOOL testCouplings);
+    // none (|eta| / n below 1e-15). When not: message 6014 without an
+    // analytical model, 6050 for other bands, 6051 for other subsystems or
+    // couplings, none without data.
+    CoreStatus CheckModelCompatibility(CZuData* data, BOOL testCouplings);
     // Switches off the couplings between the target and the source
     // subsystems in the hybrid model; FALSE without one.
     BOOL CreateGlobalClfs();
 
     // Child 0 when it is a model project.
     CModelProject* GetModelProject() const;
-    // The model project's analytical model (message 6014 with warn when
+    // The model project's analytical model (message 6014 in the status when
     // missing), its model file object and its band set; null without.
-    CASEAModelData* GetModelSEAData(BOOL warn = FALSE) const;
+    CASEAModelData* GetModelSEAData(CoreStatus* status = nullptr) const;
     CModelData* GetModelData() const override;
     COctaveManager* GetOctaveManager() const override;
     // The model project's subsystem table; null without a model project.

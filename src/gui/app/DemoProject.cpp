@@ -1,5 +1,6 @@
 #include "gui/app/DemoProject.h"
 
+#include "core/common/CoreStatus.h"
 #include "core/elements/StdioFile.h"
 #include "core/model/ASEAModelData.h"
 #include "core/model/HSEAModelData.h"
@@ -59,8 +60,11 @@ QString MakeDemoProject(const QString& folder, const QString& modelFile)
     }
 
     CVARNODoc doc;
-    if (!doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile))
+    CoreStatus status;
+    if (!doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &status)) {
+        ShowStatus(status);
         return QString();
+    }
     if (!doc.OnSaveDocument(path))
         return QString();
     doc.OnCloseDocument();

@@ -1,5 +1,6 @@
 #include "gui/model/ModelImporter.h"
 
+#include "core/common/CoreStatus.h"
 #include "core/model/ASEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
@@ -86,8 +87,10 @@ int CModelImporter::ImportModelFromPeltra()
         return 0;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    m_pResult = m_pRoot->CreateModelProjectFromFiles(m_modelFilePath, m_textFilePath);
+    CoreStatus status;
+    m_pResult = m_pRoot->CreateModelProjectFromFiles(m_modelFilePath, m_textFilePath, &status);
     QGuiApplication::restoreOverrideCursor();
+    ShowStatus(status);
     DeleteTempFiles();
     return m_pResult ? 1 : 0;
 }
@@ -98,7 +101,9 @@ int CModelImporter::ImportModelFromFiles()
     m_textFilePath.clear();
     if (!m_pRoot)
         return 0;
-    m_pResult = m_pRoot->CreateModelProject();
+    CoreStatus status;
+    m_pResult = m_pRoot->CreateModelProject(&status);
+    ShowStatus(status);
     return m_pResult ? 1 : 0;
 }
 
@@ -111,7 +116,7 @@ int CModelImporter::AskSource() const
     return dlg.Choice();
 }
 
-CMElement* CModelImporter::ImportASEAModel()
+CZuData* CModelImporter::ImportModelData(const ModelImportSteps& steps)
 {
     m_modelFilePath.clear();
     m_textFilePath.clear();
@@ -126,47 +131,42 @@ CMElement* CModelImporter::ImportASEAModel()
             return nullptr;
         CDlgImportHSEAModel dlg(WorkFolder());
         dlg.SetProjectFilePath(project);
-        if (!dlg.ConnectAndExportASEAModel())
-            return nullptr;
+        const bool exported = steps.exportFromPeltra(dlg);
         m_modelFilePath = dlg.GetModelFilePath();
-        CMElement* data = model->CreateASEAModelData(m_modelFilePath);
+        m_textFilePath = dlg.GetTextFilePath();
+        CoreStatus status;
+        CZuData* data = exported ? steps.readExported(*model, status) : nullptr;
+        ShowStatus(status);
         DeleteTempFiles();
         return data;
     }
-    case 1: return model->NewASEAModelData();
+    case 1: return steps.importFromFiles(*model);
     default: return nullptr;
     }
 }
 
+CMElement* CModelImporter::ImportASEAModel()
+{
+    return ImportModelData({[](CDlgImportHSEAModel& dlg) { return dlg.ConnectAndExportASEAModel(); },
+                            [this](CModelProject& model, CoreStatus&) -> CZuData* {
+                                return model.CreateASEAModelData(m_modelFilePath);
+                            },
+                            [](CModelProject& model) -> CZuData* { return model.NewASEAModelData(); }});
+}
+
 CZuData* CModelImporter::ImportHSEAModel()
 {
-    m_modelFilePath.clear();
-    m_textFilePath.clear();
-    CModelProject* model = m_pRoot ? m_pRoot->GetModelProject() : nullptr;
-    m_pResult = model;
-    if (!model)
-        return nullptr;
-    switch (AskSource()) {
-    case 0: {
-        const QString project = AskPeltraProjectFile();
-        if (project.isEmpty() || WorkFolder().isEmpty())
-            return nullptr;
-        CDlgImportHSEAModel dlg(WorkFolder());
-        dlg.SetProjectFilePath(project);
-        if (dlg.Run() != QDialog::Accepted)
-            return nullptr;
-        m_modelFilePath = dlg.GetModelFilePath();
-        m_textFilePath = dlg.GetTextFilePath();
-        if (!dlg.HybridExported()) {
-            AfxMessageBox(PeltraComError(), MB_OK);
-            DeleteTempFiles();
-            return nullptr;
-        }
-        CZuData* data = m_pRoot->ImportModelData(model, m_textFilePath);
-        DeleteTempFiles();
-        return data;
-    }
-    case 1: return m_pRoot->PromptImportModelData(model);
-    default: return nullptr;
-    }
+    return ImportModelData({[](CDlgImportHSEAModel& dlg) {
+                                if (dlg.Run() != QDialog::Accepted)
+                                    return false;
+                                if (!dlg.HybridExported()) {
+                                    AfxMessageBox(PeltraComError(), MB_OK);
+                                    return false;
+                                }
+                                return true;
+                            },
+                            [this](CModelProject& model, CoreStatus& status) {
+                                return m_pRoot->ImportModelData(&model, m_textFilePath, &status);
+                            },
+                            [this](CModelProject& model) { return m_pRoot->PromptImportModelData(&model); }});
 }

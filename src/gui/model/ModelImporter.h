@@ -5,8 +5,12 @@
 // the importer, whatever way the import ends.
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 
+class CoreStatus;
+class CDlgImportHSEAModel;
 class CMElement;
+class CModelProject;
 class CVARNODoc;
 class CVARNOProject;
 class CZuData;
@@ -45,6 +49,25 @@ private:
     // The source chosen in the new-model dialog: 0 PELTRA, 1 model files,
     // -1 none or cancelled.
     int AskSource() const;
+
+    // The steps in which the imports of a new analytical and a new hybrid
+    // model differ.
+    struct ModelImportSteps {
+        // Exports the model from PELTRA with the dialog; false when
+        // cancelled or failed (after the PELTRA error).
+        std::function<bool(CDlgImportHSEAModel&)> exportFromPeltra;
+        // Reads the exported files into the model project; null when they
+        // do not read, with the reason in the status.
+        std::function<CZuData*(CModelProject&, CoreStatus&)> readExported;
+        // Imports from files the user chooses (the prompts of its flow
+        // tell what went wrong); null when cancelled or failed.
+        std::function<CZuData*(CModelProject&)> importFromFiles;
+    };
+    // New model data for the open project's model project from the source
+    // the user chooses: from PELTRA through the private folder (the reason
+    // why the exported files do not read is shown, and the files are
+    // deleted however the import ends), or from files.
+    CZuData* ImportModelData(const ModelImportSteps& steps);
 
     CVARNODoc* m_pDoc;
     CVARNOProject* m_pRoot;

@@ -181,7 +181,7 @@ constexpr const char* kTargetErs =
 
 TEST_F(ModelProjectDataTest, TargetErSectionGivesModelAndMeasuredSets)
 {
-    ASSERT_TRUE(project->ImportTargetERs(Write("ers.txt", kTargetErs)));
+    ASSERT_TRUE(project->ImportTargetERs(Write("ers.txt", kTargetErs)).ok());
     CHSEAGeneralData* model = project->GetModelTargetERs();
     CHSEAGeneralData* exp = project->GetExpTargetERs();
     ASSERT_NE(model, nullptr);
@@ -222,7 +222,7 @@ TEST_F(ModelProjectDataTest, TargetErSectionGivesModelAndMeasuredSets)
 
 TEST_F(ModelProjectDataTest, TargetErFallsBackToTheMirroredPair)
 {
-    ASSERT_TRUE(project->ImportTargetERs(Write("ers.txt", kTargetErs)));
+    ASSERT_TRUE(project->ImportTargetERs(Write("ers.txt", kTargetErs)).ok());
     // Only (Dash Panel, Floor-L) is in the measured set: its mirror answers.
     const CZuFunc* direct = project->GetExpTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L"));
     ASSERT_NE(direct, nullptr);
@@ -234,19 +234,25 @@ TEST_F(ModelProjectDataTest, TargetErFallsBackToTheMirroredPair)
 TEST_F(ModelProjectDataTest, TargetErImportReplacesOrKeepsTheOldSets)
 {
     const QString withSection = Write("ers.txt", kTargetErs);
-    ASSERT_TRUE(project->ImportTargetERs(withSection));
-    ASSERT_TRUE(project->ImportTargetERs(withSection));
+    ASSERT_TRUE(project->ImportTargetERs(withSection).ok());
+    ASSERT_TRUE(project->ImportTargetERs(withSection).ok());
     EXPECT_EQ(CountKind(107), 1);
     EXPECT_EQ(CountKind(108), 1);
 
     // A file that cannot be read keeps the old sets.
     CHSEAGeneralData* kept = project->GetModelTargetERs();
-    EXPECT_FALSE(project->ImportTargetERs(QDir(m_env.tempPath()).filePath(QStringLiteral("missing.txt"))));
+    const QString missing = QDir(m_env.tempPath()).filePath(QStringLiteral("missing.txt"));
+    m_env.ui().Clear();
+    const CoreStatus status = project->ImportTargetERs(missing);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), 7052u);
+    EXPECT_EQ(status.args(), std::vector<FmtArg>{missing});
+    EXPECT_TRUE(m_env.ui().Messages().empty());
     EXPECT_EQ(project->GetModelTargetERs(), kept);
     EXPECT_EQ(CountKind(107), 1);
 
     // A readable file without the section removes them.
-    EXPECT_TRUE(project->ImportTargetERs(Write("plain.txt", "#Hybrid SEA Model\n#Target ER\n")));
+    EXPECT_TRUE(project->ImportTargetERs(Write("plain.txt", "#Hybrid SEA Model\n#Target ER\n")).ok());
     EXPECT_EQ(CountKind(107), 0);
     EXPECT_EQ(CountKind(108), 0);
     EXPECT_EQ(project->GetModelTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L")), nullptr);
@@ -261,7 +267,7 @@ TEST_F(ModelProjectDataTest, EveryTransmissionSectionGivesOneSet)
     auto second = ClfSet(*analytical, QStringLiteral("Floor-L"), QStringLiteral("Floor-R"), 0.03, 0.04);
     const QString path = Write("clfs.txt", "#Hybrid SEA Model\n#Transmission CLFs\n" + TextOf(*first) +
                                                "\n#Transmission CLFs\n" + TextOf(*second) + "\n#Transmission\n");
-    ASSERT_TRUE(project->ImportTransmissionCLFs(path));
+    ASSERT_TRUE(project->ImportTransmissionCLFs(path).ok());
     EXPECT_EQ(CountKind(109), 2);
 
     // Either order finds the function; the names then follow the function.
@@ -276,13 +282,31 @@ TEST_F(ModelProjectDataTest, EveryTransmissionSectionGivesOneSet)
 
     // Reading again replaces them; an unreadable file keeps them; a readable
     // file without the section removes them.
-    ASSERT_TRUE(project->ImportTransmissionCLFs(path));
+    ASSERT_TRUE(project->ImportTransmissionCLFs(path).ok());
     EXPECT_EQ(CountKind(109), 2);
-    EXPECT_FALSE(project->ImportTransmissionCLFs(QDir(m_env.tempPath()).filePath(QStringLiteral("none.txt"))));
+    const QString none = QDir(m_env.tempPath()).filePath(QStringLiteral("none.txt"));
+    const CoreStatus status = project->ImportTransmissionCLFs(none);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), 7052u);
+    EXPECT_EQ(status.args(), std::vector<FmtArg>{none});
     EXPECT_EQ(CountKind(109), 2);
-    EXPECT_TRUE(project->ImportTransmissionCLFs(Write("plain.txt", "#Hybrid SEA Model\n")));
+    EXPECT_TRUE(project->ImportTransmissionCLFs(Write("plain.txt", "#Hybrid SEA Model\n")).ok());
     EXPECT_EQ(CountKind(109), 0);
     EXPECT_EQ(project->GetTransmissionClf(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L")), nullptr);
+}
+
+TEST_F(ModelProjectDataTest, SectionsNeedTheModelBands)
+{
+    // Without an analytical model there are no bands to read the sections with.
+    const QString path = Write("ers.txt", kTargetErs);
+    CModelProject bare(QStringLiteral("Model"));
+    m_env.ui().Clear();
+    for (const CoreStatus& status : {bare.ImportTargetERs(path), bare.ImportTransmissionCLFs(path)}) {
+        EXPECT_FALSE(status.ok());
+        EXPECT_EQ(status.id(), 6014u);
+    }
+    EXPECT_EQ(bare.GetChildCount(), 0);
+    EXPECT_TRUE(m_env.ui().Messages().empty());
 }
 
 TEST_F(ModelProjectDataTest, OnlyClfTypeSetsAnswerTransmissionClfs)

@@ -68,7 +68,7 @@ TEST(ModelProjectFile, ModelsFromFilesSurviveUpdatesTextAndSaveAndReopen)
     CVARNOProject* root = doc.GetProject();
     CModelProject* project = root->CreateModelProjectFromFiles(dir + "/plates.xml", dir + "/hybrid.txt");
     ASSERT_NE(project, nullptr) << (env.ui().Calls().empty() ? std::string() : env.ui().Calls()[0].text.toStdString());
-    CASEAModelData* asea = project->GetASEAModelData(FALSE);
+    CASEAModelData* asea = project->GetASEAModelData();
     CHSEAModelData* hsea = project->GetHSEAModelData();
     ASSERT_NE(asea, nullptr);
     ASSERT_NE(hsea, nullptr);
@@ -136,7 +136,7 @@ TEST(ModelProjectFile, ModelsFromFilesSurviveUpdatesTextAndSaveAndReopen)
     ASSERT_TRUE(reopened.OnOpenDocument(path));
     CModelProject* p2 = reopened.GetProject()->GetModelProject();
     ASSERT_NE(p2, nullptr);
-    CASEAModelData* asea2 = p2->GetASEAModelData(FALSE);
+    CASEAModelData* asea2 = p2->GetASEAModelData();
     CHSEAModelData* hsea2 = p2->GetHSEAModelData();
     ASSERT_NE(asea2, nullptr);
     ASSERT_NE(hsea2, nullptr);

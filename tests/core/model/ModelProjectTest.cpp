@@ -38,9 +38,13 @@ protected:
     QString m_modelPath;
 };
 
-QString FailureText(const QString& path)
+// A failed model data import tells the caller message 7052 with the path.
+void ExpectFileFailure(const CoreStatus& status, const QString& path)
 {
-    return FormatResString(ModelProjectIds::ModelDataFileFailed, {path});
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), 7052u);
+    EXPECT_EQ(status.args(), std::vector<FmtArg>{path});
+    EXPECT_EQ(status.Text(), "The model data file could not be read or written:\n" + path);
 }
 
 // The archive bytes of a plain SEA data object (class CZuData) without
@@ -106,12 +110,15 @@ TEST_F(ModelProjectTest, WithoutAnalyticalModelNothingIsKnown)
     EXPECT_EQ(start, 0.0);
     EXPECT_EQ(end, 0.0);
 
+    // The look-up tells why in the status and shows nothing itself.
     m_env.ui().Clear();
-    EXPECT_EQ(project.GetASEAModelData(FALSE), nullptr);
+    EXPECT_EQ(project.GetASEAModelData(), nullptr);
+    CoreStatus status;
+    EXPECT_EQ(project.GetASEAModelData(&status), nullptr);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), 6014u);
+    EXPECT_TRUE(status.args().empty());
     EXPECT_TRUE(m_env.ui().Messages().empty());
-    EXPECT_EQ(project.GetASEAModelData(TRUE), nullptr);
-    ASSERT_EQ(m_env.ui().Messages().size(), 1u);
-    EXPECT_EQ(m_env.ui().Messages()[0], ResString(ModelProjectIds::NoAnalyticalModel));
 }
 
 // ---------------------------------------------------------------------------
@@ -139,17 +146,23 @@ TEST_F(ModelProjectTest, ModelFileGivesBandsSubsystemOrderAndConnections)
 TEST_F(ModelProjectTest, SeaModelDataIsFoundBySerialNumber)
 {
     auto project = LoadedProject();
-    CASEAModelData* analytical = project->GetASEAModelData(FALSE);
+    CASEAModelData* analytical = project->GetASEAModelData();
     ASSERT_NE(analytical, nullptr);
-    EXPECT_EQ(project->FindSEAModelData(static_cast<unsigned>(analytical->GetSerialNumber()), TRUE), analytical);
+    CoreStatus found;
+    EXPECT_EQ(project->FindSEAModelData(static_cast<unsigned>(analytical->GetSerialNumber()), &found), analytical);
+    EXPECT_TRUE(found.ok());
 
+    // A missing number is told in the status, with the number; nothing is shown.
     m_env.ui().Clear();
     const unsigned missing = static_cast<unsigned>(analytical->GetSerialNumber()) + 1000;
-    EXPECT_EQ(project->FindSEAModelData(missing, FALSE), nullptr);
+    EXPECT_EQ(project->FindSEAModelData(missing), nullptr);
+    CoreStatus status;
+    EXPECT_EQ(project->FindSEAModelData(missing, &status), nullptr);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), 7100u);
+    EXPECT_EQ(status.args(), std::vector<FmtArg>{missing});
+    EXPECT_EQ(status.Text(), QStringLiteral("There is no model data with the number %1.").arg(missing));
     EXPECT_TRUE(m_env.ui().Messages().empty());
-    EXPECT_EQ(project->FindSEAModelData(missing, TRUE), nullptr);
-    ASSERT_EQ(m_env.ui().Messages().size(), 1u);
-    EXPECT_EQ(m_env.ui().Messages()[0], FormatResString(ModelProjectIds::NoModelDataSerial, {missing}));
 }
 
 TEST_F(ModelProjectTest, AliasIsTakenAtTheIndexOfTheName)
@@ -185,9 +198,9 @@ TEST_F(ModelProjectTest, ReplacedAnalyticalModelTakesThePlaceOfTheOldOne)
 {
     auto project = LoadedProject();
     // Nothing made: the old model stays.
-    CASEAModelData* old = project->GetASEAModelData(FALSE);
+    CASEAModelData* old = project->GetASEAModelData();
     EXPECT_EQ(project->ReplaceASEAModelData([] { return static_cast<CMElement*>(nullptr); }), nullptr);
-    EXPECT_EQ(project->GetASEAModelData(FALSE), old);
+    EXPECT_EQ(project->GetASEAModelData(), old);
 
     // A model of other subsystems: the table and connections follow it.
     const QString other = QDir(m_env.tempPath()).filePath(QStringLiteral("other"));
@@ -264,14 +277,18 @@ TEST_F(ModelProjectTest, BinaryImportFailuresLeaveTheProjectUnchanged)
         const QString path = Path("bad.dmd");
         WriteText(path, c.bytes);
         m_env.ui().Clear();
-        EXPECT_EQ(project.ImportModelData(path, TRUE), nullptr);
+        CoreStatus status;
+        EXPECT_EQ(project.ImportModelData(path, TRUE, &status), nullptr);
         EXPECT_EQ(project.GetChildCount(), 0);
-        EXPECT_EQ(m_env.ui().Messages(), std::vector<QString>{FailureText(path)});
+        ExpectFileFailure(status, path);
+        EXPECT_TRUE(m_env.ui().Messages().empty());
     }
     CModelProject project(QStringLiteral("Model"));
     m_env.ui().Clear();
-    EXPECT_EQ(project.ImportModelData(Path("none.dmd"), TRUE), nullptr);
-    EXPECT_EQ(m_env.ui().Messages(), std::vector<QString>{FailureText(Path("none.dmd"))});
+    CoreStatus status;
+    EXPECT_EQ(project.ImportModelData(Path("none.dmd"), TRUE, &status), nullptr);
+    ExpectFileFailure(status, Path("none.dmd"));
+    EXPECT_TRUE(m_env.ui().Messages().empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -297,9 +314,11 @@ TEST_F(ModelProjectTest, TextImportFailuresReportThePathOnce)
         const QString path = Path("bad.txt");
         WriteText(path, c.text);
         m_env.ui().Clear();
-        EXPECT_EQ(project.ImportModelData(path, FALSE), nullptr);
+        CoreStatus status;
+        EXPECT_EQ(project.ImportModelData(path, FALSE, &status), nullptr);
         EXPECT_EQ(project.GetChildCount(), 0);
-        EXPECT_EQ(m_env.ui().Messages(), std::vector<QString>{FailureText(path)});
+        ExpectFileFailure(status, path);
+        EXPECT_TRUE(m_env.ui().Messages().empty());
     }
 }
 
@@ -308,7 +327,7 @@ TEST_F(ModelProjectTest, TextImportTakesTitleNameAndConnections)
     // Shells only: the SEA text form carries structural subsystems.
     auto project = std::make_unique<CModelProject>(QStringLiteral("Model"));
     ASSERT_NE(project->CreateASEAModelData(WriteSmallModel(m_env.tempPath(), false)), nullptr);
-    CASEAModelData* analytical = project->GetASEAModelData(FALSE);
+    CASEAModelData* analytical = project->GetASEAModelData();
     // The analytical model's own text block, behind a common header and its type line.
     const QString block = Path("block.txt");
     {
@@ -367,7 +386,7 @@ TEST_F(ModelProjectTest, ArchiveKeepsChildrenCounterAndShortNames)
     // The subsystem table is rebuilt from the model file; aliases are not kept.
     EXPECT_EQ(back->GetSubsystemTable()->Names(), project->GetSubsystemTable()->Names());
     EXPECT_EQ(back->GetAliasTable()->GetCount(), 0);
-    ASSERT_NE(back->GetASEAModelData(FALSE), nullptr);
+    ASSERT_NE(back->GetASEAModelData(), nullptr);
     EXPECT_NE(back->IsConnected(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L")), 0);
 }
 
@@ -437,7 +456,7 @@ TEST(ModelProjectExample, SidesOfTheExampleModelKeepTheirTypesAndMirrorTheirPair
     // A target energy ratio of the left side answers for the right side.
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("ers.txt"));
     WriteText(path, "#Target ERs\nSide Frame -L-F\tDash Panel-F\t1\t2\t3\n\n");
-    ASSERT_TRUE(project.ImportTargetERs(path));
+    ASSERT_TRUE(project.ImportTargetERs(path).ok());
     const CZuFunc* left = project.GetModelTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -L"));
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(project.GetModelTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -R")), left);

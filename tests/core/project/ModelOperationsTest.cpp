@@ -189,16 +189,72 @@ TEST_F(ModelOperations, FailedModelFileLeavesNoModelProject)
 {
     CVARNOProject root;
     env.ui().Clear();
-    EXPECT_EQ(root.CreateModelProjectFromFiles(Path("missing.xml"), DataFile()), nullptr);
+    CoreStatus status;
+    EXPECT_EQ(root.CreateModelProjectFromFiles(Path("missing.xml"), DataFile(), &status), nullptr);
     EXPECT_EQ(root.GetProjectCount(), 0);
     EXPECT_EQ(root.GetNextProjectNumber(), 0);
-    const std::vector<QString> messages = env.ui().Messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), ResString(ProjectIds::NoModelMade));
+    // "No model was made" is the caller's to show.
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), ProjectIds::NoModelMade);
+    for (const QString& shown : env.ui().Messages())
+        EXPECT_NE(shown, ResString(ProjectIds::NoModelMade));
 
-    // A data file that does not import fails the whole step too.
-    EXPECT_EQ(root.CreateModelProjectFromFiles(modelPath, Path("missing.txt")), nullptr);
+    // A data file that does not import fails the whole step too, with the
+    // reason of the import.
+    env.ui().Clear();
+    EXPECT_EQ(root.CreateModelProjectFromFiles(modelPath, Path("missing.txt"), &status), nullptr);
     EXPECT_EQ(root.GetProjectCount(), 0);
+    EXPECT_EQ(status.id(), 7052u);
+    EXPECT_EQ(status.args(), std::vector<FmtArg>{Path("missing.txt")});
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    // A project that is made gives a status that is done.
+    EXPECT_NE(root.CreateModelProjectFromFiles(modelPath, DataFile(), &status), nullptr);
+    EXPECT_TRUE(status.ok());
+}
+
+TEST_F(ModelOperations, ModelProjectIsMadeFromTheSourceGiven)
+{
+    CVARNOProject root;
+    QStringList steps;
+    CVARNOProject::ModelProjectSource source;
+    source.analyticalModel = [&](CModelProject& model) {
+        steps << "model";
+        EXPECT_EQ(root.GetModelProject(), &model) << "the model project is the only child while it is made";
+        return model.CreateASEAModelData(modelPath);
+    };
+    source.modelData = [&](CModelProject&, CoreStatus& status) -> CZuData* {
+        steps << "data";
+        status = CoreStatus::Failed(ProjectIds::BandsDoNotMatch);
+        EXPECT_EQ(root.GetSensorAssignment()->GetCount(), 3) << "the subsystems are known before the data";
+        return nullptr;
+    };
+    CoreStatus status;
+    EXPECT_EQ(root.CreateModelProject(source, &status), nullptr);
+    EXPECT_EQ(steps, (QStringList{"model", "data"}));
+    EXPECT_EQ(status.id(), ProjectIds::BandsDoNotMatch);
+    EXPECT_EQ(root.GetProjectCount(), 0);
+
+    // A data source that gives nothing without a reason: nothing to tell.
+    source.modelData = [](CModelProject&, CoreStatus&) -> CZuData* { return nullptr; };
+    EXPECT_EQ(root.CreateModelProject(source, &status), nullptr);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), 0u);
+
+    // No analytical model: the data are not asked for.
+    steps.clear();
+    source.analyticalModel = [&](CModelProject&) -> CASEAModelData* {
+        steps << "model";
+        return nullptr;
+    };
+    source.modelData = [&](CModelProject&, CoreStatus&) -> CZuData* {
+        steps << "data";
+        return nullptr;
+    };
+    EXPECT_EQ(root.CreateModelProject(source, &status), nullptr);
+    EXPECT_EQ(steps, QStringList{"model"});
+    EXPECT_EQ(status.id(), ProjectIds::NoModelMade);
+    EXPECT_EQ(root.GetNextProjectNumber(), 0);
 }
 
 TEST_F(ModelOperations, InteractiveModelProjectAsksAgainUntilADataFileImports)
@@ -220,15 +276,22 @@ TEST_F(ModelOperations, InteractiveModelProjectAsksAgainUntilADataFileImports)
     EXPECT_EQ(prompts, 3);
     EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(7052, {bad})});
 
-    // Cancelling the data file prompt gives up the model project.
+    // Cancelling the data file prompt gives up the model project quietly.
     CVARNOProject other;
     env.ui().QueueFiles({modelPath});
-    EXPECT_EQ(other.CreateModelProject(), nullptr);
-    EXPECT_EQ(other.GetProjectCount(), 0);
-    // Cancelling the model information says that no model was made.
+    CoreStatus status;
     env.ui().Clear();
-    EXPECT_EQ(other.CreateModelProject(), nullptr);
-    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(ProjectIds::NoModelMade)});
+    EXPECT_EQ(other.CreateModelProject(&status), nullptr);
+    EXPECT_EQ(other.GetProjectCount(), 0);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), 0u);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    // Cancelling the model information gives "no model was made" for the
+    // caller to show.
+    env.ui().Clear();
+    EXPECT_EQ(other.CreateModelProject(&status), nullptr);
+    EXPECT_EQ(status.id(), ProjectIds::NoModelMade);
+    EXPECT_TRUE(env.ui().Messages().empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -280,8 +343,13 @@ TEST_F(ModelOperations, IncompatibleModelDataIsRemovedAgain)
         const QString path = Path("other.txt");
         WriteText(path, "#Hybrid SEA Model\n" + c.text + "[Src]\tFloor-R\n#Target ERs\n");
         env.ui().Clear();
-        EXPECT_EQ(root.ImportModelData(model, path), nullptr);
-        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(c.message)});
+        CoreStatus status;
+        EXPECT_EQ(root.ImportModelData(model, path, &status), nullptr);
+        // The refusal is told to the caller; the import itself shows nothing.
+        EXPECT_FALSE(status.ok());
+        EXPECT_EQ(status.id(), c.message);
+        EXPECT_TRUE(status.args().empty());
+        EXPECT_TRUE(env.ui().Messages().empty());
         // Nothing of the file was taken.
         EXPECT_EQ(KindsOf(*model), before);
         EXPECT_EQ(root.GetSubsystemTable()->Names(), (QStringList{"Floor-L", "Dash Panel"}));
@@ -304,20 +372,61 @@ TEST_F(ModelOperations, CouplingTestLooksAtBandZeroOnlyAndCanBeSwitchedOff)
     WriteText(path, "#Hybrid SEA Model\n" + HybridText(modelPath, coupleFloors(0)));
     CZuData* band0 = model->ImportModelData(path);
     ASSERT_NE(band0, nullptr);
-    EXPECT_FALSE(root.CheckModelCompatibility(band0, TRUE));
-    EXPECT_TRUE(root.CheckModelCompatibility(band0, FALSE));
+    EXPECT_EQ(root.CheckModelCompatibility(band0, TRUE).id(), ProjectIds::SubsystemsDoNotMatch);
+    EXPECT_TRUE(root.CheckModelCompatibility(band0, FALSE).ok());
 
     WriteText(path, "#Hybrid SEA Model\n" + HybridText(modelPath, coupleFloors(1)));
     CZuData* band1 = model->ImportModelData(path);
     ASSERT_NE(band1, nullptr);
-    EXPECT_TRUE(root.CheckModelCompatibility(band1, TRUE));
+    EXPECT_TRUE(root.CheckModelCompatibility(band1, TRUE).ok());
+}
 
-    // Without an analytical model nothing is compatible.
+TEST_F(ModelOperations, CompatibilityCheckTellsWhyAndShowsNothing)
+{
+    CVARNOProject root;
+    CModelProject* model = root.CreateModelProjectFromFiles(modelPath, DataFile());
+    ASSERT_NE(model, nullptr);
+    // Data of other bands (100 to 200 Hz) and of a fourth subsystem.
+    const QString wideModel = QDir(Folder("wide")).filePath(QStringLiteral("car.xml"));
+    WriteSmallModel(Folder("wide"), false);
+    QByteArray xml = model_project_test::ReadBytes(wideModel);
+    WriteText(wideModel, xml.replace("end=\"160\"", "end=\"200\""));
+    CModelProject scratch(QStringLiteral("Scratch"));
+    CASEAModelData* wide = scratch.CreateASEAModelData(wideModel);
+    ASSERT_NE(wide, nullptr);
+    CASEAModelData* same = scratch.CreateASEAModelData(modelPath);
+    ASSERT_NE(same, nullptr);
+    const QString roof = QStringLiteral("Roof-F");
+    same->GetSubsystemTable()->Add(roof);
+
     CVARNOProject empty;
     empty.AddProject(new CModelProject(QStringLiteral("Model")));
-    env.ui().Clear();
-    EXPECT_FALSE(empty.CheckModelCompatibility(band1, FALSE));
-    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(ProjectIds::NoAnalyticalModel)});
+    CVARNOProject none;
+
+    struct Case {
+        const char* what;
+        CVARNOProject* root;
+        CZuData* data;
+        UINT id;
+    } cases[] = {
+        {"other bands", &root, wide, ProjectIds::BandsDoNotMatch},
+        {"other subsystems", &root, same, ProjectIds::SubsystemsDoNotMatch},
+        {"model project without analytical model", &empty, wide, ProjectIds::NoAnalyticalModel},
+        {"no model project", &none, wide, ProjectIds::NoAnalyticalModel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.ui().Clear();
+        const CoreStatus status = c.root->CheckModelCompatibility(c.data, FALSE);
+        EXPECT_FALSE(status.ok());
+        EXPECT_EQ(status.id(), c.id);
+        EXPECT_TRUE(status.args().empty());
+        EXPECT_TRUE(env.ui().Messages().empty());
+    }
+    // No data: not compatible, with nothing to tell.
+    EXPECT_FALSE(root.CheckModelCompatibility(nullptr, FALSE).ok());
+    EXPECT_EQ(root.CheckModelCompatibility(nullptr, FALSE).id(), 0u);
+    EXPECT_TRUE(root.CheckModelCompatibility(model->GetASEAModelData(), FALSE).ok());
 }
 
 TEST_F(ModelOperations, SourceSubsystemsNeedModelData)
@@ -361,20 +470,20 @@ TEST_F(ModelOperations, ReplacedSetsAreShownBeforeTheOldOnesAreWithdrawn)
     const QString oldClf = oldClfs[0]->GetName();
 
     window.calls.clear();
-    ASSERT_TRUE(model->ImportTargetERs(DataFile()));
+    ASSERT_TRUE(model->ImportTargetERs(DataFile()).ok());
     EXPECT_EQ(window.calls, (QStringList{"add 0 " + model->GetExpTargetERs()->GetName(),
                                          "add 0 " + model->GetModelTargetERs()->GetName(), "remove 0 " + oldExp,
                                          "remove 0 " + oldModel}));
     window.calls.clear();
-    ASSERT_TRUE(model->ImportTransmissionCLFs(DataFile()));
+    ASSERT_TRUE(model->ImportTransmissionCLFs(DataFile()).ok());
     CMElementList clfs;
     ASSERT_EQ(model->Find(109, clfs, TRUE), 1);
     EXPECT_EQ(window.calls, (QStringList{"remove 0 " + oldClf, "add 0 " + clfs[0]->GetName()}));
 
     // An unreadable file touches nothing.
     window.calls.clear();
-    EXPECT_FALSE(model->ImportTargetERs(Path("missing.txt")));
-    EXPECT_FALSE(model->ImportTransmissionCLFs(Path("missing.txt")));
+    EXPECT_FALSE(model->ImportTargetERs(Path("missing.txt")).ok());
+    EXPECT_FALSE(model->ImportTransmissionCLFs(Path("missing.txt")).ok());
     EXPECT_TRUE(window.calls.isEmpty());
     window.SetRoot(nullptr);
 }
@@ -394,8 +503,8 @@ TEST_F(ModelOperations, AnotherModelProjectMustMatchTheFirst)
     EXPECT_EQ(second->GetName(), QStringLiteral("Model #1"));
     EXPECT_EQ(second->GetID(), 1);
     EXPECT_EQ(root.GetProjectAt(1), second);
-    ASSERT_NE(second->GetASEAModelData(FALSE), nullptr);
-    EXPECT_EQ(second->GetASEAModelData(FALSE)->GetName(), QStringLiteral("Analytical SEA Model #1"));
+    ASSERT_NE(second->GetASEAModelData(), nullptr);
+    EXPECT_EQ(second->GetASEAModelData()->GetName(), QStringLiteral("Analytical SEA Model #1"));
     EXPECT_EQ(root.GetNextProjectNumber(), 2);
 
     // A model of other bands is refused and costs no number.
@@ -405,10 +514,42 @@ TEST_F(ModelOperations, AnotherModelProjectMustMatchTheFirst)
     WriteText(wideModel, xml.replace("end=\"160\"", "end=\"200\""));
     env.ui().QueueFiles({wideModel});
     env.ui().Clear();
-    EXPECT_EQ(root.AddModelProject(), nullptr);
-    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(ProjectIds::BandsDoNotMatch)});
+    CoreStatus status;
+    EXPECT_EQ(root.AddModelProject(&status), nullptr);
+    EXPECT_EQ(status.id(), ProjectIds::BandsDoNotMatch);
+    EXPECT_TRUE(env.ui().Messages().empty());
     EXPECT_EQ(root.GetProjectCount(), 2);
     EXPECT_EQ(root.GetNextProjectNumber(), 2);
+}
+
+TEST_F(ModelOperations, DocumentShowsWhyNoModelProjectWasAdded)
+{
+    CVARNODoc doc;
+    ASSERT_NE(doc.GetProject()->CreateModelProjectFromFiles(modelPath, DataFile()), nullptr);
+    const QString wideModel = QDir(Folder("wide")).filePath(QStringLiteral("car.xml"));
+    WriteSmallModel(Folder("wide"), false);
+    QByteArray xml = model_project_test::ReadBytes(wideModel);
+    WriteText(wideModel, xml.replace("end=\"160\"", "end=\"200\""));
+    env.ui().QueueFiles({wideModel});
+    env.ui().Clear();
+    doc.SetModifiedFlag(FALSE);
+    EXPECT_EQ(doc.AddModelProject(), 0);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(ProjectIds::BandsDoNotMatch)});
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(window.tabs.isEmpty());
+
+    // Without an analytical model in the first model project: told before
+    // the prompt, and again when the new model is checked against it.
+    CVARNODoc bare;
+    bare.GetProject()->AddProject(new CModelProject(QStringLiteral("Model")));
+    env.ui().QueueFiles({modelPath});
+    env.ui().Clear();
+    EXPECT_EQ(bare.AddModelProject(), 0);
+    std::vector<QString> sequence;
+    for (const auto& call : env.ui().Calls())
+        sequence.push_back(call.kind == CRecordingUiSink::Call::Files ? QStringLiteral("prompt") : call.text);
+    const QString missing = ResString(ProjectIds::NoAnalyticalModel);
+    EXPECT_EQ(sequence, (std::vector<QString>{missing, QStringLiteral("prompt"), missing}));
 }
 
 TEST_F(ModelOperations, DocumentAddsTheModelProjectTabAndShowsItsModel)
@@ -436,7 +577,7 @@ TEST_F(ModelOperations, DocumentImportKeepsOnlyInputPowerData)
 
     auto setText = [&](int kind, int type) {
         CHSEAGeneralData set(QStringLiteral("Set"), nullptr, kind, -1, 0.0, 0.0);
-        set.SetOctaveManager(*model->GetASEAModelData(FALSE)->GetOctaveManager());
+        set.SetOctaveManager(*model->GetASEAModelData()->GetOctaveManager());
         set.SetSetType(type);
         return TextOf(set);
     };
@@ -461,6 +602,16 @@ TEST_F(ModelOperations, DocumentImportKeepsOnlyInputPowerData)
     EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(ProjectIds::NotInputPowerData)});
     EXPECT_FALSE(doc.IsModified());
 
+    // A file that does not read is reported by the document.
+    const QString bad = Path("bad.txt");
+    WriteText(bad, "Input Power Data\n");
+    env.ui().QueueFiles({bad});
+    env.ui().Clear();
+    doc.ImportModelDataFile();
+    EXPECT_EQ(model->GetChildCount(), before + 1);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(7052, {bad})});
+    EXPECT_FALSE(doc.IsModified());
+
     // A cancelled prompt changes nothing.
     doc.ImportModelDataFile();
     EXPECT_EQ(model->GetChildCount(), before + 1);
@@ -478,7 +629,7 @@ TEST_F(ModelOperations, ModelProjectWithAllItsChildrenSurvivesSaveAndOpen)
     const QString powers = Path("powers.txt");
     {
         CHSEAGeneralData set(QStringLiteral("Set"), nullptr, 60, -1, 0.0, 0.0);
-        set.SetOctaveManager(*model->GetASEAModelData(FALSE)->GetOctaveManager());
+        set.SetOctaveManager(*model->GetASEAModelData()->GetOctaveManager());
         set.SetSetType(CHSEAGeneralData::kInputPowers);
         WriteText(powers, "#Input Power Data\n" + TextOf(set));
     }
@@ -554,7 +705,7 @@ TEST_F(ModelOperations, ExampleModelKeepsItsCabinThroughImportSaveAndOpen)
     EXPECT_EQ(hybrid->GetSubsystemTable()->Names(), waves);
     EXPECT_EQ(hybrid->UpdateConnectionInfo(), 1);
     EXPECT_TRUE(env.ui().Messages().empty());
-    EXPECT_TRUE(doc.GetProject()->CheckModelCompatibility(hybrid, TRUE));
+    EXPECT_TRUE(doc.GetProject()->CheckModelCompatibility(hybrid, TRUE).ok());
     EXPECT_NE(model->IsConnected(QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -L")), 0);
     for (int b = 0; b < 3; ++b) {
         EXPECT_NEAR(hybrid->ExtractModalDensity(QStringLiteral("Cabin-"), static_cast<UINT>(b)), cabinDensity(centre[b]),
@@ -578,7 +729,7 @@ TEST_F(ModelOperations, ExampleModelKeepsItsCabinThroughImportSaveAndOpen)
               (QStringList{"Dash Panel", "Side Frame -L", "Side Frame -R", "Cabin"}));
     ASSERT_NE(back->GetHSEAModelData(), nullptr);
     EXPECT_EQ(back->GetHSEAModelData()->GetSubsystemTable()->Names(), waves);
-    EXPECT_EQ(back->GetASEAModelData(FALSE)->GetSubsystemTable()->Names(), waves);
+    EXPECT_EQ(back->GetASEAModelData()->GetSubsystemTable()->Names(), waves);
     EXPECT_EQ(back->GetHSEAModelData()->UpdateConnectionInfo(), 1);
     EXPECT_TRUE(env.ui().Messages().empty());
     EXPECT_NE(back->IsConnected(QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -R")), 0);

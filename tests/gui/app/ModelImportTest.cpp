@@ -2,10 +2,15 @@
 // program, its temporary files, and the model-file route of a new project.
 #include "AppTestSupport.h"
 
+#include "core/model/ASEAModelData.h"
+#include "core/model/ModelProject.h"
+#include "core/model/ModelProjectFixtures.h"
 #include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
 #include "gui/model/ModelDialogs.h"
 #include "gui/model/ModelImporter.h"
 #include "gui/project/DialogRunner.h"
+#include "platform/Resources.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,6 +207,96 @@ TEST(ModelImport, FailedHybridExportIsReported)
     CModelImporter importer(&doc);
     EXPECT_EQ(importer.ImportModel(), 0);
     EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("PELTRA COM Error!")});
+}
+
+// A document whose root has a model project without models.
+CModelProject* AddEmptyModelProject(CVARNODoc& doc)
+{
+    auto* model = new CModelProject(QStringLiteral("Model"));
+    doc.GetProject()->AddProject(model);
+    return model;
+}
+
+TEST(ModelImport, HybridModelThatDoesNotReadIsReportedAndItsFilesRemoved)
+{
+    testing_support::TestEnvironment env;
+    FakePeltra::Log log;
+    ScopedConnector connector(&log);
+    CVARNODoc doc;
+    CModelProject* model = AddEmptyModelProject(doc);
+    QString work;
+    ScopedRunner runner(Answer(0, 1, &work));
+    env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
+    CModelImporter importer(&doc);
+    EXPECT_EQ(importer.ImportHSEAModel(), nullptr);
+    // The importer shows why the exported text was not taken.
+    const QString text = QDir(work).filePath(QStringLiteral("hybrid.txt"));
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(7052, {text})});
+    EXPECT_EQ(log.written.size(), 3) << "model file, its companion and the text file";
+    for (const QString& f : log.written)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString() << " is removed before the importer goes";
+    EXPECT_EQ(model->GetChildCount(), 0);
+}
+
+TEST(ModelImport, AnalyticalModelFromPeltraRemovesItsFilesHoweverItEnds)
+{
+    testing_support::TestEnvironment env;
+    FakePeltra::Log log;
+    log.fileType = 1;
+    ScopedConnector connector(&log);
+    CVARNODoc doc;
+    CModelProject* model = AddEmptyModelProject(doc);
+    ScopedRunner runner(Answer(0, -1, nullptr));
+    env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
+    {
+        CModelImporter importer(&doc);
+        // Junk files make no analytical model.
+        EXPECT_EQ(importer.ImportASEAModel(), nullptr);
+        EXPECT_EQ(log.written.size(), 2) << "model file and its companion";
+        for (const QString& f : log.written)
+            EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+        EXPECT_EQ(model->GetChildCount(), 0);
+    }
+
+    // An export that fails is the PELTRA error, and nothing is read.
+    log.fileType = -1;
+    log.written.clear();
+    env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
+    env.ui().Clear();
+    CModelImporter importer(&doc);
+    EXPECT_EQ(importer.ImportASEAModel(), nullptr);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("PELTRA COM Error!")});
+    EXPECT_EQ(model->GetChildCount(), 0);
+}
+
+TEST(ModelImport, ModelsFromFilesTakeThePromptedFiles)
+{
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    CModelProject* model = AddEmptyModelProject(doc);
+    ScopedRunner runner(Answer(1, -1, nullptr));
+    const QString modelFile = model_project_test::WriteSmallModel(env.tempPath(), false);
+
+    env.ui().QueueFiles({modelFile});
+    CModelImporter importer(&doc);
+    CMElement* analytical = importer.ImportASEAModel();
+    ASSERT_NE(analytical, nullptr);
+    EXPECT_EQ(model->GetASEAModelData(), analytical);
+    EXPECT_EQ(importer.GetResult(), model);
+
+    // A data file that does not read is shown and asked for again, until
+    // the user cancels.
+    const QString bad = env.tempPath() + QStringLiteral("/bad.txt");
+    model_project_test::WriteText(bad, "Hybrid SEA Model\n");
+    env.ui().QueueFiles({bad});
+    env.ui().Clear();
+    EXPECT_EQ(importer.ImportHSEAModel(), nullptr);
+    std::vector<QString> sequence;
+    for (const auto& call : env.ui().Calls())
+        sequence.push_back(call.kind == CRecordingUiSink::Call::Files ? QStringLiteral("prompt") : call.text);
+    EXPECT_EQ(sequence, (std::vector<QString>{QStringLiteral("prompt"), FormatResString(7052, {bad}),
+                                             QStringLiteral("prompt")}));
+    EXPECT_EQ(model->GetHSEAModelData(), nullptr);
 }
 
 } // namespace

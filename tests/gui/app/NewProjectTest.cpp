@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace app_testing;
@@ -125,6 +126,26 @@ TEST_F(NewProject, FromAModelFileMakesTheModelProjectTab)
     ASSERT_NE(app.OpenDocumentFile(path), nullptr);
     ASSERT_EQ(window->GetTabCount(), 1);
     ASSERT_NE(app.GetRootProject()->GetModelProject(), nullptr);
+}
+
+TEST_F(NewProject, CancelledModelInformationSaysThatNoModelWasMade)
+{
+    const DialogRunner answers = Answers(QStringLiteral("Engine"));
+    ScopedRunner runner([answers](QDialog& d) {
+        if (dynamic_cast<CModelInformationDlg*>(&d))
+            return int(QDialog::Rejected);
+        return answers(d);
+    });
+    EXPECT_TRUE(app.ExecuteCommand(1206));
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
+    // Shown once, as the last word of the command; no data file is asked for.
+    const std::vector<QString> messages = env.ui().Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), QStringLiteral("No analytical SEA model was made."));
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), messages.back()), 1);
+    for (const auto& call : env.ui().Calls())
+        EXPECT_NE(call.kind, CRecordingUiSink::Call::Files);
 }
 
 TEST_F(NewProject, CancelledModelFileMakesNothing)

@@ -1,0 +1,70 @@
+// The status a core operation gives its caller, and how the caller shows it.
+#include "core/common/CoreStatus.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CoreStatusTest, DoneAndFailedWithoutMessageShowNothing)
+{
+    testing_support::TestEnvironment env;
+    const CoreStatus done;
+    EXPECT_TRUE(done.ok());
+    EXPECT_EQ(done.id(), 0u);
+    EXPECT_TRUE(done.Text().isEmpty());
+    // Cancelled, or told already.
+    const CoreStatus cancelled = CoreStatus::Failed();
+    EXPECT_FALSE(cancelled.ok());
+    EXPECT_EQ(cancelled.id(), 0u);
+    EXPECT_TRUE(cancelled.Text().isEmpty());
+
+    EXPECT_EQ(ShowStatus(done, MB_YESNO), IDOK);
+    EXPECT_EQ(ShowStatus(cancelled, MB_YESNO), IDOK);
+    EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+TEST(CoreStatusTest, FailureShowsItsMessageWithItsArguments)
+{
+    testing_support::TestEnvironment env;
+    struct Case {
+        CoreStatus status;
+        QString text;
+    } cases[] = {
+        {CoreStatus::Failed(7100, {12}), QStringLiteral("There is no model data with the number 12.")},
+        {CoreStatus::Failed(7052, {QStringLiteral("/data/car.txt")}),
+         QStringLiteral("The model data file could not be read or written:\n/data/car.txt")},
+        {CoreStatus::Failed(6050), QStringLiteral("The band set of the model data does not match the analytical SEA model.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_FALSE(c.status.ok());
+        EXPECT_EQ(c.status.Text(), c.text);
+        env.ui().Clear();
+        EXPECT_EQ(ShowStatus(c.status), IDOK);
+        ASSERT_EQ(env.ui().Calls().size(), 1u);
+        EXPECT_EQ(env.ui().Calls()[0].text, c.text);
+        EXPECT_EQ(env.ui().Calls()[0].caption, ResString(Ids::AppTitle));
+        EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_OK));
+    }
+    EXPECT_EQ(CoreStatus::Failed(7100, {12}).args(), std::vector<FmtArg>{12});
+}
+
+TEST(CoreStatusTest, MessageIsShownAsTheStringIdWouldBe)
+{
+    testing_support::TestEnvironment env;
+    // Without arguments the string stands as it is (a conversion in it is
+    // not filled in), and an unknown id names itself.
+    const CoreStatus raw = CoreStatus::Failed(7052);
+    EXPECT_EQ(raw.Text(), QStringLiteral("The model data file could not be read or written:\n%s"));
+    env.ui().QueueAnswer(IDNO);
+    EXPECT_EQ(ShowStatus(raw, MB_YESNO | MB_ICONQUESTION), IDNO);
+    ShowStatus(CoreStatus::Failed(59999));
+    ASSERT_EQ(env.ui().Messages().size(), 2u);
+    EXPECT_EQ(env.ui().Messages()[0], raw.Text());
+    EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(env.ui().Messages()[1], QStringLiteral("Message 59999"));
+}
+
+} // namespace
