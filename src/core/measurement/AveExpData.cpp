@@ -182,7 +182,7 @@ CZuRpmFunc* CAveExpData::AverageRpmFunctions(const QString& subsystem, CVARNOExp
 
     const std::vector<double> centres = BandCentres(m_pProject->GetOctaveManagerEx());
     const int bandCount = static_cast<int>(centres.size());
-    auto* result = new CZuRpmFunc(subsystem, bandCount, m_pProject, MeasurementIds::kRpmFuncKind);
+    auto* result = new CZuRpmFunc(subsystem, bandCount, m_pProject, ElementKind::BandResponse);
     result->SetSubsystemName(subsystem);
     result->SetAxisMode(0);
     for (int i = 0; i < bandCount; ++i)
@@ -190,7 +190,7 @@ CZuRpmFunc* CAveExpData::AverageRpmFunctions(const QString& subsystem, CVARNOExp
     std::vector<double> points;
     options->GetRpmPoints(points);
     for (double rpm : points) {
-        auto* row = new CZuFunc(Sprintf(QStringLiteral("%.2f"), {rpm}), bandCount, nullptr, -1);
+        auto* row = new CZuFunc(Sprintf(QStringLiteral("%.2f"), {rpm}), bandCount, nullptr, ElementKind::None);
         for (int i = 0; i < bandCount; ++i)
             row->DataIndex(i) = centres[static_cast<std::size_t>(i)];
         result->AddRpmData(rpm, row);
@@ -254,7 +254,7 @@ CZuOTFunc* CAveExpData::AverageOTFunctions(const QString& subsystem, CVARNOExp* 
     COctaveManagerEx* bands = m_pProject->GetOctaveManagerEx();
     const std::vector<double> centres = BandCentres(bands);
     const float gear = m_pProject->GetDAQConfig()->GetGearCount();
-    CZuOTFunc* result = CZuOTFunc::CreateOTFunc(subsystem, MeasurementIds::kRpmFuncKind, m_pProject, subsystem,
+    CZuOTFunc* result = CZuOTFunc::CreateOTFunc(subsystem, ElementKind::BandResponse, m_pProject, subsystem,
                                                 centres.data(), static_cast<int>(centres.size()), rpms.data(),
                                                 static_cast<int>(rpms.size()), orders, gear);
     if (!result)
