@@ -30,12 +30,12 @@ void CollectSubtree(CMElement* element, std::set<const CMElement*>& out)
 
 // ---------------------------------------------------------------- tree
 
-BOOL CMTreeCtrlEx::RemoveElement(CMElement* element)
+BOOL CMTreeCtrlEx::DetachElement(CMElement* element)
 {
     CMElement* owner = element ? element->GetOwner() : nullptr;
     const int place = owner ? owner->GetChildIndex(element) : -1;
     const bool shownAsChild = place >= 0 && IndexOf(element).isValid() && IndexOf(element).parent().isValid();
-    if (!CMTreeCtrl::RemoveElement(element, FALSE) || !shownAsChild)
+    if (!RemoveElement(element, FALSE) || !shownAsChild)
         return TRUE;
     // The views no longer show the item; the element goes back to its place
     // among its siblings, where its owner will find it to delete it.
@@ -265,7 +265,7 @@ void CDockTreeWnd::DeleteSelection()
         if (AfxMessageBox(FormatResString(ProjectWindowIds::DeleteQuestion, {element->GetName()}), MB_ICONQUESTION | MB_YESNO) != IDYES)
             continue;
         CollectSubtree(element, gone);
-        if (!tree->CMTreeCtrl::RemoveElement(element, TRUE)) {
+        if (!tree->RemoveElement(element, TRUE)) {
             // Not shown in the tree: the owner still deletes it.
             if (CMElement* owner = element->GetOwner())
                 owner->DeleteChild(element, TRUE);
@@ -298,7 +298,7 @@ LRESULT CDockTreeWnd::OnRemoveElement(WPARAM wParam, LPARAM lParam)
     auto* element = reinterpret_cast<CMElement*>(lParam);
     if (!tree || !element)
         return 0;
-    tree->RemoveElement(element);
+    tree->DetachElement(element);
     // Once the sender has deleted the element, the views read the tree again.
     QTimer::singleShot(0, this, [this, guard = QPointer<CMTreeCtrlEx>(tree)] {
         if (guard)
