@@ -47,11 +47,10 @@ QIcon ToolbarImage(const QString& name, QStyle* style)
     return TreeImages::KindIcon(-1);
 }
 
-// Only RPM results take a name from the tree.
+// Only the result data of an RPM analysis takes a name from the tree.
 bool CanRenameResult(const CMElement* element, const QString& name)
 {
-    static const CRuntimeClass* resultClass = CRuntimeClass::FromName("CZuRpmResultData");
-    if (!element || name.isEmpty() || !resultClass || !element->IsKindOf(resultClass))
+    if (!element || name.isEmpty() || element->GetKind() != ElementKind::RpmResultData)
         return false;
     if (const CMElement* owner = element->GetOwner())
         for (int i = 0; i < owner->GetChildCount(); ++i)
@@ -443,8 +442,8 @@ void CMainFrame::InstallMessages()
             doc->SetModifiedFlag(w ? TRUE : FALSE);
         return LRESULT(0);
     });
-    // A label edit renames an RPM result when the new name is not empty and
-    // no sibling has it.
+    // A label edit renames the result data of an RPM analysis when the new
+    // name is not empty and no sibling has it.
     m_handle->OnMessage(Msg::RenameResult, [](WPARAM w, LPARAM l) {
         auto* edit = reinterpret_cast<TreeLabelEdit*>(w);
         auto* result = reinterpret_cast<BOOL*>(l);
