@@ -18,7 +18,11 @@ constexpr UINT ProgressText = 0x530;
 // Project tree protocol (sent to the project window).
 constexpr UINT AddElement = 0x4C8;
 constexpr UINT RemoveElement = 0x4C9;
+// The input-power editor: wParam Cmd::InputPowerEditor or Cmd::InputPowerSolve
+// (lParam the element to solve in) shows it; InputPowerEditorDestroy, which
+// the editor sends as it closes, destroys it.
 constexpr UINT InputPowerEditor = 0x0FC1;
+constexpr WPARAM InputPowerEditorDestroy = 2;
 constexpr UINT SubsystemPickerA = 0x0FE5;
 constexpr UINT SubsystemPickerB = 0x0FE6;
 constexpr UINT BuildResultTables = 0x0FE1;
@@ -35,6 +39,8 @@ constexpr UINT ResultMenuDoubleClick = 0x2419;
 constexpr UINT AnalysisFromExternalData = 0x241C;
 constexpr UINT ReloadTexts = 0x06D3;
 constexpr UINT CloseApplication = 0x1400;
+// A command as a message: wParam the command id.
+constexpr UINT Command = 0x0111;
 // Acquisition protocol.
 constexpr UINT AcqStarted = 0x240B;
 constexpr UINT AcqStopped = 0x240C;
@@ -43,17 +49,32 @@ constexpr UINT AcqDataReady = 0x240E;
 constexpr UINT AcqRequestStop = 0x241A;
 constexpr UINT MultiUnitTransferBegin = 0xA304;
 constexpr UINT MultiUnitTransferEnd = 0xA305;
-// The framework's user message base.
+// The framework's user message base. An automation client's window gets it
+// with the process id as lParam and ClientFrameClosed as wParam when the
+// user closes the main frame.
 constexpr UINT User = 0x0400;
+constexpr WPARAM ClientFrameClosed = 16;
 } // namespace Msg
 
 namespace Cmd {
+// The framework's commands.
 constexpr UINT FileNew = 57600;
 constexpr UINT FileOpen = 57601;
 constexpr UINT FileClose = 57602;
-constexpr UINT FileMru1 = 57616;
-constexpr UINT FileMruLast = 57631;
-constexpr UINT EditDelete = 57635;
+constexpr UINT RecentFileFirst = 57616; // the entries of the recent-file list, in list order
+constexpr UINT RecentFileLast = 57631;
+constexpr UINT EditDelete = 57635;      // deletes the project tree's selection
+constexpr UINT WindowCloseAll = 57648;
+constexpr UINT WindowCascade = 57650;
+constexpr UINT WindowTile = 57651;
+constexpr UINT AppExit = 57665;
+constexpr UINT ViewToolbar = 59392;
+constexpr UINT ViewStatusBar = 59393;
+// The program's commands.
+constexpr UINT InputPowerEditor = 1034; // the input-power editor in close mode
+constexpr UINT InputPowerSolve = 1056;  // the input-power editor in solve mode
+constexpr UINT DumpData = 1104;
+constexpr UINT DumpDataWithParameter = 1105;
 constexpr UINT ProjectNew = 1206;
 constexpr UINT ProjectOpen = 1207;
 constexpr UINT ProjectSave = 1122;

@@ -107,7 +107,7 @@ std::unique_ptr<CResourceBundle> SetCurrentBundle(std::unique_ptr<CResourceBundl
 
 QString BundleFileName(int language)
 {
-    return language == 17 ? QStringLiteral("VARNO_jpn.rcc") : QStringLiteral("VARNO_eng.rcc");
+    return language == Language::Japanese ? QStringLiteral("VARNO_jpn.rcc") : QStringLiteral("VARNO_eng.rcc");
 }
 
 QString BundleFolder()

@@ -42,7 +42,13 @@ const CResourceBundle* CurrentBundle();
 // Makes a bundle the one in use, returning the one before.
 std::unique_ptr<CResourceBundle> SetCurrentBundle(std::unique_ptr<CResourceBundle> bundle);
 
-// The bundle file for a language: 17 Japanese, anything else English.
+// The language ids of the bundles (the system's primary language ids).
+namespace Language {
+constexpr int English = 9;
+constexpr int Japanese = 17;
+} // namespace Language
+
+// The bundle file for a language: Japanese, anything else English.
 QString BundleFileName(int language);
 // The folder the bundles are looked for in: VARNO_BUNDLE_DIR in the
 // environment when set, else the program's folder.
@@ -63,7 +69,7 @@ constexpr UINT RegistryOpenFailed = 12302;
 constexpr UINT OptionKeyPath = 6187;
 } // namespace Ids
 
-// Switches the bundle in use to a language's bundle (17 Japanese, anything
+// Switches the bundle in use to a language's bundle (Japanese, anything
 // else English). When it is already in use nothing happens. When the bundle
 // cannot be loaded, "Failed to load the resource dll." is shown, the bundle in
 // use stays and false is returned. On success the language is stored as the

@@ -183,7 +183,7 @@ void WriteMakerValue(const char* name, int value)
 }
 } // namespace
 
-int ReadLanguage() { return ReadMakerValue("Language", 9); }
+int ReadLanguage() { return ReadMakerValue("Language", Language::English); }
 void WriteLanguage(int language) { WriteMakerValue("Language", language); }
 int ReadAutoCheckLastVer() { return ReadMakerValue("AutoCheckLastVer", 1); }
 void WriteAutoCheckLastVer(int value) { WriteMakerValue("AutoCheckLastVer", value); }

@@ -6,7 +6,7 @@ IMPLEMENT_SERIAL(CAnalysisProject, CBaseProject, VERSIONABLE_SCHEMA | 8)
 
 CAnalysisProject::CAnalysisProject() = default;
 
-CAnalysisProject::CAnalysisProject(const QString& name) : CBaseProject(name, nullptr, 0) {}
+CAnalysisProject::CAnalysisProject(const QString& name) : CBaseProject(name, nullptr, ElementKind::Project) {}
 
 void CAnalysisProject::Serialize(CArchive& ar)
 {

@@ -15,7 +15,11 @@
 class CArchive;
 
 // Kind numbers of sensors (the folder they belong to).
-enum : int { kSensorKindAccelerometer = 1, kSensorKindMicrophone = 2, kSensorKindHammer = 3 };
+enum : int {
+    kSensorKindAccelerometer = ElementKind::Accelerometer,
+    kSensorKindMicrophone = ElementKind::Microphone,
+    kSensorKindHammer = ElementKind::ImpactHammer
+};
 // Unit codes of the three kinds of sensor.
 enum : int { kUnitCodeAcceleration = 7, kUnitCodeHammer = 8, kUnitCodeMicrophone = 15 };
 

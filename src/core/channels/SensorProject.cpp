@@ -110,11 +110,11 @@ private:
 
 IMPLEMENT_SERIAL(CSensorProject, CMElement, VERSIONABLE_SCHEMA | 0)
 
-CSensorProject::CSensorProject() : CMElement(QStringLiteral("Sensor Project"), nullptr, 0)
+CSensorProject::CSensorProject() : CMElement(QStringLiteral("Sensor Project"), nullptr, ElementKind::Project)
 {
-    AddChild(new CMElement(ResString(kAccelerometerFolderName), this, 0));
-    AddChild(new CMElement(ResString(kMicrophoneFolderName), this, 0));
-    AddChild(new CMElement(ResString(kHammerFolderName), this, 0));
+    AddChild(new CMElement(ResString(kAccelerometerFolderName), this, ElementKind::Project));
+    AddChild(new CMElement(ResString(kMicrophoneFolderName), this, ElementKind::Project));
+    AddChild(new CMElement(ResString(kHammerFolderName), this, ElementKind::Project));
 }
 
 CSensorProject::~CSensorProject() = default;
@@ -295,7 +295,7 @@ CMElement* CSensorProject::EnsureFolder(UINT nameId)
     const QString name = ResString(nameId);
     if (CMElement* folder = FindOneChild(name))
         return folder;
-    auto* folder = new CMElement(name, this, 0);
+    auto* folder = new CMElement(name, this, ElementKind::Project);
     AddChild(folder);
     return folder;
 }

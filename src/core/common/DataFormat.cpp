@@ -24,17 +24,21 @@ int KindOf(const CMElement* element)
 
 bool IsResponseKind(int kind)
 {
-    return kind == 87 || kind == 93 || kind == 103 || kind == 106 || kind == 110;
+    return kind == ElementKind::BandResponse || kind == ElementKind::OrderResponse ||
+           kind == ElementKind::LocalPointBandResponse || kind == ElementKind::LocalPointOrderResponse ||
+           kind == ElementKind::FrequencyResponse;
 }
 
 bool IsVibrationLevelKind(int kind)
 {
-    return kind == 53 || kind == 91 || kind == 104;
+    return kind == ElementKind::VibrationLevel || kind == ElementKind::VibrationLevelComparison ||
+           kind == ElementKind::ResultVibrationLevelComparison;
 }
 
 bool IsSplKind(int kind)
 {
-    return kind == 54 || kind == 92 || kind == 96 || kind == 105;
+    return kind == ElementKind::Spl || kind == ElementKind::SplComparison || kind == ElementKind::SplBySingleInput ||
+           kind == ElementKind::ResultSplComparison;
 }
 
 bool IsInvalid(double v)
@@ -95,25 +99,25 @@ QString GetDataTypeName(const CMElement* element, BOOL velocity)
     if (IsResponseKind(kind))
         return velocity ? QStringLiteral("Velocity") : QStringLiteral("Pressure");
     switch (kind) {
-    case 3:
+    case ElementKind::InputPower:
         return QStringLiteral("Input Power");
-    case 4:
+    case ElementKind::ModalDensity:
         return QStringLiteral("Modal Density");
-    case 5:
+    case ElementKind::Energy:
         return QStringLiteral("Energy");
-    case 52:
+    case ElementKind::ModalEnergy:
         return QStringLiteral("Modal Energy");
-    case 53:
+    case ElementKind::VibrationLevel:
         return QStringLiteral("Vibration Level");
-    case 54:
+    case ElementKind::Spl:
         return QStringLiteral("SPL");
-    case 64:
+    case ElementKind::Pressure:
         return QStringLiteral("Pressure");
-    case 65:
+    case ElementKind::Force:
         return QStringLiteral("Force");
-    case 66:
+    case ElementKind::Velocity:
         return QStringLiteral("Velocity");
-    case 94:
+    case ElementKind::CountPerRpmStep:
         return QStringLiteral("N");
     default:
         return QString();
@@ -129,25 +133,25 @@ QString GetDataUnitLabel(const CMElement* element, BOOL dB, BOOL velocity, BOOL 
         return dB ? Weighted(kPressureDb, aWeighting) : QStringLiteral("Pa");
     }
     switch (kind) {
-    case 3:
+    case ElementKind::InputPower:
         return dB ? QStringLiteral("dB (ref=1W)") : QStringLiteral("W");
-    case 4:
+    case ElementKind::ModalDensity:
         return QStringLiteral("Modes/(rad/s)");
-    case 5:
+    case ElementKind::Energy:
         return dB ? QStringLiteral("dB (ref=1J)") : QStringLiteral("J");
-    case 52:
+    case ElementKind::ModalEnergy:
         return QStringLiteral("Energy/(Modal Density)");
-    case 53:
+    case ElementKind::VibrationLevel:
         return kVelocityDb;
-    case 54:
+    case ElementKind::Spl:
         return Weighted(kPressureDb, aWeighting);
-    case 64:
+    case ElementKind::Pressure:
         return dB ? Weighted(kPressureDb, aWeighting) : QStringLiteral("Pa");
-    case 65:
+    case ElementKind::Force:
         return QStringLiteral("N");
-    case 66:
+    case ElementKind::Velocity:
         return dB ? kVelocityDb : QStringLiteral("m/s");
-    case 94:
+    case ElementKind::CountPerRpmStep:
         return QStringLiteral("N * Delta RPM");
     default:
         return QString();
@@ -167,18 +171,18 @@ QString FormatDataValue(const CMElement* element, double value, int decimals, BO
         return Gen(value, decimals);
     }
     if (IsResponseKind(kind))
-        kind = velocity ? 66 : 64;
+        kind = velocity ? ElementKind::Velocity : ElementKind::Pressure;
     switch (kind) {
-    case 3:
-    case 5:
+    case ElementKind::InputPower:
+    case ElementKind::Energy:
         if (IsInvalid(value) || value <= 0.0)
             return kNoValue;
         return dB ? Gen(CGfxCalc::GetEnergyDecibel(value), decimals) : Sci(value, decimals);
-    case 64:
+    case ElementKind::Pressure:
         if (IsInvalid(value) || value <= 0.0)
             return kNoValue;
         return dB ? Gen(PressureLevel(value, f), decimals) : Sci(value, decimals);
-    case 66:
+    case ElementKind::Velocity:
         if (IsInvalid(value) || value <= 0.0)
             return kNoValue;
         return dB ? Gen(CGfxCalc::GetPressureDecibel(value, 1.0), decimals) : Sci(value, decimals);
@@ -190,14 +194,14 @@ QString FormatDataValue(const CMElement* element, double value, int decimals, BO
 double DecibelToLinear(const CMElement* element, double x, BOOL dB, BOOL velocity)
 {
     const int kind = KindOf(element);
-    if ((kind == 3 || kind == 5) && dB == 1)
+    if ((kind == ElementKind::InputPower || kind == ElementKind::Energy) && dB == 1)
         return std::pow(10.0, x / 10.0);
-    if (kind == 64 && dB == 1)
+    if (kind == ElementKind::Pressure && dB == 1)
         return std::pow(10.0, x / 20.0) * kPressureRef;
-    if (kind == 66 && dB == 1)
+    if (kind == ElementKind::Velocity && dB == 1)
         return std::pow(10.0, x / 20.0);
-    // All response kinds are shown in dB like 64 / 66 (LinearToDecibel), so
-    // all of them convert back.
+    // All response kinds are shown in dB like pressure and velocity
+    // (LinearToDecibel), so all of them convert back.
     if (IsResponseKind(kind) && dB != 0)
         return velocity ? std::pow(10.0, x / 20.0) : std::pow(10.0, x / 20.0) * kPressureRef;
     return x;
@@ -210,16 +214,16 @@ BOOL LinearToDecibel(double& out, const CMElement* element, double value, BOOL v
         return FALSE;
     int kind = KindOf(element);
     if (IsResponseKind(kind))
-        kind = velocity ? 66 : 64;
-    if (kind == 3 || kind == 5) {
+        kind = velocity ? ElementKind::Velocity : ElementKind::Pressure;
+    if (kind == ElementKind::InputPower || kind == ElementKind::Energy) {
         out = CGfxCalc::GetEnergyDecibel(value);
     } else if (IsSplKind(kind)) {
         out = f > 0.0 ? ApplyAWeighting(f, value) : value;
     } else if (IsVibrationLevelKind(kind)) {
         out = value;
-    } else if (kind == 66) {
+    } else if (kind == ElementKind::Velocity) {
         out = CGfxCalc::GetPressureDecibel(value, 1.0);
-    } else if (kind == 64) {
+    } else if (kind == ElementKind::Pressure) {
         out = PressureLevel(value, f);
     } else {
         return FALSE;

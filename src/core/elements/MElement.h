@@ -1,6 +1,8 @@
 #pragma once
 // The element tree: every object of a project is a named element of a kind
-// number, owned by its parent, holding its children in insertion order.
+// number (core/elements/ElementKinds.h), owned by its parent, holding its
+// children in insertion order.
+#include "core/elements/ElementKinds.h"
 #include "platform/Object.h"
 
 #include <QString>

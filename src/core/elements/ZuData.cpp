@@ -33,7 +33,7 @@ bool Plain(const QString& t)
 
 } // namespace
 
-CZuData::CZuData() : CZuData(QString(), nullptr, -1, -1, 0.0, 0.0) {}
+CZuData::CZuData() : CZuData(QString(), nullptr, ElementKind::None, -1, 0.0, 0.0) {}
 
 CZuData::CZuData(const QString& name, CMElement* owner, int kind, int bandType, double startFreq, double endFreq)
     : CMElement(name, owner, kind), m_table(std::make_unique<CZuSubsystemTable>())

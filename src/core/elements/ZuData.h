@@ -41,12 +41,12 @@ class CZuData : public CMElement, public IZuStdDataAccessor {
     DECLARE_SERIAL(CZuData)
 public:
     // Element kinds of the functions the accessors look for among the children.
-    static constexpr int kKindEtaMatrix = 2;
-    static constexpr int kKindModalDensity = 4;
-    static constexpr int kKindWaveNumber = 35;
-    static constexpr int kKindClfDlfMatrix = 31;
-    static constexpr int kKindTotalDlf = 42;
-    static constexpr int kKindIntrinsicDlf = 43;
+    static constexpr int kKindEtaMatrix = ElementKind::EtaMatrix;
+    static constexpr int kKindModalDensity = ElementKind::ModalDensity;
+    static constexpr int kKindWaveNumber = ElementKind::WaveNumber;
+    static constexpr int kKindClfDlfMatrix = ElementKind::ClfDlfMatrix;
+    static constexpr int kKindTotalDlf = ElementKind::TotalDlf;
+    static constexpr int kKindIntrinsicDlf = ElementKind::IntrinsicDlf;
 
     // Empty name, no owner, kind -1, band type -1, frequencies 0.
     CZuData();

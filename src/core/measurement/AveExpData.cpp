@@ -173,7 +173,7 @@ CZuRpmFunc* CAveExpData::AverageOnRpmPoints(const std::vector<const CZuRpmFunc*>
     const int freqs = sources.front()->GetFreqCount();
 
     const int bandCount = static_cast<int>(bandCentres.size());
-    auto* result = new CZuRpmFunc(subsystem, bandCount, parent, MeasurementIds::kRpmFuncKind);
+    auto* result = new CZuRpmFunc(subsystem, bandCount, parent, ElementKind::BandResponse);
     result->SetSubsystemName(subsystem);
     result->SetAxisMode(0);
     for (int i = 0; i < bandCount; ++i)
@@ -269,7 +269,7 @@ CZuOTFunc* CAveExpData::AverageOTFunctions(const QString& subsystem, CVARNOExp* 
     COctaveManagerEx* bands = m_pProject->GetOctaveManagerEx();
     const std::vector<double> centres = BandCentres(bands);
     const float gear = m_pProject->GetDAQConfig()->GetGearCount();
-    CZuOTFunc* result = CZuOTFunc::CreateOTFunc(subsystem, MeasurementIds::kRpmFuncKind, m_pProject, subsystem,
+    CZuOTFunc* result = CZuOTFunc::CreateOTFunc(subsystem, ElementKind::BandResponse, m_pProject, subsystem,
                                                 centres.data(), static_cast<int>(centres.size()), rpms.data(),
                                                 static_cast<int>(rpms.size()), orders, gear);
     if (!result)

@@ -29,7 +29,8 @@ constexpr int kAccelerationCode = 7;
 // ================================================================ CCalcData
 
 CCalcData::CCalcData(CExpData* source, CMElement* owner)
-    : CMElement(source ? source->GetName() : QString(), owner, source ? source->GetKind() : -1), m_pSource(source)
+    : CMElement(source ? source->GetName() : QString(), owner, source ? source->GetKind() : ElementKind::None),
+      m_pSource(source)
 {
 }
 
@@ -278,7 +279,8 @@ int CCalcData::WriteData(CStdioFile* file, const QString& /*option*/)
 // ================================================================ CCalcDataSet
 
 CCalcDataSet::CCalcDataSet(CExpDataSet* source, CMElement* owner)
-    : CMElement(source ? source->GetName() : QString(), owner, source ? source->GetKind() : -1), m_pSource(source)
+    : CMElement(source ? source->GetName() : QString(), owner, source ? source->GetKind() : ElementKind::None),
+      m_pSource(source)
 {
 }
 
@@ -360,7 +362,8 @@ BOOL CCalcDataSet::ClearResults()
 // ================================================================ CCalcExcit
 
 CCalcExcit::CCalcExcit(CExcitation* source, CMElement* owner)
-    : CMElement(source ? source->GetName() : QString(), owner, source ? source->GetKind() : -1), m_pSource(source)
+    : CMElement(source ? source->GetName() : QString(), owner, source ? source->GetKind() : ElementKind::None),
+      m_pSource(source)
 {
 }
 

@@ -30,8 +30,8 @@ using namespace MeasurementIds;
 // ================================================================ CCalcProject
 
 CCalcProject::CCalcProject(int rpm, CMElement* manager, CExpProject* project)
-    : CMElement(Sprintf(QStringLiteral("%d RPM"), {rpm}), manager, project ? project->GetKind() : 0), m_nRpm(rpm),
-      m_pExpProject(project)
+    : CMElement(Sprintf(QStringLiteral("%d RPM"), {rpm}), manager, project ? project->GetKind() : ElementKind::Project),
+      m_nRpm(rpm), m_pExpProject(project)
 {
 }
 
@@ -161,7 +161,7 @@ int CCalcProject::WriteData(CStdioFile* file, const QString& /*option*/)
 // ================================================================ CCalcProjectManager
 
 CCalcProjectManager::CCalcProjectManager(CExpProject* project)
-    : CMElement(QStringLiteral("CCalcProjectManager"), project, 0), m_pExpProject(project)
+    : CMElement(QStringLiteral("CCalcProjectManager"), project, ElementKind::Project), m_pExpProject(project)
 {
 }
 
@@ -232,7 +232,7 @@ int CCalcProjectManager::BuildProjects(const CRPMOptions* options)
     // The pulse signals' RPM points, found once before the channels need them.
     if (CRPMSignalData* pulse = m_pExpProject->FindRpmSignalData()) {
         CMElementList pulses;
-        pulse->Find(kPulseDataKind, pulses, TRUE);
+        pulse->Find(ElementKind::PulseData, pulses, TRUE);
         for (CMElement* e : pulses)
             if (auto* d = dynamic_cast<CExpData*>(e))
                 d->BuildRpmInfoList(nullptr);
@@ -329,13 +329,13 @@ CZuRpmFunc* CCalcProjectManager::MakeRpmFunc(const QString& subsystem) const
     if (e < 0 || !bands)
         return nullptr;
     const int count = bands->GetFreqCount();
-    auto* f = new CZuRpmFunc(FormatResString(RpmFuncName, {subsystem}), count, nullptr, kRpmFuncKind);
+    auto* f = new CZuRpmFunc(FormatResString(RpmFuncName, {subsystem}), count, nullptr, ElementKind::BandResponse);
     f->SetSubsystemName(subsystem);
     f->SetAxisMode(0);
     for (int i = 0; i < count; ++i)
         f->IndexValue(i) = bands->GetFreq(i);
     for (std::size_t r = 0; r < m_rpms.size(); ++r) {
-        auto* row = new CZuFunc(Sprintf(QStringLiteral("%d"), {m_rpms[r]}), count, nullptr, -1);
+        auto* row = new CZuFunc(Sprintf(QStringLiteral("%d"), {m_rpms[r]}), count, nullptr, ElementKind::None);
         const std::vector<float>* values = Entry(m_band[r], static_cast<std::size_t>(e));
         for (int i = 0; i < count; ++i) {
             row->DataIndex(i) = bands->GetFreq(i);
@@ -364,7 +364,8 @@ CZuRpmMultiVecFunc* CCalcProjectManager::MakeRpmMultiVecFunc(const QString& subs
     // Without local points the function has rows without columns, so that
     // it replaces a stored one of an earlier calculation.
     const int count = bands->GetFreqCount();
-    auto* f = new CZuRpmMultiVecFunc(FormatResString(LocalPointDataName, {subsystem}), nullptr, kLPBandFuncKind);
+    auto* f = new CZuRpmMultiVecFunc(FormatResString(LocalPointDataName, {subsystem}), nullptr,
+                                     ElementKind::LocalPointBandResponse);
     f->SetSubsystemName(subsystem);
     for (std::size_t r = 0; r < m_rpms.size(); ++r) {
         auto* row = new CMultiVectorFunction(Sprintf(QStringLiteral("%d"), {m_rpms[r]}),
@@ -389,7 +390,7 @@ COTMultiVecFunc* CCalcProjectManager::MakeOrderFunc(const QString& subsystem) co
     const COrderList& orders = *m_pExpProject->GetOrderList();
     const int rows = static_cast<int>(m_rpms.size());
     auto* f = new COTMultiVecFunc(Sprintf(ResString(OrderDataName), {subsystem}), OrderTable(orders), rows, nullptr,
-                                  kOrderFuncKind);
+                                  ElementKind::OrderResponse);
     f->SetSubsystemName(subsystem);
     f->SetOrderList(orders);
     for (int r = 0; r < rows; ++r) {
@@ -413,11 +414,13 @@ CZuRpmMultiVecFunc* CCalcProjectManager::MakeOrderMultiVecFunc(const QString& su
     if (n == 0 && !WasCalculated(subsystem))
         return nullptr;
     const int rows = static_cast<int>(m_rpms.size());
-    auto* f = new CZuRpmMultiVecFunc(FormatResString(LocalPointOrderName, {subsystem}), nullptr, kLPOrderFuncKind);
+    auto* f = new CZuRpmMultiVecFunc(FormatResString(LocalPointOrderName, {subsystem}), nullptr,
+                                     ElementKind::LocalPointOrderResponse);
     f->SetSubsystemName(subsystem);
     for (int j = 0; j < orders.GetSize(); ++j) {
         auto* row = new CMultiVectorFunction(Sprintf(QStringLiteral("%g"), {orders.GetAt(j)}),
-                                             ColumnTable(QStringLiteral("LP#%d"), n), rows, f, kLPOrderFuncKind);
+                                             ColumnTable(QStringLiteral("LP#%d"), n), rows, f,
+                                             ElementKind::LocalPointOrderResponse);
         row->SetSubsystemName(subsystem);
         for (int r = 0; r < rows; ++r) {
             const std::size_t ri = static_cast<std::size_t>(r);
@@ -438,7 +441,8 @@ COTMultiVecFunc* CCalcProjectManager::MakeOrderWidthFunc() const
         return nullptr;
     const COrderList& orders = *m_pExpProject->GetOrderList();
     const int rows = static_cast<int>(m_rpms.size());
-    auto* f = new COTMultiVecFunc(ResString(RpmCountName), OrderTable(orders), rows, nullptr, kOrderWidthFuncKind);
+    auto* f = new COTMultiVecFunc(ResString(RpmCountName), OrderTable(orders), rows, nullptr,
+                                  ElementKind::CountPerRpmStep);
     f->SetOrderList(orders);
     for (int r = 0; r < rows; ++r) {
         const std::size_t ri = static_cast<std::size_t>(r);

@@ -19,14 +19,9 @@ class COTMultiVecFunc;
 
 namespace MeasurementIds {
 constexpr UINT OrderTrackingOption = 6177; // integer option: order tracking on
-constexpr UINT LocalPointDataName = 7080;  // "%s": a subsystem name (kind 103)
-constexpr UINT LocalPointOrderName = 7089; // "%s": a subsystem name (kind 106)
-constexpr UINT RpmFuncName = 7097;         // "%s": a subsystem name (kind 87)
-constexpr int kRpmFuncKind = 87;
-constexpr int kLPBandFuncKind = 103;
-constexpr int kOrderFuncKind = 93;
-constexpr int kLPOrderFuncKind = 106;
-constexpr int kOrderWidthFuncKind = 94;
+constexpr UINT LocalPointDataName = 7080;  // "%s": a subsystem name (ElementKind::LocalPointBandResponse)
+constexpr UINT LocalPointOrderName = 7089; // "%s": a subsystem name (ElementKind::LocalPointOrderResponse)
+constexpr UINT RpmFuncName = 7097;         // "%s": a subsystem name (ElementKind::BandResponse)
 } // namespace MeasurementIds
 
 class CCalcProject : public CMElement, public IDataWriter {

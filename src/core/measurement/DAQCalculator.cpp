@@ -24,8 +24,11 @@
 #include <memory>
 
 namespace {
-constexpr int kRecalculationOwner = 0;
-constexpr int kReaveragingOwner = 1;
+// The owner's kind decides the run: a DAQ project that records its
+// measurements recalculates them, a DAQ project over external files only
+// averages again.
+constexpr int kRecalculationOwner = ElementKind::Project;
+constexpr int kReaveragingOwner = ElementKind::ExternalDaqProject;
 
 QString ParentName(const CMElement* e)
 {
@@ -56,7 +59,7 @@ void RebuildRpmFunc(CZuRpmFunc* f, CZuRpmMultiVecFunc* m, const CSubsystemLPInfo
     f->RemoveAllData();
     for (int b = 0; b < m->GetRpmCount(); ++b) {
         const double rpm = m->GetRpm(b);
-        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), freqs, nullptr, -1);
+        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), freqs, nullptr, ElementKind::None);
         const CZuVecFunc* v = m->GetVecFunc(b);
         for (int i = 0; i < freqs; ++i) {
             row->DataIndex(i) = m->GetFreq(i);
@@ -176,10 +179,11 @@ void CDAQCalculator::AverageRpmFuncs(CDAQExperiment* experiment) const
         return;
     const CSubsystemLPInfo* first = LPEntry(experiment, 0);
     const CSubsystemLPInfo* second = LPEntry(experiment, 1);
+    constexpr int kBands = ElementKind::LocalPointBandResponse;
     RebuildRpmFunc(experiment->GetFirstSubsystemRpmFunc(),
-                   dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindFirstSubsystemResult(MeasurementIds::kLPBandFuncKind)), first);
+                   dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindFirstSubsystemResult(kBands)), first);
     RebuildRpmFunc(experiment->GetSecondSubsystemRpmFunc(),
-                   dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindSecondSubsystemResult(MeasurementIds::kLPBandFuncKind)), second);
+                   dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindSecondSubsystemResult(kBands)), second);
 }
 
 void CDAQCalculator::AverageOrderFuncs(CDAQExperiment* experiment) const
@@ -188,11 +192,11 @@ void CDAQCalculator::AverageOrderFuncs(CDAQExperiment* experiment) const
         return;
     const CSubsystemLPInfo* first = LPEntry(experiment, 0);
     const CSubsystemLPInfo* second = LPEntry(experiment, 1);
+    constexpr int kOrders = ElementKind::LocalPointOrderResponse;
     RebuildOrderFunc(experiment->FindFirstSubsystemMultiVector(),
-                     dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindFirstSubsystemResult(MeasurementIds::kLPOrderFuncKind)), first);
+                     dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindFirstSubsystemResult(kOrders)), first);
     RebuildOrderFunc(experiment->FindSecondSubsystemMultiVector(),
-                     dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindSecondSubsystemResult(MeasurementIds::kLPOrderFuncKind)),
-                     second);
+                     dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindSecondSubsystemResult(kOrders)), second);
 }
 
 // ---------------------------------------------------------------- error file
@@ -287,7 +291,7 @@ void CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment)
     project->Find(RUNTIME_CLASS(CExpData), data, TRUE);
     for (CMElement* e : data) {
         auto* d = dynamic_cast<CExpData*>(e);
-        if (!d || d->GetKind() == MeasurementIds::kPulseDataKind || !sensors)
+        if (!d || d->GetKind() == ElementKind::PulseData || !sensors)
             continue;
         SENSORINFO stored;
         if (!d->GetSensorInfo(stored))

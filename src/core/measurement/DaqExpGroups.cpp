@@ -25,16 +25,16 @@ CVARNOExp::~CVARNOExp()
 int CVARNOExp::GroupKind(bool namesPresent, int firstIsStructure, int secondIsStructure)
 {
     if (!namesPresent)
-        return -1;
+        return ElementKind::None;
     if (firstIsStructure == 1 && secondIsStructure == 1)
-        return 72;
+        return ElementKind::GroupStructureStructure;
     if (firstIsStructure == 1 && secondIsStructure == 0)
-        return 73;
+        return ElementKind::GroupStructureAcoustic;
     if (firstIsStructure == 0 && secondIsStructure == 1)
-        return 74;
+        return ElementKind::GroupAcousticStructure;
     if (firstIsStructure == 0 && secondIsStructure == 0)
-        return 75;
-    return 0;
+        return ElementKind::GroupAcousticAcoustic;
+    return ElementKind::Project;
 }
 
 CVARNOExp* CVARNOExp::CreateGroup(CBaseProject* daqProject, const QString& first, const QString& second)
@@ -60,7 +60,7 @@ CVARNOExp* CVARNOExp::CreateGroup(CBaseProject* daqProject, const QString& first
 
 CDAQExperiment* CVARNOExp::CreateExperiment(const CExpInfo& record, const CCalcOptions* projectOptions)
 {
-    auto* e = new CDAQExperiment(QString(), this, MeasurementIds::kExperimentKind);
+    auto* e = new CDAQExperiment(QString(), this, ElementKind::Experiment);
     m_nCounter += 1;
     e->SetNumber(m_nCounter);
     e->UpdateElementName();

@@ -29,8 +29,8 @@ public:
     ~CVARNOExp() override;
 
     // The element kind of a group from the structure answers (1 structural,
-    // 0 not) on the first and second subsystem: 72 to 75, 0 for any other
-    // answer, -1 when a name is missing.
+    // 0 not) on the first and second subsystem: ElementKind::GroupStructureStructure
+    // to GroupAcousticAcoustic, 0 for any other answer, -1 when a name is missing.
     static int GroupKind(bool namesPresent, int firstIsStructure, int secondIsStructure);
 
     // A new group of the pair for a DAQ project, not yet added: named by

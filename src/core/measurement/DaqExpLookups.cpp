@@ -14,7 +14,7 @@ CMElementList AllExperiments(const CMElement* daq)
 {
     CMElementList list;
     if (daq)
-        daq->Find(MeasurementIds::kExperimentKind, list, TRUE);
+        daq->Find(ElementKind::Experiment, list, TRUE);
     return list;
 }
 } // namespace

@@ -17,10 +17,6 @@ IMPLEMENT_SERIAL(CDAQExperiment, CMElement, VERSIONABLE_SCHEMA | CDAQExperiment:
 using namespace MeasurementIds;
 
 namespace {
-constexpr int kMultiVectorKindA = 103;
-constexpr int kMultiVectorKindB = 106;
-constexpr int kOrderDataKind = 93;
-constexpr int kRpmCountKind = 94;
 } // namespace
 
 CDAQExperiment::CDAQExperiment() : m_pExpInfo(std::make_unique<CExpInfo>())
@@ -105,7 +101,8 @@ int CDAQExperiment::StoreResults(const CMElementList& results)
             old = FindOneChild(result->GetName());
             if (!old)
                 old = FindOneChild(data);
-        } else if (result->GetKind() == kMultiVectorKindA || result->GetKind() == kMultiVectorKindB) {
+        } else if (result->GetKind() == ElementKind::LocalPointBandResponse ||
+                   result->GetKind() == ElementKind::LocalPointOrderResponse) {
             // The local-point results: one vector function per RPM (or order)
             // in an RPM selector, or a single vector function.
             auto* mv = dynamic_cast<CMultiVectorFunction*>(result);
@@ -114,12 +111,12 @@ int CDAQExperiment::StoreResults(const CMElementList& results)
             if ((!mv && !sel) || (name != first && name != second))
                 continue;
             old = FindOneChild(result->GetName());
-        } else if (result->GetKind() == kOrderDataKind) {
+        } else if (result->GetKind() == ElementKind::OrderResponse) {
             if (result->GetName() != FormatResString(OrderDataName, {second}) &&
                 result->GetName() != FormatResString(OrderDataName, {first}))
                 continue;
             old = FindOneChild(result->GetName());
-        } else if (result->GetKind() == kRpmCountKind) {
+        } else if (result->GetKind() == ElementKind::CountPerRpmStep) {
             if (result->GetName() != ResString(RpmCountName))
                 continue;
             old = FindOneChild(result->GetName());

@@ -16,9 +16,8 @@ class CTlxOmraChMgr;
 class CZuRpmFunc;
 
 namespace MeasurementIds {
-constexpr int kExperimentKind = 84;
-constexpr UINT RpmCountName = 7086;   // name of the count-per-RPM-step result (kind 94)
-constexpr UINT OrderDataName = 7088;  // "%s": a subsystem name (kind 93)
+constexpr UINT RpmCountName = 7086;   // name of the count-per-RPM-step result (ElementKind::CountPerRpmStep)
+constexpr UINT OrderDataName = 7088;  // "%s": a subsystem name (ElementKind::OrderResponse)
 } // namespace MeasurementIds
 
 // Archive form (versionable schema 6): the element part, check, number,
@@ -30,7 +29,7 @@ public:
     static constexpr int kSchema = 6;
 
     CDAQExperiment();
-    CDAQExperiment(const QString& name, CMElement* owner, int kind = MeasurementIds::kExperimentKind);
+    CDAQExperiment(const QString& name, CMElement* owner, int kind = ElementKind::Experiment);
     ~CDAQExperiment() override;
 
     int GetCheck() const { return m_nCheck; }

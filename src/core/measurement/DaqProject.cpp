@@ -23,7 +23,7 @@ constexpr double kFallbackLowestFreq = 20.0;
 
 CDaqProject::CDaqProject() = default;
 
-CDaqProject::CDaqProject(const QString& name) : CBaseProject(name, nullptr, 0) {}
+CDaqProject::CDaqProject(const QString& name) : CBaseProject(name, nullptr, ElementKind::Project) {}
 
 CDaqProject::~CDaqProject()
 {

@@ -32,7 +32,7 @@ constexpr float kLowestFloat = -std::numeric_limits<float>::max();
 
 CExpDataSet* CDataSetHolder::AddDataSet()
 {
-    auto* set = new CExpDataSet(QString(), this, kDataSetKind);
+    auto* set = new CExpDataSet(QString(), this, ElementKind::DataSet);
     AddChild(set);
     RenumberDataSets();
     return set;
@@ -82,7 +82,7 @@ void CExcitation::Serialize(CArchive& ar)
 CRPMSignalData::CRPMSignalData() = default;
 
 CRPMSignalData::CRPMSignalData(CMElement* owner)
-    : CDataSetHolder(QString::fromLatin1(kRpmSignalDataName), owner, kRpmSignalKind)
+    : CDataSetHolder(QString::fromLatin1(kRpmSignalDataName), owner, ElementKind::PulseData)
 {
 }
 
@@ -148,7 +148,7 @@ CExpData* CExpDataSet::CreateDataElements()
     CMElement* holder = GetOwner();
     CExpProject* project = GetExpProject();
     if (dynamic_cast<CRPMSignalData*>(holder)) {
-        auto d = std::make_unique<CExpData>(ResString(PulseDataName), this, kPulseDataKind);
+        auto d = std::make_unique<CExpData>(ResString(PulseDataName), this, ElementKind::PulseData);
         SetPulseSettings(d.get(), project);
         if (!AssignSensor(d.get()))
             return nullptr;
@@ -162,7 +162,7 @@ CExpData* CExpDataSet::CreateDataElements()
     const QString subsystem = excitation->GetSubsystemName();
     const int n = project->GetGroupMemberCountByName(subsystem);
     const CBaseProject* daq = project->GetDaqProject();
-    const int kind = daq && daq->IsStructure(subsystem) == 1 ? kStructureDataKind : kAcousticDataKind;
+    const int kind = daq && daq->IsStructure(subsystem) == 1 ? ElementKind::StructureData : ElementKind::AcousticData;
     for (int lp = 0; lp < n; ++lp) {
         auto d = std::make_unique<CExpData>(FormatResString(ChannelDataName, {subsystem, lp + 1}), this, kind);
         d->SetLocalPointNumber(lp);

@@ -19,13 +19,6 @@ class CSensor;
 class CStdioFile;
 
 namespace MeasurementIds {
-constexpr int kExcitationKind = 9;
-constexpr int kRpmSignalKind = 19;
-constexpr int kDataSetKind = 2;
-constexpr int kStructureDataKind = 11;
-constexpr int kAcousticDataKind = 12;
-constexpr int kPulseDataKind = 19;
-
 constexpr UINT PulseDataName = 6194;      // name of the pulse-signal datum
 constexpr UINT DataSetName = 7016;        // "%d": 1-based position of a data set
 constexpr UINT ChannelDataName = 7044;    // "%s %d": subsystem, local point + 1
@@ -56,7 +49,7 @@ class CExcitation : public CDataSetHolder {
     DECLARE_SERIAL(CExcitation)
 public:
     CExcitation();
-    CExcitation(const QString& name, CMElement* owner, int kind = MeasurementIds::kExcitationKind);
+    CExcitation(const QString& name, CMElement* owner, int kind = ElementKind::Excitation);
     ~CExcitation() override;
 
     const QString& GetSubsystemName() const { return m_strSubsystemName; }
@@ -88,7 +81,7 @@ class CExpDataSet : public CMElement {
     DECLARE_SERIAL(CExpDataSet)
 public:
     CExpDataSet();
-    CExpDataSet(const QString& name, CMElement* owner, int kind = MeasurementIds::kDataSetKind);
+    CExpDataSet(const QString& name, CMElement* owner, int kind = ElementKind::DataSet);
     ~CExpDataSet() override;
 
     CExpData* FindDataByLocalPoint(int n) const;

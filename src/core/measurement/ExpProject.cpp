@@ -41,7 +41,7 @@ CExpProject::CExpProject()
     ZfxOleLockApp();
 }
 
-CExpProject::CExpProject(const QString& name, CMElement* owner) : CMElement(name, owner, 0)
+CExpProject::CExpProject(const QString& name, CMElement* owner) : CMElement(name, owner, ElementKind::Project)
 {
     ZfxOleLockApp();
 }

@@ -6,7 +6,7 @@
 class CExtUFDaqProject : public CDaqProject {
     DECLARE_SERIAL(CExtUFDaqProject)
 public:
-    static constexpr int kKind = 1;
+    static constexpr int kKind = ElementKind::ExternalDaqProject;
 
     CExtUFDaqProject();
     explicit CExtUFDaqProject(const QString& name);

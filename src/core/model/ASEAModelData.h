@@ -34,7 +34,7 @@ class CZuVecFunc;
 class CASEAModelData : public CSEAModelData {
     DECLARE_SERIAL(CASEAModelData)
 public:
-    static constexpr int kKind = 1;
+    static constexpr int kKind = ElementKind::AnalyticalModel;
     // Speed of sound in air [m/s] of the cavities' modal densities.
     static constexpr double kSpeedOfSound = 343.0;
 

@@ -12,7 +12,7 @@ class CHSEAPath;
 class CEnergyRatioFunction : public CZuFunc {
     DECLARE_SERIAL(CEnergyRatioFunction)
 public:
-    static constexpr int kKind = 57;
+    static constexpr int kKind = ElementKind::EnergyRatio;
 
     CEnergyRatioFunction() = default;
     CEnergyRatioFunction(const QString& name, const QString& first, const QString& second, int points,
@@ -42,7 +42,7 @@ private:
 class CHSEADominantPathData : public CZuFuncElement {
     DECLARE_SERIAL(CHSEADominantPathData)
 public:
-    static constexpr int kKind = 55;
+    static constexpr int kKind = ElementKind::DominantPaths;
     // Upper bound of paths per band read from an archive.
     static constexpr DWORD kMaxPathsPerBand = 10000;
 

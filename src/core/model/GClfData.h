@@ -20,7 +20,7 @@ class CZuData;
 class CGClfGroup : public CMElement {
     DECLARE_SERIAL(CGClfGroup)
 public:
-    static constexpr int kKind = 70;
+    static constexpr int kKind = ElementKind::Folder;
 
     CGClfGroup();
     CGClfGroup(const QString& name, CMElement* owner);
@@ -32,10 +32,10 @@ public:
 class CGClfData : public CMElement {
     DECLARE_SERIAL(CGClfData)
 public:
-    static constexpr int kKind = 49;
-    static constexpr int kKindConnected = 82;
-    static constexpr int kKindUnconnected = 83;
-    static constexpr int kKindClf = 36;
+    static constexpr int kKind = ElementKind::GlobalClfData;
+    static constexpr int kKindConnected = ElementKind::ConnectedGlobalClf;
+    static constexpr int kKindUnconnected = ElementKind::UnconnectedGlobalClf;
+    static constexpr int kKindClf = ElementKind::ClfFunction;
     static const char* const kCommonGroupName; // "Common Global CLFs"
 
     CGClfData();

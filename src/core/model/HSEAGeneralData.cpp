@@ -16,14 +16,7 @@
 
 IMPLEMENT_SERIAL(CHSEAGeneralData, CZuData, VERSIONABLE_SCHEMA | 15)
 
-namespace {
-constexpr int kKindClf = 36;
-constexpr int kKindTotalDlf = 42;
-constexpr int kKindIntrinsicDlf = 43;
-constexpr int kKindPower = 3;
-} // namespace
-
-CHSEAGeneralData::CHSEAGeneralData() : CHSEAGeneralData(QString(), nullptr, -1, -1, 0.0, 0.0) {}
+CHSEAGeneralData::CHSEAGeneralData() : CHSEAGeneralData(QString(), nullptr, ElementKind::None, -1, 0.0, 0.0) {}
 
 CHSEAGeneralData::CHSEAGeneralData(const QString& name, CMElement* owner, int kind, int bandType, double startFreq,
                                    double endFreq)
@@ -31,7 +24,7 @@ CHSEAGeneralData::CHSEAGeneralData(const QString& name, CMElement* owner, int ki
 {
     SetDataFlag(1);
     SetMergeOrder(0);
-    if (owner != nullptr && owner->GetKind() == 0)
+    if (owner != nullptr && owner->GetKind() == ElementKind::Project)
         SetName(FormatResString(GeneralDataIds::DataName, {name, GetSerialNumber()}));
 }
 
@@ -293,16 +286,16 @@ int CHSEAGeneralData::Import(CStdioFile& file)
                 f = std::make_unique<CZuMatFunc>(QString(), table, table, n, this, kKindMatrix);
                 break;
             case kClfs:
-                f = std::make_unique<CZuClfFunc>(QString(), QString(), QString(), n, this, kKindClf);
+                f = std::make_unique<CZuClfFunc>(QString(), QString(), QString(), n, this, ElementKind::ClfFunction);
                 break;
             case kTotalDlfs:
-                f = std::make_unique<CZuDlfFunc>(QString(), QString(), n, this, kKindTotalDlf);
+                f = std::make_unique<CZuDlfFunc>(QString(), QString(), n, this, ElementKind::TotalDlf);
                 break;
             case kIntrinsicDlfs:
-                f = std::make_unique<CZuDlfFunc>(QString(), QString(), n, this, kKindIntrinsicDlf);
+                f = std::make_unique<CZuDlfFunc>(QString(), QString(), n, this, ElementKind::IntrinsicDlf);
                 break;
             default:
-                f = std::make_unique<CZuPowerFunc>(QString(), QString(), n, this, kKindPower);
+                f = std::make_unique<CZuPowerFunc>(QString(), QString(), n, this, ElementKind::InputPower);
                 break;
             }
             if (!f->Import(file))

@@ -29,7 +29,7 @@ public:
         kEnergyRatios = 6,
     };
     // The element kind of the matrix of a type-1 set.
-    static constexpr int kKindMatrix = 31;
+    static constexpr int kKindMatrix = ElementKind::ClfDlfMatrix;
     // The oldest archive schema that loads.
     static constexpr UINT kOldestSchema = 13;
 
@@ -85,5 +85,6 @@ constexpr UINT ReplaceInputPower = 7095;
 constexpr UINT DataName = 7028;        // name, serial number
 // Names of input-power functions by power kind 0 to 3.
 constexpr UINT PowerName[4] = {7030, 7029, 7031, 7032};
-constexpr int PowerKind[4] = {3, 5, 64, 66};
+constexpr int PowerKind[4] = {ElementKind::InputPower, ElementKind::Energy, ElementKind::Pressure,
+                              ElementKind::Velocity};
 } // namespace GeneralDataIds

@@ -17,11 +17,6 @@
 
 IMPLEMENT_SERIAL(CHSEAModelData, CSEAModelData, VERSIONABLE_SCHEMA | 30)
 
-namespace {
-constexpr int kKindGClfData = 49;
-constexpr int kKindClfSet = 58;
-} // namespace
-
 CHSEAModelData::CHSEAModelData() : CHSEAModelData(nullptr, nullptr, 0, 0, FALSE, FALSE) {}
 
 CHSEAModelData::CHSEAModelData(CMElement* source, CMElement* owner, int clfConstraint, int dlfConstraint,
@@ -49,7 +44,7 @@ CHSEAModelData::~CHSEAModelData() = default;
 CGClfData* CHSEAModelData::GetGClfData() const
 {
     CMElementList list;
-    Find(kKindGClfData, list, TRUE);
+    Find(ElementKind::GlobalClfData, list, TRUE);
     for (CMElement* e : list) {
         if (auto* g = dynamic_cast<CGClfData*>(e))
             return g;
@@ -149,10 +144,10 @@ int CHSEAModelData::CopyModelData(CZuData* source)
     if (source == nullptr)
         return result;
     std::unique_ptr<CGClfData> gclf;
-    if (auto* g = dynamic_cast<CGClfData*>(source->FindOne(kKindGClfData, TRUE)))
+    if (auto* g = dynamic_cast<CGClfData*>(source->FindOne(ElementKind::GlobalClfData, TRUE)))
         gclf.reset(dynamic_cast<CGClfData*>(g->Duplicate(this)));
     if (!gclf) {
-        if (auto* set = dynamic_cast<CZuData*>(source->FindOne(kKindClfSet, TRUE))) {
+        if (auto* set = dynamic_cast<CZuData*>(source->FindOne(ElementKind::ClfData, TRUE))) {
             gclf = std::make_unique<CGClfData>(this, GetBandType(), GetStartFreq(), GetEndFreq());
             for (int i = 0; i < set->GetChildCount(); ++i) {
                 if (auto* f = dynamic_cast<CZuClfFunc*>(set->GetChild(i))) {

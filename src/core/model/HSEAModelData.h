@@ -23,7 +23,7 @@ struct tagUPDATE;
 class CHSEAModelData : public CSEAModelData, public IDataWriter {
     DECLARE_SERIAL(CHSEAModelData)
 public:
-    static constexpr int kKind = 48;
+    static constexpr int kKind = ElementKind::HybridModel;
     // The value that switches a coupling off while keeping it non-zero.
     static constexpr double kSwitchedOff = 1e-20;
 

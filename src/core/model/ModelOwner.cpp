@@ -22,7 +22,7 @@ BYTE IsConnected(CMElement* owner, const QString& a, const QString& b)
     if (auto* info = dynamic_cast<IModelSubsystemInfo*>(owner))
         return info->IsConnected(a, b);
     CMElementList list;
-    owner->Find(1, list, TRUE);
+    owner->Find(ElementKind::AnalyticalModel, list, TRUE);
     for (CMElement* e : list) {
         if (auto* data = dynamic_cast<CZuData*>(e))
             return data->IsConnected(a, b, 0);

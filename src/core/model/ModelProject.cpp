@@ -109,7 +109,7 @@ CoreStatus FileFailure(const QString& path)
 
 CModelProject::CModelProject() = default;
 
-CModelProject::CModelProject(const QString& name) : CBaseProject(name, nullptr, 0) {}
+CModelProject::CModelProject(const QString& name) : CBaseProject(name, nullptr, ElementKind::Project) {}
 
 CModelProject::~CModelProject() = default;
 

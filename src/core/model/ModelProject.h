@@ -38,16 +38,16 @@ class CModelProject : public CBaseProject {
     DECLARE_SERIAL(CModelProject)
 public:
     // Element kinds of the model data held by the project.
-    static constexpr int kKindAnalytical = 1;
-    static constexpr int kKindHybrid = 48;
-    static constexpr int kKindClfDlfMatrix = 50;
-    static constexpr int kKindClfs = 58;
-    static constexpr int kKindTotalDlfs = 59;
-    static constexpr int kKindInputPower = 60;
-    static constexpr int kKindIntrinsicDlfs = 67;
-    static constexpr int kKindExpTargetERs = 107;
-    static constexpr int kKindModelTargetERs = 108;
-    static constexpr int kKindTransmissionClfs = 109;
+    static constexpr int kKindAnalytical = ElementKind::AnalyticalModel;
+    static constexpr int kKindHybrid = ElementKind::HybridModel;
+    static constexpr int kKindClfDlfMatrix = ElementKind::ClfDlfMatrixData;
+    static constexpr int kKindClfs = ElementKind::ClfData;
+    static constexpr int kKindTotalDlfs = ElementKind::TotalDlfData;
+    static constexpr int kKindInputPower = ElementKind::InputPowerData;
+    static constexpr int kKindIntrinsicDlfs = ElementKind::IntrinsicDlfData;
+    static constexpr int kKindExpTargetERs = ElementKind::ExpTargetERs;
+    static constexpr int kKindModelTargetERs = ElementKind::ModelTargetERs;
+    static constexpr int kKindTransmissionClfs = ElementKind::TransmissionClfs;
     // The version byte this program writes.
     static constexpr BYTE kVersion = 5;
 

@@ -22,7 +22,7 @@ void WarnNotInModel(const QString& name)
 
 } // namespace
 
-CSEAModelData::CSEAModelData() : CZuData(QString(), nullptr, -1, -1, 0.0, 0.0)
+CSEAModelData::CSEAModelData() : CZuData(QString(), nullptr, ElementKind::None, -1, 0.0, 0.0)
 {
     SetMergeOrder(0);
 }

@@ -22,9 +22,9 @@ class CUpdateLog;
 class CSEAModelData : public CZuData {
     DECLARE_SERIAL(CSEAModelData)
 public:
-    static constexpr int kKindUnitPowerFolder = 70;
-    static constexpr int kKindUnitPowerResponse = 52;
-    static constexpr int kKindClfFunc = 36;
+    static constexpr int kKindUnitPowerFolder = ElementKind::Folder;
+    static constexpr int kKindUnitPowerResponse = ElementKind::ModalEnergy;
+    static constexpr int kKindClfFunc = ElementKind::ClfFunction;
     // Archives below this schema have no property list.
     static constexpr UINT kSchemaWithProperties = 20;
 

@@ -140,7 +140,7 @@ private:
 class CModelData : public CMElement {
     DECLARE_SERIAL(CModelData)
 public:
-    static constexpr int kKind = 21;
+    static constexpr int kKind = ElementKind::ModelFile;
     static constexpr int kFileTypeXml = 1;
     // The newest model file version this program reads and writes.
     static constexpr int kXmlVersion = 1;

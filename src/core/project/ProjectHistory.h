@@ -23,7 +23,7 @@ public:
     static constexpr int kOriginZIRAD = 1;
     static constexpr int kOriginTRA = 2;
     static constexpr int kOriginPELTRA = 3;
-    static constexpr int kOriginThisProgram = 6;
+    static constexpr int kOriginThisProgram = ElementKind::ProjectHistory;
 
     // No name, kind -1, no owner.
     CProjectHistory();

@@ -10,7 +10,7 @@ namespace {
 constexpr BYTE kVersion = 1;
 }
 
-CBaseProject::CBaseProject() : CMElement(QString(), nullptr, 0)
+CBaseProject::CBaseProject() : CMElement(QString(), nullptr, ElementKind::Project)
 {
     ZfxOleLockApp();
 }

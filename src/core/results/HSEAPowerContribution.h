@@ -15,7 +15,7 @@ class CHSEAPowerContribution : public CZuFuncElement {
     DECLARE_SERIAL(CHSEAPowerContribution)
 public:
     enum Array { kPower = 0, kLeak = 1, kRate = 2 };
-    static constexpr int kKind = 56;
+    static constexpr int kKind = ElementKind::PowerContribution;
     static constexpr int kColorSteps = 16;
 
     CHSEAPowerContribution();

@@ -20,7 +20,8 @@ public:
             if (!f || dynamic_cast<COTMultiVecFunc*>(f))
                 continue;
             const int kind = f->GetKind();
-            if (kind == 5 || kind == 93 || kind == 94)
+            if (kind == ElementKind::Energy || kind == ElementKind::OrderResponse ||
+                kind == ElementKind::CountPerRpmStep)
                 old.push_back(f);
         }
         for (CMultiVectorFunction* f : old) {

@@ -53,7 +53,7 @@ CRpmManager::Span CRpmManager::Locate(const std::vector<double>& rpms, double r,
 CZuRpmFunc* CRpmManager::ResampleRpmFunc(const CZuRpmFunc& source) const
 {
     const int freqCount = source.GetFreqCount();
-    auto* out = new CZuRpmFunc(source.GetName(), freqCount, nullptr, -1);
+    auto* out = new CZuRpmFunc(source.GetName(), freqCount, nullptr, ElementKind::None);
     out->SetAxisMode(0);
     for (int i = 0; i < freqCount; ++i)
         out->IndexValue(i) = source.GetFreq(i);
@@ -61,7 +61,7 @@ CZuRpmFunc* CRpmManager::ResampleRpmFunc(const CZuRpmFunc& source) const
     const std::vector<double>& rpms = source.GetRpmArray();
     int hint = 0;
     for (double r : m_rpmPoints) {
-        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {r}), freqCount, nullptr, -1);
+        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {r}), freqCount, nullptr, ElementKind::None);
         for (int i = 0; i < freqCount; ++i) {
             row->DataIndex(i) = source.GetFreq(i);
             row->DataValue(i) = 0.0;

@@ -57,7 +57,7 @@ protected:
 class CZuOTDpFunc : public CZuOTPathFunc {
     DECLARE_SERIAL(CZuOTDpFunc)
 public:
-    static constexpr int kKind = 55;
+    static constexpr int kKind = ElementKind::DominantPaths;
     CZuOTDpFunc() = default;
     CZuOTDpFunc(const QString& name, CMElement* parent, int kind) : CZuOTPathFunc(name, parent, kind) {}
 
@@ -72,7 +72,7 @@ protected:
 class CZuOTPcFunc : public CZuOTPathFunc {
     DECLARE_SERIAL(CZuOTPcFunc)
 public:
-    static constexpr int kKind = 56;
+    static constexpr int kKind = ElementKind::PowerContribution;
     CZuOTPcFunc() = default;
     CZuOTPcFunc(const QString& name, CMElement* parent, int kind) : CZuOTPathFunc(name, parent, kind) {}
 

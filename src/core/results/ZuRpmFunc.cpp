@@ -21,7 +21,8 @@ IMPLEMENT_SERIAL(CZuRpmFunc, CZuTableData, VERSIONABLE_SCHEMA | CZuRpmFunc::kSch
 
 bool IsRmsAveragedKind(int kind)
 {
-    return kind == 64 || kind == 66 || kind == 87 || kind == 103;
+    return kind == ElementKind::Pressure || kind == ElementKind::Velocity || kind == ElementKind::BandResponse ||
+           kind == ElementKind::LocalPointBandResponse;
 }
 
 double AverageWindowValues(const double* values, int count, int kind)
@@ -64,7 +65,7 @@ CZuRpmFunc* CZuRpmFunc::CreateRpmFunc(const QString& name, int kind, CMElement* 
     for (int i = 0; i < freqCount; ++i)
         f->IndexValue(i) = freqs[i];
     for (int r = 0; r < rpmCount; ++r) {
-        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpms[r]}), freqCount, nullptr, -1);
+        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpms[r]}), freqCount, nullptr, ElementKind::None);
         for (int i = 0; i < freqCount; ++i) {
             row->DataIndex(i) = freqs[i];
             row->DataValue(i) = 0.0;

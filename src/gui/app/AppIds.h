@@ -1,18 +1,7 @@
 #pragma once
-// Command and string ids of the application shell.
+// Resource and string ids of the application shell (its command ids are
+// in platform/Messages.h).
 #include "platform/Types.h"
-
-namespace AppCmd {
-constexpr UINT DumpData = 1104;
-constexpr UINT DumpDataWithParameter = 1105;
-constexpr UINT AppExit = 57665;
-constexpr UINT ViewToolbar = 59392;
-constexpr UINT ViewStatusBar = 59393;
-constexpr UINT WindowCloseAll = 57648;
-constexpr UINT WindowCascade = 57650;
-constexpr UINT WindowTile = 57651;
-constexpr UINT RecentCount = 4;
-} // namespace AppCmd
 
 namespace AppIds {
 constexpr UINT MainResource = 101;        // main menu, toolbar and frame title

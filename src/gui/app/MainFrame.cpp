@@ -8,6 +8,7 @@
 #include "gui/project/DockShortcutWnd.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/project/TreeImages.h"
+#include "platform/Messages.h"
 #include "platform/Resources.h"
 
 #include <QAction>
@@ -46,11 +47,10 @@ QIcon ToolbarImage(const QString& name, QStyle* style)
     return TreeImages::KindIcon(-1);
 }
 
-// Only RPM results take a name from the tree.
+// Only the result data of an RPM analysis takes a name from the tree.
 bool CanRenameResult(const CMElement* element, const QString& name)
 {
-    static const CRuntimeClass* resultClass = CRuntimeClass::FromName("CZuRpmResultData");
-    if (!element || name.isEmpty() || !resultClass || !element->IsKindOf(resultClass))
+    if (!element || name.isEmpty() || element->GetKind() != ElementKind::RpmResultData)
         return false;
     if (const CMElement* owner = element->GetOwner())
         for (int i = 0; i < owner->GetChildCount(); ++i)
@@ -166,7 +166,7 @@ void CMainFrame::FillRecentFiles(QMenu* menu)
         auto* a = new QAction(m_app->RecentFiles().MenuText(i), menu);
         a->setProperty("recent", true);
         a->setStatusTip(entries[i]);
-        const UINT id = 57616 + static_cast<UINT>(i);
+        const UINT id = Cmd::RecentFileFirst + static_cast<UINT>(i);
         connect(a, &QAction::triggered, this, [this, id] { m_app->ExecuteCommand(id); });
         menu->insertAction(anchor, a);
     }
@@ -236,8 +236,8 @@ void CMainFrame::BuildMenus()
     if (QFileInfo::exists(flag)) {
         m_dumpMenu = menuBar()->addMenu(QStringLiteral("&Dump"));
         m_dumpMenu->addSeparator();
-        m_dumpMenu->addAction(MakeAction(AppCmd::DumpData, QStringLiteral("&Dump Data ..."), QString()));
-        m_dumpMenu->addAction(MakeAction(AppCmd::DumpDataWithParameter, QStringLiteral("&Dump Data (with Parameter)..."), QString()));
+        m_dumpMenu->addAction(MakeAction(Cmd::DumpData, QStringLiteral("&Dump Data ..."), QString()));
+        m_dumpMenu->addAction(MakeAction(Cmd::DumpDataWithParameter, QStringLiteral("&Dump Data (with Parameter)..."), QString()));
         m_dumpMenu->addSeparator();
     }
 }
@@ -377,15 +377,21 @@ void CMainFrame::InstallFrameCommands()
     c.OnUpdate(Cmd::ShowProjectWindow, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_projectWindow->isHidden() ? 0 : 1); });
     c.OnCommand(Cmd::ShowShortcutBar, [this, toggle] { toggle(m_shortcutBar); });
     c.OnUpdate(Cmd::ShowShortcutBar, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_shortcutBar->isHidden() ? 0 : 1); });
-    c.OnCommand(AppCmd::ViewToolbar, [this, toggle] { toggle(m_toolBar); });
-    c.OnUpdate(AppCmd::ViewToolbar, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_toolBar->isHidden() ? 0 : 1); });
-    c.OnCommand(AppCmd::ViewStatusBar, [this, toggle] { toggle(statusBar()); });
-    c.OnUpdate(AppCmd::ViewStatusBar, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(statusBar()->isHidden() ? 0 : 1); });
+    c.OnCommand(Cmd::ViewToolbar, [this, toggle] { toggle(m_toolBar); });
+    c.OnUpdate(Cmd::ViewToolbar, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_toolBar->isHidden() ? 0 : 1); });
+    c.OnCommand(Cmd::ViewStatusBar, [this, toggle] { toggle(statusBar()); });
+    c.OnUpdate(Cmd::ViewStatusBar, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(statusBar()->isHidden() ? 0 : 1); });
 
-    c.OnCommand(Cmd::LanguageEnglish, [this] { m_app->SetLanguage(9); });
-    c.OnUpdate(Cmd::LanguageEnglish, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_app->GetLanguage() == 9 ? 1 : 0); });
-    c.OnCommand(Cmd::LanguageJapanese, [this] { m_app->SetLanguage(17); });
-    c.OnUpdate(Cmd::LanguageJapanese, [this](CCmdUI& ui) { ui.Enable(); ui.SetCheck(m_app->GetLanguage() == 17 ? 1 : 0); });
+    c.OnCommand(Cmd::LanguageEnglish, [this] { m_app->SetLanguage(Language::English); });
+    c.OnUpdate(Cmd::LanguageEnglish, [this](CCmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(m_app->GetLanguage() == Language::English ? 1 : 0);
+    });
+    c.OnCommand(Cmd::LanguageJapanese, [this] { m_app->SetLanguage(Language::Japanese); });
+    c.OnUpdate(Cmd::LanguageJapanese, [this](CCmdUI& ui) {
+        ui.Enable();
+        ui.SetCheck(m_app->GetLanguage() == Language::Japanese ? 1 : 0);
+    });
 
     c.OnCommand(Cmd::OpenSelection, [this] {
         if (!m_app->GetProject(-1))
@@ -405,15 +411,15 @@ void CMainFrame::InstallFrameCommands()
     });
 
     // The dump entries: nothing to dump without a project.
-    c.OnCommand(AppCmd::DumpData, [] {});
-    c.OnCommand(AppCmd::DumpDataWithParameter, [] {});
+    c.OnCommand(Cmd::DumpData, [] {});
+    c.OnCommand(Cmd::DumpDataWithParameter, [] {});
 
-    c.OnCommand(AppCmd::WindowCascade, [this] { m_mdi->setViewMode(QMdiArea::SubWindowView); m_mdi->cascadeSubWindows(); });
-    c.OnCommand(AppCmd::WindowTile, [this] { m_mdi->setViewMode(QMdiArea::SubWindowView); m_mdi->tileSubWindows(); });
-    c.OnCommand(AppCmd::WindowCloseAll, [this] { m_mdi->closeAllSubWindows(); });
-    c.OnUpdate(AppCmd::WindowCascade, [this](CCmdUI& ui) { ui.Enable(!m_mdi->subWindowList().isEmpty()); });
-    c.OnUpdate(AppCmd::WindowTile, [this](CCmdUI& ui) { ui.Enable(!m_mdi->subWindowList().isEmpty()); });
-    c.OnUpdate(AppCmd::WindowCloseAll, [this](CCmdUI& ui) { ui.Enable(!m_mdi->subWindowList().isEmpty()); });
+    c.OnCommand(Cmd::WindowCascade, [this] { m_mdi->setViewMode(QMdiArea::SubWindowView); m_mdi->cascadeSubWindows(); });
+    c.OnCommand(Cmd::WindowTile, [this] { m_mdi->setViewMode(QMdiArea::SubWindowView); m_mdi->tileSubWindows(); });
+    c.OnCommand(Cmd::WindowCloseAll, [this] { m_mdi->closeAllSubWindows(); });
+    c.OnUpdate(Cmd::WindowCascade, [this](CCmdUI& ui) { ui.Enable(!m_mdi->subWindowList().isEmpty()); });
+    c.OnUpdate(Cmd::WindowTile, [this](CCmdUI& ui) { ui.Enable(!m_mdi->subWindowList().isEmpty()); });
+    c.OnUpdate(Cmd::WindowCloseAll, [this](CCmdUI& ui) { ui.Enable(!m_mdi->subWindowList().isEmpty()); });
 }
 
 void CMainFrame::InstallMessages()
@@ -436,8 +442,8 @@ void CMainFrame::InstallMessages()
             doc->SetModifiedFlag(w ? TRUE : FALSE);
         return LRESULT(0);
     });
-    // A label edit renames an RPM result when the new name is not empty and
-    // no sibling has it.
+    // A label edit renames the result data of an RPM analysis when the new
+    // name is not empty and no sibling has it.
     m_handle->OnMessage(Msg::RenameResult, [](WPARAM w, LPARAM l) {
         auto* edit = reinterpret_cast<TreeLabelEdit*>(w);
         auto* result = reinterpret_cast<BOOL*>(l);
@@ -466,7 +472,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // An instance started by an automation client only hides: the client
     // learns that the user closed the window.
-    if (!m_app->HasAutomationObject() && NotifyAutomationClient(16)) {
+    if (!m_app->HasAutomationObject() && NotifyAutomationClient(Msg::ClientFrameClosed)) {
         hide();
         event->ignore();
         return;

@@ -2,10 +2,10 @@
 // The main window: menu bar, toolbar, a status bar whose first pane shows
 // progress, the shortcut bar and the project window docked on the left, and
 // the workspace of document windows. Its message handle takes the progress
-// protocol (0x52C to 0x530), the text reload after a language switch
-// (0x06D3), commands as messages (0x0111) and the requests of dialogs and
-// the project window. Commands go through the application's command chain,
-// the open project document first.
+// protocol (Msg::ProgressRange to Msg::ProgressText), the text reload after
+// a language switch (Msg::ReloadTexts), commands as messages (Msg::Command)
+// and the requests of dialogs and the project window. Commands go through
+// the application's command chain, the open project document first.
 #include "gui/app/MenuResource.h"
 #include "platform/Commands.h"
 #include "platform/Messages.h"

@@ -18,6 +18,7 @@
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/WidgetUiSink.h"
 #include "platform/Format.h"
+#include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
@@ -44,7 +45,7 @@ CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
     InstallDocumentCommands();
     OnCommand(Cmd::ProjectNew, [this] { OnFileNew(); });
     OnCommand(Cmd::ProjectOpen, [this] { OnFileOpen(); });
-    OnCommand(AppCmd::AppExit, [this] {
+    OnCommand(Cmd::AppExit, [this] {
         if (m_pMainWnd)
             m_pMainWnd->close();
     });

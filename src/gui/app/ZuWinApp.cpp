@@ -145,10 +145,10 @@ void CZuWinApp::RegisterTemplate(std::unique_ptr<CDocTemplate> t)
 
 CZuMSDIWinApp::CZuMSDIWinApp(BOOL projectFrameVisible) : m_bProjectFrameVisible(projectFrameVisible)
 {
-    OnCommand(57600, [this] { OnFileNew(); });
-    OnCommand(57601, [this] { OnFileOpen(); });
-    OnCommandRange(57616, 57631, [this](UINT id) { OnOpenRecentFile(id); });
-    OnUpdate(57616, [this](CCmdUI& ui) { ui.Enable(!m_recent.Entries().isEmpty()); });
+    OnCommand(Cmd::FileNew, [this] { OnFileNew(); });
+    OnCommand(Cmd::FileOpen, [this] { OnFileOpen(); });
+    OnCommandRange(Cmd::RecentFileFirst, Cmd::RecentFileLast, [this](UINT id) { OnOpenRecentFile(id); });
+    OnUpdate(Cmd::RecentFileFirst, [this](CCmdUI& ui) { ui.Enable(!m_recent.Entries().isEmpty()); });
 }
 
 CProjectDocTemplate* CZuMSDIWinApp::ProjectTemplate() const
@@ -239,7 +239,7 @@ void CZuMSDIWinApp::OnFileOpen()
 
 void CZuMSDIWinApp::OnOpenRecentFile(UINT id)
 {
-    const int index = static_cast<int>(id - 57616);
+    const int index = static_cast<int>(id - Cmd::RecentFileFirst);
     if (index < 0 || index >= m_recent.Entries().size())
         return;
     const QString path = m_recent.Entries()[index];

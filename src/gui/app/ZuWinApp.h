@@ -35,7 +35,7 @@ public:
     virtual CDocTemplate* FindTemplateByDocName(const QString& name) const;
     CDocTemplate* FindTemplateByStringId(UINT id) const;
     // Switches the bundle; on success reloads the templates' texts and
-    // tells the main window (0x06D3), then stores the language.
+    // tells the main window (Msg::ReloadTexts), then stores the language.
     virtual BOOL SetLanguage(int language);
     virtual BOOL LoadResourceLibrary();
     int GetLanguage() const;

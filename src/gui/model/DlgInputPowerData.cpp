@@ -1,5 +1,6 @@
 #include "gui/model/DlgInputPowerData.h"
 
+#include "core/elements/ElementKinds.h"
 #include "core/elements/MElement.h"
 #include "core/elements/ZuFunc.h"
 #include "core/model/HSEAGeneralData.h"
@@ -23,7 +24,6 @@
 namespace {
 constexpr WPARAM kFirstTab = 0;
 constexpr WPARAM kActiveTab = static_cast<WPARAM>(-1);
-constexpr WPARAM kCloseEditor = 2;
 constexpr int kPowerKind = 0;
 
 CDlgInputPowerData::Solver& SolverSlot()
@@ -368,7 +368,7 @@ int CDlgInputPowerData::Solve()
         CMElementList named;
         m_solveElement->Find(name, named, TRUE);
         for (CMElement* e : named)
-            if (e->GetKind() == InputPowerIds::KindResult) {
+            if (e->GetKind() == ElementKind::HybridResult) {
                 result = e;
                 break;
             }
@@ -450,6 +450,6 @@ void CDlgInputPowerData::Close()
 {
     // The parent destroys the dialog on this message; without one that
     // does, the dialog is at least put away.
-    Send(Msg::InputPowerEditor, kCloseEditor, nullptr);
+    Send(Msg::InputPowerEditor, Msg::InputPowerEditorDestroy, nullptr);
     hide();
 }

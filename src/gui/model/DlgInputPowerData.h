@@ -1,14 +1,15 @@
 #pragma once
 // The input-power editor: a modeless dialog over the input-power sets
-// (hybrid SEA data sets of kind 60) of the model project. It makes, renames
-// and deletes sets, adds and removes subsystems of the chosen set, opens a
-// power function in its view and, in solve mode, runs the hybrid SEA solve
-// with the chosen set into a result element.
+// (hybrid SEA data sets of kind ElementKind::InputPowerData) of the model
+// project. It makes, renames and deletes sets, adds and removes subsystems
+// of the chosen set, opens a power function in its view and, in solve mode,
+// runs the hybrid SEA solve with the chosen set into a result element.
 //
 // Tree changes are announced to the parent window (the project window):
-// 0x4C8 adds an element to a tab's tree, 0x4C9 takes one out before it is
-// deleted. Closing sends 0xFC1 with wParam 2, on which the project window
-// destroys the dialog.
+// Msg::AddElement adds an element to a tab's tree, Msg::RemoveElement takes
+// one out before it is deleted. Closing sends Msg::InputPowerEditor with
+// Msg::InputPowerEditorDestroy, on which the project window destroys the
+// dialog.
 #include "gui/project/DockTreeWnd.h"
 #include "platform/Types.h"
 
@@ -29,7 +30,6 @@ namespace InputPowerIds {
 constexpr UINT SolveFailed = 6076;
 constexpr UINT NoHybridModel = 6088;
 constexpr UINT NoInputPowerSet = 6097;
-constexpr int KindResult = 51;  // hybrid result data
 } // namespace InputPowerIds
 
 class CDlgInputPowerData : public QDialog, public IInputPowerEditor {

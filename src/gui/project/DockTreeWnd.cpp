@@ -20,18 +20,6 @@
 #include <functional>
 
 namespace {
-// Message ids the project window sends to the main window.
-constexpr UINT kOpenSelection = 1191;
-constexpr UINT kDeleteSelection = 57635;
-constexpr UINT kLabelEdited = 0x2416;
-constexpr UINT kRightDown = 0x2417;
-constexpr UINT kRightUp = 0x2418;
-constexpr UINT kRightDoubleClick = 0x2419;
-// wParam of 0xFC1.
-constexpr WPARAM kEditorCloseMode = 1034;
-constexpr WPARAM kEditorSolveMode = 1056;
-constexpr WPARAM kEditorDestroy = 2;
-
 void CollectSubtree(CMElement* element, std::set<const CMElement*>& out)
 {
     out.insert(element);
@@ -42,12 +30,12 @@ void CollectSubtree(CMElement* element, std::set<const CMElement*>& out)
 
 // ---------------------------------------------------------------- tree
 
-BOOL CMTreeCtrlEx::RemoveElement(CMElement* element)
+BOOL CMTreeCtrlEx::DetachElement(CMElement* element)
 {
     CMElement* owner = element ? element->GetOwner() : nullptr;
     const int place = owner ? owner->GetChildIndex(element) : -1;
     const bool shownAsChild = place >= 0 && IndexOf(element).isValid() && IndexOf(element).parent().isValid();
-    if (!CMTreeCtrl::RemoveElement(element, FALSE) || !shownAsChild)
+    if (!RemoveElement(element, FALSE) || !shownAsChild)
         return TRUE;
     // The views no longer show the item; the element goes back to its place
     // among its siblings, where its owner will find it to delete it.
@@ -92,7 +80,7 @@ bool CMTreeCtrlEx::setData(const QModelIndex& index, const QVariant& value, int 
         return false;
     TreeLabelEdit edit{element, value.toString()};
     BOOL result = FALSE;
-    SendMessage(m_main, kLabelEdited, reinterpret_cast<WPARAM>(&edit), reinterpret_cast<LPARAM>(&result));
+    SendMessage(m_main, Msg::RenameResult, reinterpret_cast<WPARAM>(&edit), reinterpret_cast<LPARAM>(&result));
     if (result)
         UpdateElement(element);
     return result != FALSE;
@@ -246,7 +234,12 @@ void CDockTreeWnd::GetSelection(CMElementList& list) const
 
 bool CDockTreeWnd::IsDeletableKind(int kind)
 {
-    static const int kinds[] = {3, 5, 51, 53, 54, 55, 56, 90, 91, 92, 95, 96, 97, 104, 105};
+    using namespace ElementKind;
+    // Results and the functions derived from them.
+    static const int kinds[] = {
+        InputPower, Energy, HybridResult, VibrationLevel, Spl, DominantPaths, PowerContribution, RpmResultData,
+        VibrationLevelComparison, SplComparison, OtResultData, SplBySingleInput, SplFolder,
+        ResultVibrationLevelComparison, ResultSplComparison};
     return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
 }
 
@@ -272,7 +265,7 @@ void CDockTreeWnd::DeleteSelection()
         if (AfxMessageBox(FormatResString(ProjectWindowIds::DeleteQuestion, {element->GetName()}), MB_ICONQUESTION | MB_YESNO) != IDYES)
             continue;
         CollectSubtree(element, gone);
-        if (!tree->CMTreeCtrl::RemoveElement(element, TRUE)) {
+        if (!tree->RemoveElement(element, TRUE)) {
             // Not shown in the tree: the owner still deletes it.
             if (CMElement* owner = element->GetOwner())
                 owner->DeleteChild(element, TRUE);
@@ -305,7 +298,7 @@ LRESULT CDockTreeWnd::OnRemoveElement(WPARAM wParam, LPARAM lParam)
     auto* element = reinterpret_cast<CMElement*>(lParam);
     if (!tree || !element)
         return 0;
-    tree->RemoveElement(element);
+    tree->DetachElement(element);
     // Once the sender has deleted the element, the views read the tree again.
     QTimer::singleShot(0, this, [this, guard = QPointer<CMTreeCtrlEx>(tree)] {
         if (guard)
@@ -329,11 +322,11 @@ void CDockTreeWnd::SetInputPowerEditorFactory(InputPowerEditorFactory factory)
 
 LRESULT CDockTreeWnd::OnInputPowerEditor(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam == kEditorDestroy) {
+    if (wParam == Msg::InputPowerEditorDestroy) {
         DestroyInputPowerEditor();
         return 0;
     }
-    if (wParam != kEditorCloseMode && wParam != kEditorSolveMode)
+    if (wParam != Cmd::InputPowerEditor && wParam != Cmd::InputPowerSolve)
         return 0;
     auto* element = reinterpret_cast<CMElement*>(lParam);
     if (!element)
@@ -350,7 +343,7 @@ LRESULT CDockTreeWnd::OnInputPowerEditor(WPARAM wParam, LPARAM lParam)
         m_inputPowerEditor->Dialog()->show();
     }
     m_inputPowerEditor->SetSolveElement(element);
-    m_inputPowerEditor->SetMode(wParam == kEditorSolveMode ? 1 : 0);
+    m_inputPowerEditor->SetMode(wParam == Cmd::InputPowerSolve ? 1 : 0);
     return 0;
 }
 
@@ -434,11 +427,11 @@ bool CDockTreeWnd::eventFilter(QObject* watched, QEvent* event)
         if (me->button() == Qt::LeftButton) {
             if (InButtonSquare(me->position().toPoint()))
                 return true;
-            PostMessage(m_main, Msg::Command, kOpenSelection, 0);
+            PostMessage(m_main, Msg::Command, Cmd::OpenSelection, 0);
             return true;
         }
         if (me->button() == Qt::RightButton)
-            SendMessage(m_main, kRightDoubleClick, 0, 0);
+            SendMessage(m_main, Msg::ResultMenuDoubleClick, 0, 0);
         break;
     }
     case QEvent::KeyPress: {
@@ -448,11 +441,11 @@ bool CDockTreeWnd::eventFilter(QObject* watched, QEvent* event)
         if (!qobject_cast<QTreeView*>(watched))
             break;
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            PostMessage(m_main, Msg::Command, kOpenSelection, 0);
+            PostMessage(m_main, Msg::Command, Cmd::OpenSelection, 0);
             return true;
         }
         if (ke->key() == Qt::Key_Delete) {
-            PostMessage(m_main, Msg::Command, kDeleteSelection, 0);
+            PostMessage(m_main, Msg::Command, Cmd::EditDelete, 0);
             return true;
         }
         break;
@@ -467,14 +460,14 @@ bool CDockTreeWnd::eventFilter(QObject* watched, QEvent* event)
                 if (idx.isValid() && !view->selectionModel()->isSelected(idx))
                     view->selectionModel()->select(idx, QItemSelectionModel::ClearAndSelect);
             }
-            SendMessage(m_main, kRightDown, 0, 0);
+            SendMessage(m_main, Msg::ResultMenuDown, 0, 0);
         }
         break;
     }
     case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::RightButton)
-            SendMessage(m_main, kRightUp, 0, 0);
+            SendMessage(m_main, Msg::ResultMenuUp, 0, 0);
         break;
     }
     default: break;

@@ -1,11 +1,12 @@
 #pragma once
 // The project window: a docking window with one tab per child project of
 // the open project, each tab holding a tree of that project's elements. It
-// carries the project tree protocol: 0x4C8 adds an element to a tab's tree,
-// 0x4C9 takes it out (wParam the tab, -1 for the active tab; lParam the
-// element). Mouse actions in a tree go to the main window: a double-click
-// posts command 1191, the right button sends 0x2417 to 0x2419, the end of a
-// label edit sends 0x2416.
+// carries the project tree protocol: Msg::AddElement adds an element to a
+// tab's tree, Msg::RemoveElement takes it out (wParam the tab, -1 for the
+// active tab; lParam the element). Mouse actions in a tree go to the main
+// window: a double-click posts command Cmd::OpenSelection, the right button
+// sends Msg::ResultMenuDown, ResultMenuUp and ResultMenuDoubleClick, the end
+// of a label edit sends Msg::RenameResult.
 #include "core/elements/MTreeCtrl.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "platform/Messages.h"
@@ -20,11 +21,6 @@
 
 class QDialog;
 class QTabWidget;
-
-namespace Msg {
-// A command as a message: wParam the command id.
-constexpr UINT Command = 0x0111;
-} // namespace Msg
 
 namespace ProjectWindowIds {
 constexpr UINT DeleteQuestion = 7017;  // "Delete %s?"
@@ -45,7 +41,7 @@ public:
     virtual void SetMode(int mode) = 0;
 };
 
-// The end of a label edit, as 0x2416 hands it over (wParam).
+// The end of a label edit, as Msg::RenameResult hands it over (wParam).
 struct TreeLabelEdit {
     CMElement* element = nullptr;
     QString text;
@@ -57,17 +53,17 @@ class CMTreeCtrlEx : public CMTreeCtrl {
     Q_OBJECT
 public:
     explicit CMTreeCtrlEx(QObject* parent = nullptr) : CMTreeCtrl(parent) {}
-    // Takes the element's item out of the views. The element stays in its
-    // owner's child list, at its place, for the caller to delete; the views
-    // are brought back in step with the elements at the next turn of the
-    // event loop (an element that was not deleted then shows again).
-    BOOL RemoveElement(CMElement* element);
+    // Detaches the element from the views: its item goes, the element stays
+    // in its owner's child list, at its place, for the caller to delete; the
+    // views are brought back in step with the elements at the next turn of
+    // the event loop (an element that was not deleted then shows again).
+    BOOL DetachElement(CMElement* element);
     // Tells the views to read the whole tree again.
     void Resync();
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // A label edit: 0x2416 to the main window, which decides the rename.
+    // A label edit: Msg::RenameResult to the main window, which decides the rename.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     void SetMainWindow(QObject* main) { m_main = main; }
@@ -137,8 +133,9 @@ protected:
 private:
     LRESULT OnAddElement(WPARAM wParam, LPARAM lParam);
     LRESULT OnRemoveElement(WPARAM wParam, LPARAM lParam);
-    // 0xFC1: 1034 shows the input-power editor in close mode, 1056 in
-    // solve mode (lParam the element to solve in), 2 destroys it.
+    // Msg::InputPowerEditor: Cmd::InputPowerEditor shows the editor in close
+    // mode, Cmd::InputPowerSolve in solve mode (lParam the element to solve
+    // in), Msg::InputPowerEditorDestroy destroys it.
     LRESULT OnInputPowerEditor(WPARAM wParam, LPARAM lParam);
     void DestroyInputPowerEditor();
     static InputPowerEditorFactory& EditorFactory();

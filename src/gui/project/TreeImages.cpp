@@ -1,5 +1,7 @@
 #include "gui/project/TreeImages.h"
 
+#include "core/elements/ElementKinds.h"
+
 #include <QPainter>
 #include <QPixmap>
 #include <map>
@@ -14,22 +16,71 @@ struct Look {
 // The group each kind belongs to decides its colour and letter.
 bool KindLook(int kind, Look& look)
 {
+    using namespace ElementKind;
     switch (kind) {
-    case 0: case 1: look = {QColor(40, 90, 170), QLatin1Char('P')}; return true;
-    case 6: look = {QColor(110, 110, 110), QLatin1Char('H')}; return true;
-    case 48: case 49: case 50: case 58: case 59: case 60: case 67: case 107: case 108: case 109:
+    case Project:
+    case ExternalDaqProject:
+        look = {QColor(40, 90, 170), QLatin1Char('P')};
+        return true;
+    case ProjectHistory: look = {QColor(110, 110, 110), QLatin1Char('H')}; return true;
+    case HybridModel:
+    case GlobalClfData:
+    case ClfDlfMatrixData:
+    case ClfData:
+    case TotalDlfData:
+    case InputPowerData:
+    case IntrinsicDlfData:
+    case ExpTargetERs:
+    case ModelTargetERs:
+    case TransmissionClfs:
         look = {QColor(40, 140, 70), QLatin1Char('M')};
         return true;
-    case 2: case 4: case 21: case 35: case 36: case 42: case 43: case 52: case 82: case 83:
+    case EtaMatrix:
+    case ModalDensity:
+    case ModelFile:
+    case WaveNumber:
+    case ClfFunction:
+    case TotalDlf:
+    case IntrinsicDlf:
+    case ModalEnergy:
+    case ConnectedGlobalClf:
+    case UnconnectedGlobalClf:
         look = {QColor(20, 130, 140), QLatin1Char('f')};
         return true;
-    case 70: look = {QColor(200, 160, 40), QLatin1Char('F')}; return true;
-    case 51: case 57: look = {QColor(210, 110, 20), QLatin1Char('R')}; return true;
-    case 9: case 11: case 12: case 19: case 72: case 73: case 74: case 75: case 84:
+    case Folder: look = {QColor(200, 160, 40), QLatin1Char('F')}; return true;
+    case HybridResult:
+    case EnergyRatio:
+        look = {QColor(210, 110, 20), QLatin1Char('R')};
+        return true;
+    case Excitation:
+    case StructureData:
+    case AcousticData:
+    case PulseData:
+    case GroupStructureStructure:
+    case GroupStructureAcoustic:
+    case GroupAcousticStructure:
+    case GroupAcousticAcoustic:
+    case Experiment:
         look = {QColor(120, 60, 160), QLatin1Char('E')};
         return true;
-    case 3: case 5: case 53: case 54: case 64: case 65: case 66: case 87: case 91: case 92: case 93: case 94:
-    case 96: case 103: case 104: case 105: case 106: case 110:
+    case InputPower:
+    case Energy:
+    case VibrationLevel:
+    case Spl:
+    case Pressure:
+    case Force:
+    case Velocity:
+    case BandResponse:
+    case VibrationLevelComparison:
+    case SplComparison:
+    case OrderResponse:
+    case CountPerRpmStep:
+    case SplBySingleInput:
+    case LocalPointBandResponse:
+    case ResultVibrationLevelComparison:
+    case ResultSplComparison:
+    case LocalPointOrderResponse:
+    case FrequencyResponse:
         look = {QColor(190, 60, 60), QLatin1Char('r')};
         return true;
     default: return false;
@@ -69,7 +120,7 @@ QIcon KindIcon(int kind)
     static std::map<int, QIcon> cache;
     Look look{QColor(150, 150, 150), QChar()};
     if (!KindLook(kind, look))
-        kind = -1;
+        kind = ElementKind::None;
     auto it = cache.find(kind);
     if (it != cache.end())
         return it->second;

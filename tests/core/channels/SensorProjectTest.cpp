@@ -107,13 +107,13 @@ TEST_F(SensorDatabase, NewProjectHasThreeFoldersInOrder)
 {
     CSensorProject p;
     EXPECT_EQ(p.GetName(), QStringLiteral("Sensor Project"));
-    EXPECT_EQ(p.GetKind(), 0);
+    EXPECT_EQ(p.GetKind(), ElementKind::Project);
     ASSERT_EQ(p.GetChildCount(), 3);
     EXPECT_EQ(p.GetChild(0), p.GetAccelerometerFolder());
     EXPECT_EQ(p.GetChild(1), p.GetMicrophoneFolder());
     EXPECT_EQ(p.GetChild(2), p.GetHammerFolder());
     EXPECT_EQ(p.GetChild(0)->GetName(), ResString(6003));
-    EXPECT_EQ(p.GetChild(2)->GetKind(), 0);
+    EXPECT_EQ(p.GetChild(2)->GetKind(), ElementKind::Project);
 }
 
 TEST_F(SensorDatabase, AddSensorFilesByUnitCodeAndRefusesDuplicates)
@@ -125,10 +125,10 @@ TEST_F(SensorDatabase, AddSensorFilesByUnitCodeAndRefusesDuplicates)
         CMElement* folder;
         int kind;
     } cases[] = {
-        {"A1", 7, p.GetAccelerometerFolder(), 1},
-        {"M1", 15, p.GetMicrophoneFolder(), 2},
-        {"H1", 8, p.GetHammerFolder(), 3},
-        {"A2", 7, p.GetAccelerometerFolder(), 1},
+        {"A1", 7, p.GetAccelerometerFolder(), ElementKind::Accelerometer},
+        {"M1", 15, p.GetMicrophoneFolder(), ElementKind::Microphone},
+        {"H1", 8, p.GetHammerFolder(), ElementKind::ImpactHammer},
+        {"A2", 7, p.GetAccelerometerFolder(), ElementKind::Accelerometer},
     };
     for (const auto& c : cases) {
         CSensor* s = p.AddSensor(Info(c.id, c.unitCode));
@@ -241,15 +241,15 @@ QByteArray ProjectBytes(unsigned version)
 {
     Bytes b;
     b.u8(version);
-    b.str("Sensor Project").i32(0).u16(3);
+    b.str("Sensor Project").i32(ElementKind::Project).u16(3);
     // accelerometer folder (class 1, object 2) with the sensor (class 3, object 4)
-    b.newClass(1, "CMElement").str("Accelerometer").i32(0).u16(1);
-    b.newClass(0, "CSensor").u8(0).str("A1").i32(1).u16(0);
+    b.newClass(1, "CMElement").str("Accelerometer").i32(ElementKind::Project).u16(1);
+    b.newClass(0, "CSensor").u8(0).str("A1").i32(ElementKind::Accelerometer).u16(0);
     b.str("A1").str("Mk").str("Md").str("SN");
     b.i32(-1).str("").str("").i32(7).f32(2.5f).i32(0).f32(0.0f).i32(0).i32(0).f32(1.0f).f32(0.0f);
     // microphone folder (object 5), hammer folder (object 6)
-    b.classRef(1).str("Microphone").i32(0).u16(0);
-    b.classRef(1).str("Impact Hammer").i32(0).u16(0);
+    b.classRef(1).str("Microphone").i32(ElementKind::Project).u16(0);
+    b.classRef(1).str("Impact Hammer").i32(ElementKind::Project).u16(0);
     // groups
     b.i32(1);
     b.newClass(0, "CSensorGroup").u8(0).i32(1).i32(4).i32(1).str("A1").i32(2).i32(0).i32(4).i32(0);
@@ -382,7 +382,7 @@ TEST_F(SensorDatabase, TextRoundTrip)
     EXPECT_EQ(qa->GetChannelInfo().nIndex, -1);
     EXPECT_EQ(qa->GetChannelInfo().fInputRange, 1.0f);
     EXPECT_FLOAT_EQ(q.FindSensor(QStringLiteral("A2"))->GetChannelInfo().fSensitivity, 0.0981f);
-    EXPECT_EQ(q.FindSensor(QStringLiteral("H1"))->GetKind(), 3);
+    EXPECT_EQ(q.FindSensor(QStringLiteral("H1"))->GetKind(), ElementKind::ImpactHammer);
 
     EXPECT_EQ(BundleTexts(q), BundleTexts(p));
     EXPECT_EQ(GroupTexts(q), GroupTexts(p));

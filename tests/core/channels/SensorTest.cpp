@@ -45,17 +45,17 @@ std::vector<QString> Names(const CSensorGroup& g)
 TEST(SensorArchive, VersionByteElementPartIdentity)
 {
     const QByteArray bytes = Bytes()
-                                 .u8(0)                          // version
-                                 .str("ACC-7").i32(1).u16(0)     // element: name, kind, no children
+                                 .u8(0) // version
+                                 .str("ACC-7").i32(ElementKind::Accelerometer).u16(0) // element: name, kind, no children
                                  .str("ACC-7").str("Maker").str("M1").str("S9")
                                  .i32(-1).str("").str("").i32(7).f32(1.02f).i32(0)
                                  .f32(0.0f).i32(0).i32(0).f32(1.0f).f32(0.0f);
     CSensor s;
-    EXPECT_EQ(s.GetKind(), -1);
+    EXPECT_EQ(s.GetKind(), ElementKind::None);
     EXPECT_EQ(s.GetOwner(), nullptr);
     Load(bytes, [&](CArchive& ar) { s.Serialize(ar); });
     EXPECT_EQ(s.GetName(), QStringLiteral("ACC-7"));
-    EXPECT_EQ(s.GetKind(), 1);
+    EXPECT_EQ(s.GetKind(), ElementKind::Accelerometer);
     EXPECT_EQ(s.GetID(), QStringLiteral("ACC-7"));
     EXPECT_EQ(s.GetSensorInfo().strSerialNumber, QStringLiteral("S9"));
     EXPECT_EQ(s.GetChannelInfo().nIndex, -1);
@@ -66,8 +66,8 @@ TEST(SensorArchive, VersionByteElementPartIdentity)
 
 TEST(Sensor, NameFollowsTheID)
 {
-    CMElement folder(QStringLiteral("folder"), nullptr, 0);
-    CSensor s(QStringLiteral("M-1"), &folder, 2);
+    CMElement folder(QStringLiteral("folder"), nullptr, ElementKind::Project);
+    CSensor s(QStringLiteral("M-1"), &folder, ElementKind::Microphone);
     EXPECT_EQ(s.GetName(), QStringLiteral("M-1"));
     EXPECT_EQ(s.GetChannelInfo().nIndex, -1);
     EXPECT_EQ(s.GetChannelInfo().fInputRange, 1.0f);

@@ -34,17 +34,30 @@ TEST(LabelsTest, UnitText)
 
 TEST(LabelsTest, DataTypeNames)
 {
+    using namespace ElementKind;
     struct Case {
         int kind;
         const char* plain;
         const char* velocity;
     };
     const Case cases[] = {
-        {3, "Input Power", "Input Power"}, {4, "Modal Density", "Modal Density"}, {5, "Energy", "Energy"},
-        {52, "Modal Energy", "Modal Energy"}, {53, "Vibration Level", "Vibration Level"}, {54, "SPL", "SPL"},
-        {64, "Pressure", "Pressure"}, {65, "Force", "Force"}, {66, "Velocity", "Velocity"},
-        {87, "Pressure", "Velocity"}, {93, "Pressure", "Velocity"}, {103, "Pressure", "Velocity"},
-        {106, "Pressure", "Velocity"}, {110, "Pressure", "Velocity"}, {94, "N", "N"}, {91, "", ""}, {0, "", ""},
+        {InputPower, "Input Power", "Input Power"},
+        {ModalDensity, "Modal Density", "Modal Density"},
+        {Energy, "Energy", "Energy"},
+        {ModalEnergy, "Modal Energy", "Modal Energy"},
+        {VibrationLevel, "Vibration Level", "Vibration Level"},
+        {Spl, "SPL", "SPL"},
+        {Pressure, "Pressure", "Pressure"},
+        {Force, "Force", "Force"},
+        {Velocity, "Velocity", "Velocity"},
+        {BandResponse, "Pressure", "Velocity"},
+        {OrderResponse, "Pressure", "Velocity"},
+        {LocalPointBandResponse, "Pressure", "Velocity"},
+        {LocalPointOrderResponse, "Pressure", "Velocity"},
+        {FrequencyResponse, "Pressure", "Velocity"},
+        {CountPerRpmStep, "N", "N"},
+        {VibrationLevelComparison, "", ""},
+        {Project, "", ""},
     };
     for (const Case& c : cases) {
         auto e = Kind(c.kind);
@@ -56,25 +69,27 @@ TEST(LabelsTest, DataTypeNames)
 
 TEST(LabelsTest, DataUnitLabels)
 {
+    using namespace ElementKind;
     struct Case {
         int kind;
         BOOL dB, velocity, weighted;
         const char* label;
     };
     const Case cases[] = {
-        {3, 1, 0, 0, "dB (ref=1W)"}, {3, 0, 0, 0, "W"},
-        {4, 1, 0, 0, "Modes/(rad/s)"}, {4, 0, 0, 0, "Modes/(rad/s)"},
-        {5, 1, 0, 1, "dB (ref=1J)"}, {5, 0, 0, 0, "J"},
-        {52, 0, 0, 0, "Energy/(Modal Density)"},
-        {53, 0, 0, 1, "dB (ref=1m/s)"},
-        {54, 1, 0, 0, "dB (ref=2E-5Pa)"}, {54, 0, 0, 1, "dB (ref=2E-5Pa) (A-Weight)"},
-        {64, 1, 0, 1, "dB (ref=2E-5Pa) (A-Weight)"}, {64, 0, 0, 1, "Pa"},
-        {65, 1, 0, 0, "N"},
-        {66, 1, 0, 1, "dB (ref=1m/s)"}, {66, 0, 0, 0, "m/s"},
-        {93, 1, 1, 1, "dB (ref=1m/s)"}, {93, 0, 1, 0, "m/s"},
-        {110, 1, 0, 1, "dB (ref=2E-5Pa) (A-Weight)"}, {87, 1, 0, 0, "dB (ref=2E-5Pa)"}, {87, 0, 0, 1, "Pa"},
-        {94, 1, 0, 0, "N * Delta RPM"},
-        {91, 1, 0, 0, ""},
+        {InputPower, 1, 0, 0, "dB (ref=1W)"}, {InputPower, 0, 0, 0, "W"},
+        {ModalDensity, 1, 0, 0, "Modes/(rad/s)"}, {ModalDensity, 0, 0, 0, "Modes/(rad/s)"},
+        {Energy, 1, 0, 1, "dB (ref=1J)"}, {Energy, 0, 0, 0, "J"},
+        {ModalEnergy, 0, 0, 0, "Energy/(Modal Density)"},
+        {VibrationLevel, 0, 0, 1, "dB (ref=1m/s)"},
+        {Spl, 1, 0, 0, "dB (ref=2E-5Pa)"}, {Spl, 0, 0, 1, "dB (ref=2E-5Pa) (A-Weight)"},
+        {Pressure, 1, 0, 1, "dB (ref=2E-5Pa) (A-Weight)"}, {Pressure, 0, 0, 1, "Pa"},
+        {Force, 1, 0, 0, "N"},
+        {Velocity, 1, 0, 1, "dB (ref=1m/s)"}, {Velocity, 0, 0, 0, "m/s"},
+        {OrderResponse, 1, 1, 1, "dB (ref=1m/s)"}, {OrderResponse, 0, 1, 0, "m/s"},
+        {FrequencyResponse, 1, 0, 1, "dB (ref=2E-5Pa) (A-Weight)"},
+        {BandResponse, 1, 0, 0, "dB (ref=2E-5Pa)"}, {BandResponse, 0, 0, 1, "Pa"},
+        {CountPerRpmStep, 1, 0, 0, "N * Delta RPM"},
+        {VibrationLevelComparison, 1, 0, 0, ""},
     };
     for (const Case& c : cases) {
         auto e = Kind(c.kind);
@@ -85,6 +100,7 @@ TEST(LabelsTest, DataUnitLabels)
 
 TEST(FormatDataValueTest, Cases)
 {
+    using namespace ElementKind;
     // A weighting (IEC 61672-1 formula): -3.248 dB at 500 Hz, -19.145 dB at 100 Hz.
     CFakeProject project;
     struct Case {
@@ -95,26 +111,26 @@ TEST(FormatDataValueTest, Cases)
         const char* text;
     };
     const Case cases[] = {
-        {64, 0.0, 1, 0, 0.0, "----"},          // a pressure of 0 cannot be shown
-        {64, -1.0, 0, 0, 0.0, "----"},
-        {64, 0.02, 1, 0, 0.0, "60.00"},        // 20 log10(0.02 / 2e-5)
-        {64, 0.02, 1, 0, 500.0, "56.75"},      // A-weighted
-        {64, 0.02, 0, 0, 0.0, "2.00e-02"},
-        {53, 0.0, 1, 0, 0.0, "0"},             // a vibration level of 0 shows "0"
-        {53, kNaN, 1, 0, 0.0, "0"},
-        {53, kInf, 1, 0, 0.0, "----"},
-        {91, -12.345, 0, 0, 0.0, "-12.35"},    // already a level
-        {54, 70.0, 1, 0, 500.0, "66.75"},      // level A-weighted at f
-        {105, 70.0, 0, 0, 0.0, "70.00"},
-        {3, 0.001, 1, 0, 0.0, "-30.00"},
-        {5, 0.001, 0, 0, 0.0, "1.00e-03"},
-        {5, kInf, 0, 0, 0.0, "----"},
-        {66, 0.1, 1, 0, 500.0, "-20.00"},      // reference 1, never weighted
-        {87, 0.1, 1, 1, 500.0, "-20.00"},      // velocity: as 66
-        {103, 0.02, 1, 0, 500.0, "56.75"},     // pressure: as 64
-        {110, -0.5, 0, 1, 0.0, "----"},
-        {65, -3.0, 1, 0, 0.0, "-3.00e+00"},    // other kinds: scientific
-        {65, kNaN, 1, 0, 0.0, "----"},
+        {Pressure, 0.0, 1, 0, 0.0, "----"},                       // a pressure of 0 cannot be shown
+        {Pressure, -1.0, 0, 0, 0.0, "----"},
+        {Pressure, 0.02, 1, 0, 0.0, "60.00"},                     // 20 log10(0.02 / 2e-5)
+        {Pressure, 0.02, 1, 0, 500.0, "56.75"},                   // A-weighted
+        {Pressure, 0.02, 0, 0, 0.0, "2.00e-02"},
+        {VibrationLevel, 0.0, 1, 0, 0.0, "0"},                    // a vibration level of 0 shows "0"
+        {VibrationLevel, kNaN, 1, 0, 0.0, "0"},
+        {VibrationLevel, kInf, 1, 0, 0.0, "----"},
+        {VibrationLevelComparison, -12.345, 0, 0, 0.0, "-12.35"}, // already a level
+        {Spl, 70.0, 1, 0, 500.0, "66.75"},                        // level A-weighted at f
+        {ResultSplComparison, 70.0, 0, 0, 0.0, "70.00"},
+        {InputPower, 0.001, 1, 0, 0.0, "-30.00"},
+        {Energy, 0.001, 0, 0, 0.0, "1.00e-03"},
+        {Energy, kInf, 0, 0, 0.0, "----"},
+        {Velocity, 0.1, 1, 0, 500.0, "-20.00"},                   // reference 1, never weighted
+        {BandResponse, 0.1, 1, 1, 500.0, "-20.00"},               // velocity: as a velocity
+        {LocalPointBandResponse, 0.02, 1, 0, 500.0, "56.75"},     // pressure: as a pressure
+        {FrequencyResponse, -0.5, 0, 1, 0.0, "----"},
+        {Force, -3.0, 1, 0, 0.0, "-3.00e+00"},                    // other kinds: scientific
+        {Force, kNaN, 1, 0, 0.0, "----"},
     };
     for (const Case& c : cases) {
         auto e = Kind(c.kind);
@@ -125,6 +141,7 @@ TEST(FormatDataValueTest, Cases)
 
 TEST(DecibelTest, LinearToDecibelAndBack)
 {
+    using namespace ElementKind;
     CFakeProject project;
     struct Case {
         int kind;
@@ -134,19 +151,19 @@ TEST(DecibelTest, LinearToDecibelAndBack)
         double level;
     };
     const Case cases[] = {
-        {3, 0, 0.01, 0.0, TRUE, -20.0},
-        {5, 0, 100.0, 0.0, TRUE, 20.0},
-        {64, 0, 0.2, 0.0, TRUE, 80.0},
-        {64, 0, 0.2, 100.0, TRUE, 80.0 - 19.145},
-        {66, 0, 0.01, 100.0, TRUE, -40.0},
-        {87, 1, 0.01, 0.0, TRUE, -40.0},
-        {93, 0, 0.2, 0.0, TRUE, 80.0},
-        {106, 0, 0.2, 0.0, TRUE, 80.0},
-        {110, 1, 10.0, 0.0, TRUE, 20.0},
-        {54, 0, 65.0, 500.0, TRUE, 65.0 - 3.248},
-        {53, 0, 65.0, 500.0, TRUE, 65.0},
-        {65, 0, 5.0, 0.0, FALSE, 5.0},
-        {64, 0, 0.0, 0.0, FALSE, 0.0},
+        {InputPower, 0, 0.01, 0.0, TRUE, -20.0},
+        {Energy, 0, 100.0, 0.0, TRUE, 20.0},
+        {Pressure, 0, 0.2, 0.0, TRUE, 80.0},
+        {Pressure, 0, 0.2, 100.0, TRUE, 80.0 - 19.145},
+        {Velocity, 0, 0.01, 100.0, TRUE, -40.0},
+        {BandResponse, 1, 0.01, 0.0, TRUE, -40.0},
+        {OrderResponse, 0, 0.2, 0.0, TRUE, 80.0},
+        {LocalPointOrderResponse, 0, 0.2, 0.0, TRUE, 80.0},
+        {FrequencyResponse, 1, 10.0, 0.0, TRUE, 20.0},
+        {Spl, 0, 65.0, 500.0, TRUE, 65.0 - 3.248},
+        {VibrationLevel, 0, 65.0, 500.0, TRUE, 65.0},
+        {Force, 0, 5.0, 0.0, FALSE, 5.0},
+        {Pressure, 0, 0.0, 0.0, FALSE, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -154,25 +171,26 @@ TEST(DecibelTest, LinearToDecibelAndBack)
         double out = -1.0;
         EXPECT_EQ(LinearToDecibel(out, e.get(), c.value, c.velocity, c.f), c.converted);
         // Weighted levels against the standard's formula, within 0.01 dB.
-        EXPECT_NEAR(out, c.level, c.f > 0.0 && c.kind != 66 && c.kind != 53 ? 1e-2 : 1e-9);
+        EXPECT_NEAR(out, c.level, c.f > 0.0 && c.kind != Velocity && c.kind != VibrationLevel ? 1e-2 : 1e-9);
         // Unweighted levels of kinds with a linear form come back to the value.
-        if (c.converted && c.f == 0.0 && c.kind != 53 && c.kind != 54) {
+        if (c.converted && c.f == 0.0 && c.kind != VibrationLevel && c.kind != Spl) {
             EXPECT_NEAR(DecibelToLinear(e.get(), out, TRUE, c.velocity), c.value, 1e-12 * (1.0 + c.value));
         }
     }
     double out = 0.0;
-    EXPECT_FALSE(LinearToDecibel(out, Kind(64).get(), kInf, FALSE, 0.0));
+    EXPECT_FALSE(LinearToDecibel(out, Kind(Pressure).get(), kInf, FALSE, 0.0));
     EXPECT_TRUE(std::isinf(out));
-    EXPECT_FALSE(LinearToDecibel(out, Kind(64).get(), kNaN, FALSE, 0.0));
+    EXPECT_FALSE(LinearToDecibel(out, Kind(Pressure).get(), kNaN, FALSE, 0.0));
     EXPECT_TRUE(std::isnan(out));
 }
 
 TEST(DecibelTest, DecibelToLinearPassesOtherCasesThrough)
 {
-    EXPECT_EQ(DecibelToLinear(Kind(3).get(), 20.0, FALSE, FALSE), 20.0);
-    EXPECT_EQ(DecibelToLinear(Kind(64).get(), 20.0, 2, FALSE), 20.0); // only dB = 1 for 64
-    EXPECT_NEAR(DecibelToLinear(Kind(87).get(), 20.0, 2, FALSE), 10.0 * 0.00002, 1e-15);
-    EXPECT_EQ(DecibelToLinear(Kind(53).get(), 20.0, TRUE, FALSE), 20.0);
+    using namespace ElementKind;
+    EXPECT_EQ(DecibelToLinear(Kind(InputPower).get(), 20.0, FALSE, FALSE), 20.0);
+    EXPECT_EQ(DecibelToLinear(Kind(Pressure).get(), 20.0, 2, FALSE), 20.0); // a pressure converts only with dB = 1
+    EXPECT_NEAR(DecibelToLinear(Kind(BandResponse).get(), 20.0, 2, FALSE), 10.0 * 0.00002, 1e-15);
+    EXPECT_EQ(DecibelToLinear(Kind(VibrationLevel).get(), 20.0, TRUE, FALSE), 20.0);
     EXPECT_EQ(DecibelToLinear(nullptr, 20.0, TRUE, FALSE), 20.0);
 }
 

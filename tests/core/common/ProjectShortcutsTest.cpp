@@ -92,7 +92,7 @@ public:
 
 TEST(ProjectShortcutsTest, UpgradeGoesToTheInstalledUpgrader)
 {
-    CMElement folder("Input Energies", nullptr, 70);
+    CMElement folder("Input Energies", nullptr, ElementKind::Folder);
     UpgradeToOTMultiVecFunctions(&folder); // none installed: nothing happens
     CCountingUpgrader upgrader;
     IResultUpgrader* before = SetResultUpgrader(&upgrader);

@@ -40,7 +40,7 @@ IMPLEMENT_SERIAL(CElemTestData, CZuData, 1)
 
 TEST(ZuData, BandSetAndSerialNumbers)
 {
-    CZuData a("a", nullptr, 51, 0, 100.0, 1000.0);
+    CZuData a("a", nullptr, ElementKind::HybridResult, 0, 100.0, 1000.0);
     EXPECT_EQ(a.GetFreqCount(), 11);
     EXPECT_EQ(a.GetFreq(0), 100.0);
     EXPECT_EQ(a.GetFreq(10), 1000.0);
@@ -52,24 +52,24 @@ TEST(ZuData, BandSetAndSerialNumbers)
     CZuData::SetCreationCount(500);
     CZuData c;
     EXPECT_EQ(c.GetSerialNumber(), 501);
-    EXPECT_EQ(b.GetKind(), -1);
+    EXPECT_EQ(b.GetKind(), ElementKind::None);
     EXPECT_EQ(b.GetFreqCount(), 0);
 }
 
 TEST(ZuData, FindsItsFunctionChildren)
 {
-    CZuData d("d", nullptr, 51, 0, 100.0, 200.0);
+    CZuData d("d", nullptr, ElementKind::HybridResult, 0, 100.0, 200.0);
     CZuSubsystemTable t;
     t.Add("A-F");
     t.Add("B-F");
-    d.AddChild(new CZuVecFunc("not a matrix", &t, 4, nullptr, 2));
-    auto* eta = new CZuMatFunc("eta", &t, &t, 4, nullptr, 2);
+    d.AddChild(new CZuVecFunc("not a matrix", &t, 4, nullptr, ElementKind::EtaMatrix));
+    auto* eta = new CZuMatFunc("eta", &t, &t, 4, nullptr, ElementKind::EtaMatrix);
     d.AddChild(eta);
-    auto* md = new CZuVecFunc("md", &t, 4, nullptr, 4);
+    auto* md = new CZuVecFunc("md", &t, 4, nullptr, ElementKind::ModalDensity);
     d.AddChild(md);
-    auto* total = new CZuDlfFunc("t", "A-F", 4, nullptr, 42);
+    auto* total = new CZuDlfFunc("t", "A-F", 4, nullptr, ElementKind::TotalDlf);
     d.AddChild(total);
-    auto* clf = new CZuClfFunc("clf", "A-F", "B-F", 4, nullptr, 36);
+    auto* clf = new CZuClfFunc("clf", "A-F", "B-F", 4, nullptr, ElementKind::ClfFunction);
     d.AddChild(clf);
     EXPECT_EQ(d.GetEtaMatrix(1), eta);
     EXPECT_EQ(d.GetModalDensity(0), md);
@@ -113,19 +113,19 @@ TEST(ZuData, ConnectionFlagsAnswerPairsAndNeighbours)
 
 TEST(ZuData, ArchiveRoundTripWithChildren)
 {
-    CElemTestData d("data", nullptr, 48, 1, 63.0, 4000.0);
+    CElemTestData d("data", nullptr, ElementKind::HybridModel, 1, 63.0, 4000.0);
     d.GetSubsystemTable()->Add("A-F");
     d.GetSubsystemTable()->Add("B-");
     d.SetMergeOrder(3);
     d.SetSerialNumber(77);
-    auto* md = new CZuVecFunc("md", d.GetSubsystemTable(), d.GetFreqCount(), nullptr, 4);
+    auto* md = new CZuVecFunc("md", d.GetSubsystemTable(), d.GetFreqCount(), nullptr, ElementKind::ModalDensity);
     md->DataValue(2, 1) = 0.125;
     d.AddChild(md);
     const QByteArray bytes = Store([&](CArchive& ar) { ar.WriteObject(&d); });
     Load(bytes, [&](CArchive& ar) {
         auto read = ar.ReadOwned<CElemTestData>();
         EXPECT_EQ(read->GetName(), "data");
-        EXPECT_EQ(read->GetKind(), 48);
+        EXPECT_EQ(read->GetKind(), ElementKind::HybridModel);
         EXPECT_EQ(read->GetSerialNumber(), 77);
         EXPECT_EQ(read->GetMergeOrder(), 3);
         EXPECT_TRUE(*read->GetOctaveManager() == *d.GetOctaveManager());
@@ -138,7 +138,7 @@ TEST(ZuData, ArchiveRoundTripWithChildren)
 
 TEST(ZuData, TextBlockRoundTripKeepsExplicitBands)
 {
-    CZuData d("model", nullptr, 48, 3, 0.0, 0.0);
+    CZuData d("model", nullptr, ElementKind::HybridModel, 3, 0.0, 0.0);
     d.GetOctaveManager()->AddFreqInfo(110.0, 100.0, 120.0, 3);
     d.GetOctaveManager()->AddFreqInfo(1.0 / 3.0, 0.25, 0.5, 3);
     d.GetSubsystemTable()->Add("Plate -L-F");

@@ -33,7 +33,7 @@ CZuSubsystemTable Names(std::initializer_list<const char*> names)
 TEST(Functions, NewFunctionsAreZeroAndLookUpNames)
 {
     const CZuSubsystemTable t = Names({"Plate-F", "Cavity-"});
-    CZuVecFunc v("md", &t, 3, nullptr, 4);
+    CZuVecFunc v("md", &t, 3, nullptr, ElementKind::ModalDensity);
     EXPECT_EQ(v.GetDataCount(), 3);
     EXPECT_EQ(v.GetSubsystemCount(), 2);
     EXPECT_EQ(v.GetIndex("Cavity-"), 1);
@@ -44,16 +44,16 @@ TEST(Functions, NewFunctionsAreZeroAndLookUpNames)
     EXPECT_THROW(v.DataValue(0, 2), std::out_of_range);
     EXPECT_EQ(v.GetDataPointer(3), nullptr);
 
-    CZuClfFunc clf("clf", "A-F", "B-F", 2, nullptr, 36);
+    CZuClfFunc clf("clf", "A-F", "B-F", 2, nullptr, ElementKind::ClfFunction);
     EXPECT_EQ(clf.GetIndex("A-F"), 0);
     EXPECT_EQ(clf.GetIndex("B-F"), 1);
     EXPECT_EQ(clf.GetIndex("C-F"), -1);
 
-    CZuDlfFunc dlf("dlf", "A-F", 2, nullptr, 42);
+    CZuDlfFunc dlf("dlf", "A-F", 2, nullptr, ElementKind::TotalDlf);
     EXPECT_EQ(dlf.GetIndex("A-F"), 0);
     EXPECT_EQ(dlf.GetIndex("B-F"), -1);
 
-    CZuFunc f("f", 4, nullptr, 5);
+    CZuFunc f("f", 4, nullptr, ElementKind::Energy);
     f.DataIndex(2) = 250.0;
     EXPECT_EQ(f.GetDataIndex(250.0), 2);
     EXPECT_EQ(f.GetDataIndex(250.0000001), -1);
@@ -63,7 +63,7 @@ TEST(Functions, MatrixLayoutIsRowByRowPerPoint)
 {
     const CZuSubsystemTable rows = Names({"r0", "r1"});
     const CZuSubsystemTable cols = Names({"c0", "c1", "c2"});
-    CZuMatFunc m("eta", &rows, &cols, 2, nullptr, 2);
+    CZuMatFunc m("eta", &rows, &cols, 2, nullptr, ElementKind::EtaMatrix);
     m.DataValue(1, 1, 2) = 7.0;
     m.DataValue(1, 0, 1) = 3.0;
     const double* p = m.GetDataPointer(1);
@@ -78,7 +78,7 @@ TEST(Functions, MatrixLayoutIsRowByRowPerPoint)
 TEST(Functions, NewTableKeepsValuesByName)
 {
     const CZuSubsystemTable t = Names({"A", "B", "C"});
-    CZuVecFunc v("v", &t, 2, nullptr, 4);
+    CZuVecFunc v("v", &t, 2, nullptr, ElementKind::ModalDensity);
     for (int p = 0; p < 2; ++p)
         for (int s = 0; s < 3; ++s)
             v.DataValue(p, s) = 10 * p + s + 1;
@@ -89,13 +89,13 @@ TEST(Functions, NewTableKeepsValuesByName)
     EXPECT_EQ(v.DataValue(1, 1), 0.0);  // D is new
     EXPECT_EQ(v.DataValue(1, 2), 11.0); // A
 
-    CZuMatFunc m("m", &t, &t, 1, nullptr, 2);
+    CZuMatFunc m("m", &t, &t, 1, nullptr, ElementKind::EtaMatrix);
     m.DataValue(0, 2, 0) = 5.0; // (C, A)
     m.SetTables(&reordered, &reordered);
     EXPECT_EQ(m.DataValue(0, 0, 2), 5.0);
 
     // A CLF pair keeps its two names.
-    CZuClfFunc clf("clf", "A", "B", 1, nullptr, 36);
+    CZuClfFunc clf("clf", "A", "B", 1, nullptr, ElementKind::ClfFunction);
     clf.SetSubsystemTable(&t);
     EXPECT_EQ(clf.GetSubsystemCount(), 2);
 }
@@ -103,10 +103,10 @@ TEST(Functions, NewTableKeepsValuesByName)
 TEST(Functions, AssignmentCopiesTheData)
 {
     const CZuSubsystemTable t = Names({"A", "B"});
-    CZuMatFunc source("eta", &t, &t, 2, nullptr, 2);
+    CZuMatFunc source("eta", &t, &t, 2, nullptr, ElementKind::EtaMatrix);
     source.DataIndex(1) = 125.0;
     source.DataValue(1, 0, 1) = -0.5;
-    CZuMatFunc copy("eta", &t, &t, 2, nullptr, 2);
+    CZuMatFunc copy("eta", &t, &t, 2, nullptr, ElementKind::EtaMatrix);
     copy = source;
     EXPECT_EQ(copy.DataIndex(1), 125.0);
     EXPECT_EQ(copy.DataValue(1, 0, 1), -0.5);
@@ -116,15 +116,15 @@ TEST(Functions, AssignmentCopiesTheData)
 
 TEST(FunctionArchive, FuncHasTheExpectedBytes)
 {
-    CZuFunc f("f", 2, nullptr, 5);
+    CZuFunc f("f", 2, nullptr, ElementKind::Energy);
     f.DataIndex(0) = 100.0;
     f.DataIndex(1) = 125.0;
     f.DataValue(1) = -2.5;
     const Bytes head = Bytes()
                            .newClass(1, "CZuFunc")
-                           .str("f").i32(5).u16(0) // element: name, kind, no children
-                           .u16(1).i32(0).u16(0)   // table data: format, type, empty property list
-                           .u16(1)                 // function format
+                           .str("f").i32(ElementKind::Energy).u16(0) // element: name, kind, no children
+                           .u16(1).i32(0).u16(0)                     // table data: format, type, empty property list
+                           .u16(1)                                   // function format
                            .u16(2).f64(100.0).f64(125.0);
     const QByteArray expected = Bytes(head).u16(2).f64(0.0).f64(-2.5);
     EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&f); }), expected);
@@ -140,7 +140,7 @@ TEST(FunctionArchive, FuncHasTheExpectedBytes)
     // A CLF pair whose name table does not hold two names: refused.
     const QByteArray clf = Bytes()
                                .newClass(1, "CZuClfFunc")
-                               .str("c").i32(36).u16(0)
+                               .str("c").i32(ElementKind::ClfFunction).u16(0)
                                .u16(1).i32(0).u16(0)
                                .u16(1)
                                .u16(1).f64(100.0)
@@ -152,14 +152,14 @@ TEST(FunctionArchive, FuncHasTheExpectedBytes)
 TEST(FunctionArchive, MixedFunctionsRoundTrip)
 {
     const CZuSubsystemTable t = Names({"A-F", "B-"});
-    CMElement root("root", nullptr, 0);
-    auto* m = new CZuMatFunc("eta", &t, &t, 2, nullptr, 2);
+    CMElement root("root", nullptr, ElementKind::Project);
+    auto* m = new CZuMatFunc("eta", &t, &t, 2, nullptr, ElementKind::EtaMatrix);
     m->DataValue(1, 1, 0) = -3.0;
     root.AddChild(m);
-    auto* clf = new CZuClfFunc("clf", "A-F", "B-", 2, nullptr, 36);
+    auto* clf = new CZuClfFunc("clf", "A-F", "B-", 2, nullptr, ElementKind::ClfFunction);
     clf->DataValue(0, 1) = 0.01;
     root.AddChild(clf);
-    auto* p = new CZuPowerFunc("P", "A-F", 2, nullptr, 3);
+    auto* p = new CZuPowerFunc("P", "A-F", 2, nullptr, ElementKind::InputPower);
     p->DataValue(1) = 1.5;
     p->GetZuStdDataList()->SetString(39, "title");
     root.AddChild(p);
@@ -185,11 +185,11 @@ TEST(FunctionArchive, MixedFunctionsRoundTrip)
 TEST(FunctionText, BlocksRoundTripAndAFailedImportLeavesTheFileInPlace)
 {
     const CZuSubsystemTable t = Names({"A-F", "B-"});
-    CZuVecFunc v("modal density", &t, 2, nullptr, 4);
+    CZuVecFunc v("modal density", &t, 2, nullptr, ElementKind::ModalDensity);
     v.DataIndex(0) = 100.0;
     v.DataIndex(1) = 125.0;
     v.DataValue(1, 1) = 1.0 / 3.0;
-    CZuDlfFunc d("dlf", "A-F", 2, nullptr, 42);
+    CZuDlfFunc d("dlf", "A-F", 2, nullptr, ElementKind::TotalDlf);
     d.DataValue(0) = 1e-300;
 
     QByteArray bytes;
@@ -248,7 +248,7 @@ TEST(FunctionText, DamagedBlocksAreRefused)
         EXPECT_EQ(file.GetPosition(), 0) << text;
     }
     // A name with a tab cannot be written as one field.
-    CZuFunc bad("a\tb", 1, nullptr, 5);
+    CZuFunc bad("a\tb", 1, nullptr, ElementKind::Energy);
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
@@ -261,7 +261,7 @@ TEST(FunctionTable, CellsCopyAndPaste)
 {
     testing_support::TestEnvironment env;
     const CZuSubsystemTable t = Names({"A-F", "B-F"});
-    CZuVecFunc v("v", &t, 2, nullptr, 4);
+    CZuVecFunc v("v", &t, 2, nullptr, ElementKind::ModalDensity);
     v.DataIndex(0) = 100.0;
     v.DataIndex(1) = 125.0;
     v.DataValue(0, 0) = 1.25;
@@ -299,10 +299,10 @@ TEST(FunctionTable, CellsCopyAndPaste)
 
 TEST(RpmSelFunc, EntriesAreOwnedFoundAndStored)
 {
-    CZuRpmSelFunc sel("sel", nullptr, 103);
-    auto* a = new CZuFunc("1000", 2, nullptr, -1);
+    CZuRpmSelFunc sel("sel", nullptr, ElementKind::LocalPointBandResponse);
+    auto* a = new CZuFunc("1000", 2, nullptr, ElementKind::None);
     a->DataValue(1) = 4.0;
-    auto* b = new CZuFunc("2000", 2, nullptr, -1);
+    auto* b = new CZuFunc("2000", 2, nullptr, ElementKind::None);
     EXPECT_EQ(sel.AddRpmData(1000.0, a), 0);
     EXPECT_EQ(sel.AddRpmData(2000.0, b), 1);
     EXPECT_EQ(sel.AddRpmData(3000.0, nullptr), -1);
@@ -343,7 +343,7 @@ TEST(RpmSelFunc, RefusesOneTableInTwoEntries)
                                  .str("s").i32(1).u16(0).u16(1)
                                  .u16(2)
                                  .f64(1000.0)
-                                 .newClass(1, "CZuTableData").str("t").i32(-1).u16(0).u16(1).i32(0).u16(0)
+                                 .newClass(1, "CZuTableData").str("t").i32(ElementKind::None).u16(0).u16(1).i32(0).u16(0)
                                  .f64(2000.0)
                                  .u16(4);
     Load(bytes, [](CArchive& ar) { EXPECT_THROW(ar.ReadObjectAs<CZuRpmSelFunc>(), CArchiveException); }, false);

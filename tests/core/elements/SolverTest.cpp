@@ -19,8 +19,8 @@ CZuSubsystemTable Table(int n)
 
 struct System {
     explicit System(int n, int bands)
-        : table(Table(n)), a("A", &table, &table, bands, nullptr, 2), b("b", &table, bands, nullptr, 3),
-          x("x", &table, bands, nullptr, 52)
+        : table(Table(n)), a("A", &table, &table, bands, nullptr, ElementKind::EtaMatrix),
+          b("b", &table, bands, nullptr, ElementKind::InputPower), x("x", &table, bands, nullptr, ElementKind::ModalEnergy)
     {
     }
     void SetBand(int band, std::initializer_list<double> matrix, std::initializer_list<double> rhs)
@@ -127,12 +127,12 @@ TEST(MatrixSolver, ReportsFailureInsteadOfAWrongAnswer)
 TEST(MatrixSolver, RefusesMismatchedShapes)
 {
     CZuSubsystemTable two = Table(2), three = Table(3);
-    CZuMatFunc a("A", &two, &two, 1, nullptr, 2);
+    CZuMatFunc a("A", &two, &two, 1, nullptr, ElementKind::EtaMatrix);
     a.DataValue(0, 0, 0) = a.DataValue(0, 1, 1) = 1.0;
-    CZuVecFunc b("b", &three, 1, nullptr, 3);
-    CZuVecFunc x("x", &two, 1, nullptr, 3);
+    CZuVecFunc b("b", &three, 1, nullptr, ElementKind::InputPower);
+    CZuVecFunc x("x", &two, 1, nullptr, ElementKind::InputPower);
     EXPECT_EQ(CCGMSolver(&a, &b, &x).Solve(), 0);
-    CZuVecFunc b2("b", &two, 2, nullptr, 3);
+    CZuVecFunc b2("b", &two, 2, nullptr, ElementKind::InputPower);
     EXPECT_EQ(CCGMSolver(&a, &b2, &x).Solve(), 0);
     EXPECT_EQ(CCGMSolver(nullptr, &b, &x).Solve(), 0);
 }

@@ -54,7 +54,7 @@ TEST(AveExpData, ExperimentsOnOneGridAverageCellByCellSkippingZeros)
     ASSERT_TRUE(f);
     EXPECT_EQ(f->GetRpmArray(), rpms);
     EXPECT_EQ(f->GetSubsystemName(), kCab);
-    EXPECT_EQ(f->GetKind(), 87);
+    EXPECT_EQ(f->GetKind(), ElementKind::BandResponse);
     EXPECT_DOUBLE_EQ(f->GetValue(0, 0), std::sqrt((9.0 + 16.0) / 2.0));
     EXPECT_DOUBLE_EQ(f->GetValue(1, 0), 1.0); // the other experiment's 0 does not count
     EXPECT_DOUBLE_EQ(f->GetValue(2, 1), 5.0);
@@ -137,7 +137,8 @@ TEST(AveExpData, OrderTrackingGridUsesTheWholeRpmStep)
         GiveRpmFunc(e, rpms, {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}});
         auto* table = new CZuSubsystemTable;
         table->Add(QStringLiteral("Order#2"));
-        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}), table, 3, nullptr, 93));
+        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}),
+                                                               table, 3, nullptr, ElementKind::OrderResponse));
         o->SetSubsystemName(kCab);
         o->SetOrderList(COrderList{2.0});
         for (int r = 0; r < 3; ++r) {
@@ -188,7 +189,8 @@ TEST(AveExpData, OrderAverageFillsOnlyTheRowsTheResultHas)
         GiveRpmFunc(e, rpms, {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}});
         auto* table = new CZuSubsystemTable;
         table->Add(QStringLiteral("Order#2"));
-        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}), table, 3, nullptr, 93));
+        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}),
+                                                               table, 3, nullptr, ElementKind::OrderResponse));
         o->SetSubsystemName(kCab);
         o->SetOrderList(COrderList{2.0});
         for (int r = 0; r < 3; ++r) {

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CalcData, IntegratesAccelerationInMetresPerSecondSquaredOnly)
 {
     for (int gFlag : {0, 1}) {
-        CExpData source(QStringLiteral("acc"), nullptr, 11);
+        CExpData source(QStringLiteral("acc"), nullptr, ElementKind::StructureData);
         SENSORINFO info = SENSORINFO::NewSensor();
         info.channel.nUnitCode = 7;
         info.channel.nGFlag = gFlag;
@@ -263,18 +263,22 @@ TEST(CalcProjectManager, RpmPointsComeFromTheSettingsOrTheOptions)
 
 TEST(CalcProjectManager, OrderTrackingAddsOrderFunctionsAndTheirWidths)
 {
+    using namespace ElementKind;
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), SineSpec());
     Prepare(x);
     CMElementList results;
     SetOrderTracking(0);
     ASSERT_EQ(x.project->CalculateBands(results), 1);
-    EXPECT_EQ(Kinds(results), (std::vector<int>{87, 87, 103, 103}));
+    EXPECT_EQ(Kinds(results),
+              (std::vector<int>{BandResponse, BandResponse, LocalPointBandResponse, LocalPointBandResponse}));
     results.Clear(TRUE);
 
     SetOrderTracking(1);
     ASSERT_EQ(x.project->CalculateBands(results), 1);
-    EXPECT_EQ(Kinds(results), (std::vector<int>{87, 87, 103, 103, 93, 93, 106, 106, 94}));
+    EXPECT_EQ(Kinds(results),
+              (std::vector<int>{BandResponse, BandResponse, LocalPointBandResponse, LocalPointBandResponse, OrderResponse,
+                                OrderResponse, LocalPointOrderResponse, LocalPointOrderResponse, CountPerRpmStep}));
     // Order 30 of the floor's 2000 Hz sine is met at 4000 RPM; the sweep
     // reaches 3000, so order 30 x 2000 RPM / 60 = 1000 Hz: the target's sine.
     x.options.SetOrderList(COrderList{30.0});
@@ -299,7 +303,8 @@ TEST(CalcProjectManager, OrderTrackingAddsOrderFunctionsAndTheirWidths)
     x.options.SetOrderList(COrderList{1.0});
     x.project->SetRpmMode(1);
     ASSERT_EQ(x.project->CalculateBands(results), 1);
-    EXPECT_EQ(Kinds(results), (std::vector<int>{87, 87, 103, 103}));
+    EXPECT_EQ(Kinds(results),
+              (std::vector<int>{BandResponse, BandResponse, LocalPointBandResponse, LocalPointBandResponse}));
     results.Clear(TRUE);
 }
 

@@ -136,8 +136,8 @@ namespace {
 struct Reaveraging {
     Reaveraging()
     {
-        daq.SetKind(1);
-        auto* group = new CVARNOExp(QStringLiteral("G"), &daq, 75);
+        daq.SetKind(ElementKind::ExternalDaqProject);
+        auto* group = new CVARNOExp(QStringLiteral("G"), &daq, ElementKind::GroupAcousticAcoustic);
         daq.AddChild(group);
         experiment = new CDAQExperiment(QStringLiteral("01"), group);
         group->AddChild(experiment);
@@ -152,12 +152,12 @@ struct Reaveraging {
 
         std::unique_ptr<CZuRpmFunc> f(CZuRpmFunc::CreateRpmFunc(QStringLiteral("Floor"), 87, nullptr, QStringLiteral("Floor"),
                                                                 std::vector<double>{100.0}, std::vector<double>{1000.0}));
-        auto m = std::make_unique<CZuRpmMultiVecFunc>(QStringLiteral("LP Floor"), nullptr, 103);
+        auto m = std::make_unique<CZuRpmMultiVecFunc>(QStringLiteral("LP Floor"), nullptr, ElementKind::LocalPointBandResponse);
         m->SetSubsystemName(QStringLiteral("Floor"));
         auto* table = new CZuSubsystemTable;
         for (const char* n : {"LP#1", "LP#2", "LP#3"})
             table->Add(QString::fromLatin1(n));
-        auto* row = new CMultiVectorFunction(QStringLiteral("1000"), table, 1, m.get(), -1);
+        auto* row = new CMultiVectorFunction(QStringLiteral("1000"), table, 1, m.get(), ElementKind::None);
         row->DataIndex(0) = 100.0;
         row->DataValue(0, 0) = 2.0;
         row->DataValue(0, 1) = 9.0;

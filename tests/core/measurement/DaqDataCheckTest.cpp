@@ -12,7 +12,7 @@ namespace {
 struct Tree {
     CExpData* Add(CExpDataSet* set, float peak, float scale, float sensitivity, float limit)
     {
-        auto* d = new CExpData(QStringLiteral("d%1").arg(set->GetChildCount()), set, 12);
+        auto* d = new CExpData(QStringLiteral("d%1").arg(set->GetChildCount()), set, ElementKind::AcousticData);
         SENSORINFO info = SENSORINFO::NewSensor();
         info.channel.fInputRange = scale;
         info.channel.fSensitivity = sensitivity;
@@ -78,7 +78,7 @@ TEST(DaqDataCheck, ListsFailingDataPerCheckAndTheirDataSetsOnce)
     EXPECT_EQ(check.GetErrorDataSets()[0], first);
     EXPECT_EQ(check.GetErrorDataSets()[1], third);
 
-    CMElement empty(QStringLiteral("none"), nullptr, 0);
+    CMElement empty(QStringLiteral("none"), nullptr, ElementKind::Project);
     CDaqDataCheck nothing(&empty);
     EXPECT_TRUE(nothing.GetErrorDataSets().IsEmpty());
 }

@@ -91,7 +91,7 @@ TEST(DaqExperiment, StoredResultsReplaceTheirOlderCopies)
     e.GetExpInfo()->SetSubsystemName(1, QStringLiteral("Cab"));
     std::unique_ptr<CZuRpmFunc> roof(RpmFunc("Roof", "Roof"));
     std::unique_ptr<CZuRpmFunc> other(RpmFunc("Door", "Door"));
-    std::unique_ptr<CMElement> unknown(new CMElement(QStringLiteral("x"), nullptr, 5));
+    std::unique_ptr<CMElement> unknown(new CMElement(QStringLiteral("x"), nullptr, ElementKind::Energy));
     CMElementList results;
     results.Add(roof.get());
     results.Add(other.get());
@@ -135,10 +135,11 @@ TEST(DaqExperiment, ArchiveRoundTripAndOldSchemas)
     EXPECT_EQ(back->GetFirstSubsystemName(), QStringLiteral("Roof"));
     EXPECT_EQ(back->GetCalcOptions()->GetHighPassFrequency(), 12.0f);
     // The head of the form: class record of schema 6, element part, check, number, name.
-    const QByteArray head = Bytes().newClass(6, "CDAQExperiment").str("").i32(84).u16(0).i32(1).i32(4).str("S1/P2");
+    const QByteArray head =
+        Bytes().newClass(6, "CDAQExperiment").str("").i32(ElementKind::Experiment).u16(0).i32(1).i32(4).str("S1/P2");
     EXPECT_TRUE(bytes.startsWith(head));
 
-    const QByteArray old = Bytes().newClass(4, "CDAQExperiment").str("01").i32(84).u16(0).i32(1).i32(1).str("");
+    const QByteArray old = Bytes().newClass(4, "CDAQExperiment").str("01").i32(ElementKind::Experiment).u16(0).i32(1).i32(1).str("");
     EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CDAQExperiment>(); }, false),
                  CArchiveException);
 }
@@ -149,8 +150,10 @@ TEST(ExperimentGroup, KindFromTheStructureAnswers)
         bool names;
         int first, second, kind;
     };
-    for (const Case c : {Case{true, 1, 1, 72}, Case{true, 1, 0, 73}, Case{true, 0, 1, 74}, Case{true, 0, 0, 75},
-                         Case{true, 2, 0, 0}, Case{true, 1, -1, 0}, Case{false, 1, 1, -1}})
+    using namespace ElementKind;
+    for (const Case c : {Case{true, 1, 1, GroupStructureStructure}, Case{true, 1, 0, GroupStructureAcoustic},
+                         Case{true, 0, 1, GroupAcousticStructure}, Case{true, 0, 0, GroupAcousticAcoustic},
+                         Case{true, 2, 0, Project}, Case{true, 1, -1, Project}, Case{false, 1, 1, None}})
         EXPECT_EQ(CVARNOExp::GroupKind(c.names, c.first, c.second), c.kind) << c.first << c.second;
 }
 
@@ -158,12 +161,14 @@ TEST(ExperimentGroup, SchemasZeroToTwoLoadAsTheyWereWritten)
 {
     testing_support::TestEnvironment env;
     // Schema 0: the element part only; check 1, the counter from the (absent) experiments.
-    const QByteArray s0 = Bytes().newClass(0, "CVARNOExp").str("G").i32(75).u16(0);
+    const QByteArray s0 = Bytes().newClass(0, "CVARNOExp").str("G").i32(ElementKind::GroupAcousticAcoustic).u16(0);
     // Schema 1: check, counter and label; names from the first experiment (none here: empty).
-    const QByteArray s1 = Bytes().newClass(1, "CVARNOExp").str("G").i32(74).u16(0).i32(0).i32(5).str("S1/P2");
+    const QByteArray s1 =
+        Bytes().newClass(1, "CVARNOExp").str("G").i32(ElementKind::GroupAcousticStructure).u16(0).i32(0).i32(5).str("S1/P2");
     // Schema 2: names stored, second before first.
     const QByteArray s2 =
-        Bytes().newClass(2, "CVARNOExp").str("G").i32(73).u16(0).i32(1).i32(3).str("S3/P2").str("Cab").str("Roof");
+        Bytes().newClass(2, "CVARNOExp").str("G").i32(ElementKind::GroupStructureAcoustic).u16(0).i32(1).i32(3).str("S3/P2")
+            .str("Cab").str("Roof");
     struct Case {
         QByteArray bytes;
         int check, counter;
@@ -187,7 +192,7 @@ TEST(ExperimentGroup, SchemasZeroToTwoLoadAsTheyWereWritten)
 TEST(ExperimentGroup, OlderSchemasTakeCounterAndNamesFromTheExperiments)
 {
     testing_support::TestEnvironment env;
-    CVARNOExp group(QStringLiteral("G"), nullptr, 75);
+    CVARNOExp group(QStringLiteral("G"), nullptr, ElementKind::GroupAcousticAcoustic);
     for (int number : {2, 5, 3}) {
         auto* e = new CDAQExperiment(QString(), &group);
         e->SetNumber(number);
@@ -284,7 +289,7 @@ TEST(ExperimentGroup, NewGroupsAndExperimentsTakeTheirNamesAndNumbers)
     // Indices in the model's subsystem table: Roof 0, Floor Panel 1, Cab (air) 2.
     EXPECT_EQ(group->GetPairLabel(), QStringLiteral("S1/P2"));
     EXPECT_EQ(group->GetName(), QStringLiteral("S1/P2 [Floor Panel - Cab (air)]"));
-    EXPECT_EQ(group->GetKind(), 73); // a structure with an acoustic space
+    EXPECT_EQ(group->GetKind(), ElementKind::GroupStructureAcoustic); // a structure with an acoustic space
     EXPECT_EQ(group->GetOwner(), daq);
     EXPECT_EQ(group->GetFirstSubsystemName(), floor);
     EXPECT_EQ(group->GetSecondSubsystemName(), cab);
@@ -304,7 +309,7 @@ TEST(ExperimentGroup, NewGroupsAndExperimentsTakeTheirNamesAndNumbers)
     EXPECT_EQ(e->GetNumber(), 7);
     EXPECT_EQ(group->GetExperimentCounter(), 7);
     EXPECT_EQ(e->GetName(), QStringLiteral("07"));
-    EXPECT_EQ(e->GetKind(), 84);
+    EXPECT_EQ(e->GetKind(), ElementKind::Experiment);
     EXPECT_EQ(e->GetCheck(), 0);
     EXPECT_EQ(e->GetProjectNumber(), daq->GetID());
     EXPECT_EQ(e->GetExpName(), QStringLiteral("S1/P2"));

@@ -295,11 +295,12 @@ TEST(DaqFileLoad, DamagedFilesGiveErrorFourNeverACrash)
         QByteArray bytes;
     };
     const Case cases[] = {
-        {"unknown class", DaqHeader().newClass(6, "CNoSuchExperiment").str("01").i32(84).u16(0)},
-        {"wrong class", DaqHeader().newClass(3, "CExpProject").str("x").i32(0).u16(0).u32(0).u32(0)},
-        {"absurd child count", DaqHeader().newClass(6, "CDAQExperiment").str("01").i32(84).u16(0xFFFF).u32(0x7FFFFFFF)},
+        {"unknown class", DaqHeader().newClass(6, "CNoSuchExperiment").str("01").i32(ElementKind::Experiment).u16(0)},
+        {"wrong class", DaqHeader().newClass(3, "CExpProject").str("x").i32(ElementKind::Project).u16(0).u32(0).u32(0)},
+        {"absurd child count",
+         DaqHeader().newClass(6, "CDAQExperiment").str("01").i32(ElementKind::Experiment).u16(0xFFFF).u32(0x7FFFFFFF)},
         {"truncated", DaqHeader().newClass(6, "CDAQExperiment").str("01")},
-        {"old experiment", DaqHeader().newClass(4, "CDAQExperiment").str("01").i32(84).u16(0)},
+        {"old experiment", DaqHeader().newClass(4, "CDAQExperiment").str("01").i32(ElementKind::Experiment).u16(0)},
     };
     for (const Case& c : cases) {
         WriteAll(path, c.bytes);

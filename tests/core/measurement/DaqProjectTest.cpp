@@ -23,7 +23,7 @@ QByteArray DaqProjectBytes(int version)
 {
     Bytes b;
     b.newClass(0, "CDaqProject").u8(static_cast<unsigned>(version));
-    b.u8(1).str("DAQ5").i32(0).u16(0).u32(5);
+    b.u8(1).str("DAQ5").i32(ElementKind::Project).u16(0).u32(5);
     // Acquisition settings (version 5): fs, limit, pulse channel, level,
     // pulses, engine count, start, end, step, length, fixed RPM, rounded
     // length, RPM mode, gear, max frequency, block mode.
@@ -95,7 +95,7 @@ TEST(DaqProject, VersionFourOrLowerIsABadSchema)
 {
     testing_support::TestEnvironment env;
     try {
-        LoadDaq(Bytes().newClass(0, "CDaqProject").u8(4).u8(1).str("DAQ").i32(0).u16(0).u32(1));
+        LoadDaq(Bytes().newClass(0, "CDaqProject").u8(4).u8(1).str("DAQ").i32(ElementKind::Project).u16(0).u32(1));
         ADD_FAILURE() << "version 4 was read";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);

@@ -61,9 +61,9 @@ TEST(ExperimentIndexes, TargetFirstThenEachExperimentsFirstSubsystem)
     EXPECT_EQ(single.BuildTree(), 2);
     ASSERT_EQ(single.GetChildCount(), 3);
     EXPECT_EQ(single.GetChild(0)->GetName(), QStringLiteral("Engine RPM Signal Data"));
-    EXPECT_EQ(single.GetChild(0)->GetKind(), 19);
+    EXPECT_EQ(single.GetChild(0)->GetKind(), ElementKind::PulseData);
     EXPECT_EQ(single.GetChild(1)->GetName(), QStringLiteral("Cab (air)"));
-    EXPECT_EQ(single.GetChild(2)->GetKind(), 9);
+    EXPECT_EQ(single.GetChild(2)->GetKind(), ElementKind::Excitation);
     EXPECT_EQ(single.FindTargetExcitation(), single.GetChild(1));
     EXPECT_EQ(single.FindExperimentExcitation(0), single.GetChild(2));
 }
@@ -135,7 +135,7 @@ TEST(Extraction, TheLentWritingProjectWritesTheBytesOfTheDeepCopy)
     project.BuildTree();
     for (int i = 0; i < project.GetChildCount(); ++i) {
         auto* holder = dynamic_cast<CDataSetHolder*>(project.GetChild(i));
-        auto* d = new CExpData(QStringLiteral("d"), nullptr, 12);
+        auto* d = new CExpData(QStringLiteral("d"), nullptr, ElementKind::AcousticData);
         d->Samples() = {1.0f * i, 2.0f, 3.0f};
         holder->AddDataSet()->AddChild(d);
     }
@@ -166,8 +166,8 @@ TEST(ProjectArchive, HandWrittenProjectLoadsAndOldSchemasAreRefused)
     testing_support::TestEnvironment env;
     const QByteArray bytes = Bytes()
                                  .newClass(3, "CExpProject")
-                                 .str("DAQ System").i32(0).u16(1)
-                                 .newClass(0, "CRPMSignalData").str("Engine RPM Signal Data").i32(19).u16(0)
+                                 .str("DAQ System").i32(ElementKind::Project).u16(1)
+                                 .newClass(0, "CRPMSignalData").str("Engine RPM Signal Data").i32(ElementKind::PulseData).u16(0)
                                  .u32(2).f32(1.0f).f32(10.0f) // input ranges
                                  .u32(1);                      // RPM mode
     std::unique_ptr<CExpProject> project;
@@ -178,7 +178,7 @@ TEST(ProjectArchive, HandWrittenProjectLoadsAndOldSchemasAreRefused)
     ASSERT_NE(project->FindRpmSignalData(), nullptr);
     EXPECT_EQ(project->FindRpmSignalData()->GetOwner(), project.get());
 
-    const QByteArray old = Bytes().newClass(2, "CExpProject").str("DAQ System").i32(0).u16(0).u32(0).u32(0);
+    const QByteArray old = Bytes().newClass(2, "CExpProject").str("DAQ System").i32(ElementKind::Project).u16(0).u32(0).u32(0);
     EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CExpProject>(); }, false),
                  CArchiveException);
 }

@@ -35,12 +35,12 @@ struct SegmentFixture {
         project.SetProjectRecords(&config, &options);
         auto* holder = new CRPMSignalData(&project);
         project.AddChild(holder);
-        pulse = new CExpData(QStringLiteral("pulse"), nullptr, 19);
+        pulse = new CExpData(QStringLiteral("pulse"), nullptr, ElementKind::PulseData);
         holder->AddDataSet()->AddChild(pulse);
         auto* excitation = new CExcitation(QStringLiteral("Panel"), &project);
         excitation->SetSubsystemName(QStringLiteral("Panel"));
         project.AddChild(excitation);
-        datum = new CExpData(QStringLiteral("d"), nullptr, 12);
+        datum = new CExpData(QStringLiteral("d"), nullptr, ElementKind::AcousticData);
         excitation->AddDataSet()->AddChild(datum);
         datum->SetSamplingFrequency(fs);
         datum->SetDataSize(samples);
@@ -290,7 +290,7 @@ TEST(DataCreation, DataTakeSensorsChannelsAndRangesFromTheGroups)
     ASSERT_NE(pulseSet, nullptr);
     auto* pulse = dynamic_cast<CExpData*>(pulseSet->GetChild(0));
     ASSERT_NE(pulse, nullptr);
-    EXPECT_EQ(pulse->GetKind(), 19);
+    EXPECT_EQ(pulse->GetKind(), ElementKind::PulseData);
     EXPECT_EQ(pulse->GetName(), QStringLiteral("RPM Pulse Data"));
     EXPECT_EQ(pulse->GetSamplingFrequency(), 4096.0f);
     EXPECT_EQ(pulse->GetEngineCount(), spec.engineCount);
@@ -332,10 +332,10 @@ TEST(DatumArchive, HandWrittenRecordLoadsAndGearCountZeroBecomesOne)
     testing_support::TestEnvironment env;
     const QByteArray bytes = Bytes()
                                  .newClass(3, "CExpData")
-                                 .str("LP1").i32(12).u16(0)              // element part, no children
+                                 .str("LP1").i32(ElementKind::AcousticData).u16(0) // element part, no children
                                  .f32(2048.0f)                             // sampling frequency
                                  .newClass(0, "CSensor")
-                                 .u8(0).str("S9").i32(-1).u16(0)          // version, element part
+                                 .u8(0).str("S9").i32(ElementKind::None).u16(0)     // version, element part
                                  .str("S9").str("Maker").str("M1").str("SN")
                                  .i32(3).str("Roof").str("").i32(7).f32(10.0f).i32(0).f32(0.0f).i32(0).i32(2)
                                  .f32(1.0f).f32(50.0f)                     // channel record
@@ -361,13 +361,13 @@ TEST(DatumArchive, HandWrittenRecordLoadsAndGearCountZeroBecomesOne)
 TEST(DatumArchive, OldSchemaAndAbsurdSampleCountsAreRefused)
 {
     testing_support::TestEnvironment env;
-    const QByteArray old = Bytes().newClass(2, "CExpData").str("LP1").i32(12).u16(0).f32(1.0f);
+    const QByteArray old = Bytes().newClass(2, "CExpData").str("LP1").i32(ElementKind::AcousticData).u16(0).f32(1.0f);
     EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CExpData>(); }, false),
                  CArchiveException);
     const QByteArray huge = Bytes()
                                 .newClass(3, "CExpData")
-                                .str("LP1").i32(12).u16(0).f32(1.0f)
-                                .newClass(0, "CSensor").u8(0).str("").i32(-1).u16(0)
+                                .str("LP1").i32(ElementKind::AcousticData).u16(0).f32(1.0f)
+                                .newClass(0, "CSensor").u8(0).str("").i32(ElementKind::None).u16(0)
                                 .str("").str("").str("").str("")
                                 .i32(-1).str("").str("").i32(0).f32(0).i32(0).f32(0).i32(0).i32(0).f32(1).f32(0)
                                 .i32(0).i32(1).i32(1).f32(0).f32(1)

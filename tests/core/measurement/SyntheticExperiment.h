@@ -129,7 +129,7 @@ public:
         for (std::size_t k = 0; k < spec.firsts.size(); ++k) {
             const Subsystem& s = spec.firsts[k];
             const QString label = Sprintf(QStringLiteral("S%d/P%d"), {static_cast<int>(k) + 1, 0});
-            auto* group = new CVARNOExp(label, daq, 75);
+            auto* group = new CVARNOExp(label, daq, ElementKind::GroupAcousticAcoustic);
             group->SetPairLabel(label);
             group->SetFirstSubsystemName(s.name);
             group->SetSecondSubsystemName(spec.target.name);
@@ -191,7 +191,7 @@ private:
     {
         const int n = SampleCount();
         CExpDataSet* pulseSet = project->FindRpmSignalData()->AddDataSet();
-        auto* pulse = new CExpData(ResString(MeasurementIds::PulseDataName), pulseSet, MeasurementIds::kPulseDataKind);
+        auto* pulse = new CExpData(ResString(MeasurementIds::PulseDataName), pulseSet, ElementKind::PulseData);
         pulse->SetEngineCount(m_spec.engineCount);
         pulse->SetPulseCount(m_spec.pulseCount);
         pulse->SetSamplingFrequency(m_spec.fs);
@@ -203,7 +203,7 @@ private:
             for (std::size_t lp = 0; lp < s.channels.size(); ++lp) {
                 const Channel& c = s.channels[lp];
                 auto* d = new CExpData(FormatResString(MeasurementIds::ChannelDataName, {s.name, static_cast<int>(lp) + 1}),
-                                       set, MeasurementIds::kAcousticDataKind);
+                                       set, ElementKind::AcousticData);
                 d->SetLocalPointNumber(static_cast<int>(lp));
                 SENSORINFO info = SENSORINFO::NewSensor();
                 info.strID = c.sensorId;

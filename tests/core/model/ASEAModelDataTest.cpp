@@ -46,7 +46,7 @@ TEST(AnalyticalModel, ExampleModelFromItsCompanion)
     auto* model = new CASEAModelData(&project);
     project.AddChild(model);
     EXPECT_EQ(model->GetName(), QStringLiteral("Analytical SEA Model"));
-    EXPECT_EQ(model->GetKind(), 1);
+    EXPECT_EQ(model->GetKind(), ElementKind::AnalyticalModel);
     ASSERT_EQ(model->LoadModelFile(Example()), 1);
     EXPECT_TRUE(env.ui().Calls().empty());
 
@@ -404,7 +404,7 @@ TEST(AnalyticalModel, ArchiveKeepsModelFileAndDataFilesRecord)
         testing_support::Load(bytes, [&](CArchive& ar) {
             std::unique_ptr<CASEAModelData> copy(ar.ReadObjectAs<CASEAModelData>());
             ASSERT_NE(copy, nullptr);
-            EXPECT_EQ(copy->GetKind(), 1);
+            EXPECT_EQ(copy->GetKind(), ElementKind::AnalyticalModel);
             EXPECT_EQ(copy->GetSubsystemTable()->GetCount(), 4);
             EXPECT_NEAR(copy->ExtractClf(QStringLiteral("Dash Panel-F"), QStringLiteral("Side Frame -R-F"), 1u),
                         0.003, 1e-15);

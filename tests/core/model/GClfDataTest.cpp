@@ -20,7 +20,7 @@ namespace {
 CZuClfFunc* AddPair(CMElement* parent, const char* a, const char* b, double v, double w)
 {
     auto* f = new CZuClfFunc(QStringLiteral("%1/%2").arg(a, b), QString::fromLatin1(a), QString::fromLatin1(b), 3,
-                             parent, 36);
+                             parent, ElementKind::ClfFunction);
     for (int i = 0; i < 3; ++i) {
         f->DataValue(i, 0) = v;
         f->DataValue(i, 1) = w;
@@ -87,19 +87,19 @@ TEST_F(GlobalClfs, CreationNamesByConnectionAndFillsFromSource)
 
     CZuClfFunc* c = data.GetOrCreateGlobalClf(QStringLiteral("A-F"), QStringLiteral("B-F"), 17, nullptr);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->GetKind(), 82);
+    EXPECT_EQ(c->GetKind(), ElementKind::ConnectedGlobalClf);
     EXPECT_EQ(c->GetName(), FormatResString(7026, {QStringLiteral("A-F"), QStringLiteral("B-F")}));
     EXPECT_EQ(c->GetOwner(), data.GetCommonGroup());
     EXPECT_EQ(c->GetDataCount(), 3);
     EXPECT_DOUBLE_EQ(c->DataIndex(1), 125.0);
     CZuClfFunc* u = data.GetOrCreateGlobalClf(QStringLiteral("A-F"), QStringLiteral("C-"), 0, nullptr);
-    EXPECT_EQ(u->GetKind(), 83);
+    EXPECT_EQ(u->GetKind(), ElementKind::UnconnectedGlobalClf);
     EXPECT_EQ(u->GetName(), FormatResString(7027, {QStringLiteral("A-F"), QStringLiteral("C-")}));
     EXPECT_EQ(data.GetOrCreateGlobalClf(QStringLiteral("B-F"), QStringLiteral("A-F"), 0, nullptr), c);
 
     // From a source model with only two bands: only those are copied.
     TypedProject project;
-    auto* model = new CSEAModelData(QStringLiteral("M"), &project, 1, 0, 100.0, 125.0);
+    auto* model = new CSEAModelData(QStringLiteral("M"), &project, ElementKind::AnalyticalModel, 0, 100.0, 125.0);
     project.AddChild(model);
     SetNames(*model, {"A-F", "B-F"});
     Losses l;

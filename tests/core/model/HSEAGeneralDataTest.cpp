@@ -62,32 +62,34 @@ TEST(GeneralDataText, RoundTripOfEverySectionedType)
 {
     TestEnvironment env;
     const SectionCase cases[] = {
-        {1, 50, "[CLFs/Total DLFs]",
+        {1, ElementKind::ClfDlfMatrixData, "[CLFs/Total DLFs]",
          [](CHSEAGeneralData& s) {
              SetNames(s, {"A-F", "B-F"});
-             auto* m = new CZuMatFunc(QStringLiteral("M"), s.GetSubsystemTable(), s.GetSubsystemTable(), 3, &s, 31);
+             auto* m = new CZuMatFunc(QStringLiteral("M"), s.GetSubsystemTable(), s.GetSubsystemTable(), 3, &s,
+                                      ElementKind::ClfDlfMatrix);
              m->DataValue(2, 0, 1) = 0.25;
              s.AddChild(m);
          },
          [](CHSEAGeneralData& s) {
              CZuMatFunc* m = s.GetClfDlfMatrix(1);
              ASSERT_NE(m, nullptr);
-             EXPECT_EQ(m->GetKind(), 31);
+             EXPECT_EQ(m->GetKind(), ElementKind::ClfDlfMatrix);
              EXPECT_EQ(m->DataValue(2, 0, 1), 0.25);
          }},
-        {2, 58, "[CLFs]",
+        {2, ElementKind::ClfData, "[CLFs]",
          [](CHSEAGeneralData& s) {
              auto* f = new CZuClfFunc(FormatResString(11608, {QStringLiteral("A-F"), QStringLiteral("B-F")}),
-                                      QStringLiteral("A-F"), QStringLiteral("B-F"), 3, &s, 36);
+                                      QStringLiteral("A-F"), QStringLiteral("B-F"), 3, &s, ElementKind::ClfFunction);
              f->DataValue(1, 1) = 0.5;
              s.AddChild(f);
          },
          [](CHSEAGeneralData& s) {
              EXPECT_EQ(s.ExtractClf(QStringLiteral("B-F"), QStringLiteral("A-F"), 1u), 0.5);
          }},
-        {3, 59, "[Total DLFs]",
+        {3, ElementKind::TotalDlfData, "[Total DLFs]",
          [](CHSEAGeneralData& s) {
-             auto* f = new CZuDlfFunc(FormatResString(11610, {QStringLiteral("A-F")}), QStringLiteral("A-F"), 3, &s, 42);
+             auto* f = new CZuDlfFunc(FormatResString(11610, {QStringLiteral("A-F")}), QStringLiteral("A-F"), 3, &s,
+                                      ElementKind::TotalDlf);
              f->DataValue(0) = 0.125;
              s.AddChild(f);
          },
@@ -95,9 +97,10 @@ TEST(GeneralDataText, RoundTripOfEverySectionedType)
              ASSERT_NE(s.GetTotalDlf(QStringLiteral("A-F")), nullptr);
              EXPECT_EQ(s.GetTotalDlf(QStringLiteral("A-F"))->DataValue(0), 0.125);
          }},
-        {4, 67, "[Intrindic DLFs]",
+        {4, ElementKind::IntrinsicDlfData, "[Intrindic DLFs]",
          [](CHSEAGeneralData& s) {
-             auto* f = new CZuDlfFunc(FormatResString(11609, {QStringLiteral("C-")}), QStringLiteral("C-"), 3, &s, 43);
+             auto* f = new CZuDlfFunc(FormatResString(11609, {QStringLiteral("C-")}), QStringLiteral("C-"), 3, &s,
+                                      ElementKind::IntrinsicDlf);
              f->DataValue(2) = 0.0625;
              s.AddChild(f);
          },
@@ -105,12 +108,12 @@ TEST(GeneralDataText, RoundTripOfEverySectionedType)
              ASSERT_NE(s.GetIntrinsicDlf(QStringLiteral("C-")), nullptr);
              EXPECT_EQ(s.GetIntrinsicDlf(QStringLiteral("C-"))->DataValue(2), 0.0625);
          }},
-        {5, 60, "[Input powers]",
+        {5, ElementKind::InputPowerData, "[Input powers]",
          [](CHSEAGeneralData& s) { s.CreateInputPower(QStringLiteral("A-F"), 0)->DataValue(1) = 3.0; },
          [](CHSEAGeneralData& s) {
              CZuPowerFunc* p = s.FindInputPower(QStringLiteral("A-F"), 0);
              ASSERT_NE(p, nullptr);
-             EXPECT_EQ(p->GetKind(), 3);
+             EXPECT_EQ(p->GetKind(), ElementKind::InputPower);
              EXPECT_EQ(p->DataValue(1), 3.0);
              EXPECT_EQ(p->DataValue(0), 1.0);
          }},
@@ -134,7 +137,7 @@ TEST(GeneralDataText, RoundTripOfEverySectionedType)
 TEST(GeneralDataText, EnergyRatiosExportWithoutSectionAndDoNotImport)
 {
     TestEnvironment env;
-    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, 108, 0));
+    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, ElementKind::ModelTargetERs, 0));
     set->CreateEnergyRatio(QStringLiteral("A"), QStringLiteral("B"))->DataValue(0) = 0.5;
     EXPECT_EQ(set->GetSetType(), 6);
     int ok = 0;
@@ -143,7 +146,7 @@ TEST(GeneralDataText, EnergyRatiosExportWithoutSectionAndDoNotImport)
     EXPECT_FALSE(text.contains("\r\n["
                                "CLFs"));
     EXPECT_TRUE(text.contains("A\tB\t0.5\t0\t0\r\n"));
-    std::unique_ptr<CHSEAGeneralData> copy(NewSet(nullptr, 108, 6));
+    std::unique_ptr<CHSEAGeneralData> copy(NewSet(nullptr, ElementKind::ModelTargetERs, 6));
     EXPECT_EQ(ImportInto(*copy, text), 0);
 }
 
@@ -151,11 +154,11 @@ TEST(GeneralDataText, UnknownSectionFailsAndUnreadableBlockEndsTheSection)
 {
     TestEnvironment env;
     // A set without a type writes no section line of its own.
-    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, 59, 0));
+    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, ElementKind::TotalDlfData, 0));
     QByteArray text = ExportOf(*set);
-    std::unique_ptr<CHSEAGeneralData> a(NewSet(nullptr, 59, 3));
+    std::unique_ptr<CHSEAGeneralData> a(NewSet(nullptr, ElementKind::TotalDlfData, 3));
     EXPECT_EQ(ImportInto(*a, text + "\r\n[Intrinsic DLFs]\r\n"), 0); // the correct spelling is not a title
-    std::unique_ptr<CHSEAGeneralData> b(NewSet(nullptr, 59, 3));
+    std::unique_ptr<CHSEAGeneralData> b(NewSet(nullptr, ElementKind::TotalDlfData, 3));
     EXPECT_EQ(ImportInto(*b, text + "\r\n[Total DLFs]\r\nnot a block\r\n"), 1);
     EXPECT_EQ(b->GetChildCount(), 0);
 }
@@ -165,9 +168,9 @@ TEST(GeneralDataText, UnknownSectionFailsAndUnreadableBlockEndsTheSection)
 TEST(GeneralData, ReversedClfIsFoundAndNamesComeBackExchanged)
 {
     TestEnvironment env;
-    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, 58, 2));
+    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, ElementKind::ClfData, 2));
     auto* f = new CZuClfFunc(FormatResString(11608, {QStringLiteral("A-F"), QStringLiteral("B-F")}),
-                             QStringLiteral("A-F"), QStringLiteral("B-F"), 3, set.get(), 36);
+                             QStringLiteral("A-F"), QStringLiteral("B-F"), 3, set.get(), ElementKind::ClfFunction);
     f->DataValue(0, 0) = 0.1;
     f->DataValue(0, 1) = 0.2;
     set->AddChild(f);
@@ -184,11 +187,11 @@ TEST(GeneralData, ReversedClfIsFoundAndNamesComeBackExchanged)
 TEST(GeneralData, InputPowerCreationAsksBeforeReplacing)
 {
     TestEnvironment env;
-    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, 60, 0));
+    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, ElementKind::InputPowerData, 0));
     EXPECT_EQ(set->CreateInputPower(QStringLiteral("A-F"), 4), nullptr);
     CZuPowerFunc* p = set->CreateInputPower(QStringLiteral("A-F"), 1);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->GetKind(), 5);
+    EXPECT_EQ(p->GetKind(), ElementKind::Energy);
     EXPECT_EQ(p->GetName(), FormatResString(7029, {QStringLiteral("A-F")}));
     EXPECT_EQ(set->GetSetType(), 5);
     EXPECT_EQ(set->GetSubsystemTable()->Names(), QStringList{"A-F"});
@@ -211,18 +214,18 @@ TEST(GeneralData, ImportedMatrixSetGetsItsConnectionFlags)
 {
     TestEnvironment env;
     TypedProject project;
-    auto* analytical = new CZuData(QStringLiteral("ASEA"), &project, 1, 0, 100.0, 160.0);
+    auto* analytical = new CZuData(QStringLiteral("ASEA"), &project, ElementKind::AnalyticalModel, 0, 100.0, 160.0);
     project.AddChild(analytical);
     project.connections[{QStringLiteral("A-F"), QStringLiteral("B-F")}] = 1;
-    std::unique_ptr<CHSEAGeneralData> source(NewSet(nullptr, 50, 1));
+    std::unique_ptr<CHSEAGeneralData> source(NewSet(nullptr, ElementKind::ClfDlfMatrixData, 1));
     SetNames(*source, {"A-F", "B-F", "C-"});
     auto* m = new CZuMatFunc(QStringLiteral("M"), source->GetSubsystemTable(), source->GetSubsystemTable(), 3,
-                             source.get(), 31);
+                             source.get(), ElementKind::ClfDlfMatrix);
     m->DataValue(0, 0, 1) = 0.1; // A to B
     m->DataValue(1, 2, 0) = 0.2; // C to A
     m->DataValue(2, 2, 2) = 0.3; // total DLF of C
     source->AddChild(m);
-    auto* set = NewSet(&project, 50, 1);
+    auto* set = NewSet(&project, ElementKind::ClfDlfMatrixData, 1);
     project.AddChild(set);
     ASSERT_EQ(ImportInto(*set, ExportOf(*source)), 1);
     CZuSubsystemTable list;
@@ -243,11 +246,11 @@ TEST(GeneralData, ImportedMatrixSetGetsItsConnectionFlags)
 void DataPart(Bytes& b, unsigned schema)
 {
     b.newClass(schema, "CHSEAGeneralData");
-    b.str("S").i32(58).u16(0);                       // element: name, kind, no children
-    b.u16(1).i32(0).f64(125.0).f64(125.0);           // data format 1, band type, start, end
+    b.str("S").i32(ElementKind::ClfData).u16(0);                   // element: name, kind, no children
+    b.u16(1).i32(0).f64(125.0).f64(125.0);                         // data format 1, band type, start, end
     b.u16(1).u8(0).u16(1).f64(125.0).f64(112.0).f64(141.0).u8(0); // bands
-    b.u16(1).str("A-F");                             // subsystem table
-    b.i32(7).i32(0).u32(1);                          // serial, merge order, data flag
+    b.u16(1).str("A-F");                                           // subsystem table
+    b.i32(7).i32(0).u32(1);                                        // serial, merge order, data flag
 }
 
 TEST(GeneralDataArchive, SchemasThirteenToFifteen)
@@ -300,7 +303,7 @@ TEST(GeneralDataArchive, SchemasThirteenToFifteen)
 TEST(GeneralDataArchive, StoredSetReadsBack)
 {
     TestEnvironment env;
-    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, 60, 0));
+    std::unique_ptr<CHSEAGeneralData> set(NewSet(nullptr, ElementKind::InputPowerData, 0));
     set->CreateInputPower(QStringLiteral("A-F"), 2)->DataValue(1) = 4.0;
     set->GetZuStdDataList()->SetString(39, QStringLiteral("Title"));
     const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(set.get()); });
@@ -319,7 +322,7 @@ TEST(GeneralDataArchive, StoredSetReadsBack)
 TEST(EnergyRatio, TableCellsAndText)
 {
     TestEnvironment env;
-    CEnergyRatioFunction f(QStringLiteral("ER"), QStringLiteral("A"), QStringLiteral("B"), 2, nullptr, 57);
+    CEnergyRatioFunction f(QStringLiteral("ER"), QStringLiteral("A"), QStringLiteral("B"), 2, nullptr, ElementKind::EnergyRatio);
     f.DataIndex(0) = 100.0;
     f.DataIndex(1) = 125.0;
     f.DataValue(0) = 0.0;
@@ -350,7 +353,7 @@ TEST(DominantPaths, NodesTableAndArchive)
 {
     TestEnvironment env;
     CHSEADominantPathData d(QStringLiteral("Cabin"), 2, 3, nullptr);
-    EXPECT_EQ(d.GetKind(), 55);
+    EXPECT_EQ(d.GetKind(), ElementKind::DominantPaths);
     EXPECT_EQ(d.GetName(), FormatResString(7023, {QStringLiteral("Cabin")}));
     d.DataIndex(0) = 100.0;
     d.DataIndex(1) = 125.0;

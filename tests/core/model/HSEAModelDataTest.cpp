@@ -66,7 +66,7 @@ protected:
 TEST_F(Hybrid, NewModelHasFFWaveConstraints)
 {
     CHSEAModelData m(nullptr, &project, 0, 0, TRUE, TRUE);
-    EXPECT_EQ(m.GetKind(), 48);
+    EXPECT_EQ(m.GetKind(), ElementKind::HybridModel);
     EXPECT_EQ(m.GetClfConstraint(), 1);
     EXPECT_EQ(m.GetDlfConstraint(), 1);
     EXPECT_TRUE(m.GetKeepReciprocity());
@@ -399,7 +399,7 @@ TEST_F(Hybrid, ConnectionFlagsMarkGlobalClfs)
     EXPECT_EQ(m->GetConnectionFlag(2, 0, 0), 0x01);
     EXPECT_EQ(m->GetConnectionFlag(0, 2, 1), 0x01);
     EXPECT_EQ(m->GetConnectionFlag(1, 2, 0), 0x01);
-    EXPECT_EQ(strong->GetKind(), 82);
+    EXPECT_EQ(strong->GetKind(), ElementKind::ConnectedGlobalClf);
     EXPECT_EQ(strong->GetName(), FormatResString(7026, {QStringLiteral("A-F"), QStringLiteral("C-")}));
 }
 
@@ -417,7 +417,7 @@ TEST_F(Hybrid, TextImportReplacesTheGlobalClfContainer)
     copy.AddChild(new CGClfData(&copy, 0, 100.0, 160.0));
     ASSERT_EQ(copy.Import(in), 1);
     CMElementList containers;
-    copy.Find(49, containers, TRUE);
+    copy.Find(ElementKind::GlobalClfData, containers, TRUE);
     EXPECT_EQ(containers.GetSize(), 1);
     EXPECT_EQ(copy.GetSubsystemTable()->Names(), kPairNames);
     EXPECT_NEAR(copy.GetGClfData()->ExtractGlobalClf(QStringLiteral("Roof-F"), QStringLiteral("Hood -L-F"), 1, QString()),

@@ -16,7 +16,7 @@ namespace model_test {
 // A child project whose subsystems have fixed model type codes.
 class TypedProject : public CBaseProject, public IModelSubsystemInfo {
 public:
-    TypedProject() : CBaseProject(QStringLiteral("Model"), nullptr, 0) {}
+    TypedProject() : CBaseProject(QStringLiteral("Model"), nullptr, ElementKind::Project) {}
 
     std::map<QString, int> types;
     std::map<std::pair<QString, QString>, BYTE> connections;
@@ -73,9 +73,9 @@ void FillModel(Model& model, const std::vector<Losses>& bands)
 {
     const CZuSubsystemTable* t = model.GetSubsystemTable();
     const int nb = static_cast<int>(bands.size());
-    auto* eta = new CZuMatFunc(QStringLiteral("Eta"), t, t, nb, &model, 2);
-    auto* nd = new CZuVecFunc(QStringLiteral("Modal Density"), t, nb, &model, 4);
-    auto* wn = new CZuVecFunc(QStringLiteral("Wave Number"), t, nb, &model, 35);
+    auto* eta = new CZuMatFunc(QStringLiteral("Eta"), t, t, nb, &model, ElementKind::EtaMatrix);
+    auto* nd = new CZuVecFunc(QStringLiteral("Modal Density"), t, nb, &model, ElementKind::ModalDensity);
+    auto* wn = new CZuVecFunc(QStringLiteral("Wave Number"), t, nb, &model, ElementKind::WaveNumber);
     for (int b = 0; b < nb; ++b) {
         const auto e = EtaOf(bands[static_cast<std::size_t>(b)]);
         eta->DataIndex(b) = nd->DataIndex(b) = wn->DataIndex(b) = model.GetFreq(b);

@@ -35,13 +35,13 @@ QByteArray TextOf(CZuData& data)
 std::unique_ptr<CHSEAGeneralData> ClfSet(const CZuData& model, const QString& a, const QString& b, double forward,
                                          double backward)
 {
-    auto set = std::make_unique<CHSEAGeneralData>(QStringLiteral("CLF set"), nullptr, 109, -1, 0.0, 0.0);
+    auto set = std::make_unique<CHSEAGeneralData>(QStringLiteral("CLF set"), nullptr, ElementKind::TransmissionClfs, -1, 0.0, 0.0);
     set->SetOctaveManager(*model.GetOctaveManager());
     set->SetSetType(CHSEAGeneralData::kClfs);
     set->GetSubsystemTable()->Add(a);
     set->GetSubsystemTable()->Add(b);
     const int n = set->GetFreqCount();
-    auto* f = new CZuClfFunc(FormatResString(11608, {a, b}), a, b, n, set.get(), 36);
+    auto* f = new CZuClfFunc(FormatResString(11608, {a, b}), a, b, n, set.get(), ElementKind::ClfFunction);
     for (int i = 0; i < n; ++i) {
         f->DataIndex(i) = set->GetFreq(i);
         f->DataValue(i, 0) = forward;
@@ -101,7 +101,7 @@ TEST_F(ModelProjectDataTest, HybridModelWithCommonHeaderKeepsItsTitle)
         Write("hybrid.txt", "#@Body in white, run 7\n#@ line 2\n#@ line 3\n#Hybrid SEA Model\n" + TextOf(hybrid));
     CZuData* data = project->ImportModelData(path, FALSE);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->GetKind(), 48);
+    EXPECT_EQ(data->GetKind(), ElementKind::HybridModel);
     EXPECT_EQ(project->GetHSEAModelData(), data);
     EXPECT_EQ(data->GetZuStdDataList()->GetString(39), QStringLiteral("Body in white, run 7"));
     EXPECT_DOUBLE_EQ(data->ExtractModalDensity(QStringLiteral("Floor-R-F"), 0), 2.0);
@@ -114,10 +114,10 @@ TEST_F(ModelProjectDataTest, ReplacedHybridModelRemovesTheOldOne)
     auto import = [&] { return project->ImportModelData(path, FALSE); };
     CZuData* first = project->ReplaceHSEAModelData(import);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(CountKind(48), 1);
+    EXPECT_EQ(CountKind(ElementKind::HybridModel), 1);
     CZuData* second = project->ReplaceHSEAModelData(import);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(CountKind(48), 1);
+    EXPECT_EQ(CountKind(ElementKind::HybridModel), 1);
     EXPECT_EQ(project->GetHSEAModelData(), second);
     // Nothing imported: the model stays.
     EXPECT_EQ(project->ReplaceHSEAModelData([] { return static_cast<CZuData*>(nullptr); }), nullptr);
@@ -131,8 +131,11 @@ TEST_F(ModelProjectDataTest, GeneralDataKindsAreMadeByTypeName)
         int kind;
         int setType;
     } cases[] = {
-        {"CLFs/Total DLFs Data", 50, 1}, {"CLFs Data", 58, 2},        {"Total DLFs Data", 59, 3},
-        {"Intrinsic DLFs Data", 67, 4},  {"Input Power Data", 60, 5},
+        {"CLFs/Total DLFs Data", ElementKind::ClfDlfMatrixData, 1},
+        {"CLFs Data", ElementKind::ClfData, 2},
+        {"Total DLFs Data", ElementKind::TotalDlfData, 3},
+        {"Intrinsic DLFs Data", ElementKind::IntrinsicDlfData, 4},
+        {"Input Power Data", ElementKind::InputPowerData, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typeName);
@@ -153,7 +156,7 @@ TEST_F(ModelProjectDataTest, GeneralDataKindsAreMadeByTypeName)
     for (const char* name : {"Exp. Target ERs", "Model Target ERs", "Model Transmission CLFs"})
         EXPECT_NE(CModelProject::KindOfTypeName(QString::fromUtf8(name)), -1) << name;
     EXPECT_EQ(CModelProject::KindOfTypeName(QStringLiteral("CLF Data")), -1);
-    EXPECT_EQ(CModelProject::TypeNameOfKind(2), QString());
+    EXPECT_EQ(CModelProject::TypeNameOfKind(ElementKind::EtaMatrix), QString());
 }
 
 // ---------------------------------------------------------------------------
@@ -186,8 +189,8 @@ TEST_F(ModelProjectDataTest, TargetErSectionGivesModelAndMeasuredSets)
     CHSEAGeneralData* exp = project->GetExpTargetERs();
     ASSERT_NE(model, nullptr);
     ASSERT_NE(exp, nullptr);
-    EXPECT_EQ(model->GetKind(), 108);
-    EXPECT_EQ(exp->GetKind(), 107);
+    EXPECT_EQ(model->GetKind(), ElementKind::ModelTargetERs);
+    EXPECT_EQ(exp->GetKind(), ElementKind::ExpTargetERs);
     // The measured set comes first among the children.
     EXPECT_LT(project->GetChildIndex(exp), project->GetChildIndex(model));
 
@@ -236,8 +239,8 @@ TEST_F(ModelProjectDataTest, TargetErImportReplacesOrKeepsTheOldSets)
     const QString withSection = Write("ers.txt", kTargetErs);
     ASSERT_TRUE(project->ImportTargetERs(withSection).ok());
     ASSERT_TRUE(project->ImportTargetERs(withSection).ok());
-    EXPECT_EQ(CountKind(107), 1);
-    EXPECT_EQ(CountKind(108), 1);
+    EXPECT_EQ(CountKind(ElementKind::ExpTargetERs), 1);
+    EXPECT_EQ(CountKind(ElementKind::ModelTargetERs), 1);
 
     // A file that cannot be read keeps the old sets.
     CHSEAGeneralData* kept = project->GetModelTargetERs();
@@ -249,12 +252,12 @@ TEST_F(ModelProjectDataTest, TargetErImportReplacesOrKeepsTheOldSets)
     EXPECT_EQ(status.args(), std::vector<FmtArg>{missing});
     EXPECT_TRUE(m_env.ui().Messages().empty());
     EXPECT_EQ(project->GetModelTargetERs(), kept);
-    EXPECT_EQ(CountKind(107), 1);
+    EXPECT_EQ(CountKind(ElementKind::ExpTargetERs), 1);
 
     // A readable file without the section removes them.
     EXPECT_TRUE(project->ImportTargetERs(Write("plain.txt", "#Hybrid SEA Model\n#Target ER\n")).ok());
-    EXPECT_EQ(CountKind(107), 0);
-    EXPECT_EQ(CountKind(108), 0);
+    EXPECT_EQ(CountKind(ElementKind::ExpTargetERs), 0);
+    EXPECT_EQ(CountKind(ElementKind::ModelTargetERs), 0);
     EXPECT_EQ(project->GetModelTargetER(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L")), nullptr);
 }
 
@@ -268,7 +271,7 @@ TEST_F(ModelProjectDataTest, EveryTransmissionSectionGivesOneSet)
     const QString path = Write("clfs.txt", "#Hybrid SEA Model\n#Transmission CLFs\n" + TextOf(*first) +
                                                "\n#Transmission CLFs\n" + TextOf(*second) + "\n#Transmission\n");
     ASSERT_TRUE(project->ImportTransmissionCLFs(path).ok());
-    EXPECT_EQ(CountKind(109), 2);
+    EXPECT_EQ(CountKind(ElementKind::TransmissionClfs), 2);
 
     // Either order finds the function; the names then follow the function.
     CZuClfFunc* f = project->GetTransmissionClf(QStringLiteral("Floor-L"), QStringLiteral("Dash Panel"));
@@ -283,15 +286,15 @@ TEST_F(ModelProjectDataTest, EveryTransmissionSectionGivesOneSet)
     // Reading again replaces them; an unreadable file keeps them; a readable
     // file without the section removes them.
     ASSERT_TRUE(project->ImportTransmissionCLFs(path).ok());
-    EXPECT_EQ(CountKind(109), 2);
+    EXPECT_EQ(CountKind(ElementKind::TransmissionClfs), 2);
     const QString none = QDir(m_env.tempPath()).filePath(QStringLiteral("none.txt"));
     const CoreStatus status = project->ImportTransmissionCLFs(none);
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.id(), 7052u);
     EXPECT_EQ(status.args(), std::vector<FmtArg>{none});
-    EXPECT_EQ(CountKind(109), 2);
+    EXPECT_EQ(CountKind(ElementKind::TransmissionClfs), 2);
     EXPECT_TRUE(project->ImportTransmissionCLFs(Write("plain.txt", "#Hybrid SEA Model\n")).ok());
-    EXPECT_EQ(CountKind(109), 0);
+    EXPECT_EQ(CountKind(ElementKind::TransmissionClfs), 0);
     EXPECT_EQ(project->GetTransmissionClf(QStringLiteral("Dash Panel"), QStringLiteral("Floor-L")), nullptr);
 }
 

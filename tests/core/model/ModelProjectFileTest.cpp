@@ -114,7 +114,7 @@ TEST(ModelProjectFile, ModelsFromFilesSurviveUpdatesTextAndSaveAndReopen)
         set.GetSubsystemTable()->Add(QStringLiteral("Roof-F"));
         auto* f = dynamic_cast<CZuDlfFunc*>(hsea->ExtractTotalDlf(QStringLiteral("Roof-F")));
         ASSERT_NE(f, nullptr);
-        auto* copy = new CZuDlfFunc(f->GetName(), QStringLiteral("Roof-F"), 3, &set, 42);
+        auto* copy = new CZuDlfFunc(f->GetName(), QStringLiteral("Roof-F"), 3, &set, ElementKind::TotalDlf);
         *copy = *f;
         set.AddChild(copy);
         CStdioFile out;
@@ -156,7 +156,7 @@ TEST(ModelProjectFile, ModelsFromFilesSurviveUpdatesTextAndSaveAndReopen)
     // Connections are rebuilt after loading.
     EXPECT_EQ(hsea2->IsConnected(QStringLiteral("Roof"), QStringLiteral("Panel -R"), 0), 1);
     CMElementList sets;
-    p2->Find(59, sets, FALSE);
+    p2->Find(ElementKind::TotalDlfData, sets, FALSE);
     ASSERT_EQ(sets.GetSize(), 1);
     auto* dlfs2 = dynamic_cast<CHSEAGeneralData*>(sets[0]);
     ASSERT_NE(dlfs2, nullptr);

@@ -234,8 +234,8 @@ TEST_F(ModelProjectTest, ReplacedAnalyticalModelTakesThePlaceOfTheOldOne)
 TEST_F(ModelProjectTest, BinaryImportNamesTheDataAfterTheTakenNames)
 {
     CModelProject project(QStringLiteral("Model"));
-    project.AddChild(new CMElement(QStringLiteral("X"), nullptr, 58));
-    project.AddChild(new CMElement(QStringLiteral("X~1"), nullptr, 58));
+    project.AddChild(new CMElement(QStringLiteral("X"), nullptr, ElementKind::ClfData));
+    project.AddChild(new CMElement(QStringLiteral("X~1"), nullptr, ElementKind::ClfData));
     const QString path = Path("x.dmd");
     WriteText(path, ZuDataObject("X", 58));
 
@@ -344,7 +344,7 @@ TEST_F(ModelProjectTest, TextImportTakesTitleNameAndConnections)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(project->GetChildCount(), before + 1);
     EXPECT_EQ(data->GetOwner(), project.get());
-    EXPECT_EQ(data->GetKind(), 1);
+    EXPECT_EQ(data->GetKind(), ElementKind::AnalyticalModel);
     EXPECT_EQ(data->GetName(), QStringLiteral("Analytical SEA Model #%1").arg(data->GetSerialNumber()));
     const CZuStdData* title = data->GetZuStdDataList()->GetData(39);
     ASSERT_NE(title, nullptr);

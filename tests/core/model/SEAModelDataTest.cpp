@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         project.types = {{"A", 1}, {"B", 2}, {"C", 6}};
-        model = new CSEAModelData(QStringLiteral("M"), &project, 1, 0, 100.0, 160.0);
+        model = new CSEAModelData(QStringLiteral("M"), &project, ElementKind::AnalyticalModel, 0, 100.0, 160.0);
         project.AddChild(model);
         SetNames(*model, kNames);
         for (int b = 0; b < 3; ++b)
@@ -130,7 +130,7 @@ TEST_F(SeaModel, ElementFormsAreChildrenRefreshedOnEveryCall)
     EXPECT_EQ(model->ExtractClf(QStringLiteral("A-F"), QStringLiteral("A-F")), nullptr);
     auto* f = dynamic_cast<CZuClfFunc*>(model->ExtractClf(QStringLiteral("A-F"), QStringLiteral("B-F")));
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->GetKind(), 36);
+    EXPECT_EQ(f->GetKind(), ElementKind::ClfFunction);
     EXPECT_EQ(f->GetName(), FormatResString(11608, {QStringLiteral("A-F"), QStringLiteral("B-F")}));
     EXPECT_NEAR(f->DataValue(1, f->GetIndex(QStringLiteral("A-F"))), bands[1].clf[0][1], 1e-15);
     EXPECT_NEAR(f->DataValue(1, f->GetIndex(QStringLiteral("B-F"))), bands[1].clf[1][0], 1e-15);
@@ -146,8 +146,8 @@ TEST_F(SeaModel, ElementFormsAreChildrenRefreshedOnEveryCall)
     auto* in = dynamic_cast<CZuDlfFunc*>(model->ExtractIntrinsicDlf(QStringLiteral("C-")));
     ASSERT_NE(t, nullptr);
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(t->GetKind(), 42);
-    EXPECT_EQ(in->GetKind(), 43);
+    EXPECT_EQ(t->GetKind(), ElementKind::TotalDlf);
+    EXPECT_EQ(in->GetKind(), ElementKind::IntrinsicDlf);
     EXPECT_NEAR(in->DataValue(2), 0.01, 1e-15);
     EXPECT_NEAR(t->DataValue(2), 0.01 + 0.0008 + 0.0024, 1e-15);
     EXPECT_EQ(model->ExtractTotalDlf(QStringLiteral("C-")), t);
@@ -189,7 +189,7 @@ TEST_F(SeaModel, TextRoundTripKeepsStructuresAndAcousticSpacesAndValues)
     ASSERT_EQ(model->Export(out), 1);
     buffer.seek(0);
     CStdioFile in(&buffer);
-    CSEAModelData copy(QString(), &project, 1, -1, 0.0, 0.0);
+    CSEAModelData copy(QString(), &project, ElementKind::AnalyticalModel, -1, 0.0, 0.0);
     ASSERT_EQ(copy.Import(in), 1);
     EXPECT_EQ(copy.GetSubsystemTable()->Names(), (QStringList{"A-F", "B-F", "C-"}));
     EXPECT_EQ(copy.GetFreqCount(), 3);
@@ -206,7 +206,7 @@ TEST_F(SeaModel, TextImportDropsTheInPlaneWavesOfAThreeWaveStructure)
     // A floor with three waves (in-plane "-E" and "-S" before the flexural
     // "-F"), a roof and a cabin; the import keeps one name per subsystem.
     project.types = {{"Floor", 1}, {"Roof", 1}, {"Cabin", 6}};
-    CSEAModelData three(QStringLiteral("T"), &project, 1, 0, 100.0, 160.0);
+    CSEAModelData three(QStringLiteral("T"), &project, ElementKind::AnalyticalModel, 0, 100.0, 160.0);
     SetNames(three, {"Floor-E", "Floor-S", "Floor-F", "Roof-F", "Cabin-"});
     // Band b: Floor-F -> Cabin- 0.01 (b + 1), Cabin- -> Floor-F 0.002, damping 0.01 everywhere.
     std::vector<Losses> losses;
@@ -226,7 +226,7 @@ TEST_F(SeaModel, TextImportDropsTheInPlaneWavesOfAThreeWaveStructure)
     ASSERT_EQ(three.Export(out), 1);
     buffer.seek(0);
     CStdioFile in(&buffer);
-    CSEAModelData copy(QString(), &project, 1, -1, 0.0, 0.0);
+    CSEAModelData copy(QString(), &project, ElementKind::AnalyticalModel, -1, 0.0, 0.0);
     ASSERT_EQ(copy.Import(in), 1);
     EXPECT_EQ(copy.GetSubsystemTable()->Names(), (QStringList{"Floor-F", "Roof-F", "Cabin-"}));
     for (UINT b = 0; b < 3; ++b) {
@@ -258,7 +258,7 @@ TEST_F(SeaModel, ImportLeavesNoPartlyReadFunction)
     QBuffer cut(&text);
     cut.open(QIODevice::ReadOnly);
     CStdioFile in(&cut);
-    CSEAModelData copy(QString(), &project, 1, -1, 0.0, 0.0);
+    CSEAModelData copy(QString(), &project, ElementKind::AnalyticalModel, -1, 0.0, 0.0);
     EXPECT_EQ(copy.Import(in), 0);
     EXPECT_EQ(copy.GetChildCount(), 0);
 }
@@ -267,14 +267,14 @@ TEST_F(SeaModel, UnitPowerResponseCache)
 {
     CZuVecFunc* r = model->GetUnitPowerResponse(QStringLiteral("A-F"));
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->GetKind(), 52);
-    EXPECT_EQ(model->GetUnitPowerResponseFolder()->GetKind(), 70);
+    EXPECT_EQ(r->GetKind(), ElementKind::ModalEnergy);
+    EXPECT_EQ(model->GetUnitPowerResponseFolder()->GetKind(), ElementKind::Folder);
     EXPECT_EQ(model->GetUnitPowerResponseFolder()->GetName(), ResString(6000));
     EXPECT_EQ(model->FindUnitPowerResponse(QStringLiteral("A-F")), r);
     EXPECT_EQ(model->FindUnitPowerResponse(QStringLiteral("B-F")), nullptr);
     EXPECT_EQ(model->GetUnitPowerResponseCount(), 1);
 
-    CZuVecFunc solved(QStringLiteral("x"), model->GetSubsystemTable(), 3, nullptr, 52);
+    CZuVecFunc solved(QStringLiteral("x"), model->GetSubsystemTable(), 3, nullptr, ElementKind::ModalEnergy);
     for (int b = 0; b < 3; ++b)
         for (int i = 0; i < 3; ++i)
             solved.DataValue(b, i) = 10 * b + i;
@@ -283,7 +283,7 @@ TEST_F(SeaModel, UnitPowerResponseCache)
     EXPECT_EQ(r->DataValue(2, 2), 0.0);
     ASSERT_EQ(model->SetUnitPowerResponse(QStringLiteral("A-F"), &solved, -1), 1);
     EXPECT_EQ(r->DataValue(2, 2), 22.0);
-    CZuVecFunc shorter(QStringLiteral("y"), model->GetSubsystemTable(), 2, nullptr, 52);
+    CZuVecFunc shorter(QStringLiteral("y"), model->GetSubsystemTable(), 2, nullptr, ElementKind::ModalEnergy);
     EXPECT_EQ(model->SetUnitPowerResponse(QStringLiteral("A-F"), &shorter, -1), 0);
 }
 
@@ -314,13 +314,13 @@ TEST_F(SeaModel, ArchiveKeepsPropertiesAndAlwaysHasResponseFolder)
         std::unique_ptr<CSEAModelData> copy(ar.ReadObjectAs<CSEAModelData>());
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetZuStdDataList()->GetCount(), 0);
-        EXPECT_EQ(copy->FindOne(70, FALSE) != nullptr, true);
+        EXPECT_EQ(copy->FindOne(ElementKind::Folder, FALSE) != nullptr, true);
     });
 }
 
 TEST_F(SeaModel, CopyModelDataTakesBandsTableAndFunctions)
 {
-    CSEAModelData copy(QString(), &project, 1, -1, 0.0, 0.0);
+    CSEAModelData copy(QString(), &project, ElementKind::AnalyticalModel, -1, 0.0, 0.0);
     EXPECT_EQ(copy.CopyModelData(nullptr), 0);
     ASSERT_EQ(copy.CopyModelData(model), 1);
     EXPECT_EQ(copy.GetFreqCount(), 3);

@@ -36,7 +36,7 @@ TEST(ModelFile, ExampleModelGivesBandsShellsAndCavity)
     testing_support::TestEnvironment env;
     CModelData model;
     ASSERT_EQ(model.ReadModelInfo(ExampleModel(), 0), 1) << model.GetLastError().toStdString();
-    EXPECT_EQ(model.GetKind(), 21);
+    EXPECT_EQ(model.GetKind(), ElementKind::ModelFile);
     EXPECT_EQ(model.GetFileType(), 1);
     EXPECT_EQ(model.GetFileName(), ExampleModel());
     EXPECT_EQ(model.GetBandType(), 0);
@@ -153,7 +153,7 @@ TEST(ModelArchive, StoredModelReadsBackWithValues)
     testing_support::Load(bytes, [&](CArchive& ar) {
         std::unique_ptr<CModelData> copy(ar.ReadObjectAs<CModelData>());
         ASSERT_NE(copy, nullptr);
-        EXPECT_EQ(copy->GetKind(), 21);
+        EXPECT_EQ(copy->GetKind(), ElementKind::ModelFile);
         EXPECT_EQ(copy->GetFileName(), ExampleModel());
         EXPECT_EQ(copy->GetFileType(), 1);
         EXPECT_EQ(copy->GetBandType(), 0);

@@ -40,7 +40,7 @@ TEST(ProjectHistory, OldFormRecordsBecomeChildren)
         auto head = ReadHistory(bytes);
         ASSERT_NE(head, nullptr);
         EXPECT_EQ(head->GetName(), "");
-        EXPECT_EQ(head->GetKind(), -1);
+        EXPECT_EQ(head->GetKind(), CProjectHistory::kOriginUnknown);
         ASSERT_EQ(head->GetChildCount(), 2);
         const CProjectHistory* first = Entry(head.get(), 0);
         ASSERT_NE(first, nullptr);
@@ -93,12 +93,12 @@ TEST(ProjectHistory, CurrentFormWithThreeLevelsRoundTrips)
 
     auto read = ReadHistory(bytes);
     EXPECT_EQ(read->GetName(), "VARNO");
-    EXPECT_EQ(read->GetKind(), 6);
+    EXPECT_EQ(read->GetKind(), CProjectHistory::kOriginThisProgram);
     EXPECT_EQ(read->GetFileName(), "B.vrn");
     EXPECT_EQ(read->GetLongProperty(CProjectHistory::kCreationDate), 11);
     ASSERT_EQ(read->GetChildCount(), 1);
     const CProjectHistory* c = Entry(read.get(), 0);
-    EXPECT_EQ(c->GetKind(), 3);
+    EXPECT_EQ(c->GetKind(), CProjectHistory::kOriginPELTRA);
     EXPECT_EQ(c->GetStringProperty(CProjectHistory::kTRAModelName), "Sedan");
     ASSERT_EQ(c->GetChildCount(), 1);
     EXPECT_EQ(Entry(c, 0)->GetStringProperty(CProjectHistory::kNote), "first");
@@ -108,7 +108,7 @@ TEST(ProjectHistory, CurrentFormWithThreeLevelsRoundTrips)
 TEST(ProjectHistory, PropertiesSetOrAdd)
 {
     CProjectHistory h;
-    EXPECT_EQ(h.GetKind(), -1);
+    EXPECT_EQ(h.GetKind(), CProjectHistory::kOriginUnknown);
     EXPECT_EQ(h.GetStringProperty(CProjectHistory::kPathName), "");
     EXPECT_EQ(h.GetFileName(), "");
     h.SetStringProperty(CProjectHistory::kPathName, QStringLiteral("C:\\a\\b\\c.vrn"));

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace project_test;
 using model_project_test::WriteSmallModel;
@@ -46,7 +47,7 @@ QByteArray ClfSetText(const CZuData& model, const QString& a, const QString& b, 
     set.GetSubsystemTable()->Add(a);
     set.GetSubsystemTable()->Add(b);
     const int n = set.GetFreqCount();
-    auto* f = new CZuClfFunc(FormatResString(11608, {a, b}), a, b, n, &set, 36);
+    auto* f = new CZuClfFunc(FormatResString(11608, {a, b}), a, b, n, &set, ElementKind::ClfFunction);
     for (int i = 0; i < n; ++i) {
         f->DataIndex(i) = set.GetFreq(i);
         f->DataValue(i, 0) = value;
@@ -130,11 +131,11 @@ protected:
     QString modelPath;
 };
 
-QStringList KindsOf(const CMElement& e)
+std::vector<int> KindsOf(const CMElement& e)
 {
-    QStringList kinds;
+    std::vector<int> kinds;
     for (int i = 0; i < e.GetChildCount(); ++i)
-        kinds << QString::number(e.GetChild(i)->GetKind());
+        kinds.push_back(e.GetChild(i)->GetKind());
     return kinds;
 }
 
@@ -158,7 +159,9 @@ TEST_F(ModelOperations, ModelProjectFromFilesHoldsEveryPartOfTheDataFile)
 
     // Analytical and hybrid model, then the measured and model target ERs
     // and the transmission CLFs.
-    EXPECT_EQ(KindsOf(*model), (QStringList{"1", "48", "107", "108", "109"}));
+    EXPECT_EQ(KindsOf(*model), (std::vector<int>{ElementKind::AnalyticalModel, ElementKind::HybridModel,
+                                                 ElementKind::ExpTargetERs, ElementKind::ModelTargetERs,
+                                                 ElementKind::TransmissionClfs}));
     ASSERT_NE(root.GetModelSEAData(), nullptr);
     ASSERT_NE(root.GetModelData(), nullptr);
     ASSERT_NE(root.GetOctaveManager(), nullptr);
@@ -339,7 +342,7 @@ TEST_F(ModelOperations, IncompatibleModelDataIsRemovedAgain)
         CVARNOProject root;
         CModelProject* model = root.CreateModelProjectFromFiles(modelPath, DataFile());
         ASSERT_NE(model, nullptr);
-        const QStringList before = KindsOf(*model);
+        const std::vector<int> before = KindsOf(*model);
         const QString path = Path("other.txt");
         WriteText(path, "#Hybrid SEA Model\n" + c.text + "[Src]\tFloor-R\n#Target ERs\n");
         env.ui().Clear();
@@ -466,7 +469,7 @@ TEST_F(ModelOperations, ReplacedSetsAreShownBeforeTheOldOnesAreWithdrawn)
     const QString oldExp = model->GetExpTargetERs()->GetName();
     const QString oldModel = model->GetModelTargetERs()->GetName();
     CMElementList oldClfs;
-    ASSERT_EQ(model->Find(109, oldClfs, TRUE), 1);
+    ASSERT_EQ(model->Find(ElementKind::TransmissionClfs, oldClfs, TRUE), 1);
     const QString oldClf = oldClfs[0]->GetName();
 
     window.calls.clear();
@@ -477,7 +480,7 @@ TEST_F(ModelOperations, ReplacedSetsAreShownBeforeTheOldOnesAreWithdrawn)
     window.calls.clear();
     ASSERT_TRUE(model->ImportTransmissionCLFs(DataFile()).ok());
     CMElementList clfs;
-    ASSERT_EQ(model->Find(109, clfs, TRUE), 1);
+    ASSERT_EQ(model->Find(ElementKind::TransmissionClfs, clfs, TRUE), 1);
     EXPECT_EQ(window.calls, (QStringList{"remove 0 " + oldClf, "add 0 " + clfs[0]->GetName()}));
 
     // An unreadable file touches nothing.
@@ -590,7 +593,7 @@ TEST_F(ModelOperations, DocumentImportKeepsOnlyInputPowerData)
     env.ui().QueueFiles({powers});
     doc.ImportModelDataFile();
     ASSERT_EQ(model->GetChildCount(), before + 1);
-    EXPECT_EQ(model->GetChild(before)->GetKind(), 60);
+    EXPECT_EQ(model->GetChild(before)->GetKind(), ElementKind::InputPowerData);
     EXPECT_EQ(window.calls.back(), QStringLiteral("add 0 %1").arg(model->GetChild(before)->GetName()));
     EXPECT_TRUE(doc.IsModified());
 
@@ -638,7 +641,7 @@ TEST_F(ModelOperations, ModelProjectWithAllItsChildrenSurvivesSaveAndOpen)
     shortNames.SetEntry(1, QStringLiteral("FL;left floor"));
     const QStringList entries = model->GetShortNames();
     ASSERT_EQ(entries.size(), 3);
-    const QStringList kinds = KindsOf(*model);
+    const std::vector<int> kinds = KindsOf(*model);
     const QString hybridName = model->GetHSEAModelData()->GetName();
 
     const QString path = QDir(Folder("project")).filePath(QStringLiteral("Car.vrn"));

@@ -24,7 +24,7 @@ class CFailingProject : public CBaseProject {
     DECLARE_SERIAL(CFailingProject)
 public:
     CFailingProject() = default;
-    explicit CFailingProject(const QString& name) : CBaseProject(name, nullptr, 0) {}
+    explicit CFailingProject(const QString& name) : CBaseProject(name, nullptr, ElementKind::Project) {}
     void Serialize(CArchive& ar) override
     {
         if (ar.IsStoring() && fail)
@@ -52,9 +52,9 @@ protected:
         CVARNOProject* root = doc->GetProject();
         root->AddProject(new CModelProject(QStringLiteral("Model")));
         CDaqProject* daq = root->AddDaqProject();
-        auto* group = new CMElement(QStringLiteral("S1P2"), nullptr, 72);
+        auto* group = new CMElement(QStringLiteral("S1P2"), nullptr, ElementKind::GroupStructureStructure);
         daq->AddChild(group);
-        group->AddChild(new CMElement(QStringLiteral("01"), nullptr, 84));
+        group->AddChild(new CMElement(QStringLiteral("01"), nullptr, ElementKind::Experiment));
         root->AddProject(new CExtUFDaqProject(QStringLiteral("DAQ2")));
         root->AddProject(new CAnalysisProject(QStringLiteral("Analysis3")));
         root->SetTargetSubsystem(QStringLiteral("Cabin-"));
@@ -107,7 +107,7 @@ TEST_F(ProjectDocument, ProjectWithChildrenRoundTripsThroughAFile)
     EXPECT_EQ(ChildNames(root), (QStringList{"Model", "DAQ1", "DAQ2", "Analysis3"}));
     EXPECT_NE(root.GetModelProject(), nullptr);
     EXPECT_NE(dynamic_cast<CExtUFDaqProject*>(root.GetProjectAt(2)), nullptr);
-    EXPECT_EQ(root.GetProjectAt(2)->GetKind(), 1);
+    EXPECT_EQ(root.GetProjectAt(2)->GetKind(), ElementKind::ExternalDaqProject);
     EXPECT_NE(dynamic_cast<CAnalysisProject*>(root.GetProjectAt(3)), nullptr);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(root.GetProjectAt(i)->GetID(), i);
@@ -116,7 +116,7 @@ TEST_F(ProjectDocument, ProjectWithChildrenRoundTripsThroughAFile)
     EXPECT_EQ(root.GetNextProjectNumber(), 4);
     const CMElement* group = root.GetProjectAt(1)->GetChild(0);
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->GetKind(), 72);
+    EXPECT_EQ(group->GetKind(), ElementKind::GroupStructureStructure);
     ASSERT_EQ(group->GetChildCount(), 1);
     EXPECT_EQ(group->GetChild(0)->GetName(), "01");
     EXPECT_EQ(root.GetTargetSubsystem(), "Cabin-");
@@ -174,7 +174,7 @@ TEST_F(ProjectDocument, HistoryChainsOnlyWhenTheFileNameChanges)
     // The first save updates the entry made with the document.
     const CProjectHistory* first = doc->GetProjectHistory();
     EXPECT_EQ(first->GetChildCount(), 0);
-    EXPECT_EQ(first->GetKind(), 6);
+    EXPECT_EQ(first->GetKind(), CProjectHistory::kOriginThisProgram);
     EXPECT_EQ(first->GetName(), "VARNO");
     EXPECT_EQ(first->GetStringProperty(CProjectHistory::kPathName), Path("A/A.vrn"));
     EXPECT_EQ(first->GetStringProperty(CProjectHistory::kAppVersion), "2.1.1 build(40)");
@@ -193,7 +193,7 @@ TEST_F(ProjectDocument, HistoryChainsOnlyWhenTheFileNameChanges)
     EXPECT_EQ(head->GetChild(0), first);
     EXPECT_EQ(first->GetOwner(), head);
     EXPECT_EQ(head->GetStringProperty(CProjectHistory::kPathName), Path("B/B.vrn"));
-    EXPECT_EQ(head->GetKind(), 6);
+    EXPECT_EQ(head->GetKind(), CProjectHistory::kOriginThisProgram);
     EXPECT_NE(head->GetLongProperty(CProjectHistory::kCreationDate), 0);
 
     // The chain is stored and read back with its shape.
@@ -226,7 +226,7 @@ TEST_F(ProjectDocument, FileEndingAfterTheRootBlockLoadsWithFreshHistory)
     EXPECT_EQ(doc.GetProperties()->GetData(ProjectKeys::FileVersion), nullptr);
     const CProjectHistory* history = doc.GetProjectHistory();
     EXPECT_EQ(history->GetChildCount(), 0);
-    EXPECT_EQ(history->GetKind(), 6);
+    EXPECT_EQ(history->GetKind(), CProjectHistory::kOriginThisProgram);
     EXPECT_EQ(history->GetName(), "VARNO");
     EXPECT_EQ(history->GetStringProperty(CProjectHistory::kPathName), path);
     EXPECT_EQ(history->GetLongProperty(CProjectHistory::kModifiedDate), 1500000000);
@@ -281,7 +281,11 @@ TEST_F(ProjectDocument, FileThatFailsToOpenLeavesNoDocumentBehind)
         {"no history object", ProjectFileV8({{"history", Bytes().u16(0)}}), "no history"},
         // The history takes the model project (object 4) into its tree.
         {"history adopts a project",
-         ProjectFileV8({{"history", Bytes().newClass(2, "CProjectHistory").u16(0).str("V").i32(6).u16(1).u16(4)}}),
+         ProjectFileV8({{"history", Bytes()
+                                        .newClass(2, "CProjectHistory")
+                                        .u16(0)
+                                        .str("V").i32(CProjectHistory::kOriginThisProgram).u16(1)
+                                        .u16(4)}}),
          "two owners"},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "ProjectTestSupport.h"
 
 #include "core/projectbase/BaseProject.h"
+#include "core/project/ProjectHistory.h"
 #include "core/project/VARNOProject.h"
 
 #include <QDateTime>
@@ -95,7 +96,7 @@ Bytes Header(int version)
 
 QByteArray SensorProjectObject()
 {
-    return Bytes().newClass(0, "CSensorProject").u8(1).str("Sensor Project").i32(0).u16(0).i32(0).i32(0);
+    return Bytes().newClass(0, "CSensorProject").u8(1).str("Sensor Project").i32(ElementKind::Project).u16(0).i32(0).i32(0);
 }
 
 Bytes DaqConfigValues(Bytes b)
@@ -130,9 +131,9 @@ QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace, int v
     b.raw(Item(replace, "children",
                Bytes()
                    .u32(2)
-                   .newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9).u16(0)
-                   .newClass(0, "CDaqProject").u8(8).u8(1).str("DAQ3").i32(0).u16(1)
-                   .newClass(1, "CMElement").str("Folder").i32(70).u16(0)
+                   .newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(ElementKind::Project).u16(0).u32(0).u32(9).u16(0)
+                   .newClass(0, "CDaqProject").u8(8).u8(1).str("DAQ3").i32(ElementKind::Project).u16(1)
+                   .newClass(1, "CMElement").str("Folder").i32(ElementKind::Folder).u16(0)
                    .u32(3).raw(DaqProjectFields())));
     b.str("Cabin-");
     b.raw(Item(replace, "sources", Bytes().newClass(1, "CZuSubsystemTable").u16(2).str("Engine-F").str("Floor-F")));
@@ -158,8 +159,8 @@ QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace, int v
                Bytes()
                    .newClass(2, "CProjectHistory")
                    .u16(1).newClass(1, "CZuStdStringData").i32(39).str("0.9")
-                   .str("VARNO").i32(6).u16(1)
-                   .newClass(2, "CProjectHistory").u16(0).str("QEV").i32(0).u16(0)));
+                   .str("VARNO").i32(CProjectHistory::kOriginThisProgram).u16(1)
+                   .newClass(2, "CProjectHistory").u16(0).str("QEV").i32(CProjectHistory::kOriginQEV).u16(0)));
     return b;
 }
 
@@ -168,7 +169,7 @@ QByteArray ProjectFileV4()
     Bytes b = Header(4);
     b.newClass(4, "CHSEAOptions").i32(0).i32(1).i32(0).i32(0).i32(1);
     b.u32(2);
-    b.u32(1).newClass(0, "CModelProject").u8(1).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9);
+    b.u32(1).newClass(0, "CModelProject").u8(1).u8(1).str("Model").i32(ElementKind::Project).u16(0).u32(0).u32(9);
     b.str("");
     b.newClass(1, "CZuSubsystemTable").u16(0);
     b.raw(SensorProjectObject());

@@ -65,8 +65,8 @@ TEST(RootProjectFile, StoringReportsProgressPerChildAndElement)
     CVARNOProject root;
     root.AddProject(new CModelProject(QStringLiteral("Model")));
     CDaqProject* daq = root.AddDaqProject();
-    daq->AddChild(new CMElement(QStringLiteral("A"), nullptr, 70));
-    daq->AddChild(new CMElement(QStringLiteral("B"), nullptr, 70));
+    daq->AddChild(new CMElement(QStringLiteral("A"), nullptr, ElementKind::Folder));
+    daq->AddChild(new CMElement(QStringLiteral("B"), nullptr, ElementKind::Folder));
 
     testing_support::Store([&](CArchive& ar) { root.Serialize(ar); });
 
@@ -100,7 +100,7 @@ TEST(RootProjectFile, Version8BlockLoadsEveryRecord)
     EXPECT_EQ(daq->GetID(), 3);
     EXPECT_EQ(daq->GetRoot(), &root);
     ASSERT_EQ(daq->GetChildCount(), 1);
-    EXPECT_EQ(daq->GetChild(0)->GetKind(), 70);
+    EXPECT_EQ(daq->GetChild(0)->GetKind(), ElementKind::Folder);
     EXPECT_EQ(root.FindProjectByID(3), daq);
     EXPECT_EQ(root.GetTargetSubsystem(), "Cabin-");
     EXPECT_EQ(root.GetSubsystemTable()->Names(), (QStringList{"Engine-F", "Floor-F"}));
@@ -180,7 +180,7 @@ TEST(RootProjectFile, EveryObjectItemMustBePresentAndOfItsClass)
         {"sources", nullTag},
         {"sources", wrongClass},
         {"sensors", nullTag},
-        {"sensors", Bytes().newClass(1, "CMElement").str("S").i32(0).u16(0)},
+        {"sensors", Bytes().newClass(1, "CMElement").str("S").i32(ElementKind::Project).u16(0)},
         {"daqconfig", nullTag},
         {"daqconfig", wrongClass},
         {"channeldb", nullTag},
@@ -227,7 +227,11 @@ TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
     // Object map of the fixture: 1 options class, 2 options, 3 model class,
     // 4 model project, 5 DAQ class, 6 DAQ project ...; the second child
     // refers back to the model project (index 4).
-    const QByteArray twice = Bytes().u32(2).newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9).u16(0).u16(4);
+    const QByteArray twice = Bytes()
+                                 .u32(2)
+                                 .newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(ElementKind::Project).u16(0)
+                                 .u32(0).u32(9).u16(0)
+                                 .u16(4);
     CVARNOProject root;
     try {
         LoadRoot(root, ProjectFileV8({{"children", twice}}));
@@ -240,8 +244,10 @@ TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
     // A child project taken into another child's tree.
     const QByteArray adopted = Bytes()
                                    .u32(2)
-                                   .newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(0).u16(0).u32(0).u32(9).u16(0)
-                                   .newClass(0, "CDaqProject").u8(8).u8(1).str("DAQ").i32(0).u16(1).u16(4).u32(1)
+                                   .newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(ElementKind::Project).u16(0)
+                                   .u32(0).u32(9).u16(0)
+                                   .newClass(0, "CDaqProject").u8(8).u8(1).str("DAQ").i32(ElementKind::Project).u16(1)
+                                   .u16(4).u32(1)
                                    .raw(DaqProjectFields());
     CVARNOProject root2;
     try {
@@ -321,7 +327,7 @@ TEST(RootProject, LookupsByKind)
     auto* analysis = new CAnalysisProject(QStringLiteral("Analysis3"));
     root.AddProject(analysis);
 
-    EXPECT_EQ(ext->GetKind(), 1);
+    EXPECT_EQ(ext->GetKind(), ElementKind::ExternalDaqProject);
     EXPECT_EQ(root.GetDaqProject(0), d1);
     EXPECT_EQ(root.GetDaqProject(1), ext);
     EXPECT_EQ(root.GetDaqProject(2), nullptr);
@@ -343,8 +349,8 @@ TEST(RootProject, LookupsByKind)
 TEST(BaseProject, OldVersionByteReadsNoProjectId)
 {
     testing_support::TestEnvironment env;
-    const QByteArray v0 = Bytes().newClass(0, "CBaseProject").u8(0).str("DAQ").i32(0).u16(0);
-    const QByteArray v1 = Bytes().newClass(0, "CBaseProject").u8(1).str("DAQ").i32(0).u16(0).u32(7);
+    const QByteArray v0 = Bytes().newClass(0, "CBaseProject").u8(0).str("DAQ").i32(ElementKind::Project).u16(0);
+    const QByteArray v1 = Bytes().newClass(0, "CBaseProject").u8(1).str("DAQ").i32(ElementKind::Project).u16(0).u32(7);
     std::unique_ptr<CBaseProject> old, current;
     testing_support::Load(v0, [&](CArchive& ar) { old = ar.ReadOwned<CBaseProject>(); });
     testing_support::Load(v1, [&](CArchive& ar) { current = ar.ReadOwned<CBaseProject>(); });
@@ -359,7 +365,7 @@ TEST(BaseProject, ElementAnnouncementsGoToTheProjectsTabAndMarkTheDocumentModifi
     CVARNOProject* root = doc.GetProject();
     root->AddProject(new CModelProject(QStringLiteral("Model")));
     CDaqProject* daq = root->AddDaqProject();
-    CMElement element(QStringLiteral("Result"), daq, 51);
+    CMElement element(QStringLiteral("Result"), daq, ElementKind::HybridResult);
 
     RecordingProjectWindow window(root);
     {

@@ -47,7 +47,7 @@ TEST(HSEAPowerContribution, FlowsRatesAndOrdersOfInflowsOutflowsAndTheInput)
     TestEnvironment env;
     Fixture f;
     auto& pc = *f.pc;
-    EXPECT_EQ(pc.GetKind(), 56);
+    EXPECT_EQ(pc.GetKind(), ElementKind::PowerContribution);
     EXPECT_EQ(pc.GetName(), QStringLiteral("Power Contribution [Cabin-]"));
     EXPECT_EQ(pc.GetSubsystemCount(), 3);
     EXPECT_EQ(pc.GetInflowSubsystem(0, 0), 3);
@@ -188,7 +188,7 @@ QByteArray ContributionFixture(unsigned schema)
 {
     Bytes b;
     b.newClass(schema, "CHSEAPowerContribution");
-    TableData(b, "Power Contribution [Cabin-]", 56, 1).u16(1);
+    TableData(b, "Power Contribution [Cabin-]", ElementKind::PowerContribution, 1).u16(1);
     Doubles(b, {100.0});
     b.i32(1).f64(1.0).f64(3.0).f64(0.5).f64(0.0);
     return b;
@@ -231,7 +231,7 @@ TEST(HSEAPowerContribution, ASubsystemCountBeyondTheDataIsRefused)
 {
     Bytes b;
     b.newClass(2, "CHSEAPowerContribution");
-    TableData(b, "PC", 56, 1).u16(1);
+    TableData(b, "PC", ElementKind::PowerContribution, 1).u16(1);
     Doubles(b, {100.0, 200.0});
     b.i32(100000000).f64(1.0);
     EXPECT_THROW(Load(b, [](CArchive& ar) { delete ar.ReadObjectAs<CHSEAPowerContribution>(); }, false),

@@ -23,7 +23,7 @@ std::unique_ptr<CMultiVectorFunction> MakeSpl()
     auto* columns = new CZuSubsystemTable;
     columns->Add(QStringLiteral("A"));
     columns->Add(QStringLiteral("B"));
-    auto f = std::make_unique<CMultiVectorFunction>(QStringLiteral("SPL"), columns, 2, nullptr, 54);
+    auto f = std::make_unique<CMultiVectorFunction>(QStringLiteral("SPL"), columns, 2, nullptr, ElementKind::Spl);
     f->SetSubsystemName(QStringLiteral("Cabin"));
     f->DataIndex(0) = 100.0;
     f->DataIndex(1) = 125.0;
@@ -87,7 +87,7 @@ TEST(MultiVectorFunctionClipboard, PastedDecibelsOfACavityPressureAreStoredLinea
     env.showInDB = TRUE;
     auto* columns = new CZuSubsystemTable;
     columns->Add(QStringLiteral("Exp"));
-    CMultiVectorFunction f(QStringLiteral("P"), columns, 1, nullptr, 64);
+    CMultiVectorFunction f(QStringLiteral("P"), columns, 1, nullptr, ElementKind::Pressure);
     f.SetSubsystemName(QStringLiteral("Cabin"));
     const QPoint target(1, 1);
     Feed(QStringLiteral("94\n"), [&](QTextStream& in) { f.PasteFromClipboard(in, 0, &target); });
@@ -99,7 +99,7 @@ QByteArray MultiVectorFixture(int schema)
 {
     Bytes b;
     b.newClass(static_cast<unsigned>(schema), "CMultiVectorFunction");
-    VecFuncBody(b, "SPL", 54, {100.0, 125.0}, {"A", "B"}, {60.0, 61.0, 70.0, 71.0});
+    VecFuncBody(b, "SPL", ElementKind::Spl, {100.0, 125.0}, {"A", "B"}, {60.0, 61.0, 70.0, 71.0});
     b.newClass(1, "CZuSubsystemTable");
     Strings(b, {"A", "B"});
     if (schema >= 2)
@@ -144,12 +144,12 @@ TEST(MultiVectorFunctionArchive, AColumnTableNamedByTwoFunctionsIsRefused)
     // The second function refers back to the first one's column table (object 4).
     Bytes b;
     b.newClass(2, "CMultiVectorFunction");
-    VecFuncBody(b, "SPL", 54, {100.0}, {"A"}, {1.0});
+    VecFuncBody(b, "SPL", ElementKind::Spl, {100.0}, {"A"}, {1.0});
     b.newClass(1, "CZuSubsystemTable");
     Strings(b, {"A"});
     b.str("Cabin");
     b.classRef(1);
-    VecFuncBody(b, "SPL2", 54, {100.0}, {"A"}, {1.0});
+    VecFuncBody(b, "SPL2", ElementKind::Spl, {100.0}, {"A"}, {1.0});
     b.u16(4).str("Cabin");
     Load(b, [](CArchive& ar) {
         auto first = ar.ReadOwned<CMultiVectorFunction>();

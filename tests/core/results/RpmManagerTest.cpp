@@ -14,8 +14,8 @@ namespace {
 // Measured at 1000, 1500 and 2000 RPM; value(row, band) = 10 x row + band.
 std::unique_ptr<CZuRpmFunc> Measured()
 {
-    std::unique_ptr<CZuRpmFunc> f(CZuRpmFunc::CreateRpmFunc(QStringLiteral("M"), 87, nullptr, QStringLiteral("S-F"),
-                                                            {100.0, 125.0}, {1000.0, 1500.0, 2000.0}));
+    std::unique_ptr<CZuRpmFunc> f(CZuRpmFunc::CreateRpmFunc(QStringLiteral("M"), ElementKind::BandResponse, nullptr,
+                                                            QStringLiteral("S-F"), {100.0, 125.0}, {1000.0, 1500.0, 2000.0}));
     for (int r = 0; r < 3; ++r) {
         for (int b = 0; b < 2; ++b)
             f->DataValue(r, b) = 10.0 * r + b;
@@ -29,7 +29,7 @@ TEST(RpmManager, AtBetweenAndBeyondTheMeasuredRpms)
     std::unique_ptr<CZuRpmFunc> out(m.ResampleRpmFunc(*Measured()));
     ASSERT_EQ(out->GetRpmCount(), 6);
     EXPECT_EQ(out->GetName(), QStringLiteral("M"));
-    EXPECT_EQ(out->GetKind(), -1);
+    EXPECT_EQ(out->GetKind(), ElementKind::None);
     EXPECT_EQ(out->GetAxisMode(), 0);
     EXPECT_EQ(out->GetSubsystemName(), QStringLiteral("S-F"));
     EXPECT_EQ(out->GetFreq(1), 125.0);
@@ -53,7 +53,7 @@ TEST(RpmManager, PointsThatGoBackFindTheirInterval)
 TEST(RpmManager, ASourceWithoutRowsGivesZeroRows)
 {
     std::unique_ptr<CZuRpmFunc> empty(
-        CZuRpmFunc::CreateRpmFunc(QStringLiteral("E"), 87, nullptr, QString(), {100.0}, {}));
+        CZuRpmFunc::CreateRpmFunc(QStringLiteral("E"), ElementKind::BandResponse, nullptr, QString(), {100.0}, {}));
     CRpmManager m({1000.0});
     std::unique_ptr<CZuRpmFunc> out(m.ResampleRpmFunc(*empty));
     ASSERT_EQ(out->GetRpmCount(), 1);
@@ -65,7 +65,7 @@ TEST(RpmManager, MultiVectorFunctionsAlongTheirIndexValues)
     auto* columns = new CZuSubsystemTable;
     columns->Add(QStringLiteral("1"));
     columns->Add(QStringLiteral("2"));
-    CMultiVectorFunction source(QStringLiteral("Orders"), columns, 2, nullptr, 93);
+    CMultiVectorFunction source(QStringLiteral("Orders"), columns, 2, nullptr, ElementKind::OrderResponse);
     source.SetSubsystemName(QStringLiteral("S-F"));
     source.DataIndex(0) = 2000.0;
     source.DataIndex(1) = 4000.0;

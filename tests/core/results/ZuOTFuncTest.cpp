@@ -45,7 +45,7 @@ struct OrderFixture {
         for (int b = 0; b < bands.GetFreqCount(); ++b)
             centres.push_back(bands.GetFreq(b));
         const CArrayEx<double, double> list(orders);
-        std::unique_ptr<CZuOTFunc> ot(CZuOTFunc::CreateOTFunc(QStringLiteral("SPL"), 54, &project,
+        std::unique_ptr<CZuOTFunc> ot(CZuOTFunc::CreateOTFunc(QStringLiteral("SPL"), ElementKind::Spl, &project,
                                                               QStringLiteral("Cabin-"), centres.data(),
                                                               static_cast<int>(centres.size()), rpms.data(),
                                                               static_cast<int>(rpms.size()), list, gear));
@@ -70,7 +70,7 @@ TEST(ZuOTFuncCreate, OneRpmTablePerOrderWithTheSameTitleKindAndParent)
     EXPECT_EQ(ot->GetGearFactor(), 0.5f);
     const CZuRpmFunc* f = ot->GetRpmFunc(1);
     EXPECT_EQ(f->GetName(), QStringLiteral("SPL"));
-    EXPECT_EQ(f->GetKind(), 54);
+    EXPECT_EQ(f->GetKind(), ElementKind::Spl);
     EXPECT_EQ(f->GetOwner(), &fx.project);
     EXPECT_EQ(f->GetAxisMode(), 0);
     EXPECT_EQ(ot->FindRpmFunc(4.5), f);
@@ -127,7 +127,7 @@ TEST(ZuOTFuncTable, CellTextsAndAnEmptyTable)
     EXPECT_TRUE(ot->GetTableCellData(3, 1, 0, 2).isEmpty());
     EXPECT_TRUE(ot->GetTableCellData(1, 3, 0, 2).isEmpty());
 
-    CZuOTFunc empty(QStringLiteral("E"), nullptr, 54);
+    CZuOTFunc empty(QStringLiteral("E"), nullptr, ElementKind::Spl);
     EXPECT_EQ(empty.GetTableRowCount(0), 1);
     EXPECT_EQ(empty.GetTableColCount(0), 1);
     EXPECT_TRUE(empty.GetTableCellData(1, 0, 0, 2).isEmpty());
@@ -186,24 +186,24 @@ QByteArray OrderFixtureBytes(unsigned schema)
 {
     Bytes b;
     b.newClass(schema, "CZuOTFunc");
-    TableData(b, "SPL", 54, 4);
+    TableData(b, "SPL", ElementKind::Spl, 4);
     b.i32(1).f64(2.0).i32(1);
     b.newClass(0, "CZuRpmFunc");
-    TableData(b, "SPL", 54);
+    TableData(b, "SPL", ElementKind::Spl);
     Doubles(b, {3000.0});
     Doubles(b, {100.0});
     b.str("Cabin-").i32(1).newClass(1, "CZuFunc");
-    FuncBody(b, "3000", -1, {100.0}, {0.25});
+    FuncBody(b, "3000", ElementKind::None, {100.0}, {0.25});
     b.str("Cabin-").f32(0.5f);
     return b;
 }
 
 TEST(ZuOTFuncArchive, SchemaTwoStoresAndLoadsAndSchemaOneIsRefused)
 {
-    CZuOTFunc ot(QStringLiteral("SPL"), nullptr, 54);
+    CZuOTFunc ot(QStringLiteral("SPL"), nullptr, ElementKind::Spl);
     ot.SetSubsystemName(QStringLiteral("Cabin-"));
     ot.SetGearFactor(0.5f);
-    CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("SPL"), 54, nullptr, QStringLiteral("Cabin-"),
+    CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("SPL"), ElementKind::Spl, nullptr, QStringLiteral("Cabin-"),
                                               {100.0}, {3000.0});
     f->DataValue(0, 0) = 0.25;
     ot.AddOrder(2.0, f);
@@ -229,7 +229,7 @@ TEST(ZuOTFuncArchive, CountsBeyondTheDataAreRefused)
 {
     Bytes b;
     b.newClass(2, "CZuOTFunc");
-    TableData(b, "SPL", 54, 4);
+    TableData(b, "SPL", ElementKind::Spl, 4);
     b.i32(50000000).f64(2.0);
     EXPECT_THROW(Load(b, [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTFunc>(); }, false), CArchiveException);
 }

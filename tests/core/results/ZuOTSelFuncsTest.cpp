@@ -45,10 +45,10 @@ struct PathFixture {
     PathFixture()
     {
         table.Add(QStringLiteral("A-F"));
-        ot = std::make_unique<CZuOTPcFunc>(QStringLiteral("PC"), nullptr, 56);
+        ot = std::make_unique<CZuOTPcFunc>(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
         ot->SetSubsystemName(QStringLiteral("Cabin-"));
         for (double order : {2.0, 4.5}) {
-            auto* f = new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, 56);
+            auto* f = new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
             for (double rpm : {1000.0, 2000.0, 3000.0})
                 f->AddRpmData(rpm, MakeContribution(&table));
             ot->AddOrder(order, f);
@@ -95,9 +95,9 @@ TEST(ZuOTPathFunc, TheTableIsTheFirstRpmTableOfTheFirstOrderWithTheCountsOfBandZ
 
 TEST(ZuOTPathFunc, WithoutAnOrderOrAnEntryTheTableIsEmpty)
 {
-    CZuOTDpFunc none(QStringLiteral("DP"), nullptr, 55);
-    CZuOTPcFunc noEntry(QStringLiteral("PC"), nullptr, 56);
-    noEntry.AddOrder(2.0, new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, 56));
+    CZuOTDpFunc none(QStringLiteral("DP"), nullptr, ElementKind::DominantPaths);
+    CZuOTPcFunc noEntry(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
+    noEntry.AddOrder(2.0, new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution));
     for (const CZuOTPathFunc* f : {static_cast<const CZuOTPathFunc*>(&none), static_cast<const CZuOTPathFunc*>(&noEntry)}) {
         EXPECT_EQ(f->GetShownTable(), nullptr);
         EXPECT_EQ(f->GetTableRowCount(0), 0);
@@ -125,7 +125,7 @@ QByteArray PathFixtureBytes()
 {
     Bytes b;
     b.newClass(0, "CZuOTPcFunc").u8(1);
-    TableData(b, "PC", 56, 4);
+    TableData(b, "PC", ElementKind::PowerContribution, 4);
     b.i32(1).f64(2.0).i32(1);
     b.newClass(0, "CZuRpmPcFunc");
     Element(b, "PC", 56).u16(1).u16(0).str("Cabin-");
@@ -135,10 +135,10 @@ QByteArray PathFixtureBytes()
 
 TEST(ZuOTPathFunc, ArchiveForm)
 {
-    CZuOTPcFunc ot(QStringLiteral("PC"), nullptr, 56);
+    CZuOTPcFunc ot(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
     ot.SetSubsystemName(QStringLiteral("Cabin-"));
     ot.SetGearFactor(0.5f);
-    auto* f = new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, 56);
+    auto* f = new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
     f->SetSubsystemName(QStringLiteral("Cabin-"));
     ot.AddOrder(2.0, f);
     EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&ot); }), PathFixtureBytes());
@@ -155,13 +155,13 @@ TEST(ZuOTPathFunc, ArchiveForm)
 
 std::unique_ptr<CZuOTMultiVecFunc> MakeOTMultiVec()
 {
-    auto ot = std::make_unique<CZuOTMultiVecFunc>(QStringLiteral("SPL by input"), nullptr, 96);
+    auto ot = std::make_unique<CZuOTMultiVecFunc>(QStringLiteral("SPL by input"), nullptr, ElementKind::SplBySingleInput);
     ot->SetSubsystemName(QStringLiteral("Cabin-"));
     auto* f = new CZuRpmMultiVecFunc(QStringLiteral("2"), ot.get(), 96);
     CZuSubsystemTable names;
     names.Add(QStringLiteral("A"));
     names.Add(QStringLiteral("B"));
-    auto* v = new CZuVecFunc(QStringLiteral("v"), &names, 2, nullptr, 96);
+    auto* v = new CZuVecFunc(QStringLiteral("v"), &names, 2, nullptr, ElementKind::SplBySingleInput);
     v->DataIndex(0) = 100.0;
     v->DataIndex(1) = 125.0;
     v->DataValue(0, 0) = 1.5;
@@ -207,10 +207,10 @@ TEST(ZuOTMultiVecFunc, ArchiveFormKeepsTheGearFactorBitForBit)
     Element(b, "2", 96).u16(1).u16(0).str("Cabin-");
     b.f32(0.1f).str("Cabin-");
 
-    CZuOTMultiVecFunc ot(QStringLiteral("SPL by input"), nullptr, 96);
+    CZuOTMultiVecFunc ot(QStringLiteral("SPL by input"), nullptr, ElementKind::SplBySingleInput);
     ot.SetSubsystemName(QStringLiteral("Cabin-"));
     ot.SetGearFactor(0.1f);
-    auto* f = new CZuRpmMultiVecFunc(QStringLiteral("2"), nullptr, 96);
+    auto* f = new CZuRpmMultiVecFunc(QStringLiteral("2"), nullptr, ElementKind::SplBySingleInput);
     f->SetSubsystemName(QStringLiteral("Cabin-"));
     ot.AddOrder(2.0, f);
     EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&ot); }), b.data());
@@ -232,7 +232,7 @@ TEST(COTMultiVecFunc, RowHeadersAreRpmValues)
     FakeEnvironment env;
     auto* columns = new CZuSubsystemTable;
     columns->Add(QStringLiteral("1"));
-    COTMultiVecFunc f(QStringLiteral("Orders"), columns, 2, nullptr, 93);
+    COTMultiVecFunc f(QStringLiteral("Orders"), columns, 2, nullptr, ElementKind::OrderResponse);
     f.DataIndex(0) = 2500.0;
     f.DataIndex(1) = 2750.5;
     f.DataValue(1, 0) = 0.5;
@@ -247,15 +247,15 @@ TEST(COTMultiVecFunc, CopyOfAMultiVectorFunction)
     auto* columns = new CZuSubsystemTable;
     columns->Add(QStringLiteral("1"));
     columns->Add(QStringLiteral("2"));
-    CMElement owner(QStringLiteral("IE"), nullptr, 88);
-    CMultiVectorFunction source(QStringLiteral("Orders"), columns, 2, &owner, 93);
+    CMElement owner(QStringLiteral("IE"), nullptr, ElementKind::InputEnergyFolder);
+    CMultiVectorFunction source(QStringLiteral("Orders"), columns, 2, &owner, ElementKind::OrderResponse);
     source.SetSubsystemName(QStringLiteral("S-F"));
     source.SetTableDataType(3);
     source.DataIndex(1) = 2000.0;
     source.DataValue(1, 1) = 7.0;
     COTMultiVecFunc copy(source);
     EXPECT_EQ(copy.GetName(), QStringLiteral("Orders"));
-    EXPECT_EQ(copy.GetKind(), 93);
+    EXPECT_EQ(copy.GetKind(), ElementKind::OrderResponse);
     EXPECT_EQ(copy.GetOwner(), &owner);
     EXPECT_EQ(copy.GetTableDataType(), 3);
     EXPECT_EQ(copy.GetSubsystemName(), QStringLiteral("S-F"));
@@ -270,7 +270,7 @@ TEST(COTMultiVecFunc, ArchiveFormIsAVersionByteTheMultiVectorPartAndTheOrderList
 {
     Bytes b;
     b.newClass(2, "COTMultiVecFunc").u8(0);
-    VecFuncBody(b, "Orders", 93, {2500.0}, {"1", "2"}, {1.0, 2.0});
+    VecFuncBody(b, "Orders", ElementKind::OrderResponse, {2500.0}, {"1", "2"}, {1.0, 2.0});
     b.newClass(1, "CZuSubsystemTable");
     Strings(b, {"1", "2"});
     b.str("S-F").u8(0).i32(2).f64(1.0).f64(2.5);
@@ -278,7 +278,7 @@ TEST(COTMultiVecFunc, ArchiveFormIsAVersionByteTheMultiVectorPartAndTheOrderList
     auto* columns = new CZuSubsystemTable;
     columns->Add(QStringLiteral("1"));
     columns->Add(QStringLiteral("2"));
-    COTMultiVecFunc f(QStringLiteral("Orders"), columns, 1, nullptr, 93);
+    COTMultiVecFunc f(QStringLiteral("Orders"), columns, 1, nullptr, ElementKind::OrderResponse);
     f.SetSubsystemName(QStringLiteral("S-F"));
     f.DataIndex(0) = 2500.0;
     f.DataValue(0, 0) = 1.0;
@@ -300,7 +300,7 @@ namespace {
 
 TEST(COTMultiVecFunc, OldOrderResultsAreUpgradedWithOneOrderPerVector)
 {
-    CMElement folder(QStringLiteral("Input Energy"), nullptr, 88);
+    CMElement folder(QStringLiteral("Input Energy"), nullptr, ElementKind::InputEnergyFolder);
     auto add = [&](int kind, int columns) {
         auto* names = new CZuSubsystemTable;
         for (int c = 0; c < columns; ++c)
@@ -309,10 +309,10 @@ TEST(COTMultiVecFunc, OldOrderResultsAreUpgradedWithOneOrderPerVector)
         f->DataValue(0, columns - 1) = kind;
         folder.AddChild(f);
     };
-    add(93, 3);
-    add(54, 2);
-    add(5, 1);
-    auto* already = new COTMultiVecFunc(QStringLiteral("new"), new CZuSubsystemTable, 1, nullptr, 94);
+    add(ElementKind::OrderResponse, 3);
+    add(ElementKind::Spl, 2);
+    add(ElementKind::Energy, 1);
+    auto* already = new COTMultiVecFunc(QStringLiteral("new"), new CZuSubsystemTable, 1, nullptr, ElementKind::CountPerRpmStep);
     folder.AddChild(already);
 
     UpgradeToOTMultiVecFunctions(&folder);
@@ -338,7 +338,7 @@ TEST(ZuOTPathFunc, DominantPathTablesStoreTheirOrderFunctions)
 {
     Bytes b;
     b.newClass(0, "CZuOTDpFunc").u8(1);
-    TableData(b, "DP", 55, 4);
+    TableData(b, "DP", ElementKind::DominantPaths, 4);
     b.i32(2).f64(1.0).f64(2.0).i32(2);
     b.newClass(0, "CZuRpmDpFunc");
     Element(b, "DP", 55).u16(1).u16(0).str("Cabin-");
@@ -346,11 +346,11 @@ TEST(ZuOTPathFunc, DominantPathTablesStoreTheirOrderFunctions)
     Element(b, "DP", 55).u16(1).u16(0).str("Cabin-");
     b.str("Cabin-").f32(2.0f);
 
-    CZuOTDpFunc ot(QStringLiteral("DP"), nullptr, 55);
+    CZuOTDpFunc ot(QStringLiteral("DP"), nullptr, ElementKind::DominantPaths);
     ot.SetSubsystemName(QStringLiteral("Cabin-"));
     ot.SetGearFactor(2.0f);
     for (double order : {1.0, 2.0}) {
-        auto* f = new CZuRpmDpFunc(QStringLiteral("DP"), nullptr, 55);
+        auto* f = new CZuRpmDpFunc(QStringLiteral("DP"), nullptr, ElementKind::DominantPaths);
         f->SetSubsystemName(QStringLiteral("Cabin-"));
         ot.AddOrder(order, f);
     }
@@ -367,7 +367,7 @@ TEST(COTMultiVecFunc, AnOlderMultiVectorPartLoadsWithoutSubsystemName)
 {
     Bytes b;
     b.newClass(1, "COTMultiVecFunc").u8(0);
-    VecFuncBody(b, "Orders", 93, {2500.0}, {"1"}, {1.0});
+    VecFuncBody(b, "Orders", ElementKind::OrderResponse, {2500.0}, {"1"}, {1.0});
     b.newClass(1, "CZuSubsystemTable");
     Strings(b, {"1"});
     b.u8(0).i32(1).f64(1.0);

@@ -44,11 +44,13 @@ std::vector<double> Rpms(int n)
 TEST(ZuRpmFuncCreate, CountsWithoutArraysCreateNothing)
 {
     const double freqs[] = {100.0, 125.0, 160.0};
-    EXPECT_EQ(CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), 5, nullptr, QString(), nullptr, 3, nullptr, 0), nullptr);
-    EXPECT_EQ(CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), 5, nullptr, QString(), freqs, 3, nullptr, 2), nullptr);
+    EXPECT_EQ(CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), ElementKind::Energy, nullptr, QString(), nullptr, 3, nullptr, 0),
+              nullptr);
+    EXPECT_EQ(CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), ElementKind::Energy, nullptr, QString(), freqs, 3, nullptr, 2),
+              nullptr);
 
     std::unique_ptr<CZuRpmFunc> t(
-        CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), 5, nullptr, QStringLiteral("S"), freqs, 3, nullptr, 0));
+        CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), ElementKind::Energy, nullptr, QStringLiteral("S"), freqs, 3, nullptr, 0));
     ASSERT_TRUE(t);
     EXPECT_EQ(t->GetAxisMode(), 0);
     EXPECT_EQ(t->GetRpmCount(), 0);
@@ -63,17 +65,17 @@ TEST(ZuRpmFuncCreate, RowsAreNamedByTheirRpmAndIndexedByTheFrequencies)
     const double freqs[] = {100.0, 125.0};
     const double rpms[] = {1500.5, 3000.0};
     std::unique_ptr<CZuRpmFunc> t(
-        CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), 87, nullptr, QStringLiteral("S"), freqs, 2, rpms, 2));
+        CZuRpmFunc::CreateRpmFunc(QStringLiteral("x"), ElementKind::BandResponse, nullptr, QStringLiteral("S"), freqs, 2, rpms, 2));
     ASSERT_EQ(t->GetRpmCount(), 2);
     EXPECT_EQ(t->GetRpmData(0)->GetName(), QStringLiteral("1500.5"));
     EXPECT_EQ(t->GetRpmData(1)->GetName(), QStringLiteral("3000"));
     EXPECT_EQ(t->GetRpmData(1)->DataIndex(1), 125.0);
-    EXPECT_EQ(t->GetRpmData(1)->GetKind(), -1);
+    EXPECT_EQ(t->GetRpmData(1)->GetKind(), ElementKind::None);
 }
 
 TEST(ZuRpmFuncLookup, RpmLookupIsExact)
 {
-    auto t = MakeTable(5, {1000.0, 2000.0}, {100.0}, [](int, int) { return 1.0; });
+    auto t = MakeTable(ElementKind::Energy, {1000.0, 2000.0}, {100.0}, [](int, int) { return 1.0; });
     EXPECT_EQ(t->GetRpmIndex(2000.0), 1);
     EXPECT_EQ(t->GetRpmIndex(1000.0000001), -1);
     EXPECT_EQ(t->FindRpmData(1000.0000001), nullptr);
@@ -82,7 +84,7 @@ TEST(ZuRpmFuncLookup, RpmLookupIsExact)
 
 TEST(ZuRpmFuncLookup, AccessorsAreRangeChecked)
 {
-    auto t = MakeTable(5, {1000.0}, {100.0}, [](int, int) { return 1.0; });
+    auto t = MakeTable(ElementKind::Energy, {1000.0}, {100.0}, [](int, int) { return 1.0; });
     EXPECT_EQ(t->GetRpm(1), 0.0);
     EXPECT_EQ(t->GetRpmData(-1), nullptr);
     EXPECT_EQ(t->GetValue(0, 1), 0.0);
@@ -108,7 +110,7 @@ TEST(ZuRpmFuncRows, RemoveRpmDataClampsItsRange)
         {0, 99, {}},
     };
     for (const Case& c : cases) {
-        auto t = MakeTable(5, Rpms(5), {100.0}, [](int r, int) { return r; });
+        auto t = MakeTable(ElementKind::Energy, Rpms(5), {100.0}, [](int r, int) { return r; });
         t->RemoveRpmData(c.index, c.n);
         EXPECT_EQ(t->GetRpmArray(), c.left) << c.index << "," << c.n;
         ASSERT_EQ(t->GetRpmCount(), static_cast<int>(c.left.size()));
@@ -120,7 +122,7 @@ TEST(ZuRpmFuncRows, RemoveRpmDataClampsItsRange)
 TEST(ZuRpmFuncAverage, HalfWidthTwoOnTenRowsLeavesTheEndsAtZero)
 {
     // Row r holds r + 1 at the single frequency; the mean of rows c-2..c+2 is c + 1.
-    auto t = MakeTable(5, Rpms(10), {100.0}, [](int r, int) { return r + 1.0; });
+    auto t = MakeTable(ElementKind::Energy, Rpms(10), {100.0}, [](int r, int) { return r + 1.0; });
     t->SetAverageWidth(2);
     for (int row = 0; row < 10; ++row) {
         const double expected = row < 2 || row > 7 ? 0.0 : row + 1.0;
@@ -140,10 +142,10 @@ TEST(ZuRpmFuncAverage, PositiveValuesOnlyRmsForMeasuredKindsMeanOtherwise)
         double expected;
     };
     const Case cases[] = {
-        {87, {1.0, 3.0, 0.0}, std::sqrt(5.0)},
-        {5, {1.0, 3.0, 0.0}, 2.0},
-        {64, {2.0, -4.0, 2.0}, 2.0},
-        {3, {0.0, -1.0, 0.0}, 0.0},
+        {ElementKind::BandResponse, {1.0, 3.0, 0.0}, std::sqrt(5.0)},
+        {ElementKind::Energy, {1.0, 3.0, 0.0}, 2.0},
+        {ElementKind::Pressure, {2.0, -4.0, 2.0}, 2.0},
+        {ElementKind::InputPower, {0.0, -1.0, 0.0}, 0.0},
     };
     for (const Case& c : cases) {
         auto t = MakeTable(c.kind, Rpms(3), {100.0}, [&](int r, int) { return c.window[static_cast<size_t>(r)]; });
@@ -155,12 +157,12 @@ TEST(ZuRpmFuncAverage, PositiveValuesOnlyRmsForMeasuredKindsMeanOtherwise)
 TEST(ZuRpmFuncBandLevel, EnergeticSumOverTheBandRange)
 {
     // Energies (kind 5) of 1, 2 and 7 J give 10 log10(10) = 10 dB.
-    auto t = MakeTable(5, Rpms(2), {100.0, 125.0, 160.0, 200.0},
+    auto t = MakeTable(ElementKind::Energy, Rpms(2), {100.0, 125.0, 160.0, 200.0},
                        [](int r, int f) { return r == 0 ? std::vector<double>{1, 2, 7, 50}[static_cast<size_t>(f)] : 1.0; });
     t->SetIndexPair(0, 2);
     EXPECT_NEAR(t->GetBandLevel(3, 0, FALSE, FALSE), 10.0, 1e-12);
     // Levels (kind 53) of 60 and 60 dB add to 60 + 10 log10(2).
-    auto levels = MakeTable(53, Rpms(1), {100.0, 125.0}, [](int, int) { return 60.0; });
+    auto levels = MakeTable(ElementKind::VibrationLevel, Rpms(1), {100.0, 125.0}, [](int, int) { return 60.0; });
     levels->SetIndexPair(0, 1);
     EXPECT_NEAR(levels->GetBandLevel(0, 0, FALSE, FALSE), 60.0 + 10.0 * std::log10(2.0), 1e-12);
     // A reversed range is off: the plain value.
@@ -170,7 +172,7 @@ TEST(ZuRpmFuncBandLevel, EnergeticSumOverTheBandRange)
 
 TEST(ZuRpmFuncBandLevel, InAxisModeZeroEveryRowOfACurveHasTheSameLevel)
 {
-    auto t = MakeTable(5, Rpms(2), {100.0, 125.0, 160.0}, [](int r, int f) { return (r + 1.0) * (f + 1.0); });
+    auto t = MakeTable(ElementKind::Energy, Rpms(2), {100.0, 125.0, 160.0}, [](int r, int f) { return (r + 1.0) * (f + 1.0); });
     t->SetAxisMode(0);
     t->SetIndexPair(0, 2);
     const double level = 10.0 * std::log10(2.0 * (1 + 2 + 3)); // RPM row 1
@@ -181,7 +183,7 @@ TEST(ZuRpmFuncBandLevel, InAxisModeZeroEveryRowOfACurveHasTheSameLevel)
 TEST(ZuRpmFuncTable, CellTextsInBothAxisModes)
 {
     FakeEnvironment env;
-    auto t = MakeTable(5, {1000.0, 2500.0}, {31.5, 1000.0}, [](int r, int f) { return r * 10.0 + f + 1.0; });
+    auto t = MakeTable(ElementKind::Energy, {1000.0, 2500.0}, {31.5, 1000.0}, [](int r, int f) { return r * 10.0 + f + 1.0; });
     EXPECT_EQ(t->GetTableRowCount(0), 3);
     EXPECT_EQ(t->GetTableColCount(0), 2);
     EXPECT_EQ(t->GetTableFreqCount(), 2);
@@ -208,7 +210,8 @@ TEST(ZuRpmFuncTable, CellTextsInBothAxisModes)
 TEST(ZuRpmFuncClipboard, CopyOfOneCurveWithHeader)
 {
     FakeEnvironment env;
-    auto t = MakeTable(5, {1000.0, 2000.0, 3000.0}, {100.0, 125.0}, [](int r, int f) { return r + 2.0 * f + 1.0; });
+    auto t = MakeTable(ElementKind::Energy, {1000.0, 2000.0, 3000.0}, {100.0, 125.0},
+                       [](int r, int f) { return r + 2.0 * f + 1.0; });
     const QString text = Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, 1, nullptr); });
     EXPECT_EQ(text, QStringLiteral("Shell-F\t125 [Hz]\r\nRPM\tEnergy [J]\r\n"
                                    "1000.00\t%1\r\n2000.00\t%2\r\n3000.00\t%3\r\n")
@@ -220,7 +223,7 @@ TEST(ZuRpmFuncClipboard, CopyOfOneCurveWithHeader)
 TEST(ZuRpmFuncClipboard, CopyOfAllCurves)
 {
     FakeEnvironment env;
-    auto t = MakeTable(5, {1000.0, 2000.0}, {100.0, 125.0}, [](int r, int f) { return r + 2.0 * f + 1.0; });
+    auto t = MakeTable(ElementKind::Energy, {1000.0, 2000.0}, {100.0, 125.0}, [](int r, int f) { return r + 2.0 * f + 1.0; });
     t->SetAxisMode(0);
     const QString text = Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, 2, nullptr); });
     EXPECT_EQ(text, QStringLiteral("Shell-F\tEnergy [J]\r\nFreq. [Hz]\t1000 [RPM]\t2000 [RPM]\r\n"
@@ -232,13 +235,13 @@ TEST(ZuRpmFuncClipboard, CopyWithHeaderThenPasteGivesBackTheSameValues)
 {
     FakeEnvironment env;
     // Values that a display format would round: 1.234e-3, 0.1, 12345.678, ...
-    auto source = MakeTable(5, Rpms(4), {100.0, 125.0}, [](int r, int f) {
+    auto source = MakeTable(ElementKind::Energy, Rpms(4), {100.0, 125.0}, [](int r, int f) {
         const double v[] = {1.234e-3, 0.1, 12345.678, 7.0e-12, 2.5, 3.0e5, 0.333, 42.0};
         return v[r * 2 + f];
     });
     for (int curve : {0, 1}) {
         const QString text = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, curve, nullptr); });
-        auto target = MakeTable(5, Rpms(4), {100.0, 125.0}, [](int, int) { return 0.0; });
+        auto target = MakeTable(ElementKind::Energy, Rpms(4), {100.0, 125.0}, [](int, int) { return 0.0; });
         Feed(text, [&](QTextStream& in) { target->PasteFromClipboard(in, curve, nullptr); });
         for (int r = 0; r < 4; ++r)
             EXPECT_EQ(target->DataValue(r, curve), source->DataValue(r, curve)) << curve << "/" << r;
@@ -246,7 +249,7 @@ TEST(ZuRpmFuncClipboard, CopyWithHeaderThenPasteGivesBackTheSameValues)
     // All curves, axis mode 0.
     source->SetAxisMode(0);
     const QString all = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, 99, nullptr); });
-    auto target = MakeTable(5, Rpms(4), {100.0, 125.0}, [](int, int) { return 0.0; });
+    auto target = MakeTable(ElementKind::Energy, Rpms(4), {100.0, 125.0}, [](int, int) { return 0.0; });
     target->SetAxisMode(0);
     Feed(all, [&](QTextStream& in) { target->PasteFromClipboard(in, -1, nullptr); });
     for (int r = 0; r < 4; ++r) {
@@ -258,7 +261,7 @@ TEST(ZuRpmFuncClipboard, CopyWithHeaderThenPasteGivesBackTheSameValues)
 TEST(ZuRpmFuncClipboard, PasteOfBareNumbersAndOfAWordHeader)
 {
     FakeEnvironment env;
-    auto t = MakeTable(5, Rpms(4), {100.0}, [](int, int) { return 9.0; });
+    auto t = MakeTable(ElementKind::Energy, Rpms(4), {100.0}, [](int, int) { return 9.0; });
     // Bare numbers from the target row on; an unparsable field stores 0.
     const QPoint target(1, 2);
     Feed(QStringLiteral("5\r\nabc\r\n7\r\n8\r\n"), [&](QTextStream& in) { t->PasteFromClipboard(in, 0, &target); });
@@ -283,7 +286,7 @@ TEST(ZuRpmFuncClipboard, PasteOfBareNumbersAndOfAWordHeader)
 
 TEST(ZuRpmFuncDump, WritesIndexesAndData)
 {
-    auto t = MakeTable(5, {1000.0, 2000.0}, {100.0, 125.0}, [](int r, int f) { return r + 0.5 * f; });
+    auto t = MakeTable(ElementKind::Energy, {1000.0, 2000.0}, {100.0, 125.0}, [](int r, int f) { return r + 0.5 * f; });
     const QString text = Dump([&](CStdioFile* file) { EXPECT_EQ(t->WriteData(file, QString()), TRUE); });
     EXPECT_EQ(text, QStringLiteral("##### SUBSYSTEM #####\r\n\r\nShell-F\r\n"
                                    "\r\n##### RPM INDEX #####\r\n\r\n0\t1000\r\n1\t2000\r\n"
@@ -298,21 +301,21 @@ QByteArray RpmFuncFixture()
 {
     Bytes b;
     b.newClass(0, "CZuRpmFunc");
-    TableData(b, "Vel", 87);
+    TableData(b, "Vel", ElementKind::BandResponse);
     Doubles(b, {1000.0, 2000.0});
     Doubles(b, {100.0, 200.0});
     b.str("Shell-F").i32(2);
     b.newClass(1, "CZuFunc");
-    FuncBody(b, "1000", -1, {100.0, 200.0}, {1.0, 2.0});
+    FuncBody(b, "1000", ElementKind::None, {100.0, 200.0}, {1.0, 2.0});
     b.classRef(3);
-    FuncBody(b, "2000", -1, {100.0, 200.0}, {3.0, 4.0});
+    FuncBody(b, "2000", ElementKind::None, {100.0, 200.0}, {3.0, 4.0});
     return b;
 }
 
 TEST(ZuRpmFuncArchive, StoresAndLoadsTheHandWrittenForm)
 {
-    std::unique_ptr<CZuRpmFunc> t(CZuRpmFunc::CreateRpmFunc(QStringLiteral("Vel"), 87, nullptr, QStringLiteral("Shell-F"),
-                                                            {100.0, 200.0}, {1000.0, 2000.0}));
+    std::unique_ptr<CZuRpmFunc> t(CZuRpmFunc::CreateRpmFunc(QStringLiteral("Vel"), ElementKind::BandResponse, nullptr,
+                                                            QStringLiteral("Shell-F"), {100.0, 200.0}, {1000.0, 2000.0}));
     t->DataValue(0, 0) = 1.0;
     t->DataValue(0, 1) = 2.0;
     t->DataValue(1, 0) = 3.0;
@@ -323,7 +326,7 @@ TEST(ZuRpmFuncArchive, StoresAndLoadsTheHandWrittenForm)
         auto read = ar.ReadOwned<CZuRpmFunc>();
         ASSERT_TRUE(read);
         EXPECT_EQ(read->GetName(), QStringLiteral("Vel"));
-        EXPECT_EQ(read->GetKind(), 87);
+        EXPECT_EQ(read->GetKind(), ElementKind::BandResponse);
         EXPECT_EQ(read->GetSubsystemName(), QStringLiteral("Shell-F"));
         EXPECT_EQ(read->GetRpmArray(), (std::vector<double>{1000.0, 2000.0}));
         EXPECT_EQ(read->GetFreq(1), 200.0);
@@ -388,7 +391,7 @@ TEST(ZuRpmFuncTable, AWeightedLevelsUseTheFrequencyOfTheCell)
     env.showInDB = TRUE;
     env.weighting = 1;
     // A cavity pressure of 1 Pa in every cell: 20 log10(1 / 2E-5) dB before weighting.
-    auto t = MakeTable(87, {1000.0, 2000.0}, {100.0, 1000.0}, [](int, int) { return 1.0; });
+    auto t = MakeTable(ElementKind::BandResponse, {1000.0, 2000.0}, {100.0, 1000.0}, [](int, int) { return 1.0; });
     const double unweighted = 20.0 * std::log10(1.0 / 2e-5);
     EXPECT_EQ(t->GetTableCellData(0, 1, 0, 2), QStringLiteral("Pressure [dB (ref=2E-5Pa) (A-Weight)]"));
     for (int mode : {1, 0}) {

@@ -21,7 +21,7 @@ namespace {
 
 // Three RPM entries over the bands 100 and 125 Hz and the subsystems A, B;
 // value(entry, band, subsystem) = 100 entry + 10 band + subsystem + 1.
-std::unique_ptr<CZuRpmMultiVecFunc> MakeMultiVec(int kind = 96)
+std::unique_ptr<CZuRpmMultiVecFunc> MakeMultiVec(int kind = ElementKind::SplBySingleInput)
 {
     auto f = std::make_unique<CZuRpmMultiVecFunc>(QStringLiteral("SPL by input"), nullptr, kind);
     f->SetSubsystemName(QStringLiteral("Cabin-"));
@@ -89,7 +89,7 @@ TEST(ZuRpmMultiVecFunc, CellTextsAndAnEmptyTable)
     EXPECT_EQ(f->GetTableCellData(0, 0, 0, 2), QStringLiteral("Freq. [Hz]"));
     EXPECT_EQ(f->GetTableCellData(2, 0, 0, 2), QStringLiteral("125"));
 
-    CZuRpmMultiVecFunc empty(QStringLiteral("E"), nullptr, 96);
+    CZuRpmMultiVecFunc empty(QStringLiteral("E"), nullptr, ElementKind::SplBySingleInput);
     empty.SetAxisMode(1);
     EXPECT_EQ(empty.GetTableRowCount(0), 1);
     EXPECT_EQ(empty.GetTableColCount(0), 1);
@@ -139,18 +139,18 @@ QByteArray MultiVecFixture()
     b.newClass(0, "CZuRpmMultiVecFunc");
     Element(b, "SPL by input", 96).u16(1).u16(1).f64(1000.0);
     b.newClass(1, "CZuVecFunc");
-    VecFuncBody(b, "v", 96, {100.0}, {"A"}, {42.0});
+    VecFuncBody(b, "v", ElementKind::SplBySingleInput, {100.0}, {"A"}, {42.0});
     b.str("Cabin-");
     return b;
 }
 
 TEST(ZuRpmMultiVecFunc, ArchiveForm)
 {
-    CZuRpmMultiVecFunc f(QStringLiteral("SPL by input"), nullptr, 96);
+    CZuRpmMultiVecFunc f(QStringLiteral("SPL by input"), nullptr, ElementKind::SplBySingleInput);
     f.SetSubsystemName(QStringLiteral("Cabin-"));
     CZuSubsystemTable names;
     names.Add(QStringLiteral("A"));
-    auto* v = new CZuVecFunc(QStringLiteral("v"), &names, 1, nullptr, 96);
+    auto* v = new CZuVecFunc(QStringLiteral("v"), &names, 1, nullptr, ElementKind::SplBySingleInput);
     v->DataIndex(0) = 100.0;
     v->DataValue(0, 0) = 42.0;
     f.AddRpmData(1000.0, v);
@@ -178,7 +178,7 @@ TEST(ZuRpmPcFunc, GivesTheSubsystemTableToEveryEntryAndClosesItsView)
     CZuSubsystemTable table;
     table.Add(QStringLiteral("A-F"));
     {
-        CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, 56);
+        CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
         f.AddRpmData(1000.0, new CHSEAPowerContribution(QStringLiteral("X"), nullptr, 1, nullptr));
         f.AddRpmData(2000.0, new CHSEAPowerContribution(QStringLiteral("X"), nullptr, 1, nullptr));
         EXPECT_EQ(f.SetSubsystemTable(&table), 2);
@@ -193,7 +193,7 @@ TEST(ZuRpmPcFunc, GivesTheSubsystemTableToEveryEntryAndClosesItsView)
 
 TEST(ZuRpmPcFunc, IsAcousticAsksTheOpenProject)
 {
-    CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, 56);
+    CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
     f.SetSubsystemName(QStringLiteral("Cabin-"));
     EXPECT_EQ(f.IsAcoustic(), FALSE);
     FakeEnvironment env;
@@ -206,7 +206,7 @@ TEST(ZuRpmDpFunc, ArchiveFormIsTheEntriesThenTheSubsystemName)
     Bytes b;
     b.newClass(0, "CZuRpmDpFunc");
     Element(b, "DP", 55).u16(1).u16(0).str("Cabin-");
-    CZuRpmDpFunc f(QStringLiteral("DP"), nullptr, 55);
+    CZuRpmDpFunc f(QStringLiteral("DP"), nullptr, ElementKind::DominantPaths);
     f.SetSubsystemName(QStringLiteral("Cabin-"));
     EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteObject(&f); }), b.data());
     Load(b, [](CArchive& ar) {
@@ -227,14 +227,14 @@ TEST(ZuRpmPcFunc, ArchiveFormHoldsItsContributionTables)
     b.newClass(0, "CZuRpmPcFunc");
     Element(b, "PC", 56).u16(1).u16(1).f64(1000.0);
     b.newClass(2, "CHSEAPowerContribution");
-    TableData(b, "Power Contribution [Cabin-]", 56, 1).u16(1);
+    TableData(b, "Power Contribution [Cabin-]", ElementKind::PowerContribution, 1).u16(1);
     Doubles(b, {100.0});
     b.i32(1).f64(-1.0).f64(4.0).f64(0.0).f64(0.0);
     b.str("Cabin-");
 
     CZuSubsystemTable table;
     table.Add(QStringLiteral("A-F"));
-    CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, 56);
+    CZuRpmPcFunc f(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
     f.SetSubsystemName(QStringLiteral("Cabin-"));
     auto* pc = new CHSEAPowerContribution(QStringLiteral("Cabin-"), &table, 1, nullptr);
     pc->DataIndex(0) = 100.0;

@@ -104,7 +104,7 @@ TEST_F(NewProject, FromAModelFileMakesTheModelProjectTab)
 {
     ScopedRunner runner(Answers(QStringLiteral("Engine")));
     env.ui().QueueFiles({dataFile});
-    EXPECT_TRUE(app.ExecuteCommand(1206));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
 
     CVARNODoc* doc = app.GetProjectDocument();
     ASSERT_NE(doc, nullptr);
@@ -121,7 +121,7 @@ TEST_F(NewProject, FromAModelFileMakesTheModelProjectTab)
     EXPECT_EQ(app.RecentFiles().Entries().first(), path);
 
     // Closed and opened again, it shows the same tab.
-    EXPECT_TRUE(app.ExecuteCommand(57602));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::FileClose));
     EXPECT_EQ(window->GetTabCount(), 0);
     ASSERT_NE(app.OpenDocumentFile(path), nullptr);
     ASSERT_EQ(window->GetTabCount(), 1);
@@ -152,7 +152,7 @@ TEST_F(NewProject, CancelledModelFileMakesNothing)
 {
     ScopedRunner runner(Answers(QStringLiteral("Engine")));
     // No model data file is chosen.
-    EXPECT_TRUE(app.ExecuteCommand(1206));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
     EXPECT_EQ(app.GetProjectDocument(), nullptr);
     EXPECT_EQ(GetOpenProjectDocument(), nullptr);
     EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);

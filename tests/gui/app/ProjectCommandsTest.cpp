@@ -47,8 +47,8 @@ TEST_F(ProjectCommands, OpenShowsOneTabPerChildProject)
     EXPECT_EQ(app.GetProject(1), nullptr);
     EXPECT_EQ(app.GetProject(-2), nullptr);
     EXPECT_TRUE(app.GetMainFrame()->windowTitle().startsWith(QStringLiteral("First.vrn - ")));
-    EXPECT_TRUE(app.UpdateCommand(1122).m_enabled);
-    EXPECT_TRUE(app.UpdateCommand(57602).m_enabled);
+    EXPECT_TRUE(app.UpdateCommand(Cmd::ProjectSave).m_enabled);
+    EXPECT_TRUE(app.UpdateCommand(Cmd::FileClose).m_enabled);
 }
 
 TEST_F(ProjectCommands, CancelledSaveQuestionKeepsTheModifiedProject)
@@ -79,11 +79,11 @@ TEST_F(ProjectCommands, CancelledSaveQuestionKeepsTheModifiedProject)
 TEST_F(ProjectCommands, CloseCommandEmptiesTheProjectWindow)
 {
     ASSERT_NE(app.OpenDocumentFile(first), nullptr);
-    EXPECT_TRUE(app.ExecuteCommand(57602));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::FileClose));
     EXPECT_EQ(app.GetProjectDocument(), nullptr);
     EXPECT_EQ(GetOpenProjectDocument(), nullptr);
     EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
-    EXPECT_FALSE(app.UpdateCommand(1122).m_enabled);
+    EXPECT_FALSE(app.UpdateCommand(Cmd::ProjectSave).m_enabled);
 }
 
 TEST_F(ProjectCommands, SaveAsWritesTheNewFileAndListsIt)
@@ -92,7 +92,7 @@ TEST_F(ProjectCommands, SaveAsWritesTheNewFileAndListsIt)
     ASSERT_NE(doc, nullptr);
     const QString copy = env.tempPath() + QStringLiteral("/Copy.vrn");
     env.ui().QueueFiles({copy});
-    EXPECT_TRUE(app.ExecuteCommand(1123));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectSaveAs));
     EXPECT_TRUE(QFileInfo::exists(copy));
     EXPECT_EQ(doc->GetPathName(), copy);
     EXPECT_EQ(app.RecentFiles().Entries().first(), copy);
@@ -135,16 +135,16 @@ TEST_F(ProjectCommands, RecentFileCommandOpensItsEntry)
 {
     ASSERT_NE(app.OpenDocumentFile(first), nullptr);
     ASSERT_NE(app.OpenDocumentFile(second), nullptr);
-    // Entry 2 (command 57617) is the first project.
-    EXPECT_TRUE(app.UpdateCommand(57617).m_enabled);
-    EXPECT_TRUE(app.ExecuteCommand(57617));
+    // Entry 2 (command Cmd::RecentFileFirst + 1) is the first project.
+    EXPECT_TRUE(app.UpdateCommand(Cmd::RecentFileFirst + 1).m_enabled);
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::RecentFileFirst + 1));
     ASSERT_NE(app.GetProjectDocument(), nullptr);
     EXPECT_EQ(app.GetProjectDocument()->GetPathName(), first);
 
     // A cancelled save question opens nothing.
     app.GetProjectDocument()->SetModifiedFlag(TRUE);
     env.ui().QueueAnswer(IDCANCEL);
-    EXPECT_TRUE(app.ExecuteCommand(57617));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::RecentFileFirst + 1));
     EXPECT_EQ(app.GetProjectDocument()->GetPathName(), first);
 }
 
@@ -153,7 +153,7 @@ TEST_F(ProjectCommands, ForcedCloseDropsChangesWithoutAsking)
     CVARNODoc* doc = app.OpenDocumentFile(first);
     ASSERT_NE(doc, nullptr);
     doc->SetModifiedFlag(TRUE);
-    SendMessage(app.GetMainWndHandle(), 0x1400, 0, 0);
+    SendMessage(app.GetMainWndHandle(), Msg::CloseApplication, 0, 0);
     EXPECT_TRUE(env.ui().Messages().empty());
     EXPECT_EQ(app.GetProjectDocument(), nullptr);
     EXPECT_TRUE(app.GetMainFrame()->IsClosing());
@@ -165,7 +165,7 @@ TEST_F(ProjectCommands, ForcedCloseWithCancelledQuestionStillCloses)
     ASSERT_NE(doc, nullptr);
     doc->SetModifiedFlag(TRUE);
     env.ui().QueueAnswer(IDCANCEL);
-    SendMessage(app.GetMainWndHandle(), 0x1400, 1, 0);
+    SendMessage(app.GetMainWndHandle(), Msg::CloseApplication, 1, 0);
     EXPECT_EQ(env.ui().Messages().size(), 1u);
     EXPECT_EQ(app.GetProjectDocument(), nullptr);
 }
@@ -191,7 +191,7 @@ TEST_F(ProjectCommands, SaveWritesTheOpenProjectAndClearsTheMark)
     ASSERT_NE(doc, nullptr);
     QFile::remove(first);
     doc->SetModifiedFlag(TRUE);
-    EXPECT_TRUE(app.ExecuteCommand(1122));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectSave));
     EXPECT_TRUE(QFileInfo::exists(first));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(env.ui().Messages().empty());
@@ -225,7 +225,7 @@ TEST_F(ProjectCommands, OpenCommandsAskForTheFile)
         EXPECT_EQ(app.GetProjectDocument()->GetPathName(), path);
     }
     // A cancelled prompt keeps the open project.
-    EXPECT_TRUE(app.ExecuteCommand(1207));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectOpen));
     EXPECT_EQ(app.GetProjectDocument()->GetPathName(), second);
 }
 

@@ -39,7 +39,7 @@ TEST(Startup, EmptySettingsStoreOpensInEnglishWithNoProject)
     ScopedServices services;
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
-    EXPECT_EQ(CurrentLanguage(), 9);
+    EXPECT_EQ(CurrentLanguage(), Language::English);
     EXPECT_EQ(app.AppName(), QStringLiteral("VARNO"));
     ASSERT_NE(app.GetMainFrame(), nullptr);
     EXPECT_TRUE(app.GetMainFrame()->isVisible());
@@ -51,8 +51,8 @@ TEST(Startup, EmptySettingsStoreOpensInEnglishWithNoProject)
     CMElementList selection;
     EXPECT_EQ(app.GetSelectedElements(selection), 0);
     EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
-    ASSERT_NE(app.GetMainFrame()->Action(1206), nullptr);
-    EXPECT_EQ(app.GetMainFrame()->Action(1206)->text(), QStringLiteral("&New Project..."));
+    ASSERT_NE(app.GetMainFrame()->Action(Cmd::ProjectNew), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->Action(Cmd::ProjectNew)->text(), QStringLiteral("&New Project..."));
     EXPECT_TRUE(env.ui().Messages().empty());
     // The project template comes first and is found by its document name.
     ASSERT_FALSE(app.Templates().empty());
@@ -150,17 +150,17 @@ TEST(LanguageSwitch, MissingBundleKeepsTheOneInUse)
     ScopedServices services;
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
-    const QString newText = app.GetMainFrame()->Action(1206)->text();
+    const QString newText = app.GetMainFrame()->Action(Cmd::ProjectNew)->text();
 
     QTemporaryDir onlyEnglish;
     ASSERT_TRUE(QFile::copy(BundleFolder() + QStringLiteral("/VARNO_eng.rcc"), onlyEnglish.filePath(QStringLiteral("VARNO_eng.rcc"))));
     {
         ScopedBundleFolder folder(onlyEnglish.path());
-        EXPECT_FALSE(app.SetLanguage(17));
+        EXPECT_FALSE(app.SetLanguage(Language::Japanese));
     }
-    EXPECT_EQ(CurrentLanguage(), 9);
-    EXPECT_EQ(ReadLanguage(), 9);
-    EXPECT_EQ(app.GetMainFrame()->Action(1206)->text(), newText);
+    EXPECT_EQ(CurrentLanguage(), Language::English);
+    EXPECT_EQ(ReadLanguage(), Language::English);
+    EXPECT_EQ(app.GetMainFrame()->Action(Cmd::ProjectNew)->text(), newText);
     ASSERT_EQ(env.ui().Messages().size(), 1u);
     EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Failed to load the resource dll."));
 }
@@ -172,26 +172,26 @@ TEST(LanguageSwitch, CommandReloadsMenusToolbarAndShortcutBar)
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CMainFrame* frame = app.GetMainFrame();
-    EXPECT_EQ(app.UpdateCommand(1232).m_check, 1);
-    EXPECT_EQ(app.UpdateCommand(1233).m_check, 0);
+    EXPECT_EQ(app.UpdateCommand(Cmd::LanguageEnglish).m_check, 1);
+    EXPECT_EQ(app.UpdateCommand(Cmd::LanguageJapanese).m_check, 0);
 
-    EXPECT_TRUE(app.ExecuteCommand(1233));
-    EXPECT_EQ(CurrentLanguage(), 17);
-    EXPECT_EQ(ReadLanguage(), 17) << "the switch stores the language";
-    EXPECT_EQ(frame->Action(1206)->text(), QStringLiteral("新規プロジェクト(&N)..."));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::LanguageJapanese));
+    EXPECT_EQ(CurrentLanguage(), Language::Japanese);
+    EXPECT_EQ(ReadLanguage(), Language::Japanese) << "the switch stores the language";
+    EXPECT_EQ(frame->Action(Cmd::ProjectNew)->text(), QStringLiteral("新規プロジェクト(&N)..."));
     EXPECT_EQ(frame->ShortcutBar()->GroupCaption(0), QStringLiteral("プロジェクト"));
-    EXPECT_EQ(app.UpdateCommand(1232).m_check, 0);
-    EXPECT_EQ(app.UpdateCommand(1233).m_check, 1);
+    EXPECT_EQ(app.UpdateCommand(Cmd::LanguageEnglish).m_check, 0);
+    EXPECT_EQ(app.UpdateCommand(Cmd::LanguageJapanese).m_check, 1);
     frame->UpdateCommandUI();
-    EXPECT_TRUE(frame->Action(1233)->isChecked());
+    EXPECT_TRUE(frame->Action(Cmd::LanguageJapanese)->isChecked());
     QString docName;
     app.Templates().front()->GetDocString(docName, CDocTemplate::windowTitle);
     app.Templates().front()->GetDocString(docName, CDocTemplate::fileNewName);
     EXPECT_EQ(docName, QStringLiteral("VARNOプロジェクト")) << "template texts follow the bundle";
 
-    EXPECT_TRUE(app.ExecuteCommand(1232));
-    EXPECT_EQ(CurrentLanguage(), 9);
-    EXPECT_EQ(frame->Action(1206)->text(), QStringLiteral("&New Project..."));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::LanguageEnglish));
+    EXPECT_EQ(CurrentLanguage(), Language::English);
+    EXPECT_EQ(frame->Action(Cmd::ProjectNew)->text(), QStringLiteral("&New Project..."));
     EXPECT_EQ(frame->ShortcutBar()->GroupCaption(1), QStringLiteral("Measurement"));
 }
 
@@ -213,23 +213,23 @@ TEST(Frame, ProgressMessagesDriveThePane)
     QObject* main = app.GetMainWndHandle();
     EXPECT_FALSE(frame->ProgressVisible());
 
-    EXPECT_EQ(SendMessage(main, 0x52C, 0x00640000, 5), 0);
+    EXPECT_EQ(SendMessage(main, Msg::ProgressRange, 0x00640000, 5), 0);
     EXPECT_EQ(frame->ProgressLower(), 0);
     EXPECT_EQ(frame->ProgressUpper(), 100);
     EXPECT_EQ(frame->ProgressPosition(), 0);
-    SendMessage(main, 0x52D);
+    SendMessage(main, Msg::ProgressShow);
     EXPECT_TRUE(frame->ProgressVisible());
-    SendMessage(main, 0x52F);
-    SendMessage(main, 0x52F);
+    SendMessage(main, Msg::ProgressStep);
+    SendMessage(main, Msg::ProgressStep);
     EXPECT_EQ(frame->ProgressPosition(), 10);
     const QString text = QStringLiteral("Reading");
-    SendMessage(main, 0x530, reinterpret_cast<WPARAM>(&text));
+    SendMessage(main, Msg::ProgressText, reinterpret_cast<WPARAM>(&text));
     EXPECT_EQ(frame->ProgressText(), text);
-    SendMessage(main, 0x52E);
+    SendMessage(main, Msg::ProgressHide);
     EXPECT_FALSE(frame->ProgressVisible());
 
     // Bounds are unsigned 16-bit words: 40000 stays 40000.
-    SendMessage(main, 0x52C, (40000u << 16) | 1000u, 1);
+    SendMessage(main, Msg::ProgressRange, (40000u << 16) | 1000u, 1);
     EXPECT_EQ(frame->ProgressLower(), 1000);
     EXPECT_EQ(frame->ProgressUpper(), 40000);
     EXPECT_EQ(frame->ProgressPosition(), 1000);
@@ -251,14 +251,14 @@ TEST(Frame, WithNoProjectOnlyTheAlwaysCommandsAreEnabled)
         EXPECT_FALSE(app.UpdateCommand(id).m_enabled) << id;
     for (UINT id : {1200u, 1202u, 1232u, 1233u, 1206u, 1207u, 57600u, 57601u})
         EXPECT_TRUE(app.UpdateCommand(id).m_enabled) << id;
-    EXPECT_EQ(app.UpdateCommand(1200).m_check, 1);
-    EXPECT_EQ(app.UpdateCommand(1202).m_check, 1);
-    EXPECT_TRUE(app.ExecuteCommand(1200));
-    EXPECT_EQ(app.UpdateCommand(1200).m_check, 0);
+    EXPECT_EQ(app.UpdateCommand(Cmd::ShowProjectWindow).m_check, 1);
+    EXPECT_EQ(app.UpdateCommand(Cmd::ShowShortcutBar).m_check, 1);
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ShowProjectWindow));
+    EXPECT_EQ(app.UpdateCommand(Cmd::ShowProjectWindow).m_check, 0);
     EXPECT_TRUE(app.GetMainFrame()->ProjectWindow()->isHidden());
-    EXPECT_TRUE(app.ExecuteCommand(1200));
-    EXPECT_EQ(app.UpdateCommand(1200).m_check, 1);
-    EXPECT_FALSE(app.ExecuteCommand(1122)) << "a disabled command does not run";
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ShowProjectWindow));
+    EXPECT_EQ(app.UpdateCommand(Cmd::ShowProjectWindow).m_check, 1);
+    EXPECT_FALSE(app.ExecuteCommand(Cmd::ProjectSave)) << "a disabled command does not run";
 }
 
 TEST(Frame, ShortcutPopupsComeFromMenu110)
@@ -295,7 +295,7 @@ TEST(Frame, DumpEntriesAppearOnlyWithTheFlagFile)
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     EXPECT_FALSE(app.GetMainFrame()->HasDumpMenu());
-    EXPECT_EQ(app.GetMainFrame()->Action(1104), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->Action(Cmd::DumpData), nullptr);
 
     QFile file(flag);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -303,10 +303,10 @@ TEST(Frame, DumpEntriesAppearOnlyWithTheFlagFile)
     app.GetMainFrame()->ReloadTexts();
     QFile::remove(flag);
     EXPECT_TRUE(app.GetMainFrame()->HasDumpMenu());
-    ASSERT_NE(app.GetMainFrame()->Action(1104), nullptr);
-    EXPECT_EQ(app.GetMainFrame()->Action(1105)->text(), QStringLiteral("&Dump Data (with Parameter)..."));
+    ASSERT_NE(app.GetMainFrame()->Action(Cmd::DumpData), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->Action(Cmd::DumpDataWithParameter)->text(), QStringLiteral("&Dump Data (with Parameter)..."));
     // Without a project the entries do nothing.
-    EXPECT_TRUE(app.ExecuteCommand(1104));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::DumpData));
     EXPECT_TRUE(env.ui().Messages().empty());
 }
 
@@ -320,21 +320,23 @@ TEST(Frame, LabelEditRenamesNothingButResults)
     ScopedServices services;
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
-    CMElement owner(QStringLiteral("Project"), nullptr, 0);
-    auto* element = new CMElement(QStringLiteral("Energy"), nullptr, 5);
+    CMElement owner(QStringLiteral("Project"), nullptr, ElementKind::Project);
+    auto* element = new CMElement(QStringLiteral("Energy"), nullptr, ElementKind::Energy);
     owner.AddChild(element);
     for (const QString& name : {QStringLiteral("New"), QString()}) {
         TreeLabelEdit edit{element, name};
         BOOL result = TRUE;
-        EXPECT_EQ(SendMessage(app.GetMainWndHandle(), 0x2416, reinterpret_cast<WPARAM>(&edit), reinterpret_cast<LPARAM>(&result)), 0);
+        EXPECT_EQ(SendMessage(app.GetMainWndHandle(), Msg::RenameResult, reinterpret_cast<WPARAM>(&edit),
+                              reinterpret_cast<LPARAM>(&result)),
+                  0);
         EXPECT_FALSE(result);
         EXPECT_EQ(element->GetName(), QStringLiteral("Energy"));
     }
     // A null outcome pointer is allowed.
     TreeLabelEdit edit{element, QStringLiteral("New")};
-    EXPECT_EQ(SendMessage(app.GetMainWndHandle(), 0x2416, reinterpret_cast<WPARAM>(&edit), 0), 0);
+    EXPECT_EQ(SendMessage(app.GetMainWndHandle(), Msg::RenameResult, reinterpret_cast<WPARAM>(&edit), 0), 0);
     EXPECT_EQ(app.GetMainFrame()->GetProcessId(), QCoreApplication::applicationPid());
-    EXPECT_FALSE(app.GetMainFrame()->NotifyAutomationClient(16)) << "no client window";
+    EXPECT_FALSE(app.GetMainFrame()->NotifyAutomationClient(Msg::ClientFrameClosed)) << "no client window";
 }
 
 } // namespace

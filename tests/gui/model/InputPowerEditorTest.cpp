@@ -1,6 +1,6 @@
 // The input-power editor: sets and subsystems of the model project with the
 // tree messages they send, its close and solve modes, and the project
-// window's handling of 0xFC1.
+// window's handling of Msg::InputPowerEditor.
 #include "core/elements/MElement.h"
 #include "core/elements/ZuFunc.h"
 #include "core/model/HSEAGeneralData.h"
@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr UINT kAdd = 0x4C8;
-constexpr UINT kRemove = 0x4C9;
-constexpr UINT kEditor = 0x0FC1;
 constexpr WPARAM kActive = static_cast<WPARAM>(-1);
 
 // Records the messages the editor sends to its parent window, and whether
@@ -131,9 +128,9 @@ protected:
 
 TEST_F(InputPowerEditorTest, StartsWithTheSetsInTreeOrderNoneChosenAndTheSetButtonsOff)
 {
-    auto* a = new CHSEAGeneralData(QStringLiteral("A"), nullptr, 60, 0, 100.0, 160.0);
-    auto* clfs = new CHSEAGeneralData(QStringLiteral("C"), nullptr, 58, 0, 100.0, 160.0);
-    auto* b = new CHSEAGeneralData(QStringLiteral("B"), nullptr, 60, 0, 100.0, 160.0);
+    auto* a = new CHSEAGeneralData(QStringLiteral("A"), nullptr, ElementKind::InputPowerData, 0, 100.0, 160.0);
+    auto* clfs = new CHSEAGeneralData(QStringLiteral("C"), nullptr, ElementKind::ClfData, 0, 100.0, 160.0);
+    auto* b = new CHSEAGeneralData(QStringLiteral("B"), nullptr, ElementKind::InputPowerData, 0, 100.0, 160.0);
     model->AddChild(a);
     model->AddChild(clfs);
     clfs->AddChild(b); // found below another set as well
@@ -160,7 +157,7 @@ TEST_F(InputPowerEditorTest, NewSetTakesTheModelBandsIsAnnouncedAndChosen)
     ASSERT_EQ(sets.size(), 1u);
     CHSEAGeneralData* set = sets[0];
     EXPECT_EQ(set->GetOwner(), model);
-    EXPECT_EQ(set->GetKind(), 60);
+    EXPECT_EQ(set->GetKind(), ElementKind::InputPowerData);
     EXPECT_EQ(set->GetName(), QStringLiteral("Input Power Data #%1").arg(set->GetSerialNumber()));
     EXPECT_EQ(set->GetSetType(), 0); // until its first subsystem
     // The small model's bands: one-third octaves 100, 125 and 160 Hz.
@@ -170,7 +167,7 @@ TEST_F(InputPowerEditorTest, NewSetTakesTheModelBandsIsAnnouncedAndChosen)
     EXPECT_NEAR(set->GetFreq(2), 160.0, 1e-9);
 
     ASSERT_EQ(parent.entries.size(), 1u);
-    EXPECT_EQ(parent.entries[0].message, kAdd);
+    EXPECT_EQ(parent.entries[0].message, Msg::AddElement);
     EXPECT_EQ(parent.entries[0].wParam, 0u);
     EXPECT_EQ(parent.entries[0].element, set);
     EXPECT_TRUE(parent.entries[0].attached);
@@ -210,7 +207,7 @@ TEST_F(InputPowerEditorTest, RenameTakesTheDialogsNameOnOkOnly)
     EXPECT_EQ(offered, before);
     EXPECT_EQ(set->GetName(), QStringLiteral("Idle run"));
     ASSERT_EQ(parent.entries.size(), 1u);
-    EXPECT_EQ(parent.entries[0].message, kAdd);
+    EXPECT_EQ(parent.entries[0].message, Msg::AddElement);
     EXPECT_EQ(parent.entries[0].wParam, 0u);
     EXPECT_EQ(parent.entries[0].element, set);
     EXPECT_EQ(ComboItems(*dlg), QStringList{QStringLiteral("Idle run")});
@@ -226,7 +223,7 @@ TEST_F(InputPowerEditorTest, DeleteAnnouncesTheSetWhileItIsStillThereThenDeletes
     parent.entries.clear();
     dlg->Button(1103)->click();
     ASSERT_EQ(parent.entries.size(), 1u);
-    EXPECT_EQ(parent.entries[0].message, kRemove);
+    EXPECT_EQ(parent.entries[0].message, Msg::RemoveElement);
     EXPECT_EQ(parent.entries[0].wParam, 0u);
     EXPECT_EQ(parent.entries[0].element, second);
     EXPECT_TRUE(parent.entries[0].attached);
@@ -262,7 +259,7 @@ TEST_F(InputPowerEditorTest, AddSubsystemFromThePickerMakesAUnitInputPowerWithTh
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetName(), QStringLiteral("Input Power [Floor-L-F]"));
     EXPECT_EQ(f->GetSubsystemName(), QStringLiteral("Floor-L-F"));
-    EXPECT_EQ(f->GetKind(), 3);
+    EXPECT_EQ(f->GetKind(), ElementKind::InputPower);
     ASSERT_EQ(f->GetDataCount(), 3);
     const double freqs[] = {100.0, 125.0, 160.0};
     for (int b = 0; b < 3; ++b) {
@@ -271,7 +268,7 @@ TEST_F(InputPowerEditorTest, AddSubsystemFromThePickerMakesAUnitInputPowerWithTh
     }
     EXPECT_EQ(set->GetSetType(), CHSEAGeneralData::kInputPowers);
     ASSERT_EQ(parent.entries.size(), 1u);
-    EXPECT_EQ(parent.entries[0].message, kAdd);
+    EXPECT_EQ(parent.entries[0].message, Msg::AddElement);
     EXPECT_EQ(parent.entries[0].wParam, 0u);
     EXPECT_EQ(parent.entries[0].element, f);
     EXPECT_TRUE(parent.entries[0].attached);
@@ -336,7 +333,7 @@ TEST_F(InputPowerEditorTest, RemoveTakesTheSelectedLinesFunction)
     EXPECT_EQ(dlg->GetSelectedFunction(), gone);
     dlg->Button(1101)->click();
     ASSERT_EQ(parent.entries.size(), 1u);
-    EXPECT_EQ(parent.entries[0].message, kRemove);
+    EXPECT_EQ(parent.entries[0].message, Msg::RemoveElement);
     EXPECT_EQ(parent.entries[0].wParam, 0u);
     EXPECT_EQ(parent.entries[0].element, gone);
     EXPECT_TRUE(parent.entries[0].attached);
@@ -384,20 +381,20 @@ protected:
     void SetUp() override
     {
         InputPowerEditorTest::SetUp();
-        analysis = std::make_unique<CMElement>(QStringLiteral("Analysis1"), nullptr, 0);
+        analysis = std::make_unique<CMElement>(QStringLiteral("Analysis1"), nullptr, ElementKind::Project);
         hybrid = new CHSEAModelData();
         analysis->AddChild(hybrid);
     }
     bool ClosedItself()
     {
         for (const Recorder::Entry& e : parent.entries)
-            if (e.message == kEditor && e.wParam == 2 && e.element == nullptr)
+            if (e.message == Msg::InputPowerEditor && e.wParam == Msg::InputPowerEditorDestroy && e.element == nullptr)
                 return true;
         return false;
     }
     CMElement* AddResult(const QString& name)
     {
-        auto* r = new CMElement(name, nullptr, InputPowerIds::KindResult);
+        auto* r = new CMElement(name, nullptr, ElementKind::HybridResult);
         analysis->AddChild(r);
         return r;
     }
@@ -443,7 +440,7 @@ TEST_F(InputPowerSolveTest, SolveRefusalsKeepTheDialogOpen)
     // No hybrid model below the element: 6088.
     env.ui().Clear();
     dlg->NewSet();
-    CMElement empty(QStringLiteral("Empty"), nullptr, 0);
+    CMElement empty(QStringLiteral("Empty"), nullptr, ElementKind::Project);
     dlg->SetSolveElement(&empty);
     dlg->OkButton()->click();
     EXPECT_EQ(Messages(), std::vector<QString>{ResString(6088)});
@@ -463,7 +460,7 @@ TEST_F(InputPowerSolveTest, WithoutTheSolverTheSolveFailsAndRemovesTheResultOfTh
     dlg->OkButton()->click();
     EXPECT_EQ(Messages(), std::vector<QString>{ResString(6076)});
     ASSERT_EQ(parent.entries.size(), 1u);
-    EXPECT_EQ(parent.entries[0].message, kRemove);
+    EXPECT_EQ(parent.entries[0].message, Msg::RemoveElement);
     EXPECT_EQ(parent.entries[0].wParam, kActive);
     EXPECT_EQ(parent.entries[0].element, result);
     EXPECT_TRUE(parent.entries[0].attached);
@@ -494,7 +491,7 @@ TEST_F(InputPowerSolveTest, TheInstalledSolverWritesTheResultAndTheDialogCloses)
         seen.element = element;
         seen.model = m;
         seen.name = name;
-        auto* r = new CMElement(name, nullptr, InputPowerIds::KindResult);
+        auto* r = new CMElement(name, nullptr, ElementKind::HybridResult);
         element->AddChild(r);
         return r;
     };
@@ -517,7 +514,7 @@ TEST_F(InputPowerSolveTest, TheInstalledSolverWritesTheResultAndTheDialogCloses)
     EXPECT_EQ(seen.name, QStringLiteral("Result [%1]").arg(set->GetName()));
     ASSERT_EQ(analysis->GetChildCount(), 2);
     ASSERT_EQ(parent.entries.size(), 2u);
-    EXPECT_EQ(parent.entries[0].message, kAdd);
+    EXPECT_EQ(parent.entries[0].message, Msg::AddElement);
     EXPECT_EQ(parent.entries[0].wParam, kActive);
     EXPECT_EQ(parent.entries[0].element, analysis->GetChild(1));
     EXPECT_TRUE(ClosedItself());
@@ -529,7 +526,7 @@ TEST_F(InputPowerSolveTest, TheInstalledSolverWritesTheResultAndTheDialogCloses)
     dlg->OkButton()->click();
     EXPECT_EQ(Messages(), std::vector<QString>{ResString(6076)});
     ASSERT_EQ(parent.entries.size(), 1u);
-    EXPECT_EQ(parent.entries[0].message, kRemove);
+    EXPECT_EQ(parent.entries[0].message, Msg::RemoveElement);
     EXPECT_EQ(parent.entries[0].wParam, kActive);
     EXPECT_EQ(analysis->GetChildCount(), 2); // the first result stays; the new one went
     EXPECT_FALSE(ClosedItself());
@@ -544,7 +541,7 @@ protected:
         InputPowerEditorTest::SetUp();
         window.SetMainWindow(&mainWindow);
         window.AddProjectTab(model);
-        analysis = std::make_unique<CMElement>(QStringLiteral("Analysis1"), nullptr, 0);
+        analysis = std::make_unique<CMElement>(QStringLiteral("Analysis1"), nullptr, ElementKind::Project);
     }
     void TearDown() override
     {
@@ -554,7 +551,7 @@ protected:
     CDlgInputPowerData* Editor() const { return dynamic_cast<CDlgInputPowerData*>(window.GetInputPowerEditor()); }
     LRESULT Request(WPARAM w, CMElement* e)
     {
-        return SendMessage(window.Handle(), kEditor, w, reinterpret_cast<LPARAM>(e));
+        return SendMessage(window.Handle(), Msg::InputPowerEditor, w, reinterpret_cast<LPARAM>(e));
     }
 
     Recorder mainWindow;
@@ -564,10 +561,10 @@ protected:
 
 TEST_F(ProjectWindowEditorTest, MadeOnFirstUseForTheModelProjectThenReused)
 {
-    Request(1034, nullptr);
+    Request(Cmd::InputPowerEditor, nullptr);
     EXPECT_EQ(Editor(), nullptr);
 
-    Request(1034, analysis.get());
+    Request(Cmd::InputPowerEditor, analysis.get());
     CDlgInputPowerData* first = Editor();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetModelProject(), model);
@@ -575,19 +572,19 @@ TEST_F(ProjectWindowEditorTest, MadeOnFirstUseForTheModelProjectThenReused)
     EXPECT_EQ(first->GetMode(), 0);
     EXPECT_TRUE(first->isVisible());
 
-    CMElement other(QStringLiteral("Analysis2"), nullptr, 0);
-    Request(1056, &other);
+    CMElement other(QStringLiteral("Analysis2"), nullptr, ElementKind::Project);
+    Request(Cmd::InputPowerSolve, &other);
     EXPECT_EQ(Editor(), first);
     EXPECT_EQ(first->GetSolveElement(), &other);
     EXPECT_EQ(first->GetMode(), 1);
     EXPECT_EQ(first->OkButton()->text(), QStringLiteral("Solve"));
 
     // Other wParam values change nothing.
-    Request(1035, analysis.get());
+    Request(Cmd::InputPowerEditor + 1, analysis.get());
     EXPECT_EQ(first->GetSolveElement(), &other);
 
     QPointer<QDialog> dialog(first);
-    Request(2, nullptr);
+    Request(Msg::InputPowerEditorDestroy, nullptr);
     EXPECT_EQ(Editor(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
@@ -596,13 +593,13 @@ TEST_F(ProjectWindowEditorTest, MadeOnFirstUseForTheModelProjectThenReused)
 TEST_F(ProjectWindowEditorTest, NoEditorWithoutAnOpenProject)
 {
     SetOpenProjectDocument(nullptr);
-    Request(1034, analysis.get());
+    Request(Cmd::InputPowerEditor, analysis.get());
     EXPECT_EQ(Editor(), nullptr);
 }
 
 TEST_F(ProjectWindowEditorTest, TheEditorsMessagesReachTheTreeAndItsCloseDestroysIt)
 {
-    Request(1034, analysis.get());
+    Request(Cmd::InputPowerEditor, analysis.get());
     CDlgInputPowerData* editor = Editor();
     ASSERT_NE(editor, nullptr);
     CHSEAGeneralData* set = editor->NewSet();
@@ -630,11 +627,11 @@ TEST_F(ProjectWindowEditorTest, GoesWithTheProjectItWouldSolveInAndWithTheClosed
     // A second child project holding the element to solve in.
     auto* daq = new CModelProject(QStringLiteral("DAQ2"));
     doc.GetProject()->AddProject(daq);
-    auto* analysisInDaq = new CMElement(QStringLiteral("Analysis"), nullptr, 0);
+    auto* analysisInDaq = new CMElement(QStringLiteral("Analysis"), nullptr, ElementKind::Project);
     daq->AddChild(analysisInDaq);
     window.AddProjectTab(daq);
 
-    Request(1056, analysisInDaq);
+    Request(Cmd::InputPowerSolve, analysisInDaq);
     ASSERT_NE(Editor(), nullptr);
     // Another project's tab going leaves it.
     auto* third = new CModelProject(QStringLiteral("DAQ3"));
@@ -647,7 +644,7 @@ TEST_F(ProjectWindowEditorTest, GoesWithTheProjectItWouldSolveInAndWithTheClosed
     EXPECT_EQ(Editor(), nullptr);
 
     // Closing the project (every tab at once) takes it too.
-    Request(1034, analysis.get());
+    Request(Cmd::InputPowerEditor, analysis.get());
     ASSERT_NE(Editor(), nullptr);
     window.RemoveAllTabs();
     EXPECT_EQ(Editor(), nullptr);

@@ -30,7 +30,7 @@ public:
 TEST(SelectDaqProject, OffersTheCandidatesThenNone)
 {
     testing_support::TestEnvironment env;
-    CMElement a(QStringLiteral("DAQ1"), nullptr, 0), b(QStringLiteral("DAQ2"), nullptr, 0);
+    CMElement a(QStringLiteral("DAQ1"), nullptr, ElementKind::Project), b(QStringLiteral("DAQ2"), nullptr, ElementKind::Project);
     CDlgSelectDaqProject dlg;
     dlg.Candidates().Add(&a);
     dlg.Candidates().Add(&b);
@@ -78,23 +78,23 @@ TEST(ImportedFileList, RootRowsFirstThenTwoLevelsBelowEachProjectDepthFirst)
     root.GetZuStdDataList()->Add(new CZuStdStringData(39, QStringLiteral("root v1")));
     root.GetZuStdDataList()->Add(new CZuStdStringData(40, QStringLiteral("not a version")));
     CDaqProject* daq = root.AddDaqProject();
-    Tagged* first = (new Tagged("First", 60))->Version("f1")->Version("f2");
+    Tagged* first = (new Tagged("First", ElementKind::InputPowerData))->Version("f1")->Version("f2");
     daq->AddChild(first);
-    Tagged* inner = (new Tagged("Inner", 58))->Version("i1");
+    Tagged* inner = (new Tagged("Inner", ElementKind::ClfData))->Version("i1");
     first->AddChild(inner);
-    inner->AddChild((new Tagged("TooDeep", 59))->Version("x"));
-    daq->AddChild(new Tagged("NoVersion", 49));
-    auto* plain = new CMElement(QStringLiteral("Plain"), nullptr, 70);
+    inner->AddChild((new Tagged("TooDeep", ElementKind::TotalDlfData))->Version("x"));
+    daq->AddChild(new Tagged("NoVersion", ElementKind::GlobalClfData));
+    auto* plain = new CMElement(QStringLiteral("Plain"), nullptr, ElementKind::Folder);
     daq->AddChild(plain);
-    plain->AddChild((new Tagged("UnderPlain", 67))->Version("p1"));
+    plain->AddChild((new Tagged("UnderPlain", ElementKind::IntrinsicDlfData))->Version("p1"));
 
     const auto rows = CDlgImportedFileList::CollectRows(&root);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_TRUE(rows[0].name.isEmpty());
-    EXPECT_EQ(rows[0].image, -1);
+    EXPECT_EQ(rows[0].image, ElementKind::None);
     EXPECT_EQ(rows[0].version, QStringLiteral("root v1"));
     EXPECT_EQ(rows[1].name, QStringLiteral("First"));
-    EXPECT_EQ(rows[1].image, 60);
+    EXPECT_EQ(rows[1].image, ElementKind::InputPowerData);
     EXPECT_EQ(rows[2].version, QStringLiteral("f2"));
     EXPECT_EQ(rows[3].name, QStringLiteral("Inner"));
     EXPECT_EQ(rows[4].name, QStringLiteral("UnderPlain"));

@@ -29,7 +29,7 @@ protected:
     bool OnUnhandledMessage(CMessageEvent& m) override
     {
         entries.push_back({m.Message(), m.WParam()});
-        if (m.Message() == 0x2416) {
+        if (m.Message() == Msg::RenameResult) {
             auto* edit = reinterpret_cast<TreeLabelEdit*>(m.WParam());
             renamedTo = edit->text;
             if (renameOutcome)
@@ -56,7 +56,7 @@ protected:
     // A project element with a name, kept alive by the fixture.
     CMElement* Project(const char* name)
     {
-        projects.push_back(std::make_unique<CMElement>(QString::fromLatin1(name), nullptr, 0));
+        projects.push_back(std::make_unique<CMElement>(QString::fromLatin1(name), nullptr, ElementKind::Project));
         return projects.back().get();
     }
     static CMElement* Child(CMElement* owner, const char* name, int kind)
@@ -115,7 +115,7 @@ TEST_F(ProjectWindowTest, AddMessageWithMinusOneGoesToTheActiveTab)
     AddTabFor(daq);
     window.ActivateTab(0);
 
-    CMElement* added = Child(model, "Energy", 5);
+    CMElement* added = Child(model, "Energy", ElementKind::Energy);
     SendMessage(window.Handle(), Msg::AddElement, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(added));
     EXPECT_TRUE(window.GetTreeAt(0)->IndexOf(added).isValid());
     EXPECT_EQ(window.GetTreeAt(0)->rowCount(window.GetTreeAt(0)->IndexOf(model)), 1);
@@ -125,7 +125,7 @@ TEST_F(ProjectWindowTest, AddMessageWithMinusOneGoesToTheActiveTab)
 TEST_F(ProjectWindowTest, MessagesNamingNoTabDoNothing)
 {
     CMElement* model = Project("Model");
-    CMElement* added = Child(model, "Energy", 5);
+    CMElement* added = Child(model, "Energy", ElementKind::Energy);
 
     // No tab at all: -1 has no active tab.
     SendMessage(window.Handle(), Msg::AddElement, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(added));
@@ -144,9 +144,9 @@ TEST_F(ProjectWindowTest, RemoveMessageLeavesTheElementToItsOwnerToDelete)
 {
     CMElement* model = Project("Model");
     AddTabFor(model);
-    CMElement* first = Child(model, "First", 5);
-    CMElement* gone = Child(model, "Gone", 53);
-    CMElement* last = Child(model, "Last", 5);
+    CMElement* first = Child(model, "First", ElementKind::Energy);
+    CMElement* gone = Child(model, "Gone", ElementKind::VibrationLevel);
+    CMElement* last = Child(model, "Last", ElementKind::Energy);
     for (CMElement* e : {first, gone, last})
         window.GetTreeAt(0)->AddElement(e);
     window.GetViewAt(0)->expandAll();
@@ -168,8 +168,8 @@ TEST_F(ProjectWindowTest, RemovedElementThatStaysShowsAgain)
 {
     CMElement* model = Project("Model");
     AddTabFor(model);
-    CMElement* kept = Child(model, "Kept", 5);
-    CMElement* other = Child(model, "Other", 5);
+    CMElement* kept = Child(model, "Kept", ElementKind::Energy);
+    CMElement* other = Child(model, "Other", ElementKind::Energy);
     window.GetTreeAt(0)->AddElement(kept);
     window.GetTreeAt(0)->AddElement(other);
     SendMessage(window.Handle(), Msg::RemoveElement, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(kept));
@@ -199,7 +199,7 @@ TEST_F(ProjectWindowTest, DoubleClickPostsOneOpenCommandOutsideTheButtonSquares)
     doubleClick(QPoint(side * 4 + 5, side + 5));
     ASSERT_EQ(main.entries.size(), 1u);
     EXPECT_EQ(main.entries[0].message, Msg::Command);
-    EXPECT_EQ(main.entries[0].wParam, 1191u);
+    EXPECT_EQ(main.entries[0].wParam, Cmd::OpenSelection);
 
     // With the mask cleared the squares are gone.
     main.entries.clear();
@@ -218,16 +218,16 @@ TEST_F(ProjectWindowTest, RightButtonSendsItsThreeMessages)
         QCoreApplication::sendEvent(viewport, &e);
     }
     ASSERT_EQ(main.entries.size(), 3u);
-    EXPECT_EQ(main.entries[0].message, 0x2417u);
-    EXPECT_EQ(main.entries[1].message, 0x2418u);
-    EXPECT_EQ(main.entries[2].message, 0x2419u);
+    EXPECT_EQ(main.entries[0].message, Msg::ResultMenuDown);
+    EXPECT_EQ(main.entries[1].message, Msg::ResultMenuUp);
+    EXPECT_EQ(main.entries[2].message, Msg::ResultMenuDoubleClick);
 }
 
 TEST_F(ProjectWindowTest, LabelEditAsksTheMainWindow)
 {
     CMElement* model = Project("Model");
     AddTabFor(model);
-    CMElement* result = Child(model, "Result", 51);
+    CMElement* result = Child(model, "Result", ElementKind::HybridResult);
     CMTreeCtrlEx* tree = window.GetTreeAt(0);
     tree->AddElement(result);
 
@@ -242,8 +242,13 @@ TEST_F(ProjectWindowTest, LabelEditAsksTheMainWindow)
 
 TEST(ProjectWindowKinds, DeletableKindsAreTheResultKinds)
 {
-    const std::vector<int> deletable = {3, 5, 51, 53, 54, 55, 56, 90, 91, 92, 95, 96, 97, 104, 105};
-    for (int kind = -1; kind <= 111; ++kind) {
+    using namespace ElementKind;
+    const std::vector<int> deletable = {InputPower, Energy, HybridResult, VibrationLevel, Spl,
+                                        DominantPaths, PowerContribution, RpmResultData,
+                                        VibrationLevelComparison, SplComparison, OtResultData,
+                                        SplBySingleInput, SplFolder, ResultVibrationLevelComparison,
+                                        ResultSplComparison};
+    for (int kind = None; kind <= Last + 1; ++kind) {
         const bool expected = std::find(deletable.begin(), deletable.end(), kind) != deletable.end();
         EXPECT_EQ(CDockTreeWnd::IsDeletableKind(kind), expected) << "kind " << kind;
     }
@@ -253,8 +258,8 @@ TEST_F(ProjectWindowTest, DeleteNeedsADeletableFirstSelection)
 {
     CMElement* model = Project("Model");
     AddTabFor(model);
-    CMElement* data = Child(model, "HSEA", 48);
-    CMElement* result = Child(model, "SPL", 54);
+    CMElement* data = Child(model, "HSEA", ElementKind::HybridModel);
+    CMElement* result = Child(model, "SPL", ElementKind::Spl);
     window.GetTreeAt(0)->AddElement(data);
     window.GetTreeAt(0)->AddElement(result);
 
@@ -271,10 +276,10 @@ TEST_F(ProjectWindowTest, DeleteAsksForEachElementAndSkipsDeletedDescendants)
 {
     CMElement* model = Project("Model");
     AddTabFor(model);
-    CMElement* a = Child(model, "A", 51);
-    CMElement* inner = Child(a, "Inner", 53);
-    CMElement* b = Child(model, "B", 54);
-    CMElement* c = Child(model, "C", 3);
+    CMElement* a = Child(model, "A", ElementKind::HybridResult);
+    CMElement* inner = Child(a, "Inner", ElementKind::VibrationLevel);
+    CMElement* b = Child(model, "B", ElementKind::Spl);
+    CMElement* c = Child(model, "C", ElementKind::InputPower);
     window.GetTreeAt(0)->AddElement(a);
     window.GetTreeAt(0)->AddElement(b);
     window.GetTreeAt(0)->AddElement(c);
@@ -300,7 +305,7 @@ TEST_F(ProjectWindowTest, DeclinedDeleteLeavesTheDocumentUnmodified)
 {
     CMElement* model = Project("Model");
     AddTabFor(model);
-    CMElement* r = Child(model, "R", 104);
+    CMElement* r = Child(model, "R", ElementKind::ResultVibrationLevelComparison);
     window.GetTreeAt(0)->AddElement(r);
     Select({r});
     env.ui().QueueAnswer(IDNO);
@@ -323,8 +328,8 @@ TEST_F(ProjectWindowTest, ReturnAndDeleteKeysPostTheirCommands)
     }
     QCoreApplication::sendPostedEvents(&main);
     ASSERT_EQ(main.entries.size(), 2u);
-    EXPECT_EQ(main.entries[0].wParam, 1191u);
-    EXPECT_EQ(main.entries[1].wParam, 57635u);
+    EXPECT_EQ(main.entries[0].wParam, Cmd::OpenSelection);
+    EXPECT_EQ(main.entries[1].wParam, Cmd::EditDelete);
 }
 
 } // namespace

@@ -12,15 +12,17 @@ QImage Pixels(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
 TEST(TreeImages, EveryKindHasAnImageAndUnknownKindsShareTheNeutralOne)
 {
     const QImage neutral = Pixels(TreeImages::KindIcon(999));
-    for (int kind = 0; kind <= TreeImages::kLastKind; ++kind) {
+    for (int kind = ElementKind::Project; kind <= TreeImages::kLastKind; ++kind) {
         const QIcon icon = TreeImages::KindIcon(kind);
         ASSERT_FALSE(icon.isNull()) << kind;
         EXPECT_EQ(Pixels(icon) == neutral, !TreeImages::HasOwnImage(kind)) << kind;
     }
-    for (int kind : {0, 1, 48, 51, 53, 84})
+    for (int kind : {ElementKind::Project, ElementKind::ExternalDaqProject, ElementKind::HybridModel,
+                     ElementKind::HybridResult, ElementKind::VibrationLevel, ElementKind::Experiment})
         EXPECT_TRUE(TreeImages::HasOwnImage(kind)) << kind;
-    EXPECT_FALSE(TreeImages::HasOwnImage(-1));
-    EXPECT_NE(Pixels(TreeImages::KindIcon(0)), Pixels(TreeImages::KindIcon(48))) << "projects and models differ";
+    EXPECT_FALSE(TreeImages::HasOwnImage(ElementKind::None));
+    EXPECT_NE(Pixels(TreeImages::KindIcon(ElementKind::Project)), Pixels(TreeImages::KindIcon(ElementKind::HybridModel)))
+        << "projects and models differ";
 }
 
 TEST(TreeImages, ShortcutImagesComeInTwoSizes)
