@@ -4,9 +4,11 @@
 #include "platform/UiSink.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QResource>
 #include <atomic>
+#include <cstdio>
 
 namespace {
 std::unique_ptr<CResourceBundle> g_bundle;
@@ -151,8 +153,13 @@ bool SetLanguage(int language)
 {
     if (language == g_language && g_bundle)
         return true;
-    auto bundle = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(language));
+    const QString path = BundleFolder() + QLatin1Char('/') + BundleFileName(language);
+    auto bundle = CResourceBundle::Load(path);
     if (!bundle) {
+        // Said on the error stream too: at start-up the box may be the only
+        // window, and a program without one has only the stream.
+        std::fprintf(stderr, "Failed to load the resource dll. (%s)\n", qPrintable(QDir::toNativeSeparators(path)));
+        std::fflush(stderr);
         Ui().MessageBox(QStringLiteral("Failed to load the resource dll."), QString(), MB_OK);
         return false;
     }

@@ -23,7 +23,12 @@ IUiSink* SetUiSink(IUiSink* sink)
 
 int CRecordingUiSink::MessageBox(const QString& text, const QString& caption, UINT type)
 {
-    m_calls.push_back(Call{Call::Message, text, caption, type});
+    return MessageBoxWithDetail(text, QString(), caption, type);
+}
+
+int CRecordingUiSink::MessageBoxWithDetail(const QString& text, const QString& detail, const QString& caption, UINT type)
+{
+    m_calls.push_back(Call{Call::Message, text, caption, type, detail, QString()});
     if (!m_answers.empty()) {
         int a = m_answers.front();
         m_answers.pop_front();
@@ -40,7 +45,7 @@ int CRecordingUiSink::MessageBox(const QString& text, const QString& caption, UI
 
 QStringList CRecordingUiSink::AskFileNames(const FilePrompt& prompt)
 {
-    m_calls.push_back(Call{Call::Files, prompt.title, prompt.fileName, prompt.open ? 1u : 0u});
+    m_calls.push_back(Call{Call::Files, prompt.title, prompt.fileName, prompt.open ? 1u : 0u, QString(), prompt.filter});
     if (m_files.empty())
         return {};
     QStringList f = m_files.front();
@@ -50,7 +55,7 @@ QStringList CRecordingUiSink::AskFileNames(const FilePrompt& prompt)
 
 QString CRecordingUiSink::AskFolder(const QString& title, const QString& start)
 {
-    m_calls.push_back(Call{Call::Folder, title, start, 0});
+    m_calls.push_back(Call{Call::Folder, title, start, 0, QString(), QString()});
     if (m_folders.empty())
         return {};
     QString f = m_folders.front();
@@ -67,12 +72,22 @@ std::vector<QString> CRecordingUiSink::Messages() const
     return out;
 }
 
-int AfxMessageBox(const QString& text, UINT type)
+namespace {
+QString MessageCaption()
 {
     QString caption = ResString(Ids::AppTitle);
-    if (caption.isEmpty())
-        caption = QStringLiteral("VARNO");
-    return Ui().MessageBox(text, caption, type);
+    return caption.isEmpty() ? QStringLiteral("VARNO") : caption;
+}
+} // namespace
+
+int AfxMessageBox(const QString& text, UINT type)
+{
+    return Ui().MessageBox(text, MessageCaption(), type);
+}
+
+int AfxMessageBox(const QString& text, const QString& detail, UINT type)
+{
+    return Ui().MessageBoxWithDetail(text, detail, MessageCaption(), type);
 }
 
 int AfxMessageBox(UINT stringId, UINT type)

@@ -46,6 +46,13 @@ public:
     virtual ~IUiSink() = default;
     // Shows a message box; returns the answer (IDOK, IDYES, ...).
     virtual int MessageBox(const QString& text, const QString& caption, UINT type) = 0;
+    // A message box whose main sentence is followed by secondary detail
+    // (a path, what exactly failed). Without its own form, the detail
+    // follows the sentence after an empty line.
+    virtual int MessageBoxWithDetail(const QString& text, const QString& detail, const QString& caption, UINT type)
+    {
+        return MessageBox(detail.isEmpty() ? text : text + QStringLiteral("\n\n") + detail, caption, type);
+    }
     // Asks for one or more file names; empty when cancelled.
     virtual QStringList AskFileNames(const FilePrompt& prompt) = 0;
     // Asks for a folder; empty when cancelled.
@@ -62,9 +69,12 @@ public:
         QString text;
         QString caption;
         UINT type = 0;
+        QString detail; // the secondary text of a message
+        QString filter; // the filter of a file prompt
     };
 
     int MessageBox(const QString& text, const QString& caption, UINT type) override;
+    int MessageBoxWithDetail(const QString& text, const QString& detail, const QString& caption, UINT type) override;
     QStringList AskFileNames(const FilePrompt& prompt) override;
     QString AskFolder(const QString& title, const QString& start) override;
 
@@ -93,6 +103,8 @@ CRecordingUiSink& DefaultUiSink();
 // Shows a text, or the resource string of that id, with the program's title.
 int AfxMessageBox(const QString& text, UINT type = MB_OK);
 int AfxMessageBox(UINT stringId, UINT type = MB_OK);
+// The same with secondary detail below the main sentence.
+int AfxMessageBox(const QString& text, const QString& detail, UINT type);
 
 // Installs a sink for one scope.
 class ScopedUiSink {

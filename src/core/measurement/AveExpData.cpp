@@ -239,7 +239,12 @@ CZuOTFunc* CAveExpData::AverageOTFunctions(const QString& subsystem, CVARNOExp* 
     if (!firstExperiment || firstExperiment->FindSubsystemIndex(subsystem) < 0)
         return nullptr;
     if (!HasCommonGrid(experiments, subsystem, nullptr)) {
-        if (interactive)
+        // Rows can only differ when some experiment has a function.
+        bool any = false;
+        for (CMElement* e : experiments)
+            if (const auto* x = dynamic_cast<const CDAQExperiment*>(e); x && x->FindRpmFunc(subsystem))
+                any = true;
+        if (interactive && any)
             AfxMessageBox(MeasurementIds::RpmRowsDiffer);
         return nullptr;
     }

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 
 IMPLEMENT_SERIAL(CModelSubsystem, CObject, VERSIONABLE_SCHEMA | 1)
@@ -194,6 +195,14 @@ void CModelSubsystemSet::Serialize(CArchive& ar)
 
 // ---------------------------------------------------------------------------
 // Model file object
+
+namespace {
+// The file name of a path written with either separator.
+QString FileNameOf(const QString& path)
+{
+    return path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+} // namespace
 
 CModelData::CModelData() : m_pSubsystems(std::make_unique<CModelSubsystemSet>())
 {
@@ -381,6 +390,8 @@ int CModelData::ReadModelInfo(const QString& path, int /*flag*/)
     SetFreqInfo(bandType, start, end);
     m_nFileType = kFileTypeXml;
     m_strFileName = path;
+    // The tree shows the model file object under the name of its file.
+    SetName(FileNameOf(path));
     return 1;
 }
 
@@ -450,4 +461,7 @@ void CModelData::Serialize(CArchive& ar)
     m_nFileType = fileType;
     m_nBandType = bandType;
     m_pSubsystems->Serialize(ar);
+    // Files written before the object took its file's name.
+    if (GetName().isEmpty())
+        SetName(FileNameOf(m_strFileName));
 }

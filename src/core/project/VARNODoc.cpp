@@ -26,6 +26,9 @@ IMPLEMENT_DYNCREATE(CVARNODoc, CObject)
 
 namespace {
 CVARNODoc* g_openDocument = nullptr;
+// The project document string: window title, document name, new-file
+// name, filter name, filter extension, ...
+constexpr UINT kProjectDocString = 108;
 
 LONG Now()
 {
@@ -182,12 +185,13 @@ void CVARNODoc::ReportSaveLoadException(const QString& path, const CException& e
     UINT id = saving ? ProjectIds::FailedToSaveDocument : ProjectIds::FailedToOpenDocument;
     if (!saving && dynamic_cast<const CArchiveException*>(&e))
         id = ProjectIds::InvalidFileFormat;
-    QString text = ResString(id);
+    // The sentence first; the file and what exactly failed below it.
+    QStringList detail;
     if (!path.isEmpty())
-        text += QStringLiteral("\n") + path;
+        detail << path;
     if (!e.Message().isEmpty())
-        text += QStringLiteral("\n") + e.Message();
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        detail << e.Message();
+    AfxMessageBox(ResString(id), detail.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL CVARNODoc::OnNewDocument()
@@ -314,6 +318,11 @@ BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)
         prompt.open = false;
         prompt.defaultExtension = QStringLiteral("vrn");
         prompt.fileName = m_strPathName.isEmpty() ? GetTitle() : m_strPathName;
+        // The project files' filter of the project document string, as the open prompt offers.
+        const QStringList fields = ResString(kProjectDocString).split(QLatin1Char('\n'));
+        if (fields.size() > 4 && !fields[3].isEmpty() && !fields[4].isEmpty())
+            prompt.filter = fields[3] + QStringLiteral("|*") + fields[4] + QLatin1Char('|');
+        prompt.filter += QStringLiteral("All Files (*.*)|*|");
         const QStringList chosen = Ui().AskFileNames(prompt);
         if (chosen.isEmpty())
             return FALSE;

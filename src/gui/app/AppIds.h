@@ -10,4 +10,7 @@ constexpr UINT ProjectTemplate = 108;     // document string of the project temp
 constexpr UINT OpenFileTitle = 0xF000;
 constexpr UINT MarloTooOld = 7143;
 constexpr UINT ReadyText = 20917;
+constexpr UINT ProjectWindowTitle = 20955; // "Project Window"
+constexpr UINT ShortcutBarTitle = 20956;   // "ShortcutBar"
+constexpr UINT ProjectNotMade = 20957;
 } // namespace AppIds

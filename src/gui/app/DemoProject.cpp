@@ -46,6 +46,9 @@ QString MakeDemoProject(const QString& folder, const QString& modelFile)
         if (!analytical)
             return QString();
         CHSEAModelData hybrid(analytical, nullptr, 1, 1, FALSE, FALSE);
+        // The file carries the plain kind name: the import adds the
+        // model's own number to the name it reads.
+        hybrid.SetName(QStringLiteral("Hybrid SEA Model"));
         QSaveFile out(dataFile);
         if (!out.open(QIODevice::WriteOnly))
             return QString();

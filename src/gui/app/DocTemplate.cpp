@@ -46,6 +46,11 @@ CVARNODoc* CProjectDocTemplate::OpenDocumentFile(const QString& path)
     return m_doc.get();
 }
 
+bool CProjectDocTemplate::SaveAllModified()
+{
+    return !m_doc || m_doc->SaveModified();
+}
+
 void CProjectDocTemplate::CloseDocument()
 {
     if (!m_doc)

@@ -30,6 +30,9 @@ public:
     QString GetFilter() const;
     // Whether the template's texts are reloaded on a language switch.
     virtual bool IsZuMultiDocTemplate() const { return false; }
+    // Asks each modified document of the template whether to save it;
+    // false when the user cancelled (the documents stay open).
+    virtual bool SaveAllModified() { return true; }
 
     void ResetUntitledCount() { m_untitled = 0; }
     int UntitledCount() const { return m_untitled; }
@@ -64,6 +67,7 @@ public:
     // the document could not be made (nothing is kept then).
     CVARNODoc* OpenDocumentFile(const QString& path);
     CVARNODoc* GetFirstDoc() const { return m_doc.get(); }
+    bool SaveAllModified() override;
     // Closes the document (its close step) and deletes it.
     void CloseDocument();
 

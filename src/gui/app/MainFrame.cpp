@@ -59,6 +59,9 @@ bool CanRenameResult(const CMElement* element, const QString& name)
     return true;
 }
 
+// Both bars dock on the left at this width.
+constexpr int kDockWidth = 220;
+
 bool IsProjectFile(const QUrl& url)
 {
     return url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("vrn"), Qt::CaseInsensitive) == 0;
@@ -94,7 +97,7 @@ CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
     addDockWidget(Qt::LeftDockWidgetArea, m_shortcutBar);
     addDockWidget(Qt::LeftDockWidgetArea, m_projectWindow);
     splitDockWidget(m_shortcutBar, m_projectWindow, Qt::Horizontal);
-    resizeDocks({m_shortcutBar, m_projectWindow}, {130, 220}, Qt::Horizontal);
+    resizeDocks({m_shortcutBar, m_projectWindow}, {kDockWidth, kDockWidth}, Qt::Horizontal);
     m_projectWindow->setMinimumWidth(120);
     m_projectWindow->SetMainWindow(m_handle);
     m_shortcutBar->SetPopupProvider([this](int position, QWidget* p) { return CreateShortcutPopup(position, p); });
@@ -123,10 +126,19 @@ BOOL CMainFrame::LoadFrame()
     BuildMenus();
     BuildToolbar();
     m_shortcutBar->ReloadTexts();
+    SetDockTitles();
     statusBar()->showMessage(ResString(AppIds::ReadyText));
     UpdateFrameTitle();
     UpdateCommandUI();
     return TRUE;
+}
+
+void CMainFrame::SetDockTitles()
+{
+    const QString project = ResString(AppIds::ProjectWindowTitle);
+    const QString shortcuts = ResString(AppIds::ShortcutBarTitle);
+    m_projectWindow->setWindowTitle(project.isEmpty() ? QStringLiteral("Project Window") : project);
+    m_shortcutBar->setWindowTitle(shortcuts.isEmpty() ? QStringLiteral("ShortcutBar") : shortcuts);
 }
 
 // ---------------------------------------------------------------- menus
@@ -279,6 +291,7 @@ void CMainFrame::ReloadTexts()
         BuildToolbar();
     }
     m_shortcutBar->ReloadTexts();
+    SetDockTitles();
     statusBar()->showMessage(ResString(AppIds::ReadyText));
     UpdateFrameTitle();
     UpdateCommandUI();

@@ -103,6 +103,8 @@ private:
     void FillRecentFiles(QMenu* menu);
     QAction* MakeAction(UINT id, const QString& text, const QString& shortcut);
     void InstallFrameCommands();
+    // The two bars' titles in the bundle's language.
+    void SetDockTitles();
     void InstallMessages();
 
     CVARNOApp* m_app;

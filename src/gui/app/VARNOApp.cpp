@@ -11,6 +11,7 @@
 #include "gui/app/DemoProject.h"
 #include "gui/model/DlgInputPowerData.h"
 #include "gui/app/MainFrame.h"
+#include "gui/measurement/DlgDataViewRpmSetting.h"
 #include "gui/model/ModelDialogs.h"
 #include "gui/model/ModelImporter.h"
 #include "gui/project/DialogRunner.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 
@@ -59,6 +61,7 @@ CVARNOApp::~CVARNOApp()
         t->CloseDocument();
     CVARNODoc::SetNewProjectHandler(nullptr);
     SetModelInfoPrompt(nullptr);
+    SetRpmSettingPrompt(nullptr);
     if (m_pMainWnd) {
         SetProgressSink(nullptr);
         delete m_pMainWnd;
@@ -70,6 +73,14 @@ CVARNOApp::~CVARNOApp()
 
 BOOL CVARNOApp::InitInstance(const QStringList& arguments)
 {
+    // Questions and file prompts are real dialogs from the start (a
+    // missing language bundle is said before any window exists); a sink
+    // installed before (tests) stays.
+    if (&Ui() == &DefaultUiSink()) {
+        m_uiSink = std::make_unique<CWidgetUiSink>();
+        m_uiSink->SetDefaultFolder([this] { return FileDialogFolder(); });
+        SetUiSink(m_uiSink.get());
+    }
     if (!CZuWinApp::InitInstance())
         return FALSE;
     // The shared helpers and result tables ask the open project.
@@ -99,12 +110,10 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         CModelInformationDlg dlg(TRUE, m_pMainWnd);
         return RunDialog(dlg) == QDialog::Accepted ? dlg.ModelFilePath() : QString();
     });
-    // Questions and file prompts are real dialogs once a main window
-    // exists; a sink installed before (tests) stays.
-    if (&Ui() == &DefaultUiSink()) {
-        m_uiSink = std::make_unique<CWidgetUiSink>(frame);
-        SetUiSink(m_uiSink.get());
-    }
+    // Averaging over experiments whose RPM rows differ confirms the RPM range.
+    SetRpmSettingPrompt([this](CRPMOptions& options) { return CDlgDataViewRpmSetting::Prompt(options, m_pMainWnd); });
+    if (m_uiSink)
+        m_uiSink->SetParent(frame);
 
     QString file;
     bool demo = false;
@@ -276,9 +285,18 @@ bool CVARNOApp::AskNewProject(QString& folder, QString& name)
 CModelProject* CVARNOApp::ImportModel(CVARNODoc& doc)
 {
     CModelImporter importer(&doc);
-    if (!importer.ImportModel())
-        return nullptr;
-    return dynamic_cast<CModelProject*>(importer.GetResult());
+    auto* model = importer.ImportModel() ? dynamic_cast<CModelProject*>(importer.GetResult()) : nullptr;
+    // Name and folder were given: a project without a model is not made, and the user is told.
+    if (!model)
+        AfxMessageBox(ResString(AppIds::ProjectNotMade), MB_OK | MB_ICONINFORMATION);
+    return model;
+}
+
+QString CVARNOApp::FileDialogFolder() const
+{
+    if (CVARNODoc* doc = GetProjectDocument(); doc && !doc->GetPathName().isEmpty())
+        return QFileInfo(doc->GetPathName()).absolutePath();
+    return m_defaultFolder.isEmpty() ? QDir::homePath() : m_defaultFolder;
 }
 
 void CVARNOApp::UpdateFrameTitle()

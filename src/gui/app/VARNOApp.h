@@ -86,6 +86,9 @@ public:
 
     // Where new projects are proposed (the dialog's starting folder).
     void SetDefaultProjectFolder(const QString& folder) { m_defaultFolder = folder; }
+    // Where file prompts start: the open project's folder, else where new
+    // projects are proposed.
+    QString FileDialogFolder() const;
     // Where "/Demo" makes and finds the demo project (default: the
     // application's data folder).
     void SetDemoFolder(const QString& folder) { m_demoFolder = folder; }

@@ -8,12 +8,18 @@
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTranslator>
+#include <cstdio>
 #include <iterator>
 
 namespace {
 CZuWinApp* g_app = nullptr;
+// The template whose window title a document window carries.
+constexpr const char* kTitleTemplate = "varnoTitleTemplate";
 }
 
 CZuWinApp* AfxGetApp() { return g_app; }
@@ -27,6 +33,8 @@ CZuWinApp::CZuWinApp()
 CZuWinApp::~CZuWinApp()
 {
     SetLanguageReloadHook(nullptr);
+    if (m_toolkitTranslator && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_toolkitTranslator.get());
     if (g_app == this)
         g_app = nullptr;
 }
@@ -61,16 +69,58 @@ BOOL CZuWinApp::SetLanguage(int language)
 
 int CZuWinApp::GetLanguage() const { return CurrentLanguage(); }
 
+void CZuWinApp::LoadToolkitTranslations(int language)
+{
+    if (m_toolkitTranslator) {
+        QCoreApplication::removeTranslator(m_toolkitTranslator.get());
+        m_toolkitTranslator.reset();
+    }
+    if (language != 17)
+        return;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ja"), folder)) {
+        // The program still runs; the standard buttons stay in English.
+        std::fprintf(stderr, "VARNO: the toolkit's Japanese translations (qtbase_ja.qm) are not in %s\n",
+                     qPrintable(folder));
+        return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    m_toolkitTranslator = std::move(translator);
+}
+
 void CZuWinApp::OnLanguageChanged()
 {
+    LoadToolkitTranslations(CurrentLanguage());
     for (auto& t : m_templates) {
         if (t->IsZuMultiDocTemplate()) {
             t->EmptyDocStrings();
             t->LoadTemplate();
         }
     }
+    // The open document windows: titles taken from a template follow it,
+    // then each window reloads its own texts.
+    if (m_pMainWnd) {
+        for (QMdiSubWindow* frame : m_pMainWnd->MdiArea()->subWindowList()) {
+            const UINT id = frame->property(kTitleTemplate).toUInt();
+            for (const auto& t : m_templates) {
+                QString title;
+                if (id != 0 && t->GetResourceId() == id && t->GetDocString(title, CDocTemplate::windowTitle))
+                    frame->setWindowTitle(title);
+            }
+            SendMessage(frame, Msg::ReloadTexts, 0, 0);
+        }
+    }
     if (QObject* main = GetMainWndHandle())
         SendMessage(main, Msg::ReloadTexts, 0, 0);
+}
+
+BOOL CZuWinApp::SaveAllModified()
+{
+    for (const auto& t : m_templates)
+        if (!t->SaveAllModified())
+            return FALSE;
+    return TRUE;
 }
 
 CDocTemplate* CZuWinApp::FindTemplateByDocName(const QString& name) const
@@ -163,8 +213,8 @@ QMdiSubWindow* CZuMSDIWinApp::CreateViewFrame(QWidget* view, const CDocTemplate*
     QMdiSubWindow* frame = m_pMainWnd->MdiArea()->addSubWindow(view);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     QString text = title;
-    if (text.isEmpty() && t)
-        t->GetDocString(text, CDocTemplate::windowTitle);
+    if (text.isEmpty() && t && t->GetDocString(text, CDocTemplate::windowTitle))
+        frame->setProperty(kTitleTemplate, t->GetResourceId());
     frame->setWindowTitle(text);
     frame->show();
     ActivateFrame(frame);
@@ -194,11 +244,9 @@ BOOL CZuMSDIWinApp::CloseProjectDocument()
     CProjectDocTemplate* t = ProjectTemplate();
     if (!t)
         return FALSE;
-    if (CVARNODoc* doc = t->GetFirstDoc()) {
-        if (!doc->SaveModified())
-            return FALSE;
-        t->CloseDocument();
-    }
+    if (!SaveAllModified())
+        return FALSE;
+    t->CloseDocument();
     t->ResetUntitledCount();
     return TRUE;
 }

@@ -16,6 +16,7 @@
 class CMainFrame;
 class CVARNODoc;
 class QMdiSubWindow;
+class QTranslator;
 class QWidget;
 
 class CZuWinApp : public QObject, public CCmdTarget {
@@ -39,6 +40,9 @@ public:
     virtual BOOL SetLanguage(int language);
     virtual BOOL LoadResourceLibrary();
     int GetLanguage() const;
+    // Asks the save question of every modified document of every
+    // template; FALSE when the user cancelled one.
+    virtual BOOL SaveAllModified();
 
     void AddDocTemplate(std::unique_ptr<CDocTemplate> t) { m_templates.push_back(std::move(t)); }
     // Adds a view family's template at its place in the fixed order of the
@@ -60,10 +64,15 @@ public:
     CCmdUI UpdateCommand(UINT id);
 
 protected:
-    // Runs after the bundle changed.
+    // Runs after the bundle changed: the toolkit's own texts, the
+    // templates' texts, the open document windows, then the main window.
     virtual void OnLanguageChanged();
+    // Loads the toolkit's translations (standard buttons and dialogs) for
+    // the bundle's language; English needs none.
+    void LoadToolkitTranslations(int language);
 
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+    std::unique_ptr<QTranslator> m_toolkitTranslator;
     CMainFrame* m_pMainWnd = nullptr;
     QString m_appName;
     CCommandRouter m_router;
@@ -78,7 +87,8 @@ public:
     // makes a new project with an empty path. Gives the open project
     // document afterwards (the old one when the close was cancelled).
     virtual CVARNODoc* OpenDocumentFile(const QString& path);
-    // Saves (asking) and closes the open project; FALSE when cancelled.
+    // Saves (asking over every template) and closes the open project;
+    // FALSE when cancelled.
     virtual BOOL CloseProjectDocument();
     void OnFileNew();
     void OnFileOpen();
@@ -87,7 +97,8 @@ public:
     CProjectDocTemplate* ProjectTemplate() const;
 
     // A document window in the workspace showing the view, titled with the
-    // template's window title when it has one; the workspace owns it.
+    // template's window title when it has one (the title follows a
+    // language switch); the workspace owns it.
     QMdiSubWindow* CreateViewFrame(QWidget* view, const CDocTemplate* t, const QString& title = QString());
     // Brings an open document window forward, restored; false for null.
     static bool ActivateFrame(QMdiSubWindow* frame);

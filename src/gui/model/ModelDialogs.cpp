@@ -55,6 +55,10 @@ CDlgNewModel::CDlgNewModel(QWidget* parent) : QDialog(parent), m_group(new QButt
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    // Nothing is chosen at first: OK waits for a choice.
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    connect(m_group, &QButtonGroup::idToggled, this, [this] { m_ok->setEnabled(Choice() >= 0); });
+    m_ok->setEnabled(false);
 }
 
 int CDlgNewModel::Choice() const { return m_group->checkedId(); }
@@ -69,6 +73,7 @@ void CDlgNewModel::SetChoice(int choice)
     for (QAbstractButton* b : m_group->buttons())
         b->setChecked(false);
     m_group->setExclusive(true);
+    m_ok->setEnabled(false);
 }
 
 // ---------------------------------------------------------------- model file

@@ -23,6 +23,7 @@ constexpr UINT ModelFileFilter = 6280;
 } // namespace ModelIds
 
 // The source of a new model: 0 from PELTRA, 1 from model files, -1 none.
+// OK is enabled only while a source is chosen.
 class CDlgNewModel : public QDialog {
     Q_OBJECT
 public:
@@ -30,9 +31,11 @@ public:
     explicit CDlgNewModel(QWidget* parent = nullptr);
     int Choice() const;
     void SetChoice(int choice);
+    QPushButton* OkButton() const { return m_ok; }
 
 private:
     QButtonGroup* m_group;
+    QPushButton* m_ok = nullptr;
 };
 
 // The analytical model file: OK is enabled exactly while a path is given.

@@ -63,6 +63,9 @@ QVariant CMTreeCtrlEx::data(const QModelIndex& index, int role) const
             return TreeImages::KindIcon(e->GetKind());
         return QVariant();
     }
+    // A label cut off by a narrow window shows in full as the item's tip.
+    if (role == Qt::ToolTipRole)
+        return CMTreeCtrl::data(index, Qt::DisplayRole);
     return CMTreeCtrl::data(index, role);
 }
 

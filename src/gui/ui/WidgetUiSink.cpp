@@ -1,14 +1,22 @@
 #include "gui/ui/WidgetUiSink.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
 int CWidgetUiSink::MessageBox(const QString& text, const QString& caption, UINT type)
 {
+    return MessageBoxWithDetail(text, QString(), caption, type);
+}
+
+int CWidgetUiSink::MessageBoxWithDetail(const QString& text, const QString& detail, const QString& caption, UINT type)
+{
     QMessageBox box(m_parent);
     box.setWindowTitle(caption);
     box.setText(text);
+    box.setInformativeText(detail);
     switch (type & MB_ICONMASK) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -64,16 +72,28 @@ QString CWidgetUiSink::QtFilter(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+QString CWidgetUiSink::StartPath(const QString& fileName, const QString& folder)
+{
+    if (folder.isEmpty())
+        return fileName;
+    if (fileName.isEmpty())
+        return folder;
+    if (QFileInfo(fileName).isRelative())
+        return QDir(folder).filePath(fileName);
+    return fileName;
+}
+
 QStringList CWidgetUiSink::AskFileNames(const FilePrompt& prompt)
 {
     const QString filter = QtFilter(prompt.filter);
+    const QString start = StartPath(prompt.fileName, m_defaultFolder ? m_defaultFolder() : QString());
     if (prompt.open) {
         if (prompt.multiple)
-            return QFileDialog::getOpenFileNames(m_parent, prompt.title, prompt.fileName, filter);
-        const QString f = QFileDialog::getOpenFileName(m_parent, prompt.title, prompt.fileName, filter);
+            return QFileDialog::getOpenFileNames(m_parent, prompt.title, start, filter);
+        const QString f = QFileDialog::getOpenFileName(m_parent, prompt.title, start, filter);
         return f.isEmpty() ? QStringList() : QStringList{f};
     }
-    QFileDialog dialog(m_parent, prompt.title, prompt.fileName, filter);
+    QFileDialog dialog(m_parent, prompt.title, start, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (!prompt.defaultExtension.isEmpty())
         dialog.setDefaultSuffix(prompt.defaultExtension);
@@ -84,5 +104,5 @@ QStringList CWidgetUiSink::AskFileNames(const FilePrompt& prompt)
 
 QString CWidgetUiSink::AskFolder(const QString& title, const QString& start)
 {
-    return QFileDialog::getExistingDirectory(m_parent, title, start);
+    return QFileDialog::getExistingDirectory(m_parent, title, StartPath(start, m_defaultFolder ? m_defaultFolder() : QString()));
 }

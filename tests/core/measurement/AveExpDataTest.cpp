@@ -332,3 +332,21 @@ TEST(AveExpDataOnRpmPoints, ListReadsTheSharedGridRowByRow)
 
     EXPECT_EQ(CAveExpData::AverageOnRpmPoints({}, list, {100.0}, 0, kCab, nullptr), nullptr);
 }
+
+TEST(AveExpData, OrderTrackingSaysDifferentRowsOnlyWhenThereAreFunctions)
+{
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    // No experiment has an RPM function of the subsystem: nothing to
+    // compare, so nothing is said.
+    EXPECT_EQ(a.average.AverageOTFunctions(kCab, nullptr, TRUE), nullptr);
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    GiveRpmFunc(a.x.experiments[0], {1000.0, 2000.0}, {{1.0, 1.0}, {3.0, 3.0}});
+    GiveRpmFunc(a.x.experiments[1], {1000.0, 1500.0, 2000.0}, {{1.0, 1.0}, {2.0, 2.0}, {3.0, 3.0}});
+    EXPECT_EQ(a.average.AverageOTFunctions(kCab, nullptr, FALSE), nullptr);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(a.average.AverageOTFunctions(kCab, nullptr, TRUE), nullptr);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(MeasurementIds::RpmRowsDiffer));
+}

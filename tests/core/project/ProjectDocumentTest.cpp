@@ -304,11 +304,13 @@ TEST_F(ProjectDocument, FileThatFailsToOpenLeavesNoDocumentBehind)
         EXPECT_EQ(doc.GetPathName(), "");
         EXPECT_FALSE(env.progress().Visible());
         ASSERT_EQ(env.ui().Calls().size(), 1u);
-        EXPECT_TRUE(env.ui().Calls()[0].text.startsWith(ResString(ProjectIds::InvalidFileFormat)))
-            << env.ui().Calls()[0].text.toStdString();
+        // The sentence alone is the message; the file and the archive's
+        // detail are its secondary text.
+        EXPECT_EQ(env.ui().Calls()[0].text, ResString(ProjectIds::InvalidFileFormat));
+        EXPECT_TRUE(env.ui().Calls()[0].detail.startsWith(path)) << env.ui().Calls()[0].detail.toStdString();
         if (c.detail) {
-            EXPECT_TRUE(env.ui().Calls()[0].text.contains(QLatin1String(c.detail)))
-                << env.ui().Calls()[0].text.toStdString();
+            EXPECT_TRUE(env.ui().Calls()[0].detail.contains(QLatin1String(c.detail)))
+                << env.ui().Calls()[0].detail.toStdString();
         }
     }
 

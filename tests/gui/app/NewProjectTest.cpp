@@ -2,6 +2,7 @@
 // the demo project.
 #include "AppTestSupport.h"
 
+#include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
 #include "gui/app/DemoProject.h"
@@ -136,14 +137,16 @@ TEST_F(NewProject, CancelledModelInformationSaysThatNoModelWasMade)
             return int(QDialog::Rejected);
         return answers(d);
     });
-    EXPECT_TRUE(app.ExecuteCommand(1206));
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
     EXPECT_EQ(app.GetProjectDocument(), nullptr);
     EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
-    // Shown once, as the last word of the command; no data file is asked for.
+    // Said once, then the command's last word that no project was made; no
+    // data file is asked for.
     const std::vector<QString> messages = env.ui().Messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), QStringLiteral("No analytical SEA model was made."));
-    EXPECT_EQ(std::count(messages.begin(), messages.end(), messages.back()), 1);
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.back(), QStringLiteral("No project was made."));
+    EXPECT_EQ(messages[messages.size() - 2], QStringLiteral("No analytical SEA model was made."));
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), QStringLiteral("No analytical SEA model was made.")), 1);
     for (const auto& call : env.ui().Calls())
         EXPECT_NE(call.kind, CRecordingUiSink::Call::Files);
 }
@@ -153,10 +156,47 @@ TEST_F(NewProject, CancelledModelFileMakesNothing)
     ScopedRunner runner(Answers(QStringLiteral("Engine")));
     // No model data file is chosen.
     EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
+    EXPECT_EQ(env.ui().Messages().back(), QStringLiteral("No project was made.")) << "the user is told";
     EXPECT_EQ(app.GetProjectDocument(), nullptr);
     EXPECT_EQ(GetOpenProjectDocument(), nullptr);
     EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(env.tempPath() + QStringLiteral("/Engine/Engine.vrn")));
+}
+
+// Every element under the element and its descendants.
+void Collect(const CMElement* e, std::vector<const CMElement*>& out)
+{
+    out.push_back(e);
+    for (int i = 0; i < e->GetChildCount(); ++i)
+        Collect(e->GetChild(i), out);
+}
+
+TEST(DemoProject, ModelNamesCarryOneNumberAndNothingIsNameless)
+{
+    testing_support::TestEnvironment env;
+    const QString model = WriteModel(env.tempPath() + QStringLiteral("/model"));
+    const QString demo = MakeDemoProject(env.tempPath() + QStringLiteral("/demo"), model);
+    ASSERT_FALSE(demo.isEmpty());
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(demo));
+    CModelProject* project = doc.GetProject()->GetModelProject();
+    ASSERT_NE(project, nullptr);
+    std::vector<const CMElement*> all;
+    Collect(project, all);
+    int hybrids = 0, modelFiles = 0;
+    for (const CMElement* e : all) {
+        EXPECT_FALSE(e->GetName().isEmpty()) << "an element of kind " << e->GetKind() << " has no name";
+        if (const auto* hybrid = dynamic_cast<const CHSEAModelData*>(e)) {
+            ++hybrids;
+            EXPECT_EQ(hybrid->GetName(), QStringLiteral("Hybrid SEA Model #%1").arg(hybrid->GetSerialNumber()));
+        }
+        if (e->GetKind() == 21) {
+            ++modelFiles;
+            EXPECT_EQ(e->GetName(), QStringLiteral("plates.xml")) << "the model file object is named after its file";
+        }
+    }
+    EXPECT_EQ(hybrids, 1);
+    EXPECT_EQ(modelFiles, 1);
 }
 
 TEST(DemoProject, SwitchMakesTheDemoOnceAndOpensIt)

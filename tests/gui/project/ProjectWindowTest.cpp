@@ -333,3 +333,18 @@ TEST_F(ProjectWindowTest, ReturnAndDeleteKeysPostTheirCommands)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectWindowTest, ALabelShowsInFullAsTheItemsTip)
+{
+    CMElement* model = Project("Model");
+    CMElement* result = Child(model, "Power Contribution [Cabin (air) front row left, engine at full load]", 5);
+    AddTabFor(model);
+    CMTreeCtrlEx* tree = window.GetTreeAt(0);
+    window.resize(120, 300);
+    EXPECT_EQ(tree->data(tree->IndexOf(result), Qt::ToolTipRole).toString(), result->GetName());
+    EXPECT_EQ(tree->data(tree->IndexOf(model), Qt::ToolTipRole).toString(), QStringLiteral("Model"));
+}
+
+} // namespace

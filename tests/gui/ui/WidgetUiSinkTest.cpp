@@ -48,3 +48,45 @@ TEST(WidgetUiSink, FilterTranslation)
               QStringLiteral("Text files (*.txt);;All files (*.*)"));
     EXPECT_EQ(CWidgetUiSink::QtFilter(QStringLiteral("Projects|*.vrn;*.vap|")), QStringLiteral("Projects (*.vrn *.vap)"));
 }
+
+TEST(WidgetUiSink, DetailIsTheSecondaryText)
+{
+    CWidgetUiSink sink;
+    QString text, informative;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                text = box->text();
+                informative = box->informativeText();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+        }
+    });
+    EXPECT_EQ(sink.MessageBoxWithDetail(QStringLiteral("Unexpected file format."), QStringLiteral("/p/x.vrn\nThe archive ends early"),
+                                        QStringLiteral("VARNO"), MB_OK | MB_ICONEXCLAMATION),
+              IDOK);
+    EXPECT_EQ(text, QStringLiteral("Unexpected file format."));
+    EXPECT_EQ(informative, QStringLiteral("/p/x.vrn\nThe archive ends early"));
+}
+
+TEST(WidgetUiSink, PromptsWithoutAFolderStartInTheGivenOne)
+{
+    struct Case {
+        const char* fileName;
+        const char* folder;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"", "/work/Engine", "/work/Engine"},
+        {"Engine.vrn", "/work/Engine", "/work/Engine/Engine.vrn"},
+        {"/data/Other/Other.vrn", "/work/Engine", "/data/Other/Other.vrn"},
+        {"sub/x.txt", "/work/Engine", "/work/Engine/sub/x.txt"},
+        {"Engine.vrn", "", "Engine.vrn"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CWidgetUiSink::StartPath(QString::fromLatin1(c.fileName), QString::fromLatin1(c.folder)),
+                  QString::fromLatin1(c.start))
+            << c.fileName << " in " << c.folder;
+}

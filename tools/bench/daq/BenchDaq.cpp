@@ -1,7 +1,9 @@
 // Builds a 16-channel measurement (the pulse channel and 15 sine channels,
 // 60 s at 51.2 kHz unless other seconds are given), then times:
-//   - a plain copy of the bytes of the .daq file, written and forced to disk,
-//   - writing the .daq file (temporary file, forced to disk, renamed),
+//   - a plain copy of the bytes of the .daq file, written and forced to disk
+//     with the same call the save file's commit makes (fdatasync),
+//   - writing the .daq file (temporary file, forced to disk by the save
+//     file's commit, renamed),
 //   - reading it back into an experiment project.
 // The files are written to a temporary folder (or the given folder) and deleted.
 #include "core/measurement/ExpInfo.h"
@@ -9,6 +11,7 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/ExpData.h"
+#include "BenchBundles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -44,6 +47,8 @@ void Fill(CExpData* d, int n, float fs, double frequency)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (!UseBuildBundles())
+        return 1;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     QTemporaryDir temp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/daqbench-XXXXXX") : QString());
     if (!temp.isValid()) {
@@ -105,7 +110,7 @@ int main(int argc, char** argv)
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
                 return 1;
             f.flush();
-            ::fsync(f.handle());
+            ::fdatasync(f.handle());
         }
         copy = std::min(copy, Seconds(start));
         QFile::remove(copyPath);

@@ -17,6 +17,7 @@
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/SpectralCore.h"
 #include "support/TestSupport.h"
+#include "BenchBundles.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -51,6 +52,8 @@ std::vector<double> StoredValues(const CDAQExperiment* e)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (!UseBuildBundles())
+        return 1;
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
     QTemporaryDir temp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/recalcbench-XXXXXX") : QString());
     if (!temp.isValid()) {

@@ -6,6 +6,7 @@
 // The file is deleted at the end.
 #include "core/planning/UFData.h"
 #include "core/planning/UFScanner.h"
+#include "BenchBundles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -90,6 +91,8 @@ bool WriteFile(const QString& path, qint64 targetBytes, int& datasets)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (!UseBuildBundles())
+        return 1;
     const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
     QTemporaryDir dir;
     if (!dir.isValid()) {

@@ -1,0 +1,83 @@
+#include "gui/measurement/DlgDataViewRpmSetting.h"
+
+#include "core/results/RPMOptions.h"
+#include "gui/project/DialogRunner.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr UINT kCaption = 20950;
+constexpr UINT kStartLabel = 20951;
+constexpr UINT kEndLabel = 20952;
+constexpr UINT kStepLabel = 20953;
+constexpr UINT kNotANumber = 20954;
+
+QString FloatText(float value)
+{
+    return QString::number(static_cast<double>(value), 'g', 7);
+}
+
+// The number in a field, read without regard to the locale.
+bool ReadFloat(const QLineEdit* edit, float& value)
+{
+    bool ok = false;
+    const float v = edit->text().trimmed().toFloat(&ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+} // namespace
+
+CDlgDataViewRpmSetting::CDlgDataViewRpmSetting(CRPMOptions& options, QWidget* parent)
+    : QDialog(parent), m_options(options), m_start(new QLineEdit(this)), m_end(new QLineEdit(this)),
+      m_step(new QLineEdit(this))
+{
+    setWindowTitle(ResString(kCaption));
+    m_start->setObjectName(QStringLiteral("edit%1").arg(IDC_START));
+    m_end->setObjectName(QStringLiteral("edit%1").arg(IDC_END));
+    m_step->setObjectName(QStringLiteral("edit%1").arg(IDC_STEP));
+    m_start->setText(FloatText(options.GetStartRpm()));
+    m_end->setText(FloatText(options.GetEndRpm()));
+    m_step->setText(FloatText(options.GetRpmStep()));
+
+    auto* form = new QFormLayout;
+    form->addRow(ResString(kStartLabel), m_start);
+    form->addRow(ResString(kEndLabel), m_end);
+    form->addRow(ResString(kStepLabel), m_step);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    m_start->selectAll();
+}
+
+void CDlgDataViewRpmSetting::accept()
+{
+    float start = 0.0f, end = 0.0f, step = 0.0f;
+    for (auto [edit, value] : {std::pair{m_start, &start}, std::pair{m_end, &end}, std::pair{m_step, &step}}) {
+        if (!ReadFloat(edit, *value)) {
+            AfxMessageBox(ResString(kNotANumber), MB_OK | MB_ICONEXCLAMATION);
+            edit->setFocus();
+            edit->selectAll();
+            return;
+        }
+    }
+    m_options.SetStartRpm(start);
+    m_options.SetEndRpm(end);
+    m_options.SetRpmStep(step);
+    QDialog::accept();
+}
+
+bool CDlgDataViewRpmSetting::Prompt(CRPMOptions& options, QWidget* parent)
+{
+    // A dialog with a parent opens centred on it.
+    CDlgDataViewRpmSetting dlg(options, parent);
+    return RunDialog(dlg) == QDialog::Accepted;
+}

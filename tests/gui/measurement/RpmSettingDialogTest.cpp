@@ -1,0 +1,191 @@
+// The RPM range dialog of an average over experiments whose RPM rows
+// differ: what it shows, what OK and Cancel leave in the record, and the
+// average that runs through it.
+#include "gui/measurement/DlgDataViewRpmSetting.h"
+
+#include "../../core/measurement/SyntheticExperiment.h"
+#include "core/measurement/AveExpData.h"
+#include "core/model/HSEAOptions.h"
+#include "core/results/RPMOptions.h"
+#include "core/results/ZuRpmFunc.h"
+#include "gui/project/DialogRunner.h"
+#include "support/TestSupport.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kCab = QStringLiteral("Cab (air)");
+
+CRPMOptions Range(float start, float end, float step)
+{
+    CRPMOptions o;
+    o.SetMode(CRPMOptions::kRangeMode);
+    o.SetStartRpm(start);
+    o.SetEndRpm(end);
+    o.SetRpmStep(step);
+    return o;
+}
+
+// Runs dialogs with a function in place of the user for one scope.
+class ScopedRunner {
+public:
+    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
+    ~ScopedRunner() { SetDialogRunner(std::move(m_before)); }
+
+private:
+    DialogRunner m_before;
+};
+
+// Types the three fields and presses OK (or Cancel).
+DialogRunner Answer(const QString& start, const QString& end, const QString& step, bool ok, int* shown = nullptr,
+                    QStringList* seen = nullptr)
+{
+    return [=](QDialog& dialog) {
+        auto* dlg = dynamic_cast<CDlgDataViewRpmSetting*>(&dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        if (shown)
+            ++*shown;
+        if (seen)
+            *seen = {dlg->StartEdit()->text(), dlg->EndEdit()->text(), dlg->StepEdit()->text()};
+        dlg->StartEdit()->setText(start);
+        dlg->EndEdit()->setText(end);
+        dlg->StepEdit()->setText(step);
+        QDialogButtonBox* box = dlg->findChild<QDialogButtonBox*>();
+        box->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        return dlg->result();
+    };
+}
+
+TEST(RpmSettingDialog, ShowsTheRangeAndOkStoresTheTypedValues)
+{
+    testing_support::TestEnvironment env;
+    CRPMOptions options = Range(1000.0f, 2000.0f, 100.0f);
+    QStringList seen;
+    ScopedRunner runner(Answer(QStringLiteral(" 1500.5"), QStringLiteral("3000"), QStringLiteral("250"), true, nullptr, &seen));
+    EXPECT_TRUE(CDlgDataViewRpmSetting::Prompt(options, nullptr));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("100")}));
+    EXPECT_EQ(options.GetStartRpm(), 1500.5f);
+    EXPECT_EQ(options.GetEndRpm(), 3000.0f);
+    EXPECT_EQ(options.GetRpmStep(), 250.0f);
+    EXPECT_EQ(options.GetMode(), CRPMOptions::kRangeMode);
+    EXPECT_TRUE(env.ui().Messages().empty());
+}
+
+TEST(RpmSettingDialog, CancelLeavesTheRecordAsItWas)
+{
+    testing_support::TestEnvironment env;
+    CRPMOptions options = Range(1000.0f, 2000.0f, 100.0f);
+    ScopedRunner runner(Answer(QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), false));
+    EXPECT_FALSE(CDlgDataViewRpmSetting::Prompt(options, nullptr));
+    EXPECT_EQ(options, Range(1000.0f, 2000.0f, 100.0f));
+}
+
+TEST(RpmSettingDialog, ListModeShowsTheListStepAndKeepsTheMode)
+{
+    testing_support::TestEnvironment env;
+    CRPMOptions options;
+    options.SetMode(CRPMOptions::kListMode);
+    options.SetListRpmStep(25.0f);
+    options.GetRpmList().Add(1200.0f);
+    CDlgDataViewRpmSetting dlg(options);
+    EXPECT_EQ(dlg.StepEdit()->text(), QStringLiteral("25"));
+    dlg.StartEdit()->setText(QStringLiteral("800"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(options.GetMode(), CRPMOptions::kListMode);
+    EXPECT_EQ(options.GetStartRpm(), 800.0f);
+    EXPECT_EQ(options.GetRpmList().GetSize(), 1);
+}
+
+TEST(RpmSettingDialog, AFieldWithoutANumberKeepsTheDialogOpen)
+{
+    testing_support::TestEnvironment env;
+    CRPMOptions options = Range(1000.0f, 2000.0f, 100.0f);
+    CDlgDataViewRpmSetting dlg(options);
+    dlg.EndEdit()->setText(QStringLiteral("fast"));
+    dlg.StepEdit()->setText(QStringLiteral("10"));
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(options, Range(1000.0f, 2000.0f, 100.0f)) << "nothing is stored before every field reads";
+}
+
+// Two experiments of the cabin whose RPM rows differ, averaged by an
+// interactive caller through the dialog.
+struct DifferentRows {
+    explicit DifferentRows(const QString& folder) : x(folder, synthetic::MakeSpec(2, 1, 1))
+    {
+        average.SetProject(x.daq);
+        x.m_doc.GetProject()->GetHSEAOptions()->SetAveragingMode(0);
+        Give(x.experiments[0], {1000.0, 2000.0}, {1.0, 3.0});
+        Give(x.experiments[1], {1000.0, 1500.0, 2000.0}, {1.0, 2.0, 3.0});
+        CDAQConfig* config = x.daq->GetDAQConfig();
+        config->SetRpmMode(0);
+        config->SetStartRpm(1000);
+        config->SetEndRpm(2000);
+        config->SetRpmStep(100);
+        x.m_doc.SetModifiedFlag(FALSE);
+        SetRpmSettingPrompt([](CRPMOptions& o) { return CDlgDataViewRpmSetting::Prompt(o, nullptr); });
+    }
+    ~DifferentRows() { SetRpmSettingPrompt(nullptr); }
+
+    static void Give(CDAQExperiment* e, const std::vector<double>& rpms, const std::vector<double>& values)
+    {
+        std::unique_ptr<CZuRpmFunc> f(CZuRpmFunc::CreateRpmFunc(kCab, 87, nullptr, kCab, std::vector<double>{100.0, 125.0}, rpms));
+        for (std::size_t r = 0; r < values.size(); ++r)
+            for (int j = 0; j < 2; ++j)
+                f->DataValue(static_cast<int>(r), j) = values[r];
+        CMElementList one;
+        one.Add(f.get());
+        e->StoreResults(one);
+    }
+
+    synthetic::Experiment x;
+    CAveExpData average;
+};
+
+TEST(RpmSettingDialog, OkAveragesOnTheConfirmedRangeAndKeepsIt)
+{
+    testing_support::TestEnvironment env;
+    DifferentRows d(env.tempPath());
+    int shown = 0;
+    QStringList seen;
+    ScopedRunner runner(Answer(QStringLiteral("1000"), QStringLiteral("1500"), QStringLiteral("250"), true, &shown, &seen));
+    std::unique_ptr<CZuRpmFunc> f(d.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("100")}));
+    ASSERT_TRUE(f);
+    // 1000, 1250, 1500: experiment 1 interpolated between 1 and 3 (1.5 at
+    // 1250, 2 at 1500), experiment 2 between 1 and 2 (1.5 at 1250).
+    EXPECT_EQ(f->GetRpmArray(), (std::vector<double>{1000.0, 1250.0, 1500.0}));
+    EXPECT_NEAR(f->GetValue(1, 0), 1.5, 1e-9);
+    EXPECT_NEAR(f->GetValue(2, 1), 2.0, 1e-9);
+    // The confirmed range becomes the acquisition settings' range.
+    CDAQConfig* config = d.x.daq->GetDAQConfig();
+    EXPECT_EQ(config->GetStartRpm(), 1000);
+    EXPECT_EQ(config->GetEndRpm(), 1500);
+    EXPECT_EQ(config->GetRpmStep(), 250);
+    EXPECT_TRUE(d.x.m_doc.IsModified());
+}
+
+TEST(RpmSettingDialog, CancelEndsTheAverageWithNothingAndKeepsTheSettings)
+{
+    testing_support::TestEnvironment env;
+    DifferentRows d(env.tempPath());
+    int shown = 0;
+    ScopedRunner runner(Answer(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), false, &shown));
+    EXPECT_EQ(d.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr), nullptr);
+    EXPECT_EQ(shown, 1);
+    CDAQConfig* config = d.x.daq->GetDAQConfig();
+    EXPECT_EQ(config->GetStartRpm(), 1000);
+    EXPECT_EQ(config->GetEndRpm(), 2000);
+    EXPECT_EQ(config->GetRpmStep(), 100);
+    EXPECT_FALSE(d.x.m_doc.IsModified());
+}
+
+} // namespace
