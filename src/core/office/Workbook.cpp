@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -45,22 +46,7 @@ QString NumberText(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("#NUM!");
-    if (value == 0.0)
-        return std::signbit(value) ? QStringLiteral("-0") : QStringLiteral("0");
-    // The digits of the shortest round trip tell where to start.
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    int digits = 0;
-    for (const char* p = buf; p < r.ptr && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            ++digits;
-    for (int p = std::clamp(digits, 1, 15); p < 15; ++p) {
-        const QString text = GeneralText(value, p);
-        const QByteArray latin = text.toLatin1();
-        bool ok = false;
-        if (ParseExact(latin.constData(), latin.constData() + latin.size(), ok) == value && ok)
-            return text;
-    }
+    // As "%.15g" writes it: 15 significant digits, trailing zeros dropped.
     return GeneralText(value, 15);
 }
 
@@ -277,6 +263,17 @@ constexpr std::uint32_t kPalette[56] = {
     0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
     0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
 
+// A text that holds the escape form of a character ("_x0041_") keeps it:
+// its underscore is written escaped ("_x005F_x0041_"), as readers expect.
+QString ProtectEscapes(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    QString out = text;
+    return out.replace(escape, QStringLiteral("_x005F_"));
+}
+
 std::uint32_t PaletteColour(int index) { return kPalette[std::clamp(index, 1, 56) - 1]; }
 
 // The border style of a line style and weight.
@@ -372,7 +369,7 @@ public:
                     } else if (TextIsNumber(e.cell.text, value)) {
                         Check(worksheet_write_number(ws, r, c, value, format));
                     } else {
-                        const QByteArray text = e.cell.text.toUtf8();
+                        const QByteArray text = ProtectEscapes(e.cell.text).toUtf8();
                         Check(worksheet_write_string(ws, r, c, text.constData(), format));
                     }
                 }

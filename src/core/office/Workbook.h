@@ -8,8 +8,8 @@
 // Cell values are texts or numbers. A text that reads back exactly as a
 // number's shortest text ("1.5", "100", "1e-05") is written as a number;
 // any other text stays text, so texts always read back unchanged. A number
-// reads as its shortest text of up to 15 significant digits ("%.*g" with
-// the fewest digits that give the same value, "." as decimal point).
+// reads as its shortest text of up to 15 significant digits ("%.15g":
+// trailing zeros dropped, "." as decimal point).
 #include "platform/Exceptions.h"
 #include "platform/Types.h"
 
