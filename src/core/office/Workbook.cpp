@@ -132,7 +132,11 @@ void WorkbookSheet::Append(int row, int column, WorkbookCell&& cell)
             return;
         }
         if (last->first < row) {
-            m_rows.emplace_hint(m_rows.end(), row, Row{})->second.push_back(Entry{column, std::move(cell)});
+            // Rows tend to be alike: room for as many cells as the last one.
+            Row cells;
+            cells.reserve(last->second.size());
+            cells.push_back(Entry{column, std::move(cell)});
+            m_rows.emplace_hint(m_rows.end(), row, std::move(cells));
             return;
         }
     } else {

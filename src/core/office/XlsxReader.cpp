@@ -11,6 +11,8 @@
 #include <QXmlStreamReader>
 
 #include <charconv>
+#include <string>
+#include <string_view>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -397,180 +399,413 @@ QString DateText(double serial, bool date1904)
     return text;
 }
 
-// A number of the file's text, or false.
-bool ParseNumber(QStringView text, double& value)
-{
-    char buf[64];
-    const qsizetype n = text.size();
-    if (n == 0 || n >= static_cast<qsizetype>(sizeof buf))
-        return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c > 0x7F)
-            return false;
-        buf[i] = static_cast<char>(c);
-    }
-    const char* first = buf;
-    if (*first == '+')
-        ++first;
-    const auto r = std::from_chars(first, buf + n, value, std::chars_format::general);
-    return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(value);
-}
-
-// A non-negative integer, or -1.
-long long ParseIndex(QStringView text)
-{
-    if (text.isEmpty() || text.size() > 12)
-        return -1;
-    long long v = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    return v;
-}
-
 struct SheetContext {
     const std::vector<QString>* strings;
     const std::vector<bool>* dateStyles;
     bool date1904;
 };
 
-void ReadSheet(const QString& file, const QString& part, const QByteArray& bytes, const SheetContext& context,
-               WorkbookSheet& sheet)
-{
-    PartParser p(file, part, bytes);
-    QXmlStreamReader& xml = p.xml;
-    int row = 0;
-    int column = 0;
-    bool inData = false;
-    while (!xml.atEnd()) {
-        const auto token = xml.readNext();
-        if (token == QXmlStreamReader::EndElement) {
-            if (xml.name() == QLatin1String("sheetData"))
-                inData = false;
-            continue;
-        }
-        if (token != QXmlStreamReader::StartElement)
-            continue;
-        const QStringView name = xml.name();
-        if (!inData) {
-            if (name == QLatin1String("sheetData"))
-                inData = true;
-            continue;
-        }
-        if (name == QLatin1String("row")) {
-            const QStringView r = xml.attributes().value(QLatin1String("r"));
-            if (r.isEmpty()) {
-                ++row;
-            } else {
-                const long long n = ParseIndex(r);
-                if (n < 1)
-                    p.Fail(QStringLiteral("a bad row number \"%1\"").arg(r));
-                if (n > kMaxWorkbookRows)
-                    p.Fail(QStringLiteral("row %1 lies beyond the last row %2").arg(n).arg(kMaxWorkbookRows));
-                row = static_cast<int>(n);
-            }
-            if (row > kMaxWorkbookRows)
-                p.Fail(QStringLiteral("row %1 lies beyond the last row %2").arg(row).arg(kMaxWorkbookRows));
-            column = 0;
-            continue;
-        }
-        if (name != QLatin1String("c")) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        if (row == 0)
-            row = 1;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        const QStringView ref = attributes.value(QLatin1String("r"));
-        if (ref.isEmpty()) {
-            ++column;
-        } else {
-            // Letters, then the row number.
-            qsizetype i = 0;
-            long long c = 0;
-            while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 0x80 && i < 4) {
-                c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-                ++i;
-            }
-            const long long r = ParseIndex(ref.mid(i));
-            if (c < 1 || r < 1)
-                p.Fail(QStringLiteral("a bad cell reference \"%1\"").arg(ref));
-            if (r > kMaxWorkbookRows)
-                p.Fail(QStringLiteral("row %1 lies beyond the last row %2").arg(r).arg(kMaxWorkbookRows));
-            if (c > kMaxWorkbookColumns)
-                p.Fail(QStringLiteral("column %1 lies beyond the last column %2").arg(c).arg(kMaxWorkbookColumns));
-            row = static_cast<int>(r);
-            column = static_cast<int>(c);
-        }
-        if (column > kMaxWorkbookColumns)
-            p.Fail(QStringLiteral("column %1 lies beyond the last column %2").arg(column).arg(kMaxWorkbookColumns));
-        const QString type = attributes.value(QLatin1String("t")).toString();
-        const long long style = ParseIndex(attributes.value(QLatin1String("s")));
-        QString value;
-        bool hasValue = false;
-        QString inlineText;
-        bool hasInline = false;
-        while (!xml.atEnd()) {
-            const auto t = xml.readNext();
-            if (t == QXmlStreamReader::EndElement)
-                break; // the end of <c>
-            if (t != QXmlStreamReader::StartElement)
+// ---------------------------------------------------------------- sheet scanner
+
+// Sheet parts are by far the largest parts, so their cells are read by a
+// small scanner of UTF-8 XML instead of the general reader: elements with
+// their attributes, character and entity references, comments, processing
+// instructions and CDATA sections; tags must nest and close. A document
+// type declaration is refused (no entity may expand).
+class SheetScanner {
+public:
+    SheetScanner(const QString& file, const QString& part, const QByteArray& bytes, const SheetContext& context,
+                 WorkbookSheet& sheet)
+        : m_file(file), m_part(part), m_begin(bytes.constData()), m_p(m_begin), m_end(m_begin + bytes.size()),
+          m_context(context), m_sheet(sheet)
+    {
+    }
+
+    void Run()
+    {
+        if (m_end - m_p >= 2 && ((m_p[0] == '\xFF' && m_p[1] == '\xFE') || (m_p[0] == '\xFE' && m_p[1] == '\xFF')))
+            Fail("the part is not UTF-8");
+        if (m_end - m_p >= 3 && m_p[0] == '\xEF' && m_p[1] == '\xBB' && m_p[2] == '\xBF')
+            m_p += 3;
+        bool root = false;
+        while (m_p < m_end) {
+            if (*m_p != '<') {
+                const char* text = m_p;
+                m_p = Find(m_p, '<');
+                if (m_capture && m_stack.size() == m_captureDepth)
+                    Decode(std::string_view(text, static_cast<std::size_t>(m_p - text)), *m_capture);
+                else if (m_stack.empty() && !Blank(text, m_p))
+                    Fail("text outside the root element");
                 continue;
-            const QStringView child = xml.name();
-            if (child == QLatin1String("v")) {
-                value = xml.readElementText();
-                hasValue = true;
-            } else if (child == QLatin1String("is")) {
-                inlineText = ReadStringItem(p);
-                hasInline = true;
+            }
+            if (Starts("<?")) {
+                m_p = After(m_p + 2, "?>");
+            } else if (Starts("<!--")) {
+                m_p = After(m_p + 4, "-->");
+            } else if (Starts("<![CDATA[")) {
+                const char* text = m_p + 9;
+                m_p = After(text, "]]>");
+                if (m_stack.empty())
+                    Fail("a CDATA section outside the root element");
+                if (m_capture && m_stack.size() == m_captureDepth)
+                    m_capture->append(text, static_cast<std::size_t>(m_p - 3 - text));
+            } else if (Starts("<!")) {
+                Fail("a document type declaration");
+            } else if (Starts("</")) {
+                m_p += 2;
+                const std::string_view name = Name();
+                SkipBlanks();
+                if (m_p >= m_end || *m_p != '>')
+                    Fail("a broken end tag");
+                ++m_p;
+                if (m_stack.empty() || m_stack.back() != name)
+                    Fail("an end tag that closes no open element");
+                m_stack.pop_back();
+                End(Local(name));
             } else {
-                xml.skipCurrentElement();
+                ++m_p;
+                if (m_stack.empty() && root)
+                    Fail("a second root element");
+                root = true;
+                const std::string_view name = Name();
+                m_attributes.clear();
+                bool empty = false;
+                for (;;) {
+                    SkipBlanks();
+                    if (m_p >= m_end)
+                        Fail("a start tag that does not end");
+                    if (*m_p == '>') {
+                        ++m_p;
+                        break;
+                    }
+                    if (*m_p == '/') {
+                        if (m_p + 1 >= m_end || m_p[1] != '>')
+                            Fail("a broken start tag");
+                        m_p += 2;
+                        empty = true;
+                        break;
+                    }
+                    const std::string_view attribute = Name();
+                    SkipBlanks();
+                    if (m_p >= m_end || *m_p != '=')
+                        Fail("an attribute without a value");
+                    ++m_p;
+                    SkipBlanks();
+                    if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+                        Fail("an attribute value without quotes");
+                    const char quote = *m_p++;
+                    const char* value = m_p;
+                    m_p = Find(m_p, quote);
+                    if (m_p >= m_end)
+                        Fail("an attribute value that does not end");
+                    const std::string_view v(value, static_cast<std::size_t>(m_p - value));
+                    if (v.find('<') != std::string_view::npos)
+                        Fail("a '<' in an attribute value");
+                    ++m_p;
+                    m_attributes.emplace_back(Local(attribute), v);
+                }
+                if (m_stack.size() >= 256)
+                    Fail("elements nested too deeply");
+                m_stack.push_back(name);
+                Start(Local(name));
+                if (empty) {
+                    m_stack.pop_back();
+                    End(Local(name));
+                }
             }
         }
-        p.CheckXml();
+        if (!root || !m_stack.empty())
+            Fail("the part ends early");
+    }
+
+private:
+    [[noreturn]] void Fail(const char* what) const
+    {
+        throw CWorkbookException(m_file, QStringLiteral("broken XML at byte %1 (%2) in the part %3")
+                                             .arg(m_p - m_begin)
+                                             .arg(QLatin1String(what), m_part));
+    }
+    [[noreturn]] void FailCell(const QString& what) const
+    {
+        throw CWorkbookException(m_file, QStringLiteral("%1 in the part %2").arg(what, m_part));
+    }
+
+    bool Starts(const char* text) const
+    {
+        const std::size_t n = std::strlen(text);
+        return static_cast<std::size_t>(m_end - m_p) >= n && std::memcmp(m_p, text, n) == 0;
+    }
+    const char* Find(const char* from, char c) const
+    {
+        const void* hit = std::memchr(from, c, static_cast<std::size_t>(m_end - from));
+        return hit ? static_cast<const char*>(hit) : m_end;
+    }
+    // The position after the terminator.
+    const char* After(const char* from, const char* terminator) const
+    {
+        const std::string_view rest(from, static_cast<std::size_t>(m_end - from));
+        const std::size_t at = rest.find(terminator);
+        if (at == std::string_view::npos)
+            Fail("a markup section that does not end");
+        return from + at + std::strlen(terminator);
+    }
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool Blank(const char* a, const char* b)
+    {
+        for (; a < b; ++a)
+            if (!IsBlank(*a))
+                return false;
+        return true;
+    }
+    void SkipBlanks()
+    {
+        while (m_p < m_end && IsBlank(*m_p))
+            ++m_p;
+    }
+    std::string_view Name()
+    {
+        const char* start = m_p;
+        while (m_p < m_end && !IsBlank(*m_p) && *m_p != '>' && *m_p != '/' && *m_p != '=' && *m_p != '<' &&
+               *m_p != '"' && *m_p != '\'')
+            ++m_p;
+        if (m_p == start)
+            Fail("a missing name");
+        return std::string_view(start, static_cast<std::size_t>(m_p - start));
+    }
+    static std::string_view Local(std::string_view name)
+    {
+        const std::size_t colon = name.rfind(':');
+        return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    }
+    std::string_view Attribute(std::string_view name) const
+    {
+        for (const auto& [n, v] : m_attributes)
+            if (n == name)
+                return v;
+        return {};
+    }
+
+    // Appends text with its references resolved.
+    void Decode(std::string_view text, std::string& out) const
+    {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const std::size_t amp = text.find('&', i);
+            out.append(text.substr(i, amp == std::string_view::npos ? std::string_view::npos : amp - i));
+            if (amp == std::string_view::npos)
+                return;
+            const std::size_t semi = text.find(';', amp);
+            if (semi == std::string_view::npos || semi - amp > 12)
+                Fail("a broken reference");
+            const std::string_view ref = text.substr(amp + 1, semi - amp - 1);
+            if (ref == "lt") out += '<';
+            else if (ref == "gt") out += '>';
+            else if (ref == "amp") out += '&';
+            else if (ref == "quot") out += '"';
+            else if (ref == "apos") out += '\'';
+            else if (ref.size() > 1 && ref[0] == '#') {
+                unsigned code = 0;
+                const bool hex = ref[1] == 'x';
+                const char* first = ref.data() + (hex ? 2 : 1);
+                const auto r = std::from_chars(first, ref.data() + ref.size(), code, hex ? 16 : 10);
+                if (r.ec != std::errc() || r.ptr != ref.data() + ref.size() || code == 0 || code > 0x10FFFF ||
+                    (code >= 0xD800 && code <= 0xDFFF))
+                    Fail("a broken character reference");
+                const char32_t c = code;
+                out += QString::fromUcs4(&c, 1).toStdString();
+            } else {
+                Fail("an unknown entity");
+            }
+            i = semi + 1;
+        }
+    }
+
+    static QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+    void Start(std::string_view name)
+    {
+        if (!m_inData) {
+            if (name == "sheetData")
+                m_inData = m_stack.size();
+            return;
+        }
+        if (m_inCell) {
+            if (m_inInline) {
+                if (name == "rPh" || name == "phoneticPr") {
+                    if (!m_phonetic)
+                        m_phonetic = m_stack.size();
+                } else if (name == "t" && !m_phonetic) {
+                    m_capture = &m_inline;
+                    m_captureDepth = m_stack.size();
+                }
+            } else if (name == "v") {
+                m_value.clear();
+                m_hasValue = true;
+                m_capture = &m_value;
+                m_captureDepth = m_stack.size();
+            } else if (name == "is") {
+                m_inline.clear();
+                m_inInline = true;
+                m_hasInline = true;
+            }
+            return;
+        }
+        if (name == "row") {
+            const std::string_view r = Attribute("r");
+            long long n = r.empty() ? m_row + 1LL : Index(r);
+            if (n < 1)
+                FailCell(QStringLiteral("a bad row number \"%1\"").arg(QLatin1String(r.data(), static_cast<qsizetype>(std::min<std::size_t>(r.size(), 20)))));
+            if (n > kMaxWorkbookRows)
+                FailCell(QStringLiteral("row %1 lies beyond the last row %2").arg(n).arg(kMaxWorkbookRows));
+            m_row = static_cast<int>(n);
+            m_column = 0;
+        } else if (name == "c") {
+            if (m_row == 0)
+                m_row = 1;
+            const std::string_view ref = Attribute("r");
+            if (ref.empty()) {
+                ++m_column;
+            } else {
+                std::size_t i = 0;
+                long long c = 0;
+                while (i < ref.size() && i < 4 && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) {
+                    c = c * 26 + ((ref[i] & ~0x20) - 'A' + 1);
+                    ++i;
+                }
+                const long long r = Index(ref.substr(i));
+                if (c < 1 || r < 1)
+                    FailCell(QStringLiteral("a bad cell reference \"%1\"").arg(QLatin1String(ref.data(), static_cast<qsizetype>(std::min<std::size_t>(ref.size(), 20)))));
+                if (r > kMaxWorkbookRows)
+                    FailCell(QStringLiteral("row %1 lies beyond the last row %2").arg(r).arg(kMaxWorkbookRows));
+                if (c > kMaxWorkbookColumns)
+                    FailCell(QStringLiteral("column %1 lies beyond the last column %2").arg(c).arg(kMaxWorkbookColumns));
+                m_row = static_cast<int>(r);
+                m_column = static_cast<int>(c);
+            }
+            if (m_column > kMaxWorkbookColumns)
+                FailCell(QStringLiteral("column %1 lies beyond the last column %2").arg(m_column).arg(kMaxWorkbookColumns));
+            m_type = Attribute("t");
+            m_style = Index(Attribute("s"));
+            m_inCell = m_stack.size();
+            m_hasValue = m_hasInline = false;
+        }
+    }
+
+    void End(std::string_view name)
+    {
+        const std::size_t depth = m_stack.size() + 1; // the depth of the element that ended
+        if (m_capture && depth == m_captureDepth)
+            m_capture = nullptr;
+        if (m_phonetic == depth)
+            m_phonetic = 0;
+        if (m_inInline && name == "is")
+            m_inInline = false;
+        if (m_inCell == depth) {
+            m_inCell = 0;
+            Cell();
+        }
+        if (m_inData == depth)
+            m_inData = 0;
+    }
+
+    static long long Index(std::string_view text)
+    {
+        if (text.empty() || text.size() > 12)
+            return -1;
+        long long v = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    }
+
+    void Cell()
+    {
         WorkbookCell cell;
-        if (type == QLatin1String("inlineStr")) {
-            if (!hasInline)
-                continue;
-            cell.text = inlineText;
-        } else if (!hasValue) {
-            continue;
-        } else if (type == QLatin1String("s")) {
-            const long long index = ParseIndex(value);
-            if (index < 0 || index >= static_cast<long long>(context.strings->size()))
-                p.Fail(QStringLiteral("shared string %1 is not in the table of %2").arg(value).arg(context.strings->size()));
-            cell.text = (*context.strings)[static_cast<std::size_t>(index)];
-        } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-            cell.text = Unescape(value);
-        } else if (type == QLatin1String("b")) {
-            cell.text = value.trimmed() == QLatin1String("0") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
-        } else if (type == QLatin1String("d")) {
-            QString text = value;
+        const std::string_view t = m_type;
+        if (t == "inlineStr") {
+            if (!m_hasInline)
+                return;
+            cell.text = Unescape(Utf8(m_inline));
+        } else if (!m_hasValue) {
+            return;
+        } else if (t == "s") {
+            const long long index = Index(m_value);
+            if (index < 0 || index >= static_cast<long long>(m_context.strings->size()))
+                FailCell(QStringLiteral("shared string %1 is not in the table of %2")
+                             .arg(Utf8(m_value.substr(0, 20)))
+                             .arg(m_context.strings->size()));
+            cell.text = (*m_context.strings)[static_cast<std::size_t>(index)];
+        } else if (t == "str" || t == "e") {
+            cell.text = Unescape(Utf8(m_value));
+        } else if (t == "b") {
+            cell.text = m_value == "0" ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+        } else if (t == "d") {
+            QString text = Utf8(m_value);
             text.replace(QLatin1Char('-'), QLatin1Char('/')).replace(QLatin1Char('T'), QLatin1Char(' '));
             if (text.endsWith(QLatin1String(" 00:00:00")))
                 text.chop(9);
             cell.text = text;
         } else {
             double number = 0.0;
-            if (!ParseNumber(value, number))
-                p.Fail(QStringLiteral("a bad number \"%1\"").arg(value.left(40)));
-            const bool date = style >= 0 && style < static_cast<long long>(context.dateStyles->size()) &&
-                              (*context.dateStyles)[static_cast<std::size_t>(style)] && number >= 0;
+            const char* first = m_value.data();
+            const char* last = first + m_value.size();
+            while (first < last && IsBlank(*first))
+                ++first;
+            while (last > first && IsBlank(last[-1]))
+                --last;
+            if (first < last && *first == '+')
+                ++first;
+            const auto r = std::from_chars(first, last, number, std::chars_format::general);
+            if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(number))
+                FailCell(QStringLiteral("a bad number \"%1\"").arg(Utf8(m_value.substr(0, 40))));
+            const bool date = m_style >= 0 && m_style < static_cast<long long>(m_context.dateStyles->size()) &&
+                              (*m_context.dateStyles)[static_cast<std::size_t>(m_style)] && number >= 0;
             if (date) {
-                cell.text = DateText(number, context.date1904);
+                cell.text = DateText(number, m_context.date1904);
             } else {
                 cell.isNumber = true;
                 cell.number = number;
             }
         }
         if (!cell.isNumber && cell.text.isEmpty())
-            continue;
-        sheet.Append(row, column, std::move(cell));
+            return;
+        m_sheet.Append(m_row, m_column, std::move(cell));
     }
-    p.CheckXml();
+
+    QString m_file;
+    QString m_part;
+    const char* m_begin;
+    const char* m_p;
+    const char* m_end;
+    const SheetContext& m_context;
+    WorkbookSheet& m_sheet;
+
+    std::vector<std::string_view> m_stack;
+    std::vector<std::pair<std::string_view, std::string_view>> m_attributes;
+    std::string* m_capture = nullptr;
+    std::size_t m_captureDepth = 0;
+    // Depths (stack sizes) of the open sheetData, cell and phonetic run; 0 when none.
+    std::size_t m_inData = 0;
+    std::size_t m_inCell = 0;
+    std::size_t m_phonetic = 0;
+    bool m_inInline = false;
+    int m_row = 0;
+    int m_column = 0;
+    std::string_view m_type;
+    long long m_style = -1;
+    bool m_hasValue = false;
+    bool m_hasInline = false;
+    std::string m_value;
+    std::string m_inline;
+};
+
+void ReadSheet(const QString& file, const QString& part, const QByteArray& bytes, const SheetContext& context,
+               WorkbookSheet& sheet)
+{
+    SheetScanner(file, part, bytes, context, sheet).Run();
 }
 
 } // namespace
