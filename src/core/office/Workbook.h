@@ -88,7 +88,7 @@ public:
     const std::map<int, Row>& Rows() const { return m_rows; }
     std::size_t CellCount() const;
 
-    // Formats by cell (row << 16 | column... keyed by row, then column).
+    // Formats by cell (row, column).
     CellFormat& Format(int row, int column) { return m_formats[{row, column}]; }
     const std::map<std::pair<int, int>, CellFormat>& Formats() const { return m_formats; }
     // Column widths in characters by column.
