@@ -11,6 +11,7 @@ IProjectDocument* g_document = nullptr;
 IProjectWindow* g_window = nullptr;
 IResultEnvironment* g_environment = nullptr;
 INewProjectHandler* g_newProjectHandler = nullptr;
+IPictureWindows* g_pictureWindows = nullptr;
 
 AnalysisBandSetHook& BandSetHook()
 {
@@ -53,6 +54,9 @@ IProjectDocument* SetOpenProjectDocumentLink(IProjectDocument* document) { retur
 
 IProjectWindow* ProjectWindow() { return g_window; }
 IProjectWindow* SetProjectWindow(IProjectWindow* window) { return std::exchange(g_window, window); }
+
+IPictureWindows* PictureWindows() { return g_pictureWindows; }
+IPictureWindows* SetPictureWindows(IPictureWindows* windows) { return std::exchange(g_pictureWindows, windows); }
 
 IResultEnvironment* ResultEnvironment() { return g_environment; }
 IResultEnvironment* SetResultEnvironment(IResultEnvironment* environment)

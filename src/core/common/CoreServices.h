@@ -16,6 +16,7 @@ class CBaseProject;
 class CMElement;
 class CModelProject;
 class COctaveManager;
+class CPictureElement;
 class CRPMOptions;
 class CVARNODoc;
 
@@ -157,6 +158,23 @@ public:
     // for highlighting; FALSE when the model has no such subsystem.
     virtual BOOL HighlightWithColor(const QString& subsystemName, float red, float green, float blue) = 0;
 };
+
+// ---------------------------------------------------------------- picture windows
+
+// The picture windows of picture elements, one per element at most.
+class IPictureWindows {
+public:
+    virtual ~IPictureWindows() = default;
+    // Opens and shows a picture window of the element when none is open.
+    virtual void ShowForElement(CPictureElement* element) = 0;
+    // Closes the element's picture window; TRUE when one was open.
+    virtual BOOL CloseForElement(CPictureElement* element) = 0;
+};
+
+// The windows in use, or null (then pictures are not shown).
+IPictureWindows* PictureWindows();
+// Installs the windows (not owned; null removes them); gives the ones before.
+IPictureWindows* SetPictureWindows(IPictureWindows* windows);
 
 // ---------------------------------------------------------------- prompts in a flow
 

@@ -14,6 +14,7 @@
 #include "gui/measurement/DlgDataViewRpmSetting.h"
 #include "gui/model/ModelDialogs.h"
 #include "gui/model/ModelImporter.h"
+#include "gui/office/ImageSupport.h"
 #include "gui/project/DialogRunner.h"
 #include "gui/project/DlgNewProject.h"
 #include "gui/project/DockTreeWnd.h"
@@ -85,6 +86,8 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         return FALSE;
     // The shared helpers and result tables ask the open project.
     InstallOpenProjectProviders();
+    // Pictures of other formats are decoded and bitmaps drawn by the GUI.
+    InstallOfficeImaging();
     // The input-power editor opens a power function in its data view.
     CDlgInputPowerData::SetDataViewOpener([](CMElement* e, QWidget* w) {
         if (CVARNOApp* app = GetVARNOApp())

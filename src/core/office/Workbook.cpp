@@ -1,0 +1,435 @@
+#include "core/office/Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <tuple>
+
+#include <freexl.h>
+#include <xlsxwriter.h>
+
+CWorkbookException::CWorkbookException(const QString& path, const QString& reason)
+    : CException(QStringLiteral("The workbook %1 cannot be used: %2.").arg(path, reason)), m_path(path), m_reason(reason)
+{
+}
+
+// ---------------------------------------------------------------- numbers as text
+
+namespace {
+
+QString GeneralText(double value, int digits)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(r.ptr - buf));
+}
+
+double ParseExact(const char* first, const char* last, bool& ok)
+{
+    double v = 0.0;
+    const auto r = std::from_chars(first, last, v, std::chars_format::general);
+    ok = r.ec == std::errc() && r.ptr == last && std::isfinite(v);
+    return v;
+}
+
+} // namespace
+
+QString NumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("#NUM!");
+    // As "%.15g" writes it: 15 significant digits, trailing zeros dropped.
+    return GeneralText(value, 15);
+}
+
+bool TextIsNumber(const QString& text, double& value)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n > 32)
+        return false;
+    char buf[40];
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7F)
+            return false;
+        buf[i] = static_cast<char>(c);
+    }
+    bool ok = false;
+    const double v = ParseExact(buf, buf + n, ok);
+    if (!ok || NumberText(v) != text)
+        return false;
+    value = v;
+    return true;
+}
+
+QString WorkbookCell::Text() const { return isNumber ? NumberText(number) : text; }
+
+// ---------------------------------------------------------------- sheets
+
+const WorkbookCell* WorkbookSheet::Cell(int row, int column) const
+{
+    const auto r = m_rows.find(row);
+    if (r == m_rows.end())
+        return nullptr;
+    const Row& cells = r->second;
+    const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                     [](const Entry& e, int c) { return e.column < c; });
+    return it != cells.end() && it->column == column ? &it->cell : nullptr;
+}
+
+WorkbookCell& WorkbookSheet::Slot(int row, int column)
+{
+    Row& cells = m_rows[row];
+    auto it = std::lower_bound(cells.begin(), cells.end(), column, [](const Entry& e, int c) { return e.column < c; });
+    if (it == cells.end() || it->column != column)
+        it = cells.insert(it, Entry{column, WorkbookCell{}});
+    return it->cell;
+}
+
+void WorkbookSheet::SetText(int row, int column, const QString& text)
+{
+    if (text.isEmpty()) {
+        const auto r = m_rows.find(row);
+        if (r == m_rows.end())
+            return;
+        Row& cells = r->second;
+        const auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                                         [](const Entry& e, int c) { return e.column < c; });
+        if (it != cells.end() && it->column == column)
+            cells.erase(it);
+        if (cells.empty())
+            m_rows.erase(r);
+        return;
+    }
+    WorkbookCell& cell = Slot(row, column);
+    cell.text = text;
+    cell.isNumber = false;
+    cell.number = 0.0;
+}
+
+void WorkbookSheet::SetNumber(int row, int column, double value)
+{
+    WorkbookCell& cell = Slot(row, column);
+    cell.text.clear();
+    cell.number = value;
+    cell.isNumber = true;
+}
+
+void WorkbookSheet::Append(int row, int column, WorkbookCell&& cell)
+{
+    if (!m_rows.empty()) {
+        auto last = std::prev(m_rows.end());
+        if (last->first == row && (last->second.empty() || last->second.back().column < column)) {
+            last->second.push_back(Entry{column, std::move(cell)});
+            return;
+        }
+        if (last->first < row) {
+            // Rows tend to be alike: room for as many cells as the last one.
+            Row cells;
+            cells.reserve(last->second.size());
+            cells.push_back(Entry{column, std::move(cell)});
+            m_rows.emplace_hint(m_rows.end(), row, std::move(cells));
+            return;
+        }
+    } else {
+        m_rows[row].push_back(Entry{column, std::move(cell)});
+        return;
+    }
+    Slot(row, column) = std::move(cell);
+}
+
+std::size_t WorkbookSheet::CellCount() const
+{
+    std::size_t n = 0;
+    for (const auto& [row, cells] : m_rows)
+        n += cells.size();
+    return n;
+}
+
+int Workbook::FindSheet(const QString& name) const
+{
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i].Name() == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------- reading
+
+Workbook ReadWorkbookFile(const QString& path, const WorkbookReadLimits& limits)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw CWorkbookException(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+    if (file.size() > limits.maxFileBytes)
+        throw CWorkbookException(path, QStringLiteral("the file is larger than %1 bytes").arg(limits.maxFileBytes));
+    const QByteArray magic = file.peek(8);
+    if (magic.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) {
+        file.close();
+        return ReadXlsFile(path);
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        throw CWorkbookException(path, QStringLiteral("the file cannot be read (%1)").arg(file.errorString()));
+    return ReadXlsxData(bytes, path, limits);
+}
+
+Workbook ReadXlsFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const void* handle = nullptr;
+    if (freexl_open(native.constData(), &handle) != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        throw CWorkbookException(path, QStringLiteral("it is not a readable .xls workbook"));
+    }
+    std::unique_ptr<const void, void (*)(const void*)> guard(handle, [](const void* h) { freexl_close(h); });
+    unsigned int count = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+        throw CWorkbookException(path, QStringLiteral("its sheet list cannot be read"));
+    if (count > 0xFFFF)
+        throw CWorkbookException(path, QStringLiteral("it claims %1 sheets").arg(count));
+    Workbook book;
+    for (unsigned int i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        const auto index = static_cast<unsigned short>(i);
+        if (freexl_get_worksheet_name(handle, index, &name) != FREEXL_OK ||
+            freexl_select_active_worksheet(handle, index) != FREEXL_OK)
+            throw CWorkbookException(path, QStringLiteral("sheet %1 cannot be read").arg(i + 1));
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+            throw CWorkbookException(path, QStringLiteral("sheet %1 cannot be read").arg(i + 1));
+        // The old format has at most 65536 rows of 256 columns.
+        if (rows > 65536 || columns > 256)
+            throw CWorkbookException(path, QStringLiteral("sheet %1 claims %2 rows and %3 columns").arg(i + 1).arg(rows).arg(columns));
+        WorkbookSheet sheet(QString::fromUtf8(name ? name : ""));
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue value;
+                if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
+                    continue;
+                WorkbookCell cell;
+                switch (value.type) {
+                case FREEXL_CELL_INT:
+                    cell.isNumber = true;
+                    cell.number = value.value.int_value;
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    cell.isNumber = true;
+                    cell.number = value.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_TIME:
+                    cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
+                    break;
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME: {
+                    QString text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
+                    text.replace(QLatin1Char('-'), QLatin1Char('/'));
+                    if (text.endsWith(QLatin1String(" 00:00:00")))
+                        text.chop(9);
+                    cell.text = text;
+                    break;
+                }
+                default:
+                    continue;
+                }
+                if (!cell.isNumber && cell.text.isEmpty())
+                    continue;
+                sheet.Append(static_cast<int>(r) + 1, c + 1, std::move(cell));
+            }
+        }
+        book.sheets.push_back(std::move(sheet));
+    }
+    return book;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// The default palette of colour indices 1 to 56 (0xRRGGBB).
+constexpr std::uint32_t kPalette[56] = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
+    0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF,
+    0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000,
+    0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
+    0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+
+// A text that holds the escape form of a character ("_x0041_") keeps it:
+// its underscore is written escaped ("_x005F_x0041_"), as readers expect.
+QString ProtectEscapes(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    QString out = text;
+    return out.replace(escape, QStringLiteral("_x005F_"));
+}
+
+std::uint32_t PaletteColour(int index) { return kPalette[std::clamp(index, 1, 56) - 1]; }
+
+// The border style of a line style and weight.
+std::uint8_t BorderStyle(const BorderEdge& e)
+{
+    const bool medium = e.weight == -4138 || e.weight == 4;
+    switch (e.style) {
+    case 1:
+        return e.weight == 1 ? LXW_BORDER_HAIR : e.weight == -4138 ? LXW_BORDER_MEDIUM
+             : e.weight == 4 ? LXW_BORDER_THICK : LXW_BORDER_THIN;
+    case -4115: return medium ? LXW_BORDER_MEDIUM_DASHED : LXW_BORDER_DASHED;
+    case -4118: return LXW_BORDER_DOTTED;
+    case -4119: return LXW_BORDER_DOUBLE;
+    case 4: return medium ? LXW_BORDER_MEDIUM_DASH_DOT : LXW_BORDER_DASH_DOT;
+    case 5: return medium ? LXW_BORDER_MEDIUM_DASH_DOT_DOT : LXW_BORDER_DASH_DOT_DOT;
+    case 13: return LXW_BORDER_SLANT_DASH_DOT;
+    default: return LXW_BORDER_NONE;
+    }
+}
+
+auto FormatKey(const CellFormat& f)
+{
+    auto edge = [](const BorderEdge& e) { return std::make_tuple(e.style, e.weight, e.colorIndex); };
+    return std::make_tuple(f.interiorColorIndex, f.bold, edge(f.left), edge(f.top), edge(f.right), edge(f.bottom));
+}
+
+class XlsxWriter {
+public:
+    XlsxWriter(const QString& target, const QString& temp) : m_target(target)
+    {
+        lxw_workbook_options options{};
+        m_book = workbook_new_opt(QFile::encodeName(temp).constData(), &options);
+        if (!m_book)
+            throw CWorkbookException(m_target, QStringLiteral("it cannot be created"));
+    }
+    ~XlsxWriter()
+    {
+        if (m_book)
+            workbook_close(m_book);
+    }
+
+    lxw_format* FormatOf(const CellFormat& f)
+    {
+        if (f.IsPlain())
+            return nullptr;
+        const auto key = FormatKey(f);
+        const auto found = m_formats.find(key);
+        if (found != m_formats.end())
+            return found->second;
+        lxw_format* format = workbook_add_format(m_book);
+        if (f.interiorColorIndex >= 1 && f.interiorColorIndex <= 56) {
+            format_set_pattern(format, LXW_PATTERN_SOLID);
+            format_set_bg_color(format, PaletteColour(f.interiorColorIndex));
+        }
+        if (f.bold)
+            format_set_bold(format);
+        auto edge = [&](const BorderEdge& e, void (*setStyle)(lxw_format*, uint8_t),
+                        void (*setColour)(lxw_format*, lxw_color_t)) {
+            if (e.style == 0)
+                return;
+            setStyle(format, BorderStyle(e));
+            if (e.colorIndex >= 1 && e.colorIndex <= 56)
+                setColour(format, PaletteColour(e.colorIndex));
+        };
+        edge(f.left, format_set_left, format_set_left_color);
+        edge(f.top, format_set_top, format_set_top_color);
+        edge(f.right, format_set_right, format_set_right_color);
+        edge(f.bottom, format_set_bottom, format_set_bottom_color);
+        m_formats.emplace(key, format);
+        return format;
+    }
+
+    void Write(const Workbook& book)
+    {
+        for (const WorkbookSheet& sheet : book.sheets) {
+            const QByteArray name = sheet.Name().toUtf8();
+            lxw_worksheet* ws = workbook_add_worksheet(m_book, name.constData());
+            if (!ws)
+                throw CWorkbookException(m_target, QStringLiteral("the sheet name \"%1\" is not allowed").arg(sheet.Name()));
+            for (const auto& [column, width] : sheet.ColumnWidths())
+                Check(worksheet_set_column(ws, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1), width,
+                                           nullptr));
+            const auto& formats = sheet.Formats();
+            for (const auto& [row, cells] : sheet.Rows()) {
+                for (const WorkbookSheet::Entry& e : cells) {
+                    const auto f = formats.find({row, e.column});
+                    lxw_format* format = f != formats.end() ? FormatOf(f->second) : nullptr;
+                    const auto r = static_cast<lxw_row_t>(row - 1);
+                    const auto c = static_cast<lxw_col_t>(e.column - 1);
+                    double value = 0.0;
+                    if (e.cell.isNumber) {
+                        Check(worksheet_write_number(ws, r, c, e.cell.number, format));
+                    } else if (TextIsNumber(e.cell.text, value)) {
+                        Check(worksheet_write_number(ws, r, c, value, format));
+                    } else {
+                        const QByteArray text = ProtectEscapes(e.cell.text).toUtf8();
+                        Check(worksheet_write_string(ws, r, c, text.constData(), format));
+                    }
+                }
+            }
+            // Formatted cells without a value.
+            for (const auto& [at, format] : formats)
+                if (!sheet.Cell(at.first, at.second) && !format.IsPlain())
+                    Check(worksheet_write_blank(ws, static_cast<lxw_row_t>(at.first - 1),
+                                                static_cast<lxw_col_t>(at.second - 1), FormatOf(format)));
+        }
+    }
+
+    void Close()
+    {
+        const lxw_error error = workbook_close(m_book);
+        m_book = nullptr;
+        if (error != LXW_NO_ERROR)
+            throw CWorkbookException(m_target, QString::fromUtf8(lxw_strerror(error)));
+    }
+
+private:
+    void Check(lxw_error error) const
+    {
+        if (error != LXW_NO_ERROR)
+            throw CWorkbookException(m_target, QString::fromUtf8(lxw_strerror(error)));
+    }
+
+    QString m_target;
+    lxw_workbook* m_book = nullptr;
+    std::map<decltype(FormatKey(CellFormat{})), lxw_format*> m_formats;
+};
+
+} // namespace
+
+void WriteXlsxFile(const Workbook& book, const QString& path)
+{
+    if (book.sheets.empty())
+        throw CWorkbookException(path, QStringLiteral("a workbook needs at least one sheet"));
+    const QFileInfo info(path);
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open())
+        throw CWorkbookException(path, QStringLiteral("no temporary file can be made beside it (%1)").arg(temp.errorString()));
+    const QString tempPath = temp.fileName();
+    temp.close();
+    {
+        XlsxWriter writer(path, tempPath);
+        writer.Write(book);
+        writer.Close();
+    }
+    // The permissions of the file it replaces, or those of a new file.
+    const QFileDevice::Permissions permissions = QFileInfo::exists(path)
+        ? QFile::permissions(path)
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
+              QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(tempPath, permissions);
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
+        throw CWorkbookException(path, QStringLiteral("the written file cannot take its place"));
+    temp.setAutoRemove(false);
+}

@@ -1,0 +1,139 @@
+#pragma once
+// A workbook in memory: sheets in order, each with sparse cells and the few
+// formats the program sets (interior colour by index of the default
+// 56-colour palette, bold, borders, column widths). Written as .xlsx with
+// libxlsxwriter; read from .xlsx by our own reader and from old .xls files
+// through FreeXL.
+//
+// Cell values are texts or numbers. A text that reads back exactly as a
+// number's shortest text ("1.5", "100", "1e-05") is written as a number;
+// any other text stays text, so texts always read back unchanged. A number
+// reads as its shortest text of up to 15 significant digits ("%.15g":
+// trailing zeros dropped, "." as decimal point).
+#include "platform/Exceptions.h"
+#include "platform/Types.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// A workbook that cannot be read or written: the file and the reason.
+class CWorkbookException : public CException {
+public:
+    CWorkbookException(const QString& path, const QString& reason);
+    const QString& GetPath() const { return m_path; }
+    const QString& GetReason() const { return m_reason; }
+
+private:
+    QString m_path;
+    QString m_reason;
+};
+
+// The largest sheet of the file formats.
+constexpr int kMaxWorkbookRows = 1048576;
+constexpr int kMaxWorkbookColumns = 16384;
+
+struct WorkbookCell {
+    QString text;        // a text (also dates, booleans and error values as read)
+    double number = 0.0; // a number when isNumber
+    bool isNumber = false;
+
+    // The cell's value as text.
+    QString Text() const;
+};
+
+// One edge of a cell's border: Excel line style and weight codes
+// (continuous 1, dash -4115, dot -4118, double -4119, dash-dot 4,
+// dash-dot-dot 5, slant dash-dot 13, none -4142; hairline 1, thin 2,
+// medium -4138, thick 4) and a palette colour index (-1: automatic).
+struct BorderEdge {
+    int style = 0; // 0: no border set
+    int weight = 2;
+    int colorIndex = -1;
+    bool operator==(const BorderEdge&) const = default;
+};
+
+struct CellFormat {
+    int interiorColorIndex = 0; // 1 to 56, 0 for none
+    bool bold = false;
+    BorderEdge left, top, right, bottom;
+    bool operator==(const CellFormat&) const = default;
+    bool IsPlain() const { return *this == CellFormat{}; }
+};
+
+class WorkbookSheet {
+public:
+    struct Entry {
+        int column;
+        WorkbookCell cell;
+    };
+    using Row = std::vector<Entry>; // sorted by column
+
+    explicit WorkbookSheet(const QString& name = QString()) : m_name(name) {}
+
+    const QString& Name() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; }
+
+    // The cell at (row, column), 1-based; null when empty.
+    const WorkbookCell* Cell(int row, int column) const;
+    // Sets a cell (an empty text removes it).
+    void SetText(int row, int column, const QString& text);
+    void SetNumber(int row, int column, double value);
+    // Appends a cell after every cell set so far (rows and columns in
+    // increasing order); falls back to an ordered insert otherwise.
+    void Append(int row, int column, WorkbookCell&& cell);
+
+    const std::map<int, Row>& Rows() const { return m_rows; }
+    std::size_t CellCount() const;
+
+    // Formats by cell (row, column).
+    CellFormat& Format(int row, int column) { return m_formats[{row, column}]; }
+    const std::map<std::pair<int, int>, CellFormat>& Formats() const { return m_formats; }
+    // Column widths in characters by column.
+    std::map<int, double>& ColumnWidths() { return m_widths; }
+    const std::map<int, double>& ColumnWidths() const { return m_widths; }
+
+private:
+    WorkbookCell& Slot(int row, int column);
+
+    QString m_name;
+    std::map<int, Row> m_rows;
+    std::map<std::pair<int, int>, CellFormat> m_formats;
+    std::map<int, double> m_widths;
+};
+
+struct Workbook {
+    std::vector<WorkbookSheet> sheets;
+
+    // The index of the sheet of that name (exact comparison), or -1.
+    int FindSheet(const QString& name) const;
+};
+
+// Limits of the reader against damaged or hostile files.
+struct WorkbookReadLimits {
+    // Largest unpacked size of a sheet or of the shared strings.
+    qint64 maxPartBytes = qint64(1) << 30;
+    // Largest unpacked size of the small parts (workbook, relationships, styles).
+    qint64 maxSmallPartBytes = qint64(64) << 20;
+    // Largest file read.
+    qint64 maxFileBytes = qint64(1) << 30;
+};
+
+// Reads an .xlsx or an old .xls file (told apart by their first bytes).
+// Throws CWorkbookException naming the file and the reason.
+Workbook ReadWorkbookFile(const QString& path, const WorkbookReadLimits& limits = {});
+// Reads the bytes of an .xlsx file; name is the file named in errors.
+Workbook ReadXlsxData(const QByteArray& bytes, const QString& name, const WorkbookReadLimits& limits = {});
+// Reads an old .xls file through FreeXL.
+Workbook ReadXlsFile(const QString& path);
+// Writes an .xlsx file through a temporary file beside it, renamed over
+// the path only when the whole file was written. Throws CWorkbookException.
+void WriteXlsxFile(const Workbook& book, const QString& path);
+
+// The shortest text of a number (see the file comment).
+QString NumberText(double value);
+// True (and the value) when the text reads back exactly as a number's
+// shortest text.
+bool TextIsNumber(const QString& text, double& value);

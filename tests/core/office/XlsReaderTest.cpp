@@ -1,0 +1,156 @@
+// Old .xls workbooks are read (through FreeXL) and written as .xlsx. The
+// file is built here byte by byte: a compound file of 512-byte sectors
+// (header, one FAT sector, one directory sector) holding a "Workbook"
+// stream of BIFF8 records.
+#include "core/office/ExcelWrapper.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testing_support::Bytes;
+
+namespace {
+
+QByteArray Record(unsigned type, const QByteArray& data)
+{
+    return Bytes().u16(type).u16(static_cast<unsigned>(data.size())).raw(data);
+}
+
+QByteArray Bof(unsigned kind) { return Record(0x0809, Bytes().u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(6)); }
+QByteArray Eof() { return Record(0x000A, QByteArray()); }
+
+// Text of 16-bit characters with a count of the given width.
+QByteArray Utf16(const QString& text, bool shortCount)
+{
+    Bytes b;
+    if (shortCount)
+        b.u8(static_cast<unsigned>(text.size()));
+    else
+        b.u16(static_cast<unsigned>(text.size()));
+    b.u8(1);
+    for (const QChar c : text)
+        b.u16(c.unicode());
+    return b;
+}
+
+// A cell format of the number format id.
+QByteArray Xf(unsigned format, bool style)
+{
+    return Record(0x00E0, Bytes().u16(0).u16(format).u16(style ? 0xFFF5 : 0x0001).u8(0x20).u8(0).u8(0).u8(0).u32(0).u32(0).u16(0x20C0));
+}
+
+QByteArray Number(unsigned row, unsigned col, unsigned xf, double v) { return Record(0x0203, Bytes().u16(row).u16(col).u16(xf).f64(v)); }
+QByteArray Label(unsigned row, unsigned col, unsigned index) { return Record(0x00FD, Bytes().u16(row).u16(col).u16(15).u32(index)); }
+
+// The workbook stream: sheets "Data" (A1 "Name", B1 "Wert ä", A2 1.5,
+// B2 100, A3 the date 45292 in format 14) and "Zwei" (A1 0.25).
+QByteArray WorkbookStream()
+{
+    QByteArray data = Bof(0x10) + Record(0x0200, Bytes().u32(0).u32(3).u16(0).u16(3).u16(0)) + Label(0, 0, 0) +
+                      Label(0, 1, 1) + Number(1, 0, 15, 1.5) + Number(1, 1, 15, 100.0) + Number(2, 0, 16, 45292.0) + Eof();
+    QByteArray two = Bof(0x10) + Record(0x0200, Bytes().u32(0).u32(1).u16(0).u16(1).u16(0)) + Number(0, 0, 15, 0.25) + Eof();
+    auto globals = [&](std::uint32_t first, std::uint32_t second) {
+        QByteArray g = Bof(0x05) + Record(0x0042, Bytes().u16(1200)) + Record(0x0022, Bytes().u16(0));
+        for (int i = 0; i < 15; ++i)
+            g += Xf(0, true);
+        g += Xf(0, false) + Xf(14, false);
+        g += Record(0x0085, Bytes().u32(first).u8(0).u8(0).raw(Utf16(QStringLiteral("Data"), true)));
+        g += Record(0x0085, Bytes().u32(second).u8(0).u8(0).raw(Utf16(QStringLiteral("Zwei"), true)));
+        g += Record(0x00FC, Bytes().u32(2).u32(2).raw(Utf16(QStringLiteral("Name"), false)).raw(Utf16(QString::fromUtf8("Wert ä"), false)));
+        return g + Eof();
+    };
+    const qsizetype size = globals(0, 0).size();
+    QByteArray stream = globals(static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size + data.size())) + data + two;
+    // At least 4096 bytes: a stream of the regular sectors, not the mini stream.
+    stream.append(QByteArray(4096 - stream.size(), '\0'));
+    return stream;
+}
+
+QByteArray CompoundFile(const QByteArray& stream)
+{
+    const std::uint32_t end = 0xFFFFFFFE, free = 0xFFFFFFFF;
+    const int sectors = static_cast<int>((stream.size() + 511) / 512);
+    Bytes header;
+    header.raw(QByteArray::fromHex("D0CF11E0A1B11AE1")).raw(QByteArray(16, '\0'));
+    header.u16(0x3E).u16(3).u16(0xFFFE).u16(9).u16(6).raw(QByteArray(6, '\0'));
+    // Directory sectors, FAT sectors, first directory sector, transaction,
+    // mini stream cutoff, first mini FAT sector, its count, first DIFAT, its count.
+    header.u32(0).u32(1).u32(1).u32(0).u32(4096).u32(end).u32(0).u32(end).u32(0);
+    header.u32(0); // the FAT is sector 0
+    for (int i = 0; i < 108; ++i)
+        header.u32(free);
+    Bytes fat;
+    fat.u32(0xFFFFFFFD).u32(end); // the FAT itself, the directory
+    for (int i = 0; i < sectors; ++i)
+        fat.u32(i + 1 < sectors ? static_cast<std::uint32_t>(i + 3) : end);
+    while (fat.data().size() < 512)
+        fat.u32(free);
+    auto entry = [&](const QString& name, unsigned type, std::uint32_t start, std::uint32_t size, std::uint32_t child) {
+        Bytes e;
+        for (const QChar c : name)
+            e.u16(c.unicode());
+        e.u16(0);
+        e.raw(QByteArray(64 - e.data().size(), '\0'));
+        e.u16(static_cast<unsigned>(2 * name.size() + 2)).u8(type).u8(1).u32(free).u32(free).u32(child);
+        e.raw(QByteArray(16, '\0')).u32(0).raw(QByteArray(16, '\0')).u32(start).u32(size).u32(0);
+        return QByteArray(e);
+    };
+    QByteArray directory = entry(QStringLiteral("Root Entry"), 5, end, 0, 1) +
+                           entry(QStringLiteral("Workbook"), 2, 2, static_cast<std::uint32_t>(sectors * 512), free);
+    directory.append(QByteArray(512 - directory.size(), '\0'));
+    QByteArray body = stream;
+    body.append(QByteArray(sectors * 512 - stream.size(), '\0'));
+    return QByteArray(header) + QByteArray(fat) + directory + body;
+}
+
+} // namespace
+
+TEST(XlsReader, OldWorkbookIsReadAndWrittenAsXlsx)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.xls"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CompoundFile(WorkbookStream()));
+    }
+    CExcelWrapper excel;
+    excel.Create(FALSE);
+    ASSERT_TRUE(excel.Open(path)) << excel.GetLastError().toStdString();
+    ASSERT_EQ(excel.GetSheetCount(), 2);
+    EXPECT_EQ(excel.FindSheet(QStringLiteral("Zwei")), 2);
+    EXPECT_EQ(excel.GetCellText(1, 1), "Name");
+    EXPECT_EQ(excel.GetCellText(1, 2), QString::fromUtf8("Wert ä"));
+    EXPECT_EQ(excel.GetCellText(2, 1), "1.5");
+    EXPECT_EQ(excel.GetCellText(2, 2), "100");
+    EXPECT_EQ(excel.GetCellText(3, 1), "2024/01/01");
+    EXPECT_EQ(excel.GetSheetCellText(2, 1, 1), "0.25");
+    EXPECT_EQ(excel.GetFullName(), path);
+
+    // Saved in place: as .xlsx beside it; the old file is not touched.
+    ASSERT_TRUE(excel.SaveAs(QString(), 43));
+    EXPECT_EQ(excel.GetFullName(), path + QLatin1Char('x'));
+    CExcelWrapper again;
+    again.Create(FALSE);
+    ASSERT_TRUE(again.Open(path + QLatin1Char('x')));
+    EXPECT_EQ(again.GetSheetCellText(1, 1, 2), QString::fromUtf8("Wert ä"));
+    EXPECT_EQ(again.GetSheetCellText(2, 1, 1), "0.25");
+}
+
+TEST(XlsReader, DamagedOldWorkbookIsRefusedWithItsName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cut.xls"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CompoundFile(WorkbookStream()).left(700));
+    }
+    CExcelWrapper excel;
+    excel.Create(FALSE);
+    EXPECT_FALSE(excel.Open(path));
+    EXPECT_TRUE(excel.GetLastError().contains(path));
+    EXPECT_EQ(excel.GetSheetCount(), -1);
+}

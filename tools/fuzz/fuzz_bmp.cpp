@@ -1,0 +1,37 @@
+// libFuzzer entry: BMP files of any content through the stream's reader
+// and the bitmap object's block checks, and what is read through the
+// pixel operations.
+#include "core/office/DIBitmap.h"
+#include "core/office/DibStream.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    DibStream dib;
+    if (dib.ReadBmpData(bytes, 63)) {
+        QByteArray out;
+        dib.WriteBmpData(out);
+        // Keep the work per input small: only small images go further.
+        if (dib.GetImageBytes() <= (1u << 16)) {
+            DibStream* copy = dib.Clone();
+            copy->Resize(3, 2);
+            copy->Roll(-1, 1);
+            copy->Release();
+            for (const auto& [bits, option] : {std::pair{1, 0}, std::pair{4, 2}, std::pair{8, 1}, std::pair{16, 1}}) {
+                DibStream* c = dib.Clone();
+                c->ConvertDepth(bits, static_cast<DWORD>(option));
+                c->Release();
+            }
+        }
+    }
+    CDIBitmap bitmap;
+    bitmap.SetBlock(bytes);
+    if (bitmap.IsValid() && bitmap.GetBlock().size() <= (1 << 16))
+        bitmap.Resize(2, 2);
+    return 0;
+}
