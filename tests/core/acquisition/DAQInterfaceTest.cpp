@@ -1,0 +1,5 @@
+#include "core/acquisition/DAQInterface.h"
+
+#include <gtest/gtest.h>
+
+TEST(DAQInterface, Placeholder) { SUCCEED(); }
