@@ -27,8 +27,12 @@ void CSteadyAcqClock::SleepMs(int ms)
 
 void CManualAcqClock::SleepMs(int ms)
 {
-    if (m_autoAdvance.load() && ms > 0)
-        m_now.fetch_add(ms);
+    if (m_autoAdvance.load()) {
+        if (ms > 0)
+            m_now.fetch_add(ms);
+        std::this_thread::yield();
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 

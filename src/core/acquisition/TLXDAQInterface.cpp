@@ -381,8 +381,9 @@ float CTLXDAQInterface::GetMeasureTime()
 
 int CTLXDAQInterface::ReadChannelData(int channel, float* buffer, int count, int first)
 {
+    // Only the samples of a run that ended with valid data are read.
     const int acquired = m_nAcquired.load();
-    if (!buffer || !IsChannelEnabled(channel) || count > acquired || first >= acquired || first < 0 || count < 0 ||
+    if (!IsDataValid() || !buffer || !IsChannelEnabled(channel) || count > acquired || first >= acquired || first < 0 || count < 0 ||
         first + count > acquired)
         return 0;
     std::lock_guard lock(m_bufferMutex);

@@ -53,6 +53,7 @@ public:
     int Start() override;
     int Stop() override;
     int GetSampleCount() override { return m_nSampleCount; }
+    // Only after a run that ended with valid data.
     int ReadChannelData(int channel, float* buffer, int count, int first) override;
     int Trigger() override;
     int SetHammerTriggerLevel(float level) override;
