@@ -99,6 +99,19 @@ CSimTlxSetup CSimTlxSystem::Setup() const
     return m_setup;
 }
 
+bool CSimTlxSystem::SetUnitFaults(int unit, const CSimUnitSetup& faults)
+{
+    std::lock_guard lock(m_mutex);
+    if (unit < 0 || unit >= static_cast<int>(m_units.size()))
+        return false;
+    CSimUnitSetup& s = m_units[static_cast<std::size_t>(unit)].setup;
+    const int channels = s.channels;
+    s = faults;
+    s.channels = channels;
+    m_setup.units[static_cast<std::size_t>(unit)] = s;
+    return true;
+}
+
 int CSimTlxSystem::UnitCount() const
 {
     std::lock_guard lock(m_mutex);

@@ -75,6 +75,9 @@ public:
     // Configures from the settings store.
     void LoadSettings();
     CSimTlxSetup Setup() const;
+    // Changes the faults and serials of one unit at once (its channel
+    // count stays); false for an unknown unit.
+    bool SetUnitFaults(int unit, const CSimUnitSetup& faults);
     int UnitCount() const;
     Record GetRecord(int unit) const;
     // Cascade roles, commits and starts of every unit in order ("u0 role 0",
