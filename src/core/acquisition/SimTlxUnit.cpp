@@ -229,6 +229,7 @@ TLXRESULT CSimTlxDevice::Connect(int, int)
         }
         u.owner = this;
         u.record.connected = true;
+        u.record.boardReads = 0;
         ++u.record.connects;
         m_unit = static_cast<int>(i);
         m_generation = m_system.m_generation;
@@ -276,6 +277,7 @@ TLXRESULT CSimTlxDevice::Reinitialize()
     if (!u)
         return TLX_FAIL;
     ++u->record.reinitialisations;
+    u->record.boardReads = 0;
     return TLX_OK;
 }
 
@@ -425,8 +427,11 @@ TLXRESULT CSimTlxDevice::GetBoardInformation(int board, std::vector<std::uint8_t
     }
     const int reads = u->record.boardReads++;
     QByteArray name = QByteArray("K27-") + QByteArray::number(m_unit + 1).rightJustified(2, '0');
-    if (u->setup.wrongBoardName && reads > 0)
-        name = QByteArray("K27-X") + QByteArray::number(reads % 10);
+    // Opening reads the board once for the board and once per module; a
+    // board exchanged after that answers with another name.
+    const int modules = u->setup.channels > 8 ? 2 : 1;
+    if (u->setup.wrongBoardName && reads > modules)
+        name = QByteArray("K27-X") + QByteArray::number(m_unit + 1);
     PutText(block, 16, name, 8);
     PutText(block, 24, "2.1", 8);
     return TLX_OK;

@@ -28,7 +28,7 @@ struct CSimUnitSetup {
     bool failConnect = false;
     bool failStart = false;
     bool failTransfer = false;    // every data request fails
-    bool wrongBoardName = false;  // the board name changes after the first read
+    bool wrongBoardName = false;  // the board answers with another name once its configuration was read
     int missingChannel = -1;      // a unit channel the driver reports as absent
     QByteArray serials[2];        // the modules' 5 serial bytes; empty: the unit's own
 };
