@@ -532,15 +532,13 @@ void CMultiTLXInterface::RunWorker()
             QObject* window = GetNotifyWindow();
             const auto cancelled = [this] { return AnyAbort(); };
             SendMessageFromWorker(window, Msg::MultiUnitTransferBegin, 0, 0, cancelled);
-            bool transferred = true;
-            for (auto& u : m_units) {
-                if (!u->TransferData()) {
+            // A channel that could not be read makes its unit's data invalid;
+            // the owner still hears of the end of the run.
+            for (auto& u : m_units)
+                if (!u->TransferData())
                     u->SetDataValid(0);
-                    transferred = false;
-                }
-            }
             SendMessageFromWorker(window, Msg::MultiUnitTransferEnd, 0, 0, cancelled);
-            if (transferred && !AnyAbort())
+            if (!AnyAbort())
                 PostNotify(m_nDataReadyId);
         }
     } else {

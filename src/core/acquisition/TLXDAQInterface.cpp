@@ -605,10 +605,11 @@ void CTLXDAQInterface::RunWorker()
             return;
         }
         if (WaitForCompletion()) {
-            if (TransferData())
-                PostNotify(m_nDataReadyId);
-            else
+            // A channel that could not be read makes the data invalid; the
+            // owner still hears of the end of the run.
+            if (!TransferData())
                 m_nDataValid.store(0);
+            PostNotify(m_nDataReadyId);
         }
     } else {
         m_nDataValid.store(0);

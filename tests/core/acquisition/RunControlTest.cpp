@@ -293,4 +293,36 @@ TEST(RunControl, RecordFinishAndAbortOnTheMultiUnitInterface)
     EXPECT_EQ(log.Count(Msg::AcqDataReady), 0);
 }
 
+TEST(RunControl, UnreadableChannelEndsTheRunAsStopped)
+{
+    acq_test::SimFixture sim({16, 8});
+    CSimTlxSetup setup = sim.Setup();
+    setup.units[1].failTransfer = true;
+    sim.Configure(setup);
+    CDaqProject owner(QStringLiteral("DAQ1"));
+    CDAQConfig config;
+    RecordingSupport support;
+    CDAQExeManager manager;
+    CMessageTarget window;
+    window.OnMessage(Msg::AcqDataReady, [&manager](WPARAM w, LPARAM l) { return manager.HandleDataReady(w, l); });
+    CMultiTLXInterface multi;
+    ASSERT_EQ(multi.AddUnit(), 1);
+    ASSERT_EQ(multi.AddUnit(), 1);
+    multi.SetNotify(&window, Msg::AcqStarted, Msg::AcqStopped, Msg::AcqDataReady);
+    manager.SetMeasureTime(0.02f);
+    manager.SetOwner(&owner);
+    manager.SetSupport(&support);
+    manager.SetConfig(&config);
+    manager.SetInterface(&multi);
+    manager.Prepare();
+    ASSERT_EQ(manager.Start(), 1);
+    ASSERT_TRUE(acq_test::PumpUntil([&] { return support.calls.size() > 1; }));
+    multi.AbortWorkers();
+    acq_test::PumpPending();
+    EXPECT_EQ(support.calls, QStringList({"OnPrepare", "OnRunStopped"}));
+    EXPECT_EQ(multi.GetUnit(0)->IsDataValid(), 1);
+    EXPECT_EQ(multi.GetUnit(1)->IsDataValid(), 0);
+    EXPECT_EQ(manager.IsRunning(), 0);
+}
+
 } // namespace

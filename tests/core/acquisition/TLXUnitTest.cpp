@@ -274,7 +274,8 @@ TEST(TLXUnit, ChannelThatCannotBeReadMakesTheRunInvalid)
     u.unit.AbortWorker();  // joins the ended worker
     EXPECT_EQ(u.unit.IsDataValid(), 0);
     PumpPending();
-    EXPECT_EQ(u.log.Count(Msg::AcqDataReady), 0);
+    // The owner hears of the end and finds the data invalid.
+    EXPECT_EQ(u.log.ids, std::vector<UINT>({Msg::AcqStarted, Msg::AcqDataReady, Msg::AcqStopped}));
     std::vector<float> data(8);
     EXPECT_EQ(u.unit.ReadChannelData(0, data.data(), 8, 0), 0);
 }
