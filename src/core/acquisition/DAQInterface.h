@@ -107,6 +107,8 @@ public:
     CNoiseGenerator* GetNoiseGenerator() const { return m_pNoise.get(); }
     int IsTriggered() const { return m_nTriggered.load(); }
     QObject* GetNotifyWindow() const { return m_pNotifyWindow.load(); }
+    // Announces nothing more (the window is going away); the ids stay.
+    void DetachNotifyWindow() { m_pNotifyWindow.store(nullptr); }
     UINT GetStartedId() const { return m_nStartedId; }
     UINT GetStoppedId() const { return m_nStoppedId; }
     UINT GetDataReadyId() const { return m_nDataReadyId; }

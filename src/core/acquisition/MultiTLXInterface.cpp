@@ -20,9 +20,9 @@ CMultiTLXInterface::CMultiTLXInterface()
 CMultiTLXInterface::~CMultiTLXInterface()
 {
     // Nothing is announced any more: the window may be gone already.
-    m_pNotifyWindow.store(nullptr);
+    DetachNotifyWindow();
     for (auto& u : m_units)
-        u->SetNotify(nullptr, 0, 0, 0);
+        u->DetachNotifyWindow();
     AbortWorkers();
     m_units.clear();
 }
@@ -213,6 +213,9 @@ void CMultiTLXInterface::FinishRecordNow()
 
 void CMultiTLXInterface::AbortWorkers()
 {
+    // Every unit is told first: the worker may be waiting for any of them.
+    for (auto& u : m_units)
+        u->RequestAbort();
     for (auto& u : m_units)
         u->AbortWorker();
     EndWorker();

@@ -289,4 +289,23 @@ TEST(MultiUnit, RemovingAUnitOrDestroyingTheInterfaceDuringARunIsSafe)
         EXPECT_EQ(sim.Record(i).starts, 0) << i;
 }
 
+TEST(MultiUnit, AbortWhileTheWorkerWaitsForALaterUnitEndsTheRun)
+{
+    // Unit 0 completes, unit 1 never does: the clock stands still after 31 s.
+    SimFixture sim({16, 8}, /*autoAdvance=*/false);
+    Units u(sim, 2);
+    u.ShortRun();
+    ASSERT_TRUE(u.multi.GetUnit(1)->SetMeasureTime(100.0f));
+    ASSERT_EQ(u.multi.Start(), 1);
+    sim.clock().Advance(30000);
+    ASSERT_TRUE(PumpUntil([&] { return sim.Record(0).starts == 1; }));
+    sim.clock().Advance(1000);
+    ASSERT_TRUE(PumpUntil([&] { return u.multi.GetUnit(0)->IsDataValid() == 1; }));
+    u.multi.AbortWorkers();
+    EXPECT_EQ(u.multi.GetUnit(1)->IsRunning(), 0);
+    EXPECT_EQ(u.multi.IsDataValid(), 0);
+    PumpPending();
+    EXPECT_EQ(u.log.Count(Msg::AcqDataReady), 0);
+}
+
 } // namespace
