@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the acquisition tests: a simulated system of a given
+// Shared helpers of the acquisition tests: a simulated system of a given
 // setup with a manual acquisition clock, an event pump, a window that
 // records the acquisition messages, and a run owner that records its
 // callbacks.
