@@ -47,6 +47,11 @@ constexpr UINT AcqStopped = 0x240C;
 constexpr UINT AcqCloseRpmMonitor = 0x240D;
 constexpr UINT AcqDataReady = 0x240E;
 constexpr UINT AcqRequestStop = 0x241A;
+constexpr UINT AcqDataBlock = 0x240F;
+// 0x241A (AcqRequestStop above) is what the RPM monitor's record button
+// sends: run control starts recording on it.
+constexpr UINT AcqRecordStart = 0x241A;
+constexpr UINT AcqRecordStop = 0x241B;
 constexpr UINT MultiUnitTransferBegin = 0xA304;
 constexpr UINT MultiUnitTransferEnd = 0xA305;
 // The framework's user message base. An automation client's window gets it

@@ -23,6 +23,11 @@ PowerContributionViewCloser& ViewCloser()
     static PowerContributionViewCloser closer;
     return closer;
 }
+ChannelRangeReader& RangeReader()
+{
+    static ChannelRangeReader reader;
+    return reader;
+}
 RpmSettingPrompt& RpmPrompt()
 {
     static RpmSettingPrompt prompt;
@@ -69,6 +74,9 @@ const AnalysisBandSetHook& GetAnalysisBandSetHook() { return BandSetHook(); }
 
 void SetPowerContributionViewCloser(PowerContributionViewCloser closer) { ViewCloser() = std::move(closer); }
 const PowerContributionViewCloser& GetPowerContributionViewCloser() { return ViewCloser(); }
+
+void SetChannelRangeReader(ChannelRangeReader reader) { RangeReader() = std::move(reader); }
+const ChannelRangeReader& GetChannelRangeReader() { return RangeReader(); }
 
 void SetRpmSettingPrompt(RpmSettingPrompt prompt) { RpmPrompt() = std::move(prompt); }
 const RpmSettingPrompt& GetRpmSettingPrompt() { return RpmPrompt(); }

@@ -211,6 +211,15 @@ public:
 INewProjectHandler* NewProjectHandler();
 INewProjectHandler* SetNewProjectHandler(INewProjectHandler* handler);
 
+// ---------------------------------------------------------------- acquisition
+
+// The input range in use of an acquisition channel, as the process-wide
+// acquisition interface reports it. Without one the experiment project
+// keeps its own values.
+using ChannelRangeReader = std::function<float(int channel)>;
+void SetChannelRangeReader(ChannelRangeReader reader);
+const ChannelRangeReader& GetChannelRangeReader();
+
 // Closes the experiment documents before the project document closes.
 using CloseExperimentDocumentsHook = std::function<void()>;
 void SetCloseExperimentDocumentsHook(CloseExperimentDocumentsHook hook);

@@ -2,6 +2,7 @@
 
 #include "core/channels/ChannelInfo.h"
 #include "core/channels/DAQConfig.h"
+#include "core/common/CoreServices.h"
 #include "core/common/Statistics.h"
 #include "core/elements/ZfxOle.h"
 #include "core/measurement/ExpInfo.h"
@@ -362,6 +363,17 @@ void CExpProject::SetChannelValue(int channel, float range)
     MakeRangeTable();
     if (channel >= 0 && channel < static_cast<int>(m_ranges.size()))
         m_ranges[static_cast<std::size_t>(channel)] = range;
+}
+
+void CExpProject::Initialize()
+{
+    if (GetChildCount() == 0)
+        BuildTree();
+    const ChannelRangeReader& reader = GetChannelRangeReader();
+    if (!reader)
+        return;
+    for (int channel = 0; channel < GetChannelCount(); ++channel)
+        SetChannelValue(channel, reader(channel));
 }
 
 void CExpProject::EnsureChannelCount()

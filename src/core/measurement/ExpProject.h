@@ -168,6 +168,10 @@ public:
     CExpDataSet* NewRpmDataSet();
     CExpDataSet* NewDataSet(int i);
     int BuildTree();
+    // Sets a new measurement up: builds the tree when the project has no
+    // children, then takes every channel's input range in use from the
+    // acquisition interface (the installed channel range reader).
+    void Initialize();
     void ExpandDataSetSelection(CMElementList& list) const;
 
     // A project made to write one experiment's file: deep copies of the pulse

@@ -6,6 +6,7 @@
 #include "core/model/ModelProject.h"
 #include "core/projectbase/BaseProject.h"
 #include "core/project/VARNOProject.h"
+#include "gui/acquisition/SoundOutput.h"
 #include "gui/app/AppIds.h"
 #include "core/project/ProjectProviders.h"
 #include "gui/app/DemoProject.h"
@@ -88,6 +89,8 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     InstallOpenProjectProviders();
     // Pictures of other formats are decoded and bitmaps drawn by the GUI.
     InstallOfficeImaging();
+    // Test noise plays through Qt Multimedia; experiments read the acquisition's input ranges.
+    InstallAcquisitionServices();
     // The input-power editor opens a power function in its data view.
     CDlgInputPowerData::SetDataViewOpener([](CMElement* e, QWidget* w) {
         if (CVARNOApp* app = GetVARNOApp())
