@@ -64,10 +64,10 @@ public:
     void DeleteAllProjects();
 
     int GetProjectCount() const { return static_cast<int>(m_projects.size()); }
-    CBaseProject* GetProjectAt(int index) const;
+    CBaseProject* GetProjectAt(int index) const override;
     int IndexOfProject(const CBaseProject* project) const override;
     // Null for a negative ID or when no child has it.
-    CBaseProject* FindProjectByID(int id) const;
+    CBaseProject* FindProjectByID(int id) const override;
     int GetNextProjectNumber() const { return m_nNextProjectNo; }
 
     // Model projects. CreateModelProject makes the model project of a new
