@@ -16,7 +16,10 @@
 #include <vector>
 
 class CArchive;
+class CAnalysisProject;
 class CASEAModelData;
+class COctaveManagerEx;
+class CRPMOptions;
 class CBaseProject;
 class CModelData;
 class COctaveManager;
@@ -52,6 +55,10 @@ public:
     // Child projects. Every new child gets this root and the next project
     // number as its ID, is appended, and the number is raised by one.
     CDaqProject* AddDaqProject();
+    // A new analysis project "Analysis<n>" with a copy of the RPM options
+    // (when given) and, when a band set is given, a band set of its own
+    // made over the model's and assigned the given one.
+    CAnalysisProject* AddAnalysisProject(const CRPMOptions* options, const COctaveManagerEx* bands);
     // Adds an existing project (one read from an export file); gives the
     // raised number.
     int AddProject(CBaseProject* project);

@@ -60,19 +60,26 @@ inline void WriteText(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
+// Writes a model file and its companion to the folder; gives the model
+// file's path. bands: the <Bands> line; subsystems: the <Subsystems> lines;
+// companion: the companion's lines.
+inline QString WriteModelFiles(const QString& folder, const QByteArray& bands, const QByteArray& subsystems,
+                               const QByteArray& companion)
+{
+    const QString xml = QDir(folder).filePath(QStringLiteral("model.xml"));
+    WriteText(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VarnoModel version=\"1\">\n" + bands +
+                       "\n  <Subsystems>\n" + subsystems + "  </Subsystems>\n</VarnoModel>\n");
+    WriteText(QDir(folder).filePath(QStringLiteral("model.dat")), "#@Test model\n" + companion);
+    return xml;
+}
+
 // A root project whose first child is a model project made from a model
 // file and its companion, both written to the folder.
 class ModelRoot {
 public:
-    // bands: the model file's band type, lowest and highest centre;
-    // subsystems: the model file's <Subsystems> lines; companion: the
-    // companion's lines.
     ModelRoot(const QString& folder, const QByteArray& bands, const QByteArray& subsystems, const QByteArray& companion)
     {
-        const QString xml = QDir(folder).filePath(QStringLiteral("model.xml"));
-        WriteText(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VarnoModel version=\"1\">\n" + bands +
-                           "\n  <Subsystems>\n" + subsystems + "  </Subsystems>\n</VarnoModel>\n");
-        WriteText(QDir(folder).filePath(QStringLiteral("model.dat")), "#@Test model\n" + companion);
+        const QString xml = WriteModelFiles(folder, bands, subsystems, companion);
         model = new CModelProject(QStringLiteral("Model"));
         root.AddProject(model);
         analytical = model->CreateASEAModelData(xml) != nullptr;
