@@ -131,10 +131,12 @@ int CSolver::CalcUnitResponses(const CZuSubsystemTable& sources)
             Progress().SetText(Sprintf(QStringLiteral("Calculating 1W Energy [%s]..."), {name}));
             Progress().Step();
         }
-        if (name.isEmpty() || !UnitResponse::Prepare(*m_pModel, name, options, &m_nSolvedBands))
+        if (name.isEmpty())
             return 0;
     }
-    return 1;
+    // The sources are solved together: each band of a solve matrix is
+    // factorised once for every source that shares it.
+    return UnitResponse::PrepareAll(*m_pModel, sources.Names(), options, &m_nSolvedBands) ? 1 : 0;
 }
 
 CZuRpmResultData* CSolver::NewRpmResult() const

@@ -52,7 +52,7 @@ public:
     std::unique_ptr<CZuData> TakeResult() { return std::move(m_pResult); }
     // The sources of the last calculation: model names with wave suffix.
     const CZuSubsystemTable& GetSources() const { return m_sources; }
-    // The bands solved for 1 W responses by this solver so far.
+    // The (source, band) 1 W responses solved by this solver so far.
     int GetSolvedBandCount() const { return m_nSolvedBands; }
 
     // 1 with a result, 0 without (nothing is kept).

@@ -13,9 +13,13 @@
 // solve matrix: in every row i, |(A R)_i - b_i| must stay within 1e-9 of
 // sum_j |A_ij R_j| + |b_i|. A band that fails the check (a changed CLF, an
 // applied update, another model) is solved again and stored.
+//
+// Sources whose solve matrices are equal are solved together: each band is
+// factorised once for all of them.
 #include "platform/Types.h"
 
 #include <QString>
+#include <QStringList>
 
 class CSEAModelData;
 class CZuMatFunc;
@@ -39,12 +43,15 @@ struct Options {
 
 // The response of the source (the model's subsystem name with its wave
 // suffix) from the model's cache, the bands asked for solved again where
-// they are missing or stale, or all of them with recompute. Null when the
+// they are missing or stale, or all of them with recompute. The number of
+// (source, band) answers solved is added to *solvedBands. Null when the
 // source is not a model subsystem, the model has no solve matrix over its
 // subsystem table, a band has no positive centre, a band cannot be solved
-// (nothing is stored then) or the cache cannot take the response. The
-// number of bands solved is added to *solvedBands when it is given.
+// (nothing is stored then) or the cache cannot take the response.
 CZuVecFunc* Prepare(CSEAModelData& model, const QString& source, const Options& options, int* solvedBands = nullptr);
+// The same for several sources at once; false when any of them fails (the
+// responses of the others may then have been stored).
+bool PrepareAll(CSEAModelData& model, const QStringList& sources, const Options& options, int* solvedBands = nullptr);
 
 // Whether the response's values at band b solve  A R = e_source / omega
 // to the tolerance above (A the matrix at band b).

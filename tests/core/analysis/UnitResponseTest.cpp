@@ -3,6 +3,7 @@
 #include "core/analysis/AnalysisFixtures.h"
 #include "core/analysis/UnitResponse.h"
 #include "core/elements/ZuFunc.h"
+#include "core/model/GClfData.h"
 #include "core/model/HSEAModelData.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
@@ -106,6 +107,36 @@ TEST_F(UnitResponseCache, AFailedSolveStoresNothing)
     EXPECT_EQ(model->FindUnitPowerResponse(QStringLiteral("S1-F")), nullptr);
     EXPECT_EQ(Prepare("", &solved), nullptr);
     EXPECT_EQ(Prepare("S4-", &solved), nullptr);
+}
+
+TEST_F(UnitResponseCache, SourcesWithSolveMatricesOfTheirOwnAreSolvedApart)
+{
+    // A global CLF group of S1 couples it to S3 in S1's solve matrix only.
+    auto* gclf = new CGClfData(model, 0, 1000.0, 1250.0);
+    model->AddChild(gclf);
+    CMElement* group = gclf->AddGroup(QStringLiteral("S1"));
+    auto* clf = new CZuClfFunc(QStringLiteral("GCLF"), QStringLiteral("S1-F"), QStringLiteral("S3-"), 2, group, 36);
+    for (int b = 0; b < 2; ++b)
+        clf->DataValue(b, 0) = clf->DataValue(b, 1) = 0.001;
+    group->AddChild(clf);
+    CZuMatFunc own, shared;
+    own = *model->GetSolveMatrix(QStringLiteral("S1"));
+    shared = *model->GetSolveMatrix(QStringLiteral("S3"));
+    ASSERT_NE(own.DataValue(0, 2, 0), shared.DataValue(0, 2, 0));
+
+    int solved = 0;
+    ASSERT_TRUE(UnitResponse::PrepareAll(*model, {"S1-F", "S3-"}, UnitResponse::Options(), &solved));
+    EXPECT_EQ(solved, 4);
+    const CZuVecFunc* s1 = model->FindUnitPowerResponse(QStringLiteral("S1-F"));
+    const CZuVecFunc* s3 = model->FindUnitPowerResponse(QStringLiteral("S3-"));
+    ASSERT_NE(s1, nullptr);
+    ASSERT_NE(s3, nullptr);
+    for (int b = 0; b < 2; ++b) {
+        EXPECT_TRUE(UnitResponse::Satisfies(own, *s1, b, 0));
+        EXPECT_FALSE(UnitResponse::Satisfies(shared, *s1, b, 0));
+        EXPECT_TRUE(UnitResponse::Satisfies(shared, *s3, b, 2));
+        EXPECT_FALSE(UnitResponse::Satisfies(own, *s3, b, 2));
+    }
 }
 
 } // namespace
