@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the analysis tests: a project window that records what
+// Shared helpers of the analysis tests: a project window that records what
 // it is told, and a root project with a model project made from a small
 // model file.
 #include "core/analysis/AnalysisProject.h"
