@@ -1,14 +1,143 @@
 #pragma once
 // The analysis project: the child project that combines a DAQ project with
-// the model and holds the results of the analysis calculations.
+// the model, either per engine speed (RPM analysis, project type 0) or per
+// engine order (order-tracking analysis, project type 1). It keeps the
+// settings of the analysis (RPM points, identification options, orders,
+// band set and the map of its bands onto the model's bands) and is the
+// parent of every result of the analysis: the input-energy and input-power
+// folders, the result data sets of the energy-response solve and the folder
+// of SPL-by-single-input results.
+//
+// Archive form (schema 8), after the project base part:
+//   the RPM options as an object (CRPMOptions)
+//   the identification options as an object (CCalcIEOptions)
+//   the project type (32-bit)
+//   the order list in place
+//   the order band width (single precision)
+//   the DAQ project ID (32-bit)
+//   the band index map: a 32-bit count, then the 32-bit entries
+//   the band set in place (an empty one when the project has none)
+// Schema 7 and older are refused with message 6099.
+#include "core/analysis/CalcIEOptions.h"
 #include "core/projectbase/BaseProject.h"
+#include "core/results/CalcOptions.h"
+#include "core/results/RPMOptions.h"
+
+#include <memory>
+#include <vector>
+
+class CArchive;
+class CDaqProject;
+class CHSEAModelData;
+class CInputEnergyFolder;
+class CInputPowerFolder;
+class CMElementList;
+class CModelProject;
+class COctaveManager;
+class COctaveManagerEx;
+class CSPLsFolder;
+class CZuSubsystemTable;
+
+namespace AnalysisIds {
+constexpr UINT InputEnergyFolderName = 6092;
+constexpr UINT InputPowerFolderName = 6096;
+constexpr UINT SPLsFolderName = 6064;
+constexpr UINT OldProject = 6099;
+} // namespace AnalysisIds
 
 class CAnalysisProject : public CBaseProject {
     DECLARE_SERIAL(CAnalysisProject)
 public:
+    enum ProjectType : int { kRpmAnalysis = 0, kOrderTracking = 1 };
+    static constexpr UINT kSchema = 8;
+    static constexpr float kDefaultOrderBandWidth = 50.0f;
+
     CAnalysisProject();
     explicit CAnalysisProject(const QString& name);
-    ~CAnalysisProject() override = default;
+    ~CAnalysisProject() override;
+
+    // Settings.
+    int GetProjectType() const { return m_nProjectType; }
+    void SetProjectType(int type) { m_nProjectType = type; }
+    int GetDAQProjectID() const { return m_nDAQProjectID; }
+    void SetDAQProjectID(int id) { m_nDAQProjectID = id; }
+    float GetOrderBandWidth() const { return m_fOrderBandWidth; }
+    void SetOrderBandWidth(float width) { m_fOrderBandWidth = width; }
+    void SetOrders(const COrderList& orders) { m_orders = orders; }
+    COrderList& GetOrders() { return m_orders; }
+    const COrderList& GetOrders() const { return m_orders; }
+    void SetRPMOptions(const CRPMOptions& options) { *m_pRPMOptions = options; }
+    CRPMOptions& GetRPMOptions() { return *m_pRPMOptions; }
+    const CRPMOptions& GetRPMOptions() const { return *m_pRPMOptions; }
+    void SetIEOptions(const CCalcIEOptions& options) { *m_pIEOptions = options; }
+    CCalcIEOptions& GetIEOptions() { return *m_pIEOptions; }
+    const CCalcIEOptions& GetIEOptions() const { return *m_pIEOptions; }
+
+    // The band set (owned; null drops it).
+    void SetOctaveManager(COctaveManagerEx* bands);
+    // The band set; without one, a copy of the DAQ project's band set is
+    // made and kept. Null without either.
+    COctaveManagerEx* GetOctaveManager() const;
+    // The band set held, without making one.
+    const COctaveManagerEx* PeekOctaveManager() const { return m_pBands.get(); }
+
+    // The band index map: for each analysis band the index of the model band
+    // of the same meaning. An empty map is built first.
+    const std::vector<int>& GetBandIndexMap();
+    // The map as held (not built).
+    const std::vector<int>& PeekBandIndexMap() const { return m_bandIndexMap; }
+    void SetBandIndexMap(const std::vector<int>& map) { m_bandIndexMap = map; }
+    // Rebuilds the map from the band set and the model's band set; FALSE
+    // (the map left empty) when either is missing.
+    BOOL BuildBandIndexMap();
+
+    // Lookups through the root project.
+    // The analysed DAQ project: the root's child of the DAQ project ID when
+    // it is a DAQ project; null otherwise.
+    CDaqProject* GetDAQProject() const;
+    // The root's model project, its hybrid model and its band set.
+    CModelProject* GetModelProject() const;
+    CHSEAModelData* GetModelData() const;
+    const COctaveManager* GetModelOctaveManager() const;
+    // The gear count of the DAQ project's acquisition settings; 0.0 without one.
+    float GetGearFactor() const;
+
+    // Folders. Find: the direct child of the folder's name and class, or
+    // null. Create: a new folder appended as a child and entered in the
+    // project window.
+    CInputEnergyFolder* FindInputEnergyFolder() const;
+    CInputEnergyFolder* CreateInputEnergyFolder();
+    CInputPowerFolder* FindInputPowerFolder() const;
+    CInputPowerFolder* CreateInputPowerFolder();
+    CSPLsFolder* FindSPLsFolder() const;
+    CSPLsFolder* CreateSPLsFolder();
+
+    // The subsystems of the input-energy / input-power folder, and the
+    // functions of the input-power folder; the table or list is emptied
+    // first. Each gives the count, 0 without the folder.
+    int GetInputEnergySubsystems(CZuSubsystemTable& table) const;
+    int GetInputPowerSubsystems(CZuSubsystemTable& table) const;
+    int GetInputPowerFunctions(CMElementList& list) const;
+
+    // Removes every child except the input-energy and input-power folders,
+    // last first: each is taken out of the project window, then deleted.
+    void ClearResults();
+
+    // The analysis project that holds the element: the element itself or
+    // the nearest one among its owners; null without one.
+    static CAnalysisProject* FindOwningProject(const CMElement* element);
 
     void Serialize(CArchive& ar) override;
+
+private:
+    // The two option records are the objects read from an archive (kept,
+    // not copied, so that nothing the archive read is freed while it reads).
+    std::unique_ptr<CRPMOptions> m_pRPMOptions;
+    std::unique_ptr<CCalcIEOptions> m_pIEOptions;
+    COrderList m_orders;
+    mutable std::unique_ptr<COctaveManagerEx> m_pBands;
+    std::vector<int> m_bandIndexMap;
+    std::int32_t m_nProjectType = kRpmAnalysis;
+    float m_fOrderBandWidth = kDefaultOrderBandWidth;
+    std::int32_t m_nDAQProjectID = -1;
 };

@@ -27,6 +27,11 @@ void CMatrixSolver::SetCalcFreq(const int* mask, int count)
         m_mask.push_back(mask[i] != 0 ? 1 : 0);
 }
 
+void CMatrixSolver::AddRightHandSide(CZuVecFunc* rhs, CZuVecFunc* unknown)
+{
+    m_more.emplace_back(rhs, unknown);
+}
+
 void CMatrixSolver::ShowProgress(int show, int step, QObject*)
 {
     m_showProgress = show != 0;
@@ -44,6 +49,11 @@ int CMatrixSolver::Solve()
         || m_unknown->GetSubsystemCount() != n || m_rhs->GetDataCount() != bands
         || m_unknown->GetDataCount() != bands)
         return 0;
+    for (const auto& [rhs, unknown] : m_more) {
+        if (!rhs || !unknown || rhs->GetSubsystemCount() != n || unknown->GetSubsystemCount() != n
+            || rhs->GetDataCount() != bands || unknown->GetDataCount() != bands)
+            return 0;
+    }
     std::vector<int> work;
     for (int b = 0; b < bands; ++b) {
         if (!m_masked || (b < static_cast<int>(m_mask.size()) && m_mask[static_cast<std::size_t>(b)]))
@@ -74,8 +84,7 @@ bool CMatrixSolver::SolveBand(int band)
     using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
     const int n = m_matrix->GetRowCount();
     const Eigen::Map<const Matrix> a(m_matrix->GetDataPointer(band), n, n);
-    const Eigen::Map<const Eigen::VectorXd> rhs(m_rhs->GetDataPointer(band), n);
-    if (!a.allFinite() || !rhs.allFinite())
+    if (!a.allFinite())
         return false;
 
     // Equilibrate: rows, then columns, scaled to a largest magnitude of 1.
@@ -102,16 +111,31 @@ bool CMatrixSolver::SolveBand(int band)
         return false;
     if (!(lu.rcond() >= n * std::numeric_limits<double>::epsilon()))
         return false;
-    const Eigen::VectorXd y = lu.solve(rowScale.asDiagonal() * rhs);
-    const Eigen::VectorXd x = colScale.asDiagonal() * y;
-    if (!x.allFinite())
-        return false;
-    // The answer must satisfy the scaled system to rounding accuracy.
-    const Eigen::VectorXd sb = rowScale.asDiagonal() * rhs;
-    const double residual = (s * y - sb).lpNorm<Eigen::Infinity>();
-    const double scale = s.cwiseAbs().rowwise().sum().maxCoeff() * y.lpNorm<Eigen::Infinity>() + sb.lpNorm<Eigen::Infinity>();
-    if (scale > 0.0 && residual > 1e3 * n * std::numeric_limits<double>::epsilon() * scale)
-        return false;
-    Eigen::Map<Eigen::VectorXd>(m_unknown->GetDataPointer(band), n) = x;
+    const double norm = s.cwiseAbs().rowwise().sum().maxCoeff();
+
+    // Every right-hand side is solved and checked before any answer is written.
+    const std::size_t count = 1 + m_more.size();
+    Eigen::MatrixXd answers(n, static_cast<Eigen::Index>(count));
+    for (std::size_t k = 0; k < count; ++k) {
+        const CZuVecFunc* b = k == 0 ? m_rhs : m_more[k - 1].first;
+        const Eigen::Map<const Eigen::VectorXd> rhs(b->GetDataPointer(band), n);
+        if (!rhs.allFinite())
+            return false;
+        const Eigen::VectorXd sb = rowScale.asDiagonal() * rhs;
+        const Eigen::VectorXd y = lu.solve(sb);
+        const Eigen::VectorXd x = colScale.asDiagonal() * y;
+        if (!x.allFinite())
+            return false;
+        // The answer must satisfy the scaled system to rounding accuracy.
+        const double residual = (s * y - sb).lpNorm<Eigen::Infinity>();
+        const double scale = norm * y.lpNorm<Eigen::Infinity>() + sb.lpNorm<Eigen::Infinity>();
+        if (scale > 0.0 && residual > 1e3 * n * std::numeric_limits<double>::epsilon() * scale)
+            return false;
+        answers.col(static_cast<Eigen::Index>(k)) = x;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        CZuVecFunc* x = k == 0 ? m_unknown : m_more[k - 1].second;
+        Eigen::Map<Eigen::VectorXd>(x->GetDataPointer(band), n) = answers.col(static_cast<Eigen::Index>(k));
+    }
     return true;
 }

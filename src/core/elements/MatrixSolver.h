@@ -13,9 +13,14 @@
 // accuracy. Solve stops at the first band that fails: that band and the
 // bands after it keep the values x held; earlier bands hold their answers.
 // The start values in x are not needed by the direct solve.
+//
+// Further right-hand sides over the same matrix are solved with the one
+// factorisation of each band; a band fails when any of its answers fails
+// the checks, and then none of them is written.
 #include "platform/Types.h"
 
 #include <QObject>
+#include <utility>
 #include <vector>
 
 class CZuMatFunc;
@@ -36,6 +41,9 @@ public:
     // Progress through the progress sink while solving: show non-zero shows
     // it, one step per band of that step size. The window is not used.
     void ShowProgress(int show, int step = 1, QObject* window = nullptr);
+    // Another right-hand side and its unknown (over the matrix's bands and
+    // subsystems), solved with the same factorisation of every band.
+    void AddRightHandSide(CZuVecFunc* rhs, CZuVecFunc* unknown);
 
     // Non-zero when every band asked for was solved.
     virtual int Solve();
@@ -50,6 +58,7 @@ protected:
     CZuMatFunc* m_matrix;
     CZuVecFunc* m_rhs;
     CZuVecFunc* m_unknown;
+    std::vector<std::pair<CZuVecFunc*, CZuVecFunc*>> m_more;
     std::vector<BYTE> m_mask;
     bool m_masked = false;
     bool m_showProgress = false;

@@ -1,5 +1,7 @@
 #include "core/project/ProjectProviders.h"
 
+#include "core/analysis/AnalysisProject.h"
+#include "core/bands/OctaveManager.h"
 #include "core/results/ResultHooks.h"
 #include "core/common/CoreServices.h"
 #include "core/model/HSEAOptions.h"
@@ -104,6 +106,11 @@ void InstallOpenProjectProviders()
     SetProjectProvider(&g_provider);
     SetSensorProvider(&g_provider);
     SetResultEnvironment(&g_resultEnvironment);
+    // The result tables look up the bands of the analysis project above them.
+    SetAnalysisBandSetHook([](const CMElement* element) -> const COctaveManager* {
+        const auto* project = dynamic_cast<const CAnalysisProject*>(element);
+        return project ? project->GetOctaveManager() : nullptr;
+    });
 }
 
 void RemoveOpenProjectProviders()
@@ -114,4 +121,5 @@ void RemoveOpenProjectProviders()
         SetSensorProvider(nullptr);
     if (ResultEnvironment() == &g_resultEnvironment)
         SetResultEnvironment(nullptr);
+    SetAnalysisBandSetHook(nullptr);
 }

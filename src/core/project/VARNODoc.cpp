@@ -1,6 +1,7 @@
 #include "core/project/VARNODoc.h"
 
 #include "core/common/CoreStatus.h"
+#include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
 #include "core/elements/ZfxOle.h"
 #include "core/elements/ZuData.h"
@@ -363,6 +364,38 @@ CDaqProject* CVARNODoc::AddDaqProject()
 {
     CDaqProject* project = m_project.AddDaqProject();
     AddProjectTab(project);
+    SetModifiedFlag(TRUE);
+    return project;
+}
+
+CAnalysisProject* CVARNODoc::CreateRpmAnalysisProject(CDaqProject* daq, const CRPMOptions* options,
+                                                      const COctaveManagerEx* bands)
+{
+    CAnalysisProject* project = m_project.AddAnalysisProject(options, bands);
+    AddProjectTab(project);
+    project->SetProjectType(CAnalysisProject::kRpmAnalysis);
+    if (daq)
+        project->SetDAQProjectID(daq->GetID());
+    project->BuildBandIndexMap();
+    SetModifiedFlag(TRUE);
+    return project;
+}
+
+CAnalysisProject* CVARNODoc::CreateOrderAnalysisProject(CDaqProject* daq, const CRPMOptions* options,
+                                                        const std::vector<double>& orders, float orderBandWidth)
+{
+    if (!daq)
+        return nullptr;
+    CAnalysisProject* project = m_project.AddAnalysisProject(options, nullptr);
+    AddProjectTab(project);
+    project->SetProjectType(CAnalysisProject::kOrderTracking);
+    project->SetDAQProjectID(daq->GetID());
+    COrderList list;
+    for (double order : orders)
+        list.Add(order);
+    project->SetOrders(list);
+    project->BuildBandIndexMap();
+    project->SetOrderBandWidth(orderBandWidth);
     SetModifiedFlag(TRUE);
     return project;
 }

@@ -13,9 +13,13 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CArchive;
+class CAnalysisProject;
 class CBaseProject;
+class COctaveManagerEx;
+class CRPMOptions;
 class CDaqProject;
 class CException;
 class CModelProject;
@@ -79,6 +83,17 @@ public:
     int AddProjectTabs();
     // A new DAQ project with its tab; the document is marked modified.
     CDaqProject* AddDaqProject();
+    // A new RPM analysis project (CVARNOProject::AddAnalysisProject) with
+    // its tab: project type 0, the DAQ project's ID when one is given, the
+    // band index map built. The document is marked modified.
+    CAnalysisProject* CreateRpmAnalysisProject(CDaqProject* daq, const CRPMOptions* options,
+                                               const COctaveManagerEx* bands);
+    // A new order-tracking analysis project of a DAQ project (null without
+    // one) with its tab: project type 1, the DAQ project's ID, the orders,
+    // the band index map and the order band width. The document is marked
+    // modified.
+    CAnalysisProject* CreateOrderAnalysisProject(CDaqProject* daq, const CRPMOptions* options,
+                                                 const std::vector<double>& orders, float orderBandWidth);
     // Another model project (CVARNOProject::AddModelProject) with its tab;
     // the document is marked modified and the new project's model is shown.
     // 0 when no project was made, after the message that tells why.

@@ -118,6 +118,21 @@ CDaqProject* CVARNOProject::AddDaqProject()
     return p;
 }
 
+CAnalysisProject* CVARNOProject::AddAnalysisProject(const CRPMOptions* options, const COctaveManagerEx* bands)
+{
+    auto* p = new CAnalysisProject(Sprintf("Analysis%d", {m_nNextProjectNo}));
+    if (bands) {
+        const COctaveManager* model = GetOctaveManager();
+        auto* own = model ? new COctaveManagerEx(*model) : new COctaveManagerEx();
+        *own = *bands;
+        p->SetOctaveManager(own);
+    }
+    if (options)
+        p->SetRPMOptions(*options);
+    Append(p);
+    return p;
+}
+
 int CVARNOProject::AddProject(CBaseProject* project)
 {
     if (project && IndexOfProject(project) < 0)

@@ -18,7 +18,10 @@
 #include <vector>
 
 class CArchive;
+class CAnalysisProject;
 class CASEAModelData;
+class COctaveManagerEx;
+class CRPMOptions;
 class CBaseProject;
 class CModelData;
 class COctaveManager;
@@ -54,6 +57,10 @@ public:
     // Child projects. Every new child gets this root and the next project
     // number as its ID, is appended, and the number is raised by one.
     CDaqProject* AddDaqProject();
+    // A new analysis project "Analysis<n>" with a copy of the RPM options
+    // (when given) and, when a band set is given, a band set of its own
+    // made over the model's and assigned the given one.
+    CAnalysisProject* AddAnalysisProject(const CRPMOptions* options, const COctaveManagerEx* bands);
     // Adds an existing project (one read from an export file); gives the
     // raised number.
     int AddProject(CBaseProject* project);
@@ -66,10 +73,10 @@ public:
     void DeleteAllProjects();
 
     int GetProjectCount() const { return static_cast<int>(m_projects.size()); }
-    CBaseProject* GetProjectAt(int index) const;
+    CBaseProject* GetProjectAt(int index) const override;
     int IndexOfProject(const CBaseProject* project) const override;
     // Null for a negative ID or when no child has it.
-    CBaseProject* FindProjectByID(int id) const;
+    CBaseProject* FindProjectByID(int id) const override;
     int GetNextProjectNumber() const { return m_nNextProjectNo; }
 
     // Model projects. The functions that take a status fill it, when one is

@@ -22,6 +22,10 @@ public:
     // The position of a child project in the root's list; -1 when it is not
     // a child.
     virtual int IndexOfProject(const CBaseProject* project) const = 0;
+    // The child project at an index (null outside the list), and the one
+    // of a project ID (null for a negative ID or none).
+    virtual CBaseProject* GetProjectAt(int index) const = 0;
+    virtual CBaseProject* FindProjectByID(int id) const = 0;
     // The document that holds the root, or null.
     virtual IProjectDocument* GetProjectDocument() const = 0;
     // How the model project classes a subsystem; FALSE without one.

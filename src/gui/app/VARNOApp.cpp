@@ -96,6 +96,8 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         if (CVARNOApp* app = GetVARNOApp())
             app->OpenDataView(e, w);
     });
+    // Its solve mode solves with the analysis engine.
+    CDlgInputPowerData::SetSolver(CDlgInputPowerData::AnalysisSolver());
     m_recent.ReadList();
     // The project document's template comes first; each view family adds
     // its own at its place in the order.

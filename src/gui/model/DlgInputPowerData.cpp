@@ -1,6 +1,7 @@
 #include "gui/model/DlgInputPowerData.h"
 
 #include "core/elements/ElementKinds.h"
+#include "core/analysis/HSEAResultData.h"
 #include "core/elements/MElement.h"
 #include "core/elements/ZuFunc.h"
 #include "core/model/HSEAGeneralData.h"
@@ -77,6 +78,26 @@ void CDlgInputPowerData::SetSolver(Solver solver)
 const CDlgInputPowerData::Solver& CDlgInputPowerData::GetSolver()
 {
     return SolverSlot();
+}
+
+CDlgInputPowerData::Solver CDlgInputPowerData::AnalysisSolver()
+{
+    Solver solver;
+    solver.findOrMakeResult = [](CMElement* element, CHSEAModelData* model, const QString& name) -> CMElement* {
+        CMElementList named;
+        element->Find(name, named, TRUE);
+        for (CMElement* e : named)
+            if (auto* result = dynamic_cast<CHSEAResultData*>(e))
+                return result;
+        auto* result = new CHSEAResultData(model, nullptr, name, element);
+        element->AddChild(result);
+        return result;
+    };
+    solver.solve = [](CMElement* element, CHSEAModelData* model, CHSEAGeneralData* set) -> BOOL {
+        auto* result = dynamic_cast<CHSEAResultData*>(element);
+        return result && result->AddInputPower(set, FALSE) && result->UpdateAllData(model, 1, nullptr) ? TRUE : FALSE;
+    };
+    return solver;
 }
 
 void CDlgInputPowerData::SetDataViewOpener(DataViewOpener opener)

@@ -60,6 +60,10 @@ public:
     };
     static void SetSolver(Solver solver);
     static const Solver& GetSolver();
+    // The analysis engine's solve: the hybrid result data (a descendant of
+    // that name, else a new one over the model's bands) takes the set's
+    // input powers and is solved band by band.
+    static Solver AnalysisSolver();
 
     // Opens the view of a function (the application installs it); nothing
     // opens without one.

@@ -164,3 +164,41 @@ TEST(MatrixSolver, IllConditionedButMeaningfulSystemIsSolved)
     EXPECT_NEAR(s.x.DataValue(0, 0), 1.0, 1e-5);
     EXPECT_NEAR(s.x.DataValue(0, 1), 1.0, 1e-5);
 }
+
+TEST(MatrixSolver, FurtherRightHandSidesShareTheFactorisationOfEachBand)
+{
+    // [[2, 1], [-1, 3]]: b = [5, 5] gives (10/7, 15/7), b = [1, 0] gives
+    // (3/7, 1/7) (det 7).
+    System s(2, 2);
+    s.SetBand(0, {2, 1, -1, 3}, {5, 5});
+    s.SetBand(1, {2, 1, -1, 3}, {5, 5});
+    CZuVecFunc b2("b2", &s.table, 2, nullptr, 3);
+    CZuVecFunc x2("x2", &s.table, 2, nullptr, 52);
+    b2.DataValue(0, 0) = b2.DataValue(1, 0) = 1.0;
+    CCGMSolver solver(&s.a, &s.b, &s.x);
+    solver.AddRightHandSide(&b2, &x2);
+    ASSERT_NE(solver.Solve(), 0);
+    for (int band = 0; band < 2; ++band) {
+        EXPECT_NEAR(s.x.DataValue(band, 0), 10.0 / 7.0, 1e-14);
+        EXPECT_NEAR(s.x.DataValue(band, 1), 15.0 / 7.0, 1e-14);
+        EXPECT_NEAR(x2.DataValue(band, 0), 3.0 / 7.0, 1e-14);
+        EXPECT_NEAR(x2.DataValue(band, 1), 1.0 / 7.0, 1e-14);
+    }
+
+    // A band whose further right-hand side cannot be solved fails, and
+    // neither of its answers is written.
+    s.x.DataValue(1, 0) = x2.DataValue(1, 0) = -1.0;
+    b2.DataValue(1, 1) = std::nan("");
+    CCGMSolver failing(&s.a, &s.b, &s.x);
+    failing.AddRightHandSide(&b2, &x2);
+    EXPECT_EQ(failing.Solve(), 0);
+    EXPECT_EQ(failing.GetFailedBand(), 1);
+    EXPECT_EQ(s.x.DataValue(1, 0), -1.0);
+    EXPECT_EQ(x2.DataValue(1, 0), -1.0);
+
+    // A further right-hand side of another shape is refused.
+    CZuVecFunc short1("b3", &s.table, 1, nullptr, 3);
+    CCGMSolver mismatched(&s.a, &s.b, &s.x);
+    mismatched.AddRightHandSide(&short1, &x2);
+    EXPECT_EQ(mismatched.Solve(), 0);
+}

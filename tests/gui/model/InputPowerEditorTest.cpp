@@ -1,6 +1,8 @@
 // The input-power editor: sets and subsystems of the model project with the
 // tree messages they send, its close and solve modes, and the project
 // window's handling of Msg::InputPowerEditor.
+#include "core/analysis/AnalysisFixtures.h"
+#include "core/analysis/HSEAResultData.h"
 #include "core/elements/MElement.h"
 #include "core/elements/ZuFunc.h"
 #include "core/model/HSEAGeneralData.h"
@@ -530,6 +532,70 @@ TEST_F(InputPowerSolveTest, TheInstalledSolverWritesTheResultAndTheDialogCloses)
     EXPECT_EQ(parent.entries[0].wParam, kActive);
     EXPECT_EQ(analysis->GetChildCount(), 2); // the first result stays; the new one went
     EXPECT_FALSE(ClosedItself());
+}
+
+// ---------------------------------------------------------------- the analysis engine's solve
+
+// The editor with the analysis engine's solver on the chain model (shells
+// S1, S2 and cavity S3 at 1000 Hz), solving in the model project.
+class EngineSolveTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(chain.analytical); }
+    CHSEAResultData* ResultOf(const CHSEAGeneralData* set) const
+    {
+        return dynamic_cast<CHSEAResultData*>(chain.model->FindOne(QStringLiteral("Result [%1]").arg(set->GetName()), TRUE));
+    }
+    CHSEAGeneralData* SetOfOneWattIntoS1(CDlgInputPowerData& dlg)
+    {
+        CHSEAGeneralData* set = dlg.NewSet();
+        EXPECT_NE(dlg.AddSubsystem(QStringLiteral("S1")), nullptr);
+        dlg.SetSolveElement(chain.model);
+        dlg.SetMode(1);
+        return set;
+    }
+
+    testing_support::TestEnvironment env;
+    analysis_test::ChainProject chain{env.tempPath()};
+    Recorder parent;
+    ScopedSolver engine{CDlgInputPowerData::AnalysisSolver()};
+};
+
+TEST_F(EngineSolveTest, OneWattIntoS1GivesTheChainEnergies)
+{
+    CDlgInputPowerData dlg(chain.model, nullptr, &parent);
+    CHSEAGeneralData* set = SetOfOneWattIntoS1(dlg);
+    parent.entries.clear();
+    dlg.OkButton()->click();
+    EXPECT_TRUE(env.ui().Messages().empty());
+    CHSEAResultData* result = ResultOf(set);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetOwner(), chain.model);
+    EXPECT_NEAR(result->GetSubsystemEnergy(QStringLiteral("S1-F"), 0, FALSE), 0.0116419, 0.0116419 * 1e-5);
+    EXPECT_NEAR(result->GetSubsystemEnergy(QStringLiteral("S2-F"), 0, FALSE), 0.00191575, 0.00191575 * 1e-5);
+    EXPECT_NEAR(result->GetSubsystemEnergy(QStringLiteral("S3-"), 0, FALSE), 0.000884194, 0.000884194 * 1e-5);
+    ASSERT_FALSE(parent.entries.empty());
+    EXPECT_EQ(parent.entries[0].message, Msg::AddElement);
+    EXPECT_EQ(parent.entries[0].element, result);
+
+    // Solving again writes into the same result.
+    dlg.SetMode(1);
+    dlg.OkButton()->click();
+    EXPECT_EQ(ResultOf(set), result);
+    CMElementList named;
+    chain.model->Find(result->GetName(), named, TRUE);
+    EXPECT_EQ(named.GetSize(), 1);
+}
+
+TEST_F(EngineSolveTest, AModelWithAnUncoupledSubsystemGives6076AndNoResult)
+{
+    CZuMatFunc* eta = chain.hybrid->GetEtaMatrix(1);
+    for (int k = 0; k < 3; ++k)
+        eta->DataValue(0, 2, k) = eta->DataValue(0, k, 2) = 0.0;
+    CDlgInputPowerData dlg(chain.model, nullptr, &parent);
+    CHSEAGeneralData* set = SetOfOneWattIntoS1(dlg);
+    dlg.OkButton()->click();
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(6076)});
+    EXPECT_EQ(ResultOf(set), nullptr);
 }
 
 // ---------------------------------------------------------------- project window
