@@ -253,7 +253,7 @@ void CMElement::Serialize(CArchive& ar)
         m_children.push_back(ReadOwnedElement(ar));
 }
 
-CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls)
+CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls, bool allowEmpty)
 {
     if (!cls)
         cls = RUNTIME_CLASS(CMElement);
@@ -262,6 +262,8 @@ CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls)
         LoadingScope scope(this);
         ob = ar.ReadObject(cls);
     }
+    if (!ob && allowEmpty)
+        return nullptr;
     auto* e = dynamic_cast<CMElement*>(ob);
     if (!e)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("An element has an empty entry"));
