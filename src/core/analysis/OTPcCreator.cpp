@@ -261,7 +261,6 @@ BOOL COTCavPcCreator::CreateLineSection(int orderIndex)
     const double rhoC2 = CHSEAResultData::kSoundSpeed * CHSEAResultData::kSoundSpeed * CHSEAResultData::kAirDensity;
 
     std::vector<double> total(static_cast<std::size_t>(rows), 0.0);
-    std::vector<bool> defined(static_cast<std::size_t>(rows), false);
     for (const QString& name : contributors) {
         COTData* column = NewColumn(name, 3, orderIndex, perOrder, rows);
         for (int i = 0; i < rows; ++i) {
@@ -274,7 +273,6 @@ BOOL COTCavPcCreator::CreateLineSection(int orderIndex)
             const double power = table->GetValue(band, slot, CHSEAPowerContribution::kPower);
             if (!(power > 0.0)) {
                 column->SetValue(i, 0.0);
-                defined[static_cast<std::size_t>(i)] = true;
                 continue;
             }
             // The energy the power keeps in the cavity, E = W / (omega eta),
@@ -290,16 +288,13 @@ BOOL COTCavPcCreator::CreateLineSection(int orderIndex)
             const double p2 = power / (f * UnitResponse::kTwoPi) / eta * rhoC2 / volume;
             column->SetValue(i, 10.0 * std::log10(p2 * CHSEAResultData::kInversePressureRefSquared));
             total[static_cast<std::size_t>(i)] += p2;
-            defined[static_cast<std::size_t>(i)] = true;
         }
         m_columns.Add(column);
     }
     COTData* sum = NewColumn(ResString(OTPcIds::TotalTitle), 3, orderIndex, perOrder, rows);
     for (int i = 0; i < rows; ++i) {
         const double t = total[static_cast<std::size_t>(i)];
-        sum->SetValue(i, !defined[static_cast<std::size_t>(i)] ? kMissing
-                         : t != 0.0 ? 10.0 * std::log10(t * CHSEAResultData::kInversePressureRefSquared)
-                                    : 0.0);
+        sum->SetValue(i, t != 0.0 ? 10.0 * std::log10(t * CHSEAResultData::kInversePressureRefSquared) : 0.0);
     }
     m_columns.Add(sum);
     return TRUE;
