@@ -141,13 +141,14 @@ public:
     CZuOTFunc* CalcVibrationLevelOT(CZuOTResultData* data, const QString& subsystem, int add);
     // SPL (dB re 20 uPa) of a cavity. The RPM form returns the data set's
     // SPL function of that subsystem, when it has one, unless recompute is
-    // 1 (then that one is deleted and a new one made).
+    // 1; then that one leaves the tree and is deleted (with add 0 too) and
+    // a new one is made.
     CZuRpmFunc* CalcSPL(CZuRpmResultData* data, const QString& subsystem, int add, int recompute);
     CZuOTFunc* CalcSPLOT(CZuOTResultData* data, const QString& subsystem, int add, int recompute);
     // Dominant paths and power contributions into the subsystem. With an
     // order > 0 only the band holding the order frequency at each RPM is
-    // calculated; otherwise every band. The order forms calculate the band
-    // of each order.
+    // calculated (none at an RPM whose order frequency no band holds);
+    // otherwise every band. The order forms calculate the band of each order.
     CZuRpmDpFunc* CalcDominantPath(CZuRpmResultData* data, const QString& subsystem, double order, int add);
     CZuOTDpFunc* CalcDominantPathOT(CZuOTResultData* data, const QString& subsystem, int add);
     CZuRpmPcFunc* CalcPowerContribution(CZuRpmResultData* data, const QString& subsystem, double order, int add);

@@ -568,6 +568,8 @@ CMElement* CAnalysisProject::CalcSPLBySingleInput(const QString& targetName, con
             return nullptr;
         auto made = std::make_unique<CZuRpmMultiVecFunc>(title, nullptr, ElementKind::SplBySingleInput);
         made->SetSubsystemName(target);
+        // The rows of the first source; the other sources' rows are found
+        // by their RPM (missing where a source lacks it).
         const CZuRpmFunc& first = *levels.front();
         for (int r = 0; r < first.GetRpmCount(); ++r) {
             const double rpm = first.GetRpm(r);
