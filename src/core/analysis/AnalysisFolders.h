@@ -64,5 +64,11 @@ public:
     // Named by string 6064.
     explicit CSPLsFolder(CMElement* owner);
 
+    // The first SPL-by-single-input result of the target with a column for
+    // every source: for an RPM analysis (type 0) an RPM multi-vector function
+    // with an RPM entry, for an order-tracking analysis (type 1) an order
+    // multi-vector function whose first order has an RPM entry; null if none.
+    CMElement* FindResult(const QString& target, const CZuSubsystemTable& sources, int projectType) const;
+
     void Serialize(CArchive& ar) override;
 };
