@@ -395,12 +395,14 @@ int CInputPowerFolder::ExportText(CStdioFile& file, double value, int mode, doub
             if (!table || !c.Complete(name))
                 continue;
             text += Sprintf(QStringLiteral("[%s]\t%d\n"), {name, kKindPower}) + name;
+            // The function's bands are those of the analysis above it.
+            const COctaveManager* functionBands = f->GetBandSet() ? f->GetBandSet() : c.bands;
             for (int j = 0; j < bands.entries.GetCount(); ++j) {
                 const CFreqInfo& e = bands.entries[j];
                 if (!bands.Within(e.GetFreq()))
                     continue;
                 const int b = j < table->GetRpmCount()
-                                  ? FindOrderBandIndexInt(table->GetRpm(j), order, f->GetGearFactor(), f->GetBandSet())
+                                  ? FindOrderBandIndexInt(table->GetRpm(j), order, f->GetGearFactor(), functionBands)
                                   : -1;
                 if (b < 0) {
                     text += QLatin1Char('\t');

@@ -378,13 +378,13 @@ std::unique_ptr<CZuData> CInputPowerCalculator::Respond(const std::vector<CZuRpm
 
 bool CInputPowerCalculator::ReviseBand(int row, int band, int m, std::vector<int> listed,
                                        const std::vector<CZuRpmFunc*>& powers, const Measured& measured,
-                                       QString& messages)
+                                       QStringList& messages)
 {
     const QString label = BandLabel(band);
     const int n = m_subsystems.GetCount();
     const Case here{row, band};
     auto fail = [&] {
-        messages += FormatResString(InputPowerIds::SolveFailed, {label}) + QLatin1Char('\n');
+        messages << FormatResString(InputPowerIds::SolveFailed, {label});
         return false;
     };
     for (int pass = 0; pass < kMaxRevisionPasses && !listed.empty(); ++pass) {
@@ -437,13 +437,11 @@ bool CInputPowerCalculator::ReviseBand(int row, int band, int m, std::vector<int
             const double ratio = std::fabs(calculated / measured(s, here));
             const double tolerance = kCheckPercent / 100.0;
             if (calculated == kZuNoValue || !(ratio >= 1.0 - tolerance && ratio <= 1.0 + tolerance))
-                messages += FormatResString(InputPowerIds::CheckFailed, {kCheckPercent, m_subsystems[s], label, ratio})
-                            + QLatin1Char('\n');
+                messages << FormatResString(InputPowerIds::CheckFailed, {kCheckPercent, m_subsystems[s], label, ratio});
         }
     }
     for (int s : listed)
-        messages += FormatResString(InputPowerIds::NotConverged, {kMaxRevisionPasses, m_subsystems[s], label})
-                    + QLatin1Char('\n');
+        messages << FormatResString(InputPowerIds::NotConverged, {kMaxRevisionPasses, m_subsystems[s], label});
     return true;
 }
 
@@ -464,7 +462,7 @@ void CInputPowerCalculator::ReviseRpm(const std::vector<CZuRpmFunc*>& powers)
     // The 1 W responses of every subsystem are in the model's cache: the
     // matrix was built from them.
     CProgressDisplay progress(bands);
-    QString messages;
+    QStringList messages;
     int lastRevised = -1;
     for (int j = 0; j < bands; ++j) {
         const int m = ModelBandOf(j);
@@ -491,7 +489,7 @@ void CInputPowerCalculator::ReviseRpm(const std::vector<CZuRpmFunc*>& powers)
                     cases.push_back({i, b});
         std::vector<double> x;
         if (!SolveCases(m, cases, measured, x)) {
-            messages += FormatResString(InputPowerIds::SolveFailed, {BandLabel(j)}) + QLatin1Char('\n');
+            messages << FormatResString(InputPowerIds::SolveFailed, {BandLabel(j)});
             break;
         }
         for (std::size_t k = 0; k < cases.size(); ++k)
@@ -501,7 +499,7 @@ void CInputPowerCalculator::ReviseRpm(const std::vector<CZuRpmFunc*>& powers)
         lastRevised = m;
     }
     if (!messages.isEmpty())
-        AfxMessageBox(messages, MB_OK);
+        AfxMessageBox(messages.join(QLatin1Char('\n')), MB_OK);
 }
 
 void CInputPowerCalculator::ReviseOrders(const std::vector<CZuRpmFunc*>& powers)
@@ -527,7 +525,7 @@ void CInputPowerCalculator::ReviseOrders(const std::vector<CZuRpmFunc*>& powers)
         modelOfRow[static_cast<std::size_t>(i)] = b >= 0 ? ModelBandOf(b) : -1;
     }
     CProgressDisplay progress(rows);
-    QString messages;
+    QStringList messages;
     for (int i = 0; i < rows; ++i) {
         progress.Step();
         const int b = bandOfRow[static_cast<std::size_t>(i)];
@@ -551,7 +549,7 @@ void CInputPowerCalculator::ReviseOrders(const std::vector<CZuRpmFunc*>& powers)
                 cases.push_back({r, bandOfRow[static_cast<std::size_t>(r)]});
         std::vector<double> x;
         if (!SolveCases(m, cases, measured, x)) {
-            messages += FormatResString(InputPowerIds::SolveFailed, {BandLabel(b)}) + QLatin1Char('\n');
+            messages << FormatResString(InputPowerIds::SolveFailed, {BandLabel(b)});
             break;
         }
         for (std::size_t k = 0; k < cases.size(); ++k)
@@ -560,5 +558,5 @@ void CInputPowerCalculator::ReviseOrders(const std::vector<CZuRpmFunc*>& powers)
                     x[k * static_cast<std::size_t>(n) + static_cast<std::size_t>(s)];
     }
     if (!messages.isEmpty())
-        AfxMessageBox(messages, MB_OK);
+        AfxMessageBox(messages.join(QLatin1Char('\n')), MB_OK);
 }

@@ -22,6 +22,7 @@
 #include "core/elements/ZuStringList.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -107,7 +108,7 @@ private:
     // Revises the listed subsystems (table indices) at one row and analysis
     // band; false when a system could not be solved.
     bool ReviseBand(int row, int band, int m, std::vector<int> listed, const std::vector<CZuRpmFunc*>& powers,
-                    const Measured& measured, QString& messages);
+                    const Measured& measured, QStringList& messages);
     // The energy response at one row and analysis band for the powers.
     std::unique_ptr<CZuData> Respond(const std::vector<CZuRpmFunc*>& powers, int row, int band) const;
     QString BandLabel(int band) const;
