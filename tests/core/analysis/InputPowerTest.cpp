@@ -253,3 +253,22 @@ TEST(InputPower, RecalculationIdentifiesEveryProjectAgain)
     CVARNOProject empty;
     EXPECT_EQ(empty.RecalculateInputPowers(), TRUE);
 }
+
+// A model whose third subsystem has neither damping nor coupling has no
+// 1 W response of it: the identification fails and hides its progress.
+TEST(InputPower, AModelThatCannotBeSolvedFailsWithTheProgressHidden)
+{
+    TestEnvironment env;
+    Losses l;
+    l.density = {1.0, 1.0, 1.0};
+    l.intrinsic = {0.01, 0.01, 0.0};
+    l.clf = {{0.0, 0.002, 0.0}, {0.002, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+    InputProject p(env.tempPath(), 1000.0, 1000.0, kChain, {l});
+    p.SetRange(2000.0f, 2000.0f, 50.0f);
+    p.GiveEnergies(kNames, {{{1e-3}}, {{4e-4}}, {{1e-4}}});
+    EXPECT_EQ(p.analysis->CalcInputPower(nullptr, 1, 1), 0);
+    EXPECT_EQ(p.Power("S1"), nullptr);
+    EXPECT_FALSE(env.progress().Visible());
+    ASSERT_FALSE(env.progress().Events().empty());
+    EXPECT_EQ(env.progress().Events().back(), QStringLiteral("hide"));
+}
