@@ -23,8 +23,8 @@
 #include "core/results/CalcOptions.h"
 
 #include <QString>
+#include <vector>
 
-class CDAQExperiment;
 class CDaqProject;
 class CModelData;
 class CRPMOptions;

@@ -29,8 +29,6 @@
 
 class CAnalysisProject;
 class CHSEAModelData;
-class CMultiVectorFunction;
-class COctaveManager;
 class COctaveManagerEx;
 class CZuData;
 class CZuMatFunc;
