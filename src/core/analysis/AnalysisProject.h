@@ -189,6 +189,25 @@ public:
     int GetInputPowerSubsystems(CZuSubsystemTable& table) const;
     int GetInputPowerFunctions(CMElementList& list) const;
 
+    // Input energies and input powers (AnalysisProjectInput.cpp).
+    // With a DAQ project the input energies of the subsystems first, then
+    // their input powers (revised when revise is 1); 1 on success.
+    int CalcInputIdentification(const CZuSubsystemTable& subsystems, int redoAll, int revise);
+    // The measured energies of the subsystems into the input-energy folder
+    // (made when missing); with redoAll 0 the subsystems the folder holds
+    // are left as they are. A moving average in sweep mode moves the RPM
+    // range to the points it keeps. 1 on success (nothing to do included).
+    int CalcInputEnergy(const CZuSubsystemTable& subsystems, int redoAll);
+    // The input powers of the subsystems (null: every subsystem of the
+    // input-energy folder) into the input-power folder (made when missing);
+    // with redoAll 0 those the folder holds are left out. Non-zero on
+    // success; 0 without the input-energy folder or when the
+    // identification fails.
+    int CalcInputPower(const CZuSubsystemTable* subsystems, int redoAll, int revise);
+    // Input energies of 0 J for the subsystems, for external data to be
+    // pasted into.
+    void CalcInputEnergyFromExternalData(const CZuSubsystemTable& subsystems);
+
     // Removes every child except the input-energy and input-power folders,
     // last first: each is taken out of the project window, then deleted.
     void ClearResults();

@@ -3,6 +3,7 @@
 
 #include "core/channels/DAQConfig.h"
 #include "core/acquisition/OmraChDB.h"
+#include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/MElement.h"
 #include "core/measurement/DaqProject.h"
@@ -22,6 +23,7 @@
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/UiSink.h"
 
@@ -386,6 +388,31 @@ BOOL CVARNOProject::CreateGlobalClfs()
 {
     CModelProject* model = GetModelProject();
     return model && model->CreateGlobalClfs(m_strTargetSubsystem, &m_sourceSubsystems) ? TRUE : FALSE;
+}
+
+BOOL CVARNOProject::RecalculateInputPowers()
+{
+    CMElementList projects;
+    if (GetAnalysisProjects(projects) == 0)
+        return TRUE;
+    int revise = 0;
+    if (GetOptionInt(ProjectIds::ReviseInputPowersOption) != 0
+        && AfxMessageBox(ProjectIds::ReviseInputPowersQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        revise = 1;
+    BOOL result = TRUE;
+    for (CMElement* e : projects) {
+        auto* project = static_cast<CAnalysisProject*>(e);
+        project->ClearResults();
+        if (CInputPowerFolder* powers = project->FindInputPowerFolder()) {
+            project->RemoveElementFromTree(powers);
+            project->DeleteChild(powers, TRUE);
+        }
+        if (!project->CalcInputPower(nullptr, 1, revise)) {
+            AfxMessageBox(FormatResString(ProjectIds::InputPowersFailed, {project->GetName()}), MB_OK);
+            result = FALSE;
+        }
+    }
+    return result;
 }
 
 CASEAModelData* CVARNOProject::GetModelSEAData(CoreStatus* status) const

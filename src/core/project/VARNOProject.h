@@ -136,6 +136,13 @@ public:
     // Switches off the couplings between the target and the source
     // subsystems in the hybrid model; FALSE without one.
     BOOL CreateGlobalClfs();
+    // Identifies the input powers of every analysis project again from its
+    // input energies, after its results and its input powers are deleted;
+    // the powers are revised when the revision option (string 6318) is on
+    // and the user agrees (question 6192). A project whose identification
+    // fails is named in message 7122 and makes the answer FALSE; the others
+    // still go on. TRUE without analysis projects.
+    BOOL RecalculateInputPowers();
 
     // Child 0 when it is a model project.
     CModelProject* GetModelProject() const;
