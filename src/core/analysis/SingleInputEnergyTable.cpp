@@ -102,12 +102,22 @@ CZuRpmMultiVecFunc* BuildEnergyMultiVecFunc(CAnalysisProject& project, const QSt
     return out.release();
 }
 
+CZuRpmResultData* FindOrSolveSingleInputResult(CAnalysisProject& project, const QString& input)
+{
+    CZuSubsystemTable sources;
+    sources.Add(input);
+    if (auto* found = dynamic_cast<CZuRpmResultData*>(project.FindEnergyResponse(sources)))
+        return found;
+    return dynamic_cast<CZuRpmResultData*>(project.CalcEnergyResponse(sources, 1, 0));
+}
+
 CZuRpmMultiVecFunc* BuildSingleInputEnergyTable(CAnalysisProject& project, const QString& target,
                                                 const CZuSubsystemTable& inputs, const SingleInputResult& resultOf)
 {
     std::vector<CZuRpmResultData*> results;
     for (int i = 0; i < inputs.GetCount(); ++i) {
-        CZuRpmResultData* result = resultOf ? resultOf(project, inputs[i]) : nullptr;
+        CZuRpmResultData* result =
+            resultOf ? resultOf(project, inputs[i]) : FindOrSolveSingleInputResult(project, inputs[i]);
         if (!result) {
             AfxMessageBox(FormatResString(SingleInputIds::NoResult, {inputs[i]}), MB_OK);
             return nullptr;

@@ -29,9 +29,15 @@ using SingleInputResult = std::function<CZuRpmResultData*(CAnalysisProject& proj
 
 // The table for the target and the inputs, in input order; null (after
 // message 7054 naming the input) when an input has no single-input result,
-// or as BuildEnergyMultiVecFunc says. The caller owns the table.
+// or as BuildEnergyMultiVecFunc says. The caller owns the table. Without
+// resultOf, the project's own result of the input alone is taken, solved
+// and added under the project when it has none.
 CZuRpmMultiVecFunc* BuildSingleInputEnergyTable(CAnalysisProject& project, const QString& target,
-                                                const CZuSubsystemTable& inputs, const SingleInputResult& resultOf);
+                                                const CZuSubsystemTable& inputs,
+                                                const SingleInputResult& resultOf = {});
+
+// The project's result of that one input, solved and added when missing.
+CZuRpmResultData* FindOrSolveSingleInputResult(CAnalysisProject& project, const QString& input);
 
 // The table from the single-input results (one per input, in input order).
 // Null when a target energy cannot be made, when an input's energies differ

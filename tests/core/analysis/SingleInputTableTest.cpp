@@ -165,6 +165,20 @@ TEST_F(SingleInput, AnInputWithoutItsResultIsNamed)
     EXPECT_TRUE(env.ui().Messages().empty());
 }
 
+// Without a finder the project's own result of the input alone is taken.
+TEST_F(SingleInput, TheProjectsOwnSingleInputResultIsFound)
+{
+    CZuRpmResultData* fromS1 = Result("S1", {1.0, 1.0, 1.0});
+    ASSERT_TRUE(fromS1);
+    EXPECT_EQ(FindOrSolveSingleInputResult(*chain.analysis, QStringLiteral("S1")), fromS1);
+    const auto children = chain.analysis->GetChildCount();
+    std::unique_ptr<CZuRpmMultiVecFunc> table(
+        BuildSingleInputEnergyTable(*chain.analysis, QStringLiteral("S2"), Table({"S1"})));
+    EXPECT_TRUE(table);
+    EXPECT_EQ(chain.analysis->GetChildCount(), children);
+    EXPECT_TRUE(env.ui().Messages().empty());
+}
+
 // A result that holds no positive power of its input asks before going on.
 TEST_F(SingleInput, AResultWithoutPowerOfItsInputAsksFirst)
 {
