@@ -68,6 +68,7 @@ constexpr UINT FileOpen = 57601;
 constexpr UINT FileClose = 57602;
 constexpr UINT RecentFileFirst = 57616; // the entries of the recent-file list, in list order
 constexpr UINT RecentFileLast = 57631;
+constexpr UINT EditCopy = 57634;
 constexpr UINT EditDelete = 57635;      // deletes the project tree's selection
 constexpr UINT WindowCloseAll = 57648;
 constexpr UINT WindowCascade = 57650;
