@@ -26,6 +26,8 @@ constexpr WPARAM InputPowerEditorDestroy = 2;
 constexpr UINT SubsystemPickerA = 0x0FE5;
 constexpr UINT SubsystemPickerB = 0x0FE6;
 constexpr UINT BuildResultTables = 0x0FE1;
+// The result chooser's OK (the same number as BuildResultTables, another window).
+constexpr UINT ResultChosen = 0x0FE1;
 // Requests to the main frame.
 constexpr UINT SetModified = 0x2405;
 constexpr UINT RunInputIdentification = 0x2410;

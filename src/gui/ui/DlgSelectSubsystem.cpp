@@ -3,6 +3,7 @@
 #include "core/bands/GfxUtil.h"
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
+#include "gui/ui/ModelViews.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 
@@ -59,6 +60,11 @@ CDlgSelectSubsystem::CDlgSelectSubsystem(CModelProject* model, QWidget* parent)
             return;
         m_strName = index >= 0 ? m_list->itemText(index) : QString();
         UpdateOk();
+    });
+    // A subsystem picked by the user is shown in the open model views.
+    connect(m_list, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            HighlightInModelViews({m_list->itemText(index)});
     });
 
     auto* layout = new QVBoxLayout(this);

@@ -3,7 +3,9 @@
 // Cancel to its parent and stays open.
 #include "core/model/ModelProject.h"
 #include "core/model/ModelProjectFixtures.h"
+#include "core/common/CoreServices.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/ui/ModelViews.h"
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
 
@@ -92,6 +94,27 @@ TEST_F(PickerTest, ListsFromTheModelAndFromATable)
     EXPECT_EQ(Items(dlg), (QStringList{QStringLiteral("Floor-L"), QStringLiteral("Cabin"), QStringLiteral("Dash Panel")}));
     dlg.SetSubsystemTable(table, FALSE);
     EXPECT_EQ(Items(dlg), table.Names());
+}
+
+TEST_F(PickerTest, APickedSubsystemIsHighlightedInTheOpenModelViews)
+{
+    struct Views : IModelSubsystemHighlighter {
+        BOOL Highlight(const QString& name) override
+        {
+            names << name;
+            return TRUE;
+        }
+        BOOL HighlightWithColor(const QString&, float, float, float) override { return TRUE; }
+        QStringList names;
+    } first, second;
+    CDlgSelectSubsystem dlg(&model, nullptr);
+    dlg.SetModelSubsystems(CDlgSelectSubsystem::kAll);
+    emit dlg.List()->activated(1); // no view open: nothing
+    SetModelViewHighlighters(&first, &second);
+    emit dlg.List()->activated(3);
+    SetModelViewHighlighters(nullptr, nullptr);
+    EXPECT_EQ(first.names, QStringList{"Cabin"});
+    EXPECT_EQ(second.names, QStringList{"Cabin"});
 }
 
 TEST_F(PickerTest, ThePresetNameChoosesTheFirstEntryBeginningWithIt)
