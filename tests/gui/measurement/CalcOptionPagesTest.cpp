@@ -98,12 +98,32 @@ TEST(CalcOptionsPage, CancelLeavesTheRecordAndACutOffThatIsNoNumberKeepsTheSheet
 {
     testing_support::TestEnvironment env;
     CCalcOptions record;
-    const CCalcOptions before = record;
+    record.GetSubsystemLPInfoList()->Add(Entry("Floor-L", {1, 0}));
+    record.GetSubsystemLPInfoList()->Add(Entry("Cabin", {1}));
+    auto stored = [&record] { return testing_support::Store([&](CArchive& ar) { record.Serialize(ar); }); };
+    const QByteArray before = stored();
     CPSheetAnaOptions sheet(QStringLiteral("Calculation"));
     auto* page = new CPPageCalcOptions;
     page->SetCalcOptions(&record);
     sheet.AddPage(page);
+    auto* lines = new CPPageBandAve;
+    lines->SetCalcOptions(&record);
+    lines->SetDisplayFlags(CPPageBandAve::kShowLineCount);
+    sheet.AddPage(lines);
+    auto* points = new CPPageLocalPoint;
+    points->SetLocalPointOptions({&record});
+    sheet.AddPage(points);
+    auto* orders = new CPPageOrderTracking;
+    orders->SetCalcOptions(&record);
+    sheet.AddPage(orders);
     sheet.Create();
+    sheet.SetActivePage(lines);
+    emit lines->LineCountCombo()->activated(0);
+    sheet.SetActivePage(points);
+    points->Tree()->topLevelItem(0)->child(0)->setCheckState(0, Qt::Unchecked);
+    sheet.SetActivePage(orders);
+    orders->WidthEdit()->setText(QStringLiteral("10"));
+    sheet.SetActivePage(page);
     page->WindowRadio(4)->click();
     page->CutOffEdit()->setText(QStringLiteral("high"));
     sheet.OkButton()->click();
@@ -111,7 +131,7 @@ TEST(CalcOptionsPage, CancelLeavesTheRecordAndACutOffThatIsNoNumberKeepsTheSheet
     EXPECT_EQ(env.ui().Messages().size(), 1u);
     sheet.CancelButton()->click();
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
-    EXPECT_TRUE(SameRecord(record, before));
+    EXPECT_EQ(stored(), before);
 }
 
 TEST(CalcOptionsPage, ReadOnlyHidesSaveDefaultAndDisablesTheSixControls)
