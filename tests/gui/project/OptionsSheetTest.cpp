@@ -45,9 +45,11 @@ protected:
         SetOpenProjectDocument(nullptr);
     }
     CHSEAOptions& options() { return *doc.GetProject()->GetHSEAOptions(); }
+    // The root block of the project file (the history that follows it
+    // records the time of each save).
     QByteArray Saved()
     {
-        return testing_support::Store([&](CArchive& ar) { doc.Serialize(ar); });
+        return testing_support::Store([&](CArchive& ar) { doc.GetProject()->Serialize(ar); });
     }
     // Runs the options sheet with fn in place of the user.
     bool Run(const std::function<void(CPSheetOptions&)>& fn)
