@@ -1,6 +1,6 @@
 #include "gui/model/ModelDialogs.h"
 
-#include "gui/project/DialogRunner.h"
+#include "gui/ui/DialogRunner.h"
 #include "gui/ui/SXButton.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
