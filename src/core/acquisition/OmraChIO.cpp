@@ -310,7 +310,10 @@ private:
     // passed over.
     void ReadLines(const QByteArray& content)
     {
-        QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+        QString text = QString::fromUtf8(content);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1); // a byte order mark is no part of the first line
+        QStringList lines = text.split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
         for (qsizetype index = 0; index < lines.size(); ++index) {

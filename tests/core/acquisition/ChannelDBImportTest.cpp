@@ -116,7 +116,7 @@ TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndKeepsTheRest)
 
 TEST_F(ChannelDBImport, CommentsAloneImportNothingAndSucceed)
 {
-    params.strFileName = Write("empty.txt", "# a comment\n#@First\n#@Second title\n#\n");
+    params.strFileName = Write("empty.txt", "\xEF\xBB\xBF#@First\n# a comment\n#@Second title\n#\n");
     QString header;
     EXPECT_TRUE(io.Import(header));
     EXPECT_EQ(header, "Second title");
