@@ -4,6 +4,7 @@
 #include "core/channels/DAQConfig.h"
 #include "core/acquisition/OmraChDB.h"
 #include "core/analysis/AnalysisFolders.h"
+#include "core/acquisition/OmraChIO.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/MElement.h"
 #include "core/measurement/DaqProject.h"
@@ -441,6 +442,43 @@ COctaveManager* CVARNOProject::GetOctaveManager() const
 CModelProject* CVARNOProject::GetModelProject() const
 {
     return m_projects.empty() ? nullptr : dynamic_cast<CModelProject*>(m_projects.front().get());
+}
+
+namespace {
+
+// Runs an import or export of the channel database; on failure writes the
+// report beside the file and says where it went.
+BOOL RunChannelIO(CVARNOProject& root, const QString& path, const std::function<BOOL(COmraChIO&)>& run)
+{
+    COmraChIO::CParams params;
+    params.strFileName = path;
+    params.pChDB = root.GetOmraChDB();
+    params.pRoot = &root;
+    COmraChIO io;
+    io.SetParams(&params);
+    const BOOL ok = run(io);
+    if (!ok) {
+        const QString report = path + QStringLiteral(".err.txt");
+        const UINT message = io.GetErrRep()->WriteToFile(report) ? CVARNOProject::kChannelReportWritten
+                                                                 : CVARNOProject::kChannelReportNotWritten;
+        AfxMessageBox(FormatResString(message, {report}), MB_OK | MB_ICONEXCLAMATION);
+    }
+    return ok;
+}
+
+} // namespace
+
+BOOL CVARNOProject::ExportChannelDB(const QString& path)
+{
+    return RunChannelIO(*this, path, [](COmraChIO& io) { return io.Export(QString()); });
+}
+
+BOOL CVARNOProject::ImportChannelDB(const QString& path)
+{
+    return RunChannelIO(*this, path, [](COmraChIO& io) {
+        QString header;
+        return io.Import(header);
+    });
 }
 
 const CZuSubsystemTable* CVARNOProject::GetModelSubsystemTable() const
