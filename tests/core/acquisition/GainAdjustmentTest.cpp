@@ -10,7 +10,7 @@
 #include "core/channels/DAQConfig.h"
 #include "core/measurement/DaqProject.h"
 
-#include "../measurement/SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
 
 #include <gtest/gtest.h>
 
