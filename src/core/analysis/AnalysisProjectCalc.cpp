@@ -24,6 +24,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Format.h"
+#include "core/analysis/ProgressDisplay.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -38,30 +39,16 @@ namespace {
 constexpr double kMissing = std::numeric_limits<double>::infinity();
 constexpr UINT kSplBySingleInputName = 7039; // target
 
-// Shows the progress pane for the life of the object.
-class ProgressScope {
-public:
-    ProgressScope(int count, const QString& text)
-    {
-        Progress().SetRange(0, count, 1);
-        Progress().SetText(text);
-        Progress().Show();
-    }
-    ~ProgressScope() { Progress().Hide(); }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-};
-
 // Runs fill(i) for i = 0 .. count - 1 under the progress pane, one step
 // each; false as soon as one fails.
 template <class Fill>
 bool ForEachEntry(int count, const QString& text, Fill&& fill)
 {
-    ProgressScope progress(count, text);
+    CProgressDisplay progress(count, text);
     for (int i = 0; i < count; ++i) {
         if (!fill(i))
             return false;
-        Progress().Step();
+        progress.Step();
     }
     return true;
 }
