@@ -2,6 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/channels/SensorProject.h"
+#include "core/common/CoreServices.h"
 #include "core/common/CoreStatus.h"
 #include "core/common/ObjectFiles.h"
 #include "core/elements/ElementKinds.h"
@@ -99,6 +100,26 @@ CSensorDoc::CSensorDoc()
 
 CSensorDoc::~CSensorDoc() = default;
 
+void CSensorDoc::SetProjectDocument(CVARNODoc* doc)
+{
+    m_pProjectDoc = doc;
+    m_pProjectLink = static_cast<const IProjectDocument*>(doc);
+}
+
+bool CSensorDoc::IsStale() const
+{
+    if (!m_pProjectDoc)
+        return false;
+    // Only addresses are compared until the document is known to be open.
+    if (static_cast<const void*>(OpenProjectDocument()) != m_pProjectLink)
+        return true;
+    return m_pProjectDoc->GetProject()->GetSensorProject() != m_pSensorProject;
+}
+
+CSensorProject* CSensorDoc::GetSensorProject() const { return IsStale() ? nullptr : m_pSensorProject; }
+
+CVARNODoc* CSensorDoc::GetProjectDocument() const { return IsStale() ? nullptr : m_pProjectDoc; }
+
 void CSensorDoc::UpdateAllViews(LPARAM hint, CSensor* sensor)
 {
     if (m_view)
@@ -109,8 +130,8 @@ void CSensorDoc::SetModifiedFlag(BOOL modified)
 {
     m_bModified = modified;
     // The sensors live in the project file: the project must be saved.
-    if (modified && m_pProjectDoc)
-        m_pProjectDoc->SetModifiedFlag(TRUE);
+    if (CVARNODoc* doc = GetProjectDocument(); modified && doc)
+        doc->SetModifiedFlag(TRUE);
 }
 
 QString CSensorDoc::ExportTitle()
@@ -122,7 +143,8 @@ QString CSensorDoc::ExportTitle()
 
 int CSensorDoc::OnFileSave()
 {
-    if (!m_pSensorProject)
+    CSensorProject* project = GetSensorProject();
+    if (!project)
         return 0;
     FilePrompt prompt;
     prompt.open = false;
@@ -133,12 +155,13 @@ int CSensorDoc::OnFileSave()
     const QStringList files = Ui().AskFileNames(prompt);
     if (files.isEmpty())
         return 0;
-    return m_pSensorProject->WriteText(files.first(), ExportTitle());
+    return project->WriteText(files.first(), ExportTitle());
 }
 
 void CSensorDoc::OnImportText()
 {
-    if (!m_pSensorProject)
+    CSensorProject* project = GetSensorProject();
+    if (!project)
         return;
     if (AfxMessageBox(SensorWindowIds::ConfirmImport, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -151,7 +174,7 @@ void CSensorDoc::OnImportText()
     if (files.isEmpty())
         return;
     QString title = ResString(SensorWindowIds::DefaultTitle);
-    const CoreStatus status = m_pSensorProject->ImportText(files.first(), title);
+    const CoreStatus status = project->ImportText(files.first(), title);
     if (!status.ok()) {
         // The database stays as it was.
         ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
@@ -164,17 +187,19 @@ void CSensorDoc::OnImportText()
 
 void CSensorDoc::AddHeaderProperty(const QString& text)
 {
-    if (!m_pProjectDoc || text.isNull())
+    CVARNODoc* doc = GetProjectDocument();
+    if (!doc || text.isNull())
         return;
-    if (CZuStdDataList* list = m_pProjectDoc->GetProject()->GetZuStdDataList())
+    if (CZuStdDataList* list = doc->GetProject()->GetZuStdDataList())
         list->Add(new CZuStdStringData(SensorWindowIds::HeaderPropertyKey, text));
 }
 
 void CSensorDoc::EditSensor(const QString& id)
 {
-    if (!m_pSensorProject)
+    CSensorProject* project = GetSensorProject();
+    if (!project)
         return;
-    auto* sensor = dynamic_cast<CSensor*>(m_pSensorProject->FindOne(id, TRUE));
+    auto* sensor = dynamic_cast<CSensor*>(project->FindOne(id, TRUE));
     if (!sensor)
         return;
     CDlgSensorProperty dlg(0, m_view);
@@ -182,7 +207,7 @@ void CSensorDoc::EditSensor(const QString& id)
     dlg.OnInitDialog();
     if (RunDialog(dlg) != QDialog::Accepted)
         return;
-    if (m_pSensorProject->UpdateSensorFromDialog(sensor, dlg.Values())) {
+    if (project->UpdateSensorFromDialog(sensor, dlg.Values())) {
         UpdateAllViews();
         SetModifiedFlag();
     }
@@ -190,7 +215,8 @@ void CSensorDoc::EditSensor(const QString& id)
 
 void CSensorDoc::OnUpdateMeasuredData()
 {
-    CVARNOProject* root = m_pProjectDoc ? m_pProjectDoc->GetProject() : nullptr;
+    CVARNODoc* doc = GetProjectDocument();
+    CVARNOProject* root = doc ? doc->GetProject() : nullptr;
     if (!root)
         return;
     if (AfxMessageBox(SensorWindowIds::ConfirmUpdate, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -559,8 +585,19 @@ QMdiSubWindow* GetSensorViewFrame()
                                                                                           : nullptr;
 }
 
+void CloseSensorWindow()
+{
+    if (QMdiSubWindow* open = g_sensorFrame.data())
+        open->close();
+    g_sensorFrame.clear();
+    g_sensorFrameWidget = nullptr;
+}
+
 QMdiSubWindow* OpenSensorWindow(CSensorProject* project, CVARNODoc* projectDoc, const SensorFrameMaker& makeFrame)
 {
+    // A window left over from a project that was closed goes first.
+    if (g_sensorFrameWidget && g_sensorFrameWidget->GetDocument()->IsStale())
+        CloseSensorWindow();
     // A window closed but not yet deleted is gone for the user.
     if (g_sensorFrame && g_sensorFrame->isHidden() && !g_sensorFrame->isMinimized()) {
         g_sensorFrame.clear();

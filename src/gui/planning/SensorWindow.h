@@ -68,9 +68,14 @@ public:
     ~CSensorDoc() override;
 
     void SetSensorProject(CSensorProject* project) { m_pSensorProject = project; }
-    CSensorProject* GetSensorProject() const { return m_pSensorProject; }
-    void SetProjectDocument(CVARNODoc* doc) { m_pProjectDoc = doc; }
-    CVARNODoc* GetProjectDocument() const { return m_pProjectDoc; }
+    void SetProjectDocument(CVARNODoc* doc);
+    // Both are null once the project they came from is no longer the open
+    // one (the window outlived its project).
+    CSensorProject* GetSensorProject() const;
+    CVARNODoc* GetProjectDocument() const;
+    // Whether the project document given is no longer the open project
+    // document, or no longer holds this sensor database.
+    bool IsStale() const;
 
     void AddView(CSensorListView* view) { m_view = view; }
     // Tells the view: with a sensor, its kind's list is refilled (hint not
@@ -101,6 +106,8 @@ public:
 private:
     CSensorProject* m_pSensorProject = nullptr;
     CVARNODoc* m_pProjectDoc = nullptr;
+    // The same document as the open project document sees it.
+    const void* m_pProjectLink = nullptr;
     QPointer<CSensorListView> m_view;
     BOOL m_bModified = FALSE;
 };
@@ -192,8 +199,11 @@ using SensorFrameMaker = std::function<QMdiSubWindow*(CSensorFrame* frame)>;
 
 // The open sensor window's document window, or null.
 QMdiSubWindow* GetSensorViewFrame();
-// Opens the sensor window on the database: when one is open it is brought
-// forward (restored) and given back; otherwise a new one is made through
+// Closes the open sensor window, if any (its project is closing).
+void CloseSensorWindow();
+// Opens the sensor window on the database: when one is open on the open
+// project it is brought forward (restored) and given back (one left over
+// from a project that was closed is closed first); otherwise a new one is made through
 // makeFrame, bound to the database and the project document, filled and
 // remembered as the one sensor window until it closes.
 QMdiSubWindow* OpenSensorWindow(CSensorProject* project, CVARNODoc* projectDoc, const SensorFrameMaker& makeFrame);

@@ -2,6 +2,7 @@
 // rows listed, the title, the unit column, a missing sheet, the rows sent
 // to the window and its checks.
 #include "core/channels/SensorProject.h"
+#include "core/common/CoreServices.h"
 #include "core/elements/ZuStdData.h"
 #include "core/office/Workbook.h"
 #include "core/project/VARNODoc.h"
@@ -19,6 +20,17 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Makes the document the open project document for the life of the object.
+class ScopedOpenDocument {
+public:
+    explicit ScopedOpenDocument(IProjectDocument* doc) : m_before(SetOpenProjectDocumentLink(doc)) {}
+    ~ScopedOpenDocument() { SetOpenProjectDocumentLink(m_before); }
+
+private:
+    IProjectDocument* m_before;
+};
+
 
 void Row(WorkbookSheet& s, int row, std::initializer_list<const char*> texts)
 {
@@ -53,6 +65,7 @@ TEST(SensorListImportDialog, ListsTheSheetsAndAddsTheSelectedRowsOnce)
 {
     testing_support::TestEnvironment env;
     CVARNODoc doc;
+    ScopedOpenDocument open(&doc);
     CSensorProject* project = doc.GetProject()->GetSensorProject();
     CSensorFrame frame;
     frame.GetDocument()->SetSensorProject(project);

@@ -2,6 +2,7 @@
 // deleting, editing and entering sensors through the property dialog, and
 // the sensor file's import and export.
 #include "core/channels/SensorProject.h"
+#include "core/common/CoreServices.h"
 #include "core/elements/ZuStdData.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -25,6 +26,16 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Makes the document the open project document for the life of the object.
+class ScopedOpenDocument {
+public:
+    explicit ScopedOpenDocument(IProjectDocument* doc) : m_before(SetOpenProjectDocumentLink(doc)) {}
+    ~ScopedOpenDocument() { SetOpenProjectDocumentLink(m_before); }
+
+private:
+    IProjectDocument* m_before;
+};
 
 class ScopedRunner {
 public:
@@ -86,6 +97,7 @@ protected:
 
     testing_support::TestEnvironment env;
     CVARNODoc doc;
+    ScopedOpenDocument open{&doc};
     CSensorProject* project = nullptr;
     CSensorFrame frame;
 };
@@ -342,10 +354,30 @@ TEST_F(SensorWindow, ExportedFileImportsBackWithItsTitleRecorded)
     ASSERT_EQ(env.ui().Calls().size(), 1u);
 }
 
+TEST_F(SensorWindow, UpdateOfMeasuredDataAsksFirstAndSaysWhenDone)
+{
+    env.ui().QueueAnswer(IDNO);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate)}));
+
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDYES);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
+                                                         ResString(SensorWindowIds::UpdateFinished)}));
+
+    // Without a project nothing is asked.
+    env.ui().Clear();
+    frame.GetDocument()->SetProjectDocument(nullptr);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_TRUE(env.ui().Calls().empty());
+}
+
 TEST(SensorWindowOpening, OneWindowAtATime)
 {
     testing_support::TestEnvironment env;
     CVARNODoc doc;
+    ScopedOpenDocument open(&doc);
     CSensorProject* project = doc.GetProject()->GetSensorProject();
     QMdiArea area;
     area.setViewMode(QMdiArea::SubWindowView);
@@ -374,10 +406,52 @@ TEST(SensorWindowOpening, OneWindowAtATime)
     EXPECT_EQ(area.subWindowList().size(), 1);
     second->close();
 
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     // A window that cannot be made is not remembered.
     EXPECT_EQ(OpenSensorWindow(project, &doc, [](CSensorFrame*) { return static_cast<QMdiSubWindow*>(nullptr); }),
               nullptr);
     EXPECT_EQ(GetSensorViewFrame(), nullptr);
+}
+
+TEST(SensorWindowOpening, WindowOfAClosedProjectIsReplaced)
+{
+    testing_support::TestEnvironment env;
+    QMdiArea area;
+    const SensorFrameMaker maker = [&](CSensorFrame* frame) {
+        QMdiSubWindow* window = area.addSubWindow(frame);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        return window;
+    };
+    auto first = std::make_unique<CVARNODoc>();
+    first->GetProject()->GetSensorProject()->AddSensor(Sensor("ACC1", 7, 10.0f, 100.0f));
+    QMdiSubWindow* window = nullptr;
+    CSensorFrame* frame = nullptr;
+    {
+        ScopedOpenDocument open(first.get());
+        window = OpenSensorWindow(first->GetProject()->GetSensorProject(), first.get(), maker);
+        ASSERT_NE(window, nullptr);
+        frame = dynamic_cast<CSensorFrame*>(window->widget());
+        ASSERT_NE(frame, nullptr);
+    }
+    // The project closed: the window's commands no longer reach its sensors.
+    first.reset();
+    frame->GetView()->SetActiveTab(0);
+    frame->GetView()->List(0)->topLevelItem(0)->setSelected(true);
+    frame->ExecuteCommand(SensorWindowCmd::DeleteSensors);
+    frame->ExecuteCommand(SensorWindowCmd::ImportText);
+    EXPECT_TRUE(env.ui().Calls().empty());
+
+    CVARNODoc second;
+    ScopedOpenDocument open(&second);
+    QMdiSubWindow* next = OpenSensorWindow(second.GetProject()->GetSensorProject(), &second, maker);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, window);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    next->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace
