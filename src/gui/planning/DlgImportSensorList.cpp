@@ -115,6 +115,33 @@ void CDlgImportSensorList::OnImport()
     }
 }
 
+void CDlgImportSensorList::ToggleRolledUp()
+{
+    if (!m_rolledUp) {
+        m_savedHeight = height();
+        m_rolledUp = true;
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->hide();
+        setFixedHeight(0);
+        return;
+    }
+    m_rolledUp = false;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->show();
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), m_savedHeight);
+}
+
+bool CDlgImportSensorList::event(QEvent* e)
+{
+    if (e->type() == QEvent::NonClientAreaMouseButtonDblClick) {
+        ToggleRolledUp();
+        return true;
+    }
+    return QDialog::event(e);
+}
+
 void CDlgImportSensorList::done(int result)
 {
     QDialog::done(result);

@@ -43,7 +43,15 @@ public:
     QTreeWidget* List() const { return m_list; }
     QPushButton* ImportButton() const { return m_import; }
 
+    // A double click on the caption rolls the dialog up to its caption;
+    // the next one restores the height it had (position and width stay).
+    void ToggleRolledUp();
+    bool IsRolledUp() const { return m_rolledUp; }
+
     void done(int result) override;
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     explicit CDlgImportSensorList(QWidget* owner);
@@ -54,4 +62,6 @@ private:
     QPointer<QObject> m_owner;
     QTreeWidget* m_list = nullptr;
     QPushButton* m_import = nullptr;
+    bool m_rolledUp = false;
+    int m_savedHeight = 0;
 };

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -140,6 +141,19 @@ TEST(SensorListImportDialog, UnreadableWorkbookListsNothing)
     dlg->OnInitDialog();
     EXPECT_EQ(dlg->List()->topLevelItemCount(), 0);
     EXPECT_TRUE(env.ui().Calls().empty()) << "nothing is said";
+
+    // Double clicks on the caption roll the dialog up and back down.
+    dlg->resize(400, 300);
+    QMouseEvent click(QEvent::NonClientAreaMouseButtonDblClick, QPointF(10, -5), QPointF(10, -5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg, &click);
+    EXPECT_TRUE(dlg->IsRolledUp());
+    EXPECT_EQ(dlg->height(), 0);
+    EXPECT_EQ(dlg->width(), 400);
+    QApplication::sendEvent(dlg, &click);
+    EXPECT_FALSE(dlg->IsRolledUp());
+    EXPECT_EQ(dlg->height(), 300);
+    EXPECT_EQ(dlg->width(), 400);
     dlg->reject();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(CDlgImportSensorList::Instance(), nullptr);
