@@ -195,7 +195,7 @@ void CDlgSensorProperty::accept()
 
 void CDlgSensorProperty::reject()
 {
-    if (m_newSensorMode) {
+    if (m_newSensorMode && Owner()) {
         // The owner destroys the dialog.
         SendMessage(Owner(), SensorWindowMsg::PropertyDialog, SensorWindowMsg::PropertyClose);
         return;
