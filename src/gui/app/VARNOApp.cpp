@@ -47,6 +47,8 @@ CVARNOApp* GetVARNOApp() { return dynamic_cast<CVARNOApp*>(AfxGetApp()); }
 CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
 {
     InstallDocumentCommands();
+    // The application's own commands and the forwarders to the frame.
+    InstallAppCommands();
     OnCommand(Cmd::ProjectNew, [this] { OnFileNew(); });
     OnCommand(Cmd::ProjectOpen, [this] { OnFileOpen(); });
     OnCommand(Cmd::AppExit, [this] {
@@ -235,13 +237,6 @@ CBaseProject* CVARNOApp::GetProject(int index) const
     if (index < 0 || index >= root->GetProjectCount())
         return nullptr;
     return root->GetProjectAt(index);
-}
-
-QWidget* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
-{
-    if (!element || !GetServices().openDataView)
-        return nullptr;
-    return GetServices().openDataView(element, window);
 }
 
 // ---------------------------------------------------------------- commands
