@@ -135,8 +135,10 @@ void CVARNOApp::InstallAppCommands()
              CMElement* e = GetSelectedElements(list) > 0 ? list[0] : nullptr;
              if (dynamic_cast<CZuRpmResultData*>(e))
                  return true;
+             // A power contribution into a subsystem the model knows.
              auto* pc = dynamic_cast<CZuRpmPcFunc*>(e);
-             return pc && GetRootProject()->HasSubsystem(pc->GetSubsystemName());
+             return pc && (GetRootProject()->IsAcoustic(pc->GetSubsystemName()) ||
+                           GetRootProject()->IsStructure(pc->GetSubsystemName()));
          },
          [this] {
              CDlgSelectResultType dlg([this](UINT id) { return FrameCommandEnabled(id); }, m_pMainWnd);

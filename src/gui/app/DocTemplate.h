@@ -31,6 +31,8 @@ public:
     // One newline-separated field of the document string; false when empty.
     bool GetDocString(QString& text, DocStringIndex index) const;
     void EmptyDocStrings() { m_fields.clear(); }
+    // Sets the document string as the bundle would give it.
+    void SetDocString(const QString& text) { m_fields = text.split(QLatin1Char('\n')); }
     // The file filter of the open dialog ("name|pattern|"); empty without one.
     QString GetFilter() const;
     // Whether the template's texts are reloaded on a language switch.
