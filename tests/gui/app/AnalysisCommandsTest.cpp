@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         CDlgSelectCalcSubsystem::Close();
-        app.CloseProjectDocument();
+        CloseWithoutSaving(app);
     }
 
     // A new analysis project of the root with its tab (of the DAQ project when given).

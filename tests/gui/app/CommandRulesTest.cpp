@@ -81,7 +81,7 @@ protected:
         daq = root->GetDaqProject(0);
         ASSERT_TRUE(rpm && ot && daq);
     }
-    void TearDown() override { app.CloseProjectDocument(); }
+    void TearDown() override { CloseWithoutSaving(app); }
 
     std::set<UINT> Enabled()
     {
@@ -114,7 +114,7 @@ const std::set<UINT> kProjectOpen = {1191, 1189, 1200, 1202, 1100, 1172, 1155, 1
 
 TEST_F(CommandRules, WithoutAProjectOnlyTheWindowAndLanguageCommandsRun)
 {
-    app.CloseProjectDocument();
+    CloseWithoutSaving(app);
     EXPECT_EQ(Enabled(), (std::set<UINT>{1200, 1202, 1232, 1233}));
     // The always-on application commands stay on.
     for (UINT id : {Cmd::ProjectNew, Cmd::ProjectOpen})

@@ -3,6 +3,7 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/MElement.h"
 #include "core/project/DemoProjectMaker.h"
+#include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockTreeWnd.h"
@@ -55,6 +56,13 @@ QString DemoProjectFile()
     if (path.isEmpty() && folder.isValid())
         path = demo::MakeDemoProjectFile(folder.path(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
     return path;
+}
+
+void CloseWithoutSaving(CVARNOApp& app)
+{
+    if (CVARNODoc* doc = app.GetProjectDocument())
+        doc->SetModifiedFlag(FALSE);
+    app.CloseProjectDocument();
 }
 
 void SelectIn(CVARNOApp& app, CMElement* project, const std::vector<CMElement*>& elements)

@@ -56,6 +56,10 @@ private:
 // empty when it cannot be made.
 QString DemoProjectFile();
 
+// Closes the open project without its save question: the demo file is
+// shared by the tests of the program and stays as made.
+void CloseWithoutSaving(CVARNOApp& app);
+
 // Makes the tab of the project active and selects the elements in its tree
 // (none: an empty selection).
 void SelectIn(CVARNOApp& app, CMElement* project, const std::vector<CMElement*>& elements = {});

@@ -34,7 +34,7 @@ protected:
         ASSERT_NE(daq, nullptr);
         env.ui().Clear();
     }
-    void TearDown() override { app.CloseProjectDocument(); }
+    void TearDown() override { CloseWithoutSaving(app); }
 
     // The page classes of each sheet run, in order; every sheet is cancelled.
     std::vector<QStringList> RunSheets(UINT command)
