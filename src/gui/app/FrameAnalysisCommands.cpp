@@ -27,6 +27,7 @@
 #include "gui/analysis/CalcDialogs.h"
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/RpmPages.h"
+#include "gui/project/DockTreeWnd.h"
 #include "gui/project/ProjectDialogs.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
@@ -111,7 +112,11 @@ void CMainFrame::NewAnalysisProject()
     } else {
         project = doc->CreateRpmAnalysisProject(daq, &rpm, daq->GetOctaveManagerEx());
     }
-    if (project && EditAnalysisSettings(project, asNew))
+    if (!project)
+        return;
+    // The new project's tab is the selected project of what follows.
+    m_projectWindow->ActivateTab(root->IndexOfProject(project));
+    if (EditAnalysisSettings(project, asNew))
         m_app->ExecuteCommand(Cmd::InputIdentification);
 }
 
