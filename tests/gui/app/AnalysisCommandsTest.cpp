@@ -10,6 +10,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/results/ZuOTSelFuncs.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/analysis/CalcDialogs.h"
 #include "gui/app/CommandIds.h"
@@ -22,6 +23,7 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
@@ -325,6 +327,55 @@ TEST_F(AnalysisCommands, TheResultPopupListsTheHybridResultsOfTheProject)
     EXPECT_EQ(items[1]->text(), QStringLiteral("Run B"));
     EXPECT_EQ(items[1]->property("commandId").toUInt(), 1004u);
     EXPECT_FALSE(items[1]->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnalysisCommands, OrderTrackingPerSourceAndContributionTablesGoToTextFiles)
+{
+    CZuSubsystemTable sources;
+    ot->GetInputPowerSubsystems(sources);
+    ASSERT_EQ(sources.GetCount(), 2);
+    ScopedDialogRunner runner([](QDialog& d) {
+        if (auto* p = dynamic_cast<CDlgSelectSubsystem*>(&d)) {
+            p->accept(); // the preset: the target cavity
+            return p->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const struct {
+        UINT message;
+        const char* file;
+    } cases[] = {{Msg::OtPowerContributionMode1, "/single.txt"}, {Msg::OtPowerContributionMode2, "/stac.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = env.tempPath() + QString::fromLatin1(c.file);
+        env.ui().QueueFiles({path});
+        EXPECT_EQ(SendMessage(app.GetMainFrame()->Handle(), c.message, reinterpret_cast<WPARAM>(&sources),
+                              reinterpret_cast<LPARAM>(ot)),
+                  0);
+        const QString text = read(path);
+        EXPECT_TRUE(text.contains(QStringLiteral("LINE [dB]"))) << text.left(200).toStdString();
+        // Variant 1 has a column per source, variant 2 the structure-borne and airborne sums.
+        EXPECT_EQ(text.contains(QStringLiteral("\tST")), c.message == Msg::OtPowerContributionMode2);
+    }
+
+    // 1077 on the cavity's contributions writes their tables.
+    auto* contributions = FirstOf<CZuOTPcFunc>(ot);
+    ASSERT_NE(contributions, nullptr);
+    SelectIn(app, ot, {contributions});
+    const QString path = env.tempPath() + QStringLiteral("/cavity.txt");
+    env.ui().QueueFiles({path});
+    app.ExecuteCommand(Cmd::PowerContributionOut);
+    const QString text = read(path);
+    for (const char* block : {"AREA [dB]", "AREA [%]", "LINE [dB]"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(block))) << block;
 }
 
 } // namespace
