@@ -12,6 +12,7 @@
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockTreeWnd.h"
+#include "gui/ui/DlgRename.h"
 #include "gui/ui/PropertySheet.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -170,6 +171,54 @@ TEST_F(DaqCommands, ANewDaqProjectCancelledInItsSecondDialogIsRemovedAgain)
     EXPECT_FLOAT_EQ(shown.maxFrequency, static_cast<float>(bands->GetFreq(bands->GetFreqCount() - 1)))
         << "the last band of the project's band definition";
     EXPECT_EQ(made->GetDAQConfig()->GetStartRpm(), root->GetDAQConfig()->GetStartRpm());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DaqCommands, RenameAndRemoveTheProjectOfTheActiveTab)
+{
+    const int tab = root->IndexOfProject(daq);
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    SelectIn(app, daq);
+    ScopedDialogRunner runner([](QDialog& d) {
+        if (auto* r = dynamic_cast<CDlgRename*>(&d)) {
+            r->SetName(QStringLiteral("Run-up 2"));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    app.ExecuteCommand(Cmd::RenameProject);
+    EXPECT_EQ(daq->GetName(), QStringLiteral("Run-up 2"));
+    EXPECT_EQ(window->GetTabText(tab), QStringLiteral("Run-up 2"));
+    EXPECT_TRUE(doc->IsModified());
+
+    // The removal asks with the name; "No" keeps the project.
+    const int projects = root->GetProjectCount();
+    env.ui().QueueAnswer(IDNO);
+    app.ExecuteCommand(Cmd::RemoveProject);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_TRUE(env.ui().Messages()[0].contains(QStringLiteral("Run-up 2")));
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    env.ui().QueueAnswer(IDYES);
+    app.ExecuteCommand(Cmd::RemoveProject);
+    EXPECT_EQ(root->GetProjectCount(), projects - 1);
+    EXPECT_EQ(window->GetTabCount(), projects - 1);
+}
+
+TEST_F(DaqCommands, TheModelTabIsNeverDeleted)
+{
+    SelectIn(app, root->GetProjectAt(0));
+    ASSERT_EQ(app.GetActiveProjectIndex(), 0);
+    EXPECT_FALSE(app.UpdateCommand(Cmd::DeleteActiveProject).m_enabled);
+    const int projects = root->GetProjectCount();
+    // Sent anyway, the document refuses with its message.
+    SendMessage(app.GetMainFrame()->Handle(), Msg::Command, Cmd::DeleteActiveProject, 0);
+    app.CCmdTarget::OnCmdMsg(Cmd::DeleteActiveProject);
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(6021));
 }
 
 } // namespace
