@@ -9,8 +9,13 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
+class CHSEAOptions;
+class CMElement;
 class CVARNODoc;
+class QMdiSubWindow;
+class QObject;
 
 class CDocTemplate {
 public:
@@ -26,6 +31,8 @@ public:
     // One newline-separated field of the document string; false when empty.
     bool GetDocString(QString& text, DocStringIndex index) const;
     void EmptyDocStrings() { m_fields.clear(); }
+    // Sets the document string as the bundle would give it.
+    void SetDocString(const QString& text) { m_fields = text.split(QLatin1Char('\n')); }
     // The file filter of the open dialog ("name|pattern|"); empty without one.
     QString GetFilter() const;
     // Whether the template's texts are reloaded on a language switch.
@@ -51,10 +58,42 @@ public:
     bool IsZuMultiDocTemplate() const override { return true; }
 };
 
-// The waterfall's template: one document at a time.
-class CMSDITemplate : public CZuMultiDocTemplate {
+// What a view family's template is asked to open: the data, the calling
+// window and what the document takes besides.
+struct ViewRequest {
+    CMElement* element = nullptr;   // the data shown (a sensor project, a DAQ project, ...)
+    QObject* window = nullptr;      // the calling window
+    CHSEAOptions* options = nullptr; // the open project's HSEA options
+    CVARNODoc* project = nullptr;   // the open project document
+    int rangeFlag = -1;             // the view settings' range flag when 0 or more
+    BOOL orderTracking = FALSE;     // order-tracking data
+    int mode = 0;                   // the waterfall's mode, an acquisition document's run state
+};
+
+// The template of a view family: it makes a document on a request, its
+// frame in the workspace and its views, and runs their initial update
+// visible. The application chooses the template and keeps the single
+// windows; each family registers its own template.
+class CViewTemplate : public CZuMultiDocTemplate {
 public:
     using CZuMultiDocTemplate::CZuMultiDocTemplate;
+    // The new document's frame; null when the document cannot be made
+    // (nothing is kept then).
+    virtual QMdiSubWindow* OpenView(const ViewRequest& request) = 0;
+    // An open document: the element it shows and its run state.
+    struct OpenDocument {
+        CMElement* element = nullptr;
+        int runState = 0;
+        QMdiSubWindow* frame = nullptr;
+    };
+    virtual std::vector<OpenDocument> OpenDocuments() const { return {}; }
+};
+
+// The waterfall's template: one document at a time.
+class CMSDITemplate : public CViewTemplate {
+public:
+    using CViewTemplate::CViewTemplate;
+    QMdiSubWindow* OpenView(const ViewRequest&) override { return nullptr; }
 };
 
 // The project document's template: it holds at most one project document.

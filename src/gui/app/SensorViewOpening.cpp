@@ -1,22 +1,43 @@
 #include "gui/app/SensorViewOpening.h"
 
+#include "core/channels/SensorProject.h"
+#include "gui/app/DocTemplate.h"
 #include "gui/app/VARNOApp.h"
 #include "gui/planning/SensorWindow.h"
 #include "platform/Resources.h"
 
 #include <QMdiSubWindow>
 
-void RegisterSensorViewTemplate(CZuWinApp& app)
+namespace {
+
+// The sensor window's template: it opens the one sensor window on the
+// sensor database of the request.
+class CSensorViewTemplate : public CViewTemplate {
+public:
+    explicit CSensorViewTemplate(CVARNOApp& app) : CViewTemplate(SensorWindowIds::Template), m_app(app) {}
+
+    QMdiSubWindow* OpenView(const ViewRequest& request) override
+    {
+        auto* project = dynamic_cast<CSensorProject*>(request.element);
+        if (!project)
+            return nullptr;
+        return OpenSensorWindow(project, request.project, [this](CSensorFrame* frame) {
+            return m_app.CreateViewFrame(frame, this);
+        });
+    }
+
+private:
+    CVARNOApp& m_app;
+};
+
+} // namespace
+
+void RegisterSensorViewTemplate(CVARNOApp& app)
 {
-    app.RegisterTemplate(std::make_unique<CZuMultiDocTemplate>(SensorWindowIds::Template));
+    app.RegisterTemplate(std::make_unique<CSensorViewTemplate>(app));
 }
 
-QMdiSubWindow* OpenSensorView(CVARNOApp& app, CSensorProject* project, QObject* /*window*/)
+QMdiSubWindow* OpenSensorView(CVARNOApp& app, CSensorProject* project, QObject* window)
 {
-    return OpenSensorWindow(project, app.GetProjectDocument(), [&app](CSensorFrame* frame) {
-        const CDocTemplate* t = app.FindTemplateByDocName(QStringLiteral("SensorView"));
-        // Without the template the window still carries its title.
-        const QString title = t ? QString() : ResString(SensorWindowIds::Template).section(QLatin1Char('\n'), 0, 0);
-        return app.CreateViewFrame(frame, t, title);
-    });
+    return app.OpenSensorView(project, window);
 }

@@ -3,13 +3,13 @@
 // opening of the one sensor window in the workspace.
 class CSensorProject;
 class CVARNOApp;
-class CZuWinApp;
+
 class QMdiSubWindow;
 class QObject;
 
 // Registers the "SensorView" template (resource 113) at its place in the
 // order of the templates.
-void RegisterSensorViewTemplate(CZuWinApp& app);
+void RegisterSensorViewTemplate(CVARNOApp& app);
 
 // Opens the sensor window on the sensor database, or brings the open one
 // forward (restored); gives its document window, null when none opens

@@ -1,4 +1,7 @@
 #include "gui/app/VARNOApp.h"
+#include "gui/app/SensorViewOpening.h"
+#include "gui/planning/ChannelDBCommand.h"
+#include <QGuiApplication>
 
 #include "core/common/CoreServices.h"
 #include "core/common/ObjectFiles.h"
@@ -47,6 +50,8 @@ CVARNOApp* GetVARNOApp() { return dynamic_cast<CVARNOApp*>(AfxGetApp()); }
 CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
 {
     InstallDocumentCommands();
+    // The application's own commands and the forwarders to the frame.
+    InstallAppCommands();
     OnCommand(Cmd::ProjectNew, [this] { OnFileNew(); });
     OnCommand(Cmd::ProjectOpen, [this] { OnFileOpen(); });
     OnCommand(Cmd::AppExit, [this] {
@@ -102,6 +107,12 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     // The project document's template comes first; each view family adds
     // its own at its place in the order.
     RegisterTemplate(std::make_unique<CProjectDocTemplate>());
+    // The sensor window and the channel database's import and export.
+    RegisterSensorViewTemplate(*this);
+    GetServices().channelDatabase = [this](QWidget* parent) {
+        if (CVARNOProject* root = GetRootProject())
+            RunChannelDBCommand(*root, parent, QGuiApplication::keyboardModifiers());
+    };
 
     auto* frame = new CMainFrame(this);
     m_pMainWnd = frame;
@@ -235,13 +246,6 @@ CBaseProject* CVARNOApp::GetProject(int index) const
     if (index < 0 || index >= root->GetProjectCount())
         return nullptr;
     return root->GetProjectAt(index);
-}
-
-QWidget* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
-{
-    if (!element || !GetServices().openDataView)
-        return nullptr;
-    return GetServices().openDataView(element, window);
 }
 
 // ---------------------------------------------------------------- commands

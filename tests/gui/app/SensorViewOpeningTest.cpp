@@ -21,7 +21,6 @@ TEST(SensorViewOpening, TheTemplateGivesTheOneWindowItsTitle)
     ScopedServices services;
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
-    RegisterSensorViewTemplate(app);
     const CDocTemplate* t = app.FindTemplateByDocName(QStringLiteral("SensorView"));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetResourceId(), 113u);
