@@ -2,10 +2,12 @@
 // against a local server, the home page, the about box, the history, the
 // dumps and the analysis exchange commands.
 #include "AppTestSupport.h"
+#include "core/analysis/InputFixtures.h"
 
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuStdData.h"
 #include "core/elements/MTreeCtrl.h"
+#include "core/project/AnalysisExchange.h"
 #include "core/project/VARNODoc.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/AppExchangeCommands.h"
@@ -344,4 +346,71 @@ TEST_F(ExchangeCommands, HistoryShowsTheDocumentsHistory)
     EXPECT_EQ(columns, 5);
     EXPECT_EQ(firstName, QStringLiteral("P.vrn"));
     EXPECT_EQ(path, doc->GetProjectHistory()->GetStringProperty(CProjectHistory::kPathName));
+}
+
+// The analysis exchange through the commands: import adds a tab and marks
+// the project modified, export writes the active analysis, and a damaged
+// file is refused with its name.
+TEST_F(ExchangeCommands, AnalysisFilesThroughTheCommands)
+{
+    const QString file = WriteProjectFile(env.tempPath(), QStringLiteral("P"));
+    const QString vap = env.tempPath() + QStringLiteral("/a.vap");
+    {
+        input_test::InputProject source(env.tempPath(), 500.0, 500.0, {{"Panel", false, 10.0}});
+        ASSERT_TRUE(source.analytical);
+        CMElementList list;
+        list.Add(source.Function("Panel", 3, {{0.25}}).release());
+        source.analysis->CreateInputPowerFolder()->AddResults(list);
+        ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*source.analysis, vap));
+    }
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CVARNODoc* doc = app.OpenDocumentFile(file);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_FALSE(doc->IsModified());
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    EXPECT_TRUE(app.UpdateCommand(ExchangeCmd::ImportAnalysisProject).m_enabled);
+    EXPECT_FALSE(app.UpdateCommand(ExchangeCmd::ExportAnalysisProject).m_enabled);
+
+    env.ui().Clear();
+    env.ui().QueueFiles({vap});
+    app.ExecuteCommand(ExchangeCmd::ImportAnalysisProject);
+    ASSERT_EQ(window->GetTabCount(), 2);
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, QStringLiteral("Import Analysis Project"));
+    EXPECT_EQ(env.ui().Calls()[0].filter, QStringLiteral("VARNO Analysis Project (*.vap)|*.vap||"));
+
+    window->ActivateTab(1);
+    EXPECT_TRUE(app.UpdateCommand(ExchangeCmd::ExportAnalysisProject).m_enabled);
+    EXPECT_TRUE(app.UpdateCommand(ExchangeCmd::MergeAnalysisProjects).m_enabled);
+    EXPECT_TRUE(app.UpdateCommand(ExchangeCmd::ExportInputPower).m_enabled);
+    EXPECT_FALSE(app.UpdateCommand(ExchangeCmd::ExportHSEAModel).m_enabled);
+    const QString again = env.tempPath() + QStringLiteral("/b.vap");
+    env.ui().QueueFiles({again});
+    app.ExecuteCommand(ExchangeCmd::ExportAnalysisProject);
+    EXPECT_TRUE(QFile::exists(again));
+
+    // The input-power export opens the dialog of an RPM analysis.
+    QString opened;
+    DialogRunner before = SetDialogRunner([&](QDialog& d) {
+        opened = d.objectName();
+        return int(QDialog::Rejected);
+    });
+    app.ExecuteCommand(ExchangeCmd::ExportInputPower);
+    SetDialogRunner(before);
+    EXPECT_EQ(opened, QStringLiteral("CDlgExportInputPower"));
+
+    // A damaged file adds nothing and names the file.
+    const QString cut = env.tempPath() + QStringLiteral("/cut.vap");
+    QFile in(vap), out(cut);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(in.readAll().left(40));
+    out.close();
+    env.ui().Clear();
+    env.ui().QueueFiles({cut});
+    app.ExecuteCommand(ExchangeCmd::ImportAnalysisProject);
+    EXPECT_EQ(window->GetTabCount(), 2);
+    ASSERT_FALSE(env.ui().Messages().empty());
+    EXPECT_TRUE(env.ui().Messages().back().contains(cut));
 }
