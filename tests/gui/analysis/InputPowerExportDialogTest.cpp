@@ -261,3 +261,28 @@ TEST_F(ExportDialog, OrderDialogRefusesWidthsOutsideOneTo999)
     EXPECT_FALSE(empty.PathEdit()->isEnabled());
     EXPECT_FALSE(empty.BrowseButton()->isEnabled());
 }
+
+TEST(ExportChoices, OrderBandChoiceGivesModeAndBandValue)
+{
+    struct Case {
+        int choice, width, mode;
+        double band;
+    } cases[] = {{0, 80, -1, 50.0}, {1, 80, 0, 80.0}, {2, 7, 3, 7.0}, {3, 999, 2, 999.0}};
+    for (const Case& c : cases) {
+        int mode = 99;
+        double band = -1.0;
+        input_power_export::OrderBandMode(c.choice, c.width, mode, band);
+        EXPECT_EQ(mode, c.mode) << c.choice;
+        EXPECT_EQ(band, c.band) << c.choice;
+    }
+}
+
+TEST(ExportChoices, ProposedNamesOfEveryContent)
+{
+    using input_power_export::DefaultFileName;
+    EXPECT_EQ(DefaultFileName(0, QStringLiteral("A"), QStringLiteral("3000"), false, false), QStringLiteral("IP_A-3000RPM"));
+    EXPECT_EQ(DefaultFileName(1, QStringLiteral("A"), QStringLiteral("3000"), true, false), QStringLiteral("IE_A-All RPM"));
+    EXPECT_EQ(DefaultFileName(2, QStringLiteral("A"), QStringLiteral("3000"), false, false), QStringLiteral("IPV_A-3000RPM"));
+    EXPECT_EQ(DefaultFileName(0, QStringLiteral("A"), QStringLiteral("1.5"), true, true), QStringLiteral("IP_A-OT1.5"));
+    EXPECT_EQ(DefaultFileName(2, QStringLiteral("A"), QStringLiteral("2"), false, true), QStringLiteral("IPV_A-OT2"));
+}
