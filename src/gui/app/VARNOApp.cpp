@@ -11,6 +11,7 @@
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/SoundOutput.h"
 #include "gui/app/AppIds.h"
+#include "gui/app/AppExchangeCommands.h"
 #include "core/project/ProjectProviders.h"
 #include "gui/app/DemoProject.h"
 #include "gui/model/DlgInputPowerData.h"
@@ -59,6 +60,8 @@ CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
             m_pMainWnd->close();
     });
     CVARNODoc::SetNewProjectHandler(this);
+    // About box, update check, history, dumps, analysis exchange and exports.
+    InstallExchangeCommands(*this);
 }
 
 CVARNOApp::~CVARNOApp()
