@@ -97,22 +97,26 @@ int main(int argc, char** argv)
                 bytes / 1048576.0, datasets, run.lineCount, rpmCount, Seconds(writing));
 
     // The floor: the scanner's index of every file and every dataset's values.
-    const auto floorStart = Clock::now();
     std::size_t values = 0;
-    for (const QString& path : files) {
-        CUFScanner scanner;
-        scanner.SetPositionCallback({});
-        if (!scanner.ScanFile(path))
-            return 1;
-        for (auto& index : scanner.GetIndexes()) {
-            CHALVFreqData data;
-            data.SetIndex(*index);
-            TAG_UFREADOPTIONS options;
-            if (data.Load(QFileInfo(path).path(), &options))
-                values += data.GetValues().size();
+    auto runFloor = [&]() {
+        const auto start = Clock::now();
+        values = 0;
+        for (const QString& path : files) {
+            CUFScanner scanner;
+            scanner.SetPositionCallback({});
+            if (!scanner.ScanFile(path))
+                return -1.0;
+            for (auto& index : scanner.GetIndexes()) {
+                CHALVFreqData data;
+                data.SetIndex(*index);
+                TAG_UFREADOPTIONS options;
+                if (data.Load(QFileInfo(path).path(), &options))
+                    values += data.GetValues().size();
+            }
         }
-    }
-    const double floor = Seconds(floorStart);
+        return Seconds(start);
+    };
+    const double floorBefore = runFloor();
 
     // The import into an external DAQ project of the example model.
     CVARNODoc doc;
@@ -160,9 +164,13 @@ int main(int argc, char** argv)
         experiments += ext->GetChild(g)->GetChildCount();
     SetUFImportPrompts({});
     SetOpenProjectDocument(nullptr);
+    // The floor again after the import, so that a change of the machine's
+    // load during the run shows.
+    const double floorAfter = runFloor();
+    const double floor = std::min(floorBefore, floorAfter);
 
-    std::printf("floor (scan + all values): %.2f s, %.0f MB/s, %zu values\n", floor, bytes / 1048576.0 / floor,
-                values);
+    std::printf("floor (scan + all values): %.2f s before, %.2f s after the import, %.0f MB/s, %zu values\n",
+                floorBefore, floorAfter, bytes / 1048576.0 / floor, values);
     std::printf("import: %.2f s, %.0f MB/s, %s, %d experiments\n", import, bytes / 1048576.0 / import,
                 ok ? "done" : "FAILED", experiments);
     std::printf("import / floor: %.2f\n", import / floor);
