@@ -20,6 +20,7 @@
 #include "gui/project/DlgNewProject.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/WidgetUiSink.h"
+#include "gui/views/ResultViewTemplates.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -62,6 +63,8 @@ CVARNOApp::~CVARNOApp()
     if (CProjectDocTemplate* t = ProjectTemplate())
         t->CloseDocument();
     CVARNODoc::SetNewProjectHandler(nullptr);
+    // The result windows stop asking this application.
+    SetResultViewContextProvider(nullptr);
     SetModelInfoPrompt(nullptr);
     SetRpmSettingPrompt(nullptr);
     if (m_pMainWnd) {
@@ -102,6 +105,20 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     // The project document's template comes first; each view family adds
     // its own at its place in the order.
     RegisterTemplate(std::make_unique<CProjectDocTemplate>());
+    // The result windows: their templates, and what a new one takes from
+    // the open project.
+    for (auto& t : CreateResultViewTemplates())
+        RegisterTemplate(std::move(t));
+    SetResultViewContextProvider([this] {
+        ResultViewContext c;
+        c.area = m_pMainWnd ? m_pMainWnd->MdiArea() : nullptr;
+        if (CVARNOProject* root = GetRootProject()) {
+            c.properties = root->GetZuStdDataList();
+            c.bands = root->GetOctaveManager();
+            c.options = root->GetHSEAOptions();
+        }
+        return c;
+    });
 
     auto* frame = new CMainFrame(this);
     m_pMainWnd = frame;
