@@ -24,6 +24,7 @@
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/UiSink.h"
 
 #include <QApplication>
@@ -119,6 +120,31 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         }
         return c;
     });
+    // Until the view opener takes over: a double-click opens the element's
+    // result window through these templates (RPM functions, multi-vector
+    // kinds 91 / 92 / 103, RPM selection functions in the data-table or,
+    // with option 6184 at 1, the switchable-axis window, other tables).
+    if (!GetServices().openDataView) {
+        GetServices().openDataView = [](CMElement* element, QObject*) -> QWidget* {
+            CVARNOApp* app = GetVARNOApp();
+            if (!app)
+                return nullptr;
+            auto open = [&](const char* name) -> QWidget* {
+                auto* t = dynamic_cast<CResultViewTemplate*>(app->FindTemplateByDocName(QString::fromLatin1(name)));
+                return t ? qobject_cast<QWidget*>(t->OpenView(element)) : nullptr;
+            };
+            const int kind = element->GetKind();
+            if (QWidget* w = open("VrnDataView"))
+                return w;
+            if (kind == 91 || kind == 92 || kind == 103)
+                if (QWidget* w = open("RMVView"))
+                    return w;
+            if (GetOptionInt(6184) == 1 && kind != 55 && kind != 56 && kind != 106)
+                if (QWidget* w = open("SwAxisView"))
+                    return w;
+            return open("DataView");
+        };
+    }
 
     auto* frame = new CMainFrame(this);
     m_pMainWnd = frame;
