@@ -75,6 +75,7 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
     SetBarWidget(m_bar);
     m_bar->hide();
     SetPaneWidths(100, 200, 400);
+    RestoreLayout(QStringLiteral("DataView"));
     // The window is recorded on the selector of a table that has one.
     m_recordHolder = GetSelector();
     if (!m_recordHolder)

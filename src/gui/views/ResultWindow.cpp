@@ -4,6 +4,7 @@
 #include "core/model/HSEAOptions.h"
 #include "core/views/TableSources.h"
 #include "gui/views/ResultTableModel.h"
+#include "platform/Settings.h"
 #include "platform/UiSink.h"
 
 #include <QAction>
@@ -85,7 +86,37 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
     });
 }
 
-CResultWindow::~CResultWindow() = default;
+CResultWindow::~CResultWindow()
+{
+    SaveLayout();
+}
+
+namespace {
+// The key of the result windows' per-user layout.
+QString LayoutKey()
+{
+    return QStringLiteral("Software\\%1\\%2\\ResultViews").arg(QLatin1String(kRegistryKey), AppName());
+}
+} // namespace
+
+void CResultWindow::RestoreLayout(const QString& kind)
+{
+    m_layoutKind = kind;
+    std::unique_ptr<ISettingsKey> key = SettingsBackend().OpenKey(LayoutKey());
+    if (!key)
+        return;
+    const std::optional<QString> state = key->ReadString(kind + QStringLiteral("Panes"));
+    if (state && !state->isEmpty())
+        m_splitter->restoreState(QByteArray::fromBase64(state->toLatin1()));
+}
+
+void CResultWindow::SaveLayout() const
+{
+    if (m_layoutKind.isEmpty())
+        return;
+    if (std::unique_ptr<ISettingsKey> key = SettingsBackend().OpenKey(LayoutKey()))
+        key->WriteString(m_layoutKind + QStringLiteral("Panes"), QString::fromLatin1(m_splitter->saveState().toBase64()));
+}
 
 QObject* CResultWindow::FrameObject()
 {

@@ -117,11 +117,16 @@ protected:
     void SetBarWidget(QWidget* bar);
     // The pane widths of the family.
     void SetPaneWidths(int select, int table, int graph);
+    // Takes the user's pane widths of this kind of window from the settings
+    // store, and keeps them there when the window goes.
+    void RestoreLayout(const QString& kind);
+    void SaveLayout() const;
 
     CHSEAOptions* m_options;
     QObject* m_recordedFrame = nullptr;
 
 private:
+    QString m_layoutKind;
     QVBoxLayout* m_layout;
     QWidget* m_bar = nullptr;
     QSplitter* m_splitter;

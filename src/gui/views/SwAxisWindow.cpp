@@ -33,6 +33,7 @@ CSwAxisWindow::CSwAxisWindow(CZuRpmSelFunc* func, CHSEAOptions* options, QWidget
     SetBarWidget(bar);
     bar->hide();
     SetPaneWidths(100, 200, 400);
+    RestoreLayout(QStringLiteral("SwAxisView"));
     // The bar picks the first index; the select pane is not used.
     ShowSelectPane(false);
     connect(m_first, &QComboBox::activated, this, [this](int i) {

@@ -292,6 +292,7 @@ CVRNDataWindow::CVRNDataWindow(CZuRpmFunc* func, CZuStdDataList* properties, con
     m_doc.SetData(func);
     m_doc.SetOptions(options);
     SetPaneWidths(100, 150, 400);
+    RestoreLayout(QStringLiteral("VrnDataView"));
 }
 
 CVRNDataWindow::~CVRNDataWindow()
@@ -445,6 +446,7 @@ CRMVDataWindow::CRMVDataWindow(CZuRpmMultiVecFunc* func, CZuStdDataList* propert
     m_doc.SetData(func);
     m_doc.SetOptions(options);
     SetPaneWidths(100, 150, 400);
+    RestoreLayout(QStringLiteral("RMVView"));
 }
 
 CRMVDataWindow::~CRMVDataWindow()

@@ -433,3 +433,20 @@ TEST_F(ResultViews, SwitchableAxisBarForOrderTracking)
     EXPECT_EQ(w->GetXAxisLabel(), QStringLiteral("RPM"));
     EXPECT_FALSE(w->IsXAxisLog());
 }
+
+TEST_F(ResultViews, PaneWidthsAreKeptPerUser)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = MakeEnergy(&root);
+    QObject* frame = Template("VrnDataView")->OpenView(f, m_ctx.Get());
+    CResultWindow* w = CResultViewTemplate::WindowOf(frame);
+    ASSERT_NE(w, nullptr);
+    w->Splitter()->setSizes({40, 300, 260});
+    const QByteArray state = w->Splitter()->saveState();
+    delete frame;
+    EXPECT_EQ(f->GetThisFrameWnd(), nullptr);
+    w = CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get()));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Splitter()->saveState(), state);
+    EXPECT_EQ(m_ctx.properties.GetCount(), 0) << "the layout is not a project setting";
+}
