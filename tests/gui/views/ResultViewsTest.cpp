@@ -450,3 +450,28 @@ TEST_F(ResultViews, PaneWidthsAreKeptPerUser)
     EXPECT_EQ(w->Splitter()->saveState(), state);
     EXPECT_EQ(m_ctx.properties.GetCount(), 0) << "the layout is not a project setting";
 }
+
+TEST_F(ResultViews, PlotAllDrawsEveryTableAndCopiesThemAll)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = MakeEnergy(&root);
+    m_ctx.options.SetPlotAllData(TRUE);
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Graph()->graphCount(), 3) << "one curve per RPM";
+    EXPECT_NEAR(w->Graph()->graph(2)->data()->at(1)->value, 0.0012345 * 3 + 0.0001, 1e-12);
+    // A select-list click only marks its curve.
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(1));
+    EXPECT_EQ(w->HighlightedSubset(), 1);
+    EXPECT_EQ(w->Graph()->graphCount(), 3);
+    // Copy acts on all tables.
+    w->Table()->setCurrentIndex(w->Model()->index(1, 1));
+    const QRect rect = w->SelectionRect();
+    w->OnEditCopy(true);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              CopyText([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, -1, &rect); }));
+    // Command 1159 switches it off: one curve again.
+    w->OnPlotAll();
+    EXPECT_FALSE(m_ctx.options.GetPlotAllData());
+    EXPECT_EQ(w->Graph()->graphCount(), 1);
+}
