@@ -13,7 +13,7 @@
 #include "core/channels/SensorProject.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqProject.h"
-#include "core/measurement/ExtUFDaqProject.h"
+#include "core/planning/ExtUFDaqProject.h"
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
 #include "core/project/VARNODoc.h"

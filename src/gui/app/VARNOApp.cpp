@@ -24,9 +24,11 @@
 #include "gui/project/DlgNewProject.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/WidgetUiSink.h"
+#include "gui/views/ResultViewTemplates.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/UiSink.h"
 
 #include <QApplication>
@@ -70,6 +72,8 @@ CVARNOApp::~CVARNOApp()
     if (CProjectDocTemplate* t = ProjectTemplate())
         t->CloseDocument();
     CVARNODoc::SetNewProjectHandler(nullptr);
+    // The result windows stop asking this application.
+    SetResultViewContextProvider(nullptr);
     SetModelInfoPrompt(nullptr);
     SetRpmSettingPrompt(nullptr);
     if (m_pMainWnd) {
@@ -116,6 +120,20 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         if (CVARNOProject* root = GetRootProject())
             RunChannelDBCommand(*root, parent, QGuiApplication::keyboardModifiers());
     };
+    // The result windows: their templates, and what a new one takes from
+    // the open project.
+    for (auto& t : CreateResultViewTemplates())
+        RegisterTemplate(std::move(t));
+    SetResultViewContextProvider([this] {
+        ResultViewContext c;
+        c.area = m_pMainWnd ? m_pMainWnd->MdiArea() : nullptr;
+        if (CVARNOProject* root = GetRootProject()) {
+            c.properties = root->GetZuStdDataList();
+            c.bands = root->GetOctaveManager();
+            c.options = root->GetHSEAOptions();
+        }
+        return c;
+    });
 
     auto* frame = new CMainFrame(this);
     m_pMainWnd = frame;

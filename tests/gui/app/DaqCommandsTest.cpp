@@ -5,7 +5,7 @@
 
 #include "core/bands/OctaveManager.h"
 #include "core/measurement/DaqProject.h"
-#include "core/measurement/ExtUFDaqProject.h"
+#include "core/planning/ExtUFDaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectWindow.h"
