@@ -75,7 +75,7 @@ CDlgTlxGainSetting::~CDlgTlxGainSetting()
     CBaseDAQInterface* daq = Interface();
     if (daq && daq->GetNotifyWindow() == this)
         daq->DetachNotifyWindow();
-    CFormProgress::DestroyInstance();
+    // A progress form of this dialog is its child and goes with it.
 }
 
 CMultiTLXInterface* CDlgTlxGainSetting::Interface() const
