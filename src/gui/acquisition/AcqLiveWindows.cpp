@@ -410,13 +410,8 @@ CDlgRealTimeMonitor::CDlgRealTimeMonitor(QWidget* parent)
 
 CDlgRealTimeMonitor::~CDlgRealTimeMonitor()
 {
-    m_bMonitoring = false;
+    OnStop();
     if (CMultiTLXInterface* daq = Interface()) {
-        if (m_manager.IsRunning()) {
-            m_manager.HandleStop();
-            daq->AbortWorkers();
-        }
-        daq->SetMonitoring(0);
         if (daq->GetNotifyWindow() == this)
             daq->DetachNotifyWindow();
     }
@@ -487,6 +482,7 @@ bool CDlgRealTimeMonitor::StartRun(bool firstRun)
         return false;
     }
     m_bMonitoring = true;
+    m_bStarted = true;
     return true;
 }
 
@@ -494,8 +490,15 @@ void CDlgRealTimeMonitor::OnStop()
 {
     m_bMonitoring = false;
     m_manager.HandleStop(0, 0);
-    if (CMultiTLXInterface* daq = Interface())
-        daq->SetMonitoring(0);
+    CMultiTLXInterface* daq = Interface();
+    if (!daq)
+        return;
+    daq->SetMonitoring(0);
+    // The run's worker ends here, so nothing of it outlives the window.
+    if (m_bStarted) {
+        daq->AbortWorkers();
+        m_bStarted = false;
+    }
 }
 
 void CDlgRealTimeMonitor::OnDataReady()

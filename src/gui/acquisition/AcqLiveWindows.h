@@ -184,6 +184,7 @@ private:
     CMultiTLXInterface* m_pInterface = nullptr;
     int m_nChannel = -1;
     bool m_bMonitoring = false;
+    bool m_bStarted = false; // a run was started since the last stop
     int m_nRuns = 0;
     int m_nDraws = 0;
     qint64 m_lastDrawMs = -1;

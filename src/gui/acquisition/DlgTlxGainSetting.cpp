@@ -72,9 +72,12 @@ CDlgTlxGainSetting::CDlgTlxGainSetting(CExpProject* project, QWidget* parent)
 
 CDlgTlxGainSetting::~CDlgTlxGainSetting()
 {
-    CBaseDAQInterface* daq = Interface();
+    CMultiTLXInterface* daq = Interface();
     if (daq && daq->GetNotifyWindow() == this)
         daq->DetachNotifyWindow();
+    // The trial run's worker ends before the window goes.
+    if (daq && m_bStarted)
+        daq->AbortWorkers();
     // A progress form of this dialog is its child and goes with it.
 }
 
@@ -178,7 +181,9 @@ void CDlgTlxGainSetting::OnAutoAdjust()
     m_manager.Prepare();
     daq->SetMeasureTime(static_cast<float>(m_nMeasureTime));
     daq->SetNotify(this, Msg::AcqStarted, Msg::AcqStopped, Msg::AcqDataReady);
-    if (!m_manager.Start())
+    if (m_manager.Start())
+        m_bStarted = true;
+    else
         AfxMessageBox(kStartFailed, MB_ICONWARNING);
 }
 

@@ -78,6 +78,7 @@ private:
 
     CExpProject* m_pProject;
     CMultiTLXInterface* m_pInterface = nullptr;
+    bool m_bStarted = false; // a trial run was started
     CGainTable m_table;
     CDAQExeManager m_manager;
     QLineEdit* m_target;

@@ -48,6 +48,8 @@ constexpr UINT kReadTip = 6238;
 constexpr UINT kDeleteQuestion = 7017;
 constexpr UINT kTableCaption = 7126;
 constexpr UINT kTableInUse = 7127;
+constexpr UINT kNoTableTicked = 6259;
+constexpr UINT kSlotGroupCaption = 21532;
 
 constexpr UINT kIconUp = 5025;
 constexpr UINT kIconDown = 5020;
@@ -60,6 +62,19 @@ public:
 };
 
 bool AskOk(UINT id) { return AfxMessageBox(id, MB_OKCANCEL | MB_ICONQUESTION) == IDOK; }
+
+// The grid of the unit tables: slots down, the four positions across.
+void LayOutUnitGrid(CMSFlexGrid* grid, int rowCount)
+{
+    grid->SetRows(rowCount + 1);
+    grid->SetCols(5);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(1);
+    for (int r = 1; r <= rowCount; ++r)
+        grid->SetTextMatrix(r, 0, Sprintf(QStringLiteral("Slot %d"), {r}));
+    for (int c = 1; c <= 4; ++c)
+        grid->SetTextMatrix(0, c, Sprintf(QStringLiteral("OMRA #%d"), {c}));
+}
 } // namespace
 
 // ---------------------------------------------------------------- connection
@@ -295,14 +310,7 @@ CDlgRegTLXOmra::CDlgRegTLXOmra(CVARNOProject* root, QWidget* parent)
             m_tables.push_back(std::move(copy));
         }
 
-    m_grid->SetRows(m_nRowCount + 1);
-    m_grid->SetCols(5);
-    m_grid->SetFixedRows(1);
-    m_grid->SetFixedCols(1);
-    for (int r = 1; r <= m_nRowCount; ++r)
-        m_grid->SetTextMatrix(r, 0, Sprintf(QStringLiteral("Slot %d"), {r}));
-    for (int c = 1; c <= 4; ++c)
-        m_grid->SetTextMatrix(0, c, Sprintf(QStringLiteral("OMRA #%d"), {c}));
+    LayOutUnitGrid(m_grid, m_nRowCount);
     connect(m_grid, &CMSFlexGrid::DblClick, m_grid, [this] { m_grid->BeginCellEdit(); });
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -459,6 +467,79 @@ void CDlgRegTLXOmra::accept()
     QDialog::accept();
 }
 
+// ---------------------------------------------------------------- table picker
+
+CDlgRegSlotGroup::CDlgRegSlotGroup(const CVARNOProject* root, QWidget* parent)
+    : QDialog(parent),
+      m_nRowCount(std::min(UnitTableRowCount(root ? root->GetChannelCount() : 0), static_cast<int>(CTLXOmraList::kSlots))),
+      m_list(new QListWidget(this)), m_grid(new CMSFlexGrid(this))
+{
+    setWindowTitle(ResString(kSlotGroupCaption));
+    m_list->setObjectName(QStringLiteral("list%1").arg(IDC_LIST));
+    m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgRegSlotGroup::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_list);
+    body->addWidget(m_grid, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addWidget(buttons);
+    resize(640, 320);
+
+    if (root)
+        for (const CTLXOmraList* t : root->GetOmraLists())
+            m_tables.push_back(t);
+    LayOutUnitGrid(m_grid, m_nRowCount);
+    for (int i = 0; i < static_cast<int>(m_tables.size()); ++i) {
+        auto* item = new QListWidgetItem(FormatResString(kTableCaption, {m_tables[static_cast<std::size_t>(i)]->GetSystemNo()}), m_list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+        item->setData(Qt::UserRole, i);
+    }
+    connect(m_list, &QListWidget::currentRowChanged, this, &CDlgRegSlotGroup::OnSelectTable);
+    ShowTable();
+}
+
+CDlgRegSlotGroup::~CDlgRegSlotGroup() = default;
+
+void CDlgRegSlotGroup::OnSelectTable(int row)
+{
+    m_nSelected = row;
+    ShowTable();
+}
+
+void CDlgRegSlotGroup::ShowTable()
+{
+    for (int r = 1; r <= m_nRowCount; ++r)
+        for (int c = 1; c <= 4; ++c)
+            m_grid->SetTextMatrix(r, c, QString());
+    if (m_nSelected < 0 || m_nSelected >= static_cast<int>(m_tables.size())) {
+        m_grid->SetTextMatrix(0, 0, QString());
+        return;
+    }
+    const CTLXOmraList& table = *m_tables[static_cast<std::size_t>(m_nSelected)];
+    m_grid->SetTextMatrix(0, 0, FormatResString(kTableCaption, {table.GetSystemNo()}));
+    const UnitTableCells cells = UnitTableCellsOf(table, m_nRowCount);
+    for (int r = 0; r < static_cast<int>(cells.size()); ++r)
+        for (int c = 0; c < 4; ++c)
+            m_grid->SetTextMatrix(r + 1, c + 1, cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);
+}
+
+void CDlgRegSlotGroup::accept()
+{
+    m_result.clear();
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->checkState() == Qt::Checked)
+            m_result.push_back(m_list->item(i)->data(Qt::UserRole).toInt());
+    if (m_result.empty()) {
+        AfxMessageBox(kNoTableTicked);
+        return;
+    }
+    QDialog::accept();
+}
+
 // ---------------------------------------------------------------- hardware question
 
 CDlgConfirmInitHardware::CDlgConfirmInitHardware(QWidget* parent) : QDialog(parent)
@@ -484,6 +565,15 @@ BOOL RunRegTLXOmraDialog(CVARNOProject* root, QWidget* parent)
 {
     CDlgRegTLXOmra dialog(root, parent);
     return RunDialog(dialog) == QDialog::Accepted ? TRUE : FALSE;
+}
+
+BOOL PickUnitTables(const CVARNOProject* root, std::vector<int>& positions, QWidget* parent)
+{
+    CDlgRegSlotGroup dialog(root, parent);
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return FALSE;
+    positions = dialog.GetResult();
+    return TRUE;
 }
 
 BOOL ConfirmInitHardware(QWidget* parent)

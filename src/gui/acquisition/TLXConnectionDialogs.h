@@ -13,6 +13,7 @@
 #include <vector>
 
 class CEditFlexGrid;
+class CMSFlexGrid;
 class CMultiTLXInterface;
 class CSXButton;
 class CTLXOmraList;
@@ -125,6 +126,36 @@ private:
     bool m_filling = false;
 };
 
+// Picks several unit tables of the root project (shown read-only).
+class CDlgRegSlotGroup : public QDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 4100, IDC_LIST = 3163, IDC_GRID = 3262 };
+
+    CDlgRegSlotGroup(const CVARNOProject* root, QWidget* parent = nullptr);
+    ~CDlgRegSlotGroup() override;
+
+    // The list positions of the ticked tables, after OK.
+    const std::vector<int>& GetResult() const { return m_result; }
+    int GetSelected() const { return m_nSelected; }
+    void OnSelectTable(int row);
+    // Message 6259 and the dialog stays open when nothing is ticked.
+    void accept() override;
+
+    QListWidget* List() const { return m_list; }
+    CMSFlexGrid* Grid() const { return m_grid; }
+
+private:
+    void ShowTable();
+
+    std::vector<const CTLXOmraList*> m_tables;
+    int m_nRowCount;
+    int m_nSelected = -1;
+    std::vector<int> m_result;
+    QListWidget* m_list;
+    CMSFlexGrid* m_grid;
+};
+
 // Asks whether the acquisition hardware is to be initialised again.
 class CDlgConfirmInitHardware : public QDialog {
     Q_OBJECT
@@ -138,5 +169,7 @@ public:
 int RunTLXConnectionDialog(CMultiTLXInterface* daq, QWidget* parent);
 // The unit table editor on the root project; TRUE when OK stored the tables.
 BOOL RunRegTLXOmraDialog(CVARNOProject* root, QWidget* parent);
+// The unit table picker; TRUE for OK, with the positions of the ticked tables.
+BOOL PickUnitTables(const CVARNOProject* root, std::vector<int>& positions, QWidget* parent);
 // The hardware question; TRUE when the user agrees.
 BOOL ConfirmInitHardware(QWidget* parent);

@@ -319,3 +319,31 @@ TEST(UnitStatusDialog, RefreshShowsTheUnitsOfTheHardware)
     dlg.RefreshButton()->click();
     EXPECT_EQ(cells(), 16);
 }
+
+TEST(UnitTablePicker, TickedTablesAreTheResult)
+{
+    Tables t;
+    auto second = std::make_unique<CTLXOmraList>(4);
+    second->SetText(1, 2, QStringLiteral("00042"));
+    std::vector<std::unique_ptr<CTLXOmraList>> lists;
+    lists.push_back(std::make_unique<CTLXOmraList>(0));
+    lists.push_back(std::move(second));
+    t.root.SetOmraLists(std::move(lists));
+
+    CDlgRegSlotGroup dlg(&t.root);
+    ASSERT_EQ(dlg.List()->count(), 2);
+    EXPECT_EQ(dlg.List()->item(1)->text(), FormatResString(7126, {4}));
+    dlg.List()->setCurrentRow(1);
+    EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 3), "00042");
+    EXPECT_EQ(dlg.Grid()->GetTextMatrix(0, 0), FormatResString(7126, {4}));
+
+    // Nothing ticked: said, and the dialog stays.
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(t.env.ui().Calls().size(), 1u);
+    EXPECT_EQ(t.env.ui().Calls()[0].text, ResString(6259));
+    dlg.List()->item(1)->setCheckState(Qt::Checked);
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.GetResult(), std::vector<int>{1});
+}
