@@ -1,6 +1,6 @@
 #include "gui/acquisition/AcqWindows.h"
 
-#include "core/acquisition/MultiTLXInterface.h"
+#include "gui/acquisition/TLXConnectionDialogs.h"
 
 #include <utility>
 
@@ -21,11 +21,5 @@ BOOL MakeAcqSystemReady(int force, int ask)
 {
     if (Installed())
         return Installed()(force, ask);
-    CMultiTLXInterface* multi = CDAQ::GetMultiInterface();
-    if (!multi || multi->GetUnitCount() == 0)
-        return FALSE;
-    if (force && !multi->Open())
-        return FALSE;
-    multi->BuildChannelManager();
-    return TRUE;
+    return ConnectTLXSystem(force, ask, nullptr);
 }

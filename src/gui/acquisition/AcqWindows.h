@@ -35,8 +35,7 @@ constexpr UINT MonitorChannel = 0x2600;
 // Makes the acquisition system ready: with no unit registered it offers the
 // connection dialog; force opens every unit again, ask asks the user first
 // whether to. TRUE when the system is ready. The application installs its
-// own; without one the system counts as ready when a unit is registered
-// (its configuration model is rebuilt).
+// own; without one ConnectTLXSystem decides (without a parent window).
 using AcqReadyCheck = std::function<BOOL(int force, int ask)>;
 AcqReadyCheck SetAcqReadyCheck(AcqReadyCheck check);
 BOOL MakeAcqSystemReady(int force, int ask);

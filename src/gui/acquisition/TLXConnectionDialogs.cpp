@@ -49,6 +49,7 @@ constexpr UINT kDeleteQuestion = 7017;
 constexpr UINT kTableCaption = 7126;
 constexpr UINT kTableInUse = 7127;
 constexpr UINT kNoTableTicked = 6259;
+constexpr UINT kOpenFailed = 6232;
 constexpr UINT kSlotGroupCaption = 21532;
 
 constexpr UINT kIconUp = 5025;
@@ -554,6 +555,28 @@ CDlgConfirmInitHardware::CDlgConfirmInitHardware(QWidget* parent) : QDialog(pare
 }
 
 // ---------------------------------------------------------------- entry points
+
+BOOL ConnectTLXSystem(int force, int ask, QWidget* parent)
+{
+    CMultiTLXInterface* multi = CDAQ::GetMultiInterface();
+    if (!multi)
+        return FALSE;
+    if (multi->GetUnitCount() == 0) {
+        RunTLXConnectionDialog(multi, parent);
+        if (multi->GetUnitCount() == 0)
+            return FALSE;
+    }
+    if (force == 1 || (ask == 1 && ConfirmInitHardware(parent))) {
+        WaitCursor wait;
+        if (!multi->Open()) {
+            AfxMessageBox(kOpenFailed);
+            return FALSE;
+        }
+    }
+    if (IProjectProvider* project = GetProjectProvider())
+        project->SetChannelCount(multi->GetChannelCount());
+    return multi->BuildChannelManager() ? TRUE : FALSE;
+}
 
 int RunTLXConnectionDialog(CMultiTLXInterface* daq, QWidget* parent)
 {

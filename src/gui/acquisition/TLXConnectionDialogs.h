@@ -164,6 +164,14 @@ public:
     explicit CDlgConfirmInitHardware(QWidget* parent = nullptr);
 };
 
+// Makes the process-wide acquisition system ready: without a registered
+// unit the connection dialog is shown (FALSE when still none is there);
+// with force 1, or ask 1 and the user agreeing, every unit is opened
+// again (message 6232 and FALSE when that fails). Then the open project
+// takes the interface's channel count and the configuration model is
+// rebuilt.
+BOOL ConnectTLXSystem(int force, int ask, QWidget* parent);
+
 // Entry points for the application's commands and readiness check.
 // The connection dialog on the interface (the process-wide one for null).
 int RunTLXConnectionDialog(CMultiTLXInterface* daq, QWidget* parent);

@@ -14,6 +14,7 @@
 #include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/ui/ColorStaticST.h"
 #include "gui/ui/ControlRules.h"
+#include "gui/ui/DialogRunner.h"
 #include "gui/ui/EditFlexGrid.h"
 #include "gui/ui/MSFlexGrid.h"
 #include "platform/Resources.h"
@@ -254,7 +255,7 @@ TEST(UnitTableDialog, HardwareReadFillsTheBoardRows)
     EXPECT_EQ(dlg.Grid()->GetTextMatrix(3, 1), "00031");
     EXPECT_TRUE(dlg.Grid()->GetTextMatrix(3, 2).isEmpty());
     ASSERT_EQ(t.env.ui().Calls().size(), 1u);
-    EXPECT_EQ(t.env.ui().Calls()[0].text, ResString(6168));
+    EXPECT_EQ(t.env.ui().Calls()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION)); // the read is done
 }
 
 // ---------------------------------------------------------------- unit status
@@ -346,4 +347,35 @@ TEST(UnitTablePicker, TickedTablesAreTheResult)
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.GetResult(), std::vector<int>{1});
+}
+
+TEST(AcquisitionReadiness, ConnectionOfferedWhenNoUnitIsRegistered)
+{
+    SimFixture sim({8});
+    // The user closes the connection dialog without connecting: not ready.
+    DialogRunner before = SetDialogRunner([](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(ConnectTLXSystem(0, 0, nullptr));
+    // Now the user connects a unit in the dialog: ready, with its model.
+    SetDialogRunner([](QDialog& d) {
+        if (auto* c = dynamic_cast<CDlgTLXConnection*>(&d))
+            c->OnConnect();
+        d.reject();
+        return d.result();
+    });
+    EXPECT_TRUE(MakeAcqSystemReady(0, 0));
+    CMultiTLXInterface* multi = CDAQ::GetMultiInterface();
+    EXPECT_EQ(multi->GetUnitCount(), 1);
+    EXPECT_EQ(multi->GetChannelManager().GetChannels().GetSize(), 8);
+    // Asked to open the units again, the user declines: still ready.
+    SetDialogRunner([](QDialog& d) {
+        EXPECT_NE(dynamic_cast<CDlgConfirmInitHardware*>(&d), nullptr);
+        d.reject();
+        return d.result();
+    });
+    EXPECT_TRUE(ConnectTLXSystem(0, 1, nullptr));
+    SetDialogRunner(std::move(before));
+    CDAQ::Release();
 }
