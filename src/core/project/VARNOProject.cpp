@@ -606,6 +606,15 @@ CTLXOmraListArray CVARNOProject::GetOmraLists() const
     return lists;
 }
 
+void CVARNOProject::SetOmraLists(std::vector<std::unique_ptr<CTLXOmraList>> lists)
+{
+    if (lists.empty())
+        lists.push_back(std::make_unique<CTLXOmraList>(0));
+    m_omraLists = std::move(lists);
+    if (m_pSensorMapList)
+        m_pSensorMapList->SetOmraLists(GetOmraLists());
+}
+
 void CVARNOProject::SetChannelCount(int n)
 {
     m_nChannelCount = n;

@@ -190,6 +190,9 @@ public:
     CDAQConfig* GetDAQConfig() const override { return m_pDAQConfig.get(); }
     COmraChDB* GetOmraChDB() const { return m_pOmraChDB.get(); }
     CTLXOmraListArray GetOmraLists() const;
+    // Takes the unit lists in place of the present ones and links the
+    // sensor maps to them; an empty array keeps one new, empty list.
+    void SetOmraLists(std::vector<std::unique_ptr<CTLXOmraList>> lists);
     // Write the channel database to a text file, or read it from a text
     // file or a workbook. When either fails, the error report is written
     // beside the file (its name with ".err.txt" appended) and message 7090

@@ -1,5 +1,8 @@
 #include "gui/app/VARNOApp.h"
 #include "gui/app/SensorViewOpening.h"
+#include "gui/acquisition/AcqSettingsDialogs.h"
+#include "gui/acquisition/AcqWindows.h"
+#include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/planning/ChannelDBCommand.h"
 #include <QGuiApplication>
 
@@ -114,6 +117,60 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     // The project document's template comes first; each view family adds
     // its own at its place in the order.
     RegisterTemplate(std::make_unique<CProjectDocTemplate>());
+    // The acquisition set-up: unit tables, connection, readiness, sampling
+    // settings and the engine-rotation set-up.
+    GetServices().registerUnits = [this](QWidget* parent) { RunRegTLXOmraDialog(GetRootProject(), parent); };
+    GetServices().showConnectionDialog = [](QWidget* parent) { RunTLXConnectionDialog(nullptr, parent); };
+    GetServices().connectTlxSystem = [this](int force, int ask) {
+        return ConnectTLXSystem(force, ask, m_pMainWnd);
+    };
+    SetAcqReadyCheck([this](int force, int ask) { return ConnectTLXSystem(force, ask, m_pMainWnd); });
+    GetServices().editDaqConfig = [](DaqConfigForm& form, QWidget* parent) {
+        CDlgDAQConfig dlg(parent);
+        dlg.m_bRestricted = form.readOnly ? 1 : 0;
+        dlg.m_nChannelCount = form.channelCount;
+        dlg.m_fMaxFrequency = form.maxFrequency;
+        dlg.m_fSamplingFrequency = form.samplingFrequency;
+        dlg.m_fLimitFrequency = form.limitFrequency;
+        dlg.m_nPulseChannel = form.pulseChannel;
+        dlg.m_fDetectionLevel = form.detectionPercent;
+        dlg.m_fPulseCount = form.pulseCount;
+        dlg.m_fEngineCount = form.engineCount;
+        if (dlg.DoModal() != IDOK)
+            return false;
+        form.channelCount = dlg.m_nChannelCount;
+        form.maxFrequency = dlg.m_fMaxFrequency;
+        form.samplingFrequency = dlg.m_fSamplingFrequency;
+        form.limitFrequency = dlg.m_fLimitFrequency;
+        form.pulseChannel = dlg.m_nPulseChannel;
+        form.detectionPercent = dlg.m_fDetectionLevel;
+        form.pulseCount = dlg.m_fPulseCount;
+        form.engineCount = dlg.m_fEngineCount;
+        return true;
+    };
+    GetServices().editEngineRotation = [](RunSetupForm& form, QWidget* parent) {
+        CDlgEngineRotationSetup dlg(form.mode, parent);
+        dlg.SetDaqProject(form.project);
+        dlg.m_nStartRpm = form.startRpm;
+        dlg.m_nEndRpm = form.endRpm;
+        dlg.m_nRpmStep = form.rpmStep;
+        dlg.m_nRecordLength = form.recordLength;
+        dlg.m_nFixedRpm = form.fixedRpm;
+        dlg.m_fFixedTime = form.roundedRecordLength;
+        dlg.m_nRpmMode = form.rpmMode;
+        dlg.m_fGearFactor = form.gearCount;
+        if (dlg.DoModal() != IDOK)
+            return false;
+        form.startRpm = dlg.m_nStartRpm;
+        form.endRpm = dlg.m_nEndRpm;
+        form.rpmStep = dlg.m_nRpmStep;
+        form.recordLength = dlg.m_nRecordLength;
+        form.fixedRpm = dlg.m_nFixedRpm;
+        form.roundedRecordLength = dlg.m_fFixedTime;
+        form.rpmMode = dlg.m_nRpmMode;
+        form.gearCount = dlg.m_fGearFactor;
+        return true;
+    };
     // The sensor window and the channel database's import and export.
     RegisterSensorViewTemplate(*this);
     GetServices().channelDatabase = [this](QWidget* parent) {
