@@ -2,6 +2,7 @@
 
 #include "core/common/CoreServices.h"
 #include "core/common/ObjectFiles.h"
+#include "core/office/DispatchClient.h"
 #include "core/elements/MElement.h"
 #include "core/model/ModelProject.h"
 #include "core/projectbase/BaseProject.h"
@@ -137,8 +138,12 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     }
     // Started by an automation client: the frame stays hidden until the
     // client shows it, and neither check runs.
-    if (m_automationStart)
+    if (m_automationStart) {
+        // Automation: the application object is offered to that client.
+        if (GetServices().registerClassFactories)
+            GetServices().registerClassFactories();
         return TRUE;
+    }
 
     Services& services = GetServices();
     if (!m_hasAutomationObject && services.createAutomationObject) {

@@ -17,6 +17,7 @@ class CBaseProject;
 class CHSEAOptions;
 class CMElement;
 class CMElementList;
+class CMARLOWrapper;
 class CVARNOProject;
 class CWidgetUiSink;
 
@@ -42,6 +43,9 @@ public:
         // Opens the view of an element (the view families fill it); null
         // when the element has no view.
         std::function<QWidget*(CMElement*, QObject*)> openDataView;
+        // Automation: offers the application object to the client that
+        // started the program with "/Automation" or "/Embedding".
+        std::function<bool()> registerClassFactories;
     };
     static Services& GetServices();
 
@@ -57,6 +61,12 @@ public:
 
     // The start-up version check of MARLO.
     BOOL CheckMARLOVersion();
+    // Automation: the shared MARLO client. Starts MARLO when it is not
+    // attached, shows or hides it and opens the file (when given); a
+    // failure shows its message and throws CUserException.
+    CMARLOWrapper* OpenFileInMARLO(const QString& path, BOOL visible);
+    // Ends the MARLO of the shared client.
+    void CloseMARLO();
     // Whether the program was started by an automation client.
     bool IsAutomationStart() const { return m_automationStart; }
     bool HasAutomationObject() const { return m_hasAutomationObject; }
@@ -101,6 +111,8 @@ private:
     bool m_automationStart = false;
     bool m_hasAutomationObject = false;
     bool m_runningObjectRegistered = false;
+    // Automation: the shared MARLO client.
+    std::unique_ptr<CMARLOWrapper> m_marlo;
     QString m_defaultFolder;
     QString m_demoFolder;
 };
