@@ -14,6 +14,8 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpProject.h"
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
 #include "core/project/ProjectHistory.h"
@@ -23,6 +25,7 @@
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Exceptions.h"
+#include "platform/Format.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -623,8 +626,148 @@ const DispTable& RpmFuncTable()
     return t;
 }
 
+const DispTable& ExpProjectTable()
+{
+    static const DispTable t{
+        "CExpProject",
+        {
+            {"SubsystemData", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CExcitation* e = El<CExpProject>(o).FindExcitation(Normalised(DispArgString(a, 0)));
+                 if (!e)
+                     NotFound(1);
+                 return Obj(o, e);
+             },
+             {}},
+            {"GetExpDataCount", M::method, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CExpProject>(o).GetChildCount())); }, {}},
+            {"GetExpData", M::method,
+             [](CDispatchObject& o, Args a) {
+                 int index = 0;
+                 const QVariant v = DispArgOptional(a, 0);
+                 if (!IsDispMissing(v) && VariantToInt(v, index) != 0)
+                     ZfxThrowOleDispatchException(kNotInteger, kNotIntegerId, 0, 1);
+                 CheckIndex(index, El<CExpProject>(o).GetChildCount(), 1);
+                 return Obj(o, El<CExpProject>(o).GetChild(index));
+             },
+             {}},
+        }};
+    return t;
+}
+
+// Writes the raw samples of one local point over all data sets; through a
+// temporary file, so that a refusal part-way leaves the old file or none.
+BOOL ExportRawSamples(CExcitation& excitation, int localPoint, const QString& path)
+{
+    CStdioFile file;
+    if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
+        return FALSE;
+    try {
+        file.WriteString(QStringLiteral("[%1 - LP#%2]\n").arg(excitation.GetSubsystemName()).arg(localPoint + 1));
+        long counter = 0;
+        bool first = true;
+        for (int s = 0; s < excitation.GetChildCount(); ++s) {
+            auto* set = dynamic_cast<CExpDataSet*>(excitation.GetChild(s));
+            if (!set)
+                continue;
+            CExpData* data = set->FindDataByLocalPoint(localPoint);
+            if (!data)
+                OutOfRange(1);
+            if (first)
+                file.WriteString(Sprintf(QStringLiteral("Sampling Freq.\t%e\n"), {double(data->GetSamplingFrequency())}));
+            QString lines;
+            for (float v : data->Samples())
+                lines += Sprintf(QStringLiteral("%d\t%e\n"), {counter++, double(v)});
+            file.WriteString(lines);
+            first = false;
+        }
+        file.Close();
+    } catch (const COleDispatchException&) {
+        file.Abort();
+        throw;
+    } catch (const CFileException&) {
+        file.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+const DispTable& ExcitationTable()
+{
+    static const DispTable t{
+        "CExcitation",
+        {
+            {"SubsystemIndex", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CExcitation>(o).GetSubsystemIndex())); }, {}},
+            {"SubsystemName", M::property, [](CDispatchObject& o, Args) { return QVariant(El<CExcitation>(o).GetSubsystemName()); }, {}},
+            {"ExpDataSetCount", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CExcitation>(o).GetChildCount())); }, {}},
+            {"ExpDataSet", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, El<CExcitation>(o).GetChildCount(), 1);
+                 return Obj(o, El<CExcitation>(o).GetDataSet(i));
+             },
+             {}},
+            {"ExportDAQRawData", M::method,
+             [](CDispatchObject& o, Args a) {
+                 return QVariant(ExportRawSamples(El<CExcitation>(o), DispArgLong(a, 0), DispArgString(a, 1)) != FALSE);
+             },
+             {}},
+        }};
+    return t;
+}
+
+const DispTable& ExpDataSetTable()
+{
+    static const DispTable t{"CExpDataSet",
+                             {
+                                 {"ExpData", M::property,
+                                  [](CDispatchObject& o, Args a) {
+                                      CExpData* d = El<CExpDataSet>(o).FindDataByLocalPoint(DispArgLong(a, 0));
+                                      if (!d)
+                                          OutOfRange(1);
+                                      return Obj(o, d);
+                                  },
+                                  {}},
+                             }};
+    return t;
+}
+
+const DispTable& ExpDataTable()
+{
+    static const DispTable t{"CExpData",
+                             {
+                                 {"ExportDAQRawData", M::method,
+                                  [](CDispatchObject& o, Args a) {
+                                      CStdioFile file;
+                                      if (!file.Open(DispArgString(a, 0), CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
+                                          return QVariant(false);
+                                      try {
+                                          const int result = El<CExpData>(o).WriteData(&file, QString());
+                                          if (!result) {
+                                              file.Abort();
+                                              return QVariant(false);
+                                          }
+                                          file.Close();
+                                      } catch (const CFileException&) {
+                                          file.Abort();
+                                          return QVariant(false);
+                                      }
+                                      return QVariant(true);
+                                  },
+                                  {}},
+                             }};
+    return t;
+}
+
 std::vector<const DispTable*> TablesOf(CMElement* e)
 {
+    if (dynamic_cast<CExpProject*>(e))
+        return {&ExpProjectTable(), &ElementTable()};
+    if (dynamic_cast<CExcitation*>(e))
+        return {&ExcitationTable(), &ElementTable()};
+    if (dynamic_cast<CExpDataSet*>(e))
+        return {&ExpDataSetTable(), &ElementTable()};
+    if (dynamic_cast<CExpData*>(e))
+        return {&ExpDataTable(), &ElementTable()};
     if (dynamic_cast<CAnalysisProject*>(e))
         return {&AnalysisTable(), &BaseProjectTable(), &ElementTable()};
     if (dynamic_cast<CDaqProject*>(e))

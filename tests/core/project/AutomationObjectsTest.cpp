@@ -4,7 +4,10 @@
 // and exports that fail without leaving a part behind.
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpProject.h"
 #include "core/project/AutomationObjects.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
@@ -271,6 +274,78 @@ TEST_F(AutomationObjects, FailedExportLeavesTheOldFile)
     rpmAnalysis->DeleteChild(rpmAnalysis->FindInputEnergyFolder());
     EXPECT_FALSE(Method(analysis, "ExportInputEnergy", {none, 3000.0}).toBool());
     EXPECT_FALSE(QFile::exists(none));
+}
+
+} // namespace
+
+namespace {
+
+// An experiment project of one excitation with three data sets of 1000
+// samples at local point 0 (sample value = its index in the set).
+struct RawData {
+    CExpProject project{QStringLiteral("DAQ System"), nullptr};
+    CExcitation* excitation = nullptr;
+    RawData()
+    {
+        excitation = new CExcitation(QStringLiteral("Panel"), &project);
+        excitation->SetSubsystemName(QStringLiteral("Panel"));
+        project.AddChild(excitation);
+        for (int s = 0; s < 3; ++s) {
+            CExpDataSet* set = excitation->AddDataSet();
+            auto* d = new CExpData(QStringLiteral("LP1"), set, ElementKind::AcousticData);
+            d->SetLocalPointNumber(0);
+            d->SetSamplingFrequency(2048.0f);
+            d->SetDataSize(1000);
+            for (int i = 0; i < 1000; ++i)
+                d->Samples()[static_cast<size_t>(i)] = static_cast<float>(i);
+            set->AddChild(d);
+        }
+    }
+};
+
+QStringList Lines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+TEST(AutomationRawData, SamplesOfAllDataSetsAreNumberedOnAndTheRateIsWrittenOnce)
+{
+    testing_support::TestEnvironment env;
+    CAutomationObjects objects;
+    RawData raw;
+    CDispatchObject* project = objects.OfElement(&raw.project);
+    EXPECT_EQ(Method(project, "GetExpDataCount").toInt(), 1);
+    CDispatchObject* excitation = DispObjectOf(Get(project, "SubsystemData", {QStringLiteral("Panel-F")}));
+    ASSERT_EQ(excitation, objects.OfElement(raw.excitation));
+    EXPECT_EQ(DispObjectOf(Method(project, "GetExpData", {DispMissingValue()})), excitation);
+    EXPECT_EQ(RefusalOf([&] { Method(project, "GetExpData", {QStringLiteral("x")}); }).code, 5);
+    EXPECT_EQ(RefusalOf([&] { Method(project, "GetExpData", {1}); }).code, 3);
+    EXPECT_EQ(Get(excitation, "ExpDataSetCount").toInt(), 3);
+
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("raw.txt"));
+    ASSERT_TRUE(Method(excitation, "ExportDAQRawData", {0, path}).toBool());
+    const QStringList lines = Lines(path);
+    ASSERT_EQ(lines.size(), 2 + 3000);
+    EXPECT_EQ(lines[0], QStringLiteral("[Panel - LP#1]"));
+    EXPECT_EQ(lines[1], QStringLiteral("Sampling Freq.\t2.048000e+03"));
+    EXPECT_EQ(lines[2], QStringLiteral("0\t0.000000e+00"));
+    EXPECT_EQ(lines[1001], QStringLiteral("999\t9.990000e+02"));
+    EXPECT_EQ(lines[1002], QStringLiteral("1000\t0.000000e+00")) << "the counter runs on into the second set";
+    EXPECT_EQ(lines.last(), QStringLiteral("2999\t9.990000e+02"));
+    EXPECT_EQ(lines.filter(QStringLiteral("Sampling")).size(), 1);
+
+    // A data set without the local point refuses after the first set was
+    // written: the old file stays whole.
+    CExpDataSet* last = raw.excitation->GetDataSet(2);
+    last->DeleteChild(0);
+    const Refusal r = RefusalOf([&] { Method(excitation, "ExportDAQRawData", {0, path}); });
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.arg, 1);
+    EXPECT_EQ(Lines(path).size(), 2 + 3000);
+    EXPECT_EQ(RefusalOf([&] { Get(DispObjectOf(Get(excitation, "ExpDataSet", {2})), "ExpData", {0}); }).code, 3);
 }
 
 } // namespace
