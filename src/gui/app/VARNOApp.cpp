@@ -1,5 +1,6 @@
 #include "gui/app/VARNOApp.h"
 #include "gui/app/SensorViewOpening.h"
+#include "gui/measurement/DatabaseCheckDialogs.h"
 #include "gui/acquisition/AcqSettingsDialogs.h"
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/acquisition/TLXConnectionDialogs.h"
@@ -8,6 +9,7 @@
 
 #include "core/common/CoreServices.h"
 #include "core/common/ObjectFiles.h"
+#include "core/office/DispatchClient.h"
 #include "core/elements/MElement.h"
 #include "core/model/ModelProject.h"
 #include "core/projectbase/BaseProject.h"
@@ -171,6 +173,11 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         form.gearCount = dlg.m_fGearFactor;
         return true;
     };
+    // The database check of a DAQ project against the data-checking program.
+    GetServices().showDaqDbCheck = [](CDaqProject* project, QWidget* parent) {
+        if (project)
+            ShowDaqDbCheck(*project, parent);
+    };
     // The sensor window and the channel database's import and export.
     RegisterSensorViewTemplate(*this);
     GetServices().channelDatabase = [this](QWidget* parent) {
@@ -226,8 +233,12 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     }
     // Started by an automation client: the frame stays hidden until the
     // client shows it, and neither check runs.
-    if (m_automationStart)
+    if (m_automationStart) {
+        // Automation: the application object is offered to that client.
+        if (GetServices().registerClassFactories)
+            GetServices().registerClassFactories();
         return TRUE;
+    }
 
     Services& services = GetServices();
     if (!m_hasAutomationObject && services.createAutomationObject) {

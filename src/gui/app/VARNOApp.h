@@ -29,6 +29,7 @@ class CZuSubsystemTable;
 class QMdiSubWindow;
 class CMElement;
 class CMElementList;
+class CMARLOWrapper;
 class CVARNOProject;
 class CWidgetUiSink;
 
@@ -129,6 +130,9 @@ public:
         std::function<void(CAnalysisProject*, const QString&, CZuRpmMultiVecFunc*, QWidget*)> showSplBySingleInput;
         std::function<void(CAnalysisProject*, const QString&, const CZuSubsystemTable&, QWidget*)> showStAcSplBySingleInput;
         std::function<void(CZuRpmPcFunc*, QWidget*)> showCavityPowerContribution;
+        // Automation: offers the application object to the client that
+        // started the program with "/Automation" or "/Embedding".
+        std::function<bool()> registerClassFactories;
     };
     static Services& GetServices();
 
@@ -144,6 +148,12 @@ public:
 
     // The start-up version check of MARLO.
     BOOL CheckMARLOVersion();
+    // Automation: the shared MARLO client. Starts MARLO when it is not
+    // attached, shows or hides it and opens the file (when given); a
+    // failure shows its message and throws CUserException.
+    CMARLOWrapper* OpenFileInMARLO(const QString& path, BOOL visible);
+    // Ends the MARLO of the shared client.
+    void CloseMARLO();
     // Whether the program was started by an automation client.
     bool IsAutomationStart() const { return m_automationStart; }
     bool HasAutomationObject() const { return m_hasAutomationObject; }
@@ -219,6 +229,8 @@ private:
     bool m_automationStart = false;
     bool m_hasAutomationObject = false;
     bool m_runningObjectRegistered = false;
+    // Automation: the shared MARLO client.
+    std::unique_ptr<CMARLOWrapper> m_marlo;
     QString m_defaultFolder;
     QString m_demoFolder;
     // The single windows.
