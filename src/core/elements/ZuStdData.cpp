@@ -195,14 +195,11 @@ void CZuStdDataList::Serialize(CArchive& ar)
     const DWORD n = ar.ReadCount(2);
     std::vector<std::unique_ptr<CZuStdData>> read;
     for (DWORD i = 0; i < n; ++i) {
-        CZuStdData* d = ar.ReadObjectAs<CZuStdData>();
+        std::unique_ptr<CZuStdData> d = ar.ReadOwned<CZuStdData>();
         if (!d)
             ar.Fail(CArchiveException::badIndex, QStringLiteral("A property list has an empty entry"));
-        // A reference to an entry that a list already owns (this one or another).
-        if (d->m_inList)
-            ar.Fail(CArchiveException::badIndex, QStringLiteral("A property list holds an entry twice"));
         d->m_inList = true;
-        read.emplace_back(d);
+        read.push_back(std::move(d));
     }
     DeleteAll();
     for (auto& r : read)
