@@ -61,8 +61,11 @@ void Init()
     // The English texts: some of them name files and folders.
     if (qEnvironmentVariableIsEmpty("VARNO_BUNDLE_DIR"))
         qputenv("VARNO_BUNDLE_DIR", VARNO_FUZZ_BUNDLE_DIR);
-    if (auto bundle = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(9)))
+    if (auto bundle = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(9))) {
         SetCurrentBundle(std::move(bundle));
+        // Unmounted while Qt's resource registry is still there.
+        std::atexit([] { SetCurrentBundle(nullptr); });
+    }
 }
 
 QString Folder()

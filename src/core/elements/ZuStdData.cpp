@@ -65,8 +65,6 @@ CZuStdDataList& CZuStdDataList::operator=(const CZuStdDataList& other)
     copy.reserve(other.m_items.size());
     for (const CZuStdData* d : other.m_items)
         copy.push_back(d->Clone());
-    for (CZuStdData* d : copy)
-        d->m_inList = true;
     DeleteAll();
     m_items.swap(copy);
     return *this;
@@ -81,7 +79,6 @@ int CZuStdDataList::Add(CZuStdData* data)
 {
     if (!data)
         return -1;
-    data->m_inList = true;
     m_items.push_back(data);
     return static_cast<int>(m_items.size()) - 1;
 }
@@ -170,7 +167,6 @@ void CZuStdDataList::SetTyped(int key, const Value& value, Setter set)
     if (d) {
         auto it = std::find(m_items.begin(), m_items.end(), d);
         *it = new Entry(key, value);
-        (*it)->m_inList = true;
         delete d;
         return;
     }
@@ -198,7 +194,6 @@ void CZuStdDataList::Serialize(CArchive& ar)
         std::unique_ptr<CZuStdData> d = ar.ReadOwned<CZuStdData>();
         if (!d)
             ar.Fail(CArchiveException::badIndex, QStringLiteral("A property list has an empty entry"));
-        d->m_inList = true;
         read.push_back(std::move(d));
     }
     DeleteAll();
