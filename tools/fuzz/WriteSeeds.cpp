@@ -1,26 +1,43 @@
 // Writes the files that the program itself makes into a seed corpus, one
-// folder per fuzz target: an object of every registered class, a project
-// file, an acquisition data file, a sensor database and model data files;
-// the text readers also get the test data files. The corpus under
+// folder per fuzz target: an object of every registered class and analysis
+// results with content, a project file, an acquisition data file, a sensor
+// database, model data files, pictures, workbooks and data text files; the
+// text readers also get the test data files. The corpus under
 // tests/data/fuzz began so (fuzz_write_seeds tests/data/fuzz); regression
-// inputs of faults found since were added to it by hand.
+// inputs of faults found since, the old .xls workbook of the reader's test
+// and the driver answers of fuzz_unit_config were added to it by hand.
 #include "FuzzSupport.h"
 
+#include "core/analysis/AnalysisProject.h"
+#include "core/analysis/HSEAResultData.h"
+#include "core/analysis/ZuOTResultData.h"
+#include "core/analysis/ZuRpmResultData.h"
 #include "core/channels/SensorProject.h"
 #include "core/common/ObjectFiles.h"
 #include "core/elements/StdioFile.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/SyntheticExperiment.h"
 #include "core/model/ASEAModelData.h"
+#include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
+#include "core/office/DibStream.h"
+#include "core/office/ExcelConverters.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/HSEAPowerContribution.h"
+#include "core/results/ZuOTSelFuncs.h"
+#include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Archive.h"
+#include "platform/Exceptions.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -71,6 +88,38 @@ void ArchiveObjects()
     }
 }
 
+// An order-tracking result of one order whose RPM result holds one hybrid
+// SEA result, with a power-contribution function of each; the caller owns it.
+CZuOTResultData* AnalysisResults()
+{
+    CMElement top(QStringLiteral("Top"), nullptr, 0);
+    auto* model = new CHSEAModelData(nullptr, &top, 1, 1, FALSE, FALSE);
+    top.AddChild(model);
+    model->SetFreqInfo(0, 1000.0, 1250.0);
+    CZuSubsystemTable names;
+    for (const char* name : {"A-F", "B-F", "C-"})
+        names.Add(QString::fromLatin1(name));
+    model->SetSubsystemTable(names);
+
+    auto* ot = new CZuOTResultData(model->GetSubsystemTable(), QString(), nullptr, 95, 0, 1000.0, 1250.0);
+    auto* rpm = new CZuRpmResultData(model->GetSubsystemTable(), QString(), nullptr, 90, 0, 1000.0, 1250.0);
+    auto* result = new CHSEAResultData(model, nullptr, QStringLiteral("R"), nullptr);
+    result->GetInputPower(FALSE)->DataValue(0, 1) = 2.0;
+    rpm->AddRpmResult(1000.0, result);
+    CZuRpmPcFunc* pc = rpm->CreatePowerContributionFunc(QStringLiteral("A"));
+    pc->AddRpmData(1000.0, new CHSEAPowerContribution(QStringLiteral("A"), rpm->GetSubsystemTable(), 2, nullptr));
+    rpm->AddChild(pc);
+    ot->AddOrderResult(3.0, rpm);
+    CZuOTPcFunc* otPc = ot->CreatePowerContributionFunc(QStringLiteral("B"));
+    auto* perOrder = new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, 56);
+    perOrder->AddRpmData(1000.0, new CHSEAPowerContribution(QStringLiteral("B"), ot->GetSubsystemTable(), 2, nullptr));
+    otPc->AddOrder(3.0, perOrder);
+    ot->AddChild(otPc);
+    Write("fuzz_archive", QStringLiteral("CZuRpmResultData-filled"), Stored(*rpm));
+    Write("fuzz_archive", QStringLiteral("CZuOTResultData-filled"), Stored(*ot));
+    return ot;
+}
+
 void ProjectAndMeasurement()
 {
     const QString folder = fuzz::Folder() + QStringLiteral("/project");
@@ -85,6 +134,11 @@ void ProjectAndMeasurement()
     auto* model = new CModelProject(QStringLiteral("Model"));
     root->AddProject(model);
     model->CreateASEAModelData(QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+    CAnalysisProject* analysis = root->AddAnalysisProject(nullptr, nullptr);
+    analysis->CreateInputEnergyFolder();
+    analysis->CreateInputPowerFolder();
+    analysis->CreateSPLsFolder();
+    analysis->AddChild(AnalysisResults());
     const QString vrn = folder + QStringLiteral("/seed.vrn");
     if (x.m_doc.DoSave(vrn, TRUE))
         Write("fuzz_vrn", QStringLiteral("project.vrn"), ReadAll(vrn));
@@ -125,6 +179,115 @@ void TextFiles()
           "#Transmission CLFs\n[Floor-L-F]\nDash Panel-F\t7\t7\t7\n#Transmission\n");
 }
 
+// BMP files of every depth the reader takes, and an RLE8 one by hand.
+void Pictures()
+{
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        DibStream image;
+        if (!image.Create(5, 3, bits))
+            continue;
+        for (std::size_t i = 0; i < image.GetImageBytes(); ++i)
+            image.GetBits()[i] = static_cast<BYTE>(37 * i);
+        QByteArray bytes;
+        if (image.WriteBmpData(bytes))
+            Write("fuzz_bmp", QStringLiteral("depth%1.bmp").arg(bits), bytes);
+    }
+    // 4 x 2 pixels of 8 bits with four colours: a run, an absolute run, an
+    // end of line, a delta and the end of the picture.
+    const QByteArray pixels = QByteArray::fromHex("0201" "00030203" "0100" "0000" "00020100" "0102" "0001");
+    QByteArray bmp;
+    auto put = [&bmp](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const std::uint32_t offset = 14 + 40 + 4 * 4;
+    bmp.append("BM");
+    put(offset + static_cast<std::uint32_t>(pixels.size()), 4);
+    put(0, 4);
+    put(offset, 4);
+    put(40, 4); put(4, 4); put(2, 4); put(1, 2); put(8, 2); put(1, 4);
+    put(static_cast<std::uint32_t>(pixels.size()), 4); put(0, 4); put(0, 4); put(4, 4); put(0, 4);
+    for (std::uint32_t colour : {0x000000u, 0xFF0000u, 0x00FF00u, 0x0000FFu})
+        put(colour, 4);
+    Write("fuzz_bmp", QStringLiteral("rle8.bmp"), bmp + pixels);
+}
+
+// The sheet part and shared strings of a sheet, the shorter padded with
+// spaces to the length of the other: the split form of the workbook targets.
+QByteArray SplitForm(const WorkbookSheet& sheet)
+{
+    QByteArray rows, strings;
+    int count = 0;
+    for (const auto& [row, cells] : sheet.Rows()) {
+        rows += "<row r=\"" + QByteArray::number(row) + "\">";
+        for (const WorkbookSheet::Entry& e : cells) {
+            const QByteArray ref = CExcelWrapper::CellAddress(row, e.column).toLatin1();
+            if (e.cell.isNumber) {
+                rows += "<c r=\"" + ref + "\"><v>" + QByteArray::number(e.cell.number, 'g', 17) + "</v></c>";
+            } else {
+                rows += "<c r=\"" + ref + "\" t=\"s\"><v>" + QByteArray::number(count++) + "</v></c>";
+                strings += "<si><t>" + e.cell.text.toHtmlEscaped().toUtf8() + "</t></si>";
+            }
+        }
+        rows += "</row>";
+    }
+    QByteArray part = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+                      rows + "</sheetData></worksheet>";
+    QByteArray shared = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
+                        QByteArray::number(count) + "\">" + strings + "</sst>";
+    const qsizetype length = std::max(part.size(), shared.size());
+    part += QByteArray(length - part.size(), ' ');
+    shared += QByteArray(length - shared.size(), ' ');
+    return part + shared;
+}
+
+// Data text files of each type, their workbooks as the converter writes
+// them, and their sheets in the split form.
+void DataTexts()
+{
+    const QString header = QStringLiteral("#@ 2024/01/02 03:04:05 VARNO 2.1.1 [%1]\n# D:/data/f.txt\n#\n");
+    const QString values = QStringLiteral("\t1e-3\t2e-3\t3e-3\t4e-3");
+    const QString thirds = QStringLiteral("THIRD_OCTAVE_FREQUENCY_DOMAIN\n100\n160\n");
+    const std::pair<const char*, QString> texts[] = {
+        {"clf.txt", header.arg("CLF") + "#CLFs Data\n[CLF set]\n" + thirds + "Floor-F\nCabin-\n\n\n[CLFs]\n"
+                        "[CLF [Floor-F <-> Cabin-]]\t36\nFloor-F\tCabin-" + values + "\nCabin-\tFloor-F" + values + "\n"},
+        {"dlf.txt", header.arg("DLF") + "#Total DLFs Data\n[Damping]\n" + thirds + "Floor-F\n\n\n[Total DLFs]\n"
+                        "[Total DLF [Floor-F]]\t42\nFloor-F" + values + "\n"},
+        {"ip.txt", header.arg("IP") + "#Input Power Data\n[Powers]\n" + thirds + "Floor-F\nDash-F\n\n\n[Input powers]\n"
+                       "[Floor-F]\t3\nFloor-F" + values + "\n[Dash-F]\t5\nDash-F" + values + "\n"},
+        {"user.txt", header.arg("DLF") + "#Total DLFs Data\n[User]\nUSER_DEFINED_FREQUENCY_DOMAIN\n10\n30\n"
+                         "10\t5\t15\n20\t15\t25\n30\t25\t35\nFloor-F\n\n\n[Total DLFs]\n"
+                         "[Total DLF [Floor-F]]\t42\nFloor-F\t1\t2\t3\n"},
+    };
+    const QString folder = fuzz::Folder() + QStringLiteral("/texts");
+    QDir().mkpath(folder);
+    for (const auto& [name, text] : texts) {
+        Write("fuzz_data_text", QLatin1String(name), text.toUtf8());
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size())
+            continue;
+        file.close();
+        const QString book = path + QStringLiteral(".xlsx");
+        try {
+            ZuText2Excel converter;
+            if (!converter.Convert(book, {path}))
+                continue;
+        } catch (const CUserException&) {
+            std::fprintf(stderr, "cannot convert %s\n", name);
+            continue;
+        }
+        const QString base = QFileInfo(QLatin1String(name)).completeBaseName();
+        Write("fuzz_workbook", base + QStringLiteral(".xlsx"), ReadAll(book));
+        Write("fuzz_data_sheet", base + QStringLiteral(".xlsx"), ReadAll(book));
+        const Workbook read = ReadWorkbookFile(book);
+        if (!read.sheets.empty()) {
+            Write("fuzz_workbook", base + QStringLiteral("-sheet.xml"), SplitForm(read.sheets[0]));
+            Write("fuzz_data_sheet", base + QStringLiteral("-sheet.xml"), SplitForm(read.sheets[0]));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,5 +301,7 @@ int main(int argc, char** argv)
     ArchiveObjects();
     ProjectAndMeasurement();
     TextFiles();
+    Pictures();
+    DataTexts();
     return 0;
 }
