@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     DibStream dib;
     if (dib.ReadBmpData(bytes, 63)) {
-        QByteArray out;
-        dib.WriteBmpData(out);
-        // Keep the work per input small: only small images go further.
+        // Keep the work per input small: only small images go further (a
+        // few bytes of RLE8 may ask for an image of the reader's limit).
         if (dib.GetImageBytes() <= (1u << 16)) {
+            QByteArray out;
+            dib.WriteBmpData(out);
             DibStream* copy = dib.Clone();
             copy->Resize(3, 2);
             copy->Roll(-1, 1);
