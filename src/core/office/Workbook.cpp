@@ -216,13 +216,14 @@ bool DirectoryNamesFit(QFile& file)
     for (int i = 0; i < 109; ++i)
         table.push_back(u32(header, 0x4C + 4 * i));
     quint32 next = u32(header, 0x44);
-    for (qint64 n = 0; next < sectors && n < sectors; ++n) {
-        const QByteArray more = sector(next);
-        if (more.isEmpty())
+    const qint64 more = std::min<qint64>(u32(header, 0x48), sectors);
+    for (qint64 n = 0; n < more && next < sectors; ++n) {
+        const QByteArray list = sector(next);
+        if (list.isEmpty())
             break;
         for (qint64 at = 0; at + 4 < sectorSize; at += 4)
-            table.push_back(u32(more, at));
-        next = u32(more, sectorSize - 4);
+            table.push_back(u32(list, at));
+        next = u32(list, sectorSize - 4);
     }
     const qint64 perSector = sectorSize / 4;
     // The directory chain; a chain longer than the file has sectors loops.
