@@ -24,7 +24,7 @@ public:
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
     }
     QStringList AskFileNames(const FilePrompt&) override { return {}; }
-    QString AskFolder(const QString&, const QString&) override { return {}; }
+    QString AskFolder(const QString&, const QString&, const QString&) override { return {}; }
 };
 
 class QuietProgressSink : public IProgressSink {

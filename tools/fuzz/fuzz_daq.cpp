@@ -3,7 +3,8 @@
 #include "FuzzSupport.h"
 
 #include "core/measurement/DaqFile.h"
-#include "core/measurement/SyntheticExperiment.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/SyntheticRunUp.h"
 
 #include <memory>
 

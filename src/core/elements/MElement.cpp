@@ -242,9 +242,12 @@ void CMElement::Serialize(CArchive& ar)
         m_children.push_back(ReadOwnedElement(ar));
 }
 
-CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls)
+CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls, bool allowEmpty)
 {
-    auto* e = dynamic_cast<CMElement*>(ar.ReadObject(cls ? cls : RUNTIME_CLASS(CMElement)));
+    auto* ob = ar.ReadObject(cls ? cls : RUNTIME_CLASS(CMElement));
+    if (!ob && allowEmpty)
+        return nullptr;
+    auto* e = dynamic_cast<CMElement*>(ob);
     if (!e)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("An element has an empty entry"));
     if (e->m_pOwner)

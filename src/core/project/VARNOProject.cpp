@@ -3,6 +3,8 @@
 
 #include "core/channels/DAQConfig.h"
 #include "core/acquisition/OmraChDB.h"
+#include "core/analysis/AnalysisFolders.h"
+#include "core/acquisition/OmraChIO.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/MElement.h"
 #include "core/measurement/DaqProject.h"
@@ -22,6 +24,7 @@
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/UiSink.h"
 
@@ -358,6 +361,31 @@ BOOL CVARNOProject::CreateGlobalClfs()
     return model && model->CreateGlobalClfs(m_strTargetSubsystem, &m_sourceSubsystems) ? TRUE : FALSE;
 }
 
+BOOL CVARNOProject::RecalculateInputPowers()
+{
+    CMElementList projects;
+    if (GetAnalysisProjects(projects) == 0)
+        return TRUE;
+    int revise = 0;
+    if (GetOptionInt(ProjectIds::ReviseInputPowersOption) != 0
+        && AfxMessageBox(ProjectIds::ReviseInputPowersQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        revise = 1;
+    BOOL result = TRUE;
+    for (CMElement* e : projects) {
+        auto* project = static_cast<CAnalysisProject*>(e);
+        project->ClearResults();
+        if (CInputPowerFolder* powers = project->FindInputPowerFolder()) {
+            project->RemoveElementFromTree(powers);
+            project->DeleteChild(powers, TRUE);
+        }
+        if (!project->CalcInputPower(nullptr, 1, revise)) {
+            AfxMessageBox(FormatResString(ProjectIds::InputPowersFailed, {project->GetName()}), MB_OK);
+            result = FALSE;
+        }
+    }
+    return result;
+}
+
 CASEAModelData* CVARNOProject::GetModelSEAData(CoreStatus* status) const
 {
     CModelProject* model = GetModelProject();
@@ -384,6 +412,43 @@ COctaveManager* CVARNOProject::GetOctaveManager() const
 CModelProject* CVARNOProject::GetModelProject() const
 {
     return m_projects.empty() ? nullptr : dynamic_cast<CModelProject*>(m_projects.front().get());
+}
+
+namespace {
+
+// Runs an import or export of the channel database; on failure writes the
+// report beside the file and says where it went.
+BOOL RunChannelIO(CVARNOProject& root, const QString& path, const std::function<BOOL(COmraChIO&)>& run)
+{
+    COmraChIO::CParams params;
+    params.strFileName = path;
+    params.pChDB = root.GetOmraChDB();
+    params.pRoot = &root;
+    COmraChIO io;
+    io.SetParams(&params);
+    const BOOL ok = run(io);
+    if (!ok) {
+        const QString report = path + QStringLiteral(".err.txt");
+        const UINT message = io.GetErrRep()->WriteToFile(report) ? CVARNOProject::kChannelReportWritten
+                                                                 : CVARNOProject::kChannelReportNotWritten;
+        AfxMessageBox(FormatResString(message, {report}), MB_OK | MB_ICONEXCLAMATION);
+    }
+    return ok;
+}
+
+} // namespace
+
+BOOL CVARNOProject::ExportChannelDB(const QString& path)
+{
+    return RunChannelIO(*this, path, [](COmraChIO& io) { return io.Export(QString()); });
+}
+
+BOOL CVARNOProject::ImportChannelDB(const QString& path)
+{
+    return RunChannelIO(*this, path, [](COmraChIO& io) {
+        QString header;
+        return io.Import(header);
+    });
 }
 
 const CZuSubsystemTable* CVARNOProject::GetModelSubsystemTable() const

@@ -1,6 +1,15 @@
 // Measured data: RPM point matching, segments, sensitivity changes, energy,
 // pulse settings, spectra, the text dump, data creation and the archive form.
-#include "SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
 
 #include "core/elements/StdioFile.h"
 #include "core/results/RPMOptions.h"

@@ -4,10 +4,10 @@
 #include "ProjectTestSupport.h"
 
 #include "core/measurement/DaqFile.h"
-#include "core/measurement/SyntheticExperiment.h"
 #include "core/model/ASEAModelData.h"
 #include "core/model/EnergyRatioFunction.h"
 #include "core/modeldb/ModelData.h"
+#include "core/project/SyntheticRunUp.h"
 #include "core/project/VARNOProject.h"
 #include "platform/Archive.h"
 #include "support/TestSupport.h"

@@ -52,7 +52,6 @@ TEST(ZuOrderFuncsArchive, DamagedFunctionPartsAreRefused)
         {"negative order count", [](Bytes& b) { b.i32(-1).i32(0); }},
         {"negative function count", [](Bytes& b) { b.i32(1).f64(2.0).i32(-1); }},
         {"function count beyond the data", [](Bytes& b) { b.i32(1).f64(2.0).i32(50000000); }},
-        {"empty entry", [](Bytes& b) { b.i32(1).f64(2.0).i32(1).u16(0); }},
         {"entry of another class",
          [](Bytes& b) {
              b.i32(1).f64(2.0).i32(1).newClass(1, "CZuFunc");

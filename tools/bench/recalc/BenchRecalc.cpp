@@ -9,7 +9,8 @@
 // and prints the ratios to the floor. Both recalculations must give the
 // same functions. The files are written to a temporary folder (or under
 // the given folder) and deleted.
-#include "SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/measurement/ExpData.h"
 
 #include "core/results/ZuRpmFunc.h"
 #include "core/measurement/CalcProject.h"
