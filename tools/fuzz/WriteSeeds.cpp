@@ -1,13 +1,16 @@
 // Writes the files that the program itself makes into a seed corpus, one
 // folder per fuzz target: an object of every registered class and analysis
 // results with content, a project file, an acquisition data file, a sensor
-// database, model data files, pictures, workbooks and data text files; the
+// database, model data files, pictures, workbooks and data text files,
+// channel databases and sensor lists (as files and laid out as text); the
 // text readers also get the test data files. The corpus under
 // tests/data/fuzz began so (fuzz_write_seeds tests/data/fuzz); regression
 // inputs of faults found since, the old .xls workbook of the reader's test
 // and the driver answers of fuzz_unit_config were added to it by hand.
 #include "FuzzSupport.h"
 
+#include "core/acquisition/OmraChDB.h"
+#include "core/acquisition/OmraChIO.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ZuOTResultData.h"
@@ -19,6 +22,7 @@
 #include "core/model/ASEAModelData.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
+#include "core/office/Workbook.h"
 #include "core/office/DibStream.h"
 #include "core/office/ExcelConverters.h"
 #include "core/project/SyntheticRunUp.h"
@@ -37,7 +41,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -288,6 +294,104 @@ void DataTexts()
     }
 }
 
+// A channel database exported as text, read back from a text written by
+// hand, from a workbook with merged, struck-through and crossed cells, and
+// that sheet laid out as text (the 'W' form of the target).
+void ChannelDatabases()
+{
+    const QString folder = fuzz::Folder() + QStringLiteral("/channels");
+    QDir().mkpath(folder);
+    const QByteArray text = "#@Bench setup\r\n# C:/data/db.txt\r\n#\r\n[Subsystem]\t[OMRA SN]\t[OMRA CH]\t[Sensor]\r\n"
+                            "Engine\t00012\t1\tACC1\r\nCabin\t12\t2\tACC2\r\nRoof\t12\t1\tACC1\r\n"
+                            "Engine\t 0012 \t3\tNOPE\r\n\r\nCabin\t345\t2\tMIC1\r\n";
+    Write("fuzz_channel_db", QStringLiteral("db.txt"), "\xEF\xBB\xBF" + text);
+
+    COmraChDB db;
+    for (const auto& [subsystem, serial, id] : {std::tuple{"Engine", "12", "ACC1"}, std::tuple{"Cabin", "345", "MIC1"}}) {
+        auto* item = new COmraChDB::CItem;
+        item->SetSubsystem(QString::fromLatin1(subsystem));
+        item->SetOmraSerial(QString::fromLatin1(serial));
+        item->SetSensorId(QString::fromLatin1(id));
+        db.GetItemList()->Add(item);
+    }
+    COmraChIO::CParams params;
+    params.strFileName = folder + QStringLiteral("/export.txt");
+    params.pChDB = &db;
+    COmraChIO io;
+    io.SetParams(&params);
+    if (io.Export(QStringLiteral("Exported")))
+        Write("fuzz_channel_db", QStringLiteral("export.txt"), ReadAll(params.strFileName));
+
+    // Range B2:C9: column B unit 12 merged over two rows, then channel 1,
+    // ACC1, Engine; column C unit 345 with a struck-through channel and a
+    // crossed sensor.
+    Workbook book;
+    book.sheets.emplace_back(QStringLiteral("ChannelDB"));
+    WorkbookSheet& sheet = book.sheets[0];
+    sheet.SetNote(1, 1, QStringLiteral("Bench\nFILE_VERSION=V2 bench\nEXPORT_RANGE=$B$2:$C$9\n"));
+    const char* columns[2][5] = {{"12", "", "1", "ACC1", "Engine"}, {"345", "2", "MIC1", "Cabin", nullptr}};
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 5 && columns[c][r]; ++r)
+            sheet.SetText(r + 2, c + 2, QString::fromLatin1(columns[c][r]));
+    sheet.AddMerge(WorkbookRange{2, 2, 3, 2});
+    sheet.Format(3, 3).strikethrough = true;
+    sheet.Format(4, 3).diagonalDown = BorderEdge{1, 2, -1};
+    const QString path = folder + QStringLiteral("/db.xlsx");
+    try {
+        WriteXlsxFile(book, path);
+        Write("fuzz_channel_db", QStringLiteral("db.xlsx"), ReadAll(path));
+    } catch (const CWorkbookException&) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    }
+    Write("fuzz_channel_db", QStringLiteral("laid-out.txt"),
+          "WBench\nFILE_VERSION=V2\nEXPORT_RANGE=B2:C9\n\t^1\t345\n\t\t-2\n\t1\t\\MIC1\n\tACC1\tCabin\n\tEngine\n");
+}
+
+// A sensor list workbook of the three sheets, and the same laid out as
+// text (form feeds between the sheets).
+void SensorLists()
+{
+    const char* sheets[3][4][8] = {
+        {{"#@Bench sensors"}, {}, {}, {"ID", "Maker", "Model", "Serial", "Sens", "Unit", "Limit", "Comment"}},
+        {{"Microphones"}, {"M1", "GRAS", "40AE", "2001", "50", "140", "cabin"}},
+        {{"Hammers"}, {"H1", "PCB", "086C03", "3001", "2.25", "2200", ""}, {"H2", "PCB", "086C03", "", "2.3", "2200"}},
+    };
+    const char* accel[2][8] = {{"A1", "Kistler", "8702", "1001", "100", " g ", "50", "front"},
+                               {"A2", "PCB", "352", "1002", "10.2", "m/s2", "490", ""}};
+    const char* names[3] = {"Accel", "Mic", "Hammer"};
+    Workbook book;
+    QByteArray laidOut;
+    for (int s = 0; s < 3; ++s) {
+        book.sheets.emplace_back(QString::fromLatin1(names[s]));
+        if (s > 0)
+            laidOut += '\f';
+        std::vector<const char* const*> rows;
+        for (const auto& row : sheets[s])
+            rows.push_back(row);
+        if (s == 0)
+            for (const auto& row : accel)
+                rows.push_back(row);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            if (r > 0)
+                laidOut += '\n';
+            for (int c = 0; c < 8 && rows[r][c]; ++c) {
+                book.sheets.back().SetText(static_cast<int>(r) + 1, c + 1, QString::fromUtf8(rows[r][c]));
+                laidOut += (c > 0 ? "\t" : "") + QByteArray(rows[r][c]);
+            }
+        }
+    }
+    Write("fuzz_sensor_list", QStringLiteral("laid-out.txt"), laidOut);
+    const QString folder = fuzz::Folder() + QStringLiteral("/sensors");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/list.xlsx");
+    try {
+        WriteXlsxFile(book, path);
+        Write("fuzz_sensor_list", QStringLiteral("list.xlsx"), ReadAll(path));
+    } catch (const CWorkbookException&) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -303,5 +407,7 @@ int main(int argc, char** argv)
     TextFiles();
     Pictures();
     DataTexts();
+    ChannelDatabases();
+    SensorLists();
     return 0;
 }
