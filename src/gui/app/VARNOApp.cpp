@@ -1,4 +1,7 @@
 #include "gui/app/VARNOApp.h"
+#include "gui/app/SensorViewOpening.h"
+#include "gui/planning/ChannelDBCommand.h"
+#include <QGuiApplication>
 
 #include "core/common/CoreServices.h"
 #include "core/common/ObjectFiles.h"
@@ -8,6 +11,7 @@
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/SoundOutput.h"
 #include "gui/app/AppIds.h"
+#include "gui/app/AppExchangeCommands.h"
 #include "core/project/ProjectProviders.h"
 #include "gui/app/DemoProject.h"
 #include "gui/model/DlgInputPowerData.h"
@@ -20,9 +24,11 @@
 #include "gui/project/DlgNewProject.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/WidgetUiSink.h"
+#include "gui/views/ResultViewTemplates.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/UiSink.h"
 
 #include <QApplication>
@@ -47,6 +53,8 @@ CVARNOApp* GetVARNOApp() { return dynamic_cast<CVARNOApp*>(AfxGetApp()); }
 CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
 {
     InstallDocumentCommands();
+    // The application's own commands and the forwarders to the frame.
+    InstallAppCommands();
     OnCommand(Cmd::ProjectNew, [this] { OnFileNew(); });
     OnCommand(Cmd::ProjectOpen, [this] { OnFileOpen(); });
     OnCommand(Cmd::AppExit, [this] {
@@ -54,6 +62,8 @@ CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
             m_pMainWnd->close();
     });
     CVARNODoc::SetNewProjectHandler(this);
+    // About box, update check, history, dumps, analysis exchange and exports.
+    InstallExchangeCommands(*this);
 }
 
 CVARNOApp::~CVARNOApp()
@@ -62,6 +72,8 @@ CVARNOApp::~CVARNOApp()
     if (CProjectDocTemplate* t = ProjectTemplate())
         t->CloseDocument();
     CVARNODoc::SetNewProjectHandler(nullptr);
+    // The result windows stop asking this application.
+    SetResultViewContextProvider(nullptr);
     SetModelInfoPrompt(nullptr);
     SetRpmSettingPrompt(nullptr);
     if (m_pMainWnd) {
@@ -102,6 +114,26 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     // The project document's template comes first; each view family adds
     // its own at its place in the order.
     RegisterTemplate(std::make_unique<CProjectDocTemplate>());
+    // The sensor window and the channel database's import and export.
+    RegisterSensorViewTemplate(*this);
+    GetServices().channelDatabase = [this](QWidget* parent) {
+        if (CVARNOProject* root = GetRootProject())
+            RunChannelDBCommand(*root, parent, QGuiApplication::keyboardModifiers());
+    };
+    // The result windows: their templates, and what a new one takes from
+    // the open project.
+    for (auto& t : CreateResultViewTemplates())
+        RegisterTemplate(std::move(t));
+    SetResultViewContextProvider([this] {
+        ResultViewContext c;
+        c.area = m_pMainWnd ? m_pMainWnd->MdiArea() : nullptr;
+        if (CVARNOProject* root = GetRootProject()) {
+            c.properties = root->GetZuStdDataList();
+            c.bands = root->GetOctaveManager();
+            c.options = root->GetHSEAOptions();
+        }
+        return c;
+    });
 
     auto* frame = new CMainFrame(this);
     m_pMainWnd = frame;
@@ -235,13 +267,6 @@ CBaseProject* CVARNOApp::GetProject(int index) const
     if (index < 0 || index >= root->GetProjectCount())
         return nullptr;
     return root->GetProjectAt(index);
-}
-
-QWidget* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
-{
-    if (!element || !GetServices().openDataView)
-        return nullptr;
-    return GetServices().openDataView(element, window);
 }
 
 // ---------------------------------------------------------------- commands
