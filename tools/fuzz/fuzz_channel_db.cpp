@@ -10,6 +10,8 @@
 // struck through, one beginning with '\' has a diagonal line, and a cell
 // "^k" (k a digit) merges it with the k cells below. Any other input is a
 // text file.
+#include "FuzzSupport.h"
+
 #include "core/acquisition/OmraChDB.h"
 #include "core/acquisition/OmraChIO.h"
 #include "core/channels/SensorProject.h"
@@ -92,6 +94,7 @@ Workbook LaidOut(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz::Init();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     FuzzRoot root;
     COmraChDB db;

@@ -3,8 +3,11 @@
 // channel-table layout text: a damaged archive must end in an archive or
 // file exception, never in a crash or an unbounded allocation.
 //
-// The first byte chooses the reader: even bytes read the rest as the
-// project's part after its DAQ project part, odd bytes as a layout text.
+// The first byte chooses the reader: odd bytes read the rest as a layout
+// text; even bytes as the project's archive part (its DAQ project part, then
+// its own), or with the bit of 2 set as a plan list alone.
+#include "FuzzSupport.h"
+
 #include "core/planning/ExpPlan.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "platform/Archive.h"
@@ -18,6 +21,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    fuzz::Init();
     if (size == 0)
         return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));

@@ -5,6 +5,8 @@
 // Input whose first byte is 'P' is taken as a whole workbook file. Any
 // other input lays the three sheets out from text: form feeds separate the
 // sheets, line feeds the rows (from row 1), tabs the cells (from column A).
+#include "FuzzSupport.h"
+
 #include "core/channels/SensorProject.h"
 #include "core/office/Workbook.h"
 #include "core/planning/SensorListImport.h"
@@ -40,6 +42,7 @@ Workbook LaidOut(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz::Init();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     Workbook book;
     if (!bytes.isEmpty() && bytes[0] == 'P') {

@@ -1,6 +1,8 @@
 // libFuzzer entry of the analysis project file reader: the input is read as
 // the bytes of an exported analysis project; a project that reads is
 // written out again and read back.
+#include "FuzzSupport.h"
+
 #include "core/analysis/AnalysisProject.h"
 #include "core/common/CoreStatus.h"
 #include "core/project/AnalysisExchange.h"
@@ -16,6 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz::Init();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CoreStatus status;
     std::unique_ptr<CAnalysisProject> project(exchange::ReadAnalysisProjectData(bytes, QStringLiteral("fuzz.vap"), &status));

@@ -281,8 +281,79 @@ Workbook ReadWorkbookFile(const QString& path, const WorkbookReadLimits& limits)
     return ReadXlsxData(bytes, path, limits);
 }
 
+namespace {
+
+// FreeXL converts the name of each directory entry of the compound file with
+// the length the entry states, reading past the 64-byte name field (and the
+// stack around it) when that length is larger. So the directory is walked
+// here first, along its chain in the file's allocation table, and false is
+// given for an entry whose name length is over 64 bytes. A file whose
+// structure cannot be followed so far is left to FreeXL to refuse.
+bool DirectoryNamesFit(QFile& file)
+{
+    const QByteArray header = file.read(512);
+    if (header.size() < 512)
+        return true;
+    auto u16 = [](const QByteArray& b, qsizetype at) {
+        return static_cast<quint32>(static_cast<unsigned char>(b[at])) | static_cast<quint32>(static_cast<unsigned char>(b[at + 1])) << 8;
+    };
+    auto u32 = [&](const QByteArray& b, qsizetype at) { return u16(b, at) | u16(b, at + 2) << 16; };
+    const quint32 shift = u16(header, 0x1E);
+    if (shift != 9 && shift != 12)
+        return true;
+    const qint64 sectorSize = qint64(1) << shift;
+    const qint64 sectors = file.size() / sectorSize - 1; // the header takes the first
+    auto sector = [&](quint32 index) {
+        if (index >= sectors || !file.seek((index + 1) * sectorSize))
+            return QByteArray();
+        QByteArray bytes = file.read(sectorSize);
+        return bytes.size() == sectorSize ? bytes : QByteArray();
+    };
+    // The sectors of the allocation table: 109 in the header, the rest in
+    // the chain of further table sectors.
+    std::vector<quint32> table;
+    for (int i = 0; i < 109; ++i)
+        table.push_back(u32(header, 0x4C + 4 * i));
+    quint32 next = u32(header, 0x44);
+    const qint64 more = std::min<qint64>(u32(header, 0x48), sectors);
+    for (qint64 n = 0; n < more && next < sectors; ++n) {
+        const QByteArray list = sector(next);
+        if (list.isEmpty())
+            break;
+        for (qint64 at = 0; at + 4 < sectorSize; at += 4)
+            table.push_back(u32(list, at));
+        next = u32(list, sectorSize - 4);
+    }
+    const qint64 perSector = sectorSize / 4;
+    // The directory chain; a chain longer than the file has sectors loops.
+    quint32 dir = u32(header, 0x30);
+    for (qint64 n = 0; n < sectors; ++n) {
+        const QByteArray entries = sector(dir);
+        if (entries.isEmpty())
+            return true;
+        for (qint64 at = 0; at + 128 <= sectorSize; at += 128)
+            if (u16(entries, at + 64) > 64)
+                return false;
+        const qint64 slot = dir / perSector;
+        if (slot >= static_cast<qint64>(table.size()))
+            return true;
+        const QByteArray part = sector(table[static_cast<std::size_t>(slot)]);
+        if (part.isEmpty())
+            return true;
+        dir = u32(part, (dir % perSector) * 4);
+    }
+    return true;
+}
+
+} // namespace
+
 Workbook ReadXlsFile(const QString& path)
 {
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && !DirectoryNamesFit(file))
+            throw CWorkbookException(path, QStringLiteral("its directory has a name longer than its field"));
+    }
     const QByteArray native = QFile::encodeName(path);
     const void* handle = nullptr;
     if (freexl_open(native.constData(), &handle) != FREEXL_OK) {

@@ -76,23 +76,21 @@ CAnalysisProject* ReadAnalysisProjectData(const QByteArray& bytes, const QString
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return refuse();
-    std::unique_ptr<CObject> object;
+    std::unique_ptr<CAnalysisProject> project;
     try {
         CArchive ar(&buffer, CArchive::load, name);
-        object.reset(ar.ReadObject(CAnalysisProject::ThisClass()));
+        project = ar.ReadOwned<CAnalysisProject>();
         // The object is all the file holds.
         if (ar.BytesLeft() != 0)
             return refuse();
     } catch (const CException&) {
         return refuse();
     }
-    auto* project = dynamic_cast<CAnalysisProject*>(object.get());
     if (!project)
         return refuse();
-    object.release();
     if (status)
         *status = CoreStatus();
-    return project;
+    return project.release();
 }
 
 CAnalysisProject* ReadAnalysisProjectFile(const QString& path, CoreStatus* status)

@@ -223,12 +223,6 @@ public:
     // The four records of the running program (read and discarded when loading).
     virtual void SerializeInfo(CArchive& ar);
 
-    // Fails the archive when an element this root owns has been taken into
-    // another element's tree by a later part of the same archive (the
-    // element is first taken back out of that tree).
-    void CheckOwnership(CArchive& ar);
-    // Frees what a load kept alive until its archive was done.
-    void ReleaseLoadScratch() { m_loadScratch.clear(); }
 
 private:
     void Store(CArchive& ar);
@@ -251,7 +245,4 @@ private:
     std::unique_ptr<CSensorAssignment> m_pSensorAssignment;
 
     CVARNODoc* m_pDocument = nullptr;
-    // Objects read only to be copied, kept until their archive is done so
-    // that a later reference to them in the same archive never dangles.
-    std::vector<std::unique_ptr<CObject>> m_loadScratch;
 };

@@ -371,7 +371,7 @@ TEST(DatumArchive, OldSchemaAndAbsurdSampleCountsAreRefused)
 {
     testing_support::TestEnvironment env;
     const QByteArray old = Bytes().newClass(2, "CExpData").str("LP1").i32(ElementKind::AcousticData).u16(0).f32(1.0f);
-    EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CExpData>(); }, false),
+    EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { ar.ReadOwned<CExpData>(); }, false),
                  CArchiveException);
     const QByteArray huge = Bytes()
                                 .newClass(3, "CExpData")
@@ -381,7 +381,7 @@ TEST(DatumArchive, OldSchemaAndAbsurdSampleCountsAreRefused)
                                 .i32(-1).str("").str("").i32(0).f32(0).i32(0).f32(0).i32(0).i32(0).f32(1).f32(0)
                                 .i32(0).i32(1).i32(1).f32(0).f32(1)
                                 .i32(0x7FFFFFFF).f32(1.0f);
-    EXPECT_THROW(testing_support::Load(huge, [](CArchive& ar) { delete ar.ReadObjectAs<CExpData>(); }, false),
+    EXPECT_THROW(testing_support::Load(huge, [](CArchive& ar) { ar.ReadOwned<CExpData>(); }, false),
                  CArchiveException);
 }
 

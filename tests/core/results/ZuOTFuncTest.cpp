@@ -218,7 +218,7 @@ TEST(ZuOTFuncArchive, SchemaTwoStoresAndLoadsAndSchemaOneIsRefused)
         EXPECT_EQ(read->GetRpmFunc(0)->DataValue(0, 0), 0.25);
     });
     try {
-        Load(OrderFixtureBytes(1), [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTFunc>(); }, false);
+        Load(OrderFixtureBytes(1), [](CArchive& ar) { ar.ReadOwned<CZuOTFunc>(); }, false);
         FAIL() << "schema 1 was read";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
@@ -255,7 +255,7 @@ TEST(ZuOTFuncArchive, CountsBeyondTheDataAreRefused)
     b.newClass(2, "CZuOTFunc");
     TableData(b, "SPL", ElementKind::Spl, 4);
     b.i32(50000000).f64(2.0);
-    EXPECT_THROW(Load(b, [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTFunc>(); }, false), CArchiveException);
+    EXPECT_THROW(Load(b, [](CArchive& ar) { ar.ReadOwned<CZuOTFunc>(); }, false), CArchiveException);
 }
 
 } // namespace

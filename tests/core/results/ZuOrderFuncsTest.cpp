@@ -29,15 +29,15 @@ std::vector<Result> Results()
         {"CZuOTFunc",
          [](Bytes& b) { TableData(b.newClass(2, "CZuOTFunc"), "SPL", 54, 4); },
          [](Bytes& b) { b.str("Cabin-").f32(0.5f); },
-         [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTFunc>(); }},
+         [](CArchive& ar) { ar.ReadOwned<CZuOTFunc>(); }},
         {"CZuOTDpFunc",
          [](Bytes& b) { TableData(b.newClass(0, "CZuOTDpFunc").u8(1), "DP", 55, 4); },
          [](Bytes& b) { b.str("Cabin-").f32(0.5f); },
-         [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTDpFunc>(); }},
+         [](CArchive& ar) { ar.ReadOwned<CZuOTDpFunc>(); }},
         {"CZuOTMultiVecFunc",
          [](Bytes& b) { Element(b.newClass(0, "CZuOTMultiVecFunc").u8(1), "SPL by input", 96).u16(1).u16(0); },
          [](Bytes& b) { b.f32(0.5f).str("Cabin-"); },
-         [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTMultiVecFunc>(); }},
+         [](CArchive& ar) { ar.ReadOwned<CZuOTMultiVecFunc>(); }},
     };
 }
 

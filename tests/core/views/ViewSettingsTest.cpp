@@ -93,9 +93,9 @@ TEST(ViewSettings, ResolutionComesFromTheAnalysisProject)
 {
     CAnalysisProject project(QStringLiteral("A"));
     project.GetRPMOptions().SetRpmStep(100.0F);
-    auto* func = new CZuRpmFunc(QStringLiteral("SPL"), 0, &project, 54);
+    CZuRpmFunc func(QStringLiteral("SPL"), 0, &project, 54);
     CZuStdDataList list;
-    TestCore core(&list, 10, func);
+    TestCore core(&list, 10, &func);
     EXPECT_EQ(core.GetOwnerProject(), &project);
     core.SetMovingAverage(1);
     core.SetAverageRpm(550);
