@@ -17,6 +17,7 @@
 #include "support/FakeMarlo.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,12 +63,19 @@ TEST(DispParams, ArgumentsFillTheSlotsInReverseOrder)
     EXPECT_EQ(g.Slot(1).vt, VT_EMPTY);
 }
 
+// Each test runs in its own process and all share one session bus: the
+// stand-in service takes a name of this process only.
+QString SampleServiceName()
+{
+    return QStringLiteral("com.orvanne.test.Sample.p%1").arg(QCoreApplication::applicationPid());
+}
+
 class LateBound : public ::testing::Test {
 protected:
     void SetUp() override
     {
         REQUIRE_BUS();
-        service = std::make_unique<FakeBusService>(QStringLiteral("com.orvanne.test.Sample"), [](auto& owned) {
+        service = std::make_unique<FakeBusService>(SampleServiceName(), [](auto& owned) {
             auto o = std::make_unique<FakeObject>("Sample");
             o->Property("Count", [](const QVariantList&) { return QVariant(42); })
                 .Property("Flag", [](const QVariantList&) { return QVariant(true); })
@@ -80,7 +88,7 @@ protected:
             return root;
         });
         ASSERT_TRUE(service->ok());
-        ASSERT_TRUE(client.CreateDispatch(QStringLiteral("com.orvanne.test.Sample")));
+        ASSERT_TRUE(client.CreateDispatch(SampleServiceName()));
     }
     std::unique_ptr<FakeBusService> service;
     CDispatch client;
