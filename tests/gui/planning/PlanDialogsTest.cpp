@@ -13,6 +13,7 @@
 #include "core/project/VARNOProject.h"
 #include "gui/planning/PlanDialogs.h"
 #include "gui/planning/PlanOptionDialogs.h"
+#include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"
 #include "platform/Resources.h"
@@ -501,6 +502,72 @@ TEST_F(PlanDialogs, AnEmptiedShortNameComesBackAndAlternativesAreKept)
     EXPECT_TRUE(RunSubsystemShortNames(ext, nullptr));
     EXPECT_EQ(model->GetShortNames().value(0), QStringLiteral("EMR;Mount R"));
     EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(PlanDialogs, AMouseReleaseOverARowDropsTheDraggedRows)
+{
+    CDlgHALVExpPlan* dlg = OpenPlanEditor(ext, nullptr, CDlgHALVExpPlan::EditOfPlan,
+                                          AddPlan(QStringLiteral("Run"), {{0, "D2"}}));
+    dlg->resize(900, 900);
+    dlg->SelectRows(0, 0);
+    dlg->ExecuteCommand(PlanCmd::Drag);
+    const QPoint over = dlg->Grid()->CellRect(5, 2).center();
+    ASSERT_FALSE(over.isNull());
+    emit dlg->Grid()->MouseMessage(CEmbeddedGridWnd::MouseMoveMessage, Qt::LeftButton, over);
+    EXPECT_TRUE(dlg->IsDragging());
+    emit dlg->Grid()->MouseMessage(CEmbeddedGridWnd::LeftButtonUpMessage, Qt::NoButton, over);
+    EXPECT_FALSE(dlg->IsDragging());
+    EXPECT_EQ(Cell(dlg, 4, 2), QStringLiteral("D2")) << "grid row 5 is plan row 4";
+    EXPECT_EQ(Cell(dlg, 0, 2), QString());
+}
+
+TEST_F(PlanDialogs, TheAddSubsystemButtonWaitsForItsDialog)
+{
+    SetPlanAddSubsystemHook([this](CHALVExpPlan& plan, CExtUFDaqProject* project, QWidget*) {
+        EXPECT_EQ(project, ext);
+        const CSensorAssignment* assignment = root->GetSensorAssignment();
+        return plan.AddSubsystem(*assignment, assignment->FindSubsystem(kDash)) != FALSE;
+    });
+    CDlgHALVExpPlan* dlg = OpenPlanEditor(ext, nullptr);
+    ASSERT_TRUE(dlg->Button(PlanCmd::AddSubsystem)->isEnabled());
+    dlg->Button(PlanCmd::AddSubsystem)->click();
+    SetPlanAddSubsystemHook(nullptr);
+    EXPECT_EQ(Cell(dlg, 0, 2), QStringLiteral("M1"));
+    EXPECT_EQ(Cell(dlg, 3, 2), QStringLiteral("D3"));
+    EXPECT_EQ(Cell(dlg, 3, 4), QStringLiteral("Dash Panel:03"));
+    EXPECT_TRUE(dlg->IsModified());
+}
+
+TEST_F(PlanDialogs, AnEditedPlanThatIsDeletedIsSavedAsANewPlan)
+{
+    CHALVExpPlan* plan = AddPlan(QStringLiteral("Run"), {{0, "D1"}});
+    CDlgHALVExpPlan* editor = OpenPlanEditor(ext, nullptr, CDlgHALVExpPlan::EditOfPlan, plan);
+    CDlgHALVExpPlanList* list = OpenPlanListDialog(ext, nullptr);
+    list->SelectPlans({0});
+    env.ui().QueueAnswer(IDOK);
+    list->ExecuteCommand(PlanCmd::DeletePlans);
+    ASSERT_EQ(ext->GetPlanList().GetCount(), 0);
+    env.ui().QueueAnswer(IDYES);
+    EXPECT_TRUE(editor->TryClose());
+    ASSERT_EQ(ext->GetPlanList().GetCount(), 1);
+    EXPECT_EQ(ext->GetPlanList().GetPlan(0)->GetName(), QStringLiteral("Run"));
+    EXPECT_EQ(ext->GetPlanList().GetPlan(0)->Rows()[0].strSensor, QStringLiteral("D1"));
+    EXPECT_EQ(list->List()->topLevelItemCount(), 1);
+}
+
+TEST_F(PlanDialogs, ThePlanWindowsCloseWithTheProject)
+{
+    CDockTreeWnd window;
+    IProjectWindow* before = SetProjectWindow(&window);
+    OpenPlanEditor(ext, nullptr);
+    OpenHoldingPlan(ext, nullptr);
+    OpenPlanListDialog(ext, nullptr);
+    window.RemoveAllTabs();
+    SetProjectWindow(before);
+    EXPECT_EQ(CDlgHALVExpPlan::Instance(), nullptr);
+    EXPECT_EQ(CDlgHALVExpPlanEdit::Instance(), nullptr);
+    EXPECT_EQ(CDlgHALVExpPlanList::Instance(), nullptr);
+    EXPECT_TRUE(env.ui().Calls().empty()) << "closed without a word";
 }
 
 } // namespace
