@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -568,6 +569,20 @@ TEST_F(PlanDialogs, ThePlanWindowsCloseWithTheProject)
     EXPECT_EQ(CDlgHALVExpPlanEdit::Instance(), nullptr);
     EXPECT_EQ(CDlgHALVExpPlanList::Instance(), nullptr);
     EXPECT_TRUE(env.ui().Calls().empty()) << "closed without a word";
+}
+
+TEST_F(PlanDialogs, ATargetThatDoesNotFitIsReportedAndEscapeKeepsTheEditor)
+{
+    ext->SetMaxChannelCount(0);
+    CDlgHALVExpPlan* dlg = OpenPlanEditor(ext, nullptr);
+    EXPECT_EQ(env.ui().Messages(),
+              std::vector<QString>({FormatResString(PlanDialogIds::TargetDoesNotFit, {kCabin})}));
+    EXPECT_EQ(dlg->WorkingPlan().GetRowCount(), 0);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dlg, &escape);
+    dlg->reject();
+    EXPECT_EQ(CDlgHALVExpPlan::Instance(), dlg);
+    EXPECT_TRUE(dlg->isVisible());
 }
 
 } // namespace
