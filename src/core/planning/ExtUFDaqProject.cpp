@@ -50,6 +50,9 @@ void CExtUFDaqProject::Init()
         const int value = options.GetDWord(kReverseValue);
         if (value != -1)
             m_nReverse = value;
+        const int channels = options.GetDWord(kMaxChannelValue);
+        if (channels > 0)
+            m_nMaxChannels = channels;
     }
 }
 

@@ -37,6 +37,8 @@ public:
     static constexpr double kDefaultSpectrumScale = 0.3321125;
     static constexpr int kDefaultMaxChannels = 128;
     static constexpr const char* kReverseValue = "HALV_REVSENS";
+    // The channel count of new plans stored as the default.
+    static constexpr const char* kMaxChannelValue = "DAQ_MAX_CH";
     // The first line of an imported experiment's text.
     static constexpr const char* kExternalDataText = "[External DAQ data]";
 

@@ -7,16 +7,12 @@
 #include "platform/Format.h"
 #include "platform/UiSink.h"
 
-namespace {
-
-int LocalPointOf(const tagHALV_SENSORMAP& row, const PlanRowContext& c)
+int PlanRowLocalPoint(const tagHALV_SENSORMAP& row, const PlanRowContext& c)
 {
     if (!c.assignment)
         return -1;
     return c.assignment->FindSensorLocalPoint(c.assignment->FindSubsystem(row.strSubsystem), row.strSensor);
 }
-
-} // namespace
 
 PlanRowContext MakeOpenProjectRowContext(const CSensorAssignment* assignment, const CUFNodeMap* nodes,
                                          BOOL reverseSensitivity)
@@ -48,7 +44,7 @@ QString PlanRowCell(const tagHALV_SENSORMAP& row, int columnId, const PlanRowCon
     if (row.strSensor.isEmpty() || row.strSubsystem.isEmpty())
         return QString();
     const bool structure = c.isStructure && c.isStructure(row.strSubsystem);
-    const int lp = LocalPointOf(row, c);
+    const int lp = PlanRowLocalPoint(row, c);
     switch (columnId) {
     case 1: {
         if (!c.nodes)

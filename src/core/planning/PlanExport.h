@@ -30,6 +30,10 @@ struct PlanRowContext {
 PlanRowContext MakeOpenProjectRowContext(const CSensorAssignment* assignment, const CUFNodeMap* nodes,
                                          BOOL reverseSensitivity);
 
+// The local point of the row's sensor in its subsystem's entry of the
+// sensor assignment; -1 when it is not there.
+int PlanRowLocalPoint(const tagHALV_SENSORMAP& row, const PlanRowContext& context);
+
 // The text of one cell of a plan row for a column id (0 to 12); empty for a
 // row without sensor or subsystem.
 QString PlanRowCell(const tagHALV_SENSORMAP& row, int columnId, const PlanRowContext& context);

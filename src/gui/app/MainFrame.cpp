@@ -5,6 +5,7 @@
 #include "core/project/VARNODoc.h"
 #include "gui/app/AppIds.h"
 #include "gui/app/VARNOApp.h"
+#include "gui/planning/PlanDialogs.h"
 #include "gui/project/DockShortcutWnd.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/project/TreeImages.h"
@@ -114,6 +115,8 @@ CMainFrame::~CMainFrame()
     m_idle->stop();
     if (::ProjectWindow() == m_projectWindow)
         SetProjectWindow(nullptr);
+    // The plan windows (modeless, one of each).
+    DestroyPlanDialogs();
 }
 
 BOOL CMainFrame::LoadFrame()

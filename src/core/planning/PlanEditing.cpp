@@ -1,0 +1,135 @@
+#include "core/planning/PlanEditing.h"
+
+#include "core/planning/SensorAssignment.h"
+
+#include <algorithm>
+
+bool MovePlanRows(CHALVExpPlan& plan, int first, int last, int step)
+{
+    if (first > last || first < 0 || last >= plan.GetRowCount() || (step != 1 && step != -1))
+        return false;
+    if (step > 0) {
+        if (last + 1 >= plan.GetRowCount())
+            return false;
+        for (int r = last; r >= first; --r)
+            plan.SwapRows(r, r + 1);
+    } else {
+        if (first < 1)
+            return false;
+        for (int r = first; r <= last; ++r)
+            plan.SwapRows(r, r - 1);
+    }
+    return true;
+}
+
+bool SortPlanByLocalPoint(CHALVExpPlan& plan, const PlanRowContext& context)
+{
+    bool moved = false;
+    const int n = plan.GetRowCount();
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const tagHALV_SENSORMAP& a = plan.Rows()[static_cast<std::size_t>(i)];
+            const tagHALV_SENSORMAP& b = plan.Rows()[static_cast<std::size_t>(j)];
+            if (!plan.IsRowUsed(i) || !plan.IsRowUsed(j) || a.strSubsystem != b.strSubsystem)
+                continue;
+            if (PlanRowLocalPoint(a, context) > PlanRowLocalPoint(b, context)) {
+                plan.SwapRows(i, j);
+                moved = true;
+            }
+        }
+    }
+    return moved;
+}
+
+bool DropPlanRows(CHALVExpPlan& plan, const std::vector<int>& rows, int target)
+{
+    const int count = static_cast<int>(rows.size());
+    if (count == 0 || target < 0 || target + count - 1 >= plan.GetRowCount())
+        return false;
+    for (int i = 0; i < count; ++i)
+        plan.SwapRows(rows[static_cast<std::size_t>(i)], target + i);
+    return true;
+}
+
+std::vector<int> MoveRowsToPlan(CHALVExpPlan& from, CHALVExpPlan& to, const std::vector<int>& rows)
+{
+    std::vector<int> moved;
+    for (int r : rows) {
+        tagHALV_SENSORMAP row;
+        if (!from.GetRow(r, row) || r >= to.GetRowCount() || !to.IsRowFree(r))
+            continue;
+        to.SetRowSensor(r, row.strSensor);
+        to.SetRowSubsystem(r, row.strSubsystem);
+        to.SetRowThirdText(r, row.strThird);
+        to.SetRowInputMode(r, row.strInputMode);
+        to.SetRowValue(r, row.nValue);
+        from.ClearRow(r);
+        moved.push_back(r);
+    }
+    return moved;
+}
+
+std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns)
+{
+    // The field of the first layout column of an id (fields count from the
+    // row header, so layout column c is field c + 1); -1 when absent.
+    auto fieldOf = [&](int id) {
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].nID == id)
+                return static_cast<int>(c) + 1;
+        return -1;
+    };
+    const int sensorField = fieldOf(2);
+    const int modeField = fieldOf(6);
+    const int subsystemField = fieldOf(11);
+
+    std::vector<int> filled;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    for (qsizetype k = 1; k < lines.size(); ++k) {
+        const int row = static_cast<int>(k) - 1;
+        if (row >= plan.GetRowCount() || lines[k].isEmpty())
+            break;
+        const QStringList fields = lines[k].split(QLatin1Char('\t'));
+        auto field = [&](int f) { return f >= 0 && f < fields.size() ? fields[f] : QString(); };
+        if (sensorField > 0)
+            plan.SetRowSensor(row, field(sensorField));
+        if (modeField > 0)
+            plan.SetRowInputMode(row, field(modeField));
+        if (subsystemField > 0)
+            plan.SetRowSubsystem(row, field(subsystemField));
+        filled.push_back(row);
+    }
+    return filled;
+}
+
+QString TableClipboardText(const std::vector<QStringList>& lines)
+{
+    QString text;
+    for (const QStringList& line : lines) {
+        for (const QString& cell : line)
+            text += cell + QLatin1Char('\t');
+        text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+bool LayoutFromRows(const std::vector<std::pair<QString, QString>>& rows, const QStringList& typeNames,
+                    std::vector<tagCHTABLECOL>& columns)
+{
+    std::vector<tagCHTABLECOL> result;
+    for (const auto& [title, type] : rows) {
+        if (title.isEmpty())
+            break;
+        if (!CHALVExpPlanList::IsValidTitle(title))
+            return false;
+        tagCHTABLECOL col;
+        col.strTitle = title;
+        col.nID = std::max(0, static_cast<int>(typeNames.indexOf(type)));
+        result.push_back(col);
+    }
+    columns = std::move(result);
+    return true;
+}

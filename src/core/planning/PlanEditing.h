@@ -1,0 +1,54 @@
+#pragma once
+// The row operations of the plan editor that need no window: moving a block
+// of rows, putting the rows of each subsystem back into local-point order,
+// dropping dragged rows, parking rows in a holding plan, pasting channel
+// data and rebuilding the channel-table layout from its edited rows.
+#include "core/planning/ExpPlan.h"
+#include "core/planning/PlanExport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace PlanningIds {
+constexpr UINT LayoutTitleHasComma = 6391; // a column title may not contain ","
+} // namespace PlanningIds
+
+// Moves the rows first .. last (0-based, first <= last) one row up (step
+// -1) or down (+1) as one block; false (nothing moved) when the block
+// already touches that end of the plan.
+bool MovePlanRows(CHALVExpPlan& plan, int first, int last, int step);
+
+// Puts the used rows of each subsystem back into local-point order: every
+// pair of used rows i < j of one subsystem whose local points stand in
+// reverse order is exchanged. Gives whether any row moved.
+bool SortPlanByLocalPoint(CHALVExpPlan& plan, const PlanRowContext& context);
+
+// Exchanges the i-th of the rows with row target + i, in order; false
+// (nothing moved) when the plan has too few rows after the target.
+bool DropPlanRows(CHALVExpPlan& plan, const std::vector<int>& rows, int target);
+
+// Moves each of the rows, in order, to the same row of the other plan when
+// that row is free there: it takes sensor, subsystem, third text, input
+// mode and value, and the row here is cleared. Gives the rows moved.
+std::vector<int> MoveRowsToPlan(CHALVExpPlan& from, CHALVExpPlan& to, const std::vector<int>& rows);
+
+// Pasted channel data: the first line is a header and is passed over; line
+// k fills plan row k - 1 while there are plan rows and the lines are not
+// empty. Its tab-separated fields after the row header are read at the
+// places of the layout's columns of ids 2 (sensor), 6 (input mode) and 11
+// (subsystem), those the layout has. Gives the rows filled.
+std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns);
+
+// The text of a table on the clipboard: every cell followed by a tab, every
+// line ended by "\r\n".
+QString TableClipboardText(const std::vector<QStringList>& lines);
+
+// The layout of edited (title, type name) rows: an empty title ends it; the
+// id is the place of the type name in the list of type names, 0 when it is
+// none of them. False (layout untouched) when a title before the end holds
+// ",", which the stored layout text cannot keep.
+bool LayoutFromRows(const std::vector<std::pair<QString, QString>>& rows, const QStringList& typeNames,
+                    std::vector<tagCHTABLECOL>& columns);

@@ -1,0 +1,231 @@
+// The row operations of the plan editor without its window: block moves,
+// local-point order, dropping dragged rows, the holding plan, pasted channel
+// data and the edited channel-table layout.
+#include "core/elements/ZuStringList.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/PlanEditing.h"
+#include "core/planning/SensorAssignment.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The sensors of the rows, "-" for a free row.
+QStringList Sensors(const CHALVExpPlan& plan)
+{
+    QStringList s;
+    for (const tagHALV_SENSORMAP& r : plan.Rows())
+        s << (r.strSensor.isEmpty() ? QStringLiteral("-") : r.strSensor);
+    return s;
+}
+
+QStringList Split(const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); }
+
+// A plan whose rows 0 .. n-1 hold the sensors a, b, c, ... of "S".
+CHALVExpPlan Lettered(int n)
+{
+    CHALVExpPlan plan(n);
+    for (int i = 0; i < n; ++i) {
+        plan.SetRowSensor(i, QString(QLatin1Char(static_cast<char>('a' + i))));
+        plan.SetRowSubsystem(i, QStringLiteral("S"));
+    }
+    return plan;
+}
+
+bool NumbersKept(const CHALVExpPlan& plan)
+{
+    for (int i = 0; i < plan.GetRowCount(); ++i)
+        if (plan.Rows()[static_cast<std::size_t>(i)].nRow != i)
+            return false;
+    return true;
+}
+
+TEST(PlanEditing, BlocksMoveAsOneAndStopAtTheEnds)
+{
+    struct Case {
+        int first, last, step;
+        bool moved;
+        const char* after;
+    } const cases[] = {
+        {0, 1, -1, false, "a b c d e f"}, // rows 1 and 2 cannot go up
+        {4, 5, 1, false, "a b c d e f"},  // the last row cannot go down
+        {1, 2, 1, true, "a d b c e f"},
+        {2, 3, -1, true, "a c d b e f"},
+        {5, 5, -1, true, "a b c d f e"},
+    };
+    for (const Case& c : cases) {
+        CHALVExpPlan plan = Lettered(6);
+        EXPECT_EQ(MovePlanRows(plan, c.first, c.last, c.step), c.moved) << c.first << c.step;
+        EXPECT_EQ(Sensors(plan), Split(c.after)) << c.first << c.step;
+        EXPECT_TRUE(NumbersKept(plan));
+    }
+}
+
+// Subsystem "S" with local points S1, S2, S3 and "T" with T1, T2.
+struct SortFixture {
+    SortFixture()
+    {
+        CZuSubsystemTable table;
+        table.Add(QStringLiteral("S"));
+        table.Add(QStringLiteral("T"));
+        assignment.AddSubsystems(&table);
+        const int s = assignment.FindSubsystem(QStringLiteral("S"));
+        assignment.SetLocalPointCount(s, 3);
+        for (int k = 0; k < 3; ++k)
+            assignment.SetLocalPoint(s, k, QStringLiteral("S%1").arg(k + 1));
+        const int t = assignment.FindSubsystem(QStringLiteral("T"));
+        assignment.SetLocalPointCount(t, 2);
+        for (int k = 0; k < 2; ++k)
+            assignment.SetLocalPoint(t, k, QStringLiteral("T%1").arg(k + 1));
+        context.assignment = &assignment;
+    }
+    void Put(CHALVExpPlan& plan, int row, const char* sensor) const
+    {
+        plan.SetRowSensor(row, QString::fromLatin1(sensor));
+        plan.SetRowSubsystem(row, QString::fromLatin1(sensor).left(1));
+    }
+    CSensorAssignment assignment;
+    PlanRowContext context;
+};
+
+TEST(PlanEditing, RowsOfASubsystemGoBackIntoLocalPointOrder)
+{
+    SortFixture f;
+    CHALVExpPlan plan(8);
+    // Rows 3 and 4 hold the local points 2 and 1 of S; T stands reversed
+    // around them; a half-filled row and free rows stay where they are.
+    f.Put(plan, 0, "T2");
+    f.Put(plan, 3, "S2");
+    f.Put(plan, 4, "S1");
+    f.Put(plan, 5, "T1");
+    plan.SetRowSensor(6, QStringLiteral("S3"));
+    EXPECT_TRUE(SortPlanByLocalPoint(plan, f.context));
+    EXPECT_EQ(Sensors(plan), Split("T1 - - S1 S2 T2 S3 -"));
+    EXPECT_TRUE(NumbersKept(plan));
+    EXPECT_FALSE(SortPlanByLocalPoint(plan, f.context)) << "sorted already";
+
+    // Three rows in reverse order end fully sorted.
+    CHALVExpPlan three(3);
+    f.Put(three, 0, "S3");
+    f.Put(three, 1, "S2");
+    f.Put(three, 2, "S1");
+    SortPlanByLocalPoint(three, f.context);
+    EXPECT_EQ(Sensors(three), Split("S1 S2 S3"));
+}
+
+TEST(PlanEditing, DroppedRowsNeedRoomAfterTheTarget)
+{
+    CHALVExpPlan plan = Lettered(6);
+    EXPECT_FALSE(DropPlanRows(plan, {1, 2}, 5)) << "row 5 + 2 - 1 lies beyond the plan";
+    EXPECT_EQ(Sensors(plan), Split("a b c d e f"));
+    EXPECT_TRUE(DropPlanRows(plan, {1, 2}, 4));
+    EXPECT_EQ(Sensors(plan), Split("a e f d b c"));
+    EXPECT_TRUE(NumbersKept(plan));
+    EXPECT_FALSE(DropPlanRows(plan, {}, 0));
+}
+
+TEST(PlanEditing, RowsParkInFreeRowsOfTheHoldingPlan)
+{
+    CHALVExpPlan plan = Lettered(4);
+    plan.SetRowThirdText(1, QStringLiteral("third"));
+    plan.SetRowInputMode(1, QStringLiteral("DC"));
+    plan.SetRowValue(1, 7);
+    CHALVExpPlan holding(4);
+    holding.SetRowSensor(2, QStringLiteral("x"));
+    holding.SetRowSubsystem(2, QStringLiteral("X"));
+
+    EXPECT_EQ(MoveRowsToPlan(plan, holding, {1, 2, 9}), std::vector<int>({1}));
+    tagHALV_SENSORMAP moved;
+    ASSERT_TRUE(holding.GetRow(1, moved));
+    EXPECT_EQ(moved.strSensor, QStringLiteral("b"));
+    EXPECT_EQ(moved.strSubsystem, QStringLiteral("S"));
+    EXPECT_EQ(moved.strThird, QStringLiteral("third"));
+    EXPECT_EQ(moved.strInputMode, QStringLiteral("DC"));
+    EXPECT_EQ(moved.nValue, 7);
+    EXPECT_EQ(moved.nRow, 1);
+    EXPECT_TRUE(plan.IsRowFree(1));
+    EXPECT_EQ(plan.Rows()[1].nValue, -1);
+    EXPECT_EQ(Sensors(plan), Split("a - c d")) << "row 2 is used in the holding plan";
+
+    EXPECT_EQ(MoveRowsToPlan(holding, plan, {1}), std::vector<int>({1}));
+    EXPECT_EQ(Sensors(plan), Split("a b c d"));
+}
+
+TEST(PlanEditing, PastedLinesFillTheRowsAfterTheHeader)
+{
+    CHALVExpPlanList list; // the default layout: ids 1 to 12
+    CHALVExpPlan plan(16);
+    plan.SetRowSensor(3, QStringLiteral("keep"));
+    const QString text = QStringLiteral(
+        "CH.\tGlobal#\tUser Channel ID\tx\tx\tx\tInput Mode\tx\tx\tx\tx\tSubsystem Name\tLocal#\r\n"
+        "1\t11\tA1\t\t\t\tICP\t\t\t\t\tFloor\t01\r\n"
+        "2\t12\tA2\t\t\t\tDC\t\t\t\t\tFloor\t02\r\n"
+        "3\t13\tM1\t\t\t\tICP\t\t\t\t\tCabin\t01\r\n");
+    EXPECT_EQ(PastePlanRows(plan, text, list.Columns()), std::vector<int>({0, 1, 2}));
+    const std::pair<const char*, const char*> expected[] = {{"A1", "Floor"}, {"A2", "Floor"}, {"M1", "Cabin"}};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(plan.Rows()[r].strSensor, QString::fromLatin1(expected[r].first));
+        EXPECT_EQ(plan.Rows()[r].strSubsystem, QString::fromLatin1(expected[r].second));
+        EXPECT_EQ(plan.Rows()[r].nValue, -1) << "the Global# field is not stored";
+    }
+    EXPECT_EQ(plan.Rows()[1].strInputMode, QStringLiteral("DC"));
+    EXPECT_EQ(Sensors(plan).mid(3), QStringList({QStringLiteral("keep")}) + QStringList(12, QStringLiteral("-")));
+
+    // A reordered layout reads each field at its own column; without an
+    // "User Channel ID" column no sensor is pasted; an empty line ends.
+    list.ParseLayout(QStringLiteral("Subsystem Name,11,Input Mode,6"));
+    CHALVExpPlan other(4);
+    EXPECT_EQ(PastePlanRows(other, QStringLiteral("h\n1\tFloor\tDC\n\n3\tCabin\tICP\n"), list.Columns()),
+              std::vector<int>({0}));
+    EXPECT_EQ(other.Rows()[0].strSubsystem, QStringLiteral("Floor"));
+    EXPECT_EQ(other.Rows()[0].strInputMode, QStringLiteral("DC"));
+    EXPECT_TRUE(other.Rows()[0].strSensor.isEmpty());
+    EXPECT_TRUE(other.IsRowFree(2));
+
+    // No more lines are read than the plan has rows.
+    CHALVExpPlan two(2);
+    EXPECT_EQ(PastePlanRows(two, QStringLiteral("h\n1\tA\n2\tB\n3\tC\n"), list.Columns()).size(), 2u);
+}
+
+TEST(PlanEditing, ClipboardTextEndsEveryCellWithATab)
+{
+    EXPECT_EQ(TableClipboardText({{QStringLiteral("CH."), QStringLiteral("Point")}, {QStringLiteral("1"), QString()}}),
+              QStringLiteral("CH.\tPoint\t\r\n1\t\t\r\n"));
+}
+
+TEST(PlanEditing, EditedLayoutRowsBecomeColumns)
+{
+    const QStringList types = {QStringLiteral("(none)"), QStringLiteral("Global"), QStringLiteral("User")};
+    auto row = [](const char* t, const char* y) { return std::pair(QString::fromUtf8(t), QString::fromUtf8(y)); };
+    std::vector<tagCHTABLECOL> columns;
+
+    ASSERT_TRUE(LayoutFromRows({row("G", "Global"), row("Odd", "nothing"), row("U", "User")}, types, columns));
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0], (tagCHTABLECOL{1, QStringLiteral("G")}));
+    EXPECT_EQ(columns[1].nID, 0) << "a type text that is no type name";
+    EXPECT_EQ(columns[2].nID, 2);
+
+    // Clearing the label of row 3 of five leaves two columns.
+    ASSERT_TRUE(LayoutFromRows({row("A", "User"), row("B", "User"), row("", "User"), row("D", "User"),
+                                row("E", "User")},
+                               types, columns));
+    EXPECT_EQ(columns.size(), 2u);
+
+    // A title with "," is refused and the columns stay.
+    EXPECT_FALSE(LayoutFromRows({row("X", "User"), row("a,b", "User")}, types, columns));
+    EXPECT_EQ(columns.size(), 2u);
+}
+
+TEST(PlanEditing, NewProjectsTakeTheStoredChannelCount)
+{
+    testing_support::TestEnvironment env;
+    EXPECT_EQ(CExtUFDaqProject().GetMaxChannelCount(), CExtUFDaqProject::kDefaultMaxChannels);
+    CHSEARegOptions options;
+    ASSERT_TRUE(options.Open());
+    options.SetDWord(CExtUFDaqProject::kMaxChannelValue, 48);
+    EXPECT_EQ(CExtUFDaqProject().GetMaxChannelCount(), 48);
+}
+
+} // namespace
