@@ -1,4 +1,5 @@
 #include "gui/app/MainFrame.h"
+#include "gui/planning/DlgWizHALVMenu.h" // the wizard menu closed with the frame
 
 #include "core/common/ObjectFiles.h"
 #include "core/model/ModelProject.h"
@@ -112,6 +113,8 @@ CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     m_idle->stop();
+    // The pre-processing wizard's menu goes with the frame.
+    CDlgWizHALVMenu::DestroyInstance();
     if (::ProjectWindow() == m_projectWindow)
         SetProjectWindow(nullptr);
 }
