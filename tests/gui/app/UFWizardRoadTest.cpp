@@ -6,6 +6,7 @@
 // project saves and reopens with the same band values.
 #include "CommandTestSupport.h"
 
+#include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/planning/ExtUFDaqProject.h"
@@ -15,7 +16,13 @@
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmFunc.h"
 #include "gui/app/CommandIds.h"
+#include "gui/analysis/CalcDialogs.h"
 #include "gui/app/MainFrame.h"
+#include "gui/measurement/OctavePages.h"
+#include "gui/measurement/RpmPages.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/project/ProjectDialogs.h"
+#include "gui/ui/PropertySheet.h"
 #include "gui/planning/DlgAssignGlobalNode.h"
 #include "gui/planning/DlgWizHALVMenu.h"
 #include "gui/planning/UFImportDialogs.h"
@@ -23,7 +30,9 @@
 #include "platform/Settings.h"
 #include "UfGen.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QListWidget>
 #include <QFileInfo>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -222,6 +231,59 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
     EXPECT_NEAR(func->GetValue(0, 0), expected, 1e-8);
     EXPECT_EQ(seen.count(QStringLiteral("CDlgSelectDAQSystem")), 1);
     EXPECT_EQ(seen.count(QStringLiteral("CDlgUFDataCheck")), 1);
+}
+
+// 1155 with external data: the band set, then the modeless chooser of all
+// the root's subsystems, whose OK comes back through 0x241C to the RPM
+// set-up; cancelling either leaves no analysis project behind.
+TEST_F(UFWizardRoad, AnAnalysisFromExternalDataIsMadeStepByStepAndCancelsWithoutTrace)
+{
+    bool acceptBands = false;
+    QStringList pages;
+    ScopedDialogRunner runner([&](QDialog& d) -> int {
+        if (auto* select = dynamic_cast<CDlgSelectDaqProject*>(&d)) {
+            select->OnInitDialog();
+            select->Combo()->setCurrentIndex(select->Combo()->count() - 1);
+            select->accept();
+            return select->result();
+        }
+        if (auto* sheet = dynamic_cast<CPropertySheet*>(&d)) {
+            const QString page = QString::fromLatin1(sheet->GetPage(0)->metaObject()->className());
+            pages << page;
+            return page == QLatin1String("CPPageOctave") && acceptBands ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+        return QDialog::Rejected;
+    });
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    const int projects = root->GetProjectCount();
+
+    // The band set cancelled: nothing is made.
+    app.ExecuteCommand(Cmd::NewAnalysisProject);
+    EXPECT_EQ(pages, QStringList{QStringLiteral("CPPageOctave")});
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    EXPECT_EQ(CDlgSelectCalcSubsystem::Get(), nullptr);
+
+    // Accepted: a new analysis project without a DAQ project, and the chooser.
+    acceptBands = true;
+    app.ExecuteCommand(Cmd::NewAnalysisProject);
+    ASSERT_EQ(root->GetProjectCount(), projects + 1);
+    auto* made = dynamic_cast<CAnalysisProject*>(root->GetProjectAt(projects));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetDAQProject(), nullptr);
+    EXPECT_EQ(window->GetTabCount(), projects + 1);
+    CDlgSelectCalcSubsystem* chooser = CDlgSelectCalcSubsystem::Get();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->GetProject(), made);
+    EXPECT_EQ(chooser->List()->count(), root->GetSubsystemTable()->GetCount());
+    EXPECT_EQ(chooser->windowTitle(), ResString(UFImportDialogIds::ChooserCaption));
+
+    // Its OK reaches the RPM set-up, whose cancel removes the project and its tab.
+    chooser->accept();
+    EXPECT_EQ(pages.back(), QStringLiteral("CPPageAnaRPMSetup"));
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    EXPECT_EQ(window->GetTabCount(), projects);
+    CDlgSelectCalcSubsystem::Close();
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // refused and put back, the 60 local points a row shows, cells of missing
 // local points closed to typing, the scale factor the import dialog refuses,
 // files added once, and the wizard menu kept as one instance.
+#include "core/bands/OctaveManager.h"
 #include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/UFDaqData.h"
+#include "core/planning/UFIndex.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFNodeMap.h"
 #include "core/project/VARNODoc.h"
@@ -18,6 +21,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -216,6 +220,83 @@ TEST_F(ImportDialog, FilesAreAddedOnceAndAReadOnlyDialogNeverOffersOk)
     EXPECT_FALSE(locked.OkButton()->isEnabled());
     EXPECT_FALSE(locked.AddButton()->isEnabled());
     EXPECT_FALSE(locked.ScaleEdit()->isEnabled());
+}
+
+// ---------------------------------------------------------------- data check
+
+// An entry of a subsystem with measurements at the local points given.
+std::unique_ptr<CUFDaqData> Entry(const QString& name, std::initializer_list<int> localPoints)
+{
+    static const COctaveManager bands(0, 100.0, 1000.0);
+    auto entry = std::make_unique<CUFDaqData>();
+    entry->m_strName = name;
+    for (int lp : localPoints) {
+        CHALVUFIndex index;
+        index.SetFirstNumber(lp);
+        auto data = std::make_unique<CHALVFreqData>();
+        data->SetIndex(index);
+        EXPECT_TRUE(entry->AddDataset(std::move(data), bands, 59));
+    }
+    entry->m_nTime = 1200000000;
+    return entry;
+}
+
+QStringList Column(const QTreeWidget* list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+TEST(DataCheckDialog, RecordsSitAtTheirSubsystemsPlaceAndTicksAreUseFlags)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    std::vector<std::unique_ptr<CUFDaqData>> owned;
+    owned.push_back(Entry(QStringLiteral("Dash"), {0, 1}));
+    owned.push_back(Entry(QStringLiteral("Dash"), {}));
+    owned.push_back(Entry(QStringLiteral("Cabin"), {0}));
+    owned.push_back(Entry(QStringLiteral("Dash"), {2}));
+    std::vector<CUFDaqData*> entries;
+    for (auto& e : owned)
+        entries.push_back(e.get());
+    CZuSubsystemTable table;
+    table.Add(QStringLiteral("Dash"));
+    table.Add(QStringLiteral("Cabin"));
+
+    CDlgUFDataCheck dlg(entries, table, 0);
+    // Each row goes in at its subsystem's place in the table: Dash's at 0
+    // (the later record above the earlier), Cabin's at 1, between them; the
+    // empty second record of Dash is left out.
+    EXPECT_EQ(Column(dlg.RecordList(), 0),
+              (QStringList{QStringLiteral("Dash"), QStringLiteral("Cabin"), QStringLiteral("Dash")}));
+    EXPECT_EQ(Column(dlg.RecordList(), 1),
+              (QStringList{QStringLiteral("03-1"), QStringLiteral("01-1"), QStringLiteral("01-2")}));
+    EXPECT_EQ(dlg.RecordOf(dlg.RecordList()->topLevelItem(0)), owned[3].get());
+    EXPECT_EQ(dlg.RecordOf(dlg.RecordList()->topLevelItem(2)), owned[0].get());
+    EXPECT_TRUE(dlg.MeasurementList()->topLevelItemCount() == 0) << "nothing selected, nothing listed";
+
+    dlg.RecordList()->topLevelItem(2)->setSelected(true);
+    QTreeWidget* list = dlg.MeasurementList();
+    EXPECT_EQ(Column(list, 0), (QStringList{QStringLiteral("Dash - LP#1"), QStringLiteral("Dash - LP#2")}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}$")).match(list->topLevelItem(0)->text(1)).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(list->topLevelItem(0)->text(2)).hasMatch());
+    EXPECT_EQ(owned[0]->UseFlags(), (std::vector<int>{1, 1})) << "filling changes no flag";
+    list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(owned[0]->UseFlags(), (std::vector<int>{1, 0}));
+
+    // Another record and back: the list shows the flags.
+    dlg.RecordList()->topLevelItem(2)->setSelected(false);
+    dlg.RecordList()->topLevelItem(1)->setSelected(true);
+    EXPECT_EQ(Column(dlg.MeasurementList(), 0), QStringList{QStringLiteral("Cabin - LP#1")});
+    dlg.RecordList()->topLevelItem(1)->setSelected(false);
+    dlg.RecordList()->topLevelItem(2)->setSelected(true);
+    EXPECT_EQ(dlg.MeasurementList()->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(owned[0]->UseFlags(), (std::vector<int>{1, 0}));
+
+    dlg.ClearAllCheck()->setChecked(true);
+    dlg.accept();
+    EXPECT_EQ(dlg.GetClearAll(), 1);
 }
 
 // ---------------------------------------------------------------- wizard
