@@ -19,6 +19,8 @@
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -154,6 +156,31 @@ TEST_F(GlobalNodeDialog, SeventyLocalPointsKeepSixtyAndMissingOnesTakeNoTyping)
     EXPECT_EQ(started.count(), 0);
     grid->edit(grid->Model()->index(1 - grid->GetFixedRows(), 2 - grid->GetFixedCols()));
     EXPECT_EQ(started.count(), 1);
+}
+
+TEST_F(GlobalNodeDialog, CopyAndPasteGoThroughTheClipboardAndCancelKeepsThePaste)
+{
+    CDlgAssignGlobalNode dlg(map);
+    dlg.Copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Cabin\t1\r\nDash\t2\t3\r\nSide\t4\t5\t6\r\n"));
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(GlobalNodeIds::Copied));
+
+    env.ui().Clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Dash\t9\t8\r\nSide\t\t7\r\n"));
+    dlg.Paste();
+    EXPECT_EQ(env.ui().Messages().back(), ResString(GlobalNodeIds::Pasted));
+    // Dash as pasted; Side's first and Cabin's point numbered anew.
+    EXPECT_EQ(Row(dlg, 1), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Row(dlg, 2), (QStringList{QStringLiteral("9"), QStringLiteral("8")}));
+    EXPECT_EQ(Row(dlg, 3), (QStringList{QStringLiteral("2"), QStringLiteral("7"), QStringLiteral("3")}));
+    EXPECT_TRUE(doc.IsModified());
+    dlg.reject();
+    CUFNode n;
+    ASSERT_TRUE(map.Lookup(9, n));
+    EXPECT_EQ(n.m_strName, QStringLiteral("Dash"));
+    EXPECT_EQ(map.GetCount(), 6);
 }
 
 // ---------------------------------------------------------------- import dialog
