@@ -141,26 +141,46 @@ void CUFNodeMap::ReadFile(const QString& path, QString& header)
         }
     }
     m_nodes.clear();
-    while (file.ReadLine(line)) {
-        std::size_t start = 0;
-        int field = 0;
-        QString name;
-        for (;;) {
-            const std::size_t tab = line.find('\t', start);
-            const std::string_view text =
-                line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-            if (field == 0) {
-                name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-            } else {
-                int number = 0;
-                if (ParseNodeNumber(text, number))
-                    m_nodes[number] = CUFNode(number, name, field - 1);
-            }
-            if (tab == std::string_view::npos)
-                break;
-            start = tab + 1;
-            ++field;
+    while (file.ReadLine(line))
+        ReadBodyLine(line);
+}
+
+void CUFNodeMap::ReadText(const QByteArray& text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
+    int first = 0;
+    // A header as the file has it: "#@" and two more lines.
+    if (!lines.isEmpty() && lines[0].startsWith("#@"))
+        first = 3;
+    m_nodes.clear();
+    for (int i = first; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+            ReadBodyLine(std::string_view(lines[i].constData(), static_cast<std::size_t>(lines[i].size())));
+}
+
+void CUFNodeMap::ReadBodyLine(std::string_view line)
+{
+    std::size_t start = 0;
+    int field = 0;
+    QString name;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        const std::string_view text =
+            line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        if (field == 0) {
+            name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        } else {
+            int number = 0;
+            if (ParseNodeNumber(text, number))
+                m_nodes[number] = CUFNode(number, name, field - 1);
         }
+        if (tab == std::string_view::npos)
+            break;
+        start = tab + 1;
+        ++field;
     }
 }
 

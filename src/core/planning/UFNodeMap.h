@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <map>
+#include <string_view>
 #include <vector>
 
 class CArchive;
@@ -58,6 +59,9 @@ public:
     void ReadFile(const QString& path, QString& header);
     // The lines of the body, each ended by "\r\n".
     QByteArray WriteBody() const;
+    // Reads text as the file reader does (the map emptied first): body
+    // lines, after a "#@" header and its two lines when the text has one.
+    void ReadText(const QByteArray& text);
 
     void Serialize(CArchive& ar) override;
 
@@ -70,5 +74,7 @@ public:
     const std::map<int, CUFNode>& GetNodes() const { return m_nodes; }
 
 private:
+    void ReadBodyLine(std::string_view line);
+
     std::map<int, CUFNode> m_nodes;
 };

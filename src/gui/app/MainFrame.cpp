@@ -1,4 +1,5 @@
 #include "gui/app/MainFrame.h"
+#include "gui/planning/DlgWizHALVMenu.h" // the wizard menu closed with the frame
 
 #include "core/common/ObjectFiles.h"
 #include "core/model/ModelProject.h"
@@ -113,6 +114,8 @@ CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     m_idle->stop();
+    // The pre-processing wizard's menu goes with the frame.
+    CDlgWizHALVMenu::DestroyInstance();
     if (::ProjectWindow() == m_projectWindow)
         SetProjectWindow(nullptr);
     // The plan windows (modeless, one of each).

@@ -5,6 +5,18 @@
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/planning/ChannelDBCommand.h"
+// Universal files: import dialogs, node assignment and the pre-processing wizard.
+#include "core/analysis/AnalysisProject.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/modeldb/ModelData.h"
+#include "core/planning/MkExtAnaProject.h"
+#include "core/planning/MkExtDaqProject.h"
+#include "gui/planning/DlgWizHALVMenu.h"
+#include "gui/planning/PlanDialogs.h"
+#include "gui/planning/PlanOptionDialogs.h"
+#include "gui/planning/PreprocessingSteps.h"
+#include "gui/planning/SensorWindow.h"
+#include "gui/planning/UFImportDialogs.h"
 #include <QGuiApplication>
 
 #include "core/common/CoreServices.h"
@@ -184,6 +196,107 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         if (CVARNOProject* root = GetRootProject())
             RunChannelDBCommand(*root, parent, QGuiApplication::keyboardModifiers());
     };
+    // ---- Universal files: the import's dialogs, command 1156's system
+    // choice, analysis projects from external data (1155 without a DAQ
+    // project, then 0x241C), the pre-processing wizard (1231) and the sensor
+    // window steps it opens. The main frame is asked for at each use.
+    {
+        auto frameOf = []() -> CMainFrame* {
+            CVARNOApp* app = GetVARNOApp();
+            return app ? app->GetMainFrame() : nullptr;
+        };
+        UFImportPrompts prompts = MakeUFImportPrompts([frameOf]() -> QWidget* { return frameOf(); });
+        // The subsystem chooser opens the model view beside it.
+        prompts.subsystemChooser = [frameOf, chooser = prompts.subsystemChooser](
+                                       UINT message, CMElement* element, const CZuSubsystemTable& subsystems) {
+            chooser(message, element, subsystems);
+            CVARNOApp* app = GetVARNOApp();
+            CModelProject* model = app && app->GetRootProject() ? app->GetRootProject()->GetModelProject() : nullptr;
+            if (model && frameOf())
+                app->OpenModelView(model->GetModelData(TRUE), frameOf()->Handle());
+        };
+        SetUFImportPrompts(prompts);
+        GetServices().chooseDaqSystem = [](QWidget*) {
+            CVARNOApp* app = GetVARNOApp();
+            if (!app || !app->GetRootProject())
+                return -1;
+            CMkExtDaqProject maker(app->GetRootProject());
+            const int choice = maker.SelectDAQSystem();
+            // The new external project's tab is the active one: the wizard opens on it.
+            if (choice == 1 && maker.GetProject())
+                app->SendFrameCommand(PlanningIds::OpenWizardCommand);
+            return choice;
+        };
+        GetServices().newExternalAnalysis = [](QWidget*) {
+            CVARNOApp* app = GetVARNOApp();
+            if (!app || !app->GetRootProject())
+                return;
+            CMkExtAnaProject maker(app->GetRootProject());
+            maker.CreateAnalysisProject();
+        };
+        GetServices().analysisFromExternalData = [](CZuSubsystemTable* table, void* source) {
+            CVARNOApp* app = GetVARNOApp();
+            CVARNOProject* root = app ? app->GetRootProject() : nullptr;
+            // Only an analysis project that is still in the project.
+            CAnalysisProject* project = nullptr;
+            for (int i = 0; root && i < root->GetProjectCount(); ++i)
+                if (auto* p = dynamic_cast<CAnalysisProject*>(root->GetProjectAt(i)); p && static_cast<void*>(p) == source)
+                    project = p;
+            if (!table || !project)
+                return;
+            CMkExtAnaProject maker(root);
+            maker.SetAnalysisProject(project);
+            if (maker.SetSources(*table))
+                if (CVARNODoc* doc = app->GetProjectDocument())
+                    doc->SetModifiedFlag(TRUE);
+        };
+        GetServices().openPreprocessingWizard = [](CBaseProject* project, QWidget* parent) {
+            CDlgWizHALVMenu* menu = CDlgWizHALVMenu::CreateInstance();
+            if (auto* frame = dynamic_cast<CMainFrame*>(parent))
+                menu->WatchProjectWindow(frame->ProjectWindow());
+            menu->SetProject(dynamic_cast<CExtUFDaqProject*>(project));
+            menu->show();
+            menu->raise();
+        };
+        // The sensor configuration steps: the sensor window, then its import.
+        auto sensorStep = [frameOf](UINT command) {
+            return [frameOf, command](CExtUFDaqProject*, QWidget*) {
+                CVARNOApp* app = GetVARNOApp();
+                CVARNOProject* root = app ? app->GetRootProject() : nullptr;
+                if (!root || !frameOf() || !app->OpenSensorView(root->GetSensorProject(), frameOf()->Handle()))
+                    return;
+                if (command != 0)
+                    app->ExecuteCommand(command);
+            };
+        };
+        SetPreprocessingStepOpener(PreprocessingStep::SensorWorkbookImport, sensorStep(SensorWindowCmd::ImportWorkbook));
+        SetPreprocessingStepOpener(PreprocessingStep::SensorTextImport, sensorStep(SensorWindowCmd::ImportText));
+        SetPreprocessingStepOpener(PreprocessingStep::SensorWindow, sensorStep(0));
+        // The plan steps and the short names of subsystems: the plan dialogs,
+        // parented to the main frame so that closing the wizard menu never
+        // closes an editor with unsaved changes.
+        auto planParent = [](QWidget* given) -> QWidget* {
+            CVARNOApp* app = GetVARNOApp();
+            QWidget* frame = app ? app->GetMainFrame() : nullptr;
+            return frame ? frame : given;
+        };
+        SetPreprocessingStepOpener(PreprocessingStep::MaxChannels, [planParent](CExtUFDaqProject* p, QWidget* w) {
+            RunMaxChannelCount(p, planParent(w));
+        });
+        SetPreprocessingStepOpener(PreprocessingStep::NewPlan, [planParent](CExtUFDaqProject* p, QWidget* w) {
+            OpenPlanEditor(p, planParent(w));
+        });
+        SetPreprocessingStepOpener(PreprocessingStep::PlanList, [planParent](CExtUFDaqProject* p, QWidget* w) {
+            OpenPlanListDialog(p, planParent(w));
+        });
+        SetPreprocessingStepOpener(PreprocessingStep::SubsystemShortNames, [](CExtUFDaqProject* p, QWidget* w) {
+            CVARNOApp* app = GetVARNOApp();
+            CBaseProject* project = p;
+            if (!project && app)
+                project = app->GetRootProject();
+            RunSubsystemShortNames(project, w);
+        });
+    }
     // The result windows: their templates, and what a new one takes from
     // the open project.
     for (auto& t : CreateResultViewTemplates())

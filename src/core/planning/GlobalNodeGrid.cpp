@@ -1,0 +1,77 @@
+#include "core/planning/GlobalNodeGrid.h"
+
+#include "core/planning/UFNodeMap.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace GlobalNodeGrid {
+
+int CellValue(const QString& text)
+{
+    return std::atoi(text.toLatin1().constData());
+}
+
+std::vector<GlobalNodeRow> Build(CUFNodeMap& map, const QStringList& subsystems, const std::vector<int>& counts)
+{
+    std::vector<GlobalNodeRow> rows;
+    rows.reserve(static_cast<std::size_t>(subsystems.size()));
+    for (int s = 0; s < subsystems.size(); ++s) {
+        GlobalNodeRow row;
+        row.name = subsystems[s];
+        const int n = s < static_cast<int>(counts.size()) ? counts[static_cast<std::size_t>(s)] : 0;
+        row.count = std::clamp(n, 0, kMaxLocalPoints);
+        for (int i = 0; i < row.count; ++i) {
+            CUFNode node(row.name, i);
+            if (!map.FindNode(node))
+                map.AddNode(node);
+            row.cells.push_back(QString::number(static_cast<unsigned>(node.m_nNumber)));
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Cell FindDuplicate(const std::vector<GlobalNodeRow>& rows, int row, int localPoint)
+{
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+        return {};
+    const auto& edited = rows[static_cast<std::size_t>(row)].cells;
+    if (localPoint < 0 || localPoint >= static_cast<int>(edited.size()))
+        return {};
+    const int v = CellValue(edited[static_cast<std::size_t>(localPoint)]);
+    if (v == 0)
+        return {};
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const auto& cells = rows[static_cast<std::size_t>(r)].cells;
+        for (int i = 0; i < static_cast<int>(cells.size()); ++i) {
+            if (r == row && i == localPoint)
+                continue;
+            if (CellValue(cells[static_cast<std::size_t>(i)]) == v)
+                return {r, i};
+        }
+    }
+    return {};
+}
+
+QString RestoredText(const CUFNodeMap& map, const QString& subsystem, int localPoint)
+{
+    CUFNode node(subsystem, localPoint);
+    return map.FindNode(node) ? QString::number(static_cast<unsigned>(node.m_nNumber)) : QString();
+}
+
+void Rebuild(const std::vector<GlobalNodeRow>& rows, CUFNodeMap& map)
+{
+    map.RemoveAll();
+    for (const GlobalNodeRow& row : rows) {
+        for (int i = 0; i < static_cast<int>(row.cells.size()); ++i) {
+            const QString& text = row.cells[static_cast<std::size_t>(i)];
+            if (text.isEmpty())
+                break;
+            const int v = CellValue(text);
+            map.SetAt(v, CUFNode(v, row.name, i));
+        }
+    }
+}
+
+} // namespace GlobalNodeGrid

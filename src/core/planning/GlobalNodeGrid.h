@@ -1,0 +1,49 @@
+#pragma once
+// The global node numbers of every local point as the node assignment
+// shows and edits them: one row per subsystem, one cell per local point
+// (at most 60), each cell holding its node number as text. Missing local
+// points are numbered when the rows are made; typed numbers are checked
+// against the other cells; the node table is made again from the cells.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class CUFNodeMap;
+
+struct GlobalNodeRow {
+    QString name;
+    // The local points shown (the subsystem's count, at most 60).
+    int count = 0;
+    // The text of each shown local point.
+    std::vector<QString> cells;
+};
+
+namespace GlobalNodeGrid {
+constexpr int kMaxLocalPoints = 60;
+
+// The value of a cell's text as the C library's atoi reads it: leading
+// blanks and sign, then the leading digits; text without digits gives 0.
+int CellValue(const QString& text);
+
+// One row per subsystem, in the order given, with counts[i] local points
+// (capped at 60). A local point without a node gets a new node with the
+// smallest free number from 1 up, added to the map.
+std::vector<GlobalNodeRow> Build(CUFNodeMap& map, const QStringList& subsystems, const std::vector<int>& counts);
+
+struct Cell {
+    int row = -1;
+    int localPoint = -1;
+};
+// The first other cell (by row, then local point) whose value is the value
+// of the edited cell; row -1 when there is none or the value is 0.
+Cell FindDuplicate(const std::vector<GlobalNodeRow>& rows, int row, int localPoint);
+
+// What the edited cell shows again after a refused number: the number of
+// the map's node of its subsystem and local point, or empty text.
+QString RestoredText(const CUFNodeMap& map, const QString& subsystem, int localPoint);
+
+// Empties the map and fills it from the cells: an empty cell ends its row;
+// a number held by two cells keeps the later one.
+void Rebuild(const std::vector<GlobalNodeRow>& rows, CUFNodeMap& map);
+} // namespace GlobalNodeGrid

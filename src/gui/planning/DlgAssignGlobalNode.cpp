@@ -1,0 +1,268 @@
+#include "gui/planning/DlgAssignGlobalNode.h"
+
+#include "core/common/VerRes.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/UFNodeMap.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "gui/ui/ControlRules.h"
+#include "gui/ui/SXButton.h"
+#include "platform/Exceptions.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace GlobalNodeIds;
+
+namespace {
+
+constexpr UINT kCaption = 22830;
+constexpr COLORREF kNameBack = MakeColorRef(204, 255, 204);
+constexpr COLORREF kUnusedBack = MakeColorRef(228, 228, 228);
+constexpr int kColumns = CDlgAssignGlobalNode::kFirstPointColumn + GlobalNodeGrid::kMaxLocalPoints;
+constexpr const char* kNodeFileName = "UFNodeTable.txt";
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+void MarkModified()
+{
+    if (CVARNODoc* doc = GetOpenProjectDocument())
+        doc->SetModifiedFlag(TRUE);
+}
+
+FilePrompt NodeFilePrompt(bool open)
+{
+    FilePrompt prompt;
+    prompt.open = open;
+    prompt.defaultExtension = QStringLiteral("txt");
+    prompt.fileName = QDir(GetProjectDataFolder()).filePath(QString::fromLatin1(kNodeFileName));
+    prompt.filter = ResString(NodeFileFilter);
+    return prompt;
+}
+
+} // namespace
+
+bool CNodeGridWnd::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (index.isValid() && m_editable && !m_editable(index.row() + GetFixedRows(), index.column() + GetFixedCols()))
+        return false;
+    return CEmbeddedGridWnd::edit(index, trigger, event);
+}
+
+CDlgAssignGlobalNode::CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent)
+    : QDialog(parent), m_map(map), m_grid(new CNodeGridWnd(this))
+{
+    setWindowTitle(ResString(kCaption));
+    m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
+    if (CVARNODoc* doc = GetOpenProjectDocument(); doc && doc->GetProject()) {
+        CVARNOProject* root = doc->GetProject();
+        if (const CZuSubsystemTable* table = root->GetSubsystemTable())
+            m_subsystems = table->Names();
+        m_subsystems.append(root->GetTargetSubsystem());
+        std::sort(m_subsystems.begin(), m_subsystems.end());
+        const CSensorAssignment* assignment = root->GetSensorAssignment();
+        for (const QString& s : m_subsystems) {
+            const int i = assignment ? assignment->FindSubsystem(s) : -1;
+            m_counts.push_back(i >= 0 ? std::max(0, assignment->GetLocalPointCount(i)) : 0);
+        }
+    }
+    m_grid->SetEditableCell([this](int row, int col) {
+        const int s = row - 1;
+        return s >= 0 && s < static_cast<int>(m_counts.size()) && col >= kFirstPointColumn &&
+               col - kFirstPointColumn < std::min(m_counts[static_cast<std::size_t>(s)], GlobalNodeGrid::kMaxLocalPoints);
+    });
+    connect(m_grid, &CEmbeddedGridWnd::CellChangedByUser, this,
+            [this](int cell) { OnCellChanged(CellRow(cell), CellColumn(cell)); });
+
+    // Paste, copy, save and load, with their icons and tooltips.
+    struct ButtonInfo {
+        UINT id, icon, tip;
+    };
+    const ButtonInfo infos[] = {{ID_PASTE, 5042, 6241}, {ID_COPY, 5038, 6237}, {ID_SAVE, 5044, 6271}, {ID_LOAD, 5026, 6270}};
+    auto* buttons = new QHBoxLayout;
+    for (const ButtonInfo& info : infos) {
+        auto* b = new CSXButton(this);
+        b->SetDlgCtrlID(static_cast<int>(info.id));
+        b->setObjectName(QStringLiteral("button%1").arg(info.id));
+        if (!b->SetIcon(info.icon, 16, 16))
+            b->setText(ResString(info.tip));
+        b->setToolTip(ResString(info.tip));
+        buttons->addWidget(b);
+        m_buttons.push_back(b);
+    }
+    connect(Button(ID_PASTE), &QPushButton::clicked, this, &CDlgAssignGlobalNode::Paste);
+    connect(Button(ID_COPY), &QPushButton::clicked, this, &CDlgAssignGlobalNode::Copy);
+    connect(Button(ID_SAVE), &QPushButton::clicked, this, &CDlgAssignGlobalNode::SaveNodeTable);
+    connect(Button(ID_LOAD), &QPushButton::clicked, this, [this] {
+        if (LoadNodeTable())
+            Refresh();
+    });
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    buttons->addStretch();
+    buttons->addWidget(box);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addLayout(buttons);
+
+    m_grid->SetRows(1 + static_cast<int>(m_subsystems.size()));
+    m_grid->SetCols(kColumns);
+    m_grid->SetFixedRows(1);
+    m_grid->SetFixedCols(kFirstPointColumn);
+    m_grid->SetColWidth(0, 0);
+    m_grid->SetColWidth(1, m_grid->PixelsToTwipsX(150));
+    for (int c = kFirstPointColumn; c < kColumns; ++c)
+        m_grid->SetColWidth(c, m_grid->PixelsToTwipsX(40));
+    m_grid->SetRowHeight(0, m_grid->PixelsToTwipsY(40));
+    for (int r = 1; r < m_grid->GetRows(); ++r)
+        m_grid->SetRowHeight(r, m_grid->PixelsToTwipsY(15));
+    Refresh();
+    resize(800, 400);
+}
+
+CSXButton* CDlgAssignGlobalNode::Button(UINT id) const
+{
+    for (CSXButton* b : m_buttons)
+        if (b->GetDlgCtrlID() == static_cast<int>(id))
+            return b;
+    return nullptr;
+}
+
+void CDlgAssignGlobalNode::Refresh()
+{
+    WaitCursor wait;
+    m_grid->SetRedraw(false);
+    m_grid->SetTextMatrix(0, 1, QStringLiteral("Subsystem"));
+    for (int c = kFirstPointColumn; c < kColumns; ++c)
+        m_grid->SetTextMatrix(0, c, QString::asprintf("LP\n#%02d", c - 1));
+    const std::vector<GlobalNodeRow> rows = GlobalNodeGrid::Build(m_map, m_subsystems, m_counts);
+    for (int s = 0; s < static_cast<int>(rows.size()); ++s) {
+        const int r = s + 1;
+        const GlobalNodeRow& row = rows[static_cast<std::size_t>(s)];
+        m_grid->SetTextMatrix(r, 1, row.name);
+        m_grid->SetCellBackColor(r, 1, kNameBack);
+        for (int i = 0; i < GlobalNodeGrid::kMaxLocalPoints; ++i) {
+            const int c = kFirstPointColumn + i;
+            if (i < row.count) {
+                m_grid->SetTextMatrix(r, c, row.cells[static_cast<std::size_t>(i)]);
+            } else {
+                m_grid->SetTextMatrix(r, c, QString());
+                m_grid->SetCellBackColor(r, c, kUnusedBack);
+            }
+        }
+    }
+    m_grid->SetRedraw(true);
+}
+
+std::vector<GlobalNodeRow> CDlgAssignGlobalNode::ReadRows() const
+{
+    std::vector<GlobalNodeRow> rows;
+    for (int s = 0; s < static_cast<int>(m_subsystems.size()); ++s) {
+        GlobalNodeRow row;
+        row.name = m_subsystems[s];
+        row.count = std::min(m_counts[static_cast<std::size_t>(s)], GlobalNodeGrid::kMaxLocalPoints);
+        for (int i = 0; i < GlobalNodeGrid::kMaxLocalPoints; ++i)
+            row.cells.push_back(m_grid->GetTextMatrix(s + 1, kFirstPointColumn + i));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void CDlgAssignGlobalNode::OnCellChanged(int row, int col)
+{
+    const int s = row - 1;
+    const int lp = col - kFirstPointColumn;
+    if (s < 0 || s >= static_cast<int>(m_subsystems.size()) || lp < 0 || lp >= GlobalNodeGrid::kMaxLocalPoints)
+        return;
+    const std::vector<GlobalNodeRow> rows = ReadRows();
+    const GlobalNodeGrid::Cell hit = GlobalNodeGrid::FindDuplicate(rows, s, lp);
+    if (hit.row < 0)
+        return;
+    const int v = GlobalNodeGrid::CellValue(m_grid->GetTextMatrix(row, col));
+    AfxMessageBox(FormatResString(DuplicateNode, {v, hit.row + 1, m_subsystems[hit.row], hit.localPoint + 1}),
+                  MB_OK | MB_ICONERROR);
+    m_grid->SetTextMatrix(row, col, GlobalNodeGrid::RestoredText(m_map, m_subsystems[s], lp));
+}
+
+BOOL CDlgAssignGlobalNode::LoadNodeTable()
+{
+    if (AfxMessageBox(LoadQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return FALSE;
+    const QStringList files = Ui().AskFileNames(NodeFilePrompt(true));
+    if (files.isEmpty())
+        return FALSE;
+    try {
+        QString header;
+        m_map.ReadFile(files.first(), header);
+    } catch (const CException&) {
+        AfxMessageBox(Failed, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    MarkModified();
+    AfxMessageBox(Done, MB_OK | MB_ICONINFORMATION);
+    return TRUE;
+}
+
+void CDlgAssignGlobalNode::SaveNodeTable()
+{
+    const QStringList files = Ui().AskFileNames(NodeFilePrompt(false));
+    if (files.isEmpty())
+        return;
+    try {
+        m_map.WriteFile(files.first(), GetAppNameAndVersion());
+    } catch (const CException&) {
+        AfxMessageBox(Failed, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    MarkModified();
+    AfxMessageBox(Done, MB_OK | MB_ICONINFORMATION);
+}
+
+void CDlgAssignGlobalNode::Copy()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        AfxMessageBox(NoClipboard, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    clipboard->setText(QString::fromUtf8(m_map.WriteBody()));
+    AfxMessageBox(Copied, MB_OK | MB_ICONINFORMATION);
+}
+
+void CDlgAssignGlobalNode::Paste()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !data->hasText()) {
+        AfxMessageBox(NoClipboard, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    m_map.ReadText(data->text().toUtf8());
+    MarkModified();
+    AfxMessageBox(Pasted, MB_OK | MB_ICONINFORMATION);
+    Refresh();
+}
+
+void CDlgAssignGlobalNode::accept()
+{
+    GlobalNodeGrid::Rebuild(ReadRows(), m_map);
+    QDialog::accept();
+}

@@ -1,0 +1,129 @@
+// The node assignment's rows: numbering of local points without a node,
+// the duplicate check of a typed number, what a refused cell shows again,
+// the node table made again from the cells, and the clipboard text of a
+// node table.
+#include "core/planning/GlobalNodeGrid.h"
+#include "core/planning/UFNodeMap.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<int> Numbers(const GlobalNodeRow& row)
+{
+    std::vector<int> out;
+    for (const QString& c : row.cells)
+        out.push_back(c.toInt());
+    return out;
+}
+
+TEST(GlobalNodeGrid, MissingLocalPointsTakeTheSmallestFreeNumbers)
+{
+    const QStringList names{QStringLiteral("A"), QStringLiteral("B")};
+    {
+        CUFNodeMap map;
+        const auto rows = GlobalNodeGrid::Build(map, names, {2, 3});
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(Numbers(rows[0]), (std::vector<int>{1, 2}));
+        EXPECT_EQ(Numbers(rows[1]), (std::vector<int>{3, 4, 5}));
+        EXPECT_EQ(map.GetCount(), 5);
+    }
+    {
+        // Nodes 1 and 3 are held by points of another subsystem.
+        CUFNodeMap map;
+        map.SetAt(1, CUFNode(1, QStringLiteral("Z"), 0));
+        map.SetAt(3, CUFNode(3, QStringLiteral("Z"), 1));
+        const auto rows = GlobalNodeGrid::Build(map, names, {2, 1});
+        EXPECT_EQ(Numbers(rows[0]), (std::vector<int>{2, 4}));
+        EXPECT_EQ(Numbers(rows[1]), (std::vector<int>{5}));
+    }
+    {
+        // A known point keeps its number; the others fill the gaps.
+        CUFNodeMap map;
+        map.SetAt(7, CUFNode(7, QStringLiteral("A"), 1));
+        const auto rows = GlobalNodeGrid::Build(map, names, {3, 0});
+        EXPECT_EQ(Numbers(rows[0]), (std::vector<int>{1, 7, 2}));
+        EXPECT_TRUE(rows[1].cells.empty()) << "no record: no cell";
+    }
+}
+
+TEST(GlobalNodeGrid, SeventyLocalPointsKeepSixty)
+{
+    CUFNodeMap map;
+    auto rows = GlobalNodeGrid::Build(map, {QStringLiteral("A")}, {70});
+    ASSERT_EQ(rows[0].count, 60);
+    ASSERT_EQ(rows[0].cells.size(), 60u);
+    EXPECT_EQ(map.GetCount(), 60);
+    GlobalNodeGrid::Rebuild(rows, map);
+    EXPECT_EQ(map.GetCount(), 60);
+    CUFNode last(QStringLiteral("A"), 59), beyond(QStringLiteral("A"), 60);
+    EXPECT_TRUE(map.FindNode(last));
+    EXPECT_EQ(last.m_nNumber, 60);
+    EXPECT_FALSE(map.FindNode(beyond));
+}
+
+TEST(GlobalNodeGrid, CellValuesReadAsAtoi)
+{
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {{"12", 12}, {" 7x", 7}, {"x7", 0}, {"", 0}, {"-3", -3}, {"+4", 4}, {"08", 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GlobalNodeGrid::CellValue(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(GlobalNodeGrid, DuplicatesAreFoundAndRefusedCellsRestored)
+{
+    CUFNodeMap map;
+    auto rows = GlobalNodeGrid::Build(map, {QStringLiteral("A"), QStringLiteral("B")}, {2, 2});
+    // A:1 2, B:3 4. Typing 3 into A's second cell meets B's first.
+    rows[0].cells[1] = QStringLiteral("3");
+    const GlobalNodeGrid::Cell hit = GlobalNodeGrid::FindDuplicate(rows, 0, 1);
+    EXPECT_EQ(hit.row, 1);
+    EXPECT_EQ(hit.localPoint, 0);
+    EXPECT_EQ(GlobalNodeGrid::RestoredText(map, QStringLiteral("A"), 1), QStringLiteral("2"));
+    EXPECT_EQ(GlobalNodeGrid::RestoredText(map, QStringLiteral("A"), 5), QString());
+    // 0, text without digits and a free number are no duplicates.
+    for (const char* text : {"0", "abc", "99", "2"}) {
+        rows[0].cells[1] = QString::fromLatin1(text);
+        EXPECT_EQ(GlobalNodeGrid::FindDuplicate(rows, 0, 1).row, -1) << text;
+    }
+}
+
+TEST(GlobalNodeGrid, RebuildStopsAtAnEmptyCellAndTheLaterCellWins)
+{
+    CUFNodeMap map;
+    auto rows = GlobalNodeGrid::Build(map, {QStringLiteral("A"), QStringLiteral("B")}, {4, 1});
+    rows[0].cells = {QStringLiteral("10"), QStringLiteral("11"), QString(), QStringLiteral("13")};
+    rows[1].cells = {QStringLiteral("11")};
+    map.SetAt(50, CUFNode(50, QStringLiteral("Gone"), 0));
+    GlobalNodeGrid::Rebuild(rows, map);
+    EXPECT_EQ(map.GetCount(), 2) << "10 and 11; 13 lies after the empty cell, 50 is not in the grid";
+    CUFNode n;
+    ASSERT_TRUE(map.Lookup(11, n));
+    EXPECT_EQ(n.m_strName, QStringLiteral("B"));
+    EXPECT_EQ(n.m_nIndex, 0);
+    EXPECT_FALSE(map.Lookup(13, n));
+}
+
+TEST(UFNodeMapText, ClipboardTextRoundTrips)
+{
+    CUFNodeMap map;
+    map.SetAt(4, CUFNode(4, QStringLiteral("Dash Panel"), 1));
+    map.SetAt(9, CUFNode(9, QStringLiteral("Dash Panel"), 0));
+    map.SetAt(2, CUFNode(2, QStringLiteral("Cabin"), 0));
+    const QByteArray body = map.WriteBody();
+    EXPECT_EQ(body, QByteArray("Cabin\t2\r\nDash Panel\t9\t4\r\n"));
+    CUFNodeMap back;
+    back.SetAt(77, CUFNode(77, QStringLiteral("Old"), 0));
+    back.ReadText(body);
+    EXPECT_EQ(back.GetNodes(), map.GetNodes());
+    // With the file's header, and with plain line ends.
+    back.ReadText("#@VARNO\r\n# path\r\n#\r\nCabin\t5\nSide\t\t6\n");
+    ASSERT_EQ(back.GetCount(), 2);
+    CUFNode n;
+    ASSERT_TRUE(back.Lookup(6, n));
+    EXPECT_EQ(n.m_nIndex, 1) << "an empty field keeps the place of its local point";
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// A generated run-up comes in through the real dialogs, answered by the
+// test: command 1156 chooses external data, the pre-processing wizard opens
+// on the new external DAQ project (a second 1231 shows the same menu), the
+// global nodes are read from the generated node table, the files are
+// imported with one measurement unticked in the data check, and the
+// project saves and reopens with the same band values.
+#include "CommandTestSupport.h"
+
+#include "core/analysis/AnalysisProject.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/UFDaqData.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/ZuRpmFunc.h"
+#include "gui/app/CommandIds.h"
+#include "gui/analysis/CalcDialogs.h"
+#include "gui/app/MainFrame.h"
+#include "gui/measurement/OctavePages.h"
+#include "gui/measurement/RpmPages.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/project/ProjectDialogs.h"
+#include "gui/ui/PropertySheet.h"
+#include "gui/planning/DlgAssignGlobalNode.h"
+#include "gui/planning/DlgWizHALVMenu.h"
+#include "gui/planning/UFImportDialogs.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "UfGen.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace app_testing;
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717959;
+
+class UFWizardRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        doc = app.OpenDocumentFile(DemoProjectFile());
+        ASSERT_NE(doc, nullptr);
+        root = doc->GetProject();
+        ASSERT_GT(root->GetSubsystemTable()->GetCount(), 0);
+        source = (*root->GetSubsystemTable())[0];
+        target = root->GetTargetSubsystem();
+        ASSERT_FALSE(target.isEmpty());
+        // Two local points on the source, one in the target.
+        CSensorAssignment* assignment = root->GetSensorAssignment();
+        CZuSubsystemTable both;
+        both.Add(source);
+        both.Add(target);
+        assignment->AddSubsystems(&both);
+        assignment->SetLocalPointCount(assignment->FindSubsystem(source), 2);
+        assignment->SetLocalPointCount(assignment->FindSubsystem(target), 1);
+        WriteOptionInt(FrameIds::OptSecondDaqProject, 1);
+        env.ui().Clear();
+    }
+    void TearDown() override
+    {
+        CloseWithoutSaving(app);
+        if (!saved.isEmpty())
+            QFile::remove(saved);
+    }
+
+    // 1 m/s2 (or 1 Pa) on the 100 Hz line at 1000 to 3000 RPM by 500, nodes
+    // 1 and 2 on the source, 3 in the target.
+    ufgen::RunUp Run() const
+    {
+        ufgen::RunUp run;
+        run.rpms = {1000.0, 1500.0, 2000.0, 2500.0, 3000.0};
+        run.lineCount = 200;
+        run.increment = 1.25;
+        auto point = [](const QString& subsystem, int lp, int node, bool cavity) {
+            ufgen::Point p;
+            p.subsystem = subsystem;
+            p.shortName = cavity ? QStringLiteral("T") : QStringLiteral("S");
+            p.localPoint = lp;
+            p.node = node;
+            p.cavity = cavity;
+            p.lines = {{80, 1.0}};
+            return p;
+        };
+        run.points = {point(source, 0, 1, false), point(source, 1, 2, false), point(target, 0, 3, true)};
+        return run;
+    }
+
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    CVARNODoc* doc = nullptr;
+    CVARNOProject* root = nullptr;
+    QString source;
+    QString target;
+    QString saved;
+};
+
+TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
+{
+    const QString file = QDir(env.tempPath()).filePath(QStringLiteral("runup.unv"));
+    const QString nodeTable = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
+    ASSERT_TRUE(ufgen::WriteRunUp(file, Run()));
+    ASSERT_TRUE(ufgen::WriteNodeTable(nodeTable, Run()));
+
+    QStringList seen;
+    int sourceMeasurements = 0;
+    QString untickedRow;
+    int untickedFlag = -1;
+    ScopedDialogRunner runner([&](QDialog& d) -> int {
+        seen << QString::fromLatin1(d.metaObject()->className());
+        if (auto* system = dynamic_cast<CDlgSelectDAQSystem*>(&d)) {
+            system->SetChoice(1);
+            return QDialog::Accepted;
+        }
+        if (auto* step = dynamic_cast<CDlgWizStep*>(&d)) {
+            // The first action: for the global nodes, a file and then the grid.
+            step->RunAction(WizardIds::FirstStep);
+            return step->result();
+        }
+        if (auto* nodes = dynamic_cast<CDlgAssignGlobalNode*>(&d)) {
+            nodes->accept();
+            return nodes->result();
+        }
+        if (auto* import = dynamic_cast<CDlgImportUFDaqData*>(&d)) {
+            env.ui().QueueFiles({file});
+            import->OnAdd();
+            import->accept();
+            return import->result();
+        }
+        if (auto* check = dynamic_cast<CDlgUFDataCheck*>(&d)) {
+            QTreeWidget* records = check->RecordList();
+            for (int i = 0; i < records->topLevelItemCount(); ++i)
+                if (records->topLevelItem(i)->text(0) == source)
+                    records->topLevelItem(i)->setSelected(true);
+            QTreeWidget* list = check->MeasurementList();
+            sourceMeasurements = list->topLevelItemCount();
+            if (sourceMeasurements > 0) {
+                // The last measurement: LP 2 at 3000 RPM.
+                QTreeWidgetItem* last = list->topLevelItem(sourceMeasurements - 1);
+                untickedRow = last->text(0);
+                last->setCheckState(0, Qt::Unchecked);
+                CUFDaqData* entry = check->RecordOf(check->RecordList()->selectedItems().value(0));
+                if (entry && !entry->UseFlags().empty())
+                    untickedFlag = entry->UseFlags().back();
+            }
+            check->accept();
+            return check->result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+        return QDialog::Rejected;
+    });
+
+    // 1156 with external data: a new external DAQ project, and the wizard on it.
+    const int projects = root->GetProjectCount();
+    ASSERT_TRUE(app.UpdateCommand(Cmd::NewDaqProject).m_enabled);
+    app.ExecuteCommand(Cmd::NewDaqProject);
+    ASSERT_EQ(root->GetProjectCount(), projects + 1);
+    auto* ext = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(projects));
+    ASSERT_NE(ext, nullptr);
+    CDlgWizHALVMenu* menu = CDlgWizHALVMenu::GetInstance();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->GetProject(), ext);
+    app.ExecuteCommand(Cmd::PreprocessingWizard);
+    EXPECT_EQ(CDlgWizHALVMenu::GetInstance(), menu) << "a second 1231 shows the same menu";
+
+    // Global nodes: the node table file, then the grid confirmed.
+    env.ui().QueueFiles({nodeTable});
+    menu->RunStep(WizardIds::GlobalNodeStep);
+    ASSERT_EQ(ext->GetNodeTable().GetCount(), 3);
+    CUFNode node;
+    ASSERT_TRUE(ext->GetNodeTable().Lookup(2, node));
+    EXPECT_EQ(node.m_strName, source);
+    EXPECT_EQ(node.m_nIndex, 1);
+
+    // The import.
+    env.ui().Clear();
+    menu->RunStep(WizardIds::ImportStep);
+    EXPECT_EQ(sourceMeasurements, 10) << "two local points at five RPMs";
+    EXPECT_EQ(untickedRow, source + QStringLiteral(" - LP#2"));
+    EXPECT_EQ(untickedFlag, 0) << "the tick is the use flag";
+    ASSERT_FALSE(env.ui().Messages().empty());
+    EXPECT_EQ(env.ui().Messages().back(), ResString(PlanningIds::ImportDone));
+    EXPECT_EQ(ext->GetFileList().Names(), QStringList{file});
+    CVARNOExp* group = ext->FindExperimentGroup(source, target);
+    ASSERT_NE(group, nullptr);
+    auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(0));
+    ASSERT_NE(experiment, nullptr);
+    CZuRpmFunc* func = experiment->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(func, nullptr);
+    ASSERT_EQ(func->GetRpmCount(), 5);
+    // sqrt(2) / (2 pi 100) m/s for 1 m/s2 at 100 Hz, times sqrt of the
+    // default spectrum scale.
+    const double expected = std::sqrt(2.0) / (kTwoPi * 100.0) * std::sqrt(0.3321125);
+    EXPECT_NEAR(func->GetValue(0, 0), expected, 1e-8);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Saved and reopened.
+    saved = QFileInfo(doc->GetPathName()).dir().filePath(QStringLiteral("UFRoad.vrn"));
+    ASSERT_TRUE(doc->OnSaveDocument(saved));
+    CloseWithoutSaving(app);
+    EXPECT_EQ(CDlgWizHALVMenu::GetInstance(), menu) << "the menu outlives the project";
+    doc = app.OpenDocumentFile(saved);
+    ASSERT_NE(doc, nullptr);
+    CExtUFDaqProject* again = nullptr;
+    for (int i = 0; i < doc->GetProject()->GetProjectCount(); ++i)
+        if (auto* p = dynamic_cast<CExtUFDaqProject*>(doc->GetProject()->GetProjectAt(i)))
+            again = p;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(menu->GetProject(), nullptr) << "the menu does not hold a closed project";
+    EXPECT_EQ(again->GetNodeTable().GetCount(), 3);
+    group = again->FindExperimentGroup(source, target);
+    ASSERT_NE(group, nullptr);
+    experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(0));
+    ASSERT_NE(experiment, nullptr);
+    func = experiment->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(func, nullptr);
+    ASSERT_EQ(func->GetRpmCount(), 5);
+    EXPECT_NEAR(func->GetValue(0, 0), expected, 1e-8);
+    EXPECT_EQ(seen.count(QStringLiteral("CDlgSelectDAQSystem")), 1);
+    EXPECT_EQ(seen.count(QStringLiteral("CDlgUFDataCheck")), 1);
+}
+
+// 1155 with external data: the band set, then the modeless chooser of all
+// the root's subsystems, whose OK comes back through 0x241C to the RPM
+// set-up; cancelling either leaves no analysis project behind.
+TEST_F(UFWizardRoad, AnAnalysisFromExternalDataIsMadeStepByStepAndCancelsWithoutTrace)
+{
+    bool acceptBands = false;
+    QStringList pages;
+    ScopedDialogRunner runner([&](QDialog& d) -> int {
+        if (auto* select = dynamic_cast<CDlgSelectDaqProject*>(&d)) {
+            select->OnInitDialog();
+            select->Combo()->setCurrentIndex(select->Combo()->count() - 1);
+            select->accept();
+            return select->result();
+        }
+        if (auto* sheet = dynamic_cast<CPropertySheet*>(&d)) {
+            const QString page = QString::fromLatin1(sheet->GetPage(0)->metaObject()->className());
+            pages << page;
+            return page == QLatin1String("CPPageOctave") && acceptBands ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+        return QDialog::Rejected;
+    });
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    const int projects = root->GetProjectCount();
+
+    // The band set cancelled: nothing is made.
+    app.ExecuteCommand(Cmd::NewAnalysisProject);
+    EXPECT_EQ(pages, QStringList{QStringLiteral("CPPageOctave")});
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    EXPECT_EQ(CDlgSelectCalcSubsystem::Get(), nullptr);
+
+    // Accepted: a new analysis project without a DAQ project, and the chooser.
+    acceptBands = true;
+    app.ExecuteCommand(Cmd::NewAnalysisProject);
+    ASSERT_EQ(root->GetProjectCount(), projects + 1);
+    auto* made = dynamic_cast<CAnalysisProject*>(root->GetProjectAt(projects));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetDAQProject(), nullptr);
+    EXPECT_EQ(window->GetTabCount(), projects + 1);
+    CDlgSelectCalcSubsystem* chooser = CDlgSelectCalcSubsystem::Get();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->GetProject(), made);
+    EXPECT_EQ(chooser->List()->count(), root->GetSubsystemTable()->GetCount());
+    EXPECT_EQ(chooser->windowTitle(), ResString(UFImportDialogIds::ChooserCaption));
+
+    // Its OK reaches the RPM set-up, whose cancel removes the project and its tab.
+    chooser->accept();
+    EXPECT_EQ(pages.back(), QStringLiteral("CPPageAnaRPMSetup"));
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    EXPECT_EQ(window->GetTabCount(), projects);
+    CDlgSelectCalcSubsystem::Close();
+}
+
+} // namespace
