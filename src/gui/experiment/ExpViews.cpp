@@ -99,6 +99,19 @@ CExpChartView::CExpChartView(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
+void CExpChartView::ReleaseElement(const CMElement* element)
+{
+    if (!element)
+        return;
+    for (const CMElement* e = m_pCurrent; e; e = e->GetOwner()) {
+        if (e == element) {
+            m_pCurrent = nullptr;
+            Show(std::nullopt);
+            return;
+        }
+    }
+}
+
 int CExpChartView::GetBandType() const
 {
     return m_pOptions ? m_pOptions->GetGraphBandType() : 0;

@@ -39,6 +39,9 @@ public:
 
     // The element the pane draws (not owned), or null.
     CMElement* GetCurrentElement() const { return m_pCurrent; }
+    // To be called before an element is deleted: when the pane draws that
+    // element or one below it, the pane forgets it and becomes empty.
+    void ReleaseElement(const CMElement* element);
     // The chart, or null when the pane is empty.
     QCustomPlot* Chart() const { return m_chart; }
     // What the chart shows, or nothing when the pane is empty.

@@ -3,9 +3,14 @@
 // and spectra, and the diagnosis chart of a data set.
 #include "core/experiment/ExpCharts.h"
 
+#include "core/channels/DAQConfig.h"
 #include "core/elements/ElementKinds.h"
+#include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpProject.h"
+#include "core/measurement/ModelRoot.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +154,39 @@ TEST(DataChart, NarrowBandSpectrumPeaksAtTheSineFrequency)
     EXPECT_DOUBLE_EQ(chart->x.from, 1.0);
     EXPECT_DOUBLE_EQ(chart->x.to, 1000.0); // the lines reach fs / 2 = 512 Hz
     EXPECT_DOUBLE_EQ(chart->y.to, std::pow(10.0, std::ceil(std::log10(chart->series.y[top]))));
+}
+
+TEST(DataChart, BandSpectrumDropsBandsAboveTheMaximumFrequency)
+{
+    Tree t;
+    // The model's bands are the thirds of 100, 125 and 160 Hz.
+    CVARNODoc doc;
+    CVARNOProject* root = doc.GetProject();
+    ASSERT_NE(measurement_test::MakeModelProject(*root, t.env.tempPath(), {{"Floor", false}, {"Cab (air)", true}},
+                                                 {QStringLiteral("Floor")}, QStringLiteral("Cab (air)")),
+              nullptr);
+    CDaqProject* daq = root->AddDaqProject();
+    daq->GetDAQConfig()->SetMaxFrequency(130.0f);
+    t.project.SetDaqProject(daq);
+    t.project.SetRpmMode(1);
+    const int n = 1024;
+    std::vector<float> sine(n);
+    for (int i = 0; i < n; ++i)
+        sine[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(2.0 * std::numbers::pi * 125.0 * i / n));
+    CExpData* d = t.Add(t.set, 0, sine, static_cast<float>(n), 1.0f, 10.0f, 15, 0);
+    const auto chart = ExpCharts::DataChart(d, Modes(2, 3), 1, 2000.0);
+    ASSERT_TRUE(chart);
+    // 160 Hz lies above the maximum frequency of 130 Hz.
+    ASSERT_EQ(chart->series.x.size(), 2u);
+    EXPECT_NEAR(chart->series.x[0], 100.0, 1.0);
+    EXPECT_NEAR(chart->series.x[1], 125.0, 1.0);
+    EXPECT_GT(chart->series.y[1], 10.0 * chart->series.y[0]); // the sine's band
+    // The frequency axis spans the decades of the first and last band.
+    EXPECT_DOUBLE_EQ(chart->x.from, 100.0);
+    EXPECT_DOUBLE_EQ(chart->x.to, 1000.0);
+    // The DAQ project goes with the document before the tree.
+    t.project.SetDaqProject(nullptr);
+    t.project.SetProjectRecords(nullptr, nullptr);
 }
 
 TEST(DiagnosisChart, OneValuePerLocalPointWithItsRange)

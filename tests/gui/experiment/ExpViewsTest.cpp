@@ -110,6 +110,31 @@ TEST(ExpDataView, AnElementThatIsNoDatumRemovesTheChart)
     }
 }
 
+TEST(ExpDataView, ReleasingTheShownElementOrAnOwnerEmptiesThePane)
+{
+    Tree t;
+    CExpDataView data;
+    CExpDiagView diag;
+    data.OnUpdate(-1, t.Datum(1));
+    diag.OnUpdate(-1, t.Datum(1));
+    // Another datum, or an element beside the shown one, changes nothing.
+    data.ReleaseElement(t.Datum(0));
+    diag.ReleaseElement(t.Datum(0));
+    data.ReleaseElement(t.pulse);
+    EXPECT_EQ(data.GetCurrentElement(), t.Datum(1));
+    EXPECT_EQ(diag.GetCurrentElement(), t.set);
+    EXPECT_NE(data.Chart(), nullptr);
+    // The data set goes: both panes forget what lies in it.
+    data.ReleaseElement(t.set);
+    diag.ReleaseElement(t.set);
+    EXPECT_EQ(data.GetCurrentElement(), nullptr);
+    EXPECT_EQ(diag.GetCurrentElement(), nullptr);
+    EXPECT_EQ(data.Chart(), nullptr);
+    EXPECT_EQ(diag.Chart(), nullptr);
+    data.OnUpdate(-1, nullptr); // nothing to draw again
+    EXPECT_EQ(data.Chart(), nullptr);
+}
+
 TEST(ExpDataView, AnUpdateWithoutElementRedrawsTheCurrentOneInTheNewMode)
 {
     Tree t;
