@@ -250,6 +250,12 @@ CPSheetDAQOptions::CPSheetDAQOptions(const QString& caption, const CDaqOptionsIn
     AddPage(m_pGraph2);
 }
 
+bool CPSheetDAQOptions::Run(const CDaqOptionsInput& input, QWidget* parent, int selectPage)
+{
+    CPSheetDAQOptions sheet(ResString(kCaptionId), input, parent, selectPage);
+    return sheet.DoModal() == QDialog::Accepted;
+}
+
 void CPSheetDAQOptions::accept()
 {
     setResult(QDialog::Rejected);

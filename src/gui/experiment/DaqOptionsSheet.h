@@ -5,8 +5,8 @@
 // (automatic, or manual with an upper and a lower bound) and the colour
 // and spectrum band type, which can be saved as defaults.
 //
-// The tree view builds it with the document's options (command 1185,
-// caption string 6164); after OK it lets the document update its views.
+// The tree view runs it (Run, caption string 6164) with the document's
+// options (command 1185); after OK it lets the document update its views.
 #include "gui/ui/PropertySheet.h"
 
 class CCalcOptions;
@@ -125,8 +125,13 @@ private:
 class CPSheetDAQOptions : public CPropertySheet {
     Q_OBJECT
 public:
+    static constexpr UINT kCaptionId = 6164;
+
     CPSheetDAQOptions(const QString& caption, const CDaqOptionsInput& input, QWidget* parent = nullptr,
                       int selectPage = 0);
+
+    // Runs the sheet modally under caption 6164; true on OK.
+    static bool Run(const CDaqOptionsInput& input, QWidget* parent = nullptr, int selectPage = 0);
 
     CExpOptions* GetOptions() const { return m_input.pOptions; }
     CPPageCalcOptions* CalcPage() const { return m_pCalcPage; }

@@ -26,14 +26,13 @@ protected:
     {
         CDaqOptionsInput input;
         input.pOptions = &options;
-        input.pCalcOptions = &first;
+        input.pCalcOptions = withCalcOptions ? &first : nullptr;
         input.pDaqCalcOptions = &daq;
         DialogRunner before = SetDialogRunner([&](QDialog& d) {
             fn(dynamic_cast<CPSheetDAQOptions&>(d));
             return d.result();
         });
-        CPSheetDAQOptions sheet(QStringLiteral("Options"), input, nullptr, selectPage);
-        const bool ok = sheet.DoModal() == QDialog::Accepted;
+        const bool ok = CPSheetDAQOptions::Run(input, nullptr, selectPage);
         SetDialogRunner(std::move(before));
         return ok;
     }
@@ -42,6 +41,7 @@ protected:
     CExpOptions options;
     CCalcOptions first;
     CCalcOptions daq;
+    bool withCalcOptions = true;
 };
 
 TEST_F(DaqOptionsSheetTest, EmptySettingsShowNarrowBandAndTheFirstColour)
@@ -51,6 +51,7 @@ TEST_F(DaqOptionsSheetTest, EmptySettingsShowNarrowBandAndTheFirstColour)
     EXPECT_EQ(options.GetInputRange(), 0);
     EXPECT_FALSE(Run(
         [](CPSheetDAQOptions& sheet) {
+            EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Options"));
             ASSERT_EQ(sheet.GetPageCount(), 4);
             EXPECT_EQ(sheet.GetPage(0), sheet.CalcPage());
             EXPECT_EQ(sheet.GetPage(1), sheet.BandAvePage());
@@ -174,6 +175,19 @@ TEST_F(DaqOptionsSheetTest, OkAppliesTheGraphPagesAndCopiesTheWindowType)
     EXPECT_EQ(daq.GetWindowType(), 4);
     EXPECT_EQ(options.GetGraphBandType(), 1);
     EXPECT_EQ(options.GetGraphColor(), 0);
+}
+
+TEST_F(DaqOptionsSheetTest, WithoutCalculationOptionsOnlyTheGraphPagesAreShown)
+{
+    withCalcOptions = false;
+    first.SetWindowType(3);
+    EXPECT_TRUE(Run([](CPSheetDAQOptions& sheet) {
+        ASSERT_EQ(sheet.GetPageCount(), 2);
+        EXPECT_EQ(sheet.CalcPage(), nullptr);
+        EXPECT_EQ(sheet.GetActivePage(), sheet.GraphPage1());
+        sheet.OkButton()->click();
+    }));
+    EXPECT_EQ(daq.GetWindowType(), 0); // nothing to copy
 }
 
 TEST_F(DaqOptionsSheetTest, CancelAppliesNothing)
