@@ -232,7 +232,7 @@ TEST_F(ExpPropertyListDialog, ListsTheTargetAndTheDatabaseSubsystemsTicked)
     EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("2"));
     EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
     EXPECT_TRUE(p.env.ui().Calls().empty()) << "every entry was placed";
-    // The later issues' windows are not there yet.
+    // Without the table and pictures windows their buttons stay off.
     EXPECT_FALSE(dlg->TableButton()->isEnabled());
     EXPECT_FALSE(dlg->PicturesButton()->isEnabled());
 }
