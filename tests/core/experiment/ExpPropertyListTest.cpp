@@ -3,6 +3,8 @@
 // the database names, the checks before an experiment is made, ticking,
 // removing, and the records handed to the experiment document.
 #include "core/experiment/PropertyListFixture.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
 #include "core/measurement/ExpInfo.h"
 #include "platform/Resources.h"
 
@@ -330,6 +332,65 @@ TEST(PropertyCheck, EachFailureGivesItsMessage)
         EXPECT_EQ(status.id(), c.id) << c.what << ": " << status.Text().toStdString();
         EXPECT_EQ(status.args(), c.args) << c.what << ": " << status.Text().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- copy from the last experiment
+
+// A group of the pair (first, "Cabin") with one experiment whose record
+// holds a group of one member on the channel for each side.
+void AddExperiment(PropertyListProject& p, const QString& first, int measuredChannel, int targetChannel,
+                   const QString& comment)
+{
+    auto* group = new CVARNOExp(first + QStringLiteral(" / Cabin"), p.daq, ElementKind::Experiment);
+    group->SetFirstSubsystemName(first);
+    group->SetSecondSubsystemName(QStringLiteral("Cabin"));
+    p.daq->AddChild(group);
+    auto* e = new CDAQExperiment(QStringLiteral("01"), group);
+    group->AddChild(e);
+    CExpInfo& info = *e->GetExpInfo();
+    info.SetComment(comment);
+    info.SetInfo2(comment + QStringLiteral("-2"));
+    info.GetSensorGroup(0)->AddMember(Member("M", -1, 0, measuredChannel));
+    info.GetSensorGroup(1)->AddMember(Member("T", -1, 0, targetChannel));
+}
+
+TEST_F(PropertyList, CopyTakesTextsAndTargetGroupFromTheFirstPairAndEachItemsOwnGroup)
+{
+    data.ResetToTarget();
+    EXPECT_EQ(data.CopyFromLastExperiment().id(), ExpPropertyListIds::TooFewSubsystems) << "one row only";
+
+    data.AddSubsystem(QStringLiteral("Body"), 0, nullptr)->GetGroup()->AddMember(Member("B", -1, 0, 9));
+    data.AddSubsystem(QStringLiteral("Floor"), 0, nullptr)->m_bTicked = 0;
+    data.AddSubsystem(QStringLiteral("Roof"), 0, nullptr);
+    // Body has a group without experiments: it is the first pair found,
+    // so the texts and the target's group stay; Floor and Roof have experiments.
+    auto* empty = new CVARNOExp(QStringLiteral("Body / Cabin"), p.daq, ElementKind::Experiment);
+    empty->SetFirstSubsystemName(QStringLiteral("Body"));
+    empty->SetSecondSubsystemName(QStringLiteral("Cabin"));
+    p.daq->AddChild(empty);
+    AddExperiment(p, QStringLiteral("Floor"), 4, 0, QStringLiteral("floor"));
+    AddExperiment(p, QStringLiteral("Roof"), 5, 1, QStringLiteral("roof"));
+    data.m_strComment = QStringLiteral("mine");
+
+    ASSERT_TRUE(data.CopyFromLastExperiment().ok());
+    EXPECT_EQ(data.m_strComment, QStringLiteral("mine"));
+    EXPECT_EQ(data.GetAt(0)->GetSensorCount(), 0);
+    EXPECT_EQ(data.GetAt(1)->GetGroup()->GetMemberChannel(0), 9) << "Body had nothing to copy";
+    EXPECT_EQ(data.GetAt(2)->GetGroup()->GetMemberChannel(0), 4) << "unticked rows take theirs too";
+    EXPECT_EQ(data.GetAt(3)->GetGroup()->GetMemberChannel(0), 5);
+
+    // Without Body's group the Floor pair is the first: its texts and target group.
+    p.daq->DeleteChild(empty);
+    ASSERT_TRUE(data.CopyFromLastExperiment().ok());
+    EXPECT_EQ(data.m_strComment, QStringLiteral("floor"));
+    EXPECT_EQ(data.m_strInfo2, QStringLiteral("floor-2"));
+    EXPECT_EQ(data.GetAt(0)->GetGroup()->GetMemberName(0), QStringLiteral("T"));
+    EXPECT_EQ(data.GetAt(0)->GetGroup()->GetMemberChannel(0), 0);
+    EXPECT_TRUE(data.GetAt(0)->OwnsGroup());
 }
 
 } // namespace

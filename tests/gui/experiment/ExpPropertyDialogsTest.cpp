@@ -8,6 +8,9 @@
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/DlgExpProperty2.h"
+#include "core/elements/ZuStringList.h"
+#include "gui/ui/DialogRunner.h"
+#include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/FlexGridEx.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -349,6 +352,109 @@ TEST_F(ExpPropertyListDialog, RemoveKeepsTheFirstRow)
     dlg->OnRemove();
     ASSERT_EQ(dlg->List()->topLevelItemCount(), 1);
     EXPECT_EQ(dlg->List()->topLevelItem(0)->text(0), QStringLiteral("Cabin"));
+}
+
+TEST_F(ExpPropertyListDialog, AddTakesTheChosenSubsystemWithItsGroupFromTheDatabase)
+{
+    p.root->GetSubsystemTable()->Add(QStringLiteral("Body"));
+    p.root->GetSubsystemTable()->Add(QStringLiteral("Floor-F"));
+    p.AddUnit(QStringLiteral("1003"), 4);
+    p.AddBundle(QStringLiteral("1003-A"), {"F1"});
+    CDlgExpProperty2* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    // The database's Floor entries come after the list was made.
+    p.AddEntry(QStringLiteral("Floor"), QStringLiteral("1003"), 0, QStringLiteral("F1"));
+    p.env.ui().Clear();
+
+    dlg->OnAdd();
+    CDlgSelectSubsystem* picker = dlg->Picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->GetSubsystems(), (QStringList{QStringLiteral("Body"), QStringLiteral("Floor")}))
+        << "names without their wave signs";
+    EXPECT_FALSE(picker->IsWaveTypeChoiceEnabled());
+    ASSERT_TRUE(picker->SelectSubsystem(QStringLiteral("Floor")));
+    picker->accept();
+    ASSERT_EQ(dlg->List()->topLevelItemCount(), 3);
+    EXPECT_EQ(dlg->List()->topLevelItem(2)->text(0), QStringLiteral("Floor"));
+    EXPECT_EQ(dlg->GetData().GetAt(2)->GetGroup()->GetMemberChannel(0), 4);
+    EXPECT_TRUE(p.env.ui().Calls().empty());
+
+    // A listed name is refused with a message; the picker stays open.
+    ASSERT_TRUE(picker->SelectSubsystem(QStringLiteral("Body")));
+    picker->accept();
+    EXPECT_EQ(dlg->List()->topLevelItemCount(), 3);
+    ASSERT_EQ(p.env.ui().Calls().size(), 1u);
+    EXPECT_EQ(p.env.ui().Calls()[0].text, FormatResString(ExpPropertyListIds::AlreadyListed, {QStringLiteral("Body")}));
+    EXPECT_EQ(dlg->Picker(), picker);
+
+    picker->reject();
+    EXPECT_EQ(dlg->Picker(), nullptr);
+    Settle();
+}
+
+TEST_F(ExpPropertyListDialog, SensorTableConfirmationReplacesEveryGroup)
+{
+    int opened = 0, destroyed = 0;
+    CDlgExpProperty2::Hooks hooks;
+    hooks.openSensorTable = [&](CDlgExpProperty2&) { ++opened; };
+    hooks.makeSensorGroup = [](CDlgExpProperty2&, const QString& name) {
+        auto g = std::make_unique<CSensorGroup>();
+        g->AddMember(Member("X", -1, 0, name == QLatin1String("Cabin") ? 14 : 15));
+        g->AddMember(Member("Y", -1, 1, 13));
+        return g;
+    };
+    hooks.destroySensorTable = [&](CDlgExpProperty2&) { ++destroyed; };
+    const CDlgExpProperty2::Hooks before = CDlgExpProperty2::SetHooks(hooks);
+    CDlgExpProperty2* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->TableButton()->isEnabled());
+    dlg->List()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    dlg->OnTable();
+    EXPECT_EQ(opened, 1);
+
+    SendMessage(dlg, CDlgExpProperty2::kSensorTableMessage, 2, 0);
+    EXPECT_EQ(dlg->GetData().GetAt(1)->GetGroup()->GetMemberChannel(0), 8) << "a cancelled table changes nothing";
+    SendMessage(dlg, CDlgExpProperty2::kSensorTableMessage, 1, 0);
+    EXPECT_EQ(dlg->GetData().GetAt(0)->GetGroup()->GetMemberChannel(1), 14);
+    EXPECT_EQ(dlg->GetData().GetAt(1)->GetGroup()->GetMemberChannel(1), 15) << "unticked rows too";
+    EXPECT_EQ(dlg->List()->topLevelItem(1)->text(2), QStringLiteral("2"));
+
+    CDlgExpProperty2::DestroyInstance(&parent);
+    EXPECT_EQ(destroyed, 1) << "the table goes with the dialog";
+    CDlgExpProperty2::SetHooks(before);
+}
+
+TEST_F(ExpPropertyListDialog, PicturesAndTheirCheckGoThroughTheirHooks)
+{
+    QStringList shown;
+    QStringList checked;
+    CDlgExpProperty2::Hooks hooks;
+    hooks.showPictures = [&](const QString& name, QWidget*) { shown << name; };
+    hooks.checkPictures = [&](const CZuSubsystemTable& names, QWidget*) { checked = names.Names(); };
+    const CDlgExpProperty2::Hooks before = CDlgExpProperty2::SetHooks(hooks);
+    p.root->GetSubsystemTable()->Add(QStringLiteral("Floor"));
+    CDlgExpProperty2* dlg = Open();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->PicturesButton()->isEnabled());
+    EXPECT_FALSE(dlg->TableButton()->isEnabled());
+
+    const DialogRunner runner = SetDialogRunner([](QDialog& d) {
+        auto* picker = dynamic_cast<CDlgSelectSubsystem*>(&d);
+        if (!picker || !picker->SelectSubsystem(QStringLiteral("Body")))
+            return int(QDialog::Rejected);
+        picker->accept();
+        return int(QDialog::Accepted);
+    });
+    dlg->OnPictures();
+    SetDialogRunner(runner);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Body")});
+
+    // A third, unticked row is left out of the check.
+    dlg->GetData().AddSubsystem(QStringLiteral("Floor"), 0, nullptr)->m_bTicked = 0;
+    CDlgExpProperty2::SetDocumentCreator([](CDaqProject&, const CExpInfoList&) { return 1; });
+    dlg->OnOK();
+    EXPECT_EQ(checked, (QStringList{QStringLiteral("Cabin"), QStringLiteral("Body")}));
+    CDlgExpProperty2::SetHooks(before);
 }
 
 } // namespace
