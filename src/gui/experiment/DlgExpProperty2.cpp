@@ -202,6 +202,9 @@ CDlgSelectSubsystem* CDlgExpProperty2::Picker() const
 void CDlgExpProperty2::Create()
 {
     WaitCursor wait;
+    // The table and the pictures are windows of their own, there only when installed.
+    m_table->setEnabled(GetHooks().openSensorTable && GetHooks().makeSensorGroup);
+    m_pictures->setEnabled(static_cast<bool>(GetHooks().showPictures));
     if (!m_target.m_pProject)
         return;
     m_list->setColumnCount(3);
@@ -209,9 +212,6 @@ void CDlgExpProperty2::Create()
     m_list->header()->resizeSection(0, 200);
     m_list->header()->resizeSection(1, 80);
     m_list->header()->resizeSection(2, 60);
-    // The table and the pictures come with their own windows.
-    m_table->setEnabled(GetHooks().openSensorTable && GetHooks().makeSensorGroup);
-    m_pictures->setEnabled(static_cast<bool>(GetHooks().showPictures));
 
     if (!MakeAcqSystemReady(0, 1)) {
         DisableForFailedConnection();
