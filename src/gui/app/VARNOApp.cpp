@@ -17,6 +17,7 @@
 #include "gui/planning/PreprocessingSteps.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/planning/UFImportDialogs.h"
+#include "gui/experiment/DlgExpProperty2.h"
 #include <QGuiApplication>
 
 #include "core/common/CoreServices.h"
@@ -189,6 +190,11 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     GetServices().showDaqDbCheck = [](CDaqProject* project, QWidget* parent) {
         if (project)
             ShowDaqDbCheck(*project, parent);
+    };
+    // The experiment property list of a DAQ project (1110, and 1213 that
+    // forwards to it): one dialog per main window.
+    GetServices().openExperimentProperties = [](CDaqProject* project, QWidget* frame) {
+        CDlgExpProperty2::Open(project, frame);
     };
     // The sensor window and the channel database's import and export.
     RegisterSensorViewTemplate(*this);
