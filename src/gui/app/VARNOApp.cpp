@@ -12,6 +12,7 @@
 #include "core/planning/MkExtAnaProject.h"
 #include "core/planning/MkExtDaqProject.h"
 #include "gui/planning/DlgWizHALVMenu.h"
+#include "core/project/VARNOProject.h"
 #include "gui/planning/PlanDialogs.h"
 #include "gui/planning/PlanOptionDialogs.h"
 #include "gui/planning/PreprocessingSteps.h"
@@ -297,9 +298,11 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         });
         SetPreprocessingStepOpener(PreprocessingStep::SubsystemShortNames, [](CExtUFDaqProject* p, QWidget* w) {
             CVARNOApp* app = GetVARNOApp();
+            // Without an external project (the import dialog) the short names
+            // are the open project's: its model project leads to them.
             CBaseProject* project = p;
-            if (!project && app)
-                project = app->GetRootProject();
+            if (!project && app && app->GetRootProject())
+                project = app->GetRootProject()->GetModelProject();
             RunSubsystemShortNames(project, w);
         });
     }
