@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -56,6 +57,16 @@ void CheckIndex(int index, int count, int arg)
 {
     if (index < 0 || index >= count)
         OutOfRange(arg);
+}
+
+// An argument kept in single precision: a value beyond its range is a
+// type mismatch, as an integer argument beyond I4.
+float SingleArg(const QVariantList& args, int i)
+{
+    const double d = DispArgDouble(args, i);
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw COleException(DISP_E_TYPEMISMATCH, QStringLiteral("Argument %1 is out of range.").arg(i + 1));
+    return static_cast<float>(d);
 }
 
 QString Normalised(const QString& name)
@@ -381,9 +392,13 @@ int RpmCount(const CRPMOptions& r)
 {
     if (r.GetMode() == 0) {
         const double step = r.GetRpmStep();
-        if (step <= 0)
+        if (!(step > 0))
             return 0;
-        return static_cast<int>((static_cast<double>(r.GetEndRpm()) - static_cast<double>(r.GetStartRpm())) / step + 1);
+        const double n = (static_cast<double>(r.GetEndRpm()) - static_cast<double>(r.GetStartRpm())) / step + 1;
+        // Truncated toward zero; a count beyond I4 is held at its limit.
+        if (std::isnan(n))
+            return 0;
+        return static_cast<int>(std::clamp(n, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
     }
     if (r.GetMode() == 1)
         return r.GetRpmList().GetSize();
@@ -567,9 +582,9 @@ const DispTable& DaqTable()
              [](CDispatchObject& o, Args a) {
                  CRPMOptions options;
                  options.SetMode(0);
-                 options.SetStartRpm(static_cast<float>(DispArgDouble(a, 1)));
-                 options.SetEndRpm(static_cast<float>(DispArgDouble(a, 2)));
-                 options.SetRpmStep(static_cast<float>(DispArgDouble(a, 3)));
+                 options.SetStartRpm(SingleArg(a, 1));
+                 options.SetEndRpm(SingleArg(a, 2));
+                 options.SetRpmStep(SingleArg(a, 3));
                  return Obj(o, AveragedResult(El<CDaqProject>(o), DispArgString(a, 0), false, FALSE, &options));
              },
              {}},

@@ -27,6 +27,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +157,17 @@ TEST_F(AutomationObjects, RpmOptionsCountAndIndexInRangeAndListMode)
     EXPECT_EQ(Get(options, "RPM", {100}).toDouble(), 6000.0);
     EXPECT_EQ(RefusalOf([&] { Get(options, "RPM", {101}); }).code, 3);
 
+    // More points than an I4 holds: the largest I4. An end below the start
+    // gives (500 - 1000) / 50 + 1 = -9 and no index is in range.
+    r.SetRpmStep(1e-6f);
+    r.SetEndRpm(3e38f);
+    EXPECT_EQ(Get(options, "Count").toInt(), std::numeric_limits<qint32>::max());
+    r.SetRpmStep(50.0f);
+    r.SetEndRpm(500.0f);
+    EXPECT_EQ(Get(options, "Count").toInt(), -9);
+    EXPECT_EQ(RefusalOf([&] { Get(options, "RPM", {0}); }).code, 3);
+    r.SetEndRpm(6000.0f);
+
     r.SetRpmStep(0.0f);
     EXPECT_EQ(Get(options, "Count").toInt(), 0);
     for (int i : {0, 1, -1})
@@ -239,6 +251,18 @@ TEST_F(AutomationObjects, MovingAverageOfAnRpmFunction)
 
     EXPECT_EQ(RefusalOf([&] { Get(f, "Value", {0, cols}); }).arg, 2);
     EXPECT_EQ(RefusalOf([&] { Get(f, "Freq", {-1}); }).code, 3);
+
+    // A range beyond single precision is refused as a type mismatch.
+    for (int i = 1; i <= 3; ++i) {
+        QVariantList args = {target, 1000.0, 6000.0, 50.0};
+        args[i] = i == 1 ? -1e300 : 1e300;
+        try {
+            Method(d, "GetAveragedResultData2", args);
+            ADD_FAILURE() << "argument " << i + 1 << " taken";
+        } catch (const COleException& e) {
+            EXPECT_EQ(e.GetSCode(), DISP_E_TYPEMISMATCH);
+        }
+    }
 }
 
 TEST_F(AutomationObjects, AnObjectWhoseElementIsGoneAnswersARefusal)
