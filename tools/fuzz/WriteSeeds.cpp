@@ -3,8 +3,9 @@
 // results with content, a project file, an acquisition data file, a sensor
 // database, model data files, pictures, workbooks and data text files,
 // channel databases and sensor lists (as files and laid out as text), an
-// exported analysis project, an external DAQ project and its plans; the
-// text readers also get the test data files. The corpus under
+// exported analysis project, an external DAQ project and its plans, and
+// automation calls into the small project of fuzz_dispatch_args; the text
+// readers also get the test data files. The corpus under
 // tests/data/fuzz began so (fuzz_write_seeds tests/data/fuzz); regression
 // inputs of faults found since, the old .xls workbook of the reader's test
 // and the driver answers of fuzz_unit_config were added to it by hand.
@@ -43,7 +44,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -431,6 +435,124 @@ void ExternalDaqProjects()
 
 } // namespace
 
+// Automation calls as fuzz_dispatch_args reads them: per call the object
+// (0 the document, then the objects handed out in turn), the member id, the
+// flags and the arguments.
+class DispatchCalls {
+public:
+    static QByteArray I4(std::int32_t v) { return QByteArray(1, 0) + Word(static_cast<std::uint32_t>(v)); }
+    static QByteArray R8(double v)
+    {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        return QByteArray(1, 2) + Word(static_cast<std::uint32_t>(bits >> 32)) + Word(static_cast<std::uint32_t>(bits));
+    }
+    static QByteArray Bool(bool v) { return QByteArray(1, 3) + QByteArray(1, v ? 1 : 0); }
+    static QByteArray Missing() { return QByteArray(1, 4) + QByteArray(1, 1); }
+    static QByteArray Path(int n) { return QByteArray(1, 5) + QByteArray(1, static_cast<char>(n)); }
+    static QByteArray Text(const char* text)
+    {
+        const QByteArray bytes(text);
+        return QByteArray(1, 7) + QByteArray(1, static_cast<char>(bytes.size())) + bytes;
+    }
+
+    void Call(int target, std::uint32_t dispid, int flags, std::initializer_list<QByteArray> args = {})
+    {
+        m_bytes += static_cast<char>(target);
+        m_bytes += Word(dispid);
+        m_bytes += static_cast<char>(flags);
+        m_bytes += static_cast<char>(args.size());
+        for (const QByteArray& a : args)
+            m_bytes += a;
+    }
+    const QByteArray& Bytes() const { return m_bytes; }
+
+private:
+    static QByteArray Word(std::uint32_t v)
+    {
+        QByteArray b;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b += static_cast<char>((v >> shift) & 0xFF);
+        return b;
+    }
+    QByteArray m_bytes;
+};
+
+void AutomationCalls()
+{
+    using D = DispatchCalls;
+    const int get = 2, method = 1, put = 4;
+    {
+        // The document's own members, a write of a read-only property and an unknown id.
+        D d;
+        for (std::uint32_t id : {1u, 2u, 3u, 5u, 12u, 13u, 14u, 15u, 25u})
+            d.Call(0, id, get);
+        d.Call(0, 4, get, {D::I4(-1)});
+        d.Call(0, 10, get, {D::I4(0)});
+        d.Call(0, 7, method, {D::Text("Cabin")});
+        d.Call(0, 11, get, {D::Text("none")});
+        d.Call(0, 16, method, {D::Text("Dash Panel-F")});
+        d.Call(0, 18, method, {D::Text("Cabin-")});
+        d.Call(0, 19, method, {D::Text("Dash Panel"), D::Text("Side Frame -L")});
+        d.Call(0, 21, method, {D::Text("Dash Panel")});
+        d.Call(0, 23, method, {D::Text("Cabin")});
+        d.Call(0, 3, put, {D::I4(5)});
+        d.Call(0, 99, get);
+        Write("fuzz_dispatch_args", QStringLiteral("document.bin"), d.Bytes());
+    }
+    {
+        // The model project, the model's subsystem table and the analytical data.
+        D d;
+        d.Call(0, 4, get, {D::I4(0)}); // 1: the model project
+        d.Call(1, 1, get);
+        d.Call(1, 0x10001, get);
+        d.Call(0, 12, get); // 2: the model subsystem table
+        d.Call(2, 1, get);
+        d.Call(2, 2, get, {D::I4(3)});
+        d.Call(2, 3, method, {D::Text("Cabin")});
+        d.Call(2, 2, get, {D::I4(9)});
+        d.Call(0, 13, get); // 3: the analytical data
+        d.Call(3, 1, get);
+        d.Call(3, 2, get, {D::I4(0)});
+        d.Call(3, 4, get, {D::Text("Dash Panel-F"), D::I4(1)});
+        d.Call(3, 5, get, {D::Text("Side Frame -L-F"), D::I4(2)});
+        d.Call(3, 6, get, {D::Text("Dash Panel-F"), D::Text("Side Frame -L-F"), D::I4(0)});
+        d.Call(3, 7, get, {D::Text("Cabin-"), D::I4(2)});
+        d.Call(3, 8, get, {D::Text("Dash Panel-F"), D::I4(3)});
+        d.Call(3, 3, get); // 4: its subsystem table
+        d.Call(4, 2, get, {D::I4(0)});
+        Write("fuzz_dispatch_args", QStringLiteral("model.bin"), d.Bytes());
+    }
+    {
+        // The external DAQ project and a DAQ project.
+        D d;
+        d.Call(0, 26, get, {D::Text("UF1")}); // 1
+        d.Call(1, 1, method);
+        d.Call(1, 2, method, {D::I4(0)});
+        d.Call(1, 3, method, {D::Text("Cabin")});
+        d.Call(1, 4, method, {D::I4(0)});
+        d.Call(1, 4, method, {D::I4(1)});
+        d.Call(1, 0x20001, get);
+        d.Call(0, 27, get, {D::Text("UF1")});
+        d.Call(0, 6, get, {D::Text("DAQ1")}); // 2
+        d.Call(2, 5, method, {D::Text("Cabin"), D::I4(3000), D::Missing()});
+        d.Call(2, 5, method, {D::Text("Cabin"), D::I4(3000), D::Text("abc")});
+        d.Call(2, 9, get);
+        d.Call(2, 10, get, {D::I4(-1)});
+        d.Call(2, 11, method, {D::Text("Cabin"), D::R8(1000.0), D::R8(6000.0), D::R8(50.0)});
+        d.Call(1, 0x10001, method, {D::Text("Cabin"), D::I4(1)});
+        Write("fuzz_dispatch_args", QStringLiteral("external.bin"), d.Bytes());
+    }
+    {
+        // Every kind of wire value as an index.
+        D d;
+        for (const QByteArray& v : {D::I4(0), D::R8(0.5), D::Bool(true), D::Missing(), D::Path(1),
+                                    QByteArray(1, 6), D::Text("1"), QByteArray(1, 1) + QByteArray(4, 0)})
+            d.Call(0, 4, get, {v});
+        Write("fuzz_dispatch_args", QStringLiteral("values.bin"), d.Bytes());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -447,5 +569,6 @@ int main(int argc, char** argv)
     ChannelDatabases();
     SensorLists();
     ExternalDaqProjects();
+    AutomationCalls();
     return 0;
 }

@@ -1,14 +1,27 @@
 // Fuzz entry of the automation server's argument decoding: a member id,
 // call flags and a list of wire values (numbers, texts, booleans, the
 // omitted-argument mark, object paths) taken from the input, decoded as the
-// server decodes them and invoked on the document object of an empty
-// project. Refusals and call errors are expected;
-// anything else is a fault.
+// server decodes them and invoked on an object of a small project (the
+// document first, then every object a call hands out). The project, made
+// once, holds the example model, a DAQ project and an external DAQ project
+// with files and nodes. Refusals and call errors are expected; anything
+// else is a fault.
+//
+// Input: per call a byte choosing the object (modulo the objects handed
+// out so far), a 32-bit member id (big-endian), a byte of flags, a byte of
+// argument count (modulo 5) and the arguments, each a kind byte (modulo 8:
+// I4, I2, R8, BOOL, status, object path, empty list, text) and its bytes.
+#include "FuzzSupport.h"
+
 #include "core/common/CoreServices.h"
+#include "core/measurement/DaqProject.h"
+#include "core/model/ModelProject.h"
 #include "core/office/DispatchWire.h"
+#include "core/planning/ExtUFDaqProject.h"
 #include "core/project/AutomationObjects.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "platform/Exceptions.h"
 
 #include <QDBusObjectPath>
 #include <QString>
@@ -17,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -76,24 +90,46 @@ QVariant WireValue(Bytes& in)
     }
 }
 
+// The project every input calls into.
+struct World {
+    CAutomationObjects objects;
+    CVARNODoc doc;
+    World()
+    {
+        CVARNOProject* root = doc.GetProject();
+        auto* model = new CModelProject(QStringLiteral("Model"));
+        root->AddProject(model);
+        model->CreateASEAModelData(QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+        root->SetTargetSubsystem(QStringLiteral("Cabin"));
+        root->AddProject(new CDaqProject(QStringLiteral("DAQ1")));
+        auto* ext = new CExtUFDaqProject(QStringLiteral("UF1"));
+        ext->GetFileList().Add(QStringLiteral("/data/run.unv"));
+        ext->GetNodeTable().SetAt(7, CUFNode(7, QStringLiteral("Cabin"), 0));
+        root->AddProject(ext);
+    }
+};
+
+// Members of the document that write files: not here.
+bool WritesFiles(CDispatchObject* target, CDispatchObject* document, long dispid)
+{
+    return target == document && (dispid == 8 || dispid == 9);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static CAutomationObjects objects;
+    fuzz::Init();
+    static World world;
     Bytes in(data, size);
-    CVARNODoc doc;
-    IProjectDocument* before = SetOpenProjectDocumentLink(&doc);
-    CBaseProject* none = nullptr;
-    CDispatchObject* targets[] = {objects.OfDocument(&doc), objects.OfElement(none)};
+    IProjectDocument* before = SetOpenProjectDocumentLink(&world.doc);
+    CDispatchObject* document = world.objects.OfDocument(&world.doc);
+    std::vector<CDispatchObject*> targets{document};
     while (in.More()) {
-        CDispatchObject* target = targets[in.Byte() % 2];
-        if (!target)
-            target = targets[0];
-        const long dispid = static_cast<long>(in.Word() % 0x30040);
+        CDispatchObject* target = targets[in.Byte() % targets.size()];
+        const long dispid = static_cast<long>(in.Word() % 0x40040);
         const int flags = in.Byte() & 0x0F;
-        // Save and SaveAs write files: not here.
-        if (target == targets[0] && (dispid == 8 || dispid == 9))
+        if (WritesFiles(target, document, dispid))
             continue;
         QVariantList args;
         const int count = in.Byte() % 5;
@@ -102,6 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         try {
             const QVariant result = target->Invoke(dispid, flags, args);
             (void)dispwire::ToWire(result, [](CDispatchObject*) { return QStringLiteral("/o1"); });
+            if (CDispatchObject* handed = DispObjectOf(result); handed && targets.size() < 32)
+                targets.push_back(handed);
         } catch (const CException&) {
             // Refusals and call errors are answers.
         }

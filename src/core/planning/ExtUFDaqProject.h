@@ -71,6 +71,9 @@ public:
     // assignment holds), in local-point order; points without a node are
     // left out. Gives the count.
     int GetSubsystemNodes(const QString& subsystem, std::vector<int>& nodes) const;
+    // The node numbers of the last subsystem asked for through automation
+    // (run time only, not stored).
+    std::vector<int>& GetNodeIDs() { return m_nodeIds; }
     // Deletes every experiment group with its experiments, last first.
     void ClearExperiments();
     // Deletes the experiments whose file is not among the list's file names.
@@ -100,5 +103,5 @@ private:
     CHALVExpPlanList m_plans;
     int m_nMaxChannels = kDefaultMaxChannels;
     int m_nReverse = 0;
-    std::vector<int> m_unused;
+    std::vector<int> m_nodeIds;
 };

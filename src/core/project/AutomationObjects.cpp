@@ -9,6 +9,7 @@
 #include "core/elements/MElement.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZfxOle.h"
+#include "core/elements/ZuFunc.h"
 #include "core/measurement/AveExpData.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
@@ -16,8 +17,11 @@
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpProject.h"
+#include "core/model/ASEAModelData.h"
+#include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
+#include "core/planning/ExtUFDaqProject.h"
 #include "core/project/ProjectHistory.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -52,6 +57,16 @@ void CheckIndex(int index, int count, int arg)
 {
     if (index < 0 || index >= count)
         OutOfRange(arg);
+}
+
+// An argument kept in single precision: a value beyond its range is a
+// type mismatch, as an integer argument beyond I4.
+float SingleArg(const QVariantList& args, int i)
+{
+    const double d = DispArgDouble(args, i);
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw COleException(DISP_E_TYPEMISMATCH, QStringLiteral("Argument %1 is out of range.").arg(i + 1));
+    return static_cast<float>(d);
 }
 
 QString Normalised(const QString& name)
@@ -124,6 +139,22 @@ public:
     {
     }
     CAnalysisProject* m_project;
+};
+
+// A subsystem table: the one its owner element holds now (asked afresh on
+// every call, so that a table the owner replaced is never touched).
+class CAutoSubsystemTable : public CAutoObject {
+public:
+    CAutoSubsystemTable(CAutomationObjects& objects, const std::vector<const DispTable*>& tables, CMElement* owner,
+                        std::function<CZuSubsystemTable*(CMElement*)> table)
+        : CAutoObject(objects, tables), m_owner(owner), m_table(std::move(table))
+    {
+    }
+    CZuSubsystemTable& Table() const { return *m_table(m_owner); }
+
+private:
+    CMElement* m_owner;
+    std::function<CZuSubsystemTable*(CMElement*)> m_table;
 };
 
 template <class T>
@@ -232,11 +263,19 @@ const DispTable& DocTable()
                  return Obj(o, p);
              },
              {}},
-            // The model's subsystem table and model data are not dispatch
-            // objects of their own here: they read as null references.
-            {"Subsystems", M::property, [](CDispatchObject&, Args) { return DispObjectValue(nullptr); }, {}},
-            {"ASEAModelData", M::property, [](CDispatchObject&, Args) { return DispObjectValue(nullptr); }, {}},
-            {"HSEAModelData", M::property, [](CDispatchObject&, Args) { return DispObjectValue(nullptr); }, {}},
+            {"Subsystems", M::property, [](CDispatchObject& o, Args) { return DispObjectValue(Objs(o).OfSubsystemTable(AnyModel(o))); }, {}},
+            {"ASEAModelData", M::property,
+             [](CDispatchObject& o, Args) {
+                 CModelProject* m = AnyModel(o);
+                 return Obj(o, m ? m->GetASEAModelData() : nullptr);
+             },
+             {}},
+            {"HSEAModelData", M::property,
+             [](CDispatchObject& o, Args) {
+                 CModelProject* m = AnyModel(o);
+                 return Obj(o, m ? m->GetHSEAModelData() : nullptr);
+             },
+             {}},
             {"TargetSubsystem", M::property, [](CDispatchObject& o, Args) { return QVariant(Root(o).GetTargetSubsystem()); }, {}},
             {"IsStructure", M::method,
              [](CDispatchObject& o, Args a) {
@@ -290,20 +329,16 @@ const DispTable& DocTable()
              {}},
             {"DAQDir", M::property,
              [](CDispatchObject& o, Args) { return QVariant(Doc(o).GetPathName().isEmpty() ? QString() : GetProjectDataFolder()); }, {}},
-            // External universal-file DAQ projects are not made by this
-            // program: none is found.
             {"ExtUFDAQProject", M::property,
-             [](CDispatchObject&, Args a) -> QVariant {
-                 DispArgString(a, 0);
-                 NotFound(1);
+             [](CDispatchObject& o, Args a) {
+                 CExtUFDaqProject* p = ChildNamed<CExtUFDaqProject>(o, DispArgString(a, 0));
+                 if (!p)
+                     NotFound(1);
+                 return Obj(o, p);
              },
              {}},
             {"IsNarrowBand", M::property,
-             [](CDispatchObject&, Args a) {
-                 DispArgString(a, 0);
-                 return QVariant(false);
-             },
-             {}},
+             [](CDispatchObject& o, Args a) { return QVariant(ChildNamed<CExtUFDaqProject>(o, DispArgString(a, 0)) != nullptr); }, {}},
         }};
     return t;
 }
@@ -357,9 +392,13 @@ int RpmCount(const CRPMOptions& r)
 {
     if (r.GetMode() == 0) {
         const double step = r.GetRpmStep();
-        if (step <= 0)
+        if (!(step > 0))
             return 0;
-        return static_cast<int>((static_cast<double>(r.GetEndRpm()) - static_cast<double>(r.GetStartRpm())) / step + 1);
+        const double n = (static_cast<double>(r.GetEndRpm()) - static_cast<double>(r.GetStartRpm())) / step + 1;
+        // Truncated toward zero; a count beyond I4 is held at its limit.
+        if (std::isnan(n))
+            return 0;
+        return static_cast<int>(std::clamp(n, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
     }
     if (r.GetMode() == 1)
         return r.GetRpmList().GetSize();
@@ -543,9 +582,9 @@ const DispTable& DaqTable()
              [](CDispatchObject& o, Args a) {
                  CRPMOptions options;
                  options.SetMode(0);
-                 options.SetStartRpm(static_cast<float>(DispArgDouble(a, 1)));
-                 options.SetEndRpm(static_cast<float>(DispArgDouble(a, 2)));
-                 options.SetRpmStep(static_cast<float>(DispArgDouble(a, 3)));
+                 options.SetStartRpm(SingleArg(a, 1));
+                 options.SetEndRpm(SingleArg(a, 2));
+                 options.SetRpmStep(SingleArg(a, 3));
                  return Obj(o, AveragedResult(El<CDaqProject>(o), DispArgString(a, 0), false, FALSE, &options));
              },
              {}},
@@ -758,6 +797,135 @@ const DispTable& ExpDataTable()
     return t;
 }
 
+const DispTable& ExtDaqTable()
+{
+    static const DispTable t{
+        "CExtUFDaqProject",
+        {
+            {"GetUFCount", M::method, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CExtUFDaqProject>(o).GetFileList().GetCount())); }, {}},
+            {"GetUFPath", M::method,
+             [](CDispatchObject& o, Args a) {
+                 const CZuStringList& files = El<CExtUFDaqProject>(o).GetFileList();
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, files.GetCount(), 1);
+                 return QVariant(files[i]);
+             },
+             {}},
+            {"GetNodeIDCount", M::method,
+             [](CDispatchObject& o, Args a) {
+                 CExtUFDaqProject& p = El<CExtUFDaqProject>(o);
+                 return QVariant(qint32(p.GetSubsystemNodes(DispArgString(a, 0), p.GetNodeIDs())));
+             },
+             {}},
+            {"GetNodeID", M::method,
+             [](CDispatchObject& o, Args a) {
+                 const std::vector<int>& nodes = El<CExtUFDaqProject>(o).GetNodeIDs();
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, static_cast<int>(nodes.size()), 1);
+                 return QVariant(qint32(nodes[static_cast<size_t>(i)]));
+             },
+             {}},
+        }};
+    return t;
+}
+
+CZuSubsystemTable& Names(CDispatchObject& o) { return static_cast<CAutoSubsystemTable&>(o).Table(); }
+
+const DispTable& SubsystemTableTable()
+{
+    static const DispTable t{
+        "CZuSubsystemTable",
+        {
+            {"Count", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(Names(o).GetCount())); }, {}},
+            {"Item", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, Names(o).GetCount(), 1);
+                 return QVariant(Names(o)[i]);
+             },
+             {}},
+            {"GetIndex", M::method, [](CDispatchObject& o, Args a) { return QVariant(qint32(Names(o).GetIndex(DispArgString(a, 0)))); }, {}},
+        }};
+    return t;
+}
+
+// A band argument of a data object: 3 / 11902 outside its band set.
+UINT DataBand(CZuData& data, Args a, int i)
+{
+    const int band = DispArgLong(a, i);
+    CheckIndex(band, data.GetFreqCount(), i + 1);
+    return static_cast<UINT>(band);
+}
+
+// A subsystem argument of a data object, exactly as its table names it:
+// 2 / 11901 for a name the data does not hold. Loss factors also need the
+// name in the eta matrix.
+QString DataSubsystem(CZuData& data, Args a, int i, bool lossFactor)
+{
+    const QString name = DispArgString(a, i);
+    bool known = data.GetSubsystemTable()->GetIndex(name) >= 0;
+    if (known && lossFactor) {
+        CZuMatFunc* eta = data.GetEtaMatrix(1);
+        known = eta && eta->GetRowIndex(name) >= 0 && eta->GetColIndex(name) >= 0;
+    }
+    if (!known)
+        NotFound(i + 1);
+    return name;
+}
+
+const DispTable& ZuDataTable()
+{
+    static const DispTable t{
+        "CZuData",
+        {
+            {"FreqCount", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CZuData>(o).GetFreqCount())); }, {}},
+            {"Freq", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CZuData& d = El<CZuData>(o);
+                 return QVariant(d.GetFreq(static_cast<int>(DataBand(d, a, 0))));
+             },
+             {}},
+            {"Subsystems", M::property, [](CDispatchObject& o, Args) { return DispObjectValue(Objs(o).OfSubsystemTable(&El<CZuData>(o))); }, {}},
+            {"ModalDensity", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CZuData& d = El<CZuData>(o);
+                 const QString name = DataSubsystem(d, a, 0, false);
+                 return QVariant(d.ExtractModalDensity(name, DataBand(d, a, 1)));
+             },
+             {}},
+            {"WaveNumber", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CZuData& d = El<CZuData>(o);
+                 const QString name = DataSubsystem(d, a, 0, false);
+                 return QVariant(d.ExtractWaveNumber(name, DataBand(d, a, 1)));
+             },
+             {}},
+            {"Clf", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CZuData& d = El<CZuData>(o);
+                 const QString from = DataSubsystem(d, a, 0, true);
+                 const QString to = DataSubsystem(d, a, 1, true);
+                 return QVariant(d.ExtractClf(from, to, DataBand(d, a, 2)));
+             },
+             {}},
+            {"TotalDlf", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CZuData& d = El<CZuData>(o);
+                 const QString name = DataSubsystem(d, a, 0, true);
+                 return QVariant(d.ExtractTotalDlf(name, DataBand(d, a, 1)));
+             },
+             {}},
+            {"IntrinsicDlf", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CZuData& d = El<CZuData>(o);
+                 const QString name = DataSubsystem(d, a, 0, true);
+                 return QVariant(d.ExtractIntrinsicDlf(name, DataBand(d, a, 1)));
+             },
+             {}},
+        }};
+    return t;
+}
+
 std::vector<const DispTable*> TablesOf(CMElement* e)
 {
     if (dynamic_cast<CExpProject*>(e))
@@ -770,6 +938,8 @@ std::vector<const DispTable*> TablesOf(CMElement* e)
         return {&ExpDataTable(), &ElementTable()};
     if (dynamic_cast<CAnalysisProject*>(e))
         return {&AnalysisTable(), &BaseProjectTable(), &ElementTable()};
+    if (dynamic_cast<CExtUFDaqProject*>(e))
+        return {&ExtDaqTable(), &DaqTable(), &BaseProjectTable(), &ElementTable()};
     if (dynamic_cast<CDaqProject*>(e))
         return {&DaqTable(), &BaseProjectTable(), &ElementTable()};
     if (dynamic_cast<CBaseProject*>(e))
@@ -780,6 +950,8 @@ std::vector<const DispTable*> TablesOf(CMElement* e)
         return {&ExperimentTable(), &ElementTable()};
     if (dynamic_cast<CZuRpmFunc*>(e))
         return {&RpmFuncTable(), &TableDataTable(), &ElementTable()};
+    if (dynamic_cast<CZuData*>(e))
+        return {&ZuDataTable(), &ElementTable()};
     return {&ElementTable()};
 }
 
@@ -967,6 +1139,21 @@ CDispatchObject* CAutomationObjects::OfRPMOptions(CAnalysisProject* project)
     if (it != m_objects.end())
         return it->object;
     return Remember(project, 2, project, new CAutoRPMOptions(*this, {&RPMOptionsTable()}, project));
+}
+
+CDispatchObject* CAutomationObjects::OfSubsystemTable(CMElement* owner)
+{
+    std::function<CZuSubsystemTable*(CMElement*)> table;
+    if (dynamic_cast<CModelProject*>(owner))
+        table = [](CMElement* e) { return static_cast<CModelProject*>(e)->GetSubsystemTable(); };
+    else if (dynamic_cast<CZuData*>(owner))
+        table = [](CMElement* e) { return static_cast<CZuData*>(e)->GetSubsystemTable(); };
+    else
+        return nullptr;
+    auto it = m_objects.find(qMakePair(static_cast<const void*>(owner), 3));
+    if (it != m_objects.end())
+        return it->object;
+    return Remember(owner, 3, owner, new CAutoSubsystemTable(*this, {&SubsystemTableTable()}, owner, std::move(table)));
 }
 
 // ---------------------------------------------------------------- exports

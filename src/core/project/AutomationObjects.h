@@ -1,7 +1,8 @@
 #pragma once
 // The automation object model: the application object AppProxy, the
 // project document, the child projects, RPM options, history entries, DAQ
-// projects, acquisition experiments and RPM functions as dispatch objects.
+// projects, external DAQ projects, acquisition experiments, RPM functions,
+// model data and subsystem tables as dispatch objects.
 // Each stands for the program's live object; once that object is gone
 // every call answers a dispatch exception.
 #include "core/elements/MElement.h"
@@ -70,6 +71,10 @@ public:
     CDispatchObject* OfDocument(CVARNODoc* doc);
     CDispatchObject* OfElement(CMElement* element);
     CDispatchObject* OfRPMOptions(CAnalysisProject* project);
+    // The object of the subsystem table an element holds: the model
+    // subsystem table of a model project, the table of a data object; null
+    // for null or another element.
+    CDispatchObject* OfSubsystemTable(CMElement* owner);
 
     // The registry made last (null when none is alive).
     static CAutomationObjects* Current();

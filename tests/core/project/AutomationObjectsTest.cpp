@@ -1,15 +1,22 @@
 // The automation object model in process, on the demo project: member ids,
 // the refusals with their codes, string ids and argument positions, RPM
-// options, averaged energies, RPM functions, objects whose element is gone
-// and exports that fail without leaving a part behind.
+// options, averaged energies, RPM functions, the model's subsystem tables
+// and model data, objects whose element is gone and exports that fail
+// without leaving a part behind; and the external DAQ project's members on
+// a small project made in memory.
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpProject.h"
+#include "core/model/ASEAModelData.h"
+#include "core/model/ModelProject.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/SensorAssignment.h"
 #include "core/project/AutomationObjects.h"
 #include "core/project/DemoProjectMaker.h"
+#include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
@@ -20,6 +27,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +157,17 @@ TEST_F(AutomationObjects, RpmOptionsCountAndIndexInRangeAndListMode)
     EXPECT_EQ(Get(options, "RPM", {100}).toDouble(), 6000.0);
     EXPECT_EQ(RefusalOf([&] { Get(options, "RPM", {101}); }).code, 3);
 
+    // More points than an I4 holds: the largest I4. An end below the start
+    // gives (500 - 1000) / 50 + 1 = -9 and no index is in range.
+    r.SetRpmStep(1e-6f);
+    r.SetEndRpm(3e38f);
+    EXPECT_EQ(Get(options, "Count").toInt(), std::numeric_limits<qint32>::max());
+    r.SetRpmStep(50.0f);
+    r.SetEndRpm(500.0f);
+    EXPECT_EQ(Get(options, "Count").toInt(), -9);
+    EXPECT_EQ(RefusalOf([&] { Get(options, "RPM", {0}); }).code, 3);
+    r.SetEndRpm(6000.0f);
+
     r.SetRpmStep(0.0f);
     EXPECT_EQ(Get(options, "Count").toInt(), 0);
     for (int i : {0, 1, -1})
@@ -232,6 +251,18 @@ TEST_F(AutomationObjects, MovingAverageOfAnRpmFunction)
 
     EXPECT_EQ(RefusalOf([&] { Get(f, "Value", {0, cols}); }).arg, 2);
     EXPECT_EQ(RefusalOf([&] { Get(f, "Freq", {-1}); }).code, 3);
+
+    // A range beyond single precision is refused as a type mismatch.
+    for (int i = 1; i <= 3; ++i) {
+        QVariantList args = {target, 1000.0, 6000.0, 50.0};
+        args[i] = i == 1 ? -1e300 : 1e300;
+        try {
+            Method(d, "GetAveragedResultData2", args);
+            ADD_FAILURE() << "argument " << i + 1 << " taken";
+        } catch (const COleException& e) {
+            EXPECT_EQ(e.GetSCode(), DISP_E_TYPEMISMATCH);
+        }
+    }
 }
 
 TEST_F(AutomationObjects, AnObjectWhoseElementIsGoneAnswersARefusal)
@@ -243,6 +274,134 @@ TEST_F(AutomationObjects, AnObjectWhoseElementIsGoneAnswersARefusal)
     const Refusal r = RefusalOf([&] { Get(first, "Name"); });
     EXPECT_NE(r.code, 0) << "a closed project answers an exception";
     EXPECT_EQ(r.stringId, kDispObjectGoneStringId);
+}
+
+TEST_F(AutomationObjects, SubsystemTablesListTheModelFileOrder)
+{
+    // The model file names three shells and a cabin, in this order; the
+    // analytical data names the shells' flexural and the cabin's acoustic
+    // subsystems.
+    const QStringList modelNames = {QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -L"), QStringLiteral("Side Frame -R"),
+                                    QStringLiteral("Cabin")};
+    const QStringList dataNames = {QStringLiteral("Dash Panel-F"), QStringLiteral("Side Frame -L-F"), QStringLiteral("Side Frame -R-F"),
+                                   QStringLiteral("Cabin-")};
+    CDispatchObject* model = DispObjectOf(Get(docObject, "Subsystems"));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(DispObjectOf(Get(docObject, "Subsystems")), model) << "one object per table";
+    CDispatchObject* analytical = DispObjectOf(Get(docObject, "ASEAModelData"));
+    ASSERT_NE(analytical, nullptr);
+    CDispatchObject* data = DispObjectOf(Get(analytical, "Subsystems"));
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data, model);
+
+    const struct {
+        CDispatchObject* table;
+        QStringList names;
+    } tables[] = {{model, modelNames}, {data, dataNames}};
+    for (const auto& t : tables) {
+        EXPECT_EQ(t.table->GetIDsOfNames(QStringLiteral("count")), 1);
+        EXPECT_EQ(t.table->GetIDsOfNames(QStringLiteral("ITEM")), 2);
+        EXPECT_EQ(t.table->GetIDsOfNames(QStringLiteral("GetIndex")), 3);
+        ASSERT_EQ(Get(t.table, "Count").toInt(), t.names.size());
+        for (int i = 0; i < t.names.size(); ++i) {
+            EXPECT_EQ(Get(t.table, "Item", {i}).toString(), t.names[i]);
+            EXPECT_EQ(Method(t.table, "GetIndex", {t.names[i]}).toInt(), i);
+        }
+        for (int i : {-1, int(t.names.size())}) {
+            const Refusal r = RefusalOf([&] { Get(t.table, "Item", {i}); });
+            EXPECT_EQ(r.code, 3) << i;
+            EXPECT_EQ(r.stringId, 11902u) << i;
+            EXPECT_EQ(r.arg, 1) << i;
+        }
+        EXPECT_EQ(RefusalOf([&] { Call(t.table, "Count", DISPATCH_PROPERTYPUT, {9}); }).code, kDispReadOnlyCode);
+    }
+    EXPECT_EQ(Method(model, "GetIndex", {QStringLiteral("Cabin-")}).toInt(), -1) << "names are compared exactly";
+    EXPECT_EQ(Method(data, "GetIndex", {QStringLiteral("Cabin")}).toInt(), -1);
+}
+
+TEST_F(AutomationObjects, ModelDataValuesAreThoseOfTheModelDataFile)
+{
+    CModelProject* modelProject = doc.GetProject()->GetModelProject();
+    ASSERT_NE(modelProject, nullptr);
+    CDispatchObject* analytical = DispObjectOf(Get(docObject, "ASEAModelData"));
+    CDispatchObject* hybrid = DispObjectOf(Get(docObject, "HSEAModelData"));
+    ASSERT_NE(analytical, nullptr);
+    ASSERT_NE(hybrid, nullptr);
+    EXPECT_EQ(analytical, objects.OfElement(modelProject->GetASEAModelData()));
+    EXPECT_NE(analytical, hybrid);
+    for (CDispatchObject* d : {analytical, hybrid}) {
+        EXPECT_EQ(d->GetIDsOfNames(QStringLiteral("freqcount")), 1);
+        EXPECT_EQ(d->GetIDsOfNames(QStringLiteral("IntrinsicDlf")), 8);
+        EXPECT_EQ(d->GetIDsOfNames(QStringLiteral("Name")), 0x10001);
+        ASSERT_EQ(Get(d, "FreqCount").toInt(), 3) << "third-octave bands 100 to 160 Hz";
+        const double centres[] = {100.0, 125.0, 160.0};
+        for (int b = 0; b < 3; ++b)
+            EXPECT_NEAR(Get(d, "Freq", {b}).toDouble(), centres[b], 1e-9);
+        EXPECT_EQ(RefusalOf([&] { Call(d, "FreqCount", DISPATCH_PROPERTYPUT, {4}); }).code, kDispReadOnlyCode);
+    }
+
+    // small_car.dat: modal densities 0.5, 0.6, 0.7 of the dash panel and
+    // 0.2, 0.25, 0.3 of the left side frame; in band 0 the dash panel's CLFs
+    // 0.004 to either side frame and 0.001 to the cabin; intrinsic DLFs 0.02
+    // and 0.01. The reverse CLF follows from reciprocity (n_i eta_ij =
+    // n_j eta_ji), the total DLF is the intrinsic DLF plus the CLFs out of
+    // the subsystem.
+    const QString dash = QStringLiteral("Dash Panel-F");
+    const QString side = QStringLiteral("Side Frame -L-F");
+    const QString right = QStringLiteral("Side Frame -R-F");
+    const struct {
+        const char* member;
+        QVariantList args;
+        double expected;
+    } values[] = {
+        {"ModalDensity", {dash, 0}, 0.5},
+        {"ModalDensity", {dash, 2}, 0.7},
+        {"ModalDensity", {side, 1}, 0.25},
+        {"WaveNumber", {dash, 1}, 4.6},
+        {"WaveNumber", {side, 2}, 3.8},
+        {"Clf", {dash, side, 0}, 0.004},
+        {"Clf", {side, dash, 0}, 0.5 * 0.004 / 0.2},
+        {"Clf", {dash, right, 1}, 0.003},
+        {"IntrinsicDlf", {dash, 0}, 0.02},
+        {"IntrinsicDlf", {side, 2}, 0.01},
+        {"TotalDlf", {dash, 0}, 0.02 + 0.004 + 0.004 + 0.001},
+        {"TotalDlf", {side, 0}, 0.01 + 0.5 * 0.004 / 0.2},
+    };
+    for (const auto& v : values)
+        EXPECT_NEAR(Get(analytical, v.member, v.args).toDouble(), v.expected, 1e-6 * v.expected) << v.member;
+    EXPECT_NEAR(Get(hybrid, "ModalDensity", {dash, 1}).toDouble(), 0.6, 1e-6) << "the hybrid model starts from the analytical one";
+
+    const struct {
+        const char* member;
+        QVariantList args;
+        Refusal expected;
+    } refusals[] = {
+        {"ModalDensity", {QStringLiteral("Dash Panel"), 0}, {2, 11901, 1}},
+        {"ModalDensity", {dash, 3}, {3, 11902, 2}},
+        {"WaveNumber", {dash, -1}, {3, 11902, 2}},
+        {"Clf", {dash, QStringLiteral("Nobody-F"), 0}, {2, 11901, 2}},
+        {"Clf", {dash, side, 3}, {3, 11902, 3}},
+        {"TotalDlf", {QStringLiteral("Nobody-F"), 0}, {2, 11901, 1}},
+        {"Freq", {3}, {3, 11902, 1}},
+    };
+    for (const auto& c : refusals) {
+        const Refusal r = RefusalOf([&] { Get(analytical, c.member, c.args); });
+        EXPECT_EQ(r.code, c.expected.code) << c.member;
+        EXPECT_EQ(r.stringId, c.expected.stringId) << c.member;
+        EXPECT_EQ(r.arg, c.expected.arg) << c.member;
+    }
+}
+
+TEST_F(AutomationObjects, ModelDataObjectOfADeletedModelAnswersARefusal)
+{
+    CModelProject* modelProject = doc.GetProject()->GetModelProject();
+    CDispatchObject* analytical = DispObjectOf(Get(docObject, "ASEAModelData"));
+    CDispatchObject* names = DispObjectOf(Get(analytical, "Subsystems"));
+    ASSERT_NE(names, nullptr);
+    modelProject->DeleteChild(modelProject->GetASEAModelData(), TRUE);
+    EXPECT_EQ(RefusalOf([&] { Get(analytical, "FreqCount"); }).stringId, kDispObjectGoneStringId);
+    EXPECT_EQ(RefusalOf([&] { Get(names, "Count"); }).stringId, kDispObjectGoneStringId);
+    EXPECT_EQ(DispObjectOf(Get(docObject, "ASEAModelData")), nullptr);
 }
 
 TEST_F(AutomationObjects, FailedExportLeavesTheOldFile)
@@ -346,6 +505,128 @@ TEST(AutomationRawData, SamplesOfAllDataSetsAreNumberedOnAndTheRateIsWrittenOnce
     EXPECT_EQ(r.arg, 1);
     EXPECT_EQ(Lines(path).size(), 2 + 3000);
     EXPECT_EQ(RefusalOf([&] { Get(DispObjectOf(Get(excitation, "ExpDataSet", {2})), "ExpData", {0}); }).code, 3);
+}
+
+} // namespace
+
+namespace {
+
+// A project of an ordinary DAQ project "DAQ1" and an external one "UF1"
+// with two universal files; the floor has three local points of which the
+// first and the third have nodes 101 and 103, the roof one point on node
+// 201. No model project.
+class ExternalDaqAutomation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_before = GetOpenProjectDocument();
+        SetOpenProjectDocument(&doc);
+        InstallOpenProjectProviders();
+        CVARNOProject* root = doc.GetProject();
+        CZuSubsystemTable names;
+        names.Add(QStringLiteral("Floor"));
+        names.Add(QStringLiteral("Roof"));
+        CSensorAssignment* assignment = root->GetSensorAssignment();
+        assignment->AddSubsystems(&names);
+        const int floor = assignment->FindSubsystem(QStringLiteral("Floor"));
+        assignment->SetLocalPointCount(floor, 3);
+        for (int k = 0; k < 3; ++k)
+            assignment->SetLocalPoint(floor, k, QStringLiteral("A%1").arg(k));
+        const int roof = assignment->FindSubsystem(QStringLiteral("Roof"));
+        assignment->SetLocalPointCount(roof, 1);
+        assignment->SetLocalPoint(roof, 0, QStringLiteral("B0"));
+
+        root->AddProject(new CDaqProject(QStringLiteral("DAQ1")));
+        ext = new CExtUFDaqProject(QStringLiteral("UF1"));
+        ext->GetFileList().Add(QStringLiteral("/data/run-a.unv"));
+        ext->GetFileList().Add(QStringLiteral("/data/run-b.unv"));
+        ext->GetNodeTable().SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
+        ext->GetNodeTable().SetAt(103, CUFNode(103, QStringLiteral("Floor"), 2));
+        ext->GetNodeTable().SetAt(201, CUFNode(201, QStringLiteral("Roof"), 0));
+        root->AddProject(ext);
+        docObject = objects.OfDocument(&doc);
+    }
+    void TearDown() override { SetOpenProjectDocument(m_before); }
+
+    testing_support::TestEnvironment env;
+    CAutomationObjects objects;
+    CVARNODoc doc;
+    CExtUFDaqProject* ext = nullptr;
+    CDispatchObject* docObject = nullptr;
+
+private:
+    CVARNODoc* m_before = nullptr;
+};
+
+TEST_F(ExternalDaqAutomation, TheDocumentFindsExternalProjectsOnly)
+{
+    CDispatchObject* uf = DispObjectOf(Get(docObject, "ExtUFDAQProject", {QStringLiteral("UF1")}));
+    ASSERT_NE(uf, nullptr);
+    EXPECT_EQ(uf, objects.OfElement(ext));
+    EXPECT_EQ(DispObjectOf(Get(docObject, "DAQProject", {QStringLiteral("UF1")})), uf) << "an external project is a DAQ project";
+    const Refusal r = RefusalOf([&] { Get(docObject, "ExtUFDAQProject", {QStringLiteral("DAQ1")}); });
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.stringId, 11901u);
+    EXPECT_EQ(r.arg, 1);
+    EXPECT_TRUE(Get(docObject, "IsNarrowBand", {QStringLiteral("UF1")}).toBool());
+    EXPECT_FALSE(Get(docObject, "IsNarrowBand", {QStringLiteral("DAQ1")}).toBool());
+    EXPECT_FALSE(Get(docObject, "IsNarrowBand", {QStringLiteral("uf1")}).toBool()) << "names are compared exactly";
+
+    // Without a model project the model's objects are null references.
+    for (const char* member : {"ModelProject", "Subsystems", "ASEAModelData", "HSEAModelData"})
+        EXPECT_EQ(DispObjectOf(Get(docObject, member)), nullptr) << member;
+}
+
+TEST_F(ExternalDaqAutomation, MembersAnswerAtTheDepthOfTheirClass)
+{
+    CDispatchObject* uf = objects.OfElement(ext);
+    const struct {
+        const char* name;
+        long id;
+    } ids[] = {
+        {"getufcount", 1}, {"GetUFPath", 2}, {"GETNODEIDCOUNT", 3}, {"GetNodeID", 4},
+        {"GetExpData", 0x10001}, {"GetAveragedResultData2", 0x1000B}, {"ProjectID", 0x20001}, {"Name", 0x30001},
+    };
+    for (const auto& c : ids)
+        EXPECT_EQ(uf->GetIDsOfNames(QString::fromLatin1(c.name)), c.id) << c.name;
+    EXPECT_EQ(uf->GetIDsOfNames(QStringLiteral("GetUFPaths")), DISPID_UNKNOWN);
+    EXPECT_EQ(Get(uf, "ProjectID").toInt(), ext->GetID());
+    CDispatchObject* daq = DispObjectOf(Get(docObject, "DAQProject", {QStringLiteral("DAQ1")}));
+    EXPECT_EQ(daq->GetIDsOfNames(QStringLiteral("GetUFCount")), DISPID_UNKNOWN) << "an ordinary DAQ project has no file list";
+}
+
+TEST_F(ExternalDaqAutomation, FileListAndNodesOfASubsystem)
+{
+    CDispatchObject* uf = objects.OfElement(ext);
+    ASSERT_EQ(Method(uf, "GetUFCount").toInt(), 2);
+    EXPECT_EQ(Method(uf, "GetUFPath", {0}).toString(), QStringLiteral("/data/run-a.unv"));
+    EXPECT_EQ(Method(uf, "GetUFPath", {1}).toString(), QStringLiteral("/data/run-b.unv"));
+
+    const struct {
+        QString subsystem;
+        QList<int> nodes;
+    } cases[] = {
+        {QStringLiteral("Floor"), {101, 103}}, // the second local point has no node
+        {QStringLiteral("Roof"), {201}},
+        {QStringLiteral("Floor-F"), {}}, // the name is used as given
+        {QStringLiteral("Door"), {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Method(uf, "GetNodeIDCount", {c.subsystem}).toInt(), c.nodes.size()) << c.subsystem.toStdString();
+        for (int i = 0; i < c.nodes.size(); ++i)
+            EXPECT_EQ(Method(uf, "GetNodeID", {i}).toInt(), c.nodes[i]);
+        for (int i : {-1, int(c.nodes.size())}) {
+            const Refusal r = RefusalOf([&] { Method(uf, "GetNodeID", {i}); });
+            EXPECT_EQ(r.code, 3) << i;
+            EXPECT_EQ(r.stringId, 11902u) << i;
+            EXPECT_EQ(r.arg, 1) << i;
+        }
+    }
+    for (int i : {-1, 2}) {
+        const Refusal r = RefusalOf([&] { Method(uf, "GetUFPath", {i}); });
+        EXPECT_EQ(r.code, 3) << i;
+        EXPECT_EQ(r.arg, 1) << i;
+    }
 }
 
 } // namespace
