@@ -646,7 +646,8 @@ void CExpData::Serialize(CArchive& ar)
     if (count < 0)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("A measured datum has a negative sample count"));
     ar.CheckCount(static_cast<quint64>(count), sizeof(float));
-    std::vector<float> samples(static_cast<std::size_t>(count));
+    // Sized once and read straight into, without zeros written first.
+    SampleVector samples(static_cast<std::size_t>(count));
     if (count > 0)
         ar.Read(samples.data(), static_cast<qint64>(samples.size() * sizeof(float)));
     m_samples.swap(samples);

@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -75,6 +77,35 @@ public:
 
 class CExpData;
 
+// An allocator that leaves new elements of a plain type unset unless a value
+// is given, so that a buffer sized for a read is written once, by the read,
+// and not filled with zeros before it.
+template <class T>
+struct CUnsetAllocator : std::allocator<T> {
+    CUnsetAllocator() = default;
+    template <class U>
+    CUnsetAllocator(const CUnsetAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    struct rebind {
+        using other = CUnsetAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The samples of one channel.
+using SampleVector = std::vector<float, CUnsetAllocator<float>>;
+
 // One repeat of a measurement: one datum per local point (or the pulse
 // datum). Archive form: the element part.
 class CExpDataSet : public CMElement {
@@ -132,8 +163,8 @@ public:
     int GetDataCount() const { return static_cast<int>(m_samples.size()); }
     // Resizes the samples; new samples are 0.
     void SetDataSize(int n);
-    std::vector<float>& Samples() { return m_samples; }
-    const std::vector<float>& Samples() const { return m_samples; }
+    SampleVector& Samples() { return m_samples; }
+    const SampleVector& Samples() const { return m_samples; }
 
     double GetSpectrumRpm() const { return m_dSpectrumRpm; }
     float GetSpectrumLineSpacing() const { return m_fLineSpacing; }
@@ -186,7 +217,7 @@ private:
     int m_nLineCount = 0;
     std::vector<float> m_part1;
     std::vector<float> m_part2;
-    std::vector<float> m_samples;
+    SampleVector m_samples;
     std::unique_ptr<CRPMInfoListInt> m_pRpmInfoList;
     float m_fSamplingFrequency = 0.0f;
     std::unique_ptr<CSensor> m_pSensor;

@@ -235,7 +235,7 @@ TEST(DAQCalculator, SensorUpdateRescalesChangedSensitivitiesAndReportsUnreadable
     ASSERT_TRUE(read);
     auto* datum = dynamic_cast<CExpData*>(read->FindExcitation(QStringLiteral("Floor Panel 1"))->GetDataSet(0)->GetChild(0));
     ASSERT_NE(datum, nullptr);
-    const std::vector<float> original = x.project->FindExcitation(QStringLiteral("Floor Panel 1"))
+    const SampleVector original = x.project->FindExcitation(QStringLiteral("Floor Panel 1"))
                                             ->GetDataSet(0)->FindDataByLocalPoint(0)->Samples();
     ASSERT_EQ(datum->GetDataCount(), static_cast<int>(original.size()));
     for (int i : {100, 2000, 9000})

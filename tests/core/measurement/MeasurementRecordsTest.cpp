@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using testing_support::Bytes;
@@ -175,6 +176,24 @@ TEST(SignalValues, EnergyPeakAndOverRange)
     EXPECT_FALSE(d.IsOverInputRange(0.0f));
     CExpData empty;
     EXPECT_EQ(empty.GetPeakValue(), 0.0f);
+}
+
+TEST(SignalValues, ResizingKeepsTheSamplesAndAddsZeros)
+{
+    // The sample buffer leaves elements unset only where a read fills them:
+    // a resize gives zeros.
+    CExpData d;
+    d.Samples() = {1.5f, -2.0f};
+    d.SetDataSize(5);
+    EXPECT_EQ(d.Samples(), (SampleVector{1.5f, -2.0f, 0.0f, 0.0f, 0.0f}));
+    d.SetDataSize(1);
+    EXPECT_EQ(d.Samples(), (SampleVector{1.5f}));
+    d.SetDataSize(100000);
+    ASSERT_EQ(d.GetDataCount(), 100000);
+    EXPECT_EQ(d.GetData()[0], 1.5f);
+    EXPECT_EQ(std::count(d.Samples().begin() + 1, d.Samples().end(), 0.0f), 99999);
+    d.SetDataSize(-3);
+    EXPECT_EQ(d.GetDataCount(), 0);
 }
 
 TEST(PulseSettings, NegativeCountsFallBackToTheDaqSettings)
