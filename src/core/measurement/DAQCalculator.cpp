@@ -28,6 +28,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -165,6 +166,8 @@ public:
     {
         for (int t = 0; threads > 1 && t < threads; ++t)
             m_threads.emplace_back([this] { Work(); });
+        if (m_threads.empty())
+            m_reuse.emplace();
     }
 
     ~ExperimentWorkers()
@@ -192,6 +195,7 @@ public:
 private:
     void Work()
     {
+        const CSampleMemoryReuse reuse;
         for (std::size_t i = m_next++; i < m_experiments.size() && !m_stop; i = m_next++) {
             auto outcome = std::make_unique<Outcome>();
             CalculateExperiment(m_experiments[i], *outcome);
@@ -210,6 +214,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     std::vector<std::thread> m_threads;
+    std::optional<CSampleMemoryReuse> m_reuse; // of the calling thread, when it calculates
 };
 
 // Shows on the calling thread what a worker would have shown.

@@ -77,6 +77,25 @@ public:
 
 class CExpData;
 
+// Memory of sample buffers. Buffers of 2 MB and more are kept on huge
+// pages where the system has them: a buffer that a read fills at once then
+// costs one page fault per 2 MB instead of one per 4 kB.
+void* AllocateSampleMemory(std::size_t bytes);
+void FreeSampleMemory(void* memory, std::size_t bytes) noexcept;
+
+// While one lives on a thread, the sample buffers of 2 MB and more that the
+// thread frees are kept (up to 256 MB) for its next buffers of the same
+// size: a thread that reads experiment after experiment then maps their
+// memory and takes its page faults once. What is kept is given back when
+// the thread's last one ends.
+class CSampleMemoryReuse {
+public:
+    CSampleMemoryReuse();
+    ~CSampleMemoryReuse();
+    CSampleMemoryReuse(const CSampleMemoryReuse&) = delete;
+    CSampleMemoryReuse& operator=(const CSampleMemoryReuse&) = delete;
+};
+
 // An allocator that leaves new elements of a plain type unset unless a value
 // is given, so that a buffer sized for a read is written once, by the read,
 // and not filled with zeros before it.
@@ -91,6 +110,13 @@ struct CUnsetAllocator : std::allocator<T> {
     struct rebind {
         using other = CUnsetAllocator<U>;
     };
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateSampleMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeSampleMemory(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept
     {

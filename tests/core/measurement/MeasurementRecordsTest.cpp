@@ -196,6 +196,30 @@ TEST(SignalValues, ResizingKeepsTheSamplesAndAddsZeros)
     EXPECT_EQ(d.GetDataCount(), 0);
 }
 
+TEST(SignalValues, LargeBuffersKeepTheirSamplesAndAreReusedInAReuseScope)
+{
+    // Two buffers past 2 MB (4 MB and 8 MB of samples).
+    const int n = 1 << 20;
+    CExpData d;
+    d.SetDataSize(n);
+    d.GetData()[n - 1] = 7.0f;
+    d.SetDataSize(2 * n);
+    EXPECT_EQ(d.GetData()[0], 0.0f);
+    EXPECT_EQ(d.GetData()[n - 1], 7.0f);
+    EXPECT_EQ(d.GetData()[2 * n - 1], 0.0f);
+
+    const CSampleMemoryReuse reuse;
+    const float* first = nullptr;
+    {
+        SampleVector a(static_cast<std::size_t>(n));
+        first = a.data();
+    }
+    SampleVector b(static_cast<std::size_t>(n));
+    EXPECT_EQ(b.data(), first) << "a freed buffer of the same size is taken again";
+    SampleVector c(static_cast<std::size_t>(n) + 1000000);
+    EXPECT_NE(c.data(), first);
+}
+
 TEST(PulseSettings, NegativeCountsFallBackToTheDaqSettings)
 {
     testing_support::TestEnvironment env;

@@ -71,11 +71,14 @@ double StatusMegabytes(const char* name)
     return 0.0;
 }
 
-// The CPU time the process has used, user and system, in seconds.
-double CpuSeconds()
+// The CPU time the process has used, user and system, in seconds, and its
+// page faults so far.
+double CpuSeconds(long* faults = nullptr)
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
+    if (faults)
+        *faults = u.ru_minflt + u.ru_majflt;
     auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
     return s(u.ru_utime) + s(u.ru_stime);
 }
@@ -189,6 +192,7 @@ int main(int argc, char** argv)
     struct Run {
         double seconds = 0.0;
         double cpu = 0.0;   // CPU seconds of all threads
+        long faults = 0;    // page faults
         double peak = 0.0;  // MB
         double start = 0.0; // MB resident at the start
         std::vector<double> values;
@@ -202,11 +206,13 @@ int main(int argc, char** argv)
         ResetPeakMemory();
         run.start = StatusMegabytes("VmRSS:");
         const auto t = Clock::now();
-        const double cpu = CpuSeconds();
+        long faults = 0;
+        const double cpu = CpuSeconds(&faults);
         if (!calculator.Run())
             std::fprintf(stderr, "the recalculation filed errors\n");
         run.seconds = Seconds(t);
-        run.cpu = CpuSeconds() - cpu;
+        run.cpu = CpuSeconds(&run.faults) - cpu;
+        run.faults -= faults;
         run.peak = StatusMegabytes("VmHWM:");
         run.values = StoredValues(x.experiments);
         run.errors = calculator.GetErrorList();
@@ -222,12 +228,14 @@ int main(int argc, char** argv)
 
     const double perExperiment = seconds * spec.fs * 16 * sizeof(float) / 1e6;
     std::printf("floor                    %.3f s (one thread)\n", floor);
-    std::printf("recalculation 1 thread   %.3f s (CPU %.3f s)  ratio to the floor %.2f  peak memory %.0f MB (%.0f MB "
-                "above the start)\n",
-                single.seconds, single.cpu, single.seconds / floor, single.peak, single.peak - single.start);
-    std::printf("recalculation %d threads  %.3f s (CPU %.3f s)  ratio to the floor %.2f  peak memory %.0f MB (%.0f MB "
-                "above the start)\n",
-                cores, spread.seconds, spread.cpu, spread.seconds / floor, spread.peak, spread.peak - spread.start);
+    std::printf("recalculation 1 thread   %.3f s (CPU %.3f s, %ld page faults)  ratio to the floor %.2f  peak memory "
+                "%.0f MB (%.0f MB above the start)\n",
+                single.seconds, single.cpu, single.faults, single.seconds / floor, single.peak,
+                single.peak - single.start);
+    std::printf("recalculation %d threads  %.3f s (CPU %.3f s, %ld page faults)  ratio to the floor %.2f  peak memory "
+                "%.0f MB (%.0f MB above the start)\n",
+                cores, spread.seconds, spread.cpu, spread.faults, spread.seconds / floor, spread.peak,
+                spread.peak - spread.start);
     std::printf("speed-up of %d threads over one: %.2f (the samples of one experiment: %.0f MB)\n", cores,
                 single.seconds / spread.seconds, perExperiment);
     const auto nonZero = std::count_if(single.values.begin(), single.values.end(), [](double v) { return v > 0.0; });
