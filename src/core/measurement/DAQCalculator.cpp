@@ -29,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -164,18 +165,18 @@ public:
     ExperimentWorkers(const std::vector<CDAQExperiment*>& experiments, int threads)
         : m_experiments(experiments), m_outcomes(experiments.size())
     {
-        for (int t = 0; threads > 1 && t < threads; ++t)
-            m_threads.emplace_back([this] { Work(); });
+        try {
+            for (int t = 0; threads > 1 && t < threads; ++t)
+                m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: the calling thread does it all.
+            Stop();
+        }
         if (m_threads.empty())
             m_reuse.emplace();
     }
 
-    ~ExperimentWorkers()
-    {
-        m_stop = true;
-        for (std::thread& t : m_threads)
-            t.join();
-    }
+    ~ExperimentWorkers() { Stop(); }
 
     ExperimentWorkers(const ExperimentWorkers&) = delete;
     ExperimentWorkers& operator=(const ExperimentWorkers&) = delete;
@@ -193,6 +194,14 @@ public:
     }
 
 private:
+    void Stop()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
     void Work()
     {
         const CSampleMemoryReuse reuse;
