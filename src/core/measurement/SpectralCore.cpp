@@ -186,10 +186,10 @@ void HighPassPlain(const float* x, int n, float r, float* out)
 }
 
 // Eight floats; on a processor with AVX2 one register, else two. The
-// kernels below are built for both (target_clones; what they call is
-// inlined into each build) and the one the processor can run is picked
-// when the program loads. Both give the same results: they do the same
-// single-precision operations in the same order.
+// kernels below are built for both (what they call is inlined into each
+// build), and the first call finds which one the processor runs. Both give
+// the same results: they do the same single-precision operations in the
+// same order.
 using Float8 = float __attribute__((vector_size(32)));
 // The same eight floats read or written at any float of an array.
 using Float8At = float __attribute__((vector_size(32), aligned(4), may_alias));
@@ -307,10 +307,8 @@ template <bool kWeighted>
     }
 }
 
-// Filters n samples of x with coefficient r into out (which must not be
-// x), each multiplied by its weight w(k) when w is given.
-__attribute__((target_clones("avx2", "default")))
-void HighPassInto(const float* x, int n, float r, const float* w, float* out)
+// HighPassInto (below) for either kind of processor.
+[[gnu::always_inline]] inline void HighPassIntoKernel(const float* x, int n, float r, const float* w, float* out)
 {
     if (n >= 64 && r >= 0.0f && r < 1.0f) {
         double power[17];
@@ -333,9 +331,9 @@ void HighPassInto(const float* x, int n, float r, const float* w, float* out)
     }
 }
 
-// out(k) = x(k) w(k).
-__attribute__((target_clones("avx2", "default")))
-void WeightInto(const float* __restrict x, int n, const float* __restrict w, float* __restrict out)
+// WeightInto (below) for either kind of processor.
+[[gnu::always_inline]] inline void WeightIntoKernel(const float* __restrict x, int n, const float* __restrict w,
+                                                    float* __restrict out)
 {
     int k = 0;
     for (; k + 8 <= n; k += 8)
@@ -347,8 +345,8 @@ void WeightInto(const float* __restrict x, int n, const float* __restrict w, flo
 // The scaled spectrum of the positive exponent: re(k) = s(k) c and
 // im(k) = -s'(k) c for k = 0 .. n/2 from FFTW's half spectrum s (exponent
 // negative), and X(n-k), the conjugate of X(k), above.
-__attribute__((target_clones("avx2", "default")))
-void ScaleAndMirror(const fftwf_complex* spectrum, int n, float c, float* __restrict re, float* __restrict im)
+[[gnu::always_inline]] inline void ScaleAndMirrorKernel(const fftwf_complex* spectrum, int n, float c,
+                                                        float* __restrict re, float* __restrict im)
 {
     const float* s = spectrum[0];
     const int half = n / 2;
@@ -373,6 +371,62 @@ void ScaleAndMirror(const fftwf_complex* spectrum, int n, float c, float* __rest
         re[n - k] = re[k];
         im[n - k] = -im[k];
     }
+}
+
+// The kernels built for AVX2, and the choice between those and the ones for
+// any x86-64 processor. (The choice is made at the first call rather than
+// when the program loads, which also keeps the code usable in builds with
+// sanitizers.)
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+__attribute__((target("avx2"))) void HighPassIntoAvx2(const float* x, int n, float r, const float* w, float* out)
+{
+    HighPassIntoKernel(x, n, r, w, out);
+}
+
+__attribute__((target("avx2"))) void WeightIntoAvx2(const float* x, int n, const float* w, float* out)
+{
+    WeightIntoKernel(x, n, w, out);
+}
+
+__attribute__((target("avx2"))) void ScaleAndMirrorAvx2(const fftwf_complex* spectrum, int n, float c, float* re,
+                                                        float* im)
+{
+    ScaleAndMirrorKernel(spectrum, n, c, re, im);
+}
+
+// Filters n samples of x with coefficient r into out (which must not be
+// x), each multiplied by its weight w(k) when w is given.
+void HighPassInto(const float* x, int n, float r, const float* w, float* out)
+{
+    if (HasAvx2())
+        HighPassIntoAvx2(x, n, r, w, out);
+    else
+        HighPassIntoKernel(x, n, r, w, out);
+}
+
+// out(k) = x(k) w(k).
+void WeightInto(const float* x, int n, const float* w, float* out)
+{
+    if (HasAvx2())
+        WeightIntoAvx2(x, n, w, out);
+    else
+        WeightIntoKernel(x, n, w, out);
+}
+
+void ScaleAndMirror(const fftwf_complex* spectrum, int n, float c, float* re, float* im)
+{
+    if (HasAvx2())
+        ScaleAndMirrorAvx2(spectrum, n, c, re, im);
+    else
+        ScaleAndMirrorKernel(spectrum, n, c, re, im);
 }
 
 } // namespace
