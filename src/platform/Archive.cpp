@@ -4,7 +4,9 @@
 
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
-}
+// The loading archives of this thread, the newest first.
+thread_local CArchive* tLoading = nullptr;
+} // namespace
 
 QString CTime::Format(const char* format) const
 {
@@ -34,20 +36,58 @@ QString CTime::Format(const char* format) const
 CArchive::CArchive(QIODevice* device, Mode mode, const QString& filePath)
     : m_device(device), m_mode(mode), m_filePath(filePath)
 {
-    if (mode == store)
+    if (mode == store) {
         m_buffer.reserve(kChunk);
-    else
-        m_loadArray.push_back(LoadEntry{}); // index 0 is the null object
+        return;
+    }
+    m_loadArray.push_back(LoadEntry{}); // index 0 is the null object
+    m_pNextLoading = tLoading;
+    tLoading = this;
 }
 
 CArchive::~CArchive()
 {
     // A storing archive must be closed explicitly so failures are reported;
     // the destructor only writes what is left when nothing failed.
-    if (m_mode == store && !m_buffer.isEmpty() && m_device) {
-        m_device->write(m_buffer);
-        m_buffer.clear();
+    if (m_mode == store) {
+        if (!m_buffer.isEmpty() && m_device) {
+            m_device->write(m_buffer);
+            m_buffer.clear();
+        }
+        return;
     }
+    // What nobody claimed is the archive's. Deleting one may delete what it
+    // owns further on in the table, which then is gone already.
+    for (LoadEntry& e : m_loadArray) {
+        if (e.isClass || !e.object || e.state == ObjectState::claimed)
+            continue;
+        CObject* ob = e.object;
+        Forget(ob);
+        delete ob;
+    }
+    for (CArchive** a = &tLoading; *a; a = &(*a)->m_pNextLoading) {
+        if (*a == this) {
+            *a = m_pNextLoading;
+            break;
+        }
+    }
+}
+
+void CArchive::OnObjectDeleted(const CObject* object)
+{
+    for (CArchive* a = tLoading; a; a = a->m_pNextLoading)
+        a->Forget(object);
+}
+
+void CArchive::Forget(const CObject* object)
+{
+    auto it = m_indexOf.find(object);
+    if (it == m_indexOf.end())
+        return;
+    LoadEntry& e = m_loadArray[it->second];
+    e.object = nullptr;
+    e.state = ObjectState::gone;
+    m_indexOf.erase(it);
 }
 
 void CArchive::Fail(CArchiveException::Cause cause, const QString& what) const
@@ -209,11 +249,25 @@ void CArchive::ClaimOwnership(const CObject* object)
 {
     if (!object)
         return;
-    auto it = m_lastIndexOf.find(object);
-    if (it == m_lastIndexOf.end())
+    auto it = m_indexOf.find(object);
+    if (it == m_indexOf.end())
         return; // not read from this archive
-    if (!m_owned.insert(it->second).second)
-        Fail(CArchiveException::badIndex, QStringLiteral("The archive names one object for two owners"));
+    LoadEntry& e = m_loadArray[it->second];
+    if (e.state == ObjectState::reading)
+        Fail(CArchiveException::badIndex,
+             QStringLiteral("The archive makes a %1 part of itself")
+                 .arg(QString::fromLatin1(object->GetRuntimeClass()->m_lpszClassName)));
+    if (e.state == ObjectState::claimed)
+        Fail(CArchiveException::badIndex,
+             QStringLiteral("The archive names one %1 for two owners")
+                 .arg(QString::fromLatin1(object->GetRuntimeClass()->m_lpszClassName)));
+    e.state = ObjectState::claimed;
+}
+
+void CArchive::ReleaseObject(CObject* object)
+{
+    // Deleting tells every loading archive of the thread, this one too.
+    delete object;
 }
 
 UINT CArchive::GetObjectSchema()
@@ -332,7 +386,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
     if (!cls) {
         if (obTag >= m_loadArray.size() || m_loadArray[obTag].isClass)
             Fail(CArchiveException::badIndex, QStringLiteral("The archive refers to an object that does not exist"));
-        CObject* ob = m_loadArray[obTag].object;
+        const LoadEntry& e = m_loadArray[obTag];
+        if (e.state == ObjectState::gone)
+            Fail(CArchiveException::badIndex, QStringLiteral("The archive refers to an object that was released"));
+        CObject* ob = e.object;
         if (ob && expected && !ob->IsKindOf(expected))
             Fail(CArchiveException::badClass,
                  QStringLiteral("The archive holds a %1 where a %2 was expected")
@@ -340,24 +397,27 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
                           QString::fromLatin1(expected->m_lpszClassName)));
         return ob;
     }
-    std::unique_ptr<CObject> ob(cls->CreateObject());
+    CObject* ob = cls->CreateObject();
     if (!ob)
         Fail(CArchiveException::badClass,
              QStringLiteral("The class %1 cannot be created").arg(QString::fromLatin1(cls->m_lpszClassName)));
     const std::size_t index = m_loadArray.size();
-    m_loadArray.push_back(LoadEntry{nullptr, ob.get(), 0, false});
-    m_lastIndexOf[ob.get()] = index;
+    m_loadArray.push_back(LoadEntry{nullptr, ob, 0, false, ObjectState::reading});
+    m_indexOf[ob] = index;
     const UINT saved = m_objectSchema;
     m_objectSchema = schema;
     try {
         ob->Serialize(*this);
     } catch (...) {
-        m_loadArray[index].object = nullptr;
         m_objectSchema = saved;
+        // Nobody can have claimed an object that is being read.
+        if (m_loadArray[index].object == ob)
+            delete ob;
         throw;
     }
     m_objectSchema = saved;
-    return ob.release();
+    m_loadArray[index].state = ObjectState::unclaimed;
+    return ob;
 }
 
 void SerializeStrings(CArchive& ar, QStringList& list)

@@ -15,7 +15,6 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class QIODevice;
@@ -72,27 +71,44 @@ public:
 
     // Objects.
     void WriteObject(const CObject* object);
-    // Reads an object (or a reference to one read before). Throws badClass
-    // when it is not of the expected class. The caller owns a new object.
+    // Reads an object (or a reference to one read before; null for the null
+    // tag). Throws badClass when it is not of the expected class.
+    //
+    // Every object that a loading archive creates is the archive's until
+    // one reader claims it (ReadOwned, ClaimOwnership). The archive deletes
+    // an object whose Serialize throws, and when it is destroyed every
+    // object that nobody claimed; a claimed object is its owner's to delete.
+    // So the pointer ReadObject gives is borrowed: a reader that keeps it
+    // claims it. A reference to an object that was deleted while the
+    // archive reads (released, or freed by its owner) is refused (badIndex).
     CObject* ReadObject(const CRuntimeClass* expected);
-    template <class T>
-    T* ReadObjectAs()
-    {
-        return static_cast<T*>(ReadObject(T::ThisClass()));
-    }
-    // Reads an object that the caller will own; an object that something
-    // read from this archive already owns is refused (badIndex).
+    // Reads an object and claims it for the caller (null stays null).
     template <class T>
     std::unique_ptr<T> ReadOwned()
     {
-        T* ob = ReadObjectAs<T>();
+        CObject* ob = ReadObject(T::ThisClass());
         ClaimOwnership(ob);
-        return std::unique_ptr<T>(ob);
+        return std::unique_ptr<T>(static_cast<T*>(ob));
     }
-    // Records that an object read from this archive now has an owner; a
-    // damaged archive that names one object for two owners (which would
-    // free it twice) fails here with badIndex. Null is ignored.
+    // Makes the caller the one owner of an object read from this archive.
+    // Throws badIndex when it has an owner already (a damaged archive that
+    // names one object for two owners, which would free it twice) or when
+    // its Serialize has not returned yet (a damaged archive that makes an
+    // object part of itself). Null and objects that were not read from
+    // this archive are ignored.
     void ClaimOwnership(const CObject* object);
+    // Deletes an object that the caller read only to copy from; a later
+    // reference to it in the archive is refused.
+    template <class T>
+    void Release(std::unique_ptr<T> object)
+    {
+        ReleaseObject(object.release());
+    }
+    void ReleaseObject(CObject* object);
+
+    // Every object deleted on a thread passes here: the loading archives of
+    // the thread forget it, so that no reference hands it out again.
+    static void OnObjectDeleted(const CObject* object);
 
     // The schema of the object being read, for versionable classes; it
     // reads once, as the framework's does (later calls give 0xFFFFFFFF).
@@ -153,12 +169,18 @@ private:
     void WriteClass(const CRuntimeClass* cls);
     void FillBuffer(qint64 wanted);
 
+    // An object of the load table is being read (its Serialize runs), read
+    // and the archive's, claimed by a reader, or gone (deleted).
+    enum class ObjectState : unsigned char { reading, unclaimed, claimed, gone };
     struct LoadEntry {
         const CRuntimeClass* cls = nullptr; // a class record
         CObject* object = nullptr;          // or an object
         UINT schema = 0;
         bool isClass = false;
+        ObjectState state = ObjectState::unclaimed;
     };
+    // Takes a live object out of the table (it is about to be deleted).
+    void Forget(const CObject* object);
 
     QIODevice* m_device;
     Mode m_mode;
@@ -169,10 +191,10 @@ private:
     DWORD m_mapCount = 1;
     std::unordered_map<const void*, DWORD> m_storeMap;
     std::vector<LoadEntry> m_loadArray;
-    // Objects claimed by an owner, by their place in the load array (an
-    // address alone could be a new object where a freed one stood).
-    std::unordered_map<const CObject*, std::size_t> m_lastIndexOf;
-    std::unordered_set<std::size_t> m_owned;
+    // The live objects of the load table, by their place in it.
+    std::unordered_map<const CObject*, std::size_t> m_indexOf;
+    // The next loading archive of this thread.
+    CArchive* m_pNextLoading = nullptr;
 };
 
 // Array forms of the framework's collections.

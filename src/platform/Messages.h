@@ -26,6 +26,8 @@ constexpr WPARAM InputPowerEditorDestroy = 2;
 constexpr UINT SubsystemPickerA = 0x0FE5;
 constexpr UINT SubsystemPickerB = 0x0FE6;
 constexpr UINT BuildResultTables = 0x0FE1;
+// The result chooser's OK (the same number as BuildResultTables, another window).
+constexpr UINT ResultChosen = 0x0FE1;
 // Requests to the main frame.
 constexpr UINT SetModified = 0x2405;
 constexpr UINT RunInputIdentification = 0x2410;
@@ -68,6 +70,7 @@ constexpr UINT FileOpen = 57601;
 constexpr UINT FileClose = 57602;
 constexpr UINT RecentFileFirst = 57616; // the entries of the recent-file list, in list order
 constexpr UINT RecentFileLast = 57631;
+constexpr UINT EditCopy = 57634;
 constexpr UINT EditDelete = 57635;      // deletes the project tree's selection
 constexpr UINT WindowCloseAll = 57648;
 constexpr UINT WindowCascade = 57650;

@@ -1,5 +1,7 @@
 #include "platform/Object.h"
 
+#include "platform/Archive.h"
+
 #include <map>
 #include <string>
 
@@ -14,6 +16,8 @@ std::map<std::string, const CRuntimeClass*, std::less<>>& Registry()
 const CRuntimeClass CObject::classCObject{"CObject", kNoSchema, nullptr, nullptr};
 
 const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+
+CObject::~CObject() { CArchive::OnObjectDeleted(this); }
 
 void CObject::Serialize(CArchive&) {}
 

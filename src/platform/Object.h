@@ -42,7 +42,8 @@ struct CClassRegistrar {
 
 class CObject {
 public:
-    virtual ~CObject() = default;
+    // Tells the loading archives of the thread (see CArchive::ReadObject).
+    virtual ~CObject();
     virtual const CRuntimeClass* GetRuntimeClass() const;
     virtual void Serialize(CArchive& ar);
 

@@ -11,6 +11,8 @@ using BOOL = std::int32_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+// A colour value: 0x00BBGGRR.
+using COLORREF = DWORD;
 
 #ifndef TRUE
 #define TRUE 1

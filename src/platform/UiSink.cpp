@@ -2,6 +2,8 @@
 
 #include "platform/Resources.h"
 
+#include <QDir>
+
 namespace {
 IUiSink* g_sink = nullptr;
 thread_local IUiSink* t_sink = nullptr;
@@ -41,7 +43,7 @@ int CRecordingUiSink::MessageBox(const QString& text, const QString& caption, UI
 
 int CRecordingUiSink::MessageBoxWithDetail(const QString& text, const QString& detail, const QString& caption, UINT type)
 {
-    m_calls.push_back(Call{Call::Message, text, caption, type, detail, QString()});
+    m_calls.push_back(Call{Call::Message, text, caption, type, detail, QString(), QString()});
     if (!m_answers.empty()) {
         int a = m_answers.front();
         m_answers.pop_front();
@@ -58,7 +60,7 @@ int CRecordingUiSink::MessageBoxWithDetail(const QString& text, const QString& d
 
 QStringList CRecordingUiSink::AskFileNames(const FilePrompt& prompt)
 {
-    m_calls.push_back(Call{Call::Files, prompt.title, prompt.fileName, prompt.open ? 1u : 0u, QString(), prompt.filter});
+    m_calls.push_back(Call{Call::Files, prompt.title, prompt.fileName, prompt.open ? 1u : 0u, QString(), prompt.filter, QString()});
     if (m_files.empty())
         return {};
     QStringList f = m_files.front();
@@ -66,14 +68,29 @@ QStringList CRecordingUiSink::AskFileNames(const FilePrompt& prompt)
     return f;
 }
 
-QString CRecordingUiSink::AskFolder(const QString& title, const QString& start)
+QString CRecordingUiSink::AskFolder(const QString& title, const QString& start, const QString& root)
 {
-    m_calls.push_back(Call{Call::Folder, title, start, 0, QString(), QString()});
+    m_calls.push_back(Call{Call::Folder, title, start, 0, QString(), QString(), root});
     if (m_folders.empty())
         return {};
     QString f = m_folders.front();
     m_folders.pop_front();
+    if (!root.isEmpty() && !IsInsideFolder(f, root))
+        return {};
     return f;
+}
+
+bool IsInsideFolder(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString p = QDir::cleanPath(path);
+    QString f = QDir::cleanPath(folder);
+    if (p == f)
+        return true;
+    if (!f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return p.startsWith(f);
 }
 
 std::vector<QString> CRecordingUiSink::Messages() const

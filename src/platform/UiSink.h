@@ -55,9 +55,14 @@ public:
     }
     // Asks for one or more file names; empty when cancelled.
     virtual QStringList AskFileNames(const FilePrompt& prompt) = 0;
-    // Asks for a folder; empty when cancelled.
-    virtual QString AskFolder(const QString& title, const QString& start) = 0;
+    // Asks for a folder, starting at start; with a root only a folder in
+    // the root (or the root itself) is accepted. Empty when cancelled.
+    virtual QString AskFolder(const QString& title, const QString& start, const QString& root = QString()) = 0;
 };
+
+// Whether path is folder or lies below it (both cleaned; "/" holds every
+// absolute path).
+bool IsInsideFolder(const QString& path, const QString& folder);
 
 // Records each call and answers from scripted queues. Without a scripted
 // answer a message box gives the first button's answer (IDOK or IDYES) and
@@ -71,12 +76,15 @@ public:
         UINT type = 0;
         QString detail; // the secondary text of a message
         QString filter; // the filter of a file prompt
+        QString root;   // the root of a folder prompt
     };
 
     int MessageBox(const QString& text, const QString& caption, UINT type) override;
     int MessageBoxWithDetail(const QString& text, const QString& detail, const QString& caption, UINT type) override;
     QStringList AskFileNames(const FilePrompt& prompt) override;
-    QString AskFolder(const QString& title, const QString& start) override;
+    // A scripted folder outside the root is refused like the dialog does:
+    // the prompt answers empty.
+    QString AskFolder(const QString& title, const QString& start, const QString& root = QString()) override;
 
     void QueueAnswer(int answer) { m_answers.push_back(answer); }
     void QueueFiles(const QStringList& files) { m_files.push_back(files); }

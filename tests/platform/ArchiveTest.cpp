@@ -51,6 +51,39 @@ class CTestTiny : public CObject {
 };
 IMPLEMENT_SERIAL(CTestTiny, CObject, 0)
 
+// Objects that count how many of them are alive: an owner keeps the object
+// it reads (or only borrows it), then reads a 32-bit value.
+int g_alive = 0;
+class CTestCounted : public CObject {
+    DECLARE_SERIAL(CTestCounted)
+public:
+    CTestCounted() { ++g_alive; }
+    ~CTestCounted() override { --g_alive; }
+};
+IMPLEMENT_SERIAL(CTestCounted, CObject, 0)
+
+class CTestOwner : public CTestCounted {
+    DECLARE_SERIAL(CTestOwner)
+public:
+    std::unique_ptr<CObject> owned;
+    CObject* borrowed = nullptr;
+    bool borrow = false;
+    void Serialize(CArchive& ar) override
+    {
+        BYTE keep = 0;
+        ar >> keep;
+        CObject* ob = ar.ReadObject(nullptr);
+        if (keep) {
+            ar.ClaimOwnership(ob);
+            owned.reset(ob);
+        } else {
+            borrowed = ob;
+        }
+        ar.ReadValue<std::int32_t>();
+    }
+};
+IMPLEMENT_SERIAL(CTestOwner, CTestCounted, 0)
+
 template <class F>
 CArchiveException::Cause LoadFailure(const QByteArray& bytes, F fn)
 {
@@ -190,11 +223,11 @@ TEST(ArchiveObjects, NewClassClassReferenceObjectReferenceAndNull)
     EXPECT_EQ(got.toHex(), want.toHex());
 
     Load(want, [](CArchive& ar) {
-        std::unique_ptr<CTestNode> a2(ar.ReadObjectAs<CTestNode>());
-        std::unique_ptr<CTestNode> b2(ar.ReadObjectAs<CTestNode>());
+        std::unique_ptr<CTestNode> a2 = ar.ReadOwned<CTestNode>();
+        std::unique_ptr<CTestNode> b2 = ar.ReadOwned<CTestNode>();
         CObject* again = ar.ReadObject(nullptr);
         CObject* null = ar.ReadObject(nullptr);
-        std::unique_ptr<CTestLeaf> leaf2(ar.ReadObjectAs<CTestLeaf>());
+        std::unique_ptr<CTestLeaf> leaf2 = ar.ReadOwned<CTestLeaf>();
         ASSERT_TRUE(a2 && b2 && leaf2);
         EXPECT_EQ(a2->value, 7);
         EXPECT_EQ(a2->child, nullptr);
@@ -210,7 +243,7 @@ TEST(ArchiveObjects, NewClassClassReferenceObjectReferenceAndNull)
 TEST(ArchiveObjects, OlderVersionableSchemaReachesSerialize)
 {
     Load(Bytes().newClass(2, "CTestLeaf"), [](CArchive& ar) {
-        std::unique_ptr<CTestLeaf> leaf(ar.ReadObjectAs<CTestLeaf>());
+        std::unique_ptr<CTestLeaf> leaf = ar.ReadOwned<CTestLeaf>();
         EXPECT_EQ(leaf->schemaRead, 2u);
         EXPECT_EQ(leaf->extra, 0);
     });
@@ -241,12 +274,12 @@ TEST(ArchiveObjects, BigIndexEscape)
     EXPECT_EQ(got, want.data());
 
     Load(got, [&](CArchive& ar) {
-        std::vector<std::unique_ptr<CObject>> read;
+        std::vector<std::unique_ptr<CTestTiny>> read;
         for (int i = 0; i < 0x7FFE; ++i)
-            read.emplace_back(ar.ReadObject(RUNTIME_CLASS(CTestTiny)));
+            read.push_back(ar.ReadOwned<CTestTiny>());
         EXPECT_EQ(ar.ReadObject(nullptr), read.back().get());
-        std::unique_ptr<CTestNode> r1(ar.ReadObjectAs<CTestNode>());
-        std::unique_ptr<CTestNode> r2(ar.ReadObjectAs<CTestNode>());
+        std::unique_ptr<CTestNode> r1 = ar.ReadOwned<CTestNode>();
+        std::unique_ptr<CTestNode> r2 = ar.ReadOwned<CTestNode>();
         EXPECT_NE(r1, nullptr);
         EXPECT_NE(r2, nullptr);
     });
@@ -254,8 +287,8 @@ TEST(ArchiveObjects, BigIndexEscape)
 
 TEST(ArchiveObjects, CorruptStreamsGiveArchiveExceptions)
 {
-    auto readNode = [](CArchive& ar) { std::unique_ptr<CObject>(ar.ReadObject(RUNTIME_CLASS(CTestNode))); };
-    auto readAny = [](CArchive& ar) { std::unique_ptr<CObject>(ar.ReadObject(nullptr)); };
+    auto readNode = [](CArchive& ar) { ar.ReadObject(RUNTIME_CLASS(CTestNode)); };
+    auto readAny = [](CArchive& ar) { ar.ReadObject(nullptr); };
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -277,12 +310,12 @@ TEST(ArchiveObjects, CorruptStreamsGiveArchiveExceptions)
         {"object reference to a class record", Bytes().newClass(1, "CTestNode").i32(1).u16(1), readNode,
          CArchiveException::badIndex},
         {"class reference to an object", Bytes().newClass(0, "CTestTiny").classRef(2), 
-         [](CArchive& ar) { std::unique_ptr<CObject> a(ar.ReadObject(nullptr)); std::unique_ptr<CObject> b(ar.ReadObject(nullptr)); },
+         [](CArchive& ar) { ar.ReadObject(nullptr); ar.ReadObject(nullptr); },
          CArchiveException::badIndex},
         {"wrong class by reference",
          Bytes().newClass(0, "CTestTiny").u16(2),
          [](CArchive& ar) {
-             std::unique_ptr<CObject> a(ar.ReadObject(nullptr));
+             ar.ReadObject(nullptr);
              ar.ReadObject(RUNTIME_CLASS(CTestNode));
          },
          CArchiveException::badClass},
@@ -342,4 +375,99 @@ TEST(ArchiveOwnership, OneOwnerPerObject)
         ar.ReadOwned<CTestTiny>().reset();
         EXPECT_NO_THROW(ar.ReadOwned<CTestTiny>());
     });
+}
+
+TEST(ArchiveOwnership, TheArchiveFreesWhatNobodyClaimedOnce)
+{
+    // An owner that keeps its child (the counted leaf), an owner that only
+    // borrows its child (a counted leaf), each with its value.
+    const QByteArray bytes = Bytes()
+                                 .newClass(0, "CTestOwner").u8(1).newClass(0, "CTestCounted").i32(7)
+                                 .classRef(1).u8(0).classRef(3).i32(8);
+    std::unique_ptr<CTestOwner> keeper, borrower;
+    Load(bytes, [&](CArchive& ar) {
+        keeper = ar.ReadOwned<CTestOwner>();
+        borrower = ar.ReadOwned<CTestOwner>();
+        EXPECT_EQ(g_alive, 4);
+    });
+    // The borrowed leaf was the archive's.
+    EXPECT_EQ(g_alive, 3);
+    ASSERT_TRUE(keeper && borrower);
+    EXPECT_NE(keeper->owned, nullptr);
+    keeper.reset();
+    borrower.reset();
+    EXPECT_EQ(g_alive, 0);
+
+    // Cut short anywhere, the read fails and frees every object once:
+    // those claimed by their owner, the rest by the archive.
+    for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
+        EXPECT_THROW(Load(bytes.left(cut), [](CArchive& ar) {
+            auto a = ar.ReadOwned<CTestOwner>();
+            auto b = ar.ReadOwned<CTestOwner>();
+        }, false), CArchiveException) << cut;
+        EXPECT_EQ(g_alive, 0) << cut;
+    }
+}
+
+TEST(ArchiveOwnership, NoOwnerForAnObjectBeingRead)
+{
+    // An owner whose child is a reference to itself (object 2), or to the
+    // owner above it (object 2 again, one level down).
+    const QByteArray self = Bytes().newClass(0, "CTestOwner").u8(1).u16(2).i32(0);
+    const QByteArray above = Bytes().newClass(0, "CTestOwner").u8(0).classRef(1).u8(1).u16(2).i32(0).i32(0);
+    for (const QByteArray& bytes : {self, above}) {
+        try {
+            Load(bytes, [](CArchive& ar) { ar.ReadOwned<CTestOwner>(); }, false);
+            ADD_FAILURE() << "an object was made part of itself";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.GetCause(), CArchiveException::badIndex);
+            EXPECT_TRUE(e.Message().contains("CTestOwner part of itself")) << e.Message().toStdString();
+        }
+        EXPECT_EQ(g_alive, 0);
+    }
+    // Borrowing it is no ownership: that loads.
+    Load(Bytes().newClass(0, "CTestOwner").u8(0).u16(2).i32(0), [](CArchive& ar) {
+        auto owner = ar.ReadOwned<CTestOwner>();
+        EXPECT_EQ(owner->borrowed, owner.get());
+    });
+    EXPECT_EQ(g_alive, 0);
+}
+
+TEST(ArchiveOwnership, NoReferenceToAReleasedObject)
+{
+    // a, then a reference to a.
+    const QByteArray bytes = Bytes().newClass(0, "CTestCounted").u16(2);
+    const std::function<void(CArchive&)> dropping[] = {
+        [](CArchive& ar) { ar.Release(ar.ReadOwned<CTestCounted>()); },
+        [](CArchive& ar) { ar.ReadOwned<CTestCounted>().reset(); },
+    };
+    for (const auto& drop : dropping) {
+        try {
+            Load(bytes, [&](CArchive& ar) {
+                drop(ar);
+                ar.ReadObject(nullptr);
+            });
+            ADD_FAILURE() << "a released object was handed out";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.GetCause(), CArchiveException::badIndex);
+            EXPECT_TRUE(e.Message().contains("released")) << e.Message().toStdString();
+        }
+        EXPECT_EQ(g_alive, 0);
+    }
+}
+
+TEST(ArchiveOwnership, AnObjectReadByABorrowerCanBeClaimedLater)
+{
+    // An owner that borrows a leaf (object 4), then the leaf named again at
+    // the top: the reader there is its one owner.
+    const QByteArray bytes = Bytes().newClass(0, "CTestOwner").u8(0).newClass(0, "CTestCounted").i32(1).u16(4);
+    std::unique_ptr<CTestCounted> leaf;
+    Load(bytes, [&](CArchive& ar) {
+        auto owner = ar.ReadOwned<CTestOwner>();
+        leaf = ar.ReadOwned<CTestCounted>();
+        EXPECT_EQ(owner->borrowed, leaf.get());
+    });
+    EXPECT_EQ(g_alive, 1);
+    leaf.reset();
+    EXPECT_EQ(g_alive, 0);
 }

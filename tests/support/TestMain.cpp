@@ -1,4 +1,6 @@
 // Test programs run with a Qt application object, as the program does.
+#include "platform/Resources.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <clocale>
@@ -29,5 +31,8 @@ int main(int argc, char** argv)
     TestApp app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The language bundle is unmounted while the application still runs.
+    SetCurrentBundle(nullptr);
+    return result;
 }

@@ -6,6 +6,7 @@
 // results. Each is stored as a plain element with its children.
 #include "core/elements/MElement.h"
 
+class CStdioFile;
 class CZuSubsystemTable;
 
 // The subsystem name that identifies a function of a folder (RPM function,
@@ -30,6 +31,16 @@ public:
     // For each subsystem of the table in order, every function child of
     // that subsystem is appended; gives 1.
     int GetFunctions(const CZuSubsystemTable& table, CMElementList& list) const;
+    // Takes the functions of the list as the input power folder does.
+    int AddResults(CMElementList& list);
+    // Writes one text block of the energies (levels FALSE) or of the RMS
+    // velocities and sound pressures they stand for (levels TRUE), in the
+    // layout of the input power block: for an RPM analysis at the RPM value
+    // (or at every RPM point), for an order-tracking analysis at the order
+    // value with the order bands of mode and band value. 1 when written; 0
+    // without children, on a file error or when no order band lies in the
+    // model's frequency range.
+    int ExportText(CStdioFile& file, double value, int mode, double bandValue, BOOL levels, BOOL allRpms);
 
     void Serialize(CArchive& ar) override;
 };
@@ -51,6 +62,21 @@ public:
     // Every RPM and order-tracking function child, in child order; gives
     // the number appended.
     int GetAllFunctions(CMElementList& list) const;
+    // For each function of the list in order: a function child of the same
+    // subsystem is withdrawn from the project window and deleted, then the
+    // function becomes a child and is entered in the project window. Gives
+    // the list's size.
+    int AddResults(CMElementList& list);
+    // Writes one text block of the input powers, the form in which the model
+    // reads input powers back: "[IP_<project>-<rpm>RPM]", the analysis
+    // bands, the subsystems the model knows, then "[Input powers]" and one
+    // row per subsystem ("[<name>]\t3", then the name and a value per band)
+    // at the RPM value, or one such section per RPM point ("All "); an
+    // order-tracking analysis writes "[IP_<project>-OT<order>]" over the
+    // order bands of mode and band value. 1 when written; 0 without
+    // children, on a file error or when no order band lies in the model's
+    // frequency range.
+    int ExportText(CStdioFile& file, double value, int mode, double bandValue, BOOL allRpms);
 
     void Serialize(CArchive& ar) override;
 };
@@ -63,6 +89,12 @@ public:
     CSPLsFolder();
     // Named by string 6064.
     explicit CSPLsFolder(CMElement* owner);
+
+    // The first SPL-by-single-input result of the target with a column for
+    // every source: for an RPM analysis (type 0) an RPM multi-vector function
+    // with an RPM entry, for an order-tracking analysis (type 1) an order
+    // multi-vector function whose first order has an RPM entry; null if none.
+    CMElement* FindResult(const QString& target, const CZuSubsystemTable& sources, int projectType) const;
 
     void Serialize(CArchive& ar) override;
 };

@@ -36,6 +36,16 @@ class CModelProject;
 class COctaveManager;
 class COctaveManagerEx;
 class CSPLsFolder;
+class CZuData;
+class CZuOTDpFunc;
+class CZuOTFunc;
+class CZuOTPcFunc;
+class CZuOTResultData;
+class CZuRpmDpFunc;
+class CZuRpmFunc;
+class CZuRpmMultiVecFunc;
+class CZuRpmPcFunc;
+class CZuRpmResultData;
 class CZuSubsystemTable;
 
 namespace AnalysisIds {
@@ -102,6 +112,66 @@ public:
     // The gear count of the DAQ project's acquisition settings; 0.0 without one.
     float GetGearFactor() const;
 
+    // Names of the comparisons (with the subsystem) and the message of a
+    // failed energy response of one source (with its name).
+    static constexpr UINT kSplComparisonName = 7040;
+    static constexpr UINT kVibrationComparisonName = 7042;
+    static constexpr UINT kSingleResponseFailed = 7054;
+
+    // Calculations on the analysis: the energy response of the identified
+    // input powers, the functions derived from it per RPM (or per order)
+    // and the comparisons. A subsystem name left empty stands for the root's
+    // target subsystem; a name is taken with or without its wave suffix.
+    // With add 1 a new function is appended to its data set (a child of the
+    // same name leaves the project window and is deleted first) and entered
+    // in the project window; with add 0 the caller owns it. The progress
+    // pane is hidden again on every way out.
+
+    // The result data set (RPM or order-tracking, by the project type) whose
+    // input subsystems, without wave suffix, are the sources as a set; null
+    // if none.
+    CZuData* FindEnergyResponse(const CZuSubsystemTable& sources) const;
+    // The energy response of the sources' input powers: the one found when
+    // recompute is not 1; otherwise a new one, which replaces the one found.
+    // Null when it cannot be calculated (the one found stays).
+    CZuData* CalcEnergyResponse(const CZuSubsystemTable& sources, int add, int recompute);
+    // Vibration level (dB re 1 m/s) of a shell at every RPM, respectively
+    // for every order; null when an RPM fails.
+    CZuRpmFunc* CalcVibrationLevel(CZuRpmResultData* data, const QString& subsystem, int add);
+    CZuOTFunc* CalcVibrationLevelOT(CZuOTResultData* data, const QString& subsystem, int add);
+    // SPL (dB re 20 uPa) of a cavity. The RPM form returns the data set's
+    // SPL function of that subsystem, when it has one, unless recompute is
+    // 1; then that one leaves the tree and is deleted (with add 0 too) and
+    // a new one is made.
+    CZuRpmFunc* CalcSPL(CZuRpmResultData* data, const QString& subsystem, int add, int recompute);
+    CZuOTFunc* CalcSPLOT(CZuOTResultData* data, const QString& subsystem, int add, int recompute);
+    // Dominant paths and power contributions into the subsystem. With an
+    // order > 0 only the band holding the order frequency at each RPM is
+    // calculated (none at an RPM whose order frequency no band holds);
+    // otherwise every band. The order forms calculate the band of each order.
+    CZuRpmDpFunc* CalcDominantPath(CZuRpmResultData* data, const QString& subsystem, double order, int add);
+    CZuOTDpFunc* CalcDominantPathOT(CZuOTResultData* data, const QString& subsystem, int add);
+    CZuRpmPcFunc* CalcPowerContribution(CZuRpmResultData* data, const QString& subsystem, double order, int add);
+    CZuOTPcFunc* CalcPowerContributionOT(CZuOTResultData* data, const QString& subsystem, int add);
+    // The measured level of the subsystem of an SPL or vibration-level
+    // function next to the calculated one, hung under the function's data
+    // set in place of an earlier one of that subsystem; null when the
+    // function is not a result of a data set or nothing was measured.
+    CZuRpmMultiVecFunc* CreateExpComparison(CZuRpmFunc* function);
+    CZuRpmMultiVecFunc* CreateExpComparisonOT(CZuOTFunc* function);
+    // The SPL of the target due to each source alone (an RPM or an order
+    // multi-vector function in the SPL folder); an earlier result for the
+    // same target and sources is returned as it is. Message 7054 when the
+    // energy response of a source fails.
+    CMElement* CalcSPLBySingleInput(const QString& target, const CZuSubsystemTable& sources, int recompute);
+    // An SPL or vibration-level function of this project next to the same
+    // quantity calculated on a result data set of another analysis project
+    // (column 0 the other, column 1 this one; +infinity where the other has
+    // no value), hung under the function's data set in place of an earlier
+    // comparison of that subsystem.
+    CZuRpmMultiVecFunc* CompareResult(CZuRpmFunc* function, CZuRpmResultData* other);
+    CZuRpmMultiVecFunc* CompareResultOT(CZuOTFunc* function, CZuOTResultData* other);
+
     // Folders. Find: the direct child of the folder's name and class, or
     // null. Create: a new folder appended as a child and entered in the
     // project window.
@@ -118,6 +188,25 @@ public:
     int GetInputEnergySubsystems(CZuSubsystemTable& table) const;
     int GetInputPowerSubsystems(CZuSubsystemTable& table) const;
     int GetInputPowerFunctions(CMElementList& list) const;
+
+    // Input energies and input powers (AnalysisProjectInput.cpp).
+    // With a DAQ project the input energies of the subsystems first, then
+    // their input powers (revised when revise is 1); 1 on success.
+    int CalcInputIdentification(const CZuSubsystemTable& subsystems, int redoAll, int revise);
+    // The measured energies of the subsystems into the input-energy folder
+    // (made when missing); with redoAll 0 the subsystems the folder holds
+    // are left as they are. A moving average in sweep mode moves the RPM
+    // range to the points it keeps. 1 on success (nothing to do included).
+    int CalcInputEnergy(const CZuSubsystemTable& subsystems, int redoAll);
+    // The input powers of the subsystems (null: every subsystem of the
+    // input-energy folder) into the input-power folder (made when missing);
+    // with redoAll 0 those the folder holds are left out. Non-zero on
+    // success; 0 without the input-energy folder or when the
+    // identification fails.
+    int CalcInputPower(const CZuSubsystemTable* subsystems, int redoAll, int revise);
+    // Input energies of 0 J for the subsystems, for external data to be
+    // pasted into.
+    void CalcInputEnergyFromExternalData(const CZuSubsystemTable& subsystems);
 
     // Removes every child except the input-energy and input-power folders,
     // last first: each is taken out of the project window, then deleted.

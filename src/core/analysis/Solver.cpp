@@ -2,6 +2,7 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/HSEAResultData.h"
+#include "core/analysis/ProgressDisplay.h"
 #include "core/analysis/UnitResponse.h"
 #include "core/analysis/ZuOTResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
@@ -18,30 +19,6 @@ namespace {
 
 constexpr int kKindRpmResult = CZuRpmResultData::kKind;
 constexpr int kKindOrderResult = CZuOTResultData::kKind;
-
-// Shows the progress pane for the life of the object when asked.
-class ProgressScope {
-public:
-    ProgressScope(bool show, int count, const QString& text) : m_show(show)
-    {
-        if (!m_show)
-            return;
-        Progress().SetRange(0, count, 1);
-        if (!text.isEmpty())
-            Progress().SetText(text);
-        Progress().Show();
-    }
-    ~ProgressScope()
-    {
-        if (m_show)
-            Progress().Hide();
-    }
-    ProgressScope(const ProgressScope&) = delete;
-    ProgressScope& operator=(const ProgressScope&) = delete;
-
-private:
-    bool m_show;
-};
 
 } // namespace
 
@@ -124,7 +101,7 @@ int CSolver::CalcUnitResponses(const CZuSubsystemTable& sources)
         options.modelBand = map[static_cast<std::size_t>(m_nBandRestriction)];
     }
     const bool show = m_nShowProgress != 0;
-    ProgressScope progress(show, sources.GetCount(), QString());
+    CProgressDisplay progress(sources.GetCount(), QString(), show);
     for (int i = 0; i < sources.GetCount(); ++i) {
         const QString& name = sources[i];
         if (show) {
@@ -227,7 +204,7 @@ int CSolver::Calculate()
             functions.push_back(rpm ? rpm : ot ? ot->GetRpmFunc(0) : nullptr);
         }
         std::unique_ptr<CZuRpmResultData> result(NewRpmResult());
-        ProgressScope progress(show, pointCount, QStringLiteral("Calculating Energy..."));
+        CProgressDisplay progress(pointCount, QStringLiteral("Calculating Energy..."), show);
         if (!FillRpm(*result, functions, sources, map, true))
             return 0;
         m_pResult = std::move(result);
@@ -256,7 +233,7 @@ int CSolver::Calculate()
                     return 0;
                 functions.push_back(f);
             }
-            ProgressScope progress(show, pointCount, Sprintf(QStringLiteral("Calculating Energy (Order# %g)..."), {order}));
+            CProgressDisplay progress(pointCount, Sprintf(QStringLiteral("Calculating Energy (Order# %g)..."), {order}), show);
             if (!FillRpm(*perOrder, functions, sources, map, false))
                 return 0;
         }

@@ -144,7 +144,9 @@ CObject* CGfxUtil::DuplicateObject(const CObject* object)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         CArchive ar(&buffer, CArchive::load);
-        return ar.ReadObject(object->GetRuntimeClass());
+        CObject* copy = ar.ReadObject(object->GetRuntimeClass());
+        ar.ClaimOwnership(copy);
+        return copy;
     } catch (const CException&) {
         return nullptr;
     }

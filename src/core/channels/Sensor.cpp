@@ -90,6 +90,14 @@ BOOL CSensorBundle::RemoveSensorAt(int i)
     return TRUE;
 }
 
+BOOL CSensorBundle::SetSensorID(int i, const QString& id)
+{
+    if (i < 0 || i >= GetSensorCount())
+        return FALSE;
+    m_ids[i] = id;
+    return TRUE;
+}
+
 int CSensorBundle::IndexOfSensor(const QString& id) const
 {
     return static_cast<int>(m_ids.indexOf(id));

@@ -80,6 +80,9 @@ public:
     void RemoveSensor(const QString& id);
     // FALSE when i is out of range; otherwise removes that ID.
     BOOL RemoveSensorAt(int i);
+    // FALSE when i is out of range; otherwise the ID at i becomes id (no
+    // check against the other IDs).
+    BOOL SetSensorID(int i, const QString& id);
     // The index of the first equal ID, or -1.
     int IndexOfSensor(const QString& id) const;
 

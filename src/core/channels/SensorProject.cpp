@@ -419,6 +419,32 @@ int CSensorProject::WriteText(const QString& path, const QString& title) const
     return file.commit() ? 1 : 0;
 }
 
+CSensor* CSensorProject::AddSensorFromDialog(const SensorDialogValues& values)
+{
+    SENSORINFO info;
+    return MakeSensorInfo(values, info) ? AddSensor(info) : nullptr;
+}
+
+BOOL CSensorProject::UpdateSensorFromDialog(CSensor* sensor, const SensorDialogValues& values)
+{
+    SENSORINFO info;
+    if (!sensor || !MakeSensorInfo(values, info))
+        return FALSE;
+    if (const CMElement* holder = FindOne(info.strID, TRUE); holder && holder != sensor) {
+        AfxMessageBox(kDuplicateSensorMessage, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    sensor->SetSensorInfo(info);
+    return TRUE;
+}
+
+CoreStatus CSensorProject::ImportText(const QString& path, QString& title)
+{
+    if (ReadText(path, title))
+        return CoreStatus();
+    return CoreStatus::Failed(kSensorFileNotReadMessage, {path});
+}
+
 int CSensorProject::ReadText(const QString& path, QString& title)
 {
     QFile file(path);

@@ -4,6 +4,8 @@
 // project file and the tab-separated sensor text file (".dat").
 #include "core/elements/MElement.h"
 #include "core/channels/Sensor.h"
+#include "core/channels/SensorProperties.h"
+#include "core/common/CoreStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -69,12 +71,27 @@ public:
     // Removes every sensor (the folders stay), every bundle and every group.
     void Clear();
 
+    // The sensor of the property dialog's values (MakeSensorInfo), added
+    // with AddSensor; null when the values have no type, the ID is taken
+    // (message 6201) or the unit code has no folder.
+    CSensor* AddSensorFromDialog(const SensorDialogValues& values);
+    // Replaces the sensor's identity record by that of the values; the
+    // element takes the new ID as its name. FALSE (nothing changed) when
+    // the values have no type, or when another element of the project
+    // already has the new ID as its name (message 6201).
+    BOOL UpdateSensorFromDialog(CSensor* sensor, const SensorDialogValues& values);
+
     // The sensor text file. Both give 1 on success and 0 on failure. The
     // writer replaces the file only when the whole text was written; the
     // reader changes this database (and the title) only when the whole
     // file was read.
     int WriteText(const QString& path, const QString& title) const;
     int ReadText(const QString& path, QString& title);
+    // The import command's read: ReadText, and when the file cannot be
+    // read the database stays as it was and the status carries message
+    // 21101 with the path.
+    static constexpr UINT kSensorFileNotReadMessage = 21101;
+    CoreStatus ImportText(const QString& path, QString& title);
 
     void Serialize(CArchive& ar) override;
 

@@ -69,7 +69,9 @@ CObject* ReadObjectFromFile(const QString& path)
         return nullptr;
     try {
         CArchive ar(&file, CArchive::load, path);
-        return ar.ReadObject(nullptr);
+        CObject* ob = ar.ReadObject(nullptr);
+        ar.ClaimOwnership(ob);
+        return ob;
     } catch (const CException&) {
         return nullptr;
     }

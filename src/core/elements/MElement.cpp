@@ -14,17 +14,6 @@ UINT CMElement::sm_messageID = 0;
 
 namespace {
 
-// The elements whose children are being read, innermost last: a child read
-// from an archive must be none of them (a cycle in a damaged file).
-thread_local std::vector<const CMElement*> tLoading;
-
-struct LoadingScope {
-    explicit LoadingScope(const CMElement* e) { tLoading.push_back(e); }
-    ~LoadingScope() { tLoading.pop_back(); }
-    LoadingScope(const LoadingScope&) = delete;
-    LoadingScope& operator=(const LoadingScope&) = delete;
-};
-
 bool SameName(const QString& a, const QString& b, BOOL matchCase)
 {
     return QString::compare(a, b, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
@@ -253,22 +242,18 @@ void CMElement::Serialize(CArchive& ar)
         m_children.push_back(ReadOwnedElement(ar));
 }
 
-CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls)
+CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls, bool allowEmpty)
 {
-    if (!cls)
-        cls = RUNTIME_CLASS(CMElement);
-    CObject* ob = nullptr;
-    {
-        LoadingScope scope(this);
-        ob = ar.ReadObject(cls);
-    }
+    auto* ob = ar.ReadObject(cls ? cls : RUNTIME_CLASS(CMElement));
+    if (!ob && allowEmpty)
+        return nullptr;
     auto* e = dynamic_cast<CMElement*>(ob);
     if (!e)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("An element has an empty entry"));
-    if (e->m_pOwner || e == this || std::find(tLoading.begin(), tLoading.end(), e) != tLoading.end())
+    if (e->m_pOwner)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("An element appears twice in the element tree"));
-    // An element that another record of the archive already owns (a child
-    // project of the root, say) cannot join this tree as well.
+    // The archive refuses an element that another reader owns already, and
+    // one whose reading has not finished (this element or one above it).
     ar.ClaimOwnership(e);
     e->m_pOwner = this;
     return e;

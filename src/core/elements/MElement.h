@@ -86,11 +86,12 @@ public:
 
 protected:
     // Reads one element that this element will own (a child, or an entry of
-    // a class's own list) and makes this element its owner. Throws an
-    // archive exception for an empty entry, an element of another class, or
-    // one that already has an owner or is being read above (a damaged file
-    // that names one element twice or makes a cycle).
-    CMElement* ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls = nullptr);
+    // a class's own list), claims it from the archive and makes this element
+    // its owner. Throws an archive exception for an empty entry (unless
+    // allowEmpty, when it returns null), an element of another class, or one
+    // that already has an owner or is being read above (a damaged file that
+    // names one element twice or makes a cycle).
+    CMElement* ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls = nullptr, bool allowEmpty = false);
 
     // Copies this class's own fields into a fresh element of the same class
     // (classes that are not serialisable); Duplicate then copies the

@@ -65,8 +65,6 @@ CZuStdDataList& CZuStdDataList::operator=(const CZuStdDataList& other)
     copy.reserve(other.m_items.size());
     for (const CZuStdData* d : other.m_items)
         copy.push_back(d->Clone());
-    for (CZuStdData* d : copy)
-        d->m_inList = true;
     DeleteAll();
     m_items.swap(copy);
     return *this;
@@ -81,7 +79,6 @@ int CZuStdDataList::Add(CZuStdData* data)
 {
     if (!data)
         return -1;
-    data->m_inList = true;
     m_items.push_back(data);
     return static_cast<int>(m_items.size()) - 1;
 }
@@ -170,7 +167,6 @@ void CZuStdDataList::SetTyped(int key, const Value& value, Setter set)
     if (d) {
         auto it = std::find(m_items.begin(), m_items.end(), d);
         *it = new Entry(key, value);
-        (*it)->m_inList = true;
         delete d;
         return;
     }
@@ -195,14 +191,10 @@ void CZuStdDataList::Serialize(CArchive& ar)
     const DWORD n = ar.ReadCount(2);
     std::vector<std::unique_ptr<CZuStdData>> read;
     for (DWORD i = 0; i < n; ++i) {
-        CZuStdData* d = ar.ReadObjectAs<CZuStdData>();
+        std::unique_ptr<CZuStdData> d = ar.ReadOwned<CZuStdData>();
         if (!d)
             ar.Fail(CArchiveException::badIndex, QStringLiteral("A property list has an empty entry"));
-        // A reference to an entry that a list already owns (this one or another).
-        if (d->m_inList)
-            ar.Fail(CArchiveException::badIndex, QStringLiteral("A property list holds an entry twice"));
-        d->m_inList = true;
-        read.emplace_back(d);
+        read.push_back(std::move(d));
     }
     DeleteAll();
     for (auto& r : read)

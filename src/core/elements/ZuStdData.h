@@ -31,9 +31,7 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
-    friend class CZuStdDataList;
     int m_key = 0;
-    bool m_inList = false; // owned by a list
 };
 
 class CZuStdStringData : public CZuStdData {

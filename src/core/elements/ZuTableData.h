@@ -17,8 +17,6 @@ class QRect;
 class QTextStream;
 class CZuSubsystemTable;
 
-using COLORREF = DWORD;
-
 class CZuTableData : public CMElement, public IZuStdDataAccessor {
     DECLARE_SERIAL(CZuTableData)
 public:

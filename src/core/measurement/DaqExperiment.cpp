@@ -196,6 +196,7 @@ void CDAQExperiment::Serialize(CArchive& ar)
     if (!options)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("A DAQ experiment lacks its options"));
     m_calcOptions = *options;
+    ar.Release(std::move(options));
     ar >> projectNumber;
     m_nProjectNumber = projectNumber;
 }

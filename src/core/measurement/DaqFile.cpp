@@ -161,8 +161,8 @@ CExpProject* CDAQIO::ReadArchive(CDAQExperiment* experiment, const QString& path
     }
     for (int i = 0; i < 3; ++i)
         ar.ReadString();
-    std::unique_ptr<CDAQExperiment> read(ar.ReadObjectAs<CDAQExperiment>());
-    std::unique_ptr<CExpProject> project(ar.ReadObjectAs<CExpProject>());
+    std::unique_ptr<CDAQExperiment> read = ar.ReadOwned<CDAQExperiment>();
+    std::unique_ptr<CExpProject> project = ar.ReadOwned<CExpProject>();
     if (!read || !project)
         return nullptr;
     project->GetChildList().Add(read.release());

@@ -188,6 +188,7 @@ void CDaqProject::Serialize(CArchive& ar)
         if (!options)
             ar.Fail(CArchiveException::generic, QStringLiteral("A DAQ project lacks its calculation options"));
         m_calcOptions = *options;
+        ar.Release(std::move(options));
     }
     if (version >= 6) {
         std::int32_t count = 0;

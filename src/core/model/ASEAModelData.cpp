@@ -296,5 +296,5 @@ void CASEAModelData::Serialize(CArchive& ar)
         return;
     }
     m_pAnalyticalDataFiles.reset();
-    m_pAnalyticalDataFiles.reset(ar.ReadObjectAs<CHSEAAnalyticalDataFiles>());
+    m_pAnalyticalDataFiles = ar.ReadOwned<CHSEAAnalyticalDataFiles>();
 }

@@ -12,7 +12,6 @@
 #include <QRect>
 #include <QTextStream>
 
-#include <set>
 
 IMPLEMENT_SERIAL(CEnergyRatioFunction, CZuFunc, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CHSEADominantPathData, CZuFuncElement, VERSIONABLE_SCHEMA | 1)
@@ -281,14 +280,10 @@ void CHSEADominantPathData::Serialize(CArchive& ar)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("paths per band"));
     m_nPathsPerBand = perBand;
     std::vector<std::vector<std::unique_ptr<CHSEAPath>>> paths(static_cast<std::size_t>(GetDataCount()));
-    std::set<const CHSEAPath*> seen;
     for (auto& band : paths) {
         for (DWORD r = 0; r < perBand; ++r) {
-            CHSEAPath* raw = ar.ReadObjectAs<CHSEAPath>();
-            // A damaged file may name one path twice: it is owned once only.
-            if (raw != nullptr && !seen.insert(raw).second)
-                ar.Fail(CArchiveException::badIndex, QStringLiteral("a path is stored twice"));
-            band.push_back(raw != nullptr ? std::unique_ptr<CHSEAPath>(raw) : std::make_unique<CHSEAPath>());
+            std::unique_ptr<CHSEAPath> path = ar.ReadOwned<CHSEAPath>();
+            band.push_back(path ? std::move(path) : std::make_unique<CHSEAPath>());
         }
     }
     m_paths = std::move(paths);

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 IMPLEMENT_SERIAL(CHSEAGeneralData, CZuData, VERSIONABLE_SCHEMA | 15)
 
@@ -265,7 +266,7 @@ int CHSEAGeneralData::Import(CStdioFile& file)
 {
     try {
         if (!CZuData::Import(file))
-            return 0;
+            return m_nSetType == kInputPowers ? ImportInputPowerBlock(file) : 0;
         QString empty, title;
         if (!file.ReadString(empty) || !file.ReadString(title))
             return 0;
@@ -306,6 +307,94 @@ int CHSEAGeneralData::Import(CStdioFile& file)
         }
     } catch (const CFileException&) {
         return 0;
+    }
+}
+
+int CHSEAGeneralData::ImportInputPowerBlock(CStdioFile& file)
+{
+    // The most bands a block may give (one per line, each checked).
+    constexpr int kMaxBands = 100000;
+    const qint64 start = file.GetPosition();
+    auto fail = [&] {
+        file.Seek(start);
+        return 0;
+    };
+    auto number = [](const QString& text, double& v) {
+        bool ok = false;
+        v = text.trimmed().toDouble(&ok);
+        return ok;
+    };
+    // "[<name>]<TAB>3": the row head of an input power.
+    auto rowHead = [](const QString& line, QString& name) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 2 || f[1] != QStringLiteral("3") || f[0].size() < 2 || !f[0].startsWith(QLatin1Char('['))
+            || !f[0].endsWith(QLatin1Char(']')))
+            return false;
+        name = f[0].mid(1, f[0].size() - 2);
+        return true;
+    };
+    try {
+        QString line, first, last;
+        if (!file.ReadString(line) || line.size() < 2 || !line.startsWith(QLatin1Char('['))
+            || !line.endsWith(QLatin1Char(']')))
+            return fail();
+        const QString name = line.mid(1, line.size() - 2);
+        if (!file.ReadString(line) || line != QStringLiteral("USER_DEFINED_FREQUENCY_DOMAIN") || !file.ReadString(first)
+            || !file.ReadString(last))
+            return fail();
+        COctaveManagerEx bands(BandType::kUserDefined);
+        for (;;) {
+            if (!file.ReadString(line) || bands.GetFreqCount() >= kMaxBands)
+                return fail();
+            const QStringList f = line.split(QLatin1Char('\t'));
+            double c = 0.0, lower = 0.0, upper = 0.0;
+            if (f.size() != 3 || !number(f[0], c) || !number(f[1], lower) || !number(f[2], upper))
+                return fail();
+            bands.AddFreqInfo(c, lower, upper, BandType::kUserDefined);
+            if (f[0] == last)
+                break;
+        }
+        CZuSubsystemTable table;
+        while (file.ReadString(line) && !line.isEmpty())
+            table.Add(line);
+        do {
+            if (!file.ReadString(line))
+                return fail();
+        } while (line.isEmpty());
+        if (line != SectionTitle(kInputPowers) && !line.startsWith(SectionTitle(kInputPowers) + QStringLiteral("\tRPM\t")))
+            return fail();
+
+        SetName(name);
+        CZuData::SetOctaveManager(bands);
+        SetSubsystemTable(table);
+        m_nSetType = kInputPowers;
+        const int n = GetFreqCount();
+        for (;;) {
+            const qint64 row = file.GetPosition();
+            QString head, values, subsystem;
+            if (!file.ReadString(head))
+                break;
+            const QStringList f = file.ReadString(values) ? values.split(QLatin1Char('\t')) : QStringList();
+            std::vector<double> v(static_cast<std::size_t>(n));
+            bool ok = rowHead(head, subsystem) && f.size() == n + 1 && f[0] == subsystem;
+            for (int i = 0; ok && i < n; ++i)
+                ok = number(f[i + 1], v[static_cast<std::size_t>(i)]);
+            if (!ok) {
+                file.Seek(row);
+                break;
+            }
+            AddName(subsystem);
+            auto* p = new CZuPowerFunc(FormatResString(GeneralDataIds::PowerName[0], {subsystem}), subsystem, n, this,
+                                       GeneralDataIds::PowerKind[0]);
+            for (int i = 0; i < n; ++i) {
+                p->DataIndex(i) = GetFreq(i);
+                p->DataValue(i) = v[static_cast<std::size_t>(i)];
+            }
+            AddChild(p);
+        }
+        return 1;
+    } catch (const CFileException&) {
+        return fail();
     }
 }
 

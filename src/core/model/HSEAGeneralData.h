@@ -62,7 +62,19 @@ public:
     CZuClfFunc* GetClf(QString& first, QString& second, int noSwap) override;
     int UpdateConnectionInfo() override;
     int Export(CStdioFile& file) override;
+    // Reads what Export wrote; an input-power set also reads the input
+    // power block of an analysis (ImportInputPowerBlock) in its place.
     int Import(CStdioFile& file) override;
+    // Reads an analysis's input power block: "[<name>]", the user-defined
+    // bands ("USER_DEFINED_FREQUENCY_DOMAIN", the first and last centre,
+    // then "centre<TAB>lower<TAB>upper" up to the last centre), the
+    // subsystem names up to an empty line, an "[Input powers]" section line
+    // (of one RPM, or the first of an all-RPM block) and its rows: "[<name>]
+    // <TAB>3", then the name and one value per band. The set takes the
+    // name, the bands, the subsystems and one input power per row (read up
+    // to the first line that is no such row) and becomes an input-power
+    // set. 0, the file where it was, when the head does not read.
+    int ImportInputPowerBlock(CStdioFile& file);
 
     CZuStdDataList* GetZuStdDataList() override { return &m_properties; }
     const CZuStdDataList* GetZuStdDataList() const override { return &m_properties; }

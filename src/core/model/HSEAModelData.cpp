@@ -536,7 +536,7 @@ void CHSEAModelData::Serialize(CArchive& ar)
         return;
     }
     m_pSetNames.reset();
-    m_pSetNames.reset(ar.ReadObjectAs<CZuStringList>());
+    m_pSetNames = ar.ReadOwned<CZuStringList>();
     if (!m_pSetNames)
         m_pSetNames = std::make_unique<CZuStringList>();
     std::int32_t clf = 0, dlf = 0, keep = 0, sym = 0, lock = 0;

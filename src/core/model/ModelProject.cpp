@@ -360,7 +360,7 @@ CZuData* CModelProject::ImportBinaryModelData(const QString& path, CoreStatus& s
     std::unique_ptr<CZuData> data;
     try {
         CArchive ar(&file, CArchive::load, path);
-        data.reset(static_cast<CZuData*>(ar.ReadObject(CZuData::ThisClass())));
+        data = ar.ReadOwned<CZuData>();
     } catch (const CArchiveException&) {
         data.reset();
     } catch (const CFileException&) {

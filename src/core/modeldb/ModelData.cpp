@@ -175,15 +175,9 @@ void CModelSubsystemSet::Serialize(CArchive& ar)
     std::vector<std::unique_ptr<CModelSubsystem>> read;
     read.reserve(n);
     for (DWORD i = 0; i < n; ++i) {
-        CModelSubsystem* raw = ar.ReadObjectAs<CModelSubsystem>();
-        if (raw == nullptr)
+        std::unique_ptr<CModelSubsystem> s = ar.ReadOwned<CModelSubsystem>();
+        if (s == nullptr)
             ar.Fail(CArchiveException::badClass, QStringLiteral("empty subsystem"));
-        for (const auto& r : read) {
-            // A reference to a subsystem read before must not be owned twice.
-            if (r.get() == raw)
-                ar.Fail(CArchiveException::badIndex, QStringLiteral("subsystem stored twice"));
-        }
-        std::unique_ptr<CModelSubsystem> s(raw);
         for (const auto& r : read) {
             if (r->GetName() == s->GetName())
                 ar.Fail(CArchiveException::badIndex, QStringLiteral("subsystem named twice"));

@@ -384,7 +384,9 @@ bool DibStream::ReadBmpData(const BYTE* data, std::size_t size, DWORD mask)
     info.biCompression = BI_RGB;
 
     BITMAPINFOHEADER* header = AllocHeader(colours);
-    auto* bits = static_cast<BYTE*>(std::malloc(imageBytes));
+    // RLE8 pixels start cleared. Fresh zeroed pages cost nothing until
+    // written, so a short stream that asks for a large image reads quickly.
+    auto* bits = static_cast<BYTE*>(rle ? std::calloc(imageBytes, 1) : std::malloc(imageBytes));
     if (!header || !bits) {
         std::free(header);
         std::free(bits);
@@ -392,12 +394,10 @@ bool DibStream::ReadBmpData(const BYTE* data, std::size_t size, DWORD mask)
     }
     *header = info;
     std::memcpy(header + 1, data + tableStart, tableBytes);
-    if (!rle) {
+    if (!rle)
         std::memcpy(bits, data + bitsStart, imageBytes);
-    } else {
-        std::memset(bits, 0, imageBytes);
+    else
         DecodeRle8(data + bitsStart, compressedBytes, bits, info.biWidth, height, stride);
-    }
     return Attach(header, kGlobalFixed, bits, kGlobalFixed);
 }
 

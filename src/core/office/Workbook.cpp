@@ -154,6 +154,105 @@ std::size_t WorkbookSheet::CellCount() const
     return n;
 }
 
+void WorkbookSheet::AddMerge(const WorkbookRange& range)
+{
+    m_merges.push_back(range);
+    m_mergeIndexStale = true;
+}
+
+WorkbookRange WorkbookSheet::MergeArea(int row, int column) const
+{
+    if (m_mergeIndexStale) {
+        m_mergeIndex = m_merges;
+        std::stable_sort(m_mergeIndex.begin(), m_mergeIndex.end(),
+                         [](const WorkbookRange& a, const WorkbookRange& b) { return a.r1 < b.r1; });
+        m_mergeReach.resize(m_mergeIndex.size());
+        int reach = 0;
+        for (std::size_t i = 0; i < m_mergeIndex.size(); ++i)
+            m_mergeReach[i] = reach = std::max(reach, m_mergeIndex[i].r2);
+        m_mergeIndexStale = false;
+    }
+    // The areas that begin at or above the row, nearest first, until none
+    // of the ones left reaches down to the row.
+    auto it = std::upper_bound(m_mergeIndex.begin(), m_mergeIndex.end(), row,
+                               [](int r, const WorkbookRange& m) { return r < m.r1; });
+    for (auto i = it - m_mergeIndex.begin() - 1; i >= 0 && m_mergeReach[static_cast<std::size_t>(i)] >= row; --i)
+        if (m_mergeIndex[static_cast<std::size_t>(i)].Contains(row, column))
+            return m_mergeIndex[static_cast<std::size_t>(i)];
+    return WorkbookRange{row, column, row, column};
+}
+
+void WorkbookSheet::SetNote(int row, int column, const QString& text)
+{
+    if (text.isEmpty())
+        m_notes.erase({row, column});
+    else
+        m_notes[{row, column}] = text;
+}
+
+QString WorkbookSheet::Note(int row, int column) const
+{
+    const auto it = m_notes.find({row, column});
+    return it != m_notes.end() ? it->second : QString();
+}
+
+bool ParseCellReference(QStringView text, int& row, int& column)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && text[i] == QLatin1Char('$'))
+        ++i;
+    long long c = 0;
+    const qsizetype letters = i;
+    while (i < n && i - letters < 4) {
+        const char16_t ch = text[i].unicode();
+        if (ch >= 'a' && ch <= 'z')
+            c = c * 26 + (ch - 'a' + 1);
+        else if (ch >= 'A' && ch <= 'Z')
+            c = c * 26 + (ch - 'A' + 1);
+        else
+            break;
+        ++i;
+    }
+    if (i == letters)
+        return false;
+    if (i < n && text[i] == QLatin1Char('$'))
+        ++i;
+    long long r = 0;
+    const qsizetype digits = i;
+    for (; i < n && i - digits < 8 && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+        r = r * 10 + (text[i].unicode() - '0');
+    if (i == digits || i != n || r < 1 || r > kMaxWorkbookRows || c < 1 || c > kMaxWorkbookColumns)
+        return false;
+    row = static_cast<int>(r);
+    column = static_cast<int>(c);
+    return true;
+}
+
+bool ParseRangeReference(const QString& text, WorkbookRange& range)
+{
+    QStringView ref = QStringView(text).trimmed();
+    const qsizetype bang = ref.lastIndexOf(QLatin1Char('!'));
+    if (bang >= 0)
+        ref = ref.mid(bang + 1);
+    const qsizetype colon = ref.indexOf(QLatin1Char(':'));
+    WorkbookRange r;
+    if (colon < 0) {
+        if (!ParseCellReference(ref, r.r1, r.c1))
+            return false;
+        r.r2 = r.r1;
+        r.c2 = r.c1;
+    } else if (!ParseCellReference(ref.left(colon), r.r1, r.c1) || !ParseCellReference(ref.mid(colon + 1), r.r2, r.c2)) {
+        return false;
+    }
+    if (r.r1 > r.r2)
+        std::swap(r.r1, r.r2);
+    if (r.c1 > r.c2)
+        std::swap(r.c1, r.c2);
+    range = r;
+    return true;
+}
+
 int Workbook::FindSheet(const QString& name) const
 {
     for (std::size_t i = 0; i < sheets.size(); ++i)
@@ -182,8 +281,79 @@ Workbook ReadWorkbookFile(const QString& path, const WorkbookReadLimits& limits)
     return ReadXlsxData(bytes, path, limits);
 }
 
+namespace {
+
+// FreeXL converts the name of each directory entry of the compound file with
+// the length the entry states, reading past the 64-byte name field (and the
+// stack around it) when that length is larger. So the directory is walked
+// here first, along its chain in the file's allocation table, and false is
+// given for an entry whose name length is over 64 bytes. A file whose
+// structure cannot be followed so far is left to FreeXL to refuse.
+bool DirectoryNamesFit(QFile& file)
+{
+    const QByteArray header = file.read(512);
+    if (header.size() < 512)
+        return true;
+    auto u16 = [](const QByteArray& b, qsizetype at) {
+        return static_cast<quint32>(static_cast<unsigned char>(b[at])) | static_cast<quint32>(static_cast<unsigned char>(b[at + 1])) << 8;
+    };
+    auto u32 = [&](const QByteArray& b, qsizetype at) { return u16(b, at) | u16(b, at + 2) << 16; };
+    const quint32 shift = u16(header, 0x1E);
+    if (shift != 9 && shift != 12)
+        return true;
+    const qint64 sectorSize = qint64(1) << shift;
+    const qint64 sectors = file.size() / sectorSize - 1; // the header takes the first
+    auto sector = [&](quint32 index) {
+        if (index >= sectors || !file.seek((index + 1) * sectorSize))
+            return QByteArray();
+        QByteArray bytes = file.read(sectorSize);
+        return bytes.size() == sectorSize ? bytes : QByteArray();
+    };
+    // The sectors of the allocation table: 109 in the header, the rest in
+    // the chain of further table sectors.
+    std::vector<quint32> table;
+    for (int i = 0; i < 109; ++i)
+        table.push_back(u32(header, 0x4C + 4 * i));
+    quint32 next = u32(header, 0x44);
+    const qint64 more = std::min<qint64>(u32(header, 0x48), sectors);
+    for (qint64 n = 0; n < more && next < sectors; ++n) {
+        const QByteArray list = sector(next);
+        if (list.isEmpty())
+            break;
+        for (qint64 at = 0; at + 4 < sectorSize; at += 4)
+            table.push_back(u32(list, at));
+        next = u32(list, sectorSize - 4);
+    }
+    const qint64 perSector = sectorSize / 4;
+    // The directory chain; a chain longer than the file has sectors loops.
+    quint32 dir = u32(header, 0x30);
+    for (qint64 n = 0; n < sectors; ++n) {
+        const QByteArray entries = sector(dir);
+        if (entries.isEmpty())
+            return true;
+        for (qint64 at = 0; at + 128 <= sectorSize; at += 128)
+            if (u16(entries, at + 64) > 64)
+                return false;
+        const qint64 slot = dir / perSector;
+        if (slot >= static_cast<qint64>(table.size()))
+            return true;
+        const QByteArray part = sector(table[static_cast<std::size_t>(slot)]);
+        if (part.isEmpty())
+            return true;
+        dir = u32(part, (dir % perSector) * 4);
+    }
+    return true;
+}
+
+} // namespace
+
 Workbook ReadXlsFile(const QString& path)
 {
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && !DirectoryNamesFit(file))
+            throw CWorkbookException(path, QStringLiteral("its directory has a name longer than its field"));
+    }
     const QByteArray native = QFile::encodeName(path);
     const void* handle = nullptr;
     if (freexl_open(native.constData(), &handle) != FREEXL_OK) {
@@ -301,7 +471,8 @@ std::uint8_t BorderStyle(const BorderEdge& e)
 auto FormatKey(const CellFormat& f)
 {
     auto edge = [](const BorderEdge& e) { return std::make_tuple(e.style, e.weight, e.colorIndex); };
-    return std::make_tuple(f.interiorColorIndex, f.bold, edge(f.left), edge(f.top), edge(f.right), edge(f.bottom));
+    return std::make_tuple(f.interiorColorIndex, f.bold, edge(f.left), edge(f.top), edge(f.right), edge(f.bottom),
+                           f.strikethrough, edge(f.diagonalDown), edge(f.diagonalUp));
 }
 
 class XlsxWriter {
@@ -346,6 +517,19 @@ public:
         edge(f.top, format_set_top, format_set_top_color);
         edge(f.right, format_set_right, format_set_right_color);
         edge(f.bottom, format_set_bottom, format_set_bottom_color);
+        if (f.strikethrough)
+            format_set_font_strikeout(format);
+        const bool down = f.diagonalDown.style != 0;
+        const bool up = f.diagonalUp.style != 0;
+        if (down || up) {
+            const BorderEdge& e = down ? f.diagonalDown : f.diagonalUp;
+            format_set_diag_type(format, down && up ? LXW_DIAGONAL_BORDER_UP_DOWN
+                                         : down     ? LXW_DIAGONAL_BORDER_DOWN
+                                                    : LXW_DIAGONAL_BORDER_UP);
+            format_set_diag_border(format, BorderStyle(e));
+            if (e.colorIndex >= 1 && e.colorIndex <= 56)
+                format_set_diag_color(format, PaletteColour(e.colorIndex));
+        }
         m_formats.emplace(key, format);
         return format;
     }
@@ -361,6 +545,21 @@ public:
                 Check(worksheet_set_column(ws, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1), width,
                                            nullptr));
             const auto& formats = sheet.Formats();
+            // Merged areas first: merging writes an empty first cell, which
+            // the cell's own value then replaces.
+            for (const WorkbookRange& m : sheet.Merges()) {
+                if (m.r1 == m.r2 && m.c1 == m.c2)
+                    continue; // a single cell is no merged area
+                const auto f = formats.find({m.r1, m.c1});
+                Check(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.r1 - 1), static_cast<lxw_col_t>(m.c1 - 1),
+                                            static_cast<lxw_row_t>(m.r2 - 1), static_cast<lxw_col_t>(m.c2 - 1), "",
+                                            f != formats.end() ? FormatOf(f->second) : nullptr));
+            }
+            for (const auto& [at, note] : sheet.Notes()) {
+                const QByteArray text = note.toUtf8();
+                Check(worksheet_write_comment(ws, static_cast<lxw_row_t>(at.first - 1),
+                                              static_cast<lxw_col_t>(at.second - 1), text.constData()));
+            }
             for (const auto& [row, cells] : sheet.Rows()) {
                 for (const WorkbookSheet::Entry& e : cells) {
                     const auto f = formats.find({row, e.column});

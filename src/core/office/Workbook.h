@@ -1,9 +1,13 @@
 #pragma once
 // A workbook in memory: sheets in order, each with sparse cells and the few
 // formats the program sets (interior colour by index of the default
-// 56-colour palette, bold, borders, column widths). Written as .xlsx with
+// 56-colour palette, bold, borders, column widths, struck-through font,
+// diagonal borders), merged areas and cell notes. Written as .xlsx with
 // libxlsxwriter; read from .xlsx by our own reader and from old .xls files
-// through FreeXL.
+// through FreeXL. Of the formats, the .xlsx reader brings back the
+// struck-through font and the diagonal borders (what marks a cell as
+// crossed out); merged areas and notes are read as well. FreeXL reads
+// cell values only.
 //
 // Cell values are texts or numbers. A text that reads back exactly as a
 // number's shortest text ("1.5", "100", "1e-05") is written as a number;
@@ -39,6 +43,8 @@ struct WorkbookCell {
     QString text;        // a text (also dates, booleans and error values as read)
     double number = 0.0; // a number when isNumber
     bool isNumber = false;
+    // Read from a shared rich text whose every run is struck through.
+    bool textStruck = false;
 
     // The cell's value as text.
     QString Text() const;
@@ -59,9 +65,31 @@ struct CellFormat {
     int interiorColorIndex = 0; // 1 to 56, 0 for none
     bool bold = false;
     BorderEdge left, top, right, bottom;
+    bool strikethrough = false;
+    // The diagonal lines from the top left down and from the bottom left
+    // up. The file format keeps one line style for both: when both are set,
+    // the writer uses the style of the downward one.
+    BorderEdge diagonalDown, diagonalUp;
     bool operator==(const CellFormat&) const = default;
     bool IsPlain() const { return *this == CellFormat{}; }
 };
+
+// A rectangle of cells, 1-based, both corners included.
+struct WorkbookRange {
+    int r1 = 1, c1 = 1, r2 = 1, c2 = 1;
+    int RowCount() const { return r2 - r1 + 1; }
+    int ColumnCount() const { return c2 - c1 + 1; }
+    bool Contains(int row, int column) const { return row >= r1 && row <= r2 && column >= c1 && column <= c2; }
+    bool operator==(const WorkbookRange&) const = default;
+};
+
+// An A1-style cell reference ("B7", "$B$7", letters in either case) inside
+// the sheet limits; false for anything else.
+bool ParseCellReference(QStringView text, int& row, int& column);
+// A range reference "A1:C9" or a single cell "B2", with or without "$",
+// optionally after a sheet name and "!" ("Sheet1!A1:C9", "'My data'!B2");
+// the corners are put in order. False for anything else.
+bool ParseRangeReference(const QString& text, WorkbookRange& range);
 
 class WorkbookSheet {
 public:
@@ -95,6 +123,19 @@ public:
     std::map<int, double>& ColumnWidths() { return m_widths; }
     const std::map<int, double>& ColumnWidths() const { return m_widths; }
 
+    // Merged areas. The value of a merged area is the value of its first
+    // (top-left) cell.
+    void AddMerge(const WorkbookRange& range);
+    const std::vector<WorkbookRange>& Merges() const { return m_merges; }
+    // The merged area that holds the cell, or the cell alone.
+    WorkbookRange MergeArea(int row, int column) const;
+
+    // Cell notes (comments) by cell; an empty text removes the note.
+    void SetNote(int row, int column, const QString& text);
+    // The note of a cell; empty without one.
+    QString Note(int row, int column) const;
+    const std::map<std::pair<int, int>, QString>& Notes() const { return m_notes; }
+
 private:
     WorkbookCell& Slot(int row, int column);
 
@@ -102,6 +143,13 @@ private:
     std::map<int, Row> m_rows;
     std::map<std::pair<int, int>, CellFormat> m_formats;
     std::map<int, double> m_widths;
+    std::vector<WorkbookRange> m_merges;
+    std::map<std::pair<int, int>, QString> m_notes;
+    // The merged areas ordered by first row, with the largest last row of
+    // every prefix, made when first asked after a change.
+    mutable std::vector<WorkbookRange> m_mergeIndex;
+    mutable std::vector<int> m_mergeReach;
+    mutable bool m_mergeIndexStale = false;
 };
 
 struct Workbook {

@@ -3,8 +3,11 @@
 // from the workbook part and its relationships; cells are read as shared
 // strings (rich-text runs joined, phonetic runs left out), inline strings,
 // numbers, booleans, error values and dates (numbers whose style has a
-// date format). Every size and index read from the file is checked; the
-// sheet's dimension claim is not used.
+// date format). Of the cell styles, the struck-through font and the
+// diagonal borders are kept; a shared rich text notes whether all its runs
+// are struck through; merged areas and the notes of the sheet's comments
+// part are read too. Every size and index read from the file is checked;
+// the sheet's dimension claim is not used.
 #include "core/office/Workbook.h"
 
 #include <QDate>
@@ -268,21 +271,47 @@ QString Unescape(QString text)
     return out;
 }
 
-// The text of a string item (<si> or <is>): its <t>, or the <t> of its
-// runs; phonetic runs are left out. The reader stands on the item's start.
-QString ReadStringItem(PartParser& p)
+// Whether an element such as <strike/> or <strike val="1"/> is switched on.
+bool SwitchedOn(const QXmlStreamReader& xml)
 {
+    const QStringView v = xml.attributes().value(QLatin1String("val"));
+    return v.isEmpty() || v == QLatin1String("1") || v == QLatin1String("true");
+}
+
+struct StringItem {
     QString text;
+    bool struck = false; // rich text whose every run with text is struck through
+};
+
+// The text of a string item (<si>, or the <text> of a note): its <t>, or
+// the <t> of its runs; phonetic runs are left out. The reader stands on the
+// item's start.
+StringItem ReadStringItem(PartParser& p)
+{
+    StringItem item;
     int depth = 0;
+    int runs = 0;
+    int struckRuns = 0;
+    bool runStruck = false;
     while (!p.xml.atEnd()) {
         const auto token = p.xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = p.xml.name();
             if (name == QLatin1String("t")) {
-                text += p.xml.readElementText();
+                const QString t = p.xml.readElementText();
+                item.text += t;
+                if (depth > 0 && !t.isEmpty()) {
+                    ++runs;
+                    if (runStruck)
+                        ++struckRuns;
+                }
             } else if (name == QLatin1String("rPh") || name == QLatin1String("phoneticPr")) {
                 p.xml.skipCurrentElement();
             } else {
+                if (name == QLatin1String("r"))
+                    runStruck = false;
+                else if (name == QLatin1String("strike"))
+                    runStruck = SwitchedOn(p.xml);
                 ++depth;
             }
         } else if (token == QXmlStreamReader::EndElement) {
@@ -292,12 +321,14 @@ QString ReadStringItem(PartParser& p)
         }
     }
     p.CheckXml();
-    return Unescape(text);
+    item.text = Unescape(item.text);
+    item.struck = runs > 0 && struckRuns == runs;
+    return item;
 }
 
-std::vector<QString> ReadSharedStrings(const QString& file, const QString& part, const QByteArray& bytes)
+std::vector<StringItem> ReadSharedStrings(const QString& file, const QString& part, const QByteArray& bytes)
 {
-    std::vector<QString> strings;
+    std::vector<StringItem> strings;
     PartParser p(file, part, bytes);
     while (!p.xml.atEnd()) {
         if (p.xml.readNext() == QXmlStreamReader::StartElement && p.xml.name() == QLatin1String("si"))
@@ -305,6 +336,31 @@ std::vector<QString> ReadSharedStrings(const QString& file, const QString& part,
     }
     p.CheckXml();
     return strings;
+}
+
+// The notes of a sheet by cell, from its comments part.
+void ReadNotes(const QString& file, const QString& part, const QByteArray& bytes, WorkbookSheet& sheet)
+{
+    PartParser p(file, part, bytes);
+    while (!p.xml.atEnd()) {
+        if (p.xml.readNext() != QXmlStreamReader::StartElement || p.xml.name() != QLatin1String("comment"))
+            continue;
+        int row = 0;
+        int column = 0;
+        if (!ParseCellReference(p.xml.attributes().value(QLatin1String("ref")), row, column))
+            p.Fail(QStringLiteral("a note without a cell"));
+        while (!p.xml.atEnd()) {
+            const auto token = p.xml.readNext();
+            if (token == QXmlStreamReader::StartElement && p.xml.name() == QLatin1String("text")) {
+                sheet.SetNote(row, column, ReadStringItem(p).text);
+            } else if (token == QXmlStreamReader::StartElement) {
+                p.xml.skipCurrentElement();
+            } else if (token == QXmlStreamReader::EndElement) {
+                break;
+            }
+        }
+    }
+    p.CheckXml();
 }
 
 // Whether a number format code shows a date or a time.
@@ -341,34 +397,102 @@ bool IsDateFormatCode(const QString& code)
 
 bool IsBuiltInDateFormat(int id) { return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58); }
 
-// Whether each cell style (by index) shows dates.
-std::vector<bool> ReadDateStyles(const QString& file, const QString& part, const QByteArray& bytes)
+// A border line of the styles part by its style name, in the line style
+// and weight codes of BorderEdge; no border for "none" or an unknown name.
+BorderEdge EdgeOfStyle(QStringView style)
+{
+    static const struct {
+        const char* name;
+        int style;
+        int weight;
+    } styles[] = {{"thin", 1, 2},        {"hair", 1, 1},           {"medium", 1, -4138},
+                  {"thick", 1, 4},       {"dashed", -4115, 2},     {"mediumDashed", -4115, -4138},
+                  {"dotted", -4118, 2},  {"double", -4119, 2},     {"dashDot", 4, 2},
+                  {"mediumDashDot", 4, -4138}, {"dashDotDot", 5, 2}, {"mediumDashDotDot", 5, -4138},
+                  {"slantDashDot", 13, -4138}};
+    for (const auto& s : styles)
+        if (style == QLatin1String(s.name))
+            return BorderEdge{s.style, s.weight, -1};
+    return BorderEdge{};
+}
+
+// What the reader takes from each cell style (by index): whether it shows
+// dates, and its struck-through font and diagonal borders.
+struct CellStyles {
+    std::vector<bool> dates;
+    std::vector<CellFormat> marks;
+};
+
+CellStyles ReadStyles(const QString& file, const QString& part, const QByteArray& bytes)
 {
     std::unordered_map<int, bool> custom;
-    std::vector<bool> dates;
+    std::vector<bool> fontStruck;
+    std::vector<std::pair<BorderEdge, BorderEdge>> borderDiagonals; // down, up
+    CellStyles styles;
     PartParser p(file, part, bytes);
-    bool inCellXfs = false;
+    enum class Section { Other, Fonts, Borders, CellXfs } section = Section::Other;
+    int depth = 0;          // depth inside the current section
+    bool diagonalDown = false;
+    bool diagonalUp = false;
     while (!p.xml.atEnd()) {
         const auto token = p.xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QStringView name = p.xml.name();
+            const QXmlStreamAttributes a = p.xml.attributes();
+            ++depth;
             if (name == QLatin1String("numFmt")) {
-                const QXmlStreamAttributes a = p.xml.attributes();
                 custom[a.value(QLatin1String("numFmtId")).toInt()] =
                     IsDateFormatCode(a.value(QLatin1String("formatCode")).toString());
-            } else if (name == QLatin1String("cellXfs")) {
-                inCellXfs = true;
-            } else if (inCellXfs && name == QLatin1String("xf")) {
-                const int id = p.xml.attributes().value(QLatin1String("numFmtId")).toInt();
+            } else if (section == Section::Other && name == QLatin1String("fonts")) {
+                section = Section::Fonts;
+                depth = 0;
+            } else if (section == Section::Other && name == QLatin1String("borders")) {
+                section = Section::Borders;
+                depth = 0;
+            } else if (section == Section::Other && name == QLatin1String("cellXfs")) {
+                section = Section::CellXfs;
+                depth = 0;
+            } else if (section == Section::Fonts && depth == 1 && name == QLatin1String("font")) {
+                fontStruck.push_back(false);
+            } else if (section == Section::Fonts && depth == 2 && name == QLatin1String("strike") && !fontStruck.empty()) {
+                fontStruck.back() = SwitchedOn(p.xml);
+            } else if (section == Section::Borders && depth == 1 && name == QLatin1String("border")) {
+                auto flag = [&](const char* attribute) {
+                    const QStringView v = a.value(QLatin1String(attribute));
+                    return v == QLatin1String("1") || v == QLatin1String("true");
+                };
+                diagonalDown = flag("diagonalDown");
+                diagonalUp = flag("diagonalUp");
+                borderDiagonals.emplace_back();
+            } else if (section == Section::Borders && depth == 2 && name == QLatin1String("diagonal") &&
+                       !borderDiagonals.empty()) {
+                const BorderEdge edge = EdgeOfStyle(a.value(QLatin1String("style")));
+                borderDiagonals.back() = {diagonalDown ? edge : BorderEdge{}, diagonalUp ? edge : BorderEdge{}};
+            } else if (section == Section::CellXfs && depth == 1 && name == QLatin1String("xf")) {
+                const int id = a.value(QLatin1String("numFmtId")).toInt();
                 const auto c = custom.find(id);
-                dates.push_back(c != custom.end() ? c->second : IsBuiltInDateFormat(id));
+                styles.dates.push_back(c != custom.end() ? c->second : IsBuiltInDateFormat(id));
+                CellFormat mark;
+                bool ok = false;
+                const int font = a.value(QLatin1String("fontId")).toInt(&ok);
+                if (ok && font >= 0 && font < static_cast<int>(fontStruck.size()))
+                    mark.strikethrough = fontStruck[static_cast<std::size_t>(font)];
+                const int border = a.value(QLatin1String("borderId")).toInt(&ok);
+                if (ok && border >= 0 && border < static_cast<int>(borderDiagonals.size())) {
+                    mark.diagonalDown = borderDiagonals[static_cast<std::size_t>(border)].first;
+                    mark.diagonalUp = borderDiagonals[static_cast<std::size_t>(border)].second;
+                }
+                styles.marks.push_back(mark);
             }
-        } else if (token == QXmlStreamReader::EndElement && p.xml.name() == QLatin1String("cellXfs")) {
-            inCellXfs = false;
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 0 && section != Section::Other)
+                section = Section::Other;
+            else
+                --depth;
         }
     }
     p.CheckXml();
-    return dates;
+    return styles;
 }
 
 // "YYYY/MM/DD", with " HH:MM:SS" when not midnight, of a date serial.
@@ -400,8 +524,8 @@ QString DateText(double serial, bool date1904)
 }
 
 struct SheetContext {
-    const std::vector<QString>* strings;
-    const std::vector<bool>* dateStyles;
+    const std::vector<StringItem>* strings;
+    const CellStyles* styles;
     bool date1904;
 };
 
@@ -625,8 +749,15 @@ private:
     void Start(std::string_view name)
     {
         if (!m_inData) {
-            if (name == "sheetData")
+            if (name == "sheetData") {
                 m_inData = m_stack.size();
+            } else if (name == "mergeCell") {
+                const std::string_view ref = Attribute("ref");
+                WorkbookRange range;
+                if (!ParseRangeReference(QString::fromLatin1(ref.data(), static_cast<qsizetype>(std::min<std::size_t>(ref.size(), 40))), range))
+                    FailCell(QStringLiteral("a bad merged area \"%1\"").arg(QLatin1String(ref.data(), static_cast<qsizetype>(std::min<std::size_t>(ref.size(), 20)))));
+                m_sheet.AddMerge(range);
+            }
             return;
         }
         if (m_inCell) {
@@ -723,6 +854,11 @@ private:
 
     void Cell()
     {
+        // The marks of the cell's style, also on a cell without a value.
+        const std::vector<CellFormat>& marks = m_context.styles->marks;
+        if (m_style >= 0 && m_style < static_cast<long long>(marks.size()) &&
+            !marks[static_cast<std::size_t>(m_style)].IsPlain())
+            m_sheet.Format(m_row, m_column) = marks[static_cast<std::size_t>(m_style)];
         WorkbookCell cell;
         const std::string_view t = m_type;
         if (t == "inlineStr") {
@@ -737,7 +873,9 @@ private:
                 FailCell(QStringLiteral("shared string %1 is not in the table of %2")
                              .arg(Utf8(m_value.substr(0, 20)))
                              .arg(m_context.strings->size()));
-            cell.text = (*m_context.strings)[static_cast<std::size_t>(index)];
+            const StringItem& item = (*m_context.strings)[static_cast<std::size_t>(index)];
+            cell.text = item.text;
+            cell.textStruck = item.struck;
         } else if (t == "str" || t == "e") {
             cell.text = Unescape(Utf8(m_value));
         } else if (t == "b") {
@@ -761,8 +899,9 @@ private:
             const auto r = std::from_chars(first, last, number, std::chars_format::general);
             if (first == last || r.ec != std::errc() || r.ptr != last || !std::isfinite(number))
                 FailCell(QStringLiteral("a bad number \"%1\"").arg(Utf8(m_value.substr(0, 40))));
-            const bool date = m_style >= 0 && m_style < static_cast<long long>(m_context.dateStyles->size()) &&
-                              (*m_context.dateStyles)[static_cast<std::size_t>(m_style)] && number >= 0;
+            const std::vector<bool>& dates = m_context.styles->dates;
+            const bool date = m_style >= 0 && m_style < static_cast<long long>(dates.size()) &&
+                              dates[static_cast<std::size_t>(m_style)] && number >= 0;
             if (date) {
                 cell.text = DateText(number, m_context.date1904);
             } else {
@@ -863,23 +1002,34 @@ Workbook ReadXlsxData(const QByteArray& bytes, const QString& name, const Workbo
         p.CheckXml();
     }
 
-    std::vector<QString> strings;
-    std::vector<bool> dateStyles;
+    std::vector<StringItem> strings;
+    CellStyles styles;
     for (const auto& [id, rel] : rels) {
         if (rel.type.endsWith(QLatin1String("/sharedStrings"))) {
             const QString part = Resolve(folder, rel.target);
             strings = ReadSharedStrings(name, part, zip.Read(part, limits.maxPartBytes));
         } else if (rel.type.endsWith(QLatin1String("/styles"))) {
             const QString part = Resolve(folder, rel.target);
-            dateStyles = ReadDateStyles(name, part, zip.Read(part, limits.maxSmallPartBytes));
+            styles = ReadStyles(name, part, zip.Read(part, limits.maxSmallPartBytes));
         }
     }
 
     Workbook book;
-    const SheetContext context{&strings, &dateStyles, date1904};
+    const SheetContext context{&strings, &styles, date1904};
     for (const SheetEntry& e : entries) {
         WorkbookSheet sheet(e.name);
         ReadSheet(name, e.part, zip.Read(e.part, limits.maxPartBytes), context, sheet);
+        // The notes, from the comments part of the sheet's relationships.
+        const QString sheetRels = RelsOf(e.part);
+        const QByteArray relsBytes = zip.Read(sheetRels, limits.maxSmallPartBytes, false);
+        if (!relsBytes.isEmpty()) {
+            for (const auto& [id, rel] : ReadRelationships(name, sheetRels, relsBytes)) {
+                if (!rel.type.endsWith(QLatin1String("/comments")))
+                    continue;
+                const QString part = Resolve(FolderOf(e.part), rel.target);
+                ReadNotes(name, part, zip.Read(part, limits.maxPartBytes), sheet);
+            }
+        }
         book.sheets.push_back(std::move(sheet));
     }
     return book;

@@ -100,14 +100,16 @@ void CHALVUFData::Serialize(CArchive& ar)
         ClearValues();
         if (hasIndex) {
             const qint64 before = ar.BytesLeft();
-            CHALVUFIndex* index = ar.ReadObjectAs<CHALVUFIndex>();
+            auto* index = static_cast<CHALVUFIndex*>(ar.ReadObject(CHALVUFIndex::ThisClass()));
             // A reference to an index read before belongs to another block:
             // take a copy of it rather than a second owner.
             const bool reference = before - ar.BytesLeft() <= 6;
-            if (index && reference)
+            if (index && reference) {
                 SetIndex(*index);
-            else
+            } else {
+                ar.ClaimOwnership(index);
                 m_pIndex.reset(index);
+            }
         }
     }
 }

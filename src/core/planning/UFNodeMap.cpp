@@ -5,7 +5,9 @@
 #include "platform/Archive.h"
 #include "platform/Format.h"
 
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -60,12 +62,13 @@ int CUFNodeMap::GetNodesByName(const QString& name, std::vector<CUFNode>& nodes,
 
 void CUFNodeMap::GetNames(QStringList& names) const
 {
-    QStringList seen;
+    QSet<QString> seen;
     for (const auto& entry : m_nodes) {
-        if (!seen.contains(entry.second.m_strName))
-            seen.append(entry.second.m_strName);
+        if (!seen.contains(entry.second.m_strName)) {
+            seen.insert(entry.second.m_strName);
+            names.append(entry.second.m_strName);
+        }
     }
-    names.append(seen);
 }
 
 void CUFNodeMap::RemoveName(const QString& name)
@@ -89,13 +92,23 @@ void CUFNodeMap::SetAt(int number, const CUFNode& node)
 
 QByteArray CUFNodeMap::WriteBody() const
 {
-    QByteArray out;
+    // One pass gathers each name's nodes in number order, the names in the
+    // order of their first node; each name's nodes then go by index.
     QStringList names;
-    GetNames(names);
-    std::vector<CUFNode> nodes;
+    QHash<QString, std::vector<CUFNode>> byName;
+    for (const auto& entry : m_nodes) {
+        auto it = byName.find(entry.second.m_strName);
+        if (it == byName.end()) {
+            names.append(entry.second.m_strName);
+            it = byName.insert(entry.second.m_strName, {});
+        }
+        it->push_back(entry.second);
+    }
+    QByteArray out;
     for (const QString& name : names) {
-        if (GetNodesByName(name, nodes, TRUE) == 0)
-            continue;
+        std::vector<CUFNode>& nodes = byName[name];
+        std::stable_sort(nodes.begin(), nodes.end(),
+                         [](const CUFNode& a, const CUFNode& b) { return a.m_nIndex < b.m_nIndex; });
         out += name.toUtf8();
         for (const CUFNode& node : nodes)
             out += '\t' + QByteArray::number(node.m_nNumber);

@@ -119,14 +119,9 @@ void CVARNODoc::SerializeHistory(CArchive& ar)
         return;
     }
     if (m_properties.GetData(ProjectKeys::FileVersion)) {
-        std::unique_ptr<CProjectHistory> head(ar.ReadObjectAs<CProjectHistory>());
+        std::unique_ptr<CProjectHistory> head = ar.ReadOwned<CProjectHistory>();
         if (!head)
             ar.Fail(CArchiveException::badClass, QStringLiteral("The project file has no history where one is required"));
-        if (head->GetOwner()) {
-            (void)head.release(); // it belongs to the tree that holds it
-            ar.Fail(CArchiveException::badIndex, QStringLiteral("The project file names an element of a tree as its history"));
-        }
-        m_project.CheckOwnership(ar);
         head->SetStringProperty(CProjectHistory::kPathName, ar.GetFilePath());
         m_pHistory = std::move(head);
         return;
@@ -239,13 +234,11 @@ BOOL CVARNODoc::OnOpenDocument(const QString& path)
         ar.m_pDocument = this;
         Serialize(ar);
     } catch (const CException& e) {
-        m_project.ReleaseLoadScratch();
         ClearContents();
         SetModifiedFlag(FALSE);
         ReportSaveLoadException(path, e, false);
         return FALSE;
     }
-    m_project.ReleaseLoadScratch();
     SetModifiedFlag(FALSE);
     m_strPathName = path;
 

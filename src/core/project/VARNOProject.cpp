@@ -3,6 +3,8 @@
 
 #include "core/channels/DAQConfig.h"
 #include "core/acquisition/OmraChDB.h"
+#include "core/analysis/AnalysisFolders.h"
+#include "core/acquisition/OmraChIO.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/MElement.h"
 #include "core/measurement/DaqProject.h"
@@ -22,12 +24,12 @@
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/UiSink.h"
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 IMPLEMENT_SERIAL(CVARNOProject, CObject, VERSIONABLE_SCHEMA | 0)
 
@@ -42,46 +44,17 @@ public:
     ProgressMessageScope& operator=(const ProgressMessageScope&) = delete;
 };
 
-// Reads the object items of one root block: each must be present, of its
-// class, and an object of its own (not one that another item or tree
-// already holds).
-class ItemReader {
-public:
-    explicit ItemReader(CArchive& ar) : m_ar(ar) {}
-
-    template <class T>
-    std::unique_ptr<T> Read(const char* what)
-    {
-        CObject* ob = m_ar.ReadObject(T::ThisClass());
-        if (!ob)
-            m_ar.Fail(CArchiveException::badClass,
-                      QStringLiteral("The project file has no %1 where one is required").arg(QLatin1String(what)));
-        if (!m_taken.insert(ob).second)
-            m_ar.Fail(CArchiveException::badIndex,
-                      QStringLiteral("The project file names one object as two records (%1)").arg(QLatin1String(what)));
-        // No element tree read later may take this record in as well.
-        m_ar.ClaimOwnership(ob);
-        if (auto* e = dynamic_cast<CMElement*>(ob); e && e->GetOwner())
-            m_ar.Fail(CArchiveException::badIndex,
-                      QStringLiteral("The project file names an element of a tree as its %1").arg(QLatin1String(what)));
-        return std::unique_ptr<T>(static_cast<T*>(ob));
-    }
-
-private:
-    CArchive& m_ar;
-    std::set<const CObject*> m_taken;
-};
-
-// Takes an element back out of a tree that a damaged archive put it in;
-// true when it was in one.
-bool DetachFromOwner(CMElement* e)
+// Reads an object item of the root block that the root will own: it must
+// be present and of its class; the archive refuses one that another item or
+// tree owns already.
+template <class T>
+std::unique_ptr<T> ReadItem(CArchive& ar, const char* what)
 {
-    CMElement* owner = e ? e->GetOwner() : nullptr;
-    if (!owner)
-        return false;
-    owner->DeleteChild(e, FALSE);
-    e->SetOwner(nullptr);
-    return true;
+    std::unique_ptr<T> ob = ar.ReadOwned<T>();
+    if (!ob)
+        ar.Fail(CArchiveException::badClass,
+                QStringLiteral("The project file has no %1 where one is required").arg(QLatin1String(what)));
+    return ob;
 }
 
 } // namespace
@@ -388,6 +361,31 @@ BOOL CVARNOProject::CreateGlobalClfs()
     return model && model->CreateGlobalClfs(m_strTargetSubsystem, &m_sourceSubsystems) ? TRUE : FALSE;
 }
 
+BOOL CVARNOProject::RecalculateInputPowers()
+{
+    CMElementList projects;
+    if (GetAnalysisProjects(projects) == 0)
+        return TRUE;
+    int revise = 0;
+    if (GetOptionInt(ProjectIds::ReviseInputPowersOption) != 0
+        && AfxMessageBox(ProjectIds::ReviseInputPowersQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        revise = 1;
+    BOOL result = TRUE;
+    for (CMElement* e : projects) {
+        auto* project = static_cast<CAnalysisProject*>(e);
+        project->ClearResults();
+        if (CInputPowerFolder* powers = project->FindInputPowerFolder()) {
+            project->RemoveElementFromTree(powers);
+            project->DeleteChild(powers, TRUE);
+        }
+        if (!project->CalcInputPower(nullptr, 1, revise)) {
+            AfxMessageBox(FormatResString(ProjectIds::InputPowersFailed, {project->GetName()}), MB_OK);
+            result = FALSE;
+        }
+    }
+    return result;
+}
+
 CASEAModelData* CVARNOProject::GetModelSEAData(CoreStatus* status) const
 {
     CModelProject* model = GetModelProject();
@@ -414,6 +412,43 @@ COctaveManager* CVARNOProject::GetOctaveManager() const
 CModelProject* CVARNOProject::GetModelProject() const
 {
     return m_projects.empty() ? nullptr : dynamic_cast<CModelProject*>(m_projects.front().get());
+}
+
+namespace {
+
+// Runs an import or export of the channel database; on failure writes the
+// report beside the file and says where it went.
+BOOL RunChannelIO(CVARNOProject& root, const QString& path, const std::function<BOOL(COmraChIO&)>& run)
+{
+    COmraChIO::CParams params;
+    params.strFileName = path;
+    params.pChDB = root.GetOmraChDB();
+    params.pRoot = &root;
+    COmraChIO io;
+    io.SetParams(&params);
+    const BOOL ok = run(io);
+    if (!ok) {
+        const QString report = path + QStringLiteral(".err.txt");
+        const UINT message = io.GetErrRep()->WriteToFile(report) ? CVARNOProject::kChannelReportWritten
+                                                                 : CVARNOProject::kChannelReportNotWritten;
+        AfxMessageBox(FormatResString(message, {report}), MB_OK | MB_ICONEXCLAMATION);
+    }
+    return ok;
+}
+
+} // namespace
+
+BOOL CVARNOProject::ExportChannelDB(const QString& path)
+{
+    return RunChannelIO(*this, path, [](COmraChIO& io) { return io.Export(QString()); });
+}
+
+BOOL CVARNOProject::ImportChannelDB(const QString& path)
+{
+    return RunChannelIO(*this, path, [](COmraChIO& io) {
+        QString header;
+        return io.Import(header);
+    });
 }
 
 const CZuSubsystemTable* CVARNOProject::GetModelSubsystemTable() const
@@ -558,9 +593,7 @@ void CVARNOProject::Store(CArchive& ar)
 
 void CVARNOProject::Load(CArchive& ar)
 {
-    m_loadScratch.clear();
     ProgressMessageScope noSteps(0);
-    ItemReader items(ar);
 
     SerializeHeader(ar);
     SerializeInfo(ar);
@@ -574,7 +607,7 @@ void CVARNOProject::Load(CArchive& ar)
                 QStringLiteral("The project file has version %1, older than this program reads").arg(version));
     }
 
-    auto options = items.Read<CHSEAOptions>("HSEA options");
+    auto options = ReadItem<CHSEAOptions>(ar, "HSEA options");
     DWORD nextNumber = 0;
     ar >> nextNumber;
 
@@ -586,7 +619,7 @@ void CVARNOProject::Load(CArchive& ar)
     Progress().SetText(QStringLiteral("Loading..."));
     std::vector<std::unique_ptr<CBaseProject>> children;
     for (DWORD i = 0; i < n; ++i) {
-        auto child = items.Read<CBaseProject>("child project");
+        auto child = ReadItem<CBaseProject>(ar, "child project");
         child->SetRoot(this);
         children.push_back(std::move(child));
         Progress().Step();
@@ -594,14 +627,14 @@ void CVARNOProject::Load(CArchive& ar)
 
     QString target;
     ar >> target;
-    auto sources = items.Read<CZuSubsystemTable>("source subsystem table");
-    auto sensorProject = items.Read<CSensorProject>("sensor project");
-    auto daqConfig = items.Read<CDAQConfig>("acquisition settings");
+    auto sources = ReadItem<CZuSubsystemTable>(ar, "source subsystem table");
+    auto sensorProject = ReadItem<CSensorProject>(ar, "sensor project");
+    auto daqConfig = ReadItem<CDAQConfig>(ar, "acquisition settings");
 
     std::unique_ptr<COmraChDB> channelDB;
     int channelCount = m_nChannelCount;
     if (version >= 5) {
-        channelDB = items.Read<COmraChDB>("channel database");
+        channelDB = ReadItem<COmraChDB>(ar, "channel database");
         DWORD count = 0;
         ar >> count;
         channelCount = static_cast<std::int32_t>(count);
@@ -619,30 +652,23 @@ void CVARNOProject::Load(CArchive& ar)
     std::unique_ptr<CTLXSensorMapList> sensorMaps;
     std::unique_ptr<CSensorAssignment> assignment;
     if (version == 7) {
-        unitLists.push_back(items.Read<CTLXOmraList>("unit list"));
+        unitLists.push_back(ReadItem<CTLXOmraList>(ar, "unit list"));
     } else if (version >= 8) {
         DWORD m = 0;
         ar >> m;
         ar.CheckCount(m, 2);
         for (DWORD i = 0; i < m; ++i)
-            unitLists.push_back(items.Read<CTLXOmraList>("unit list"));
+            unitLists.push_back(ReadItem<CTLXOmraList>(ar, "unit list"));
         allUnitLists = true;
     }
     if (version >= 7) {
-        sensorMaps = items.Read<CTLXSensorMapList>("sensor map list");
-        assignment = items.Read<CSensorAssignment>("sensor assignment");
+        sensorMaps = ReadItem<CTLXSensorMapList>(ar, "sensor map list");
+        assignment = ReadItem<CSensorAssignment>(ar, "sensor assignment");
     }
 
     CZuStdDataList properties;
     if (version >= 6)
         properties.Serialize(ar);
-
-    // A later record may have taken an earlier one into its tree.
-    bool taken = DetachFromOwner(sensorProject.get());
-    for (const auto& c : children)
-        taken = DetachFromOwner(c.get()) || taken;
-    if (taken)
-        ar.Fail(CArchiveException::badIndex, QStringLiteral("The project file names a project record twice"));
 
     // Everything was read: take it over.
     m_pid = pid;
@@ -672,19 +698,11 @@ void CVARNOProject::Load(CArchive& ar)
         m_pSensorAssignment = std::move(assignment);
     if (version >= 6)
         m_properties = properties;
-    m_loadScratch.push_back(std::move(options));
-    m_loadScratch.push_back(std::move(sources));
+    // The options and the source table were read only to be copied.
+    ar.Release(std::move(options));
+    ar.Release(std::move(sources));
 
     m_pSensorAssignment->AddSubsystems(GetModelSubsystemTable());
-}
-
-void CVARNOProject::CheckOwnership(CArchive& ar)
-{
-    bool taken = DetachFromOwner(m_pSensorProject.get());
-    for (const auto& p : m_projects)
-        taken = DetachFromOwner(p.get()) || taken;
-    if (taken)
-        ar.Fail(CArchiveException::badIndex, QStringLiteral("The project file names a project record twice"));
 }
 
 IProjectDocument* CVARNOProject::GetProjectDocument() const

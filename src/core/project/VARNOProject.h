@@ -136,6 +136,13 @@ public:
     // Switches off the couplings between the target and the source
     // subsystems in the hybrid model; FALSE without one.
     BOOL CreateGlobalClfs();
+    // Identifies the input powers of every analysis project again from its
+    // input energies, after its results and its input powers are deleted;
+    // the powers are revised when the revision option (string 6318) is on
+    // and the user agrees (question 6192). A project whose identification
+    // fails is named in message 7122 and makes the answer FALSE; the others
+    // still go on. TRUE without analysis projects.
+    BOOL RecalculateInputPowers();
 
     // Child 0 when it is a model project.
     CModelProject* GetModelProject() const;
@@ -170,6 +177,15 @@ public:
     CDAQConfig* GetDAQConfig() const { return m_pDAQConfig.get(); }
     COmraChDB* GetOmraChDB() const { return m_pOmraChDB.get(); }
     CTLXOmraListArray GetOmraLists() const;
+    // Write the channel database to a text file, or read it from a text
+    // file or a workbook. When either fails, the error report is written
+    // beside the file (its name with ".err.txt" appended) and message 7090
+    // (report written) or 7056 (report not written) names that file.
+    // Give the operation's result.
+    static constexpr UINT kChannelReportWritten = 7090;
+    static constexpr UINT kChannelReportNotWritten = 7056;
+    BOOL ExportChannelDB(const QString& path);
+    BOOL ImportChannelDB(const QString& path);
     CTLXSensorMapList* GetSensorMapList() const { return m_pSensorMapList.get(); }
     CSensorAssignment* GetSensorAssignment() const { return m_pSensorAssignment.get(); }
     const CPID& GetPID() const { return m_pid; }
@@ -191,12 +207,6 @@ public:
     // The four records of the running program (read and discarded when loading).
     virtual void SerializeInfo(CArchive& ar);
 
-    // Fails the archive when an element this root owns has been taken into
-    // another element's tree by a later part of the same archive (the
-    // element is first taken back out of that tree).
-    void CheckOwnership(CArchive& ar);
-    // Frees what a load kept alive until its archive was done.
-    void ReleaseLoadScratch() { m_loadScratch.clear(); }
 
 private:
     void Store(CArchive& ar);
@@ -219,7 +229,4 @@ private:
     std::unique_ptr<CSensorAssignment> m_pSensorAssignment;
 
     CVARNODoc* m_pDocument = nullptr;
-    // Objects read only to be copied, kept until their archive is done so
-    // that a later reference to them in the same archive never dangles.
-    std::vector<std::unique_ptr<CObject>> m_loadScratch;
 };

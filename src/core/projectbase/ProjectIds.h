@@ -22,6 +22,9 @@ constexpr UINT InfoFileVersion = 7059;        // the four program records of a f
 constexpr UINT InfoModifiedTime = 7060;
 constexpr UINT InfoFileName = 7061;
 constexpr UINT InfoProductVersion = 7062;
+constexpr UINT ReviseInputPowersOption = 6318; // the option that offers the revision of input powers
+constexpr UINT ReviseInputPowersQuestion = 6192;
+constexpr UINT InputPowersFailed = 7122;      // an analysis project's name
 
 // Messages of the document framework.
 constexpr UINT FailedToOpenDocument = 0xF101;

@@ -13,33 +13,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
-#include <unordered_set>
 
 IMPLEMENT_SERIAL(CMultiVectorFunction, CZuVecFunc, VERSIONABLE_SCHEMA | CMultiVectorFunction::kSchema)
-
-namespace {
-
-// The column tables owned by live functions: a damaged file that names one
-// table object for two functions is refused instead of freeing it twice.
-std::mutex g_ownedMutex;
-std::unordered_set<const CZuSubsystemTable*> g_ownedTables;
-
-bool TakeOwnership(const CZuSubsystemTable* table)
-{
-    if (!table)
-        return true;
-    std::lock_guard<std::mutex> lock(g_ownedMutex);
-    return g_ownedTables.insert(table).second;
-}
-
-void GiveUpOwnership(const CZuSubsystemTable* table)
-{
-    std::lock_guard<std::mutex> lock(g_ownedMutex);
-    g_ownedTables.erase(table);
-}
-
-} // namespace
 
 CMultiVectorFunction::CMultiVectorFunction() = default;
 
@@ -47,12 +22,10 @@ CMultiVectorFunction::CMultiVectorFunction(const QString& name, CZuSubsystemTabl
                                            CMElement* parent, int kind)
     : CZuVecFunc(name, columns, bandCount, parent, kind), m_pColumnTable(columns)
 {
-    TakeOwnership(columns);
 }
 
 CMultiVectorFunction::~CMultiVectorFunction()
 {
-    GiveUpOwnership(m_pColumnTable);
     delete m_pColumnTable;
 }
 
@@ -147,13 +120,9 @@ void CMultiVectorFunction::SerializeParts(CArchive& ar, UINT schema)
         ar << m_strSubsystemName;
         return;
     }
-    GiveUpOwnership(m_pColumnTable);
     delete m_pColumnTable;
     m_pColumnTable = nullptr;
-    CZuSubsystemTable* columns = ar.ReadObjectAs<CZuSubsystemTable>();
-    if (!TakeOwnership(columns))
-        ar.Fail(CArchiveException::badIndex, QStringLiteral("A column table belongs to another function"));
-    m_pColumnTable = columns;
+    m_pColumnTable = ar.ReadOwned<CZuSubsystemTable>().release();
     if (schema == 0xFFFFFFFFu || schema >= 2)
         ar >> m_strSubsystemName;
     else

@@ -95,9 +95,20 @@ void CZuOrderFuncs<Base, Func>::SerializeOrderFuncs(CArchive& ar, const CRuntime
         ar.Fail(CArchiveException::generic, QStringLiteral("A negative function count"));
     // Every function takes at least a two-byte object tag.
     ar.CheckCount(static_cast<quint64>(funcCount), 2);
+    // An entry stored empty is skipped together with its order, so the
+    // orders and their functions stay in step.
     std::vector<std::unique_ptr<Func>> funcs;
-    for (std::int32_t i = 0; i < funcCount; ++i)
-        funcs.emplace_back(static_cast<Func*>(this->ReadOwnedElement(ar, funcClass)));
+    std::vector<double> keptOrders;
+    for (std::int32_t i = 0; i < funcCount; ++i) {
+        auto* f = static_cast<Func*>(this->ReadOwnedElement(ar, funcClass, true));
+        if (f)
+            funcs.emplace_back(f);
+        if (f && i < orderCount)
+            keptOrders.push_back(orders[static_cast<size_t>(i)]);
+    }
+    if (funcCount < orderCount)
+        keptOrders.insert(keptOrders.end(), orders.begin() + funcCount, orders.end());
+    orders.swap(keptOrders);
     QString subsystem;
     float gear = 0.0f;
     if (tail == Tail::kSubsystemThenGear)

@@ -7,7 +7,9 @@
 // model beside the program or in its installed data folder (empty when
 // neither has it).
 QString ExampleModelFile();
-// Makes "<folder>/Demo/Demo.vrn" from the model file unless it exists:
-// the analytical model from the model file, and a hybrid model built from
-// it as the project's model data. Gives the project file, empty on failure.
+// Makes "<folder>/Demo/Demo.vrn" from the model file unless a demo of the
+// current version is there (demo::MakeDemoProjectFile): the model project
+// and, when the model has a cavity and a shell, a DAQ project of a
+// synthetic run-up with an RPM and an order-tracking analysis, solved.
+// Gives the project file, empty on failure.
 QString MakeDemoProject(const QString& folder, const QString& modelFile);

@@ -8,6 +8,8 @@
 #include "gui/project/DockShortcutWnd.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/project/TreeImages.h"
+#include "gui/ui/ProgressStatusBar.h"
+#include "gui/ui/ToolBarEx.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 
@@ -17,16 +19,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
-#include <QToolBar>
 
 namespace {
 
@@ -71,7 +70,7 @@ bool IsProjectFile(const QUrl& url)
 
 CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
     : QMainWindow(parent), m_app(app), m_handle(new CMessageTarget(this)), m_mdi(new QMdiArea(this)),
-      m_toolBar(new QToolBar(this)), m_progressText(new QLabel(this)), m_progressBar(new QProgressBar(this)),
+      m_toolBar(new CToolBarEx(this)), m_statusBar(new CProgressStatusBar(this)),
       m_shortcutBar(new CDockShortcutWnd(this)), m_projectWindow(new CDockTreeWnd(this)), m_idle(new QTimer(this))
 {
     setObjectName(QStringLiteral("MainFrame"));
@@ -83,15 +82,11 @@ CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
 
     m_toolBar->setObjectName(QStringLiteral("ToolBar"));
     m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->SetUpdateSource([this](UINT id) { return m_app->UpdateCommand(id); });
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
     // The progress pane: hidden until a long operation shows it.
-    m_progressBar->setMaximumWidth(200);
-    m_progressBar->setTextVisible(false);
-    statusBar()->addWidget(m_progressText);
-    statusBar()->addWidget(m_progressBar);
-    m_progressText->hide();
-    m_progressBar->hide();
+    setStatusBar(m_statusBar);
 
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
     addDockWidget(Qt::LeftDockWidgetArea, m_shortcutBar);
@@ -266,6 +261,7 @@ void CMainFrame::BuildToolbar()
             continue;
         }
         QAction* a = MakeAction(b.id, b.tip, QString());
+        CToolBarEx::SetCommandId(a, b.id);
         a->setIcon(ToolbarImage(b.image, style()));
         a->setToolTip(b.tip);
         m_toolBar->addAction(a);
@@ -305,7 +301,11 @@ QAction* CMainFrame::Action(UINT id) const
 
 void CMainFrame::UpdateCommandUI()
 {
+    m_toolBar->OnUpdateCmdUI();
+    const QList<QAction*> onBar = m_toolBar->isVisible() ? m_toolBar->actions() : QList<QAction*>();
     for (auto& [id, action] : m_actions) {
+        if (onBar.contains(action))
+            continue;
         const CCmdUI ui = m_app->UpdateCommand(id);
         action->setEnabled(ui.m_enabled);
         action->setCheckable(ui.m_check != 0 || action->isCheckable());
@@ -338,30 +338,30 @@ void CMainFrame::UpdateFrameTitle()
 
 void CMainFrame::SetProgressRange(int lower, int upper, int step)
 {
-    m_progressBar->setRange(lower, upper);
-    m_progressBar->setValue(lower);
+    QProgressBar* bar = m_statusBar->ProgressCtrl();
+    bar->setRange(lower, upper);
+    bar->setValue(lower);
     m_progressStep = step;
 }
 
-void CMainFrame::SetProgressText(const QString& text) { m_progressText->setText(text); }
+void CMainFrame::SetProgressText(const QString& text) { m_statusBar->SetProgressText(text); }
 
 void CMainFrame::BeginProgress()
 {
-    statusBar()->clearMessage();
-    m_progressText->show();
-    m_progressBar->show();
+    m_statusBar->clearMessage();
+    m_statusBar->ShowProgress(true);
 }
 
 void CMainFrame::EndProgress()
 {
-    m_progressText->hide();
-    m_progressBar->hide();
-    statusBar()->showMessage(ResString(AppIds::ReadyText));
+    m_statusBar->ShowProgress(false);
+    m_statusBar->showMessage(ResString(AppIds::ReadyText));
 }
 
 void CMainFrame::StepProgress()
 {
-    m_progressBar->setValue(std::min(m_progressBar->maximum(), m_progressBar->value() + m_progressStep));
+    QProgressBar* bar = m_statusBar->ProgressCtrl();
+    bar->setValue(std::min(bar->maximum(), bar->value() + m_progressStep));
 }
 
 qint64 CMainFrame::GetProcessId() const { return QCoreApplication::applicationPid(); }
@@ -372,11 +372,11 @@ BOOL CMainFrame::NotifyAutomationClient(WPARAM wParam)
     return services.notifyAutomationClient && services.notifyAutomationClient(wParam) ? TRUE : FALSE;
 }
 
-bool CMainFrame::ProgressVisible() const { return !m_progressBar->isHidden(); }
-int CMainFrame::ProgressLower() const { return m_progressBar->minimum(); }
-int CMainFrame::ProgressUpper() const { return m_progressBar->maximum(); }
-int CMainFrame::ProgressPosition() const { return m_progressBar->value(); }
-QString CMainFrame::ProgressText() const { return m_progressText->text(); }
+bool CMainFrame::ProgressVisible() const { return m_statusBar->IsProgressShown(); }
+int CMainFrame::ProgressLower() const { return m_statusBar->ProgressCtrl()->minimum(); }
+int CMainFrame::ProgressUpper() const { return m_statusBar->ProgressCtrl()->maximum(); }
+int CMainFrame::ProgressPosition() const { return m_statusBar->ProgressCtrl()->value(); }
+QString CMainFrame::ProgressText() const { return m_statusBar->GetProgressText(); }
 
 // ---------------------------------------------------------------- commands
 

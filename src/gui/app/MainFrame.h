@@ -1,7 +1,8 @@
 #pragma once
-// The main window: menu bar, toolbar, a status bar whose first pane shows
-// progress, the shortcut bar and the project window docked on the left, and
-// the workspace of document windows. Its message handle takes the progress
+// The main window: menu bar, toolbar (its buttons updated from the command
+// chain on every idle tick), a status bar whose first pane shows progress,
+// the shortcut bar and the project window docked on the left, and the
+// workspace of document windows. Its message handle takes the progress
 // protocol (Msg::ProgressRange to Msg::ProgressText), the text reload after
 // a language switch (Msg::ReloadTexts), commands as messages (Msg::Command)
 // and the requests of dialogs and the project window. Commands go through
@@ -16,15 +17,14 @@
 
 class CDockShortcutWnd;
 class CDockTreeWnd;
+class CProgressStatusBar;
+class CToolBarEx;
 class CVARNOApp;
 class QAction;
-class QLabel;
 class QMdiArea;
 class QMenu;
 class QMimeData;
-class QProgressBar;
 class QTimer;
-class QToolBar;
 
 class CMainFrame : public QMainWindow, public IProgressSink {
     Q_OBJECT
@@ -42,7 +42,8 @@ public:
     CDockTreeWnd* ProjectWindow() const { return m_projectWindow; }
     CDockShortcutWnd* ShortcutBar() const { return m_shortcutBar; }
     QMdiArea* MdiArea() const { return m_mdi; }
-    QToolBar* ToolBar() const { return m_toolBar; }
+    CToolBarEx* ToolBar() const { return m_toolBar; }
+    CProgressStatusBar* StatusBar() const { return m_statusBar; }
 
     // Progress pane.
     void SetProgressRange(int lower, int upper, int step = 1);
@@ -70,7 +71,8 @@ public:
     // The frame title's version: the product version without its last dotted part.
     static QString TitleVersion(const QString& productVersion);
 
-    // Enables and checks every action from the command chain.
+    // Enables and checks every action from the command chain (the visible
+    // toolbar's through the toolbar).
     void UpdateCommandUI();
     // The action of a command in the menus or toolbar (null when none).
     QAction* Action(UINT id) const;
@@ -111,9 +113,8 @@ private:
     CCmdTarget m_commands;
     CMessageTarget* m_handle;
     QMdiArea* m_mdi;
-    QToolBar* m_toolBar;
-    QLabel* m_progressText;
-    QProgressBar* m_progressBar;
+    CToolBarEx* m_toolBar;
+    CProgressStatusBar* m_statusBar;
     CDockShortcutWnd* m_shortcutBar;
     CDockTreeWnd* m_projectWindow;
     QMenu* m_dumpMenu = nullptr;

@@ -16,7 +16,7 @@
 #include "gui/model/ModelDialogs.h"
 #include "gui/model/ModelImporter.h"
 #include "gui/office/ImageSupport.h"
-#include "gui/project/DialogRunner.h"
+#include "gui/ui/DialogRunner.h"
 #include "gui/project/DlgNewProject.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/WidgetUiSink.h"

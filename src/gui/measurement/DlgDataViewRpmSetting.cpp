@@ -1,7 +1,7 @@
 #include "gui/measurement/DlgDataViewRpmSetting.h"
 
 #include "core/results/RPMOptions.h"
-#include "gui/project/DialogRunner.h"
+#include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 

@@ -8,7 +8,7 @@
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
-#include "gui/project/DialogRunner.h"
+#include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "platform/Format.h"
@@ -436,6 +436,7 @@ void CDlgInputPowerData::OnAddSubsystem()
     if (!GetSelectedSet())
         return;
     CDlgSelectSubsystem picker(this);
+    picker.EnableWaveTypeChoice(FALSE);
     picker.SetSubsystems(ModelSubsystemNames());
     if (RunDialog(picker) == QDialog::Accepted)
         AddSubsystem(picker.GetSelectedName());

@@ -1,6 +1,7 @@
 #include "gui/model/ModelDialogs.h"
 
-#include "gui/project/DialogRunner.h"
+#include "gui/ui/DialogRunner.h"
+#include "gui/ui/SXButton.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
@@ -15,8 +16,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,6 +28,8 @@ constexpr UINT kImportCaption = 20909;
 constexpr UINT kPeltraFileLabel = 20910;
 constexpr UINT kHybridModelsLabel = 20911;
 constexpr UINT kCheckLabel = 20919;
+// The browse buttons' folder icon.
+constexpr UINT kBrowseIcon = 5026;
 
 CDlgImportHSEAModel::Connector& TheConnector()
 {
@@ -82,10 +83,13 @@ CModelInformationDlg::CModelInformationDlg(BOOL flag, QWidget* parent)
     : QDialog(parent), m_flag(flag), m_edit(new QLineEdit(this)), m_checkBox(new QCheckBox(ResString(kCheckLabel), this))
 {
     setWindowTitle(ResString(kModelFileCaption));
-    auto* browse = new QToolButton(this);
-    browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    browse->setIconSize(QSize(16, 16));
-    connect(browse, &QToolButton::clicked, this, &CModelInformationDlg::OnBrowse);
+    auto* browse = new CSXButton(this);
+    browse->setObjectName(QStringLiteral("browse"));
+    browse->SetDlgCtrlID(IDC_BROWSE);
+    browse->setFixedSize(28, 24);
+    if (!browse->SetIcon(kBrowseIcon, 16, 16))
+        browse->setText(QStringLiteral("..."));
+    connect(browse, &QPushButton::clicked, this, &CModelInformationDlg::OnBrowse);
     connect(m_edit, &QLineEdit::textChanged, this, [this] {
         UpdateData(true);
         UpdateControls();

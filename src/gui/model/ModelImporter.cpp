@@ -6,7 +6,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/model/ModelDialogs.h"
-#include "gui/project/DialogRunner.h"
+#include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 

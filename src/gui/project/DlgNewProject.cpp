@@ -1,5 +1,6 @@
 #include "gui/project/DlgNewProject.h"
 
+#include "gui/ui/SXButton.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -10,8 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,6 +18,8 @@ constexpr UINT kCaption = 20901;
 constexpr UINT kNameLabel = 20902;
 constexpr UINT kFolderLabel = 20903;
 constexpr UINT kNote = 20920;
+// The browse button's folder icon.
+constexpr UINT kBrowseIcon = 5026;
 } // namespace
 
 CDlgNewProject::CDlgNewProject(QWidget* parent)
@@ -27,11 +28,13 @@ CDlgNewProject::CDlgNewProject(QWidget* parent)
     setWindowTitle(ResString(kCaption));
     m_nameEdit->setObjectName(QStringLiteral("name"));
     m_folderEdit->setObjectName(QStringLiteral("folder"));
-    auto* browse = new QToolButton(this);
+    auto* browse = new CSXButton(this);
     browse->setObjectName(QStringLiteral("browse"));
-    browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    browse->setIconSize(QSize(16, 16));
-    connect(browse, &QToolButton::clicked, this, &CDlgNewProject::OnBrowse);
+    browse->SetDlgCtrlID(IDC_BROWSE);
+    browse->setFixedSize(28, 24);
+    if (!browse->SetIcon(kBrowseIcon, 16, 16))
+        browse->setText(QStringLiteral("..."));
+    connect(browse, &QPushButton::clicked, this, &CDlgNewProject::OnBrowse);
 
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(m_folderEdit, 1);

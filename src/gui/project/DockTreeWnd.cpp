@@ -154,10 +154,12 @@ void CDockTreeWnd::RemoveTab(int index)
     if (index < 0 || index >= GetTabCount())
         return;
     Tab& tab = m_trees[static_cast<std::size_t>(index)];
+    const QModelIndex root = tab.tree->index(0, 0);
+    if (CMElement* project = root.isValid() ? CMTreeCtrl::ElementOf(root) : nullptr)
+        emit elementLeaving(project);
     // The tab goes before its project is deleted: an input-power editor
     // that would solve into that project goes with it.
     if (m_inputPowerEditor) {
-        const QModelIndex root = tab.tree->index(0, 0);
         const CMElement* project = root.isValid() ? CMTreeCtrl::ElementOf(root) : nullptr;
         for (const CMElement* e = m_inputPowerEditor->GetSolveElement(); e && project; e = e->GetOwner())
             if (e == project) {
@@ -172,6 +174,7 @@ void CDockTreeWnd::RemoveTab(int index)
 
 void CDockTreeWnd::RemoveAllTabs()
 {
+    emit projectClosing();
     // The project is closed: the editor would hold its model project.
     DestroyInputPowerEditor();
     for (int i = GetTabCount() - 1; i >= 0; --i)
@@ -393,6 +396,8 @@ LRESULT CDockTreeWnd::AddElement(int tab, CMElement* element)
 
 LRESULT CDockTreeWnd::RemoveElement(int tab, CMElement* element)
 {
+    if (element)
+        emit elementLeaving(element);
     return SendMessage(m_handle, Msg::RemoveElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)),
                        reinterpret_cast<LPARAM>(element));
 }

@@ -127,6 +127,13 @@ public:
     // window that received it) falls on a button square.
     bool InButtonSquare(const QPoint& point) const;
 
+signals:
+    // An element, with what it holds, is about to leave the project: taken
+    // out of its tree, or its project's tab removed.
+    void elementLeaving(CMElement* element);
+    // The project is about to close (every tab goes).
+    void projectClosing();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,7 +1,9 @@
 #include "gui/ui/WidgetUiSink.h"
 
+#include "gui/ui/BrowseDir.h"
+#include "gui/ui/MultiFileDialog.h"
+
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,20 +59,7 @@ int CWidgetUiSink::MessageBoxWithDetail(const QString& text, const QString& deta
     return buttons.back().answer;
 }
 
-QString CWidgetUiSink::QtFilter(const QString& filter)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (!description.contains(QLatin1Char('(')))
-            description += QStringLiteral(" (%1)").arg(patterns);
-        out << description;
-    }
-    return out.join(QStringLiteral(";;"));
-}
+QString CWidgetUiSink::QtFilter(const QString& filter) { return CMultiFileDialog::QtFilter(filter); }
 
 QString CWidgetUiSink::StartPath(const QString& fileName, const QString& folder)
 {
@@ -85,24 +74,22 @@ QString CWidgetUiSink::StartPath(const QString& fileName, const QString& folder)
 
 QStringList CWidgetUiSink::AskFileNames(const FilePrompt& prompt)
 {
-    const QString filter = QtFilter(prompt.filter);
     const QString start = StartPath(prompt.fileName, m_defaultFolder ? m_defaultFolder() : QString());
-    if (prompt.open) {
-        if (prompt.multiple)
-            return QFileDialog::getOpenFileNames(m_parent, prompt.title, start, filter);
-        const QString f = QFileDialog::getOpenFileName(m_parent, prompt.title, start, filter);
-        return f.isEmpty() ? QStringList() : QStringList{f};
-    }
-    QFileDialog dialog(m_parent, prompt.title, start, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (!prompt.defaultExtension.isEmpty())
-        dialog.setDefaultSuffix(prompt.defaultExtension);
-    if (dialog.exec() != QDialog::Accepted)
+    DWORD flags = CMultiFileDialog::HideReadOnly;
+    if (prompt.open)
+        flags |= CMultiFileDialog::FileMustExist | (prompt.multiple ? CMultiFileDialog::AllowMultiSelect : 0);
+    else
+        flags |= CMultiFileDialog::OverwritePrompt;
+    CMultiFileDialog dialog(prompt.open, prompt.defaultExtension, start, flags, prompt.filter, m_parent);
+    dialog.setWindowTitle(prompt.title);
+    if (dialog.DoModal() != IDOK)
         return {};
-    return dialog.selectedFiles();
+    return dialog.GetPaths();
 }
 
-QString CWidgetUiSink::AskFolder(const QString& title, const QString& start)
+QString CWidgetUiSink::AskFolder(const QString& title, const QString& start, const QString& root)
 {
-    return QFileDialog::getExistingDirectory(m_parent, title, StartPath(start, m_defaultFolder ? m_defaultFolder() : QString()));
+    QString folder;
+    CBrowseDir::BrowseForFolder(folder, title, m_parent, root, StartPath(start, m_defaultFolder ? m_defaultFolder() : QString()));
+    return folder;
 }

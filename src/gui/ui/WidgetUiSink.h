@@ -1,5 +1,6 @@
 #pragma once
-// Message boxes and file prompts shown as real dialogs.
+// Message boxes and file prompts shown as real dialogs: file prompts run
+// CMultiFileDialog, folder prompts CBrowseDir.
 #include "platform/UiSink.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ public:
     // The detail is the box's secondary (informative) text.
     int MessageBoxWithDetail(const QString& text, const QString& detail, const QString& caption, UINT type) override;
     QStringList AskFileNames(const FilePrompt& prompt) override;
-    QString AskFolder(const QString& title, const QString& start) override;
+    QString AskFolder(const QString& title, const QString& start, const QString& root = QString()) override;
 
     // "Text files (*.txt)|*.txt|All files (*.*)|*.*|" as a Qt filter list.
     static QString QtFilter(const QString& filter);

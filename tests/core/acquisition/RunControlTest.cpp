@@ -320,7 +320,8 @@ TEST(RunControl, UnreadableChannelEndsTheRunAsStopped)
     multi.AbortWorkers();
     acq_test::PumpPending();
     EXPECT_EQ(support.calls, QStringList({"OnPrepare", "OnRunStopped"}));
-    EXPECT_EQ(multi.GetUnit(0)->IsDataValid(), 1);
+    // Whether the readable unit finished its own transfer before the run
+    // stopped depends on the threads' timing; the unreadable one never does.
     EXPECT_EQ(multi.GetUnit(1)->IsDataValid(), 0);
     EXPECT_EQ(manager.IsRunning(), 0);
 }

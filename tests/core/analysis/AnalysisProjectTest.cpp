@@ -33,7 +33,7 @@ QByteArray StoreProject(const CAnalysisProject& p)
 std::unique_ptr<CAnalysisProject> LoadProject(const QByteArray& bytes)
 {
     std::unique_ptr<CAnalysisProject> p;
-    Load(bytes, [&](CArchive& ar) { p.reset(ar.ReadObjectAs<CAnalysisProject>()); });
+    Load(bytes, [&](CArchive& ar) { p = ar.ReadOwned<CAnalysisProject>(); });
     return p;
 }
 

@@ -304,7 +304,7 @@ TEST_P(HSEAResultSchema, ReadsFifteenAndFourteenAndRefusesOlder)
     std::unique_ptr<CObject> read;
     if (!GetParam().readable) {
         try {
-            Load(bytes, [&](CArchive& ar) { read.reset(ar.ReadObject(RUNTIME_CLASS(CHSEAResultData))); }, false);
+            Load(bytes, [&](CArchive& ar) { read = ar.ReadOwned<CHSEAResultData>(); }, false);
             ADD_FAILURE() << "an old schema was read";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
@@ -312,7 +312,7 @@ TEST_P(HSEAResultSchema, ReadsFifteenAndFourteenAndRefusesOlder)
         EXPECT_TRUE(env.ui().Messages().empty());
         return;
     }
-    Load(bytes, [&](CArchive& ar) { read.reset(ar.ReadObject(RUNTIME_CLASS(CHSEAResultData))); });
+    Load(bytes, [&](CArchive& ar) { read = ar.ReadOwned<CHSEAResultData>(); });
     auto* back = dynamic_cast<CHSEAResultData*>(read.get());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetModelSerialNumber(), r->GetModelSerialNumber());

@@ -272,14 +272,14 @@ TEST_P(ResultDataSchema, RpmResultData)
     std::unique_ptr<CObject> read;
     if (!GetParam().readable) {
         try {
-            Load(bytes, [&](CArchive& ar) { read.reset(ar.ReadObject(RUNTIME_CLASS(CZuRpmResultData))); }, false);
+            Load(bytes, [&](CArchive& ar) { read = ar.ReadOwned<CZuRpmResultData>(); }, false);
             ADD_FAILURE() << "schema 12 was read";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
         }
         return;
     }
-    Load(bytes, [&](CArchive& ar) { read.reset(ar.ReadObject(RUNTIME_CLASS(CZuRpmResultData))); });
+    Load(bytes, [&](CArchive& ar) { read = ar.ReadOwned<CZuRpmResultData>(); });
     auto* back = dynamic_cast<CZuRpmResultData*>(read.get());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetName(), d->GetName());
@@ -314,11 +314,11 @@ TEST_P(ResultDataSchema, OrderTrackingResultData)
 
     std::unique_ptr<CObject> read;
     if (!GetParam().readable) {
-        EXPECT_THROW(Load(bytes, [&](CArchive& ar) { read.reset(ar.ReadObject(RUNTIME_CLASS(CZuOTResultData))); }, false),
+        EXPECT_THROW(Load(bytes, [&](CArchive& ar) { read = ar.ReadOwned<CZuOTResultData>(); }, false),
                      CArchiveException);
         return;
     }
-    Load(bytes, [&](CArchive& ar) { read.reset(ar.ReadObject(RUNTIME_CLASS(CZuOTResultData))); });
+    Load(bytes, [&](CArchive& ar) { read = ar.ReadOwned<CZuOTResultData>(); });
     auto* back = dynamic_cast<CZuOTResultData*>(read.get());
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->GetOrderCount(), 1);
@@ -346,7 +346,7 @@ TEST_F(ResultData, ACountBeyondTheDataIsRefused)
     // The empty index's count closes the object; make it huge.
     bytes.chop(4);
     bytes += Bytes().i32(0x7FFFFFFF).data();
-    EXPECT_THROW(Load(bytes, [&](CArchive& ar) { delete ar.ReadObject(RUNTIME_CLASS(CZuRpmResultData)); }, false),
+    EXPECT_THROW(Load(bytes, [&](CArchive& ar) { ar.ReadOwned<CZuRpmResultData>(); }, false),
                  CArchiveException);
 }
 

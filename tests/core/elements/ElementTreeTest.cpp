@@ -31,7 +31,7 @@ public:
             ar.WriteObject(ref);
         } else {
             ar >> value;
-            ref = ar.ReadObjectAs<CMElement>();
+            ref = static_cast<CMElement*>(ar.ReadObject(RUNTIME_CLASS(CMElement)));
         }
     }
 };
@@ -280,11 +280,11 @@ TEST(ElementArchive, RefusesAnElementTwiceInTheTree)
     const QByteArray cycle = Bytes().newClass(1, "CMElement").str("R").i32(1).u16(1).u16(2);
     const QByteArray nullChild = Bytes().newClass(1, "CMElement").str("R").i32(1).u16(1).u16(0);
     for (const QByteArray& bytes : {twice, cycle, nullChild}) {
-        Load(bytes, [](CArchive& ar) { EXPECT_THROW(ar.ReadObjectAs<CMElement>(), CArchiveException); }, false);
+        Load(bytes, [](CArchive& ar) { EXPECT_THROW(ar.ReadOwned<CMElement>(), CArchiveException); }, false);
     }
     // A child count larger than the bytes that follow.
     const QByteArray tooMany = Bytes().newClass(1, "CMElement").str("R").i32(1).u16(500);
-    Load(tooMany, [](CArchive& ar) { EXPECT_THROW(ar.ReadObjectAs<CMElement>(), CArchiveException); }, false);
+    Load(tooMany, [](CArchive& ar) { EXPECT_THROW(ar.ReadOwned<CMElement>(), CArchiveException); }, false);
 }
 
 TEST(ElementArchive, MessageIdStepsProgressOncePerStoredElement)

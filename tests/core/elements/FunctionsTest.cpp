@@ -136,7 +136,7 @@ TEST(FunctionArchive, FuncHasTheExpectedBytes)
     });
     // Three values for two points: refused.
     const QByteArray wrong = Bytes(head).u16(3).f64(0.0).f64(0.0).f64(0.0);
-    Load(wrong, [](CArchive& ar) { EXPECT_THROW(ar.ReadObjectAs<CZuFunc>(), CArchiveException); }, false);
+    Load(wrong, [](CArchive& ar) { EXPECT_THROW(ar.ReadOwned<CZuFunc>(), CArchiveException); }, false);
     // A CLF pair whose name table does not hold two names: refused.
     const QByteArray clf = Bytes()
                                .newClass(1, "CZuClfFunc")
@@ -146,7 +146,7 @@ TEST(FunctionArchive, FuncHasTheExpectedBytes)
                                .u16(1).f64(100.0)
                                .u16(1).str("A")
                                .u16(1).f64(0.0);
-    Load(clf, [](CArchive& ar) { EXPECT_THROW(ar.ReadObjectAs<CZuClfFunc>(), CArchiveException); }, false);
+    Load(clf, [](CArchive& ar) { EXPECT_THROW(ar.ReadOwned<CZuClfFunc>(), CArchiveException); }, false);
 }
 
 TEST(FunctionArchive, MixedFunctionsRoundTrip)
@@ -346,5 +346,5 @@ TEST(RpmSelFunc, RefusesOneTableInTwoEntries)
                                  .newClass(1, "CZuTableData").str("t").i32(ElementKind::None).u16(0).u16(1).i32(0).u16(0)
                                  .f64(2000.0)
                                  .u16(4);
-    Load(bytes, [](CArchive& ar) { EXPECT_THROW(ar.ReadObjectAs<CZuRpmSelFunc>(), CArchiveException); }, false);
+    Load(bytes, [](CArchive& ar) { EXPECT_THROW(ar.ReadOwned<CZuRpmSelFunc>(), CArchiveException); }, false);
 }

@@ -1,7 +1,16 @@
 // Averaging of measured results over experiments: RPM functions on a
 // common grid or on confirmed RPM points, order-tracking functions, and
 // energies at one RPM.
-#include "SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
 
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuOTSelFuncs.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -192,8 +193,8 @@ TEST(OctFreqIndexMap, NeedsBothBandSets)
     COctFreqIndexMap noSource(nullptr, &bands);
     EXPECT_EQ(noSource.Build(), FALSE);
     EXPECT_TRUE(noSource.GetIndexArray()->IsEmpty());
-    EXPECT_TRUE(RUNTIME_CLASS(COctFreqIndexMap)->CreateObject() != nullptr);
-    delete RUNTIME_CLASS(COctFreqIndexMap)->CreateObject();
+    const std::unique_ptr<CObject> made(RUNTIME_CLASS(COctFreqIndexMap)->CreateObject());
+    EXPECT_TRUE(made != nullptr);
 }
 
 // ---------------------------------------------------------------------------

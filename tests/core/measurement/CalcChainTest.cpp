@@ -1,7 +1,16 @@
 // The calculation chain: band values of one channel, integration of
 // acceleration, averages over repeats and local points, the calculation
 // projects over the RPM points and the result functions they give.
-#include "SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
 
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuOTSelFuncs.h"

@@ -1,6 +1,15 @@
 // The DAQ calculator: recalculation from .daq files with its error file,
 // re-averaging of stored local-point results and the sensor update.
-#include "SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
 
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"

@@ -140,7 +140,7 @@ TEST(DaqExperiment, ArchiveRoundTripAndOldSchemas)
     EXPECT_TRUE(bytes.startsWith(head));
 
     const QByteArray old = Bytes().newClass(4, "CDAQExperiment").str("01").i32(ElementKind::Experiment).u16(0).i32(1).i32(1).str("");
-    EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CDAQExperiment>(); }, false),
+    EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { ar.ReadOwned<CDAQExperiment>(); }, false),
                  CArchiveException);
 }
 

@@ -1,6 +1,15 @@
 // Look-ups and listings over a DAQ project's groups and experiments, and
 // the forwarding of calculation options to its experiments.
-#include "SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
 
 #include "core/results/ZuRpmFunc.h"
 #include "core/elements/ZuStringList.h"

@@ -1,7 +1,16 @@
 // The DAQ project: its archive versions, its records and band set, and the
 // groups and experiments it makes.
 #include "ModelRoot.h"
-#include "SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
 
 #include "core/bands/OctaveManager.h"
 #include "core/measurement/ExpInfo.h"

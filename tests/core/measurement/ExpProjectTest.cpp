@@ -179,7 +179,7 @@ TEST(ProjectArchive, HandWrittenProjectLoadsAndOldSchemasAreRefused)
     EXPECT_EQ(project->FindRpmSignalData()->GetOwner(), project.get());
 
     const QByteArray old = Bytes().newClass(2, "CExpProject").str("DAQ System").i32(ElementKind::Project).u16(0).u32(0).u32(0);
-    EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CExpProject>(); }, false),
+    EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { ar.ReadOwned<CExpProject>(); }, false),
                  CArchiveException);
 }
 

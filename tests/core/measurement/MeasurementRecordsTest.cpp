@@ -1,6 +1,15 @@
 // Measured data: RPM point matching, segments, sensitivity changes, energy,
 // pulse settings, spectra, the text dump, data creation and the archive form.
-#include "SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
 
 #include "core/elements/StdioFile.h"
 #include "core/results/RPMOptions.h"
@@ -405,7 +414,7 @@ TEST(DatumArchive, OldSchemaAndAbsurdSampleCountsAreRefused)
 {
     testing_support::TestEnvironment env;
     const QByteArray old = Bytes().newClass(2, "CExpData").str("LP1").i32(ElementKind::AcousticData).u16(0).f32(1.0f);
-    EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CExpData>(); }, false),
+    EXPECT_THROW(testing_support::Load(old, [](CArchive& ar) { ar.ReadOwned<CExpData>(); }, false),
                  CArchiveException);
     const QByteArray huge = Bytes()
                                 .newClass(3, "CExpData")
@@ -415,7 +424,7 @@ TEST(DatumArchive, OldSchemaAndAbsurdSampleCountsAreRefused)
                                 .i32(-1).str("").str("").i32(0).f32(0).i32(0).f32(0).i32(0).i32(0).f32(1).f32(0)
                                 .i32(0).i32(1).i32(1).f32(0).f32(1)
                                 .i32(0x7FFFFFFF).f32(1.0f);
-    EXPECT_THROW(testing_support::Load(huge, [](CArchive& ar) { delete ar.ReadObjectAs<CExpData>(); }, false),
+    EXPECT_THROW(testing_support::Load(huge, [](CArchive& ar) { ar.ReadOwned<CExpData>(); }, false),
                  CArchiveException);
 }
 

@@ -402,7 +402,7 @@ TEST(AnalyticalModel, ArchiveKeepsModelFileAndDataFilesRecord)
         }
         const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(&model); });
         testing_support::Load(bytes, [&](CArchive& ar) {
-            std::unique_ptr<CASEAModelData> copy(ar.ReadObjectAs<CASEAModelData>());
+            std::unique_ptr<CASEAModelData> copy = ar.ReadOwned<CASEAModelData>();
             ASSERT_NE(copy, nullptr);
             EXPECT_EQ(copy->GetKind(), ElementKind::AnalyticalModel);
             EXPECT_EQ(copy->GetSubsystemTable()->GetCount(), 4);

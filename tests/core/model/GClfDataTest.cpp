@@ -146,7 +146,7 @@ TEST_F(GlobalClfs, ArchiveRoundTrip)
     AddPair(g, "A-F", "C-", 0.3, 0.4);
     const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(&data); });
     testing_support::Load(bytes, [&](CArchive& ar) {
-        std::unique_ptr<CGClfData> copy(ar.ReadObjectAs<CGClfData>());
+        std::unique_ptr<CGClfData> copy = ar.ReadOwned<CGClfData>();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetBandType(), 0);
         EXPECT_EQ(copy->GetEndFreq(), 160.0);

@@ -282,7 +282,7 @@ TEST(GeneralDataArchive, SchemasThirteenToFifteen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         testing_support::Load(c.bytes.data(), [&](CArchive& ar) {
-            std::unique_ptr<CHSEAGeneralData> set(ar.ReadObjectAs<CHSEAGeneralData>());
+            std::unique_ptr<CHSEAGeneralData> set = ar.ReadOwned<CHSEAGeneralData>();
             ASSERT_NE(set, nullptr);
             EXPECT_EQ(set->GetName(), QStringLiteral("S"));
             EXPECT_EQ(set->GetSetType(), c.type);
@@ -296,7 +296,7 @@ TEST(GeneralDataArchive, SchemasThirteenToFifteen)
     DataPart(s12, 12);
     s12.i32(2);
     EXPECT_THROW(testing_support::Load(
-                     s12.data(), [](CArchive& ar) { delete ar.ReadObjectAs<CHSEAGeneralData>(); }, false),
+                     s12.data(), [](CArchive& ar) { ar.ReadOwned<CHSEAGeneralData>(); }, false),
                  CArchiveException);
 }
 
@@ -308,7 +308,7 @@ TEST(GeneralDataArchive, StoredSetReadsBack)
     set->GetZuStdDataList()->SetString(39, QStringLiteral("Title"));
     const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(set.get()); });
     testing_support::Load(bytes, [&](CArchive& ar) {
-        std::unique_ptr<CHSEAGeneralData> copy(ar.ReadObjectAs<CHSEAGeneralData>());
+        std::unique_ptr<CHSEAGeneralData> copy = ar.ReadOwned<CHSEAGeneralData>();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetSetType(), 5);
         EXPECT_EQ(copy->GetZuStdDataList()->GetString(39), QStringLiteral("Title"));
@@ -392,7 +392,7 @@ TEST(DominantPaths, NodesTableAndArchive)
 
     const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(&d); });
     testing_support::Load(bytes, [&](CArchive& ar) {
-        std::unique_ptr<CHSEADominantPathData> copy(ar.ReadObjectAs<CHSEADominantPathData>());
+        std::unique_ptr<CHSEADominantPathData> copy = ar.ReadOwned<CHSEADominantPathData>();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetTargetSubsystem(), QStringLiteral("Cabin"));
         EXPECT_EQ(copy->GetPathsPerBand(), 3u);

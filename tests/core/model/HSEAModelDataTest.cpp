@@ -99,7 +99,7 @@ TEST_F(Hybrid, ArchiveKeepsSwitchesSetNamesAndGlobalClfs)
     m->GetGClfData()->GetOrCreateGlobalClf(QStringLiteral("Door -L-F"), QStringLiteral("Door -R-F"), 0, nullptr);
     const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(m); });
     testing_support::Load(bytes, [&](CArchive& ar) {
-        std::unique_ptr<CHSEAModelData> copy(ar.ReadObjectAs<CHSEAModelData>());
+        std::unique_ptr<CHSEAModelData> copy = ar.ReadOwned<CHSEAModelData>();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetClfConstraint(), 0);
         EXPECT_EQ(copy->GetDlfConstraint(), 1);

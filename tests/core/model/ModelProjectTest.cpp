@@ -431,7 +431,7 @@ TEST(ModelProjectArchive, OlderVersionsReadTheirOwnForm)
     // A short-name count beyond the bytes left is refused.
     Bytes bad;
     bad.newClass(0, "CModelProject").u8(5).u8(1).str("Model").i32(0).u16(0).u32(6).u32(41).u16(500).str("A");
-    EXPECT_THROW(testing_support::Load(bad, [](CArchive& ar) { delete ar.ReadObjectAs<CModelProject>(); }),
+    EXPECT_THROW(testing_support::Load(bad, [](CArchive& ar) { ar.ReadOwned<CModelProject>(); }),
                  CArchiveException);
     CZuData::SetCreationCount(before);
 }

@@ -293,7 +293,7 @@ TEST_F(SeaModel, ArchiveKeepsPropertiesAndAlwaysHasResponseFolder)
     model->GetUnitPowerResponse(QStringLiteral("B-F"))->DataValue(0, 1) = 3.5;
     const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(model); });
     testing_support::Load(bytes, [&](CArchive& ar) {
-        std::unique_ptr<CSEAModelData> copy(ar.ReadObjectAs<CSEAModelData>());
+        std::unique_ptr<CSEAModelData> copy = ar.ReadOwned<CSEAModelData>();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetZuStdDataList()->GetString(39), QStringLiteral("Title"));
         EXPECT_NEAR(copy->ExtractClf(QStringLiteral("A-F"), QStringLiteral("C-"), 2u), bands[2].clf[0][2], 1e-15);
@@ -311,7 +311,7 @@ TEST_F(SeaModel, ArchiveKeepsPropertiesAndAlwaysHasResponseFolder)
     old[2] = 19;
     old.chop(2); // the empty property list: a zero count word
     testing_support::Load(old, [&](CArchive& ar) {
-        std::unique_ptr<CSEAModelData> copy(ar.ReadObjectAs<CSEAModelData>());
+        std::unique_ptr<CSEAModelData> copy = ar.ReadOwned<CSEAModelData>();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetZuStdDataList()->GetCount(), 0);
         EXPECT_EQ(copy->FindOne(ElementKind::Folder, FALSE) != nullptr, true);

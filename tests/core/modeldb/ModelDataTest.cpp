@@ -151,7 +151,7 @@ TEST(ModelArchive, StoredModelReadsBackWithValues)
     cabin->m_dArea = 14.2;
     const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(&model); });
     testing_support::Load(bytes, [&](CArchive& ar) {
-        std::unique_ptr<CModelData> copy(ar.ReadObjectAs<CModelData>());
+        std::unique_ptr<CModelData> copy = ar.ReadOwned<CModelData>();
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->GetKind(), ElementKind::ModelFile);
         EXPECT_EQ(copy->GetFileName(), ExampleModel());

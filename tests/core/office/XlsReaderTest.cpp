@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 using testing_support::Bytes;
 
@@ -153,4 +154,32 @@ TEST(XlsReader, DamagedOldWorkbookIsRefusedWithItsName)
     EXPECT_FALSE(excel.Open(path));
     EXPECT_TRUE(excel.GetLastError().contains(path));
     EXPECT_EQ(excel.GetSheetCount(), -1);
+}
+
+// A directory entry states the byte length of its name, at most the 64
+// bytes of its name field; a longer one is refused before the file reaches
+// FreeXL, which would read that many bytes from the entry.
+TEST(XlsReader, DirectoryNameLongerThanItsFieldIsRefused)
+{
+    QTemporaryDir dir;
+    // The directory is the second sector after the header; entry 0 is the
+    // root, entry 1 the workbook stream. The name length sits at byte 64.
+    for (const auto& [entry, length] : {std::pair{0, 0xFFFF}, std::pair{1, 0xFFFF}, std::pair{1, 66}}) {
+        QByteArray file = CompoundFile(WorkbookStream());
+        const qsizetype at = 512 + 512 + 128 * entry + 64;
+        file[at] = static_cast<char>(length & 0xFF);
+        file[at + 1] = static_cast<char>(length >> 8);
+        const QString path = dir.filePath(QStringLiteral("long%1-%2.xls").arg(entry).arg(length));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        try {
+            ReadXlsFile(path);
+            ADD_FAILURE() << "entry " << entry << " with a name of " << length << " bytes was read";
+        } catch (const CWorkbookException& e) {
+            EXPECT_EQ(e.GetReason().toStdString(), "its directory has a name longer than its field") << entry << " " << length;
+        }
+    }
 }

@@ -1119,6 +1119,20 @@ TEST(UFNodeMap, WritingTheTextFileAndReadingItBack)
     EXPECT_THROW(map.WriteFile(dir.filePath(QStringLiteral("no/such/folder/t.txt")), QString()), CFileException);
 }
 
+TEST(UFNodeMap, BodyListsNamesByTheirFirstNodeAndNodesByLocalPoint)
+{
+    CUFNodeMap map;
+    map.SetAt(1, CUFNode(1, QStringLiteral("B"), 2));
+    map.SetAt(2, CUFNode(2, QStringLiteral("A"), 1));
+    map.SetAt(3, CUFNode(3, QStringLiteral("B"), 0));
+    map.SetAt(4, CUFNode(4, QStringLiteral("A"), 1)); // the local point of node 2: by number
+    map.SetAt(5, CUFNode(5, QStringLiteral("A"), 0));
+    EXPECT_EQ(map.WriteBody(), QByteArray("B\t3\t1\r\nA\t5\t2\t4\r\n"));
+    QStringList names;
+    map.GetNames(names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("B"), QStringLiteral("A")}));
+}
+
 TEST(UFNodeMap, ArchiveForm)
 {
     const QByteArray bytes = Bytes()

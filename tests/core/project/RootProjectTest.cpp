@@ -237,7 +237,7 @@ TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)
         LoadRoot(root, ProjectFileV8({{"children", twice}}));
         ADD_FAILURE() << "a reference to an earlier child was taken as a second child";
     } catch (const CArchiveException& e) {
-        EXPECT_TRUE(e.Message().contains("one object as two records")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("two owners")) << e.Message().toStdString();
     }
     EXPECT_EQ(root.GetProjectCount(), 0);
 

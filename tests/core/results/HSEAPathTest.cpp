@@ -46,7 +46,7 @@ TEST(HSEAPath, SchemaZeroIsRefused)
 {
     const QByteArray old = Bytes().newClass(0, "CHSEAPath").i32(1).str("A-F").f64(2.5);
     try {
-        Load(old, [](CArchive& ar) { delete ar.ReadObjectAs<CHSEAPath>(); }, false);
+        Load(old, [](CArchive& ar) { ar.ReadOwned<CHSEAPath>(); }, false);
         ADD_FAILURE() << "a path of schema 0 was read";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);

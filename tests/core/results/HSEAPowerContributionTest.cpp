@@ -220,7 +220,7 @@ TEST(HSEAPowerContribution, ArchiveFormAndRecomputeOnLoad)
         EXPECT_EQ(read->GetRowSubsystemName(0), QStringLiteral("A-F"));
     });
     try {
-        Load(ContributionFixture(1), [](CArchive& ar) { delete ar.ReadObjectAs<CHSEAPowerContribution>(); }, false);
+        Load(ContributionFixture(1), [](CArchive& ar) { ar.ReadOwned<CHSEAPowerContribution>(); }, false);
         FAIL() << "schema 1 was read";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
@@ -234,7 +234,7 @@ TEST(HSEAPowerContribution, ASubsystemCountBeyondTheDataIsRefused)
     TableData(b, "PC", ElementKind::PowerContribution, 1).u16(1);
     Doubles(b, {100.0, 200.0});
     b.i32(100000000).f64(1.0);
-    EXPECT_THROW(Load(b, [](CArchive& ar) { delete ar.ReadObjectAs<CHSEAPowerContribution>(); }, false),
+    EXPECT_THROW(Load(b, [](CArchive& ar) { ar.ReadOwned<CHSEAPowerContribution>(); }, false),
                  CArchiveException);
 }
 

@@ -128,7 +128,7 @@ TEST(MultiVectorFunctionArchive, SchemaOneHasNoSubsystemNameAndSchemaZeroIsRefus
         EXPECT_EQ(read->GetColumnTable()->GetCount(), 2);
     });
     try {
-        Load(MultiVectorFixture(0), [](CArchive& ar) { delete ar.ReadObjectAs<CMultiVectorFunction>(); }, false);
+        Load(MultiVectorFixture(0), [](CArchive& ar) { ar.ReadOwned<CMultiVectorFunction>(); }, false);
         FAIL() << "schema 0 was read";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
@@ -154,11 +154,11 @@ TEST(MultiVectorFunctionArchive, AColumnTableNamedByTwoFunctionsIsRefused)
     Load(b, [](CArchive& ar) {
         auto first = ar.ReadOwned<CMultiVectorFunction>();
         try {
-            delete ar.ReadObjectAs<CMultiVectorFunction>();
+            ar.ReadOwned<CMultiVectorFunction>();
             ADD_FAILURE() << "the shared table was taken";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.GetCause(), CArchiveException::badIndex);
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("column table"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("CZuSubsystemTable for two owners"))) << e.Message().toStdString();
         }
     }, false);
 }

@@ -270,7 +270,7 @@ TEST(CalcOptionsArchive, OldOrderCountIsBounded)
     for (std::int32_t n : {0x7FFFFFFF, CCalcOptions::kMaxImplicitOrders + 1}) {
         const QByteArray bytes =
             Bytes().newClass(1, "CCalcOptions").raw(Body([&](Bytes& b) { b.i32(n); }));
-        EXPECT_THROW(Load(bytes, [&](CArchive& ar) { delete ar.ReadObjectAs<CCalcOptions>(); }, false),
+        EXPECT_THROW(Load(bytes, [&](CArchive& ar) { ar.ReadOwned<CCalcOptions>(); }, false),
                      CArchiveException)
             << n;
     }

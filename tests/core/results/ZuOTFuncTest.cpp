@@ -218,11 +218,35 @@ TEST(ZuOTFuncArchive, SchemaTwoStoresAndLoadsAndSchemaOneIsRefused)
         EXPECT_EQ(read->GetRpmFunc(0)->DataValue(0, 0), 0.25);
     });
     try {
-        Load(OrderFixtureBytes(1), [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTFunc>(); }, false);
+        Load(OrderFixtureBytes(1), [](CArchive& ar) { ar.ReadOwned<CZuOTFunc>(); }, false);
         FAIL() << "schema 1 was read";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
     }
+}
+
+TEST(ZuOTFuncArchive, AnOrderStoredWithoutItsFunctionIsSkipped)
+{
+    // Orders 2 and 4, the first function stored empty: order 4 keeps its own.
+    Bytes b;
+    b.newClass(2, "CZuOTFunc");
+    TableData(b, "SPL", ElementKind::Spl, 4);
+    b.i32(2).f64(2.0).f64(4.0).i32(2).u16(0);
+    b.newClass(0, "CZuRpmFunc");
+    TableData(b, "SPL", ElementKind::Spl);
+    Doubles(b, {3000.0});
+    Doubles(b, {100.0});
+    b.str("Cabin-").i32(1).newClass(1, "CZuFunc");
+    FuncBody(b, "3000", ElementKind::None, {100.0}, {0.75});
+    b.str("Cabin-").f32(0.5f);
+    Load(b, [](CArchive& ar) {
+        auto read = ar.ReadOwned<CZuOTFunc>();
+        ASSERT_EQ(read->GetOrderCount(), 1);
+        EXPECT_EQ(read->GetOrder(0), 4.0);
+        EXPECT_EQ(read->GetRpmFunc(0)->DataValue(0, 0), 0.75);
+        EXPECT_EQ(read->FindRpmFunc(2.0), nullptr);
+        EXPECT_EQ(read->FindRpmFunc(4.0), read->GetRpmFunc(0));
+    });
 }
 
 TEST(ZuOTFuncArchive, CountsBeyondTheDataAreRefused)
@@ -231,7 +255,7 @@ TEST(ZuOTFuncArchive, CountsBeyondTheDataAreRefused)
     b.newClass(2, "CZuOTFunc");
     TableData(b, "SPL", ElementKind::Spl, 4);
     b.i32(50000000).f64(2.0);
-    EXPECT_THROW(Load(b, [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTFunc>(); }, false), CArchiveException);
+    EXPECT_THROW(Load(b, [](CArchive& ar) { ar.ReadOwned<CZuOTFunc>(); }, false), CArchiveException);
 }
 
 } // namespace

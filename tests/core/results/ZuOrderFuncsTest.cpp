@@ -29,15 +29,15 @@ std::vector<Result> Results()
         {"CZuOTFunc",
          [](Bytes& b) { TableData(b.newClass(2, "CZuOTFunc"), "SPL", 54, 4); },
          [](Bytes& b) { b.str("Cabin-").f32(0.5f); },
-         [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTFunc>(); }},
+         [](CArchive& ar) { ar.ReadOwned<CZuOTFunc>(); }},
         {"CZuOTDpFunc",
          [](Bytes& b) { TableData(b.newClass(0, "CZuOTDpFunc").u8(1), "DP", 55, 4); },
          [](Bytes& b) { b.str("Cabin-").f32(0.5f); },
-         [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTDpFunc>(); }},
+         [](CArchive& ar) { ar.ReadOwned<CZuOTDpFunc>(); }},
         {"CZuOTMultiVecFunc",
          [](Bytes& b) { Element(b.newClass(0, "CZuOTMultiVecFunc").u8(1), "SPL by input", 96).u16(1).u16(0); },
          [](Bytes& b) { b.f32(0.5f).str("Cabin-"); },
-         [](CArchive& ar) { delete ar.ReadObjectAs<CZuOTMultiVecFunc>(); }},
+         [](CArchive& ar) { ar.ReadOwned<CZuOTMultiVecFunc>(); }},
     };
 }
 
@@ -52,7 +52,6 @@ TEST(ZuOrderFuncsArchive, DamagedFunctionPartsAreRefused)
         {"negative order count", [](Bytes& b) { b.i32(-1).i32(0); }},
         {"negative function count", [](Bytes& b) { b.i32(1).f64(2.0).i32(-1); }},
         {"function count beyond the data", [](Bytes& b) { b.i32(1).f64(2.0).i32(50000000); }},
-        {"empty entry", [](Bytes& b) { b.i32(1).f64(2.0).i32(1).u16(0); }},
         {"entry of another class",
          [](Bytes& b) {
              b.i32(1).f64(2.0).i32(1).newClass(1, "CZuFunc");

@@ -346,7 +346,7 @@ TEST(ZuRpmFuncArchive, RefusesRowCountsThatDoNotFit)
     Doubles(huge, {1000.0});
     Doubles(huge, {100.0});
     huge.str("S").i32(0x7FFFFFFF);
-    EXPECT_THROW(Load(huge, [](CArchive& ar) { delete ar.ReadObjectAs<CZuRpmFunc>(); }, false), CArchiveException);
+    EXPECT_THROW(Load(huge, [](CArchive& ar) { ar.ReadOwned<CZuRpmFunc>(); }, false), CArchiveException);
 
     // Two RPM values but one row.
     Bytes mismatch;
@@ -356,7 +356,7 @@ TEST(ZuRpmFuncArchive, RefusesRowCountsThatDoNotFit)
     Doubles(mismatch, {100.0});
     mismatch.str("S").i32(1).newClass(1, "CZuFunc");
     FuncBody(mismatch, "1000", -1, {100.0}, {1.0});
-    EXPECT_THROW(Load(mismatch, [](CArchive& ar) { delete ar.ReadObjectAs<CZuRpmFunc>(); }, false), CArchiveException);
+    EXPECT_THROW(Load(mismatch, [](CArchive& ar) { ar.ReadOwned<CZuRpmFunc>(); }, false), CArchiveException);
 
     // A negative row count reads no rows.
     Bytes none;

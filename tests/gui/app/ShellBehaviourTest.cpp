@@ -234,12 +234,14 @@ TEST_F(ProjectFiles, SaveAsOffersProjectFilesInTheProjectFolder)
     EXPECT_EQ(saveAs->type, 0u) << "a save prompt";
     EXPECT_EQ(FilterPatterns(saveAs->filter), QStringList({QStringLiteral("*.vrn"), QStringLiteral("*")}));
     EXPECT_EQ(saveAs->caption, path) << "it starts at the project's file";
+    // Copied: the next prompt's record may move the recorded calls.
+    const QString saveAsFilter = saveAs->filter;
 
     EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectOpen));
     const CRecordingUiSink::Call* open = LastFilePrompt();
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->type, 1u);
-    EXPECT_EQ(FilterPatterns(open->filter), FilterPatterns(saveAs->filter)) << "the same choice as Open";
+    EXPECT_EQ(FilterPatterns(open->filter), FilterPatterns(saveAsFilter)) << "the same choice as Open";
 
     // Prompts that name no file start in the open project's folder, else
     // where new projects are proposed.

@@ -4,6 +4,8 @@
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockShortcutWnd.h"
 #include "gui/project/DockTreeWnd.h"
+#include "gui/ui/ProgressStatusBar.h"
+#include "gui/ui/ToolBarEx.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
@@ -11,7 +13,10 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace app_testing;
@@ -239,6 +244,40 @@ TEST(Frame, ProgressMessagesDriveThePane)
     EXPECT_TRUE(frame->ProgressVisible());
     Progress().Hide();
     EXPECT_FALSE(frame->ProgressVisible());
+}
+
+TEST(Frame, TheStatusBarShowsProgressInItsFirstPane)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_EQ(frame->statusBar(), frame->StatusBar());
+    SendMessage(app.GetMainWndHandle(), Msg::ProgressShow);
+    EXPECT_TRUE(frame->StatusBar()->ProgressCtrl()->isVisible());
+    EXPECT_EQ(frame->StatusBar()->ProgressCtrl()->width(), 160);
+    EXPECT_EQ(frame->StatusBar()->TextCtrl()->x(), frame->StatusBar()->FirstPaneRect().left() + 170);
+    SendMessage(app.GetMainWndHandle(), Msg::ProgressHide);
+    EXPECT_FALSE(frame->StatusBar()->ProgressCtrl()->isVisible());
+}
+
+TEST(Frame, TheToolbarFollowsTheCommandChainOnTheIdleTick)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CMainFrame* frame = app.GetMainFrame();
+    QAction* tree = frame->Action(Cmd::ShowProjectWindow);
+    QAction* save = frame->Action(Cmd::ProjectSave);
+    ASSERT_TRUE(tree && save);
+    ASSERT_TRUE(frame->ToolBar()->actions().contains(tree));
+    EXPECT_EQ(CToolBarEx::CommandId(tree), Cmd::ShowProjectWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isChecked() && !save->isEnabled(); }, 3000));
+    // Hiding the project window shows on the button at the next idle tick.
+    frame->ProjectWindow()->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->isChecked(); }, 3000));
 }
 
 TEST(Frame, WithNoProjectOnlyTheAlwaysCommandsAreEnabled)

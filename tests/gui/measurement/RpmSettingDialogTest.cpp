@@ -3,7 +3,16 @@
 // average that runs through it.
 #include "gui/measurement/DlgDataViewRpmSetting.h"
 
-#include "../../core/measurement/SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
 #include "core/measurement/AveExpData.h"
 #include "core/model/HSEAOptions.h"
 #include "core/results/RPMOptions.h"

@@ -4,7 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QComboBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(SubsystemPicker, OneChoiceFromTheOfferedNames)
     EXPECT_FALSE(dlg.SelectSubsystem(QStringLiteral("Floor")));
     EXPECT_TRUE(dlg.SelectSubsystem(QStringLiteral("Floor-L")));
     EXPECT_TRUE(dlg.SelectSubsystem(QStringLiteral("Cabin")));
-    EXPECT_EQ(dlg.List()->selectedItems().size(), 1);
+    EXPECT_EQ(dlg.List()->currentText(), QStringLiteral("Cabin"));
     EXPECT_EQ(dlg.GetSelectedName(), QStringLiteral("Cabin"));
     EXPECT_TRUE(dlg.OkButton()->isEnabled());
     // A new list clears the choice.

@@ -1,5 +1,6 @@
 // The new-project dialog: the name and folder checks and the project path.
 #include "gui/project/DlgNewProject.h"
+#include "gui/ui/SXButton.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -81,6 +82,27 @@ TEST(DlgNewProject, OkClosesOnlyWithValidEntriesAndCancelEmptiesThem)
     dlg.reject();
     EXPECT_TRUE(dlg.ParentFolder().isEmpty());
     EXPECT_TRUE(dlg.ProjectName().isEmpty());
+}
+
+TEST(DlgNewProject, BrowseButtonShowsTheFolderIconAndAsksForAFolder)
+{
+    testing_support::TestEnvironment env;
+    CDlgNewProject dlg;
+    auto* browse = dlg.findChild<CSXButton*>(QStringLiteral("browse"));
+    ASSERT_NE(browse, nullptr);
+    EXPECT_TRUE(browse->HasImage());
+    EXPECT_EQ(browse->GetDlgCtrlID(), CDlgNewProject::IDC_BROWSE);
+
+    dlg.SetParentFolder(env.tempPath());
+    env.ui().QueueFolder(env.tempPath() + QStringLiteral("/Chosen"));
+    browse->click();
+    EXPECT_EQ(dlg.ParentFolder(), env.tempPath() + QStringLiteral("/Chosen"));
+    // A cancelled choice keeps the folder.
+    browse->click();
+    EXPECT_EQ(dlg.ParentFolder(), env.tempPath() + QStringLiteral("/Chosen"));
+    ASSERT_EQ(env.ui().Calls().size(), 2u);
+    EXPECT_EQ(env.ui().Calls()[0].kind, CRecordingUiSink::Call::Folder);
+    EXPECT_EQ(env.ui().Calls()[0].caption, env.tempPath());
 }
 
 } // namespace

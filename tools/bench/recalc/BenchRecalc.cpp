@@ -14,7 +14,8 @@
 // must store the same functions and file the same errors. The files are
 // written to a temporary folder (or under the given folder) and deleted.
 // Usage: bench_recalc [seconds of measurement [experiments [folder]]]
-#include "SyntheticExperiment.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/measurement/ExpData.h"
 
 #include "core/results/ZuRpmFunc.h"
 #include "core/measurement/DAQCalculator.h"

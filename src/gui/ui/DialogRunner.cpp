@@ -1,4 +1,4 @@
-#include "gui/project/DialogRunner.h"
+#include "gui/ui/DialogRunner.h"
 
 namespace {
 DialogRunner& Runner()

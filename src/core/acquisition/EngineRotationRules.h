@@ -1,0 +1,62 @@
+#pragma once
+// The rules of the engine rotation set-up: how fast a sweep may run for the
+// band set. One FFT block of the band set's first band lasts t seconds; a
+// sweep from start to end RPM in steps of s RPM over a record of L seconds
+// needs L > (end - start) t / s, so for a given step the record has a
+// shortest length and for a given length the step has a smallest size.
+// Also the rounding of the fixed-RPM measuring time to whole blocks and the
+// checks before the settings are taken.
+#include "core/common/CoreStatus.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+class COctaveManager;
+
+// The block time of the band set's first band at the sampling frequency:
+// the smallest power of two N not below fs x 2 / (upper - lower) (the
+// quotient truncated first), t = N / fs; 0 when there is no such block (no
+// band, a band without width, fs not above 0).
+double RotationBlockTime(float fs, const COctaveManager* bands);
+
+// Which value the bound is worked out for.
+enum : int {
+    kBoundRecordLength = 0, // the RPM step is given, the record length is bounded
+    kBoundRpmStep = 1       // the record length is given, the RPM step is bounded
+};
+
+struct RotationBound {
+    int minRecordLength = 0;  // 0 unless the record length is bounded
+    int minRpmStep = 0;       // 0 unless the RPM step is bounded
+    int recordLength = 0;     // the entered value, raised to its minimum
+    int rpmStep = 0;          // the entered value, raised to its minimum
+    QString minRpmStepText;      // ">%d RPM" with the minimum step, or empty
+    QString minRecordLengthText; // string 7136 with the minimum length, or empty
+    // Message 7134 (the step entered is below the minimum) or 7135 (the
+    // length entered is below the minimum), with the minimum; done when
+    // the entered value met the bound.
+    CoreStatus status;
+};
+
+constexpr UINT kStepBelowBoundMessage = 7134;
+constexpr UINT kLengthBelowBoundMessage = 7135;
+constexpr UINT kMinRecordLengthText = 7136;
+
+// The bound: the integer part of (end - start) t / given value, plus 1. No
+// bound (both minima 0, the values as entered) when the block time, or the
+// given step or length, is not above 0.
+RotationBound ComputeRotationBound(int startRpm, int endRpm, int rpmStep, int recordLength, int boundChoice,
+                                   double blockTime);
+
+// The fixed-RPM measuring time rounded up to whole blocks: with block mode
+// 0 a block is the power of two nearest to fs x lines / fmax, with block
+// mode 1 the smallest power of two not below fs. Unchanged when no block
+// can be formed (fs, lines or fmax not above 0).
+float RoundFixedRpmTime(float seconds, float fs, int blockMode, float lineCount, float maxFrequency);
+
+// The checks before OK, in order: start RPM not above 0 (6119), end RPM not
+// above 0 (6104), start not below end (6118), step below the minimum step
+// (6115), end - start below the step (6211), length below the minimum
+// length (6109), gear factor not above 0 (6106). 0 when all pass.
+UINT CheckEngineRotation(int startRpm, int endRpm, int rpmStep, int recordLength, float gearFactor,
+                         const RotationBound& bound);

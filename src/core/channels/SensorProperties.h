@@ -1,0 +1,71 @@
+#pragma once
+// The rules of the sensor property dialog that need no widget: the values
+// it edits, the sensitivity types, the per-G toggle, the check before OK,
+// the proposed IDs of new sensors, and the conversion between the values
+// and a sensor's identity record (CSensorProject::MakeSensorInfo and the
+// add and update operations there use it).
+#include "core/channels/ChannelInfo.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <QStringList>
+
+// Standard gravity: mV/G divided by it gives mV/(m/s2); G times it gives m/s2.
+constexpr double kStandardGravity = 9.80665;
+
+// The values the dialog edits.
+struct SensorDialogValues {
+    // The sensitivity type: 0 "mV/G (Acc)", 1 "mV/(m/s2) (Acc)",
+    // 2 "mV/Pa (Mic)", 3 "mV/N (Hammer)"; -1 none.
+    int nTypeIndex = -1;
+    QString strID;
+    QString strManufacturer;
+    QString strModel;
+    QString strSerialNumber;
+    float fSensitivity = 0.0f; // per G for type 0, else per unit of the quantity
+    float fLimit = 0.0f;       // in G for type 0, else in units of the quantity
+};
+
+// The message that refuses OK.
+constexpr UINT kSensorValuesInvalidMessage = 6027;
+
+// The four entries of the type list, in index order.
+const QStringList& SensorTypeNames();
+// The type a new sensor starts with for the sensor kind of the active tab
+// (1 accelerometer, 2 microphone, 3 hammer): index 0, 2 or 3; -1 for
+// another kind.
+int SensorTypeIndexOfKind(int kind);
+// The type of a stored sensor: an acceleration per m/s2 (G flag 0) is 1,
+// per G is 0; a microphone 2, a hammer 3; -1 for another unit code.
+int SensorTypeIndexOf(const SENSORINFO& info);
+// The dialog's values of a stored sensor (texts, sensitivity, limit, type).
+SensorDialogValues SensorDialogValuesOf(const SENSORINFO& info);
+
+// The per-G toggle: checked with type 1, the values become per G (the
+// sensitivity times 9.80665, the limit divided by it) and the type 0; in
+// every other case they become per m/s2 and the type 1.
+void ToggleSensorG(SensorDialogValues& values, bool checked);
+
+// Whether OK may go on: 0, or message 6027 for an empty ID, a sensitivity
+// or limit not above 0, or no type.
+UINT CheckSensorDialogValues(const SensorDialogValues& values);
+
+// The identity record of the values: FALSE for a type outside 0..3.
+// Accelerations are stored per m/s2 with G flag 0 (type 0 converted); the
+// other fields are those of a new sensor.
+BOOL MakeSensorInfo(const SensorDialogValues& values, SENSORINFO& info);
+
+// Numbers proposed IDs "Sensor1", "Sensor2", ...
+class CSensorIdProposer {
+public:
+    QString Next() { return QStringLiteral("Sensor%1").arg(++m_count); }
+
+private:
+    int m_count = 0;
+};
+// The next proposal of the program's one proposer.
+QString NextSensorID();
+
+// The values a new sensor starts with for the sensor kind of the active
+// tab: the proposer's next ID, the kind's type and a sensitivity of 1.
+SensorDialogValues NewSensorDialogValues(int kind, CSensorIdProposer& proposer);

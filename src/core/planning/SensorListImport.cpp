@@ -1,0 +1,173 @@
+#include "core/planning/SensorListImport.h"
+
+#include "core/channels/SensorProject.h"
+#include "core/channels/SensorProperties.h"
+#include "core/office/ExcelWrapper.h"
+#include "core/office/Workbook.h"
+#include "platform/Resources.h"
+
+#include <charconv>
+
+namespace {
+
+// The leading decimal number of a text, in every locale alike; 0 without one.
+double LeadingNumber(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    const char* first = bytes.constData();
+    const char* last = first + bytes.size();
+    if (first != last && *first == '+')
+        ++first;
+    double value = 0.0;
+    const auto r = std::from_chars(first, last, value, std::chars_format::general);
+    return r.ec == std::errc() ? value : 0.0;
+}
+
+QString CellText(const WorkbookSheet& sheet, int row, int column)
+{
+    const WorkbookCell* cell = sheet.Cell(row, column);
+    return cell ? cell->Text() : QString();
+}
+
+} // namespace
+
+int CImportSensorListFromExcel::ReadWorkbook(const QString& path)
+{
+    for (auto& columns : m_columns)
+        columns.clear();
+    m_title = ResString(kDefaultTitle);
+    CExcelWrapper excel;
+    if (!excel.Create(FALSE) || !excel.Open(path)) {
+        excel.Quit();
+        return 0;
+    }
+    const int result = ReadBook(*excel.GetWorkbook());
+    excel.CloseWorkbook(FALSE);
+    excel.Quit();
+    return result;
+}
+
+int CImportSensorListFromExcel::ReadBook(const Workbook& book)
+{
+    m_title = ResString(kDefaultTitle);
+    const int accel = ReadAccelSheet(book);
+    const int mic = ReadMicSheet(book);
+    const int hammer = ReadHammerSheet(book);
+    return accel && mic && hammer ? 1 : 0;
+}
+
+int CImportSensorListFromExcel::ReadAccelSheet(const Workbook& book)
+{
+    return ReadSheet(book, QStringLiteral("Accel"), kAccel, 8);
+}
+
+int CImportSensorListFromExcel::ReadMicSheet(const Workbook& book)
+{
+    return ReadSheet(book, QStringLiteral("Mic"), kMic, 7);
+}
+
+int CImportSensorListFromExcel::ReadHammerSheet(const Workbook& book)
+{
+    return ReadSheet(book, QStringLiteral("Hammer"), kHammer, 7);
+}
+
+int CImportSensorListFromExcel::ReadSheet(const Workbook& book, const QString& name, Sheet which, int columns)
+{
+    std::vector<QStringList>& out = m_columns[which];
+    out.assign(static_cast<std::size_t>(columns), QStringList());
+    const int index = book.FindSheet(name);
+    if (index < 0)
+        return 0;
+    const WorkbookSheet& sheet = book.sheets[static_cast<std::size_t>(index)];
+    const QString a1 = CellText(sheet, 1, 1);
+    int row = 2;
+    if (a1.startsWith(QLatin1String("#@"))) {
+        m_title = a1.mid(2);
+        row = 5;
+    }
+    for (; row <= kMaxWorkbookRows && !CellText(sheet, row, 4).isEmpty(); ++row)
+        for (int c = 0; c < columns; ++c)
+            out[static_cast<std::size_t>(c)].append(CellText(sheet, row, c + 1));
+    return 1;
+}
+
+int CImportSensorListFromExcel::GetRowCount(Sheet sheet) const
+{
+    const auto& columns = m_columns[sheet];
+    return columns.empty() ? 0 : static_cast<int>(columns[0].size());
+}
+
+std::vector<SensorListRow> CImportSensorListFromExcel::GetRows() const
+{
+    std::vector<SensorListRow> rows;
+    for (int s = kAccel; s <= kHammer; ++s) {
+        const Sheet sheet = static_cast<Sheet>(s);
+        const auto& c = m_columns[sheet];
+        for (int r = 0; r < GetRowCount(sheet); ++r) {
+            SensorListRow row;
+            row.nImage = s + 1;
+            row.strID = c[0][r];
+            row.strManufacturer = c[1][r];
+            row.strModel = c[2][r];
+            row.strSerialNumber = c[3][r];
+            row.strSensitivity = c[4][r];
+            if (sheet == kAccel) {
+                row.strUnit = NormaliseAccelUnit(c[5][r]);
+                row.strLimit = c[6][r];
+                row.strComment = c[7][r];
+            } else {
+                row.strUnit = sheet == kMic ? QStringLiteral("mV/Pa") : QStringLiteral("mV/N");
+                row.strLimit = c[5][r];
+                row.strComment = c[6][r];
+            }
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+QString NormaliseAccelUnit(const QString& text)
+{
+    return text.trimmed().toUpper() == QLatin1String("G") ? QStringLiteral("mV/G") : QStringLiteral("mV/m/s2");
+}
+
+SENSORINFO MakeSensorListRecord(const SensorListRow& row)
+{
+    SENSORINFO info = SENSORINFO::NewSensor();
+    info.strID = row.strID;
+    info.strManufacturer = row.strManufacturer;
+    info.strModel = row.strModel;
+    info.strSerialNumber = row.strSerialNumber;
+    info.channel.fSensitivity = static_cast<float>(LeadingNumber(row.strSensitivity));
+    static constexpr int kUnitCodes[3] = {kUnitCodeAcceleration, kUnitCodeMicrophone, kUnitCodeHammer};
+    info.channel.nUnitCode = row.nImage >= 1 && row.nImage <= 3 ? kUnitCodes[row.nImage - 1] : -1;
+    info.channel.nGFlag = row.strUnit == QLatin1String("mV/G") ? 1 : 0;
+    info.channel.fLimit = static_cast<float>(LeadingNumber(row.strLimit));
+    return info;
+}
+
+CSensor* ImportSensorListRecord(CSensorProject& project, SENSORINFO record, CoreStatus& status)
+{
+    status = CoreStatus();
+    if (project.FindOne(record.strID, TRUE)) {
+        status = CoreStatus::Failed(kSensorListIdTakenMessage, {record.strID});
+        return nullptr;
+    }
+    if (!(record.channel.fSensitivity > 0.0f)) {
+        status = CoreStatus::Failed(kSensorListSensitivityMessage, {record.strID});
+        return nullptr;
+    }
+    if (!(record.channel.fLimit > 0.0f)) {
+        status = CoreStatus::Failed(kSensorListLimitMessage, {record.strID});
+        return nullptr;
+    }
+    if (record.channel.nUnitCode == kUnitCodeAcceleration && record.channel.nGFlag == 1) {
+        record.channel.nGFlag = 0;
+        record.channel.fSensitivity = static_cast<float>(record.channel.fSensitivity / kStandardGravity);
+        record.channel.fLimit = static_cast<float>(record.channel.fLimit * kStandardGravity);
+    }
+    CSensor* sensor = project.AddSensor(record);
+    if (!sensor)
+        status = CoreStatus::Failed();
+    return sensor;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Sensor lists taken over from a workbook: the sheets "Accel", "Mic" and
+// "Hammer" list one sensor per row (ID, manufacturer, model, serial number,
+// sensitivity, then for accelerometers the unit, the limit and a comment,
+// for the others the limit and a comment). A sheet whose cell A1 begins
+// with "#@" names the list's title and starts its data in row 5; any other
+// sheet starts in row 2. A sheet's rows end at the first row without a
+// serial number. Every cell is read as text.
+//
+// The rows become identity records that the sensor database takes after
+// its checks (ImportSensorListRecord).
+#include "core/channels/ChannelInfo.h"
+#include "core/common/CoreStatus.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+class CSensor;
+class CSensorProject;
+class WorkbookSheet;
+struct Workbook;
+
+// One row of the import list: the kind's image (1 accelerometer, 2
+// microphone, 3 hammer) and the eight texts of the list's columns.
+struct SensorListRow {
+    int nImage = 0;
+    QString strID;
+    QString strManufacturer;
+    QString strModel;
+    QString strSerialNumber;
+    QString strSensitivity;
+    QString strUnit;      // "mV/G", "mV/m/s2", "mV/Pa" or "mV/N"
+    QString strLimit;
+    QString strComment;
+};
+
+class CImportSensorListFromExcel {
+public:
+    enum Sheet { kAccel = 0, kMic = 1, kHammer = 2 };
+    static constexpr UINT kDefaultTitle = 6214;
+
+    // Reads the workbook file; 1 only when it was read and all three
+    // sheets were found (the rows of the sheets found stay available in
+    // any case), 0 otherwise.
+    int ReadWorkbook(const QString& path);
+    // The same over a workbook already read.
+    int ReadBook(const Workbook& book);
+
+    // The title: string 6214, or the text after "#@" of the last sheet
+    // that had one.
+    const QString& GetTitle() const { return m_title; }
+    // The texts of a sheet by column (8 for accelerometers, 7 for the
+    // others), one entry per row read.
+    const std::vector<QStringList>& GetColumns(Sheet sheet) const { return m_columns[sheet]; }
+    int GetRowCount(Sheet sheet) const;
+    // The rows as the import list shows them: accelerometers, microphones,
+    // hammers.
+    std::vector<SensorListRow> GetRows() const;
+
+private:
+    int ReadAccelSheet(const Workbook& book);
+    int ReadMicSheet(const Workbook& book);
+    int ReadHammerSheet(const Workbook& book);
+    int ReadSheet(const Workbook& book, const QString& name, Sheet sheet, int columns);
+
+    QString m_title;
+    std::array<std::vector<QStringList>, 3> m_columns;
+};
+
+// "mV/G" when the text, blanks removed and upper-cased, is "G"; otherwise
+// "mV/m/s2".
+QString NormaliseAccelUnit(const QString& text);
+
+// The identity record of a row: its texts, the unit code of its image (7,
+// 15, 8; -1 for another image), G flag 1 for the unit "mV/G", sensitivity
+// and limit read as decimal numbers; the rest as in a new sensor. The
+// comment is not taken.
+SENSORINFO MakeSensorListRecord(const SensorListRow& row);
+
+// Messages of the checks of an imported row, each with the sensor ID.
+constexpr UINT kSensorListIdTakenMessage = 7137;
+constexpr UINT kSensorListSensitivityMessage = 7138;
+constexpr UINT kSensorListLimitMessage = 7139;
+
+// Adds the record to the sensor database after its checks, in this order:
+// an element of that name in the project (7137), a sensitivity not above 0
+// (7138), a limit not above 0 (7139); an acceleration per G is converted to
+// per m/s2 first. Gives the sensor added, or null with the status telling
+// why (no message for a unit code without a folder).
+CSensor* ImportSensorListRecord(CSensorProject& project, SENSORINFO record, CoreStatus& status);

@@ -1,0 +1,276 @@
+#include "core/project/DemoProjectMaker.h"
+
+#include "core/analysis/AnalysisProject.h"
+#include "core/analysis/ZuOTResultData.h"
+#include "core/analysis/ZuRpmResultData.h"
+#include "core/bands/OctaveManager.h"
+#include "core/common/CoreStatus.h"
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZuStringList.h"
+#include "core/measurement/CalcProject.h"
+#include "core/measurement/DAQCalculator.h"
+#include "core/model/ASEAModelData.h"
+#include "core/model/HSEAModelData.h"
+#include "core/model/ModelProject.h"
+#include "core/results/RPMOptions.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace demo {
+
+namespace {
+
+constexpr double kRunUpStart = 950.0;
+constexpr double kRunUpEnd = 6050.0;
+
+CZuSubsystemTable Table(const QStringList& names)
+{
+    CZuSubsystemTable table;
+    for (const QString& n : names)
+        table.Add(n);
+    return table;
+}
+
+// The marker's text: the version, then the digest of the project file.
+QByteArray MarkerText(const QString& projectFile)
+{
+    QFile f(projectFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QByteArray::number(kVersion) + ' ' + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+           + '\n';
+}
+
+bool IsCurrentDemo(const QString& projectFolder, const QString& projectFile)
+{
+    QFile marker(QDir(projectFolder).filePath(QString::fromLatin1(kMarkerFile)));
+    if (!QFileInfo::exists(projectFile) || !marker.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray expected = MarkerText(projectFile);
+    return !expected.isEmpty() && marker.readAll() == expected;
+}
+
+bool WriteMarker(const QString& projectFolder, const QString& projectFile)
+{
+    const QByteArray text = MarkerText(projectFile);
+    QSaveFile marker(QDir(projectFolder).filePath(QString::fromLatin1(kMarkerFile)));
+    return !text.isEmpty() && marker.open(QIODevice::WriteOnly) && marker.write(text) == text.size() && marker.commit();
+}
+
+// The calculations on one identified analysis; FALSE when one fails.
+BOOL SolveRpm(CAnalysisProject& a, const RunUpPlan& plan)
+{
+    auto* data = dynamic_cast<CZuRpmResultData*>(a.CalcEnergyResponse(Table(plan.sources), 1, 1));
+    if (!data)
+        return FALSE;
+    return a.CalcSPL(data, plan.target, 1, 1) && a.CalcVibrationLevel(data, plan.sources.first(), 1)
+           && a.CalcDominantPath(data, plan.target, 0.0, 1) && a.CalcPowerContribution(data, plan.target, 0.0, 1);
+}
+
+BOOL SolveOrders(CAnalysisProject& a, const RunUpPlan& plan)
+{
+    auto* data = dynamic_cast<CZuOTResultData*>(a.CalcEnergyResponse(Table(plan.sources), 1, 1));
+    if (!data)
+        return FALSE;
+    return a.CalcSPLOT(data, plan.target, 1, 1) && a.CalcVibrationLevelOT(data, plan.sources.first(), 1)
+           && a.CalcDominantPathOT(data, plan.target, 1) && a.CalcPowerContributionOT(data, plan.target, 1);
+}
+
+// The model project alone, for a model the run-up cannot measure.
+QString MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile)
+{
+    CVARNODoc doc;
+    CoreStatus status;
+    if (!doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &status)) {
+        ShowStatus(status);
+        return QString();
+    }
+    if (!doc.OnSaveDocument(path))
+        return QString();
+    doc.OnCloseDocument();
+    return path;
+}
+
+} // namespace
+
+RunUpPlan PlanRunUp(const QString& modelFile)
+{
+    RunUpPlan plan;
+    CModelProject scratch(QStringLiteral("Model"));
+    if (!scratch.CreateASEAModelData(modelFile))
+        return plan;
+    QString target;
+    QStringList shells;
+    for (const QString& name : scratch.GetSubsystemTable()->Names()) {
+        if (scratch.IsAcoustic(name)) {
+            if (target.isEmpty())
+                target = name;
+        } else if (shells.size() < 2) {
+            shells << name;
+        }
+    }
+    if (!target.isEmpty() && !shells.isEmpty()) {
+        plan.target = target;
+        plan.sources = shells;
+    }
+    return plan;
+}
+
+BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources)
+{
+    CModelProject scratch(QStringLiteral("Model"));
+    CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile);
+    if (!analytical)
+        return FALSE;
+    CHSEAModelData hybrid(analytical, nullptr, 1, 1, FALSE, FALSE);
+    // The file carries the plain kind name: the import adds the model's
+    // own number to the name it reads.
+    hybrid.SetName(QStringLiteral("Hybrid SEA Model"));
+    QSaveFile out(dataFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return FALSE;
+    out.write("#Hybrid SEA Model\r\n");
+    bool written = false;
+    {
+        CStdioFile text(&out);
+        written = hybrid.Export(text) != 0;
+    }
+    // An empty line ends the global CLF groups; the source lines follow.
+    out.write("\r\n");
+    for (const QString& s : sources)
+        out.write("[Src]\t" + s.toUtf8() + "\r\n");
+    return written && out.commit() ? TRUE : FALSE;
+}
+
+synthetic::Spec RunUpSpec(const RunUpPlan& plan)
+{
+    synthetic::Spec spec;
+    spec.fs = 2048.0f;
+    spec.seconds = 4.0;
+    spec.rpm0 = kRunUpStart;
+    spec.rpm1 = kRunUpEnd;
+    spec.target = {plan.target,
+                   {{QStringLiteral("MIC1"), 0.2, 125.0, 1.0f, 0.0}, {QStringLiteral("MIC2"), 0.3, 0.0, 1.0f, 2.0}}};
+    int k = 0;
+    for (const QString& s : plan.sources) {
+        const QString prefix = QStringLiteral("ACC%1-").arg(++k);
+        const double scale = k == 1 ? 1.0 : 0.6;
+        spec.firsts.push_back({s,
+                               {{prefix + QLatin1Char('1'), 0.010 * scale, 100.0, 1.0f, 0.0},
+                                {prefix + QLatin1Char('2'), 0.008 * scale, 125.0, 1.0f, 0.0},
+                                {prefix + QLatin1Char('3'), 0.006 * scale, 160.0, 1.0f, 0.0},
+                                {prefix + QLatin1Char('4'), 0.012 * scale, 0.0, 1.0f, 2.0}}});
+    }
+    return spec;
+}
+
+std::vector<double> DemoOrders()
+{
+    return {2.0, 3.0, 4.0};
+}
+
+BOOL RecalculateRunUp(synthetic::Experiment& run)
+{
+    COrderList orders;
+    for (double o : DemoOrders())
+        orders.Add(o);
+    run.options.SetOrderList(orders);
+    run.options.SetHighPassFrequency(0.0f);
+    CMElementList list = run.ExperimentList();
+    for (CMElement* e : list) {
+        static_cast<CDAQExperiment*>(e)->GetCalcOptions()->SetOrderList(orders);
+        static_cast<CDAQExperiment*>(e)->GetCalcOptions()->SetHighPassFrequency(0.0f);
+    }
+    if (!run.SaveFiles())
+        return FALSE;
+    const QByteArray option = ResString(MeasurementIds::OrderTrackingOption).toLatin1();
+    CHSEARegOptions reg;
+    if (!reg.Open())
+        return FALSE;
+    const int before = GetOptionInt(MeasurementIds::OrderTrackingOption);
+    reg.SetDWord(option.constData(), 1);
+    // Quietly: the demo is made at start-up.
+    CDAQCalculator calculator(run.daq);
+    calculator.AddExperiments(list);
+    const BOOL done = calculator.Run();
+    reg.SetDWord(option.constData(), before);
+    return done;
+}
+
+BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
+{
+    CVARNODoc& doc = run.m_doc;
+    CVARNOProject* root = doc.GetProject();
+    const COctaveManager* modelBands = root->GetOctaveManager();
+    if (!modelBands)
+        return FALSE;
+    const COctaveManagerEx bands(*modelBands);
+    CRPMOptions rpm;
+    rpm.SetStartRpm(1000.0f);
+    rpm.SetEndRpm(6000.0f);
+    rpm.SetRpmStep(50.0f);
+    const CZuSubsystemTable sources = Table(plan.sources);
+
+    CAnalysisProject* byRpm = doc.CreateRpmAnalysisProject(run.daq, &rpm, &bands);
+    if (!byRpm || !byRpm->CalcInputIdentification(sources, 1, 1) || !SolveRpm(*byRpm, plan))
+        return FALSE;
+    CAnalysisProject* byOrder =
+        doc.CreateOrderAnalysisProject(run.daq, &rpm, DemoOrders(), CAnalysisProject::kDefaultOrderBandWidth);
+    if (!byOrder)
+        return FALSE;
+    byOrder->SetOctaveManager(new COctaveManagerEx(bands));
+    byOrder->BuildBandIndexMap();
+    return byOrder->CalcInputIdentification(sources, 1, 1) && SolveOrders(*byOrder, plan);
+}
+
+QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
+{
+    const QString projectFolder = QDir(folder).filePath(QStringLiteral("Demo"));
+    const QString path = QDir(projectFolder).filePath(QStringLiteral("Demo.vrn"));
+    if (IsCurrentDemo(projectFolder, path))
+        return path;
+    if (modelFile.isEmpty() || !QFileInfo::exists(modelFile))
+        return QString();
+    // An older or damaged demo goes as a whole.
+    if (QFileInfo::exists(projectFolder) && !QDir(projectFolder).removeRecursively())
+        return QString();
+    if (!QDir().mkpath(projectFolder))
+        return QString();
+
+    const RunUpPlan plan = PlanRunUp(modelFile);
+    const QString dataFile = QDir(projectFolder).filePath(QStringLiteral("Demo_model.txt"));
+    if (!WriteModelDataFile(modelFile, dataFile, plan.sources))
+        return QString();
+    QString made;
+    if (plan.target.isEmpty()) {
+        made = MakeModelOnly(path, modelFile, dataFile);
+    } else {
+        synthetic::Spec spec = RunUpSpec(plan);
+        spec.fileName = QFileInfo(path).fileName();
+        CoreStatus status;
+        bool model = false;
+        synthetic::Experiment run(projectFolder, spec, [&](CVARNODoc& doc) {
+            model = doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &status) != nullptr;
+        });
+        if (!model) {
+            ShowStatus(status);
+            return QString();
+        }
+        if (!RecalculateRunUp(run) || !AnalyseRunUp(run, plan) || !run.m_doc.OnSaveDocument(path))
+            return QString();
+        run.project.reset();
+        run.m_doc.OnCloseDocument();
+        made = path;
+    }
+    if (made.isEmpty() || !WriteMarker(projectFolder, made))
+        return QString();
+    return made;
+}
+
+} // namespace demo

@@ -1,0 +1,58 @@
+#pragma once
+// The making of the demo project, headless: the model project from a model
+// file, and, when the model has a cavity and a shell, a DAQ project from a
+// synthetic run-up (a microphone in the first cavity, accelerometer-like
+// channels on up to two shells) with an RPM and an order-tracking analysis,
+// identified and solved: the cavity's SPL, a shell's vibration level, the
+// dominant paths and power contributions into the cavity.
+#include "core/project/SyntheticRunUp.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace demo {
+
+// The version of what a demo holds, written into its folder's marker file;
+// a demo marked otherwise, unmarked or that does not open is made again.
+constexpr int kVersion = 2;
+// The marker file in the demo's folder.
+inline constexpr const char* kMarkerFile = "Demo.version";
+
+// The subsystems a run-up measures on a model: the target (the first
+// cavity) and the sources (up to two shells); both empty when the model
+// lacks either.
+struct RunUpPlan {
+    QString target;
+    QStringList sources;
+};
+RunUpPlan PlanRunUp(const QString& modelFile);
+
+// The model data text of the model file: a hybrid model built from the
+// analytical model, then a "[Src]" line per source. TRUE when written.
+BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources);
+
+// A short run-up over 1000 to 6000 RPM: on every source three sines of
+// 100, 125 and 160 Hz and one following order 2; in the target one sine of
+// 125 Hz and one following order 2.
+synthetic::Spec RunUpSpec(const RunUpPlan& plan);
+
+// The orders of the order-tracking analysis.
+std::vector<double> DemoOrders();
+
+// Writes the run-up's .daq files and recalculates its experiments quietly
+// with the demo's orders and order tracking on (the option is set back
+// afterwards). TRUE on success.
+BOOL RecalculateRunUp(synthetic::Experiment& run);
+
+// Makes an RPM and an order-tracking analysis of the run-up's DAQ project,
+// identifies the sources' input powers and calculates the energy response,
+// the target's SPL, the first source's vibration level, the dominant paths
+// and power contributions into the target. TRUE when all were made.
+BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
+
+// Makes "<folder>/Demo/Demo.vrn" from the model file unless a demo of this
+// version opens there; an older or damaged one is made again. Gives the
+// project file, empty on failure.
+QString MakeDemoProjectFile(const QString& folder, const QString& modelFile);
+
+} // namespace demo

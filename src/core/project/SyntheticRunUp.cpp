@@ -1,0 +1,226 @@
+#include "core/project/SyntheticRunUp.h"
+
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/common/CoreServices.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqFile.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+
+#include <QDir>
+#include <cmath>
+#include <numbers>
+
+namespace synthetic {
+
+double Revolutions(double t, double rpm0, double rpm1, double duration)
+{
+    return (rpm0 * t + (rpm1 - rpm0) * t * t / (2.0 * duration)) / 60.0;
+}
+
+double RpmAt(double t, double rpm0, double rpm1, double duration)
+{
+    return rpm0 + (rpm1 - rpm0) * t / duration;
+}
+
+std::vector<float> PulseSweep(float fs, int n, double rpm0, double rpm1, double pulsesPerRevolution, float high)
+{
+    std::vector<float> x(static_cast<std::size_t>(n));
+    const double duration = n / static_cast<double>(fs);
+    for (int i = 0; i < n; ++i) {
+        const double phase = Revolutions(i / static_cast<double>(fs), rpm0, rpm1, duration) * pulsesPerRevolution;
+        x[static_cast<std::size_t>(i)] = phase - std::floor(phase) < 0.5 ? high : 0.0f;
+    }
+    return x;
+}
+
+std::vector<float> Sine(float fs, int n, double amplitude, double frequency, double phase)
+{
+    std::vector<float> x(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[static_cast<std::size_t>(i)] =
+            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / fs + phase));
+    return x;
+}
+
+std::vector<float> OrderSine(float fs, int n, double amplitude, double order, double rpm0, double rpm1, double phase)
+{
+    std::vector<float> x(static_cast<std::size_t>(n));
+    const double duration = n / static_cast<double>(fs);
+    for (int i = 0; i < n; ++i) {
+        const double cycles = order * Revolutions(i / static_cast<double>(fs), rpm0, rpm1, duration);
+        x[static_cast<std::size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * cycles + phase));
+    }
+    return x;
+}
+
+Experiment::Experiment(const QString& folder, const Spec& spec, const std::function<void(CVARNODoc&)>& prepare)
+    : m_spec(spec), m_pDocBefore(GetOpenProjectDocument()), m_bProvidersBefore(GetProjectProvider() != nullptr)
+{
+    m_doc.SetPathName(QDir(folder).filePath(spec.fileName));
+    SetOpenProjectDocument(&m_doc);
+    InstallOpenProjectProviders();
+    MakeProjectDataFolder(m_doc.GetPathName());
+    if (prepare)
+        prepare(m_doc);
+    CVARNOProject* root = m_doc.GetProject();
+    root->SetTargetSubsystem(spec.target.name);
+    daq = root->AddDaqProject();
+    config.SetSamplingFrequency(spec.fs);
+    config.SetEngineCount(static_cast<float>(spec.engineCount));
+    config.SetPulseCount(static_cast<float>(spec.pulseCount));
+
+    int channel = 0;
+    auto fillGroup = [&](CSensorGroup& group, const Subsystem& s) {
+        for (const Channel& c : s.channels) {
+            SENSORGROUPMEMBER m;
+            m.strSensorID = c.sensorId;
+            m.nBundle = 0;
+            m.nPosition = static_cast<int>(&c - s.channels.data());
+            m.nChannel = channel++;
+            group.AddMember(m);
+            SENSORINFO info = SENSORINFO::NewSensor();
+            info.strID = c.sensorId;
+            info.channel.nUnitCode = kUnitCodeMicrophone;
+            info.channel.fSensitivity = c.sensitivity;
+            if (!root->GetSensorProject()->FindSensor(c.sensorId))
+                root->GetSensorProject()->AddSensor(info);
+        }
+    };
+    CSensorGroup targetGroup;
+    fillGroup(targetGroup, spec.target);
+    CMElementList list;
+    for (std::size_t k = 0; k < spec.firsts.size(); ++k) {
+        const Subsystem& s = spec.firsts[k];
+        const QString label = Sprintf(QStringLiteral("S%d/P%d"), {static_cast<int>(k) + 1, 0});
+        auto* group = new CVARNOExp(label, daq, ElementKind::GroupAcousticAcoustic);
+        group->SetPairLabel(label);
+        group->SetFirstSubsystemName(s.name);
+        group->SetSecondSubsystemName(spec.target.name);
+        daq->AddChild(group);
+        auto* e = new CDAQExperiment(QString(), group);
+        e->SetNumber(1);
+        group->SetExperimentCounter(1);
+        e->UpdateElementName();
+        e->SetProjectNumber(daq->GetID());
+        e->SetExpName(label);
+        e->SetCheck(1);
+        CSensorGroup firstGroup;
+        fillGroup(firstGroup, s);
+        e->GetExpInfo()->SetSubsystemName(0, s.name);
+        e->GetExpInfo()->SetSubsystemName(1, spec.target.name);
+        e->GetExpInfo()->SetSensorGroup(0, &firstGroup);
+        e->GetExpInfo()->SetSensorGroup(1, &targetGroup);
+        e->SetLocalPointInfo(&options);
+        group->AddChild(e);
+        experiments.push_back(e);
+        list.Add(e);
+    }
+
+    project = std::make_unique<CExpProject>(QStringLiteral("DAQ System"), nullptr);
+    project->SetDaqProject(daq);
+    project->SetProjectRecords(&config, &options);
+    project->SetChildList(list);
+    project->BuildTree();
+    for (int i = 0; i < project->GetChannelCount(); ++i)
+        project->SetChannelValue(i, 1.0f + static_cast<float>(i));
+    for (int r = 0; r < spec.repeats; ++r)
+        AddRepeat(r);
+}
+
+Experiment::~Experiment()
+{
+    project.reset();
+    if (!m_bProvidersBefore)
+        RemoveOpenProjectProviders();
+    SetOpenProjectDocument(m_pDocBefore);
+}
+
+int Experiment::SampleCount() const
+{
+    return static_cast<int>(std::lround(m_spec.seconds * m_spec.fs));
+}
+
+std::vector<float> Experiment::ChannelSamples(const Channel& c, int r) const
+{
+    if (c.order > 0.0)
+        return OrderSine(m_spec.fs, SampleCount(), c.amplitude, c.order, m_spec.rpm0, m_spec.rpm1, 0.25 * r);
+    return Sine(m_spec.fs, SampleCount(), c.amplitude, c.frequency, 0.25 * r);
+}
+
+BOOL Experiment::SaveFiles()
+{
+    *daq->GetDAQConfig() = config;
+    CDAQIO writer(ExperimentList());
+    return writer.SaveAll(project.get());
+}
+
+CMElementList Experiment::ExperimentList() const
+{
+    CMElementList list;
+    for (CDAQExperiment* e : experiments)
+        list.Add(e);
+    return list;
+}
+
+void Experiment::AddRepeat(int r)
+{
+    const int n = SampleCount();
+    CExpDataSet* pulseSet = project->FindRpmSignalData()->AddDataSet();
+    auto* pulse = new CExpData(ResString(MeasurementIds::PulseDataName), pulseSet, ElementKind::PulseData);
+    pulse->SetEngineCount(m_spec.engineCount);
+    pulse->SetPulseCount(m_spec.pulseCount);
+    pulse->SetSamplingFrequency(m_spec.fs);
+    const std::vector<float> sweep = PulseSweep(m_spec.fs, n, m_spec.rpm0, m_spec.rpm1,
+                                                static_cast<double>(m_spec.pulseCount) / m_spec.engineCount);
+    pulse->Samples().assign(sweep.begin(), sweep.end());
+    pulseSet->AddChild(pulse);
+    auto fill = [&](const Subsystem& s) {
+        CExpDataSet* set = project->FindExcitation(s.name)->AddDataSet();
+        for (std::size_t lp = 0; lp < s.channels.size(); ++lp) {
+            const Channel& c = s.channels[lp];
+            auto* d = new CExpData(FormatResString(MeasurementIds::ChannelDataName, {s.name, static_cast<int>(lp) + 1}),
+                                   set, ElementKind::AcousticData);
+            d->SetLocalPointNumber(static_cast<int>(lp));
+            SENSORINFO info = SENSORINFO::NewSensor();
+            info.strID = c.sensorId;
+            info.channel.nUnitCode = kUnitCodeMicrophone;
+            info.channel.fSensitivity = c.sensitivity;
+            info.channel.nIndex = static_cast<int>(lp);
+            d->SetSensorInfo(info);
+            d->SetSamplingFrequency(m_spec.fs);
+            const std::vector<float> samples = ChannelSamples(c, r);
+            d->Samples().assign(samples.begin(), samples.end());
+            set->AddChild(d);
+        }
+    };
+    fill(m_spec.target);
+    for (const Subsystem& s : m_spec.firsts)
+        fill(s);
+}
+
+Spec MakeSpec(int firstCount, int nTarget, int nFirst, float fs, double seconds)
+{
+    Spec spec;
+    spec.fs = fs;
+    spec.seconds = seconds;
+    int k = 0;
+    auto channels = [&](const QString& prefix, int n) {
+        std::vector<Channel> out;
+        for (int i = 0; i < n; ++i, ++k)
+            out.push_back({prefix + QString::number(i + 1), 0.5 + k, 50.0 * (k + 1), 10.0f + static_cast<float>(k)});
+        return out;
+    };
+    spec.target = {QStringLiteral("Cab (air)"), channels(QStringLiteral("T"), nTarget)};
+    for (int f = 0; f < firstCount; ++f)
+        spec.firsts.push_back(
+            {QStringLiteral("Floor Panel %1").arg(f + 1), channels(QStringLiteral("F%1-").arg(f + 1), nFirst)});
+    return spec;
+}
+
+} // namespace synthetic

@@ -1,0 +1,109 @@
+#pragma once
+// A synthetic run-up: a pulse square wave over a known linear RPM sweep and
+// sine channels of known amplitude, sensitivity and frequency (fixed, or
+// following an engine order), in an experiment project whose experiments
+// stand in groups of a DAQ project of a project document of its own (so
+// that .daq paths exist). It makes measured data without hardware, for the
+// demo project and the tests.
+#include "core/channels/DAQConfig.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpProject.h"
+#include "core/project/VARNODoc.h"
+#include "core/results/CalcOptions.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace synthetic {
+
+// Engine revolutions after t seconds of a linear sweep from rpm0 to rpm1
+// over the duration T: (rpm0 t + (rpm1 - rpm0) t^2 / (2 T)) / 60.
+double Revolutions(double t, double rpm0, double rpm1, double duration);
+// The speed at t seconds.
+double RpmAt(double t, double rpm0, double rpm1, double duration);
+// A square wave with pulsesPerRevolution rising edges per revolution: high
+// during the first half of each pulse period, low during the second.
+std::vector<float> PulseSweep(float fs, int n, double rpm0, double rpm1, double pulsesPerRevolution,
+                              float high = 5.0f);
+std::vector<float> Sine(float fs, int n, double amplitude, double frequency, double phase = 0.0);
+// A sine that follows an engine order over the sweep: order cycles per
+// revolution.
+std::vector<float> OrderSine(float fs, int n, double amplitude, double order, double rpm0, double rpm1,
+                             double phase = 0.0);
+
+// A channel: a sine of that amplitude (in sensor units) at a fixed
+// frequency, or, with an order above 0, following that engine order.
+struct Channel {
+    QString sensorId;
+    double amplitude = 1.0;
+    double frequency = 100.0;
+    float sensitivity = 1.0f;
+    double order = 0.0;
+};
+
+struct Subsystem {
+    QString name;
+    std::vector<Channel> channels;
+};
+
+struct Spec {
+    float fs = 10240.0f;
+    double seconds = 2.0;
+    double rpm0 = 1000.0;
+    double rpm1 = 3000.0;
+    int engineCount = 2;
+    int pulseCount = 4;
+    int repeats = 1;
+    Subsystem target;
+    std::vector<Subsystem> firsts;
+    // The project document's file name in the folder.
+    QString fileName = QStringLiteral("project.vrn");
+};
+
+// A project document open on folder/<file name>, its DAQ project, one group
+// and one experiment (number 1, checked) per first subsystem and the
+// experiment project with the measured data. The document is the open
+// project document while the run-up lives; the one open before is open
+// again afterwards.
+class Experiment {
+public:
+    // prepare runs on the new document before the DAQ project is added
+    // (e.g. to make the model project, which replaces every child project).
+    Experiment(const QString& folder, const Spec& spec, const std::function<void(CVARNODoc&)>& prepare = {});
+    ~Experiment();
+    Experiment(const Experiment&) = delete;
+    Experiment& operator=(const Experiment&) = delete;
+
+    int SampleCount() const;
+    // The samples a channel of a subsystem holds in repeat r (phase r / 4).
+    std::vector<float> ChannelSamples(const Channel& c, int r) const;
+    // Writes the .daq file of every experiment (the DAQ project takes the
+    // measurement's settings); TRUE when all were written.
+    BOOL SaveFiles();
+    // The experiments as a list.
+    CMElementList ExperimentList() const;
+
+    CVARNODoc m_doc;
+    CDaqProject* daq = nullptr;
+    CDAQConfig config;
+    CCalcOptions options;
+    std::vector<CDAQExperiment*> experiments;
+    std::unique_ptr<CExpProject> project;
+
+private:
+    void AddRepeat(int r);
+
+    Spec m_spec;
+    CVARNODoc* m_pDocBefore = nullptr;
+    bool m_bProvidersBefore = false;
+};
+
+// A spec with nTarget target channels and, per first subsystem, nFirst
+// channels; channel k has amplitude 0.5 + k, frequency 50 (k + 1) Hz and
+// sensitivity 10 + k.
+Spec MakeSpec(int firstCount, int nTarget, int nFirst, float fs = 2048.0f, double seconds = 1.0);
+
+} // namespace synthetic

@@ -1,0 +1,210 @@
+#include "gui/measurement/DataCheckDialogs.h"
+
+#include "core/measurement/DaqDataCheck.h"
+#include "core/measurement/ExpData.h"
+#include "gui/ui/DataExchange.h"
+#include "gui/ui/DialogRunner.h"
+#include "platform/Resources.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr UINT kCheckCaption = 21370;
+constexpr UINT kOptionsButton = 21371;
+constexpr UINT kOptionCaption = 21372;
+constexpr UINT kInputRangeLabel = 21373;
+constexpr UINT kOverLoadLabel = 21374;
+
+// Column widths of the grid in twips, and twips per pixel at 96 dpi.
+constexpr int kColumnTwips[4] = {2700, 1050, 400, 400};
+constexpr int kTwipsPerPixel = 15;
+
+CDlgDaqDataCheck* g_instance = nullptr;
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+CDlgDaqDataCheck* CDlgDaqDataCheck::Create(CMElement* element, QWidget* parent)
+{
+    if (g_instance)
+        return nullptr;
+    g_instance = new CDlgDaqDataCheck(element, parent);
+    g_instance->show();
+    return g_instance;
+}
+
+CDlgDaqDataCheck* CDlgDaqDataCheck::GetInstance()
+{
+    return g_instance;
+}
+
+void CDlgDaqDataCheck::DestroyInstance()
+{
+    delete g_instance;
+}
+
+CDlgDaqDataCheck::CDlgDaqDataCheck(CMElement* element, QWidget* parent)
+    : QDialog(parent), m_pElement(element), m_combo(new QComboBox(this)), m_grid(new QTableWidget(this)),
+      m_options(new QPushButton(ResString(kOptionsButton), this))
+{
+    setWindowTitle(ResString(kCheckCaption));
+    setModal(false);
+    m_combo->setObjectName(QStringLiteral("combo%1").arg(IDC_ELEMENT));
+    m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
+    m_options->setObjectName(QStringLiteral("button%1").arg(IDC_OPTIONS));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->setVisible(false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_options, &QPushButton::clicked, this, &CDlgDaqDataCheck::OnOptions);
+    connect(m_combo, &QComboBox::activated, this, &CDlgDaqDataCheck::OnElementChosen);
+    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { OnGridClicked(row); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_combo, 1);
+    top->addWidget(m_options);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid);
+    layout->addWidget(buttons);
+
+    m_combo->addItem(element ? element->GetName() : QString());
+    m_combo->setCurrentIndex(0);
+    OnElementChosen();
+}
+
+CDlgDaqDataCheck::~CDlgDaqDataCheck()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void CDlgDaqDataCheck::done(int result)
+{
+    QDialog::done(result);
+    if (g_instance == this)
+        g_instance = nullptr;
+    deleteLater();
+}
+
+void CDlgDaqDataCheck::OnElementChosen()
+{
+    WaitCursor wait;
+    m_pCheck.reset();
+    m_pCheck = std::make_unique<CDaqDataCheck>(m_pElement);
+    m_combo->setCurrentIndex(0);
+    FillGrid();
+}
+
+void CDlgDaqDataCheck::FillGrid()
+{
+    m_grid->clear();
+    const CMElementList empty;
+    const CMElementList& sets = m_pCheck ? m_pCheck->GetErrorDataSets() : empty;
+    m_grid->setColumnCount(4);
+    m_grid->setRowCount(sets.GetSize());
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Src LP#"), QStringLiteral("Repeat#"), QStringLiteral("1"),
+                                       QStringLiteral("2")});
+    for (int c = 0; c < 4; ++c)
+        m_grid->setColumnWidth(c, kColumnTwips[c] / kTwipsPerPixel);
+    for (int r = 0; r < sets.GetSize(); ++r) {
+        const CMElement* set = sets[r];
+        const CMElement* excitation = set ? set->GetOwner() : nullptr;
+        m_grid->setItem(r, 0, new QTableWidgetItem(excitation ? excitation->GetName() : QString()));
+        m_grid->setItem(r, 1, new QTableWidgetItem(set ? set->GetName() : QString()));
+        for (int c = 2; c < 4; ++c) {
+            auto* cell = new QTableWidgetItem;
+            cell->setTextAlignment(Qt::AlignCenter);
+            m_grid->setItem(r, c, cell);
+        }
+    }
+    const CDaqDataError* checks[2] = {m_pCheck ? m_pCheck->GetOverLoadErrors() : nullptr,
+                                      m_pCheck ? m_pCheck->GetInputRangeErrors() : nullptr};
+    for (int k = 0; k < 2; ++k) {
+        const int column = 2 + k;
+        if (!checks[k]) {
+            for (int r = 0; r < sets.GetSize(); ++r)
+                m_grid->item(r, column)->setBackground(QColor::fromRgb(kNoCheckColour));
+            continue;
+        }
+        for (const CMElement* datum : checks[k]->GetDataList()) {
+            const int r = datum ? sets.Index(datum->GetOwner()) : -1;
+            if (r < 0)
+                continue;
+            QTableWidgetItem* cell = m_grid->item(r, column);
+            cell->setText(QStringLiteral("X"));
+            cell->setTextAlignment(Qt::AlignCenter);
+            cell->setBackground(QColor::fromRgb(kFailColour));
+        }
+    }
+}
+
+void CDlgDaqDataCheck::OnGridClicked(int row)
+{
+    if (!m_pCheck || row < 0 || row >= m_pCheck->GetErrorDataSets().GetSize())
+        return;
+    emit dataSetChosen(m_pCheck->GetErrorDataSets()[row]);
+}
+
+void CDlgDaqDataCheck::OnOptions()
+{
+    CDlgExpDataCheckOption options(this);
+    if (RunDialog(options) != QDialog::Accepted)
+        return;
+    if (m_pCheck) {
+        WaitCursor wait;
+        m_pCheck->Run();
+    }
+    FillGrid();
+}
+
+// ---------------------------------------------------------------- options
+
+CDlgExpDataCheckOption::CDlgExpDataCheckOption(QWidget* parent)
+    : QDialog(parent), m_pOptions(std::make_unique<CExpDataCheckOption>()), m_inputRange(new QLineEdit(this)),
+      m_overLoad(new QLineEdit(this))
+{
+    setWindowTitle(ResString(kOptionCaption));
+    m_inputRange->setObjectName(QStringLiteral("edit%1").arg(IDC_INPUT_RANGE));
+    m_overLoad->setObjectName(QStringLiteral("edit%1").arg(IDC_OVERLOAD));
+    m_inputRange->setText(ddx::FloatText(m_pOptions->GetInputRangeFraction() * 100.0f));
+    m_overLoad->setText(ddx::FloatText(m_pOptions->GetOverLoadFraction() * 100.0f));
+    auto* form = new QFormLayout;
+    form->addRow(ResString(kInputRangeLabel), m_inputRange);
+    form->addRow(ResString(kOverLoadLabel), m_overLoad);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgExpDataCheckOption::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+CDlgExpDataCheckOption::~CDlgExpDataCheckOption() = default;
+
+void CDlgExpDataCheckOption::accept()
+{
+    float range = 0.0f, over = 0.0f;
+    if (!ddx::ReadFloat(m_inputRange, range, 0.0f, 100.0f) || !ddx::ReadFloat(m_overLoad, over, 0.0f, 100.0f))
+        return;
+    m_pOptions->SetInputRangeFraction(range * 0.01f);
+    m_pOptions->SetOverLoadFraction(over * 0.01f);
+    if (!m_pOptions->Save())
+        return;
+    QDialog::accept();
+}

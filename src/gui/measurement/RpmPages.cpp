@@ -1,0 +1,274 @@
+#include "gui/measurement/RpmPages.h"
+
+#include "gui/ui/DataExchange.h"
+#include "gui/ui/DlgInputBox.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QButtonGroup>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr UINT kRpmCaption = 21350;
+constexpr UINT kRangeRadio = 21351;
+constexpr UINT kListRadio = 21352;
+constexpr UINT kStartLabel = 21353;
+constexpr UINT kEndLabel = 21354;
+constexpr UINT kStepLabel = 21355;
+constexpr UINT kListStepLabel = 21356;
+constexpr UINT kAdd = 21343;
+constexpr UINT kDelete = 21344;
+constexpr UINT kRefCaption = 21357;
+constexpr UINT kRefLabel = 21358;
+
+void Name(QWidget* w, const char* kind, int id)
+{
+    w->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(id));
+}
+
+bool Parse(const QLineEdit* edit, float& value)
+{
+    bool ok = false;
+    const float v = edit->text().trimmed().toFloat(&ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+} // namespace
+
+CPPageAnaRPMSetup::CPPageAnaRPMSetup(QWidget* parent)
+    : CPropertyPage(ResString(kRpmCaption), parent), m_list(new QListWidget(this)), m_listStep(new QLineEdit(this)),
+      m_step(new QLineEdit(this)), m_end(new QLineEdit(this)), m_start(new QLineEdit(this)),
+      m_range(new QRadioButton(ResString(kRangeRadio), this)), m_listMode(new QRadioButton(ResString(kListRadio), this)),
+      m_add(new QPushButton(ResString(kAdd), this)), m_delete(new QPushButton(ResString(kDelete), this))
+{
+    Name(m_list, "list", IDC_LIST);
+    Name(m_listStep, "edit", IDC_LIST_STEP);
+    Name(m_step, "edit", IDC_STEP);
+    Name(m_end, "edit", IDC_END);
+    Name(m_start, "edit", IDC_START);
+    Name(m_range, "radio", IDC_RANGE);
+    Name(m_listMode, "radio", IDC_LISTMODE);
+    Name(m_add, "button", IDC_ADD);
+    Name(m_delete, "button", IDC_DELETE);
+    auto* modes = new QButtonGroup(this);
+    modes->addButton(m_range, CRPMOptions::kRangeMode);
+    modes->addButton(m_listMode, CRPMOptions::kListMode);
+    connect(modes, &QButtonGroup::idClicked, this, &CPPageAnaRPMSetup::OnModeChosen);
+    for (QLineEdit* edit : {m_start, m_end, m_step, m_listStep})
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { OnEdited(edit); });
+    connect(m_add, &QPushButton::clicked, this, &CPPageAnaRPMSetup::OnAdd);
+    connect(m_delete, &QPushButton::clicked, this, &CPPageAnaRPMSetup::OnDelete);
+
+    auto* range = new QFormLayout;
+    range->addRow(m_range);
+    range->addRow(ResString(kStartLabel), m_start);
+    range->addRow(ResString(kEndLabel), m_end);
+    range->addRow(ResString(kStepLabel), m_step);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_delete);
+    auto* list = new QFormLayout;
+    list->addRow(m_listMode);
+    list->addRow(m_list);
+    list->addRow(buttons);
+    list->addRow(ResString(kListStepLabel), m_listStep);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(range);
+    layout->addLayout(list);
+}
+
+void CPPageAnaRPMSetup::OnInitDialog()
+{
+    if (!m_pOptions)
+        return;
+    m_local = *m_pOptions;
+    ShowValues();
+    ApplyMode();
+}
+
+void CPPageAnaRPMSetup::ShowValues()
+{
+    const bool list = m_local.GetMode() == CRPMOptions::kListMode;
+    m_range->setChecked(!list);
+    m_listMode->setChecked(list);
+    for (QWidget* w : {static_cast<QWidget*>(m_start), static_cast<QWidget*>(m_end), static_cast<QWidget*>(m_step)})
+        w->setEnabled(!list);
+    for (QWidget* w : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_listStep), static_cast<QWidget*>(m_add),
+                       static_cast<QWidget*>(m_delete)})
+        w->setEnabled(list);
+    if (list) {
+        m_list->clear();
+        const CArrayEx<float, float>& rpms = m_local.GetRpmList();
+        for (int i = 0; i < rpms.GetSize(); ++i)
+            m_list->addItem(Sprintf(QStringLiteral("%g"), {rpms.GetAt(i)}));
+        m_fListStep = m_local.GetRpmStep();
+    } else {
+        m_fStart = m_local.GetStartRpm();
+        m_fEnd = m_local.GetEndRpm();
+        m_fStep = m_local.GetRpmStep();
+    }
+    m_start->setText(ddx::FloatText(m_fStart));
+    m_end->setText(ddx::FloatText(m_fEnd));
+    m_step->setText(ddx::FloatText(m_fStep));
+    m_listStep->setText(ddx::FloatText(m_fListStep));
+}
+
+void CPPageAnaRPMSetup::ApplyMode()
+{
+    struct Row {
+        bool radios, rangeWritable, list, listStepWritable, buttons;
+    };
+    static const Row rows[5] = {
+        {true, true, true, true, true},     // everything editable
+        {false, true, false, false, false}, // range only
+        {false, false, true, true, false},  // list step only
+        {false, false, true, false, false}, // view only
+        {false, false, true, true, true},   // list only
+    };
+    if (m_nMode < 0 || m_nMode > 4)
+        return;
+    const Row& r = rows[m_nMode];
+    m_range->setEnabled(r.radios);
+    m_listMode->setEnabled(r.radios);
+    for (QLineEdit* edit : {m_start, m_end, m_step})
+        edit->setReadOnly(!r.rangeWritable);
+    m_list->setEnabled(r.list);
+    m_listStep->setReadOnly(!r.listStepWritable);
+    m_add->setEnabled(r.buttons);
+    m_delete->setEnabled(r.buttons);
+    if (m_nMode == kEditAll)
+        for (QLineEdit* edit : {m_start, m_end, m_step, m_listStep})
+            edit->setEnabled(true);
+}
+
+void CPPageAnaRPMSetup::OnModeChosen(int mode)
+{
+    m_local.SetMode(mode);
+    ShowValues();
+    SetModified();
+}
+
+void CPPageAnaRPMSetup::OnEdited(QLineEdit* edit)
+{
+    float v = 0.0f;
+    if (!m_pOptions || !Parse(edit, v))
+        return;
+    float before = 0.0f;
+    if (edit == m_start) {
+        m_fStart = v;
+        m_local.SetStartRpm(v);
+        before = m_pOptions->GetStartRpm();
+    } else if (edit == m_end) {
+        m_fEnd = v;
+        m_local.SetEndRpm(v);
+        before = m_pOptions->GetEndRpm();
+    } else if (edit == m_step) {
+        m_fStep = v;
+        m_local.SetRpmStep(v);
+        before = m_pOptions->GetRpmStep();
+    } else {
+        m_fListStep = v;
+        m_local.SetListRpmStep(v);
+        before = m_pOptions->GetRpmStep();
+    }
+    if (v != before)
+        SetModified();
+}
+
+void CPPageAnaRPMSetup::OnAdd()
+{
+    if (!m_pOptions)
+        return;
+    QString text;
+    if (InputBox(ResString(RpmPageIds::RpmPrompt), text, ResString(RpmPageIds::RpmCaption), this) != IDOK)
+        return;
+    const int rpm = ddx::AtoI(text);
+    if (rpm <= 0) {
+        AfxMessageBox(RpmPageIds::RpmNotPositive, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CArrayEx<float, float>& rpms = m_local.GetRpmList();
+    std::vector<float> values;
+    for (int i = 0; i < rpms.GetSize(); ++i)
+        values.push_back(rpms.GetAt(i));
+    values.push_back(static_cast<float>(rpm));
+    std::stable_sort(values.begin(), values.end());
+    rpms.RemoveAll();
+    for (float v : values)
+        rpms.Add(v);
+    ShowValues();
+    SetModified();
+}
+
+void CPPageAnaRPMSetup::OnDelete()
+{
+    if (!m_pOptions)
+        return;
+    const int row = m_list->currentRow();
+    if (row < 0 || !m_list->item(row)->isSelected())
+        return;
+    if (AfxMessageBox(RpmPageIds::DeleteRpm, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    delete m_list->takeItem(row);
+    CArrayEx<float, float>& rpms = m_local.GetRpmList();
+    rpms.RemoveAll();
+    for (int i = 0; i < m_list->count(); ++i)
+        rpms.Add(static_cast<float>(ddx::AtoF(m_list->item(i)->text())));
+    ShowValues();
+    SetModified();
+}
+
+bool CPPageAnaRPMSetup::OnKillActive()
+{
+    if (!m_pOptions)
+        return true;
+    for (QLineEdit* edit : {m_start, m_end, m_step, m_listStep}) {
+        if (!edit->isEnabled() || edit->isReadOnly())
+            continue;
+        float v = 0.0f;
+        if (!ddx::ReadFloat(edit, v))
+            return false;
+        OnEdited(edit);
+    }
+    return true;
+}
+
+bool CPPageAnaRPMSetup::OnApply()
+{
+    if (!m_pOptions || m_nMode == kViewOnly)
+        return true;
+    if (m_local.GetMode() == CRPMOptions::kListMode && m_local.GetRpmList().GetSize() == 0) {
+        AfxMessageBox(RpmPageIds::ListEmpty, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    *m_pOptions = m_local;
+    return true;
+}
+
+// ---------------------------------------------------------------- reference DAQ project
+
+CPPageRefDaqProject::CPPageRefDaqProject(QWidget* parent)
+    : CPropertyPage(ResString(kRefCaption), parent), m_edit(new QLineEdit(this))
+{
+    Name(m_edit, "edit", IDC_NAME);
+    m_edit->setReadOnly(true);
+    auto* form = new QFormLayout(this);
+    form->addRow(ResString(kRefLabel), m_edit);
+}
+
+void CPPageRefDaqProject::OnInitDialog()
+{
+    m_edit->setText(m_strName);
+}

@@ -1,0 +1,137 @@
+#include "gui/ui/DataExchange.h"
+
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+bool Refuse(QLineEdit* edit, const QString& text)
+{
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    if (edit) {
+        edit->setFocus();
+        edit->selectAll();
+    }
+    return false;
+}
+
+QString Typed(const QLineEdit* edit)
+{
+    return edit ? edit->text().trimmed() : QString();
+}
+
+} // namespace
+
+namespace ddx {
+
+QString FloatText(float value)
+{
+    return QString::number(static_cast<double>(value), 'g', 6);
+}
+
+QString DoubleText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+bool ReadDouble(QLineEdit* edit, double& value)
+{
+    bool ok = false;
+    const double v = Typed(edit).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return Refuse(edit, ResString(DataExchangeIds::NotANumber));
+    value = v;
+    return true;
+}
+
+bool ReadFloat(QLineEdit* edit, float& value)
+{
+    double v = 0.0;
+    if (!ReadDouble(edit, v))
+        return false;
+    value = static_cast<float>(v);
+    return true;
+}
+
+bool ReadInt(QLineEdit* edit, int& value)
+{
+    bool ok = false;
+    const int v = Typed(edit).toInt(&ok);
+    if (!ok)
+        return Refuse(edit, ResString(DataExchangeIds::NotAnInteger));
+    value = v;
+    return true;
+}
+
+bool ReadUInt(QLineEdit* edit, unsigned& value)
+{
+    bool ok = false;
+    const unsigned v = Typed(edit).toUInt(&ok);
+    if (!ok)
+        return Refuse(edit, ResString(DataExchangeIds::NotAnInteger));
+    value = v;
+    return true;
+}
+
+bool ReadFloat(QLineEdit* edit, float& value, float min, float max)
+{
+    float v = 0.0f;
+    if (!ReadFloat(edit, v))
+        return false;
+    if (v < min || v > max)
+        return Refuse(edit, FormatResString(DataExchangeIds::NumberOutOfRange, {FloatText(min), FloatText(max)}));
+    value = v;
+    return true;
+}
+
+bool ReadInt(QLineEdit* edit, int& value, int min, int max)
+{
+    int v = 0;
+    if (!ReadInt(edit, v))
+        return false;
+    if (v < min || v > max)
+        return Refuse(edit, FormatResString(DataExchangeIds::IntegerOutOfRange, {QString::number(min), QString::number(max)}));
+    value = v;
+    return true;
+}
+
+bool ReadUInt(QLineEdit* edit, unsigned& value, unsigned min, unsigned max)
+{
+    unsigned v = 0;
+    if (!ReadUInt(edit, v))
+        return false;
+    if (v < min || v > max)
+        return Refuse(edit, FormatResString(DataExchangeIds::IntegerOutOfRange, {QString::number(min), QString::number(max)}));
+    value = v;
+    return true;
+}
+
+double AtoF(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return 0.0;
+    const double v = m.captured(1).toDouble();
+    return std::isfinite(v) ? v : 0.0;
+}
+
+int AtoI(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?\d+))"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return 0;
+    bool ok = false;
+    const qlonglong v = m.captured(1).toLongLong(&ok);
+    if (!ok)
+        return m.captured(1).startsWith(QLatin1Char('-')) ? INT_MIN : INT_MAX;
+    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+} // namespace ddx

@@ -1,0 +1,42 @@
+#pragma once
+// Reading and checking numbers typed into edit boxes, as the dialogs of the
+// program do when a page is left or OK is pressed: a text that is no
+// number, or a number outside its range, is said in a message box, the
+// edit gets the focus with its text selected, and the value is not taken.
+// Numbers are read and written without regard to the locale.
+#include <QString>
+
+class QLineEdit;
+
+namespace ddx {
+
+// The text shown for a value: "%g" with the digits of its type.
+QString FloatText(float value);
+QString DoubleText(double value);
+
+// The number in the edit; false (said) when the text is no number.
+bool ReadFloat(QLineEdit* edit, float& value);
+bool ReadDouble(QLineEdit* edit, double& value);
+bool ReadInt(QLineEdit* edit, int& value);
+bool ReadUInt(QLineEdit* edit, unsigned& value);
+
+// The same, and the value must lie in [min, max]; false (said) otherwise.
+bool ReadFloat(QLineEdit* edit, float& value, float min, float max);
+bool ReadInt(QLineEdit* edit, int& value, int min, int max);
+bool ReadUInt(QLineEdit* edit, unsigned& value, unsigned min, unsigned max);
+
+// The number at the start of a text, as the C library's atof and atoi read
+// it: leading blanks skipped, the longest number read, the rest ignored; 0
+// when the text does not start with a number.
+double AtoF(const QString& text);
+int AtoI(const QString& text);
+
+} // namespace ddx
+
+// String ids of the messages.
+namespace DataExchangeIds {
+constexpr unsigned NotANumber = 20954;
+constexpr unsigned NotAnInteger = 21300;
+constexpr unsigned IntegerOutOfRange = 21301; // "%s" lowest, "%s" highest
+constexpr unsigned NumberOutOfRange = 21302;  // "%s" lowest, "%s" highest
+} // namespace DataExchangeIds

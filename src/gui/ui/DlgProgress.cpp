@@ -1,0 +1,103 @@
+#include "gui/ui/DlgProgress.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<CDlgProgress> g_progress;
+
+void Step(QProgressBar* bar)
+{
+    bar->setValue(std::min(bar->maximum(), bar->value() + 1));
+}
+} // namespace
+
+CDlgProgress::CDlgProgress(QWidget* parent)
+    : QDialog(parent), m_sub(new QProgressBar(this)), m_main(new QProgressBar(this)), m_message(new QLabel(this))
+{
+    setModal(false);
+    m_main->setObjectName(QStringLiteral("mainProgress"));
+    m_sub->setObjectName(QStringLiteral("subProgress"));
+    m_message->setObjectName(QStringLiteral("message"));
+    for (QProgressBar* bar : {m_main, m_sub}) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    m_cancelButton = buttons->button(QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgProgress::OnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_message);
+    layout->addWidget(m_main);
+    layout->addWidget(m_sub);
+    layout->addWidget(buttons);
+    resize(360, sizeHint().height());
+}
+
+void CDlgProgress::SetTitle(const QString& text) { setWindowTitle(text); }
+
+void CDlgProgress::SetMessage(const QString& text)
+{
+    m_message->setText(text);
+    m_message->repaint();
+}
+
+QString CDlgProgress::GetMessage() const { return m_message->text(); }
+
+void CDlgProgress::SetRange(int upper, int lower)
+{
+    m_main->setRange(lower, upper);
+    m_main->setValue(lower);
+}
+
+void CDlgProgress::SetPos(int position) { m_main->setValue(position); }
+
+void CDlgProgress::StepIt() { Step(m_main); }
+
+void CDlgProgress::SetSubRange(int upper, int lower)
+{
+    m_sub->setRange(lower, upper);
+    m_sub->setValue(lower);
+}
+
+void CDlgProgress::SetSubPos(int position) { m_sub->setValue(position); }
+
+void CDlgProgress::SubStepIt() { Step(m_sub); }
+
+BOOL CDlgProgress::PumpMessages()
+{
+    QCoreApplication::processEvents();
+    const BOOL cancel = m_cancel;
+    m_cancel = FALSE;
+    return cancel;
+}
+
+void CDlgProgress::OnCancel() { m_cancel = TRUE; }
+
+void CDlgProgress::reject() { OnCancel(); }
+
+CDlgProgress* OpenProgressDialog(QWidget* parent)
+{
+    if (g_progress) {
+        g_progress->showNormal();
+        g_progress->raise();
+        return g_progress;
+    }
+    g_progress = new CDlgProgress(parent);
+    g_progress->show();
+    return g_progress;
+}
+
+CDlgProgress* GetProgressDialog() { return g_progress; }
+
+void CloseProgressDialog()
+{
+    delete g_progress.data();
+    g_progress = nullptr;
+}

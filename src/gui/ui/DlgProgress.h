@@ -1,0 +1,57 @@
+#pragma once
+// The program's one progress window: modeless, with a message line, a main
+// and a secondary progress bar and a Cancel button that only raises a flag.
+// Long operations call PumpMessages between their steps and stop when it
+// reports the cancel.
+#include "platform/Types.h"
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CDlgProgress : public QDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 4104, IDC_SUB_PROGRESS = 3182, IDC_MAIN_PROGRESS = 3181, IDC_MESSAGE = 2071 };
+
+    explicit CDlgProgress(QWidget* parent = nullptr);
+
+    void SetTitle(const QString& text);
+    void SetMessage(const QString& text);
+    QString GetMessage() const;
+    // The main bar from lower to upper (the upper bound first), at lower.
+    void SetRange(int upper, int lower);
+    void SetPos(int position);
+    void StepIt();
+    void SetSubRange(int upper, int lower);
+    void SetSubPos(int position);
+    void SubStepIt();
+    // Runs every waiting event; gives the cancel flag and clears it.
+    BOOL PumpMessages();
+    // The Cancel button: raises the flag, the window stays.
+    void OnCancel();
+
+    QProgressBar* MainBar() const { return m_main; }
+    QProgressBar* SubBar() const { return m_sub; }
+    QPushButton* CancelButton() const { return m_cancelButton; }
+
+    // Cancel, Escape and the window's close button all cancel.
+    void reject() override;
+
+private:
+    QProgressBar* m_sub;
+    QProgressBar* m_main;
+    QLabel* m_message;
+    QPushButton* m_cancelButton;
+    BOOL m_cancel = FALSE;
+};
+
+// Restores and gives the window when it is open; otherwise opens it
+// (modeless, both bars 0 to 100).
+CDlgProgress* OpenProgressDialog(QWidget* parent);
+// The open window, or null.
+CDlgProgress* GetProgressDialog();
+// Destroys the window; nothing when none is open.
+void CloseProgressDialog();

@@ -1,0 +1,23 @@
+#include "gui/ui/ModelViews.h"
+
+#include "core/common/CoreServices.h"
+
+namespace {
+IModelSubsystemHighlighter* g_views[2] = {nullptr, nullptr};
+} // namespace
+
+void SetModelViewHighlighters(IModelSubsystemHighlighter* first, IModelSubsystemHighlighter* second)
+{
+    g_views[0] = first;
+    g_views[1] = second;
+}
+
+void HighlightInModelViews(const QStringList& names)
+{
+    for (IModelSubsystemHighlighter* view : g_views) {
+        if (!view)
+            continue;
+        for (const QString& name : names)
+            view->Highlight(name);
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The 3-D model views of the two model document kinds, as the dialogs that
+// point at model subsystems see them. The views register while they are
+// open; with none open, highlighting does nothing.
+#include <QStringList>
+
+class IModelSubsystemHighlighter;
+
+// Registers the open views (null: that kind is not open).
+void SetModelViewHighlighters(IModelSubsystemHighlighter* first, IModelSubsystemHighlighter* second);
+// Highlights the subsystems in each open view, in list order.
+void HighlightInModelViews(const QStringList& names);

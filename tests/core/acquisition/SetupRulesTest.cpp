@@ -1,0 +1,315 @@
+// The acquisition set-up rules, worked out by hand: the sweep bound of the
+// engine rotation set-up and its checks, the sampling frequencies and their
+// checks with the pulse channel choice, the acceleration diagnosis blocks,
+// and the unit status grid.
+#include "core/acquisition/AccelDiagnosis.h"
+#include "core/acquisition/EngineRotationRules.h"
+#include "core/acquisition/OmraStatusGrid.h"
+#include "core/acquisition/SamplingRules.h"
+#include "core/bands/OctaveManager.h"
+#include "core/channels/TlxConfig.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One band from 11.2 to 22.4 Hz: at 16 kHz, 2 x 16000 / 11.2 = 2857 (truncated),
+// so a block is 4096 samples, 0.256 s.
+struct FirstBand {
+    FirstBand() { bands.AddFreqInfo(16.0, 11.2, 22.4, BandType::kUserDefined); }
+    COctaveManagerEx bands{BandType::kUserDefined};
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- engine rotation
+
+TEST(EngineRotationRules, BoundOfTheRecordLengthAndOfTheStep)
+{
+    testing_support::TestEnvironment env;
+    FirstBand band;
+    const double t = RotationBlockTime(16000.0f, &band.bands);
+    EXPECT_DOUBLE_EQ(t, 0.256);
+
+    // The step is given: (6000 - 1000) x 0.256 / 50 = 25.6, so 26 s.
+    RotationBound b = ComputeRotationBound(1000, 6000, 50, 10, kBoundRecordLength, t);
+    EXPECT_EQ(b.minRecordLength, 26);
+    EXPECT_EQ(b.minRpmStep, 0);
+    EXPECT_EQ(b.recordLength, 26);
+    EXPECT_EQ(b.rpmStep, 50);
+    EXPECT_EQ(b.status.id(), kLengthBelowBoundMessage);
+    ASSERT_EQ(b.status.args().size(), 1u);
+    EXPECT_EQ(b.status.args()[0], FmtArg(26));
+    EXPECT_EQ(b.minRecordLengthText, FormatResString(kMinRecordLengthText, {26}));
+    EXPECT_TRUE(b.minRpmStepText.isEmpty());
+
+    // The length is given: 5000 x 0.256 / 10 = 128, so 129 RPM.
+    b = ComputeRotationBound(1000, 6000, 50, 10, kBoundRpmStep, t);
+    EXPECT_EQ(b.minRpmStep, 129);
+    EXPECT_EQ(b.minRecordLength, 0);
+    EXPECT_EQ(b.rpmStep, 129);
+    EXPECT_EQ(b.recordLength, 10);
+    EXPECT_EQ(b.minRpmStepText, ">129 RPM");
+    EXPECT_EQ(b.status.id(), kStepBelowBoundMessage);
+
+    // Values at or above the bound stay and raise nothing.
+    b = ComputeRotationBound(1000, 6000, 200, 10, kBoundRpmStep, t);
+    EXPECT_EQ(b.rpmStep, 200);
+    EXPECT_TRUE(b.status.ok());
+    b = ComputeRotationBound(1000, 6000, 50, 26, kBoundRecordLength, t);
+    EXPECT_TRUE(b.status.ok());
+}
+
+TEST(EngineRotationRules, NoBoundInsteadOfADivisionByZero)
+{
+    COctaveManagerEx flat(BandType::kUserDefined);
+    flat.AddFreqInfo(16.0, 16.0, 16.0, BandType::kUserDefined);
+    EXPECT_EQ(RotationBlockTime(16000.0f, &flat), 0.0);
+    EXPECT_EQ(RotationBlockTime(16000.0f, nullptr), 0.0);
+    FirstBand band;
+    EXPECT_EQ(RotationBlockTime(0.0f, &band.bands), 0.0);
+
+    struct Case {
+        int step, length, choice;
+        double t;
+    };
+    for (const Case& c : {Case{0, 10, kBoundRecordLength, 0.256}, Case{50, 0, kBoundRpmStep, 0.256},
+                          Case{50, 10, kBoundRecordLength, 0.0}, Case{50, 10, kBoundRpmStep, 0.0},
+                          Case{-5, 10, kBoundRecordLength, 0.256}}) {
+        const RotationBound b = ComputeRotationBound(1000, 6000, c.step, c.length, c.choice, c.t);
+        EXPECT_EQ(b.minRecordLength, 0);
+        EXPECT_EQ(b.minRpmStep, 0);
+        EXPECT_EQ(b.rpmStep, c.step);
+        EXPECT_EQ(b.recordLength, c.length);
+        EXPECT_TRUE(b.status.ok());
+        EXPECT_TRUE(b.minRecordLengthText.isEmpty() && b.minRpmStepText.isEmpty());
+    }
+}
+
+TEST(EngineRotationRules, ChecksBeforeOkInTheirOrder)
+{
+    RotationBound stepBound;
+    stepBound.minRpmStep = 129;
+    RotationBound lengthBound;
+    lengthBound.minRecordLength = 26;
+    struct Case {
+        int start, end, step, length;
+        float gear;
+        const RotationBound* bound;
+        UINT message;
+    };
+    const RotationBound none;
+    for (const Case& c : {Case{3000, 2000, 50, 10, 0.0f, &stepBound, 6118}, Case{0, 2000, 50, 10, 1.0f, &none, 6119},
+                          Case{1000, 0, 50, 10, 1.0f, &none, 6104}, Case{1000, 1000, 50, 10, 1.0f, &none, 6118},
+                          Case{1000, 6000, 50, 10, 1.0f, &stepBound, 6115}, Case{1000, 1100, 129, 10, 1.0f, &stepBound, 6211},
+                          Case{1000, 6000, 50, 10, 1.0f, &lengthBound, 6109}, Case{1000, 6000, 50, 26, 0.0f, &lengthBound, 6106},
+                          Case{1000, 6000, 50, 26, 0.5f, &lengthBound, 0}, Case{1000, 6000, 129, 10, 1.0f, &stepBound, 0}})
+        EXPECT_EQ(CheckEngineRotation(c.start, c.end, c.step, c.length, c.gear, *c.bound), c.message)
+            << c.start << " " << c.end << " " << c.step << " " << c.length;
+}
+
+TEST(EngineRotationRules, FixedRpmTimeFillsWholeBlocks)
+{
+    // Block mode 1 at 16 kHz: blocks of 16384 samples; 10 s = 160000
+    // samples, 9.77 blocks, so 10 blocks = 10.24 s.
+    EXPECT_FLOAT_EQ(RoundFixedRpmTime(10.0f, 16000.0f, 1, 0.0f, 0.0f), 10.24f);
+    // Block mode 0: 12800 x 1600 / 5000 = 4096 samples; 1 s = 12800
+    // samples, 3.125 blocks, so 4 blocks = 1.28 s.
+    EXPECT_FLOAT_EQ(RoundFixedRpmTime(1.0f, 12800.0f, 0, 1600.0f, 5000.0f), 1.28f);
+    // 12800 x 1000 / 5000 = 2560 lies nearer 2048 than 4096: 1 s is 6.25
+    // blocks of 2048, so 7 blocks = 1.12 s. Whole blocks stay.
+    EXPECT_FLOAT_EQ(RoundFixedRpmTime(1.0f, 12800.0f, 0, 1000.0f, 5000.0f), 1.12f);
+    EXPECT_FLOAT_EQ(RoundFixedRpmTime(1.28f, 12800.0f, 0, 1600.0f, 5000.0f), 1.28f);
+    // No block: the time as entered.
+    EXPECT_FLOAT_EQ(RoundFixedRpmTime(1.0f, 0.0f, 1, 0.0f, 0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(RoundFixedRpmTime(1.0f, 12800.0f, 0, 1600.0f, 0.0f), 1.0f);
+}
+
+// ---------------------------------------------------------------- sampling
+
+TEST(SamplingRules, FrequenciesOfTheHardware)
+{
+    struct Case {
+        float fmax, fs;
+        int limit;
+    };
+    for (const Case& c : {Case{5000.0f, 12800.0f, 5759}, Case{5000.1f, 25600.0f, 11519}, Case{20000.0f, 51200.0f, 23039},
+                          Case{40000.0f, 102400.0f, 46079}, Case{100.0f, 12800.0f, 5759}}) {
+        EXPECT_FLOAT_EQ(SamplingFrequencyFor(c.fmax), c.fs) << c.fmax;
+        EXPECT_EQ(LimitFrequencyFor(SamplingFrequencyFor(c.fmax)), c.limit) << c.fmax;
+    }
+    EXPECT_EQ(LimitFrequencyFor(0.0f), 0);
+}
+
+TEST(SamplingRules, ChecksBeforeOkInTheirOrder)
+{
+    struct Case {
+        float fmax, fs, limit, level, pulses, engine;
+        int pulseChannel;
+        bool isNew;
+        UINT message;
+    };
+    for (const Case& c : {Case{5000, 12800, 5759, 100.0f, 1, 1, 15, true, 0},
+                          Case{5000, 12800, 5759, 100.5f, 1, 1, 15, true, 6103},
+                          Case{5000, 12800, 5759, 0.0f, 1, 1, 15, true, 6103},
+                          Case{0, 12800, 5759, 80, 1, 1, 15, true, 6116},
+                          Case{5000, 0, 5759, 80, 1, 1, 15, true, 6116},
+                          Case{5000, 12799, 5759, 80, 1, 1, 15, true, 6117},
+                          Case{5000, 12800, 0, 80, 1, 1, 15, true, 6100},
+                          Case{5000, 12800, 5759, 80, 0, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 1, -1, 15, true, 6105},
+                          Case{5000, 12800, 5759, 80, 1, 1, -1, true, 6128},
+                          Case{5000, 12800, 5759, 80, 1, 1, -1, false, 0}})
+        EXPECT_EQ(CheckSamplingSettings(c.fmax, c.fs, c.limit, c.level, c.pulses, c.engine, c.pulseChannel, c.isNew),
+                  c.message)
+            << c.fmax << " " << c.fs << " " << c.level;
+}
+
+TEST(SamplingRules, PulseEntriesCarryTheirChannelIndex)
+{
+    CTlxOmraChMgr model;
+    // Units 10101 and 10102 of eight channels each, channel 3 missing.
+    for (int i = 0; i < 16; ++i) {
+        if (i == 3)
+            continue;
+        CTlxOmraChInfo c;
+        c.SetSerial(i < 8 ? QStringLiteral("10101") : QStringLiteral("10102"));
+        c.SetUnitChannel(static_cast<BYTE>(i % 8 + 1));
+        c.SetChannelIndex(static_cast<std::int16_t>(i));
+        model.GetChannels().Add(c);
+    }
+    const std::vector<PulseChannelEntry> entries = PulseChannelEntries(model, 16);
+    ASSERT_EQ(entries.size(), 15u);
+    EXPECT_EQ(entries[2].text, "3: 10101-3");
+    EXPECT_EQ(entries[3].text, "5: 10101-5");
+    EXPECT_EQ(entries[3].channel, 4);
+    EXPECT_EQ(entries[14].text, "16: 10102-8");
+    EXPECT_EQ(PulseEntryOfChannel(entries, 15), 14);
+    EXPECT_EQ(PulseEntryOfChannel(entries, 4), 3);
+    EXPECT_EQ(PulseEntryOfChannel(entries, 3), -1);
+    // Channels beyond the count have no entry.
+    EXPECT_EQ(PulseChannelEntries(model, 8).size(), 7u);
+}
+
+// ---------------------------------------------------------------- acceleration diagnosis
+
+TEST(AccelDiagnosis, BlocksPointsAndSpreads)
+{
+    FirstBand band;
+    CAccelDiagnosis d;
+    d.Reset(16000.0f, &band.bands, 10.0f);
+    EXPECT_EQ(d.GetBlockLength(), 4096);
+    EXPECT_EQ(d.GetPointCount(), 40); // 160000 / 4096 = 39.06
+
+    // 10000 samples: two blocks, the last 1808 samples are left. The first
+    // block has rising edges at 100.5, 900.5 and 1900.5 (800 and 1000
+    // samples apart: 1200 and 960 RPM at one pulse a revolution); the
+    // second has only two.
+    std::vector<float> x(10000, 0.0f);
+    auto edge = [&](int at) {
+        for (int i = at; i < at + 50; ++i)
+            x[static_cast<std::size_t>(i)] = 5.0f;
+    };
+    for (int at : {101, 901, 1901, 4096 + 200, 4096 + 1200})
+        edge(at);
+    d.Evaluate(x.data(), static_cast<int>(x.size()), 1, 1);
+    ASSERT_EQ(d.GetValues().size(), 2u);
+    EXPECT_NEAR(d.GetValues()[0], 240.0f, 1e-3);
+    EXPECT_EQ(d.GetValues()[1], 0.0f);
+    EXPECT_EQ(d.GetConsumed(), 8192);
+
+    const std::vector<double> values = d.ValueSeries();
+    ASSERT_EQ(values.size(), 40u);
+    EXPECT_NEAR(values[0], 240.0, 1e-3);
+    EXPECT_EQ(values[2], 0.0);
+    EXPECT_EQ(d.LimitSeries(50), std::vector<double>(40, 50.0));
+    EXPECT_DOUBLE_EQ(AccelChartTop(50), 55.0);
+
+    // A new reset forgets the values; no band gives no block and no point.
+    d.Reset(16000.0f, nullptr, 10.0f);
+    EXPECT_EQ(d.GetBlockLength(), 0);
+    EXPECT_EQ(d.GetPointCount(), 0);
+    d.Evaluate(x.data(), static_cast<int>(x.size()), 1, 1);
+    EXPECT_TRUE(d.GetValues().empty());
+}
+
+TEST(AccelDiagnosis, TextsAndTheWrappingClock)
+{
+    testing_support::TestEnvironment env;
+    EXPECT_EQ(AccelRpmText(2345.67f), "2345.7 RPM");
+    EXPECT_EQ(AccelRpmText(950.0f), "950.0 RPM");
+    EXPECT_NEAR(AccelMeterValue(2345.67f), 2.34567, 1e-6);
+    EXPECT_EQ(AccelElapsedMs(5000u, 2000u), 3000u);
+    // Wrapped: 100 - 0xFFFFFF00 - 1 = 100 + 256 - 1.
+    EXPECT_EQ(AccelElapsedMs(100u, 0xFFFFFF00u), 355u);
+    EXPECT_EQ(AccelTimeText(1500u), FormatResString(kAccelTimeText, {1.5}));
+    EXPECT_TRUE(AccelTimeText(1500u).contains(QLatin1String("1.5")));
+}
+
+// ---------------------------------------------------------------- unit status
+
+namespace {
+
+// Boards 3 and 5; units on board 3 chain 0 (two), board 5 chain 1 and an
+// unknown board; two channels each.
+void StatusModel(CTlxOmraChMgr& model)
+{
+    for (const auto& [number, name] : {std::pair{3, "BRD-3"}, std::pair{5, "BRD-5"}}) {
+        CTlxBoardInfo b;
+        b.SetBoardNumber(static_cast<BYTE>(number));
+        b.SetName(QString::fromLatin1(name));
+        model.GetBoards().Add(b);
+    }
+    struct Unit {
+        const char* serial;
+        const char* board;
+        int chain;
+        int status;
+    };
+    int index = 0;
+    for (const Unit& u : {Unit{"00012", "BRD-3", 0, 0}, Unit{"00013", "BRD-3", 0, 1}, Unit{"00020", "BRD-5", 1, 0},
+                          Unit{"00030", "BRD-9", 0, 0}}) {
+        CTlxOmraInfo unit;
+        unit.SetSerial(QString::fromLatin1(u.serial));
+        unit.SetBoardName(QString::fromLatin1(u.board));
+        unit.SetPosition(static_cast<BYTE>(u.chain));
+        unit.SetStatus(static_cast<BYTE>(u.status));
+        model.GetUnits().Add(unit);
+        for (int ch = 1; ch <= 2; ++ch) {
+            CTlxOmraChInfo c;
+            c.SetSerial(unit.GetSerial());
+            c.SetUnitChannel(static_cast<BYTE>(ch));
+            c.SetChannelIndex(static_cast<std::int16_t>(index++));
+            model.GetChannels().Add(c);
+        }
+    }
+    model.Relink();
+}
+
+} // namespace
+
+TEST(OmraStatusGrid, ChainsOfUnitsOnTheirSlots)
+{
+    CTlxOmraChMgr model;
+    StatusModel(model);
+    const std::vector<OmraChainRow> rows = BuildOmraChains(model);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(OmraChainLabel(rows[0]), "Slot 3 - Chain A");
+    ASSERT_EQ(rows[0].channels.size(), 4u);
+    QStringList cells;
+    for (const CTlxOmraChInfo* c : rows[0].channels)
+        cells << OmraCellText(*c) + (OmraCellMarked(*c) ? QStringLiteral(" yellow") : QStringLiteral(" green"));
+    EXPECT_EQ(cells, (QStringList{"00012\n#1 green", "00012\n#2 green", "00013\n#1 yellow", "00013\n#2 yellow"}));
+    EXPECT_EQ(OmraChainLabel(rows[1]), "Slot 5 - Chain B");
+    EXPECT_EQ(rows[1].channels.size(), 2u);
+    // A unit without a linked board: "?" as its slot.
+    EXPECT_EQ(OmraChainLabel(rows[2]), "Slot ? - Chain A");
+    EXPECT_EQ(rows[2].channels.size(), 2u);
+
+    EXPECT_EQ(OmraColumnHeader(1), "OMRA 1");
+    EXPECT_EQ(OmraColumnHeader(2), "OMRA 1");
+    EXPECT_EQ(OmraColumnHeader(3), "OMRA 2");
+    EXPECT_EQ(OmraColumnHeader(8), "OMRA 4");
+}

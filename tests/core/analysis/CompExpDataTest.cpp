@@ -1,0 +1,233 @@
+// The comparison of calculated levels with measurement: the measured data
+// averaged and put on the calculation's decibel reference, its moving
+// average, missing measurements, and how the analysis project hangs the
+// comparison under the result data.
+#include "core/analysis/AnalysisFixtures.h"
+#include "core/analysis/CompExpData.h"
+#include "core/analysis/ZuOTResultData.h"
+#include "core/analysis/ZuRpmResultData.h"
+#include "core/bands/OctaveManager.h"
+#include "core/elements/ElementKinds.h"
+#include "core/elements/ZuStringList.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/model/HSEAOptions.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuOTFunc.h"
+#include "core/results/ZuOTSelFuncs.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using analysis_test::ChainProject;
+using analysis_test::RecordingWindow;
+using analysis_test::ScopedWindow;
+using testing_support::TestEnvironment;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The chain with a DAQ project (RPM step 50, one band at 1000 Hz) holding
+// one checked experiment on S3 (a cavity, pressure in Pa) and S1 (a shell,
+// velocity in m/s), averaged by RMS.
+class CompExp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(chain.analytical);
+        a = chain.analysis;
+        a->SetDAQProjectID(daq->GetID());
+        chain.root.GetHSEAOptions()->SetAveragingMode(0);
+        daq->SetOctaveManagerEx(new COctaveManagerEx(0, 1000.0, 1000.0));
+        experiment = new CDAQExperiment(QStringLiteral("01"), daq);
+        experiment->SetCheck(1);
+        experiment->GetExpInfo()->SetSubsystemName(0, QStringLiteral("S3"));
+        experiment->GetExpInfo()->SetSubsystemName(1, QStringLiteral("S1"));
+        daq->AddChild(experiment);
+        data = new CZuRpmResultData(nullptr, QString(), a, ElementKind::RpmResultData, -1, 0.0, 0.0);
+        a->AddChild(data);
+    }
+    // A measured function of the subsystem at one band: one value per RPM.
+    void Measure(const char* subsystem, const std::vector<double>& rpms, const std::vector<double>& values)
+    {
+        CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QString::fromLatin1(subsystem), ElementKind::BandResponse, experiment,
+                                                  QString::fromLatin1(subsystem), std::vector<double>{1000.0}, rpms);
+        for (std::size_t r = 0; r < values.size(); ++r)
+            f->DataValue(static_cast<int>(r), 0) = values[r];
+        experiment->AddChild(f);
+    }
+    // A calculated level of the subsystem (with wave suffix) under the result data.
+    CZuRpmFunc* Calculated(const char* subsystem, int kind, const std::vector<double>& rpms, double level = 70.0)
+    {
+        CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("Level [%1]").arg(subsystem), kind, data,
+                                                  QString::fromLatin1(subsystem), std::vector<double>{1000.0}, rpms);
+        for (int r = 0; r < f->GetRpmCount(); ++r)
+            f->DataValue(r, 0) = level + r;
+        data->AddChild(f);
+        return f;
+    }
+    std::unique_ptr<CZuRpmMultiVecFunc> Compare(CZuRpmFunc* calc)
+    {
+        CCompExpData c;
+        c.SetCalcFunc(calc);
+        c.SetProject(a);
+        return std::unique_ptr<CZuRpmMultiVecFunc>(c.MakeRpmComparison());
+    }
+
+    TestEnvironment env;
+    ChainProject chain{env.tempPath()};
+    CDaqProject* daq = chain.root.AddDaqProject();
+    CAnalysisProject* a = nullptr;
+    CDAQExperiment* experiment = nullptr;
+    CZuRpmResultData* data = nullptr;
+};
+
+TEST_F(CompExp, MeasuredLevelsAreOnTheCalculationsReference)
+{
+    Measure("S3", {1200.0, 1300.0}, {1.0, 2.0});
+    Measure("S1", {1200.0, 1300.0}, {0.001, 0.01});
+
+    std::unique_ptr<CZuRpmMultiVecFunc> spl = Compare(Calculated("S3-", ElementKind::Spl, {1200.0, 1250.0, 1300.0}));
+    ASSERT_NE(spl, nullptr);
+    EXPECT_EQ(spl->GetKind(), ElementKind::SplComparison);
+    EXPECT_EQ(spl->GetName(), QStringLiteral("SPL Comparison [S3-]"));
+    EXPECT_EQ(spl->GetSubsystemName(), QStringLiteral("S3-"));
+    EXPECT_EQ(spl->GetOwner(), nullptr);
+    ASSERT_EQ(spl->GetRpmCount(), 3);
+    const CZuVecFunc* at1200 = spl->GetVecFunc(0);
+    EXPECT_EQ(at1200->GetSubsystemTable()->Names(), QStringList({"Exp", "Calc"}));
+    EXPECT_EQ(at1200->GetKind(), ElementKind::Spl);
+    EXPECT_EQ(at1200->GetIndexArray(), std::vector<double>{1000.0});
+    EXPECT_NEAR(at1200->DataValue(0, 0), 93.9794, 1e-4); // 1 Pa re 20 uPa
+    EXPECT_EQ(at1200->DataValue(0, 1), 70.0);
+    // 1250 RPM was not measured: missing, not 0 dB.
+    EXPECT_EQ(spl->GetVecFunc(1)->DataValue(0, 0), kInf);
+    EXPECT_EQ(spl->GetVecFunc(1)->DataValue(0, 1), 71.0);
+    EXPECT_NEAR(spl->GetVecFunc(2)->DataValue(0, 0), 93.9794 + 6.0206, 1e-4);
+
+    std::unique_ptr<CZuRpmMultiVecFunc> vib = Compare(Calculated("S1-F", ElementKind::VibrationLevel, {1200.0, 1300.0}));
+    ASSERT_NE(vib, nullptr);
+    EXPECT_EQ(vib->GetKind(), ElementKind::VibrationLevelComparison);
+    EXPECT_EQ(vib->GetName(), QStringLiteral("Vibration Level Comparison [S1-F]"));
+    EXPECT_NEAR(vib->GetVecFunc(0)->DataValue(0, 0), -60.0, 1e-9); // 0.001 m/s re 1 m/s
+    EXPECT_NEAR(vib->GetVecFunc(1)->DataValue(0, 0), -40.0, 1e-9);
+}
+
+// Measured 0.1 (k + 1) Pa at 1000 + 50 k RPM (k = 0 .. 20), compared at
+// 1500 RPM (k = 10): the RMS over 2n + 1 rows around it with
+// n = width / step.
+struct SmoothingCase {
+    float width;
+    double pressure;
+};
+
+class CompExpSmoothing : public CompExp, public ::testing::WithParamInterface<SmoothingCase> {};
+
+TEST_P(CompExpSmoothing, TheMovingAverageWidthCoversWholeRpmSteps)
+{
+    std::vector<double> rpms, values;
+    for (int k = 0; k <= 20; ++k) {
+        rpms.push_back(1000.0 + 50.0 * k);
+        values.push_back(0.1 * (k + 1));
+    }
+    Measure("S3", rpms, values);
+    CCalcIEOptions options;
+    options.SetMovingAverageWidth(GetParam().width);
+    a->SetIEOptions(options);
+    std::unique_ptr<CZuRpmMultiVecFunc> c = Compare(Calculated("S3-", ElementKind::Spl, {1500.0, 1000.0}));
+    ASSERT_NE(c, nullptr);
+    EXPECT_NEAR(c->GetVecFunc(0)->DataValue(0, 0), 20.0 * std::log10(GetParam().pressure / 2e-5), 1e-9);
+    // Rows without a whole window around them have no average.
+    EXPECT_EQ(c->GetVecFunc(1)->DataValue(0, 0), GetParam().width >= 50.0f ? kInf : 20.0 * std::log10(0.1 / 2e-5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, CompExpSmoothing,
+    ::testing::Values(SmoothingCase{0.0f, 1.1},
+                      // 7 rows: 0.8 ... 1.4 Pa, mean square 8.75 / 7
+                      SmoothingCase{150.0f, std::sqrt(8.75 / 7.0)},
+                      // 5 rows (120 / 50 truncates to 2): 0.9 ... 1.3 Pa, mean square 6.15 / 5
+                      SmoothingCase{120.0f, std::sqrt(6.15 / 5.0)}));
+
+TEST_F(CompExp, TheProjectHangsTheComparisonUnderTheResultData)
+{
+    RecordingWindow window;
+    ScopedWindow scoped(&window);
+    Measure("S3", {1200.0}, {1.0});
+    CZuRpmFunc* calc = Calculated("S3-", ElementKind::Spl, {1200.0});
+    CZuRpmMultiVecFunc* first = a->CreateExpComparison(calc);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetOwner(), data);
+    EXPECT_EQ(CZuRpmResultData::FindComparisonFunc(data, QStringLiteral("S3-")), first);
+    CZuRpmMultiVecFunc* second = a->CreateExpComparison(calc);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(window.calls, QStringList({"add SPL Comparison [S3-]", "remove SPL Comparison [S3-] (attached)",
+                                         "add SPL Comparison [S3-]"}));
+    EXPECT_EQ(data->GetChildCount(), 2); // the calculated function and one comparison
+
+    // Nothing measured on S1: no comparison, nothing attached.
+    window.calls.clear();
+    EXPECT_EQ(a->CreateExpComparison(Calculated("S1-F", ElementKind::VibrationLevel, {1200.0})), nullptr);
+    EXPECT_TRUE(window.calls.isEmpty());
+    // A function outside a result data set.
+    std::unique_ptr<CZuRpmFunc> loose(CZuRpmFunc::CreateRpmFunc(QStringLiteral("L"), ElementKind::Spl, nullptr,
+                                                                QStringLiteral("S3-"), std::vector<double>{1000.0},
+                                                                std::vector<double>{1200.0}));
+    EXPECT_EQ(a->CreateExpComparison(loose.get()), nullptr);
+}
+
+// Order 2 measured at 1500 and 3000 RPM (50 and 100 Hz): 1 Pa, then
+// nothing; the calculation at 1500, 2250 and 3000 RPM.
+TEST_F(CompExp, OrderComparisonTakesTheBandOfEachOrderFrequency)
+{
+    daq->SetOctaveManagerEx(new COctaveManagerEx(0, 40.0, 125.0)); // 40, 50, 63, 80, 100, 125 Hz
+    a->SetOrders(COrderList{2.0});
+    Measure("S3", {1500.0, 3000.0}, {1.0, 1.0});
+    auto* columns = new CZuSubsystemTable;
+    columns->Add(QStringLiteral("Order#2"));
+    auto* orders = new COTMultiVecFunc(QStringLiteral("Order data"), columns, 2, experiment, ElementKind::OrderResponse);
+    orders->SetSubsystemName(QStringLiteral("S3"));
+    orders->SetOrderList(COrderList{2.0});
+    orders->DataIndex(0) = 1500.0;
+    orders->DataIndex(1) = 3000.0;
+    orders->DataValue(0, 0) = 1.0;
+    orders->DataValue(1, 0) = 0.0;
+    experiment->AddChild(orders);
+
+    auto* otData = new CZuOTResultData(nullptr, QString(), a, ElementKind::OtResultData, -1, 0.0, 0.0);
+    a->AddChild(otData);
+    const std::vector<double> freqs = {40.0, 50.0, 63.0, 80.0, 100.0, 125.0};
+    const std::vector<double> rpms = {1500.0, 2250.0, 3000.0};
+    CZuOTFunc* calc = CZuOTFunc::CreateOTFunc(QStringLiteral("SPL [S3-]"), ElementKind::Spl, otData, QStringLiteral("S3-"),
+                                              freqs.data(), 6, rpms.data(), 3, a->GetOrders(), 1.0f);
+    for (int r = 0; r < 3; ++r)
+        for (int b = 0; b < 6; ++b)
+            calc->GetRpmFunc(0)->DataValue(r, b) = 10.0 * b + r;
+    otData->AddChild(calc);
+
+    CZuRpmMultiVecFunc* c = a->CreateExpComparisonOT(calc);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetOwner(), otData);
+    EXPECT_EQ(c->GetKind(), ElementKind::SplComparison);
+    ASSERT_EQ(c->GetRpmCount(), 1);
+    EXPECT_EQ(c->GetRpm(0), 2.0);
+    const CZuVecFunc* order2 = c->GetVecFunc(0);
+    EXPECT_EQ(order2->GetIndexArray(), rpms);
+    EXPECT_NEAR(order2->DataValue(0, 0), 93.9794, 1e-4); // 50 Hz: 1 Pa
+    EXPECT_EQ(order2->DataValue(0, 1), 10.0);             // band 1 (50 Hz), row 0
+    EXPECT_EQ(order2->DataValue(1, 0), kInf);             // 2250 RPM not measured
+    EXPECT_EQ(order2->DataValue(1, 1), 31.0);             // 75 Hz: band 3 (80 Hz), row 1
+    EXPECT_EQ(order2->DataValue(2, 0), kInf);             // 100 Hz measured as nothing
+    EXPECT_EQ(order2->DataValue(2, 1), 42.0);             // band 4 (100 Hz), row 2
+}
+
+} // namespace

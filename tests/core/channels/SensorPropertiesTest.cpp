@@ -1,0 +1,178 @@
+// The sensor property rules without a dialog: the per-G conversion on entry
+// and in the toggle, the types of tabs and stored sensors, the check before
+// OK, proposed IDs, adding and updating sensors (a taken ID refused) and the
+// import of the sensor text file keeping the database when it fails.
+#include "core/channels/SensorProject.h"
+#include "core/channels/SensorProperties.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+SensorDialogValues Values(int type, const char* id, float sensitivity, float limit)
+{
+    SensorDialogValues v;
+    v.nTypeIndex = type;
+    v.strID = QString::fromLatin1(id);
+    v.strManufacturer = QStringLiteral("Maker");
+    v.strModel = QStringLiteral("M-1");
+    v.strSerialNumber = QStringLiteral("S42");
+    v.fSensitivity = sensitivity;
+    v.fLimit = limit;
+    return v;
+}
+
+} // namespace
+
+TEST(SensorProperties, PerGValuesAreStoredPerMetrePerSecondSquared)
+{
+    SENSORINFO info;
+    ASSERT_TRUE(MakeSensorInfo(Values(0, "A1", 100.0f, 50.0f), info));
+    // 100 / 9.80665 = 10.19716...; 50 x 9.80665 = 490.3325.
+    EXPECT_FLOAT_EQ(info.channel.fSensitivity, 10.197162f);
+    EXPECT_FLOAT_EQ(info.channel.fLimit, 490.3325f);
+    EXPECT_EQ(info.channel.nUnitCode, 7);
+    EXPECT_EQ(info.channel.nGFlag, 0);
+    EXPECT_EQ(info.channel.nIndex, -1);
+    EXPECT_FLOAT_EQ(info.channel.fInputRange, 1.0f);
+    EXPECT_EQ(info.strSerialNumber, "S42");
+
+    struct Case {
+        int type;
+        int unitCode;
+    };
+    for (const Case& c : {Case{1, 7}, Case{2, 15}, Case{3, 8}}) {
+        ASSERT_TRUE(MakeSensorInfo(Values(c.type, "X", 2.5f, 30.0f), info)) << c.type;
+        EXPECT_EQ(info.channel.nUnitCode, c.unitCode) << c.type;
+        EXPECT_FLOAT_EQ(info.channel.fSensitivity, 2.5f) << c.type;
+        EXPECT_FLOAT_EQ(info.channel.fLimit, 30.0f) << c.type;
+    }
+    SENSORINFO untouched;
+    untouched.strID = QStringLiteral("keep");
+    EXPECT_FALSE(MakeSensorInfo(Values(-1, "X", 1.0f, 1.0f), untouched));
+    EXPECT_FALSE(MakeSensorInfo(Values(4, "X", 1.0f, 1.0f), untouched));
+    EXPECT_EQ(untouched.strID, "keep");
+}
+
+TEST(SensorProperties, GToggleConvertsBothWays)
+{
+    SensorDialogValues v = Values(1, "A1", 10.0f, 490.3325f);
+    ToggleSensorG(v, true);
+    EXPECT_EQ(v.nTypeIndex, 0);
+    EXPECT_FLOAT_EQ(v.fSensitivity, 98.0665f);
+    EXPECT_FLOAT_EQ(v.fLimit, 50.0f);
+    ToggleSensorG(v, false);
+    EXPECT_EQ(v.nTypeIndex, 1);
+    EXPECT_FLOAT_EQ(v.fSensitivity, 10.0f);
+    EXPECT_FLOAT_EQ(v.fLimit, 490.3325f);
+    // Checked while the type is already per G: converted to per m/s2.
+    v = Values(0, "A1", 98.0665f, 50.0f);
+    ToggleSensorG(v, true);
+    EXPECT_EQ(v.nTypeIndex, 1);
+    EXPECT_FLOAT_EQ(v.fSensitivity, 10.0f);
+}
+
+TEST(SensorProperties, TypesOfTabsAndStoredSensors)
+{
+    EXPECT_EQ(SensorTypeIndexOfKind(1), 0);
+    EXPECT_EQ(SensorTypeIndexOfKind(2), 2);
+    EXPECT_EQ(SensorTypeIndexOfKind(3), 3);
+    EXPECT_EQ(SensorTypeIndexOfKind(0), -1);
+    EXPECT_EQ(SensorTypeNames()[3], "mV/N   (Hammer)");
+
+    CSensorIdProposer proposer;
+    const SensorDialogValues hammer = NewSensorDialogValues(3, proposer);
+    EXPECT_EQ(hammer.nTypeIndex, 3);
+    EXPECT_FLOAT_EQ(hammer.fSensitivity, 1.0f);
+    EXPECT_EQ(hammer.strID, "Sensor1");
+    EXPECT_EQ(NewSensorDialogValues(1, proposer).strID, "Sensor2");
+
+    struct Case {
+        int unitCode, gFlag, type;
+    };
+    for (const Case& c : {Case{7, 0, 1}, Case{7, 1, 0}, Case{7, 2, 0}, Case{15, 1, 2}, Case{8, 0, 3}, Case{9, 0, -1}}) {
+        SENSORINFO info = SENSORINFO::NewSensor();
+        info.channel.nUnitCode = c.unitCode;
+        info.channel.nGFlag = c.gFlag;
+        EXPECT_EQ(SensorTypeIndexOf(info), c.type) << c.unitCode << "/" << c.gFlag;
+    }
+}
+
+TEST(SensorProperties, CheckBeforeOk)
+{
+    struct Case {
+        SensorDialogValues values;
+        UINT message;
+    };
+    for (const Case& c : {Case{Values(1, "A", 1.0f, 1.0f), 0}, Case{Values(1, "A", 1.0f, 0.0f), 6027},
+                          Case{Values(1, "", 1.0f, 1.0f), 6027}, Case{Values(1, "A", 0.0f, 1.0f), 6027},
+                          Case{Values(1, "A", -1.0f, 1.0f), 6027}, Case{Values(-1, "A", 1.0f, 1.0f), 6027},
+                          Case{Values(3, "A", 0.001f, 1e-6f), 0}})
+        EXPECT_EQ(CheckSensorDialogValues(c.values), c.message) << c.values.strID.toStdString() << " "
+                                                                 << c.values.fSensitivity << " " << c.values.fLimit;
+}
+
+TEST(SensorProperties, UpdateRefusesAnIdAnotherSensorHolds)
+{
+    testing_support::TestEnvironment env;
+    CSensorProject project;
+    CSensor* a = project.AddSensorFromDialog(Values(0, "A1", 100.0f, 50.0f));
+    CSensor* b = project.AddSensorFromDialog(Values(2, "M1", 50.0f, 140.0f));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(a->GetChannelInfo().fSensitivity, 10.197162f);
+    EXPECT_EQ(project.AddSensorFromDialog(Values(1, "A1", 1.0f, 1.0f)), nullptr);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(6201)});
+
+    EXPECT_FALSE(project.UpdateSensorFromDialog(b, Values(2, "A1", 60.0f, 140.0f)));
+    EXPECT_EQ(env.ui().Messages().size(), 2u);
+    EXPECT_EQ(b->GetID(), "M1");
+    EXPECT_FLOAT_EQ(b->GetChannelInfo().fSensitivity, 50.0f);
+
+    // Its own ID, and a free one, are taken.
+    EXPECT_TRUE(project.UpdateSensorFromDialog(b, Values(2, "M1", 60.0f, 140.0f)));
+    EXPECT_FLOAT_EQ(b->GetChannelInfo().fSensitivity, 60.0f);
+    EXPECT_TRUE(project.UpdateSensorFromDialog(b, Values(2, "M2", 60.0f, 140.0f)));
+    EXPECT_EQ(project.FindSensor(QStringLiteral("M2")), b);
+    EXPECT_EQ(project.FindSensor(QStringLiteral("M1")), nullptr);
+    EXPECT_EQ(env.ui().Messages().size(), 2u);
+
+    // A sensor stored per G is stored per m/s2 once updated.
+    SENSORINFO perG = a->GetSensorInfo();
+    perG.channel.nGFlag = 1;
+    perG.channel.fSensitivity = 100.0f;
+    perG.channel.fLimit = 50.0f;
+    a->SetSensorInfo(perG);
+    EXPECT_TRUE(project.UpdateSensorFromDialog(a, SensorDialogValuesOf(a->GetSensorInfo())));
+    EXPECT_EQ(a->GetSensorInfo().channel.nGFlag, 0);
+    EXPECT_FLOAT_EQ(a->GetChannelInfo().fSensitivity, 10.197162f);
+    EXPECT_FLOAT_EQ(a->GetChannelInfo().fLimit, 490.3325f);
+}
+
+TEST(SensorProperties, FailedTextImportKeepsTheDatabase)
+{
+    testing_support::TestEnvironment env;
+    CSensorProject project;
+    project.AddSensorFromDialog(Values(1, "A1", 10.0f, 50.0f));
+    project.AddBundle(QStringLiteral("B"))->AddSensor(QStringLiteral("A1"));
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("bad.dat"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Sensor List]\nX1\tm\tm\ts\t1\t7\t0\t1\n"); // no "[Sensor Bundle]" line
+    f.close();
+    QString title = QStringLiteral("before");
+    const CoreStatus status = project.ImportText(path, title);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), CSensorProject::kSensorFileNotReadMessage);
+    EXPECT_TRUE(status.Text().contains(path));
+    EXPECT_EQ(title, "before");
+    EXPECT_NE(project.FindSensor(QStringLiteral("A1")), nullptr);
+    EXPECT_EQ(project.FindSensor(QStringLiteral("X1")), nullptr);
+    EXPECT_EQ(project.GetBundleCount(), 1);
+    EXPECT_TRUE(project.ImportText(QDir(env.tempPath()).filePath(QStringLiteral("missing.dat")), title).id() ==
+                CSensorProject::kSensorFileNotReadMessage);
+}

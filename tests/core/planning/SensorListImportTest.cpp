@@ -1,0 +1,188 @@
+// Sensor lists from a workbook: where each sheet's data begin, where they
+// end, the title, the unit column, missing sheets, and the checks and the
+// per-G conversion when the rows reach the sensor database.
+#include "core/channels/SensorProject.h"
+#include "core/office/Workbook.h"
+#include "core/planning/SensorListImport.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void Row(WorkbookSheet& s, int row, std::initializer_list<const char*> texts)
+{
+    int column = 1;
+    for (const char* t : texts)
+        s.SetText(row, column++, QString::fromUtf8(t));
+}
+
+// "Accel" titled in A1 with data from row 5; "Mic" as given; "Hammer" from
+// row 2 with an empty serial number in its third row.
+Workbook SensorBook(bool withMic = true)
+{
+    Workbook book;
+    book.sheets.emplace_back(QStringLiteral("Accel"));
+    WorkbookSheet& accel = book.sheets.back();
+    Row(accel, 1, {"#@Bench sensors"});
+    Row(accel, 2, {"ignored", "x", "x", "x", "1", "G", "1"});
+    Row(accel, 4, {"ID", "Maker", "Model", "Serial", "Sens", "Unit", "Limit", "Comment"});
+    Row(accel, 5, {"A1", "Kistler", "8702", "1001", "100", " g ", "50", "front"});
+    Row(accel, 6, {"A2", "PCB", "352", "1002", "10.2", "m/s2", "490", ""});
+    if (withMic) {
+        book.sheets.emplace_back(QStringLiteral("Mic"));
+        WorkbookSheet& mic = book.sheets.back();
+        Row(mic, 1, {"Microphones"});
+        Row(mic, 2, {"M1", "GRAS", "40AE", "2001", "50", "140", "cabin"});
+    }
+    book.sheets.emplace_back(QStringLiteral("Hammer"));
+    WorkbookSheet& hammer = book.sheets.back();
+    Row(hammer, 1, {"Hammers"});
+    Row(hammer, 2, {"H1", "PCB", "086C03", "3001", "2.25", "2200", ""});
+    Row(hammer, 3, {"H2", "PCB", "086C03", "3002", "2.3", "2200", ""});
+    Row(hammer, 4, {"H3", "PCB", "086C03", "", "2.3", "2200", ""});
+    Row(hammer, 5, {"H4", "PCB", "086C03", "3004", "2.3", "2200", ""});
+    return book;
+}
+
+} // namespace
+
+TEST(SensorListImport, SheetsBeginAtTheirTitleAndEndAtAnEmptySerial)
+{
+    testing_support::TestEnvironment env;
+    CImportSensorListFromExcel reader;
+    EXPECT_EQ(reader.ReadBook(SensorBook()), 1);
+    EXPECT_EQ(reader.GetTitle(), "Bench sensors");
+    EXPECT_EQ(reader.GetRowCount(CImportSensorListFromExcel::kAccel), 2);
+    EXPECT_EQ(reader.GetRowCount(CImportSensorListFromExcel::kMic), 1);
+    EXPECT_EQ(reader.GetRowCount(CImportSensorListFromExcel::kHammer), 2);
+    EXPECT_EQ(reader.GetColumns(CImportSensorListFromExcel::kAccel).size(), 8u);
+    EXPECT_EQ(reader.GetColumns(CImportSensorListFromExcel::kMic).size(), 7u);
+
+    const std::vector<SensorListRow> rows = reader.GetRows();
+    ASSERT_EQ(rows.size(), 5u);
+    QStringList ids;
+    for (const SensorListRow& r : rows)
+        ids << QStringLiteral("%1:%2").arg(r.nImage).arg(r.strID);
+    EXPECT_EQ(ids, (QStringList{"1:A1", "1:A2", "2:M1", "3:H1", "3:H2"}));
+    EXPECT_EQ(rows[0].strUnit, "mV/G");
+    EXPECT_EQ(rows[0].strLimit, "50");
+    EXPECT_EQ(rows[0].strComment, "front");
+    EXPECT_EQ(rows[1].strUnit, "mV/m/s2");
+    EXPECT_EQ(rows[2].strUnit, "mV/Pa");
+    EXPECT_EQ(rows[2].strLimit, "140");
+    EXPECT_EQ(rows[2].strComment, "cabin");
+    EXPECT_EQ(rows[4].strUnit, "mV/N");
+}
+
+TEST(SensorListImport, MissingSheetStillListsTheOthers)
+{
+    testing_support::TestEnvironment env;
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("sensors.xlsx"));
+    WriteXlsxFile(SensorBook(false), path);
+    CImportSensorListFromExcel reader;
+    EXPECT_EQ(reader.ReadWorkbook(path), 0);
+    EXPECT_EQ(reader.GetRows().size(), 4u);
+    EXPECT_EQ(reader.GetRowCount(CImportSensorListFromExcel::kMic), 0);
+    EXPECT_EQ(reader.GetTitle(), "Bench sensors");
+
+    // A later sheet's title replaces an earlier one; without any the
+    // default title stays.
+    Workbook book = SensorBook();
+    book.sheets[2].SetText(1, 1, QStringLiteral("#@Hammer list"));
+    EXPECT_EQ(reader.ReadBook(book), 1);
+    EXPECT_EQ(reader.GetTitle(), "Hammer list");
+    EXPECT_EQ(reader.GetRowCount(CImportSensorListFromExcel::kHammer), 1); // rows 5 on
+    book = SensorBook();
+    book.sheets[0].SetText(1, 1, QStringLiteral("Accelerometers"));
+    EXPECT_EQ(reader.ReadBook(book), 1);
+    EXPECT_EQ(reader.GetTitle(), ResString(CImportSensorListFromExcel::kDefaultTitle));
+    // From row 2, which is read, to row 3, which has no serial number.
+    EXPECT_EQ(reader.GetRowCount(CImportSensorListFromExcel::kAccel), 1);
+    EXPECT_EQ(reader.GetRows()[0].strID, "ignored");
+
+    EXPECT_EQ(reader.ReadWorkbook(QDir(env.tempPath()).filePath(QStringLiteral("missing.xlsx"))), 0);
+    EXPECT_TRUE(reader.GetRows().empty());
+}
+
+TEST(SensorListImport, UnitCellsAndRecords)
+{
+    for (const char* g : {"G", " g ", "g", "\tG"})
+        EXPECT_EQ(NormaliseAccelUnit(QString::fromLatin1(g)), "mV/G") << g;
+    for (const char* other : {"", "m/s2", "GG", "mV/G"})
+        EXPECT_EQ(NormaliseAccelUnit(QString::fromLatin1(other)), "mV/m/s2") << other;
+
+    SensorListRow row;
+    row.nImage = 1;
+    row.strID = QStringLiteral("A1");
+    row.strSensitivity = QStringLiteral(" 100.5 mV");
+    row.strUnit = QStringLiteral("mV/G");
+    row.strLimit = QStringLiteral("abc");
+    row.strComment = QStringLiteral("not taken");
+    const SENSORINFO info = MakeSensorListRecord(row);
+    EXPECT_EQ(info.channel.nUnitCode, 7);
+    EXPECT_EQ(info.channel.nGFlag, 1);
+    EXPECT_FLOAT_EQ(info.channel.fSensitivity, 100.5f);
+    EXPECT_FLOAT_EQ(info.channel.fLimit, 0.0f);
+    EXPECT_EQ(info.channel.nIndex, -1);
+    EXPECT_TRUE(info.channel.strText.isEmpty());
+    for (const auto& [image, code] : {std::pair{2, 15}, std::pair{3, 8}, std::pair{0, -1}, std::pair{4, -1}}) {
+        row.nImage = image;
+        EXPECT_EQ(MakeSensorListRecord(row).channel.nUnitCode, code) << image;
+    }
+}
+
+TEST(SensorListImport, RowsReachTheDatabaseAfterTheirChecks)
+{
+    testing_support::TestEnvironment env;
+    CImportSensorListFromExcel reader;
+    reader.ReadBook(SensorBook());
+    CSensorProject project;
+    std::vector<UINT> messages;
+    for (const SensorListRow& row : reader.GetRows()) {
+        CoreStatus status;
+        const CSensor* sensor = ImportSensorListRecord(project, MakeSensorListRecord(row), status);
+        EXPECT_EQ(sensor != nullptr, status.ok());
+        messages.push_back(status.id());
+    }
+    EXPECT_EQ(messages, std::vector<UINT>(5, 0));
+    // " g ": 100 mV/G and 50 G stored as 10.197 mV/(m/s2) and 490.3325 m/s2.
+    const CSensor* a1 = project.FindSensor(QStringLiteral("A1"));
+    ASSERT_NE(a1, nullptr);
+    EXPECT_EQ(a1->GetSensorInfo().channel.nGFlag, 0);
+    EXPECT_FLOAT_EQ(a1->GetChannelInfo().fSensitivity, 10.197162f);
+    EXPECT_FLOAT_EQ(a1->GetChannelInfo().fLimit, 490.3325f);
+    EXPECT_EQ(a1->GetSensorInfo().strManufacturer, "Kistler");
+    EXPECT_FLOAT_EQ(project.FindSensor(QStringLiteral("A2"))->GetChannelInfo().fSensitivity, 10.2f);
+    EXPECT_EQ(project.FindSensor(QStringLiteral("M1"))->GetUnitCode(), 15);
+    EXPECT_EQ(project.FindSensor(QStringLiteral("H2"))->GetUnitCode(), 8);
+
+    // The same rows again add nothing: each is refused with 7137 and its ID.
+    for (const SensorListRow& row : reader.GetRows()) {
+        CoreStatus status;
+        EXPECT_EQ(ImportSensorListRecord(project, MakeSensorListRecord(row), status), nullptr);
+        EXPECT_EQ(status.id(), kSensorListIdTakenMessage);
+        EXPECT_EQ(status.args().size(), 1u);
+        EXPECT_EQ(status.args()[0], FmtArg(row.strID));
+    }
+    EXPECT_TRUE(env.ui().Calls().empty());
+
+    SENSORINFO bad = SENSORINFO::NewSensor();
+    bad.strID = QStringLiteral("N1");
+    bad.channel.nUnitCode = 7;
+    bad.channel.fLimit = 10.0f;
+    CoreStatus status;
+    EXPECT_EQ(ImportSensorListRecord(project, bad, status), nullptr);
+    EXPECT_EQ(status.id(), kSensorListSensitivityMessage);
+    bad.channel.fSensitivity = 1.0f;
+    bad.channel.fLimit = 0.0f;
+    EXPECT_EQ(ImportSensorListRecord(project, bad, status), nullptr);
+    EXPECT_EQ(status.id(), kSensorListLimitMessage);
+    bad.channel.fLimit = 1.0f;
+    bad.channel.nUnitCode = -1;  // no folder: refused without a message
+    EXPECT_EQ(ImportSensorListRecord(project, bad, status), nullptr);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.id(), 0u);
+}

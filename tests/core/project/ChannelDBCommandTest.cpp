@@ -1,0 +1,68 @@
+// The root project's channel database commands: on failure the report is
+// written beside the file and the user is told where it went, or that it
+// could not be written.
+#include "ProjectTestSupport.h"
+
+#include "core/acquisition/OmraChDB.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ChannelDBCommands : public ::testing::Test {
+protected:
+    QString Path(const char* name) const { return QDir(env.tempPath()).filePath(QString::fromLatin1(name)); }
+    QString Write(const char* name, const QByteArray& content) const
+    {
+        QFile f(Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    }
+
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+};
+
+TEST_F(ChannelDBCommands, FailedImportWritesTheReportBesideTheFile)
+{
+    // Without a model project no subsystem is known.
+    const QString path = Write("db.txt", "Engine\t12\t1\tACC1\n");
+    EXPECT_FALSE(root.ImportChannelDB(path));
+    const QString report = path + QStringLiteral(".err.txt");
+    EXPECT_EQ(ReadAll(report), "### SUBSYSTEM NOT FOUND ###\r\n[Subsystem]\t[OMRA SN]\t[OMRA CH]\t[Sensor ID]\r\nEngine\r\n\r\n");
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, FormatResString(CVARNOProject::kChannelReportWritten, {report}));
+    EXPECT_TRUE(env.ui().Calls()[0].text.contains(report));
+    EXPECT_EQ(root.GetOmraChDB()->GetItemList()->GetSize(), 0);
+}
+
+TEST_F(ChannelDBCommands, SuccessfulImportAndExportSayNothing)
+{
+    EXPECT_TRUE(root.ImportChannelDB(Write("comments.txt", "#@Title\n# nothing else\n")));
+    const QString out = Path("out.txt");
+    EXPECT_TRUE(root.ExportChannelDB(out));
+    EXPECT_TRUE(env.ui().Calls().empty());
+    // The root's export has an empty title.
+    EXPECT_TRUE(ReadAll(out).startsWith("#@\r\n# "));
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral(".err.txt")));
+}
+
+TEST_F(ChannelDBCommands, ReportThatCannotBeWrittenIsNamed)
+{
+    const QString out = Path("no/such/folder/out.txt");
+    EXPECT_FALSE(root.ExportChannelDB(out));
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              FormatResString(CVARNOProject::kChannelReportNotWritten, {out + QStringLiteral(".err.txt")}));
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The data-check window (one row per failing data set, "X" on yellow in
+// the column of each failed check, one window at a time) and the dialog of
+// its two percentages.
+#include "gui/measurement/DataCheckDialogs.h"
+
+#include "core/measurement/DaqDataCheck.h"
+#include "core/measurement/ExpData.h"
+#include "gui/ui/DialogRunner.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One excitation "Floor LP1" under the experiment project; each datum holds
+// the samples 0, -peak, peak / 2.
+struct Tree {
+    CExpDataSet* Set()
+    {
+        auto* s = new CExpDataSet(QStringLiteral("%1").arg(excitation->GetChildCount() + 1), excitation);
+        excitation->AddChild(s);
+        return s;
+    }
+    void Add(CExpDataSet* set, float peak, float scale, float sensitivity, float limit)
+    {
+        auto* d = new CExpData(QStringLiteral("d%1").arg(set->GetChildCount()), set, ElementKind::AcousticData);
+        SENSORINFO info = SENSORINFO::NewSensor();
+        info.channel.fInputRange = scale;
+        info.channel.fSensitivity = sensitivity;
+        info.channel.fLimit = limit;
+        d->SetSensorInfo(info);
+        d->Samples() = {0.0f, -peak, peak * 0.5f};
+        set->AddChild(d);
+    }
+    CMElement root{QStringLiteral("DAQ System"), nullptr, 0};
+    CExcitation* excitation = [this] {
+        auto* e = new CExcitation(QStringLiteral("Floor LP1"), &root);
+        root.AddChild(e);
+        return e;
+    }();
+};
+
+// The texts of the grid, row by row, "|" between cells.
+QStringList Rows(const QTableWidget* grid)
+{
+    QStringList rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+class DataCheckTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CDlgDaqDataCheck::DestroyInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    testing_support::TestEnvironment env;
+};
+
+TEST_F(DataCheckTest, FailingDataSetsAreRowsWithAnXOnYellowPerFailedCheck)
+{
+    Tree t;
+    CExpDataSet* first = t.Set();
+    CExpDataSet* second = t.Set();
+    CExpDataSet* third = t.Set();
+    CExpDataSet* fourth = t.Set();
+    t.Add(first, 100.0f, 1.0f, 10.0f, 0.0f);  // 100 x 10 mV reaches 1000 mV: overload
+    t.Add(second, 99.9f, 1.0f, 10.0f, 0.0f);  // below it: passes
+    t.Add(third, 37.5f, 1.0f, 1.0f, 50.0f);   // 50 x 0.75 reached: input range
+    t.Add(third, 37.4f, 1.0f, 1.0f, 50.0f);   // below it
+    t.Add(fourth, 100.0f, 1.0f, 10.0f, 50.0f); // both checks fail: one row, two marks
+    (void)second;
+    CDlgDaqDataCheck* dlg = CDlgDaqDataCheck::Create(&t.root, nullptr);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->ElementCombo()->count(), 1);
+    EXPECT_EQ(dlg->ElementCombo()->currentText(), QStringLiteral("DAQ System"));
+    QTableWidget* grid = dlg->Grid();
+    ASSERT_EQ(grid->columnCount(), 4);
+    QStringList headers;
+    for (int c = 0; c < 4; ++c)
+        headers << grid->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, (QStringList{"Src LP#", "Repeat#", "1", "2"}));
+    EXPECT_EQ(Rows(grid), (QStringList{"Floor LP1|1|X|", "Floor LP1|3||X", "Floor LP1|4|X|X"}));
+    const QColor yellow = QColor::fromRgb(CDlgDaqDataCheck::kFailColour);
+    EXPECT_EQ(grid->item(0, 2)->background().color(), yellow);
+    EXPECT_EQ(grid->item(2, 3)->background().color(), yellow);
+    EXPECT_NE(grid->item(0, 3)->background().color(), yellow);
+    EXPECT_EQ(grid->item(2, 2)->textAlignment(), int(Qt::AlignCenter));
+
+    // A click on a row names its data set to the views.
+    CMElement* chosen = nullptr;
+    QObject::connect(dlg, &CDlgDaqDataCheck::dataSetChosen, [&](CMElement* set) { chosen = set; });
+    dlg->OnGridClicked(1);
+    EXPECT_EQ(chosen, third);
+}
+
+TEST_F(DataCheckTest, OneWindowAtATimeAndAnEmptyElementGivesAnEmptyGrid)
+{
+    CMElement empty(QStringLiteral("Nothing measured"), nullptr, ElementKind::Project);
+    CDlgDaqDataCheck* dlg = CDlgDaqDataCheck::Create(&empty, nullptr);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->Grid()->rowCount(), 0);
+    EXPECT_EQ(CDlgDaqDataCheck::Create(&empty, nullptr), nullptr);
+    EXPECT_EQ(CDlgDaqDataCheck::GetInstance(), dlg);
+    dlg->close();
+    EXPECT_EQ(CDlgDaqDataCheck::GetInstance(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(CDlgDaqDataCheck::Create(&empty, nullptr), nullptr);
+}
+
+TEST_F(DataCheckTest, NewOptionsRunTheCheckAgain)
+{
+    Tree t;
+    t.Add(t.Set(), 30.0f, 1.0f, 1.0f, 50.0f); // 30 < 37.5: passes at 75 %
+    CDlgDaqDataCheck* dlg = CDlgDaqDataCheck::Create(&t.root, nullptr);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->Grid()->rowCount(), 0);
+    DialogRunner before = SetDialogRunner([](QDialog& d) {
+        auto& options = dynamic_cast<CDlgExpDataCheckOption&>(d);
+        options.InputRangeEdit()->setText(QStringLiteral("50"));
+        options.accept();
+        return options.result();
+    });
+    dlg->OptionsButton()->click();
+    SetDialogRunner(std::move(before));
+    EXPECT_EQ(Rows(dlg->Grid()), QStringList{"Floor LP1|1||X"}); // 30 >= 25
+}
+
+TEST_F(DataCheckTest, OptionsAreShownAsPercentagesAndStoredAsFractions)
+{
+    CDlgExpDataCheckOption first;
+    EXPECT_EQ(first.InputRangeEdit()->text(), QStringLiteral("75"));
+    EXPECT_EQ(first.OverLoadEdit()->text(), QStringLiteral("95"));
+    first.InputRangeEdit()->setText(QStringLiteral("60"));
+    first.OverLoadEdit()->setText(QStringLiteral("90"));
+    first.accept();
+    ASSERT_EQ(first.result(), QDialog::Accepted);
+    CHSEARegOptions reg;
+    ASSERT_TRUE(reg.Open());
+    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kInputRangeValue).value_or(QString()), QStringLiteral("6.000000e-01"));
+
+    CDlgExpDataCheckOption second;
+    EXPECT_EQ(second.InputRangeEdit()->text(), QStringLiteral("60"));
+    second.InputRangeEdit()->setText(QStringLiteral("75"));
+    second.OverLoadEdit()->setText(QStringLiteral("95"));
+    second.accept();
+    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kInputRangeValue).value_or(QString()), QStringLiteral("7.500000e-01"));
+    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kOverLoadValue).value_or(QString()), QStringLiteral("9.500000e-01"));
+    CExpDataCheckOption loaded;
+    EXPECT_EQ(loaded.GetInputRangeFraction(), 0.75f);
+    EXPECT_EQ(loaded.GetOverLoadFraction(), 0.95f);
+}
+
+TEST_F(DataCheckTest, APercentageOutsideTheRangeOrAStoreThatDoesNotOpenKeepsTheDialog)
+{
+    CDlgExpDataCheckOption dlg;
+    for (const char* refused : {"-1", "100.5", "many"}) {
+        dlg.OverLoadEdit()->setText(QString::fromUtf8(refused));
+        env.ui().Clear();
+        dlg.accept();
+        EXPECT_NE(dlg.result(), QDialog::Accepted) << refused;
+        EXPECT_EQ(env.ui().Messages().size(), 1u) << refused;
+    }
+    dlg.OverLoadEdit()->setText(QStringLiteral("100"));
+    CFailingSettingsBackend failing;
+    ISettingsBackend* before = SetSettingsBackend(&failing);
+    env.ui().Clear();
+    dlg.accept();
+    SetSettingsBackend(before);
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(Ids::RegistryOpenFailed)});
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+} // namespace

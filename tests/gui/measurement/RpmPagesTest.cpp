@@ -1,0 +1,224 @@
+// The RPM set-up page (range or list, page modes, adding and deleting RPMs)
+// and the reference DAQ project page.
+#include "gui/measurement/RpmPages.h"
+
+#include "core/results/RPMOptions.h"
+#include "gui/ui/DialogRunner.h"
+#include "gui/ui/DlgInputBox.h"
+#include "support/TestSupport.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+#include <deque>
+
+namespace {
+
+class InputBoxAnswers {
+public:
+    explicit InputBoxAnswers(std::deque<QString> texts) : m_texts(std::move(texts))
+    {
+        m_before = SetDialogRunner([this](QDialog& d) {
+            auto* box = dynamic_cast<CDlgInputBox*>(&d);
+            if (!box || m_texts.empty())
+                return int(QDialog::Rejected);
+            box->ValueEdit()->setText(m_texts.front());
+            m_texts.pop_front();
+            return int(QDialog::Accepted);
+        });
+    }
+    ~InputBoxAnswers() { SetDialogRunner(std::move(m_before)); }
+
+private:
+    std::deque<QString> m_texts;
+    DialogRunner m_before;
+};
+
+QStringList Texts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+CRPMOptions List(std::initializer_list<float> rpms, float step = 50.0f)
+{
+    CRPMOptions o;
+    o.SetMode(CRPMOptions::kListMode);
+    o.SetListRpmStep(step);
+    for (float r : rpms)
+        o.GetRpmList().Add(r);
+    return o;
+}
+
+CRPMOptions Range(float start, float end, float step)
+{
+    CRPMOptions o;
+    o.SetStartRpm(start);
+    o.SetEndRpm(end);
+    o.SetRpmStep(step);
+    return o;
+}
+
+struct RpmSheet {
+    RpmSheet(const CRPMOptions& options, int mode) : record(options)
+    {
+        page = new CPPageAnaRPMSetup;
+        page->SetRPMOptions(&record);
+        page->SetMode(mode);
+        sheet.AddPage(page);
+        sheet.Create();
+    }
+    CRPMOptions record;
+    CPropertySheet sheet{QStringLiteral("Analysis")};
+    CPPageAnaRPMSetup* page = nullptr;
+};
+
+TEST(RpmSetupPage, RpmsAreListedAscendingWithRepeatsAndReadAsIntegers)
+{
+    testing_support::TestEnvironment env;
+    RpmSheet s(List({}), CPPageAnaRPMSetup::kEditAll);
+    {
+        InputBoxAnswers answers({QStringLiteral("3000"), QStringLiteral("1500"), QStringLiteral("3000"),
+                                 QStringLiteral("1500.7")});
+        for (int i = 0; i < 4; ++i)
+            s.page->AddButton()->click();
+    }
+    EXPECT_EQ(Texts(s.page->RpmList()), (QStringList{"1500", "1500", "3000", "3000"}));
+    EXPECT_TRUE(env.ui().Messages().empty());
+    s.sheet.OkButton()->click();
+    EXPECT_EQ(s.sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(s.record, List({1500.0f, 1500.0f, 3000.0f, 3000.0f}));
+}
+
+TEST(RpmSetupPage, AnRpmNotAboveZeroIsRefused)
+{
+    testing_support::TestEnvironment env;
+    RpmSheet s(List({1000.0f}), CPPageAnaRPMSetup::kListOnly);
+    InputBoxAnswers answers({QStringLiteral("0"), QStringLiteral("0.9"), QStringLiteral("-5")});
+    for (int i = 0; i < 3; ++i)
+        s.page->AddButton()->click();
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>(3, QStringLiteral("The RPM must be greater than 0.")));
+    EXPECT_EQ(Texts(s.page->RpmList()), QStringList{"1000"});
+}
+
+TEST(RpmSetupPage, DeleteAsksAndAnEmptyListKeepsTheSheetOpen)
+{
+    testing_support::TestEnvironment env;
+    RpmSheet s(List({1000.0f, 2000.0f}), CPPageAnaRPMSetup::kEditAll);
+    s.page->RpmList()->setCurrentRow(0);
+    env.ui().QueueAnswer(IDNO);
+    s.page->DeleteButton()->click();
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("Delete the selected RPM?")});
+    EXPECT_EQ(Texts(s.page->RpmList()), (QStringList{"1000", "2000"}));
+    for (int i = 0; i < 2; ++i) {
+        s.page->RpmList()->setCurrentRow(0);
+        env.ui().QueueAnswer(IDYES);
+        s.page->DeleteButton()->click();
+    }
+    EXPECT_EQ(s.page->RpmList()->count(), 0);
+    env.ui().Clear();
+    s.sheet.OkButton()->click();
+    EXPECT_NE(s.sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("The RPM list is empty. Add at least one RPM.")});
+    EXPECT_EQ(s.record, List({1000.0f, 2000.0f}));
+}
+
+TEST(RpmSetupPage, ViewOnlyModeAppliesNothing)
+{
+    testing_support::TestEnvironment env;
+    RpmSheet s(List({1000.0f}), CPPageAnaRPMSetup::kViewOnly);
+    s.page->RangeRadio()->setEnabled(true);
+    s.page->RangeRadio()->click(); // even a change that gets through
+    EXPECT_EQ(s.page->GetLocalOptions().GetMode(), CRPMOptions::kRangeMode);
+    s.sheet.OkButton()->click();
+    EXPECT_EQ(s.sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(s.record, List({1000.0f}));
+}
+
+TEST(RpmSetupPage, SwitchingToTheRangeAndBackKeepsTheList)
+{
+    testing_support::TestEnvironment env;
+    RpmSheet s(List({1200.0f, 2400.0f}, 25.0f), CPPageAnaRPMSetup::kEditAll);
+    EXPECT_EQ(s.page->ListStepEdit()->text(), QStringLiteral("25"));
+    s.page->RangeRadio()->click();
+    EXPECT_EQ(s.page->StartEdit()->text(), QStringLiteral("1000"));
+    EXPECT_TRUE(s.page->StartEdit()->isEnabled());
+    EXPECT_FALSE(s.page->RpmList()->isEnabled());
+    s.page->StartEdit()->setText(QStringLiteral("800"));
+    emit s.page->StartEdit()->textEdited(QStringLiteral("800"));
+    s.page->ListRadio()->click();
+    EXPECT_EQ(Texts(s.page->RpmList()), (QStringList{"1200", "2400"}));
+    s.sheet.OkButton()->click();
+    CRPMOptions expected = List({1200.0f, 2400.0f}, 25.0f);
+    expected.SetStartRpm(800.0f);
+    EXPECT_EQ(s.record, expected);
+    EXPECT_EQ(s.record.GetStartRpm(), 800.0f);
+}
+
+TEST(RpmSetupPage, RangeEditsReachTheRecordOnOk)
+{
+    testing_support::TestEnvironment env;
+    RpmSheet s(Range(1000.0f, 6000.0f, 50.0f), CPPageAnaRPMSetup::kRangeOnly);
+    EXPECT_FALSE(s.page->RangeRadio()->isEnabled());
+    EXPECT_FALSE(s.page->StartEdit()->isReadOnly());
+    EXPECT_TRUE(s.page->ListStepEdit()->isReadOnly());
+    EXPECT_FALSE(s.page->AddButton()->isEnabled());
+    s.page->EndEdit()->setText(QStringLiteral("4500"));
+    s.page->StepEdit()->setText(QStringLiteral("100"));
+    s.sheet.OkButton()->click(); // the edits are read as the page is left
+    EXPECT_EQ(s.record, Range(1000.0f, 4500.0f, 100.0f));
+
+    RpmSheet t(Range(1000.0f, 6000.0f, 50.0f), CPPageAnaRPMSetup::kEditAll);
+    t.page->StepEdit()->setText(QStringLiteral("fifty"));
+    t.sheet.OkButton()->click();
+    EXPECT_NE(t.sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(t.record, Range(1000.0f, 6000.0f, 50.0f));
+}
+
+TEST(RpmSetupPage, ModesEnableTheirControls)
+{
+    testing_support::TestEnvironment env;
+    struct Case {
+        int mode;
+        bool radios, rangeWritable, list, listStepWritable, buttons;
+    };
+    const Case cases[] = {
+        {CPPageAnaRPMSetup::kEditAll, true, true, true, true, true},
+        {CPPageAnaRPMSetup::kRangeOnly, false, true, false, false, false},
+        {CPPageAnaRPMSetup::kListStepOnly, false, false, true, true, false},
+        {CPPageAnaRPMSetup::kViewOnly, false, false, true, false, false},
+        {CPPageAnaRPMSetup::kListOnly, false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        RpmSheet s(List({1000.0f}), c.mode);
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(s.page->RangeRadio()->isEnabled(), c.radios);
+        EXPECT_EQ(s.page->ListRadio()->isEnabled(), c.radios);
+        EXPECT_EQ(!s.page->StartEdit()->isReadOnly(), c.rangeWritable);
+        EXPECT_EQ(!s.page->StepEdit()->isReadOnly(), c.rangeWritable);
+        EXPECT_EQ(s.page->RpmList()->isEnabled(), c.list);
+        EXPECT_EQ(!s.page->ListStepEdit()->isReadOnly(), c.listStepWritable);
+        EXPECT_EQ(s.page->AddButton()->isEnabled(), c.buttons);
+        EXPECT_EQ(s.page->DeleteButton()->isEnabled(), c.buttons);
+    }
+}
+
+TEST(RefDaqProjectPage, ShowsTheNameGivenAndAppliesNothing)
+{
+    testing_support::TestEnvironment env;
+    CPropertySheet sheet(QStringLiteral("Analysis"));
+    auto* page = new CPPageRefDaqProject;
+    page->SetDaqProjectName(QStringLiteral("Run-up 3"));
+    sheet.AddPage(page);
+    sheet.Create();
+    EXPECT_EQ(page->NameEdit()->text(), QStringLiteral("Run-up 3"));
+    EXPECT_TRUE(page->NameEdit()->isReadOnly());
+    sheet.OkButton()->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "FuzzSupport.h"
+
+#include "platform/Progress.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace fuzz {
+namespace {
+
+// Answers every message box with its first button and every prompt with
+// "cancelled", keeping nothing.
+class QuietUiSink : public IUiSink {
+public:
+    int MessageBox(const QString&, const QString&, UINT type) override
+    {
+        const UINT buttons = type & MB_TYPEMASK;
+        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
+    }
+    QStringList AskFileNames(const FilePrompt&) override { return {}; }
+    QString AskFolder(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+class QuietProgressSink : public IProgressSink {
+public:
+    void SetRange(int, int, int) override {}
+    void Show() override {}
+    void Hide() override {}
+    void Step() override {}
+    void SetText(const QString&) override {}
+};
+
+std::unique_ptr<QTemporaryDir>& Dir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+
+} // namespace
+
+void Init()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv); // lives until the process ends
+    static QuietUiSink ui;
+    static QuietProgressSink progress;
+    SetUiSink(&ui);
+    SetProgressSink(&progress);
+    // The English texts: some of them name files and folders.
+    if (qEnvironmentVariableIsEmpty("VARNO_BUNDLE_DIR"))
+        qputenv("VARNO_BUNDLE_DIR", VARNO_FUZZ_BUNDLE_DIR);
+    if (auto bundle = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(9))) {
+        SetCurrentBundle(std::move(bundle));
+        // Unmounted while Qt's resource registry is still there.
+        std::atexit([] { SetCurrentBundle(nullptr); });
+    }
+}
+
+QString Folder()
+{
+    auto& dir = Dir();
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        std::atexit([] { Dir().reset(); });
+    }
+    return dir->path();
+}
+
+QString WriteFile(const QString& name, const std::uint8_t* data, std::size_t size)
+{
+    return WriteFile(name, Bytes(data, size));
+}
+
+QString WriteFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = Folder() + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    return path;
+}
+
+void WritePath(const QString& path, const std::uint8_t* data, std::size_t size)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(Bytes(data, size));
+}
+
+} // namespace fuzz

@@ -1,0 +1,22 @@
+// A workbook sheet converted back into a data text file, as the
+// workbook-to-text command does. The input is a workbook as fuzz_workbook
+// takes it (see FuzzWorkbook.h).
+#include "FuzzSupport.h"
+#include "FuzzWorkbook.h"
+
+#include "core/office/ExcelConverters.h"
+#include "platform/Exceptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Init();
+    const QString path = fuzz::WriteFile(QStringLiteral("data.xlsx"), fuzz::WorkbookInput(fuzz::Bytes(data, size)));
+    try {
+        // Without a model only names with a wave suffix pass.
+        ZuExcel2Text converter(nullptr);
+        converter.Convert(path, 0);
+    } catch (const CUserException&) {
+        // the converter said why
+    }
+    return 0;
+}

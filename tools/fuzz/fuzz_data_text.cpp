@@ -1,0 +1,19 @@
+// A data text file (loss factors or input powers) converted into the sheet
+// of a new workbook, as the text-to-workbook command does.
+#include "FuzzSupport.h"
+
+#include "core/office/ExcelConverters.h"
+#include "platform/Exceptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Init();
+    const QString path = fuzz::WriteFile(QStringLiteral("data.txt"), data, size);
+    try {
+        ZuText2Excel converter;
+        converter.Convert(fuzz::Folder() + QStringLiteral("/data.xlsx"), {path});
+    } catch (const CUserException&) {
+        // the converter said why
+    }
+    return 0;
+}
