@@ -1,4 +1,5 @@
 // The program: the one QApplication and the application object that starts it.
+#include "gui/app/AutomationServices.h"
 #include "gui/app/VARNOApp.h"
 
 #include <QApplication>
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanne"));
     QCoreApplication::setApplicationName(QStringLiteral("VARNO"));
+
+    // The automation server and the clients of the sibling programs.
+    InstallAutomationServices();
 
     int rc = 1;
     {

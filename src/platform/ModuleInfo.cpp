@@ -24,6 +24,8 @@ CModuleInfo::CModuleInfo()
     const VersionWords v{VARNO_VERSION_MAJOR, VARNO_VERSION_MINOR, VARNO_VERSION_PATCH, VARNO_VERSION_BUILD};
     m_file = v;
     m_product = v;
+    m_description = QStringLiteral("VARNO");
+    m_legalNotice = QStringLiteral("Copyright (C) Orvanne");
 }
 
 CModuleInfo::CModuleInfo(const QString& path, std::optional<VersionWords> fileVersion,
@@ -54,6 +56,11 @@ std::int64_t CModuleInfo::GetModifiedTime() const
 QString CModuleInfo::GetFileVersionText() const { return m_path.isEmpty() ? QString() : VersionText(m_file); }
 
 QString CModuleInfo::GetProductVersionText() const { return m_path.isEmpty() ? QString() : VersionText(m_product); }
+
+std::optional<VersionWords> CModuleInfo::GetFileVersion() const
+{
+    return m_path.isEmpty() ? std::nullopt : m_file;
+}
 
 void CModuleInfo::SetOverride(const CModuleInfo* info) { g_override = info; }
 

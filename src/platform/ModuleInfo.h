@@ -25,6 +25,17 @@ public:
     std::int64_t GetModifiedTime() const;
     QString GetFileVersionText() const;
     QString GetProductVersionText() const;
+    // The file version words; none without a path or a version.
+    std::optional<VersionWords> GetFileVersion() const;
+    // The description and legal notice of the version texts (the running
+    // program: its name and its maker's notice).
+    QString GetFileDescription() const { return m_path.isEmpty() ? QString() : m_description; }
+    QString GetLegalNotice() const { return m_path.isEmpty() ? QString() : m_legalNotice; }
+    void SetDescriptionTexts(const QString& description, const QString& legalNotice)
+    {
+        m_description = description;
+        m_legalNotice = legalNotice;
+    }
 
     // Replaces the module information of the running program (tests); reset with nullptr.
     static void SetOverride(const CModuleInfo* info);
@@ -34,6 +45,8 @@ private:
     QString m_path;
     std::optional<VersionWords> m_file;
     std::optional<VersionWords> m_product;
+    QString m_description;
+    QString m_legalNotice;
 };
 
 class CUUID {

@@ -35,6 +35,7 @@ const std::vector<QStringList>& Layers()
         {"core/planning"},
         {"core/experiment"},
         {"core/project"},
+        {"core/views"},
         {"gui/ui"},
         {"gui/views"},
         {"gui/project"},

@@ -2,7 +2,8 @@
 // folder per fuzz target: an object of every registered class and analysis
 // results with content, a project file, an acquisition data file, a sensor
 // database, model data files, pictures, workbooks and data text files,
-// channel databases and sensor lists (as files and laid out as text); the
+// channel databases and sensor lists (as files and laid out as text), an
+// exported analysis project, an external DAQ project and its plans; the
 // text readers also get the test data files. The corpus under
 // tests/data/fuzz began so (fuzz_write_seeds tests/data/fuzz); regression
 // inputs of faults found since, the old .xls workbook of the reader's test
@@ -22,9 +23,12 @@
 #include "core/model/ASEAModelData.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
+#include "core/planning/ExpPlan.h"
+#include "core/planning/ExtUFDaqProject.h"
 #include "core/office/Workbook.h"
 #include "core/office/DibStream.h"
 #include "core/office/ExcelConverters.h"
+#include "core/project/AnalysisExchange.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/HSEAPowerContribution.h"
@@ -145,6 +149,9 @@ void ProjectAndMeasurement()
     analysis->CreateInputPowerFolder();
     analysis->CreateSPLsFolder();
     analysis->AddChild(AnalysisResults());
+    const QString vap = folder + QStringLiteral("/seed.vap");
+    if (exchange::WriteAnalysisProjectFile(*analysis, vap))
+        Write("fuzz_vap", QStringLiteral("analysis.vap"), ReadAll(vap));
     const QString vrn = folder + QStringLiteral("/seed.vrn");
     if (x.m_doc.DoSave(vrn, TRUE))
         Write("fuzz_vrn", QStringLiteral("project.vrn"), ReadAll(vrn));
@@ -392,6 +399,36 @@ void SensorLists()
     }
 }
 
+// An external DAQ project with a file, two nodes and two plans, as its
+// archive part, its plan list alone and its channel-table layout (the first
+// byte chooses the reader).
+void ExternalDaqProjects()
+{
+    CExtUFDaqProject project(QStringLiteral("DAQ2"));
+    project.GetFileList().Add(QStringLiteral("/data/run1.unv"));
+    project.GetNodeTable().SetAt(7, CUFNode(7, QStringLiteral("Floor"), 2));
+    project.GetNodeTable().SetAt(12, CUFNode(12, QStringLiteral("Dash"), 0));
+    CHALVExpPlanList& plans = project.GetPlanList();
+    CHALVExpPlan* plan = plans.AddPlan(3);
+    plan->SetRowSubsystem(0, QStringLiteral("Floor"));
+    plan->SetRowSensor(0, QStringLiteral("ACC1"));
+    plan->SetRowSubsystem(2, QStringLiteral("Dash"));
+    plan->SetRowSensor(2, QStringLiteral("MIC1"));
+    plans.AddPlan(1);
+    auto part = [](char first, CObject& object) {
+        QByteArray bytes(1, first);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+        CArchive ar(&buffer, CArchive::store);
+        object.Serialize(ar);
+        ar.Close();
+        return bytes;
+    };
+    Write("fuzz_ext_daq_project", QStringLiteral("project"), part('\0', project));
+    Write("fuzz_ext_daq_project", QStringLiteral("plans"), part('\2', plans));
+    Write("fuzz_ext_daq_project", QStringLiteral("layout.txt"), '\1' + plans.LayoutText().toUtf8());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -409,5 +446,6 @@ int main(int argc, char** argv)
     DataTexts();
     ChannelDatabases();
     SensorLists();
+    ExternalDaqProjects();
     return 0;
 }

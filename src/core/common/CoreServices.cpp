@@ -95,3 +95,17 @@ void SetCloseExperimentDocumentsHook(CloseExperimentDocumentsHook hook)
     CloseExperimentDocuments() = std::move(hook);
 }
 const CloseExperimentDocumentsHook& GetCloseExperimentDocumentsHook() { return CloseExperimentDocuments(); }
+
+namespace {
+OpenDAQRawDataHook& OpenDAQRawData()
+{
+    static OpenDAQRawDataHook hook;
+    return hook;
+}
+} // namespace
+
+void SetOpenDAQRawDataHook(OpenDAQRawDataHook hook)
+{
+    OpenDAQRawData() = std::move(hook);
+}
+const OpenDAQRawDataHook& GetOpenDAQRawDataHook() { return OpenDAQRawData(); }

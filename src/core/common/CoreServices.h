@@ -224,3 +224,11 @@ const ChannelRangeReader& GetChannelRangeReader();
 using CloseExperimentDocumentsHook = std::function<void()>;
 void SetCloseExperimentDocumentsHook(CloseExperimentDocumentsHook hook);
 const CloseExperimentDocumentsHook& GetCloseExperimentDocumentsHook();
+
+// Automation: opens the acquisition data of an experiment (a
+// CDAQExperiment of the DAQ project) in a new experiment document and
+// gives the experiment project read from it; null when none opened. Empty:
+// nothing opens.
+using OpenDAQRawDataHook = std::function<CMElement*(CMElement* daqProject, CMElement* experiment)>;
+void SetOpenDAQRawDataHook(OpenDAQRawDataHook hook);
+const OpenDAQRawDataHook& GetOpenDAQRawDataHook();

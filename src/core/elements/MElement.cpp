@@ -25,8 +25,21 @@ CMElement::CMElement() = default;
 
 CMElement::CMElement(const QString& name, CMElement* owner, int kind) : m_name(name), m_pOwner(owner), m_kind(kind) {}
 
+namespace {
+CMElement::DestroyHook gDestroyHook = nullptr;
+} // namespace
+
+CMElement::DestroyHook CMElement::SetDestroyHook(DestroyHook hook)
+{
+    DestroyHook before = gDestroyHook;
+    gDestroyHook = hook;
+    return before;
+}
+
 CMElement::~CMElement()
 {
+    if (gDestroyHook)
+        gDestroyHook(this);
     RemoveAll(TRUE);
 }
 

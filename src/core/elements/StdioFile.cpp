@@ -11,6 +11,12 @@ CStdioFile::CStdioFile() = default;
 
 CStdioFile::CStdioFile(QIODevice* device) : m_device(device) {}
 
+void CStdioFile::Abort()
+{
+    if (m_saveFile && m_saveFile->isOpen())
+        m_saveFile->cancelWriting();
+}
+
 CStdioFile::~CStdioFile()
 {
     if (m_saveFile && m_saveFile->isOpen()) {

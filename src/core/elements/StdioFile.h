@@ -34,6 +34,9 @@ public:
     bool Open(const QString& path, UINT flags);
     // Finishes the file; throws CFileException when it cannot be written.
     void Close();
+    // Drops what was written to a file opened for writing: the old file
+    // (or none) stays.
+    void Abort();
     bool IsOpen() const;
 
     // Reads the next line without its end; false at the end of the file.

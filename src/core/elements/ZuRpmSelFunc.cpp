@@ -18,7 +18,16 @@ CZuRpmSelFunc::CZuRpmSelFunc(const QString& name, CMElement* owner, int kind) : 
 
 CZuRpmSelFunc::~CZuRpmSelFunc()
 {
+    // The window that shows the entries goes before them.
+    CloseThisFrame();
     RemoveAllRpmData(TRUE);
+}
+
+void CZuRpmSelFunc::CloseThisFrame()
+{
+    QObject* frame = m_frame.data();
+    m_frame = nullptr;
+    CloseElementFrame(frame);
 }
 
 int CZuRpmSelFunc::AddRpmData(double rpm, CZuTableData* data)

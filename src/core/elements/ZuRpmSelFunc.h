@@ -43,6 +43,8 @@ public:
     // The window that shows this element (not owned).
     virtual QObject* GetThisFrameWnd() const { return m_frame.data(); }
     virtual void SetThisFrameWnd(QObject* frame) { m_frame = frame; }
+    // Clears the record and closes that window (see CloseElementFrame).
+    void CloseThisFrame();
 
     // The element part, a format version, the entry count, then per entry
     // the RPM (double) and the table as an object.

@@ -3,6 +3,8 @@
 #include "core/elements/ZuStringList.h"
 #include "platform/Archive.h"
 
+#include <QObject>
+
 IMPLEMENT_SERIAL(CZuTableData, CMElement, 1)
 
 namespace {
@@ -12,6 +14,43 @@ constexpr WORD kTableDataVersion = 1;
 CZuTableData::CZuTableData() = default;
 
 CZuTableData::CZuTableData(const QString& name, CMElement* owner, int kind) : CMElement(name, owner, kind) {}
+
+namespace {
+ElementFrameCloser& FrameCloser()
+{
+    static ElementFrameCloser closer;
+    return closer;
+}
+} // namespace
+
+ElementFrameCloser SetElementFrameCloser(ElementFrameCloser closer)
+{
+    ElementFrameCloser before = std::move(FrameCloser());
+    FrameCloser() = std::move(closer);
+    return before;
+}
+
+void CloseElementFrame(QObject* frame)
+{
+    if (!frame)
+        return;
+    if (FrameCloser())
+        FrameCloser()(frame);
+    else
+        delete frame;
+}
+
+CZuTableData::~CZuTableData()
+{
+    CloseThisFrame();
+}
+
+void CZuTableData::CloseThisFrame()
+{
+    QObject* frame = m_frame.data();
+    m_frame = nullptr;
+    CloseElementFrame(frame);
+}
 
 COLORREF CZuTableData::GetTableCellColor(int, int, int) const
 {

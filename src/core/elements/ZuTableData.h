@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QObject;
 class QPoint;
@@ -17,11 +18,20 @@ class QRect;
 class QTextStream;
 class CZuSubsystemTable;
 
+// Closes the window that an element being deleted records (its frame);
+// without one installed the frame object is deleted. Gives the one before.
+using ElementFrameCloser = std::function<void(QObject* frame)>;
+ElementFrameCloser SetElementFrameCloser(ElementFrameCloser closer);
+// Closes the frame (the element's record is already cleared).
+void CloseElementFrame(QObject* frame);
+
 class CZuTableData : public CMElement, public IZuStdDataAccessor {
     DECLARE_SERIAL(CZuTableData)
 public:
     CZuTableData();
     CZuTableData(const QString& name, CMElement* owner, int kind);
+    // Closes the window that shows the element first.
+    ~CZuTableData() override;
 
     // The table interface. The base answers an empty table.
     // Background colour of a cell (0 when the table has no colours).
@@ -53,6 +63,9 @@ public:
     // after that window is gone).
     QObject* GetThisFrameWnd() const { return m_frame.data(); }
     void SetThisFrameWnd(QObject* frame) { m_frame = frame; }
+    // Clears the record and closes that window (derived classes call it
+    // before they free their data, so no view sees half an element).
+    void CloseThisFrame();
 
     int GetTableDataType() const { return m_tableDataType; }
     void SetTableDataType(int type) { m_tableDataType = type; }

@@ -89,6 +89,13 @@ void CSensorAssignment::SetLocalPoint(int index, int k, const QString& id)
         list[k] = id;
 }
 
+int CSensorAssignment::FindSensorLocalPoint(int index, const QString& sensorId) const
+{
+    if (index < 0 || index >= GetCount())
+        return -1;
+    return static_cast<int>(m_records[static_cast<std::size_t>(index)].localPoints.indexOf(sensorId));
+}
+
 void CSensorAssignment::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

@@ -37,6 +37,8 @@ public:
     QString GetLocalPoint(int index, int k) const;
     // Ignored unless the record exists and 0 <= k < its count.
     void SetLocalPoint(int index, int k, const QString& id);
+    // The local point of the sensor in the record; -1 when absent.
+    int FindSensorLocalPoint(int index, const QString& sensorId) const;
 
     // A 32-bit record count, then per record the name and its sensor IDs
     // (a count and the strings).

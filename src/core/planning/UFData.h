@@ -52,6 +52,8 @@ public:
     std::pair<double, double> GetScale(const TAG_UFREADOPTIONS* options) const;
 
     const std::vector<std::complex<double>>& GetValues() const { return m_values; }
+    // Drops the values read (they are read again when needed).
+    void FreeValues() { ClearValues(); }
     bool HasValues() const { return !m_values.empty(); }
     double GetRpm() const { return m_dRpm; }
     void SetRpm(double rpm) { m_dRpm = rpm; }

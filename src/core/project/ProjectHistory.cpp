@@ -1,7 +1,12 @@
 #include "core/project/ProjectHistory.h"
 
+#include "core/office/DispatchClient.h"
+
 #include "platform/Archive.h"
 
+#include <QDateTime>
+
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -85,4 +90,44 @@ void CProjectHistory::Serialize(CArchive& ar)
     }
     for (auto& entry : entries)
         AddChild(entry.release());
+}
+
+namespace {
+// An automation date (days since 1899-12-30, local time) as seconds since 1970.
+LONG OleDateToTime(double date)
+{
+    const double whole = std::floor(date);
+    const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+    const int msecs = static_cast<int>(std::llround((date - whole) * 86400.0) * 1000);
+    const QDateTime local(day, QTime(0, 0).addMSecs(msecs));
+    return static_cast<LONG>(local.toSecsSinceEpoch());
+}
+} // namespace
+
+void CProjectHistory::LoadFromDispatch(CDispatch& history)
+{
+    SetKind(history.GetPropertyLong("ID"));
+    SetName(history.GetPropertyString("AppName"));
+    SetStringProperty(kAppVersion, history.GetPropertyString("AppVersion"));
+    SetStringProperty(kPathName, history.GetPropertyString("PathName"));
+    SetLongProperty(kCreationDate, OleDateToTime(history.GetPropertyDouble("CreationDate")));
+    SetLongProperty(kModifiedDate, OleDateToTime(history.GetPropertyDouble("ModifiedDate")));
+    const QString model = history.GetPropertyString("TRAModelName");
+    if (!model.isEmpty())
+        SetStringProperty(kTRAModelName, model);
+    const QString note = history.GetPropertyString("Note");
+    if (!note.isEmpty())
+        SetStringProperty(kNote, note);
+    const LONG count = history.GetPropertyLong("ChildCount");
+    for (LONG i = 0; i < count; ++i) {
+        CDispParams params(1);
+        params.SetLong(0, i);
+        CDispatch child = history.GetPropertyDispatch("Child", &params);
+        if (child.IsNull())
+            continue;
+        auto entry = std::make_unique<CProjectHistory>();
+        entry->SetOwner(this);
+        entry->LoadFromDispatch(child);
+        AddChild(entry.release());
+    }
 }

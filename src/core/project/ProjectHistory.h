@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class CDispatch;
+
 class CProjectHistory : public CMElement, public IZuStdDataAccessor {
     DECLARE_SERIAL(CProjectHistory)
 public:
@@ -42,6 +44,12 @@ public:
 
     CZuStdDataList* GetZuStdDataList() override { return &m_properties; }
     const CZuStdDataList* GetZuStdDataList() const override { return &m_properties; }
+
+    // Fills the entry from a history object of PELTRA (late-bound calls):
+    // kind "ID", name "AppName", version, path, the two dates, the model
+    // name and the note (these two only when not empty), then a child entry
+    // per "Child" of "ChildCount", filled the same way.
+    void LoadFromDispatch(CDispatch& history);
 
     // The origin of an application name found in an old history.
     static int OriginOfAppName(const QString& appName);

@@ -14,6 +14,9 @@
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
 #include "core/planning/SensorAssignment.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/MkExtDaqProject.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "core/channels/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/projectbase/BaseProject.h"
@@ -27,6 +30,8 @@
 #include "platform/Settings.h"
 #include "platform/Time.h"
 #include "platform/UiSink.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +94,60 @@ CDaqProject* CVARNOProject::AddDaqProject()
     p->SetChannelCount(m_nChannelCount);
     Append(p);
     return p;
+}
+
+CExtUFDaqProject* CVARNOProject::AddExtDaqProject()
+{
+    // The newest external DAQ project made before this one.
+    const CExtUFDaqProject* previous = nullptr;
+    for (auto it = m_projects.rbegin(); it != m_projects.rend() && !previous; ++it)
+        if ((*it)->GetKind() == ElementKind::ExternalDaqProject)
+            previous = dynamic_cast<const CExtUFDaqProject*>(it->get());
+    auto* p = new CExtUFDaqProject(Sprintf("DAQ%d", {m_nNextProjectNo}));
+    p->SetChannelCount(m_nChannelCount);
+    if (m_pDAQConfig)
+        *p->GetDAQConfig() = *m_pDAQConfig;
+    if (const COctaveManager* bands = GetOctaveManager(); bands && bands->GetFreqCount() > 0)
+        p->GetDAQConfig()->SetFirstFrequency(static_cast<float>(bands->GetFreq(bands->GetFreqCount() - 1)));
+    Append(p);
+    CMkExtDaqProject maker(p);
+    if (previous) {
+        maker.CopySettingsFrom(*previous);
+    } else if (!GetProjectFolder().isEmpty() && QFileInfo::exists(GetProjectFolder() + QStringLiteral("UFNodeTable.txt"))) {
+        maker.LoadNodeTable();
+    } else {
+        maker.SaveNodeTable();
+    }
+    return p;
+}
+
+CBaseProject* CVARNOProject::AddExtDaqProjectWithTab()
+{
+    CExtUFDaqProject* p = AddExtDaqProject();
+    if (IProjectWindow* window = ProjectWindow())
+        window->AddProjectTab(p);
+    if (m_pDocument)
+        m_pDocument->SetModifiedFlag(TRUE);
+    return p;
+}
+
+CBaseProject* CVARNOProject::CreateRpmAnalysisProject(const CRPMOptions* options, const COctaveManagerEx* bands)
+{
+    if (m_pDocument)
+        return m_pDocument->CreateRpmAnalysisProject(nullptr, options, bands);
+    CAnalysisProject* p = AddAnalysisProject(options, bands);
+    p->SetProjectType(CAnalysisProject::kRpmAnalysis);
+    p->BuildBandIndexMap();
+    return p;
+}
+
+void CVARNOProject::RemoveProjectWithTab(CBaseProject* project)
+{
+    if (m_pDocument) {
+        m_pDocument->RemoveProject(project);
+        return;
+    }
+    RemoveProject(project);
 }
 
 CAnalysisProject* CVARNOProject::AddAnalysisProject(const CRPMOptions* options, const COctaveManagerEx* bands)
@@ -515,6 +574,15 @@ CTLXOmraListArray CVARNOProject::GetOmraLists() const
     for (const auto& l : m_omraLists)
         lists.push_back(l.get());
     return lists;
+}
+
+void CVARNOProject::SetOmraLists(std::vector<std::unique_ptr<CTLXOmraList>> lists)
+{
+    if (lists.empty())
+        lists.push_back(std::make_unique<CTLXOmraList>(0));
+    m_omraLists = std::move(lists);
+    if (m_pSensorMapList)
+        m_pSensorMapList->SetOmraLists(GetOmraLists());
 }
 
 void CVARNOProject::SetChannelCount(int n)

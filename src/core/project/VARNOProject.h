@@ -19,6 +19,7 @@
 
 class CArchive;
 class CAnalysisProject;
+class CExtUFDaqProject;
 class CASEAModelData;
 class COctaveManagerEx;
 class CRPMOptions;
@@ -57,6 +58,18 @@ public:
     // Child projects. Every new child gets this root and the next project
     // number as its ID, is appended, and the number is raised by one.
     CDaqProject* AddDaqProject();
+    // A new external DAQ project "DAQ<n>": the root's acquisition settings
+    // with the first frequency at the model's last band centre, and the
+    // settings of the newest earlier external DAQ project; without one its
+    // node table is read from (or, when absent, written to) the project
+    // folder's "UFNodeTable.txt".
+    CExtUFDaqProject* AddExtDaqProject();
+    // The same with its project-window tab (the document marked modified).
+    CBaseProject* AddExtDaqProjectWithTab() override;
+    // A new RPM analysis project without a DAQ project, with its tab.
+    CBaseProject* CreateRpmAnalysisProject(const CRPMOptions* options, const COctaveManagerEx* bands) override;
+    // Removes and deletes a child project, its tab first.
+    void RemoveProjectWithTab(CBaseProject* project) override;
     // A new analysis project "Analysis<n>" with a copy of the RPM options
     // (when given) and, when a band set is given, a band set of its own
     // made over the model's and assigned the given one.
@@ -174,9 +187,12 @@ public:
 
     CHSEAOptions* GetHSEAOptions() override { return &m_HSEAOptions; }
     CSensorProject* GetSensorProject() const override { return m_pSensorProject.get(); }
-    CDAQConfig* GetDAQConfig() const { return m_pDAQConfig.get(); }
+    CDAQConfig* GetDAQConfig() const override { return m_pDAQConfig.get(); }
     COmraChDB* GetOmraChDB() const { return m_pOmraChDB.get(); }
     CTLXOmraListArray GetOmraLists() const;
+    // Takes the unit lists in place of the present ones and links the
+    // sensor maps to them; an empty array keeps one new, empty list.
+    void SetOmraLists(std::vector<std::unique_ptr<CTLXOmraList>> lists);
     // Write the channel database to a text file, or read it from a text
     // file or a workbook. When either fails, the error report is written
     // beside the file (its name with ".err.txt" appended) and message 7090
@@ -187,7 +203,7 @@ public:
     BOOL ExportChannelDB(const QString& path);
     BOOL ImportChannelDB(const QString& path);
     CTLXSensorMapList* GetSensorMapList() const { return m_pSensorMapList.get(); }
-    CSensorAssignment* GetSensorAssignment() const { return m_pSensorAssignment.get(); }
+    CSensorAssignment* GetSensorAssignment() const override { return m_pSensorAssignment.get(); }
     const CPID& GetPID() const { return m_pid; }
     void SetPID(const CPID& pid) { m_pid = pid; }
 

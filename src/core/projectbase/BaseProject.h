@@ -7,6 +7,10 @@
 #include <QString>
 
 class CBaseProject;
+class CDAQConfig;
+class COctaveManagerEx;
+class CRPMOptions;
+class CSensorAssignment;
 class CHSEAOptions;
 class CModelData;
 class COctaveManager;
@@ -44,6 +48,18 @@ public:
     virtual BOOL HasSubsystem(const QString& name) const = 0;
     virtual CSensorProject* GetSensorProject() const = 0;
     virtual int GetChannelCount() const = 0;
+
+    // Used by the universal-file import and the analysis of external data;
+    // a root without them answers null and makes nothing.
+    // The root's acquisition settings and sensor assignment.
+    virtual CDAQConfig* GetDAQConfig() const { return nullptr; }
+    virtual CSensorAssignment* GetSensorAssignment() const { return nullptr; }
+    // A new external DAQ project, set up as the root makes it, with its tab.
+    virtual CBaseProject* AddExtDaqProjectWithTab() { return nullptr; }
+    // A new RPM analysis project without a DAQ project, with its tab.
+    virtual CBaseProject* CreateRpmAnalysisProject(const CRPMOptions*, const COctaveManagerEx*) { return nullptr; }
+    // Removes a child project with its tab.
+    virtual void RemoveProjectWithTab(CBaseProject*) {}
 };
 
 class CBaseProject : public CMElement {

@@ -51,6 +51,7 @@ CZuRpmFunc::CZuRpmFunc(const QString& name, int freqCount, CMElement* parent, in
 
 CZuRpmFunc::~CZuRpmFunc()
 {
+    CloseThisFrame();
     RemoveAllData();
 }
 

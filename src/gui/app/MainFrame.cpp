@@ -100,6 +100,9 @@ CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
     setAcceptDrops(true);
     InstallFrameCommands();
     InstallMessages();
+    // The project, DAQ and analysis commands and the requests of dialogs.
+    InstallProjectCommands();
+    InstallProjectMessages();
 
     // Menu and toolbar states follow the command chain, as an idle update does.
     connect(m_idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
@@ -150,6 +153,7 @@ QAction* CMainFrame::MakeAction(UINT id, const QString& text, const QString& sho
         if (shortcut != QLatin1String("Return") && shortcut != QLatin1String("Del"))
             action->setShortcut(seq);
     }
+    action->setProperty("commandId", id);
     connect(action, &QAction::triggered, this, [this, id] { m_app->ExecuteCommand(id); });
     m_actions.emplace(id, action);
     return action;
@@ -200,6 +204,7 @@ void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries, bo
                 // Popups of the shortcut bar run the same commands.
                 QAction* a = menu->addAction(e.text);
                 const UINT id = e.id;
+                a->setProperty("commandId", id);
                 connect(a, &QAction::triggered, this, [this, id] { m_app->ExecuteCommand(id); });
                 const CCmdUI ui = m_app->UpdateCommand(id);
                 a->setEnabled(ui.m_enabled);
@@ -217,6 +222,8 @@ void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries, bo
         if (hasRecent)
             FillRecentFiles(menu);
         UpdateCommandUI();
+        // A result-list popup lists the selected project's results.
+        FillResultMenu(menu);
     });
 }
 

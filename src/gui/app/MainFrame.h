@@ -13,9 +13,15 @@
 #include "platform/Progress.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <map>
 
+class CAnalysisProject;
+class CBaseProject;
+class CDaqProject;
 class CDockShortcutWnd;
+class CMElement;
+class CZuSubsystemTable;
 class CDockTreeWnd;
 class CProgressStatusBar;
 class CToolBarEx;
@@ -93,7 +99,43 @@ public:
     // Set once the frame closes for good.
     BOOL IsClosing() const { return m_bClosing; }
 
+    // ---- The project commands: the command table (FrameCommands.cpp),
+    // the DAQ project commands (FrameDaqCommands.cpp) and the analysis
+    // commands (FrameAnalysisCommands.cpp). Each handler checks its own
+    // precondition again: commands also arrive as messages.
+    // The project of the active tab and the first selected element.
+    CBaseProject* SelectedProject() const;
+    CMElement* SelectedElement() const;
+    BOOL EditDAQSettings(CDaqProject* project, BOOL isNew);
+    BOOL EditDAQRunSetup(CDaqProject* project, BOOL isNew);
+    BOOL EditCalcOptions(CDaqProject* project, BOOL isNew);
+    void RecalculateDAQProject();
+    void RecalculateGroup();
+    void NewDAQProject();
+    void NewAnalysisProject();
+    BOOL EditAnalysisSettings(CAnalysisProject* project, BOOL isNew);
+    void DuplicateAnalysisProject();
+    void StartInputIdentification();
+    // The subsystem chooser of 1033, 1177, 1181 or 1182 (nothing while one is open).
+    void OpenCalcSubsystemChooser(UINT command, const QStringList& names);
+    // Messages 0x2410, 0x2411, 0x2414 / 0x2415 and 0x241C.
+    LRESULT OnInputIdentification(CZuSubsystemTable* table, CAnalysisProject* project);
+    LRESULT OnEnergyResponse(CZuSubsystemTable* table, CAnalysisProject* project);
+    LRESULT OnPerSourceResults(UINT message, CZuSubsystemTable* sources, CAnalysisProject* project);
+    // 1067, 1057, 1003, 1036 at a chosen subsystem; 1077.
+    void CalcResultFunction(UINT command);
+    void ShowPowerContribution();
+    // A popup whose first item is a result-list id lists the selected
+    // project's hybrid results (one grayed "no result" without any).
+    void FillResultMenu(QMenu* menu);
+    // Menu 109 at the cursor (null when the bundle has none); tests may
+    // take it without showing it.
+    QMenu* CreateResultContextMenu(QWidget* parent);
+    void SetShowContextMenus(bool show) { m_showContextMenus = show; }
+
 protected:
+    // Messages sent to the frame itself go to its message handle.
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -108,6 +150,10 @@ private:
     // The two bars' titles in the bundle's language.
     void SetDockTitles();
     void InstallMessages();
+    void InstallProjectCommands();
+    void InstallProjectMessages();
+    // Whether the analysis project is still a child of the root project.
+    bool IsLiveAnalysis(const CAnalysisProject* project) const;
 
     CVARNOApp* m_app;
     CCmdTarget m_commands;
@@ -124,4 +170,5 @@ private:
     std::vector<QMenu*> m_recentMenus;
     int m_progressStep = 1;
     BOOL m_bClosing = FALSE;
+    bool m_showContextMenus = true;
 };

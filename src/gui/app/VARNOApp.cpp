@@ -1,13 +1,22 @@
 #include "gui/app/VARNOApp.h"
+#include "gui/app/SensorViewOpening.h"
+#include "gui/measurement/DatabaseCheckDialogs.h"
+#include "gui/acquisition/AcqSettingsDialogs.h"
+#include "gui/acquisition/AcqWindows.h"
+#include "gui/acquisition/TLXConnectionDialogs.h"
+#include "gui/planning/ChannelDBCommand.h"
+#include <QGuiApplication>
 
 #include "core/common/CoreServices.h"
 #include "core/common/ObjectFiles.h"
+#include "core/office/DispatchClient.h"
 #include "core/elements/MElement.h"
 #include "core/model/ModelProject.h"
 #include "core/projectbase/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/SoundOutput.h"
 #include "gui/app/AppIds.h"
+#include "gui/app/AppExchangeCommands.h"
 #include "core/project/ProjectProviders.h"
 #include "gui/app/DemoProject.h"
 #include "gui/model/DlgInputPowerData.h"
@@ -20,9 +29,11 @@
 #include "gui/project/DlgNewProject.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/WidgetUiSink.h"
+#include "gui/views/ResultViewTemplates.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/UiSink.h"
 
 #include <QApplication>
@@ -47,6 +58,8 @@ CVARNOApp* GetVARNOApp() { return dynamic_cast<CVARNOApp*>(AfxGetApp()); }
 CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
 {
     InstallDocumentCommands();
+    // The application's own commands and the forwarders to the frame.
+    InstallAppCommands();
     OnCommand(Cmd::ProjectNew, [this] { OnFileNew(); });
     OnCommand(Cmd::ProjectOpen, [this] { OnFileOpen(); });
     OnCommand(Cmd::AppExit, [this] {
@@ -54,6 +67,8 @@ CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
             m_pMainWnd->close();
     });
     CVARNODoc::SetNewProjectHandler(this);
+    // About box, update check, history, dumps, analysis exchange and exports.
+    InstallExchangeCommands(*this);
 }
 
 CVARNOApp::~CVARNOApp()
@@ -62,6 +77,8 @@ CVARNOApp::~CVARNOApp()
     if (CProjectDocTemplate* t = ProjectTemplate())
         t->CloseDocument();
     CVARNODoc::SetNewProjectHandler(nullptr);
+    // The result windows stop asking this application.
+    SetResultViewContextProvider(nullptr);
     SetModelInfoPrompt(nullptr);
     SetRpmSettingPrompt(nullptr);
     if (m_pMainWnd) {
@@ -102,6 +119,85 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     // The project document's template comes first; each view family adds
     // its own at its place in the order.
     RegisterTemplate(std::make_unique<CProjectDocTemplate>());
+    // The acquisition set-up: unit tables, connection, readiness, sampling
+    // settings and the engine-rotation set-up.
+    GetServices().registerUnits = [this](QWidget* parent) { RunRegTLXOmraDialog(GetRootProject(), parent); };
+    GetServices().showConnectionDialog = [](QWidget* parent) { RunTLXConnectionDialog(nullptr, parent); };
+    GetServices().connectTlxSystem = [this](int force, int ask) {
+        return ConnectTLXSystem(force, ask, m_pMainWnd);
+    };
+    SetAcqReadyCheck([this](int force, int ask) { return ConnectTLXSystem(force, ask, m_pMainWnd); });
+    GetServices().editDaqConfig = [](DaqConfigForm& form, QWidget* parent) {
+        CDlgDAQConfig dlg(parent);
+        dlg.m_bRestricted = form.readOnly ? 1 : 0;
+        dlg.m_nChannelCount = form.channelCount;
+        dlg.m_fMaxFrequency = form.maxFrequency;
+        dlg.m_fSamplingFrequency = form.samplingFrequency;
+        dlg.m_fLimitFrequency = form.limitFrequency;
+        dlg.m_nPulseChannel = form.pulseChannel;
+        dlg.m_fDetectionLevel = form.detectionPercent;
+        dlg.m_fPulseCount = form.pulseCount;
+        dlg.m_fEngineCount = form.engineCount;
+        if (dlg.DoModal() != IDOK)
+            return false;
+        form.channelCount = dlg.m_nChannelCount;
+        form.maxFrequency = dlg.m_fMaxFrequency;
+        form.samplingFrequency = dlg.m_fSamplingFrequency;
+        form.limitFrequency = dlg.m_fLimitFrequency;
+        form.pulseChannel = dlg.m_nPulseChannel;
+        form.detectionPercent = dlg.m_fDetectionLevel;
+        form.pulseCount = dlg.m_fPulseCount;
+        form.engineCount = dlg.m_fEngineCount;
+        return true;
+    };
+    GetServices().editEngineRotation = [](RunSetupForm& form, QWidget* parent) {
+        CDlgEngineRotationSetup dlg(form.mode, parent);
+        dlg.SetDaqProject(form.project);
+        dlg.m_nStartRpm = form.startRpm;
+        dlg.m_nEndRpm = form.endRpm;
+        dlg.m_nRpmStep = form.rpmStep;
+        dlg.m_nRecordLength = form.recordLength;
+        dlg.m_nFixedRpm = form.fixedRpm;
+        dlg.m_fFixedTime = form.roundedRecordLength;
+        dlg.m_nRpmMode = form.rpmMode;
+        dlg.m_fGearFactor = form.gearCount;
+        if (dlg.DoModal() != IDOK)
+            return false;
+        form.startRpm = dlg.m_nStartRpm;
+        form.endRpm = dlg.m_nEndRpm;
+        form.rpmStep = dlg.m_nRpmStep;
+        form.recordLength = dlg.m_nRecordLength;
+        form.fixedRpm = dlg.m_nFixedRpm;
+        form.roundedRecordLength = dlg.m_fFixedTime;
+        form.rpmMode = dlg.m_nRpmMode;
+        form.gearCount = dlg.m_fGearFactor;
+        return true;
+    };
+    // The database check of a DAQ project against the data-checking program.
+    GetServices().showDaqDbCheck = [](CDaqProject* project, QWidget* parent) {
+        if (project)
+            ShowDaqDbCheck(*project, parent);
+    };
+    // The sensor window and the channel database's import and export.
+    RegisterSensorViewTemplate(*this);
+    GetServices().channelDatabase = [this](QWidget* parent) {
+        if (CVARNOProject* root = GetRootProject())
+            RunChannelDBCommand(*root, parent, QGuiApplication::keyboardModifiers());
+    };
+    // The result windows: their templates, and what a new one takes from
+    // the open project.
+    for (auto& t : CreateResultViewTemplates())
+        RegisterTemplate(std::move(t));
+    SetResultViewContextProvider([this] {
+        ResultViewContext c;
+        c.area = m_pMainWnd ? m_pMainWnd->MdiArea() : nullptr;
+        if (CVARNOProject* root = GetRootProject()) {
+            c.properties = root->GetZuStdDataList();
+            c.bands = root->GetOctaveManager();
+            c.options = root->GetHSEAOptions();
+        }
+        return c;
+    });
 
     auto* frame = new CMainFrame(this);
     m_pMainWnd = frame;
@@ -137,8 +233,12 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     }
     // Started by an automation client: the frame stays hidden until the
     // client shows it, and neither check runs.
-    if (m_automationStart)
+    if (m_automationStart) {
+        // Automation: the application object is offered to that client.
+        if (GetServices().registerClassFactories)
+            GetServices().registerClassFactories();
         return TRUE;
+    }
 
     Services& services = GetServices();
     if (!m_hasAutomationObject && services.createAutomationObject) {
@@ -235,13 +335,6 @@ CBaseProject* CVARNOApp::GetProject(int index) const
     if (index < 0 || index >= root->GetProjectCount())
         return nullptr;
     return root->GetProjectAt(index);
-}
-
-QWidget* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
-{
-    if (!element || !GetServices().openDataView)
-        return nullptr;
-    return GetServices().openDataView(element, window);
 }
 
 // ---------------------------------------------------------------- commands

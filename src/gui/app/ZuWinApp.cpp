@@ -223,7 +223,9 @@ QMdiSubWindow* CZuMSDIWinApp::CreateViewFrame(QWidget* view, const CDocTemplate*
 
 bool CZuMSDIWinApp::ActivateFrame(QMdiSubWindow* frame)
 {
-    if (!frame)
+    // A window that was closed (its deletion still pending) is gone.
+    QMdiArea* workspace = frame ? frame->mdiArea() : nullptr;
+    if (!frame || (workspace && !workspace->subWindowList().contains(frame)))
         return false;
     if (frame->isMinimized())
         frame->showNormal();

@@ -7,7 +7,7 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
-#include "core/measurement/ExtUFDaqProject.h"
+#include "core/planning/ExtUFDaqProject.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/projectbase/ProjectIds.h"
 #include "core/project/VARNODoc.h"

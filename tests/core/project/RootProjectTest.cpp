@@ -8,7 +8,7 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
-#include "core/measurement/ExtUFDaqProject.h"
+#include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/channels/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"

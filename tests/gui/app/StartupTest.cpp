@@ -63,7 +63,10 @@ TEST(Startup, EmptySettingsStoreOpensInEnglishWithNoProject)
     ASSERT_FALSE(app.Templates().empty());
     EXPECT_EQ(app.Templates().front().get(), app.FindTemplateByDocName(QStringLiteral("Project")));
     EXPECT_EQ(app.FindTemplateByStringId(108), app.Templates().front().get());
-    EXPECT_EQ(app.FindTemplateByDocName(QStringLiteral("DataView")), nullptr);
+    // The result windows' templates follow it, each found by its name.
+    for (const char* name : {"DataView", "VrnDataView", "SwAxisView", "RMVView"})
+        EXPECT_NE(app.FindTemplateByDocName(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(app.FindTemplateByDocName(QStringLiteral("NoSuchView")), nullptr);
 }
 
 TEST(Startup, MissingBundleEndsStartUp)

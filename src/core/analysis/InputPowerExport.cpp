@@ -1,0 +1,119 @@
+#include "core/analysis/InputPowerExport.h"
+
+#include "core/analysis/AnalysisFolders.h"
+#include "core/analysis/AnalysisProject.h"
+#include "core/common/VerRes.h"
+#include "core/elements/StdioFile.h"
+#include "core/office/ExcelConverters.h"
+#include "core/office/ExcelWrapper.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace input_power_export {
+
+BOOL WriteText(CAnalysisProject& project, const Request& request, CStdioFile& file, const QString& headerPath)
+{
+    const bool order = project.GetProjectType() == CAnalysisProject::kOrderTracking;
+    CInputPowerFolder* powers = request.content == kInputPower ? project.FindInputPowerFolder() : nullptr;
+    CInputEnergyFolder* energies = request.content == kInputPower ? nullptr : project.FindInputEnergyFolder();
+    if (!powers && !energies)
+        return FALSE;
+    file.WriteString(DatedTextHeader(QStringLiteral("Input Power Data"), headerPath));
+    file.WriteString(QStringLiteral("#Input Power Data\n"));
+    const int mode = order ? request.mode : -1;
+    const double band = order ? request.bandValue : 0.0;
+    const BOOL all = order ? FALSE : request.allRpms;
+    if (powers)
+        return powers->ExportText(file, request.value, mode, band, all) ? TRUE : FALSE;
+    return energies->ExportText(file, request.value, mode, band, request.content == kLevels ? TRUE : FALSE, all)
+               ? TRUE
+               : FALSE;
+}
+
+namespace {
+
+// The text in memory; empty when the export failed.
+QByteArray TextBytes(CAnalysisProject& project, const Request& request, const QString& headerPath)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        CStdioFile file(&buffer);
+        if (!WriteText(project, request, file, headerPath))
+            return {};
+    } catch (const CException&) {
+        return {};
+    }
+    return buffer.data();
+}
+
+} // namespace
+
+BOOL ExportText(CAnalysisProject& project, const Request& request, const QString& path)
+{
+    if (path.isEmpty())
+        return FALSE;
+    const QByteArray bytes = TextBytes(project, request, path);
+    if (bytes.isEmpty())
+        return FALSE;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return FALSE;
+    return file.commit() ? TRUE : FALSE;
+}
+
+BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path)
+{
+    if (path.isEmpty())
+        return FALSE;
+    const QByteArray bytes = TextBytes(project, request, path);
+    if (bytes.isEmpty())
+        return FALSE;
+    // The converter reads the text from a file of its own, removed on the way out.
+    QTemporaryFile text(QDir::tempPath() + QStringLiteral("/varno-ip-XXXXXX.txt"));
+    if (!text.open() || text.write(bytes) != bytes.size() || !text.flush())
+        return FALSE;
+    text.close();
+    try {
+        ZuText2Excel converter;
+        return converter.Convert(path, {text.fileName()}) ? TRUE : FALSE;
+    } catch (const CException&) {
+        return FALSE;
+    }
+}
+
+BOOL Export(CAnalysisProject& project, const Request& request, const QString& path)
+{
+    return IsExcelFile(path) ? ExportWorkbook(project, request, path) : ExportText(project, request, path);
+}
+
+QString DefaultFileName(int content, const QString& projectName, const QString& valueText, bool allRpms,
+                        bool orderTracking)
+{
+    static const char* const kPrefix[] = {"IP_", "IE_", "IPV_"};
+    const QString prefix = QString::fromLatin1(kPrefix[content >= 0 && content <= 2 ? content : 0]);
+    if (orderTracking)
+        return Sprintf(prefix + QStringLiteral("%s-OT%s"), {projectName, valueText});
+    return Sprintf(prefix + QStringLiteral("%s-%sRPM"), {projectName, allRpms ? QStringLiteral("All ") : valueText});
+}
+
+void OrderBandMode(int choice, int width, int& mode, double& bandValue)
+{
+    switch (choice) {
+    case 1: mode = 0; break;
+    case 2: mode = 3; break;
+    case 3: mode = 2; break;
+    default:
+        mode = -1;
+        width = 50;
+        break;
+    }
+    bandValue = static_cast<double>(width);
+}
+
+} // namespace input_power_export

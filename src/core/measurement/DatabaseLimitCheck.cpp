@@ -1,0 +1,159 @@
+#include "core/measurement/DatabaseLimitCheck.h"
+
+#include "core/common/CoreServices.h"
+#include "core/elements/MElement.h"
+#include "core/elements/ZuStringList.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqProject.h"
+#include "core/office/DispatchClient.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmFunc.h"
+#include "platform/Exceptions.h"
+#include "platform/Progress.h"
+
+
+#include <cmath>
+
+namespace {
+CDatabaseLimitCheck::MarloAccess& Access()
+{
+    static CDatabaseLimitCheck::MarloAccess access;
+    return access;
+}
+} // namespace
+
+void CDatabaseLimitCheck::SetMarloAccess(MarloAccess access)
+{
+    Access() = std::move(access);
+}
+
+const CDatabaseLimitCheck::MarloAccess& CDatabaseLimitCheck::GetMarloAccess()
+{
+    return Access();
+}
+
+QString CDatabaseLimitCheck::CheckFunctionName(const QString& subsystem)
+{
+    return QStringLiteral("Data Check [%1]").arg(subsystem);
+}
+
+BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
+{
+    m_project = &project;
+    IProgressSink& progress = Progress();
+    progress.SetText(QStringLiteral("Checking Experimental Data..."));
+    progress.SetRange(0, project.GetChildCount(), 1);
+    progress.Show();
+    try {
+        m_marlo = Access().open ? Access().open(project.GetDBCheckFile(), FALSE) : nullptr;
+    } catch (const CUserException&) {
+        m_marlo = nullptr;
+    }
+    if (!m_marlo)
+        return FALSE;
+    for (int i = 0; i < project.GetChildCount(); ++i) {
+        if (auto* group = dynamic_cast<CVARNOExp*>(project.GetChild(i))) {
+            progress.SetText(group->GetFirstSubsystemName());
+            if (progress.IsCancelled())
+                return FALSE;
+            for (int j = 0; j < group->GetChildCount(); ++j) {
+                if (auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(j)))
+                    CheckExperiment(*experiment);
+            }
+        }
+        progress.Step();
+    }
+    return TRUE;
+}
+
+void CDatabaseLimitCheck::Close()
+{
+    Progress().Hide();
+    if (Access().close)
+        Access().close();
+    m_marlo = nullptr;
+}
+
+int CDatabaseLimitCheck::GetCommonNameIndex(const QString& subsystem) const
+{
+    if (!m_project || !m_project->GetRoot())
+        return -1;
+    const CZuSubsystemTable* table = m_project->GetRoot()->GetModelSubsystemTable();
+    const int i = table ? table->GetIndex(subsystem) : -1;
+    if (i < 0)
+        return -1;
+    const std::vector<std::int32_t>& items = m_project->GetDBCheckItems();
+    return i < static_cast<int>(items.size()) ? items[static_cast<size_t>(i)] : -1;
+}
+
+void CDatabaseLimitCheck::CheckExperiment(CDAQExperiment& experiment)
+{
+    const QString name = experiment.GetFirstSubsystemName();
+    const int index = GetCommonNameIndex(name);
+    if (index < 0)
+        return;
+    CZuRpmFunc* function = experiment.GetFirstSubsystemRpmFunc();
+    if (!function)
+        return;
+    function->SetAxisMode(0);
+    const int step = m_project->GetDAQConfig()->GetRpmStep();
+    const double rpm = m_project->GetDBCheckRpm();
+    int row = -1;
+    for (int r = 0; r < function->GetRpmCount(); ++r) {
+        const double value = function->GetRpm(r);
+        if (value >= rpm - step && value < rpm + step) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0)
+        return;
+    function->SetAverageWidth(step > 0 ? static_cast<int>(std::trunc(m_project->GetDBCheckValue() / step)) : 0);
+    if (CMultiVectorFunction* result = GetCheckFunction(experiment, *function, name, row))
+        FillLimits(*result, index);
+}
+
+CMultiVectorFunction* CDatabaseLimitCheck::GetCheckFunction(CDAQExperiment& experiment, CZuRpmFunc& function, const QString& subsystem,
+                                                            int row)
+{
+    const QString title = CheckFunctionName(subsystem);
+    CMultiVectorFunction* result = nullptr;
+    CMElementList found;
+    experiment.Find(title, found, TRUE);
+    for (int i = 0; i < found.GetSize() && !result; ++i)
+        result = dynamic_cast<CMultiVectorFunction*>(found[i]);
+    if (!result) {
+        auto* columns = new CZuSubsystemTable;
+        columns->Add(QStringLiteral("Current"));
+        columns->Add(QStringLiteral("Min(Database)"));
+        columns->Add(QStringLiteral("Max(Database)"));
+        result = new CMultiVectorFunction(title, columns, function.GetFreqCount(), &experiment, kKind);
+        result->SetSubsystemName(subsystem);
+        experiment.AddChild(result);
+        for (int k = 0; k < function.GetFreqCount() && k < result->GetDataCount(); ++k)
+            result->DataIndex(k) = function.GetFreq(k);
+        if (IProjectWindow* window = ProjectWindow())
+            window->AddElement(-1, result);
+    }
+    for (int k = 0; k < result->GetDataCount() && k < function.GetFreqCount(); ++k)
+        result->DataValue(k, 0) = function.GetAveragedValue(row, k);
+    return result;
+}
+
+void CDatabaseLimitCheck::FillLimits(CMultiVectorFunction& function, int index)
+{
+    if (!m_marlo)
+        return;
+    try {
+        for (int k = 0; k < function.GetDataCount(); ++k) {
+            const double frequency = function.DataIndex(k);
+            const double low = m_marlo->GetMinPvValue(index, frequency, FALSE);
+            const double high = m_marlo->GetMaxPvValue(index, frequency, FALSE);
+            function.DataValue(k, 1) = low;
+            function.DataValue(k, 2) = high;
+        }
+    } catch (const CException&) {
+        // The remaining points keep their values.
+    }
+}

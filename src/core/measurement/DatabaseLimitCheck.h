@@ -1,0 +1,50 @@
+#pragma once
+// The check of a DAQ project's measurements against the limits of an
+// experimental database of MARLO: for every experiment the measured
+// spectrum at the check RPM and the database's minimum and maximum at each
+// of its frequencies, kept as a result function "Data Check [<subsystem>]"
+// under the experiment.
+#include "platform/Types.h"
+
+#include <QString>
+
+#include <functional>
+
+class CDAQExperiment;
+class CDaqProject;
+class CMARLOWrapper;
+class CMultiVectorFunction;
+class CZuRpmFunc;
+
+class CDatabaseLimitCheck {
+public:
+    // How the check reaches MARLO: open gives the shared client with the
+    // file open (hidden); a failure has shown its message and throws
+    // CUserException. close ends MARLO. The application installs them.
+    struct MarloAccess {
+        std::function<CMARLOWrapper*(const QString& path, BOOL visible)> open;
+        std::function<void()> close;
+    };
+    static void SetMarloAccess(MarloAccess access);
+    static const MarloAccess& GetMarloAccess();
+
+    // The name of the result function of a subsystem.
+    static QString CheckFunctionName(const QString& subsystem);
+    // The data kind of the result function.
+    static constexpr int kKind = 110;
+
+    // Runs the whole check; FALSE when MARLO cannot be opened or the user cancels.
+    BOOL Run(CDaqProject& project);
+    // Ends the progress display and MARLO; called after Run in every case.
+    void Close();
+
+    void CheckExperiment(CDAQExperiment& experiment);
+    // The common-name index of a model subsystem (-1 when none).
+    int GetCommonNameIndex(const QString& subsystem) const;
+    CMultiVectorFunction* GetCheckFunction(CDAQExperiment& experiment, CZuRpmFunc& function, const QString& subsystem, int row);
+    void FillLimits(CMultiVectorFunction& function, int index);
+
+private:
+    CDaqProject* m_project = nullptr;
+    CMARLOWrapper* m_marlo = nullptr;
+};

@@ -1,0 +1,702 @@
+#include "core/planning/MkExtDaqProject.h"
+
+#include "core/bands/OctaveManager.h"
+#include "core/common/CoreServices.h"
+#include "core/elements/ElementKinds.h"
+#include "core/measurement/CalcProject.h"
+#include "core/measurement/DAQCalculator.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/model/ModelProject.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/UFDaqData.h"
+#include "core/planning/UFScanner.h"
+#include "core/planning/UFSplit.h"
+#include "core/planning/UFSubsystemManager.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "core/results/CalcOptions.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuOTSelFuncs.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/Progress.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "platform/UiSink.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cmath>
+
+using namespace PlanningIds;
+using namespace MeasurementIds;
+
+namespace {
+
+UFImportPrompts& Prompts()
+{
+    static UFImportPrompts prompts;
+    return prompts;
+}
+
+constexpr const char* kNodeTableName = "UFNodeTable.txt";
+constexpr int kSpectrumType = 12;
+constexpr int kAutoSpectrumType = 2;
+constexpr int kFrequencyAxis = 18;
+
+// Rounds by adding 0.5 and truncating toward zero.
+int RoundHalfUp(double v)
+{
+    return static_cast<int>(v + 0.5);
+}
+
+CZuSubsystemTable* ColumnTable(int n)
+{
+    auto* table = new CZuSubsystemTable;
+    for (int p = 1; p <= n; ++p)
+        table->Add(Sprintf(QStringLiteral("LP#%d"), {p}));
+    return table;
+}
+
+CZuSubsystemTable* OrderTable(const COrderList& orders)
+{
+    auto* table = new CZuSubsystemTable;
+    for (int j = 0; j < orders.GetSize(); ++j)
+        table->Add(Sprintf(QStringLiteral("Order#%g"), {orders.GetAt(j)}));
+    return table;
+}
+
+bool WithinTolerance(qint64 a, qint64 b, int tolerance)
+{
+    return std::llabs(a - b) <= tolerance;
+}
+
+CModelProject* ModelProjectOf(const IProjectRoot* root)
+{
+    if (!root)
+        return nullptr;
+    for (int i = 0;; ++i) {
+        CBaseProject* p = root->GetProjectAt(i);
+        if (!p)
+            return nullptr;
+        if (auto* m = dynamic_cast<CModelProject*>(p))
+            return m;
+    }
+}
+
+} // namespace
+
+// The scanner of the import: every dataset 58 goes to the import object.
+class CUFImportScanner : public CUFScanner {
+public:
+    CUFImportScanner(CMkExtDaqProject& maker, int fileIndex) : m_maker(maker), m_nFile(fileIndex) {}
+
+protected:
+    void AddDataset(std::unique_ptr<CHALVUFIndex> index) override { m_maker.AddDataset(std::move(index), m_nFile); }
+
+private:
+    CMkExtDaqProject& m_maker;
+    int m_nFile;
+};
+
+bool UFImportSettings::ParseScale(const QString& text, double& value)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !(v > 0.0) || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+UFImportPrompts SetUFImportPrompts(const UFImportPrompts& prompts)
+{
+    UFImportPrompts before = Prompts();
+    Prompts() = prompts;
+    return before;
+}
+
+const UFImportPrompts& GetUFImportPrompts()
+{
+    return Prompts();
+}
+
+// ---------------------------------------------------------------- set-up
+
+CMkExtDaqProject::CMkExtDaqProject(CExtUFDaqProject* project)
+    : m_pRoot(project ? project->GetRoot() : nullptr), m_pProject(project)
+{
+    if (m_pRoot)
+        m_strTarget = m_pRoot->GetTargetSubsystem();
+    if (project) {
+        m_nConstantRpmFlag = project->GetDAQConfig()->GetRpmMode() == 1 ? 1 : 0;
+        m_nConstantRpm = project->GetDAQConfig()->GetFixedRpm();
+        m_dSpectrumScale = project->GetSpectrumScale();
+        m_nGSetting = project->GetGSetting();
+    }
+    int tolerance = 0;
+    if (ReadOptionInt(TimeToleranceValue, &tolerance))
+        m_nTolerance = tolerance;
+    MakeSubsystemTable();
+}
+
+CMkExtDaqProject::CMkExtDaqProject(IProjectRoot* root) : CMkExtDaqProject(static_cast<CExtUFDaqProject*>(nullptr))
+{
+    m_pRoot = root;
+    if (root)
+        m_strTarget = root->GetTargetSubsystem();
+    MakeSubsystemTable();
+}
+
+CMkExtDaqProject::~CMkExtDaqProject() = default;
+
+void CMkExtDaqProject::MakeSubsystemTable()
+{
+    m_subsystems.Clear();
+    if (m_pRoot) {
+        if (const CZuSubsystemTable* global = m_pRoot->GetSubsystemTable())
+            for (int i = 0; i < global->GetCount(); ++i)
+                m_subsystems.Add((*global)[i]);
+    }
+    m_subsystems.Add(m_strTarget);
+}
+
+void CMkExtDaqProject::ClearRun()
+{
+    m_entries.clear();
+    m_groups.clear();
+}
+
+int CMkExtDaqProject::SelectDAQSystem()
+{
+    const UFImportPrompts& prompts = GetUFImportPrompts();
+    const int choice = prompts.selectDAQSystem ? prompts.selectDAQSystem() : -1;
+    if (choice == 1 && m_pRoot) {
+        auto* project = dynamic_cast<CExtUFDaqProject*>(m_pRoot->AddExtDaqProjectWithTab());
+        if (project)
+            m_pProject = project;
+    }
+    return choice;
+}
+
+void CMkExtDaqProject::CopySettingsFrom(const CExtUFDaqProject& source)
+{
+    if (!m_pProject || &source == m_pProject)
+        return;
+    auto& src = const_cast<CExtUFDaqProject&>(source);
+    if (COctaveManagerEx* bands = src.GetOctaveManagerEx())
+        *m_pProject->GetOctaveManagerEx() = *bands;
+    *m_pProject->GetDAQConfig() = *source.GetDAQConfig();
+    *m_pProject->GetCalcOptions() = *source.GetCalcOptions();
+    m_pProject->SetReservedInt(source.GetReservedInt());
+    m_pProject->SetReservedDouble(source.GetReservedDouble());
+    m_pProject->SetSpectrumScale(source.GetSpectrumScale());
+    m_pProject->SetGSetting(source.GetGSetting());
+    m_pProject->SetMaxChannelCount(source.GetMaxChannelCount());
+    for (const auto& [number, node] : source.GetNodeTable().GetNodes())
+        m_pProject->GetNodeTable().SetAt(number, node);
+    CHALVExpPlanList& plans = m_pProject->GetPlanList();
+    const CHALVExpPlanList& from = source.GetPlanList();
+    for (int i = 0; i < from.GetCount(); ++i) {
+        const CHALVExpPlan* plan = from.GetPlan(i);
+        const QString name = plan->GetName();
+        CHALVExpPlan* copy = plans.AddPlan(plan->GetRowCount(), &name);
+        copy->CopyFrom(*plan);
+    }
+    plans.Columns() = from.Columns();
+}
+
+void CMkExtDaqProject::LoadNodeTable()
+{
+    if (!m_pProject)
+        return;
+    try {
+        QString header;
+        m_pProject->GetNodeTable().ReadFile(QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName)),
+                                            header);
+    } catch (const CException&) {
+    }
+}
+
+void CMkExtDaqProject::SaveNodeTable()
+{
+    if (!m_pProject)
+        return;
+    try {
+        m_pProject->GetNodeTable().WriteFile(
+            QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName)), AppName());
+    } catch (const CException&) {
+    }
+}
+
+int CMkExtDaqProject::GetLocalPointCount(const QString& subsystem) const
+{
+    ISensorProvider* sensors = GetSensorProvider();
+    QStringList ids;
+    const int n = sensors ? sensors->GetSensorAssignment(subsystem, ids) : -1;
+    return n < 0 ? 0 : n;
+}
+
+// ---------------------------------------------------------------- import
+
+BOOL CMkExtDaqProject::Import()
+{
+    if (!m_pProject)
+        return FALSE;
+    MakeSubsystemTable();
+    if (!RunImportDialog())
+        return FALSE;
+    if (m_nClearAll)
+        m_pProject->ClearExperiments();
+    else
+        m_pProject->RemoveExperimentsNotIn(&m_pProject->GetFileList());
+
+    IProgressSink& progress = Progress();
+    progress.Show();
+    progress.SetText(QStringLiteral("Importing Exp Data..."));
+    progress.SetRange(0, static_cast<int>(m_groups.size()), 1);
+    for (auto& group : m_groups) {
+        if (!SetupGroup(*group)) {
+            progress.Hide();
+            return FALSE;
+        }
+        ImportTargetData(*group);
+        progress.Step();
+    }
+    progress.Hide();
+    AfxMessageBox(ImportDone, MB_OK | MB_ICONINFORMATION);
+    return TRUE;
+}
+
+BOOL CMkExtDaqProject::RunImportDialog()
+{
+    for (;;) {
+        ClearRun();
+        UFImportSettings settings;
+        settings.files = &m_pProject->GetFileList();
+        settings.nodes = &m_pProject->GetNodeTable();
+        settings.bands = m_pProject->GetOctaveManagerEx();
+        settings.options = m_pProject->GetCalcOptions();
+        settings.readOnly = 0;
+        settings.spectrumForm = m_nSpectrumForm;
+        const bool fixed = m_pProject->GetDAQConfig()->GetRpmMode() == 1;
+        settings.rpmMode = fixed ? 0 : 1;
+        settings.fixedRpm = fixed ? m_pProject->GetDAQConfig()->GetFixedRpm() : 3000;
+        settings.gSetting = m_pProject->GetGSetting();
+        settings.scaleText = Sprintf(QStringLiteral("%f"), {m_pProject->GetSpectrumScale()});
+        const UFImportPrompts& prompts = GetUFImportPrompts();
+        if (!prompts.importSettings || !prompts.importSettings(settings))
+            return FALSE;
+        m_nIdentifyByName = settings.identifyByName;
+        m_nSpectrumForm = settings.spectrumForm;
+        double scale = 0.0;
+        if (UFImportSettings::ParseScale(settings.scaleText, scale))
+            m_dSpectrumScale = scale;
+        m_nGSetting = settings.gSetting;
+        m_nConstantRpmFlag = settings.rpmMode == 0 ? 1 : 0;
+        if (m_nConstantRpmFlag)
+            m_nConstantRpm = settings.fixedRpm;
+        m_nUseFirstRpmList = settings.useFirstRpmList;
+
+        IProgressSink& progress = Progress();
+        progress.Show();
+        progress.SetText(QStringLiteral("Importing Universal Files"));
+        const int result = ImportFiles();
+        progress.Hide();
+        if (result == 1)
+            return TRUE;
+        if (result == 0) {
+            AfxMessageBox(ImportFailed, MB_OK);
+            return FALSE;
+        }
+    }
+}
+
+BOOL CMkExtDaqProject::Split()
+{
+    CZuStringList& files = m_pProject->GetFileList();
+    const QStringList paths = files.Names();
+    files.Clear();
+    for (const QString& path : paths) {
+        try {
+            CSplitUf split(path);
+            if (split.GetParts().isEmpty())
+                files.Add(path);
+            else
+                for (const QString& part : split.GetParts())
+                    files.Add(part);
+        } catch (const CException&) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+int CMkExtDaqProject::ImportFiles()
+{
+    IProgressSink& progress = Progress();
+    progress.SetText(QStringLiteral("Splitting huge universal files..."));
+    if (!Split())
+        return 0;
+    const CZuStringList& files = m_pProject->GetFileList();
+    progress.SetRange(0, files.GetCount(), 1);
+    for (int i = 0; i < files.GetCount(); ++i) {
+        progress.SetText(Sprintf(QStringLiteral("Scanning in [%s]..."), {QFileInfo(files[i]).fileName()}));
+        progress.Step();
+        if (!ScanFile(files[i], i))
+            return 0;
+    }
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+                     [](const auto& a, const auto& b) { return a->m_nTime < b->m_nTime; });
+    std::vector<CUFDaqData*> entries;
+    for (auto& e : m_entries)
+        entries.push_back(e.get());
+    const UFImportPrompts& prompts = GetUFImportPrompts();
+    int clearAll = m_nClearAll;
+    if (!prompts.dataCheck || !prompts.dataCheck(entries, m_subsystems, clearAll))
+        return -1;
+    m_nClearAll = clearAll;
+    // Measurements the user did not tick are left out of the import.
+    for (auto& e : m_entries)
+        e->DropUnused();
+    return 1;
+}
+
+BOOL CMkExtDaqProject::ScanFile(const QString& path, int fileIndex)
+{
+    CUFImportScanner scanner(*this, fileIndex);
+    return scanner.ScanFile(path);
+}
+
+bool CMkExtDaqProject::ResolvePoint(CHALVUFIndex& index) const
+{
+    if (m_nIdentifyByName) {
+        CModelProject* model = ModelProjectOf(m_pRoot);
+        const CZuSubsystemTable* names = m_pRoot ? m_pRoot->GetModelSubsystemTable() : nullptr;
+        if (!model || !names)
+            return false;
+        CSubsystemManager manager(names->Names(), model->GetShortNames());
+        const QString full = manager.FindByShortName(index.GetFirstName());
+        if (full.isEmpty() || index.GetFirstNumber() < 0)
+            return false;
+        index.SetFirstName(full);
+        return true;
+    }
+    CUFNode node;
+    if (!m_pProject->GetNodeTable().Lookup(index.GetResponseNode(), node))
+        return false;
+    index.SetFirstName(node.m_strName);
+    index.SetFirstNumber(node.m_nIndex);
+    return true;
+}
+
+void CMkExtDaqProject::AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileIndex)
+{
+    if (!index || !m_pProject)
+        return;
+    const int type = index->GetFunctionType();
+    if ((type != kAutoSpectrumType && type != kSpectrumType) ||
+        index->GetAxis(CUF58Index::AxisAbscissa).specificType != kFrequencyAxis)
+        return;
+    if (m_nConstantRpmFlag == 1)
+        index->SetZAxisValue(m_nConstantRpm);
+    if (!ResolvePoint(*index) || m_subsystems.GetIndex(index->GetFirstName()) < 0)
+        return;
+
+    auto data = std::make_unique<CHALVFreqData>();
+    data->SetIndex(*index);
+    const qint64 t = index->GetTime().GetTime();
+    const QString name = index->GetFirstName();
+    CUFDaqData* entry = FindEntry(name, t);
+    if (!entry)
+        entry = NewEntry(name, t);
+    entry->m_strFilePath = index->GetFilePath();
+
+    TAG_UFRPMINFO* group = nullptr;
+    for (auto& g : m_groups)
+        if (WithinTolerance(g->nTime, t, m_nTolerance)) {
+            group = g.get();
+            break;
+        }
+    if (!group) {
+        auto made = std::make_unique<TAG_UFRPMINFO>();
+        made->nTime = t;
+        if (m_nUseFirstRpmList && fileIndex > 0 && !m_groups.empty()) {
+            made->rpms = m_groups.front()->rpms;
+            made->grid = m_groups.front()->grid;
+        }
+        m_groups.push_back(std::move(made));
+        group = m_groups.back().get();
+    }
+    const double rpm = index->GetZAxisValue();
+    const int at = m_nUseFirstRpmList && fileIndex > 0 ? NearestRpm(rpm, group->rpms) : InsertRpm(rpm, group->rpms);
+    data->SetRpm(group->rpms[static_cast<std::size_t>(at)]);
+    static const COctaveManager kNoBands;
+    const COctaveManagerEx* bands = m_pProject->GetOctaveManagerEx();
+    entry->AddDataset(std::move(data), bands ? static_cast<const COctaveManager&>(*bands) : kNoBands, m_nTolerance);
+}
+
+CUFDaqData* CMkExtDaqProject::FindEntry(const QString& name, qint64 time) const
+{
+    for (const auto& e : m_entries)
+        if (e->m_strName == name && WithinTolerance(e->m_nTime, time, m_nTolerance))
+            return e.get();
+    return nullptr;
+}
+
+CUFDaqData* CMkExtDaqProject::NewEntry(const QString& name, qint64 time)
+{
+    auto entry = std::make_unique<CUFDaqData>();
+    entry->m_strName = name;
+    entry->m_nTime = 0;
+    int typeCode = 0;
+    double mass = 0.0, volume = 0.0;
+    IModelProvider* model = GetModelProvider();
+    if (model && model->GetModelSubsystem(name, typeCode, mass, volume)) {
+        entry->m_nType = typeCode;
+        entry->m_dMassOrVolume = typeCode < 5 ? mass : volume;
+    } else if (m_pRoot && m_pRoot->IsAcoustic(name)) {
+        entry->m_nType = 5;
+    }
+    entry->m_dScale = m_dSpectrumScale;
+    (void)time;
+    m_entries.push_back(std::move(entry));
+    return m_entries.back().get();
+}
+
+int CMkExtDaqProject::InsertRpm(double value, std::vector<double>& list)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == value)
+            return static_cast<int>(i);
+        if (list[i] > value) {
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), value);
+            return static_cast<int>(i);
+        }
+    }
+    list.push_back(value);
+    return static_cast<int>(list.size()) - 1;
+}
+
+int CMkExtDaqProject::NearestRpm(double value, std::vector<double>& list)
+{
+    if (list.empty())
+        return InsertRpm(value, list);
+    int best = 0;
+    for (std::size_t i = 1; i < list.size(); ++i)
+        if (std::abs(list[i] - value) < std::abs(list[static_cast<std::size_t>(best)] - value))
+            best = static_cast<int>(i);
+    return best;
+}
+
+int CMkExtDaqProject::NearestIndex(double value, const std::vector<double>& list)
+{
+    std::size_t i = 0;
+    while (i + 1 < list.size() && std::abs(list[i + 1] - value) < std::abs(list[i] - value))
+        ++i;
+    return static_cast<int>(i);
+}
+
+// ---------------------------------------------------------------- groups
+
+BOOL CMkExtDaqProject::DetectRpmGrid(TAG_UFRPMINFO& group)
+{
+    group.grid.clear();
+    if (m_nConstantRpmFlag == 1) {
+        group.grid.push_back(0);
+        m_nRpmStep = 0;
+        return TRUE;
+    }
+    const std::vector<double>& r = group.rpms;
+    const int n = static_cast<int>(r.size());
+    // The step spreads the span over the n - 1 gaps between n values, so an
+    // evenly spaced list maps one to one onto the grid.
+    const int step = n >= 2 ? RoundHalfUp((r.back() - r.front()) / (n - 1)) : 0;
+    if (n < 2 || step <= 0) {
+        AfxMessageBox(QStringLiteral("Failed to detect valid RPM values!"), MB_OK);
+        return FALSE;
+    }
+    m_nRpmStep = step;
+    const int start = RoundHalfUp(r.front());
+    const int count = RoundHalfUp((r.back() - start) / step) + 1;
+    for (int k = 0; k < count; ++k)
+        group.grid.push_back(NearestIndex(start + static_cast<double>(k) * step, r));
+    return TRUE;
+}
+
+BOOL CMkExtDaqProject::SetupGroup(TAG_UFRPMINFO& group)
+{
+    if (!DetectRpmGrid(group))
+        return FALSE;
+    CDAQConfig* config = m_pProject->GetDAQConfig();
+    if (m_pRoot && m_pRoot->GetDAQConfig())
+        *config = *m_pRoot->GetDAQConfig();
+    const COctaveManagerEx* bands = m_pProject->GetOctaveManagerEx();
+    if (bands && bands->GetFreqCount() > 0)
+        config->SetMaxFrequency(static_cast<float>(bands->GetFreq(bands->GetFreqCount() - 1)));
+    if (m_nConstantRpmFlag == 1) {
+        config->SetRpmMode(1);
+        config->SetFixedRpm(m_nConstantRpm);
+    } else {
+        const int start = group.grid.empty() ? 0 : static_cast<int>(std::lround(group.rpms.front()));
+        config->SetRpmMode(0);
+        config->SetStartRpm(start);
+        config->SetEndRpm(start + (static_cast<int>(group.grid.size()) - 1) * m_nRpmStep);
+        config->SetRpmStep(m_nRpmStep);
+    }
+    m_pProject->SetGSetting(m_nGSetting);
+    m_pProject->SetSpectrumScale(m_dSpectrumScale);
+    return TRUE;
+}
+
+double CMkExtDaqProject::GroupScale() const
+{
+    const double factor = m_nSpectrumForm == 1 ? m_dSpectrumScale : 0.5;
+    return factor > 0.0 ? std::sqrt(factor) : factor;
+}
+
+void CMkExtDaqProject::FillBandVectors(CUFDaqData& entry, const TAG_UFRPMINFO& group, CMElement* element)
+{
+    auto* vectors = static_cast<CZuRpmMultiVecFunc*>(element);
+    const COctaveManagerEx* bands = m_pProject->GetOctaveManagerEx();
+    const int bandCount = bands ? bands->GetFreqCount() : 0;
+    const int n = GetLocalPointCount(entry.m_strName);
+    const double scale = GroupScale();
+    for (int gridIndex : group.grid) {
+        const double rpm = group.rpms[static_cast<std::size_t>(gridIndex)];
+        auto* v = new CMultiVectorFunction(Sprintf(QStringLiteral("%.2f"), {rpm}), ColumnTable(n), bandCount, vectors,
+                                           -1);
+        for (int i = 0; i < bandCount; ++i)
+            v->DataIndex(i) = bands->GetFreq(i);
+        vectors->AddRpmData(rpm, v);
+        for (int lp : entry.GetLocalPointKeys()) {
+            // Local points the sensor assignment does not hold have no column.
+            if (lp < 0 || lp >= n)
+                continue;
+            if (!entry.LoadAndCompute(rpm, lp, m_nGSetting, *bands, m_nSpectrumForm == 0))
+                continue;
+            const CZuFunc* row = entry.FindBandFunction(rpm, lp);
+            for (int i = 0; row && i < bandCount && i < row->GetDataCount(); ++i)
+                v->DataValue(i, lp) = row->DataValue(i) * scale;
+        }
+    }
+}
+
+void CMkExtDaqProject::MakeOrderVectors(CUFDaqData& entry, const TAG_UFRPMINFO& group, CMElement* element)
+{
+    auto* vectors = static_cast<CZuRpmMultiVecFunc*>(element);
+    const COrderList& orders = *m_pProject->GetCalcOptions()->GetOrderList();
+    const double bandwidth = m_pProject->GetCalcOptions()->GetOTBandWidth();
+    const int n = GetLocalPointCount(entry.m_strName);
+    const int points = static_cast<int>(group.grid.size());
+    const double scale = GroupScale();
+    for (int j = 0; j < orders.GetSize(); ++j) {
+        const double order = orders.GetAt(j);
+        auto* v = new CMultiVectorFunction(Sprintf(QStringLiteral("%g"), {order}), ColumnTable(n), points, vectors,
+                                           ElementKind::LocalPointOrderResponse);
+        v->SetSubsystemName(entry.m_strName);
+        for (int k = 0; k < points; ++k) {
+            const double rpm = group.rpms[static_cast<std::size_t>(group.grid[static_cast<std::size_t>(k)])];
+            v->DataIndex(k) = rpm;
+            for (int l = 0; l < n; ++l)
+                v->DataValue(k, l) = entry.OrderBandValue(rpm, l, order, bandwidth) * scale;
+        }
+        vectors->AddRpmData(order, v);
+    }
+}
+
+void CMkExtDaqProject::MakeFunctions(CUFDaqData& entry, const TAG_UFRPMINFO& group, CMElementList& out)
+{
+    const QString& name = entry.m_strName;
+    auto* bands = new CZuRpmMultiVecFunc(FormatResString(LocalPointDataName, {name}), nullptr,
+                                         ElementKind::LocalPointBandResponse);
+    bands->SetSubsystemName(name);
+    FillBandVectors(entry, group, bands);
+    out.Add(bands);
+    const COctaveManagerEx* set = m_pProject->GetOctaveManagerEx();
+    const int bandCount = set ? set->GetFreqCount() : 0;
+    auto* rpmFunc = new CZuRpmFunc(FormatResString(RpmFuncName, {name}), bandCount, nullptr, ElementKind::BandResponse);
+    rpmFunc->SetSubsystemName(name);
+    out.Add(rpmFunc);
+    if (m_nConstantRpmFlag == 1)
+        return;
+    auto* orders = new CZuRpmMultiVecFunc(FormatResString(LocalPointOrderName, {name}), nullptr,
+                                          ElementKind::LocalPointOrderResponse);
+    orders->SetSubsystemName(name);
+    MakeOrderVectors(entry, group, orders);
+    out.Add(orders);
+    const COrderList& list = *m_pProject->GetCalcOptions()->GetOrderList();
+    const int points = static_cast<int>(group.grid.size());
+    auto* axis = new COTMultiVecFunc(FormatResString(OrderDataName, {name}), OrderTable(list), points, nullptr,
+                                     ElementKind::OrderResponse);
+    for (int k = 0; k < points; ++k)
+        axis->DataIndex(k) = group.rpms[static_cast<std::size_t>(group.grid[static_cast<std::size_t>(k)])];
+    axis->SetOrderList(list);
+    axis->SetSubsystemName(name);
+    out.Add(axis);
+}
+
+void CMkExtDaqProject::ImportTargetData(const TAG_UFRPMINFO& group)
+{
+    IProgressSink& progress = Progress();
+    progress.SetText(QStringLiteral("Importing target data..."));
+    CUFDaqData* target = FindEntry(m_strTarget, group.nTime);
+    if (!target)
+        target = NewEntry(m_strTarget, group.nTime);
+    const double targetValue = target->m_dMassOrVolume;
+    CMElementList targetFunctions;
+    MakeFunctions(*target, group, targetFunctions);
+
+    for (auto& owned : m_entries) {
+        CUFDaqData* entry = owned.get();
+        if (entry == target || entry->m_strName == m_strTarget)
+            continue;
+        if (!WithinTolerance(entry->m_nTime, group.nTime, m_nTolerance) || entry->GetDatasetCount() == 0)
+            continue;
+        if (progress.IsCancelled())
+            break;
+        CUFExpInfo info;
+        info.SetSubsystemName(0, entry->m_strName);
+        info.SetModelValue(0, entry->m_dMassOrVolume);
+        info.SetSubsystemName(1, m_strTarget);
+        info.SetModelValue(1, targetValue);
+        info.SetDate(CTime(entry->m_nTime));
+        info.SetInfo1(Sprintf(QStringLiteral("%s\r\n%s"),
+                              {QString::fromLatin1(CExtUFDaqProject::kExternalDataText), entry->m_strFilePath}));
+        CDAQExperiment* experiment = m_pProject->AddExperiment(&info);
+        if (!experiment)
+            continue;
+        experiment->SetCheck(1);
+        progress.SetText(Sprintf(QStringLiteral("%s -> %s - #%01d"),
+                                 {experiment->GetFirstSubsystemName(), experiment->GetSecondSubsystemName(),
+                                  experiment->GetNumber()}));
+        CMElementList functions;
+        MakeFunctions(*entry, group, functions);
+        for (CMElement* f : targetFunctions)
+            functions.Add(f);
+        experiment->StoreResults(functions);
+        for (int i = 0; i < functions.GetSize() - targetFunctions.GetSize(); ++i)
+            delete functions[i];
+
+        CSubsystemLPInfoList* lpList = experiment->GetCalcOptions()->GetSubsystemLPInfoList();
+        lpList->RemoveAll();
+        for (const QString& name : {entry->m_strName, m_strTarget}) {
+            CSubsystemLPInfo lp;
+            lp.SetName(name);
+            lp.SetLPCount(GetLocalPointCount(name));
+            lp.SetAllLPFlags();
+            lpList->Add(lp);
+        }
+        CDAQCalculator calculator(m_pProject);
+        calculator.AverageRpmFuncs(experiment);
+        if (m_nConstantRpmFlag != 1)
+            calculator.AverageOrderFuncs(experiment);
+        entry->FreeData();
+        progress.Step();
+    }
+    for (CMElement* f : targetFunctions)
+        delete f;
+    target->FreeFunctions();
+}

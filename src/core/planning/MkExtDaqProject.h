@@ -1,0 +1,173 @@
+#pragma once
+// The universal-file import into an external DAQ project: the settings and
+// files asked from the user, splitting, scanning of every dataset 58,
+// entries per subsystem and time, groups by measurement time with their RPM
+// grid, and experiments with band and order functions over RPM. Also the
+// choice between the acquisition system and external data for a new DAQ
+// project, and the settings copied between external projects.
+//
+// The dialogs of these steps are reached through UFImportPrompts, which the
+// application installs and tests script; progress and cancel go through the
+// progress sink.
+#include "core/elements/ZuStringList.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CCalcOptions;
+class CExtUFDaqProject;
+class CHALVUFIndex;
+class CMElement;
+class CMElementList;
+class COctaveManager;
+class COctaveManagerEx;
+class CRPMOptions;
+class CUFDaqData;
+class CUFNodeMap;
+class IProjectRoot;
+
+namespace PlanningIds {
+constexpr UINT ImportDone = 6168;        // information: the import has finished
+constexpr UINT ImportFailed = 6169;      // the universal files could not be read
+constexpr UINT TimeToleranceValue = 6299; // the option's value name (seconds)
+constexpr UINT BadSpectrumScale = 6266;  // the scale factor is not a number above 0
+constexpr int kDefaultTimeTolerance = 59;
+constexpr UINT OpenWizardCommand = 1231;
+} // namespace PlanningIds
+
+// What the import dialog edits. The file list, node table, band set and
+// calculation options are the project's, edited in place.
+struct UFImportSettings {
+    CZuStringList* files = nullptr;
+    CUFNodeMap* nodes = nullptr;
+    COctaveManagerEx* bands = nullptr;
+    CCalcOptions* options = nullptr;
+    int readOnly = 0;
+    int spectrumForm = 1;       // 1 amplitude form (scale factor used), 0 power form
+    int rpmMode = 1;            // 0 one fixed RPM, 1 RPM sweep
+    int fixedRpm = 3000;
+    int gSetting = 0;           // 1: structural data in g
+    QString scaleText;          // the spectrum scale factor as text
+    int identifyByName = 0;
+    int useFirstRpmList = 0;
+
+    // The scale factor of the text: a number above 0, else false (the
+    // dialog then shows message 6266 and stays open).
+    static bool ParseScale(const QString& text, double& value);
+};
+
+// The dialogs of the import and of the analysis of external data. Each
+// returns false (or -1, or null) for a cancel; an empty function counts as
+// cancelled.
+struct UFImportPrompts {
+    // The acquisition-system choice of a new DAQ project: 0 the acquisition
+    // system, 1 external universal-file data, -1 cancelled.
+    std::function<int()> selectDAQSystem;
+    // The import dialog.
+    std::function<bool(UFImportSettings&)> importSettings;
+    // The data check: the entries found (their use flags are the ticks),
+    // the subsystem table and the clear-all flag.
+    std::function<bool(std::vector<CUFDaqData*>& entries, const CZuSubsystemTable& table, int& clearAll)> dataCheck;
+    // The band-set sheet: edits the new band set, shown over the model's.
+    std::function<bool(const COctaveManager& model, COctaveManagerEx& edited)> bandSet;
+    // The RPM set-up sheet (list mode).
+    std::function<bool(CRPMOptions& options)> rpmSetup;
+    // Opens the modeless subsystem chooser over the subsystems (all ticked);
+    // it reports to the main frame with the message and the element.
+    std::function<void(UINT message, CMElement* element, const CZuSubsystemTable& subsystems)> subsystemChooser;
+};
+
+// Installs the prompts (a copy); gives the ones before.
+UFImportPrompts SetUFImportPrompts(const UFImportPrompts& prompts);
+const UFImportPrompts& GetUFImportPrompts();
+
+// One group of datasets measured at about the same time.
+struct TAG_UFRPMINFO {
+    qint64 nTime = 0;
+    std::vector<double> rpms;  // ascending, without duplicates
+    std::vector<int> grid;     // indices into rpms, one per grid RPM
+};
+
+class CMkExtDaqProject {
+public:
+    // With an external DAQ project (its root is used) or none.
+    explicit CMkExtDaqProject(CExtUFDaqProject* project);
+    // Without a project, on a root (for the system choice).
+    explicit CMkExtDaqProject(IProjectRoot* root);
+    ~CMkExtDaqProject();
+    CMkExtDaqProject(const CMkExtDaqProject&) = delete;
+    CMkExtDaqProject& operator=(const CMkExtDaqProject&) = delete;
+
+    // The system choice; with 1 the root makes a new external DAQ project
+    // (with its tab), which becomes this object's project; the caller then
+    // opens the pre-processing wizard on it (command 1231). Gives the
+    // choice, -1 when cancelled.
+    int SelectDAQSystem();
+    // The whole import; TRUE on success.
+    BOOL Import();
+    // Settings, nodes, plans and layout of another external DAQ project.
+    void CopySettingsFrom(const CExtUFDaqProject& source);
+    // "UFNodeTable.txt" in the project folder; errors are ignored.
+    void LoadNodeTable();
+    void SaveNodeTable();
+
+    CExtUFDaqProject* GetProject() const { return m_pProject; }
+
+    // Steps, open for tests and tools.
+    // Reads the files: split, scan, sort, data check. 1 done, 0 failed,
+    // -1 data check cancelled.
+    int ImportFiles();
+    BOOL ScanFile(const QString& path, int fileIndex);
+    BOOL SetupGroup(TAG_UFRPMINFO& group);
+    BOOL DetectRpmGrid(TAG_UFRPMINFO& group);
+    void ImportTargetData(const TAG_UFRPMINFO& group);
+    // The result functions of an entry for a group (the caller owns them).
+    void MakeFunctions(CUFDaqData& entry, const TAG_UFRPMINFO& group, CMElementList& out);
+    int GetLocalPointCount(const QString& subsystem) const;
+    // Places a dataset (its point resolved) in an entry and a group.
+    void AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileIndex);
+
+    static int InsertRpm(double value, std::vector<double>& list);
+    static int NearestRpm(double value, std::vector<double>& list);
+    static int NearestIndex(double value, const std::vector<double>& list);
+
+    std::vector<std::unique_ptr<CUFDaqData>>& Entries() { return m_entries; }
+    std::vector<std::unique_ptr<TAG_UFRPMINFO>>& Groups() { return m_groups; }
+
+    // Import settings (set by the import dialog).
+    int m_nConstantRpmFlag = -1;
+    int m_nConstantRpm = 3000;
+    int m_nRpmStep = 0;
+    double m_dSpectrumScale = 0.3321125;
+    int m_nGSetting = 0;
+    int m_nSpectrumForm = 1;
+    int m_nIdentifyByName = 0;
+    int m_nUseFirstRpmList = 0;
+    int m_nClearAll = 0;
+    int m_nTolerance = PlanningIds::kDefaultTimeTolerance;
+
+private:
+    friend class CUFImportScanner;
+    // The root's global subsystem table, then the target subsystem.
+    void MakeSubsystemTable();
+    BOOL RunImportDialog();
+    BOOL Split();
+    bool ResolvePoint(CHALVUFIndex& index) const;
+    double GroupScale() const;
+    void FillBandVectors(CUFDaqData& entry, const TAG_UFRPMINFO& group, CMElement* vectors);
+    void MakeOrderVectors(CUFDaqData& entry, const TAG_UFRPMINFO& group, CMElement* vectors);
+    CUFDaqData* FindEntry(const QString& name, qint64 time) const;
+    CUFDaqData* NewEntry(const QString& name, qint64 time);
+    void ClearRun();
+
+    IProjectRoot* m_pRoot = nullptr;
+    CExtUFDaqProject* m_pProject = nullptr;
+    QString m_strTarget;
+    CZuSubsystemTable m_subsystems;
+    std::vector<std::unique_ptr<TAG_UFRPMINFO>> m_groups;
+    std::vector<std::unique_ptr<CUFDaqData>> m_entries;
+};

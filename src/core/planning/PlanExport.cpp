@@ -1,0 +1,218 @@
+#include "core/planning/PlanExport.h"
+
+#include "core/common/CoreServices.h"
+#include "core/office/ExcelWrapper.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/UFNodeMap.h"
+#include "platform/Format.h"
+#include "platform/UiSink.h"
+
+namespace {
+
+int LocalPointOf(const tagHALV_SENSORMAP& row, const PlanRowContext& c)
+{
+    if (!c.assignment)
+        return -1;
+    return c.assignment->FindSensorLocalPoint(c.assignment->FindSubsystem(row.strSubsystem), row.strSensor);
+}
+
+} // namespace
+
+PlanRowContext MakeOpenProjectRowContext(const CSensorAssignment* assignment, const CUFNodeMap* nodes,
+                                         BOOL reverseSensitivity)
+{
+    PlanRowContext c;
+    c.assignment = assignment;
+    c.nodes = nodes;
+    c.reverseSensitivity = reverseSensitivity;
+    c.isStructure = [](const QString& name) {
+        IResultEnvironment* env = ResultEnvironment();
+        return env && env->IsStructure(name) != 0;
+    };
+    c.displayName = [](const QString& name) {
+        IProjectProvider* p = GetProjectProvider();
+        return p ? p->GetSubsystemAlias(name) : name;
+    };
+    c.sensitivity = [](const QString& id) {
+        double s = 0.0;
+        ISensorProvider* p = GetSensorProvider();
+        if (!p || !p->GetSensorSensitivity(id, s))
+            return 0.0;
+        return s;
+    };
+    return c;
+}
+
+QString PlanRowCell(const tagHALV_SENSORMAP& row, int columnId, const PlanRowContext& c)
+{
+    if (row.strSensor.isEmpty() || row.strSubsystem.isEmpty())
+        return QString();
+    const bool structure = c.isStructure && c.isStructure(row.strSubsystem);
+    const int lp = LocalPointOf(row, c);
+    switch (columnId) {
+    case 1: {
+        if (!c.nodes)
+            return QString();
+        CUFNode node(row.strSubsystem, lp);
+        if (!c.nodes->FindNode(node) || node.m_nNumber < 1)
+            return QString();
+        return Sprintf(QStringLiteral("%d"), {node.m_nNumber});
+    }
+    case 2:
+        return row.strSensor;
+    case 3:
+        return structure ? QStringLiteral("Vibration") : QStringLiteral("Acoustic");
+    case 4: {
+        const QString shown = c.displayName ? c.displayName(row.strSubsystem) : row.strSubsystem;
+        return Sprintf(QStringLiteral("%s:%02d"), {shown, lp + 1});
+    }
+    case 6:
+        return row.strInputMode.isEmpty() ? QStringLiteral("ICP") : row.strInputMode;
+    case 7:
+        return structure ? QStringLiteral("Acceleration") : QStringLiteral("Pressure");
+    case 8:
+        return QStringLiteral("mV");
+    case 9: {
+        const double s = c.sensitivity ? c.sensitivity(row.strSensor) : 0.0;
+        if (c.reverseSensitivity && s > 0.0)
+            return Sprintf(QStringLiteral("%10.2e"), {1.0 / s});
+        return Sprintf(QStringLiteral("%g"), {s});
+    }
+    case 10:
+        if (structure)
+            return c.reverseSensitivity ? QStringLiteral("(m/s2)/mV") : QStringLiteral("mV/(m/s2)");
+        return c.reverseSensitivity ? QStringLiteral("Pa/mV") : QStringLiteral("mV/Pa");
+    case 11:
+        return row.strSubsystem;
+    case 12:
+        return lp < 0 ? QString() : Sprintf(QStringLiteral("%02d"), {lp + 1});
+    default:
+        return QString();
+    }
+}
+
+QStringList PlanRowCells(const tagHALV_SENSORMAP& row, const std::vector<tagCHTABLECOL>& columns,
+                         const PlanRowContext& context)
+{
+    QStringList cells;
+    for (const tagCHTABLECOL& col : columns)
+        cells << PlanRowCell(row, col.nID, context);
+    return cells;
+}
+
+QString PlanSheetName(const QString& planName, const QStringList& namesInUse)
+{
+    QString base = CExcelWrapper::MakeSheetName(planName);
+    while (base.startsWith(QLatin1Char('\'')))
+        base.remove(0, 1);
+    while (base.endsWith(QLatin1Char('\'')))
+        base.chop(1);
+    if (base.isEmpty())
+        base = QStringLiteral("Plan");
+    auto used = [&](const QString& name) {
+        for (const QString& n : namesInUse)
+            if (n.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (!used(base))
+        return base;
+    for (int k = 2;; ++k) {
+        const QString suffix = Sprintf(QStringLiteral(" %d"), {k});
+        const QString candidate = base.left(31 - suffix.size()) + suffix;
+        if (!used(candidate))
+            return candidate;
+    }
+}
+
+BOOL CExportExpPlanToExcel::Export(const QString& path)
+{
+    CExcelWrapper excel;
+    if (!excel.Create(TRUE)) {
+        AfxMessageBox(QStringLiteral("Failed to run MS-Excel."), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    if (!excel.Open()) {
+        AfxMessageBox(QStringLiteral("Failed to add new workbook."), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    QStringList names;
+    for (int i = 0; i < excel.GetSheetCount(); ++i) {
+        excel.ActivateSheetByIndex(i);
+        names << excel.GetSheetName();
+    }
+
+    // The subsystem list.
+    excel.AddSheet(QStringLiteral("SS List"), excel.GetSheetCount());
+    names << QStringLiteral("SS List");
+    excel.SetCellText(2, 3, QStringLiteral("Subystem List"));
+    excel.SetCellText(4, 2, QStringLiteral("No."));
+    excel.SetCellText(4, 3, QStringLiteral("Subsystem"));
+    excel.SetCellText(4, 4, QStringLiteral("Short Name"));
+    excel.SetCellText(4, 5, QStringLiteral("Mass[Kg]/Volume[m3]"));
+    excel.SetInteriorColor(4, 2, 4, 5, 40);
+    excel.SetFontBold(4, 2, 4, 5, TRUE);
+    int row = 5;
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i, ++row) {
+        excel.SetCellText(row, 2, Sprintf(QStringLiteral("%d"), {static_cast<int>(i) + 1}));
+        excel.SetCellText(row, 3, m_subsystems[i].name);
+        excel.SetCellText(row, 4, m_subsystems[i].shortName);
+        excel.SetCellText(row, 5, Sprintf(QStringLiteral("%g"), {m_subsystems[i].massOrVolume}));
+    }
+    for (int edge : {CExcelWrapper::kEdgeLeft, CExcelWrapper::kEdgeTop, CExcelWrapper::kEdgeBottom,
+                     CExcelWrapper::kEdgeRight, CExcelWrapper::kInsideVertical, CExcelWrapper::kInsideHorizontal})
+        excel.SetBorder(4, 2, row - 1, 5, edge, 1, 2, -1);
+    excel.AutoFitColumns(2, 5);
+
+    // One sheet per plan.
+    const std::vector<tagCHTABLECOL>& columns = m_plans.Columns();
+    const int lastColumn = 2 + static_cast<int>(columns.size());
+    for (int index : m_selected) {
+        const CHALVExpPlan* plan = m_plans.GetPlan(index);
+        if (!plan)
+            continue;
+        const QString sheet = PlanSheetName(plan->GetName(), names);
+        if (!excel.AddSheet(sheet, excel.GetSheetCount()))
+            continue;
+        names << sheet;
+        excel.SetCellText(2, 3, plan->GetName());
+        excel.SetCellText(2, 4, plan->GetComment());
+        excel.SetCellText(4, 2, QStringLiteral("CH."));
+        excel.SetInteriorColor(4, 2, 4, 2, 15);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const int col = 3 + static_cast<int>(c);
+            const int id = columns[c].nID;
+            excel.SetCellText(4, col, columns[c].strTitle);
+            excel.SetInteriorColor(4, col, 4, col, id == 1 ? 45 : (id == 11 || id == 12) ? 15 : 35);
+        }
+        excel.SetFontBold(4, 2, 4, lastColumn, TRUE);
+        excel.SetBorder(4, 2, 4, lastColumn, CExcelWrapper::kEdgeTop, 1, 2, -1);
+        excel.SetBorder(4, 2, 4, lastColumn, CExcelWrapper::kEdgeBottom, 1, 2, -1);
+        const std::vector<tagHALV_SENSORMAP>& rows = plan->Rows();
+        const int last = 4 + static_cast<int>(rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const int line = 5 + static_cast<int>(r);
+            excel.SetCellText(line, 2, Sprintf(QStringLiteral("%d"), {rows[r].nRow + 1}));
+            const QStringList cells = PlanRowCells(rows[r], columns, m_context);
+            for (qsizetype c = 0; c < cells.size(); ++c)
+                excel.SetCellText(line, 3 + static_cast<int>(c), cells[c]);
+        }
+        if (last >= 5) {
+            excel.SetInteriorColor(5, 2, last, 2, 15);
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                const int col = 3 + static_cast<int>(c);
+                const int id = columns[c].nID;
+                excel.SetInteriorColor(5, col, last, col, id == 1 ? 45 : (id == 11 || id == 12) ? 15 : 2);
+            }
+            excel.SetBorder(4, 2, last, lastColumn, CExcelWrapper::kEdgeLeft, 1, 2, -1);
+            excel.SetBorder(4, 2, last, lastColumn, CExcelWrapper::kInsideVertical, 1, 2, -1);
+            excel.SetBorder(last, 2, last, lastColumn, CExcelWrapper::kEdgeBottom, 1, 2, -1);
+        }
+        excel.AutoFitColumns(2, lastColumn);
+    }
+    if (!excel.SaveAs(path, CExcelWrapper::kFormatWorkbookNormal)) {
+        AfxMessageBox(excel.GetLastError(), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The cells of a plan row in the channel table, shared by the plan editor
+// and the workbook export, and the export of plans with the subsystem list
+// into a workbook.
+#include "core/planning/ExpPlan.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class CSensorAssignment;
+class CUFNodeMap;
+
+// What the row contents look up outside the plan.
+struct PlanRowContext {
+    const CSensorAssignment* assignment = nullptr;
+    const CUFNodeMap* nodes = nullptr;
+    BOOL reverseSensitivity = FALSE;
+    // Structure (TRUE) or acoustic space; the display name of a subsystem;
+    // the sensitivity of a sensor (0 when the database has none).
+    std::function<bool(const QString&)> isStructure;
+    std::function<QString(const QString&)> displayName;
+    std::function<double(const QString&)> sensitivity;
+};
+
+// The context of the open project: the root's structure test, the model's
+// display names and the sensor database.
+PlanRowContext MakeOpenProjectRowContext(const CSensorAssignment* assignment, const CUFNodeMap* nodes,
+                                         BOOL reverseSensitivity);
+
+// The text of one cell of a plan row for a column id (0 to 12); empty for a
+// row without sensor or subsystem.
+QString PlanRowCell(const tagHALV_SENSORMAP& row, int columnId, const PlanRowContext& context);
+// The cells of a row, one per layout column.
+QStringList PlanRowCells(const tagHALV_SENSORMAP& row, const std::vector<tagCHTABLECOL>& columns,
+                         const PlanRowContext& context);
+
+// A sheet name from a plan name: ":" "/" "\" "?" "*" "[" "]" removed and
+// cut to 31 characters; an empty result becomes "Plan", and a name in use
+// (compared without case) gets " 2", " 3", ... within the 31 characters.
+QString PlanSheetName(const QString& planName, const QStringList& namesInUse);
+
+class CExportExpPlanToExcel {
+public:
+    struct SubsystemRow {
+        QString name;
+        QString shortName;
+        double massOrVolume = 0.0;
+    };
+
+    CExportExpPlanToExcel(const CHALVExpPlanList& plans, const PlanRowContext& context)
+        : m_plans(plans), m_context(context)
+    {
+    }
+
+    void SetPlans(const std::vector<int>& indices) { m_selected = indices; }
+    void SetSubsystems(const std::vector<SubsystemRow>& rows) { m_subsystems = rows; }
+
+    // A new workbook with the sheet "SS List" and one sheet per selected
+    // plan, saved as .xlsx under the path; FALSE (message shown) on failure.
+    BOOL Export(const QString& path);
+
+private:
+    const CHALVExpPlanList& m_plans;
+    PlanRowContext m_context;
+    std::vector<int> m_selected;
+    std::vector<SubsystemRow> m_subsystems;
+};

@@ -1,0 +1,232 @@
+#include "core/planning/UFDaqData.h"
+
+#include "core/bands/OctaveManager.h"
+#include "core/elements/ElementKinds.h"
+#include "core/elements/ZuFunc.h"
+#include "core/measurement/BandMapping.h"
+#include "core/results/ZuRpmFunc.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double kTwoPi = 6.28318530717959;
+constexpr int kAccelerationType = 12;
+
+// The row of a function at exactly that RPM, or null.
+CZuFunc* RowAt(const CZuRpmFunc* f, double rpm)
+{
+    if (!f)
+        return nullptr;
+    for (int r = 0; r < f->GetRpmCount(); ++r)
+        if (f->GetRpm(r) == rpm)
+            return f->GetRpmData(r);
+    return nullptr;
+}
+
+// |X|^2 of a line, divided by (2 pi f)^2 for acceleration; 0 at 0 Hz and
+// below for acceleration, where the division has no value.
+double Power(const std::complex<double>& x, double f, bool acceleration)
+{
+    const double p = std::norm(x);
+    if (!acceleration)
+        return p;
+    if (f <= 0.0)
+        return 0.0;
+    const double w = kTwoPi * f;
+    return p / (w * w);
+}
+
+const COctaveManager& ReferenceBands()
+{
+    static const COctaveManager reference(0, 2.0, 16000.0);
+    return reference;
+}
+} // namespace
+
+CUFDaqData::CUFDaqData() = default;
+CUFDaqData::~CUFDaqData() = default;
+
+int CUFDaqData::KeyIndex(int localPoint) const
+{
+    for (std::size_t i = 0; i < m_keys.size(); ++i)
+        if (m_keys[i] == localPoint)
+            return static_cast<int>(i);
+    return -1;
+}
+
+BOOL CUFDaqData::AddDataset(std::unique_ptr<CHALVFreqData> dataset, const COctaveManager& bands, int tolerance)
+{
+    if (!dataset || !dataset->GetIndex())
+        return FALSE;
+    const qint64 t = dataset->GetIndex()->GetTime().GetTime();
+    if (m_nTime >= 1 && std::llabs(t - m_nTime) > tolerance)
+        return FALSE;
+    m_nTime = t;
+    const int lp = dataset->GetIndex()->GetFirstNumber();
+    if (KeyIndex(lp) < 0) {
+        m_bandFuncs.push_back(
+            std::make_unique<CZuRpmFunc>(QString(), bands.GetFreqCount(), nullptr, ElementKind::BandResponse));
+        m_keys.push_back(lp);
+        m_flags.push_back(1);
+        m_spectrumFuncs.push_back(std::make_unique<CZuRpmFunc>(QString(), 0, nullptr, ElementKind::BandResponse));
+    }
+    m_datasets.push_back(std::move(dataset));
+    m_use.push_back(1);
+    return TRUE;
+}
+
+void CUFDaqData::DropUnused()
+{
+    std::vector<std::unique_ptr<CHALVFreqData>> kept;
+    for (std::size_t i = 0; i < m_datasets.size(); ++i)
+        if (i >= m_use.size() || m_use[i] != 0)
+            kept.push_back(std::move(m_datasets[i]));
+    m_datasets.swap(kept);
+    m_use.assign(m_datasets.size(), 1);
+}
+
+CZuFunc* CUFDaqData::FindBandFunction(double rpm, int localPoint) const
+{
+    const int k = KeyIndex(localPoint);
+    return k < 0 ? nullptr : RowAt(m_bandFuncs[static_cast<std::size_t>(k)].get(), rpm);
+}
+
+CZuFunc* CUFDaqData::FindSpectrumFunction(double rpm, int localPoint) const
+{
+    const int k = KeyIndex(localPoint);
+    return k < 0 ? nullptr : RowAt(m_spectrumFuncs[static_cast<std::size_t>(k)].get(), rpm);
+}
+
+BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands,
+                                BOOL squareRoot)
+{
+    CHALVFreqData* dataset = nullptr;
+    for (const auto& d : m_datasets)
+        if (d->GetRpm() == rpm && d->GetIndex()->GetFirstNumber() == localPoint) {
+            dataset = d.get();
+            break;
+        }
+    if (!dataset)
+        return FALSE;
+    const int key = KeyIndex(localPoint);
+    if (key < 0)
+        return FALSE;
+    if (FindBandFunction(rpm, localPoint))
+        return TRUE;
+    TAG_UFREADOPTIONS options;
+    options.reload = 0;
+    options.reverse = 0;
+    options.gToSI = gSetting == 1 && IsStructure() ? 1 : 0;
+    options.squareRoot = squareRoot ? 1 : 0;
+    if (!dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options))
+        return FALSE;
+    const bool acceleration =
+        dataset->GetIndex()->GetAxis(CUF58Index::AxisOrdinateNumerator).specificType == kAccelerationType;
+    ComputeBandFunction(*dataset, key, rpm, bands, acceleration);
+    StoreSpectrum(*dataset, key, rpm, acceleration);
+    dataset->FreeValues();
+    return TRUE;
+}
+
+double CUFDaqData::BandRms(const CHALVUFData& dataset, int first, int count, bool acceleration)
+{
+    const auto& values = dataset.GetValues();
+    double sum = 0.0;
+    for (int i = std::max(0, first); i < first + count && i < static_cast<int>(values.size()); ++i) {
+        const double f = dataset.GetFrequency(i);
+        if (f > 0.0)
+            sum += Power(values[static_cast<std::size_t>(i)], f, acceleration);
+    }
+    return std::sqrt(2.0 * sum);
+}
+
+void CUFDaqData::ComputeBandFunction(const CHALVUFData& dataset, int key, double rpm, const COctaveManager& bands,
+                                     bool acceleration)
+{
+    const int count = bands.GetFreqCount();
+    auto* row = new CZuFunc(QString::number(rpm), count, nullptr, ElementKind::None);
+    const CHALVUFIndex* index = dataset.GetIndex();
+    const int lines = static_cast<int>(dataset.GetValues().size());
+    CBandInfoManager map;
+    map.SetOctaveManager(&bands);
+    map.SetLineSpacing(index->GetAbscissaIncrement());
+    map.SetLineCount(lines);
+    map.Build();
+    CBandInfoManager reference;
+    reference.SetOctaveManager(&ReferenceBands());
+    reference.SetLineSpacing(index->GetAbscissaIncrement());
+    reference.SetLineCount(lines);
+    reference.Build();
+    const CBandInfoList* info = map.GetBandInfoList();
+    const CBandInfoList* refInfo = reference.GetBandInfoList();
+    for (int i = 0; i < count; ++i) {
+        double value = 0.0;
+        if (i < info->GetSize()) {
+            const tagBandInfo& b = info->GetAt(i);
+            value = BandRms(dataset, b.firstLine, b.lineCount, acceleration);
+            const CFreqInfo* fi = bands.GetFreqInfo(i);
+            if (fi && fi->GetDomainType() == 3) {
+                const int r = refInfo->FindCentre(b.centre);
+                // A band without lines, or without a reference band of its
+                // centre, has no corrected value.
+                if (r < 0 || b.lineCount <= 0)
+                    value = 0.0;
+                else
+                    value *= std::sqrt(static_cast<double>(refInfo->GetAt(r).lineCount) / b.lineCount);
+            }
+        }
+        row->DataIndex(i) = bands.GetFreq(i);
+        row->DataValue(i) = value;
+    }
+    m_bandFuncs[static_cast<std::size_t>(key)]->AddRpmData(rpm, row);
+}
+
+void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, bool acceleration)
+{
+    const auto& values = dataset.GetValues();
+    const int n = static_cast<int>(values.size());
+    auto* row = new CZuFunc(QString::number(rpm), n, nullptr, ElementKind::None);
+    for (int i = 0; i < n; ++i) {
+        const double f = dataset.GetFrequency(i);
+        row->DataIndex(i) = f;
+        row->DataValue(i) = Power(values[static_cast<std::size_t>(i)], f, acceleration);
+    }
+    m_spectrumFuncs[static_cast<std::size_t>(key)]->AddRpmData(rpm, row);
+}
+
+double CUFDaqData::OrderBandValue(double rpm, int localPoint, double order, double bandwidth) const
+{
+    const CZuFunc* row = FindSpectrumFunction(rpm, localPoint);
+    if (!row)
+        return 0.0;
+    const double fo = rpm * order / 60.0;
+    const double lower = fo - bandwidth / 2.0;
+    const double upper = fo + bandwidth / 2.0;
+    double sum = 0.0;
+    for (int i = 0; i < row->GetDataCount(); ++i) {
+        const double f = row->DataIndex(i);
+        if (f >= upper)
+            break;
+        if (f >= lower)
+            sum += row->DataValue(i);
+    }
+    return std::sqrt(2.0 * sum);
+}
+
+void CUFDaqData::FreeFunctions()
+{
+    for (auto& f : m_bandFuncs)
+        f->RemoveAllData();
+    for (auto& f : m_spectrumFuncs)
+        f->RemoveAllData();
+}
+
+void CUFDaqData::FreeData()
+{
+    FreeFunctions();
+    m_datasets.clear();
+    m_use.clear();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The spectra of one subsystem measured at one time during a universal-file
+// import, and their reduction to band values per local point and RPM, to
+// narrow-band power spectra and to order values.
+#include "core/planning/UFData.h"
+#include "platform/Types.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class COctaveManager;
+class CZuFunc;
+class CZuRpmFunc;
+
+class CUFDaqData {
+public:
+    CUFDaqData();
+    ~CUFDaqData();
+    CUFDaqData(const CUFDaqData&) = delete;
+    CUFDaqData& operator=(const CUFDaqData&) = delete;
+
+    QString m_strName;
+    int m_nType = 0;             // below 5 structures, 5 and up cavities
+    double m_dMassOrVolume = 0.0;
+    double m_dScale = 1.0;       // the spectrum scale factor
+    QString m_strFilePath;       // the universal file of the latest dataset
+    qint64 m_nTime = 0;          // seconds; that of the latest dataset
+
+    bool IsStructure() const { return m_nType < 5; }
+
+    // Takes the dataset unless the entry has a time (1 or more) from which
+    // the dataset's differs by more than the tolerance. The first dataset of
+    // a local point adds its band and spectrum functions. TRUE when taken.
+    BOOL AddDataset(std::unique_ptr<CHALVFreqData> dataset, const COctaveManager& bands, int tolerance);
+
+    // Reads the dataset of that RPM and local point, stores its band values
+    // and its spectrum at that RPM, and releases its values. TRUE when they
+    // were made (or were made before).
+    BOOL LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands, BOOL squareRoot);
+    CZuFunc* FindBandFunction(double rpm, int localPoint) const;
+    CZuFunc* FindSpectrumFunction(double rpm, int localPoint) const;
+    // sqrt(2 x the sum of the spectrum lines in [f - width / 2, f + width / 2)),
+    // f = rpm x order / 60; 0 without a spectrum at that RPM.
+    double OrderBandValue(double rpm, int localPoint, double order, double bandwidth) const;
+    // Deletes the rows of the functions and every dataset.
+    void FreeData();
+    // Deletes the rows of the functions only.
+    void FreeFunctions();
+
+    // sqrt(2 x sum |X|^2) over the lines first .. first + count - 1 above
+    // 0 Hz; X divided by j 2 pi f for acceleration.
+    static double BandRms(const CHALVUFData& dataset, int first, int count, bool acceleration);
+
+    int GetDatasetCount() const { return static_cast<int>(m_datasets.size()); }
+    CHALVFreqData* GetDataset(int i) const { return m_datasets[static_cast<std::size_t>(i)].get(); }
+    // Use flags of the datasets (the data check's ticks), 1 at first.
+    std::vector<int>& UseFlags() { return m_use; }
+    // Deletes the datasets whose use flag is 0.
+    void DropUnused();
+    const std::vector<int>& GetLocalPointKeys() const { return m_keys; }
+
+private:
+    int KeyIndex(int localPoint) const;
+    void ComputeBandFunction(const CHALVUFData& dataset, int key, double rpm, const COctaveManager& bands,
+                             bool acceleration);
+    void StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, bool acceleration);
+
+    std::vector<std::unique_ptr<CZuRpmFunc>> m_bandFuncs;
+    std::vector<std::unique_ptr<CZuRpmFunc>> m_spectrumFuncs;
+    std::vector<int> m_keys;
+    std::vector<int> m_flags;
+    std::vector<std::unique_ptr<CHALVFreqData>> m_datasets;
+    std::vector<int> m_use;
+};

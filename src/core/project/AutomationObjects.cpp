@@ -1,0 +1,997 @@
+#include "core/project/AutomationObjects.h"
+
+#include "core/analysis/AnalysisFolders.h"
+#include "core/analysis/AnalysisProject.h"
+#include "core/bands/GfxUtil.h"
+#include "core/bands/OctaveManager.h"
+#include "core/common/CoreServices.h"
+#include "core/common/ObjectFiles.h"
+#include "core/elements/MElement.h"
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZfxOle.h"
+#include "core/measurement/AveExpData.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
+#include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpProject.h"
+#include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
+#include "core/project/ProjectHistory.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "core/results/RPMOptions.h"
+#include "core/results/ZuRpmFunc.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Refusals of the object model.
+constexpr int kNotFound = 2;
+constexpr UINT kNotFoundId = 11901;
+constexpr int kOutOfRange = 3;
+constexpr UINT kOutOfRangeId = 11902;
+constexpr int kNotInteger = 5;
+constexpr UINT kNotIntegerId = 11904;
+constexpr int kGone = 6;
+
+[[noreturn]] void NotFound(int arg) { ZfxThrowOleDispatchException(kNotFound, kNotFoundId, 0, arg); }
+[[noreturn]] void OutOfRange(int arg) { ZfxThrowOleDispatchException(kOutOfRange, kOutOfRangeId, 0, arg); }
+
+void CheckIndex(int index, int count, int arg)
+{
+    if (index < 0 || index >= count)
+        OutOfRange(arg);
+}
+
+QString Normalised(const QString& name)
+{
+    QString bare = name;
+    CGfxUtil::RemoveWaveSign(bare);
+    return bare;
+}
+
+std::vector<CAutomationObjects*>& Registries()
+{
+    static std::vector<CAutomationObjects*> registries;
+    return registries;
+}
+
+// ------------------------------------------------------------ object kinds
+
+// A dispatch object that stands for a live object of the program; anchor
+// is the element whose end ends it.
+class CAutoObject : public CDispatchObject {
+public:
+    CAutoObject(CAutomationObjects& objects, const std::vector<const DispTable*>& tables)
+        : CDispatchObject(&objects), m_objects(objects), m_tables(tables)
+    {
+    }
+    std::vector<const DispTable*> GetDispatchTables() const override { return m_tables; }
+    void CheckAlive() const override
+    {
+        if (m_gone)
+            ZfxThrowOleDispatchException(kGone, kDispObjectGoneStringId);
+    }
+    void SetGone() { m_gone = true; }
+    CAutomationObjects& Objects() { return m_objects; }
+
+private:
+    CAutomationObjects& m_objects;
+    std::vector<const DispTable*> m_tables;
+    bool m_gone = false;
+};
+
+class CAutoDoc : public CAutoObject {
+public:
+    CAutoDoc(CAutomationObjects& objects, const std::vector<const DispTable*>& tables, CVARNODoc* doc)
+        : CAutoObject(objects, tables), m_doc(doc)
+    {
+    }
+    // The document lives while it is the open project document.
+    void CheckAlive() const override
+    {
+        CAutoObject::CheckAlive();
+        if (OpenProjectDocument() != static_cast<IProjectDocument*>(m_doc))
+            ZfxThrowOleDispatchException(kGone, kDispObjectGoneStringId);
+    }
+    CVARNODoc* m_doc;
+};
+
+class CAutoElement : public CAutoObject {
+public:
+    CAutoElement(CAutomationObjects& objects, const std::vector<const DispTable*>& tables, CMElement* element)
+        : CAutoObject(objects, tables), m_element(element)
+    {
+    }
+    CMElement* m_element;
+};
+
+class CAutoRPMOptions : public CAutoObject {
+public:
+    CAutoRPMOptions(CAutomationObjects& objects, const std::vector<const DispTable*>& tables, CAnalysisProject* project)
+        : CAutoObject(objects, tables), m_project(project)
+    {
+    }
+    CAnalysisProject* m_project;
+};
+
+template <class T>
+T& El(CDispatchObject& o)
+{
+    return *static_cast<T*>(static_cast<CAutoElement&>(o).m_element);
+}
+
+CVARNODoc& Doc(CDispatchObject& o) { return *static_cast<CAutoDoc&>(o).m_doc; }
+CVARNOProject& Root(CDispatchObject& o) { return *Doc(o).GetProject(); }
+CAutomationObjects& Objs(CDispatchObject& o) { return static_cast<CAutoObject&>(o).Objects(); }
+CRPMOptions& Opt(CDispatchObject& o) { return static_cast<CAutoRPMOptions&>(o).m_project->GetRPMOptions(); }
+
+QVariant Obj(CDispatchObject& o, CMElement* e) { return DispObjectValue(Objs(o).OfElement(e)); }
+
+using M = DispMember;
+using Args = const QVariantList&;
+
+// ------------------------------------------------------------ tables
+
+const DispTable& ElementTable()
+{
+    static const DispTable t{"CMElement",
+                             {
+                                 {"Name", M::property, [](CDispatchObject& o, Args) { return QVariant(El<CMElement>(o).GetName()); }, {}},
+                             }};
+    return t;
+}
+
+const DispTable& BaseProjectTable()
+{
+    static const DispTable t{"CBaseProject",
+                             {
+                                 {"ProjectID", M::property,
+                                  [](CDispatchObject& o, Args) { return QVariant(qint32(El<CBaseProject>(o).GetID())); }, {}},
+                             }};
+    return t;
+}
+
+CModelProject* ModelOf(CDispatchObject& o)
+{
+    CVARNOProject& root = Root(o);
+    return root.GetProjectCount() > 0 ? dynamic_cast<CModelProject*>(root.GetProjectAt(0)) : nullptr;
+}
+
+CModelProject* AnyModel(CDispatchObject& o) { return Root(o).GetModelProject(); }
+
+template <class T>
+T* ChildNamed(CDispatchObject& o, const QString& name)
+{
+    CVARNOProject& root = Root(o);
+    for (int i = 0; i < root.GetProjectCount(); ++i) {
+        if (auto* p = dynamic_cast<T*>(root.GetProjectAt(i)); p && p->GetName() == name)
+            return p;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* ModelSubsystem(CDispatchObject& o, const QString& name)
+{
+    CModelProject* model = AnyModel(o);
+    return model ? dynamic_cast<T*>(model->GetModelSubsystem(name, FALSE, FALSE)) : nullptr;
+}
+
+const DispTable& DocTable()
+{
+    static const DispTable t{
+        "CVARNODoc",
+        {
+            {"FilePathName", M::property, [](CDispatchObject& o, Args) { return QVariant(Doc(o).GetPathName()); }, {}},
+            {"AppVersion", M::property, [](CDispatchObject& o, Args) { return QVariant(Doc(o).GetProperties()->GetString(43)); }, {}},
+            {"ProjectCount", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(Root(o).GetProjectCount())); }, {}},
+            {"Project", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, Root(o).GetProjectCount(), 1);
+                 return Obj(o, Root(o).GetProjectAt(i));
+             },
+             {}},
+            {"ModelProject", M::property, [](CDispatchObject& o, Args) { return Obj(o, ModelOf(o)); }, {}},
+            {"DAQProject", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CDaqProject* p = ChildNamed<CDaqProject>(o, DispArgString(a, 0));
+                 if (!p)
+                     NotFound(1);
+                 return Obj(o, p);
+             },
+             {}},
+            {"IsInputSubsystem", M::method,
+             [](CDispatchObject& o, Args a) { return QVariant(Root(o).GetSubsystemTable()->GetIndex(DispArgString(a, 0)) >= 0); }, {}},
+            {"Save", M::method, [](CDispatchObject& o, Args) { return QVariant(Doc(o).DoSave(Doc(o).GetPathName(), TRUE) != FALSE); }, {}},
+            {"SaveAs", M::method, [](CDispatchObject& o, Args a) { return QVariant(Doc(o).DoSave(DispArgString(a, 0), TRUE) != FALSE); }, {}},
+            {"ProjectName", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, Root(o).GetProjectCount(), 1);
+                 return QVariant(Root(o).GetProjectAt(i)->GetName());
+             },
+             {}},
+            {"AnalysisProject", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CAnalysisProject* p = ChildNamed<CAnalysisProject>(o, DispArgString(a, 0));
+                 if (!p)
+                     NotFound(1);
+                 return Obj(o, p);
+             },
+             {}},
+            // The model's subsystem table and model data are not dispatch
+            // objects of their own here: they read as null references.
+            {"Subsystems", M::property, [](CDispatchObject&, Args) { return DispObjectValue(nullptr); }, {}},
+            {"ASEAModelData", M::property, [](CDispatchObject&, Args) { return DispObjectValue(nullptr); }, {}},
+            {"HSEAModelData", M::property, [](CDispatchObject&, Args) { return DispObjectValue(nullptr); }, {}},
+            {"TargetSubsystem", M::property, [](CDispatchObject& o, Args) { return QVariant(Root(o).GetTargetSubsystem()); }, {}},
+            {"IsStructure", M::method,
+             [](CDispatchObject& o, Args a) {
+                 CModelProject* m = AnyModel(o);
+                 return QVariant(m && m->IsStructure(Normalised(DispArgString(a, 0))));
+             },
+             {}},
+            {"IsAcoustic", M::method,
+             [](CDispatchObject& o, Args a) {
+                 CModelProject* m = AnyModel(o);
+                 return QVariant(m && m->IsAcoustic(Normalised(DispArgString(a, 0))));
+             },
+             {}},
+            {"GetSubsystemType", M::method,
+             [](CDispatchObject& o, Args a) {
+                 QString name = Normalised(DispArgString(a, 0));
+                 return QVariant::fromValue<qint16>(AnyModel(o) ? qint16(Root(o).GetSubsystemType(name, FALSE)) : qint16(-1));
+             },
+             {}},
+            {"IsConnected", M::method,
+             [](CDispatchObject& o, Args a) {
+                 CModelProject* m = AnyModel(o);
+                 return QVariant(m && m->IsConnected(Normalised(DispArgString(a, 0)), Normalised(DispArgString(a, 1))) != 0);
+             },
+             {}},
+            {"IsTargetSubsystem", M::method,
+             [](CDispatchObject& o, Args a) { return QVariant(Normalised(DispArgString(a, 0)) == Root(o).GetTargetSubsystem()); }, {}},
+            {"GetPlateMass", M::method,
+             [](CDispatchObject& o, Args a) {
+                 auto* s = ModelSubsystem<CModelShell>(o, DispArgString(a, 0));
+                 return QVariant(s ? s->m_dMass : 0.0);
+             },
+             {}},
+            {"GetPlateArea", M::method,
+             [](CDispatchObject& o, Args a) {
+                 auto* s = ModelSubsystem<CModelShell>(o, DispArgString(a, 0));
+                 return QVariant(s ? s->GetArea() : 0.0);
+             },
+             {}},
+            {"GetCavityVolume", M::method,
+             [](CDispatchObject& o, Args a) {
+                 auto* s = ModelSubsystem<CModelCavity>(o, DispArgString(a, 0));
+                 return QVariant(s ? s->m_dVolume : 0.0);
+             },
+             {}},
+            {"GetCavitySurfaceArea", M::method,
+             [](CDispatchObject& o, Args a) {
+                 auto* s = ModelSubsystem<CModelCavity>(o, DispArgString(a, 0));
+                 return QVariant(s ? s->m_dArea : 0.0);
+             },
+             {}},
+            {"DAQDir", M::property,
+             [](CDispatchObject& o, Args) { return QVariant(Doc(o).GetPathName().isEmpty() ? QString() : GetProjectDataFolder()); }, {}},
+            // External universal-file DAQ projects are not made by this
+            // program: none is found.
+            {"ExtUFDAQProject", M::property,
+             [](CDispatchObject&, Args a) -> QVariant {
+                 DispArgString(a, 0);
+                 NotFound(1);
+             },
+             {}},
+            {"IsNarrowBand", M::property,
+             [](CDispatchObject&, Args a) {
+                 DispArgString(a, 0);
+                 return QVariant(false);
+             },
+             {}},
+        }};
+    return t;
+}
+
+const DispTable& AnalysisTable()
+{
+    static const DispTable t{
+        "CAnalysisProject",
+        {
+            {"RPMOption", M::property,
+             [](CDispatchObject& o, Args) { return DispObjectValue(Objs(o).OfRPMOptions(&El<CAnalysisProject>(o))); }, {}},
+            {"ExportInputEnergy", M::method,
+             [](CDispatchObject& o, Args a) {
+                 return QVariant(ExportAnalysisInputs(El<CAnalysisProject>(o), DispArgString(a, 0), DispArgDouble(a, 1), FALSE, -1, 50.0) != FALSE);
+             },
+             {}},
+            {"ExportInputPower", M::method,
+             [](CDispatchObject& o, Args a) {
+                 return QVariant(ExportAnalysisInputs(El<CAnalysisProject>(o), DispArgString(a, 0), DispArgDouble(a, 1), TRUE, 2, 50.0) != FALSE);
+             },
+             {}},
+            {"DAQProject", M::property,
+             [](CDispatchObject& o, Args) {
+                 CAnalysisProject& p = El<CAnalysisProject>(o);
+                 return Obj(o, p.GetDAQProjectID() < 0 ? nullptr : p.GetDAQProject());
+             },
+             {}},
+            {"OrderCount", M::property,
+             [](CDispatchObject& o, Args) { return QVariant(qint32(El<CAnalysisProject>(o).GetOrders().GetSize())); }, {}},
+            {"Order", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const COrderList& orders = El<CAnalysisProject>(o).GetOrders();
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, orders.GetSize(), 1);
+                 return QVariant(orders.GetAt(i));
+             },
+             {}},
+            {"ProjectType", M::property,
+             [](CDispatchObject& o, Args) { return QVariant(qint32(El<CAnalysisProject>(o).GetProjectType())); }, {}},
+            {"ExportOTInputEnergy", M::method,
+             [](CDispatchObject& o, Args a) {
+                 return QVariant(ExportAnalysisInputs(El<CAnalysisProject>(o), DispArgString(a, 0), DispArgDouble(a, 1), FALSE,
+                                                      DispArgLong(a, 2), DispArgDouble(a, 3)) != FALSE);
+             },
+             {}},
+        }};
+    return t;
+}
+
+int RpmCount(const CRPMOptions& r)
+{
+    if (r.GetMode() == 0) {
+        const double step = r.GetRpmStep();
+        if (step <= 0)
+            return 0;
+        return static_cast<int>((static_cast<double>(r.GetEndRpm()) - static_cast<double>(r.GetStartRpm())) / step + 1);
+    }
+    if (r.GetMode() == 1)
+        return r.GetRpmList().GetSize();
+    return 0;
+}
+
+const DispTable& RPMOptionsTable()
+{
+    static const DispTable t{
+        "CRPMOptions",
+        {
+            {"Type", M::property, [](CDispatchObject& o, Args) { return QVariant::fromValue<qint16>(qint16(Opt(o).GetMode())); }, {}},
+            {"StartRPM", M::property,
+             [](CDispatchObject& o, Args) {
+                 const CRPMOptions& r = Opt(o);
+                 if (r.GetMode() == 0)
+                     return QVariant(double(r.GetStartRpm()));
+                 if (r.GetMode() == 1 && r.GetRpmList().GetSize() > 0)
+                     return QVariant(double(r.GetRpmList().GetAt(0)));
+                 return QVariant(0.0);
+             },
+             {}},
+            {"EndRPM", M::property,
+             [](CDispatchObject& o, Args) {
+                 const CRPMOptions& r = Opt(o);
+                 if (r.GetMode() == 0)
+                     return QVariant(double(r.GetEndRpm()));
+                 if (r.GetMode() == 1 && r.GetRpmList().GetSize() > 0)
+                     return QVariant(double(r.GetRpmList().GetAt(r.GetRpmList().GetSize() - 1)));
+                 return QVariant(0.0);
+             },
+             {}},
+            {"RPMWidth", M::property,
+             [](CDispatchObject& o, Args) {
+                 const CRPMOptions& r = Opt(o);
+                 return QVariant(r.GetMode() == 0 || r.GetMode() == 1 ? double(r.GetRpmStep()) : 0.0);
+             },
+             {}},
+            {"Count", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(RpmCount(Opt(o)))); }, {}},
+            {"RPM", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const CRPMOptions& r = Opt(o);
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, RpmCount(r), 1);
+                 if (r.GetMode() == 0)
+                     return QVariant(double(r.GetStartRpm()) + i * double(r.GetRpmStep()));
+                 return QVariant(double(r.GetRpmList().GetAt(i)));
+             },
+             {}},
+        }};
+    return t;
+}
+
+const DispTable& HistoryTable()
+{
+    auto text = [](int key) {
+        return [key](CDispatchObject& o, Args) { return QVariant(El<CProjectHistory>(o).GetStringProperty(key)); };
+    };
+    auto date = [](int key) {
+        return [key](CDispatchObject& o, Args) { return QVariant(DispDateFromTime(El<CProjectHistory>(o).GetLongProperty(key))); };
+    };
+    static const DispTable t{
+        "CProjectHistory",
+        {
+            {"PathName", M::property, text(CProjectHistory::kPathName), {}},
+            {"FileName", M::property, [](CDispatchObject& o, Args) { return QVariant(El<CProjectHistory>(o).GetFileName()); }, {}},
+            {"CreationDate", M::property, date(CProjectHistory::kCreationDate), {}},
+            {"ModifiedDate", M::property, date(CProjectHistory::kModifiedDate), {}},
+            {"AppName", M::property, [](CDispatchObject& o, Args) { return QVariant(El<CProjectHistory>(o).GetName()); }, {}},
+            {"AppVersion", M::property, text(CProjectHistory::kAppVersion), {}},
+            {"TRAModelName", M::property, text(CProjectHistory::kTRAModelName), {}},
+            {"Note", M::property, text(CProjectHistory::kNote), {}},
+        }};
+    return t;
+}
+
+CDAQExperiment* FindExperiment(CDaqProject& p, const QString& subsystem, int number)
+{
+    CVARNOExp* group = p.FindExperimentGroupFor(subsystem);
+    if (!group)
+        NotFound(1);
+    CDAQExperiment* e = group->FindExperiment(number);
+    if (!e)
+        NotFound(2);
+    return e;
+}
+
+CMElement* AveragedResult(CDaqProject& p, const QString& name, bool ot, BOOL interactive, CRPMOptions* options)
+{
+    CVARNOProject* root = dynamic_cast<CVARNOProject*>(p.GetRoot());
+    if (root && name == root->GetTargetSubsystem())
+        return ot ? p.AverageExperimentDataOT(name, FALSE) : p.AverageExperimentData(name, interactive, options);
+    CVARNOExp* group = p.FindExperimentGroupFor(name);
+    if (!group)
+        return nullptr;
+    return ot ? group->AverageExperimentDataOT(name, FALSE) : group->AverageExperimentData(name, interactive, options);
+}
+
+const DispTable& DaqTable()
+{
+    static const DispTable t{
+        "CDaqProject",
+        {
+            {"GetExpData", M::method,
+             [](CDispatchObject& o, Args a) {
+                 return Obj(o, FindExperiment(El<CDaqProject>(o), Normalised(DispArgString(a, 0)), DispArgLong(a, 1)));
+             },
+             {}},
+            {"OpenDAQRawData", M::method,
+             [](CDispatchObject& o, Args a) {
+                 CDaqProject& p = El<CDaqProject>(o);
+                 CDAQExperiment* e = FindExperiment(p, Normalised(DispArgString(a, 0)), DispArgLong(a, 1));
+                 const OpenDAQRawDataHook& hook = GetOpenDAQRawDataHook();
+                 return Obj(o, hook ? hook(&p, e) : nullptr);
+             },
+             {}},
+            {"GetAveragedResultData", M::method,
+             [](CDispatchObject& o, Args a) { return Obj(o, AveragedResult(El<CDaqProject>(o), DispArgString(a, 0), false, TRUE, nullptr)); },
+             {}},
+            {"GetAveragedResultDataOT", M::method,
+             [](CDispatchObject& o, Args a) { return Obj(o, AveragedResult(El<CDaqProject>(o), DispArgString(a, 0), true, FALSE, nullptr)); },
+             {}},
+            {"GetAveragedEnergy", M::method,
+             [](CDispatchObject& o, Args a) {
+                 CDaqProject& p = El<CDaqProject>(o);
+                 COctaveManagerEx* bands = p.GetOctaveManagerEx();
+                 const int count = bands ? bands->GetFreqCount() : 0;
+                 int band = -1;
+                 const QVariant b = DispArgOptional(a, 2);
+                 if (!IsDispMissing(b)) {
+                     if (VariantToInt(b, band) != 0)
+                         ZfxThrowOleDispatchException(kNotInteger, kNotIntegerId, 0, 3);
+                     if (band >= count)
+                         OutOfRange(3);
+                 }
+                 const QString name = Normalised(DispArgString(a, 0));
+                 const int rpm = DispArgLong(a, 1);
+                 std::vector<double> values(static_cast<size_t>(count), 0.0);
+                 CAveExpData average;
+                 average.SetProject(&p);
+                 if (!average.AverageEnergyAtRpm(name, rpm, values))
+                     std::fill(values.begin(), values.end(), 0.0);
+                 values.resize(static_cast<size_t>(count), 0.0);
+                 if (band >= 0)
+                     return QVariant(values[static_cast<size_t>(band)]);
+                 return QVariant::fromValue(QList<double>(values.begin(), values.end()));
+             },
+             {}},
+            {"StartRpm", M::property,
+             [](CDispatchObject& o, Args) {
+                 const CDAQConfig* c = El<CDaqProject>(o).GetDAQConfig();
+                 return QVariant(qint32(c->GetRpmMode() != 0 ? c->GetFixedRpm() : c->GetStartRpm()));
+             },
+             {}},
+            {"EndRpm", M::property,
+             [](CDispatchObject& o, Args) {
+                 const CDAQConfig* c = El<CDaqProject>(o).GetDAQConfig();
+                 return QVariant(qint32(c->GetRpmMode() != 0 ? c->GetFixedRpm() : c->GetEndRpm()));
+             },
+             {}},
+            {"DeltaRpm", M::property,
+             [](CDispatchObject& o, Args) {
+                 const CDAQConfig* c = El<CDaqProject>(o).GetDAQConfig();
+                 return QVariant(qint32(c->GetRpmMode() != 0 ? 0 : c->GetRpmStep()));
+             },
+             {}},
+            {"FreqCountEx", M::property,
+             [](CDispatchObject& o, Args) {
+                 COctaveManagerEx* b = El<CDaqProject>(o).GetOctaveManagerEx();
+                 return QVariant(qint32(b ? b->GetFreqCount() : 0));
+             },
+             {}},
+            {"FreqEx", M::property,
+             [](CDispatchObject& o, Args a) {
+                 COctaveManagerEx* b = El<CDaqProject>(o).GetOctaveManagerEx();
+                 const int i = DispArgLong(a, 0);
+                 return QVariant(b && i >= 0 && i < b->GetFreqCount() ? b->GetFreq(i) : 0.0);
+             },
+             {}},
+            {"GetAveragedResultData2", M::method,
+             [](CDispatchObject& o, Args a) {
+                 CRPMOptions options;
+                 options.SetMode(0);
+                 options.SetStartRpm(static_cast<float>(DispArgDouble(a, 1)));
+                 options.SetEndRpm(static_cast<float>(DispArgDouble(a, 2)));
+                 options.SetRpmStep(static_cast<float>(DispArgDouble(a, 3)));
+                 return Obj(o, AveragedResult(El<CDaqProject>(o), DispArgString(a, 0), false, FALSE, &options));
+             },
+             {}},
+        }};
+    return t;
+}
+
+const DispTable& ExperimentTable()
+{
+    static const DispTable t{"CDAQExperiment",
+                             {
+                                 {"DAQFilePath", M::property,
+                                  [](CDispatchObject& o, Args) { return QVariant(CDAQIO::GetDAQFilePath(&El<CDAQExperiment>(o))); }, {}},
+                             }};
+    return t;
+}
+
+const DispTable& TableDataTable()
+{
+    static const DispTable t{"CZuTableData", {}};
+    return t;
+}
+
+double SMAValue(const CZuRpmFunc& f, int i, int j)
+{
+    if (f.GetAverageWidth() < 1)
+        return f.DataValue(i, j);
+    return f.GetAxisMode() == 0 ? f.GetAveragedValue(i, j) : f.GetAveragedValue(j, i);
+}
+
+const DispTable& RpmFuncTable()
+{
+    static const DispTable t{
+        "CZuRpmFunc",
+        {
+            {"RpmFunc", M::property, [](CDispatchObject& o, Args a) { return Obj(o, El<CZuRpmFunc>(o).FindRpmData(DispArgDouble(a, 0))); }, {}},
+            {"RpmDataCount", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CZuRpmFunc>(o).GetRpmCount())); }, {}},
+            {"Rpm", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, El<CZuRpmFunc>(o).GetRpmCount(), 1);
+                 return QVariant(El<CZuRpmFunc>(o).GetRpm(i));
+             },
+             {}},
+            {"RpmIndex", M::property,
+             [](CDispatchObject& o, Args a) { return QVariant(qint32(El<CZuRpmFunc>(o).GetRpmIndex(DispArgDouble(a, 0)))); }, {}},
+            {"FreqDataCount", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CZuRpmFunc>(o).GetFreqCount())); }, {}},
+            {"Freq", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const int j = DispArgLong(a, 0);
+                 CheckIndex(j, El<CZuRpmFunc>(o).GetFreqCount(), 1);
+                 return QVariant(El<CZuRpmFunc>(o).GetFreq(j));
+             },
+             {}},
+            {"RpmSMA", M::propertyRW, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CZuRpmFunc>(o).GetAverageWidth())); },
+             [](CDispatchObject& o, Args, const QVariant& v) { El<CZuRpmFunc>(o).SetAverageWidth(DispArgLong({v}, 0)); }},
+            {"Value", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const CZuRpmFunc& f = El<CZuRpmFunc>(o);
+                 const int i = DispArgLong(a, 0);
+                 const int j = DispArgLong(a, 1);
+                 CheckIndex(i, f.GetRpmCount(), 1);
+                 CheckIndex(j, f.GetFreqCount(), 2);
+                 return QVariant(f.DataValue(i, j));
+             },
+             {}},
+            {"SMAValue", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const CZuRpmFunc& f = El<CZuRpmFunc>(o);
+                 const int i = DispArgLong(a, 0);
+                 const int j = DispArgLong(a, 1);
+                 CheckIndex(i, f.GetRpmCount(), 1);
+                 CheckIndex(j, f.GetFreqCount(), 2);
+                 return QVariant(SMAValue(f, i, j));
+             },
+             {}},
+        }};
+    return t;
+}
+
+const DispTable& ExpProjectTable()
+{
+    static const DispTable t{
+        "CExpProject",
+        {
+            {"SubsystemData", M::property,
+             [](CDispatchObject& o, Args a) {
+                 CExcitation* e = El<CExpProject>(o).FindExcitation(Normalised(DispArgString(a, 0)));
+                 if (!e)
+                     NotFound(1);
+                 return Obj(o, e);
+             },
+             {}},
+            {"GetExpDataCount", M::method, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CExpProject>(o).GetChildCount())); }, {}},
+            {"GetExpData", M::method,
+             [](CDispatchObject& o, Args a) {
+                 int index = 0;
+                 const QVariant v = DispArgOptional(a, 0);
+                 if (!IsDispMissing(v) && VariantToInt(v, index) != 0)
+                     ZfxThrowOleDispatchException(kNotInteger, kNotIntegerId, 0, 1);
+                 CheckIndex(index, El<CExpProject>(o).GetChildCount(), 1);
+                 return Obj(o, El<CExpProject>(o).GetChild(index));
+             },
+             {}},
+        }};
+    return t;
+}
+
+// Writes the raw samples of one local point over all data sets; through a
+// temporary file, so that a refusal part-way leaves the old file or none.
+BOOL ExportRawSamples(CExcitation& excitation, int localPoint, const QString& path)
+{
+    CStdioFile file;
+    if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
+        return FALSE;
+    try {
+        file.WriteString(QStringLiteral("[%1 - LP#%2]\n").arg(excitation.GetSubsystemName()).arg(localPoint + 1));
+        long counter = 0;
+        bool first = true;
+        for (int s = 0; s < excitation.GetChildCount(); ++s) {
+            auto* set = dynamic_cast<CExpDataSet*>(excitation.GetChild(s));
+            if (!set)
+                continue;
+            CExpData* data = set->FindDataByLocalPoint(localPoint);
+            if (!data)
+                OutOfRange(1);
+            if (first)
+                file.WriteString(Sprintf(QStringLiteral("Sampling Freq.\t%e\n"), {double(data->GetSamplingFrequency())}));
+            QString lines;
+            for (float v : data->Samples())
+                lines += Sprintf(QStringLiteral("%d\t%e\n"), {counter++, double(v)});
+            file.WriteString(lines);
+            first = false;
+        }
+        file.Close();
+    } catch (const COleDispatchException&) {
+        file.Abort();
+        throw;
+    } catch (const CFileException&) {
+        file.Abort();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+const DispTable& ExcitationTable()
+{
+    static const DispTable t{
+        "CExcitation",
+        {
+            {"SubsystemIndex", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CExcitation>(o).GetSubsystemIndex())); }, {}},
+            {"SubsystemName", M::property, [](CDispatchObject& o, Args) { return QVariant(El<CExcitation>(o).GetSubsystemName()); }, {}},
+            {"ExpDataSetCount", M::property, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CExcitation>(o).GetChildCount())); }, {}},
+            {"ExpDataSet", M::property,
+             [](CDispatchObject& o, Args a) {
+                 const int i = DispArgLong(a, 0);
+                 CheckIndex(i, El<CExcitation>(o).GetChildCount(), 1);
+                 return Obj(o, El<CExcitation>(o).GetDataSet(i));
+             },
+             {}},
+            {"ExportDAQRawData", M::method,
+             [](CDispatchObject& o, Args a) {
+                 return QVariant(ExportRawSamples(El<CExcitation>(o), DispArgLong(a, 0), DispArgString(a, 1)) != FALSE);
+             },
+             {}},
+        }};
+    return t;
+}
+
+const DispTable& ExpDataSetTable()
+{
+    static const DispTable t{"CExpDataSet",
+                             {
+                                 {"ExpData", M::property,
+                                  [](CDispatchObject& o, Args a) {
+                                      CExpData* d = El<CExpDataSet>(o).FindDataByLocalPoint(DispArgLong(a, 0));
+                                      if (!d)
+                                          OutOfRange(1);
+                                      return Obj(o, d);
+                                  },
+                                  {}},
+                             }};
+    return t;
+}
+
+const DispTable& ExpDataTable()
+{
+    static const DispTable t{"CExpData",
+                             {
+                                 {"ExportDAQRawData", M::method,
+                                  [](CDispatchObject& o, Args a) {
+                                      CStdioFile file;
+                                      if (!file.Open(DispArgString(a, 0), CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
+                                          return QVariant(false);
+                                      try {
+                                          const int result = El<CExpData>(o).WriteData(&file, QString());
+                                          if (!result) {
+                                              file.Abort();
+                                              return QVariant(false);
+                                          }
+                                          file.Close();
+                                      } catch (const CFileException&) {
+                                          file.Abort();
+                                          return QVariant(false);
+                                      }
+                                      return QVariant(true);
+                                  },
+                                  {}},
+                             }};
+    return t;
+}
+
+std::vector<const DispTable*> TablesOf(CMElement* e)
+{
+    if (dynamic_cast<CExpProject*>(e))
+        return {&ExpProjectTable(), &ElementTable()};
+    if (dynamic_cast<CExcitation*>(e))
+        return {&ExcitationTable(), &ElementTable()};
+    if (dynamic_cast<CExpDataSet*>(e))
+        return {&ExpDataSetTable(), &ElementTable()};
+    if (dynamic_cast<CExpData*>(e))
+        return {&ExpDataTable(), &ElementTable()};
+    if (dynamic_cast<CAnalysisProject*>(e))
+        return {&AnalysisTable(), &BaseProjectTable(), &ElementTable()};
+    if (dynamic_cast<CDaqProject*>(e))
+        return {&DaqTable(), &BaseProjectTable(), &ElementTable()};
+    if (dynamic_cast<CBaseProject*>(e))
+        return {&BaseProjectTable(), &ElementTable()};
+    if (dynamic_cast<CProjectHistory*>(e))
+        return {&HistoryTable(), &ElementTable()};
+    if (dynamic_cast<CDAQExperiment*>(e))
+        return {&ExperimentTable(), &ElementTable()};
+    if (dynamic_cast<CZuRpmFunc*>(e))
+        return {&RpmFuncTable(), &TableDataTable(), &ElementTable()};
+    return {&ElementTable()};
+}
+
+// ------------------------------------------------------------ AppProxy
+
+AppProxy& App(CDispatchObject& o) { return static_cast<AppProxy&>(o); }
+
+const DispTable& AppTable()
+{
+    static const DispTable t{
+        "AppProxy",
+        {
+            {"ProjectFile", M::property,
+             [](CDispatchObject& o, Args) {
+                 const AppProxyHost& h = App(o).Host();
+                 return DispObjectValue(App(o).Objects().OfDocument(h.openDocument ? h.openDocument() : nullptr));
+             },
+             {}},
+            {"IsVisible", M::property,
+             [](CDispatchObject& o, Args) {
+                 const AppProxyHost& h = App(o).Host();
+                 return QVariant(h.isVisible && h.isVisible());
+             },
+             {}},
+            {"SetVisible", M::method,
+             [](CDispatchObject& o, Args a) {
+                 const bool show = DispArgBool(a, 0);
+                 const AppProxyHost& h = App(o).Host();
+                 if (!h.setVisible || !h.isVisible)
+                     return QVariant();
+                 if (show && !h.isVisible()) {
+                     h.setVisible(true, AppProxy::FirstShow());
+                     AppProxy::FirstShow() = false;
+                 } else if (!show && h.isVisible()) {
+                     h.setVisible(false, false);
+                 }
+                 return QVariant();
+             },
+             {}},
+            {"GetOpenFilename", M::method,
+             [](CDispatchObject& o, Args a) {
+                 const QString dir = DispArgString(a, 0);
+                 QString filter = DispArgString(a, 1);
+                 const QString title = DispArgString(a, 2);
+                 if (filter.isEmpty())
+                     filter = QStringLiteral("All Files (*.*)|*.*||");
+                 const AppProxyHost& h = App(o).Host();
+                 return QVariant(h.getOpenFilename ? h.getOpenFilename(dir, filter, title) : QString());
+             },
+             {}},
+            {"OpenProjectFile", M::method,
+             [](CDispatchObject& o, Args a) {
+                 const QString path = DispArgString(a, 0);
+                 if (path.isEmpty() || !QFileInfo::exists(path))
+                     return QVariant(false);
+                 const AppProxyHost& h = App(o).Host();
+                 return QVariant(h.openProjectFile && h.openProjectFile(path));
+             },
+             {}},
+            {"CloseProjectFile", M::method,
+             [](CDispatchObject& o, Args) {
+                 if (App(o).Host().closeAll)
+                     App(o).Host().closeAll();
+                 return QVariant();
+             },
+             {}},
+            {"GetHwnd", M::method,
+             [](CDispatchObject& o, Args) { return QVariant(qint32(App(o).Host().hwnd ? App(o).Host().hwnd() : 0)); }, {}},
+            {"GetProcessID", M::method, [](CDispatchObject&, Args) { return QVariant(qint32(QCoreApplication::applicationPid())); }, {}},
+            {"CloseWindows", M::method,
+             [](CDispatchObject& o, Args) {
+                 if (App(o).Host().closeWindows)
+                     App(o).Host().closeWindows();
+                 return QVariant();
+             },
+             {}},
+            {"Version", M::property,
+             [](CDispatchObject& o, Args) { return QVariant(App(o).Host().version ? App(o).Host().version() : QString()); }, {}},
+            {"ClientHWnd", M::propertyRW,
+             [](CDispatchObject& o, Args) { return QVariant(qint32(App(o).Host().clientHwnd ? App(o).Host().clientHwnd() : 0)); },
+             [](CDispatchObject& o, Args, const QVariant& v) {
+                 const qint32 value = DispArgLong({v}, 0);
+                 if (App(o).Host().setClientHwnd)
+                     App(o).Host().setClientHwnd(value);
+             }},
+        }};
+    return t;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- AppProxy
+
+AppProxy::AppProxy(CAutomationObjects& objects, AppProxyHost host) : m_objects(objects), m_host(std::move(host))
+{
+    ZfxOleLockApp();
+}
+
+AppProxy::~AppProxy()
+{
+    ZfxOleUnlockApp();
+}
+
+std::vector<const DispTable*> AppProxy::GetDispatchTables() const
+{
+    return {&AppTable()};
+}
+
+bool& AppProxy::FirstShow()
+{
+    static bool first = true;
+    return first;
+}
+
+// ---------------------------------------------------------------- registry
+
+CAutomationObjects::CAutomationObjects()
+{
+    // One hook serves every registry alive.
+    static const bool hooked = [] {
+        CMElement::SetDestroyHook(&CAutomationObjects::OnElementDestroyed);
+        return true;
+    }();
+    (void)hooked;
+    Registries().push_back(this);
+}
+
+CAutomationObjects::~CAutomationObjects()
+{
+    auto& all = Registries();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+CAutomationObjects* CAutomationObjects::Current()
+{
+    return Registries().empty() ? nullptr : Registries().back();
+}
+
+void CAutomationObjects::OnElementDestroyed(CMElement* element)
+{
+    for (CAutomationObjects* self : Registries()) {
+        for (auto it = self->m_objects.begin(); it != self->m_objects.end();) {
+            if (it->anchor == element) {
+                static_cast<CAutoObject*>(it->object)->SetGone();
+                it = self->m_objects.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+CDispatchObject* CAutomationObjects::Remember(const void* key, int tag, CMElement* anchor, CDispatchObject* object)
+{
+    m_objects.insert(qMakePair(key, tag), Entry{object, anchor});
+    emit ObjectMade(object);
+    return object;
+}
+
+CDispatchObject* CAutomationObjects::OfDocument(CVARNODoc* doc)
+{
+    if (!doc)
+        return nullptr;
+    auto it = m_objects.find(qMakePair(static_cast<const void*>(doc), 0));
+    if (it != m_objects.end())
+        return it->object;
+    return Remember(doc, 0, nullptr, new CAutoDoc(*this, {&DocTable()}, doc));
+}
+
+CDispatchObject* CAutomationObjects::OfElement(CMElement* element)
+{
+    if (!element)
+        return nullptr;
+    auto it = m_objects.find(qMakePair(static_cast<const void*>(element), 1));
+    if (it != m_objects.end())
+        return it->object;
+    return Remember(element, 1, element, new CAutoElement(*this, TablesOf(element), element));
+}
+
+CDispatchObject* CAutomationObjects::OfRPMOptions(CAnalysisProject* project)
+{
+    if (!project)
+        return nullptr;
+    auto it = m_objects.find(qMakePair(static_cast<const void*>(project), 2));
+    if (it != m_objects.end())
+        return it->object;
+    return Remember(project, 2, project, new CAutoRPMOptions(*this, {&RPMOptionsTable()}, project));
+}
+
+// ---------------------------------------------------------------- exports
+
+BOOL ExportAnalysisInputs(CAnalysisProject& project, const QString& path, double value, BOOL powers, int bandType,
+                          double bandWidth)
+{
+    CInputEnergyFolder* energies = powers ? nullptr : project.FindInputEnergyFolder();
+    CInputPowerFolder* inputPowers = powers ? project.FindInputPowerFolder() : nullptr;
+    if (!energies && !inputPowers)
+        return FALSE;
+    CStdioFile file;
+    if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
+        throw CFileException(CFileException::accessDenied, path, QStringLiteral("The file %1 cannot be created.").arg(path));
+    const QString appName = QCoreApplication::applicationName() + QLatin1Char(' ') + GetProductVersionText();
+    file.WriteString(QStringLiteral("#@%1 %2 [Input Power Data]\n# %3\n#\n")
+                         .arg(QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm")), appName.trimmed(), path));
+    file.WriteString(QStringLiteral("#Input Power Data\n"));
+    const int written = energies ? energies->ExportText(file, value, bandType, bandWidth, FALSE, FALSE)
+                                 : inputPowers->ExportText(file, value, bandType, bandWidth, FALSE);
+    if (!written) {
+        // A failed export leaves the old file (or none), never a part.
+        file.Abort();
+        return FALSE;
+    }
+    file.Close();
+    return TRUE;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The automation object model: the application object AppProxy, the
+// project document, the child projects, RPM options, history entries, DAQ
+// projects, acquisition experiments and RPM functions as dispatch objects.
+// Each stands for the program's live object; once that object is gone
+// every call answers a dispatch exception.
+#include "core/elements/MElement.h"
+#include "platform/Dispatch.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class CAnalysisProject;
+class CDAQExperiment;
+class CDaqProject;
+class CMElement;
+class CVARNODoc;
+
+// What AppProxy asks of the application. Empty functions stand for a
+// program without a main window.
+struct AppProxyHost {
+    std::function<CVARNODoc*()> openDocument;
+    std::function<bool()> isVisible;
+    // show: the first show of the process shows normally, later ones restore.
+    std::function<void(bool show, bool first)> setVisible;
+    std::function<QString(const QString& dir, const QString& filter, const QString& title)> getOpenFilename;
+    // Opens the project file (closing the open one first); true when a document resulted.
+    std::function<bool(const QString& path)> openProjectFile;
+    // Closes every document without asking to save.
+    std::function<void()> closeAll;
+    std::function<qint32()> hwnd;
+    std::function<void()> closeWindows;
+    std::function<qint32()> clientHwnd;
+    std::function<void(qint32)> setClientHwnd;
+    std::function<QString()> version;
+};
+
+class CAutomationObjects;
+
+// The application object.
+class AppProxy : public CDispatchObject {
+    Q_OBJECT
+public:
+    AppProxy(CAutomationObjects& objects, AppProxyHost host);
+    ~AppProxy() override;
+    std::vector<const DispTable*> GetDispatchTables() const override;
+
+    CAutomationObjects& Objects() { return m_objects; }
+    const AppProxyHost& Host() const { return m_host; }
+    // Whether SetVisible has not shown the window yet in this process.
+    static bool& FirstShow();
+
+private:
+    CAutomationObjects& m_objects;
+    AppProxyHost m_host;
+};
+
+// The registry of the dispatch objects handed out: one object per live
+// object, kept until that object is gone (then it answers the exception).
+class CAutomationObjects : public QObject {
+    Q_OBJECT
+public:
+    CAutomationObjects();
+    ~CAutomationObjects() override;
+
+    // The object of a document, element or the RPM options of an analysis
+    // project; null for null.
+    CDispatchObject* OfDocument(CVARNODoc* doc);
+    CDispatchObject* OfElement(CMElement* element);
+    CDispatchObject* OfRPMOptions(CAnalysisProject* project);
+
+    // The registry made last (null when none is alive).
+    static CAutomationObjects* Current();
+
+signals:
+    // A dispatch object was made (the server gives it a path).
+    void ObjectMade(CDispatchObject* object);
+
+private:
+    static void OnElementDestroyed(CMElement* element);
+    CDispatchObject* Remember(const void* key, int tag, CMElement* anchor, CDispatchObject* object);
+
+    struct Entry {
+        CDispatchObject* object;
+        CMElement* anchor;
+    };
+    QHash<QPair<const void*, int>, Entry> m_objects;
+};
+
+// Writes the input energies (powers FALSE) or input powers of an analysis
+// project at value (RPM or order) into a text file, through a temporary
+// file: nothing is left of a failed export. For an order-tracking analysis
+// bandType and bandWidth define the order bands. FALSE without the result
+// folder or results.
+BOOL ExportAnalysisInputs(CAnalysisProject& project, const QString& path, double value, BOOL powers, int bandType,
+                          double bandWidth);

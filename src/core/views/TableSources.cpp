@@ -1,0 +1,236 @@
+#include "core/views/TableSources.h"
+
+#include "core/elements/ZuFunc.h"
+#include "core/elements/ZuRpmSelFunc.h"
+#include "core/elements/ZuTableData.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmSelFuncs.h"
+#include "platform/Format.h"
+
+#include <cstdlib>
+#include <cstring>
+
+bool ITableSource::CellValue(int row, int col, double& value) const
+{
+    return ParseCellNumber(CellText(row, col, kFullPrecisionDecimals), value);
+}
+
+namespace {
+
+// strtod in the C locale over the text's bytes; end gives the characters read.
+double ReadNumber(const QString& text, int& used)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    const char* begin = bytes.constData();
+    char* end = nullptr;
+    // Only plain decimal forms: no hexadecimal, infinity or nan words.
+    int i = 0;
+    if (bytes.size() > i && (bytes[i] == '+' || bytes[i] == '-'))
+        ++i;
+    if (!(bytes.size() > i && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == '.'))) {
+        used = 0;
+        return 0.0;
+    }
+    if (bytes.size() > i + 1 && bytes[i] == '0' && (bytes[i + 1] == 'x' || bytes[i + 1] == 'X')) {
+        used = i + 1;
+        return 0.0;
+    }
+    const double v = std::strtod(begin, &end);
+    used = static_cast<int>(end - begin);
+    return v;
+}
+
+} // namespace
+
+bool ParseCellNumber(const QString& text, double& value)
+{
+    int used = 0;
+    const double v = ReadNumber(text, used);
+    if (used == 0)
+        return false;
+    value = v;
+    return true;
+}
+
+double LeadingNumber(const QString& text)
+{
+    int used = 0;
+    const double v = ReadNumber(text, used);
+    return used == 0 ? 0.0 : v;
+}
+
+// ---------------------------------------------------------------- table data
+
+int CTableDataSource::RowCount() const { return m_data ? m_data->GetTableRowCount(m_curve) : 0; }
+int CTableDataSource::ColCount() const { return m_data ? m_data->GetTableColCount(m_curve) : 0; }
+
+QString CTableDataSource::CellText(int row, int col, int decimals) const
+{
+    return m_data ? m_data->GetTableCellData(row, col, m_curve, decimals) : QString();
+}
+
+COLORREF CTableDataSource::CellColor(int row, int col) const
+{
+    return m_data ? m_data->GetTableCellColor(row, col, m_curve) : 0;
+}
+
+int CRpmSelTableSource::RowCount() const { return m_data ? m_data->GetTableRowCount(m_curve) : 0; }
+int CRpmSelTableSource::ColCount() const { return m_data ? m_data->GetTableColCount(m_curve) : 0; }
+
+QString CRpmSelTableSource::CellText(int row, int col, int decimals) const
+{
+    return m_data ? m_data->GetTableCellData(row, col, m_curve, decimals) : QString();
+}
+
+COLORREF CRpmSelTableSource::CellColor(int row, int col) const
+{
+    return m_data ? m_data->GetTableCellColor(row, col, m_curve) : 0;
+}
+
+// ---------------------------------------------------------------- switchable axis
+
+CZuTableData* CSwAxisIndex::Entry(int i) const
+{
+    if (!m_func || i < 0 || i >= m_func->GetRpmCount())
+        return nullptr;
+    return m_func->GetRpmData(i);
+}
+
+int CSwAxisIndex::Get1stIndexCount() const
+{
+    if (!m_func)
+        return 0;
+    if (m_viewType == 1) {
+        const CZuTableData* e = Entry(0);
+        return e ? e->GetTableRowCount(0) - 1 : 0;
+    }
+    return m_func->GetRpmCount();
+}
+
+double CSwAxisIndex::Get1stIndex(int i) const
+{
+    if (m_viewType == 1) {
+        const auto* f = dynamic_cast<const CZuFuncElement*>(Entry(0));
+        return f && i >= 0 && i < f->GetDataCount() ? f->DataIndex(i) : 0.0;
+    }
+    return m_func && i >= 0 && i < m_func->GetRpmCount() ? m_func->GetRpm(i) : 0.0;
+}
+
+int CSwAxisIndex::Get2ndIndexCount() const
+{
+    if (!m_func)
+        return 0;
+    if (m_viewType == 1)
+        return m_func->GetRpmCount();
+    const CZuTableData* e = Entry(m_first);
+    return e ? e->GetTableRowCount(0) - 1 : 0;
+}
+
+QString CSwAxisIndex::Get2ndIndexAsString(int i) const
+{
+    if (m_viewType == 1)
+        return m_func && i >= 0 && i < m_func->GetRpmCount() ? Sprintf(QStringLiteral("%g"), {m_func->GetRpm(i)})
+                                                             : QString();
+    const CZuTableData* e = Entry(m_first);
+    return e ? e->GetTableCellData(i + 1, 0, 0, 2) : QString();
+}
+
+int CSwAxisIndex::GetSubsetCount() const
+{
+    const CZuTableData* e = Entry(0);
+    return e ? e->GetTableColCount(0) - 1 : 0;
+}
+
+QString CSwAxisIndex::GetSubsetName(int i) const
+{
+    const CZuTableData* e = Entry(0);
+    return e ? e->GetTableCellData(0, i + 1, 0, 2) : QString();
+}
+
+QString CSwAxisIndex::GetValueAsString(int row, int col, int decimals) const
+{
+    if (m_viewType == 1) {
+        const CZuTableData* e = Entry(row);
+        return e ? e->GetTableCellData(m_first + 1, col + 1, 0, decimals) : QString();
+    }
+    const CZuTableData* e = Entry(m_first);
+    return e ? e->GetTableCellData(row + 1, col + 1, 0, decimals) : QString();
+}
+
+COLORREF CSwAxisIndex::GetCellColor(int row, int col) const
+{
+    if (m_viewType == 1) {
+        const CZuTableData* e = Entry(row);
+        return e ? e->GetTableCellColor(m_first + 1, col + 1, 0) : 0;
+    }
+    const CZuTableData* e = Entry(m_first);
+    return e ? e->GetTableCellColor(row + 1, col + 1, 0) : 0;
+}
+
+QString CSwAxisIndex::GetGraphTitle() const
+{
+    return m_func ? m_func->GetName() : QString();
+}
+
+int CSwAxisIndex::GetTableDataType() const
+{
+    const CZuTableData* e = Entry(0);
+    return e ? e->GetTableDataType() : -1;
+}
+
+CZuTableData* CSwAxisIndex::GetDisplayedEntry() const
+{
+    return Entry(m_viewType == 0 ? m_first : 0);
+}
+
+QString CSwAxisIndex::CellText(int row, int col, int decimals) const
+{
+    if (row == 0 && col == 0)
+        return GetGraphTitle();
+    if (row == 0)
+        return GetSubsetName(col - 1);
+    if (col == 0)
+        return Get2ndIndexAsString(row - 1);
+    return GetValueAsString(row - 1, col - 1, decimals);
+}
+
+COLORREF CSwAxisIndex::CellColor(int row, int col) const
+{
+    return row > 0 && col > 0 ? GetCellColor(row - 1, col - 1) : 0;
+}
+
+// ---------------------------------------------------------------- paste
+
+std::vector<QStringList> SplitPasteText(const QString& text)
+{
+    std::vector<QStringList> rows;
+    QString all = text;
+    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = all.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        QStringList pieces = line.split(QLatin1Char('\t'));
+        if (!pieces.isEmpty() && pieces.back().isEmpty())
+            pieces.removeLast();
+        if (!pieces.isEmpty())
+            rows.push_back(pieces);
+    }
+    return rows;
+}
+
+bool PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows)
+{
+    if (!func || entry < 0 || entry >= func->GetRpmCount())
+        return false;
+    auto* target = dynamic_cast<CMultiVectorFunction*>(func->GetRpmData(entry));
+    if (!target)
+        return false;
+    const int points = target->GetDataCount();
+    const int subsystems = target->GetSubsystemCount();
+    for (int i = 0; i < static_cast<int>(rows.size()) && i < points; ++i) {
+        const QStringList& row = rows[static_cast<size_t>(i)];
+        for (int j = 0; j < subsystems && j < row.size(); ++j)
+            target->DataValue(i, j) = LeadingNumber(row[j]);
+    }
+    return true;
+}

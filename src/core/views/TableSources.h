@@ -1,0 +1,121 @@
+#pragma once
+// What a result table view shows, as one interface over the table-shaped
+// elements: the grid's size, cell texts and colours of the table in use
+// (row 0 and column 0 are headers), and the number a value cell holds for
+// the graphs. Nothing is copied: every call asks the element.
+#include "platform/Types.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class CZuRpmSelFunc;
+class CZuTableData;
+class IZuRpmSelTable;
+
+class ITableSource {
+public:
+    virtual ~ITableSource() = default;
+    virtual int RowCount() const = 0;
+    virtual int ColCount() const = 0;
+    virtual QString CellText(int row, int col, int decimals) const = 0;
+    virtual COLORREF CellColor(int row, int col) const = 0;
+    // The number a cell holds at full precision (dB, averaging and band
+    // levels as the table shows them); false when the cell has none.
+    virtual bool CellValue(int row, int col, double& value) const;
+};
+
+// The decimals a value is read back with for the graphs.
+constexpr int kFullPrecisionDecimals = 15;
+
+// A number at the start of a text (C locale); false when none.
+bool ParseCellNumber(const QString& text, double& value);
+// The number a pasted piece reads as: the leading decimal number, 0 when
+// the text does not start with one.
+double LeadingNumber(const QString& text);
+
+// One table of a table-data element (its curve / frequency index).
+class CTableDataSource : public ITableSource {
+public:
+    CTableDataSource(CZuTableData* data = nullptr, int curve = 0) : m_data(data), m_curve(curve) {}
+    void Set(CZuTableData* data, int curve) { m_data = data; m_curve = curve; }
+    CZuTableData* Data() const { return m_data; }
+    int Curve() const { return m_curve; }
+    int RowCount() const override;
+    int ColCount() const override;
+    QString CellText(int row, int col, int decimals) const override;
+    COLORREF CellColor(int row, int col) const override;
+
+private:
+    CZuTableData* m_data;
+    int m_curve;
+};
+
+// One table of an RPM selection function that offers the table operations
+// itself (the multi-vector functions).
+class CRpmSelTableSource : public ITableSource {
+public:
+    CRpmSelTableSource(IZuRpmSelTable* data = nullptr, int curve = 0) : m_data(data), m_curve(curve) {}
+    void Set(IZuRpmSelTable* data, int curve) { m_data = data; m_curve = curve; }
+    int Curve() const { return m_curve; }
+    int RowCount() const override;
+    int ColCount() const override;
+    QString CellText(int row, int col, int decimals) const override;
+    COLORREF CellColor(int row, int col) const override;
+
+private:
+    IZuRpmSelTable* m_data;
+    int m_curve;
+};
+
+// The switchable-axis indexing of an RPM selection function whose entries
+// are band x subsystem tables. View type 0: the first index is the entry
+// (RPM or order) and the table runs over the bands; view type 1: the first
+// index is the band and the table runs over the entries.
+class CSwAxisIndex : public ITableSource {
+public:
+    explicit CSwAxisIndex(CZuRpmSelFunc* func = nullptr) : m_func(func) {}
+    void SetRpmSelFunc(CZuRpmSelFunc* func) { m_func = func; }
+    CZuRpmSelFunc* GetRpmSelFunc() const { return m_func; }
+    void SetViewType(int type) { m_viewType = type; }
+    int GetViewType() const { return m_viewType; }
+    void SetCurSel1stIndex(int i) { m_first = i; }
+    int GetCurSel1stIndex() const { return m_first; }
+
+    int Get1stIndexCount() const;
+    double Get1stIndex(int i) const;
+    int Get2ndIndexCount() const;
+    QString Get2ndIndexAsString(int i) const;
+    int GetSubsetCount() const;
+    QString GetSubsetName(int i) const;
+    QString GetValueAsString(int row, int col, int decimals) const;
+    COLORREF GetCellColor(int row, int col) const;
+    QString GetGraphTitle() const;
+    // The data type of the first entry's table (-1 without one).
+    int GetTableDataType() const;
+    // The entry table at the first-index selection in view type 0, the
+    // first entry in view type 1; null when missing.
+    CZuTableData* GetDisplayedEntry() const;
+
+    // The grid: (0, 0) the title, row 0 the subsets, column 0 the second index.
+    int RowCount() const override { return Get2ndIndexCount() + 1; }
+    int ColCount() const override { return GetSubsetCount() + 1; }
+    QString CellText(int row, int col, int decimals) const override;
+    COLORREF CellColor(int row, int col) const override;
+
+private:
+    CZuTableData* Entry(int i) const;
+    CZuRpmSelFunc* m_func;
+    int m_viewType = 0;
+    int m_first = 0;
+};
+
+// The rows of a pasted text: each line cut at its TABs; empty pieces
+// between TABs stay, an empty piece after the last TAB does not; a line
+// without pieces gives no row.
+std::vector<QStringList> SplitPasteText(const QString& text);
+
+// Writes the rows into the multi-vector function at the first-index entry
+// of the selector (point i, subsystem j), cut to its size; false when that
+// entry is missing or not a multi-vector function.
+bool PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows);

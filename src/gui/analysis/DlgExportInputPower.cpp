@@ -1,0 +1,270 @@
+#include "gui/analysis/DlgExportInputPower.h"
+
+#include "core/analysis/AnalysisProject.h"
+#include "core/analysis/InputPowerExport.h"
+#include "core/results/RPMOptions.h"
+#include "gui/ui/DataExchange.h"
+#include "gui/ui/DialogRunner.h"
+#include "gui/ui/SXButton.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr UINT kBrowseIcon = 5026;
+constexpr UINT kBrowseTitle = 6068;
+constexpr const char* kFilter = "Export Input Power (*.xlsx;*.txt)|*.xlsx;*.txt||";
+} // namespace
+
+// ---------------------------------------------------------------- common part
+
+CDlgExportInputPowerBase::CDlgExportInputPowerBase(CAnalysisProject* project, QWidget* parent)
+    : QDialog(parent), m_project(project)
+{
+}
+
+void CDlgExportInputPowerBase::Build(const QString& valueLabel, QWidget* extra)
+{
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_name = new QLabel(m_project ? m_project->GetName() : QString(), this);
+    m_value = new QComboBox(this);
+    form->addRow(QStringLiteral("Project:"), m_name);
+    form->addRow(valueLabel, m_value);
+    layout->addLayout(form);
+
+    m_contentGroup = new QButtonGroup(this);
+    const char* const texts[3] = {"Input power", "Input energy", "Velocities and sound pressures"};
+    for (int i = 0; i < 3; ++i) {
+        m_content[i] = new QRadioButton(QString::fromLatin1(texts[i]), this);
+        m_contentGroup->addButton(m_content[i], i);
+        layout->addWidget(m_content[i]);
+    }
+    if (extra)
+        layout->addWidget(extra);
+
+    auto* pathRow = new QHBoxLayout;
+    m_path = new QLineEdit(this);
+    m_browse = new CSXButton(QStringLiteral("..."), this);
+    m_browse->SetIcon(kBrowseIcon, 16, 16);
+    pathRow->addWidget(m_path);
+    pathRow->addWidget(m_browse);
+    layout->addLayout(pathRow);
+    connect(m_browse, &QPushButton::clicked, this, &CDlgExportInputPowerBase::OnBrowse);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgExportInputPowerBase::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CDlgExportInputPowerBase::InitContent()
+{
+    const bool energies = m_project && m_project->FindInputEnergyFolder();
+    const bool powers = m_project && m_project->FindInputPowerFolder();
+    m_content[1]->setEnabled(energies);
+    m_content[2]->setEnabled(energies);
+    m_content[0]->setEnabled(powers);
+    // Input powers win when both exist.
+    SetContent(powers ? 0 : energies ? 1 : -1);
+}
+
+int CDlgExportInputPowerBase::Content() const { return m_contentGroup->checkedId(); }
+
+void CDlgExportInputPowerBase::SetContent(int choice)
+{
+    m_contentGroup->setExclusive(false);
+    for (int i = 0; i < 3; ++i)
+        m_content[i]->setChecked(i == choice);
+    m_contentGroup->setExclusive(true);
+}
+
+void CDlgExportInputPowerBase::OnBrowse()
+{
+    FilePrompt prompt;
+    prompt.open = false;
+    prompt.title = ResString(kBrowseTitle);
+    prompt.defaultExtension = QStringLiteral("xlsx");
+    prompt.filter = QString::fromLatin1(kFilter);
+    prompt.fileName = DefaultName();
+    const QStringList files = Ui().AskFileNames(prompt);
+    if (!files.isEmpty())
+        m_path->setText(files.first());
+}
+
+void CDlgExportInputPowerBase::accept()
+{
+    const QString path = m_path->text().trimmed();
+    if (m_value->currentText().isEmpty() || path.isEmpty())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = ExportTo(path);
+    QGuiApplication::restoreOverrideCursor();
+    if (!ok) {
+        AfxMessageBox(QString::fromLatin1(input_power_export::kExportFailed), MB_OK);
+        return;
+    }
+    QDialog::accept();
+}
+
+// ---------------------------------------------------------------- RPM analyses
+
+CDlgExportInputPower::CDlgExportInputPower(CAnalysisProject* project, QWidget* parent)
+    : CDlgExportInputPowerBase(project, parent)
+{
+    setObjectName(QStringLiteral("CDlgExportInputPower"));
+    m_all = new QCheckBox(QStringLiteral("All RPMs"), this);
+    Build(QStringLiteral("RPM:"), m_all);
+    m_value->setEditable(false);
+
+    bool usable = false;
+    if (m_project) {
+        const CRPMOptions& rpm = m_project->GetRPMOptions();
+        if (rpm.GetMode() == CRPMOptions::kListMode) {
+            const auto& list = rpm.GetRpmList();
+            for (int i = 0; i < list.GetCount(); ++i)
+                m_value->addItem(Sprintf(QStringLiteral("%g"), {list[i]}));
+            usable = list.GetCount() > 0;
+        } else if (rpm.GetStartRpm() > 0.0f && rpm.GetEndRpm() > 0.0f && rpm.GetRpmStep() > 0.0f) {
+            std::vector<float> points;
+            rpm.GetRpmPointsFloat(points);
+            for (float v : points)
+                m_value->addItem(Sprintf(QStringLiteral("%g"), {v}));
+            usable = true;
+            // The start value stands in the box even when the range lists nothing.
+            if (m_value->count() == 0) {
+                m_value->setEditable(true);
+                m_value->setEditText(Sprintf(QStringLiteral("%g"), {rpm.GetStartRpm()}));
+            }
+        }
+    }
+    if (m_value->count() > 0)
+        m_value->setCurrentIndex(0);
+    if (!usable) {
+        m_ok->setEnabled(false);
+        m_path->setEnabled(false);
+        m_browse->setEnabled(false);
+    }
+    InitContent();
+
+    // Another RPM, content or all-RPM choice makes the path to be chosen again.
+    connect(m_value, &QComboBox::activated, this, [this](int) { m_path->clear(); });
+    connect(m_contentGroup, &QButtonGroup::idClicked, this, [this](int) { m_path->clear(); });
+    connect(m_all, &QCheckBox::toggled, this, [this](bool on) {
+        m_path->clear();
+        m_value->setEnabled(!on);
+    });
+}
+
+QString CDlgExportInputPower::DefaultName() const
+{
+    return input_power_export::DefaultFileName(Content(), m_name->text(), m_value->currentText(), m_all->isChecked(),
+                                               false);
+}
+
+bool CDlgExportInputPower::ExportTo(const QString& path)
+{
+    if (!m_project)
+        return false;
+    input_power_export::Request request;
+    request.content = Content();
+    request.value = ddx::AtoF(m_value->currentText());
+    request.allRpms = m_all->isChecked() ? TRUE : FALSE;
+    return input_power_export::Export(*m_project, request, path) != FALSE;
+}
+
+// ---------------------------------------------------------------- order tracking
+
+CDlgExportInputPowerForOT::CDlgExportInputPowerForOT(CAnalysisProject* project, QWidget* parent)
+    : CDlgExportInputPowerBase(project, parent)
+{
+    setObjectName(QStringLiteral("CDlgExportInputPowerForOT"));
+    auto* bands = new QWidget(this);
+    auto* bandLayout = new QVBoxLayout(bands);
+    bandLayout->setContentsMargins(0, 0, 0, 0);
+    m_bandGroup = new QButtonGroup(this);
+    const char* const texts[4] = {"Order bands of 50 RPM", "Mode 0", "Mode 3", "Mode 2"};
+    for (int i = 0; i < 4; ++i) {
+        m_band[i] = new QRadioButton(QString::fromLatin1(texts[i]), bands);
+        m_bandGroup->addButton(m_band[i], i);
+        bandLayout->addWidget(m_band[i]);
+    }
+    m_band[0]->setChecked(true);
+    m_width = new QLineEdit(QStringLiteral("50"), bands);
+    bandLayout->addWidget(m_width);
+    Build(QStringLiteral("Order:"), bands);
+
+    if (m_project) {
+        const COrderList& orders = m_project->GetOrders();
+        for (int i = 0; i < orders.GetCount(); ++i)
+            m_value->addItem(Sprintf(QStringLiteral("%g"), {orders[i]}));
+    }
+    if (m_value->count() > 0) {
+        m_value->setCurrentIndex(0);
+    } else {
+        m_ok->setEnabled(false);
+        m_path->setEnabled(false);
+        m_browse->setEnabled(false);
+    }
+    InitContent();
+}
+
+bool CDlgExportInputPowerForOT::ValidWidth(int& width) const
+{
+    return ddx::ReadInt(m_width, width, 1, 999);
+}
+
+void CDlgExportInputPowerForOT::accept()
+{
+    // The band width is checked before anything else is taken.
+    if (!ValidWidth(m_bandWidth))
+        return;
+    CDlgExportInputPowerBase::accept();
+}
+
+QString CDlgExportInputPowerForOT::DefaultName() const
+{
+    return input_power_export::DefaultFileName(Content(), m_name->text(), m_value->currentText(), false, true);
+}
+
+bool CDlgExportInputPowerForOT::ExportTo(const QString& path)
+{
+    if (!m_project)
+        return false;
+    input_power_export::Request request;
+    request.content = Content();
+    request.value = ddx::AtoF(m_value->currentText());
+    input_power_export::OrderBandMode(m_bandGroup->checkedId(), m_bandWidth, request.mode, request.bandValue);
+    return input_power_export::Export(*m_project, request, path) != FALSE;
+}
+
+// ---------------------------------------------------------------- entry
+
+bool CanExportInputPowers(const CAnalysisProject* project)
+{
+    return project && (project->FindInputEnergyFolder() || project->FindInputPowerFolder());
+}
+
+int ExportInputPowers(CAnalysisProject& project, QWidget* parent)
+{
+    if (project.GetProjectType() == CAnalysisProject::kOrderTracking) {
+        CDlgExportInputPowerForOT dlg(&project, parent);
+        return RunDialog(dlg);
+    }
+    CDlgExportInputPower dlg(&project, parent);
+    return RunDialog(dlg);
+}

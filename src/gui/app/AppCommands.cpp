@@ -1,0 +1,175 @@
+// The application's commands: the project as a whole, application-wide
+// dialogs, and the toolbar and shortcut commands that forward to the main
+// frame under another id.
+#include "gui/app/AppHelpers.h"
+#include "gui/app/CommandIds.h"
+#include "gui/app/MainFrame.h"
+#include "gui/app/VARNOApp.h"
+
+#include "core/analysis/AnalysisProject.h"
+#include "core/analysis/ZuRpmResultData.h"
+#include "core/measurement/DaqProject.h"
+#include "core/model/ModelProject.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/ZuRpmSelFuncs.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/project/OptionsSheet.h"
+#include "gui/ui/DialogRunner.h"
+#include "gui/ui/DlgRename.h"
+#include "gui/ui/DlgSelectResultType.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+namespace {
+
+CVARNOApp::Services& Slots() { return CVARNOApp::GetServices(); }
+
+constexpr const char* kWorkbookFilter = "Excel File (*.xls)|*.xls|All Files (*.*)|*.*||";
+
+QString AskWorkbook(bool open)
+{
+    FilePrompt prompt;
+    prompt.open = open;
+    prompt.defaultExtension = QStringLiteral("xls");
+    prompt.filter = QString::fromLatin1(kWorkbookFilter);
+    const QStringList files = Ui().AskFileNames(prompt);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+void ReportOutcome(bool ok)
+{
+    AfxMessageBox(ok ? FrameIds::Done : FrameIds::Failed, ok ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONWARNING);
+}
+
+} // namespace
+
+bool CVARNOApp::FrameCommandEnabled(UINT id)
+{
+    if (!m_pMainWnd)
+        return false;
+    CCmdUI ui(id);
+    return m_pMainWnd->Commands()->OnUpdateCmdUI(ui) && ui.m_enabled;
+}
+
+void CVARNOApp::SendFrameCommand(UINT id)
+{
+    if (m_pMainWnd)
+        SendMessage(m_pMainWnd->Handle(), Msg::Command, id, 0);
+}
+
+void CVARNOApp::InstallAppCommands()
+{
+    auto rule = [this](UINT id, std::function<bool()> enabled, std::function<void()> run) {
+        OnUpdate(id, [enabled](CCmdUI& ui) { ui.Enable(enabled()); });
+        OnCommand(id, [enabled, run] {
+            if (enabled())
+                run();
+        });
+    };
+    auto open = [this] { return GetProjectDocument() != nullptr; };
+
+    rule(Cmd::AddModelProject, open, [this] { GetProjectDocument()->AddModelProject(); });
+    // Sent anyway on the model tab, the document refuses with its message.
+    OnUpdate(Cmd::DeleteActiveProject, [this](CCmdUI& ui) { ui.Enable(GetProjectDocument() && GetActiveProjectIndex() > 0); });
+    OnCommand(Cmd::DeleteActiveProject, [this] {
+        if (GetProjectDocument() && GetActiveProjectIndex() >= 0)
+            GetProjectDocument()->DeleteProject(GetActiveProjectIndex());
+    });
+    rule(Cmd::RenameActiveProject, [this] { return GetProjectDocument() && GetActiveProjectIndex() > 0; }, [this] {
+        const int index = GetActiveProjectIndex();
+        CBaseProject* project = GetProject(index);
+        if (!project)
+            return;
+        CDlgRename dlg(project->GetName(), m_pMainWnd->ProjectWindow());
+        if (RunDialog(dlg) != QDialog::Accepted || dlg.GetName().isEmpty())
+            return;
+        project->SetName(dlg.GetName());
+        m_pMainWnd->ProjectWindow()->RenameTab(index, dlg.GetName());
+        GetProjectDocument()->SetModifiedFlag(TRUE);
+    });
+    rule(Cmd::InputPowerEditor, [this] { return GetProject(0) != nullptr; }, [this] {
+        SendMessage(m_pMainWnd->ProjectWindow()->Handle(), Msg::InputPowerEditor, Cmd::InputPowerEditor,
+                    reinterpret_cast<LPARAM>(GetProject(0)));
+    });
+    auto hybridProject = [this]() -> CModelProject* {
+        auto* model = dynamic_cast<CModelProject*>(GetProject(-1));
+        return model && model->GetHSEAModelData() ? model : nullptr;
+    };
+    rule(Cmd::InputPowerSolve, [hybridProject] { return hybridProject() != nullptr; }, [this, hybridProject] {
+        SendMessage(m_pMainWnd->ProjectWindow()->Handle(), Msg::InputPowerEditor, Cmd::InputPowerSolve,
+                    reinterpret_cast<LPARAM>(hybridProject()));
+    });
+    rule(Cmd::OptionsSheet, open, [this] {
+        CPSheetOptions sheet(ResString(FrameIds::OptionsTitle), GetHSEAOptions(), 0, m_pMainWnd);
+        if (sheet.DoModal() == QDialog::Accepted)
+            sheet.ApplyPages();
+    });
+    rule(Cmd::ImportModelData, open, [this] { GetProjectDocument()->ImportModelDataFile(); });
+
+    // Forwarders: the target's rule, then the target as a command to the frame.
+    const std::pair<UINT, UINT> forwards[] = {
+        {Cmd::FwdSourceTarget1, Cmd::SourceTargetDefinition}, {Cmd::FwdSourceTarget2, Cmd::SourceTargetDefinition},
+        {Cmd::FwdSensorView, Cmd::SensorView},
+        {Cmd::FwdDaqSettings, Cmd::DaqSettings},
+        {Cmd::FwdDaqRunSetup, Cmd::DaqRunSetup},
+        {Cmd::FwdExperimentProperties, Cmd::ExperimentProperties},
+        {Cmd::FwdInputIdentification, Cmd::InputIdentification},
+        {Cmd::FwdEnergyResponse, Cmd::EnergyResponse},
+    };
+    for (const auto& [from, to] : forwards)
+        rule(from, [this, to] { return FrameCommandEnabled(to); }, [this, to] { SendFrameCommand(to); });
+    // The experiment tree's own commands, by the tree's rules.
+    const std::pair<UINT, UINT> treeForwards[] = {
+        {Cmd::FwdTree1092, 1092}, {Cmd::FwdTree1098, 1098}, {Cmd::FwdTree1087, 1087}, {Cmd::FwdTree1090, 1090}};
+    for (const auto& [from, to] : treeForwards)
+        rule(from, [to] { return Slots().experimentTreeEnables && Slots().experimentTreeEnables(to); },
+             [this, to] { SendFrameCommand(to); });
+
+    rule(Cmd::SelectResultType,
+         [this] {
+             if (!dynamic_cast<CAnalysisProject*>(GetProject(-1)))
+                 return false;
+             CMElementList list;
+             CMElement* e = GetSelectedElements(list) > 0 ? list[0] : nullptr;
+             if (dynamic_cast<CZuRpmResultData*>(e))
+                 return true;
+             // A power contribution into a subsystem the model knows.
+             auto* pc = dynamic_cast<CZuRpmPcFunc*>(e);
+             return pc && (GetRootProject()->IsAcoustic(pc->GetSubsystemName()) ||
+                           GetRootProject()->IsStructure(pc->GetSubsystemName()));
+         },
+         [this] {
+             CDlgSelectResultType dlg([this](UINT id) { return FrameCommandEnabled(id); }, m_pMainWnd);
+             if (RunDialog(dlg) != QDialog::Accepted || dlg.GetCommand() == 0)
+                 return;
+             SendFrameCommand(dlg.GetCommand());
+         });
+
+    rule(Cmd::RegisterUnits, [open] { return open() && Slots().registerUnits; }, [this] { Slots().registerUnits(m_pMainWnd); });
+    rule(Cmd::AssignSensors, [open] { return open() && Slots().assignSensors; }, [this] { Slots().assignSensors(m_pMainWnd); });
+    rule(Cmd::ExpPlanList, [open] { return open() && Slots().showExpPlanList; }, [this] { Slots().showExpPlanList(0, m_pMainWnd); });
+    rule(Cmd::DaqExpPlanList,
+         [this] {
+             auto* daq = dynamic_cast<CDaqProject*>(GetProject(-1));
+             return daq && daq->GetKind() != ElementKind::ExternalDaqProject && Slots().showExpPlanList;
+         },
+         [this] { Slots().showExpPlanList(1, m_pMainWnd); });
+    // The connection dialog's slot also refreshes the channel count and
+    // the merged channel manager afterwards.
+    rule(Cmd::ConnectionDialog, [open] { return open() && Slots().showConnectionDialog; },
+         [this] { Slots().showConnectionDialog(m_pMainWnd); });
+    rule(Cmd::ExportExpPlans, [open] { return open() && Slots().exportExpPlans; }, [] {
+        const QString path = AskWorkbook(false);
+        if (!path.isEmpty())
+            ReportOutcome(Slots().exportExpPlans(path));
+    });
+    rule(Cmd::ImportExpPlans, [open] { return open() && Slots().importExpPlans; }, [] {
+        if (AfxMessageBox(FrameIds::ImportPlansQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        const QString path = AskWorkbook(true);
+        if (!path.isEmpty())
+            ReportOutcome(Slots().importExpPlans(path));
+    });
+}

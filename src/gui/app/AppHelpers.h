@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers of the application's commands and view opening.
+#include "platform/Types.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QString>
+
+class CMElement;
+
+// The wait cursor for the life of the object.
+class CWaitCursor {
+public:
+    CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+};
+
+namespace app_helpers {
+// The filter of the text-file prompts.
+inline constexpr const char* kTextFilter = "Text Files(*.txt)|*.txt|All Files(*.*)|*.*||";
+// Asks for a text file to save (extension "txt"); empty when cancelled.
+QString AskTextFileToSave();
+// Writes the element's text dump (its data writer, option "0") to path;
+// false when the element has none or the file cannot be written.
+bool WriteElementText(CMElement* element, const QString& path);
+} // namespace app_helpers

@@ -1,0 +1,205 @@
+#include "gui/app/AutomationServices.h"
+
+#include "core/measurement/DatabaseLimitCheck.h"
+#include "core/office/DispatchClient.h"
+#include "core/project/AutomationServer.h"
+#include "core/project/VARNODoc.h"
+#include "gui/app/MainFrame.h"
+#include "gui/app/VARNOApp.h"
+#include "platform/Exceptions.h"
+#include "platform/Messages.h"
+#include "platform/ModuleInfo.h"
+#include "platform/UiSink.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace {
+
+QPointer<CAutomationServer>& Server()
+{
+    static QPointer<CAutomationServer> server;
+    return server;
+}
+
+qint32& ClientWindow()
+{
+    static qint32 hwnd = 0;
+    return hwnd;
+}
+
+CMainFrame* Frame()
+{
+    CVARNOApp* app = GetVARNOApp();
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+CAutomationServer* MakeServer()
+{
+    if (!Server())
+        Server() = new CAutomationServer(MakeAppProxyHost());
+    return Server();
+}
+
+void CloseUnsaved()
+{
+    CVARNOApp* app = GetVARNOApp();
+    if (!app)
+        return;
+    if (CVARNODoc* doc = app->GetProjectDocument())
+        doc->SetModifiedFlag(FALSE);
+    app->CloseProjectDocument();
+}
+
+} // namespace
+
+CAutomationServer* GetAutomationServer()
+{
+    return Server();
+}
+
+AppProxyHost MakeAppProxyHost()
+{
+    AppProxyHost h;
+    h.openDocument = [] {
+        CVARNOApp* app = GetVARNOApp();
+        return app ? app->GetProjectDocument() : nullptr;
+    };
+    h.isVisible = [] { return Frame() && Frame()->isVisible(); };
+    h.setVisible = [](bool show, bool first) {
+        CMainFrame* f = Frame();
+        if (!f)
+            return;
+        if (!show) {
+            f->hide();
+            return;
+        }
+        if (first)
+            f->showNormal();
+        else
+            f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+        f->show();
+        f->raise();
+        f->update();
+    };
+    h.getOpenFilename = [](const QString& dir, const QString& filter, const QString& title) {
+        FilePrompt prompt;
+        prompt.open = true;
+        prompt.title = title;
+        prompt.fileName = dir;
+        prompt.filter = filter;
+        const QStringList chosen = Ui().AskFileNames(prompt);
+        return chosen.isEmpty() ? QString() : chosen.first();
+    };
+    h.openProjectFile = [](const QString& path) {
+        CVARNOApp* app = GetVARNOApp();
+        if (!app)
+            return false;
+        CloseUnsaved();
+        CVARNODoc* doc = app->OpenDocumentFile(path);
+        return doc != nullptr && !doc->GetPathName().isEmpty();
+    };
+    h.closeAll = [] { CloseUnsaved(); };
+    h.hwnd = []() -> qint32 {
+        CMainFrame* f = Frame();
+        if (!f || QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return 0;
+        return static_cast<qint32>(f->winId());
+    };
+    h.closeWindows = [] {
+        // Posted: the window closes after this call has been answered.
+        if (CMainFrame* f = Frame())
+            PostMessage(f->Handle(), Msg::CloseApplication, 0, 0);
+    };
+    h.clientHwnd = []() -> qint32 { return Frame() ? ClientWindow() : 0; };
+    h.setClientHwnd = [](qint32 hwnd) {
+        if (Frame())
+            ClientWindow() = hwnd;
+    };
+    h.version = [] { return CModuleInfo::Current().GetFileVersionText(); };
+    return h;
+}
+
+void InstallAutomationServices()
+{
+    CVARNOApp::Services& s = CVARNOApp::GetServices();
+    s.createAutomationObject = [] {
+        // A second interactive instance leaves the running name to the first.
+        MakeServer()->RegisterRunningObject();
+        return true;
+    };
+    s.releaseAutomationObject = [] {
+        if (CAutomationServer* server = Server()) {
+            server->RevokeRunningObject();
+            server->deleteLater();
+            Server() = nullptr;
+        }
+    };
+    s.registerClassFactories = [] {
+        CAutomationServer* server = MakeServer();
+        // The client that created this instance ends it by leaving the bus:
+        // its documents close unsaved.
+        QObject::connect(server, &CAutomationServer::ClientGone, server, [] {
+            CloseUnsaved();
+            QCoreApplication::quit();
+        });
+        return server->RegisterForClient();
+    };
+    s.marloVersionText = [] {
+        CMARLOWrapper marlo;
+        QString version;
+        try {
+            if (marlo.Create())
+                version = marlo.GetVersion();
+        } catch (const CException&) {
+            version.clear();
+        }
+        marlo.Terminate();
+        return version;
+    };
+    // The database check reaches MARLO through the application's shared client.
+    CDatabaseLimitCheck::SetMarloAccess({[](const QString& path, BOOL visible) -> CMARLOWrapper* {
+                                             CVARNOApp* app = GetVARNOApp();
+                                             return app ? app->OpenFileInMARLO(path, visible) : nullptr;
+                                         },
+                                         [] {
+                                             if (CVARNOApp* app = GetVARNOApp())
+                                                 app->CloseMARLO();
+                                         }});
+    s.notifyAutomationClient = [](WPARAM wParam) {
+        CAutomationServer* server = Server();
+        if (!server || ClientWindow() == 0)
+            return false;
+        server->Notify(static_cast<int>(wParam));
+        return true;
+    };
+}
+
+// ---------------------------------------------------------------- MARLO
+
+CMARLOWrapper* CVARNOApp::OpenFileInMARLO(const QString& path, BOOL visible)
+{
+    if (!m_marlo)
+        m_marlo = std::make_unique<CMARLOWrapper>();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    if (m_marlo->Application().IsNull() && !m_marlo->Create()) {
+        AfxMessageBox(QStringLiteral("Failed to run MARLO."), MB_OK | MB_ICONERROR);
+        throw CUserException();
+    }
+    m_marlo->SetVisible(visible);
+    if (!path.isEmpty() && !m_marlo->OpenFile(path)) {
+        AfxMessageBox(QStringLiteral("Failed to open the file of MARLO!\n%1").arg(path), MB_OK | MB_ICONERROR);
+        throw CUserException();
+    }
+    return m_marlo.get();
+}
+
+void CVARNOApp::CloseMARLO()
+{
+    if (m_marlo)
+        m_marlo->Terminate();
+}

@@ -1,0 +1,333 @@
+// The application's view opening: which template shows an element, bringing
+// an open window forward, and the single windows.
+#include "gui/app/AppHelpers.h"
+#include "gui/app/VARNOApp.h"
+
+#include "core/analysis/AnalysisProject.h"
+#include "core/channels/SensorProject.h"
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZuRpmSelFunc.h"
+#include "core/elements/ZuStdData.h"
+#include "core/elements/ZuTableData.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqProject.h"
+#include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/ZuOTSelFuncs.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
+#include "gui/app/MainFrame.h"
+#include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/ui/DialogRunner.h"
+#include "platform/Exceptions.h"
+#include "platform/Settings.h"
+#include "platform/UiSink.h"
+
+#include <QMdiSubWindow>
+
+namespace {
+
+constexpr UINT kOptionSwAxisView = 6184;
+
+QObject* FrameOf(CMElement* element)
+{
+    if (auto* t = dynamic_cast<CZuTableData*>(element))
+        return t->GetThisFrameWnd();
+    if (auto* f = dynamic_cast<CZuRpmSelFunc*>(element))
+        return f->GetThisFrameWnd();
+    return nullptr;
+}
+
+void RecordFrame(CMElement* element, QMdiSubWindow* frame)
+{
+    if (auto* t = dynamic_cast<CZuTableData*>(element))
+        t->SetThisFrameWnd(frame);
+    else if (auto* f = dynamic_cast<CZuRpmSelFunc*>(element))
+        f->SetThisFrameWnd(frame);
+}
+
+// The element's open frame brought forward, restored; null when it has none.
+QMdiSubWindow* Reactivate(CMElement* element)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(element));
+    return CZuMSDIWinApp::ActivateFrame(frame) ? frame : nullptr;
+}
+
+void CloseFrame(QPointer<QMdiSubWindow>& frame)
+{
+    if (frame)
+        frame->close();
+    frame = nullptr;
+}
+
+} // namespace
+
+namespace app_helpers {
+
+QString AskTextFileToSave()
+{
+    FilePrompt prompt;
+    prompt.open = false;
+    prompt.defaultExtension = QStringLiteral("txt");
+    prompt.filter = QString::fromLatin1(kTextFilter);
+    const QStringList files = Ui().AskFileNames(prompt);
+    return files.isEmpty() ? QString() : files.first();
+}
+
+bool WriteElementText(CMElement* element, const QString& path)
+{
+    auto* writer = dynamic_cast<IDataWriter*>(element);
+    if (!writer || path.isEmpty())
+        return false;
+    try {
+        CStdioFile file;
+        if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
+            return false;
+        if (!writer->WriteData(&file, QStringLiteral("0")))
+            return false;
+        file.Close();
+        return true;
+    } catch (const CException&) {
+        return false;
+    }
+}
+
+} // namespace app_helpers
+
+CViewTemplate* CVARNOApp::FindViewTemplate(const QString& docName) const
+{
+    return dynamic_cast<CViewTemplate*>(FindTemplateByDocName(docName));
+}
+
+QMdiSubWindow* CVARNOApp::OpenViewOf(const QString& docName, const ViewRequest& request)
+{
+    CViewTemplate* t = FindViewTemplate(docName);
+    return t ? t->OpenView(request) : nullptr;
+}
+
+QMdiSubWindow* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
+{
+    if (!element)
+        return nullptr;
+    // Order-tracking path and multi-vector functions are written as text
+    // first; the rules below still apply to them.
+    if (dynamic_cast<CZuOTPcFunc*>(element) || dynamic_cast<CZuOTDpFunc*>(element) ||
+        dynamic_cast<CZuOTMultiVecFunc*>(element)) {
+        const QString path = app_helpers::AskTextFileToSave();
+        if (!path.isEmpty())
+            app_helpers::WriteElementText(element, path);
+    }
+    if (auto* group = dynamic_cast<CVARNOExp*>(element))
+        return OpenExperimentGroupView(group, QString(), -1, window);
+    if (dynamic_cast<CZuRpmFunc*>(element))
+        return OpenVrnDataView(element, -1, window);
+    const int kind = element->GetKind();
+    if (kind == ElementKind::LocalPointBandResponse || kind == ElementKind::SplComparison ||
+        kind == ElementKind::VibrationLevelComparison)
+        return OpenRMVView(element, -1, window);
+    auto* selection = dynamic_cast<CZuRpmSelFunc*>(element);
+    if (kind == ElementKind::LocalPointOrderResponse)
+        return selection ? OpenSelectDataView(selection, window) : nullptr;
+    if (selection) {
+        if (GetOptionInt(kOptionSwAxisView) == 1 && kind != ElementKind::DominantPaths &&
+            kind != ElementKind::PowerContribution)
+            return OpenSwAxisView(selection, window);
+        return OpenSelectDataView(selection, window);
+    }
+    if (auto* table = dynamic_cast<CZuTableData*>(element)) {
+        if (QMdiSubWindow* open = Reactivate(table))
+            return open;
+        ViewRequest request;
+        request.element = table;
+        request.window = window;
+        request.options = GetHSEAOptions();
+        request.project = GetProjectDocument();
+        QMdiSubWindow* frame = OpenViewOf(QStringLiteral("DataView"), request);
+        if (frame)
+            RecordFrame(table, frame);
+        return frame;
+    }
+    return nullptr;
+}
+
+QMdiSubWindow* CVARNOApp::OpenVrnDataView(CMElement* function, int rangeFlag, QObject* window)
+{
+    if (!function)
+        return nullptr;
+    if (QMdiSubWindow* open = Reactivate(function))
+        return open;
+    ViewRequest request;
+    request.element = function;
+    request.window = window;
+    request.options = GetHSEAOptions();
+    request.project = GetProjectDocument();
+    request.rangeFlag = rangeFlag;
+    QMdiSubWindow* frame = OpenViewOf(QStringLiteral("VrnDataView"), request);
+    if (frame)
+        RecordFrame(function, frame);
+    return frame;
+}
+
+QMdiSubWindow* CVARNOApp::OpenRMVView(CMElement* function, int rangeFlag, QObject* window)
+{
+    if (!function)
+        return nullptr;
+    if (QMdiSubWindow* open = Reactivate(function))
+        return open;
+    ViewRequest request;
+    request.element = function;
+    request.window = window;
+    request.options = GetHSEAOptions();
+    request.project = GetProjectDocument();
+    request.rangeFlag = rangeFlag;
+    QMdiSubWindow* frame = OpenViewOf(QStringLiteral("RMVView"), request);
+    if (frame)
+        RecordFrame(function, frame);
+    return frame;
+}
+
+QMdiSubWindow* CVARNOApp::OpenSelectDataView(CZuRpmSelFunc* function, QObject* window)
+{
+    if (!function)
+        return nullptr;
+    auto* owner = dynamic_cast<CAnalysisProject*>(function->GetOwner());
+    const BOOL orderTracking = (owner && owner->GetProjectType() == CAnalysisProject::kOrderTracking) ||
+                               function->GetKind() == ElementKind::LocalPointOrderResponse;
+    if (QMdiSubWindow* open = Reactivate(function))
+        return open;
+    if (function->GetRpmCount() == 0 || !function->GetRpmData(0))
+        return nullptr;
+    ViewRequest request;
+    request.element = function;
+    request.window = window;
+    request.options = GetHSEAOptions();
+    request.project = GetProjectDocument();
+    request.orderTracking = orderTracking;
+    QMdiSubWindow* frame = OpenViewOf(QStringLiteral("DataView"), request);
+    if (frame)
+        RecordFrame(function, frame);
+    return frame;
+}
+
+QMdiSubWindow* CVARNOApp::OpenSwAxisView(CZuRpmSelFunc* function, QObject* window)
+{
+    CViewTemplate* t = FindViewTemplate(QStringLiteral("SwAxisView"));
+    if (!function || !t || function->GetRpmCount() == 0)
+        return nullptr;
+    for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())
+        if (doc.element == function)
+            return nullptr;
+    ViewRequest request;
+    request.element = function;
+    request.window = window;
+    request.options = GetHSEAOptions();
+    request.project = GetProjectDocument();
+    return t->OpenView(request);
+}
+
+QMdiSubWindow* CVARNOApp::OpenExperimentGroupView(CVARNOExp* group, const QString& subsystem, int rangeFlag, QObject* window)
+{
+    if (!group)
+        return nullptr;
+    QString name = subsystem;
+    if (name.isEmpty()) {
+        CVARNOProject* root = GetRootProject();
+        CDlgSelectSubsystem picker(root ? root->GetModelProject() : nullptr, m_pMainWnd);
+        picker.SetSubsystems({group->GetSecondSubsystemName(), group->GetFirstSubsystemName()});
+        picker.EnableWaveTypeChoice(FALSE);
+        if (RunDialog(picker) != QDialog::Accepted)
+            return nullptr;
+        name = picker.GetSelectedName();
+        if (name.isEmpty())
+            return nullptr;
+    }
+    CMElement* average = nullptr;
+    if (name == group->GetFirstSubsystemName())
+        average = group->AverageExperimentData(name, TRUE, nullptr);
+    else if (auto* daq = dynamic_cast<CDaqProject*>(group->GetOwner()))
+        average = daq->AverageExperimentData(name, TRUE, nullptr);
+    return average ? OpenVrnDataView(average, rangeFlag, window) : nullptr;
+}
+
+QMdiSubWindow* CVARNOApp::OpenModelView(CMElement* element, QObject* window)
+{
+    auto* data = dynamic_cast<CModelData*>(element);
+    if (!data)
+        return nullptr;
+    const QString docName = data->GetFileType() == CModelData::kFileTypeXml ? QStringLiteral("ModelView2")
+                                                                            : QStringLiteral("ModelView");
+    CViewTemplate* t = FindViewTemplate(docName);
+    if (!t)
+        return nullptr;
+    // One model view at a time, of either file type.
+    CloseFrame(m_modelViewFrame);
+    ViewRequest request;
+    request.element = data;
+    request.window = window;
+    request.options = GetHSEAOptions();
+    request.project = GetProjectDocument();
+    m_modelViewFrame = t->OpenView(request);
+    return m_modelViewFrame;
+}
+
+QMdiSubWindow* CVARNOApp::OpenSensorView(CSensorProject* sensors, QObject* window)
+{
+    if (ActivateFrame(m_sensorViewFrame))
+        return m_sensorViewFrame;
+    CViewTemplate* t = FindViewTemplate(QStringLiteral("SensorView"));
+    if (!t || !sensors)
+        return nullptr;
+    ViewRequest request;
+    request.element = sensors;
+    request.window = window;
+    request.project = GetProjectDocument();
+    m_sensorViewFrame = t->OpenView(request);
+    return m_sensorViewFrame;
+}
+
+QMdiSubWindow* CVARNOApp::OpenWaterfall(CDaqProject* project, int mode, QObject* window)
+{
+    CViewTemplate* t = FindViewTemplate(QStringLiteral("TlxWaterFallView"));
+    if (!t || !project)
+        return nullptr;
+    CloseFrame(m_waterfallFrame);
+    ViewRequest request;
+    request.element = project;
+    request.window = window;
+    request.mode = mode;
+    request.options = GetHSEAOptions();
+    request.project = GetProjectDocument();
+    m_waterfallFrame = t->OpenView(request);
+    return m_waterfallFrame;
+}
+
+QMdiSubWindow* CVARNOApp::NewDAQSystemDocument(BOOL force)
+{
+    CViewTemplate* t = FindViewTemplate(QStringLiteral("DAQSystem"));
+    if (!t)
+        return nullptr;
+    if (!force)
+        for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())
+            if (doc.runState == 0)
+                return nullptr;
+    ViewRequest request;
+    request.mode = 0;
+    request.project = GetProjectDocument();
+    return t->OpenView(request);
+}
+
+QMdiSubWindow* CVARNOApp::OpenDAQSystemDocumentFor(CMElement* element)
+{
+    CViewTemplate* t = FindViewTemplate(QStringLiteral("DAQSystem"));
+    if (!t)
+        return nullptr;
+    for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())
+        if (doc.runState == 1 && doc.element == element)
+            return nullptr;
+    ViewRequest request;
+    request.element = element;
+    request.mode = 1;
+    request.project = GetProjectDocument();
+    return t->OpenView(request);
+}

@@ -1,0 +1,37 @@
+#include "gui/planning/ChannelDBCommand.h"
+
+#include "core/common/CoreServices.h"
+#include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+bool IsChannelDBExport(Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+    return (modifiers & all) == all;
+}
+
+BOOL RunChannelDBCommand(CVARNOProject& root, QWidget* /*parent*/, Qt::KeyboardModifiers modifiers)
+{
+    const bool exporting = IsChannelDBExport(modifiers);
+    FilePrompt prompt;
+    prompt.open = !exporting;
+    prompt.defaultExtension = QStringLiteral("txt");
+    prompt.fileName = GetProjectDataFolder();
+    prompt.filter = ResString(exporting ? ChannelDBIds::ExportFilter : ChannelDBIds::ImportFilter);
+    const QStringList files = Ui().AskFileNames(prompt);
+    if (files.isEmpty())
+        return FALSE;
+    const QString& path = files.first();
+    const BOOL ok = exporting ? root.ExportChannelDB(path) : root.ImportChannelDB(path);
+    if (ok && !exporting) {
+        if (IProjectDocument* doc = OpenProjectDocument())
+            doc->SetModifiedFlag(TRUE);
+    }
+    if (ok)
+        AfxMessageBox(ChannelDBIds::Done, MB_OK | MB_ICONINFORMATION);
+    else
+        AfxMessageBox(ChannelDBIds::NotDone, MB_OK | MB_ICONWARNING);
+    return ok;
+}

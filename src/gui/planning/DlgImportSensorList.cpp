@@ -1,0 +1,152 @@
+#include "gui/planning/DlgImportSensorList.h"
+
+#include "gui/planning/DlgSensorProperty.h"
+#include "gui/planning/SensorWindow.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+constexpr UINT kCaption = 21823;
+constexpr UINT kImportText = 21824;
+
+QPointer<CDlgImportSensorList> g_dialog;
+} // namespace
+
+CDlgImportSensorList* CDlgImportSensorList::Create(QWidget* owner)
+{
+    if (g_dialog)
+        return nullptr;
+    g_dialog = new CDlgImportSensorList(owner);
+    return g_dialog;
+}
+
+CDlgImportSensorList* CDlgImportSensorList::Instance() { return g_dialog.data(); }
+
+CDlgImportSensorList::CDlgImportSensorList(QWidget* owner) : QDialog(owner), m_owner(owner)
+{
+    setWindowTitle(ResString(kCaption));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    auto* top = new QHBoxLayout;
+    m_import = new QPushButton(ResString(kImportText), this);
+    top->addWidget(m_import);
+    top->addStretch(1);
+    layout->addLayout(top);
+    m_list = new QTreeWidget(this);
+    layout->addWidget(m_list, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_import, &QPushButton::clicked, this, &CDlgImportSensorList::OnImport);
+    m_title = ResString(CImportSensorListFromExcel::kDefaultTitle);
+}
+
+void CDlgImportSensorList::OnInitDialog()
+{
+    m_list->setRootIsDecorated(false);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setAllColumnsShowFocus(true);
+    // Labels may be edited in place; every edit is taken.
+    m_list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    m_list->setColumnCount(ColumnCount);
+    m_list->setHeaderLabels({QStringLiteral("Sensor ID"), QStringLiteral("manufacturer"), QStringLiteral("Model"),
+                             QStringLiteral("Serial No"), QStringLiteral("sensitivity"), QStringLiteral("Unit"),
+                             QStringLiteral("upper limit"), QStringLiteral("comment")});
+    static const int widths[ColumnCount] = {100, 100, 100, 100, 120, 100, 100, 100};
+    for (int c = 0; c < ColumnCount; ++c)
+        m_list->setColumnWidth(c, widths[c]);
+    LoadWorkbook();
+}
+
+void CDlgImportSensorList::AddRow(const SensorListRow& row)
+{
+    auto* item = new QTreeWidgetItem(m_list);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    const QString texts[ColumnCount] = {row.strID,    row.strManufacturer, row.strModel, row.strSerialNumber,
+                                        row.strSensitivity, row.strUnit,   row.strLimit, row.strComment};
+    for (int c = 0; c < ColumnCount; ++c)
+        item->setText(c, texts[c]);
+    item->setData(0, Qt::UserRole, row.nImage);
+    item->setIcon(0, SensorKindIcon(row.nImage));
+}
+
+void CDlgImportSensorList::LoadWorkbook()
+{
+    if (m_path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CImportSensorListFromExcel reader;
+    // Missing sheets give no rows; nothing is said here.
+    reader.ReadWorkbook(m_path);
+    m_title = reader.GetTitle();
+    for (const SensorListRow& row : reader.GetRows())
+        AddRow(row);
+    QApplication::restoreOverrideCursor();
+}
+
+void CDlgImportSensorList::OnImport()
+{
+    QObject* owner = m_owner.data();
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        SensorListRow row;
+        row.nImage = item->data(0, Qt::UserRole).toInt();
+        row.strID = item->text(0);
+        row.strManufacturer = item->text(1);
+        row.strModel = item->text(2);
+        row.strSerialNumber = item->text(3);
+        row.strSensitivity = item->text(4);
+        row.strUnit = item->text(5);
+        row.strLimit = item->text(6);
+        const SENSORINFO record = MakeSensorListRecord(row);
+        SendMessage(owner, SensorWindowMsg::ImportRow, 0, reinterpret_cast<LPARAM>(&record));
+    }
+}
+
+void CDlgImportSensorList::ToggleRolledUp()
+{
+    if (!m_rolledUp) {
+        m_savedHeight = height();
+        m_rolledUp = true;
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->hide();
+        setFixedHeight(0);
+        return;
+    }
+    m_rolledUp = false;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->show();
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), m_savedHeight);
+}
+
+bool CDlgImportSensorList::event(QEvent* e)
+{
+    if (e->type() == QEvent::NonClientAreaMouseButtonDblClick) {
+        ToggleRolledUp();
+        return true;
+    }
+    return QDialog::event(e);
+}
+
+void CDlgImportSensorList::done(int result)
+{
+    QDialog::done(result);
+    // The dialog is forgotten as it closes, so that the next import makes a new one.
+    if (g_dialog == this)
+        g_dialog.clear();
+    deleteLater();
+}

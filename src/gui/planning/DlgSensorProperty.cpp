@@ -1,0 +1,204 @@
+#include "gui/planning/DlgSensorProperty.h"
+
+#include "gui/ui/DataExchange.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr UINT kCaption = 21800;
+constexpr UINT kTypeLabel = 21801;
+constexpr UINT kIdLabel = 21802;
+constexpr UINT kManufacturerLabel = 21803;
+constexpr UINT kModelLabel = 21804;
+constexpr UINT kSerialLabel = 21805;
+constexpr UINT kSensitivityLabel = 21806;
+constexpr UINT kLimitLabel = 21807;
+constexpr UINT kGToggleLabel = 21808;
+constexpr UINT kChannelLabel = 21809;
+constexpr UINT kInputRangeLabel = 21810;
+constexpr UINT kCommentLabel = 21811;
+constexpr UINT kChannelPartTitle = 21812;
+
+CSensorIdProposer* g_proposer = nullptr;
+} // namespace
+
+void CDlgSensorProperty::SetIdProposer(CSensorIdProposer* proposer) { g_proposer = proposer; }
+
+CDlgSensorProperty::CDlgSensorProperty(int newSensorMode, QWidget* parent, int showChannel, int editable)
+    : QDialog(parent), m_newSensorMode(newSensorMode), m_showChannel(showChannel), m_editable(editable)
+{
+    setWindowTitle(ResString(kCaption));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_type = new QComboBox(this);
+    m_type->addItems(SensorTypeNames());
+    m_id = new QLineEdit(this);
+    m_manufacturer = new QLineEdit(this);
+    m_model = new QLineEdit(this);
+    m_serial = new QLineEdit(this);
+    m_sensitivity = new QLineEdit(this);
+    m_limit = new QLineEdit(this);
+    m_gToggle = new QCheckBox(ResString(kGToggleLabel), this);
+    form->addRow(ResString(kTypeLabel), m_type);
+    form->addRow(QString(), m_gToggle);
+    form->addRow(ResString(kIdLabel), m_id);
+    form->addRow(ResString(kManufacturerLabel), m_manufacturer);
+    form->addRow(ResString(kModelLabel), m_model);
+    form->addRow(ResString(kSerialLabel), m_serial);
+    form->addRow(ResString(kSensitivityLabel), m_sensitivity);
+    form->addRow(ResString(kLimitLabel), m_limit);
+    layout->addLayout(form);
+
+    // The channel of a measured datum, shown only when asked for.
+    m_channelPart = new QGroupBox(ResString(kChannelPartTitle), this);
+    auto* channelForm = new QFormLayout(m_channelPart);
+    m_channel = new QLineEdit(m_channelPart);
+    m_inputRange = new QLineEdit(m_channelPart);
+    m_comment = new QLineEdit(m_channelPart);
+    channelForm->addRow(ResString(kChannelLabel), m_channel);
+    channelForm->addRow(ResString(kInputRangeLabel), m_inputRange);
+    channelForm->addRow(ResString(kCommentLabel), m_comment);
+    layout->addWidget(m_channelPart);
+    m_channelPart->setVisible(m_showChannel != 0);
+    m_channelPart->setEnabled(m_showChannel != 0);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CDlgSensorProperty::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CDlgSensorProperty::reject);
+    layout->addWidget(buttons);
+    connect(m_gToggle, &QCheckBox::clicked, this, &CDlgSensorProperty::OnGToggle);
+    // The type list holds the type while it is enabled (new sensors).
+    connect(m_type, &QComboBox::activated, this, [this](int index) { m_values.nTypeIndex = index; });
+}
+
+QObject* CDlgSensorProperty::Owner() const { return m_owner ? m_owner.data() : parent(); }
+
+void CDlgSensorProperty::SetValues(const SensorDialogValues& values)
+{
+    m_values = values;
+    UpdateData(false);
+}
+
+void CDlgSensorProperty::OnInitDialog()
+{
+    m_gToggle->setEnabled(false);
+    if (!m_editable) {
+        m_sensitivity->setReadOnly(true);
+        m_limit->setReadOnly(true);
+    }
+    if (m_newSensorMode) {
+        NextSensorID();
+        SetSensorType(1);
+        m_values.fSensitivity = 1.0f;
+        UpdateData(false);
+        m_ok->setText(ResString(kAddButtonText));
+    } else {
+        UpdateData(false);
+        m_type->setEnabled(false);
+        m_gToggle->setEnabled(m_values.nTypeIndex == 1);
+    }
+}
+
+void CDlgSensorProperty::NextSensorID()
+{
+    m_values.strID = g_proposer ? g_proposer->Next() : ::NextSensorID();
+    UpdateData(false);
+}
+
+void CDlgSensorProperty::SetSensorType(int type)
+{
+    m_values.nTypeIndex = SensorTypeIndexOfKind(type);
+    UpdateData(false);
+}
+
+void CDlgSensorProperty::OnGToggle()
+{
+    // Values typed since the last exchange are taken first, so that the
+    // conversion works on what the user sees.
+    SensorDialogValues typed = m_values;
+    bool ok = false;
+    const float s = m_sensitivity->text().trimmed().toFloat(&ok);
+    if (ok)
+        typed.fSensitivity = s;
+    const float l = m_limit->text().trimmed().toFloat(&ok);
+    if (ok)
+        typed.fLimit = l;
+    m_values.fSensitivity = typed.fSensitivity;
+    m_values.fLimit = typed.fLimit;
+    ToggleSensorG(m_values, m_gToggle->isChecked());
+    UpdateData(false);
+}
+
+bool CDlgSensorProperty::UpdateData(bool fromControls)
+{
+    if (fromControls) {
+        SensorDialogValues v = m_values;
+        v.nTypeIndex = m_type->currentIndex();
+        v.strID = m_id->text();
+        v.strManufacturer = m_manufacturer->text();
+        v.strModel = m_model->text();
+        v.strSerialNumber = m_serial->text();
+        if (!ddx::ReadFloat(m_sensitivity, v.fSensitivity) || !ddx::ReadFloat(m_limit, v.fLimit))
+            return false;
+        if (m_showChannel) {
+            int channel = m_nChannel;
+            float range = m_fInputRange;
+            if (!ddx::ReadInt(m_channel, channel) || !ddx::ReadFloat(m_inputRange, range))
+                return false;
+            m_nChannel = channel;
+            m_fInputRange = range;
+            m_strComment = m_comment->text();
+        }
+        m_values = v;
+        return true;
+    }
+    m_type->setCurrentIndex(m_values.nTypeIndex);
+    m_id->setText(m_values.strID);
+    m_manufacturer->setText(m_values.strManufacturer);
+    m_model->setText(m_values.strModel);
+    m_serial->setText(m_values.strSerialNumber);
+    m_sensitivity->setText(ddx::FloatText(m_values.fSensitivity));
+    m_limit->setText(ddx::FloatText(m_values.fLimit));
+    m_gToggle->setChecked(m_values.nTypeIndex == 0);
+    m_channel->setText(QString::number(m_nChannel));
+    m_inputRange->setText(ddx::FloatText(m_fInputRange));
+    m_comment->setText(m_strComment);
+    return true;
+}
+
+void CDlgSensorProperty::accept()
+{
+    if (!UpdateData(true))
+        return;
+    if (CheckSensorDialogValues(m_values) != 0) {
+        AfxMessageBox(kSensorValuesInvalidMessage, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (m_newSensorMode) {
+        SendMessage(Owner(), SensorWindowMsg::PropertyDialog, SensorWindowMsg::PropertyAdd);
+        NextSensorID();
+        return;
+    }
+    QDialog::accept();
+}
+
+void CDlgSensorProperty::reject()
+{
+    if (m_newSensorMode && Owner()) {
+        // The owner destroys the dialog.
+        SendMessage(Owner(), SensorWindowMsg::PropertyDialog, SensorWindowMsg::PropertyClose);
+        return;
+    }
+    QDialog::reject();
+}

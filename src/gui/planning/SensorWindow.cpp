@@ -1,0 +1,629 @@
+#include "gui/planning/SensorWindow.h"
+
+#include "core/bands/GfxUtil.h"
+#include "core/channels/SensorProject.h"
+#include "core/common/CoreServices.h"
+#include "core/common/CoreStatus.h"
+#include "core/common/ObjectFiles.h"
+#include "core/elements/ElementKinds.h"
+#include "core/elements/ZuStdData.h"
+#include "core/measurement/DAQCalculator.h"
+#include "core/planning/SensorListImport.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/projectbase/BaseProject.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "gui/planning/DlgImportSensorList.h"
+#include "gui/planning/DlgSensorProperty.h"
+#include "gui/ui/DialogRunner.h"
+#include "gui/ui/DlgProgress.h"
+#include "gui/ui/UiResources.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QDateTime>
+#include <QDir>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+// Texts of the toolbar's buttons.
+constexpr UINT kNewSensorText = 21815;
+constexpr UINT kEditSensorText = 21816;
+constexpr UINT kDeleteSensorsText = 21817;
+constexpr UINT kImportWorkbookText = 21818;
+constexpr UINT kImportTextText = 21819;
+constexpr UINT kExportTextText = 21820;
+constexpr UINT kUpdateMeasuredText = 21821;
+
+// The workbook prompt of the sensor list import.
+const QString kWorkbookFilter = QStringLiteral("Excel Data (*.xlsx)|*.xlsx|All Files (*.*)|*.*||");
+const QString kUpdateCaption = QStringLiteral("Updating sensor properties for experimenal data...");
+
+// Width of one image in the kind bitmap, and its transparent colour.
+constexpr int kImageWidth = 16;
+const QRgb kMaskColour = qRgb(0, 128, 128);
+
+// The tab of a sensor's unit code: accelerometers, microphones, hammers.
+int TabOfUnitCode(int unitCode)
+{
+    switch (unitCode) {
+    case 7: return 0;
+    case 15: return 1;
+    case 8: return 2;
+    default: return -1;
+    }
+}
+
+// The one sensor window: its document window and the frame inside it.
+QPointer<QMdiSubWindow> g_sensorFrame;
+CSensorFrame* g_sensorFrameWidget = nullptr;
+
+// The window title of the template (the first field of its document string).
+QString TemplateTitle() { return ResString(SensorWindowIds::Template).section(QLatin1Char('\n'), 0, 0); }
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+QIcon SensorKindIcon(int kind)
+{
+    if (kind < 1 || kind > 3)
+        return QIcon();
+    const QImage strip = LoadBundleImage(QStringLiteral("bitmaps"), SensorWindowIds::KindBitmap);
+    if (strip.isNull() || strip.width() < (kind + 1) * kImageWidth)
+        return QIcon();
+    QPixmap image = QPixmap::fromImage(strip.copy(kind * kImageWidth, 0, kImageWidth, strip.height()));
+    image.setMask(QBitmap::fromImage(image.toImage().createMaskFromColor(kMaskColour, Qt::MaskInColor)));
+    return QIcon(image);
+}
+
+// ---------------------------------------------------------------- document
+
+CSensorDoc::CSensorDoc()
+{
+    OnCommand(SensorWindowCmd::ExportText, [this] { OnFileSave(); });
+    OnCommand(SensorWindowCmd::ImportText, [this] { OnImportText(); });
+    OnCommand(SensorWindowCmd::UpdateMeasuredData, [this] { OnUpdateMeasuredData(); });
+}
+
+CSensorDoc::~CSensorDoc() = default;
+
+void CSensorDoc::SetProjectDocument(CVARNODoc* doc)
+{
+    m_pProjectDoc = doc;
+    m_pProjectLink = static_cast<const IProjectDocument*>(doc);
+}
+
+bool CSensorDoc::IsStale() const
+{
+    if (!m_pProjectDoc)
+        return false;
+    // Only addresses are compared until the document is known to be open.
+    if (static_cast<const void*>(OpenProjectDocument()) != m_pProjectLink)
+        return true;
+    return m_pProjectDoc->GetProject()->GetSensorProject() != m_pSensorProject;
+}
+
+CSensorProject* CSensorDoc::GetSensorProject() const { return IsStale() ? nullptr : m_pSensorProject; }
+
+CVARNODoc* CSensorDoc::GetProjectDocument() const { return IsStale() ? nullptr : m_pProjectDoc; }
+
+void CSensorDoc::UpdateAllViews(LPARAM hint, CSensor* sensor)
+{
+    if (m_view)
+        m_view->OnUpdate(hint, sensor);
+}
+
+void CSensorDoc::SetModifiedFlag(BOOL modified)
+{
+    m_bModified = modified;
+    // The sensors live in the project file: the project must be saved.
+    if (CVARNODoc* doc = GetProjectDocument(); modified && doc)
+        doc->SetModifiedFlag(TRUE);
+}
+
+QString CSensorDoc::ExportTitle()
+{
+    const QString program = (ResString(Ids::AppTitle) + QLatin1Char(' ') + GetProductVersionText()).trimmed();
+    return QStringLiteral("%1 %2 [Sensor Info.]")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm")), program);
+}
+
+int CSensorDoc::OnFileSave()
+{
+    CSensorProject* project = GetSensorProject();
+    if (!project)
+        return 0;
+    FilePrompt prompt;
+    prompt.open = false;
+    prompt.defaultExtension = QStringLiteral("dat");
+    const QString folder = GetProjectDataFolder();
+    prompt.fileName = folder.isEmpty() ? TemplateTitle() : QDir(folder).filePath(TemplateTitle());
+    prompt.filter = ResString(SensorWindowIds::SensorFileFilter);
+    const QStringList files = Ui().AskFileNames(prompt);
+    if (files.isEmpty())
+        return 0;
+    return project->WriteText(files.first(), ExportTitle());
+}
+
+void CSensorDoc::OnImportText()
+{
+    CSensorProject* project = GetSensorProject();
+    if (!project)
+        return;
+    if (AfxMessageBox(SensorWindowIds::ConfirmImport, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    FilePrompt prompt;
+    prompt.open = true;
+    prompt.defaultExtension = QStringLiteral("dat");
+    prompt.fileName = GetProjectDataFolder();
+    prompt.filter = ResString(SensorWindowIds::SensorFileFilter);
+    const QStringList files = Ui().AskFileNames(prompt);
+    if (files.isEmpty())
+        return;
+    QString title = ResString(SensorWindowIds::DefaultTitle);
+    const CoreStatus status = project->ImportText(files.first(), title);
+    if (!status.ok()) {
+        // The database stays as it was.
+        ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    AddHeaderProperty(title);
+    UpdateAllViews();
+    SetModifiedFlag();
+}
+
+void CSensorDoc::AddHeaderProperty(const QString& text)
+{
+    CVARNODoc* doc = GetProjectDocument();
+    if (!doc || text.isNull())
+        return;
+    if (CZuStdDataList* list = doc->GetProject()->GetZuStdDataList())
+        list->Add(new CZuStdStringData(SensorWindowIds::HeaderPropertyKey, text));
+}
+
+void CSensorDoc::EditSensor(const QString& id)
+{
+    CSensorProject* project = GetSensorProject();
+    if (!project)
+        return;
+    auto* sensor = dynamic_cast<CSensor*>(project->FindOne(id, TRUE));
+    if (!sensor)
+        return;
+    CDlgSensorProperty dlg(0, m_view);
+    dlg.SetValues(SensorDialogValuesOf(sensor->GetSensorInfo()));
+    dlg.OnInitDialog();
+    if (RunDialog(dlg) != QDialog::Accepted)
+        return;
+    if (project->UpdateSensorFromDialog(sensor, dlg.Values())) {
+        UpdateAllViews();
+        SetModifiedFlag();
+    }
+}
+
+void CSensorDoc::OnUpdateMeasuredData()
+{
+    CVARNODoc* doc = GetProjectDocument();
+    CVARNOProject* root = doc ? doc->GetProject() : nullptr;
+    if (!root)
+        return;
+    if (AfxMessageBox(SensorWindowIds::ConfirmUpdate, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    {
+        WaitCursor wait;
+        CMElementList projects;
+        const int count = root->GetDaqProjects(projects);
+        CDlgProgress progress(m_view);
+        progress.SetTitle(kUpdateCaption);
+        progress.SetRange(count, 0);
+        progress.show();
+        for (CMElement* element : projects) {
+            progress.StepIt();
+            if (progress.PumpMessages())
+                break;
+            auto* daq = dynamic_cast<CBaseProject*>(element);
+            if (!daq || daq->GetKind() != 0)
+                continue;
+            CMElementList experiments;
+            daq->Find(ElementKind::Experiment, experiments, TRUE);
+            CDAQCalculator calculator(daq);
+            calculator.AddExperiments(experiments);
+            if (!calculator.UpdateSensors())
+                break;
+        }
+        progress.close();
+    }
+    AfxMessageBox(SensorWindowIds::UpdateFinished, MB_OK | MB_ICONINFORMATION);
+}
+
+// ---------------------------------------------------------------- list
+
+CSensorListCtrl::CSensorListCtrl(int id, QWidget* parent) : QTreeWidget(parent), m_id(id)
+{
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(false);
+    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    setColumnCount(ColumnCount);
+    setHeaderLabels({QStringLiteral("Sensor ID"), QStringLiteral("Manufacturer"), QStringLiteral("Model"),
+                     QStringLiteral("Serial #"), QStringLiteral("Sensitivity"), QStringLiteral("Unit"),
+                     QStringLiteral("Limit")});
+    static const int widths[ColumnCount] = {100, 60, 60, 60, 60, 60, 60};
+    for (int c = 0; c < ColumnCount; ++c) {
+        setColumnWidth(c, widths[c]);
+        headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this] {
+        const QStringList ids = SelectedIds();
+        if (m_pDoc && !ids.isEmpty())
+            m_pDoc->EditSensor(ids.first());
+    });
+}
+
+void CSensorListCtrl::AddSensorRow(const CSensor* sensor)
+{
+    if (!sensor)
+        return;
+    const SENSORINFO& info = sensor->GetSensorInfo();
+    QString sensitivity;
+    CGfxUtil::GenFormat(sensitivity, info.channel.fSensitivity, 3);
+    auto* item = new QTreeWidgetItem(this);
+    item->setText(0, info.strID);
+    item->setText(1, info.strManufacturer);
+    item->setText(2, info.strModel);
+    item->setText(3, info.strSerialNumber);
+    item->setText(4, sensitivity);
+    item->setText(5, QStringLiteral("mV/%1").arg(info.channel.GetUnitText()));
+    item->setText(6, QString::number(info.channel.fLimit, 'g', 6));
+    const int kind = sensor->GetKind();
+    item->setData(0, Qt::UserRole, kind);
+    item->setIcon(0, SensorKindIcon(kind));
+}
+
+QStringList CSensorListCtrl::SelectedIds() const
+{
+    QStringList ids;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (topLevelItem(i)->isSelected())
+            ids << topLevelItem(i)->text(0);
+    }
+    return ids;
+}
+
+// ---------------------------------------------------------------- view
+
+CSensorListView::CSensorListView(CSensorDoc* doc, QWidget* parent) : QWidget(parent), m_pDoc(doc)
+{
+    OnCommand(SensorWindowCmd::NewSensor, [this] { OnNewSensor(); });
+    OnCommand(SensorWindowCmd::EditSensor, [this] { OnEditSensor(); });
+    OnCommand(SensorWindowCmd::DeleteSensors, [this] { OnDeleteSensors(); });
+    OnCommand(SensorWindowCmd::ImportWorkbook, [this] { OnImportWorkbook(); });
+    if (m_pDoc)
+        m_pDoc->AddView(this);
+}
+
+CSensorListView::~CSensorListView()
+{
+    delete m_propertyDialog.data();
+}
+
+void CSensorListView::OnInitialUpdate()
+{
+    if (m_tabs)
+        return;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(this);
+    layout->addWidget(m_tabs);
+    static const UINT labels[3] = {CSensorProject::kAccelerometerFolderName, CSensorProject::kMicrophoneFolderName,
+                                   CSensorProject::kHammerFolderName};
+    static const UINT icons[3] = {SensorWindowIds::AccelerometerIcon, SensorWindowIds::MicrophoneIcon,
+                                  SensorWindowIds::HammerIcon};
+    for (int tab = 0; tab < 3; ++tab) {
+        m_lists[tab] = new CSensorListCtrl(IDC_ACCELEROMETERS + tab, m_tabs);
+        m_lists[tab]->SetDocument(m_pDoc, this);
+        const QImage icon = LoadBundleIcon(icons[tab], 16, 16);
+        m_tabs->addTab(m_lists[tab], icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon)), ResString(labels[tab]));
+    }
+    m_tabs->setCurrentIndex(0);
+}
+
+CSensorListCtrl* CSensorListView::List(int tab) const { return tab >= 0 && tab < 3 ? m_lists[tab] : nullptr; }
+
+int CSensorListView::ActiveTab() const { return m_tabs ? m_tabs->currentIndex() : -1; }
+
+void CSensorListView::SetActiveTab(int tab)
+{
+    if (m_tabs && tab >= 0 && tab < 3)
+        m_tabs->setCurrentIndex(tab);
+}
+
+CDlgSensorProperty* CSensorListView::PropertyDialog() const { return m_propertyDialog.data(); }
+
+CDlgImportSensorList* CSensorListView::ImportDialog() const { return CDlgImportSensorList::Instance(); }
+
+void CSensorListView::OnUpdate(LPARAM hint, CSensor* sensor)
+{
+    CSensorProject* project = m_pDoc ? m_pDoc->GetSensorProject() : nullptr;
+    if (!project || !m_tabs)
+        return;
+    if (sensor) {
+        const int tab = TabOfUnitCode(sensor->GetUnitCode());
+        if (tab < 0)
+            return;
+        if (hint != 0)
+            FillTab(project->GetFolderOfUnitCode(sensor->GetUnitCode()), tab);
+        SetActiveTab(tab);
+        SelectSensor(sensor->GetID());
+        return;
+    }
+    FillTab(project->GetAccelerometerFolder(), 0);
+    FillTab(project->GetMicrophoneFolder(), 1);
+    FillTab(project->GetHammerFolder(), 2);
+}
+
+void CSensorListView::FillTab(CMElement* folder, int tab)
+{
+    CSensorListCtrl* list = List(tab);
+    if (!list)
+        return;
+    list->clear();
+    if (!folder)
+        return;
+    for (int i = 0; i < folder->GetChildCount(); ++i) {
+        if (auto* sensor = dynamic_cast<const CSensor*>(folder->GetChild(i)))
+            list->AddSensorRow(sensor);
+    }
+}
+
+void CSensorListView::SelectSensor(const QString& id)
+{
+    CSensorListCtrl* list = List(ActiveTab());
+    if (!list)
+        return;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (item->text(0).compare(id, Qt::CaseInsensitive) == 0) {
+            list->setFocus();
+            list->clearSelection();
+            item->setSelected(true);
+            list->setCurrentItem(item);
+            list->scrollToItem(item);
+            return;
+        }
+    }
+}
+
+void CSensorListView::OnNewSensor()
+{
+    if (m_propertyDialog)
+        return;
+    m_propertyDialog = new CDlgSensorProperty(1, this);
+    m_propertyDialog->setModal(false);
+    m_propertyDialog->OnInitDialog();
+    m_propertyDialog->show();
+    SendMessage(this, SensorWindowMsg::SetPropertyType, static_cast<WPARAM>(ActiveTab()));
+}
+
+void CSensorListView::OnEditSensor()
+{
+    CSensorListCtrl* list = List(ActiveTab());
+    const QStringList ids = list ? list->SelectedIds() : QStringList();
+    if (!ids.isEmpty() && m_pDoc)
+        m_pDoc->EditSensor(ids.first());
+}
+
+void CSensorListView::OnDeleteSensors()
+{
+    CSensorListCtrl* list = List(ActiveTab());
+    CSensorProject* project = m_pDoc ? m_pDoc->GetSensorProject() : nullptr;
+    const QStringList ids = list ? list->SelectedIds() : QStringList();
+    if (!project || ids.isEmpty())
+        return;
+    if (AfxMessageBox(SensorWindowIds::ConfirmDelete, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    for (const QString& id : ids) {
+        auto* sensor = dynamic_cast<CSensor*>(project->FindOne(id, TRUE));
+        if (sensor && sensor->GetOwner())
+            sensor->GetOwner()->DeleteChild(sensor, TRUE);
+    }
+    m_pDoc->UpdateAllViews();
+    m_pDoc->SetModifiedFlag();
+}
+
+void CSensorListView::OnImportWorkbook()
+{
+    if (CDlgImportSensorList::Instance())
+        return;
+    FilePrompt prompt;
+    prompt.open = true;
+    prompt.filter = kWorkbookFilter;
+    const QStringList files = Ui().AskFileNames(prompt);
+    if (files.isEmpty())
+        return;
+    auto* dlg = CDlgImportSensorList::Create(this);
+    dlg->SetPath(files.first());
+    dlg->OnInitDialog();
+    dlg->show();
+}
+
+LRESULT CSensorListView::OnImportRow(WPARAM wParam, const void* record)
+{
+    CSensorProject* project = m_pDoc ? m_pDoc->GetSensorProject() : nullptr;
+    if (wParam != 0 || !record || !project)
+        return 0;
+    CoreStatus status;
+    CSensor* sensor = ImportSensorListRecord(*project, *static_cast<const SENSORINFO*>(record), status);
+    if (!sensor) {
+        ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
+    m_pDoc->UpdateAllViews(1, sensor);
+    if (CDlgImportSensorList* dlg = CDlgImportSensorList::Instance())
+        m_pDoc->AddHeaderProperty(dlg->Title());
+    m_pDoc->SetModifiedFlag();
+    return 0;
+}
+
+void CSensorListView::OnPropertyDialogMessage(WPARAM wParam)
+{
+    if (!m_propertyDialog)
+        return;
+    if (wParam == SensorWindowMsg::PropertyAdd) {
+        CSensorProject* project = m_pDoc ? m_pDoc->GetSensorProject() : nullptr;
+        CSensor* sensor = project ? project->AddSensorFromDialog(m_propertyDialog->Values()) : nullptr;
+        if (sensor) {
+            m_pDoc->UpdateAllViews(1, sensor);
+            m_pDoc->SetModifiedFlag();
+        }
+        return;
+    }
+    // The dialog asked to be closed from inside one of its own calls.
+    CDlgSensorProperty* dlg = m_propertyDialog;
+    m_propertyDialog = nullptr;
+    dlg->hide();
+    dlg->deleteLater();
+}
+
+bool CSensorListView::event(QEvent* e)
+{
+    if (e->type() == CMessageEvent::EventType()) {
+        auto* m = static_cast<CMessageEvent*>(e);
+        switch (m->Message()) {
+        case SensorWindowMsg::PropertyDialog:
+            OnPropertyDialogMessage(m->WParam());
+            return true;
+        case SensorWindowMsg::SetPropertyType:
+            if (m_propertyDialog)
+                m_propertyDialog->SetSensorType(static_cast<int>(m->WParam()) + 1);
+            return true;
+        case SensorWindowMsg::ImportRow:
+            m->SetResult(OnImportRow(m->WParam(), reinterpret_cast<const void*>(m->LParam())));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::event(e);
+}
+
+// ---------------------------------------------------------------- frame
+
+CSensorFrame::CSensorFrame(QWidget* parent) : QWidget(parent), m_pDoc(std::make_unique<CSensorDoc>())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setMovable(false);
+    layout->addWidget(m_toolBar);
+    m_pView = new CSensorListView(m_pDoc.get(), this);
+    layout->addWidget(m_pView, 1);
+
+    struct Button {
+        UINT command;
+        UINT text;
+    };
+    static const Button buttons[] = {
+        {SensorWindowCmd::NewSensor, kNewSensorText},
+        {SensorWindowCmd::EditSensor, kEditSensorText},
+        {SensorWindowCmd::DeleteSensors, kDeleteSensorsText},
+        {0, 0},
+        {SensorWindowCmd::ImportWorkbook, kImportWorkbookText},
+        {SensorWindowCmd::ImportText, kImportTextText},
+        {SensorWindowCmd::ExportText, kExportTextText},
+        {0, 0},
+        {SensorWindowCmd::UpdateMeasuredData, kUpdateMeasuredText},
+    };
+    for (const Button& b : buttons) {
+        if (b.command == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_toolBar->addAction(ResString(b.text));
+        action->setData(b.command);
+        action->setToolTip(ResString(b.text));
+        action->setStatusTip(ResString(b.text));
+        const UINT command = b.command;
+        connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
+    }
+}
+
+CSensorFrame::~CSensorFrame()
+{
+    // Closing the window forgets it, so that the next open makes a new one.
+    if (g_sensorFrameWidget == this) {
+        g_sensorFrameWidget = nullptr;
+        g_sensorFrame.clear();
+    }
+}
+
+bool CSensorFrame::ExecuteCommand(UINT id)
+{
+    return (m_pView && m_pView->OnCmdMsg(id)) || m_pDoc->OnCmdMsg(id);
+}
+
+// ---------------------------------------------------------------- opening
+
+QMdiSubWindow* GetSensorViewFrame()
+{
+    return g_sensorFrame && !(g_sensorFrame->isHidden() && !g_sensorFrame->isMinimized()) ? g_sensorFrame.data()
+                                                                                          : nullptr;
+}
+
+void CloseSensorWindow()
+{
+    if (QMdiSubWindow* open = g_sensorFrame.data())
+        open->close();
+    g_sensorFrame.clear();
+    g_sensorFrameWidget = nullptr;
+}
+
+QMdiSubWindow* OpenSensorWindow(CSensorProject* project, CVARNODoc* projectDoc, const SensorFrameMaker& makeFrame)
+{
+    // A window left over from a project that was closed goes first.
+    if (g_sensorFrameWidget && g_sensorFrameWidget->GetDocument()->IsStale())
+        CloseSensorWindow();
+    // A window closed but not yet deleted is gone for the user.
+    if (g_sensorFrame && g_sensorFrame->isHidden() && !g_sensorFrame->isMinimized()) {
+        g_sensorFrame.clear();
+        g_sensorFrameWidget = nullptr;
+    }
+    if (QMdiSubWindow* open = g_sensorFrame.data()) {
+        if (open->isMinimized())
+            open->showNormal();
+        if (QMdiArea* area = open->mdiArea())
+            area->setActiveSubWindow(open);
+        open->raise();
+        return open;
+    }
+    if (!project || !makeFrame)
+        return nullptr;
+    auto* frame = new CSensorFrame;
+    frame->GetDocument()->SetSensorProject(project);
+    frame->GetDocument()->SetProjectDocument(projectDoc);
+    frame->GetView()->OnInitialUpdate();
+    QMdiSubWindow* window = makeFrame(frame);
+    if (!window) {
+        delete frame;
+        return nullptr;
+    }
+    g_sensorFrame = window;
+    g_sensorFrameWidget = frame;
+    frame->GetDocument()->UpdateAllViews();
+    return window;
+}

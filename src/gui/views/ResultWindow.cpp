@@ -1,0 +1,390 @@
+#include "gui/views/ResultWindow.h"
+
+#include "core/elements/ZuTableData.h"
+#include "core/model/HSEAOptions.h"
+#include "core/views/TableSources.h"
+#include "gui/views/ResultTableModel.h"
+#include "platform/Settings.h"
+#include "platform/UiSink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QSplitter>
+#include <QTableView>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+
+namespace {
+constexpr UINT kMsgNoClipboard = 6019;
+constexpr UINT kMsgNoText = 6018;
+constexpr UINT kMsgHeaderCell = 6111;
+} // namespace
+
+CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(parent), m_options(options)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_select = new QTreeWidget(m_splitter);
+    m_select->setRootIsDecorated(false);
+    m_select->setColumnCount(1);
+    m_select->setHeaderLabels({QStringLiteral("RPM")});
+    m_table = new QTableView(m_splitter);
+    m_model = new CResultTableModel(this);
+    m_table->setModel(m_model);
+    m_table->setObjectName(QStringLiteral("11307"));
+    m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_graph = new QCustomPlot(m_splitter);
+    m_graph->setInteractions(QCP::iSelectPlottables);
+    m_splitter->addWidget(m_select);
+    m_splitter->addWidget(m_table);
+    m_splitter->addWidget(m_graph);
+    m_layout->addWidget(m_splitter, 1);
+
+    connect(m_select, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!item || m_updating)
+            return;
+        OnSelectEntry(m_select->indexOfTopLevelItem(item));
+    });
+    connect(m_table, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { OnTableClick(index.row(), index.column()); });
+    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex&) { AdjustColumnWidth(); });
+    // Copy with headers (57634), copy the values (1107) and paste (57637)
+    // on the table's keys and context menu.
+    auto* copy = new QAction(QStringLiteral("Copy"), m_table);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, [this] { OnEditCopy(true); });
+    auto* copyValues = new QAction(QStringLiteral("Copy values"), m_table);
+    connect(copyValues, &QAction::triggered, this, [this] { OnEditCopy(false); });
+    auto* paste = new QAction(QStringLiteral("Paste"), m_table);
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetShortcut);
+    connect(paste, &QAction::triggered, this, [this] { OnEditPaste(); });
+    m_table->addActions({copy, copyValues, paste});
+    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(m_graph, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* p, int, QMouseEvent*) {
+        for (int i = 0; i < m_graph->graphCount(); ++i)
+            if (m_graph->graph(i) == p) {
+                UpdateAllViews(kGraphPane, i);
+                return;
+            }
+    });
+}
+
+CResultWindow::~CResultWindow()
+{
+    SaveLayout();
+}
+
+namespace {
+// The key of the result windows' per-user layout.
+QString LayoutKey()
+{
+    return QStringLiteral("Software\\%1\\%2\\ResultViews").arg(QLatin1String(kRegistryKey), AppName());
+}
+} // namespace
+
+void CResultWindow::RestoreLayout(const QString& kind)
+{
+    m_layoutKind = kind;
+    std::unique_ptr<ISettingsKey> key = SettingsBackend().OpenKey(LayoutKey());
+    if (!key)
+        return;
+    const std::optional<QString> state = key->ReadString(kind + QStringLiteral("Panes"));
+    if (state && !state->isEmpty())
+        m_splitter->restoreState(QByteArray::fromBase64(state->toLatin1()));
+}
+
+void CResultWindow::SaveLayout() const
+{
+    if (m_layoutKind.isEmpty())
+        return;
+    if (std::unique_ptr<ISettingsKey> key = SettingsBackend().OpenKey(LayoutKey()))
+        key->WriteString(m_layoutKind + QStringLiteral("Panes"), QString::fromLatin1(m_splitter->saveState().toBase64()));
+}
+
+QObject* CResultWindow::FrameObject()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub;
+    return this;
+}
+
+void CResultWindow::UpdateAllViews(Pane sender, int hint)
+{
+    const bool was = m_updating;
+    m_updating = true;
+    OnUpdate(sender, hint);
+    m_updating = was;
+}
+
+void CResultWindow::SetBarWidget(QWidget* bar)
+{
+    m_bar = bar;
+    m_layout->insertWidget(0, bar);
+}
+
+void CResultWindow::SetPaneWidths(int select, int table, int graph)
+{
+    m_splitter->setSizes({select, table, graph});
+}
+
+void CResultWindow::ShowSelectPane(bool show)
+{
+    m_select->setVisible(show);
+}
+
+void CResultWindow::ShowGraphPane(bool show)
+{
+    m_graph->setVisible(show);
+}
+
+bool CResultWindow::IsSelectPaneShown() const { return !m_select->isHidden(); }
+bool CResultWindow::IsGraphPaneShown() const { return !m_graph->isHidden(); }
+
+int CResultWindow::DecimalPlaces() const
+{
+    return m_options ? m_options->GetDecimalPlaces() : 2;
+}
+
+int CResultWindow::CellWidthPixels() const
+{
+    const int width = m_options ? m_options->GetTableCellWidth() : 10;
+    // 100 twips per unit, 1440 twips per inch.
+    return std::max(8, width * 100 * logicalDpiX() / 1440);
+}
+
+void CResultWindow::FillTable(const ITableSource* source)
+{
+    const QPoint current = CurrentCell();
+    m_model->SetSource(source, DecimalPlaces());
+    const int rows = m_model->rowCount();
+    const int cols = m_model->columnCount();
+    QHeaderView* h = m_table->horizontalHeader();
+    h->setDefaultSectionSize(CellWidthPixels());
+    // Row 0 and column 0 are shown as the frozen header sections.
+    if (rows > 0)
+        m_table->setRowHidden(0, true);
+    if (cols > 0)
+        m_table->setColumnHidden(0, true);
+    if (rows > 1 && cols > 1) {
+        const int r = std::clamp(current.y(), 1, rows - 1);
+        const int c = std::clamp(current.x(), 1, cols - 1);
+        m_table->setCurrentIndex(m_model->index(r, c));
+    }
+}
+
+QPoint CResultWindow::CurrentCell() const
+{
+    const QModelIndex i = m_table->currentIndex();
+    return i.isValid() ? QPoint(i.column(), i.row()) : QPoint(0, 0);
+}
+
+QRect CResultWindow::SelectionRect() const
+{
+    const QPoint cur = CurrentCell();
+    QPoint far = cur;
+    const QItemSelection sel = m_table->selectionModel() ? m_table->selectionModel()->selection() : QItemSelection();
+    for (const QItemSelectionRange& r : sel) {
+        const QModelIndex tl = r.topLeft();
+        const QModelIndex br = r.bottomRight();
+        if (cur.y() < tl.row() || cur.y() > br.row() || cur.x() < tl.column() || cur.x() > br.column())
+            continue;
+        far.setX(cur.x() == tl.column() ? br.column() : tl.column());
+        far.setY(cur.y() == tl.row() ? br.row() : tl.row());
+        break;
+    }
+    return QRect(QPoint(std::min(cur.x(), far.x()), std::min(cur.y(), far.y())),
+                 QPoint(std::max(cur.x(), far.x()), std::max(cur.y(), far.y())));
+}
+
+void CResultWindow::OnEditCopy(bool headers)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        AfxMessageBox(kMsgNoClipboard, MB_OK);
+        return;
+    }
+    QString text;
+    QTextStream out(&text);
+    CopyData(out, headers, SelectionRect());
+    out.flush();
+    clipboard->setText(text);
+}
+
+void CResultWindow::OnEditPaste()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        AfxMessageBox(kMsgNoClipboard, MB_OK);
+        return;
+    }
+    const QMimeData* mime = clipboard->mimeData();
+    if (!mime || !mime->hasText()) {
+        AfxMessageBox(kMsgNoText, MB_OK);
+        return;
+    }
+    const QPoint cell = CurrentCell();
+    if (cell.x() < 1 || cell.y() < 1) {
+        AfxMessageBox(kMsgHeaderCell, MB_OK);
+        return;
+    }
+    QString text = mime->text();
+    QTextStream in(&text);
+    if (PasteData(in, cell))
+        UpdateAllViews(kNoPane, 0);
+}
+
+void CResultWindow::OnTableClick(int, int col)
+{
+    // The graph follows the column of the clicked cell.
+    UpdateAllViews(kTablePane, col - 1);
+}
+
+void CResultWindow::SelectCell(int row, int col)
+{
+    if (col < 0 || col >= m_model->columnCount())
+        return;
+    if (row < 0) {
+        m_table->setCurrentIndex(m_model->index(std::min(1, m_model->rowCount() - 1), col));
+        m_table->selectColumn(col);
+        return;
+    }
+    if (row >= m_model->rowCount())
+        return;
+    const QModelIndex i = m_model->index(row, col);
+    m_table->setCurrentIndex(i);
+    m_table->scrollTo(i);
+}
+
+void CResultWindow::HighlightSubset(int i)
+{
+    m_highlight = i;
+    for (int g = 0; g < m_graph->graphCount(); ++g) {
+        QPen pen = m_graph->graph(g)->pen();
+        pen.setWidth(g == i ? 3 : 1);
+        m_graph->graph(g)->setPen(pen);
+    }
+    m_graph->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void CResultWindow::AdjustColumnWidth()
+{
+    const QPoint cur = CurrentCell();
+    const QRect sel = SelectionRect();
+    const int first = std::min(cur.x(), sel.right());
+    const int last = std::max(cur.x(), sel.right());
+    const int twipsPerChar = 100;
+    for (int c = std::max(first, 0); c <= last && c < m_model->columnCount(); ++c) {
+        int longest = 0;
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            longest = std::max(longest, static_cast<int>(m_model->GridText(r, c).size()));
+        m_table->setColumnWidth(c, std::max(8, longest * twipsPerChar * logicalDpiX() / 1440));
+    }
+}
+
+int CResultWindow::CurveCount() const
+{
+    return m_graph->graphCount();
+}
+
+void CResultWindow::DrawGraph(const std::vector<Curve>& curves, const GraphAxes& axes)
+{
+    m_axes = axes;
+    m_highlight = -1;
+    m_graph->clearGraphs();
+    CAxisExtent extent;
+    static const QColor colours[] = {Qt::blue, Qt::red, Qt::darkGreen, Qt::magenta, Qt::darkCyan, Qt::darkYellow,
+                                     Qt::black, Qt::darkRed, Qt::darkBlue, Qt::darkMagenta};
+    int n = 0;
+    for (const Curve& c : curves) {
+        QCPGraph* g = m_graph->addGraph();
+        g->setName(c.name);
+        g->setPen(QPen(colours[n++ % static_cast<int>(std::size(colours))]));
+        QVector<double> xs;
+        QVector<double> ys;
+        xs.reserve(c.x.size());
+        ys.reserve(c.y.size());
+        for (int i = 0; i < c.x.size() && i < c.y.size(); ++i) {
+            extent.Add(c.x[i], c.y[i]);
+            if (axes.yLog && !(c.y[i] > 0.0))
+                continue;
+            if (axes.xLog && !(c.x[i] > 0.0))
+                continue;
+            xs.push_back(c.x[i]);
+            ys.push_back(c.y[i]);
+        }
+        g->setData(xs, ys, true);
+    }
+    auto setAxis = [](QCPAxis* axis, bool log, bool haveRange, double from, double to) {
+        if (log) {
+            axis->setScaleType(QCPAxis::stLogarithmic);
+            QSharedPointer<QCPAxisTickerLog> ticker(new QCPAxisTickerLog);
+            axis->setTicker(ticker);
+        } else {
+            axis->setScaleType(QCPAxis::stLinear);
+            axis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
+        }
+        if (haveRange)
+            axis->setRange(from, to);
+    };
+    double from = 0.0;
+    double to = 0.0;
+    if (axes.xLog) {
+        const bool manual = DecadeRange(extent.minX, extent.maxX, from, to);
+        setAxis(m_graph->xAxis, true, manual, from, to);
+        if (!manual)
+            m_graph->xAxis->rescale();
+    } else {
+        setAxis(m_graph->xAxis, false, false, 0, 0);
+        m_graph->xAxis->rescale();
+    }
+    if (axes.yLog) {
+        const bool manual = DecadeRange(extent.minY, extent.maxY, from, to);
+        setAxis(m_graph->yAxis, true, manual, from, to);
+        if (!manual)
+            m_graph->yAxis->rescale();
+    } else {
+        setAxis(m_graph->yAxis, false, false, 0, 0);
+        m_graph->yAxis->rescale();
+    }
+    m_graph->xAxis->setLabel(axes.xLabel);
+    m_graph->yAxis->setLabel(axes.yLabel);
+    if (m_graph->plotLayout()->rowCount() < 2 || !qobject_cast<QCPTextElement*>(m_graph->plotLayout()->element(0, 0))) {
+        m_graph->plotLayout()->insertRow(0);
+        m_graph->plotLayout()->addElement(0, 0, new QCPTextElement(m_graph, axes.title));
+    } else {
+        static_cast<QCPTextElement*>(m_graph->plotLayout()->element(0, 0))->setText(axes.title);
+    }
+    m_graph->legend->setVisible(curves.size() > 1 && curves.size() <= 8);
+    m_graph->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void InstallResultWindowCloser()
+{
+    SetElementFrameCloser([](QObject* frame) {
+        if (!frame)
+            return;
+        CResultWindow* w = qobject_cast<CResultWindow*>(frame);
+        if (!w)
+            w = frame->findChild<CResultWindow*>();
+        if (w)
+            w->Detach();
+        delete frame;
+    });
+}

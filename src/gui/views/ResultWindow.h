@@ -1,0 +1,144 @@
+#pragma once
+// The common body of the result windows: a bar on top and a splitter with
+// a select list, a table and a graph side by side. The window is its
+// document's hub: UpdateAllViews passes (sender, hint) to the family's
+// panes. The family gives the data; the window does the table, the
+// clipboard, the column widths and the curves.
+#include "core/views/AxisRules.h"
+
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class CHSEAOptions;
+class CResultTableModel;
+class ITableSource;
+class QCustomPlot;
+class QSplitter;
+class QTableView;
+class QTextStream;
+class QTreeWidget;
+class QVBoxLayout;
+
+class CResultWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum Pane { kNoPane = 0, kSelectPane, kTablePane, kGraphPane };
+
+    CResultWindow(CHSEAOptions* options, QWidget* parent = nullptr);
+    ~CResultWindow() override;
+
+    QWidget* Bar() const { return m_bar; }
+    QSplitter* Splitter() const { return m_splitter; }
+    QTreeWidget* SelectList() const { return m_select; }
+    QTableView* Table() const { return m_table; }
+    CResultTableModel* Model() const { return m_model; }
+    QCustomPlot* Graph() const { return m_graph; }
+    CHSEAOptions* GetOptions() const { return m_options; }
+
+    // The object the element records as its frame: the workspace's window
+    // around this one, or this one.
+    QObject* FrameObject();
+    // The frame the template recorded on the element (compared when the
+    // window goes, so that only its own record is cleared).
+    void SetRecordedFrame(QObject* frame) { m_recordedFrame = frame; }
+    QObject* RecordedFrame() const { return m_recordedFrame; }
+    // The element goes: the window forgets it (it is closed right after).
+    virtual void Detach() = 0;
+
+    // Passes the update to the panes (sender: the pane that sends, or none).
+    void UpdateAllViews(Pane sender, int hint);
+    // Runs the initial update.
+    void InitialUpdate() { UpdateAllViews(kNoPane, 0); }
+
+    // Commands 57634 (with headers) / 1107 (without) and 57637.
+    void OnEditCopy(bool headers);
+    void OnEditPaste();
+    // The selection as the copy passes it: left / top the current cell,
+    // right / bottom the far corner of its selection.
+    QRect SelectionRect() const;
+    // The current grid cell (0, 0 without one).
+    QPoint CurrentCell() const;
+
+    // Selects a grid cell; row -1 selects the column.
+    void SelectCell(int row, int col);
+    // Marks curve i of the graph.
+    void HighlightSubset(int i);
+    int HighlightedSubset() const { return m_highlight; }
+    // Fits the widths of the selected columns to their longest text.
+    void AdjustColumnWidth();
+    // "HSS_DecimalPlaces" (2 without options) and the column width in
+    // pixels ("HSS_TableCellWidth" x 100 twips).
+    int DecimalPlaces() const;
+    int CellWidthPixels() const;
+
+    // A curve of the graph.
+    struct Curve {
+        QString name;
+        QVector<double> x;
+        QVector<double> y;
+    };
+    struct GraphAxes {
+        bool xLog = false;
+        QString xLabel;
+        bool yLog = false;
+        QString yLabel;
+        QString title;
+    };
+    // Draws the curves with the axis rules (points with y of 0 or below
+    // are left out on a logarithmic value axis).
+    void DrawGraph(const std::vector<Curve>& curves, const GraphAxes& axes);
+    int CurveCount() const;
+    const GraphAxes& LastAxes() const { return m_axes; }
+
+    // Hides or shows the select pane / the graph pane.
+    void ShowSelectPane(bool show);
+    void ShowGraphPane(bool show);
+    bool IsSelectPaneShown() const;
+    bool IsGraphPaneShown() const;
+
+protected:
+    // The family's panes.
+    virtual void OnUpdate(Pane sender, int hint) = 0;
+    // The function's copy and paste for the current table.
+    virtual void CopyData(QTextStream& out, bool headers, const QRect& selection) = 0;
+    virtual bool PasteData(QTextStream& in, const QPoint& target) = 0;
+    // A click on a select-list entry (the list sends its entry as hint).
+    virtual void OnSelectEntry(int entry) { UpdateAllViews(kSelectPane, entry); }
+    // A click on a table cell.
+    virtual void OnTableClick(int row, int col);
+
+    // Shows the source in the table (sizes, widths, current cell kept).
+    void FillTable(const ITableSource* source);
+    // Puts the bar widget on top.
+    void SetBarWidget(QWidget* bar);
+    // The pane widths of the family.
+    void SetPaneWidths(int select, int table, int graph);
+    // Takes the user's pane widths of this kind of window from the settings
+    // store, and keeps them there when the window goes.
+    void RestoreLayout(const QString& kind);
+    void SaveLayout() const;
+
+    CHSEAOptions* m_options;
+    QObject* m_recordedFrame = nullptr;
+
+private:
+    QString m_layoutKind;
+    QVBoxLayout* m_layout;
+    QWidget* m_bar = nullptr;
+    QSplitter* m_splitter;
+    QTreeWidget* m_select;
+    QTableView* m_table;
+    CResultTableModel* m_model;
+    QCustomPlot* m_graph;
+    GraphAxes m_axes;
+    int m_highlight = -1;
+    bool m_updating = false;
+};
+
+// Installs the closing of result windows whose element is deleted (the
+// window forgets the element, then its frame goes).
+void InstallResultWindowCloser();

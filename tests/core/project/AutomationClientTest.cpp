@@ -1,0 +1,418 @@
+// The late-bound client against stand-in services on the session bus: the
+// argument block, calls by name with their conversions and errors, the
+// MARLO client, a PELTRA history copied into history entries, the running
+// name of an interactive instance and the database check of a DAQ project.
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqProject.h"
+#include "core/measurement/DatabaseLimitCheck.h"
+#include "core/office/DispatchClient.h"
+#include "core/project/AutomationServer.h"
+#include "core/project/DemoProjectMaker.h"
+#include "core/project/ProjectHistory.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmFunc.h"
+#include "support/FakeMarlo.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+#define REQUIRE_BUS()                                                                  \
+    if (!HasSessionBus())                                                              \
+    GTEST_SKIP() << "no D-Bus session bus: the automation calls cannot be tried here"
+
+TEST(DispParams, ArgumentsFillTheSlotsInReverseOrder)
+{
+    CDispParams p(3);
+    p.SetLong(0, 10);
+    p.SetString(1, QStringLiteral("b"));
+    p.SetDouble(2, 2.5);
+    EXPECT_EQ(p.Slot(2).vt, VT_I4);
+    EXPECT_EQ(p.Slot(2).value.toInt(), 10);
+    EXPECT_EQ(p.Slot(1).vt, VT_BSTR);
+    EXPECT_EQ(p.Slot(0).vt, VT_R8);
+    EXPECT_EQ(p.Arguments(), (QVariantList{10, QStringLiteral("b"), 2.5}));
+
+    const struct {
+        BOOL in;
+        int stored;
+    } bools[] = {{5, -1}, {1, -1}, {0, 0}, {-7, -1}};
+    CDispParams b(1);
+    for (const auto& c : bools) {
+        b.SetBool(0, c.in);
+        EXPECT_EQ(b.Slot(0).vt, VT_BOOL);
+        EXPECT_EQ(b.Slot(0).value.toInt(), c.stored) << c.in;
+    }
+    // Growing keeps what was there at the front.
+    CDispParams g(1);
+    g.SetLong(0, 4);
+    g.SetCount(2);
+    EXPECT_EQ(g.Slot(0).value.toInt(), 4);
+    EXPECT_EQ(g.Slot(1).vt, VT_EMPTY);
+}
+
+// Each test runs in its own process and all share one session bus: the
+// stand-in service takes a name of this process only.
+QString SampleServiceName()
+{
+    return QStringLiteral("com.orvanne.test.Sample.p%1").arg(QCoreApplication::applicationPid());
+}
+
+class LateBound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_BUS();
+        service = std::make_unique<FakeBusService>(SampleServiceName(), [](auto& owned) {
+            auto o = std::make_unique<FakeObject>("Sample");
+            o->Property("Count", [](const QVariantList&) { return QVariant(42); })
+                .Property("Flag", [](const QVariantList&) { return QVariant(true); })
+                .Property("Width", [](const QVariantList& a) { return QVariant(a.size()); })
+                .Method("Refuse", [](const QVariantList&) -> QVariant {
+                    throw COleDispatchException(7, 0, 0, 2, QStringLiteral("refused here"));
+                });
+            CDispatchObject* root = o.get();
+            owned.push_back(std::move(o));
+            return root;
+        });
+        ASSERT_TRUE(service->ok());
+        ASSERT_TRUE(client.CreateDispatch(SampleServiceName()));
+    }
+    std::unique_ptr<FakeBusService> service;
+    CDispatch client;
+};
+
+TEST_F(LateBound, UnknownMembersReadAsNothingAndNumbersConvert)
+{
+    EXPECT_EQ(client.GetPropertyLong("count"), 42);
+    EXPECT_EQ(client.GetPropertyString("Count"), QStringLiteral("42"));
+    EXPECT_EQ(client.GetPropertyDouble("Count"), 42.0);
+    EXPECT_EQ(client.GetPropertyBool("Flag"), TRUE);
+    EXPECT_EQ(client.GetPropertyLong("Flag"), -1);
+    EXPECT_EQ(client.GetDispID("Missing"), DISPID_UNKNOWN);
+    EXPECT_EQ(client.GetPropertyLong("Missing"), 0);
+    EXPECT_EQ(client.GetPropertyBool("Missing"), FALSE);
+    EXPECT_TRUE(client.GetPropertyString("Missing").isEmpty());
+    EXPECT_TRUE(client.GetPropertyDispatch("Missing").IsNull());
+    CDispatch none;
+    EXPECT_EQ(none.GetPropertyLong("Count"), 0) << "no object: nothing is called";
+}
+
+TEST_F(LateBound, OnlyAPropertyWriteNamesItsArgument)
+{
+    CDispParams p(1);
+    p.SetLong(0, 3);
+    client.GetPropertyLong("Width", &p);
+    EXPECT_TRUE(p.NamedArgs().empty());
+    client.CallMethod("Width", &p);
+    EXPECT_TRUE(p.NamedArgs().empty());
+    try {
+        client.SetProperty("Width", &p);
+    } catch (const CException&) {
+        // The stand-in's property is read-only; the block was made all the same.
+    }
+    EXPECT_EQ(p.NamedArgs(), (std::vector<long>{DISPID_PROPERTYPUT}));
+}
+
+TEST_F(LateBound, TheCalleesRefusalComesBackAsTheSameException)
+{
+    try {
+        client.CallMethod("Refuse");
+        FAIL() << "no exception";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.GetCode(), 7);
+        EXPECT_EQ(e.GetArgPosition(), 2);
+        EXPECT_EQ(e.Message(), QStringLiteral("refused here"));
+    }
+    // A read-only property refuses the write with the read-only exception.
+    CDispParams p(1);
+    p.SetLong(0, 1);
+    try {
+        client.SetProperty("Count", &p);
+        FAIL() << "no exception";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.GetCode(), kDispReadOnlyCode);
+    }
+}
+
+TEST(MarloClient, WithoutMarloNothingIsAvailable)
+{
+    REQUIRE_BUS();
+    CMARLOWrapper::SetProgId(QString());
+    CMARLOWrapper marlo;
+    EXPECT_FALSE(marlo.Create()) << "MARLO is not part of this system";
+    const struct {
+        std::function<void()> call;
+        int code;
+        const char* text;
+    } cases[] = {
+        {[&] { marlo.SetVisible(TRUE); }, 1, "ZU_COM:Application not available"},
+        {[&] { marlo.GetVersion(); }, 1, "ZU_COM:Application not available"},
+        {[&] { marlo.GetCommonName(0); }, 2, "ZU_COM:Project not available"},
+        {[&] { marlo.GetMinPvValue(0, 100.0, FALSE); }, 2, "ZU_COM:Project not available"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception: " << c.text;
+        } catch (const COleDispatchException& e) {
+            EXPECT_EQ(e.GetCode(), c.code);
+            EXPECT_EQ(e.Message(), QString::fromLatin1(c.text));
+        }
+    }
+    marlo.Terminate();
+}
+
+TEST(MarloClient, OpensAFileAsksForLimitsAndQuitsWithoutEndingAProcess)
+{
+    REQUIRE_BUS();
+    auto state = std::make_shared<FakeMarloState>();
+    state->commonNames = {QStringLiteral("Roof"), QStringLiteral("Door")};
+    auto fake = StartFakeMarlo(state);
+    ASSERT_TRUE(fake->ok());
+    QTemporaryDir dir;
+    const QString db = QDir(dir.path()).filePath(QStringLiteral("limits.db"));
+    QFile(db).open(QIODevice::WriteOnly);
+
+    CMARLOWrapper marlo;
+    ASSERT_TRUE(marlo.Create());
+    EXPECT_TRUE(marlo.Create()) << "a second create keeps the object";
+    EXPECT_EQ(marlo.GetVersion(), QStringLiteral("1.1.1 build(0041)"));
+    EXPECT_FALSE(marlo.IsVisible()) << "the member name MARLO does not have reads FALSE";
+    marlo.SetVisible(FALSE);
+    EXPECT_FALSE(marlo.OpenFile(db + QStringLiteral(".missing")));
+    ASSERT_TRUE(marlo.OpenFile(db));
+    EXPECT_EQ(marlo.GetCommonNameCount(), 2);
+    EXPECT_EQ(marlo.GetCommonName(1), QStringLiteral("Door"));
+    EXPECT_EQ(marlo.SearchCommonNameIndex(QStringLiteral("Door")), 1);
+    EXPECT_EQ(marlo.GetMinPvValue(1, 250.0, FALSE), 1250.0);
+    EXPECT_EQ(marlo.GetMaxPvValue(1, 250.0, FALSE), 1500.0);
+    marlo.Terminate();
+    EXPECT_EQ(state->closeAllCalls.load(), 1);
+    EXPECT_EQ(state->quitCalls.load(), 1);
+    EXPECT_TRUE(marlo.Application().IsNull());
+    // The stand-in reports process 1 as its own: nothing acted on it (this
+    // test would not go on otherwise), and the objects are released.
+    EXPECT_THROW(marlo.GetCommonName(0), COleDispatchException);
+}
+
+TEST(ProjectHistoryFromPeltra, ThreeLevelsGiveThreeLevels)
+{
+    REQUIRE_BUS();
+    FakeBusService peltra(QStringLiteral("com.orvanne.test.Peltra"), [](auto& owned) {
+        // Head, child, grandchild.
+        CDispatchObject* below = nullptr;
+        for (int level = 2; level >= 0; --level) {
+            auto o = std::make_unique<FakeObject>("History");
+            const QString app = level == 0 ? QStringLiteral("PELTRA") : QStringLiteral("TRA %1").arg(level);
+            o->Property("ID", [level](const QVariantList&) { return QVariant(level + 1); })
+                .Property("AppName", [app](const QVariantList&) { return QVariant(app); })
+                .Property("AppVersion", [](const QVariantList&) { return QVariant(QStringLiteral("2.0")); })
+                .Property("PathName", [level](const QVariantList&) { return QVariant(QStringLiteral("/m/level%1.mdl").arg(level)); })
+                // 2000-01-01 12:00 local time.
+                .Property("CreationDate", [](const QVariantList&) { return QVariant(36526.5); })
+                .Property("ModifiedDate", [](const QVariantList&) { return QVariant(36527.0); })
+                .Property("TRAModelName", [](const QVariantList&) { return QVariant(QStringLiteral("Body")); })
+                .Property("Note", [](const QVariantList&) { return QVariant(QString()); })
+                .Property("ChildCount", [below](const QVariantList&) { return QVariant(below ? 1 : 0); })
+                .Property("Child", [below](const QVariantList&) { return DispObjectValue(below); });
+            below = o.get();
+            owned.push_back(std::move(o));
+        }
+        return below;
+    });
+    ASSERT_TRUE(peltra.ok());
+    CDispatch head;
+    ASSERT_TRUE(head.CreateDispatch(QStringLiteral("com.orvanne.test.Peltra")));
+    CProjectHistory entry;
+    entry.LoadFromDispatch(head);
+    EXPECT_EQ(entry.GetName(), QStringLiteral("PELTRA"));
+    EXPECT_EQ(entry.GetKind(), 1);
+    EXPECT_EQ(entry.GetStringProperty(CProjectHistory::kPathName), QStringLiteral("/m/level0.mdl"));
+    EXPECT_EQ(entry.GetLongProperty(CProjectHistory::kCreationDate), QDateTime(QDate(2000, 1, 1), QTime(12, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(entry.GetLongProperty(CProjectHistory::kModifiedDate), QDateTime(QDate(2000, 1, 2), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(entry.GetStringProperty(CProjectHistory::kTRAModelName), QStringLiteral("Body"));
+    ASSERT_EQ(entry.GetChildCount(), 1);
+    auto* child = dynamic_cast<CProjectHistory*>(entry.GetChild(0));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetName(), QStringLiteral("TRA 1"));
+    ASSERT_EQ(child->GetChildCount(), 1);
+    auto* grandchild = dynamic_cast<CProjectHistory*>(child->GetChild(0));
+    ASSERT_NE(grandchild, nullptr);
+    EXPECT_EQ(grandchild->GetKind(), 3);
+    EXPECT_EQ(grandchild->GetChildCount(), 0);
+}
+
+TEST(RunningObject, ASecondInteractiveInstanceLeavesTheNameToTheFirst)
+{
+    REQUIRE_BUS();
+    QDBusConnection a = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("running-a"));
+    QDBusConnection b = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("running-b"));
+    {
+        CAutomationServer first(AppProxyHost{}, a);
+        CAutomationServer second(AppProxyHost{}, b);
+        ASSERT_TRUE(first.RegisterRunningObject());
+        EXPECT_FALSE(second.RegisterRunningObject());
+        EXPECT_TRUE(first.RevokeRunningObject());
+        EXPECT_TRUE(second.RegisterRunningObject()) << "free again once the first gave it back";
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("running-a"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("running-b"));
+}
+
+// ---------------------------------------------------------------- database check
+
+class DatabaseCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_BUS();
+        state = std::make_shared<FakeMarloState>();
+        fake = StartFakeMarlo(state);
+        ASSERT_TRUE(fake->ok());
+        const QString path = demo::MakeDemoProjectFile(env.tempPath(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        daq = doc.GetProject()->GetDaqProject(0);
+        ASSERT_NE(daq, nullptr);
+        db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
+        QFile(db).open(QIODevice::WriteOnly);
+        daq->SetDBCheckFile(db);
+        // Every model subsystem maps onto common name 1 ("Floor").
+        state->commonNames = {QStringLiteral("Roof"), QStringLiteral("Floor")};
+        const CZuSubsystemTable* table = doc.GetProject()->GetModelSubsystemTable();
+        ASSERT_NE(table, nullptr);
+        daq->SetDBCheckItems(std::vector<std::int32_t>(static_cast<size_t>(table->GetCount()), 1));
+        daq->GetDAQConfig()->SetRpmStep(50);
+        daq->SetDBCheckRpm(3000.0);
+        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible) -> CMARLOWrapper* {
+                                                 if (!marlo.Create())
+                                                     throw CUserException();
+                                                 marlo.SetVisible(visible);
+                                                 if (!marlo.OpenFile(p))
+                                                     throw CUserException();
+                                                 return &marlo;
+                                             },
+                                             [this] { marlo.Terminate(); }});
+        CDAQExperiment* e = FirstExperiment();
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(e->GetFirstSubsystemRpmFunc(), nullptr);
+    }
+    void TearDown() override
+    {
+        CDatabaseLimitCheck::SetMarloAccess({});
+        doc.OnCloseDocument();
+    }
+    CDAQExperiment* FirstExperiment() const
+    {
+        for (int i = 0; i < daq->GetChildCount(); ++i) {
+            if (auto* g = dynamic_cast<CVARNOExp*>(daq->GetChild(i)); g && g->GetChildCount() > 0)
+                return dynamic_cast<CDAQExperiment*>(g->GetChild(0));
+        }
+        return nullptr;
+    }
+    CMultiVectorFunction* ResultOf(CDAQExperiment* e, int* count = nullptr) const
+    {
+        CMElementList found;
+        e->Find(CDatabaseLimitCheck::CheckFunctionName(e->GetFirstSubsystemName()), found, TRUE);
+        if (count)
+            *count = found.GetSize();
+        return found.GetSize() > 0 ? dynamic_cast<CMultiVectorFunction*>(found[0]) : nullptr;
+    }
+    // The first row whose RPM lies in [rpm - step, rpm + step).
+    static int MatchingRow(const CZuRpmFunc& f, double rpm, int step)
+    {
+        for (int r = 0; r < f.GetRpmCount(); ++r) {
+            if (f.GetRpm(r) >= rpm - step && f.GetRpm(r) < rpm + step)
+                return r;
+        }
+        return -1;
+    }
+
+    TestEnvironment env;
+    std::shared_ptr<FakeMarloState> state;
+    std::unique_ptr<FakeBusService> fake;
+    CMARLOWrapper marlo;
+    CVARNODoc doc;
+    CDaqProject* daq = nullptr;
+    QString db;
+};
+
+TEST_F(DatabaseCheck, StoresCurrentValuesAndTheDatabaseLimitsOnceAndRewritesThem)
+{
+    CDAQExperiment* e = FirstExperiment();
+    CZuRpmFunc* measured = e->GetFirstSubsystemRpmFunc();
+    daq->SetDBCheckValue(0.0);
+    CDatabaseLimitCheck check;
+    EXPECT_TRUE(check.Run(*daq));
+    check.Close();
+    EXPECT_EQ(state->quitCalls.load(), 1) << "MARLO is ended after the run";
+
+    int count = 0;
+    CMultiVectorFunction* result = ResultOf(e, &count);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(result->GetKind(), CDatabaseLimitCheck::kKind);
+    ASSERT_EQ(result->GetDataCount(), measured->GetFreqCount());
+    EXPECT_EQ(result->GetSubsystem(0), QStringLiteral("Current"));
+    EXPECT_EQ(result->GetSubsystem(2), QStringLiteral("Max(Database)"));
+    const int row = MatchingRow(*measured, 3000.0, 50);
+    ASSERT_GE(row, 0);
+    EXPECT_GE(measured->GetRpm(row), 2950.0);
+    EXPECT_LT(measured->GetRpm(row), 3050.0);
+    for (int k = 0; k < result->GetDataCount(); ++k) {
+        const double f = measured->GetFreq(k);
+        EXPECT_EQ(result->DataIndex(k), f);
+        EXPECT_EQ(result->DataValue(k, 0), measured->DataValue(row, k));
+        EXPECT_EQ(result->DataValue(k, 1), 1000.0 + f);
+        EXPECT_EQ(result->DataValue(k, 2), 1000.0 + 2.0 * f);
+    }
+
+    // Range 100 with step 50 averages five rows; a second run rewrites.
+    daq->SetDBCheckValue(100.0);
+    CDatabaseLimitCheck again;
+    EXPECT_TRUE(again.Run(*daq));
+    again.Close();
+    ASSERT_EQ(ResultOf(e, &count), result);
+    EXPECT_EQ(count, 1) << "no second function";
+    EXPECT_EQ(measured->GetAverageWidth(), 2);
+    const bool rms = measured->GetKind() == 64 || measured->GetKind() == 66 || measured->GetKind() == 87 || measured->GetKind() == 103;
+    for (int k = 0; k < result->GetDataCount(); ++k) {
+        double expected = 0.0;
+        if (row - 2 >= 0 && row + 2 < measured->GetRpmCount()) {
+            double acc = 0;
+            int n = 0;
+            for (int r = row - 2; r <= row + 2; ++r) {
+                const double v = measured->DataValue(r, k);
+                if (v > 0) {
+                    acc += rms ? v * v : v;
+                    ++n;
+                }
+            }
+            expected = n == 0 ? 0.0 : (rms ? std::sqrt(acc / n) : acc / n);
+        }
+        EXPECT_NEAR(result->DataValue(k, 0), expected, 1e-9 * std::max(1.0, std::abs(expected))) << k;
+    }
+}
+
+TEST_F(DatabaseCheck, WithoutADatabaseFileTheRunFailsAndChangesNothing)
+{
+    daq->SetDBCheckFile(db + QStringLiteral(".missing"));
+    CDatabaseLimitCheck check;
+    EXPECT_FALSE(check.Run(*daq));
+    check.Close();
+    EXPECT_EQ(ResultOf(FirstExperiment()), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,351 @@
+// The automation object model in process, on the demo project: member ids,
+// the refusals with their codes, string ids and argument positions, RPM
+// options, averaged energies, RPM functions, objects whose element is gone
+// and exports that fail without leaving a part behind.
+#include "core/analysis/AnalysisFolders.h"
+#include "core/analysis/AnalysisProject.h"
+#include "core/elements/ElementKinds.h"
+#include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpProject.h"
+#include "core/project/AutomationObjects.h"
+#include "core/project/DemoProjectMaker.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/RPMOptions.h"
+#include "core/results/ZuRpmFunc.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kModel = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+
+QVariant Call(CDispatchObject* o, const char* name, int flags, const QVariantList& args = {})
+{
+    const long id = o->GetIDsOfNames(QString::fromLatin1(name));
+    EXPECT_NE(id, DISPID_UNKNOWN) << name;
+    return o->Invoke(id, flags, args);
+}
+QVariant Get(CDispatchObject* o, const char* name, const QVariantList& args = {}) { return Call(o, name, DISPATCH_PROPERTYGET, args); }
+QVariant Method(CDispatchObject* o, const char* name, const QVariantList& args = {}) { return Call(o, name, DISPATCH_METHOD, args); }
+
+struct Refusal {
+    int code = 0;
+    unsigned stringId = 0;
+    int arg = 0;
+};
+Refusal RefusalOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const COleDispatchException& e) {
+        return {e.GetCode(), e.GetStringId(), e.GetArgPosition()};
+    }
+    return {};
+}
+
+class AutomationObjects : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        docObject = objects.OfDocument(&doc);
+        CMElementList analyses;
+        doc.GetProject()->GetAnalysisProjects(analyses);
+        for (CMElement* e : analyses) {
+            if (static_cast<CAnalysisProject*>(e)->GetProjectType() == CAnalysisProject::kRpmAnalysis)
+                rpmAnalysis = static_cast<CAnalysisProject*>(e);
+        }
+        ASSERT_NE(rpmAnalysis, nullptr);
+        daq = doc.GetProject()->GetDaqProject(0);
+        ASSERT_NE(daq, nullptr);
+    }
+    void TearDown() override { doc.OnCloseDocument(); }
+
+    testing_support::TestEnvironment env;
+    CAutomationObjects objects;
+    CVARNODoc doc;
+    CDispatchObject* docObject = nullptr;
+    CAnalysisProject* rpmAnalysis = nullptr;
+    CDaqProject* daq = nullptr;
+};
+
+TEST_F(AutomationObjects, BaseMembersAnswerAtDepthOne)
+{
+    CDispatchObject* analysis = objects.OfElement(rpmAnalysis);
+    EXPECT_EQ(analysis->GetIDsOfNames(QStringLiteral("projectid")), 65537);
+    EXPECT_EQ(analysis->GetIDsOfNames(QStringLiteral("RPMOption")), 1);
+    EXPECT_EQ(Get(analysis, "ProjectID").toInt(), rpmAnalysis->GetID());
+    EXPECT_EQ(objects.OfElement(rpmAnalysis), analysis) << "one object per element";
+}
+
+TEST_F(AutomationObjects, IndexAndNameRefusalsCarryCodeStringAndArgument)
+{
+    const int count = Get(docObject, "ProjectCount").toInt();
+    ASSERT_EQ(count, doc.GetProject()->GetProjectCount());
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(Get(docObject, "ProjectName", {i}).toString(), doc.GetProject()->GetProjectAt(i)->GetName());
+    const struct {
+        const char* member;
+        QVariant arg;
+        Refusal expected;
+    } cases[] = {
+        {"Project", count, {3, 11902, 1}},
+        {"Project", -1, {3, 11902, 1}},
+        {"ProjectName", count, {3, 11902, 1}},
+        {"DAQProject", QStringLiteral("No such project"), {2, 11901, 1}},
+        {"AnalysisProject", QStringLiteral("No such project"), {2, 11901, 1}},
+        {"ExtUFDAQProject", daq->GetName(), {2, 11901, 1}},
+    };
+    for (const auto& c : cases) {
+        const Refusal r = RefusalOf([&] { Get(docObject, c.member, {c.arg}); });
+        EXPECT_EQ(r.code, c.expected.code) << c.member;
+        EXPECT_EQ(r.stringId, c.expected.stringId) << c.member;
+        EXPECT_EQ(r.arg, c.expected.arg) << c.member;
+    }
+    EXPECT_FALSE(Get(docObject, "IsNarrowBand", {QStringLiteral("No such project")}).toBool());
+    EXPECT_EQ(DispObjectOf(Get(docObject, "DAQProject", {daq->GetName()})), objects.OfElement(daq));
+
+    // Writing a read-only property.
+    const Refusal ro = RefusalOf([&] { Call(docObject, "ProjectCount", DISPATCH_PROPERTYPUT, {5}); });
+    EXPECT_EQ(ro.code, kDispReadOnlyCode);
+    EXPECT_EQ(Get(docObject, "ProjectCount").toInt(), count);
+}
+
+TEST_F(AutomationObjects, StructureTestsNormaliseTheNameAndGeometryMembersDoNot)
+{
+    const demo::RunUpPlan plan = demo::PlanRunUp(kModel);
+    ASSERT_FALSE(plan.sources.isEmpty());
+    const QString shell = plan.sources.first();
+    EXPECT_TRUE(Method(docObject, "IsStructure", {shell}).toBool());
+    EXPECT_TRUE(Method(docObject, "IsStructure", {shell + QStringLiteral("-F")}).toBool());
+    EXPECT_FALSE(Method(docObject, "IsAcoustic", {shell + QStringLiteral("-F")}).toBool());
+    EXPECT_TRUE(Method(docObject, "IsAcoustic", {plan.target + QStringLiteral("-")}).toBool());
+    EXPECT_GT(Method(docObject, "GetPlateMass", {shell}).toDouble(), 0.0);
+    EXPECT_EQ(Method(docObject, "GetPlateMass", {shell + QStringLiteral("-F")}).toDouble(), 0.0);
+    EXPECT_GT(Method(docObject, "GetCavityVolume", {plan.target}).toDouble(), 0.0);
+    EXPECT_EQ(Method(docObject, "GetCavityVolume", {shell}).toDouble(), 0.0) << "a shell is no cavity";
+    EXPECT_TRUE(Method(docObject, "IsTargetSubsystem", {plan.target + QStringLiteral("-")}).toBool());
+}
+
+TEST_F(AutomationObjects, RpmOptionsCountAndIndexInRangeAndListMode)
+{
+    CDispatchObject* options = DispObjectOf(Get(objects.OfElement(rpmAnalysis), "RPMOption"));
+    ASSERT_NE(options, nullptr);
+    CRPMOptions& r = rpmAnalysis->GetRPMOptions();
+    r.SetMode(0);
+    r.SetStartRpm(1000.0f);
+    r.SetEndRpm(6000.0f);
+    r.SetRpmStep(50.0f);
+    EXPECT_EQ(Get(options, "Count").toInt(), 101);
+    EXPECT_EQ(Get(options, "RPM", {100}).toDouble(), 6000.0);
+    EXPECT_EQ(RefusalOf([&] { Get(options, "RPM", {101}); }).code, 3);
+
+    r.SetRpmStep(0.0f);
+    EXPECT_EQ(Get(options, "Count").toInt(), 0);
+    for (int i : {0, 1, -1})
+        EXPECT_EQ(RefusalOf([&] { Get(options, "RPM", {i}); }).code, 3) << i;
+
+    r.SetMode(1);
+    r.GetRpmList().RemoveAll();
+    EXPECT_EQ(Get(options, "StartRPM").toDouble(), 0.0);
+    EXPECT_EQ(Get(options, "EndRPM").toDouble(), 0.0);
+    EXPECT_EQ(Get(options, "Count").toInt(), 0);
+}
+
+TEST_F(AutomationObjects, AveragedEnergyAsArrayOrOneBandAndItsRefusals)
+{
+    CDispatchObject* d = objects.OfElement(daq);
+    const QString target = doc.GetProject()->GetTargetSubsystem();
+    const int bands = Get(d, "FreqCountEx").toInt();
+    ASSERT_GT(bands, 2);
+    const QList<double> all = Method(d, "GetAveragedEnergy", {target, 3000}).value<QList<double>>();
+    ASSERT_EQ(all.size(), bands);
+    EXPECT_EQ(Method(d, "GetAveragedEnergy", {target, 3000, -1}).value<QList<double>>(), all);
+    EXPECT_EQ(Method(d, "GetAveragedEnergy", {target + QStringLiteral("-"), 3000, DispMissingValue()}).value<QList<double>>(), all);
+    double sum = 0;
+    for (double v : all)
+        sum += v;
+    EXPECT_GT(sum, 0.0) << "the run-up measures the target";
+    EXPECT_EQ(Method(d, "GetAveragedEnergy", {target, 3000, 2}).toDouble(), all[2]);
+
+    const struct {
+        QVariant band;
+        Refusal expected;
+    } cases[] = {
+        {QStringLiteral("abc"), {5, 11904, 3}},
+        {bands, {3, 11902, 3}},
+    };
+    for (const auto& c : cases) {
+        const Refusal r = RefusalOf([&] { Method(d, "GetAveragedEnergy", {target, 3000, c.band}); });
+        EXPECT_EQ(r.code, c.expected.code);
+        EXPECT_EQ(r.stringId, c.expected.stringId);
+        EXPECT_EQ(r.arg, c.expected.arg);
+    }
+    const QList<double> none = Method(d, "GetAveragedEnergy", {QStringLiteral("Nobody"), 3000}).value<QList<double>>();
+    EXPECT_EQ(none, QList<double>(bands, 0.0));
+    EXPECT_EQ(Get(d, "FreqEx", {-1}).toDouble(), 0.0);
+}
+
+TEST_F(AutomationObjects, MovingAverageOfAnRpmFunction)
+{
+    CDispatchObject* d = objects.OfElement(daq);
+    const QString target = doc.GetProject()->GetTargetSubsystem();
+    CDispatchObject* f = DispObjectOf(Method(d, "GetAveragedResultData2", {target, 1000.0, 6000.0, 50.0}));
+    ASSERT_NE(f, nullptr);
+    const int rows = Get(f, "RpmDataCount").toInt();
+    const int cols = Get(f, "FreqDataCount").toInt();
+    ASSERT_GT(rows, 5);
+    ASSERT_GT(cols, 0);
+    Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {0});
+    for (int j = 0; j < cols; ++j)
+        EXPECT_EQ(Get(f, "SMAValue", {rows / 2, j}).toDouble(), Get(f, "Value", {rows / 2, j}).toDouble());
+    Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {2});
+    EXPECT_EQ(Get(f, "RpmSMA").toInt(), 2);
+    EXPECT_EQ(Get(f, "SMAValue", {0, 0}).toDouble(), 0.0);
+    EXPECT_EQ(Get(f, "SMAValue", {1, 0}).toDouble(), 0.0);
+    // Rows 3..7 combined: the RMS of the positive values for energies and
+    // levels kept as RMS, their mean otherwise.
+    auto* func = static_cast<CZuRpmFunc*>(daq->GetAveragedResult());
+    const int kind = func->GetKind();
+    const bool rms = kind == 64 || kind == 66 || kind == 87 || kind == 103;
+    const int j = cols / 2;
+    double acc = 0;
+    int n = 0;
+    for (int i = 3; i <= 7; ++i) {
+        const double v = Get(f, "Value", {i, j}).toDouble();
+        if (v > 0) {
+            acc += rms ? v * v : v;
+            ++n;
+        }
+    }
+    const double expected = n == 0 ? 0.0 : (rms ? std::sqrt(acc / n) : acc / n);
+    EXPECT_NEAR(Get(f, "SMAValue", {5, j}).toDouble(), expected, 1e-12 * std::max(1.0, expected));
+
+    EXPECT_EQ(RefusalOf([&] { Get(f, "Value", {0, cols}); }).arg, 2);
+    EXPECT_EQ(RefusalOf([&] { Get(f, "Freq", {-1}); }).code, 3);
+}
+
+TEST_F(AutomationObjects, AnObjectWhoseElementIsGoneAnswersARefusal)
+{
+    CDispatchObject* first = DispObjectOf(Get(docObject, "Project", {0}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(Get(first, "Name").toString().isEmpty());
+    doc.OnCloseDocument();
+    const Refusal r = RefusalOf([&] { Get(first, "Name"); });
+    EXPECT_NE(r.code, 0) << "a closed project answers an exception";
+    EXPECT_EQ(r.stringId, kDispObjectGoneStringId);
+}
+
+TEST_F(AutomationObjects, FailedExportLeavesTheOldFile)
+{
+    CDispatchObject* analysis = objects.OfElement(rpmAnalysis);
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("energies.txt"));
+    EXPECT_TRUE(Method(analysis, "ExportInputEnergy", {path, 3000.0}).toBool());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    written.close();
+    EXPECT_TRUE(text.startsWith("#@"));
+    EXPECT_TRUE(text.contains("[Input Power Data]"));
+    EXPECT_TRUE(text.contains("#Input Power Data\r\n"));
+
+    // An empty result folder writes nothing: the old file stays whole.
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    old.write("old content");
+    old.close();
+    rpmAnalysis->FindInputEnergyFolder()->RemoveAll(TRUE);
+    EXPECT_FALSE(Method(analysis, "ExportInputEnergy", {path, 3000.0}).toBool());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old content"));
+    old.close();
+
+    // Without the folder no file is made.
+    const QString none = QDir(env.tempPath()).filePath(QStringLiteral("none.txt"));
+    rpmAnalysis->DeleteChild(rpmAnalysis->FindInputEnergyFolder());
+    EXPECT_FALSE(Method(analysis, "ExportInputEnergy", {none, 3000.0}).toBool());
+    EXPECT_FALSE(QFile::exists(none));
+}
+
+} // namespace
+
+namespace {
+
+// An experiment project of one excitation with three data sets of 1000
+// samples at local point 0 (sample value = its index in the set).
+struct RawData {
+    CExpProject project{QStringLiteral("DAQ System"), nullptr};
+    CExcitation* excitation = nullptr;
+    RawData()
+    {
+        excitation = new CExcitation(QStringLiteral("Panel"), &project);
+        excitation->SetSubsystemName(QStringLiteral("Panel"));
+        project.AddChild(excitation);
+        for (int s = 0; s < 3; ++s) {
+            CExpDataSet* set = excitation->AddDataSet();
+            auto* d = new CExpData(QStringLiteral("LP1"), set, ElementKind::AcousticData);
+            d->SetLocalPointNumber(0);
+            d->SetSamplingFrequency(2048.0f);
+            d->SetDataSize(1000);
+            for (int i = 0; i < 1000; ++i)
+                d->Samples()[static_cast<size_t>(i)] = static_cast<float>(i);
+            set->AddChild(d);
+        }
+    }
+};
+
+QStringList Lines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+TEST(AutomationRawData, SamplesOfAllDataSetsAreNumberedOnAndTheRateIsWrittenOnce)
+{
+    testing_support::TestEnvironment env;
+    CAutomationObjects objects;
+    RawData raw;
+    CDispatchObject* project = objects.OfElement(&raw.project);
+    EXPECT_EQ(Method(project, "GetExpDataCount").toInt(), 1);
+    CDispatchObject* excitation = DispObjectOf(Get(project, "SubsystemData", {QStringLiteral("Panel-F")}));
+    ASSERT_EQ(excitation, objects.OfElement(raw.excitation));
+    EXPECT_EQ(DispObjectOf(Method(project, "GetExpData", {DispMissingValue()})), excitation);
+    EXPECT_EQ(RefusalOf([&] { Method(project, "GetExpData", {QStringLiteral("x")}); }).code, 5);
+    EXPECT_EQ(RefusalOf([&] { Method(project, "GetExpData", {1}); }).code, 3);
+    EXPECT_EQ(Get(excitation, "ExpDataSetCount").toInt(), 3);
+
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("raw.txt"));
+    ASSERT_TRUE(Method(excitation, "ExportDAQRawData", {0, path}).toBool());
+    const QStringList lines = Lines(path);
+    ASSERT_EQ(lines.size(), 2 + 3000);
+    EXPECT_EQ(lines[0], QStringLiteral("[Panel - LP#1]"));
+    EXPECT_EQ(lines[1], QStringLiteral("Sampling Freq.\t2.048000e+03"));
+    EXPECT_EQ(lines[2], QStringLiteral("0\t0.000000e+00"));
+    EXPECT_EQ(lines[1001], QStringLiteral("999\t9.990000e+02"));
+    EXPECT_EQ(lines[1002], QStringLiteral("1000\t0.000000e+00")) << "the counter runs on into the second set";
+    EXPECT_EQ(lines.last(), QStringLiteral("2999\t9.990000e+02"));
+    EXPECT_EQ(lines.filter(QStringLiteral("Sampling")).size(), 1);
+
+    // A data set without the local point refuses after the first set was
+    // written: the old file stays whole.
+    CExpDataSet* last = raw.excitation->GetDataSet(2);
+    last->DeleteChild(0);
+    const Refusal r = RefusalOf([&] { Method(excitation, "ExportDAQRawData", {0, path}); });
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.arg, 1);
+    EXPECT_EQ(Lines(path).size(), 2 + 3000);
+    EXPECT_EQ(RefusalOf([&] { Get(DispObjectOf(Get(excitation, "ExpDataSet", {2})), "ExpData", {0}); }).code, 3);
+}
+
+} // namespace

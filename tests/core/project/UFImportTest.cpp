@@ -1,0 +1,444 @@
+// The universal-file import into an external DAQ project on generated
+// run-up files, with the dialogs answered by the test: grouping by time,
+// the RPM grid, band, spectrum and order values, the settings of the
+// import, the data check's ticks, repeated imports and a save and reopen.
+#include "core/analysis/AnalysisFixtures.h"
+#include "core/bands/OctaveManager.h"
+#include "core/measurement/DAQCalculator.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/MkExtDaqProject.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/UFDaqData.h"
+#include "core/project/DemoProjectMaker.h"
+#include "core/project/ProjectProviders.h"
+#include "core/project/VARNODoc.h"
+#include "core/projectbase/ProjectFolders.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+#include "UfGen.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using analysis_test::RecordingWindow;
+using analysis_test::ScopedWindow;
+
+namespace {
+
+const QString kModel = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+const QString kDash = QStringLiteral("Dash Panel");
+const QString kSide = QStringLiteral("Side Frame -L");
+const QString kCabin = QStringLiteral("Cabin");
+constexpr double kTwoPi = 6.28318530717959;
+constexpr std::int64_t kStart = 1200000000;
+
+ufgen::Point MakePoint(const QString& subsystem, int lp, int node, bool cavity, std::vector<ufgen::Line> lines)
+{
+    ufgen::Point p;
+    p.subsystem = subsystem;
+    p.shortName = subsystem == kDash ? QStringLiteral("DP") : subsystem == kSide ? QStringLiteral("SFL") : QStringLiteral("C");
+    p.localPoint = lp;
+    p.node = node;
+    p.cavity = cavity;
+    p.lines = std::move(lines);
+    return p;
+}
+
+// The example model with the cabin as target, two local points on the dash
+// panel and the side frame and one in the cabin, and an external DAQ
+// project; the import dialogs answered from the fixture's settings.
+class UFImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(testing_support::UseEnglishBundle());
+        m_before = GetOpenProjectDocument();
+        doc.SetPathName(QDir(env.tempPath()).filePath(QStringLiteral("project.vrn")));
+        SetOpenProjectDocument(&doc);
+        InstallOpenProjectProviders();
+        MakeProjectDataFolder(doc.GetPathName());
+        const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
+        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash, kSide}));
+        root = doc.GetProject();
+        ASSERT_NE(root->CreateModelProjectFromFiles(kModel, dataFile), nullptr);
+        root->SetTargetSubsystem(kCabin);
+        CZuSubsystemTable all;
+        for (const QString& s : {kDash, kSide, kCabin})
+            all.Add(s);
+        CSensorAssignment* assignment = root->GetSensorAssignment();
+        assignment->AddSubsystems(&all);
+        for (const QString& s : {kDash, kSide, kCabin}) {
+            const int i = assignment->FindSubsystem(s);
+            const int n = s == kCabin ? 1 : 2;
+            assignment->SetLocalPointCount(i, n);
+            for (int k = 0; k < n; ++k)
+                assignment->SetLocalPoint(i, k, QStringLiteral("%1-%2").arg(s).arg(k));
+        }
+        ext = root->AddExtDaqProject();
+        ASSERT_NE(ext, nullptr);
+        const COctaveManagerEx* bands = ext->GetOctaveManagerEx();
+        ASSERT_NE(bands, nullptr);
+        ASSERT_GT(bands->GetFreqCount(), 0);
+        ASSERT_EQ(bands->GetFreq(0), 100.0) << "the model's first band";
+
+        UFImportPrompts prompts;
+        prompts.importSettings = [this](UFImportSettings& s) {
+            ++dialogRuns;
+            s.files->Clear();
+            for (const QString& f : files)
+                s.files->Add(f);
+            s.spectrumForm = spectrumForm;
+            s.rpmMode = constantRpm ? 0 : 1;
+            if (constantRpm)
+                s.fixedRpm = 3000;
+            s.gSetting = gSetting;
+            return true;
+        };
+        prompts.dataCheck = [this](std::vector<CUFDaqData*>& entries, const CZuSubsystemTable&, int& clearAll) {
+            if (untick)
+                untick(entries);
+            clearAll = clearAllFlag;
+            return true;
+        };
+        m_promptsBefore = SetUFImportPrompts(prompts);
+    }
+
+    void TearDown() override
+    {
+        SetUFImportPrompts(m_promptsBefore);
+        SetOpenProjectDocument(m_before);
+    }
+
+    // A run of the dash panel (nodes 1, 2), side frame (3) and cabin (4) at
+    // the RPMs, written to one file; the node table is set to match.
+    QString Write(const QString& name, ufgen::RunUp run)
+    {
+        const QString path = QDir(env.tempPath()).filePath(name);
+        EXPECT_TRUE(ufgen::WriteRunUp(path, run));
+        const QString table = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
+        EXPECT_TRUE(ufgen::WriteNodeTable(table, run));
+        QString header;
+        ext->GetNodeTable().ReadFile(table, header);
+        return path;
+    }
+
+    ufgen::RunUp Run(std::vector<double> rpms, std::vector<ufgen::Line> dash, std::vector<ufgen::Line> cabin,
+                     double increment = 1.25, int lines = 200)
+    {
+        ufgen::RunUp run;
+        run.rpms = std::move(rpms);
+        run.increment = increment;
+        run.lineCount = lines;
+        run.startTime = kStart;
+        run.points = {MakePoint(kDash, 0, 1, false, dash), MakePoint(kDash, 1, 2, false, {}),
+                      MakePoint(kSide, 0, 3, false, dash), MakePoint(kCabin, 0, 4, true, cabin)};
+        return run;
+    }
+
+    CDAQExperiment* Experiment(const QString& first) const
+    {
+        CVARNOExp* group = ext->FindExperimentGroup(first, kCabin);
+        return group && group->GetChildCount() > 0 ? dynamic_cast<CDAQExperiment*>(group->GetChild(0)) : nullptr;
+    }
+
+    static CMultiVectorFunction* Vectors(CDAQExperiment* e, const QString& subsystem, int kind, int row)
+    {
+        auto* f = e ? dynamic_cast<CZuRpmMultiVecFunc*>(e->FindResult(subsystem, kind)) : nullptr;
+        return f && row < f->GetRpmCount() ? dynamic_cast<CMultiVectorFunction*>(f->GetVecFunc(row)) : nullptr;
+    }
+
+    int ExperimentCount() const
+    {
+        int n = 0;
+        for (int g = 0; g < ext->GetChildCount(); ++g)
+            n += ext->GetChild(g)->GetChildCount();
+        return n;
+    }
+
+    testing_support::TestEnvironment env;
+    RecordingWindow window;
+    ScopedWindow scoped{&window};
+    CVARNODoc doc;
+    CVARNOProject* root = nullptr;
+    CExtUFDaqProject* ext = nullptr;
+    QStringList files;
+    int spectrumForm = 1;
+    int gSetting = 0;
+    bool constantRpm = false;
+    int clearAllFlag = 0;
+    int dialogRuns = 0;
+    std::function<void(std::vector<CUFDaqData*>&)> untick;
+
+private:
+    CVARNODoc* m_before = nullptr;
+    UFImportPrompts m_promptsBefore;
+};
+
+// ---------------------------------------------------------------- groups and entries
+
+TEST_F(UFImport, GroupsStayAnchoredAtTheirFirstDataset)
+{
+    ufgen::RunUp run = Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}});
+    QStringList paths;
+    for (int offset : {0, 30, 59, 60}) {
+        run.startTime = kStart + offset;
+        paths << Write(QStringLiteral("t%1.unv").arg(offset), run);
+    }
+    CMkExtDaqProject maker(ext);
+    ASSERT_EQ(maker.m_nTolerance, 59) << "the default tolerance without the option";
+    for (int i = 0; i < paths.size(); ++i)
+        ASSERT_TRUE(maker.ScanFile(paths[i], i));
+    ASSERT_EQ(maker.Groups().size(), 2u);
+    EXPECT_EQ(maker.Groups()[0]->nTime, kStart);
+    EXPECT_EQ(maker.Groups()[1]->nTime, kStart + 60);
+}
+
+TEST_F(UFImport, AnEntryTakesTheTimeOfEachDatasetWithinTheTolerance)
+{
+    // Only the time matters here: the indexes are made by hand.
+    struct Dated : CHALVUFIndex {
+        explicit Dated(std::int64_t t)
+        {
+            m_time = CTime(t);
+            m_nFirstNumber = 0;
+        }
+    };
+    COctaveManagerEx bands(*ext->GetOctaveManagerEx());
+    CUFDaqData entry;
+    for (int offset : {0, 50, 100}) {
+        auto data = std::make_unique<CHALVFreqData>();
+        data->SetIndex(Dated(kStart + offset));
+        EXPECT_TRUE(entry.AddDataset(std::move(data), bands, 59)) << offset;
+    }
+    EXPECT_EQ(entry.m_nTime, kStart + 100);
+    EXPECT_EQ(entry.GetDatasetCount(), 3);
+    auto late = std::make_unique<CHALVFreqData>();
+    late->SetIndex(Dated(kStart + 160));
+    EXPECT_FALSE(entry.AddDataset(std::move(late), bands, 59)) << "60 s after the entry's time";
+}
+
+// ---------------------------------------------------------------- RPM grid
+
+TEST_F(UFImport, AnEvenlySpacedRpmListMapsOneToOneOntoTheGrid)
+{
+    CMkExtDaqProject maker(ext);
+    maker.m_nConstantRpmFlag = 0;
+    TAG_UFRPMINFO group;
+    group.rpms = {1000.0, 1500.0, 2000.0, 2500.0, 3000.0};
+    ASSERT_TRUE(maker.DetectRpmGrid(group));
+    EXPECT_EQ(group.grid, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(maker.m_nRpmStep, 500);
+}
+
+TEST_F(UFImport, AnRpmListWithoutAStepFails)
+{
+    CMkExtDaqProject maker(ext);
+    maker.m_nConstantRpmFlag = 0;
+    for (const std::vector<double>& rpms : {std::vector<double>{2000.0}, std::vector<double>{1000.0, 1000.2}}) {
+        TAG_UFRPMINFO group;
+        group.rpms = rpms;
+        env.ui().Clear();
+        EXPECT_FALSE(maker.DetectRpmGrid(group)) << rpms.size();
+        ASSERT_EQ(env.ui().Calls().size(), 1u);
+        EXPECT_EQ(env.ui().Calls()[0].text, QStringLiteral("Failed to detect valid RPM values!"));
+    }
+    maker.m_nConstantRpmFlag = 1;
+    TAG_UFRPMINFO one;
+    one.rpms = {3000.0};
+    EXPECT_TRUE(maker.DetectRpmGrid(one));
+    EXPECT_EQ(one.grid, std::vector<int>{0});
+}
+
+// ---------------------------------------------------------------- values
+
+TEST_F(UFImport, AnAccelerationLineGivesItsVelocityBandValue)
+{
+    // 1 m/s2 at 100 Hz (line 80 of 1.25 Hz): sqrt(2) / (2 pi 100) in the
+    // band, times sqrt(0.3321125) in the band vectors.
+    files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0, 3000.0}, {{80, 1.0}}, {{80, 1.0}}));
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    const double band = std::sqrt(2.0) / (kTwoPi * 100.0);
+    EXPECT_NEAR(band, 2.25079e-3, 1e-8);
+    CDAQExperiment* e = Experiment(kDash);
+    ASSERT_NE(e, nullptr);
+    CMultiVectorFunction* v = Vectors(e, kDash, ElementKind::LocalPointBandResponse, 1);
+    ASSERT_NE(v, nullptr);
+    EXPECT_NEAR(v->DataIndex(0), 100.0, 1e-9);
+    EXPECT_NEAR(v->DataValue(0, 0), 1.29711e-3, 1e-8);
+    EXPECT_NEAR(v->DataValue(0, 0), band * std::sqrt(0.3321125), 5e-9);
+    EXPECT_EQ(v->DataValue(0, 1), 0.0) << "the second local point has no line";
+    // The cabin's pressure line is not divided by 2 pi f.
+    CMultiVectorFunction* c = Vectors(e, kCabin, ElementKind::LocalPointBandResponse, 1);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NEAR(c->DataValue(0, 0), std::sqrt(2.0) * std::sqrt(0.3321125), 1e-6);
+    // The subsystem function averages the local points that have values.
+    CZuRpmFunc* f = e->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->GetRpmCount(), 3);
+    EXPECT_NEAR(f->GetValue(1, 0), 1.29711e-3, 1e-8);
+    // The project's settings follow the group.
+    EXPECT_EQ(ext->GetDAQConfig()->GetRpmMode(), 0);
+    EXPECT_EQ(ext->GetDAQConfig()->GetStartRpm(), 1000);
+    EXPECT_EQ(ext->GetDAQConfig()->GetEndRpm(), 3000);
+    EXPECT_EQ(ext->GetDAQConfig()->GetRpmStep(), 1000);
+}
+
+TEST_F(UFImport, TheGSettingScalesStructuresOnly)
+{
+    files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
+    gSetting = 1;
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    CDAQExperiment* e = Experiment(kDash);
+    const double scale = std::sqrt(0.3321125);
+    // The dialog shows the scale factor with six decimals ("%f"), which
+    // the import reads back: 0.332113.
+    EXPECT_NEAR(Vectors(e, kDash, ElementKind::LocalPointBandResponse, 0)->DataValue(0, 0),
+                9.80665 * std::sqrt(2.0) / (kTwoPi * 100.0) * scale, 2e-8);
+    EXPECT_NEAR(Vectors(e, kCabin, ElementKind::LocalPointBandResponse, 0)->DataValue(0, 0), std::sqrt(2.0) * scale,
+                1e-6);
+    EXPECT_EQ(ext->GetGSetting(), 1);
+}
+
+TEST_F(UFImport, ThePowerFormReadsSquareRootsAndScalesBySqrtHalf)
+{
+    // A power of 4 Pa2 reads as 2 Pa: sqrt(2) x 2 x sqrt(0.5) = 2.
+    files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 4.0}}, {{80, 4.0}}));
+    spectrumForm = 0;
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    CDAQExperiment* e = Experiment(kDash);
+    EXPECT_NEAR(Vectors(e, kCabin, ElementKind::LocalPointBandResponse, 0)->DataValue(0, 0), 2.0, 1e-5);
+}
+
+TEST_F(UFImport, AnOrderSumsTheLinesOfItsBand)
+{
+    // Order 2 at 3000 RPM is 100 Hz; bandwidth 50 takes 75 Hz up to, not
+    // including, 125 Hz. Lines of 1 Hz in the cabin (pressure).
+    files << Write(QStringLiteral("run.unv"),
+                   Run({2000.0, 3000.0}, {}, {{74, 5.0}, {75, 1.0}, {124, 2.0}, {125, 7.0}}, 1.0, 200));
+    ASSERT_EQ(ext->GetCalcOptions()->GetOTBandWidth(), 50.0f);
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    CDAQExperiment* e = Experiment(kDash);
+    auto* orders = dynamic_cast<CZuRpmMultiVecFunc*>(e->FindResult(kCabin, ElementKind::LocalPointOrderResponse));
+    ASSERT_NE(orders, nullptr);
+    ASSERT_EQ(orders->GetRpmCount(), 4) << "orders 1 to 4";
+    EXPECT_EQ(orders->GetRpm(1), 2.0);
+    auto* order2 = dynamic_cast<CMultiVectorFunction*>(orders->GetVecFunc(1));
+    ASSERT_NE(order2, nullptr);
+    EXPECT_EQ(order2->DataIndex(1), 3000.0);
+    EXPECT_NEAR(order2->DataValue(1, 0), std::sqrt(2.0 * (1.0 + 4.0)) * std::sqrt(0.3321125), 5e-6);
+}
+
+// ---------------------------------------------------------------- what is imported
+
+TEST_F(UFImport, OtherFunctionTypesArePassedOver)
+{
+    ufgen::RunUp run = Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}});
+    run.functionType = 4;
+    files << Write(QStringLiteral("frf.unv"), run);
+    CMkExtDaqProject maker(ext);
+    ASSERT_EQ(maker.ImportFiles(), 1);
+    EXPECT_TRUE(maker.Entries().empty());
+}
+
+TEST_F(UFImport, OneRpmFailsUnlessTheRpmIsConstant)
+{
+    files << Write(QStringLiteral("one.unv"), Run({2500.0}, {{80, 1.0}}, {{80, 1.0}}));
+    {
+        CMkExtDaqProject maker(ext);
+        EXPECT_FALSE(maker.Import());
+        EXPECT_EQ(ExperimentCount(), 0);
+    }
+    constantRpm = true;
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    for (const auto& entry : maker.Entries())
+        for (int i = 0; i < entry->GetDatasetCount(); ++i)
+            EXPECT_EQ(entry->GetDataset(i)->GetRpm(), 3000.0);
+    EXPECT_EQ(ext->GetDAQConfig()->GetRpmMode(), 1);
+    EXPECT_EQ(ext->GetDAQConfig()->GetFixedRpm(), 3000);
+    EXPECT_EQ(ExperimentCount(), 2);
+    CDAQExperiment* e = Experiment(kDash);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->FindResult(kDash, ElementKind::LocalPointOrderResponse), nullptr)
+        << "no order functions at a constant RPM";
+}
+
+TEST_F(UFImport, ASecondImportOfTheSameFilesAddsNothing)
+{
+    files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
+    CMkExtDaqProject first(ext);
+    ASSERT_TRUE(first.Import());
+    ASSERT_EQ(ExperimentCount(), 2) << "dash panel and side frame, each against the cabin";
+    CMkExtDaqProject second(ext);
+    ASSERT_TRUE(second.Import());
+    EXPECT_EQ(ExperimentCount(), 2);
+}
+
+TEST_F(UFImport, UntickedMeasurementsAreLeftOut)
+{
+    files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
+    untick = [](std::vector<CUFDaqData*>& entries) {
+        for (CUFDaqData* e : entries)
+            if (e->m_strName == kDash)
+                for (int i = 0; i < e->GetDatasetCount(); ++i)
+                    if (e->GetDataset(i)->GetRpm() == 2000.0)
+                        e->UseFlags()[static_cast<std::size_t>(i)] = 0;
+    };
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    CDAQExperiment* e = Experiment(kDash);
+    EXPECT_GT(Vectors(e, kDash, ElementKind::LocalPointBandResponse, 0)->DataValue(0, 0), 0.0);
+    EXPECT_EQ(Vectors(e, kDash, ElementKind::LocalPointBandResponse, 1)->DataValue(0, 0), 0.0);
+    EXPECT_GT(Vectors(Experiment(kSide), kSide, ElementKind::LocalPointBandResponse, 1)->DataValue(0, 0), 0.0);
+}
+
+TEST_F(UFImport, TheProjectSavesReopensAndAveragesAgainToTheSameFunctions)
+{
+    files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0, 3000.0}, {{80, 1.0, 2.0}}, {{80, 1.0}}));
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    CZuRpmFunc* before = Experiment(kDash)->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(before, nullptr);
+    const double v2 = before->GetValue(2, 0);
+    EXPECT_NEAR(v2, (1.0 + 2.0 * 3.0) * std::sqrt(2.0) / (kTwoPi * 100.0) * std::sqrt(0.3321125), 1e-8);
+
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("saved.vrn"));
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    CVARNODoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    CExtUFDaqProject* again = nullptr;
+    for (int i = 0; i < reopened.GetProject()->GetProjectCount(); ++i)
+        if (auto* p = dynamic_cast<CExtUFDaqProject*>(reopened.GetProject()->GetProjectAt(i)))
+            again = p;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetFileList().Names(), files);
+    EXPECT_EQ(again->GetNodeTable().GetCount(), 4);
+    CVARNOExp* group = again->FindExperimentGroup(kDash, kCabin);
+    ASSERT_NE(group, nullptr);
+    auto* e = dynamic_cast<CDAQExperiment*>(group->GetChild(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(CExtUFDaqProject::GetExperimentFileName(*e->GetExpInfo()), QStringLiteral("run.unv"));
+    CDAQCalculator calculator(again);
+    CMElementList list;
+    list.Add(e);
+    calculator.AddExperiments(list);
+    ASSERT_TRUE(calculator.Run());
+    CZuRpmFunc* after = e->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->GetRpmCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(after->GetValue(r, 0), before->GetValue(r, 0), 1e-12) << r;
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// The graphs' axis rules, the switchable-axis indexing and the text paste
+// into a multi-vector function.
+#include "core/views/AxisRules.h"
+#include "core/views/TableSources.h"
+
+#include "core/elements/ZuRpmSelFunc.h"
+#include "core/elements/ZuStringList.h"
+#include "core/results/MultiVectorFunction.h"
+
+#include <gtest/gtest.h>
+
+TEST(AxisRules, DecadeRanges)
+{
+    struct Case {
+        double lo, hi;
+        bool manual;
+        double from, to;
+    };
+    const Case cases[] = {
+        {20.0, 5000.0, true, 10.0, 10000.0}, // a frequency axis
+        {0.003, 45.0, true, 0.001, 100.0},   // a value axis
+        {100.0, 1000.0, true, 100.0, 1000.0}, // whole decades stay
+        {125.0, 125.0, false, 0, 0},         // one point
+        {0.0, 5.0, false, 0, 0},             // not above 0
+    };
+    for (const Case& c : cases) {
+        double from = 0.0;
+        double to = 0.0;
+        EXPECT_EQ(DecadeRange(c.lo, c.hi, from, to), c.manual) << c.lo << " " << c.hi;
+        if (c.manual) {
+            EXPECT_NEAR(from, c.from, c.from * 1e-12);
+            EXPECT_NEAR(to, c.to, c.to * 1e-12);
+        }
+    }
+}
+
+TEST(AxisRules, ExtentLeavesNonPositiveYOut)
+{
+    CAxisExtent e;
+    e.Add(20.0, 0.0);
+    e.Add(5000.0, -3.0);
+    double from = 0.0;
+    double to = 0.0;
+    EXPECT_FALSE(DecadeRange(e.minY, e.maxY, from, to)) << "all y <= 0: no value range";
+    EXPECT_TRUE(DecadeRange(e.minX, e.maxX, from, to));
+    e.Add(100.0, 0.003);
+    e.Add(100.0, 45.0);
+    EXPECT_DOUBLE_EQ(e.minY, 0.003);
+    EXPECT_DOUBLE_EQ(e.maxY, 45.0);
+}
+
+TEST(AxisRules, LinearValueKinds)
+{
+    EXPECT_TRUE(IsLinearValueAxis(53, false));
+    EXPECT_TRUE(IsLinearValueAxis(54, false));
+    EXPECT_FALSE(IsLinearValueAxis(5, false));
+    EXPECT_TRUE(IsLinearValueAxis(5, true));
+    EXPECT_FALSE(IsLinearValueAxis(94, false));
+    EXPECT_TRUE(IsLinearValueAxis(94, false, true));
+}
+
+TEST(TableNumbers, CellTextsReadAsNumbers)
+{
+    double v = 0.0;
+    EXPECT_TRUE(ParseCellNumber(QStringLiteral("3.000000000000000e-03"), v));
+    EXPECT_DOUBLE_EQ(v, 0.003);
+    EXPECT_FALSE(ParseCellNumber(QStringLiteral("----"), v));
+    EXPECT_FALSE(ParseCellNumber(QString(), v));
+    EXPECT_DOUBLE_EQ(LeadingNumber(QStringLiteral("2.5abc")), 2.5);
+    EXPECT_DOUBLE_EQ(LeadingNumber(QStringLiteral("abc")), 0.0);
+    EXPECT_DOUBLE_EQ(LeadingNumber(QString()), 0.0);
+}
+
+namespace {
+
+// Two RPM entries of a 3-band x 2-subsystem vector function each; value =
+// entry * 100 + band * 10 + subsystem.
+std::unique_ptr<CZuRpmSelFunc> MakeSelector()
+{
+    auto sel = std::make_unique<CZuRpmSelFunc>(QStringLiteral("Sel"), nullptr, 91);
+    for (int e = 0; e < 2; ++e) {
+        auto* columns = new CZuSubsystemTable;
+        columns->Add(QStringLiteral("A"));
+        columns->Add(QStringLiteral("B"));
+        auto* f = new CMultiVectorFunction(QStringLiteral("V"), columns, 3, nullptr, 5);
+        f->SetTableDataType(3);
+        const double freqs[] = {100.0, 125.0, 160.0};
+        for (int b = 0; b < 3; ++b) {
+            f->DataIndex(b) = freqs[b];
+            for (int s = 0; s < 2; ++s)
+                f->DataValue(b, s) = e * 100 + b * 10 + s;
+        }
+        sel->AddRpmData(1000.0 + 1000.0 * e, f);
+    }
+    return sel;
+}
+
+double Value(CSwAxisIndex& index, int row, int col)
+{
+    double v = -1.0;
+    EXPECT_TRUE(index.CellValue(row + 1, col + 1, v)) << row << " " << col;
+    return v;
+}
+
+} // namespace
+
+TEST(SwAxisIndex, IndexingByViewTypeAndFirstIndex)
+{
+    auto sel = MakeSelector();
+    CSwAxisIndex index(sel.get());
+    // View type 0: first index RPM, table over bands.
+    EXPECT_EQ(index.Get1stIndexCount(), 2);
+    EXPECT_DOUBLE_EQ(index.Get1stIndex(1), 2000.0);
+    EXPECT_EQ(index.Get2ndIndexCount(), 3);
+    EXPECT_EQ(index.GetSubsetCount(), 2);
+    EXPECT_EQ(index.GetSubsetName(1), QStringLiteral("B"));
+    index.SetCurSel1stIndex(1);
+    EXPECT_DOUBLE_EQ(Value(index, 2, 1), 121.0);
+    // View type 1: first index band, table over RPM.
+    index.SetViewType(1);
+    index.SetCurSel1stIndex(2);
+    EXPECT_EQ(index.Get1stIndexCount(), 3);
+    EXPECT_DOUBLE_EQ(index.Get1stIndex(1), 125.0);
+    EXPECT_EQ(index.Get2ndIndexCount(), 2);
+    EXPECT_EQ(index.Get2ndIndexAsString(1), QStringLiteral("2000"));
+    EXPECT_DOUBLE_EQ(Value(index, 0, 0), 20.0);
+    EXPECT_DOUBLE_EQ(Value(index, 1, 1), 121.0);
+    EXPECT_EQ(index.RowCount(), 3);
+    EXPECT_EQ(index.ColCount(), 3);
+}
+
+TEST(SwAxisPaste, PiecesOfLines)
+{
+    const std::vector<QStringList> rows = SplitPasteText(QStringLiteral("1\t\t3\r\n\r\n1\t2\t\r\n"));
+    ASSERT_EQ(rows.size(), 2U) << "an empty line gives no row";
+    EXPECT_EQ(rows[0], (QStringList{QStringLiteral("1"), QString(), QStringLiteral("3")}));
+    EXPECT_EQ(rows[1], (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+TEST(SwAxisPaste, WritesTheEntryAndCutsAnOversizeBlock)
+{
+    auto sel = MakeSelector();
+    auto* target = static_cast<CMultiVectorFunction*>(sel->GetRpmData(1));
+    // 4 rows x 3 pieces into 3 bands x 2 subsystems; the empty line is no row.
+    const auto rows = SplitPasteText(QStringLiteral("1\t\t3\n\n1\t2\t\n7\t8\t9\n5\t5\t5\n"));
+    EXPECT_TRUE(PasteRowsIntoSelector(sel.get(), 1, rows));
+    EXPECT_DOUBLE_EQ(target->DataValue(0, 0), 1.0);
+    EXPECT_DOUBLE_EQ(target->DataValue(0, 1), 0.0) << "the empty piece reads as 0";
+    EXPECT_DOUBLE_EQ(target->DataValue(1, 0), 1.0);
+    EXPECT_DOUBLE_EQ(target->DataValue(1, 1), 2.0);
+    EXPECT_DOUBLE_EQ(target->DataValue(2, 0), 7.0);
+    EXPECT_DOUBLE_EQ(target->DataValue(2, 1), 8.0);
+    auto* other = static_cast<CMultiVectorFunction*>(sel->GetRpmData(0));
+    EXPECT_DOUBLE_EQ(other->DataValue(0, 0), 0.0) << "the other entry is untouched";
+    EXPECT_FALSE(PasteRowsIntoSelector(sel.get(), 2, rows)) << "no entry there";
+}

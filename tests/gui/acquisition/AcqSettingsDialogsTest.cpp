@@ -1,0 +1,306 @@
+// The sampling settings and the engine rotation set-up: the frequencies
+// that follow a chosen maximum frequency, the pulse channel carried as its
+// channel index, the detection level's limits, the shortest record and
+// smallest RPM step of a sweep with their messages, the order of the checks
+// and the read-only display.
+#include "core/acquisition/MultiTLXInterface.h"
+#include "core/bands/OctaveManager.h"
+#include "core/channels/DAQConfig.h"
+#include "core/channels/TlxConfig.h"
+#include "core/measurement/DaqProject.h"
+#include "gui/acquisition/AcqSettingsDialogs.h"
+#include "gui/ui/DialogRunner.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::TestEnvironment;
+
+// Units 10101 and 10102 of eight channels each, with one channel missing.
+void RegisterChannels(CMultiTLXInterface& daq, int missing)
+{
+    for (int i = 0; i < 16; ++i) {
+        if (i == missing)
+            continue;
+        CTlxOmraChInfo c;
+        c.SetSerial(i < 8 ? QStringLiteral("10101") : QStringLiteral("10102"));
+        c.SetUnitChannel(static_cast<BYTE>(i % 8 + 1));
+        c.SetChannelIndex(static_cast<std::int16_t>(i));
+        daq.GetChannelManager().GetChannels().Add(c);
+    }
+}
+
+// Third-octave bands from 1 kHz to 40 kHz (centres 1000, ..., 5000, ..., 40000).
+struct Bands {
+    COctaveManagerEx bands{BandType::kThirdOctave, 1000.0, 40000.0};
+};
+
+int EntryOf(const QComboBox* box, const QString& text)
+{
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i) == text)
+            return i;
+    return -1;
+}
+
+// The sampling settings of a new DAQ project over the band set.
+struct SamplingDialog {
+    explicit SamplingDialog(CMultiTLXInterface& daq, const COctaveManager& bands, float fmax = 1000.0f)
+    {
+        dlg.SetInterface(&daq);
+        dlg.SetOctaveManager(&bands);
+        dlg.m_nChannelCount = 16;
+        dlg.m_fMaxFrequency = fmax;
+        dlg.m_nPulseChannel = 15;
+        dlg.m_fDetectionLevel = 50.0f;
+        dlg.m_fPulseCount = 1.0f;
+        dlg.m_fEngineCount = 4.0f;
+        dlg.OnInitDialog();
+    }
+    void Choose(const QString& fmax)
+    {
+        const int i = EntryOf(dlg.MaxFrequencyBox(), fmax);
+        ASSERT_GE(i, 0) << fmax.toStdString();
+        dlg.MaxFrequencyBox()->setCurrentIndex(i);
+        dlg.OnSelectMaxFrequency();
+    }
+    CDlgDAQConfig dlg;
+};
+
+} // namespace
+
+TEST(SamplingSettingsDialog, MaximumFrequencyGivesTheHardwareFrequencies)
+{
+    TestEnvironment env;
+    CMultiTLXInterface daq;
+    Bands b;
+    SamplingDialog s(daq, b.bands);
+    // fmax 5000: 2.56 x 5000 = 12800 is enough; 12800 x 0.45 in single
+    // precision is 5759.99..., truncated 5759. fmax 40000: 102400 Hz and 46079.
+    struct Case {
+        const char* fmax;
+        const char* fs;
+        const char* limit;
+    };
+    for (const Case& c : {Case{"5000", "12800", "5759"}, Case{"40000", "102400", "46079"}, Case{"6300", "25600", "11519"}}) {
+        s.Choose(QString::fromLatin1(c.fmax));
+        EXPECT_EQ(s.dlg.SamplingFrequencyEdit()->text(), c.fs) << c.fmax;
+        EXPECT_EQ(s.dlg.LimitFrequencyEdit()->text(), c.limit) << c.fmax;
+    }
+    // The caller's maximum frequency is preselected when it is a band centre.
+    SamplingDialog preset(daq, b.bands, 8000.0f);
+    EXPECT_EQ(preset.dlg.MaxFrequencyBox()->currentText(), "8000");
+    EXPECT_EQ(preset.dlg.SamplingFrequencyEdit()->text(), "25600");
+}
+
+TEST(SamplingSettingsDialog, PulseChannelTravelsAsItsChannelIndex)
+{
+    TestEnvironment env;
+    CMultiTLXInterface daq;
+    RegisterChannels(daq, 3);
+    Bands b;
+    SamplingDialog s(daq, b.bands);
+    ASSERT_EQ(s.dlg.PulseChannelBox()->count(), 15);
+    // Channel 15 preset: the last entry (entry 14).
+    EXPECT_EQ(s.dlg.PulseChannelBox()->currentIndex(), 14);
+    EXPECT_EQ(s.dlg.PulseChannelBox()->itemText(3), "5: 10101-5");
+    // Entry 3 stands for channel 4, not 3.
+    s.dlg.PulseChannelBox()->setCurrentIndex(3);
+    s.dlg.accept();
+    EXPECT_EQ(s.dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(s.dlg.m_nPulseChannel, 4);
+}
+
+TEST(SamplingSettingsDialog, DetectionLevelUpToOneHundred)
+{
+    TestEnvironment env;
+    CMultiTLXInterface daq;
+    RegisterChannels(daq, -1);
+    Bands b;
+    struct Case {
+        const char* level;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"100", true}, Case{"100.5", false}, Case{"0", false}}) {
+        SamplingDialog s(daq, b.bands);
+        s.Choose(QStringLiteral("5000"));
+        s.dlg.LevelEdit()->setText(QString::fromLatin1(c.level));
+        const auto before = env.ui().Calls().size();
+        s.dlg.accept();
+        EXPECT_EQ(s.dlg.result() == QDialog::Accepted, c.accepted) << c.level;
+        if (!c.accepted) {
+            ASSERT_EQ(env.ui().Calls().size(), before + 1);
+            EXPECT_EQ(env.ui().Calls().back().text, ResString(6103));
+        }
+    }
+    // A new project without a pulse channel is refused.
+    SamplingDialog none(daq, b.bands);
+    none.dlg.PulseChannelBox()->setCurrentIndex(-1);
+    none.dlg.accept();
+    EXPECT_NE(none.dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(env.ui().Calls().back().text, ResString(6128));
+}
+
+TEST(SamplingSettingsDialog, RestrictedKeepsTheChoicesAndTheLevel)
+{
+    TestEnvironment env;
+    CMultiTLXInterface daq;
+    Bands b;
+    CDlgDAQConfig dlg;
+    dlg.SetInterface(&daq);
+    dlg.SetOctaveManager(&b.bands);
+    dlg.m_bRestricted = 1;
+    dlg.OnInitDialog();
+    EXPECT_FALSE(dlg.MaxFrequencyBox()->isEnabled());
+    EXPECT_FALSE(dlg.PulseChannelBox()->isEnabled());
+    EXPECT_TRUE(dlg.LevelEdit()->isReadOnly());
+    EXPECT_FALSE(dlg.PulseCountEdit()->isReadOnly());
+    EXPECT_FALSE(dlg.EngineCountEdit()->isReadOnly());
+}
+
+// ---------------------------------------------------------------- engine rotation
+
+namespace {
+
+// At 16 kHz one band from 11.2 to 22.4 Hz: 2 x 16000 / 11.2 = 2857
+// (truncated), a block of 4096 samples, t = 0.256 s.
+struct Rotation {
+    Rotation(int mode = CDlgEngineRotationSetup::ModeEdit) : dlg(mode)
+    {
+        bands.AddFreqInfo(16.0, 11.2, 22.4, BandType::kUserDefined);
+        project.GetDAQConfig()->SetSamplingFrequency(16000.0f);
+        CDAQConfig& c = *project.GetDAQConfig();
+        c.SetStartRpm(1000);
+        c.SetEndRpm(6000);
+        c.SetRpmStep(50);
+        c.SetRecordLength(10.0f);
+        c.SetFixedRpm(2000);
+        c.SetGearCount(1.0f);
+        c.SetRpmMode(0);
+        dlg.SetDaqProject(&project);
+        dlg.SetOctaveManager(&bands);
+        dlg.SetValues(c);
+    }
+    QString Text(int id) const { return dlg.Edit(id)->text(); }
+    COctaveManagerEx bands{BandType::kUserDefined};
+    CDaqProject project{QStringLiteral("DAQ1")};
+    CDlgEngineRotationSetup dlg;
+};
+
+} // namespace
+
+TEST(EngineRotationDialog, ShortestRecordForTheStep)
+{
+    TestEnvironment env;
+    Rotation r;
+    r.dlg.m_nBoundChoice = kBoundRecordLength;
+    r.dlg.OnInitDialog();
+    // (6000 - 1000) x 0.256 / 50 = 25.6: at least 26 s; opening says nothing.
+    EXPECT_EQ(r.dlg.m_nMinRecordLength, 26);
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RECORD_LENGTH), "26");
+    EXPECT_EQ(r.dlg.MinLengthText()->text(), FormatResString(7136, {26}));
+    EXPECT_TRUE(r.dlg.MinStepText()->text().isEmpty());
+    EXPECT_TRUE(env.ui().Calls().empty());
+
+    // A length of 10 entered is raised again, now with message 7135.
+    r.dlg.Edit(CDlgEngineRotationSetup::IDC_RECORD_LENGTH)->setText(QStringLiteral("10"));
+    r.dlg.ComputeBound(true);
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RECORD_LENGTH), "26");
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, FormatResString(7135, {26}));
+}
+
+TEST(EngineRotationDialog, SmallestStepForTheRecord)
+{
+    TestEnvironment env;
+    Rotation r;
+    r.dlg.OnInitDialog(); // the record length is given at first
+    // 5000 x 0.256 / 10 = 128: at least 129 RPM.
+    EXPECT_EQ(r.dlg.m_nMinRpmStep, 129);
+    EXPECT_EQ(r.dlg.MinStepText()->text(), ">129 RPM");
+    EXPECT_TRUE(r.dlg.MinLengthText()->text().isEmpty());
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "129");
+    r.dlg.Edit(CDlgEngineRotationSetup::IDC_RPM_STEP)->setText(QStringLiteral("100"));
+    r.dlg.ComputeBound(true);
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, FormatResString(7134, {129}));
+
+    // Switching to the given step bounds the record length instead.
+    r.dlg.Radio(CDlgEngineRotationSetup::IDC_BOUND_STEP)->click();
+    EXPECT_EQ(r.dlg.m_nMinRpmStep, 0);
+    EXPECT_GT(r.dlg.m_nMinRecordLength, 0);
+    EXPECT_TRUE(r.dlg.MinStepText()->text().isEmpty());
+}
+
+TEST(EngineRotationDialog, ChecksBeforeOkInTheirOrder)
+{
+    TestEnvironment env;
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* step;
+        UINT message; // 0: accepted
+    };
+    // 3000 to 2000 is refused first; a range shorter than the step gives
+    // 6211; the minimum step checked (129) is the one worked out last.
+    for (const Case& c : {Case{"3000", "2000", "200", 6118}, Case{"1000", "1100", "200", 6211},
+                          Case{"1000", "6000", "100", 6115}, Case{"1000", "6000", "200", 0}}) {
+        Rotation r;
+        r.dlg.OnInitDialog();
+        r.dlg.Edit(CDlgEngineRotationSetup::IDC_START_RPM)->setText(QString::fromLatin1(c.start));
+        r.dlg.Edit(CDlgEngineRotationSetup::IDC_END_RPM)->setText(QString::fromLatin1(c.end));
+        r.dlg.Edit(CDlgEngineRotationSetup::IDC_RPM_STEP)->setText(QString::fromLatin1(c.step));
+        env.ui().Clear();
+        r.dlg.accept();
+        if (c.message == 0) {
+            EXPECT_EQ(r.dlg.result(), QDialog::Accepted);
+            EXPECT_TRUE(env.ui().Calls().empty());
+        } else {
+            EXPECT_NE(r.dlg.result(), QDialog::Accepted) << c.start;
+            ASSERT_EQ(env.ui().Calls().size(), 1u) << c.start;
+            EXPECT_EQ(env.ui().Calls()[0].text, ResString(c.message)) << c.start;
+        }
+    }
+}
+
+TEST(EngineRotationDialog, ReadOnlyDisplayWritesTheValuesBackUnchanged)
+{
+    TestEnvironment env;
+    Rotation r(CDlgEngineRotationSetup::ModeReadOnly);
+    r.project.GetDAQConfig()->SetRpmStep(200);
+    r.dlg.SetValues(*r.project.GetDAQConfig());
+    r.dlg.OnInitDialog();
+    for (int id : {CDlgEngineRotationSetup::IDC_START_RPM, CDlgEngineRotationSetup::IDC_END_RPM,
+                   CDlgEngineRotationSetup::IDC_RPM_STEP, CDlgEngineRotationSetup::IDC_RECORD_LENGTH,
+                   CDlgEngineRotationSetup::IDC_FIXED_RPM, CDlgEngineRotationSetup::IDC_FIXED_TIME,
+                   CDlgEngineRotationSetup::IDC_GEAR})
+        EXPECT_TRUE(r.dlg.Edit(id)->isReadOnly()) << id;
+    EXPECT_FALSE(r.dlg.CancelButton()->isEnabled());
+    EXPECT_FALSE(r.dlg.Radio(CDlgEngineRotationSetup::IDC_MODE_SWEEP)->isEnabled());
+    EXPECT_TRUE(r.dlg.StartButton()->isHidden());
+
+    // Through the entry point: OK closes and the values come back as they were.
+    DialogRunner before = SetDialogRunner([](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    EXPECT_TRUE(EditEngineRotation(&r.project, CDlgEngineRotationSetup::ModeReadOnly, nullptr));
+    SetDialogRunner(std::move(before));
+    const CDAQConfig& c = *r.project.GetDAQConfig();
+    EXPECT_EQ(c.GetStartRpm(), 1000);
+    EXPECT_EQ(c.GetEndRpm(), 6000);
+    EXPECT_EQ(c.GetRpmStep(), 200);
+    EXPECT_EQ(c.GetRecordLength(), 10.0f);
+    EXPECT_EQ(c.GetFixedRpm(), 2000);
+    EXPECT_EQ(c.GetGearCount(), 1.0f);
+    EXPECT_EQ(c.GetRpmMode(), 0);
+}

@@ -1,0 +1,288 @@
+// The input-power export dialogs: the content choice follows the folders
+// the analysis holds, the proposed names, the text and workbook files, and
+// the refused band widths.
+#include "gui/analysis/DlgExportInputPower.h"
+
+#include "core/analysis/InputFixtures.h"
+#include "core/analysis/InputPowerExport.h"
+#include "core/common/VerRes.h"
+#include "core/office/ExcelConverters.h"
+#include "core/office/ExcelWrapper.h"
+#include "gui/ui/DataExchange.h"
+#include "gui/ui/SXButton.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using input_test::InputProject;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
+
+class ExportDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(p.analytical);
+        p.SetRange(2500.0f, 2550.0f, 50.0f);
+        module.SetDescriptionTexts(QStringLiteral("VARNO"), QString());
+        CModuleInfo::SetOverride(&module);
+        clockBefore = SetTextHeaderClock(
+            [] { return QDateTime(QDate(2024, 12, 14), QTime(7, 2)); });
+        out = env.tempPath() + QStringLiteral("/out");
+        ASSERT_TRUE(QDir().mkpath(out));
+    }
+    void TearDown() override
+    {
+        SetTextHeaderClock(clockBefore);
+        CModuleInfo::SetOverride(nullptr);
+    }
+    void Powers()
+    {
+        CMElementList list;
+        list.Add(p.Function("Panel", 3, {{0.25}, {1.0}}).release());
+        list.Add(p.Function("Cab", 3, {{1.5e-5}, {3.0}}).release());
+        p.analysis->CreateInputPowerFolder()->AddResults(list);
+    }
+    void Energies()
+    {
+        CMElementList list;
+        list.Add(p.Function("Panel", 5, {{2.0}, {4.0}}).release());
+        p.analysis->CreateInputEnergyFolder()->AddResults(list);
+    }
+    // The text the dialog writes for the input powers at 2500 RPM.
+    QByteArray ExpectedText(const QString& path) const
+    {
+        return Crlf("#@12/14/2024 07:02 VARNO 111B40 [Input Power Data]\n# " + path.toUtf8() +
+                    "\n#\n"
+                    "#Input Power Data\n"
+                    "[IP_Analysis1-2500RPM]\n"
+                    "USER_DEFINED_FREQUENCY_DOMAIN\n"
+                    "500\n"
+                    "500\n"
+                    "500\t446.684\t562.341\n"
+                    "Panel-F\n"
+                    "Cab-\n"
+                    "\n"
+                    "\n"
+                    "[Input powers]\n"
+                    "[Panel-F]\t3\n"
+                    "Panel-F\t0.25\n"
+                    "[Cab-]\t3\n"
+                    "Cab-\t1.5e-05\n");
+    }
+    QString Messages() { return env.ui().Messages().empty() ? QString() : env.ui().Messages().back(); }
+
+    testing_support::TestEnvironment env;
+    InputProject p{env.tempPath(), 500.0, 500.0, {{"Panel", false, 10.0}, {"Cab", true, 0.5}}};
+    CModuleInfo module{QStringLiteral("/opt/varno/VARNO"), VersionWords{1, 1, 1, 40}, VersionWords{1, 1, 1, 40}};
+    TextHeaderClock clockBefore;
+    QString out;
+};
+
+} // namespace
+
+TEST_F(ExportDialog, TheContentChoiceFollowsTheFolders)
+{
+    {
+        Energies();
+        CDlgExportInputPower dlg(p.analysis);
+        EXPECT_EQ(dlg.Content(), 1);
+        EXPECT_FALSE(dlg.ContentRadio(0)->isEnabled());
+        EXPECT_TRUE(dlg.ContentRadio(1)->isEnabled());
+        EXPECT_TRUE(dlg.ContentRadio(2)->isEnabled());
+    }
+    Powers();
+    CDlgExportInputPower both(p.analysis);
+    EXPECT_EQ(both.Content(), 0); // input powers win
+    EXPECT_TRUE(both.ContentRadio(0)->isEnabled());
+    EXPECT_TRUE(both.ContentRadio(2)->isEnabled());
+    EXPECT_EQ(both.ValueBox()->count(), 2);
+    EXPECT_EQ(both.ValueBox()->currentText(), QStringLiteral("2500"));
+    EXPECT_TRUE(CanExportInputPowers(p.analysis));
+}
+
+TEST_F(ExportDialog, OnlyPowersDisableTheEnergyChoices)
+{
+    Powers();
+    CDlgExportInputPower dlg(p.analysis);
+    EXPECT_EQ(dlg.Content(), 0);
+    EXPECT_FALSE(dlg.ContentRadio(1)->isEnabled());
+    EXPECT_FALSE(dlg.ContentRadio(2)->isEnabled());
+    CAnalysisProject bare(QStringLiteral("Bare"));
+    EXPECT_FALSE(CanExportInputPowers(&bare));
+}
+
+TEST_F(ExportDialog, ProposedNamesFollowContentAndRpm)
+{
+    Powers();
+    Energies();
+    CDlgExportInputPower dlg(p.analysis);
+    dlg.AllRpmsBox()->setChecked(true);
+    EXPECT_FALSE(dlg.ValueBox()->isEnabled());
+    dlg.OnBrowse();
+    dlg.AllRpmsBox()->setChecked(false);
+    dlg.SetContent(2);
+    dlg.ValueBox()->setCurrentIndex(1);
+    env.ui().QueueFiles({out + QStringLiteral("/chosen.xlsx")});
+    dlg.OnBrowse();
+    EXPECT_EQ(dlg.PathEdit()->text(), out + QStringLiteral("/chosen.xlsx"));
+    const auto& calls = env.ui().Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].caption, QStringLiteral("IP_Analysis1-All RPM"));
+    EXPECT_EQ(calls[0].filter, QStringLiteral("Export Input Power (*.xlsx;*.txt)|*.xlsx;*.txt||"));
+    EXPECT_EQ(calls[0].type, 0u); // a save prompt
+    EXPECT_EQ(calls[1].caption, QStringLiteral("IPV_Analysis1-2550RPM"));
+    EXPECT_EQ(input_power_export::DefaultFileName(1, QStringLiteral("A"), QStringLiteral("2.5"), false, true),
+              QStringLiteral("IE_A-OT2.5"));
+}
+
+TEST_F(ExportDialog, TextFileHoldsTheHeaderAndTheBlock)
+{
+    Powers();
+    CDlgExportInputPower dlg(p.analysis);
+    const QString path = out + QStringLiteral("/ip.txt");
+    dlg.PathEdit()->setText(path);
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadAll(path), ExpectedText(path));
+}
+
+TEST_F(ExportDialog, WorkbookHoldsTheCellsOfTheTextAndNothingIsLeftBeside)
+{
+    Powers();
+    const QString book = out + QStringLiteral("/ip.xlsx");
+    // The text beside it is not touched.
+    QFile beside(out + QStringLiteral("/ip.txt"));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.write("mine");
+    beside.close();
+    {
+        CDlgExportInputPower dlg(p.analysis);
+        dlg.PathEdit()->setText(book);
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(ReadAll(out + QStringLiteral("/ip.txt")), QByteArray("mine"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{QStringLiteral("ip.txt"), QStringLiteral("ip.xlsx")}));
+
+    // A reference workbook converted from the text written out here.
+    const QString refText = env.tempPath() + QStringLiteral("/ref.txt");
+    QFile ref(refText);
+    ASSERT_TRUE(ref.open(QIODevice::WriteOnly));
+    ref.write(ExpectedText(book));
+    ref.close();
+    const QString refBook = env.tempPath() + QStringLiteral("/ref.xlsx");
+    {
+        ZuText2Excel converter;
+        ASSERT_TRUE(converter.Convert(refBook, {refText}));
+    }
+    CExcelWrapper got, want;
+    ASSERT_TRUE(got.Create(FALSE));
+    ASSERT_TRUE(got.Open(book));
+    ASSERT_TRUE(want.Create(FALSE));
+    ASSERT_TRUE(want.Open(refBook));
+    EXPECT_EQ(got.GetCellText(1, 1), QStringLiteral("#@12/14/2024 07:02 VARNO 111B40 [Input Power Data]"));
+    EXPECT_EQ(got.GetCellText(4, 1), QStringLiteral("#Input Power Data"));
+    for (int r = 1; r <= 20; ++r)
+        for (int c = 1; c <= 4; ++c)
+            EXPECT_EQ(got.GetCellText(r, c), want.GetCellText(r, c)) << r << "," << c;
+}
+
+TEST_F(ExportDialog, AFailedExportKeepsTheDialogAndTheOldFile)
+{
+    Energies(); // no input powers
+    CDlgExportInputPower dlg(p.analysis);
+    dlg.SetContent(0);
+    const QString path = out + QStringLiteral("/ip.txt");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    dlg.PathEdit()->setText(path);
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Messages(), QStringLiteral("Faild to export the Input power data."));
+    EXPECT_EQ(ReadAll(path), QByteArray("old"));
+
+    // An empty path does nothing.
+    env.ui().Clear();
+    dlg.PathEdit()->clear();
+    dlg.accept();
+    EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+TEST_F(ExportDialog, OrderDialogRefusesWidthsOutsideOneTo999)
+{
+    CAnalysisProject ot(QStringLiteral("OT"));
+    ot.SetProjectType(CAnalysisProject::kOrderTracking);
+    ot.SetOrders(COrderList{2.0, 4.5});
+    CDlgExportInputPowerForOT dlg(&ot);
+    EXPECT_EQ(dlg.ValueBox()->count(), 2);
+    EXPECT_EQ(dlg.ValueBox()->currentText(), QStringLiteral("2"));
+    dlg.PathEdit()->setText(out + QStringLiteral("/ot.txt"));
+    for (const char* width : {"0", "1000"}) {
+        env.ui().Clear();
+        dlg.WidthEdit()->setText(QString::fromLatin1(width));
+        dlg.accept();
+        EXPECT_NE(dlg.result(), QDialog::Accepted) << width;
+        ASSERT_EQ(env.ui().Messages().size(), 1u) << width;
+        EXPECT_NE(env.ui().Messages()[0], QStringLiteral("Faild to export the Input power data.")) << width;
+    }
+    // A width in range passes on to the export, which fails without folders.
+    for (const char* width : {"1", "999"}) {
+        env.ui().Clear();
+        dlg.WidthEdit()->setText(QString::fromLatin1(width));
+        dlg.accept();
+        EXPECT_EQ(Messages(), QStringLiteral("Faild to export the Input power data.")) << width;
+    }
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("/ot.txt")));
+
+    CAnalysisProject none(QStringLiteral("None"));
+    none.SetProjectType(CAnalysisProject::kOrderTracking);
+    CDlgExportInputPowerForOT empty(&none);
+    EXPECT_FALSE(empty.OkButton()->isEnabled());
+    EXPECT_FALSE(empty.PathEdit()->isEnabled());
+    EXPECT_FALSE(empty.BrowseButton()->isEnabled());
+}
+
+TEST(ExportChoices, OrderBandChoiceGivesModeAndBandValue)
+{
+    struct Case {
+        int choice, width, mode;
+        double band;
+    } cases[] = {{0, 80, -1, 50.0}, {1, 80, 0, 80.0}, {2, 7, 3, 7.0}, {3, 999, 2, 999.0}};
+    for (const Case& c : cases) {
+        int mode = 99;
+        double band = -1.0;
+        input_power_export::OrderBandMode(c.choice, c.width, mode, band);
+        EXPECT_EQ(mode, c.mode) << c.choice;
+        EXPECT_EQ(band, c.band) << c.choice;
+    }
+}
+
+TEST(ExportChoices, ProposedNamesOfEveryContent)
+{
+    using input_power_export::DefaultFileName;
+    EXPECT_EQ(DefaultFileName(0, QStringLiteral("A"), QStringLiteral("3000"), false, false), QStringLiteral("IP_A-3000RPM"));
+    EXPECT_EQ(DefaultFileName(1, QStringLiteral("A"), QStringLiteral("3000"), true, false), QStringLiteral("IE_A-All RPM"));
+    EXPECT_EQ(DefaultFileName(2, QStringLiteral("A"), QStringLiteral("3000"), false, false), QStringLiteral("IPV_A-3000RPM"));
+    EXPECT_EQ(DefaultFileName(0, QStringLiteral("A"), QStringLiteral("1.5"), true, true), QStringLiteral("IP_A-OT1.5"));
+    EXPECT_EQ(DefaultFileName(2, QStringLiteral("A"), QStringLiteral("2"), false, true), QStringLiteral("IPV_A-OT2"));
+}

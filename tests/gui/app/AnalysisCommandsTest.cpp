@@ -1,0 +1,381 @@
+// The analysis commands of the main frame: identification, the single
+// subsystem chooser, duplicates, new analysis projects by the order-tracking
+// option, requests for analysis projects that left the project, the result
+// chooser and the result popup.
+#include "CommandTestSupport.h"
+
+#include "core/analysis/AnalysisFolders.h"
+#include "core/analysis/AnalysisProject.h"
+#include "core/analysis/ZuRpmResultData.h"
+#include "core/measurement/DaqProject.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/ZuOTSelFuncs.h"
+#include "core/projectbase/ProjectWindow.h"
+#include "gui/analysis/CalcDialogs.h"
+#include "gui/app/CommandIds.h"
+#include "gui/app/MainFrame.h"
+#include "gui/measurement/CalcOptionPages.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/project/ProjectDialogs.h"
+#include "gui/ui/DlgSelectResultType.h"
+#include "gui/ui/DlgSelectSubsystem.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+
+namespace {
+
+class AnalysisCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        doc = app.OpenDocumentFile(DemoProjectFile());
+        ASSERT_NE(doc, nullptr);
+        root = doc->GetProject();
+        rpm = DemoAnalysis(root, CAnalysisProject::kRpmAnalysis);
+        ot = DemoAnalysis(root, CAnalysisProject::kOrderTracking);
+        daq = root->GetDaqProject(0);
+        ASSERT_TRUE(rpm && ot && daq);
+        env.ui().Clear();
+    }
+    void TearDown() override
+    {
+        CDlgSelectCalcSubsystem::Close();
+        CloseWithoutSaving(app);
+    }
+
+    // A new analysis project of the root with its tab (of the DAQ project when given).
+    CAnalysisProject* AddAnalysis(const QString& name, CDaqProject* of)
+    {
+        auto* p = new CAnalysisProject(name);
+        if (of)
+            p->SetDAQProjectID(of->GetID());
+        root->AddProject(p);
+        AddProjectTab(p);
+        return p;
+    }
+
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    CVARNODoc* doc = nullptr;
+    CVARNOProject* root = nullptr;
+    CAnalysisProject* rpm = nullptr;
+    CAnalysisProject* ot = nullptr;
+    CDaqProject* daq = nullptr;
+};
+
+TEST_F(AnalysisCommands, IdentificationWithoutADaqProjectRunsAtOnce)
+{
+    CAnalysisProject* external = AddAnalysis(QStringLiteral("External"), nullptr);
+    WriteOptionInt(FrameIds::OptAskRevise, 1);
+    SelectIn(app, external);
+    ASSERT_TRUE(app.UpdateCommand(Cmd::InputIdentification).m_enabled);
+    env.ui().QueueAnswer(IDNO);
+    app.ExecuteCommand(Cmd::InputIdentification);
+    EXPECT_EQ(CDlgSelectCalcSubsystem::Get(), nullptr) << "no chooser";
+    ASSERT_EQ(env.ui().Messages().size(), 1u) << "the revision question of the identification";
+    EXPECT_EQ(env.ui().Messages()[0], ResString(FrameIds::ReviseQuestion));
+}
+
+TEST_F(AnalysisCommands, WhileTheChooserIsOpenTheOtherChoosersDoNothing)
+{
+    SelectIn(app, rpm);
+    app.ExecuteCommand(Cmd::EnergyResponse);
+    CDlgSelectCalcSubsystem* chooser = CDlgSelectCalcSubsystem::Get();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->GetProject(), rpm);
+    EXPECT_EQ(chooser->windowTitle(), ResString(FrameIds::EnergyResponseTitle));
+    CZuSubsystemTable inputs;
+    ASSERT_EQ(rpm->GetInputPowerSubsystems(inputs), chooser->List()->count());
+
+    WriteOptionInt(FrameIds::OptSplBySingleInput, 1);
+    WriteOptionInt(FrameIds::OptStAcSplBySingleInput, 1);
+    CAnalysisProject* fresh = AddAnalysis(QStringLiteral("Fresh"), daq);
+    for (CAnalysisProject* p : {ot, fresh}) {
+        SelectIn(app, p);
+        for (UINT id : {Cmd::InputIdentification, Cmd::EnergyResponse, Cmd::SplBySingleInput, Cmd::StAcSplBySingleInput}) {
+            SCOPED_TRACE(id);
+            app.ExecuteCommand(id);
+            EXPECT_EQ(CDlgSelectCalcSubsystem::Get(), chooser);
+            EXPECT_EQ(chooser->GetProject(), rpm);
+        }
+    }
+    EXPECT_EQ(fresh->FindInputEnergyFolder(), nullptr) << "nothing identified";
+    EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+TEST_F(AnalysisCommands, IdentificationListsTheMeasuredSubsystems)
+{
+    CAnalysisProject* fresh = AddAnalysis(QStringLiteral("Fresh"), daq);
+    SelectIn(app, fresh);
+    app.ExecuteCommand(Cmd::InputIdentification);
+    CDlgSelectCalcSubsystem* chooser = CDlgSelectCalcSubsystem::Get();
+    ASSERT_NE(chooser, nullptr);
+    CZuSubsystemTable measured;
+    daq->GetMeasuredSubsystems(measured);
+    ASSERT_GT(measured.GetCount(), 0);
+    QStringList listed;
+    for (int i = 0; i < chooser->List()->count(); ++i)
+        listed << chooser->List()->item(i)->text();
+    EXPECT_EQ(listed, measured.Names());
+    EXPECT_EQ(chooser->windowTitle(), ResString(FrameIds::IdentificationTitle));
+}
+
+TEST_F(AnalysisCommands, TheDuplicateIsACopyWithoutInputEnergies)
+{
+    ASSERT_NE(rpm->FindInputEnergyFolder(), nullptr);
+    const int before = root->GetProjectCount();
+    SelectIn(app, rpm);
+    app.ExecuteCommand(Cmd::DuplicateAnalysis);
+    ASSERT_EQ(root->GetProjectCount(), before + 1);
+    auto* copy = dynamic_cast<CAnalysisProject*>(root->GetProjectAt(before));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName(), QStringLiteral("Copy of ") + rpm->GetName());
+    EXPECT_EQ(copy->FindInputEnergyFolder(), nullptr);
+    EXPECT_NE(copy->FindInputPowerFolder(), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), before + 1);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Cancelled at the question: nothing is copied.
+    env.ui().QueueAnswer(IDCANCEL);
+    app.ExecuteCommand(Cmd::DuplicateAnalysis);
+    EXPECT_EQ(root->GetProjectCount(), before + 1);
+}
+
+TEST_F(AnalysisCommands, TheOrderTrackingOptionDecidesKindChoiceAndPage)
+{
+    if (daq->GetCalcOptions()->GetOrderList()->GetSize() == 0)
+        daq->GetCalcOptions()->GetOrderList()->Add(2.0);
+    ASSERT_EQ(daq->GetDAQConfig()->GetRpmMode(), 0);
+    const struct {
+        int option;
+        bool kindOffered;
+        bool orderPage;
+    } cases[] = {{0, false, false}, {1, true, true}, {2, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        WriteOptionInt(FrameIds::OptOrderTracking, c.option);
+        bool kindOffered = false, orderPage = false;
+        ScopedDialogRunner runner([&](QDialog& d) {
+            if (auto* s = dynamic_cast<CDlgSelectDaqProject*>(&d)) {
+                s->OnInitDialog();
+                s->accept();
+                return int(QDialog::Accepted);
+            }
+            if (auto* t = dynamic_cast<CDlgSelectAnalysisProjectType*>(&d)) {
+                kindOffered = true;
+                t->SetType(CAnalysisProject::kOrderTracking);
+                t->accept();
+                return int(QDialog::Accepted);
+            }
+            if (auto* sheet = dynamic_cast<CPropertySheet*>(&d))
+                for (int i = 0; i < sheet->GetPageCount(); ++i)
+                    orderPage = orderPage || dynamic_cast<CPPageOrderTracking*>(sheet->GetPage(i));
+            return int(QDialog::Rejected);
+        });
+        const int before = root->GetProjectCount();
+        app.ExecuteCommand(Cmd::NewAnalysisProject);
+        EXPECT_EQ(kindOffered, c.kindOffered);
+        EXPECT_EQ(orderPage, c.orderPage);
+        ASSERT_EQ(root->GetProjectCount(), before + 1);
+        auto* made = dynamic_cast<CAnalysisProject*>(root->GetProjectAt(before));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetProjectType(), c.option == 0 ? CAnalysisProject::kRpmAnalysis : CAnalysisProject::kOrderTracking);
+        EXPECT_EQ(made->GetDAQProject(), daq);
+        EXPECT_EQ(CDlgSelectCalcSubsystem::Get(), nullptr) << "settings cancelled: no identification";
+    }
+}
+
+TEST_F(AnalysisCommands, AnEmptyOrderListMakesNoOrderTrackingAnalysis)
+{
+    WriteOptionInt(FrameIds::OptOrderTracking, 1);
+    daq->GetCalcOptions()->GetOrderList()->RemoveAll();
+    ScopedDialogRunner runner([](QDialog& d) {
+        if (auto* s = dynamic_cast<CDlgSelectDaqProject*>(&d)) {
+            s->OnInitDialog();
+            s->accept();
+            return int(QDialog::Accepted);
+        }
+        if (auto* t = dynamic_cast<CDlgSelectAnalysisProjectType*>(&d)) {
+            t->SetType(CAnalysisProject::kOrderTracking);
+            t->accept();
+            return int(QDialog::Accepted);
+        }
+        ADD_FAILURE() << "no further dialog";
+        return int(QDialog::Rejected);
+    });
+    const int before = root->GetProjectCount();
+    app.ExecuteCommand(Cmd::NewAnalysisProject);
+    EXPECT_EQ(root->GetProjectCount(), before);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(FrameIds::NoOrders));
+}
+
+TEST_F(AnalysisCommands, RequestsForAProjectThatLeftTheRootDoNothing)
+{
+    CAnalysisProject gone(QStringLiteral("Gone"));
+    gone.SetDAQProjectID(daq->GetID());
+    CZuSubsystemTable inputs;
+    rpm->GetInputPowerSubsystems(inputs);
+    ASSERT_GT(inputs.GetCount(), 0);
+    int dialogs = 0;
+    ScopedDialogRunner runner([&](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Rejected);
+    });
+    QObject* frame = app.GetMainFrame()->Handle();
+    const auto table = reinterpret_cast<WPARAM>(&inputs);
+    const auto project = reinterpret_cast<LPARAM>(&gone);
+    for (UINT m : {Msg::RunInputIdentification, Msg::RunHseaSolve, Msg::OtPowerContributionMode1, Msg::OtPowerContributionMode2}) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(SendMessage(frame, m, table, project), 0);
+    }
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(env.ui().Calls().empty());
+    EXPECT_EQ(gone.GetChildCount(), 0) << "nothing calculated into it";
+
+    // Missing or empty sources are refused before anything else.
+    CZuSubsystemTable none;
+    EXPECT_EQ(SendMessage(frame, Msg::OtPowerContributionMode1, 0, reinterpret_cast<LPARAM>(rpm)), -1);
+    EXPECT_EQ(SendMessage(frame, Msg::OtPowerContributionMode2, reinterpret_cast<WPARAM>(&none), reinterpret_cast<LPARAM>(rpm)), -1);
+    EXPECT_EQ(SendMessage(frame, Msg::OtPowerContributionMode1, table, 0), -1);
+
+    // The same request for a project of the root is carried out.
+    const int children = rpm->GetChildCount();
+    EXPECT_EQ(SendMessage(frame, Msg::RunHseaSolve, table, reinterpret_cast<LPARAM>(rpm)), 0);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(FrameIds::CalcDone));
+    EXPECT_EQ(rpm->GetChildCount(), children) << "the new response replaces the one of the same sources";
+}
+
+TEST_F(AnalysisCommands, TheResultChooserSendsTheCommandOfItsChoiceOnly)
+{
+    auto* data = FirstOf<CZuRpmResultData>(rpm);
+    ASSERT_NE(data, nullptr);
+    SelectIn(app, rpm, {data});
+    ASSERT_TRUE(app.UpdateCommand(Cmd::SelectResultType).m_enabled);
+    std::vector<QString> seen;
+    std::vector<bool> radios;
+    int choice = -1;
+    ScopedDialogRunner runner([&](QDialog& d) {
+        seen.push_back(QString::fromLatin1(d.metaObject()->className()));
+        if (auto* r = dynamic_cast<CDlgSelectResultType*>(&d)) {
+            radios.clear();
+            for (int i = 0; i < CDlgSelectResultType::kPositions; ++i)
+                radios.push_back(r->Radio(i)->isEnabled());
+            if (choice < 0) {
+                r->reject();
+                return int(QDialog::Rejected);
+            }
+            r->SetChoice(choice);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    app.ExecuteCommand(Cmd::SelectResultType);
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("CDlgSelectResultType")})) << "cancelled: nothing sent";
+    // Kinds the selection cannot give are greyed: the output needs a power contribution.
+    EXPECT_EQ(radios, (std::vector<bool>{true, true, true, true, false}));
+
+    seen.clear();
+    choice = 1;
+    app.ExecuteCommand(Cmd::SelectResultType);
+    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("CDlgSelectResultType"), QStringLiteral("CDlgSelectSubsystem")}))
+        << "the SPL command asks for its cavity";
+}
+
+TEST_F(AnalysisCommands, TheResultPopupListsTheHybridResultsOfTheProject)
+{
+    auto* data = FirstOf<CZuRpmResultData>(rpm);
+    SelectIn(app, rpm, {data});
+    CMElementList hybrid;
+    ASSERT_EQ(rpm->Find(ElementKind::HybridResult, hybrid, TRUE), 0);
+    std::unique_ptr<QMenu> menu(app.GetMainFrame()->CreateResultContextMenu(nullptr));
+    ASSERT_NE(menu, nullptr);
+    QMenu* list = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->menu())
+            list = a->menu();
+    ASSERT_NE(list, nullptr);
+    auto texts = [list] {
+        QStringList t;
+        for (QAction* a : list->actions())
+            t << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (grayed)"));
+        return t;
+    };
+    Q_EMIT list->aboutToShow();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("no result (grayed)")});
+
+    // Two results: one entry each, by position; only the first id has a handler.
+    for (const char* name : {"Run A", "Run B"})
+        data->AddChild(new CMElement(QString::fromLatin1(name), nullptr, ElementKind::HybridResult));
+    Q_EMIT list->aboutToShow();
+    const QList<QAction*> items = list->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Run A"));
+    EXPECT_EQ(items[0]->property("commandId").toUInt(), 1003u);
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Run B"));
+    EXPECT_EQ(items[1]->property("commandId").toUInt(), 1004u);
+    EXPECT_FALSE(items[1]->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AnalysisCommands, OrderTrackingPerSourceAndContributionTablesGoToTextFiles)
+{
+    CZuSubsystemTable sources;
+    ot->GetInputPowerSubsystems(sources);
+    ASSERT_EQ(sources.GetCount(), 2);
+    ScopedDialogRunner runner([](QDialog& d) {
+        if (auto* p = dynamic_cast<CDlgSelectSubsystem*>(&d)) {
+            p->accept(); // the preset: the target cavity
+            return p->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const struct {
+        UINT message;
+        const char* file;
+    } cases[] = {{Msg::OtPowerContributionMode1, "/single.txt"}, {Msg::OtPowerContributionMode2, "/stac.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = env.tempPath() + QString::fromLatin1(c.file);
+        env.ui().QueueFiles({path});
+        EXPECT_EQ(SendMessage(app.GetMainFrame()->Handle(), c.message, reinterpret_cast<WPARAM>(&sources),
+                              reinterpret_cast<LPARAM>(ot)),
+                  0);
+        const QString text = read(path);
+        EXPECT_TRUE(text.contains(QStringLiteral("LINE [dB]"))) << text.left(200).toStdString();
+        // Variant 1 has a column per source, variant 2 the structure-borne and airborne sums.
+        EXPECT_EQ(text.contains(QStringLiteral("\tST")), c.message == Msg::OtPowerContributionMode2);
+    }
+
+    // 1077 on the cavity's contributions writes their tables.
+    auto* contributions = FirstOf<CZuOTPcFunc>(ot);
+    ASSERT_NE(contributions, nullptr);
+    SelectIn(app, ot, {contributions});
+    const QString path = env.tempPath() + QStringLiteral("/cavity.txt");
+    env.ui().QueueFiles({path});
+    app.ExecuteCommand(Cmd::PowerContributionOut);
+    const QString text = read(path);
+    for (const char* block : {"AREA [dB]", "AREA [%]", "LINE [dB]"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(block))) << block;
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// A client process drives the program over the session bus: it creates
+// "VARNO.Application" (which starts the built program with /Automation),
+// opens the demo project, walks its projects, RPM options, DAQ project and
+// averaged results, meets the refusals with their codes, and ends the
+// instance by leaving the bus.
+#include "core/office/DispatchClient.h"
+#include "core/project/DemoProjectMaker.h"
+#include "support/TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kModel = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+const QString kClient = QStringLiteral("automation-test-client");
+
+struct Refusal {
+    int code = 0;
+    unsigned stringId = 0;
+    int arg = 0;
+};
+template <class F>
+Refusal RefusalOf(F f)
+{
+    try {
+        f();
+    } catch (const COleDispatchException& e) {
+        return {e.GetCode(), e.GetStringId(), e.GetArgPosition()};
+    }
+    return {};
+}
+
+bool OnBus(const QString& name)
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
+}
+
+TEST(AutomationProcess, AClientDrivesTheProgramThroughItsObjectModel)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no D-Bus session bus: the program cannot be driven from another process here";
+    testing_support::TestEnvironment env;
+    const QString project = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    ASSERT_FALSE(project.isEmpty());
+
+    // The program runs headless and calls back nothing.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    CDispatch::SetServerProgram(QStringLiteral(VARNO_PROGRAM_PATH));
+    // The client's own connection: the bus closes it only once no handle is left.
+    ASSERT_TRUE(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kClient).isConnected());
+    CDispatch::SetConnectionName(kClient);
+    QString service;
+    {
+        CDispatch app;
+        ASSERT_TRUE(app.CreateDispatch(QStringLiteral("VARNO.Application")));
+        service = app.GetService();
+        EXPECT_TRUE(service.startsWith(QStringLiteral("VARNO.Application.p")));
+        EXPECT_TRUE(app.GetPropertyDispatch("ProjectFile").IsNull()) << "no project open yet";
+        EXPECT_EQ(app.CallMethodLong("GetHwnd"), 0) << "offscreen";
+        EXPECT_EQ(QStringLiteral("%1.p%2").arg(QStringLiteral("VARNO.Application")).arg(app.CallMethodLong("GetProcessID")), service);
+
+        CDispParams path(1);
+        path.SetString(0, QString());
+        EXPECT_FALSE(app.CallMethodBool("OpenProjectFile", &path));
+        path.SetString(0, project);
+        ASSERT_TRUE(app.CallMethodBool("OpenProjectFile", &path));
+        CDispatch doc = app.GetPropertyDispatch("ProjectFile");
+        ASSERT_FALSE(doc.IsNull());
+        EXPECT_EQ(doc.GetPropertyString("FilePathName"), project);
+
+        // Walk the child projects; find the RPM analysis and its DAQ project.
+        const LONG count = doc.GetPropertyLong("ProjectCount");
+        ASSERT_GE(count, 4) << "model, DAQ and two analyses";
+        CDispatch rpmAnalysis;
+        for (LONG i = 0; i < count; ++i) {
+            CDispParams index(1);
+            index.SetLong(0, i);
+            CDispatch p = doc.GetPropertyDispatch("Project", &index);
+            ASSERT_FALSE(p.IsNull()) << i;
+            EXPECT_EQ(p.GetPropertyString("Name"), doc.GetPropertyString("ProjectName", &index));
+            if (p.GetDispID("RPMOption") == 1 && p.GetPropertyLong("ProjectType") == 0)
+                rpmAnalysis = p;
+        }
+        ASSERT_FALSE(rpmAnalysis.IsNull());
+        EXPECT_EQ(rpmAnalysis.GetDispID("ProjectID"), 65537);
+
+        for (LONG bad : {count, LONG(-1)}) {
+            CDispParams index(1);
+            index.SetLong(0, bad);
+            const Refusal r = RefusalOf([&] { doc.GetPropertyDispatch("Project", &index); });
+            EXPECT_EQ(r.code, 3) << bad;
+            EXPECT_EQ(r.stringId, 11902u) << bad;
+            EXPECT_EQ(r.arg, 1) << bad;
+        }
+        CDispParams unknown(1);
+        unknown.SetString(0, QStringLiteral("No such DAQ project"));
+        const Refusal missing = RefusalOf([&] { doc.GetPropertyDispatch("DAQProject", &unknown); });
+        EXPECT_EQ(missing.code, 2);
+        EXPECT_EQ(missing.stringId, 11901u);
+        EXPECT_EQ(missing.arg, 1);
+
+        // The demo's analysis runs from 1000 to 6000 RPM in steps of 50.
+        CDispatch options = rpmAnalysis.GetPropertyDispatch("RPMOption");
+        ASSERT_FALSE(options.IsNull());
+        EXPECT_EQ(options.GetPropertyLong("Count"), 101);
+        CDispParams last(1);
+        last.SetLong(0, 100);
+        EXPECT_EQ(options.GetPropertyDouble("RPM", &last), 6000.0);
+
+        // Averaged energies of the target at 3000 RPM.
+        CDispatch daq = rpmAnalysis.GetPropertyDispatch("DAQProject");
+        ASSERT_FALSE(daq.IsNull());
+        const LONG bands = daq.GetPropertyLong("FreqCountEx");
+        ASSERT_GT(bands, 2);
+        const QString target = doc.GetPropertyString("TargetSubsystem");
+        CDispParams energy(2);
+        energy.SetString(0, target);
+        energy.SetLong(1, 3000);
+        const QList<double> all = daq.CallMethodVariant("GetAveragedEnergy", &energy).value<QList<double>>();
+        ASSERT_EQ(all.size(), bands);
+        CDispParams one(3);
+        one.SetString(0, target);
+        one.SetLong(1, 3000);
+        one.SetLong(2, 1);
+        EXPECT_EQ(daq.CallMethodDouble("GetAveragedEnergy", &one), all[1]);
+        one.SetString(2, QStringLiteral("abc"));
+        const Refusal notNumber = RefusalOf([&] { daq.CallMethodDouble("GetAveragedEnergy", &one); });
+        EXPECT_EQ(notNumber.code, 5);
+        EXPECT_EQ(notNumber.stringId, 11904u);
+        EXPECT_EQ(notNumber.arg, 3);
+
+        // An RPM function: with no moving average SMAValue is Value.
+        CDispParams range(4);
+        range.SetString(0, target);
+        range.SetDouble(1, 1000.0);
+        range.SetDouble(2, 6000.0);
+        range.SetDouble(3, 50.0);
+        CDispatch f = daq.CallMethodDispatch("GetAveragedResultData2", &range);
+        ASSERT_FALSE(f.IsNull());
+        CDispParams zero(1);
+        zero.SetLong(0, 0);
+        f.SetProperty("RpmSMA", &zero);
+        EXPECT_EQ(f.GetPropertyLong("RpmSMA"), 0);
+        CDispParams cell(2);
+        cell.SetLong(0, 10);
+        cell.SetLong(1, 1);
+        EXPECT_EQ(f.GetPropertyDouble("SMAValue", &cell), f.GetPropertyDouble("Value", &cell));
+
+        // Writing a read-only property.
+        CDispParams five(1);
+        five.SetLong(0, 5);
+        EXPECT_NE(RefusalOf([&] { doc.SetProperty("ProjectCount", &five); }).code, 0);
+        EXPECT_EQ(doc.GetPropertyLong("ProjectCount"), count);
+    }
+
+    // Leaving the bus ends the instance.
+    CDispatch::SetConnectionName(QString());
+    QDBusConnection::disconnectFromBus(kClient);
+    QDeadlineTimer deadline(20000);
+    while (OnBus(service) && !deadline.hasExpired())
+        QThread::msleep(100);
+    EXPECT_FALSE(OnBus(service)) << "the instance ended when its client left";
+}
+
+} // namespace

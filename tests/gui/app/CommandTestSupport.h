@@ -1,0 +1,82 @@
+#pragma once
+// Shared set-up of the command tests: the demo project opened in the
+// application, selecting in the project window, stand-in view templates
+// and fake windows for the slots of later libraries.
+#include "AppTestSupport.h"
+
+#include "gui/app/DocTemplate.h"
+#include "gui/ui/DialogRunner.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CAnalysisProject;
+class CDaqProject;
+class CMElement;
+class CVARNODoc;
+class CVARNOProject;
+
+namespace app_testing {
+
+// A view family's template that records what it is asked to open and opens
+// an empty window for it.
+class StandInTemplate : public CViewTemplate {
+public:
+    StandInTemplate(UINT id, const QString& docName, CVARNOApp& app);
+    QMdiSubWindow* OpenView(const ViewRequest& request) override;
+    std::vector<OpenDocument> OpenDocuments() const override;
+
+    std::vector<ViewRequest> requests;
+    // When false, OpenView makes nothing (a document that cannot be made).
+    bool makes = true;
+
+private:
+    CVARNOApp& m_app;
+    std::vector<OpenDocument> m_docs;
+};
+
+// Registers a stand-in for one document name; gives it (owned by the app).
+StandInTemplate* AddStandIn(CVARNOApp& app, UINT id, const QString& docName);
+
+// Installs a dialog runner for the life of the object.
+class ScopedDialogRunner {
+public:
+    explicit ScopedDialogRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
+    ~ScopedDialogRunner() { SetDialogRunner(m_before); }
+    ScopedDialogRunner(const ScopedDialogRunner&) = delete;
+    ScopedDialogRunner& operator=(const ScopedDialogRunner&) = delete;
+
+private:
+    DialogRunner m_before;
+};
+
+// The demo project made once per test program from the small car model;
+// empty when it cannot be made.
+QString DemoProjectFile();
+
+// Closes the open project without its save question: the demo file is
+// shared by the tests of the program and stays as made.
+void CloseWithoutSaving(CVARNOApp& app);
+
+// Makes the tab of the project active and selects the elements in its tree
+// (none: an empty selection).
+void SelectIn(CVARNOApp& app, CMElement* project, const std::vector<CMElement*>& elements = {});
+
+// The first element of the class under the element (the element itself included).
+template <class T>
+T* FirstOf(CMElement* element)
+{
+    if (auto* t = dynamic_cast<T*>(element))
+        return t;
+    for (int i = 0; element && i < element->GetChildCount(); ++i)
+        if (T* t = FirstOf<T>(element->GetChild(i)))
+            return t;
+    return nullptr;
+}
+
+// The demo's RPM (0) or order-tracking (1) analysis project.
+CAnalysisProject* DemoAnalysis(CVARNOProject* root, int type);
+
+} // namespace app_testing

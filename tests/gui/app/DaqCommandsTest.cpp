@@ -1,0 +1,224 @@
+// The DAQ project commands of the main frame: which factors an existing
+// project takes from the sampling settings, the option pages by project
+// kind, and a new DAQ project that is cancelled part way.
+#include "CommandTestSupport.h"
+
+#include "core/bands/OctaveManager.h"
+#include "core/measurement/DaqProject.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectWindow.h"
+#include "gui/app/CommandIds.h"
+#include "gui/app/MainFrame.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/ui/DlgRename.h"
+#include "gui/ui/PropertySheet.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+
+namespace {
+
+class DaqCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        doc = app.OpenDocumentFile(DemoProjectFile());
+        ASSERT_NE(doc, nullptr);
+        root = doc->GetProject();
+        daq = root->GetDaqProject(0);
+        ASSERT_NE(daq, nullptr);
+        env.ui().Clear();
+    }
+    void TearDown() override { CloseWithoutSaving(app); }
+
+    // The page classes of each sheet run, in order; every sheet is cancelled.
+    std::vector<QStringList> RunSheets(UINT command)
+    {
+        std::vector<QStringList> sheets;
+        ScopedDialogRunner runner([&](QDialog& d) {
+            if (auto* sheet = dynamic_cast<CPropertySheet*>(&d)) {
+                QStringList pages;
+                for (int i = 0; i < sheet->GetPageCount(); ++i)
+                    pages << QString::fromLatin1(sheet->GetPage(i)->metaObject()->className());
+                sheets.push_back(pages);
+            }
+            return int(QDialog::Rejected);
+        });
+        app.ExecuteCommand(command);
+        return sheets;
+    }
+
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    CVARNODoc* doc = nullptr;
+    CVARNOProject* root = nullptr;
+    CDaqProject* daq = nullptr;
+};
+
+TEST_F(DaqCommands, APulseCountChangeBelowTheFloatStepChangesNothing)
+{
+    CDAQConfig* config = daq->GetDAQConfig();
+    config->SetPulseCount(0.001f);
+    config->SetEngineCount(2.0f);
+    doc->SetModifiedFlag(FALSE);
+    CZuSubsystemTable withResults;
+    ASSERT_GT(daq->GetSubsystemsWithResults(withResults), 0) << "the demo's DAQ project has results";
+
+    float entered = 0.0f;
+    DaqConfigForm shown;
+    CVARNOApp::GetServices().editDaqConfig = [&](DaqConfigForm& form, QWidget*) {
+        shown = form;
+        form.pulseCount = entered;
+        return true;
+    };
+    CVARNOApp::GetServices().editEngineRotation = [](RunSetupForm&, QWidget*) { return false; };
+    SelectIn(app, daq);
+
+    entered = 0.001f + 1.0e-7f;
+    app.ExecuteCommand(Cmd::DaqSettings);
+    EXPECT_TRUE(shown.readOnly);
+    EXPECT_FLOAT_EQ(shown.detectionPercent, config->GetDetectionLevel() * 100.0f);
+    EXPECT_FLOAT_EQ(config->GetPulseCount(), 0.001f);
+    EXPECT_TRUE(env.ui().Calls().empty()) << "no recalculation question";
+    EXPECT_FALSE(doc->IsModified());
+
+    // A change of twice that is one: the question comes, and "No" keeps the
+    // new factor without recalculating.
+    entered = 0.001f + 2.0e-7f;
+    env.ui().QueueAnswer(IDNO);
+    app.ExecuteCommand(Cmd::DaqSettings);
+    EXPECT_FLOAT_EQ(config->GetPulseCount(), entered);
+    EXPECT_FLOAT_EQ(config->GetEngineCount(), 2.0f);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(FrameIds::RecalculateQuestion));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(DaqCommands, OptionPagesFollowTheProjectKind)
+{
+    WriteOptionInt(FrameIds::OptOrderTracking, 0);
+    SelectIn(app, daq);
+    ASSERT_EQ(daq->GetDAQConfig()->GetRpmMode(), 0);
+    EXPECT_EQ(RunSheets(Cmd::CalcOptions),
+              (std::vector<QStringList>{{QStringLiteral("CPPageCalcOptions"), QStringLiteral("CPPageBandAve"), QStringLiteral("CPPageOctave")}}));
+    WriteOptionInt(FrameIds::OptOrderTracking, 1);
+    EXPECT_EQ(RunSheets(Cmd::RecalculateDaqProject),
+              (std::vector<QStringList>{{QStringLiteral("CPPageCalcOptions"), QStringLiteral("CPPageBandAve"),
+                                         QStringLiteral("CPPageOrderTracking"), QStringLiteral("CPPageOctave"),
+                                         QStringLiteral("CPPageTargetLP")}}));
+
+    auto* external = new CExtUFDaqProject(QStringLiteral("UF"));
+    root->AddProject(external);
+    AddProjectTab(external);
+    SelectIn(app, external);
+    EXPECT_EQ(RunSheets(Cmd::CalcOptions), (std::vector<QStringList>{{QStringLiteral("CPPageOctave")}}));
+    EXPECT_EQ(RunSheets(Cmd::RecalculateDaqProject), (std::vector<QStringList>{{QStringLiteral("CPPageTargetLP")}}));
+}
+
+TEST_F(DaqCommands, ANewDaqProjectCancelledInItsSecondDialogIsRemovedAgain)
+{
+    WriteOptionInt(FrameIds::OptSecondDaqProject, 1);
+    int connections = 0;
+    auto& s = CVARNOApp::GetServices();
+    s.chooseDaqSystem = [](QWidget*) { return 0; };
+    s.connectTlxSystem = [&](int force, int ask) {
+        ++connections;
+        EXPECT_EQ(force, 0);
+        EXPECT_EQ(ask, 0);
+        return TRUE;
+    };
+    DaqConfigForm shown;
+    s.editDaqConfig = [&](DaqConfigForm& form, QWidget*) {
+        shown = form;
+        form.samplingFrequency = 25600.0f;
+        return true;
+    };
+    RunSetupForm setup;
+    s.editEngineRotation = [&](RunSetupForm& form, QWidget*) {
+        setup = form;
+        return true;
+    };
+    const int projects = root->GetProjectCount();
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    ASSERT_TRUE(app.UpdateCommand(Cmd::NewDaqProject).m_enabled);
+
+    // The calculation options are cancelled: no project is left.
+    EXPECT_EQ(RunSheets(Cmd::NewDaqProject).size(), 1u);
+    EXPECT_EQ(connections, 1);
+    EXPECT_FALSE(shown.readOnly) << "a new project's settings are edited";
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    EXPECT_EQ(window->GetTabCount(), projects);
+    EXPECT_EQ(setup.project, nullptr) << "the run set-up never came";
+
+    // All three accepted: the project stays with the settings entered.
+    ScopedDialogRunner runner([](QDialog&) { return int(QDialog::Accepted); });
+    app.ExecuteCommand(Cmd::NewDaqProject);
+    ASSERT_EQ(root->GetProjectCount(), projects + 1);
+    auto* made = dynamic_cast<CDaqProject*>(root->GetProjectAt(projects));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(setup.project, made);
+    EXPECT_EQ(setup.mode, 0);
+    EXPECT_FLOAT_EQ(made->GetDAQConfig()->GetSamplingFrequency(), 25600.0f);
+    const COctaveManager* bands = root->GetOctaveManager();
+    ASSERT_NE(bands, nullptr);
+    EXPECT_FLOAT_EQ(shown.maxFrequency, static_cast<float>(bands->GetFreq(bands->GetFreqCount() - 1)))
+        << "the last band of the project's band definition";
+    EXPECT_EQ(made->GetDAQConfig()->GetStartRpm(), root->GetDAQConfig()->GetStartRpm());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DaqCommands, RenameAndRemoveTheProjectOfTheActiveTab)
+{
+    const int tab = root->IndexOfProject(daq);
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    SelectIn(app, daq);
+    ScopedDialogRunner runner([](QDialog& d) {
+        if (auto* r = dynamic_cast<CDlgRename*>(&d)) {
+            r->SetName(QStringLiteral("Run-up 2"));
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    app.ExecuteCommand(Cmd::RenameProject);
+    EXPECT_EQ(daq->GetName(), QStringLiteral("Run-up 2"));
+    EXPECT_EQ(window->GetTabText(tab), QStringLiteral("Run-up 2"));
+    EXPECT_TRUE(doc->IsModified());
+
+    // The removal asks with the name; "No" keeps the project.
+    const int projects = root->GetProjectCount();
+    env.ui().QueueAnswer(IDNO);
+    app.ExecuteCommand(Cmd::RemoveProject);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_TRUE(env.ui().Messages()[0].contains(QStringLiteral("Run-up 2")));
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    env.ui().QueueAnswer(IDYES);
+    app.ExecuteCommand(Cmd::RemoveProject);
+    EXPECT_EQ(root->GetProjectCount(), projects - 1);
+    EXPECT_EQ(window->GetTabCount(), projects - 1);
+}
+
+TEST_F(DaqCommands, TheModelTabIsNeverDeleted)
+{
+    SelectIn(app, root->GetProjectAt(0));
+    ASSERT_EQ(app.GetActiveProjectIndex(), 0);
+    EXPECT_FALSE(app.UpdateCommand(Cmd::DeleteActiveProject).m_enabled);
+    const int projects = root->GetProjectCount();
+    // Sent anyway, the document refuses with its message.
+    SendMessage(app.GetMainFrame()->Handle(), Msg::Command, Cmd::DeleteActiveProject, 0);
+    app.CCmdTarget::OnCmdMsg(Cmd::DeleteActiveProject);
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(6021));
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The database check's dialogs against a stand-in MARLO on the session
+// bus: the RPM list, the mapping grid sorted by common name with extra rows
+// for unmapped subsystems, cut and switch, the confirmation, a database
+// that does not open and a project without model subsystems.
+#include "core/elements/ZuStringList.h"
+#include "core/measurement/DaqProject.h"
+#include "core/measurement/DatabaseLimitCheck.h"
+#include "core/office/DispatchClient.h"
+#include "gui/measurement/DatabaseCheckDialogs.h"
+#include "support/FakeMarlo.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+TEST(DaqDbCheckDialog, RpmListOfTheSweepOrTheFixedRpm)
+{
+    TestEnvironment env;
+    CDaqProject project;
+    CDAQConfig* config = project.GetDAQConfig();
+    config->SetStartRpm(1000);
+    config->SetEndRpm(6000);
+    config->SetRpmStep(50);
+    const struct {
+        int mode;
+        int step;
+        double stored;
+        int entries;
+        QString selected;
+        bool averaging;
+    } cases[] = {
+        {0, 50, 3000.0, 101, QStringLiteral("3000"), true},
+        {0, 50, 0.0, 101, QStringLiteral("1000"), true},
+        {0, 0, 3000.0, 1, QStringLiteral("1000"), true},
+        {0, -5, 3000.0, 1, QStringLiteral("1000"), true},
+        {1, 50, 0.0, 1, QStringLiteral("3000"), false},
+    };
+    for (const auto& c : cases) {
+        config->SetRpmMode(c.mode);
+        config->SetRpmStep(c.step);
+        config->SetFixedRpm(3000);
+        project.SetDBCheckRpm(c.stored);
+        CDlgDaqDbCheck dlg(project);
+        EXPECT_EQ(dlg.RpmCombo()->count(), c.entries) << c.mode << " " << c.step;
+        EXPECT_EQ(dlg.RpmCombo()->currentText(), c.selected) << c.mode << " " << c.step;
+        EXPECT_EQ(dlg.AverageCheck()->isEnabled(), c.averaging);
+        EXPECT_EQ(dlg.RangeEdit()->isEnabled(), c.averaging);
+    }
+}
+
+TEST(DaqDbCheckDialog, BrowsingWithoutModelSubsystemsIsRefusedWithAMessage)
+{
+    TestEnvironment env;
+    CDaqProject project;
+    project.SetDBCheckItems({4, 5});
+    CDlgDaqDbCheck dlg(project);
+    dlg.ChooseDatabase(QStringLiteral("/somewhere/else.db"));
+    EXPECT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_TRUE(dlg.PathEdit()->text().isEmpty());
+    EXPECT_EQ(dlg.GetMapping(), (std::vector<int>{4, 5}));
+}
+
+TEST(DaqDbCheckDialog, AMissingDatabaseFileKeepsTheDialogAndStoresNothing)
+{
+    TestEnvironment env;
+    CDaqProject project;
+    project.SetDBCheckRpm(1500.0);
+    CDlgDaqDbCheck dlg(project);
+    dlg.PathEdit()->setText(QDir(env.tempPath()).filePath(QStringLiteral("none.db")));
+    EXPECT_FALSE(dlg.Apply());
+    EXPECT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_TRUE(project.GetDBCheckFile().isEmpty());
+    EXPECT_EQ(project.GetDBCheckRpm(), 1500.0);
+}
+
+class MappingDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HasSessionBus())
+            GTEST_SKIP() << "no D-Bus session bus: the stand-in MARLO cannot run here";
+        state = std::make_shared<FakeMarloState>();
+        state->commonNames = {QStringLiteral("Roof"), QStringLiteral("Door"), QStringLiteral("Floor")};
+        fake = StartFakeMarlo(state);
+        ASSERT_TRUE(fake->ok());
+        db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
+        QFile(db).open(QIODevice::WriteOnly);
+        for (const char* s : {"Hood", "Panel", "Cabin", "Trunk"})
+            model.Add(QString::fromLatin1(s));
+        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible) -> CMARLOWrapper* {
+                                                 if (!marlo.Create() || (marlo.SetVisible(visible), !marlo.OpenFile(p))) {
+                                                     ++openFailures;
+                                                     throw CUserException();
+                                                 }
+                                                 return &marlo;
+                                             },
+                                             [this] { marlo.Terminate(); }});
+    }
+    void TearDown() override { CDatabaseLimitCheck::SetMarloAccess({}); }
+
+    TestEnvironment env;
+    std::shared_ptr<FakeMarloState> state;
+    std::unique_ptr<FakeBusService> fake;
+    CMARLOWrapper marlo;
+    CZuSubsystemTable model;
+    QString db;
+    int openFailures = 0;
+};
+
+TEST_F(MappingDialog, RowsAreSortedCommonNamesAndUnmappedSubsystemsFollow)
+{
+    CDlgExpDatabaseMapping dlg;
+    dlg.SetDatabasePath(db);
+    dlg.SetModelSubsystemTable(&model);
+    // Hood -> Roof (0), Panel -> Floor (2), Cabin none, Trunk 3: no such name.
+    dlg.SetMapping({0, 2, -1, 3});
+    ASSERT_TRUE(dlg.OnInitDialog());
+    EXPECT_EQ(state->quitCalls.load(), 1) << "MARLO is ended after reading";
+    ASSERT_EQ(dlg.GetRowCount(), 5);
+    const QStringList common = {QStringLiteral("Door"), QStringLiteral("Floor"), QStringLiteral("Roof"), QString(), QString()};
+    const QStringList subsystems = {QString(), QStringLiteral("Panel"), QStringLiteral("Hood"), QStringLiteral("Cabin"), QStringLiteral("Trunk")};
+    for (int r = 1; r <= 5; ++r) {
+        EXPECT_EQ(dlg.CellText(r, 0), QString::number(r));
+        EXPECT_EQ(dlg.CellText(r, 1), common[r - 1]) << r;
+        EXPECT_EQ(dlg.CellText(r, 2), subsystems[r - 1]) << r;
+    }
+    EXPECT_EQ(dlg.CellText(0, 1), QStringLiteral("Common Name"));
+}
+
+TEST_F(MappingDialog, CutAndSwitchExchangeTwoSubsystemsAndConfirmMapsThem)
+{
+    CDlgExpDatabaseMapping dlg;
+    dlg.SetDatabasePath(db);
+    dlg.SetModelSubsystemTable(&model);
+    dlg.SetMapping({0, 2, -1, -1});
+    ASSERT_TRUE(dlg.OnInitDialog());
+    // Only subsystem names can be cut; header row and name columns refuse.
+    dlg.Cut(0, 2);
+    dlg.Cut(3, 1);
+    dlg.Switch(1);
+    EXPECT_EQ(dlg.CellText(1, 2), QString());
+    // Hood (row 3, Roof) and Cabin (row 4, none) change places.
+    dlg.Cut(3, 2);
+    EXPECT_EQ(dlg.CellText(3, 2), QString());
+    dlg.Switch(4);
+    EXPECT_EQ(dlg.CellText(3, 2), QStringLiteral("Cabin"));
+    EXPECT_EQ(dlg.CellText(4, 2), QStringLiteral("Hood"));
+    // Panel moves onto the empty row of Door.
+    dlg.Cut(2, 2);
+    dlg.Switch(1);
+    EXPECT_EQ(dlg.CellText(1, 2), QStringLiteral("Panel"));
+    EXPECT_EQ(dlg.CellText(2, 2), QString());
+    dlg.OnConfirm();
+    // MARLO's order: Roof 0, Door 1, Floor 2.
+    EXPECT_EQ(dlg.GetMapping(), (std::vector<int>{-1, 1, 0, -1}));
+}
+
+TEST_F(MappingDialog, ADatabaseThatDoesNotOpenLeavesTheGridEmptyAndTheMappingAlone)
+{
+    CDlgExpDatabaseMapping dlg;
+    dlg.SetDatabasePath(db + QStringLiteral(".missing"));
+    dlg.SetModelSubsystemTable(&model);
+    dlg.SetMapping({1, 1, 1, 1});
+    EXPECT_FALSE(dlg.OnInitDialog());
+    EXPECT_EQ(openFailures, 1);
+    EXPECT_EQ(dlg.GetRowCount(), 0);
+    EXPECT_EQ(dlg.GetMapping(), (std::vector<int>{1, 1, 1, 1}));
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The sensor list import from a workbook as the sensor window runs it: the
+// rows listed, the title, the unit column, a missing sheet, the rows sent
+// to the window and its checks.
+#include "core/channels/SensorProject.h"
+#include "core/common/CoreServices.h"
+#include "core/elements/ZuStdData.h"
+#include "core/office/Workbook.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "gui/planning/DlgImportSensorList.h"
+#include "gui/planning/SensorWindow.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Makes the document the open project document for the life of the object.
+class ScopedOpenDocument {
+public:
+    explicit ScopedOpenDocument(IProjectDocument* doc) : m_before(SetOpenProjectDocumentLink(doc)) {}
+    ~ScopedOpenDocument() { SetOpenProjectDocumentLink(m_before); }
+
+private:
+    IProjectDocument* m_before;
+};
+
+
+void Row(WorkbookSheet& s, int row, std::initializer_list<const char*> texts)
+{
+    int column = 1;
+    for (const char* t : texts)
+        s.SetText(row, column++, QString::fromUtf8(t));
+}
+
+// "Accel" titled in A1 (data from row 5), no "Mic" sheet, "Hammer" from
+// row 2 with an empty serial number in its second data row.
+QString WriteSensorBook(const QString& folder)
+{
+    Workbook book;
+    book.sheets.emplace_back(QStringLiteral("Accel"));
+    WorkbookSheet& accel = book.sheets.back();
+    Row(accel, 1, {"#@Bench sensors"});
+    Row(accel, 2, {"skipped", "x", "x", "x", "1", "G", "1"});
+    Row(accel, 5, {"A1", "Maker", "8702", "1001", "100", " g ", "50", "front"});
+    Row(accel, 6, {"A2", "Maker", "352", "1002", "10.2", "m/s2", "490", ""});
+    book.sheets.emplace_back(QStringLiteral("Hammer"));
+    WorkbookSheet& hammer = book.sheets.back();
+    Row(hammer, 1, {"Hammers"});
+    Row(hammer, 2, {"H1", "Maker", "086C03", "3001", "2.25", "2200", ""});
+    Row(hammer, 3, {"H2", "Maker", "086C03", "", "2.3", "2200", ""});
+    Row(hammer, 4, {"H3", "Maker", "086C03", "3003", "2.3", "2200", ""});
+    const QString path = QDir(folder).filePath(QStringLiteral("sensors.xlsx"));
+    WriteXlsxFile(book, path);
+    return path;
+}
+
+TEST(SensorListImportDialog, ListsTheSheetsAndAddsTheSelectedRowsOnce)
+{
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    ScopedOpenDocument open(&doc);
+    CSensorProject* project = doc.GetProject()->GetSensorProject();
+    CSensorFrame frame;
+    frame.GetDocument()->SetSensorProject(project);
+    frame.GetDocument()->SetProjectDocument(&doc);
+    frame.GetView()->OnInitialUpdate();
+
+    const QString path = WriteSensorBook(env.tempPath());
+    env.ui().QueueFiles({path});
+    frame.ExecuteCommand(SensorWindowCmd::ImportWorkbook);
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_TRUE(env.ui().Calls()[0].filter.contains(QStringLiteral("*.xlsx")));
+    CDlgImportSensorList* dlg = CDlgImportSensorList::Instance();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->Title(), QStringLiteral("Bench sensors"));
+
+    // Two accelerometers from row 5, no microphones, one hammer before the
+    // empty serial number.
+    QTreeWidget* list = dlg->List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("A1"));
+    EXPECT_EQ(list->topLevelItem(0)->text(5), QStringLiteral("mV/G"));
+    EXPECT_EQ(list->topLevelItem(0)->text(7), QStringLiteral("front"));
+    EXPECT_EQ(list->topLevelItem(1)->text(5), QStringLiteral("mV/m/s2"));
+    EXPECT_EQ(list->topLevelItem(2)->text(0), QStringLiteral("H1"));
+    EXPECT_EQ(list->topLevelItem(2)->text(5), QStringLiteral("mV/N"));
+    EXPECT_EQ(list->topLevelItem(2)->data(0, Qt::UserRole).toInt(), 3);
+    EXPECT_EQ(list->headerItem()->text(6), QStringLiteral("upper limit"));
+
+    // A second import command while the dialog is open does nothing.
+    frame.ExecuteCommand(SensorWindowCmd::ImportWorkbook);
+    EXPECT_EQ(env.ui().Calls().size(), 1u);
+
+    list->topLevelItem(0)->setSelected(true);
+    list->topLevelItem(2)->setSelected(true);
+    dlg->ImportButton()->click();
+    const CSensor* a1 = project->FindSensor(QStringLiteral("A1"));
+    ASSERT_NE(a1, nullptr);
+    // 100 mV/G is 100 / 9.80665 = 10.19716 mV/(m/s2); 50 G is 490.3325 m/s2.
+    EXPECT_NEAR(a1->GetChannelInfo().fSensitivity, 10.19716, 1e-4);
+    EXPECT_NEAR(a1->GetChannelInfo().fLimit, 490.3325, 1e-3);
+    EXPECT_EQ(a1->GetChannelInfo().nGFlag, 0);
+    ASSERT_NE(project->FindSensor(QStringLiteral("H1")), nullptr);
+    EXPECT_EQ(project->FindSensor(QStringLiteral("H1"))->GetUnitCode(), 8);
+    EXPECT_EQ(project->FindSensor(QStringLiteral("A2")), nullptr) << "only the selected rows";
+    EXPECT_EQ(frame.GetView()->List(2)->topLevelItemCount(), 1);
+    // One title record per added sensor.
+    EXPECT_EQ(doc.GetProject()->GetZuStdDataList()->GetDataCount(SensorWindowIds::HeaderPropertyKey), 2);
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    // The same selection again adds nothing and says so once per row.
+    dlg->ImportButton()->click();
+    const auto messages = env.ui().Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], FormatResString(kSensorListIdTakenMessage, {QStringLiteral("A1")}));
+    EXPECT_EQ(messages[1], FormatResString(kSensorListIdTakenMessage, {QStringLiteral("H1")}));
+    EXPECT_EQ(project->GetSensors().size(), 2u);
+    EXPECT_EQ(doc.GetProject()->GetZuStdDataList()->GetDataCount(SensorWindowIds::HeaderPropertyKey), 2);
+
+    // Closing forgets the dialog; the next command may open another.
+    dlg->reject();
+    EXPECT_EQ(CDlgImportSensorList::Instance(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(SensorListImportDialog, UnreadableWorkbookListsNothing)
+{
+    testing_support::TestEnvironment env;
+    CDlgImportSensorList* dlg = CDlgImportSensorList::Create(nullptr);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(CDlgImportSensorList::Create(nullptr), nullptr) << "one at a time";
+    dlg->SetPath(QDir(env.tempPath()).filePath(QStringLiteral("missing.xlsx")));
+    dlg->OnInitDialog();
+    EXPECT_EQ(dlg->List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(env.ui().Calls().empty()) << "nothing is said";
+
+    // Double clicks on the caption roll the dialog up and back down.
+    dlg->resize(400, 300);
+    QMouseEvent click(QEvent::NonClientAreaMouseButtonDblClick, QPointF(10, -5), QPointF(10, -5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(dlg, &click);
+    EXPECT_TRUE(dlg->IsRolledUp());
+    EXPECT_EQ(dlg->height(), 0);
+    EXPECT_EQ(dlg->width(), 400);
+    QApplication::sendEvent(dlg, &click);
+    EXPECT_FALSE(dlg->IsRolledUp());
+    EXPECT_EQ(dlg->height(), 300);
+    EXPECT_EQ(dlg->width(), 400);
+    dlg->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CDlgImportSensorList::Instance(), nullptr);
+}
+
+} // namespace

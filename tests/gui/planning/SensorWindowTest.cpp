@@ -1,0 +1,457 @@
+// The sensor window: one window at a time, the lists of the three kinds,
+// deleting, editing and entering sensors through the property dialog, and
+// the sensor file's import and export.
+#include "core/channels/SensorProject.h"
+#include "core/common/CoreServices.h"
+#include "core/elements/ZuStdData.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "gui/planning/DlgSensorProperty.h"
+#include "gui/planning/SensorWindow.h"
+#include "gui/ui/DialogRunner.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Makes the document the open project document for the life of the object.
+class ScopedOpenDocument {
+public:
+    explicit ScopedOpenDocument(IProjectDocument* doc) : m_before(SetOpenProjectDocumentLink(doc)) {}
+    ~ScopedOpenDocument() { SetOpenProjectDocumentLink(m_before); }
+
+private:
+    IProjectDocument* m_before;
+};
+
+class ScopedRunner {
+public:
+    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
+    ~ScopedRunner() { SetDialogRunner(m_before); }
+
+private:
+    DialogRunner m_before;
+};
+
+SENSORINFO Sensor(const char* id, int unitCode, float sensitivity, float limit, int gFlag = 0)
+{
+    SENSORINFO info = SENSORINFO::NewSensor();
+    info.strID = QString::fromLatin1(id);
+    info.strManufacturer = QStringLiteral("Maker");
+    info.strModel = QStringLiteral("M1");
+    info.strSerialNumber = QStringLiteral("S1");
+    info.channel.nUnitCode = unitCode;
+    info.channel.fSensitivity = sensitivity;
+    info.channel.fLimit = limit;
+    info.channel.nGFlag = gFlag;
+    return info;
+}
+
+QStringList Column0(const CSensorListCtrl* list)
+{
+    QStringList ids;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        ids << list->topLevelItem(i)->text(0);
+    return ids;
+}
+
+// A sensor window over a database of three accelerometers, a microphone
+// and a hammer, with the project document it belongs to.
+class SensorWindow : public ::testing::Test {
+protected:
+    SensorWindow()
+    {
+        project = doc.GetProject()->GetSensorProject();
+        project->AddSensor(Sensor("ACC1", 7, 10.2f, 490.0f));
+        project->AddSensor(Sensor("ACC2", 7, 100.0f, 50.0f, 1));
+        project->AddSensor(Sensor("ACC3", 7, 5.0f, 100.0f));
+        project->AddSensor(Sensor("MIC1", 15, 50.0f, 140.0f));
+        project->AddSensor(Sensor("HAM1", 8, 2.25f, 2200.0f));
+        frame.GetDocument()->SetSensorProject(project);
+        frame.GetDocument()->SetProjectDocument(&doc);
+        frame.GetView()->OnInitialUpdate();
+        frame.GetDocument()->UpdateAllViews();
+    }
+    CSensorListView* view() { return frame.GetView(); }
+    CSensorListCtrl* list(int tab) { return view()->List(tab); }
+    void Select(int tab, std::initializer_list<int> rows)
+    {
+        view()->SetActiveTab(tab);
+        list(tab)->clearSelection();
+        for (int r : rows)
+            list(tab)->topLevelItem(r)->setSelected(true);
+    }
+
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    ScopedOpenDocument open{&doc};
+    CSensorProject* project = nullptr;
+    CSensorFrame frame;
+};
+
+TEST_F(SensorWindow, ListsFollowTheKindsWithTheirColumns)
+{
+    ASSERT_EQ(view()->Tabs()->count(), 3);
+    EXPECT_EQ(view()->Tabs()->tabText(0), ResString(CSensorProject::kAccelerometerFolderName));
+    EXPECT_EQ(view()->Tabs()->tabText(1), ResString(CSensorProject::kMicrophoneFolderName));
+    EXPECT_EQ(view()->Tabs()->tabText(2), ResString(CSensorProject::kHammerFolderName));
+    EXPECT_EQ(Column0(list(0)), (QStringList{"ACC1", "ACC2", "ACC3"}));
+    EXPECT_EQ(Column0(list(1)), (QStringList{"MIC1"}));
+    EXPECT_EQ(Column0(list(2)), (QStringList{"HAM1"}));
+
+    const QTreeWidgetItem* header = list(0)->headerItem();
+    const QStringList titles{"Sensor ID", "Manufacturer", "Model", "Serial #", "Sensitivity", "Unit", "Limit"};
+    ASSERT_EQ(header->columnCount(), 7);
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(header->text(c), titles[c]);
+    EXPECT_EQ(list(0)->columnWidth(0), 100);
+    EXPECT_EQ(list(0)->columnWidth(6), 60);
+
+    // The unit follows the unit code and the G flag; the limit is "%g".
+    EXPECT_EQ(list(0)->topLevelItem(0)->text(5), QStringLiteral("mV/m/s2"));
+    EXPECT_EQ(list(0)->topLevelItem(1)->text(5), QStringLiteral("mV/G"));
+    EXPECT_EQ(list(0)->topLevelItem(1)->text(6), QStringLiteral("50"));
+    EXPECT_EQ(list(1)->topLevelItem(0)->text(5), QStringLiteral("mV/Pa"));
+    EXPECT_EQ(list(2)->topLevelItem(0)->text(5), QStringLiteral("mV/N"));
+    EXPECT_EQ(list(2)->topLevelItem(0)->text(6), QStringLiteral("2200"));
+    // The row's image is the sensor's kind.
+    EXPECT_EQ(list(1)->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 2);
+}
+
+TEST_F(SensorWindow, DeletingTwoSelectedRowsDeletesBothAfterTheQuestion)
+{
+    Select(0, {0, 2});
+    env.ui().QueueAnswer(IDNO);
+    frame.ExecuteCommand(SensorWindowCmd::DeleteSensors);
+    EXPECT_EQ(Column0(list(0)).size(), 3) << "No keeps every sensor";
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(SensorWindowIds::ConfirmDelete));
+
+    Select(0, {0, 2});
+    env.ui().QueueAnswer(IDYES);
+    frame.ExecuteCommand(SensorWindowCmd::DeleteSensors);
+    EXPECT_EQ(project->FindSensor(QStringLiteral("ACC1")), nullptr);
+    EXPECT_EQ(project->FindSensor(QStringLiteral("ACC3")), nullptr);
+    EXPECT_NE(project->FindSensor(QStringLiteral("ACC2")), nullptr);
+    EXPECT_EQ(Column0(list(0)), (QStringList{"ACC2"}));
+    EXPECT_EQ(Column0(list(1)), (QStringList{"MIC1"})) << "other tabs keep their sensors";
+    EXPECT_TRUE(doc.IsModified());
+
+    // Without a selection nothing is asked.
+    env.ui().Clear();
+    list(0)->clearSelection();
+    frame.ExecuteCommand(SensorWindowCmd::DeleteSensors);
+    EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+TEST_F(SensorWindow, EditingASensorStoredPerGStoresItPerMetrePerSecondSquared)
+{
+    bool ran = false;
+    ScopedRunner runner([&](QDialog& d) {
+        auto& dlg = dynamic_cast<CDlgSensorProperty&>(d);
+        ran = true;
+        // Type 0 (per G), its list disabled; 100 mV/G and 50 G shown.
+        EXPECT_EQ(dlg.TypeList()->currentIndex(), 0);
+        EXPECT_FALSE(dlg.TypeList()->isEnabled());
+        EXPECT_FALSE(dlg.GToggle()->isEnabled()) << "the toggle serves sensitivities per m/s2";
+        EXPECT_EQ(dlg.SensitivityEdit()->text(), QStringLiteral("100"));
+        dlg.ModelEdit()->setText(QStringLiteral("M2"));
+        dlg.accept();
+        return dlg.result();
+    });
+    Select(0, {1});
+    frame.ExecuteCommand(SensorWindowCmd::EditSensor);
+    ASSERT_TRUE(ran);
+    const CSensor* s = project->FindSensor(QStringLiteral("ACC2"));
+    ASSERT_NE(s, nullptr);
+    // 100 / 9.80665 = 10.19716 mV/(m/s2); 50 * 9.80665 = 490.3325 m/s2.
+    EXPECT_NEAR(s->GetChannelInfo().fSensitivity, 10.19716, 1e-4);
+    EXPECT_NEAR(s->GetChannelInfo().fLimit, 490.3325, 1e-3);
+    EXPECT_EQ(s->GetChannelInfo().nGFlag, 0);
+    EXPECT_EQ(s->GetSensorInfo().strModel, QStringLiteral("M2"));
+    EXPECT_EQ(list(0)->topLevelItem(1)->text(5), QStringLiteral("mV/m/s2"));
+    EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(SensorWindow, EditingRefusesAnIdAnotherSensorHolds)
+{
+    ScopedRunner runner([&](QDialog& d) {
+        auto& dlg = dynamic_cast<CDlgSensorProperty&>(d);
+        dlg.IdEdit()->setText(QStringLiteral("MIC1"));
+        dlg.accept();
+        return dlg.result();
+    });
+    Select(0, {0});
+    frame.ExecuteCommand(SensorWindowCmd::EditSensor);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(CSensorProject::kDuplicateSensorMessage));
+    ASSERT_NE(project->FindSensor(QStringLiteral("ACC1")), nullptr) << "the sensor keeps its ID";
+    EXPECT_EQ(project->FindSensor(QStringLiteral("MIC1"))->GetUnitCode(), 15);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(SensorWindow, GToggleShowsTheValuesPerGAndBack)
+{
+    ScopedRunner runner([&](QDialog& d) {
+        auto& dlg = dynamic_cast<CDlgSensorProperty&>(d);
+        EXPECT_EQ(dlg.TypeList()->currentIndex(), 1);
+        EXPECT_TRUE(dlg.GToggle()->isEnabled());
+        dlg.GToggle()->click();
+        // 10.2 * 9.80665 = 100.02783; 490 / 9.80665 = 49.96610.
+        EXPECT_EQ(dlg.Values().nTypeIndex, 0);
+        EXPECT_NEAR(dlg.Values().fSensitivity, 100.02783, 1e-3);
+        EXPECT_NEAR(dlg.Values().fLimit, 49.96610, 1e-3);
+        EXPECT_EQ(dlg.TypeList()->currentIndex(), 0);
+        dlg.GToggle()->click();
+        EXPECT_EQ(dlg.Values().nTypeIndex, 1);
+        EXPECT_NEAR(dlg.Values().fSensitivity, 10.2, 1e-3);
+        dlg.reject();
+        return dlg.result();
+    });
+    Select(0, {0});
+    frame.ExecuteCommand(SensorWindowCmd::EditSensor);
+    EXPECT_FLOAT_EQ(project->FindSensor(QStringLiteral("ACC1"))->GetChannelInfo().fSensitivity, 10.2f)
+        << "Cancel changes nothing";
+}
+
+TEST_F(SensorWindow, NewSensorDialogStartsWithTheTypeOfTheTabAndAddsEachOk)
+{
+    CSensorIdProposer proposer;
+    CDlgSensorProperty::SetIdProposer(&proposer);
+    view()->SetActiveTab(2);
+    frame.ExecuteCommand(SensorWindowCmd::NewSensor);
+    CDlgSensorProperty* dlg = view()->PropertyDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->TypeList()->currentIndex(), 3);
+    EXPECT_EQ(dlg->TypeList()->currentText(), QStringLiteral("mV/N   (Hammer)"));
+    EXPECT_EQ(dlg->SensitivityEdit()->text(), QStringLiteral("1"));
+    EXPECT_EQ(dlg->IdEdit()->text(), QStringLiteral("Sensor1"));
+    EXPECT_EQ(dlg->OkButton()->text(), ResString(CDlgSensorProperty::kAddButtonText));
+
+    // A second command while it is open does nothing.
+    frame.ExecuteCommand(SensorWindowCmd::NewSensor);
+    EXPECT_EQ(view()->PropertyDialog(), dlg);
+
+    // A limit of 0 is refused; nothing is added and the dialog stays.
+    dlg->LimitEdit()->setText(QStringLiteral("0"));
+    dlg->accept();
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(kSensorValuesInvalidMessage));
+    EXPECT_EQ(project->FindSensor(QStringLiteral("Sensor1")), nullptr);
+    EXPECT_EQ(view()->PropertyDialog(), dlg);
+
+    // An accelerometer entered per G: 100 mV/G with a limit of 50 G.
+    dlg->TypeList()->setCurrentIndex(0);
+    dlg->SensitivityEdit()->setText(QStringLiteral("100"));
+    dlg->LimitEdit()->setText(QStringLiteral("50"));
+    dlg->accept();
+    const CSensor* s = project->FindSensor(QStringLiteral("Sensor1"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetUnitCode(), 7);
+    EXPECT_NEAR(s->GetChannelInfo().fSensitivity, 10.19716, 1e-4);
+    EXPECT_NEAR(s->GetChannelInfo().fLimit, 490.3325, 1e-3);
+    EXPECT_EQ(s->GetChannelInfo().nGFlag, 0);
+    // The new sensor is shown selected on its tab; the next ID is proposed.
+    EXPECT_EQ(view()->ActiveTab(), 0);
+    ASSERT_EQ(list(0)->selectedItems().size(), 1);
+    EXPECT_EQ(list(0)->selectedItems()[0]->text(0), QStringLiteral("Sensor1"));
+    EXPECT_EQ(dlg->IdEdit()->text(), QStringLiteral("Sensor2"));
+    EXPECT_EQ(view()->PropertyDialog(), dlg);
+
+    // Cancel closes it; the next command makes a new one.
+    dlg->reject();
+    EXPECT_EQ(view()->PropertyDialog(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view()->SetActiveTab(1);
+    frame.ExecuteCommand(SensorWindowCmd::NewSensor);
+    ASSERT_NE(view()->PropertyDialog(), nullptr);
+    EXPECT_EQ(view()->PropertyDialog()->TypeList()->currentIndex(), 2);
+    EXPECT_EQ(view()->PropertyDialog()->IdEdit()->text(), QStringLiteral("Sensor3"));
+    CDlgSensorProperty::SetIdProposer(nullptr);
+}
+
+TEST(SensorPropertyDialog, ReadOnlyValuesAreStillChecked)
+{
+    testing_support::TestEnvironment env;
+    CDlgSensorProperty dlg(0, nullptr, 1, 0);
+    SensorDialogValues v;
+    v.nTypeIndex = 2;
+    v.strID = QStringLiteral("MIC1");
+    v.fSensitivity = 50.0f;
+    v.fLimit = 0.0f;
+    dlg.m_nChannel = 3;
+    dlg.SetValues(v);
+    dlg.OnInitDialog();
+    EXPECT_TRUE(dlg.SensitivityEdit()->isReadOnly());
+    EXPECT_TRUE(dlg.LimitEdit()->isReadOnly());
+    EXPECT_FALSE(dlg.ChannelPart()->isHidden());
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected) << "the dialog stays open";
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(kSensorValuesInvalidMessage));
+}
+
+TEST_F(SensorWindow, ImportOfAnUnreadableFileKeepsTheDatabase)
+{
+    env.ui().QueueAnswer(IDYES);
+    const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("missing.dat"));
+    env.ui().QueueFiles({missing});
+    frame.ExecuteCommand(SensorWindowCmd::ImportText);
+    EXPECT_EQ(project->GetSensors().size(), 5u);
+    EXPECT_EQ(Column0(list(0)).size(), 3);
+    const auto messages = env.ui().Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], ResString(SensorWindowIds::ConfirmImport));
+    EXPECT_TRUE(messages[1].contains(missing));
+    EXPECT_EQ(doc.GetProject()->GetZuStdDataList()->GetCount(), 0) << "no header is recorded";
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(SensorWindow, ExportedFileImportsBackWithItsTitleRecorded)
+{
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("sensors.dat"));
+    env.ui().QueueFiles({path});
+    EXPECT_EQ(frame.GetDocument()->OnFileSave(), 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString first = QString::fromUtf8(file.readLine()).trimmed();
+    file.close();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("#@"))) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QStringLiteral("[Sensor Info.]"))) << first.toStdString();
+
+    // Delete one, then import the file: the database is that of the file.
+    Select(2, {0});
+    env.ui().QueueAnswer(IDYES);
+    frame.ExecuteCommand(SensorWindowCmd::DeleteSensors);
+    ASSERT_EQ(project->GetSensors().size(), 4u);
+    env.ui().QueueAnswer(IDYES);
+    env.ui().QueueFiles({path});
+    frame.ExecuteCommand(SensorWindowCmd::ImportText);
+    EXPECT_EQ(project->GetSensors().size(), 5u);
+    EXPECT_EQ(Column0(list(2)), (QStringList{"HAM1"}));
+    const CZuStdDataList* properties = doc.GetProject()->GetZuStdDataList();
+    ASSERT_EQ(properties->GetCount(), 1);
+    EXPECT_EQ(properties->GetAt(0)->GetKey(), SensorWindowIds::HeaderPropertyKey);
+    EXPECT_EQ(properties->GetAt(0)->GetText(), first.mid(2));
+
+    // No: nothing is asked for and nothing changes.
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDNO);
+    frame.ExecuteCommand(SensorWindowCmd::ImportText);
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+}
+
+TEST_F(SensorWindow, UpdateOfMeasuredDataAsksFirstAndSaysWhenDone)
+{
+    env.ui().QueueAnswer(IDNO);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate)}));
+
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDYES);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
+                                                         ResString(SensorWindowIds::UpdateFinished)}));
+
+    // Without a project nothing is asked.
+    env.ui().Clear();
+    frame.GetDocument()->SetProjectDocument(nullptr);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+TEST(SensorWindowOpening, OneWindowAtATime)
+{
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    ScopedOpenDocument open(&doc);
+    CSensorProject* project = doc.GetProject()->GetSensorProject();
+    QMdiArea area;
+    area.setViewMode(QMdiArea::SubWindowView);
+    int made = 0;
+    const SensorFrameMaker maker = [&](CSensorFrame* frame) {
+        ++made;
+        QMdiSubWindow* window = area.addSubWindow(frame);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        return window;
+    };
+    QMdiSubWindow* first = OpenSensorWindow(project, &doc, maker);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetSensorViewFrame(), first);
+    first->showMinimized();
+    EXPECT_EQ(OpenSensorWindow(project, &doc, maker), first);
+    EXPECT_FALSE(first->isMinimized()) << "brought back restored";
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+
+    first->close();
+    EXPECT_EQ(GetSensorViewFrame(), nullptr);
+    QMdiSubWindow* second = OpenSensorWindow(project, &doc, maker);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    second->close();
+
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A window that cannot be made is not remembered.
+    EXPECT_EQ(OpenSensorWindow(project, &doc, [](CSensorFrame*) { return static_cast<QMdiSubWindow*>(nullptr); }),
+              nullptr);
+    EXPECT_EQ(GetSensorViewFrame(), nullptr);
+}
+
+TEST(SensorWindowOpening, WindowOfAClosedProjectIsReplaced)
+{
+    testing_support::TestEnvironment env;
+    QMdiArea area;
+    const SensorFrameMaker maker = [&](CSensorFrame* frame) {
+        QMdiSubWindow* window = area.addSubWindow(frame);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        return window;
+    };
+    auto first = std::make_unique<CVARNODoc>();
+    first->GetProject()->GetSensorProject()->AddSensor(Sensor("ACC1", 7, 10.0f, 100.0f));
+    QMdiSubWindow* window = nullptr;
+    CSensorFrame* frame = nullptr;
+    {
+        ScopedOpenDocument open(first.get());
+        window = OpenSensorWindow(first->GetProject()->GetSensorProject(), first.get(), maker);
+        ASSERT_NE(window, nullptr);
+        frame = dynamic_cast<CSensorFrame*>(window->widget());
+        ASSERT_NE(frame, nullptr);
+    }
+    // The project closed: the window's commands no longer reach its sensors.
+    first.reset();
+    frame->GetView()->SetActiveTab(0);
+    frame->GetView()->List(0)->topLevelItem(0)->setSelected(true);
+    frame->ExecuteCommand(SensorWindowCmd::DeleteSensors);
+    frame->ExecuteCommand(SensorWindowCmd::ImportText);
+    EXPECT_TRUE(env.ui().Calls().empty());
+
+    CVARNODoc second;
+    ScopedOpenDocument open(&second);
+    QMdiSubWindow* next = OpenSensorWindow(second.GetProject()->GetSensorProject(), &second, maker);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, window);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    next->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

@@ -1,0 +1,477 @@
+// The result windows opened through their templates over small functions:
+// tables equal the functions' cell texts, the select list picks the table,
+// the graphs hold the curves with the axis rules, copy and paste, the
+// settings bar, the frame record and the closing when the element goes.
+#include "gui/views/HSEADataWindow.h"
+#include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultViewTemplates.h"
+#include "gui/views/SwAxisWindow.h"
+#include "gui/views/TLXDataWindow.h"
+
+#include "core/analysis/AnalysisProject.h"
+#include "core/bands/OctaveManager.h"
+#include "core/elements/ZuFunc.h"
+#include "core/elements/ZuStdData.h"
+#include "core/elements/ZuStringList.h"
+#include "core/model/HSEAOptions.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
+#include "gui/ui/DialogRunner.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <memory>
+
+namespace {
+
+CDocTemplate* FindTemplate(const std::vector<std::unique_ptr<CDocTemplate>>& list, const QString& name)
+{
+    for (const auto& t : list) {
+        QString doc;
+        t->GetDocString(doc, CDocTemplate::docName);
+        if (doc == name)
+            return t.get();
+    }
+    return nullptr;
+}
+
+QString Res(UINT id)
+{
+    QString s;
+    LoadResString(id, s);
+    return s;
+}
+
+// A project-like context: a property list, six bands and display options.
+struct Context {
+    CZuStdDataList properties;
+    COctaveManager bands;
+    CHSEAOptions options;
+    QMdiArea area;
+    ResultViewContext Get()
+    {
+        ResultViewContext c;
+        c.area = &area;
+        c.properties = &properties;
+        c.bands = &bands;
+        c.options = &options;
+        return c;
+    }
+};
+
+// Energies (kind 5) over 3 RPM x 4 bands with values below 0.005.
+CZuRpmFunc* MakeEnergy(CMElement* owner)
+{
+    const std::vector<double> freqs = {100.0, 125.0, 160.0, 200.0};
+    const std::vector<double> rpms = {1000.0, 2000.0, 3000.0};
+    CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("Energy"), 5, owner, QStringLiteral("Cabin"), freqs, rpms);
+    owner->AddChild(f);
+    for (int r = 0; r < 3; ++r)
+        for (int b = 0; b < 4; ++b)
+            f->DataValue(r, b) = 0.0012345 * (r + 1) + 0.0001 * b;
+    return f;
+}
+
+QString CopyText(const std::function<void(QTextStream&)>& fn)
+{
+    QString text;
+    QTextStream out(&text);
+    fn(out);
+    out.flush();
+    return text;
+}
+
+class ResultViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_templates = CreateResultViewTemplates();
+        m_ctx.options.SetDecimalPlaces(4);
+        m_ctx.options.SetShowDataInDB(FALSE);
+        m_ctx.options.SetPlotAllData(FALSE);
+    }
+    CResultViewTemplate* Template(const char* name)
+    {
+        return dynamic_cast<CResultViewTemplate*>(FindTemplate(m_templates, QString::fromLatin1(name)));
+    }
+    testing_support::TestEnvironment m_env;
+    Context m_ctx;
+    std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+};
+
+} // namespace
+
+TEST_F(ResultViews, TemplatesAreFoundByName)
+{
+    for (const char* name : {"VrnDataView", "RMVView", "DataView", "SwAxisView"})
+        EXPECT_NE(Template(name), nullptr) << name;
+}
+
+TEST_F(ResultViews, RpmFunctionWindowTableSelectGraphAndReopen)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = MakeEnergy(&root);
+    QObject* frame = Template("VrnDataView")->OpenView(f, m_ctx.Get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(f->GetThisFrameWnd(), frame) << "the element records its frame";
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(frame));
+    ASSERT_NE(w, nullptr);
+    // Axis mode 0: one table per RPM, rows over the bands.
+    ASSERT_EQ(w->SelectList()->topLevelItemCount(), 3);
+    for (int k = 0; k < 3; ++k) {
+        w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(k));
+        EXPECT_EQ(w->Doc().GetCurrentTableIndex(), k);
+        CResultTableModel* m = w->Model();
+        ASSERT_EQ(m->rowCount(), f->GetTableRowCount(k));
+        ASSERT_EQ(m->columnCount(), f->GetTableColCount(k));
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c)
+                EXPECT_EQ(m->GridText(r, c), f->GetTableCellData(r, c, k, 4)) << r << " " << c;
+        // The graph holds the table's values as numbers, not as 2-decimal texts.
+        QCustomPlot* plot = w->Graph();
+        ASSERT_EQ(plot->graphCount(), 1);
+        ASSERT_EQ(plot->graph(0)->dataCount(), 4);
+        EXPECT_DOUBLE_EQ(plot->graph(0)->data()->at(0)->key, 100.0);
+        EXPECT_NEAR(plot->graph(0)->data()->at(0)->value, 0.0012345 * (k + 1), 1e-12);
+    }
+    // Frequency axis over whole decades (100 .. 200 Hz -> 100 .. 1000),
+    // energies on a log axis: 0.0012345 .. 0.0040035 -> 0.001 .. 0.01.
+    QCustomPlot* plot = w->Graph();
+    EXPECT_EQ(plot->xAxis->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_NEAR(plot->xAxis->range().lower, 100.0, 1e-9);
+    EXPECT_NEAR(plot->xAxis->range().upper, 1000.0, 1e-9);
+    EXPECT_NEAR(plot->yAxis->range().lower, 0.001, 1e-12);
+    EXPECT_NEAR(plot->yAxis->range().upper, 0.01, 1e-12);
+    EXPECT_EQ(plot->xAxis->label(), QStringLiteral("Freq. [Hz]"));
+    // Opening again activates the open window.
+    EXPECT_EQ(Template("VrnDataView")->OpenView(f, m_ctx.Get()), frame);
+    EXPECT_EQ(m_ctx.area.subWindowList().size(), 1);
+    // Closing clears the record.
+    static_cast<QMdiSubWindow*>(frame)->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f->GetThisFrameWnd(), nullptr);
+}
+
+TEST_F(ResultViews, CopyEqualsTheFunctionsTextAndHeaderPasteIsRefused)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = MakeEnergy(&root);
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    QTableView* table = w->Table();
+    table->setCurrentIndex(w->Model()->index(1, 1));
+    table->selectionModel()->select(QItemSelection(w->Model()->index(1, 1), w->Model()->index(3, 1)),
+                                    QItemSelectionModel::ClearAndSelect);
+    const QRect rect(QPoint(1, 1), QPoint(1, 3));
+    EXPECT_EQ(w->SelectionRect(), rect);
+    for (bool headers : {true, false}) {
+        w->OnEditCopy(headers);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  CopyText([&](QTextStream& out) { f->CopyToClipboard(out, headers, 0, &rect); }))
+            << headers;
+    }
+    // A header cell as the paste target.
+    m_env.ui().Clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\r\n"));
+    table->setCurrentIndex(w->Model()->index(0, 1));
+    w->OnEditPaste();
+    ASSERT_EQ(m_env.ui().Messages().size(), 1U);
+    EXPECT_EQ(m_env.ui().Messages()[0], Res(6111));
+    EXPECT_EQ(f->DataValue(0, 0), 0.0012345) << "nothing pasted";
+    // No text on the clipboard.
+    m_env.ui().Clear();
+    QGuiApplication::clipboard()->clear();
+    table->setCurrentIndex(w->Model()->index(1, 1));
+    w->OnEditPaste();
+    ASSERT_EQ(m_env.ui().Messages().size(), 1U);
+    EXPECT_EQ(m_env.ui().Messages()[0], Res(6018));
+}
+
+TEST_F(ResultViews, SettingsBarOverallRangeAndOptionsMessage)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = MakeEnergy(&root);
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(m_ctx.properties.GetCount(), 0) << "opening creates no setting";
+    EXPECT_TRUE(w->AxisRadio(0)->isChecked());
+    EXPECT_EQ(w->AverageEdit()->text(), QStringLiteral("500"));
+    EXPECT_FALSE(w->RangeRadio(0)->isEnabled());
+    // RPM axis: one table per band, the graph over RPM.
+    w->AxisRadio(1)->click();
+    EXPECT_EQ(m_ctx.properties.GetLong(356), 1);
+    EXPECT_EQ(w->SelectList()->topLevelItemCount(), 4);
+    EXPECT_EQ(w->Graph()->xAxis->label(), QStringLiteral("RPM"));
+    EXPECT_EQ(w->Graph()->xAxis->scaleType(), QCPAxis::stLinear);
+    EXPECT_TRUE(w->RangeRadio(1)->isEnabled());
+    EXPECT_FALSE(w->BandList(0)->isEnabled());
+    // Overall range: select pane hidden, band lists on, dB on for the project.
+    w->RangeRadio(1)->click();
+    EXPECT_EQ(m_ctx.properties.GetLong(357), 1);
+    EXPECT_FALSE(w->IsSelectPaneShown());
+    EXPECT_TRUE(w->BandList(0)->isEnabled());
+    EXPECT_TRUE(m_ctx.options.GetShowDataInDB());
+    // The options sheet switched dB off: the bar shows per band, 357 stays.
+    m_ctx.options.SetShowDataInDB(FALSE);
+    EXPECT_EQ(SendMessage(w, kMsgRefreshDataBar, 0, 0), 1);
+    EXPECT_TRUE(w->RangeRadio(0)->isChecked());
+    EXPECT_EQ(m_ctx.properties.GetLong(357), 1);
+    EXPECT_TRUE(w->IsSelectPaneShown());
+    // The moving-average check stores 358 and the width.
+    w->AverageEdit()->setText(QStringLiteral("250"));
+    w->AverageCheck()->click();
+    EXPECT_EQ(m_ctx.properties.GetLong(358), 1);
+    EXPECT_EQ(m_ctx.properties.GetLong(359), 250);
+    EXPECT_TRUE(w->AverageEdit()->isEnabled());
+}
+
+TEST_F(ResultViews, MultiVectorGraphIsSizedByTheTableShown)
+{
+    CAnalysisProject project(QStringLiteral("A"));
+    auto* sel = new CZuRpmMultiVecFunc(QStringLiteral("SPL by input"), &project, 92);
+    project.AddChild(sel);
+    sel->SetSubsystemName(QStringLiteral("Cabin"));
+    for (int e = 0; e < 2; ++e) {
+        auto* columns = new CZuSubsystemTable;
+        columns->Add(QStringLiteral("S1"));
+        columns->Add(QStringLiteral("S2"));
+        auto* v = new CMultiVectorFunction(QStringLiteral("V"), columns, 3, nullptr, 92);
+        const double freqs[] = {100.0, 125.0, 160.0};
+        for (int b = 0; b < 3; ++b) {
+            v->DataIndex(b) = freqs[b];
+            for (int s = 0; s < 2; ++s)
+                v->DataValue(b, s) = 50.0 + 10 * e + b + 0.5 * s;
+        }
+        sel->AddRpmData(1000.0 * (e + 1), v);
+    }
+    QObject* frame = Template("RMVView")->OpenView(sel, m_ctx.Get());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(sel->GetThisFrameWnd(), frame);
+    auto* w = static_cast<CRMVDataWindow*>(CResultViewTemplate::WindowOf(frame));
+    // Axis mode 0: the select list offers the RPM values, the table runs over bands.
+    ASSERT_EQ(w->SelectList()->topLevelItemCount(), 2);
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(1));
+    EXPECT_EQ(w->Doc().GetCurrentTableIndex(), 1);
+    for (int r = 0; r < w->Model()->rowCount(); ++r)
+        for (int c = 0; c < w->Model()->columnCount(); ++c)
+            EXPECT_EQ(w->Model()->GridText(r, c), sel->GetTableCellData(r, c, 1, 4));
+    QCustomPlot* plot = w->Graph();
+    ASSERT_EQ(plot->graphCount(), sel->GetTableColCount(1) - 1);
+    ASSERT_EQ(plot->graph(1)->dataCount(), sel->GetTableRowCount(1) - 1);
+    EXPECT_DOUBLE_EQ(plot->graph(1)->data()->at(2)->value, 50.0 + 10 + 2 + 0.5);
+    // A click on a curve selects its column; a click on a cell marks its curve.
+    w->UpdateAllViews(CResultWindow::kGraphPane, 1);
+    EXPECT_EQ(w->Table()->currentIndex().column(), 2);
+    w->UpdateAllViews(CResultWindow::kTablePane, 0);
+    EXPECT_EQ(w->HighlightedSubset(), 0);
+}
+
+TEST_F(ResultViews, DeletingTheElementClosesItsWindowFirst)
+{
+    auto* root = new CMElement(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = MakeEnergy(root);
+    QPointer<QObject> frame = Template("VrnDataView")->OpenView(f, m_ctx.Get());
+    ASSERT_FALSE(frame.isNull());
+    QPointer<CResultWindow> w = CResultViewTemplate::WindowOf(frame);
+    delete root;
+    EXPECT_TRUE(frame.isNull()) << "the frame went with the element";
+    EXPECT_TRUE(w.isNull());
+    EXPECT_TRUE(m_ctx.area.subWindowList().isEmpty());
+}
+
+namespace {
+
+// Records what a table window asks of a 3-D model view.
+class RecordingModel : public IModelWindow {
+public:
+    BOOL Highlight(const QString& n) override
+    {
+        calls << QStringLiteral("H:") + n;
+        return TRUE;
+    }
+    BOOL HighlightWithColor(const QString& n, float, float, float) override
+    {
+        calls << QStringLiteral("C:") + n;
+        return TRUE;
+    }
+    void SetDefaultColors() override { calls << QStringLiteral("Default"); }
+    void ClearSelection() override { calls << QStringLiteral("Clear"); }
+    void SetSelection(const CZuSubsystemTable& names) override
+    {
+        for (int i = 0; i < names.GetCount(); ++i)
+            calls << QStringLiteral("S:") + names.At(i);
+    }
+    void UpdateModelViews() override { calls << QStringLiteral("Update"); }
+    QStringList calls;
+};
+
+} // namespace
+
+TEST_F(ResultViews, DataViewPanesByDataTypeAndNamedTables)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    auto* names = new CZuSubsystemTable;
+    names->Add(QStringLiteral("Floor-F"));
+    names->Add(QStringLiteral("Cabin-"));
+    struct Case {
+        int type;
+        const char* name;
+        bool select;
+        bool graph;
+    };
+    const Case cases[] = {{0, "T", false, false}, {1, "T", true, false},    {3, "T", false, true},
+                          {4, "T", false, true},  {5, "T", false, true},    {3, "Error Report", true, true},
+                          {0, "Normalized Modal Energy Comparison", true, true}};
+    for (const Case& c : cases) {
+        auto* v = new CZuVecFunc(QString::fromLatin1(c.name), names, 2, &root, 5);
+        root.AddChild(v);
+        v->SetTableDataType(c.type);
+        v->DataIndex(0) = 100.0;
+        v->DataIndex(1) = 125.0;
+        QObject* frame = Template("DataView")->OpenView(v, m_ctx.Get());
+        ASSERT_NE(frame, nullptr);
+        CResultWindow* w = CResultViewTemplate::WindowOf(frame);
+        EXPECT_EQ(w->IsSelectPaneShown(), c.select) << c.type << " " << c.name;
+        EXPECT_EQ(w->IsGraphPaneShown(), c.graph) << c.type << " " << c.name;
+        if (QString::fromLatin1(c.name) != QLatin1String("T")) {
+            EXPECT_EQ(w->SelectList()->topLevelItemCount(), v->GetTableFreqCount()) << c.name;
+        }
+    }
+    delete names;
+}
+
+TEST_F(ResultViews, DataViewSearchAndModelHighlight)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Floor-F"));
+    names.Add(QStringLiteral("Cabin-"));
+    names.Add(QStringLiteral("Roof-F"));
+    auto* v = new CZuVecFunc(QStringLiteral("Energy"), &names, 2, &root, 5);
+    root.AddChild(v);
+    v->SetTableDataType(3);
+    v->DataIndex(0) = 100.0;
+    v->DataIndex(1) = 125.0;
+    auto* w = static_cast<CHSEADataWindow*>(CResultViewTemplate::WindowOf(Template("DataView")->OpenView(v, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->CanSearch());
+    // OK without a choice: message 6200 and the dialog stays; then a choice.
+    int shown = 0;
+    const DialogRunner before = SetDialogRunner([&](QDialog& d) {
+        ++shown;
+        auto& dlg = dynamic_cast<CSearchDataInVectorDlg&>(d);
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), 0) << "still open";
+        dlg.List()->setCurrentIndex(2);
+        dlg.accept();
+        return dlg.result();
+    });
+    w->OnSearch();
+    SetDialogRunner(before);
+    EXPECT_EQ(shown, 1);
+    ASSERT_FALSE(m_env.ui().Messages().empty());
+    EXPECT_EQ(m_env.ui().Messages()[0], Res(6200));
+    EXPECT_EQ(w->Table()->currentIndex().column(), 3) << "the column of Roof-F";
+
+    // A cell click hands the model the cell's subsystems without wave signs.
+    RecordingModel model;
+    SetOpenModelWindows(&model, nullptr);
+    CZuSubsystemTable expected;
+    v->GetSelection(1, 1, 0, expected);
+    ASSERT_GT(expected.GetCount(), 0);
+    w->Table()->clicked(w->Model()->index(1, 1));
+    SetOpenModelWindows(nullptr, nullptr);
+    ASSERT_EQ(model.calls.size(), expected.GetCount());
+    for (const QString& c : model.calls) {
+        EXPECT_TRUE(c.startsWith(QStringLiteral("S:"))) << c.toStdString();
+        EXPECT_FALSE(c.endsWith(QLatin1Char('-')) || c.endsWith(QStringLiteral("-F"))) << c.toStdString();
+    }
+}
+
+TEST_F(ResultViews, SwitchableAxisBarForOrderTracking)
+{
+    CAnalysisProject project(QStringLiteral("OT"));
+    project.SetProjectType(CAnalysisProject::kOrderTracking);
+    auto* folder = new CMElement(QStringLiteral("Results"), &project, 0);
+    project.AddChild(folder);
+    auto* sel = new CZuRpmSelFunc(QStringLiteral("Energy by order"), folder, 57);
+    folder->AddChild(sel);
+    for (int e = 0; e < 2; ++e) {
+        auto* names = new CZuSubsystemTable;
+        names->Add(QStringLiteral("A"));
+        auto* v = new CMultiVectorFunction(QStringLiteral("V"), names, 2, nullptr, 5);
+        v->SetTableDataType(3);
+        v->DataIndex(0) = 1000.0;
+        v->DataIndex(1) = 2000.0;
+        sel->AddRpmData(2.0 * (e + 1), v);
+    }
+    auto* w = static_cast<CSwAxisWindow*>(CResultViewTemplate::WindowOf(Template("SwAxisView")->OpenView(sel, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetAnalysisType(), 1);
+    ASSERT_EQ(w->AxisList()->count(), 1);
+    EXPECT_EQ(w->AxisList()->itemText(0), QStringLiteral("RPM"));
+    EXPECT_EQ(w->Caption()->text(), QStringLiteral("Order :"));
+    ASSERT_EQ(w->FirstIndexList()->count(), 2);
+    EXPECT_EQ(w->FirstIndexList()->itemText(1), QStringLiteral("4"));
+    EXPECT_EQ(w->GetXAxisLabel(), QStringLiteral("RPM"));
+    EXPECT_FALSE(w->IsXAxisLog());
+}
+
+TEST_F(ResultViews, PaneWidthsAreKeptPerUser)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = MakeEnergy(&root);
+    QObject* frame = Template("VrnDataView")->OpenView(f, m_ctx.Get());
+    CResultWindow* w = CResultViewTemplate::WindowOf(frame);
+    ASSERT_NE(w, nullptr);
+    w->Splitter()->setSizes({40, 300, 260});
+    const QByteArray state = w->Splitter()->saveState();
+    delete frame;
+    EXPECT_EQ(f->GetThisFrameWnd(), nullptr);
+    w = CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get()));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Splitter()->saveState(), state);
+    EXPECT_EQ(m_ctx.properties.GetCount(), 0) << "the layout is not a project setting";
+}
+
+TEST_F(ResultViews, PlotAllDrawsEveryTableAndCopiesThemAll)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = MakeEnergy(&root);
+    m_ctx.options.SetPlotAllData(TRUE);
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Graph()->graphCount(), 3) << "one curve per RPM";
+    EXPECT_NEAR(w->Graph()->graph(2)->data()->at(1)->value, 0.0012345 * 3 + 0.0001, 1e-12);
+    // A select-list click only marks its curve.
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(1));
+    EXPECT_EQ(w->HighlightedSubset(), 1);
+    EXPECT_EQ(w->Graph()->graphCount(), 3);
+    // Copy acts on all tables.
+    w->Table()->setCurrentIndex(w->Model()->index(1, 1));
+    const QRect rect = w->SelectionRect();
+    w->OnEditCopy(true);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              CopyText([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, -1, &rect); }));
+    // Command 1159 switches it off: one curve again.
+    w->OnPlotAll();
+    EXPECT_FALSE(m_ctx.options.GetPlotAllData());
+    EXPECT_EQ(w->Graph()->graphCount(), 1);
+}

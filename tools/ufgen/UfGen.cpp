@@ -1,0 +1,135 @@
+#include "UfGen.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <cstdio>
+#include <map>
+
+namespace ufgen {
+
+namespace {
+
+void Append(std::string& out, const char* format, auto... args)
+{
+    char buffer[256];
+    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    if (n > 0)
+        out.append(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
+}
+
+std::string Word(const QString& text)
+{
+    QString w = text;
+    w.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return w.isEmpty() ? std::string("NONE") : w.toStdString();
+}
+
+} // namespace
+
+std::string DateText(std::int64_t time)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(time).toLocalTime();
+    const QDate d = t.date();
+    const QTime c = t.time();
+    std::string out;
+    Append(out, "%02d-%s-%04d %02d:%02d:%02d", d.day(), months[d.month() - 1], d.year(), c.hour(), c.minute(),
+           c.second());
+    return out;
+}
+
+std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int64_t time)
+{
+    std::string out;
+    out.reserve(static_cast<std::size_t>(run.lineCount) * 14 + 1024);
+    out += "    -1\n    58\n";
+    if (run.noNames)
+        Append(out, "%d X NONE\n", point.node);
+    else
+        Append(out, "%d X %s-%d\n", point.node, Word(point.shortName).c_str(), point.localPoint + 1);
+    out += "NONE\n";
+    out += DateText(time) + "\n";
+    Append(out, "%s LP%d at %.0f rpm\n", Word(point.subsystem).c_str(), point.localPoint + 1, rpm);
+    out += "NONE\n";
+    Append(out, "%5d%10d%5d%10d %-10s%10d%4d %-10s%10d%4d\n", run.functionType, 1, 1, 0, "PNT", point.node, 3,
+           "NONE", 0, 0);
+    Append(out, "%10d%10d%10d%13.5E%13.5E%13.5E\n", 2, run.lineCount, 1, run.minimum, run.increment, rpm);
+    Append(out, "%10d%5d%5d%5d %-20s %-20s\n", run.abscissaType, 0, 0, 0, "Frequency", "Hz");
+    if (point.cavity)
+        Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 15, 0, 0, 0, "Pressure", "Pa");
+    else
+        Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 12, 0, 0, 0, "Acceleration", "m/s2");
+    Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 0, 0, 0, 0, "NONE", "NONE");
+    Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 0, 0, 0, 0, "NONE", "NONE");
+    std::map<int, double> chosen;
+    for (const Line& l : point.lines)
+        chosen[l.index] = l.value + l.rpmSlope * rpm / 1000.0;
+    for (int i = 0; i < run.lineCount; ++i) {
+        const auto it = chosen.find(i);
+        if (it == chosen.end())
+            out += "  0.00000E+00";
+        else
+            Append(out, "%13.5E", it->second);
+        if (i % 6 == 5 || i + 1 == run.lineCount)
+            out += "\n";
+    }
+    out += "    -1\n";
+    return out;
+}
+
+bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes, int* datasets)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    std::int64_t written = 0;
+    int count = 0;
+    for (int round = 0;; ++round) {
+        for (std::size_t k = 0; k < run.rpms.size(); ++k) {
+            const std::int64_t time = run.startTime + round + static_cast<std::int64_t>(k) * run.secondsPerRpm;
+            for (const Point& p : run.points) {
+                const std::string text = Dataset58(run, p, run.rpms[k], time);
+                if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+                    return false;
+                written += static_cast<std::int64_t>(text.size());
+                ++count;
+            }
+        }
+        if (targetBytes <= 0 || written >= targetBytes || run.points.empty() || run.rpms.empty())
+            break;
+    }
+    if (datasets)
+        *datasets = count;
+    return file.flush();
+}
+
+bool WriteNodeTable(const QString& path, const RunUp& run)
+{
+    QStringList order;
+    std::map<QString, std::map<int, int>> nodes;
+    for (const Point& p : run.points) {
+        if (!order.contains(p.subsystem))
+            order << p.subsystem;
+        nodes[p.subsystem][p.localPoint] = p.node;
+    }
+    QByteArray text = "#@ufgen\r\n# " + path.toUtf8() + "\r\n#\r\n";
+    for (const QString& name : order) {
+        text += name.toUtf8();
+        int next = 0;
+        for (const auto& [lp, node] : nodes[name]) {
+            for (; next < lp; ++next)
+                text += "\t";
+            text += "\t" + QByteArray::number(node);
+            next = lp + 1;
+        }
+        text += "\r\n";
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(text) == text.size();
+}
+
+} // namespace ufgen
