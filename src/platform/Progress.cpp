@@ -4,6 +4,7 @@
 
 namespace {
 IProgressSink* g_sink = nullptr;
+thread_local IProgressSink* t_sink = nullptr;
 
 CRecordingProgressSink& DefaultSink()
 {
@@ -12,7 +13,19 @@ CRecordingProgressSink& DefaultSink()
 }
 } // namespace
 
-IProgressSink& Progress() { return g_sink ? *g_sink : DefaultSink(); }
+IProgressSink& Progress()
+{
+    if (t_sink)
+        return *t_sink;
+    return g_sink ? *g_sink : DefaultSink();
+}
+
+IProgressSink* SetThreadProgressSink(IProgressSink* sink)
+{
+    IProgressSink* before = t_sink;
+    t_sink = sink;
+    return before;
+}
 
 IProgressSink* SetProgressSink(IProgressSink* sink)
 {

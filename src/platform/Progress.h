@@ -55,6 +55,21 @@ private:
 // The sink in use; a silent recording sink until another is installed.
 IProgressSink& Progress();
 IProgressSink* SetProgressSink(IProgressSink* sink);
+// Installs a sink for the calling thread alone, in front of the program's
+// sink (null takes it away again), and returns the one before: a worker
+// thread's progress never reaches the main thread's pane.
+IProgressSink* SetThreadProgressSink(IProgressSink* sink);
+
+class ScopedThreadProgressSink {
+public:
+    explicit ScopedThreadProgressSink(IProgressSink* sink) : m_before(SetThreadProgressSink(sink)) {}
+    ~ScopedThreadProgressSink() { SetThreadProgressSink(m_before); }
+    ScopedThreadProgressSink(const ScopedThreadProgressSink&) = delete;
+    ScopedThreadProgressSink& operator=(const ScopedThreadProgressSink&) = delete;
+
+private:
+    IProgressSink* m_before;
+};
 
 class ScopedProgressSink {
 public:

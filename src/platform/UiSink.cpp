@@ -6,7 +6,8 @@
 
 namespace {
 IUiSink* g_sink = nullptr;
-}
+thread_local IUiSink* t_sink = nullptr;
+} // namespace
 
 CRecordingUiSink& DefaultUiSink()
 {
@@ -14,7 +15,19 @@ CRecordingUiSink& DefaultUiSink()
     return sink;
 }
 
-IUiSink& Ui() { return g_sink ? *g_sink : DefaultUiSink(); }
+IUiSink& Ui()
+{
+    if (t_sink)
+        return *t_sink;
+    return g_sink ? *g_sink : DefaultUiSink();
+}
+
+IUiSink* SetThreadUiSink(IUiSink* sink)
+{
+    IUiSink* before = t_sink;
+    t_sink = sink;
+    return before;
+}
 
 IUiSink* SetUiSink(IUiSink* sink)
 {

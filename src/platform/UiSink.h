@@ -107,12 +107,29 @@ IUiSink& Ui();
 IUiSink* SetUiSink(IUiSink* sink);
 // The default recording sink (for tests).
 CRecordingUiSink& DefaultUiSink();
+// Installs a sink for the calling thread alone, in front of the program's
+// sink (null takes it away again), and returns the one before. A worker
+// thread collects its messages in a recording sink this way, and the main
+// thread shows them.
+IUiSink* SetThreadUiSink(IUiSink* sink);
 
 // Shows a text, or the resource string of that id, with the program's title.
 int AfxMessageBox(const QString& text, UINT type = MB_OK);
 int AfxMessageBox(UINT stringId, UINT type = MB_OK);
 // The same with secondary detail below the main sentence.
 int AfxMessageBox(const QString& text, const QString& detail, UINT type);
+
+// Installs a sink for the calling thread for one scope.
+class ScopedThreadUiSink {
+public:
+    explicit ScopedThreadUiSink(IUiSink* sink) : m_before(SetThreadUiSink(sink)) {}
+    ~ScopedThreadUiSink() { SetThreadUiSink(m_before); }
+    ScopedThreadUiSink(const ScopedThreadUiSink&) = delete;
+    ScopedThreadUiSink& operator=(const ScopedThreadUiSink&) = delete;
+
+private:
+    IUiSink* m_before;
+};
 
 // Installs a sink for one scope.
 class ScopedUiSink {

@@ -1,10 +1,14 @@
-// Messages delivered as events, command routing and the progress protocol.
+// Messages delivered as events, command routing, the progress protocol and
+// the sinks of worker threads.
 #include "platform/Commands.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
+#include "platform/UiSink.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 TEST(Messages, SendGivesTheHandlersResultAndPostArrivesLater)
 {
@@ -79,4 +83,41 @@ TEST(ProgressProtocol, MessagesMapOntoTheSink)
     EXPECT_FALSE(sink.IsCancelled());
     sink.Step();
     EXPECT_TRUE(sink.IsCancelled());
+}
+
+TEST(ThreadSinks, AWorkersSinksTakeItsMessagesAndProgressAndNobodyElses)
+{
+    CRecordingUiSink program;
+    CRecordingProgressSink programProgress;
+    ScopedUiSink ui(&program);
+    ScopedProgressSink progress(&programProgress);
+
+    CRecordingUiSink worker;
+    CRecordingProgressSink workerProgress;
+    std::thread thread([&] {
+        ScopedThreadUiSink ownUi(&worker);
+        ScopedThreadProgressSink ownProgress(&workerProgress);
+        AfxMessageBox(QStringLiteral("from the worker"), MB_OK);
+        Progress().Step();
+    });
+    thread.join();
+    // The calling thread still reaches the program's sinks.
+    AfxMessageBox(QStringLiteral("from the main thread"), MB_OK);
+    Progress().Step();
+
+    ASSERT_EQ(worker.Messages().size(), 1u);
+    EXPECT_EQ(worker.Messages()[0], QStringLiteral("from the worker"));
+    EXPECT_EQ(workerProgress.Steps(), 1);
+    ASSERT_EQ(program.Messages().size(), 1u);
+    EXPECT_EQ(program.Messages()[0], QStringLiteral("from the main thread"));
+    EXPECT_EQ(programProgress.Steps(), 1);
+
+    // Once its scope ends a thread is back on the program's sinks.
+    {
+        ScopedThreadUiSink ownUi(&worker);
+        AfxMessageBox(QStringLiteral("held"), MB_OK);
+    }
+    AfxMessageBox(QStringLiteral("shown"), MB_OK);
+    EXPECT_EQ(worker.Messages().back(), QStringLiteral("held"));
+    EXPECT_EQ(program.Messages().back(), QStringLiteral("shown"));
 }

@@ -17,11 +17,20 @@
 #include "core/projectbase/BaseProject.h"
 #include "platform/Format.h"
 #include "platform/Progress.h"
+#include "platform/Settings.h"
 #include "platform/UiSink.h"
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace {
 // The owner's kind decides the run: a DAQ project that records its
@@ -103,6 +112,132 @@ void RebuildOrderFunc(CMultiVectorFunction* o, CZuRpmMultiVecFunc* m, const CSub
         }
     }
 }
+
+// What the recalculation of one experiment hands back to the calling thread.
+struct Outcome {
+    bool read = false;       // the .daq file was read
+    int readError = 0;       // else the reader's first error code
+    bool calculated = false; // the calculation gave its results
+    CMElementList results;   // new result functions, owned here until stored
+    CRecordingUiSink messages;
+    std::exception_ptr failure;
+
+    Outcome() = default;
+    Outcome(const Outcome&) = delete;
+    Outcome& operator=(const Outcome&) = delete;
+    ~Outcome() { results.Clear(TRUE); }
+};
+
+// Reads an experiment's .daq file and calculates its result functions. It
+// runs on any thread: it changes nothing but the project it reads, which it
+// frees before it returns, and what it would say goes into the outcome.
+void CalculateExperiment(CDAQExperiment* experiment, Outcome& outcome)
+{
+    ScopedThreadUiSink messages(&outcome.messages);
+    CRecordingProgressSink progress;
+    ScopedThreadProgressSink quiet(&progress);
+    try {
+        CDAQIO reader(experiment);
+        std::unique_ptr<CExpProject> project(reader.Load());
+        if (!project) {
+            outcome.readError = reader.GetFirstError().nCode;
+            return;
+        }
+        outcome.read = true;
+        if (project->CalculateBands(outcome.results) == 1)
+            outcome.calculated = true;
+        else
+            outcome.results.Clear(TRUE);
+        // The project read lists the caller's experiments: they are not its own.
+        project->GetChildList().Clear(FALSE);
+    } catch (...) {
+        outcome.failure = std::current_exception();
+    }
+}
+
+// Calculates the experiments of a list on worker threads, each taking the
+// next experiment nobody has taken; Take gives the outcomes in the list's
+// order. Only the workers in flight hold the samples of an experiment: an
+// outcome holds its results alone. Without workers (one thread) Take
+// calculates the experiment on the calling thread.
+class ExperimentWorkers {
+public:
+    ExperimentWorkers(const std::vector<CDAQExperiment*>& experiments, int threads)
+        : m_experiments(experiments), m_outcomes(experiments.size())
+    {
+        try {
+            for (int t = 0; threads > 1 && t < threads; ++t)
+                m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: the calling thread does it all.
+            Stop();
+        }
+        if (m_threads.empty())
+            m_reuse.emplace();
+    }
+
+    ~ExperimentWorkers() { Stop(); }
+
+    ExperimentWorkers(const ExperimentWorkers&) = delete;
+    ExperimentWorkers& operator=(const ExperimentWorkers&) = delete;
+
+    std::unique_ptr<Outcome> Take(std::size_t i)
+    {
+        if (m_threads.empty()) {
+            auto outcome = std::make_unique<Outcome>();
+            CalculateExperiment(m_experiments[i], *outcome);
+            return outcome;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&] { return m_outcomes[i] != nullptr; });
+        return std::move(m_outcomes[i]);
+    }
+
+private:
+    void Stop()
+    {
+        m_stop = true;
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+    void Work()
+    {
+        const CSampleMemoryReuse reuse;
+        for (std::size_t i = m_next++; i < m_experiments.size() && !m_stop; i = m_next++) {
+            auto outcome = std::make_unique<Outcome>();
+            CalculateExperiment(m_experiments[i], *outcome);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_outcomes[i] = std::move(outcome);
+            }
+            m_done.notify_all();
+        }
+    }
+
+    const std::vector<CDAQExperiment*>& m_experiments;
+    std::vector<std::unique_ptr<Outcome>> m_outcomes;
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_threads;
+    std::optional<CSampleMemoryReuse> m_reuse; // of the calling thread, when it calculates
+};
+
+// Shows on the calling thread what a worker would have shown.
+void ShowMessages(const CRecordingUiSink& messages)
+{
+    for (const CRecordingUiSink::Call& call : messages.Calls()) {
+        if (call.kind != CRecordingUiSink::Call::Message)
+            continue;
+        if (call.detail.isEmpty())
+            Ui().MessageBox(call.text, call.caption, call.type);
+        else
+            Ui().MessageBoxWithDetail(call.text, call.detail, call.caption, call.type);
+    }
+}
 } // namespace
 
 CDAQCalculator::CDAQCalculator(CBaseProject* owner) : m_pOwner(owner) {}
@@ -122,6 +257,33 @@ BOOL CDAQCalculator::Run()
     return Recalculate();
 }
 
+int CDAQCalculator::GetThreadCountFor(int experiments) const
+{
+    int threads = m_nThreads;
+    if (threads <= 0) {
+        threads = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+        if (const int limit = GetThreadLimit(); limit > 0)
+            threads = std::min(threads, limit);
+    }
+    return std::clamp(threads, 1, std::max(1, experiments));
+}
+
+int CDAQCalculator::GetThreadLimit()
+{
+    CHSEARegOptions reg;
+    if (!reg.Open())
+        return 0;
+    return std::max(0, reg.GetDWord(kThreadLimitValue));
+}
+
+BOOL CDAQCalculator::SaveThreadLimit(int limit)
+{
+    CHSEARegOptions reg;
+    if (!reg.Open())
+        return FALSE;
+    return reg.SetDWord(kThreadLimitValue, std::max(0, limit)) ? TRUE : FALSE;
+}
+
 BOOL CDAQCalculator::Recalculate()
 {
     if (m_experiments.IsEmpty())
@@ -129,26 +291,29 @@ BOOL CDAQCalculator::Recalculate()
     IProgressSink& progress = Progress();
     progress.Show();
     progress.SetRange(0, m_experiments.GetSize(), 1);
-    for (CMElement* element : m_experiments) {
-        auto* experiment = dynamic_cast<CDAQExperiment*>(element);
-        if (!experiment)
-            continue;
-        progress.SetText(Sprintf(QStringLiteral("Calculating %s..."), {ParentName(experiment)}));
-        CDAQIO reader(experiment);
-        std::unique_ptr<CExpProject> project(reader.Load());
-        if (!project) {
-            const CDAQIO::tagERRORINFO error = reader.GetFirstError();
-            AddError(error.nCode, CDAQIO::GetDAQFileName(experiment));
-        } else {
-            CMElementList results;
-            if (project->CalculateBands(results) == 1)
-                experiment->StoreResults(results);
-            else
-                AddError(kCalcFailed, CDAQIO::GetDAQFileName(experiment));
-            results.Clear(TRUE);
-            // The project read lists the caller's experiments: they are not its own.
-            project->GetChildList().Clear(FALSE);
+    std::vector<CDAQExperiment*> experiments;
+    for (CMElement* element : m_experiments)
+        if (auto* experiment = dynamic_cast<CDAQExperiment*>(element)) {
+            experiments.push_back(experiment);
+            // The DAQ project's bands are made on first use: made here, the
+            // workers only read them.
+            if (auto* daq = dynamic_cast<CDaqProject*>(experiment->GetDaqBaseProject()))
+                daq->GetOctaveManagerEx();
         }
+    ExperimentWorkers workers(experiments, GetThreadCountFor(static_cast<int>(experiments.size())));
+    for (std::size_t i = 0; i < experiments.size(); ++i) {
+        CDAQExperiment* experiment = experiments[i];
+        progress.SetText(Sprintf(QStringLiteral("Calculating %s..."), {ParentName(experiment)}));
+        const std::unique_ptr<Outcome> outcome = workers.Take(i);
+        ShowMessages(outcome->messages);
+        if (outcome->failure)
+            std::rethrow_exception(outcome->failure);
+        if (!outcome->read)
+            AddError(outcome->readError, CDAQIO::GetDAQFileName(experiment));
+        else if (outcome->calculated)
+            experiment->StoreResults(outcome->results);
+        else
+            AddError(kCalcFailed, CDAQIO::GetDAQFileName(experiment));
         progress.Step();
     }
     progress.Hide();

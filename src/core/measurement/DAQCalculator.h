@@ -3,7 +3,11 @@
 // project and collects what failed:
 //   - recalculation: every experiment's .daq file is read, its experiment
 //     project calculates the result functions and the experiment stores
-//     them (the .daq files are not written);
+//     them (the .daq files are not written). Experiments are read and
+//     calculated side by side on worker threads, one experiment per worker
+//     at a time; the results are stored, messages shown, errors filed and
+//     progress stepped on the calling thread in the order of the list, so
+//     that the outcome is the same as on one thread;
 //   - re-averaging, for a project of imported universal files (kind 1):
 //     the subsystem results are rebuilt from the stored local-point results
 //     with the present local-point flags;
@@ -22,6 +26,9 @@ class CDAQCalculator {
 public:
     // The code of an experiment whose calculation failed.
     static constexpr int kCalcFailed = 7;
+    // The option that limits the threads of a recalculation (missing, 0 or
+    // less: no limit).
+    static constexpr const char* kThreadLimitValue = "DAQ_RecalcThreads";
 
     struct tagERRORINFO {
         int nCode = 0;
@@ -33,6 +40,17 @@ public:
 
     void AddExperiments(const CMElementList& experiments);
     const CMElementList& GetExperiments() const { return m_experiments; }
+
+    // Threads a recalculation uses. 0 (the default): as many as the machine
+    // has cores, at most the stored limit; 1: the calling thread only.
+    // Never more than there are experiments. Results do not depend on it.
+    void SetThreadCount(int threads) { m_nThreads = threads; }
+    int GetThreadCount() const { return m_nThreads; }
+    // The threads a recalculation of that many experiments runs on.
+    int GetThreadCountFor(int experiments) const;
+    // The stored limit (0 when there is none) and its writing.
+    static int GetThreadLimit();
+    static BOOL SaveThreadLimit(int limit);
 
     // Recalculation (owner kind 0) or re-averaging (kind 1); TRUE when no
     // error was recorded.
@@ -60,4 +78,5 @@ private:
     CBaseProject* m_pOwner;
     CMElementList m_experiments;
     std::vector<tagERRORINFO> m_errors;
+    int m_nThreads = 0;
 };

@@ -14,7 +14,96 @@
 #include "platform/UiSink.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace {
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t HugePageSize(std::size_t bytes)
+{
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+// The buffers a thread keeps for reuse, while it has reuse scopes.
+struct KeptSampleMemory {
+    static constexpr std::size_t kMostBytes = std::size_t(256) << 20;
+    int scopes = 0;
+    std::size_t bytes = 0;
+    std::vector<std::pair<void*, std::size_t>> blocks; // mapping, size
+};
+thread_local KeptSampleMemory t_kept;
+} // namespace
+
+CSampleMemoryReuse::CSampleMemoryReuse()
+{
+    ++t_kept.scopes;
+}
+
+CSampleMemoryReuse::~CSampleMemoryReuse()
+{
+    if (--t_kept.scopes > 0)
+        return;
+    for (const auto& [memory, size] : t_kept.blocks)
+        ::munmap(memory, size);
+    t_kept.blocks.clear();
+    t_kept.bytes = 0;
+}
+
+void* AllocateSampleMemory(std::size_t bytes)
+{
+    if (bytes < kHugePage)
+        return ::operator new(bytes);
+    const std::size_t size = HugePageSize(bytes);
+    for (auto it = t_kept.blocks.begin(); it != t_kept.blocks.end(); ++it) {
+        if (it->second == size) {
+            void* memory = it->first;
+            t_kept.blocks.erase(it);
+            t_kept.bytes -= size;
+            return memory;
+        }
+    }
+    // A mapping of its own on 2 MB boundaries, so that every 2 MB of it can
+    // be one huge page (a block inside the heap's mappings often cannot).
+    void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto first = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (first + kHugePage - 1) & ~(std::uintptr_t(kHugePage) - 1);
+    if (start > first)
+        ::munmap(mapped, start - first);
+    if (const std::uintptr_t end = start + size; end < first + size + kHugePage)
+        ::munmap(reinterpret_cast<void*>(end), first + size + kHugePage - end);
+#ifdef MADV_HUGEPAGE
+    // Only a wish: without huge pages the buffer stays on small ones.
+    ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(start);
+}
+
+void FreeSampleMemory(void* memory, std::size_t bytes) noexcept
+{
+    if (bytes < kHugePage) {
+        ::operator delete(memory, bytes);
+        return;
+    }
+    if (!memory)
+        return;
+    const std::size_t size = HugePageSize(bytes);
+    if (t_kept.scopes > 0 && t_kept.bytes + size <= KeptSampleMemory::kMostBytes) {
+        try {
+            t_kept.blocks.emplace_back(memory, size);
+            t_kept.bytes += size;
+            return;
+        } catch (const std::bad_alloc&) {
+            // Not kept, then.
+        }
+    }
+    ::munmap(memory, size);
+}
 
 IMPLEMENT_DYNAMIC(CDataSetHolder, CMElement)
 IMPLEMENT_SERIAL(CExcitation, CDataSetHolder, 0)
@@ -646,7 +735,8 @@ void CExpData::Serialize(CArchive& ar)
     if (count < 0)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("A measured datum has a negative sample count"));
     ar.CheckCount(static_cast<quint64>(count), sizeof(float));
-    std::vector<float> samples(static_cast<std::size_t>(count));
+    // Sized once and read straight into, without zeros written first.
+    SampleVector samples(static_cast<std::size_t>(count));
     if (count > 0)
         ar.Read(samples.data(), static_cast<qint64>(samples.size() * sizeof(float)));
     m_samples.swap(samples);

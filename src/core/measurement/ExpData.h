@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -75,6 +77,61 @@ public:
 
 class CExpData;
 
+// Memory of sample buffers. Buffers of 2 MB and more are kept on huge
+// pages where the system has them: a buffer that a read fills at once then
+// costs one page fault per 2 MB instead of one per 4 kB.
+void* AllocateSampleMemory(std::size_t bytes);
+void FreeSampleMemory(void* memory, std::size_t bytes) noexcept;
+
+// While one lives on a thread, the sample buffers of 2 MB and more that the
+// thread frees are kept (up to 256 MB) for its next buffers of the same
+// size: a thread that reads experiment after experiment then maps their
+// memory and takes its page faults once. What is kept is given back when
+// the thread's last one ends.
+class CSampleMemoryReuse {
+public:
+    CSampleMemoryReuse();
+    ~CSampleMemoryReuse();
+    CSampleMemoryReuse(const CSampleMemoryReuse&) = delete;
+    CSampleMemoryReuse& operator=(const CSampleMemoryReuse&) = delete;
+};
+
+// An allocator that leaves new elements of a plain type unset unless a value
+// is given, so that a buffer sized for a read is written once, by the read,
+// and not filled with zeros before it.
+template <class T>
+struct CUnsetAllocator : std::allocator<T> {
+    CUnsetAllocator() = default;
+    template <class U>
+    CUnsetAllocator(const CUnsetAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    struct rebind {
+        using other = CUnsetAllocator<U>;
+    };
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateSampleMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeSampleMemory(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The samples of one channel.
+using SampleVector = std::vector<float, CUnsetAllocator<float>>;
+
 // One repeat of a measurement: one datum per local point (or the pulse
 // datum). Archive form: the element part.
 class CExpDataSet : public CMElement {
@@ -132,8 +189,8 @@ public:
     int GetDataCount() const { return static_cast<int>(m_samples.size()); }
     // Resizes the samples; new samples are 0.
     void SetDataSize(int n);
-    std::vector<float>& Samples() { return m_samples; }
-    const std::vector<float>& Samples() const { return m_samples; }
+    SampleVector& Samples() { return m_samples; }
+    const SampleVector& Samples() const { return m_samples; }
 
     double GetSpectrumRpm() const { return m_dSpectrumRpm; }
     float GetSpectrumLineSpacing() const { return m_fLineSpacing; }
@@ -186,7 +243,7 @@ private:
     int m_nLineCount = 0;
     std::vector<float> m_part1;
     std::vector<float> m_part2;
-    std::vector<float> m_samples;
+    SampleVector m_samples;
     std::unique_ptr<CRPMInfoListInt> m_pRpmInfoList;
     float m_fSamplingFrequency = 0.0f;
     std::unique_ptr<CSensor> m_pSensor;

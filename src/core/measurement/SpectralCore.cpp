@@ -185,12 +185,24 @@ void HighPassPlain(const float* x, int n, float r, float* out)
     }
 }
 
+// Eight floats; on a processor with AVX2 one register, else two. The
+// kernels below are built for both (what they call is inlined into each
+// build), and the first call finds which one the processor runs. Both give
+// the same results: they do the same single-precision operations in the
+// same order.
+using Float8 = float __attribute__((vector_size(32)));
+// The same eight floats read or written at any float of an array.
+using Float8At = float __attribute__((vector_size(32), aligned(4), may_alias));
+
+[[gnu::always_inline]] inline const Float8At& At8(const float* p) { return *reinterpret_cast<const Float8At*>(p); }
+[[gnu::always_inline]] inline Float8At& At8(float* p) { return *reinterpret_cast<Float8At*>(p); }
+
 // The state after the run-in,
 //     y(n-1) = sum over j = 0 .. n-2 of r^j (x(j) - x(j+1)) + r^(n-1) x(n-1),
 // summed in 16 lanes: single precision over 16 rows at a time, then added
 // into double-precision totals (one long single-precision sum would lose
 // more than the recurrence itself does).
-float RunInState(const float* __restrict x, int n, const double* power)
+[[gnu::always_inline]] inline float RunInState(const float* __restrict x, int n, const double* power)
 {
     double totals[16] = {};
     double weight = 1.0;
@@ -199,16 +211,18 @@ float RunInState(const float* __restrict x, int n, const double* power)
     // Weights below 1e-30 of the first one are far below single precision.
     while (block < fullBlocks && weight >= 1e-30) {
         const int end = std::min(fullBlocks, block + 16);
-        float lanes[16] = {};
+        Float8 low = {}, high = {};
         for (; block < end && weight >= 1e-30; ++block) {
             const float* p = x + 16 * block;
-            const float w = static_cast<float>(weight);
-            for (int l = 0; l < 16; ++l)
-                lanes[l] += w * (p[l] - p[l + 1]);
+            const Float8 w = Float8{} + static_cast<float>(weight);
+            low += w * (At8(p) - At8(p + 1));
+            high += w * (At8(p + 8) - At8(p + 9));
             weight *= power[16];
         }
-        for (int l = 0; l < 16; ++l)
-            totals[l] += lanes[l];
+        for (int l = 0; l < 8; ++l) {
+            totals[l] += low[l];
+            totals[8 + l] += high[l];
+        }
     }
     double state = 0.0;
     for (int l = 0; l < 16; ++l)
@@ -224,29 +238,17 @@ float RunInState(const float* __restrict x, int n, const double* power)
     return static_cast<float>(state);
 }
 
-using Float4 = float __attribute__((vector_size(16)));
-
-inline Float4 Load4(const float* p)
-{
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void Store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
-
-inline Float4 Splat4(float v) { return Float4{v, v, v, v}; }
-
 // The block part y(k) = d(k) + r y(k-1) with d(0) = 0, d(k) = x(k) - x(k-1)
 // and y(-1) = state, written as
 //     y(k) = B(k) + r^16 y(k-16),  B(k) = sum over j = 0 .. 15 of r^j d(k-j),
 // with B built in four doubling stages
 //     h1(k) = d(k) + r d(k-1),     h2(k) = h1(k) + r^2 h1(k-2),
 //     h3(k) = h2(k) + r^4 h2(k-4), B(k) = h3(k) + r^8 h3(k-8),
-// four samples at a time; the only carried dependency reaches back 16
-// samples. out(k) = y(k) w(k) (w may be null: weight 1). Needs n >= 16.
-void HighPassLookAhead(const float* __restrict x, int n, const double* power, float state,
-                       const float* __restrict w, float* __restrict out)
+// eight samples at a time; the only carried dependency reaches back 16
+// samples. out(k) = y(k) w(k) when weighted. Needs n >= 16.
+template <bool kWeighted>
+[[gnu::always_inline]] inline void HighPassLookAhead(const float* __restrict x, int n, const double* power, float state,
+                              const float* __restrict w, float* __restrict out)
 {
     const float r = static_cast<float>(power[1]);
     const float r2 = static_cast<float>(power[2]);
@@ -271,54 +273,53 @@ void HighPassLookAhead(const float* __restrict x, int n, const double* power, fl
     for (int k = 0; k < 16; ++k) {
         previous = d[k] + r * previous;
         y[k] = previous;
-        out[k] = w ? previous * w[k] : previous;
+        out[k] = kWeighted ? previous * w[k] : previous;
     }
 
-    const Float4 R = Splat4(r), R2 = Splat4(r2), R4 = Splat4(r4), R8 = Splat4(r8);
-    const Float4 R16 = Splat4(r16), R16Rest = Splat4(r16Rest);
-    Float4 h1Last = Load4(h1 + 12);                    // h1(k-4 .. k-1)
-    Float4 h2Last = Load4(h2 + 12);                    // h2(k-4 .. k-1)
-    Float4 h3Back2 = Load4(h3 + 8), h3Back1 = Load4(h3 + 12); // h3(k-8 ..), h3(k-4 ..)
-    Float4 yBack4 = Load4(y), yBack3 = Load4(y + 4), yBack2 = Load4(y + 8), yBack1 = Load4(y + 12);
+    const Float8 R = Float8{} + r, R2 = Float8{} + r2, R4 = Float8{} + r4, R8 = Float8{} + r8;
+    const Float8 R16 = Float8{} + r16, R16Rest = Float8{} + r16Rest;
+    Float8 h1Last = At8(h1 + 8); // h1(k-8 .. k-1)
+    Float8 h2Last = At8(h2 + 8); // h2(k-8 .. k-1)
+    Float8 h3Last = At8(h3 + 8); // h3(k-8 .. k-1)
+    Float8 yBack2 = At8(y), yBack1 = At8(y + 8); // y(k-16 ..), y(k-8 ..)
     int k = 16;
-    for (; k + 4 <= n; k += 4) {
-        const Float4 x0 = Load4(x + k);
-        const Float4 x1 = Load4(x + k - 1);
-        const Float4 x2 = Load4(x + k - 2);
-        const Float4 s1 = (x0 - x1) + R * (x1 - x2);
-        const Float4 s1Back2 = __builtin_shufflevector(h1Last, s1, 2, 3, 4, 5); // h1(k-2 .. k+1)
-        const Float4 s2 = s1 + R2 * s1Back2;
-        const Float4 s3 = s2 + R4 * h2Last;
-        const Float4 b = s3 + R8 * h3Back2;
-        const Float4 v = b + (R16 * yBack4 + R16Rest * yBack4);
-        Store4(out + k, w ? v * Load4(w + k) : v);
+    for (; k + 8 <= n; k += 8) {
+        const Float8 x0 = At8(x + k);
+        const Float8 x1 = At8(x + k - 1);
+        const Float8 x2 = At8(x + k - 2);
+        const Float8 s1 = (x0 - x1) + R * (x1 - x2);
+        const Float8 s2 = s1 + R2 * __builtin_shufflevector(h1Last, s1, 6, 7, 8, 9, 10, 11, 12, 13);
+        const Float8 s3 = s2 + R4 * __builtin_shufflevector(h2Last, s2, 4, 5, 6, 7, 8, 9, 10, 11);
+        const Float8 b = s3 + R8 * h3Last;
+        const Float8 v = b + (R16 * yBack2 + R16Rest * yBack2);
+        At8(out + k) = kWeighted ? v * At8(w + k) : v;
         h1Last = s1;
         h2Last = s2;
-        h3Back2 = h3Back1;
-        h3Back1 = s3;
-        yBack4 = yBack3;
-        yBack3 = yBack2;
+        h3Last = s3;
         yBack2 = yBack1;
         yBack1 = v;
     }
-    // A tail of fewer than four samples runs the recurrence itself.
-    previous = yBack1[3];
+    // A tail of fewer than eight samples runs the recurrence itself.
+    previous = yBack1[7];
     for (; k < n; ++k) {
         previous = (x[k] - x[k - 1]) + r * previous;
-        out[k] = w ? previous * w[k] : previous;
+        out[k] = kWeighted ? previous * w[k] : previous;
     }
 }
 
-// Filters n samples of x with coefficient r into out (which must not be
-// x), each multiplied by its weight w(k) when w is given.
-void HighPassInto(const float* x, int n, float r, const float* w, float* out)
+// HighPassInto (below) for either kind of processor.
+[[gnu::always_inline]] inline void HighPassIntoKernel(const float* x, int n, float r, const float* w, float* out)
 {
     if (n >= 64 && r >= 0.0f && r < 1.0f) {
         double power[17];
         power[0] = 1.0;
         for (int i = 1; i <= 16; ++i)
             power[i] = power[i - 1] * r;
-        HighPassLookAhead(x, n, power, RunInState(x, n, power), w, out);
+        const float state = RunInState(x, n, power);
+        if (w)
+            HighPassLookAhead<true>(x, n, power, state, w, out);
+        else
+            HighPassLookAhead<false>(x, n, power, state, w, out);
         return;
     }
     // Short blocks, and coefficients outside [0, 1) whose filter does not
@@ -328,6 +329,104 @@ void HighPassInto(const float* x, int n, float r, const float* w, float* out)
         for (int k = 0; k < n; ++k)
             out[k] *= w[k];
     }
+}
+
+// WeightInto (below) for either kind of processor.
+[[gnu::always_inline]] inline void WeightIntoKernel(const float* __restrict x, int n, const float* __restrict w,
+                                                    float* __restrict out)
+{
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+        At8(out + k) = At8(x + k) * At8(w + k);
+    for (; k < n; ++k)
+        out[k] = x[k] * w[k];
+}
+
+// The scaled spectrum of the positive exponent: re(k) = s(k) c and
+// im(k) = -s'(k) c for k = 0 .. n/2 from FFTW's half spectrum s (exponent
+// negative), and X(n-k), the conjugate of X(k), above.
+[[gnu::always_inline]] inline void ScaleAndMirrorKernel(const fftwf_complex* spectrum, int n, float c,
+                                                        float* __restrict re, float* __restrict im)
+{
+    const float* s = spectrum[0];
+    const int half = n / 2;
+    re[0] = s[0] * c;
+    im[0] = -s[1] * c;
+    re[half] = s[2 * half] * c;
+    im[half] = -s[2 * half + 1] * c;
+    const Float8 scale = Float8{} + c;
+    int k = 1;
+    for (; k + 8 <= half; k += 8) {
+        const Float8 a = At8(s + 2 * k), b = At8(s + 2 * k + 8);
+        const Float8 real = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14) * scale;
+        const Float8 imag = -__builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15) * scale;
+        At8(re + k) = real;
+        At8(im + k) = imag;
+        At8(re + n - k - 7) = __builtin_shufflevector(real, real, 7, 6, 5, 4, 3, 2, 1, 0);
+        At8(im + n - k - 7) = -__builtin_shufflevector(imag, imag, 7, 6, 5, 4, 3, 2, 1, 0);
+    }
+    for (; k < half; ++k) {
+        re[k] = s[2 * k] * c;
+        im[k] = -s[2 * k + 1] * c;
+        re[n - k] = re[k];
+        im[n - k] = -im[k];
+    }
+}
+
+// The kernels built for AVX2, and the choice between those and the ones for
+// any x86-64 processor. (The choice is made at the first call rather than
+// when the program loads, which also keeps the code usable in builds with
+// sanitizers.)
+bool HasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+__attribute__((target("avx2"))) void HighPassIntoAvx2(const float* x, int n, float r, const float* w, float* out)
+{
+    HighPassIntoKernel(x, n, r, w, out);
+}
+
+__attribute__((target("avx2"))) void WeightIntoAvx2(const float* x, int n, const float* w, float* out)
+{
+    WeightIntoKernel(x, n, w, out);
+}
+
+__attribute__((target("avx2"))) void ScaleAndMirrorAvx2(const fftwf_complex* spectrum, int n, float c, float* re,
+                                                        float* im)
+{
+    ScaleAndMirrorKernel(spectrum, n, c, re, im);
+}
+
+// Filters n samples of x with coefficient r into out (which must not be
+// x), each multiplied by its weight w(k) when w is given.
+void HighPassInto(const float* x, int n, float r, const float* w, float* out)
+{
+    if (HasAvx2())
+        HighPassIntoAvx2(x, n, r, w, out);
+    else
+        HighPassIntoKernel(x, n, r, w, out);
+}
+
+// out(k) = x(k) w(k).
+void WeightInto(const float* x, int n, const float* w, float* out)
+{
+    if (HasAvx2())
+        WeightIntoAvx2(x, n, w, out);
+    else
+        WeightIntoKernel(x, n, w, out);
+}
+
+void ScaleAndMirror(const fftwf_complex* spectrum, int n, float c, float* re, float* im)
+{
+    if (HasAvx2())
+        ScaleAndMirrorAvx2(spectrum, n, c, re, im);
+    else
+        ScaleAndMirrorKernel(spectrum, n, c, re, im);
 }
 
 } // namespace
@@ -427,8 +526,7 @@ int CFFT::Calculate(std::vector<float>& part1, std::vector<float>& part2)
         const float dt = 1.0f / m_fSamplingFrequency;
         HighPassInto(m_pSamples, n, HighPassCoefficient(m_fHighPassFrequency, dt), weights, block);
     } else if (weights) {
-        for (size_t i = 0; i < count; ++i)
-            block[i] = m_pSamples[i] * weights[i];
+        WeightInto(m_pSamples, n, weights, block);
     } else {
         std::memcpy(block, m_pSamples, count * sizeof(float));
     }
@@ -444,18 +542,7 @@ int CFFT::Calculate(std::vector<float>& part1, std::vector<float>& part2)
     const float inverse = static_cast<float>(1.0 / scale);
     part1.resize(count);
     part2.resize(count);
-    float* re = part1.data();
-    float* im = part2.data();
-    const int half = n / 2;
-    for (int k = 0; k <= half; ++k) {
-        re[k] = spectrum[k][0] * inverse;
-        im[k] = -spectrum[k][1] * inverse;
-    }
-    // X(n-k) is the conjugate of X(k) for a real block.
-    for (int k = half + 1; k < n; ++k) {
-        re[k] = re[n - k];
-        im[k] = -im[n - k];
-    }
+    ScaleAndMirror(spectrum, n, inverse, part1.data(), part2.data());
     return m_nLineCount;
 }
 

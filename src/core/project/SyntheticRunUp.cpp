@@ -176,8 +176,9 @@ void Experiment::AddRepeat(int r)
     pulse->SetEngineCount(m_spec.engineCount);
     pulse->SetPulseCount(m_spec.pulseCount);
     pulse->SetSamplingFrequency(m_spec.fs);
-    pulse->Samples() = PulseSweep(m_spec.fs, n, m_spec.rpm0, m_spec.rpm1,
-                                  static_cast<double>(m_spec.pulseCount) / m_spec.engineCount);
+    const std::vector<float> sweep = PulseSweep(m_spec.fs, n, m_spec.rpm0, m_spec.rpm1,
+                                                static_cast<double>(m_spec.pulseCount) / m_spec.engineCount);
+    pulse->Samples().assign(sweep.begin(), sweep.end());
     pulseSet->AddChild(pulse);
     auto fill = [&](const Subsystem& s) {
         CExpDataSet* set = project->FindExcitation(s.name)->AddDataSet();
@@ -193,7 +194,8 @@ void Experiment::AddRepeat(int r)
             info.channel.nIndex = static_cast<int>(lp);
             d->SetSensorInfo(info);
             d->SetSamplingFrequency(m_spec.fs);
-            d->Samples() = ChannelSamples(c, r);
+            const std::vector<float> samples = ChannelSamples(c, r);
+            d->Samples().assign(samples.begin(), samples.end());
             set->AddChild(d);
         }
     };

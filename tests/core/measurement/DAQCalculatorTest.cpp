@@ -18,10 +18,14 @@
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqFile.h"
+#include "core/common/CoreServices.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
 
 namespace {
 QString ReadText(const QString& path)
@@ -96,6 +100,195 @@ TEST(DAQCalculator, RecalculatesEveryReadableExperimentAndFilesTheFailures)
         "\r\n##### UNEXPECTED ERROR #####\r\n"
         "\r\n##### FAILED TO CALC #####\r\n%1\r\n").arg(CDAQIO::GetDAQFileName(x.experiments[1]));
     EXPECT_EQ(ReadText(path), expected);
+}
+
+namespace {
+// Records the element-tree calls of the project window.
+class TreeRecorder : public IProjectWindow {
+public:
+    LRESULT AddElement(int tab, CMElement* element) override
+    {
+        calls.push_back(QStringLiteral("add %1 %2/%3").arg(tab).arg(ParentName(element), element->GetName()));
+        return 1;
+    }
+    LRESULT RemoveElement(int tab, CMElement* element) override
+    {
+        calls.push_back(QStringLiteral("remove %1 %2/%3").arg(tab).arg(ParentName(element), element->GetName()));
+        return 1;
+    }
+    void AddProjectTab(CBaseProject*) override {}
+    void RemoveTab(int) override {}
+    void RemoveAllTabs() override {}
+    void ActivateTab(int) override {}
+
+    QStringList calls;
+
+private:
+    static QString ParentName(const CMElement* e) { return e->GetOwner() ? e->GetOwner()->GetName() : QString(); }
+};
+
+// What a recalculation leaves: the calls on the tree, the messages (the
+// test's folder written as <folder>), the progress, the result and error
+// file, and what every experiment stores, as archive bytes.
+struct Recalculated {
+    BOOL ok = FALSE;
+    QStringList tree;
+    QStringList messages;
+    std::vector<QString> progressTexts;
+    std::vector<QString> progressEvents;
+    int steps = 0;
+    QString errorFile;
+    std::vector<QByteArray> storedBefore; // by the calculation before
+    std::vector<QByteArray> stored;
+};
+
+std::vector<QByteArray> StoredResults(const std::vector<CDAQExperiment*>& experiments)
+{
+    std::vector<QByteArray> stored;
+    for (CDAQExperiment* e : experiments)
+        stored.push_back(testing_support::Store([e](CArchive& ar) {
+            for (int i = 0; i < e->GetChildCount(); ++i)
+                ar.WriteObject(e->GetChild(i));
+        }));
+    return stored;
+}
+
+// Six experiments, calculated once before; then every channel but the
+// pulse is doubled in the files, so that the recalculation replaces the
+// stored functions with others. The second file is not a .daq file (a
+// message), the fourth is missing, the fifth lacks the pulse signal (its
+// calculation fails); the others are recalculated.
+Recalculated RecalculateSix(int threads)
+{
+    testing_support::TestEnvironment env;
+    TreeRecorder tree;
+    IProjectWindow* before = SetProjectWindow(&tree);
+    Recalculated out;
+    {
+        synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(6, 1, 2, 8192.0f, 2.0));
+        SaveFiles(x);
+        CMElementList list;
+        for (CDAQExperiment* e : x.experiments)
+            list.Add(e);
+        CDAQCalculator first(x.daq);
+        first.SetThreadCount(1);
+        first.AddExperiments(list);
+        EXPECT_TRUE(first.Run());
+        out.storedBefore = StoredResults(x.experiments);
+
+        CMElementList data;
+        x.project->Find(RUNTIME_CLASS(CExpData), data, TRUE);
+        for (CMElement* e : data)
+            if (e->GetKind() != ElementKind::PulseData)
+                for (float& v : static_cast<CExpData*>(e)->Samples())
+                    v *= 2.0f;
+        SaveFiles(x);
+        x.project->FindRpmSignalData()->RemoveAll(TRUE);
+        CDAQIO withoutPulse(x.experiments[4]);
+        EXPECT_TRUE(withoutPulse.SaveAll(x.project.get()));
+        QFile foreign(CDAQIO::GetDAQFilePath(x.experiments[1]));
+        EXPECT_TRUE(foreign.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        foreign.write(testing_support::Bytes().str("Program: other").str("a").str("b").str("c"));
+        foreign.close();
+        QFile::remove(CDAQIO::GetDAQFilePath(x.experiments[3]));
+
+        tree.calls.clear();
+        env.ui().Clear();
+        const int stepsBefore = env.progress().Steps();
+        const std::size_t textsBefore = env.progress().Texts().size();
+        const std::size_t eventsBefore = env.progress().Events().size();
+        CDAQCalculator calculator(x.daq);
+        calculator.SetThreadCount(threads);
+        calculator.AddExperiments(list);
+        out.ok = calculator.Run();
+        const QString path = env.tempPath() + QStringLiteral("/errors.err");
+        calculator.WriteErrorFile(path);
+        out.errorFile = ReadText(path);
+
+        out.tree = tree.calls;
+        for (const CRecordingUiSink::Call& call : env.ui().Calls())
+            out.messages.push_back(QStringLiteral("%1|%2|%3|%4")
+                                       .arg(call.text, call.caption, QString::number(call.type), call.detail)
+                                       .replace(env.tempPath(), QStringLiteral("<folder>")));
+        out.steps = env.progress().Steps() - stepsBefore;
+        out.progressTexts.assign(env.progress().Texts().begin() + static_cast<long>(textsBefore),
+                                 env.progress().Texts().end());
+        out.progressEvents.assign(env.progress().Events().begin() + static_cast<long>(eventsBefore),
+                                  env.progress().Events().end());
+        out.stored = StoredResults(x.experiments);
+    }
+    SetProjectWindow(before);
+    return out;
+}
+} // namespace
+
+TEST(DAQCalculator, RecalculationOnSeveralThreadsLeavesWhatOneThreadLeaves)
+{
+    const Recalculated one = RecalculateSix(1);
+    // The run on one thread is the reference: it must have something of everything.
+    EXPECT_FALSE(one.ok);
+    EXPECT_EQ(one.tree.size(), 2 * 4 * 3) << "each recalculated experiment replaces its 4 stored functions";
+    ASSERT_EQ(one.messages.size(), 1u);
+    EXPECT_TRUE(one.messages[0].contains(QStringLiteral("<folder>"))) << one.messages[0].toStdString();
+    EXPECT_EQ(one.steps, 6);
+    EXPECT_EQ(one.progressTexts.size(), 6u);
+    EXPECT_TRUE(one.errorFile.contains(QStringLiteral("FAILED TO CALC #####\r\nS5")));
+    ASSERT_EQ(one.stored.size(), 6u);
+    ASSERT_EQ(one.storedBefore.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        const bool recalculated = i == 0 || i == 2 || i == 5;
+        EXPECT_EQ(one.stored[i] != one.storedBefore[i], recalculated) << "experiment " << i;
+    }
+
+    for (const int threads : {2, 3, 6, 8}) {
+        const Recalculated many = RecalculateSix(threads);
+        EXPECT_EQ(many.ok, one.ok) << threads;
+        EXPECT_EQ(many.tree, one.tree) << threads;
+        EXPECT_EQ(many.messages, one.messages) << threads;
+        EXPECT_EQ(many.steps, one.steps) << threads;
+        EXPECT_EQ(many.progressTexts, one.progressTexts) << threads;
+        EXPECT_EQ(many.progressEvents, one.progressEvents) << threads;
+        EXPECT_EQ(many.errorFile, one.errorFile) << threads;
+        EXPECT_TRUE(many.stored == one.stored) << threads;
+    }
+}
+
+TEST(DAQCalculator, ThreadsFollowTheSettingTheCoresAndTheExperiments)
+{
+    testing_support::TestEnvironment env;
+    CDaqProject daq(QStringLiteral("DAQ1"));
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    EXPECT_EQ(CDAQCalculator::GetThreadLimit(), 0) << "no limit stored";
+    struct Case {
+        int limit;       // stored
+        int threads;     // set on the calculator
+        int experiments;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 0, 1000, cores},                  // the machine's cores by default
+        {0, 0, 3, std::min(cores, 3)},        // never more than the experiments
+        {0, 0, 0, 1},                         // nothing to do still takes one
+        {2, 0, 1000, std::min(cores, 2)},     // the stored limit
+        {1000, 0, 1000, cores},               // a limit above the cores leaves the cores
+        {-4, 0, 1000, cores},                 // a negative limit is none
+        {2, 5, 1000, 5},                      // a count set on the calculator wins
+        {0, 1, 1000, 1},
+        {0, 12, 7, 7},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(CDAQCalculator::SaveThreadLimit(c.limit));
+        EXPECT_EQ(CDAQCalculator::GetThreadLimit(), std::max(0, c.limit));
+        CDAQCalculator calculator(&daq);
+        calculator.SetThreadCount(c.threads);
+        EXPECT_EQ(calculator.GetThreadCountFor(c.experiments), c.expected)
+            << "limit " << c.limit << " threads " << c.threads << " experiments " << c.experiments;
+    }
+    // The limit is an option of the program's store, under its own name.
+    CHSEARegOptions reg;
+    ASSERT_TRUE(reg.Open());
+    ASSERT_TRUE(CDAQCalculator::SaveThreadLimit(3));
+    EXPECT_EQ(reg.GetDWord(CDAQCalculator::kThreadLimitValue), 3);
 }
 
 TEST(DAQCalculator, ErrorsStandUnderTheHeaderThatNamesThem)
@@ -244,7 +437,7 @@ TEST(DAQCalculator, SensorUpdateRescalesChangedSensitivitiesAndReportsUnreadable
     ASSERT_TRUE(read);
     auto* datum = dynamic_cast<CExpData*>(read->FindExcitation(QStringLiteral("Floor Panel 1"))->GetDataSet(0)->GetChild(0));
     ASSERT_NE(datum, nullptr);
-    const std::vector<float> original = x.project->FindExcitation(QStringLiteral("Floor Panel 1"))
+    const SampleVector original = x.project->FindExcitation(QStringLiteral("Floor Panel 1"))
                                             ->GetDataSet(0)->FindDataByLocalPoint(0)->Samples();
     ASSERT_EQ(datum->GetDataCount(), static_cast<int>(original.size()));
     for (int i : {100, 2000, 9000})

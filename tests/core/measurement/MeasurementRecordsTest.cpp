@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 using testing_support::Bytes;
@@ -184,6 +185,48 @@ TEST(SignalValues, EnergyPeakAndOverRange)
     EXPECT_FALSE(d.IsOverInputRange(0.0f));
     CExpData empty;
     EXPECT_EQ(empty.GetPeakValue(), 0.0f);
+}
+
+TEST(SignalValues, ResizingKeepsTheSamplesAndAddsZeros)
+{
+    // The sample buffer leaves elements unset only where a read fills them:
+    // a resize gives zeros.
+    CExpData d;
+    d.Samples() = {1.5f, -2.0f};
+    d.SetDataSize(5);
+    EXPECT_EQ(d.Samples(), (SampleVector{1.5f, -2.0f, 0.0f, 0.0f, 0.0f}));
+    d.SetDataSize(1);
+    EXPECT_EQ(d.Samples(), (SampleVector{1.5f}));
+    d.SetDataSize(100000);
+    ASSERT_EQ(d.GetDataCount(), 100000);
+    EXPECT_EQ(d.GetData()[0], 1.5f);
+    EXPECT_EQ(std::count(d.Samples().begin() + 1, d.Samples().end(), 0.0f), 99999);
+    d.SetDataSize(-3);
+    EXPECT_EQ(d.GetDataCount(), 0);
+}
+
+TEST(SignalValues, LargeBuffersKeepTheirSamplesAndAreReusedInAReuseScope)
+{
+    // Two buffers past 2 MB (4 MB and 8 MB of samples).
+    const int n = 1 << 20;
+    CExpData d;
+    d.SetDataSize(n);
+    d.GetData()[n - 1] = 7.0f;
+    d.SetDataSize(2 * n);
+    EXPECT_EQ(d.GetData()[0], 0.0f);
+    EXPECT_EQ(d.GetData()[n - 1], 7.0f);
+    EXPECT_EQ(d.GetData()[2 * n - 1], 0.0f);
+
+    const CSampleMemoryReuse reuse;
+    const float* first = nullptr;
+    {
+        SampleVector a(static_cast<std::size_t>(n));
+        first = a.data();
+    }
+    SampleVector b(static_cast<std::size_t>(n));
+    EXPECT_EQ(b.data(), first) << "a freed buffer of the same size is taken again";
+    SampleVector c(static_cast<std::size_t>(n) + 1000000);
+    EXPECT_NE(c.data(), first);
 }
 
 TEST(PulseSettings, NegativeCountsFallBackToTheDaqSettings)

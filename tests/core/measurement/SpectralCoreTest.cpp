@@ -242,6 +242,35 @@ TEST(SpectralCoreSpectrum, MatchesADirectTransformForEveryWindowWithAndWithoutFi
     }
 }
 
+TEST(SpectralCoreSpectrum, BlocksOfARecalculationMatchADirectTransform)
+{
+    // The 20 Hz high-pass at 51.2 kHz with the Hann window, on the block
+    // lengths of a recalculation, and on a block whose rest after the
+    // power of two is left out.
+    const float fs = 51200.0f;
+    const float fc = 20.0f;
+    const LD r = static_cast<LD>(CFFT::HighPassCoefficient(fc, 1.0f / fs));
+    for (const int count : {1024, 2048, 2100}) {
+        const std::vector<float> x = RandomBlock(count, 11 + count, 1.5f);
+        for (const int window : {kWindowHann, kWindowRectangular}) {
+            const Spectrum s = Transform(x, fs, fc, window);
+            const int n = static_cast<int>(s.re.size());
+            ASSERT_EQ(n, count == 2100 ? 2048 : count);
+            const auto expected = ReferenceSpectrum(x, n, window, r, true);
+            LD peak = 0;
+            for (const auto& v : expected)
+                peak = std::max(peak, std::abs(v));
+            LD worst = 0;
+            for (int k = 0; k < n; ++k) {
+                const auto& e = expected[static_cast<size_t>(k)];
+                worst = std::max(worst, std::abs(std::complex<LD>(s.re[static_cast<size_t>(k)],
+                                                                  s.im[static_cast<size_t>(k)]) - e));
+            }
+            EXPECT_LT(static_cast<double>(worst / peak), 2e-5) << "n " << n << " window " << window;
+        }
+    }
+}
+
 TEST(SpectralCoreSpectrum, SineOnALineGivesHalfItsAmplitudeAtKAndNMinusK)
 {
     const int n = 256;

@@ -4,6 +4,8 @@
 //     with the same call the save file's commit makes (fdatasync),
 //   - writing the .daq file (temporary file, forced to disk by the save
 //     file's commit, renamed),
+//   - reading the file's bytes into one new buffer of the file's size (the
+//     floor of the read),
 //   - reading it back into an experiment project.
 // The files are written to a temporary folder (or the given folder) and deleted.
 #include "core/measurement/ExpInfo.h"
@@ -12,6 +14,7 @@
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/ExpData.h"
 #include "BenchBundles.h"
+#include "BenchRatio.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -101,8 +104,9 @@ int main(int argc, char** argv)
     }
     const double mb = bytes.size() / 1e6;
 
-    // Three rounds of copy, write and read; the best time of each counts.
-    double copy = 1e30, write = 1e30, read = 1e30;
+    // Three rounds of copy, write, read of the bytes and read; the best
+    // time of each counts.
+    double copy = 1e30, write = 1e30, bytesRead = 1e30, read = 1e30;
     for (int round = 0; round < 3; ++round) {
         auto start = Clock::now();
         {
@@ -121,6 +125,16 @@ int main(int argc, char** argv)
         write = std::min(write, Seconds(start));
 
         start = Clock::now();
+        {
+            // A new buffer, not filled before the read, as the samples' are.
+            std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(bytes.size())]);
+            QFile f(daqPath);
+            if (!f.open(QIODevice::ReadOnly) || f.read(buffer.get(), bytes.size()) != bytes.size())
+                return 1;
+            bytesRead = std::min(bytesRead, Seconds(start));
+        }
+
+        start = Clock::now();
         std::unique_ptr<CExpProject> back(io.ReadFile(&experiment, daqPath));
         read = std::min(read, Seconds(start));
         if (!back)
@@ -131,6 +145,10 @@ int main(int argc, char** argv)
     std::printf("16 channels x %.0f s at 51.2 kHz: %.1f MB\n", seconds, mb);
     std::printf("plain copy, forced to disk: %.3f s (%.0f MB/s)\n", copy, mb / copy);
     std::printf("write .daq:                 %.3f s (%.0f MB/s, %.2f x copy)\n", write, mb / write, write / copy);
-    std::printf("read .daq:                  %.3f s (%.0f MB/s, %.2f x copy)\n", read, mb / read, read / copy);
+    std::printf("read of the bytes:          %.3f s (%.0f MB/s)\n", bytesRead, mb / bytesRead);
+    std::printf("read .daq:                  %.3f s (%.0f MB/s, %.2f x the read of the bytes)\n", read, mb / read,
+                read / bytesRead);
+    PrintRatio("daq.write/copy", write / copy);
+    PrintRatio("daq.read/bytes", read / bytesRead);
     return 0;
 }

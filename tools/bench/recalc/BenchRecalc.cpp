@@ -1,32 +1,42 @@
-// Builds a synthetic DAQ project (the pulse channel and 15 sine channels,
-// 60 s at 51.2 kHz unless other seconds are given, a sweep over 1000 to
-// 6000 RPM: 101 RPM points, third-octave bands), writes its .daq file, then
+// Builds a synthetic DAQ project of 16 experiments (unless another count is
+// given): each .daq file holds 16 channels (the pulse channel, 7 target
+// channels and 8 channels of the experiment's own floor subsystem) of 20 s
+// at 51.2 kHz (unless other seconds are given), a sweep over 1000 to 6000
+// RPM: 101 RPM points, third-octave bands. It writes the .daq files, then
 // times in one run:
-//   - the floor: reading the .daq file and the bare transforms of as many
-//     blocks of the same length as the recalculation transforms;
+//   - the floor: reading every .daq file and the bare transforms of as many
+//     blocks of the same length as the recalculation transforms, on one
+//     thread;
 //   - the recalculation on one thread;
-//   - the recalculation with the channels spread over the cores;
-// and prints the ratios to the floor. Both recalculations must give the
-// same functions. The files are written to a temporary folder (or under
-// the given folder) and deleted.
+//   - the recalculation with the experiments spread over the cores;
+// and prints the ratios to the floor, the speed-up of the cores over one
+// thread and the peak memory of each recalculation. Both recalculations
+// must store the same functions and file the same errors. The files are
+// written to a temporary folder (or under the given folder) and deleted.
+// Usage: bench_recalc [seconds of measurement [experiments [folder]]]
 #include "core/project/SyntheticRunUp.h"
 #include "core/measurement/ExpData.h"
 
 #include "core/results/ZuRpmFunc.h"
-#include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/SpectralCore.h"
 #include "support/TestSupport.h"
 #include "BenchBundles.h"
+#include "BenchRatio.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -37,16 +47,52 @@ double Seconds(Clock::time_point from)
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// The values of every RPM function the experiment holds, in child order.
-std::vector<double> StoredValues(const CDAQExperiment* e)
+// The values of every RPM function the experiments hold, in tree order.
+std::vector<double> StoredValues(const std::vector<CDAQExperiment*>& experiments)
 {
     std::vector<double> values;
-    for (int i = 0; i < e->GetChildCount(); ++i)
-        if (auto* f = dynamic_cast<const CZuRpmFunc*>(e->GetChild(i)))
-            for (int r = 0; r < f->GetRpmCount(); ++r)
-                for (int j = 0; j < f->GetFreqCount(); ++j)
-                    values.push_back(f->GetValue(r, j));
+    for (const CDAQExperiment* e : experiments)
+        for (int i = 0; i < e->GetChildCount(); ++i)
+            if (auto* f = dynamic_cast<const CZuRpmFunc*>(e->GetChild(i)))
+                for (int r = 0; r < f->GetRpmCount(); ++r)
+                    for (int j = 0; j < f->GetFreqCount(); ++j)
+                        values.push_back(f->GetValue(r, j));
     return values;
+}
+
+// A value of this process's status in MB (VmRSS, VmHWM); 0 when unknown.
+double StatusMegabytes(const char* name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(static_cast<qsizetype>(std::strlen(name)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0.0;
+}
+
+// The CPU time the process has used, user and system, in seconds, and its
+// page faults so far.
+double CpuSeconds(long* faults = nullptr)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    if (faults)
+        *faults = u.ru_minflt + u.ru_majflt;
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Gives the memory that earlier steps freed back to the system and starts
+// the peak of the resident memory afresh (Linux: clear_refs 5), so that the
+// peak of a run is what the run itself needs.
+void ResetPeakMemory()
+{
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 } // namespace
 
@@ -55,8 +101,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (!UseBuildBundles())
         return 1;
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-    QTemporaryDir temp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/recalcbench-XXXXXX") : QString());
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 16;
+    QTemporaryDir temp(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/recalcbench-XXXXXX") : QString());
     if (!temp.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
@@ -72,94 +119,132 @@ int main(int argc, char** argv)
     auto channels = [&](const QString& prefix, int n) {
         std::vector<synthetic::Channel> out;
         for (int i = 0; i < n; ++i, ++k)
-            out.push_back({prefix + QString::number(i + 1), 0.5 + 0.1 * k, 100.0 + 150.0 * k, 10.0f});
+            out.push_back({prefix + QString::number(i + 1), 0.5 + 0.1 * (k % 50), 100.0 + 150.0 * (k % 150), 10.0f});
         return out;
     };
     spec.target = {QStringLiteral("Cab (air)"), channels(QStringLiteral("T"), 7)};
-    spec.firsts = {{QStringLiteral("Floor"), channels(QStringLiteral("F"), 8)}};
+    for (int e = 0; e < count; ++e)
+        spec.firsts.push_back({QStringLiteral("Floor %1").arg(e + 1), channels(QStringLiteral("F%1-").arg(e + 1), 8)});
 
     const auto build = Clock::now();
     synthetic::Experiment x(temp.path(), spec);
     *x.daq->GetDAQConfig() = x.config;
-    CDAQExperiment* experiment = x.experiments[0];
+    CMElementList list;
+    for (CDAQExperiment* e : x.experiments)
+        list.Add(e);
     {
-        CDAQIO writer(experiment);
+        CDAQIO writer(list);
         if (!writer.SaveAll(x.project.get())) {
-            std::fprintf(stderr, "the .daq file could not be written\n");
+            std::fprintf(stderr, "the .daq files could not be written\n");
             return 1;
         }
     }
     x.project.reset();
-    std::printf("measurement: 16 channels x %.0f s at %.0f Hz, built and written in %.2f s\n", seconds,
-                static_cast<double>(spec.fs), Seconds(build));
+    std::printf("measurement: %d experiments of 16 channels x %.0f s at %.0f Hz, built and written in %.2f s\n", count,
+                seconds, static_cast<double>(spec.fs), Seconds(build));
 
-    // The floor: read the file, then transform 15 channels x 101 blocks;
-    // run twice (the first run also pays for the first touch of the
-    // memory), the faster run counts.
+    // The floor: read each file, then transform its 15 channels x 101
+    // blocks, on one thread; run twice (the first run also pays for the
+    // first touch of the memory), the faster run counts.
     const int block = 8192; // 51200 Hz x 800 lines / 5000 Hz
     const int points = 101;
     double checksum = 0.0;
     double floor = 1e300;
     for (int run = 0; run < 2; ++run) {
-        auto t0 = Clock::now();
-        CDAQIO reader(experiment);
-        std::unique_ptr<CExpProject> project(reader.Load());
-        if (!project) {
-            std::fprintf(stderr, "the .daq file could not be read\n");
-            return 1;
-        }
-        const double read = Seconds(t0);
-        CMElementList data;
-        for (int i = 0; i < project->GetChildCount(); ++i)
-            if (auto* e = dynamic_cast<CExcitation*>(project->GetChild(i)))
-                e->Find(RUNTIME_CLASS(CExpData), data, TRUE);
-        std::vector<float> part1, part2;
-        for (int r = 0; r < points; ++r) {
-            for (CMElement* element : data) {
-                auto* d = static_cast<CExpData*>(element);
-                const int n = d->GetDataCount();
-                const int start = n > block ? static_cast<int>(static_cast<long long>(n - block) * r / (points - 1)) : 0;
-                CFFT fft;
-                fft.SetData(d->GetData() + start, std::min(block, n));
-                fft.SetSamplingFrequency(d->GetSamplingFrequency());
-                fft.SetHighPassFrequency(20.0f);
-                fft.SetWindowType(kWindowHann);
-                fft.Calculate(part1, part2);
-                checksum += part1.empty() ? 0.0 : part1[100];
+        double read = 0.0;
+        int transforms = 0;
+        const auto t0 = Clock::now();
+        for (CDAQExperiment* experiment : x.experiments) {
+            auto t = Clock::now();
+            CDAQIO reader(experiment);
+            std::unique_ptr<CExpProject> project(reader.Load());
+            if (!project) {
+                std::fprintf(stderr, "a .daq file could not be read\n");
+                return 1;
             }
+            read += Seconds(t);
+            CMElementList data;
+            for (int i = 0; i < project->GetChildCount(); ++i)
+                if (auto* e = dynamic_cast<CExcitation*>(project->GetChild(i)))
+                    e->Find(RUNTIME_CLASS(CExpData), data, TRUE);
+            std::vector<float> part1, part2;
+            for (int r = 0; r < points; ++r) {
+                for (CMElement* element : data) {
+                    auto* d = static_cast<CExpData*>(element);
+                    const int n = d->GetDataCount();
+                    const int start = n > block ? static_cast<int>(static_cast<long long>(n - block) * r / (points - 1)) : 0;
+                    CFFT fft;
+                    fft.SetData(d->GetData() + start, std::min(block, n));
+                    fft.SetSamplingFrequency(d->GetSamplingFrequency());
+                    fft.SetHighPassFrequency(20.0f);
+                    fft.SetWindowType(kWindowHann);
+                    fft.Calculate(part1, part2);
+                    checksum += part1.empty() ? 0.0 : part1[100];
+                    ++transforms;
+                }
+            }
+            project->GetChildList().Clear(FALSE);
         }
-        std::printf("floor: read %.3f s + %d transforms of %d points %.3f s\n", read,
-                    points * data.GetSize(), block, Seconds(t0) - read);
-        project->GetChildList().Clear(FALSE);
-        project.reset();
-        floor = std::min(floor, Seconds(t0));
+        const double total = Seconds(t0);
+        std::printf("floor: read %.3f s + %d transforms of %d points %.3f s\n", read, transforms, block, total - read);
+        floor = std::min(floor, total);
     }
 
-    CMElementList list;
-    list.Add(experiment);
-    auto recalc = [&](int threads) {
-        CCalcProjectManager::SetDefaultThreadCount(threads);
-        CDAQCalculator calculator(x.daq);
-        calculator.AddExperiments(list);
-        const auto t = Clock::now();
-        const BOOL ok = calculator.Run();
-        const double s = Seconds(t);
-        if (!ok)
-            std::fprintf(stderr, "the recalculation failed\n");
-        return s;
+    struct Run {
+        double seconds = 0.0;
+        double cpu = 0.0;   // CPU seconds of all threads
+        long faults = 0;    // page faults
+        double peak = 0.0;  // MB
+        double start = 0.0; // MB resident at the start
+        std::vector<double> values;
+        std::vector<CDAQCalculator::tagERRORINFO> errors;
     };
-    const double single = recalc(1);
-    const std::vector<double> singleValues = StoredValues(experiment);
+    auto recalc = [&](int threads) {
+        Run run;
+        CDAQCalculator calculator(x.daq);
+        calculator.SetThreadCount(threads);
+        calculator.AddExperiments(list);
+        ResetPeakMemory();
+        run.start = StatusMegabytes("VmRSS:");
+        const auto t = Clock::now();
+        long faults = 0;
+        const double cpu = CpuSeconds(&faults);
+        if (!calculator.Run())
+            std::fprintf(stderr, "the recalculation filed errors\n");
+        run.seconds = Seconds(t);
+        run.cpu = CpuSeconds(&run.faults) - cpu;
+        run.faults -= faults;
+        run.peak = StatusMegabytes("VmHWM:");
+        run.values = StoredValues(x.experiments);
+        run.errors = calculator.GetErrorList();
+        return run;
+    };
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const double spread = recalc(cores);
-    const bool same = singleValues == StoredValues(experiment) && !singleValues.empty();
+    const Run single = recalc(1);
+    const Run spread = recalc(cores);
+    bool same = single.values == spread.values && !single.values.empty() &&
+                single.errors.size() == spread.errors.size();
+    for (std::size_t i = 0; same && i < single.errors.size(); ++i)
+        same = single.errors[i].nCode == spread.errors[i].nCode && single.errors[i].strText == spread.errors[i].strText;
 
-    std::printf("floor                 %.3f s\n", floor);
-    std::printf("recalculation 1 thread %.3f s  ratio %.2f\n", single, single / floor);
-    std::printf("recalculation %d threads %.3f s  ratio %.2f\n", cores, spread, spread / floor);
-    const auto nonZero = std::count_if(singleValues.begin(), singleValues.end(), [](double v) { return v > 0.0; });
+    const double perExperiment = seconds * spec.fs * 16 * sizeof(float) / 1e6;
+    std::printf("floor                    %.3f s (one thread)\n", floor);
+    std::printf("recalculation 1 thread   %.3f s (CPU %.3f s, %ld page faults)  ratio to the floor %.2f  peak memory "
+                "%.0f MB (%.0f MB above the start)\n",
+                single.seconds, single.cpu, single.faults, single.seconds / floor, single.peak,
+                single.peak - single.start);
+    std::printf("recalculation %d threads  %.3f s (CPU %.3f s, %ld page faults)  ratio to the floor %.2f  peak memory "
+                "%.0f MB (%.0f MB above the start)\n",
+                cores, spread.seconds, spread.cpu, spread.faults, spread.seconds / floor, spread.peak,
+                spread.peak - spread.start);
+    std::printf("speed-up of %d threads over one: %.2f (the samples of one experiment: %.0f MB)\n", cores,
+                single.seconds / spread.seconds, perExperiment);
+    const auto nonZero = std::count_if(single.values.begin(), single.values.end(), [](double v) { return v > 0.0; });
     std::printf("results of both runs %s (%zu values, %td above 0)\n", same ? "identical" : "DIFFER",
-                singleValues.size(), nonZero);
+                single.values.size(), nonZero);
     std::printf("(checksum %g)\n", checksum);
+    PrintRatio("recalc.1thread/floor", single.seconds / floor);
+    PrintRatio("recalc.cores/floor", spread.seconds / floor);
+    PrintRatio("recalc.1thread/cores", single.seconds / spread.seconds);
     return same ? 0 : 2;
 }

@@ -5,6 +5,7 @@
 //   bench_simunit [seconds]
 #include "core/acquisition/AcqClock.h"
 #include "core/acquisition/SimTlxUnit.h"
+#include "BenchRatio.h"
 
 #include <QCoreApplication>
 
@@ -75,5 +76,7 @@ int main(int argc, char** argv)
     std::printf("fill with a constant (floor): %8.3f s\n", floor);
     std::printf("simulated unit data:          %8.3f s  (%.1f x the floor)\n", generated, generated / floor);
     std::printf("faster than real time:        %8.1f x\n", seconds / generated);
+    PrintRatio("simunit.data/fill", generated / floor);
+    PrintRatio("simunit.realtime/data", seconds / generated);
     return 0;
 }

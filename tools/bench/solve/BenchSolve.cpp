@@ -24,6 +24,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
+#include "BenchRatio.h"
 
 #include <Eigen/Dense>
 #include <QCoreApplication>
@@ -295,5 +296,7 @@ int main(int argc, char** argv)
     std::printf("    (the result data's own band-by-band solve of every RPM: %.2f ms)\n", engineDirect * 1e3);
     std::printf("    largest relative difference superposition / direct: %.2e\n", worst);
     std::printf("(checksum %.6e)\n", checksum);
+    PrintRatio("solve.cold/lu", cold / floorFull);
+    PrintRatio("solve.direct/warm", direct / warm);
     return solvedWarm == 0 && worst < 1e-9 ? 0 : 1;
 }

@@ -3,8 +3,11 @@
 // and window, and, in the same run, a bare single-precision FFTW
 // real-input transform of the same size on the same data, planned the same
 // way (FFTW_ESTIMATE). Prints microseconds per spectrum and the ratios.
+// Times are the CPU time of the benchmark's thread, so that the time other
+// programs take the processor from it does not count.
 // Usage: bench_spectral [seconds per block length, default 2]
 #include "core/measurement/SpectralCore.h"
+#include "BenchRatio.h"
 
 #include <fftw3.h>
 
@@ -16,11 +19,23 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The CPU time of this thread.
+struct Clock {
+    using time_point = std::chrono::duration<double>;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec));
+    }
+};
 
 // Times several calls in alternating rounds, so that a load from other
 // programs falls on all of them alike; gives the best mean time of one call
@@ -35,7 +50,7 @@ std::vector<double> TimeCalls(const std::vector<std::function<void()>>& calls, d
             const auto start = Clock::now();
             for (long i = 0; i < iterations; ++i)
                 call();
-            const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            const double elapsed = (Clock::now() - start).count();
             if (elapsed > seconds / 40 || iterations > (1L << 30))
                 break;
             iterations *= 2;
@@ -48,7 +63,7 @@ std::vector<double> TimeCalls(const std::vector<std::function<void()>>& calls, d
             const auto start = Clock::now();
             for (long i = 0; i < perRound[c]; ++i)
                 calls[c]();
-            const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            const double elapsed = (Clock::now() - start).count();
             best[c] = std::min(best[c], elapsed / static_cast<double>(perRound[c]));
         }
     }
@@ -66,6 +81,11 @@ int main(int argc, char** argv)
     std::printf("spectral core: full spectrum vs bare FFTW r2c (FFTW_ESTIMATE), single precision\n");
     std::printf("%8s %14s %14s %14s %9s %9s\n", "N", "full us", "no filter us", "bare r2c us", "full/bare",
                 "nof/bare");
+    struct Ratios {
+        int n;
+        double full, plain;
+    };
+    std::vector<Ratios> ratios;
     for (int n = 1024; n <= 65536; n *= 2) {
         std::mt19937 gen(static_cast<unsigned>(n));
         std::normal_distribution<float> noise(0.0f, 0.3f);
@@ -104,6 +124,11 @@ int main(int argc, char** argv)
 
         std::printf("%8d %14.2f %14.2f %14.2f %9.2f %9.2f\n", n, fullUs, plainUs, bareUs, fullUs / bareUs,
                     plainUs / bareUs);
+        ratios.push_back({n, fullUs / bareUs, plainUs / bareUs});
     }
+    for (const Ratios& r : ratios)
+        PrintRatio(("spectral.full/bare." + std::to_string(r.n)).c_str(), r.full);
+    for (const Ratios& r : ratios)
+        PrintRatio(("spectral.nofilter/bare." + std::to_string(r.n)).c_str(), r.plain);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/planning/UFData.h"
 #include "core/planning/UFScanner.h"
 #include "BenchBundles.h"
+#include "BenchRatio.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -154,5 +155,7 @@ int main(int argc, char** argv)
                 scanner.GetIndexes().size());
     std::printf("read the values  %7.3f s  %8.1f MB/s  (%zu values, checksum %g)\n", valueSeconds,
                 size / valueSeconds, values, checksum);
+    PrintRatio("uff.scan/bytes", scanSeconds / floorSeconds);
+    PrintRatio("uff.values/bytes", valueSeconds / floorSeconds);
     return 0;
 }

@@ -7,6 +7,7 @@
 // end unless a path for it is given: bench_xlsx [rows [path]].
 #include "core/office/ExcelWrapper.h"
 #include "core/office/Workbook.h"
+#include "BenchRatio.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -100,5 +101,6 @@ int main(int argc, char** argv)
     std::printf("inflate sheet XML:       %8.3f s (%lld bytes)\n", floor, static_cast<long long>(xmlBytes));
     std::printf("read workbook:           %8.3f s (%zu cells)\n", read, cells);
     std::printf("read / inflate:          %8.2f x\n", read / floor);
+    PrintRatio("xlsx.read/inflate", read / floor);
     return 0;
 }
