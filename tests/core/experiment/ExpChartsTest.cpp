@@ -50,7 +50,7 @@ struct Tree {
         d->SetSensorInfo(info);
         d->SetLocalPointNumber(lp);
         d->SetSamplingFrequency(fs);
-        d->Samples() = std::move(samples);
+        d->Samples().assign(samples.begin(), samples.end());
         into->AddChild(d);
         return d;
     }

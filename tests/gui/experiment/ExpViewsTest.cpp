@@ -143,7 +143,7 @@ TEST(ExpDataView, AnUpdateWithoutElementRedrawsTheCurrentOneInTheNewMode)
     std::vector<float> sine(1024);
     for (std::size_t i = 0; i < sine.size(); ++i)
         sine[i] = static_cast<float>(5.0 * std::sin(2.0 * std::numbers::pi * 64.0 * static_cast<double>(i) / 1024.0));
-    d->Samples() = sine;
+    d->Samples().assign(sine.begin(), sine.end());
     d->SetSamplingFrequency(1024.0f);
     CExpOptions options; // band type 0: narrow band
     CExpDataView view;
