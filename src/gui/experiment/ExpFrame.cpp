@@ -268,6 +268,9 @@ void CExpFrame::CloseForSessionEnd()
         m_pDoc->SetCloseHandler({});
         m_pDoc->OnCloseDocument(true);
     }
+    // The project's elements may go before this window does: the tree lets go of them now.
+    if (m_pTree)
+        m_pTree->Model()->RemoveAllRootElements();
     close();
 }
 
