@@ -12,6 +12,7 @@ IProjectWindow* g_window = nullptr;
 IResultEnvironment* g_environment = nullptr;
 INewProjectHandler* g_newProjectHandler = nullptr;
 IPictureWindows* g_pictureWindows = nullptr;
+IExperimentShell* g_experimentShell = nullptr;
 
 AnalysisBandSetHook& BandSetHook()
 {
@@ -109,3 +110,6 @@ void SetOpenDAQRawDataHook(OpenDAQRawDataHook hook)
     OpenDAQRawData() = std::move(hook);
 }
 const OpenDAQRawDataHook& GetOpenDAQRawDataHook() { return OpenDAQRawData(); }
+
+IExperimentShell* ExperimentShell() { return g_experimentShell; }
+IExperimentShell* SetExperimentShell(IExperimentShell* shell) { return std::exchange(g_experimentShell, shell); }

@@ -7,12 +7,20 @@
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExpLookups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/measurement/ExpProject.h"
+#include "core/common/CoreServices.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/Time.h"
 #include "platform/UiSink.h"
+
+#include <QFileInfo>
 
 IMPLEMENT_SERIAL(CDaqProject, CBaseProject, 0)
 
@@ -212,4 +220,74 @@ void CDaqProject::Serialize(CArchive& ar)
             ar >> item;
         m_dbCheckItems.swap(items);
     }
+}
+
+// ---------------------------------------------------------------- experiment documents
+
+BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records)
+{
+    if (!document || records.IsEmpty())
+        return FALSE;
+    const CTime now = CTime::GetCurrentTime();
+    CMElementList experiments;
+    for (CExpInfo& record : records) {
+        record.SetDate(now);
+        const QString first = record.GetSubsystemName(0);
+        const QString second = record.GetSubsystemName(1);
+        CVARNOExp* group = FindExperimentGroup(first, second);
+        if (!group) {
+            group = CreateExperimentGroup(first, second);
+            if (!group)
+                continue;
+            AddChild(group);
+            AddElementToTree(group);
+        }
+        CDAQExperiment* experiment = group->CreateExperiment(record);
+        if (!experiment)
+            continue;
+        group->AddChild(experiment);
+        AddElementToTree(experiment);
+        experiments.Add(experiment);
+    }
+    CExpProject* project = document->LoadProject(experiments);
+    if (!project)
+        project = document->CreateProject();
+    if (!project)
+        return FALSE;
+    project->SetRpmMode(GetDAQConfig()->GetRpmMode());
+    project->SetDocument(document);
+    project->SetDaqProject(this);
+    project->SetChildList(experiments);
+    project->Initialize();
+    document->DoFileSave();
+    document->SetTitle(QStringLiteral("DAQ System"));
+    document->FillRpmList();
+    document->SendInitialUpdate();
+    return TRUE;
+}
+
+CExpProject* CDaqProject::OpenExperimentDocument(CDAQExperiment* experiment)
+{
+    IExperimentShell* shell = ExperimentShell();
+    IDAQSystemDocument* document = shell && experiment ? shell->OpenDAQSystemDocumentFor(experiment) : nullptr;
+    if (!document)
+        return nullptr;
+    CDAQIO reader(experiment);
+    CExpProject* project = reader.Load();
+    if (!project || !reader.GetErrorList().empty()) {
+        for (const CDAQIO::tagERRORINFO& error : reader.GetErrorList())
+            AfxMessageBox(CDAQIO::FormatErrorMessage(error), MB_OK | MB_ICONEXCLAMATION);
+        if (project)
+            project->GetChildList().Clear(FALSE);  // the experiments stay in the tree
+        delete project;
+        document->CloseDocument();
+        return nullptr;
+    }
+    document->SetProject(project);
+    project->SetDocument(document);
+    project->SetDaqProject(this);
+    document->SetTitle(QFileInfo(CDAQIO::GetDAQFileName(experiment)).fileName());
+    document->FillRpmList();
+    document->SendInitialUpdate();
+    return project;
 }

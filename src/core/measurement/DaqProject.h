@@ -19,6 +19,9 @@ class CSensorProject;
 class CSubsystemLPInfo;
 class CVARNOExp;
 class CExpInfo;
+class CExpInfoList;
+class CExpProject;
+class IDAQSystemDocument;
 class CZuSubsystemTable;
 
 namespace MeasurementIds {
@@ -77,6 +80,17 @@ public:
     int GetCheckedExperimentsWithSubsystem(const QString& name, CMElementList& list) const;
     int GetMeasuredSubsystems(CZuSubsystemTable& table) const;
     int GetSubsystemsWithResults(CZuSubsystemTable& table) const;
+
+    // Sets a new measurement document up for the records (each stamped
+    // with the current time): one new experiment per record in the group
+    // of its subsystem pair (made when missing), the document's project
+    // loaded from their files or made empty, its .daq files written. FALSE
+    // without a document, with no record or without a project.
+    BOOL OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records);
+    // Opens the experiment's file in a new document of its own; null when
+    // one already shows it, or when the file cannot be read (each error is
+    // said and the document closed). Gives the project read.
+    CExpProject* OpenExperimentDocument(CDAQExperiment* experiment);
 
     // Forwards the calculation options (replaced first by options when
     // given) and a local-point entry to the checked experiments; out lists

@@ -17,6 +17,7 @@ class CDAQExperiment;
 class CDaqProject;
 class CExcitation;
 class CExpDataSet;
+class CExpProject;
 class COctaveManagerEx;
 class COctaveManager;
 class COrderList;
@@ -33,6 +34,28 @@ public:
     virtual ~IExpDocument() = default;
     // Updates every view of the document with a hint and an element.
     virtual void UpdateAllViews(int hint, CMElement* element) = 0;
+};
+
+// An experiment document as the DAQ project sets it up for a new
+// measurement or for a stored experiment.
+class IDAQSystemDocument : public IExpDocument {
+public:
+    // Reads the experiments' .daq files into a new project and keeps it;
+    // null (and no project) when they could not all be read.
+    virtual CExpProject* LoadProject(const CMElementList& experiments) = 0;
+    // Replaces the project by an empty "DAQ System"; gives it.
+    virtual CExpProject* CreateProject() = 0;
+    // Takes a loaded project (owned from now on).
+    virtual void SetProject(CExpProject* project) = 0;
+    // Writes every experiment's .daq file; TRUE when all were written.
+    virtual BOOL DoFileSave() = 0;
+    virtual void SetTitle(const QString& title) = 0;
+    // Fills the RPM choice of the document's window.
+    virtual void FillRpmList() = 0;
+    // The views' initial update, then an update of all views.
+    virtual void SendInitialUpdate() = 0;
+    // Closes the document and its window.
+    virtual void CloseDocument() = 0;
 };
 
 // Archive form (versionable schema 3): the element part (the whole measured

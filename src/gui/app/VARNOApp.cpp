@@ -18,7 +18,13 @@
 #include "gui/planning/PreprocessingSteps.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/planning/UFImportDialogs.h"
+#include "core/experiment/ExpDoc.h"
 #include "gui/experiment/DlgExpProperty2.h"
+#include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpTemplate.h"
+#include "gui/experiment/ExpTreeView.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqProject.h"
 #include <QGuiApplication>
 
 #include "core/common/CoreServices.h"
@@ -54,6 +60,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QGuiApplication>
 #include <QStandardPaths>
 
@@ -90,6 +97,11 @@ CVARNOApp::~CVARNOApp()
     // The project goes before the windows that show it.
     if (CProjectDocTemplate* t = ProjectTemplate())
         t->CloseDocument();
+    // The experiment documents no longer reach this application.
+    if (ExperimentShell() == m_expShell.get())
+        SetExperimentShell(nullptr);
+    SetOpenDAQRawDataHook(nullptr);
+    SetCloseExperimentDocumentsHook(nullptr);
     CVARNODoc::SetNewProjectHandler(nullptr);
     // The result windows stop asking this application.
     SetResultViewContextProvider(nullptr);
@@ -197,6 +209,23 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     GetServices().openExperimentProperties = [](CDaqProject* project, QWidget* frame) {
         CDlgExpProperty2::Open(project, frame);
     };
+    // Its OK makes the measurement's experiment document. A document whose
+    // channels could not be set up is closed again (the document has said
+    // why), so the next OK can make a new one.
+    CDlgExpProperty2::SetDocumentCreator([](CDaqProject& project, const CExpInfoList& records) {
+        CExpInfoList copy;
+        for (const CExpInfo& r : records)
+            copy.AddTail(r);
+        int setup = 0;
+        CExpDoc* doc = CExpDoc::CreateForRun(&project, copy, &setup);
+        if (!doc)
+            return 0;
+        if (setup == 0) {
+            doc->CloseDocument();
+            return -1;
+        }
+        return 1;
+    });
     // The sensor window and the channel database's import and export.
     RegisterSensorViewTemplate(*this);
     GetServices().channelDatabase = [this](QWidget* parent) {
@@ -305,6 +334,36 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
                 project = app->GetRootProject()->GetModelProject();
             RunSubsystemShortNames(project, w);
         });
+    // The experiment window ("DAQSystem", resource 104): its template, the
+    // shell through which its documents open windows and reach the main
+    // window, the stored experiment of an automation client, the closing
+    // with the project, and the experiment tree's rules for the forwarders
+    // 1214-1217 (the property window 1110 is filled by its own dialog).
+    {
+        auto expTemplate = std::make_unique<CExpDocTemplate>([this] { return m_pMainWnd ? m_pMainWnd->MdiArea() : nullptr; });
+        CExpDocTemplate* templ = expTemplate.get();
+        RegisterTemplate(std::move(expTemplate));
+        ExpShellLinks links;
+        links.newDocument = [this](BOOL force) { return NewDAQSystemDocument(force); };
+        links.openDocumentFor = [this](CMElement* e) { return OpenDAQSystemDocumentFor(e); };
+        links.sendMainWindowCommand = [this](UINT id) { SendFrameCommand(id); };
+        links.shuttingDown = [this] { return m_pMainWnd && m_pMainWnd->IsClosing(); };
+        m_expShell = std::make_unique<CExpShell>(*templ, std::move(links));
+        SetExperimentShell(m_expShell.get());
+        SetOpenDAQRawDataHook([](CMElement* daq, CMElement* experiment) -> CMElement* {
+            auto* project = dynamic_cast<CDaqProject*>(daq);
+            auto* e = dynamic_cast<CDAQExperiment*>(experiment);
+            return project && e ? project->OpenExperimentDocument(e) : nullptr;
+        });
+        SetCloseExperimentDocumentsHook([this] {
+            if (auto* t = dynamic_cast<CExpDocTemplate*>(FindViewTemplate(QStringLiteral("DAQSystem"))))
+                t->CloseAllDocuments(true);
+        });
+        GetServices().experimentTreeEnables = [this](UINT id) {
+            QMdiSubWindow* active = m_pMainWnd ? m_pMainWnd->MdiArea()->activeSubWindow() : nullptr;
+            auto* frame = qobject_cast<CExpFrame*>(active);
+            return frame && frame->TreeView() && frame->TreeView()->IsCommandEnabled(id);
+        };
     }
     // The result windows: their templates, and what a new one takes from
     // the open project.
@@ -488,6 +547,10 @@ void CVARNOApp::UpdateRouting()
         chain.push_back(&m_docCommands);
     if (m_pMainWnd)
         chain.push_back(m_pMainWnd->Commands());
+    // The active workspace window's frame, view and document.
+    if (auto* child = m_pMainWnd ? dynamic_cast<IChildCommandChain*>(m_pMainWnd->MdiArea()->activeSubWindow()) : nullptr)
+        for (CCmdTarget* t : child->CommandChain())
+            chain.push_back(t);
     chain.push_back(this);
     m_router.SetChain(std::move(chain));
 }

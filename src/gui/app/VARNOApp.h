@@ -32,6 +32,7 @@ class CMElementList;
 class CMARLOWrapper;
 class CVARNOProject;
 class CWidgetUiSink;
+class IExperimentShell;
 
 // The sampling settings of a DAQ project as its dialog shows them.
 struct DaqConfigForm {
@@ -237,6 +238,8 @@ private:
     QPointer<QMdiSubWindow> m_modelViewFrame;
     QPointer<QMdiSubWindow> m_sensorViewFrame;
     QPointer<QMdiSubWindow> m_waterfallFrame;
+    // The experiment documents' way to the application.
+    std::unique_ptr<IExperimentShell> m_expShell;
 };
 
 CVARNOApp* GetVARNOApp();

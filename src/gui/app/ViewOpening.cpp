@@ -10,6 +10,7 @@
 #include "core/elements/ZuStdData.h"
 #include "core/elements/ZuTableData.h"
 #include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
@@ -117,6 +118,18 @@ QMdiSubWindow* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
         const QString path = app_helpers::AskTextFileToSave();
         if (!path.isEmpty())
             app_helpers::WriteElementText(element, path);
+    }
+    // A stored experiment opens in an experiment window of its own.
+    if (auto* experiment = dynamic_cast<CDAQExperiment*>(element)) {
+        auto* daq = dynamic_cast<CDaqProject*>(experiment->GetOwner() ? experiment->GetOwner()->GetOwner() : nullptr);
+        if (daq)
+            daq->OpenExperimentDocument(experiment);
+        // The new window, or the one that already showed it (brought forward).
+        if (CViewTemplate* t = FindViewTemplate(QStringLiteral("DAQSystem")))
+            for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())
+                if (doc.runState == 1 && doc.element == experiment)
+                    return doc.frame;
+        return nullptr;
     }
     if (auto* group = dynamic_cast<CVARNOExp*>(element))
         return OpenExperimentGroupView(group, QString(), -1, window);

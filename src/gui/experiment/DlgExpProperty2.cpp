@@ -398,8 +398,10 @@ void CDlgExpProperty2::OnOK()
     const DocumentCreator& create = InstalledCreator();
     const int made = create && m_target.m_pProject ? create(*m_target.m_pProject, records) : 0;
     if (made <= 0) {
-        // Nothing was made: the dialog comes back so the user can try again or cancel.
-        AfxMessageBox(made == 0 ? NoDocument : SetupFailed, MB_OK | MB_ICONEXCLAMATION);
+        // Nothing was made: the dialog comes back so the user can try again or
+        // cancel. A failed set-up (-1) was told by the document already.
+        if (made == 0)
+            AfxMessageBox(NoDocument, MB_OK | MB_ICONEXCLAMATION);
         show();
         raise();
         return;

@@ -89,6 +89,16 @@ public:
     virtual std::vector<OpenDocument> OpenDocuments() const { return {}; }
 };
 
+// A workspace window whose frame, view and document take part in the
+// command chain while it is the active one.
+class CCmdTarget;
+class IChildCommandChain {
+public:
+    virtual ~IChildCommandChain() = default;
+    // Frame, view and document, in the order commands are offered.
+    virtual std::vector<CCmdTarget*> CommandChain() = 0;
+};
+
 // The waterfall's template: one document at a time.
 class CMSDITemplate : public CViewTemplate {
 public:

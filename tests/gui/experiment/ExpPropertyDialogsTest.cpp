@@ -279,11 +279,13 @@ TEST_F(ExpPropertyListDialog, FailedConnectionLeavesOnlyAddRemoveAndCancel)
 
 TEST_F(ExpPropertyListDialog, FailedCreationShowsTheDialogAgain)
 {
+    // No document: the dialog says so. A failed set-up: the document has
+    // shown its message already, the dialog adds none.
     struct Case {
         int result;
-        UINT message;
+        UINT message; // 0: no message
     };
-    for (const Case c : {Case{0, ExpPropertyListIds::NoDocument}, Case{-1, ExpPropertyListIds::SetupFailed}}) {
+    for (const Case c : {Case{0, ExpPropertyListIds::NoDocument}, Case{-1, 0}}) {
         int calls = 0;
         CDlgExpProperty2::SetDocumentCreator([&](CDaqProject&, const CExpInfoList&) {
             ++calls;
@@ -296,8 +298,12 @@ TEST_F(ExpPropertyListDialog, FailedCreationShowsTheDialogAgain)
         p.env.ui().Clear();
         dlg->OnOK();
         EXPECT_EQ(calls, 1);
-        ASSERT_EQ(p.env.ui().Calls().size(), 1u);
-        EXPECT_EQ(p.env.ui().Calls()[0].text, ResString(c.message));
+        if (c.message != 0) {
+            ASSERT_EQ(p.env.ui().Calls().size(), 1u);
+            EXPECT_EQ(p.env.ui().Calls()[0].text, ResString(c.message));
+        } else {
+            EXPECT_TRUE(p.env.ui().Calls().empty());
+        }
         EXPECT_TRUE(dlg->isVisible()) << c.result;
         EXPECT_EQ(CDlgExpProperty2::GetInstance(&parent), dlg) << "still registered";
     }

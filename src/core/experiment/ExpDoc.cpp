@@ -1,0 +1,473 @@
+#include "core/experiment/ExpDoc.h"
+
+#include "core/acquisition/MultiTLXInterface.h"
+#include "core/channels/ChannelInfo.h"
+#include "core/channels/DAQConfig.h"
+#include "core/common/CoreServices.h"
+#include "core/common/Statistics.h"
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZuStdData.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
+#include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <algorithm>
+#include <cmath>
+
+std::vector<double> MakeRpmList(int rpmMode, int startRpm, int endRpm, int rpmStep, int fixedRpm)
+{
+    std::vector<double> values;
+    if (rpmMode == 0) {
+        if (rpmStep <= 0) {
+            values.push_back(static_cast<double>(startRpm));
+            return values;
+        }
+        for (long long rpm = startRpm; rpm <= endRpm; rpm += rpmStep)
+            values.push_back(static_cast<double>(rpm));
+    } else if (rpmMode == 1) {
+        values.push_back(static_cast<double>(fixedRpm));
+    }
+    return values;
+}
+
+CExpDoc::CExpDoc() = default;
+
+CExpDoc::~CExpDoc()
+{
+    // The run manager goes first: a run still going ends without callbacks.
+    m_manager.SetSupport(nullptr);
+    if (CMultiTLXInterface* daq = GetInterface(); daq && RunWindow() && daq->GetNotifyWindow() == RunWindow())
+        daq->DetachNotifyWindow();
+    if (m_pProject)
+        m_pProject->SetDocument(nullptr);
+}
+
+CExpDoc* CExpDoc::CreateForRun(CDaqProject* daq, CExpInfoList& records, int* setupResult)
+{
+    if (setupResult)
+        *setupResult = 0;
+    IExperimentShell* shell = ExperimentShell();
+    if (!daq || !shell)
+        return nullptr;
+    auto* doc = dynamic_cast<CExpDoc*>(shell->NewDAQSystemDocument(FALSE));
+    if (!doc)
+        return nullptr;
+    if (!daq->OpenDAQSystemDocument(doc, records)) {
+        doc->CloseDocument();
+        return nullptr;
+    }
+    const int setup = doc->SetupChannels();
+    if (setupResult)
+        *setupResult = setup;
+    if (!setup)
+        AfxMessageBox(ExpDocIds::SetupFailed, MB_OK | MB_ICONEXCLAMATION);
+    return doc;
+}
+
+// ---------------------------------------------------------------- project
+
+void CExpDoc::SetProject(CExpProject* project)
+{
+    if (m_pProject.get() == project)
+        return;
+    m_pProject.reset(project);
+}
+
+CExpProject* CExpDoc::CreateProject()
+{
+    m_pProject = std::make_unique<CExpProject>(QStringLiteral("DAQ System"), nullptr);
+    return m_pProject.get();
+}
+
+CExpProject* CExpDoc::LoadProject(const CMElementList& experiments)
+{
+    m_pProject.reset();
+    CDAQIO reader(experiments);
+    reader.SetCopyBack(1);
+    CExpProject* project = reader.Load();
+    if (!project)
+        return nullptr;
+    if (!reader.GetErrorList().empty()) {
+        // The experiments belong to the DAQ project.
+        project->GetChildList().Clear(FALSE);
+        delete project;
+        return nullptr;
+    }
+    m_pProject.reset(project);
+    return project;
+}
+
+BOOL CExpDoc::DoFileSave()
+{
+    if (!m_pProject)
+        return FALSE;
+    CDAQIO writer(m_pProject->GetChildList());
+    if (writer.SaveAll(m_pProject.get())) {
+        SetModifiedFlag(FALSE);
+        return TRUE;
+    }
+    for (const CDAQIO::tagERRORINFO& error : writer.GetErrorList())
+        AfxMessageBox(CDAQIO::FormatErrorMessage(error), MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
+void CExpDoc::FillRpmList()
+{
+    IExpRpmChoice* choice = m_views.empty() ? nullptr : m_views.front()->GetRpmChoice();
+    if (!choice || !m_pProject)
+        return;
+    const CExpProject& p = *m_pProject;
+    choice->SetRpmList(MakeRpmList(p.GetConfigRpmMode(), p.GetStartRpm(), p.GetEndRpm(), p.GetRpmStep(), p.GetFixedRpm()));
+}
+
+void CExpDoc::SendInitialUpdate()
+{
+    const std::vector<IExpView*> views = m_views;
+    for (IExpView* v : views)
+        v->OnInitialUpdate();
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CExpDoc::CloseDocument()
+{
+    if (m_closeHandler)
+        m_closeHandler();
+}
+
+int CExpDoc::GetElementList(CMElementList& list) const
+{
+    if (!m_pProject)
+        return 0;
+    list.Append(m_pProject->GetChildList());
+    return 1;
+}
+
+void CExpDoc::GetCalcOptionsList(std::vector<CCalcOptions*>& options) const
+{
+    options.clear();
+    if (m_pProject)
+        m_pProject->GetCalcOptionsList(options);
+}
+
+// ---------------------------------------------------------------- views
+
+void CExpDoc::AddView(IExpView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void CExpDoc::RemoveView(IExpView* view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+void CExpDoc::UpdateAllViews(IExpView* sender, int hint, CMElement* element)
+{
+    const std::vector<IExpView*> views = m_views;
+    for (IExpView* v : views)
+        if (v != sender)
+            v->OnUpdate(sender, hint, element);
+}
+
+QObject* CExpDoc::RunWindow() const
+{
+    for (IExpView* v : m_views)
+        if (QObject* w = v->GetRunWindow())
+            return w;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- acquisition
+
+void CExpDoc::SetInterface(CMultiTLXInterface* daq)
+{
+    m_pInterface = daq;
+    m_manager.SetInterface(daq);
+}
+
+CMultiTLXInterface* CExpDoc::GetInterface() const
+{
+    return m_pInterface ? m_pInterface : CDAQ::GetMultiInterface();
+}
+
+int CExpDoc::SetupChannels()
+{
+    CMultiTLXInterface* daq = GetInterface();
+    if (!m_pProject || !daq)
+        return 0;
+    CExpProject& p = *m_pProject;
+    p.EnsureChannelCount();
+    CDaqChannelManager channels;
+    channels.SetChannelCount(p.GetChannelCount());
+    channels.SetInterface(daq);
+    if (!channels.DisableAllChannels())
+        return 0;
+    int failed = p.GetPulseChannelIndex();
+    bool ok = channels.SetupChannel(failed, p.GetChannelValue(failed)) != 0;
+    for (int i = 0; ok && i < p.GetExperimentCount(); ++i) {
+        for (int j = 0; ok && j < p.GetGroupMemberCount(i); ++j) {
+            CHANNELINFO record;
+            if (!p.GetChannelInfo(i, j, record)) {
+                AfxMessageBox(FormatResString(ExpDocIds::SensorMissing, {p.GetSensorName(i, j)}), MB_OK | MB_ICONEXCLAMATION);
+                return 0;
+            }
+            failed = p.GetGroupMember(i, j);
+            ok = channels.SetupChannelInfo(failed, &record) != 0;
+        }
+    }
+    if (!ok) {
+        AfxMessageBox(FormatResString(ExpDocIds::ChannelUnusable, {failed + 1}), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    PrepareRun();
+    return 1;
+}
+
+int CExpDoc::PrepareRun()
+{
+    if (!m_pProject)
+        return 0;
+    CExpProject& p = *m_pProject;
+    const float length = p.GetRpmMode() == 0 ? p.GetRecordLength() : p.GetRoundedRecordLength();
+    m_manager.SetInterface(m_pInterface);
+    m_manager.SetRpmMode(p.GetRpmMode());
+    m_manager.SetMeasureTime(length);
+    m_manager.SetOwner(p.GetDaqProject());
+    m_manager.SetSupport(this);
+    m_manager.SetConfig(p.GetDAQConfig());
+    return m_manager.Prepare();
+}
+
+int CExpDoc::StartRun()
+{
+    CMultiTLXInterface* daq = GetInterface();
+    if (!daq)
+        return 0;
+    m_manager.SetSupport(this);
+    daq->SetMeasureTime(m_manager.GetMeasureTime());
+    daq->SetNotify(RunWindow(), Msg::AcqStarted, Msg::AcqStopped, Msg::AcqDataReady);
+    return m_manager.Start();
+}
+
+int CExpDoc::OnDataBlock(WPARAM w, LPARAM l) { return m_manager.HandleBlock(w, l); }
+int CExpDoc::OnStopRequest(WPARAM w, LPARAM l) { return m_manager.HandleStop(w, l); }
+int CExpDoc::OnDataReadyMessage(WPARAM w, LPARAM l) { return m_manager.HandleDataReady(w, l); }
+int CExpDoc::OnRecordStartRequest(WPARAM w, LPARAM l) { return m_manager.HandleRecordStart(w, l); }
+int CExpDoc::OnRecordStopRequest(WPARAM w, LPARAM l) { return m_manager.HandleRecordStop(w, l); }
+int CExpDoc::OnSamplingStart(WPARAM, LPARAM) { return m_manager.HandleTrigger(); }
+int CExpDoc::OnSamplingStop(WPARAM, LPARAM) { return m_manager.HandleRecordFinish(); }
+int CExpDoc::OnSamplingCancel(WPARAM, LPARAM) { return m_manager.HandleAbort(); }
+
+int CExpDoc::OnPrepare()
+{
+    CMultiTLXInterface* daq = GetInterface();
+    if (!m_pProject || !daq)
+        return 0;
+    CExpProject& p = *m_pProject;
+    std::vector<CHANNELINFO> records;
+    auto add = [&](int channel) {
+        CHANNELINFO r;
+        r.nIndex = channel;
+        r.fInputRange = p.GetChannelValue(channel);
+        records.push_back(r);
+    };
+    add(p.GetPulseChannelIndex());
+    for (int i = 0; i < p.GetExperimentCount(); ++i)
+        for (int j = 0; j < p.GetGroupMemberCount(i); ++j)
+            add(p.GetGroupMember(i, j));
+    daq->SetChannelRanges(records.data(), static_cast<int>(records.size()));
+    for (const CHANNELINFO& r : records)
+        p.SetChannelValue(r.nIndex, daq->GetChannelRange(r.nIndex));
+    return 1;
+}
+
+int CExpDoc::GetReadBlockSize(int sampleCount) const
+{
+    if (!m_pProject)
+        return 0;
+    if (m_pProject->GetRpmMode() == 0)
+        return sampleCount;
+    if (m_pProject->GetBlockMode() == 0)
+        return m_pProject->GetBlockSize(0.0f, 0.0f, 0.0f);
+    CMultiTLXInterface* daq = GetInterface();
+    const double fs = daq ? std::ceil(static_cast<double>(daq->GetSamplingFrequency())) : 0.0;
+    return fs >= 1.0 && fs <= 1073741824.0 ? NextPowerOfTwo(static_cast<int>(fs)) : 0;
+}
+
+int CExpDoc::ReadPulseData(int sampleCount, int blockSize)
+{
+    CMultiTLXInterface* daq = GetInterface();
+    const int n = blockSize > 0 ? sampleCount / blockSize : 0;
+    const int channel = m_pProject->GetPulseChannelIndex();
+    for (int k = 0; k < n; ++k) {
+        CExpDataSet* set = m_pProject->NewRpmDataSet();
+        if (set)
+            m_runSets.push_back(set);
+        auto* datum = set ? dynamic_cast<CExpData*>(set->GetChild(0)) : nullptr;
+        if (!datum)
+            continue;
+        datum->Samples().assign(static_cast<std::size_t>(blockSize), 0.0f);
+        if (!daq->ReadChannelData(channel, datum->Samples().data(), blockSize, k * blockSize)) {
+            AfxMessageBox(ExpDocIds::ReadFailed, MB_OK | MB_ICONEXCLAMATION);
+            return 0;
+        }
+    }
+    SetModifiedFlag();
+    return 1;
+}
+
+int CExpDoc::ReadChannelData(int sampleCount, int blockSize)
+{
+    CMultiTLXInterface* daq = GetInterface();
+    const int n = blockSize > 0 ? sampleCount / blockSize : 0;
+    CExpProject& p = *m_pProject;
+    const int count = p.GetExperimentCount();
+    std::vector<std::vector<CExpDataSet*>> sets(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < n; ++k) {
+            CExpDataSet* set = p.NewDataSet(i);
+            sets[static_cast<std::size_t>(i)].push_back(set);
+            if (set)
+                m_runSets.push_back(set);
+        }
+    for (int i = 0; i < count && n > 0; ++i) {
+        const std::vector<CExpDataSet*>& row = sets[static_cast<std::size_t>(i)];
+        CExpDataSet* first = row.front();
+        for (int j = 0; first && j < first->GetChildCount(); ++j) {
+            auto* firstDatum = dynamic_cast<CExpData*>(first->GetChild(j));
+            if (!firstDatum)
+                continue;
+            const int channel = p.GetGroupMember(i, firstDatum->GetLocalPointNumber());
+            for (int k = 0; k < n; ++k) {
+                auto* datum = row[static_cast<std::size_t>(k)] ? dynamic_cast<CExpData*>(row[static_cast<std::size_t>(k)]->GetChild(j)) : nullptr;
+                if (!datum)
+                    continue;
+                datum->Samples().assign(static_cast<std::size_t>(blockSize), 0.0f);
+                if (!daq->ReadChannelData(channel, datum->Samples().data(), blockSize, k * blockSize)) {
+                    AfxMessageBox(ExpDocIds::ReadFailed, MB_OK | MB_ICONEXCLAMATION);
+                    return 0;
+                }
+            }
+        }
+    }
+    SetModifiedFlag();
+    return 1;
+}
+
+void CExpDoc::RemoveRunDataSets()
+{
+    // Last made first, so that every holder keeps its earlier sets in order.
+    for (auto it = m_runSets.rbegin(); it != m_runSets.rend(); ++it)
+        if (CMElement* owner = (*it)->GetOwner())
+            owner->DeleteChild(*it, TRUE);
+    m_runSets.clear();
+    // The tree shows the project again without them.
+    UpdateAllViews(nullptr, 0, m_pProject.get());
+}
+
+void CExpDoc::OnDataReady()
+{
+    m_runSets.clear();
+    m_bLastReadFailed = false;
+    CMultiTLXInterface* daq = GetInterface();
+    int ok = 0;
+    if (m_pProject && daq) {
+        const int samples = daq->GetAcquiredCount();
+        if (samples >= 1) {
+            const int blockSize = GetReadBlockSize(samples);
+            const int pulse = ReadPulseData(samples, blockSize);
+            const int channels = pulse ? ReadChannelData(samples, blockSize) : 0;
+            ok = pulse && channels;
+            // Half-read data never reach the files: what this run made goes.
+            if (!ok) {
+                m_bLastReadFailed = true;
+                RemoveRunDataSets();
+            }
+        }
+    }
+    m_runSets.clear();
+    if (IExperimentShell* shell = ExperimentShell())
+        shell->DestroyProgressForm();
+}
+
+void CExpDoc::OnRunFinished()
+{
+    UpdateAllViews(nullptr, 0, nullptr);
+    if (!m_bLastReadFailed)
+        if (IExperimentShell* shell = ExperimentShell())
+            shell->SendMainWindowCommand(ExpDocIds::DataCheckCommand);
+    DoFileSave();
+}
+
+// ---------------------------------------------------------------- calculation and dumps
+
+int CExpDoc::Recalculate()
+{
+    if (!m_pProject)
+        return 0;
+    CMElementList results;
+    if (!m_pProject->CalculateBands(results)) {
+        AfxMessageBox(ExpDocIds::RecalcFailed, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    for (CMElement* e : m_pProject->GetChildList())
+        if (auto* experiment = dynamic_cast<CDAQExperiment*>(e))
+            experiment->StoreResults(results);
+    results.Clear(TRUE);
+    return 1;
+}
+
+int CExpDoc::DumpElement(CMElement* element, const QString& path, const QString* parameter)
+{
+    auto* writer = dynamic_cast<IDataWriter*>(element);
+    if (!writer || path.isEmpty())
+        return 0;
+    try {
+        CStdioFile file;
+        if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
+            return 0;
+        writer->WriteData(&file, parameter ? *parameter : QString());
+        file.Close();
+    } catch (const CException&) {
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- closing
+
+void CExpDoc::OnCloseDocument(bool sessionEnding)
+{
+    IExperimentShell* shell = ExperimentShell();
+    const bool ending = sessionEnding || (shell && shell->IsShuttingDown());
+    if (ending || m_nRunState != 0 || !m_pProject)
+        return;
+    CExpInfoList records;
+    CMElementList groups;
+    for (CMElement* e : m_pProject->GetChildList()) {
+        auto* experiment = dynamic_cast<CDAQExperiment*>(e);
+        if (!experiment)
+            continue;
+        experiment->SetCheck(1);
+        records.AddTail(*experiment->GetExpInfo());
+        if (CMElement* group = experiment->GetOwner(); group && groups.Index(group) < 0)
+            groups.Add(group);
+    }
+    CDaqProject* daq = m_pProject->GetDaqProject();
+    if (AfxMessageBox(ExpDocIds::ContinueQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        auto* next = shell && daq ? dynamic_cast<CExpDoc*>(shell->NewDAQSystemDocument(TRUE)) : nullptr;
+        if (next && daq->OpenDAQSystemDocument(next, records))
+            next->PrepareRun();
+    } else if (shell && daq) {
+        shell->ShowExpDataComparison(daq, groups);
+    }
+}

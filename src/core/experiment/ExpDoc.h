@@ -1,0 +1,192 @@
+#pragma once
+// The experiment document "DAQ System": one experiment project (the measured
+// data of the experiments measured together), either a new measurement
+// (run state 0) or a stored experiment shown again (run state 1). It sets up
+// the acquisition channels, starts a run through its run manager, takes the
+// run's callbacks, copies the acquired samples into new data sets and writes
+// every experiment's .daq file. It is never saved otherwise: the .daq files
+// are its only data.
+//
+// Everything runs on the UI thread: the acquisition messages of a run reach
+// the document through the window of its tree view, which calls the
+// run-message operations below.
+#include "core/acquisition/DAQExeManager.h"
+#include "core/acquisition/DAQInterface.h"
+#include "core/measurement/ExpProject.h"
+#include "platform/Commands.h"
+#include "platform/Types.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CCalcOptions;
+class CDaqProject;
+class CExpInfoList;
+class CMultiTLXInterface;
+class QObject;
+
+namespace ExpDocIds {
+constexpr UINT Template = 104;            // the document string: title, then "DAQSystem"
+constexpr UINT StartFailed = 6069;
+constexpr UINT ReadFailed = 6070;
+constexpr UINT SetupFailed = 6071;
+constexpr UINT RecalcFailed = 6077;
+constexpr UINT ContinueQuestion = 6243;
+constexpr UINT ChannelUnusable = 7053;    // "%d": the channel, 1-based
+constexpr UINT SensorMissing = 7107;      // "%s": the sensor ID
+// The data check of the experiment tree, sent to the main window after a run.
+constexpr UINT DataCheckCommand = 1090;
+// The update hint after valid data were stored.
+constexpr int DataStoredHint = 1000;
+} // namespace ExpDocIds
+
+// The RPM choice of the experiment window.
+class IExpRpmChoice {
+public:
+    virtual ~IExpRpmChoice() = default;
+    virtual void SetRpmList(const std::vector<double>& values) = 0;
+};
+
+// A view of the document (the tree, the diagnosis and the data chart).
+class IExpView {
+public:
+    virtual ~IExpView() = default;
+    virtual void OnInitialUpdate() {}
+    // hint and element as the sender gave them (0 and null: redraw).
+    virtual void OnUpdate(IExpView* sender, int hint, CMElement* element) = 0;
+    // The RPM choice of the window that holds the view; null when none.
+    virtual IExpRpmChoice* GetRpmChoice() const { return nullptr; }
+    // The window that takes the acquisition messages of a run (the tree
+    // view); null for the other views.
+    virtual QObject* GetRunWindow() const { return nullptr; }
+};
+
+// The RPM values of the window's choice: in RPM mode 0 the start, start +
+// step, ... up to the last value not above the end (the start alone when
+// the step is 0 or less); in mode 1 the fixed RPM; otherwise none.
+std::vector<double> MakeRpmList(int rpmMode, int startRpm, int endRpm, int rpmStep, int fixedRpm);
+
+class CExpDoc : public CCmdTarget, public IDAQSystemDocument, public IDAQExeSupport {
+public:
+    CExpDoc();
+    ~CExpDoc() override;
+    CExpDoc(const CExpDoc&) = delete;
+    CExpDoc& operator=(const CExpDoc&) = delete;
+
+    // A new measurement of the records: a new document (run state 0, none
+    // when another one is running a measurement), set up by the DAQ
+    // project, then its channels (message 6071 when that fails, the
+    // document stays). Null when no document could be made or set up.
+    // setupResult, when given, receives the channel set-up's result.
+    static CExpDoc* CreateForRun(CDaqProject* daq, CExpInfoList& records, int* setupResult = nullptr);
+
+    // -1 until set; 0 a new measurement; 1 a stored experiment.
+    int GetRunState() const { return m_nRunState; }
+    void SetRunState(int state) { m_nRunState = state; }
+
+    CExpProject* GetProject() const { return m_pProject.get(); }
+    // IDAQSystemDocument.
+    void SetProject(CExpProject* project) override;
+    CExpProject* CreateProject() override;
+    CExpProject* LoadProject(const CMElementList& experiments) override;
+    BOOL DoFileSave() override;
+    void SetTitle(const QString& title) override { m_strTitle = title; }
+    void FillRpmList() override;
+    void SendInitialUpdate() override;
+    // Runs the close handler (the window's close); nothing without one.
+    void CloseDocument() override;
+    void SetCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
+    // IExpDocument: every view.
+    void UpdateAllViews(int hint, CMElement* element) override { UpdateAllViews(nullptr, hint, element); }
+
+    const QString& GetTitle() const { return m_strTitle; }
+    // The project's experiments appended to list; 0 without a project.
+    int GetElementList(CMElementList& list) const;
+    void GetCalcOptionsList(std::vector<CCalcOptions*>& options) const;
+    BOOL IsModified() const { return m_bModified; }
+    void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified ? TRUE : FALSE; }
+
+    // Views (not owned); every view but the sender is told.
+    void AddView(IExpView* view);
+    void RemoveView(IExpView* view);
+    const std::vector<IExpView*>& GetViews() const { return m_views; }
+    void UpdateAllViews(IExpView* sender, int hint, CMElement* element);
+    // The last view of that class; null when none.
+    template <class T>
+    T* FindView() const
+    {
+        for (auto it = m_views.rbegin(); it != m_views.rend(); ++it)
+            if (auto* v = dynamic_cast<T*>(*it))
+                return v;
+        return nullptr;
+    }
+
+    // The acquisition interface (the process-wide one unless set).
+    void SetInterface(CMultiTLXInterface* daq);
+    CMultiTLXInterface* GetInterface() const;
+    CDAQExeManager& GetRunManager() { return m_manager; }
+
+    // A run: set-up of the channels (1 on success; 7107 or 7053 said
+    // before 0), the run manager's preparation, the start.
+    int SetupChannels();
+    int PrepareRun();
+    int StartRun();
+
+    // The acquisition messages, handed to the run manager.
+    int OnDataBlock(WPARAM w, LPARAM l);
+    int OnStopRequest(WPARAM w, LPARAM l);
+    int OnDataReadyMessage(WPARAM w, LPARAM l);
+    int OnRecordStartRequest(WPARAM w, LPARAM l);
+    int OnRecordStopRequest(WPARAM w, LPARAM l);
+    int OnSamplingStart(WPARAM w, LPARAM l);
+    int OnSamplingStop(WPARAM w, LPARAM l);
+    int OnSamplingCancel(WPARAM w, LPARAM l);
+
+    // The band calculation of the measured data into the experiments
+    // (message 6077 when it fails); 1 on success.
+    int Recalculate();
+    // Writes the element's text dump to the file (parameter null: none);
+    // 0 when the element writes none or the file cannot be made.
+    int DumpElement(CMElement* element, const QString& path, const QString* parameter);
+
+    // Before the document closes: a new measurement asks whether to go on
+    // with the same experiments in a new window (unless the program is
+    // shutting down or sessionEnding is set).
+    void OnCloseDocument(bool sessionEnding = false);
+    // Whether the reads of the last run failed (its data sets were taken away).
+    bool LastReadFailed() const { return m_bLastReadFailed; }
+
+    // IDAQExeSupport.
+    int OnPrepare() override;
+    void OnRpm(float) override {}
+    void OnProgress(int, int) override {}
+    void OnRecordStart() override {}
+    void OnRecordStop() override {}
+    void OnRunStopped() override {}
+    void OnRunFinished() override;
+    void OnDataReady() override;
+
+    // The block size of the reads for that many samples per channel.
+    int GetReadBlockSize(int sampleCount) const;
+
+private:
+    int ReadPulseData(int sampleCount, int blockSize);
+    int ReadChannelData(int sampleCount, int blockSize);
+    // Takes the data sets made by the current run out of the tree.
+    void RemoveRunDataSets();
+    QObject* RunWindow() const;
+
+    int m_nRunState = -1;
+    std::unique_ptr<CExpProject> m_pProject;
+    CDAQExeManager m_manager;
+    CMultiTLXInterface* m_pInterface = nullptr;
+    std::vector<IExpView*> m_views;
+    QString m_strTitle;
+    BOOL m_bModified = FALSE;
+    // The data sets the reads of the current run made.
+    std::vector<CMElement*> m_runSets;
+    bool m_bLastReadFailed = false;
+    std::function<void()> m_closeHandler;
+};

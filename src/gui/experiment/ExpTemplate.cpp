@@ -1,0 +1,106 @@
+#include "gui/experiment/ExpTemplate.h"
+
+#include "gui/acquisition/FormProgress.h"
+#include "gui/experiment/ExpFrame.h"
+
+#include <QMdiArea>
+
+CExpDocTemplate::CExpDocTemplate(std::function<QMdiArea*()> area)
+    : CViewTemplate(ExpDocIds::Template), m_area(std::move(area))
+{
+}
+
+QMdiSubWindow* CExpDocTemplate::OpenView(const ViewRequest& request)
+{
+    QMdiArea* area = m_area ? m_area() : nullptr;
+    if (!area)
+        return nullptr;
+    auto doc = std::make_unique<CExpDoc>();
+    doc->SetRunState(request.mode);
+    QString title;
+    GetDocString(title, windowTitle);
+    doc->SetTitle(title);
+    auto* frame = new CExpFrame(std::move(doc), area->width(), area->height());
+    area->addSubWindow(frame);
+    frame->setWindowTitle(title);
+    frame->show();
+    area->setActiveSubWindow(frame);
+    m_frames.emplace_back(frame);
+    return frame;
+}
+
+std::vector<CExpFrame*> CExpDocTemplate::Frames() const
+{
+    std::vector<CExpFrame*> out;
+    std::erase_if(m_frames, [](const QPointer<CExpFrame>& f) { return f.isNull(); });
+    for (const QPointer<CExpFrame>& f : m_frames)
+        if (QMdiArea* area = f->mdiArea(); !area || area->subWindowList().contains(f.data()))
+            out.push_back(f.data());
+    return out;
+}
+
+std::vector<CViewTemplate::OpenDocument> CExpDocTemplate::OpenDocuments() const
+{
+    std::vector<OpenDocument> out;
+    for (CExpFrame* f : Frames()) {
+        CMElementList list;
+        f->GetDocument()->GetElementList(list);
+        out.push_back({list.At(0), f->GetDocument()->GetRunState(), f});
+    }
+    return out;
+}
+
+CExpFrame* CExpDocTemplate::FrameShowing(CMElement* experiment) const
+{
+    for (const OpenDocument& d : OpenDocuments())
+        if (d.runState == 1 && d.element == experiment)
+            return static_cast<CExpFrame*>(d.frame);
+    return nullptr;
+}
+
+void CExpDocTemplate::CloseAllDocuments(bool endSession)
+{
+    for (CExpFrame* f : Frames()) {
+        if (endSession)
+            f->CloseForSessionEnd();
+        else
+            f->close();
+    }
+}
+
+// ---------------------------------------------------------------- shell
+
+namespace {
+IDAQSystemDocument* DocumentOf(QMdiSubWindow* frame)
+{
+    auto* f = qobject_cast<CExpFrame*>(frame);
+    return f ? f->GetDocument() : nullptr;
+}
+} // namespace
+
+IDAQSystemDocument* CExpShell::NewDAQSystemDocument(BOOL force)
+{
+    return m_links.newDocument ? DocumentOf(m_links.newDocument(force)) : nullptr;
+}
+
+IDAQSystemDocument* CExpShell::OpenDAQSystemDocumentFor(CMElement* experiment)
+{
+    if (CExpFrame* open = m_template.FrameShowing(experiment)) {
+        if (open->isMinimized())
+            open->showNormal();
+        if (QMdiArea* area = open->mdiArea())
+            area->setActiveSubWindow(open);
+        return nullptr;
+    }
+    return m_links.openDocumentFor ? DocumentOf(m_links.openDocumentFor(experiment)) : nullptr;
+}
+
+void CExpShell::DestroyProgressForm() { CFormProgress::DestroyInstance(); }
+
+void CExpShell::SendMainWindowCommand(UINT id)
+{
+    if (m_links.sendMainWindowCommand)
+        m_links.sendMainWindowCommand(id);
+}
+
+bool CExpShell::IsShuttingDown() const { return m_links.shuttingDown && m_links.shuttingDown(); }

@@ -1,0 +1,59 @@
+#pragma once
+// The "DAQSystem" template (resource 104): it makes experiment documents in
+// their windows in the workspace and lists the open ones; and the shell
+// through which the experiment documents reach the application.
+#include "core/common/CoreServices.h"
+#include "gui/views/DocTemplateBase.h"
+
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class CExpFrame;
+class QMdiArea;
+
+class CExpDocTemplate : public CViewTemplate {
+public:
+    // area gives the workspace the windows open in (null: none opens).
+    explicit CExpDocTemplate(std::function<QMdiArea*()> area);
+
+    // A new document in run state request.mode in a new window, shown and
+    // active; null without a workspace.
+    QMdiSubWindow* OpenView(const ViewRequest& request) override;
+    std::vector<OpenDocument> OpenDocuments() const override;
+    // The open windows.
+    std::vector<CExpFrame*> Frames() const;
+    // The open window that shows the experiment in run state 1; null when none.
+    CExpFrame* FrameShowing(CMElement* experiment) const;
+    // Closes every window; with endSession the documents ask nothing.
+    void CloseAllDocuments(bool endSession);
+
+private:
+    std::function<QMdiArea*()> m_area;
+    mutable std::vector<QPointer<CExpFrame>> m_frames;
+};
+
+// What the application lends the experiment documents.
+struct ExpShellLinks {
+    std::function<QMdiSubWindow*(BOOL force)> newDocument;
+    std::function<QMdiSubWindow*(CMElement* experiment)> openDocumentFor;
+    std::function<void(UINT id)> sendMainWindowCommand;
+    std::function<bool()> shuttingDown;
+};
+
+class CExpShell : public IExperimentShell {
+public:
+    CExpShell(CExpDocTemplate& docTemplate, ExpShellLinks links) : m_template(docTemplate), m_links(std::move(links)) {}
+
+    IDAQSystemDocument* NewDAQSystemDocument(BOOL force) override;
+    // The window already showing the experiment is brought forward (and
+    // null given).
+    IDAQSystemDocument* OpenDAQSystemDocumentFor(CMElement* experiment) override;
+    void DestroyProgressForm() override;
+    void SendMainWindowCommand(UINT id) override;
+    bool IsShuttingDown() const override;
+
+private:
+    CExpDocTemplate& m_template;
+    ExpShellLinks m_links;
+};

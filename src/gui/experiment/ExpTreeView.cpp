@@ -1,0 +1,354 @@
+#include "gui/experiment/ExpTreeView.h"
+
+#include "core/acquisition/MultiTLXInterface.h"
+#include "core/elements/MTreeCtrl.h"
+#include "core/measurement/CalcProject.h"
+#include "core/measurement/ExpData.h"
+#include "gui/acquisition/AcqWindows.h"
+#include "gui/acquisition/DlgTlxGainSetting.h"
+#include "gui/acquisition/FormProgress.h"
+#include "gui/experiment/ExpFrame.h"
+#include "gui/measurement/DataCheckDialogs.h"
+#include "gui/ui/DlgInputBox.h"
+#include "platform/Format.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+std::function<void(CExpTreeView&)>& OptionsSheetHook()
+{
+    static std::function<void(CExpTreeView&)> hook;
+    return hook;
+}
+
+std::function<void(CExpTreeView&, CMElement*)>& PropertiesHook()
+{
+    static std::function<void(CExpTreeView&, CMElement*)> hook;
+    return hook;
+}
+
+const QString kDumpFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
+
+} // namespace
+
+void CExpTreeView::SetOptionsSheetHook(std::function<void(CExpTreeView&)> hook) { OptionsSheetHook() = std::move(hook); }
+void CExpTreeView::SetPropertiesHook(std::function<void(CExpTreeView&, CMElement*)> hook)
+{
+    PropertiesHook() = std::move(hook);
+}
+
+CExpTreeView::CExpTreeView(CExpDoc* doc, QWidget* parent) : QTreeView(parent), m_pDoc(doc), m_model(new CMTreeCtrl(this))
+{
+    setModel(m_model);
+    setSelectionModel(m_model->SelectionModel());
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A label edit never renames an element.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    if (m_pDoc)
+        m_pDoc->AddView(this);
+    InstallCommands();
+}
+
+CExpTreeView::~CExpTreeView()
+{
+    if (m_pDoc) {
+        if (CMultiTLXInterface* daq = m_pDoc->GetInterface(); daq && daq->GetNotifyWindow() == this)
+            daq->DetachNotifyWindow();
+        m_pDoc->RemoveView(this);
+    }
+    if (CFormProgress* form = CFormProgress::GetInstance(); form && form->parent() == this)
+        CFormProgress::DestroyInstance();
+    if (CDlgDaqDataCheck* check = CDlgDaqDataCheck::GetInstance(); check && check->parent() == this)
+        CDlgDaqDataCheck::DestroyInstance();
+}
+
+IExpRpmChoice* CExpTreeView::GetRpmChoice() const { return m_pFrame; }
+
+void CExpTreeView::SetCurrentElement(CMElement* element)
+{
+    m_pCurrent = element;
+    const QModelIndex index = m_model->IndexOf(element);
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        scrollTo(index);
+    }
+}
+
+bool CExpTreeView::RunFinished() const
+{
+    CMultiTLXInterface* daq = m_pDoc ? m_pDoc->GetInterface() : nullptr;
+    return daq && daq->IsFinished();
+}
+
+// ---------------------------------------------------------------- updates
+
+void CExpTreeView::ShowProject()
+{
+    m_model->RemoveAllRootElements();
+    if (CExpProject* p = Project()) {
+        const QModelIndex root = m_model->AddRootElement(p);
+        expand(root);
+    }
+}
+
+void CExpTreeView::OnInitialUpdate()
+{
+    CMElementList list;
+    if (!m_pDoc || !m_pDoc->GetElementList(list) || list.IsEmpty())
+        return;
+    ShowProject();
+    SetCurrentElement(Project());
+    // The units are made ready for the run whatever the checks answer.
+    if (CMultiTLXInterface* daq = m_pDoc->GetInterface()) {
+        daq->CheckAllChannelsAvailable();
+        daq->EnableChannel(Project()->GetPulseChannelIndex());
+        daq->SetUsable(1);
+    }
+}
+
+void CExpTreeView::OnUpdate(IExpView*, int, CMElement* element)
+{
+    if (!element || !Project())
+        return;
+    m_pCurrent = Project();
+    ShowProject();
+    SetCurrentElement(element);
+}
+
+// ---------------------------------------------------------------- messages
+
+bool CExpTreeView::event(QEvent* e)
+{
+    if (e->type() != CMessageEvent::EventType())
+        return QTreeView::event(e);
+    auto* m = static_cast<CMessageEvent*>(e);
+    bool handled = true;
+    const LRESULT result = OnRunMessage(m->Message(), m->WParam(), m->LParam(), handled);
+    if (!handled)
+        return QTreeView::event(e);
+    m->SetResult(result);
+    return true;
+}
+
+LRESULT CExpTreeView::OnRunMessage(UINT message, WPARAM w, LPARAM l, bool& handled)
+{
+    if (!m_pDoc)
+        return 0;
+    switch (message) {
+    case Msg::SetModified:
+        m_pDoc->SetModifiedFlag(w ? TRUE : FALSE);
+        return 0;
+    case Msg::AcqStarted:
+        if (CFormProgress* form = CFormProgress::GetInstance()) {
+            form->showNormal();
+            form->raise();
+        } else if ((form = CFormProgress::Create(this))) {
+            form->SetInterface(m_pDoc->GetInterface());
+            form->show();
+            form->StopButton()->setVisible(Project() && Project()->GetRpmMode() == 0);
+        }
+        return 0;
+    case Msg::AcqStopped:
+        return 0;
+    case Msg::AcqCloseRpmMonitor:
+        return m_pDoc->OnStopRequest(w, l);
+    case Msg::AcqDataReady: {
+        const int result = m_pDoc->OnDataReadyMessage(w, l);
+        if (result == 0)
+            m_pDoc->UpdateAllViews(nullptr, ExpDocIds::DataStoredHint, Project());
+        return result;
+    }
+    case Msg::AcqDataBlock: {
+        CMultiTLXInterface* daq = m_pDoc->GetInterface();
+        if (daq && daq->IsMonitoring())
+            return -1;
+        return m_pDoc->OnDataBlock(w, l);
+    }
+    case Msg::AcqRecordStart:
+        return m_pDoc->OnRecordStartRequest(w, l);
+    case Msg::AcqRecordStop:
+        return m_pDoc->OnRecordStopRequest(w, l);
+    case AcqMsg::FormStart:
+        return m_pDoc->OnSamplingStart(w, l);
+    case AcqMsg::FormStop:
+        return m_pDoc->OnSamplingStop(w, l);
+    case AcqMsg::FormCancel:
+        return m_pDoc->OnSamplingCancel(w, l);
+    case AcqMsg::FormTransferWait:
+    case AcqMsg::FormTransferBegin:
+    case AcqMsg::FormTransferEnd:
+    case AcqMsg::FormDestroy:
+        if (CFormProgress* form = CFormProgress::GetInstance())
+            return SendMessage(form, message, w, l);
+        return 0;
+    case AcqMsg::AccelRpm:
+    case AcqMsg::AccelNothing1:
+    case AcqMsg::AccelNothing2:
+    case AcqMsg::AccelRedraw:
+    case AcqMsg::AccelRecordStart:
+    case AcqMsg::AccelRecordStop:
+        return 0;
+    case Msg::Command:
+        ExecuteCommand(static_cast<UINT>(w));
+        return 0;
+    default:
+        handled = false;
+        return 0;
+    }
+}
+
+void CExpTreeView::mousePressEvent(QMouseEvent* e)
+{
+    QTreeView::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(e->position().toPoint());
+    if (CMElement* element = CMTreeCtrl::ElementOf(index))
+        m_pCurrent = element;
+    // The charts follow the click.
+    if (m_pDoc)
+        m_pDoc->UpdateAllViews(this, -1, m_pCurrent);
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CExpTreeView::IsCommandEnabled(UINT id)
+{
+    CCmdUI ui(id);
+    if (!OnUpdateCmdUI(ui))
+        return false;
+    return ui.m_enabled;
+}
+
+bool CExpTreeView::ExecuteCommand(UINT id)
+{
+    return IsCommandEnabled(id) && OnCmdMsg(id);
+}
+
+void CExpTreeView::InstallCommands()
+{
+    auto rule = [this](UINT id, std::function<bool()> enabled, std::function<void()> run) {
+        CCmdTarget::OnUpdate(id, [enabled](CCmdUI& ui) { ui.Enable(enabled()); });
+        OnCommand(id, std::move(run));
+    };
+    auto always = [] { return true; };
+    auto unitsReady = [this] {
+        CMultiTLXInterface* daq = m_pDoc ? m_pDoc->GetInterface() : nullptr;
+        return daq && daq->AreAllUnitsOpen() && daq->IsFinished();
+    };
+    rule(ExpTreeCmd::Connect, [this] { return RunFinished(); }, [this] {
+        MakeAcqSystemReady(0, 1);
+        if (!m_pDoc->SetupChannels())
+            AfxMessageBox(ExpDocIds::SetupFailed, MB_OK | MB_ICONEXCLAMATION);
+    });
+    rule(ExpTreeCmd::StartRun, unitsReady, [this] {
+        if (!m_pDoc->StartRun())
+            AfxMessageBox(ExpDocIds::StartFailed, MB_OK | MB_ICONWARNING);
+    });
+    rule(ExpTreeCmd::GainSetting, unitsReady, [this] { RunTlxGainSetting(Project(), this); });
+    rule(ExpTreeCmd::Recalculate, [this] { return Project() && Project()->HasMeasuredData(); }, [this] {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_pDoc->Recalculate();
+        QGuiApplication::restoreOverrideCursor();
+        m_pDoc->UpdateAllViews(nullptr, -1, Project());
+    });
+    rule(ExpTreeCmd::DataCheck, always, [this] {
+        if (!CDlgDaqDataCheck::GetInstance() && Project())
+            CDlgDaqDataCheck::Create(Project(), this);
+    });
+    rule(ExpTreeCmd::Delete,
+         [this] {
+             CMElement* e = m_pCurrent;
+             if (!e || !Project())
+                 return false;
+             if (dynamic_cast<CExpDataSet*>(e))
+                 return true;
+             return e == Project() && Project()->HasMeasuredData();
+         },
+         [this] { OnDelete(); });
+    rule(ExpTreeCmd::Properties, [] { return static_cast<bool>(PropertiesHook()); },
+         [this] { PropertiesHook()(*this, m_pCurrent); });
+    // The real-time monitor is never chosen from here.
+    rule(ExpTreeCmd::RealTimeMonitor, [] { return false; }, [] {});
+    rule(ExpTreeCmd::DumpData, always, [this] { OnDump(false); });
+    rule(ExpTreeCmd::DumpDataWithParameter, always, [this] { OnDump(true); });
+    rule(ExpTreeCmd::Ignored, always, [] {});
+    rule(ExpTreeCmd::ExpOptions, [] { return static_cast<bool>(OptionsSheetHook()); },
+         [this] { OptionsSheetHook()(*this); });
+}
+
+void CExpTreeView::OnDelete()
+{
+    CExpProject* p = Project();
+    CMElement* e = m_pCurrent;
+    if (!p || !e)
+        return;
+    if (e == p) {
+        if (AfxMessageBox(FormatResString(ExpTreeIds::DeleteAllQuestion, {p->GetName()}), MB_YESNO | MB_ICONQUESTION) ==
+            IDYES) {
+            m_model->RemoveAllRootElements();
+            for (int c = p->GetChildCount() - 1; c >= 0; --c) {
+                CMElement* child = p->GetChild(c);
+                if (dynamic_cast<CDataSetHolder*>(child)) {
+                    for (int s = child->GetChildCount() - 1; s >= 0; --s)
+                        if (dynamic_cast<CExpDataSet*>(child->GetChild(s)))
+                            child->DeleteChild(s, TRUE);
+                } else if (dynamic_cast<CCalcProjectManager*>(child)) {
+                    p->DeleteChild(c, TRUE);
+                }
+            }
+            m_pCurrent = p;
+        }
+        m_pDoc->UpdateAllViews(this, -1, p);
+        ShowProject();
+        SetCurrentElement(p);
+        return;
+    }
+    if (!dynamic_cast<CExpDataSet*>(e))
+        return;
+    if (AfxMessageBox(ExpTreeIds::DeleteQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CMElementList list;
+    m_model->GetSelection(list);
+    if (list.Index(e) < 0)
+        list.Add(e);
+    p->ExpandDataSetSelection(list);
+    m_model->RemoveAllRootElements();
+    for (CMElement* victim : list)
+        if (CMElement* owner = victim->GetOwner())
+            owner->DeleteChild(victim, TRUE);
+    m_pCurrent = p;
+    m_pDoc->SetModifiedFlag();
+    m_pDoc->UpdateAllViews(this, -1, p);
+    ShowProject();
+    SetCurrentElement(p);
+}
+
+void CExpTreeView::OnDump(bool withParameter)
+{
+    if (!m_pCurrent)
+        return;
+    FilePrompt prompt;
+    prompt.open = false;
+    prompt.defaultExtension = QStringLiteral("txt");
+    prompt.filter = kDumpFilter;
+    const QStringList files = Ui().AskFileNames(prompt);
+    if (files.isEmpty())
+        return;
+    QString parameter;
+    if (withParameter &&
+        InputBox(QStringLiteral("Please, input the parameter."), parameter, QStringLiteral("Parameter"), this) != IDOK)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_pDoc->DumpElement(m_pCurrent, files.first(), withParameter ? &parameter : nullptr);
+    QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The tree of the experiment window: the experiment project with its pulse
+// signal, excitations, data sets and data, the window that takes the
+// acquisition messages of a run, and the owner of the experiment commands
+// (connect, start, gain, recalculate, delete, data check, dumps).
+#include "core/experiment/ExpDoc.h"
+#include "platform/Commands.h"
+#include "platform/Types.h"
+
+#include <QTreeView>
+#include <functional>
+
+class CExpFrame;
+class CMElement;
+class CMTreeCtrl;
+
+namespace ExpTreeCmd {
+constexpr UINT Recalculate = 1089;
+constexpr UINT AccelDiagnosis = 1087;
+constexpr UINT DataCheck = 1090;
+constexpr UINT GainSetting = 1092;
+constexpr UINT Connect = 1093;
+constexpr UINT StartRun = 1098;
+constexpr UINT Delete = 1102;
+constexpr UINT DumpData = 1104;
+constexpr UINT DumpDataWithParameter = 1105;
+constexpr UINT RealTimeMonitor = 1161;
+constexpr UINT Ignored = 1184;
+constexpr UINT ExpOptions = 1185;
+constexpr UINT Properties = 1175;
+} // namespace ExpTreeCmd
+
+namespace ExpTreeIds {
+constexpr UINT DeleteAllQuestion = 6047; // "%s": the project's name
+constexpr UINT DeleteQuestion = 6048;
+} // namespace ExpTreeIds
+
+class CExpTreeView : public QTreeView, public CCmdTarget, public IExpView {
+    Q_OBJECT
+public:
+    CExpTreeView(CExpDoc* doc, QWidget* parent = nullptr);
+    ~CExpTreeView() override;
+
+    CExpDoc* GetDocument() const { return m_pDoc; }
+    CMTreeCtrl* Model() const { return m_model; }
+    // The element last clicked or highlighted; null before.
+    CMElement* GetCurrentElement() const { return m_pCurrent; }
+    void SetCurrentElement(CMElement* element);
+    void SetFrame(CExpFrame* frame) { m_pFrame = frame; }
+
+    // The windows of later parts, reached through hooks: the experiment
+    // options sheet (1185) and the experiment property dialog (1175). A
+    // command without its hook is disabled.
+    static void SetOptionsSheetHook(std::function<void(CExpTreeView&)> hook);
+    static void SetPropertiesHook(std::function<void(CExpTreeView&, CMElement*)> hook);
+
+    // Whether the command of the tree is enabled now (its update rule).
+    bool IsCommandEnabled(UINT id);
+    // Runs the command when it is enabled; true when it ran.
+    bool ExecuteCommand(UINT id);
+
+    // IExpView.
+    void OnInitialUpdate() override;
+    void OnUpdate(IExpView* sender, int hint, CMElement* element) override;
+    IExpRpmChoice* GetRpmChoice() const override;
+    QObject* GetRunWindow() const override { return const_cast<CExpTreeView*>(this); }
+
+    // Command 1102 on the current element.
+    void OnDelete();
+
+protected:
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void InstallCommands();
+    LRESULT OnRunMessage(UINT message, WPARAM w, LPARAM l, bool& handled);
+    void ShowProject();
+    void OnDump(bool withParameter);
+    CExpProject* Project() const { return m_pDoc ? m_pDoc->GetProject() : nullptr; }
+    bool RunFinished() const;
+
+    CExpDoc* m_pDoc;
+    CMTreeCtrl* m_model;
+    CMElement* m_pCurrent = nullptr;
+    CExpFrame* m_pFrame = nullptr;
+};

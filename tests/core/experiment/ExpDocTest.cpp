@@ -1,0 +1,385 @@
+// The experiment document on the simulated unit: a new measurement set up
+// by the DAQ project, its channels, a run, the samples in new data sets and
+// the .daq files; the RPM list; the failures of set-up and reading.
+#include "core/acquisition/AcqTestSupport.h"
+#include "core/acquisition/MultiTLXInterface.h"
+#include "core/acquisition/SimRunUp.h"
+#include "core/channels/DAQConfig.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/common/CoreServices.h"
+#include "core/experiment/ExpDoc.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqFile.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/project/VARNOProject.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using acq_test::PumpUntil;
+using acq_test::SimFixture;
+
+// The tree view's part in a run: the window that takes the acquisition
+// messages and hands them to the document.
+class RunWindow : public CMessageTarget, public IExpView {
+public:
+    RunWindow()
+    {
+        OnMessage(Msg::AcqStarted, [this](WPARAM, LPARAM) { ++started; return 0; });
+        OnMessage(Msg::AcqStopped, [](WPARAM, LPARAM) { return 0; });
+        OnMessage(Msg::AcqDataReady, [this](WPARAM w, LPARAM l) {
+            dataReady.push_back(doc->OnDataReadyMessage(w, l));
+            return dataReady.back();
+        });
+    }
+    void OnUpdate(IExpView*, int, CMElement*) override { ++updates; }
+    QObject* GetRunWindow() const override { return const_cast<RunWindow*>(this); }
+    IExpRpmChoice* GetRpmChoice() const override { return rpmChoice; }
+
+    CExpDoc* doc = nullptr;
+    IExpRpmChoice* rpmChoice = nullptr;
+    int started = 0;
+    int updates = 0;
+    std::vector<int> dataReady;
+};
+
+// An interface that fails to hand out one channel's samples.
+class FailingInterface : public CMultiTLXInterface {
+public:
+    int ReadChannelData(int channel, float* buffer, int count, int first) override
+    {
+        return channel == failingChannel ? 0 : CMultiTLXInterface::ReadChannelData(channel, buffer, count, first);
+    }
+    int failingChannel = -1;
+};
+
+// The application's part: documents made on request, with their window.
+class TestShell : public IExperimentShell {
+public:
+    IDAQSystemDocument* NewDAQSystemDocument(BOOL force) override
+    {
+        if (!force)
+            for (auto& d : docs)
+                if (d->GetRunState() == 0)
+                    return nullptr;
+        return Make(0);
+    }
+    IDAQSystemDocument* OpenDAQSystemDocumentFor(CMElement*) override { return Make(1); }
+    void DestroyProgressForm() override { ++formsDestroyed; }
+    void SendMainWindowCommand(UINT id) override { commands.push_back(id); }
+    bool IsShuttingDown() const override { return false; }
+
+    CExpDoc* Make(int state)
+    {
+        docs.push_back(std::make_unique<CExpDoc>());
+        CExpDoc* d = docs.back().get();
+        d->SetRunState(state);
+        d->SetInterface(daq);
+        d->AddView(&window);
+        window.doc = d;
+        return d;
+    }
+
+    CMultiTLXInterface* daq = nullptr;
+    RunWindow window;
+    std::vector<std::unique_ptr<CExpDoc>> docs;
+    int formsDestroyed = 0;
+    std::vector<UINT> commands;
+};
+
+// One simulated unit of 16 channels (tacho on 15) and a DAQ project with one
+// group "S1/P0" (Floor Panel 1 on Cab (air)): sensors T1 and T2 on channels
+// 0 and 1, F1-1 on channel 2, sensitivities 10, 11 and 12 mV per unit.
+class ExpDocRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(multi.AddUnit(), 1);
+        shell.daq = &multi;
+        CDAQConfig* c = e.daq->GetDAQConfig();
+        c->SetSamplingFrequency(16000.0f);
+        c->SetMaxFrequency(5000.0f);
+        c->SetPulseChannel(15);
+        c->SetPulseCount(1.0f);
+        c->SetEngineCount(1.0f);
+        c->SetRecordLength(1.0f);
+        c->SetRpmMode(0);
+        c->SetStartRpm(1000);
+        c->SetEndRpm(3000);
+        c->SetRpmStep(500);
+        records.AddTail(*e.experiments[0]->GetExpInfo());
+    }
+    void TearDown() override { SetExperimentShell(before); }
+
+    // A new measurement through the DAQ project, its channels set up.
+    CExpDoc* NewMeasurement()
+    {
+        int setup = -1;
+        CExpDoc* doc = CExpDoc::CreateForRun(e.daq, records, &setup);
+        EXPECT_EQ(setup, 1);
+        return doc;
+    }
+    // Starts a run and waits until it has ended.
+    void Run(CExpDoc* doc)
+    {
+        ASSERT_EQ(doc->StartRun(), 1);
+        ASSERT_TRUE(PumpUntil([&] { return !shell.window.dataReady.empty(); }));
+        multi.AbortWorkers();
+    }
+    // The samples the simulation gives a channel, read as the interface
+    // hands them out: volts at the range in mV over the sensitivity.
+    std::vector<float> Expected(int channel, float range, float sensitivity, int first, int count)
+    {
+        const int n = multi.GetAcquiredCount();
+        std::vector<float> volts(static_cast<std::size_t>(n));
+        CSimRunUp(multi.GetSamplingFrequency(), n, 800.0, 6500.0)
+            .Generate(CSimRunUp::ChannelFor(0, channel, 16, channel == 15), volts.data(), n, range);
+        std::vector<float> out;
+        for (int i = first; i < first + count; ++i)
+            out.push_back(volts[static_cast<std::size_t>(i)] * 1000.0f / sensitivity);
+        return out;
+    }
+    static int SetCount(CMElement* holder) { return holder ? holder->GetChildCount() : -1; }
+    static const std::vector<float>& Samples(CMElement* holder, int set, int datum)
+    {
+        static const std::vector<float> none;
+        CMElement* s = holder ? holder->GetChild(set) : nullptr;
+        auto* d = s ? dynamic_cast<CExpData*>(s->GetChild(datum)) : nullptr;
+        return d ? d->Samples() : none;
+    }
+
+    SimFixture sim;
+    QTemporaryDir dir;
+    synthetic::Experiment e{dir.path(), synthetic::MakeSpec(1, 2, 1)};
+    FailingInterface multi;
+    TestShell shell;
+    IExperimentShell* before = SetExperimentShell(&shell);
+    CExpInfoList records;
+};
+
+TEST_F(ExpDocRun, SweepRunStoresOneDataSetPerHolderAndWritesTheFile)
+{
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    // The set-up made experiment 2 of the group and wrote its file at once.
+    CVARNOExp* group = e.daq->FindExperimentGroup(QStringLiteral("Floor Panel 1"), QStringLiteral("Cab (air)"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetChildCount(), 2);
+    auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(1));
+    ASSERT_NE(experiment, nullptr);
+    EXPECT_EQ(experiment->GetNumber(), 2);
+    EXPECT_TRUE(CDAQIO::DAQFileExists(experiment));
+    EXPECT_EQ(doc->GetTitle(), "DAQ System");
+    CExpProject* p = doc->GetProject();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetChildList().GetSize(), 1);
+    EXPECT_EQ(p->GetChildList()[0], experiment);
+    EXPECT_EQ(SetCount(p->FindRpmSignalData()), 0);
+
+    Run(doc);
+    EXPECT_EQ(shell.window.started, 1);
+    EXPECT_EQ(shell.window.dataReady, std::vector<int>({0}));
+    EXPECT_EQ(shell.formsDestroyed, 1);
+    EXPECT_EQ(shell.commands, std::vector<UINT>({ExpDocIds::DataCheckCommand}));
+    EXPECT_FALSE(doc->IsModified());
+
+    const int n = multi.GetAcquiredCount();
+    ASSERT_EQ(n, 25600);  // one second at the 25600 Hz the unit takes for 16000 Hz
+    CMElement* pulse = p->FindRpmSignalData();
+    CMElement* target = p->FindExcitation(QStringLiteral("Cab (air)"));
+    CMElement* first = p->FindExcitation(QStringLiteral("Floor Panel 1"));
+    EXPECT_EQ(SetCount(pulse), 1);
+    EXPECT_EQ(SetCount(target), 1);
+    EXPECT_EQ(SetCount(first), 1);
+    // Every datum holds its member's channel: target T1 on 0, T2 on 1, F1-1 on 2,
+    // each at the 10 V range and over its sensor's sensitivity; the pulse plain.
+    EXPECT_EQ(Samples(pulse, 0, 0), Expected(15, 10.0f, 1.0f, 0, n));
+    EXPECT_EQ(Samples(target, 0, 0), Expected(0, 10.0f, 10.0f, 0, n));
+    EXPECT_EQ(Samples(target, 0, 1), Expected(1, 10.0f, 11.0f, 0, n));
+    EXPECT_EQ(Samples(first, 0, 0), Expected(2, 10.0f, 12.0f, 0, n));
+
+    // The file reads back with the run's data sets.
+    CDAQIO reader(experiment);
+    std::unique_ptr<CExpProject> back(reader.Load());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(SetCount(back->FindRpmSignalData()), 1);
+    EXPECT_EQ(Samples(back->FindExcitation(QStringLiteral("Floor Panel 1")), 0, 0), Samples(first, 0, 0));
+    EXPECT_EQ(Samples(back->FindRpmSignalData(), 0, 0), Samples(pulse, 0, 0));
+    back->GetChildList().Clear(FALSE);
+}
+
+TEST_F(ExpDocRun, FixedRpmRecordBecomesOneDataSetPerWholeBlock)
+{
+    // Block size: the power of two nearest to 16000 x 800 / 5000 = 2560, 2048.
+    // 1.024 s (the record rounded to whole 16384-sample blocks of 16000 Hz)
+    // at 25600 Hz are 26214.4 samples: 12 whole blocks and a remainder.
+    e.daq->GetDAQConfig()->SetRpmMode(1);
+    e.daq->GetDAQConfig()->SetRoundedRecordLength(1.0f);
+    e.daq->GetCalcOptions()->SetLineCount(800.0f);
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    Run(doc);
+    ASSERT_EQ(multi.GetAcquiredCount() / 2048, 12);
+    CExpProject* p = doc->GetProject();
+    CMElement* pulse = p->FindRpmSignalData();
+    CMElement* first = p->FindExcitation(QStringLiteral("Floor Panel 1"));
+    ASSERT_EQ(SetCount(pulse), 12);
+    ASSERT_EQ(SetCount(first), 12);
+    ASSERT_EQ(SetCount(p->FindExcitation(QStringLiteral("Cab (air)"))), 12);
+    for (int k : {0, 5, 11}) {
+        EXPECT_EQ(Samples(pulse, k, 0), Expected(15, 10.0f, 1.0f, k * 2048, 2048)) << k;
+        EXPECT_EQ(Samples(first, k, 0), Expected(2, 10.0f, 12.0f, k * 2048, 2048)) << k;
+    }
+}
+
+TEST_F(ExpDocRun, FixedRpmRecordShorterThanABlockStoresNothingAndStillSaves)
+{
+    // 16000 x 4000 / 1000 = 64000: blocks of 65536 samples, more than the
+    // 26214 of the record.
+    e.daq->GetDAQConfig()->SetRpmMode(1);
+    e.daq->GetDAQConfig()->SetMaxFrequency(1000.0f);
+    e.daq->GetDAQConfig()->SetRoundedRecordLength(1.0f);
+    e.daq->GetCalcOptions()->SetLineCount(4000.0f);
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    const QString path = CDAQIO::GetDAQFilePath(dynamic_cast<CDAQExperiment*>(doc->GetProject()->GetChildList()[0]));
+    QFile::remove(path);
+    Run(doc);
+    EXPECT_EQ(SetCount(doc->GetProject()->FindRpmSignalData()), 0);
+    EXPECT_EQ(SetCount(doc->GetProject()->FindExcitation(QStringLiteral("Floor Panel 1"))), 0);
+    EXPECT_EQ(shell.commands, std::vector<UINT>({ExpDocIds::DataCheckCommand}));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(sim.env().ui().Messages().empty());
+}
+
+TEST_F(ExpDocRun, FailedChannelReadTakesTheRunsDataSetsAwayBeforeSaving)
+{
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    multi.failingChannel = 2;
+    auto* experiment = dynamic_cast<CDAQExperiment*>(doc->GetProject()->GetChildList()[0]);
+    sim.env().ui().Clear();
+    Run(doc);
+    EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({ResString(ExpDocIds::ReadFailed)}));
+    EXPECT_TRUE(doc->LastReadFailed());
+    CExpProject* p = doc->GetProject();
+    EXPECT_EQ(SetCount(p->FindRpmSignalData()), 0);
+    EXPECT_EQ(SetCount(p->FindExcitation(QStringLiteral("Cab (air)"))), 0);
+    EXPECT_EQ(SetCount(p->FindExcitation(QStringLiteral("Floor Panel 1"))), 0);
+    // No data check; the file holds no half-read data.
+    EXPECT_TRUE(shell.commands.empty());
+    EXPECT_EQ(shell.formsDestroyed, 1);
+    CDAQIO reader(experiment);
+    std::unique_ptr<CExpProject> back(reader.Load());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(SetCount(back->FindRpmSignalData()), 0);
+    EXPECT_EQ(SetCount(back->FindExcitation(QStringLiteral("Floor Panel 1"))), 0);
+    back->GetChildList().Clear(FALSE);
+}
+
+TEST_F(ExpDocRun, PrepareStoresTheRangesTheInterfaceApplied)
+{
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    CExpProject* p = doc->GetProject();
+    // The unit has ranges 0.1, 1 and 10 V: 0.5 V is taken as 10.
+    p->SetChannelValue(1, 0.5f);
+    p->SetChannelValue(2, 1.0f);
+    p->SetChannelValue(15, 0.1f);
+    EXPECT_EQ(doc->OnPrepare(), 1);
+    EXPECT_EQ(p->GetChannelValue(1), 10.0f);
+    EXPECT_EQ(p->GetChannelValue(2), 1.0f);
+    EXPECT_EQ(p->GetChannelValue(15), 0.1f);
+    EXPECT_EQ(multi.GetChannelRange(1), 10.0f);
+    EXPECT_EQ(multi.GetChannelRange(2), 1.0f);
+}
+
+TEST_F(ExpDocRun, SetupFailuresAreSaidBeforeTheSetupMessage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CExpInfo&)> spoil;
+        QString first;
+    };
+    const Case cases[] = {
+        {"sensor missing", [](CExpInfo& r) {
+             SENSORGROUPMEMBER m;
+             m.strSensorID = QStringLiteral("NOPE");
+             m.nBundle = 5;
+             m.nPosition = 0;
+             m.nChannel = 3;
+             r.GetSensorGroup(0)->AddMember(m);
+         }, FormatResString(ExpDocIds::SensorMissing, {QStringLiteral("NOPE")})},
+        {"channel beyond the unit", [](CExpInfo& r) {
+             SENSORGROUPMEMBER m;
+             m.strSensorID = QStringLiteral("T1");
+             m.nBundle = 5;
+             m.nPosition = 0;
+             m.nChannel = 39;
+             r.GetSensorGroup(0)->AddMember(m);
+         }, FormatResString(ExpDocIds::ChannelUnusable, {40})},
+    };
+    for (const Case& c : cases) {
+        CExpInfoList spoilt;
+        CExpInfo& r = spoilt.AddTail(*e.experiments[0]->GetExpInfo());
+        c.spoil(r);
+        sim.env().ui().Clear();
+        shell.docs.clear();
+        int setup = -1;
+        CExpDoc* doc = CExpDoc::CreateForRun(e.daq, spoilt, &setup);
+        EXPECT_NE(doc, nullptr) << c.name;
+        EXPECT_EQ(setup, 0) << c.name;
+        EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({c.first, ResString(ExpDocIds::SetupFailed)})) << c.name;
+    }
+}
+
+TEST_F(ExpDocRun, OnlyOneNewMeasurementAtATime)
+{
+    ASSERT_NE(NewMeasurement(), nullptr);
+    EXPECT_EQ(CExpDoc::CreateForRun(e.daq, records), nullptr);
+}
+
+TEST(ExpDocRpmList, ValuesOfTheRpmChoice)
+{
+    struct Case {
+        int mode, start, end, step, fixed;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {0, 1000, 3000, 500, 0, {1000, 1500, 2000, 2500, 3000}},
+        {0, 1000, 2900, 500, 0, {1000, 1500, 2000, 2500}},
+        {0, 1000, 3000, 0, 0, {1000}},
+        {0, 1000, 3000, -50, 0, {1000}},
+        {0, 3000, 1000, 500, 0, {}},
+        {1, 1000, 3000, 500, 2200, {2200}},
+        {2, 1000, 3000, 500, 2200, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeRpmList(c.mode, c.start, c.end, c.step, c.fixed), c.expected) << c.mode << " " << c.step;
+}
+
+TEST(ExpDocProject, CreateProjectGivesAnEmptyDaqSystem)
+{
+    CExpDoc doc;
+    CExpProject* p = doc.CreateProject();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetName(), "DAQ System");
+    EXPECT_EQ(p->GetOwner(), nullptr);
+    EXPECT_EQ(p->GetChildCount(), 0);
+    CMElementList list;
+    EXPECT_EQ(doc.GetElementList(list), 1);
+    EXPECT_TRUE(list.IsEmpty());
+    CExpDoc none;
+    EXPECT_EQ(none.GetElementList(list), 0);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// A measurement from the demo project on the simulated unit, headless: a new
+// experiment document, the run started from the main window, the progress
+// form's start and stop, the data stored and checked, the .daq file read
+// back, the experiment in the project tree and opened again in a window of
+// its own.
+#include "CommandTestSupport.h"
+
+#include "core/acquisition/AcqTestSupport.h"
+#include "core/acquisition/MultiTLXInterface.h"
+#include "core/elements/MTreeCtrl.h"
+#include "core/experiment/ExpDoc.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
+#include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "gui/acquisition/FormProgress.h"
+#include "gui/app/CommandIds.h"
+#include "gui/app/MainFrame.h"
+#include "gui/experiment/ExpFrame.h"
+#include "gui/measurement/DataCheckDialogs.h"
+#include "gui/project/DockTreeWnd.h"
+#include "platform/Resources.h"
+
+#include <QMdiArea>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+using acq_test::PumpUntil;
+
+namespace {
+
+TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
+{
+    // The clock moves only when told: the form's start and stop come while
+    // the run waits.
+    acq_test::SimFixture sim({16}, false);
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    CDAQConfig* c = daq->GetDAQConfig();
+    c->SetSamplingFrequency(16000.0f);
+    c->SetPulseChannel(15);
+    c->SetRecordLength(1.0f);
+    c->SetRpmMode(0);
+    auto* earlier = FirstOf<CDAQExperiment>(daq);
+    ASSERT_NE(earlier, nullptr);
+    auto* group = dynamic_cast<CVARNOExp*>(earlier->GetOwner());
+    ASSERT_NE(group, nullptr);
+    const int before = group->GetChildCount();
+    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+
+    CExpInfoList records;
+    records.AddTail(*earlier->GetExpInfo());
+    int setup = -1;
+    CExpDoc* expDoc = CExpDoc::CreateForRun(daq, records, &setup);
+    ASSERT_NE(expDoc, nullptr);
+    EXPECT_EQ(setup, 1);
+    auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetDocument(), expDoc);
+    EXPECT_EQ(expDoc->GetRunState(), 0);
+    ASSERT_EQ(group->GetChildCount(), before + 1);
+    auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(before));
+    ASSERT_NE(experiment, nullptr);
+    EXPECT_TRUE(CDAQIO::DAQFileExists(experiment));
+    // The group and the new experiment are in the project tree.
+    CMTreeCtrlEx* projectTree = app.GetMainFrame()->ProjectWindow()->GetTreeOfProject(daq);
+    ASSERT_NE(projectTree, nullptr);
+    EXPECT_TRUE(projectTree->IndexOf(group).isValid());
+    EXPECT_TRUE(projectTree->IndexOf(experiment).isValid());
+
+    // Start (1098) through the main window's forwarder and the command chain.
+    EXPECT_TRUE(app.UpdateCommand(Cmd::FwdTree1098).m_enabled);
+    app.ExecuteCommand(Cmd::FwdTree1098);
+    ASSERT_TRUE(PumpUntil([] { return CFormProgress::GetInstance() != nullptr; }));
+    CFormProgress* form = CFormProgress::GetInstance();
+    EXPECT_FALSE(form->StopButton()->isHidden());
+    // Once the unit has settled the form lets sampling start.
+    sim.clock().Advance(30000);
+    ASSERT_TRUE(PumpUntil([form] { return form->StartButton()->isEnabled(); }));
+    form->StartButton()->click();
+    sim.clock().Advance(400);
+    form->StopButton()->click();
+    sim.clock().SetAutoAdvance(true);
+    ASSERT_TRUE(PumpUntil([] { return CDlgDaqDataCheck::GetInstance() != nullptr; }));
+    EXPECT_EQ(CFormProgress::GetInstance(), nullptr);
+    EXPECT_EQ(CDlgDaqDataCheck::GetInstance()->GetElement(), expDoc->GetProject());
+    CDAQ::GetMultiInterface()->AbortWorkers();
+
+    // One data set per holder, of every sample the unit held.
+    const int n = CDAQ::GetMultiInterface()->GetAcquiredCount();
+    ASSERT_GT(n, 0);
+    CExpProject* p = expDoc->GetProject();
+    ASSERT_EQ(p->FindRpmSignalData()->GetChildCount(), 1);
+    auto* pulse = dynamic_cast<CExpData*>(p->FindRpmSignalData()->GetChild(0)->GetChild(0));
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_EQ(static_cast<int>(pulse->Samples().size()), n);
+    for (int i = 0; i < p->GetExperimentCount(); ++i)
+        EXPECT_EQ(p->FindExcitation(p->GetExperimentLabel(i))->GetChildCount(), 1) << i;
+    {
+        CDAQIO reader(experiment);
+        std::unique_ptr<CExpProject> back(reader.Load());
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->FindRpmSignalData()->GetChildCount(), 1);
+        auto* read = dynamic_cast<CExpData*>(back->FindRpmSignalData()->GetChild(0)->GetChild(0));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Samples(), pulse->Samples());
+        back->GetChildList().Clear(FALSE);
+    }
+
+    // Closing the measurement asks whether to go on; No goes on to nothing.
+    sim.env().ui().QueueAnswer(IDNO);
+    CDlgDaqDataCheck::DestroyInstance();
+    frame->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app.GetMainFrame()->MdiArea()->subWindowList().isEmpty());
+
+    // The stored experiment opens in run state 1; a second open brings the same window forward.
+    CExpProject* shown = daq->OpenExperimentDocument(experiment);
+    ASSERT_NE(shown, nullptr);
+    auto* stored = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetDocument()->GetRunState(), 1);
+    EXPECT_EQ(stored->GetDocument()->GetProject(), shown);
+    EXPECT_EQ(stored->GetDocument()->GetTitle(), CDAQIO::GetDAQFileName(experiment));
+    EXPECT_EQ(shown->FindRpmSignalData()->GetChildCount(), 1);
+    auto* other = app.GetMainFrame()->MdiArea()->addSubWindow(new QWidget);
+    other->show();
+    app.GetMainFrame()->MdiArea()->setActiveSubWindow(other);
+    EXPECT_EQ(daq->OpenExperimentDocument(experiment), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->MdiArea()->activeSubWindow(), stored);
+    // The double-click's way opens nothing new either.
+    EXPECT_EQ(app.OpenDataView(experiment, nullptr), stored);
+
+    // One new measurement at a time.
+    EXPECT_NE(app.NewDAQSystemDocument(FALSE), nullptr);
+    EXPECT_EQ(app.NewDAQSystemDocument(FALSE), nullptr);
+
+    CloseWithoutSaving(app);
+    EXPECT_TRUE(app.GetMainFrame()->MdiArea()->subWindowList().size() <= 1);
+    CDAQ::Release();
+}
+
+} // namespace
