@@ -160,6 +160,8 @@ public:
     // Gives the model subsystem the colour (components 0 to 1) and marks it
     // for highlighting; FALSE when the model has no such subsystem.
     virtual BOOL HighlightWithColor(const QString& subsystemName, float red, float green, float blue) = 0;
+    // Ends the highlighting of every subsystem (models that keep none do nothing).
+    virtual void ClearSelection() {}
 };
 
 // ---------------------------------------------------------------- picture windows

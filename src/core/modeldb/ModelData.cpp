@@ -2,6 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/elements/ZuStringList.h"
+#include "core/elements/ZuTableData.h"
 #include "platform/Archive.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -208,7 +209,13 @@ CModelData::CModelData(CMElement* parent)
 {
 }
 
-CModelData::~CModelData() = default;
+CModelData::~CModelData()
+{
+    // The model window showing this model closes before the model goes.
+    QObject* frame = m_frame.data();
+    m_frame = nullptr;
+    CloseElementFrame(frame);
+}
 
 CModelSubsystemSet* CModelData::GetSubsystemSet(int /*flag*/)
 {

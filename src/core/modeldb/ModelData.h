@@ -15,6 +15,8 @@
 #include "core/elements/MElement.h"
 #include "platform/Types.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -181,6 +183,11 @@ public:
     void SetFreqInfo(int bandType, double startFreq, double endFreq);
     void SetFileType(int type) { m_nFileType = type; }
 
+    // The 3-D model window that shows this model, or null; it is closed
+    // when the model is deleted.
+    QObject* GetThisFrameWnd() const { return m_frame.data(); }
+    void SetThisFrameWnd(QObject* frame) { m_frame = frame; }
+
     // The element part, a version byte (1), path, file type, band type,
     // start and end frequency, then the subsystem set.
     void Serialize(CArchive& ar) override;
@@ -195,6 +202,7 @@ private:
     QString m_strFileName;
     std::unique_ptr<CModelSubsystemSet> m_pSubsystems;
     QString m_strLastError;
+    QPointer<QObject> m_frame;
 };
 
 // String ids of the model database.

@@ -4,8 +4,9 @@
 // shown in a picture window of its own.
 #include "core/elements/MElement.h"
 #include "core/office/DIBitmap.h"
+#include "core/office/PictureSource.h"
 
-class CPictureElement : public CMElement {
+class CPictureElement : public CMElement, public IPictureSource {
     DECLARE_SERIAL(CPictureElement)
 public:
     // An empty name, no owner, the kind -1 (what the archive creates).
@@ -22,6 +23,12 @@ public:
     virtual void Draw(QPainter* dc) const;
     // Opens the element's picture window unless one is open.
     void ShowPicture();
+
+    // The picture window's view of the element: its name, the picture's
+    // size and Draw.
+    QString GetPictureTitle() const override { return GetName(); }
+    QSize GetPictureSize() const override { return QSize(m_bitmap.GetWidth(), m_bitmap.GetHeight()); }
+    void DrawPicture(QPainter* dc) const override { Draw(dc); }
 
     CDIBitmap& GetBitmap() { return m_bitmap; }
     const CDIBitmap& GetBitmap() const { return m_bitmap; }

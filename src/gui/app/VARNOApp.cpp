@@ -49,6 +49,7 @@
 #include "gui/project/DlgNewProject.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/WidgetUiSink.h"
+#include "gui/views/DlgPicture.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
@@ -369,6 +370,8 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     // the open project.
     for (auto& t : CreateResultViewTemplates())
         RegisterTemplate(std::move(t));
+    // The picture elements open and close their windows through the picture window.
+    CDlgPicture::InstallPictureWindows();
     SetResultViewContextProvider([this] {
         ResultViewContext c;
         c.area = m_pMainWnd ? m_pMainWnd->MdiArea() : nullptr;

@@ -17,6 +17,7 @@ void HighlightInModelViews(const QStringList& names)
     for (IModelSubsystemHighlighter* view : g_views) {
         if (!view)
             continue;
+        view->ClearSelection();
         for (const QString& name : names)
             view->Highlight(name);
     }

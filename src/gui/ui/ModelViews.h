@@ -8,5 +8,5 @@ class IModelSubsystemHighlighter;
 
 // Registers the open views (null: that kind is not open).
 void SetModelViewHighlighters(IModelSubsystemHighlighter* first, IModelSubsystemHighlighter* second);
-// Highlights the subsystems in each open view, in list order.
+// Makes the subsystems the selection of each open view, in list order.
 void HighlightInModelViews(const QStringList& names);

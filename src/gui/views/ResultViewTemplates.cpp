@@ -6,6 +6,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/views/HSEADataWindow.h"
+#include "gui/views/ModelWindow.h"
 #include "gui/views/SwAxisWindow.h"
 #include "gui/views/TLXDataWindow.h"
 
@@ -157,6 +158,11 @@ void SetResultViewContextProvider(ResultViewContextProvider provider)
     Provider() = std::move(provider);
 }
 
+ResultViewContext CurrentResultViewContext()
+{
+    return Provider() ? Provider()() : ResultViewContext();
+}
+
 CResultWindow* CResultViewTemplate::WindowOf(QObject* frame)
 {
     if (!frame)
@@ -235,5 +241,7 @@ std::vector<std::unique_ptr<CDocTemplate>> CreateResultViewTemplates()
     list.push_back(std::make_unique<CVrnDataTemplate>());
     list.push_back(std::make_unique<CSwAxisTemplate>());
     list.push_back(std::make_unique<CRMVTemplate>());
+    list.push_back(std::make_unique<C3DModelTemplate>(C3DModelTemplate::kModelViewId));
+    list.push_back(std::make_unique<C3DModelTemplate>(C3DModelTemplate::kModelView2Id));
     return list;
 }

@@ -27,6 +27,8 @@ struct ResultViewContext {
 using ResultViewContextProvider = std::function<ResultViewContext()>;
 // Installs what the templates ask when they open a window (the application).
 void SetResultViewContextProvider(ResultViewContextProvider provider);
+// What the installed provider gives (an empty context without one).
+ResultViewContext CurrentResultViewContext();
 
 class CResultViewTemplate : public CViewTemplate {
 public:
@@ -55,5 +57,6 @@ protected:
     virtual void AfterInitialUpdate(CResultWindow*, CMElement*) {}
 };
 
-// The four result-window templates, for the application to register.
+// The result-window templates and the two model-window templates, for the
+// application to register.
 std::vector<std::unique_ptr<CDocTemplate>> CreateResultViewTemplates();
