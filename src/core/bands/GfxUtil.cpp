@@ -13,10 +13,11 @@
 
 namespace {
 
-// Length of the wave suffix at the end of the name (2, 1 or 0).
+// Length of the wave suffix at the end of the name (2 for "-F" and for the
+// in-plane waves "-E" and "-S", 1 for "-", else 0).
 qsizetype WaveSuffixLength(const QString& name)
 {
-    if (name.endsWith(QLatin1String("-F")))
+    if (name.endsWith(QLatin1String("-F")) || name.endsWith(QLatin1String("-E")) || name.endsWith(QLatin1String("-S")))
         return 2;
     if (name.endsWith(QLatin1Char('-')))
         return 1;
@@ -53,14 +54,13 @@ BOOL CGfxUtil::RemoveWaveSign(QString& name)
 
 int CGfxUtil::GetWaveType(const QString& name, int /*flag*/)
 {
-    switch (WaveSuffixLength(name)) {
-    case 2:
+    if (name.endsWith(QLatin1String("-F")))
         return kWaveFlexural;
-    case 1:
-        return kWaveAcoustic;
-    default:
-        return -1;
-    }
+    if (name.endsWith(QLatin1String("-E")))
+        return kWaveExtensional;
+    if (name.endsWith(QLatin1String("-S")))
+        return kWaveShear;
+    return WaveSuffixLength(name) == 1 ? kWaveAcoustic : -1;
 }
 
 BOOL CGfxUtil::GetSymmetricSubsystem(QString& name)

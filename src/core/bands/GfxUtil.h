@@ -16,6 +16,9 @@ class CObject;
 
 class CGfxUtil {
 public:
+    // Wave codes of the name suffixes "-E", "-S", "-F" and "-".
+    static constexpr int kWaveExtensional = 0;
+    static constexpr int kWaveShear = 1;
     static constexpr int kWaveFlexural = 2;
     static constexpr int kWaveAcoustic = 3;
     static constexpr int kSideLeft = 0;

@@ -347,11 +347,14 @@ void CZuFuncElement::GetSelection(int, int col, int, CZuSubsystemTable& table) c
         table.Add(ColHeader(col - 1));
 }
 
-int CZuFuncElement::ChangeDataValue(int row, int col, int, double value, BOOL)
+int CZuFuncElement::ChangeDataValue(int row, int col, int, double value, BOOL flag)
 {
     if (!HasValues() || row < 0 || row >= GetDataCount() || col < 0 || col >= Stride())
         return 0;
-    m_values[static_cast<std::size_t>(row) * static_cast<std::size_t>(Stride()) + static_cast<std::size_t>(col)] = value;
+    double& cell = m_values[static_cast<std::size_t>(row) * static_cast<std::size_t>(Stride()) + static_cast<std::size_t>(col)];
+    if (flag)
+        RecordUndo(row, col, cell);
+    cell = value;
     return 1;
 }
 
@@ -626,10 +629,12 @@ void CZuMatFunc::GetSelection(int row, int col, int, CZuSubsystemTable& table) c
         table.Add(m_cols[col - 1]);
 }
 
-int CZuMatFunc::ChangeDataValue(int row, int col, int curve, double value, BOOL)
+int CZuMatFunc::ChangeDataValue(int row, int col, int curve, double value, BOOL flag)
 {
     if (curve < 0 || curve >= GetDataCount() || row < 0 || row >= GetRowCount() || col < 0 || col >= GetColCount())
         return 0;
+    if (flag)
+        RecordUndo(row, col, DataValue(curve, row, col));
     DataValue(curve, row, col) = value;
     return 1;
 }

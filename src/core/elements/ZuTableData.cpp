@@ -68,6 +68,37 @@ void CZuTableData::CopyToClipboard(QTextStream&, BOOL, int, const QRect*) const 
 
 void CZuTableData::PasteFromClipboard(QTextStream&, int, const QPoint*) {}
 
+void CZuTableData::PasteWithUndo(QTextStream& in, int curve, const QPoint* target)
+{
+    m_undo.push_back(UndoStep{curve, {}});
+    m_recording = true;
+    PasteFromClipboard(in, curve, target);
+    m_recording = false;
+    // A paste that changed nothing leaves nothing to undo.
+    if (m_undo.back().cells.empty())
+        m_undo.pop_back();
+    else if (static_cast<int>(m_undo.size()) > kUndoDepth)
+        m_undo.erase(m_undo.begin());
+}
+
+void CZuTableData::RecordUndo(int row, int col, double oldValue)
+{
+    if (m_recording && !m_undo.empty())
+        m_undo.back().cells.push_back({row, col, oldValue});
+}
+
+int CZuTableData::UndoData()
+{
+    if (m_undo.empty())
+        return -1;
+    const UndoStep step = std::move(m_undo.back());
+    m_undo.pop_back();
+    // Back to front, so a cell changed twice gets its first value.
+    for (auto it = step.cells.rbegin(); it != step.cells.rend(); ++it)
+        ChangeDataValue(it->row, it->col, step.curve, it->value, FALSE);
+    return step.curve;
+}
+
 QString CZuTableData::GetTableCellData(int, int, int, int) const
 {
     return QString();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QObject;
 class QPoint;
@@ -47,6 +48,15 @@ public:
     virtual void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const;
     // Reads tab-separated values into the table from the target cell on.
     virtual void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target);
+    // PasteFromClipboard as one undo step: the values it overwrites (those
+    // that ChangeDataValue changes with the flag set) are kept.
+    void PasteWithUndo(QTextStream& in, int curve, const QPoint* target);
+    // Puts the values of the last undo step back; gives the curve of that
+    // step, or -1 when there is nothing to undo.
+    int UndoData();
+    // The number of undo steps kept (at most kUndoDepth).
+    int GetUndoBufferSize() const { return static_cast<int>(m_undo.size()); }
+    static constexpr int kUndoDepth = 16;
     // The text of a grid cell; format is the number of decimals.
     virtual QString GetTableCellData(int row, int col, int curve, int format) const;
     virtual int GetTableRowCount(int curve) const;
@@ -79,9 +89,23 @@ public:
 
 protected:
     void CopyFrom(const CMElement& source) override;
+    // Called by ChangeDataValue (flag set) before it overwrites a value:
+    // keeps the old value when an undo step is open.
+    void RecordUndo(int row, int col, double oldValue);
 
 private:
     int m_tableDataType = 0;
     CZuStdDataList m_stdDataList;
     QPointer<QObject> m_frame;
+    struct UndoCell {
+        int row;
+        int col;
+        double value;
+    };
+    struct UndoStep {
+        int curve = 0;
+        std::vector<UndoCell> cells;
+    };
+    std::vector<UndoStep> m_undo;
+    bool m_recording = false;
 };

@@ -101,6 +101,14 @@ void CVARNOApp::InstallAppCommands()
         SendMessage(m_pMainWnd->ProjectWindow()->Handle(), Msg::InputPowerEditor, Cmd::InputPowerSolve,
                     reinterpret_cast<LPARAM>(hybridProject()));
     });
+    // The hybrid model's pickers, opened in the project window on the model data.
+    for (UINT id : {Cmd::HybridClfPair, Cmd::HybridIntrinsicDlf, Cmd::HybridKind6Pair}) {
+        rule(id, [hybridProject] { return hybridProject() != nullptr; }, [this, hybridProject, id] {
+            const UINT message = id == Cmd::HybridIntrinsicDlf ? Msg::SubsystemPickerA : Msg::SubsystemPickerB;
+            SendMessage(m_pMainWnd->ProjectWindow()->Handle(), message, id,
+                        reinterpret_cast<LPARAM>(hybridProject()->GetHSEAModelData()));
+        });
+    }
     rule(Cmd::OptionsSheet, open, [this] {
         CPSheetOptions sheet(ResString(FrameIds::OptionsTitle), GetHSEAOptions(), 0, m_pMainWnd);
         if (sheet.DoModal() == QDialog::Accepted)

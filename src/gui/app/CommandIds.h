@@ -73,6 +73,12 @@ constexpr UINT DaqExpPlanList = 1226;
 constexpr UINT ConnectionDialog = 1228;
 constexpr UINT ExportExpPlans = 1229;
 constexpr UINT ImportExpPlans = 1230;
+// The hybrid model's pickers in the project window: the coupling loss
+// factor of a pair, the intrinsic loss factor of a subsystem, a pair of
+// subsystems of kind 6.
+constexpr UINT HybridClfPair = 1146;
+constexpr UINT HybridIntrinsicDlf = 1147;
+constexpr UINT HybridKind6Pair = 1148;
 } // namespace Cmd
 
 namespace FrameIds {

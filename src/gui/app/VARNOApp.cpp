@@ -50,7 +50,9 @@
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/WidgetUiSink.h"
 #include "gui/views/DlgPicture.h"
+#include "gui/views/DlgCavPcView.h"
 #include "gui/views/ResultViewTemplates.h"
+#include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -381,6 +383,19 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
             c.options = root->GetHSEAOptions();
         }
         return c;
+    });
+    // The cavity power-contribution window (command 1077) and the views of
+    // the results that the project window's pickers compute.
+    // A function whose window is open already keeps it as it is.
+    GetServices().showCavityPowerContribution = [](CZuRpmPcFunc* function, QWidget* parent) {
+        if (CDlgCavPcView* view = CDlgCavPcView::CreateForElement(function, parent)) {
+            view->SetTarget(function->GetSubsystemName(), function);
+            view->show();
+        }
+    };
+    CDockTreeWnd::SetResultViewOpener([](CMElement* result, QWidget* window) {
+        if (CVARNOApp* app = GetVARNOApp())
+            app->OpenDataView(result, window);
     });
 
     auto* frame = new CMainFrame(this);

@@ -1,9 +1,17 @@
 #include "gui/project/DockTreeWnd.h"
 
+#include "core/analysis/AnalysisProject.h"
+#include "core/analysis/HSEAResultData.h"
+#include "core/elements/ZuData.h"
+#include "core/model/EnergyRatioFunction.h"
+#include "core/model/ModelProject.h"
+#include "core/results/HSEAPowerContribution.h"
 #include "core/projectbase/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "core/project/VARNODoc.h"
 #include "gui/project/TreeImages.h"
+#include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/ui/DlgSelectSubsystemPair.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
@@ -20,6 +28,57 @@
 #include <functional>
 
 namespace {
+// The model project whose subsystems a picker offers for an element: the
+// model project above it, else that of the analysis project above it,
+// else the open project's.
+CModelProject* ModelProjectOf(const CMElement* element)
+{
+    for (const CMElement* e = element; e; e = e->GetOwner())
+        if (auto* model = dynamic_cast<const CModelProject*>(e))
+            return const_cast<CModelProject*>(model);
+    if (CAnalysisProject* analysis = CAnalysisProject::FindOwningProject(element))
+        return analysis->GetModelProject();
+    CVARNODoc* doc = GetOpenProjectDocument();
+    return doc && doc->GetProject() ? doc->GetProject()->GetModelProject() : nullptr;
+}
+
+bool IsUnder(const CMElement* element, const CMElement* ancestor)
+{
+    for (const CMElement* e = element; e; e = e->GetOwner())
+        if (e == ancestor)
+            return true;
+    return false;
+}
+
+// The caption of a command's picker: the tip part of its string.
+QString CommandCaption(UINT command)
+{
+    return ResString(command).section(QLatin1Char('\n'), 1, 1);
+}
+
+// The list a command's picker offers (5 shells, 8 subsystems of kind 6,
+// 9 all), or 0 for a command without a single-subsystem picker.
+int SinglePickerFilter(UINT command)
+{
+    switch (command) {
+    case 1003: case 1013: case 1036: case 1139: case 1142: case 1147: case 1149: return 9;
+    case 1046: case 1057: return 8;
+    case 1067: return 5;
+    default: return 0;
+    }
+}
+
+// The same for the pair picker, with whether only connected targets count.
+int PairPickerFilter(UINT command, bool& connectedOnly)
+{
+    connectedOnly = command != 1023;
+    switch (command) {
+    case 1023: case 1138: case 1146: return 9;
+    case 1140: case 1141: case 1148: return 8;
+    default: return 0;
+    }
+}
+
 void CollectSubtree(CMElement* element, std::set<const CMElement*>& out)
 {
     out.insert(element);
@@ -103,6 +162,8 @@ CDockTreeWnd::CDockTreeWnd(QWidget* parent)
     m_handle->OnMessage(Msg::AddElement, [this](WPARAM w, LPARAM l) { return OnAddElement(w, l); });
     m_handle->OnMessage(Msg::RemoveElement, [this](WPARAM w, LPARAM l) { return OnRemoveElement(w, l); });
     m_handle->OnMessage(Msg::InputPowerEditor, [this](WPARAM w, LPARAM l) { return OnInputPowerEditor(w, l); });
+    m_handle->OnMessage(Msg::SubsystemPickerA, [this](WPARAM w, LPARAM l) { return OnSubsystemPicker(w, l); });
+    m_handle->OnMessage(Msg::SubsystemPickerB, [this](WPARAM w, LPARAM l) { return OnSubsystemPairPicker(w, l); });
     m_tabs->installEventFilter(this);
 }
 
@@ -113,7 +174,18 @@ CDockTreeWnd::~CDockTreeWnd()
     if (m_inputPowerEditor)
         delete m_inputPowerEditor->Dialog();
     m_inputPowerEditor = nullptr;
+    delete m_picker;
+    m_picker = nullptr;
+    delete m_pairPicker;
+    m_pairPicker = nullptr;
     RemoveAllTabs();
+}
+
+bool CDockTreeWnd::event(QEvent* e)
+{
+    if (e->type() == CMessageEvent::EventType())
+        return QCoreApplication::sendEvent(m_handle, e);
+    return QDockWidget::event(e);
 }
 
 void CDockTreeWnd::SetMainWindow(QObject* main)
@@ -155,8 +227,10 @@ void CDockTreeWnd::RemoveTab(int index)
         return;
     Tab& tab = m_trees[static_cast<std::size_t>(index)];
     const QModelIndex root = tab.tree->index(0, 0);
-    if (CMElement* project = root.isValid() ? CMTreeCtrl::ElementOf(root) : nullptr)
+    if (CMElement* project = root.isValid() ? CMTreeCtrl::ElementOf(root) : nullptr) {
         emit elementLeaving(project);
+        ForgetPickersUnder(project);
+    }
     // The tab goes before its project is deleted: an input-power editor
     // that would solve into that project goes with it.
     if (m_inputPowerEditor) {
@@ -175,8 +249,10 @@ void CDockTreeWnd::RemoveTab(int index)
 void CDockTreeWnd::RemoveAllTabs()
 {
     emit projectClosing();
-    // The project is closed: the editor would hold its model project.
+    // The project is closed: the editor would hold its model project, the
+    // pickers their elements.
     DestroyInputPowerEditor();
+    DestroyPickers();
     for (int i = GetTabCount() - 1; i >= 0; --i)
         RemoveTab(i);
     update();
@@ -271,6 +347,7 @@ void CDockTreeWnd::DeleteSelection()
         if (AfxMessageBox(FormatResString(ProjectWindowIds::DeleteQuestion, {element->GetName()}), MB_ICONQUESTION | MB_YESNO) != IDYES)
             continue;
         CollectSubtree(element, gone);
+        ForgetPickersUnder(element);
         if (!tree->RemoveElement(element, TRUE)) {
             // Not shown in the tree: the owner still deletes it.
             if (CMElement* owner = element->GetOwner())
@@ -365,6 +442,193 @@ void CDockTreeWnd::DestroyInputPowerEditor()
     dialog->deleteLater();
 }
 
+// ---------------------------------------------------------------- pickers
+
+CDockTreeWnd::ResultViewOpener& CDockTreeWnd::ViewOpener()
+{
+    static ResultViewOpener opener;
+    return opener;
+}
+
+void CDockTreeWnd::SetResultViewOpener(ResultViewOpener opener)
+{
+    ViewOpener() = std::move(opener);
+}
+
+LRESULT CDockTreeWnd::OnSubsystemPicker(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 2) {
+        // The picker's Cancel: it goes once control has left its handler.
+        if (m_picker) {
+            m_picker->hide();
+            m_picker->deleteLater();
+            m_picker = nullptr;
+        }
+        return 0;
+    }
+    if (wParam == 1) {
+        if (m_picker)
+            ApplyChoice(m_picker->GetDataElement(), static_cast<UINT>(lParam), m_picker->GetSelectedName(), QString());
+        return 0;
+    }
+    auto* element = reinterpret_cast<CMElement*>(lParam);
+    const UINT command = static_cast<UINT>(wParam);
+    const int filter = SinglePickerFilter(command);
+    if (!element || filter == 0)
+        return 0;
+    CModelProject* model = ModelProjectOf(element);
+    if (m_picker && m_picker->GetModelProject() != model) {
+        delete m_picker;
+        m_picker = nullptr;
+    }
+    if (!m_picker) {
+        m_picker = new CDlgSelectSubsystem(model, this);
+        m_picker->SetModeless(TRUE);
+        m_picker->show();
+    }
+    m_picker->SetModelSubsystems(filter);
+    m_picker->SetContext(element, element->GetOwner());
+    m_picker->SetId(static_cast<LPARAM>(command));
+    m_picker->EnableWaveTypeChoice(TRUE);
+    m_picker->SetCaption(CommandCaption(command));
+    return 0;
+}
+
+LRESULT CDockTreeWnd::OnSubsystemPairPicker(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 2) {
+        if (m_pairPicker) {
+            m_pairPicker->hide();
+            m_pairPicker->deleteLater();
+            m_pairPicker = nullptr;
+        }
+        return 0;
+    }
+    if (wParam == 1) {
+        if (m_pairPicker)
+            ApplyChoice(m_pairPicker->m_pTreeElement, static_cast<UINT>(lParam), m_pairPicker->GetSourceName(),
+                        m_pairPicker->GetTargetName());
+        return 0;
+    }
+    auto* element = reinterpret_cast<CMElement*>(lParam);
+    const UINT command = static_cast<UINT>(wParam);
+    bool connectedOnly = true;
+    const int filter = PairPickerFilter(command, connectedOnly);
+    if (!element || filter == 0)
+        return 0;
+    CModelProject* model = ModelProjectOf(element);
+    if (m_pairPicker && m_pairPicker->GetModelProject() != model) {
+        delete m_pairPicker;
+        m_pairPicker = nullptr;
+    }
+    const bool fresh = !m_pairPicker;
+    if (fresh) {
+        m_pairPicker = new CDlgSelectSubsystemPair(model, this);
+        m_pairPicker->SetModeless(TRUE);
+    }
+    m_pairPicker->m_pTreeElement = element;
+    m_pairPicker->m_pSeaData = dynamic_cast<CZuData*>(element);
+    m_pairPicker->m_nId = static_cast<LPARAM>(command);
+    m_pairPicker->m_bConnectedOnly = connectedOnly ? TRUE : FALSE;
+    m_pairPicker->SetModelSubsystems(filter);
+    m_pairPicker->EnableWaveTypeChoice((filter & 1) ? TRUE : FALSE);
+    m_pairPicker->SetCaption(CommandCaption(command));
+    if (fresh)
+        m_pairPicker->show();
+    return 0;
+}
+
+void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& first, const QString& second)
+{
+    if (!element || first.isEmpty())
+        return;
+    // The tab of the model project that holds the element, else the active one.
+    int tab = -1;
+    CVARNODoc* doc = GetOpenProjectDocument();
+    for (const CMElement* e = element; e && doc && doc->GetProject(); e = e->GetOwner())
+        if (auto* model = dynamic_cast<const CModelProject*>(e)) {
+            tab = doc->GetProject()->IndexOfProject(model);
+            break;
+        }
+    // A result of the same name is replaced: its item leaves the tree first.
+    UINT nameId = 0;
+    switch (command) {
+    case 1003: nameId = 7023; break;
+    case 1036: nameId = 7036; break;
+    case 1057: nameId = 7038; break;
+    case 1067: nameId = 7041; break;
+    default: break;
+    }
+    if (CMElement* old = nameId != 0 ? element->FindOne(FormatResString(nameId, {first}), TRUE) : nullptr) {
+        emit elementLeaving(old);
+        CMTreeCtrlEx* tree = GetTreeAt(tab);
+        if (!tree || !tree->RemoveElement(old, TRUE)) {
+            if (CMElement* owner = old->GetOwner())
+                owner->DeleteChild(old, TRUE);
+        }
+        MarkModified();
+    }
+    struct Wait {
+        Wait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~Wait() { QApplication::restoreOverrideCursor(); }
+    };
+    auto wait = std::make_unique<Wait>();
+    auto* result = dynamic_cast<CHSEAResultData*>(element);
+    auto* data = dynamic_cast<CZuData*>(element);
+    CMElement* made = nullptr;
+    switch (command) {
+    case 1003: made = result ? result->CalcDominantPath(first, -1, TRUE) : nullptr; break;
+    case 1013: made = result ? result->CalcEnergy(first, TRUE) : nullptr; break;
+    case 1023: made = result && !second.isEmpty() ? result->CalcEnergyRatio(first, second) : nullptr; break;
+    case 1036: made = result ? result->CalcPowerContribution(first, -1, TRUE) : nullptr; break;
+    case 1057: made = result ? result->CalcSPL(first, TRUE) : nullptr; break;
+    case 1067: made = result ? result->CalcVibrationLevel(first, TRUE) : nullptr; break;
+    case 1138:
+    case 1146: made = data && !second.isEmpty() ? data->ExtractClf(first, second) : nullptr; break;
+    case 1139:
+    case 1147: made = data ? data->ExtractIntrinsicDlf(first) : nullptr; break;
+    case 1142:
+    case 1149: made = data ? data->ExtractTotalDlf(first) : nullptr; break;
+    default: return; // the command computes nothing here
+    }
+    wait.reset();
+    if (!made) {
+        AfxMessageBox(ProjectWindowIds::NoResult, MB_OK);
+        return;
+    }
+    SendMessage(m_handle, Msg::AddElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)), reinterpret_cast<LPARAM>(made));
+    if (ViewOpener())
+        ViewOpener()(made, this);
+}
+
+void CDockTreeWnd::DestroyPickers()
+{
+    for (QDialog* d : {static_cast<QDialog*>(m_picker), static_cast<QDialog*>(m_pairPicker)}) {
+        if (d) {
+            d->hide();
+            d->deleteLater();
+        }
+    }
+    m_picker = nullptr;
+    m_pairPicker = nullptr;
+}
+
+void CDockTreeWnd::ForgetPickersUnder(const CMElement* element)
+{
+    if (!element)
+        return;
+    if (m_picker && (IsUnder(m_picker->GetDataElement(), element) || IsUnder(m_picker->GetTreeElement(), element))) {
+        m_picker->hide();
+        m_picker->deleteLater();
+        m_picker = nullptr;
+    }
+    if (m_pairPicker && IsUnder(m_pairPicker->m_pTreeElement, element)) {
+        m_pairPicker->hide();
+        m_pairPicker->deleteLater();
+        m_pairPicker = nullptr;
+    }
+}
+
 void CDockTreeWnd::ResyncTree(CMTreeCtrlEx* tree)
 {
     QTreeView* view = nullptr;
@@ -396,8 +660,10 @@ LRESULT CDockTreeWnd::AddElement(int tab, CMElement* element)
 
 LRESULT CDockTreeWnd::RemoveElement(int tab, CMElement* element)
 {
-    if (element)
+    if (element) {
         emit elementLeaving(element);
+        ForgetPickersUnder(element);
+    }
     return SendMessage(m_handle, Msg::RemoveElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)),
                        reinterpret_cast<LPARAM>(element));
 }

@@ -19,11 +19,14 @@
 #include <set>
 #include <vector>
 
+class CDlgSelectSubsystem;
+class CDlgSelectSubsystemPair;
 class QDialog;
 class QTabWidget;
 
 namespace ProjectWindowIds {
 constexpr UINT DeleteQuestion = 7017;  // "Delete %s?"
+constexpr UINT NoResult = 6075;        // a picker's choice computed nothing
 constexpr int FirstTreeId = 200;
 } // namespace ProjectWindowIds
 
@@ -111,6 +114,18 @@ public:
     // The open input-power editor, or null.
     IInputPowerEditor* GetInputPowerEditor() const { return m_inputPowerEditor; }
 
+    // The subsystem pickers of the result commands (Msg::SubsystemPickerA
+    // for one subsystem, Msg::SubsystemPickerB for a pair): wParam a
+    // command id and lParam the data element open the window's modeless
+    // picker for that command; wParam 1 (the picker's OK) computes the
+    // command's result from the element and opens its view, wParam 2 (its
+    // Cancel) destroys the picker.
+    CDlgSelectSubsystem* GetSubsystemPicker() const { return m_picker; }
+    CDlgSelectSubsystemPair* GetSubsystemPairPicker() const { return m_pairPicker; }
+    // Opens the view of a computed result (the application installs it).
+    using ResultViewOpener = std::function<void(CMElement* result, QWidget* window)>;
+    static void SetResultViewOpener(ResultViewOpener opener);
+
     // IProjectWindow: the protocol messages and the tabs.
     LRESULT AddElement(int tab, CMElement* element) override;
     LRESULT RemoveElement(int tab, CMElement* element) override;
@@ -136,6 +151,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Messages sent to the window itself (by its dialogs) go to its handle.
+    bool event(QEvent* event) override;
 
 private:
     LRESULT OnAddElement(WPARAM wParam, LPARAM lParam);
@@ -145,6 +162,14 @@ private:
     // in), Msg::InputPowerEditorDestroy destroys it.
     LRESULT OnInputPowerEditor(WPARAM wParam, LPARAM lParam);
     void DestroyInputPowerEditor();
+    LRESULT OnSubsystemPicker(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSubsystemPairPicker(WPARAM wParam, LPARAM lParam);
+    // Computes the command's result from the element and shows it.
+    void ApplyChoice(CMElement* element, UINT command, const QString& first, const QString& second);
+    void DestroyPickers();
+    // Destroys the pickers opened for an element inside that subtree.
+    void ForgetPickersUnder(const CMElement* element);
+    static ResultViewOpener& ViewOpener();
     static InputPowerEditorFactory& EditorFactory();
     void MarkModified() const;
     // Reads a tab's tree again, keeping which elements are expanded.
@@ -159,6 +184,8 @@ private:
     QTabWidget* m_tabs;
     std::vector<Tab> m_trees;
     IInputPowerEditor* m_inputPowerEditor = nullptr;
+    CDlgSelectSubsystem* m_picker = nullptr;
+    CDlgSelectSubsystemPair* m_pairPicker = nullptr;
     int m_buttonMask = 15;
     int m_buttonSide = 0;
 };

@@ -14,6 +14,8 @@
 #include "platform/Format.h"
 #include "platform/UiSink.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -80,6 +82,14 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
     m_recordHolder = GetSelector();
     if (!m_recordHolder)
         m_tableRecord = table;
+    // Undo (57643) on the table's keys and context menu, enabled by its rule.
+    auto* undo = new QAction(QStringLiteral("Undo"), Table());
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WidgetShortcut);
+    connect(undo, &QAction::triggered, this, [this] { OnEditUndo(); });
+    Table()->addAction(undo);
+    connect(Table()->model(), &QAbstractItemModel::modelReset, undo, [this, undo] { undo->setEnabled(CanUndo()); });
+    undo->setEnabled(false);
     connect(m_rpmList, &QComboBox::activated, this, [this](int i) {
         CZuRpmSelFunc* sel = m_recordHolder;
         if (!sel || i < 0)
@@ -280,8 +290,25 @@ bool CHSEADataWindow::PasteData(QTextStream& in, const QPoint& target)
 {
     if (!m_table)
         return false;
-    m_table->PasteFromClipboard(in, m_freq, &target);
+    m_table->PasteWithUndo(in, m_freq, &target);
     return true;
+}
+
+bool CHSEADataWindow::CanUndo() const
+{
+    return m_table && m_table->GetUndoBufferSize() > 0;
+}
+
+void CHSEADataWindow::OnEditUndo()
+{
+    if (!m_table)
+        return;
+    const int curve = m_table->UndoData();
+    if (curve < 0)
+        QApplication::beep();
+    else
+        SetFrequencyIndex(curve);
+    UpdateAllViews(kNoPane, 0);
 }
 
 bool CHSEADataWindow::CanSearch() const

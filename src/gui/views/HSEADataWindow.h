@@ -56,6 +56,11 @@ public:
     void OnSearch();
     void SearchInMatrix(CZuMatFunc* matrix);
     void SearchInVector(CZuVecFunc* vector);
+    // Command 57643: takes the last paste back and shows the table it
+    // changed (a beep when there is nothing to undo); enabled while the
+    // table keeps an undo step.
+    bool CanUndo() const;
+    void OnEditUndo();
     // The unit label of the value axis.
     QString GetUnitLabel() const;
     void RebuildGraph();

@@ -65,6 +65,8 @@ TEST(GfxUtilTest, WaveSuffixAndSideRules)
         {"Panel -LF", -1, "Panel -LF", -1, nullptr},
         {"Panel L-F", 2, "Panel L", -1, nullptr},
         {"Panel-f", -1, "Panel-f", -1, nullptr},
+        {"Floor-L-E", 0, "Floor-L", 0, "Floor-R-E"},
+        {"Roof-S", 1, "Roof", -1, nullptr},
         {"-F", 2, "", -1, nullptr},
         {"", -1, "", -1, nullptr},
     };

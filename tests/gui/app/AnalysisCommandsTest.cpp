@@ -20,9 +20,11 @@
 #include "gui/project/ProjectDialogs.h"
 #include "gui/ui/DlgSelectResultType.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/views/DlgCavPcView.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -376,6 +378,26 @@ TEST_F(AnalysisCommands, OrderTrackingPerSourceAndContributionTablesGoToTextFile
     const QString text = read(path);
     for (const char* block : {"AREA [dB]", "AREA [%]", "LINE [dB]"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(block))) << block;
+}
+
+TEST_F(AnalysisCommands, PowerContributionOfARpmCavityOpensItsWindowOnce)
+{
+    auto* cavity = FirstOf<CZuRpmPcFunc>(rpm);
+    ASSERT_NE(cavity, nullptr);
+    SelectIn(app, rpm, {cavity});
+    ASSERT_TRUE(app.UpdateCommand(Cmd::PowerContributionOut).m_enabled);
+    app.ExecuteCommand(Cmd::PowerContributionOut);
+    CDlgCavPcView* view = CDlgCavPcView::Find(cavity);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->GetDisplay().rows.isEmpty());
+    EXPECT_EQ(view->EntryList()->count(), cavity->GetRpmCount());
+    // Again: the open window stays as it is.
+    app.ExecuteCommand(Cmd::PowerContributionOut);
+    EXPECT_EQ(CDlgCavPcView::Find(cavity), view);
+    // Closing the project deletes the function, and its window goes first.
+    CloseWithoutSaving(app);
+    EXPECT_EQ(CDlgCavPcView::Find(cavity), nullptr);
 }
 
 } // namespace

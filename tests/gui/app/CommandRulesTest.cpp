@@ -16,6 +16,11 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
+#include "core/model/HSEAModelData.h"
+#include "core/model/ModelProject.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/ui/DlgSelectSubsystemPair.h"
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +66,7 @@ const std::vector<UINT> kWatched = {
     1188, 1130, 1034, 1231, 1232, 1233, 1234, 3232, 3233,
     // application
     1152, 1143, 1144, 1056, 1184, 1131, 1208, 1209, 1210, 1211, 1212, 1213, 1214, 1215, 1216, 1217, 1218, 1221,
-    1222, 1223, 1224, 1225, 1226, 1228, 1229, 1230};
+    1222, 1223, 1224, 1225, 1226, 1228, 1229, 1230, 1146, 1147, 1148};
 
 class CommandRules : public ::testing::Test {
 protected:
@@ -224,6 +229,32 @@ TEST_F(CommandRules, AnEmptySlotDisablesItsCommand)
     SendMessage(app.GetMainFrame()->Handle(), Msg::Command, Cmd::DaqSettings, 0);
     EXPECT_TRUE(env.ui().Calls().empty());
     EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(CommandRules, TheHybridModelsPickersOpenInTheProjectWindow)
+{
+    CModelProject* model = root->GetModelProject();
+    ASSERT_TRUE(model && model->GetHSEAModelData());
+    SelectIn(app, model);
+    const std::set<UINT> on = Enabled();
+    for (UINT id : {1056u, 1146u, 1147u, 1148u})
+        EXPECT_TRUE(on.count(id)) << id;
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    ASSERT_EQ(window->GetSubsystemPicker(), nullptr);
+    app.ExecuteCommand(Cmd::HybridIntrinsicDlf);
+    ASSERT_NE(window->GetSubsystemPicker(), nullptr);
+    EXPECT_EQ(window->GetSubsystemPicker()->GetId(), 1147);
+    EXPECT_EQ(window->GetSubsystemPicker()->GetDataElement(), static_cast<CMElement*>(model->GetHSEAModelData()));
+    app.ExecuteCommand(Cmd::HybridClfPair);
+    ASSERT_NE(window->GetSubsystemPairPicker(), nullptr);
+    EXPECT_EQ(window->GetSubsystemPairPicker()->m_nId, 1146);
+    app.ExecuteCommand(Cmd::HybridKind6Pair);
+    EXPECT_EQ(window->GetSubsystemPairPicker()->m_nId, 1148);
+
+    // Another project: the rules turn them off.
+    SelectIn(app, rpm);
+    for (UINT id : {Cmd::HybridClfPair, Cmd::HybridIntrinsicDlf, Cmd::HybridKind6Pair})
+        EXPECT_FALSE(app.UpdateCommand(id).m_enabled) << id;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/model/ModelProjectFixtures.h"
 #include "core/common/CoreServices.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/ui/DlgSelectSubsystemPair.h"
 #include "gui/ui/ModelViews.h"
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
@@ -186,6 +187,128 @@ TEST_F(PickerTest, ModelessPickerReportsEveryOkAndCancelAndStaysOpen)
     orphan.SelectSubsystem(QStringLiteral("Cabin"));
     orphan.OkButton()->click();
     EXPECT_EQ(owner.got.size(), 3u);
+}
+
+TEST_F(PickerTest, TheEAndSFormsOfOneNameStripToOneEntry)
+{
+    CDlgSelectSubsystem dlg(&model, nullptr);
+    CZuSubsystemTable table;
+    for (const char* n : {"Floor-L-E", "Floor-L-S", "Cabin-"})
+        table.Add(QString::fromUtf8(n));
+    dlg.SetSubsystemTable(table, TRUE);
+    EXPECT_EQ(Items(dlg), (QStringList{QStringLiteral("Floor-L"), QStringLiteral("Cabin")}));
+}
+
+QStringList TargetItems(const CDlgSelectSubsystemPair& dlg)
+{
+    QStringList items;
+    for (int i = 0; i < dlg.TargetList()->count(); ++i)
+        items << dlg.TargetList()->itemText(i);
+    return items;
+}
+
+// The small model couples Dash Panel and Floor-L only.
+TEST_F(PickerTest, PairTargetsAreTheSubsystemsConnectedToTheSource)
+{
+    CDlgSelectSubsystemPair dlg(&model, nullptr);
+    dlg.SetModelSubsystems(9);
+    dlg.Initialize();
+    EXPECT_FALSE(dlg.TargetList()->isEnabled());
+    EXPECT_FALSE(dlg.OkButton()->isEnabled());
+
+    // A source connected to nothing: an empty, enabled target list, OK off.
+    ASSERT_TRUE(dlg.SelectSource(QStringLiteral("Floor-R")));
+    EXPECT_TRUE(dlg.TargetList()->isEnabled());
+    EXPECT_EQ(dlg.TargetList()->count(), 0);
+    EXPECT_FALSE(dlg.OkButton()->isEnabled());
+
+    // The source itself is offered when the model connects it to itself
+    // (allowed by default).
+    ASSERT_TRUE(dlg.SelectSource(QStringLiteral("Dash Panel")));
+    EXPECT_TRUE(TargetItems(dlg).contains(QStringLiteral("Floor-L")));
+    EXPECT_FALSE(TargetItems(dlg).contains(QStringLiteral("Floor-R")));
+    dlg.m_bAllowSame = FALSE;
+    ASSERT_TRUE(dlg.SelectSource(QStringLiteral("Dash Panel")));
+    EXPECT_EQ(TargetItems(dlg), QStringList{QStringLiteral("Floor-L")});
+    EXPECT_FALSE(dlg.OkButton()->isEnabled());
+    ASSERT_TRUE(dlg.SelectTarget(QStringLiteral("Floor-L")));
+    EXPECT_TRUE(dlg.OkButton()->isEnabled());
+    dlg.WaveRadio(1, 0)->click();
+    dlg.OkButton()->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    // Radio 2 (the model's suffix) for the source, radio 0 for the target.
+    EXPECT_EQ(dlg.GetSourceName(), QStringLiteral("Dash Panel-F"));
+    EXPECT_EQ(dlg.GetTargetName(), QStringLiteral("Floor-L-E"));
+
+    // Without the connection test every other subsystem is a target.
+    CDlgSelectSubsystemPair any(&model, nullptr);
+    any.m_bConnectedOnly = FALSE;
+    any.SetModelSubsystems(9);
+    any.Initialize();
+    ASSERT_TRUE(any.SelectSource(QStringLiteral("Floor-R")));
+    EXPECT_EQ(TargetItems(any), (QStringList{QStringLiteral("Dash Panel"), QStringLiteral("Floor-L"), QStringLiteral("Cabin")}));
+}
+
+TEST_F(PickerTest, PairNamesStayPlainWithoutTheWaveChoiceAndTablesAreStripped)
+{
+    CDlgSelectSubsystemPair dlg(&model, nullptr);
+    CZuSubsystemTable table;
+    for (const char* n : {"Dash Panel-F", "Dash Panel-E", "Floor-L-F"})
+        table.Add(QString::fromUtf8(n));
+    dlg.SetSubsystemTable(table);
+    EXPECT_EQ(dlg.GetSubsystems(), (QStringList{QStringLiteral("Dash Panel"), QStringLiteral("Floor-L")}));
+    dlg.EnableWaveTypeChoice(FALSE);
+    EXPECT_EQ(dlg.GetSourceWaveType(), -1);
+    dlg.Initialize();
+    ASSERT_TRUE(dlg.SelectSource(QStringLiteral("Floor-L")));
+    ASSERT_TRUE(dlg.SelectTarget(QStringLiteral("Dash Panel")));
+    dlg.OkButton()->click();
+    EXPECT_EQ(dlg.GetSourceName(), QStringLiteral("Floor-L"));
+    EXPECT_EQ(dlg.GetTargetName(), QStringLiteral("Dash Panel"));
+}
+
+class PairOwner : public QWidget {
+public:
+    std::vector<std::pair<WPARAM, LPARAM>> got;
+    QStringList names;
+    CDlgSelectSubsystemPair* picker = nullptr;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != CMessageEvent::EventType())
+            return QWidget::event(e);
+        auto* m = static_cast<CMessageEvent*>(e);
+        if (m->Message() == Msg::SubsystemPickerB) {
+            got.emplace_back(m->WParam(), m->LParam());
+            names << picker->GetSourceName() + QStringLiteral("/") + picker->GetTargetName();
+        }
+        return true;
+    }
+};
+
+TEST_F(PickerTest, ModelessPairPickerReportsEveryOkAndCancelAndStaysOpen)
+{
+    PairOwner owner;
+    CDlgSelectSubsystemPair picker(&model, &owner);
+    owner.picker = &picker;
+    picker.SetModeless(TRUE);
+    picker.m_nId = 1146;
+    picker.SetModelSubsystems(9);
+    picker.show();
+    EXPECT_EQ(picker.OkButton()->text(), QStringLiteral("Select"));
+    ASSERT_TRUE(picker.SelectSource(QStringLiteral("Floor-L")));
+    ASSERT_TRUE(picker.SelectTarget(QStringLiteral("Dash Panel")));
+    picker.OkButton()->click();
+    picker.OkButton()->click();
+    picker.CancelButton()->click();
+    ASSERT_EQ(owner.got.size(), 3u);
+    EXPECT_EQ(owner.got[0], (std::pair<WPARAM, LPARAM>{1, 1146}));
+    EXPECT_EQ(owner.got[2], (std::pair<WPARAM, LPARAM>{2, 1146}));
+    // Each OK adds the suffixes once.
+    EXPECT_EQ(owner.names[0], QStringLiteral("Floor-L-F/Dash Panel-F"));
+    EXPECT_EQ(owner.names[1], QStringLiteral("Floor-L-F/Dash Panel-F"));
+    EXPECT_TRUE(picker.isVisible());
 }
 
 } // namespace

@@ -475,3 +475,53 @@ TEST_F(ResultViews, PlotAllDrawsEveryTableAndCopiesThemAll)
     EXPECT_FALSE(m_ctx.options.GetPlotAllData());
     EXPECT_EQ(w->Graph()->graphCount(), 1);
 }
+
+TEST_F(ResultViews, DataViewUndoTakesThePasteBackAndShowsItsTable)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Floor-F"));
+    names.Add(QStringLiteral("Cabin-"));
+    auto* m = new CZuMatFunc(QStringLiteral("CLF"), &names, &names, 3, &root, 55);
+    root.AddChild(m);
+    m->SetTableDataType(1);
+    for (int p = 0; p < 3; ++p) {
+        m->DataIndex(p) = 100.0 * (p + 1);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                m->DataValue(p, r, c) = 0.001 * (p + 1) + 0.0001 * (2 * r + c);
+    }
+    auto* w = static_cast<CHSEADataWindow*>(CResultViewTemplate::WindowOf(Template("DataView")->OpenView(m, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->CanUndo());
+
+    // A paste into the third table, then the first table is shown.
+    w->SetFrequencyIndex(2);
+    w->InitialUpdate();
+    w->Table()->setCurrentIndex(w->Model()->index(1, 1));
+    QGuiApplication::clipboard()->setText(QStringLiteral("5\t6\r\n"));
+    w->OnEditPaste();
+    EXPECT_EQ(m->DataValue(2, 0, 0), 5.0);
+    EXPECT_EQ(m->DataValue(2, 0, 1), 6.0);
+    EXPECT_TRUE(w->CanUndo());
+    w->SetFrequencyIndex(0);
+    w->InitialUpdate();
+
+    w->OnEditUndo();
+    EXPECT_DOUBLE_EQ(m->DataValue(2, 0, 0), 0.003);
+    EXPECT_DOUBLE_EQ(m->DataValue(2, 0, 1), 0.0031);
+    EXPECT_EQ(w->GetFrequencyIndex(), 2) << "the undone table is shown";
+    EXPECT_EQ(w->Model()->data(w->Model()->index(1, 1)).toString(), m->GetTableCellData(1, 1, 2, 4));
+    EXPECT_FALSE(w->CanUndo());
+
+    // Nothing left: a beep, the table stays.
+    w->SetFrequencyIndex(1);
+    w->OnEditUndo();
+    EXPECT_EQ(w->GetFrequencyIndex(), 1);
+    EXPECT_DOUBLE_EQ(m->DataValue(1, 0, 0), 0.002);
+
+    // A paste refused on a header cell keeps nothing to undo.
+    w->Table()->setCurrentIndex(w->Model()->index(0, 1));
+    w->OnEditPaste();
+    EXPECT_FALSE(w->CanUndo());
+}

@@ -1,0 +1,205 @@
+// The cavity power-contribution window over the chain of the power-balance
+// tests: one window per function, the three modes with the line chart only
+// when option 6180 is on, the selection of contributors in mode 2, the
+// hover text of the stacked chart, the grid's copy, the search by name, the
+// series colours when a later display lists more rows, and the closing
+// when the function is deleted.
+#include "core/views/CavPcFixture.h"
+#include "gui/ui/DialogRunner.h"
+#include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/views/DlgCavPcView.h"
+
+#include "core/results/HSEAPowerContribution.h"
+#include "platform/Settings.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr UINT kOptLine = CDlgCavPcView::kOptLineChart;
+
+QString Cell(const CDlgCavPcView& view, int row, int col)
+{
+    const QTableWidgetItem* item = view.Grid()->item(row, col);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+class CavPcView : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(setup.Build()); }
+    void TearDown() override
+    {
+        CDlgCavPcView::CloseForElement(setup.function);
+        SetDialogRunner(nullptr);
+    }
+    // The window of the function, filled.
+    CDlgCavPcView* Open()
+    {
+        CDlgCavPcView* view = CDlgCavPcView::CreateForElement(setup.function, nullptr);
+        if (view) {
+            view->SetTarget(QStringLiteral("S3"), setup.function);
+            view->Initialize();
+        }
+        return view;
+    }
+    cavpc_test::ChainSetup setup;
+};
+
+TEST_F(CavPcView, OneWindowPerFunctionAndDeletingTheFunctionClosesIt)
+{
+    CDlgCavPcView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(CDlgCavPcView::CreateForElement(setup.function, nullptr), nullptr);
+    EXPECT_EQ(CDlgCavPcView::Find(setup.function), view);
+    // The total SPL was made under the result data.
+    ASSERT_NE(view->Calc()->GetTotalSpl(), nullptr);
+    EXPECT_EQ(view->Calc()->GetTotalSpl()->GetOwner(), setup.data);
+
+    setup.data->DeleteChild(setup.function, TRUE);
+    EXPECT_EQ(CDlgCavPcView::Find(setup.function), nullptr);
+    setup.function = nullptr;
+    EXPECT_FALSE(CDlgCavPcView::CloseForElement(nullptr));
+}
+
+TEST_F(CavPcView, WithOption6180OffTheLineChartIsNotOffered)
+{
+    CDlgCavPcView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->ModeRadio(2)->isHidden());
+    EXPECT_FALSE(view->ModeRadio(2)->isEnabled());
+    EXPECT_TRUE(view->ResetButton()->isHidden());
+    // Mode 0: the share of S2 is the whole SPL, in the grid under its name.
+    EXPECT_EQ(view->GetMode(), 0);
+    ASSERT_EQ(view->GetDisplay().rows, QStringList{"S2-F"});
+    EXPECT_EQ(Cell(*view, 0, 0), QStringLiteral("Freq. [Hz]"));
+    EXPECT_EQ(Cell(*view, 0, 1), QStringLiteral("S2-F"));
+    EXPECT_EQ(Cell(*view, 2, 0), QStringLiteral("1000"));
+    EXPECT_TRUE(Cell(*view, 2, 1).startsWith(QStringLiteral("110.09"))) << Cell(*view, 2, 1).toStdString();
+    // A click that would select a contributor selects nothing.
+    view->SelectContributor(0);
+    EXPECT_TRUE(view->Selection().empty());
+}
+
+TEST_F(CavPcView, Mode2ShowsTheSplPerContributorAndTheOverallLevels)
+{
+    WriteOptionInt(kOptLine, 1);
+    CDlgCavPcView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->ModeRadio(2)->isHidden());
+    EXPECT_FALSE(view->ResetButton()->isEnabled());
+    view->ModeRadio(2)->click();
+    ASSERT_EQ(view->GetMode(), 2);
+    EXPECT_TRUE(view->ResetButton()->isEnabled());
+    const CavPc::Display& d = view->GetDisplay();
+    ASSERT_EQ(d.rows, (QStringList{"S2-F", "O.A.", "O.A.(Excluding Selected Data)"}));
+    // 1/36 W from S2 at 1000 Hz: 110.093 dB, the cabin's SPL.
+    EXPECT_NEAR(d.values[0][1], 110.093, 5e-4);
+    EXPECT_NEAR(d.values[0][1], view->Calc()->GetTotalSpl()->GetValue(0, 1), 1e-6);
+    EXPECT_TRUE(Cell(*view, 2, 1).startsWith(QStringLiteral("110.09")));
+    EXPECT_TRUE(Cell(*view, 2, 2).startsWith(QStringLiteral("110.09")));
+    // The second overall level is hidden before any selection.
+    EXPECT_EQ(Cell(*view, 2, 3), QString());
+    ASSERT_EQ(view->LineChart()->graphCount(), 3);
+    EXPECT_FALSE(view->LineChart()->graph(2)->visible());
+    EXPECT_EQ(view->LineChart()->graph(2)->pen().style(), Qt::DotLine);
+
+    // Selecting S2 leaves nothing in the second overall level: "---".
+    view->SelectContributor(0);
+    EXPECT_EQ(view->Selection(), std::vector<int>{0});
+    EXPECT_EQ(view->Rows().include[0], 0);
+    EXPECT_EQ(view->Rows().state[2], 1);
+    EXPECT_TRUE(view->LineChart()->graph(2)->visible());
+    EXPECT_EQ(Cell(*view, 2, 3), QStringLiteral("---"));
+    EXPECT_EQ(view->Grid()->currentColumn(), 1);
+    // Selecting it again keeps it; only the reset clears the selection.
+    view->SelectContributor(0);
+    EXPECT_EQ(view->Selection(), std::vector<int>{0});
+    view->ResetButton()->click();
+    EXPECT_TRUE(view->Selection().empty());
+    EXPECT_EQ(view->Rows().include[0], 1);
+    EXPECT_EQ(view->Rows().state[2], 0);
+    EXPECT_EQ(Cell(*view, 2, 3), QString());
+}
+
+TEST_F(CavPcView, SeriesColoursFollowALaterDisplayWithMoreRows)
+{
+    WriteOptionInt(kOptLine, 1);
+    // At 2000 RPM S1 also feeds the cabin a little (in every band).
+    CHSEAPowerContribution* second = setup.function->GetContribution(1);
+    ASSERT_NE(second, nullptr);
+    for (int b = 0; b < 3; ++b)
+        second->GetValuePtr(b, 0, CHSEAPowerContribution::kPower) = 1e-3;
+    CDlgCavPcView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->SeriesColors().size(), 1u + 2u) << "sized by the first display";
+    view->ModeRadio(2)->click();
+    view->EntryList()->setCurrentIndex(1);
+    emit view->EntryList()->activated(1);
+    ASSERT_EQ(view->GetDisplay().rows, (QStringList{"S1-F", "S2-F", "O.A.", "O.A.(Excluding Selected Data)"}));
+    ASSERT_GE(view->SeriesColors().size(), 4u);
+    ASSERT_EQ(view->LineChart()->graphCount(), 4);
+    for (int j = 0; j < 3; ++j) {
+        const COLORREF c = view->SeriesColors()[static_cast<std::size_t>(j)];
+        ASSERT_NE(c, static_cast<COLORREF>(-1)) << j;
+        const QColor pen = view->LineChart()->graph(j)->pen().color();
+        EXPECT_EQ(static_cast<COLORREF>(pen.red() | (pen.green() << 8) | (pen.blue() << 16)), c) << j;
+    }
+    // S1's 1 mW at 1000 Hz is 10 log10(36e-3) = -14.437 dB below S2's 1/36 W.
+    EXPECT_NEAR(view->GetDisplay().values[0][1], 110.0931 + 10.0 * std::log10(36e-3), 1e-3);
+}
+
+TEST_F(CavPcView, HoverNamesTheBarUnderTheMouseAndCopyWritesTheGrid)
+{
+    CDlgCavPcView* view = Open();
+    ASSERT_NE(view, nullptr);
+    const double total = view->GetDisplay().values[0][1];
+    EXPECT_EQ(view->HoverAt(2.0, total / 2.0), 0);
+    EXPECT_EQ(view->HoverText()->text(), QStringLiteral("S2-F"));
+    EXPECT_EQ(view->HoverAt(2.0, total + 1.0), -1);
+    EXPECT_EQ(view->HoverText()->text(), QString());
+    EXPECT_EQ(view->HoverAt(0.2, 1.0), -1);
+
+    const QString text = view->GridText();
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5); // four rows and the end
+    EXPECT_EQ(lines[0], QStringLiteral("Freq. [Hz]\tS2-F\t"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("1000\t110.09")));
+    EXPECT_TRUE(lines[4].isEmpty());
+}
+
+TEST_F(CavPcView, FindingAContributorByNameSelectsIt)
+{
+    WriteOptionInt(kOptLine, 1);
+    CDlgCavPcView* view = Open();
+    ASSERT_NE(view, nullptr);
+    QStringList offered;
+    SetDialogRunner([&offered](QDialog& d) {
+        auto& picker = dynamic_cast<CDlgSelectSubsystem&>(d);
+        offered = picker.GetSubsystems();
+        EXPECT_FALSE(picker.IsWaveTypeChoiceEnabled());
+        picker.SelectSubsystem(QStringLiteral("S2-F"));
+        picker.accept();
+        return picker.result();
+    });
+    // In mode 0 the name's grid column is selected.
+    view->FindButton()->click();
+    EXPECT_EQ(offered, QStringList{"S2-F"});
+    EXPECT_EQ(view->Grid()->currentColumn(), 1);
+    EXPECT_TRUE(view->Selection().empty());
+    // In mode 2 it becomes a selected contributor.
+    view->ModeRadio(2)->click();
+    view->FindButton()->click();
+    EXPECT_EQ(offered, (QStringList{"S2-F", "O.A.", "O.A.(Excluding Selected Data)"}));
+    EXPECT_EQ(view->Selection(), std::vector<int>{0});
+}
+
+} // namespace
