@@ -337,6 +337,7 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
                 project = app->GetRootProject()->GetModelProject();
             RunSubsystemShortNames(project, w);
         });
+    }
     // The experiment window ("DAQSystem", resource 104): its template, the
     // shell through which its documents open windows and reach the main
     // window, the stored experiment of an automation client, the closing

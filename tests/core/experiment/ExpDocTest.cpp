@@ -149,12 +149,13 @@ protected:
         return out;
     }
     static int SetCount(CMElement* holder) { return holder ? holder->GetChildCount() : -1; }
-    static const std::vector<float>& Samples(CMElement* holder, int set, int datum)
+    static std::vector<float> Samples(CMElement* holder, int set, int datum)
     {
-        static const std::vector<float> none;
         CMElement* s = holder ? holder->GetChild(set) : nullptr;
         auto* d = s ? dynamic_cast<CExpData*>(s->GetChild(datum)) : nullptr;
-        return d ? d->Samples() : none;
+        if (!d)
+            return {};
+        return std::vector<float>(d->Samples().begin(), d->Samples().end());
     }
 
     SimFixture sim;
