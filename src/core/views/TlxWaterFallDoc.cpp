@@ -118,7 +118,8 @@ void CTlxWaterFallDoc::SetProject(CDaqProject* project)
     m_subsystems = CZuSubsystemTable();
     if (root && root->GetSubsystemTable())
         m_subsystems = *root->GetSubsystemTable();
-    m_subsystems.Add(m_strTargetSubsystem);
+    if (!m_strTargetSubsystem.isEmpty() && m_subsystems.GetIndex(m_strTargetSubsystem) < 0)
+        m_subsystems.Add(m_strTargetSubsystem);
     m_subsystems.Sort();
     m_nRpmSkip = 10;
     ImportUniversalFiles();
@@ -255,6 +256,17 @@ void CTlxWaterFallDoc::LoadRpmData()
     }
     RemoveInvalidRows();
     progress.Hide();
+}
+
+bool CTlxWaterFallDoc::ApplyRpmRange(int a, int b, int step)
+{
+    if (a != b && step <= 0)
+        return false;
+    m_nRpmMin = std::min(a, b);
+    m_nRpmMax = std::max(a, b);
+    m_nRpmStep = step;
+    LoadRpmData();
+    return true;
 }
 
 bool CTlxWaterFallDoc::LoadSubsystemRpmData(const QString& name, int kind, CRPMOptions& options)

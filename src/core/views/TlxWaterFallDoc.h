@@ -87,6 +87,10 @@ public:
 
     // Octave band: averages every subsystem of the model over the RPM range.
     void LoadRpmData();
+    // A new octave-band RPM range (the bounds in either order) and reload;
+    // false, with nothing changed, for a step of 0 or less over a range
+    // whose minimum is below its maximum.
+    bool ApplyRpmRange(int a, int b, int step);
     // One subsystem's set (none when it has no data); true when made.
     bool LoadSubsystemRpmData(const QString& name, int kind, CRPMOptions& options);
     // Removes, in every set, the rows holding a value of magnitude 1e38 or more.
