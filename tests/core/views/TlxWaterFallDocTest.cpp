@@ -336,6 +336,25 @@ TEST_F(WaterfallFiles, AMissingFileStopsWithItsMessageAndNoRecords)
     EXPECT_FALSE(env.progress().Visible());
 }
 
+TEST_F(WaterfallFiles, ACancelEndsTheImportWithTheFailedMessageOnly)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    ufgen::RunUp run = SmallRun(3);
+    run.rpms = {1000.0, 2000.0};
+    run.points = {Point(12, true, {{0, 1.0, 0.0}})};
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("one.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    CExtUFDaqProject project(QStringLiteral("External"));
+    project.GetFileList().Add(path);
+    project.GetFileList().Add(path);
+    env.progress().CancelAfter(1); // cancelled once the first file has begun
+    doc.m_bOctaveBand = 0;
+    doc.SetProject(&project);
+    EXPECT_TRUE(doc.m_ufSubsystems.empty());
+    EXPECT_EQ(doc.GetDataCount(), 0);
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{QStringLiteral("The universal files could not be read.")}));
+}
+
 // ---------------------------------------------------------------- records and names
 
 TEST(WaterfallRecords, NodesMatchTheFirstSetOfTheirNumberOrderedByFile)
