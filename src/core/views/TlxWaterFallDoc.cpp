@@ -167,14 +167,9 @@ double CTlxWaterFallDoc::NarrowBandLevel(int kind, double magnitude)
     return magnitude > 0.0 ? LevelOf(kind, magnitude) : kMissingLevel;
 }
 
-int CTlxWaterFallDoc::KindIndex() const
-{
-    return GetKind();
-}
-
 void CTlxWaterFallDoc::SetLevelRange(double a, double b)
 {
-    const int k = KindIndex();
+    const int k = GetKind();
     if (m_bLinearDisplay && k != kNone) {
         a = LevelOf(k, a);
         b = LevelOf(k, b);
@@ -185,24 +180,24 @@ void CTlxWaterFallDoc::SetLevelRange(double a, double b)
 
 double CTlxWaterFallDoc::GetLevelMax() const
 {
-    const int k = KindIndex();
+    const int k = GetKind();
     return m_bLinearDisplay && k != kNone ? ValueOf(k, m_dLevelMax[k]) : m_dLevelMax[k];
 }
 
 double CTlxWaterFallDoc::GetLevelMin() const
 {
-    const int k = KindIndex();
+    const int k = GetKind();
     return m_bLinearDisplay && k != kNone ? ValueOf(k, m_dLevelMin[k]) : m_dLevelMin[k];
 }
 
 void CTlxWaterFallDoc::SetLevelHold(int hold)
 {
-    m_nLevelHold[KindIndex()] = hold;
+    m_nLevelHold[GetKind()] = hold;
 }
 
 int CTlxWaterFallDoc::GetLevelHold() const
 {
-    return m_nLevelHold[KindIndex()];
+    return m_nLevelHold[GetKind()];
 }
 
 bool CTlxWaterFallDoc::GetFreqDataRange(double& minimum, double& maximum) const

@@ -157,7 +157,6 @@ private:
     class Scanner;
     friend class Scanner;
     IProjectRoot* Root() const;
-    int KindIndex() const;
     // The narrow-band set of a dataset's node and UID, made when absent.
     CTlxRpmData* FindOrCreateUfData(int points, int node, const QString& uid, int kind, double minimum,
                                     double increment);
