@@ -167,6 +167,13 @@ double CTlxWaterFallDoc::NarrowBandLevel(int kind, double magnitude)
     return magnitude > 0.0 ? LevelOf(kind, magnitude) : kMissingLevel;
 }
 
+double CTlxWaterFallDoc::OctaveBandLevel(int kind, double value)
+{
+    if (std::fabs(value) >= kInvalidMagnitude)
+        return value;
+    return value > 0.0 ? LevelOf(kind, value) : kMissingLevel;
+}
+
 void CTlxWaterFallDoc::SetLevelRange(double a, double b)
 {
     const int k = GetKind();
@@ -286,7 +293,7 @@ bool CTlxWaterFallDoc::LoadSubsystemRpmData(const QString& name, int kind, CRPMO
         auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), table->GetFreqCount(), nullptr, kind);
         for (int j = 0; j < table->GetFreqCount(); ++j) {
             row->DataIndex(j) = table->GetFreq(j);
-            row->DataValue(j) = LevelOf(kind, table->GetValue(e, j));
+            row->DataValue(j) = OctaveBandLevel(kind, table->GetValue(e, j));
         }
         set->AddRpmData(rpm, row);
     }

@@ -43,10 +43,14 @@ public:
     enum Kind : int { kNone = 0, kVelocity = 1, kPressure = 2 };
     // The reference of sound pressure levels.
     static constexpr double kPressureRef = 2e-5;
-    // The level of a narrow-band value that cannot be shown (0 or less);
-    // a magnitude of 1e38 or more marks a value as invalid.
-    static constexpr double kMissingLevel = -3.4028234663852886e+38;
+    // A value of magnitude 1e38 or more is invalid: RemoveInvalidRows drops
+    // every row holding one.
     static constexpr double kInvalidMagnitude = 1e38;
+    // The level of a missing cell (a value of 0 or less, or a point a short
+    // dataset does not hold), drawn as a gap. Far below any level a positive
+    // value gives (about -6500 dB at the smallest double) yet of magnitude
+    // below kInvalidMagnitude, so a missing cell never removes its row.
+    static constexpr double kMissingLevel = -1e30;
 
     CTlxWaterFallDoc();
     ~CTlxWaterFallDoc();
@@ -129,6 +133,10 @@ public:
     // The level of one narrow-band value: from its magnitude; a magnitude of
     // 0 or less is missing (kMissingLevel).
     static double NarrowBandLevel(int kind, double magnitude);
+    // The level of one octave-band average: an invalid value (magnitude
+    // kInvalidMagnitude or more) is kept as it stands for RemoveInvalidRows,
+    // a value of 0 or less is missing (kMissingLevel).
+    static double OctaveBandLevel(int kind, double value);
 
     // Settings shared with the window (read and written directly).
     int m_nCurrentDataIndex = -1;

@@ -166,6 +166,50 @@ TEST(WaterfallRows, RowsWithAValueOfMagnitude1e38OrMoreAreDropped)
     EXPECT_EQ(set->GetValue(1, 1), 80.0);
 }
 
+TEST(WaterfallRows, MissingOctaveBandCellsKeepTheirRowsInvalidValuesDropThem)
+{
+    // Averages to levels by hand: 1 Pa is 93.98 dB, 0.001 m/s is -60 dB.
+    struct Case {
+        int kind;
+        double value;
+        double level;
+    };
+    const Case cases[] = {
+        {2, 1.0, k1Pa},
+        {1, 0.001, -60.0},
+        {2, 0.0, CTlxWaterFallDoc::kMissingLevel},
+        {1, -0.5, CTlxWaterFallDoc::kMissingLevel},
+        {2, std::nan(""), CTlxWaterFallDoc::kMissingLevel},
+        {2, 1e38, 1e38},
+        {1, -3e38, -3e38},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CTlxWaterFallDoc::OctaveBandLevel(c.kind, c.value), c.level, 1e-9) << c.value;
+
+    const double averages[][2] = {{1.0, 0.0}, {0.0, -1.0}, {1e38, 1.0}, {1.0, 2e-5}};
+    CTlxWaterFallDoc doc;
+    std::vector<std::pair<double, std::vector<double>>> rows;
+    for (int r = 0; r < 4; ++r)
+        rows.push_back({1000.0 + 500.0 * r,
+                        {CTlxWaterFallDoc::OctaveBandLevel(2, averages[r][0]),
+                         CTlxWaterFallDoc::OctaveBandLevel(2, averages[r][1])}});
+    CTlxRpmData* set = AddSet(doc, QStringLiteral("Cabin"), 2, {63.0, 125.0}, rows);
+    doc.RemoveInvalidRows();
+    EXPECT_EQ(set->GetRpmArray(), (std::vector<double>{1000.0, 1500.0, 2500.0}));
+    EXPECT_EQ(set->GetValue(1, 0), CTlxWaterFallDoc::kMissingLevel);
+    EXPECT_NEAR(set->GetValue(2, 1), 0.0, 1e-9);
+}
+
+TEST(WaterfallRows, MissingNarrowBandCellsKeepTheirRows)
+{
+    CTlxWaterFallDoc doc;
+    const double missing = CTlxWaterFallDoc::NarrowBandLevel(1, 0.0);
+    CTlxRpmData* set =
+        AddSet(doc, QStringLiteral("P1"), 1, {10.0, 12.5}, {{1000.0, {missing, missing}}, {1100.0, {-20.0, missing}}});
+    doc.RemoveInvalidRows();
+    EXPECT_EQ(set->GetRowCount(), 2);
+}
+
 TEST(WaterfallRanges, DataRangesAndTitle)
 {
     CTlxWaterFallDoc doc;
@@ -435,7 +479,7 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
 
         // The target's averages over the same range, turned into dB by hand.
         // The demo's model has bands above the measured range, whose
-        // averages are 0: their level is -inf, so every row is dropped.
+        // averages are 0: those cells are missing and the rows stay.
         CRPMOptions options;
         options.SetMode(CRPMOptions::kRangeMode);
         options.SetStartRpm(static_cast<float>(doc.m_nRpmMin));
@@ -446,7 +490,15 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
         ASSERT_GT(averaged->GetRpmCount(), 0);
         ASSERT_EQ(cabin->GetPointCount(), averaged->GetFreqCount());
         EXPECT_EQ(averaged->GetValue(0, averaged->GetFreqCount() - 1), 0.0);
-        EXPECT_EQ(cabin->GetRowCount(), 0);
+        ASSERT_EQ(cabin->GetRpmArray(), averaged->GetRpmArray());
+        for (int r = 0; r < cabin->GetRowCount(); ++r) {
+            for (int j = 0; j < cabin->GetPointCount(); ++j) {
+                if (averaged->GetValue(r, j) <= 0.0) {
+                    EXPECT_EQ(cabin->GetValue(r, j), CTlxWaterFallDoc::kMissingLevel) << r << ' ' << j;
+                }
+            }
+        }
+        EXPECT_EQ(cabin->GetValue(0, cabin->GetPointCount() - 1), CTlxWaterFallDoc::kMissingLevel);
         // The project keeps only its last average: copy it before loading again.
         const std::vector<double> rpms = averaged->GetRpmArray();
         std::vector<std::vector<double>> values(rpms.size());
@@ -466,7 +518,7 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
                 if (v > 0.0)
                     EXPECT_NEAR(cabin->GetValue(r, j), 20.0 * std::log10(v / 2e-5), 1e-9);
                 else
-                    EXPECT_EQ(cabin->GetValue(r, j), -HUGE_VAL);
+                    EXPECT_EQ(cabin->GetValue(r, j), CTlxWaterFallDoc::kMissingLevel);
             }
         }
         EXPECT_FALSE(doc.LoadSubsystemRpmData(QStringLiteral("No Such Subsystem"), 1, options));
