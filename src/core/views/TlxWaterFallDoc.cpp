@@ -271,6 +271,28 @@ bool CTlxWaterFallDoc::ApplyRpmRange(int a, int b, int step)
     return true;
 }
 
+bool CTlxWaterFallDoc::ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,
+                                       const QString& rpmMin, const QString& rpmMax)
+{
+    const auto number = [](const QString& text) { return std::atof(text.toLocal8Bit().constData()); };
+    const auto within = [](double lo, double hi, double a, double b) {
+        return lo <= a && a <= hi && lo <= b && b <= hi && a < b;
+    };
+    double fdMin = 0.0, fdMax = 0.0, rdMin = 0.0, rdMax = 0.0;
+    const double fMin = number(freqMin), fMax = number(freqMax);
+    const double rMin = number(rpmMin), rMax = number(rpmMax);
+    if (!GetFreqDataRange(fdMin, fdMax) || !GetRpmDataRange(rdMin, rdMax) || !within(fdMin, fdMax, fMin, fMax)
+        || !within(rdMin, rdMax, rMin, rMax))
+        return false;
+    m_bFreqAuto = freqAuto;
+    m_dFreqAxisMin = fMin;
+    m_dFreqAxisMax = fMax;
+    m_bRpmAuto = rpmAuto;
+    m_dRpmAxisMin = rMin;
+    m_dRpmAxisMax = rMax;
+    return true;
+}
+
 bool CTlxWaterFallDoc::LoadSubsystemRpmData(const QString& name, int kind, CRPMOptions& options)
 {
     CMElement* averaged = nullptr;

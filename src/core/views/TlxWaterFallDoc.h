@@ -26,6 +26,7 @@ constexpr UINT ImportFailed = 21971; // the universal files could not be read
 constexpr UINT FileMissing = 21972;  // a universal file of the list is missing (%s: its path)
 constexpr UINT Copied = 21973;       // the set was copied to the clipboard
 constexpr UINT LoadingCaption = 21974; // "Loading RPM Data... "
+constexpr UINT RangeError = 21975;     // an axis range outside the data or not increasing
 } // namespace WaterfallIds
 
 // The narrow-band sets of one subsystem: parallel arrays, one entry per
@@ -95,6 +96,12 @@ public:
     // false, with nothing changed, for a step of 0 or less over a range
     // whose minimum is below its maximum.
     bool ApplyRpmRange(int a, int b, int step);
+    // New axis ranges from the texts of the axis-range dialog, each a
+    // number read as atof does: both bounds of an axis within its data
+    // range and the minimum below the maximum. False, with nothing changed,
+    // otherwise (the range-error message is the caller's).
+    bool ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,
+                         const QString& rpmMin, const QString& rpmMax);
     // One subsystem's set (none when it has no data); true when made.
     bool LoadSubsystemRpmData(const QString& name, int kind, CRPMOptions& options);
     // Removes, in every set, the rows holding a value of magnitude 1e38 or more.

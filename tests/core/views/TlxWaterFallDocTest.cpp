@@ -210,6 +210,42 @@ TEST(WaterfallRows, MissingNarrowBandCellsKeepTheirRows)
     EXPECT_EQ(set->GetRowCount(), 2);
 }
 
+TEST(WaterfallRanges, AxisRangesMustLieInTheDataAndIncrease)
+{
+    CTlxWaterFallDoc doc;
+    AddSet(doc, QStringLiteral("Cabin"), 2, {12.5, 1600.0, 3199.21875}, {{1000.0, {1, 2, 3}}, {3000.0, {1, 2, 3}}});
+    doc.m_nCurrentDataIndex = 0;
+    struct Case {
+        const char* fMin;
+        const char* fMax;
+        const char* rMin;
+        const char* rMax;
+        bool ok;
+    };
+    // "%g" of 3199.21875 is 3199.22, above the data maximum.
+    const Case cases[] = {
+        {"12.5", "3199.22", "1000", "3000", false},
+        {"12.5", "3199.21875", "1000", "3000", true},
+        {"100", "100", "1000", "3000", false},
+        {"200", "100", "1000", "3000", false},
+        {"10", "3000", "1000", "3000", false},
+        {"12.5", "3000", "1000", "3001", false},
+        {"12.5", "3000", "abc", "3000", false},
+        {"20", "2000", "1500", "2500", true},
+    };
+    for (const Case& c : cases) {
+        doc.m_bFreqAuto = 1;
+        doc.m_dFreqAxisMin = doc.m_dFreqAxisMax = doc.m_dRpmAxisMin = doc.m_dRpmAxisMax = -1.0;
+        EXPECT_EQ(doc.ApplyAxisRanges(0, QString::fromLatin1(c.fMin), QString::fromLatin1(c.fMax), 0,
+                                      QString::fromLatin1(c.rMin), QString::fromLatin1(c.rMax)),
+                  c.ok)
+            << c.fMin << ' ' << c.fMax << ' ' << c.rMin << ' ' << c.rMax;
+        EXPECT_EQ(doc.m_bFreqAuto, c.ok ? 0 : 1);
+        EXPECT_EQ(doc.m_dFreqAxisMax, c.ok ? std::atof(c.fMax) : -1.0);
+        EXPECT_EQ(doc.m_dRpmAxisMin, c.ok ? std::atof(c.rMin) : -1.0);
+    }
+}
+
 TEST(WaterfallRanges, DataRangesAndTitle)
 {
     CTlxWaterFallDoc doc;
