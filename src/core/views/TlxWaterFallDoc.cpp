@@ -1,0 +1,490 @@
+#include "core/views/TlxWaterFallDoc.h"
+
+#include "core/elements/ZuFunc.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqProject.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/UFData.h"
+#include "core/planning/UFScanner.h"
+#include "core/planning/UFTextFile.h"
+#include "core/results/RPMOptions.h"
+#include "core/results/ZuRpmFunc.h"
+#include "platform/Exceptions.h"
+#include "platform/Format.h"
+#include "platform/Progress.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+
+// Reads the spectra of one universal file: every dataset 58 of function
+// type 2 or 12 over a frequency abscissa becomes a row of the set of its
+// response node and UID.
+class CTlxWaterFallDoc::Scanner : public CUFScanner {
+public:
+    Scanner(CTlxWaterFallDoc& doc, int fileIndex) : m_doc(doc), m_nFileIndex(fileIndex) {}
+
+protected:
+    bool ReadDataset(CUFTextFile& file) override
+    {
+        m_pFile = &file;
+        return CUFScanner::ReadDataset(file);
+    }
+
+    void AddDataset(std::unique_ptr<CHALVUFIndex> index) override
+    {
+        const int type = index->GetFunctionType();
+        if ((type != 2 && type != 12) || index->GetAxis(CUF58Index::AxisAbscissa).specificType != 18)
+            return;
+        const QString units = index->GetAxis(CUF58Index::AxisOrdinateNumerator).units.trimmed().toLower();
+        TAG_UFREADOPTIONS options;
+        options.gToSI = units == QStringLiteral("g") ? 1 : 0;
+        const int kind = units == QStringLiteral("pa") ? kPressure : kVelocity;
+        CTlxRpmData* set = m_doc.FindOrCreateUfData(index->GetValueCount(), index->GetResponseNode(),
+                                                    index->GetUID(), kind, index->GetAbscissaMinimum(),
+                                                    index->GetAbscissaIncrement());
+        set->SetFileIndex(m_nFileIndex);
+
+        const double rpm = index->GetZAxisValue();
+        CHALVFreqData values;
+        values.SetIndex(*index);
+        if (!values.ReadValues(*m_pFile, &options))
+            throw CUserException();
+        const auto& v = values.GetValues();
+        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), set->GetPointCount(), nullptr, set->GetKind());
+        for (int j = 0; j < set->GetPointCount(); ++j) {
+            row->DataIndex(j) = set->GetAbscissa(j);
+            // A dataset shorter than the set fills only what it holds.
+            row->DataValue(j) = static_cast<std::size_t>(j) < v.size()
+                ? NarrowBandLevel(set->GetKind(), std::abs(v[static_cast<std::size_t>(j)]))
+                : kMissingLevel;
+        }
+        set->AddRpmData(rpm, row);
+    }
+
+private:
+    CTlxWaterFallDoc& m_doc;
+    int m_nFileIndex;
+    CUFTextFile* m_pFile = nullptr;
+};
+
+CTlxWaterFallDoc::CTlxWaterFallDoc() = default;
+
+CTlxWaterFallDoc::~CTlxWaterFallDoc() = default;
+
+IProjectRoot* CTlxWaterFallDoc::Root() const
+{
+    return m_pProject ? m_pProject->GetRoot() : nullptr;
+}
+
+void CTlxWaterFallDoc::DeleteAllData()
+{
+    m_dataSets.clear();
+    m_nCurrentDataIndex = -1;
+}
+
+CTlxRpmData* CTlxWaterFallDoc::GetData(int index) const
+{
+    return index >= 0 && index < GetDataCount() ? m_dataSets[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+// ---------------------------------------------------------------- binding
+
+void CTlxWaterFallDoc::SetProject(CDaqProject* project)
+{
+    m_pProject = project;
+    IProjectRoot* root = Root();
+    m_strTargetSubsystem = root ? root->GetTargetSubsystem() : QString();
+    m_strProjectName = project ? project->GetName() : QString();
+    if (!project)
+        return;
+    if (m_bOctaveBand) {
+        const CDAQConfig* config = project->GetDAQConfig();
+        m_nRpmMin = m_nRpmMax = config->GetFixedRpm();
+        m_nRpmStep = 0;
+        if (config->GetRpmMode() == 0) {
+            m_nRpmMin = config->GetStartRpm();
+            m_nRpmMax = config->GetEndRpm();
+            m_nRpmStep = config->GetRpmStep();
+        }
+        LoadRpmData();
+        return;
+    }
+    m_subsystems = CZuSubsystemTable();
+    if (root && root->GetSubsystemTable())
+        m_subsystems = *root->GetSubsystemTable();
+    if (!m_strTargetSubsystem.isEmpty() && m_subsystems.GetIndex(m_strTargetSubsystem) < 0)
+        m_subsystems.Add(m_strTargetSubsystem);
+    m_subsystems.Sort();
+    m_nRpmSkip = 10;
+    ImportUniversalFiles();
+}
+
+int CTlxWaterFallDoc::GetCurrentDataIndex() const
+{
+    for (int i = 0; i < GetDataCount(); ++i)
+        if (m_dataSets[static_cast<std::size_t>(i)]->GetName() == m_strTargetSubsystem)
+            return i;
+    return -1;
+}
+
+QString CTlxWaterFallDoc::GetTitleText(const QString& documentTitle) const
+{
+    return Sprintf(QStringLiteral("%s - [%s] %s"),
+                   {documentTitle, m_strProjectName,
+                    m_bOctaveBand ? QStringLiteral("Octave Band") : QStringLiteral("Narrow Band")});
+}
+
+int CTlxWaterFallDoc::GetKind() const
+{
+    const CTlxRpmData* set = GetCurrentData();
+    if (!set)
+        return kNone;
+    const int kind = set->GetKind();
+    return kind == kPressure ? kPressure : kind == kVelocity ? kVelocity : kNone;
+}
+
+// ---------------------------------------------------------------- levels
+
+double CTlxWaterFallDoc::LevelOf(int kind, double value)
+{
+    return kind == kPressure ? 20.0 * std::log10(value / kPressureRef) : 20.0 * std::log10(value);
+}
+
+double CTlxWaterFallDoc::ValueOf(int kind, double level)
+{
+    const double v = std::pow(10.0, level * 0.05);
+    return kind == kPressure ? v * kPressureRef : v;
+}
+
+double CTlxWaterFallDoc::NarrowBandLevel(int kind, double magnitude)
+{
+    return magnitude > 0.0 ? LevelOf(kind, magnitude) : kMissingLevel;
+}
+
+double CTlxWaterFallDoc::OctaveBandLevel(int kind, double value)
+{
+    if (std::fabs(value) >= kInvalidMagnitude)
+        return value;
+    return value > 0.0 ? LevelOf(kind, value) : kMissingLevel;
+}
+
+void CTlxWaterFallDoc::SetLevelRange(double a, double b)
+{
+    const int k = GetKind();
+    if (m_bLinearDisplay && k != kNone) {
+        a = LevelOf(k, a);
+        b = LevelOf(k, b);
+    }
+    m_dLevelMax[k] = std::max(a, b);
+    m_dLevelMin[k] = std::min(a, b);
+}
+
+double CTlxWaterFallDoc::GetLevelMax() const
+{
+    const int k = GetKind();
+    return m_bLinearDisplay && k != kNone ? ValueOf(k, m_dLevelMax[k]) : m_dLevelMax[k];
+}
+
+double CTlxWaterFallDoc::GetLevelMin() const
+{
+    const int k = GetKind();
+    return m_bLinearDisplay && k != kNone ? ValueOf(k, m_dLevelMin[k]) : m_dLevelMin[k];
+}
+
+void CTlxWaterFallDoc::SetLevelHold(int hold)
+{
+    m_nLevelHold[GetKind()] = hold;
+}
+
+int CTlxWaterFallDoc::GetLevelHold() const
+{
+    return m_nLevelHold[GetKind()];
+}
+
+bool CTlxWaterFallDoc::GetFreqDataRange(double& minimum, double& maximum) const
+{
+    const CTlxRpmData* set = GetCurrentData();
+    if (!set || set->GetPointCount() == 0)
+        return false;
+    minimum = set->GetAbscissa(0);
+    maximum = set->GetAbscissa(set->GetPointCount() - 1);
+    return true;
+}
+
+bool CTlxWaterFallDoc::GetRpmDataRange(double& minimum, double& maximum) const
+{
+    const CTlxRpmData* set = GetCurrentData();
+    if (!set || set->GetRowCount() == 0)
+        return false;
+    const auto [lo, hi] = std::minmax_element(set->GetRpmArray().begin(), set->GetRpmArray().end());
+    minimum = *lo;
+    maximum = *hi;
+    return true;
+}
+
+// ---------------------------------------------------------------- octave band
+
+void CTlxWaterFallDoc::LoadRpmData()
+{
+    CRPMOptions options;
+    options.SetMode(CRPMOptions::kRangeMode);
+    options.SetStartRpm(static_cast<float>(m_nRpmMin));
+    options.SetEndRpm(static_cast<float>(m_nRpmMax));
+    options.SetRpmStep(static_cast<float>(m_nRpmStep));
+    DeleteAllData();
+    IProjectRoot* root = Root();
+    const CZuSubsystemTable* table = root ? root->GetModelSubsystemTable() : nullptr;
+    if (!table)
+        return;
+    IProgressSink& progress = Progress();
+    QString caption;
+    if (!LoadResString(WaterfallIds::LoadingCaption, caption))
+        caption = QStringLiteral("Loading RPM Data... ");
+    progress.SetRange(0, table->GetCount(), 1);
+    progress.SetText(caption);
+    progress.Show();
+    for (int i = 0; i < table->GetCount(); ++i) {
+        const QString name = (*table)[i];
+        const int kind = root->IsAcoustic(name) ? kPressure : kVelocity;
+        progress.SetText(name);
+        progress.Step();
+        LoadSubsystemRpmData(name, kind, options);
+    }
+    RemoveInvalidRows();
+    progress.Hide();
+}
+
+bool CTlxWaterFallDoc::ApplyRpmRange(int a, int b, int step)
+{
+    if (a != b && step <= 0)
+        return false;
+    m_nRpmMin = std::min(a, b);
+    m_nRpmMax = std::max(a, b);
+    m_nRpmStep = step;
+    LoadRpmData();
+    return true;
+}
+
+bool CTlxWaterFallDoc::ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,
+                                       const QString& rpmMin, const QString& rpmMax)
+{
+    const auto number = [](const QString& text) { return std::atof(text.toLocal8Bit().constData()); };
+    const auto within = [](double lo, double hi, double a, double b) {
+        return lo <= a && a <= hi && lo <= b && b <= hi && a < b;
+    };
+    double fdMin = 0.0, fdMax = 0.0, rdMin = 0.0, rdMax = 0.0;
+    const double fMin = number(freqMin), fMax = number(freqMax);
+    const double rMin = number(rpmMin), rMax = number(rpmMax);
+    if (!GetFreqDataRange(fdMin, fdMax) || !GetRpmDataRange(rdMin, rdMax) || !within(fdMin, fdMax, fMin, fMax)
+        || !within(rdMin, rdMax, rMin, rMax))
+        return false;
+    m_bFreqAuto = freqAuto;
+    m_dFreqAxisMin = fMin;
+    m_dFreqAxisMax = fMax;
+    m_bRpmAuto = rpmAuto;
+    m_dRpmAxisMin = rMin;
+    m_dRpmAxisMax = rMax;
+    return true;
+}
+
+bool CTlxWaterFallDoc::LoadSubsystemRpmData(const QString& name, int kind, CRPMOptions& options)
+{
+    CMElement* averaged = nullptr;
+    if (name == m_strTargetSubsystem) {
+        averaged = m_pProject->AverageExperimentData(name, FALSE, &options);
+    } else {
+        CVARNOExp* group = m_pProject->FindExperimentGroupFor(name);
+        if (!group)
+            return false;
+        averaged = group->AverageExperimentData(name, FALSE, &options);
+    }
+    auto* table = dynamic_cast<CZuRpmFunc*>(averaged);
+    if (!table)
+        return false;
+    auto set = std::make_unique<CTlxRpmData>(name, table->GetFreqCount(), nullptr, kind);
+    for (int j = 0; j < table->GetFreqCount(); ++j)
+        set->SetAbscissa(j, table->GetFreq(j));
+    for (int e = 0; e < table->GetRpmCount(); ++e) {
+        const double rpm = table->GetRpm(e);
+        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), table->GetFreqCount(), nullptr, kind);
+        for (int j = 0; j < table->GetFreqCount(); ++j) {
+            row->DataIndex(j) = table->GetFreq(j);
+            row->DataValue(j) = OctaveBandLevel(kind, table->GetValue(e, j));
+        }
+        set->AddRpmData(rpm, row);
+    }
+    m_dataSets.push_back(std::move(set));
+    return true;
+}
+
+void CTlxWaterFallDoc::RemoveInvalidRows()
+{
+    for (auto& set : m_dataSets)
+        for (int r = set->GetRowCount() - 1; r >= 0; --r)
+            for (int j = 0; j < set->GetPointCount(); ++j)
+                if (std::fabs(set->GetValue(r, j)) >= kInvalidMagnitude) {
+                    set->RemoveRows(r, 1);
+                    break;
+                }
+}
+
+// ---------------------------------------------------------------- narrow band
+
+bool CTlxWaterFallDoc::ImportUniversalFiles()
+{
+    DeleteAllData();
+    auto* project = dynamic_cast<CExtUFDaqProject*>(m_pProject);
+    IProgressSink& progress = Progress();
+    progress.Show();
+    bool ok = false;
+    try {
+        ok = project && ImportFileList(project->GetFileList().Names());
+    } catch (const CUserException&) {
+        ok = false;
+    }
+    progress.Hide();
+    if (!ok)
+        AfxMessageBox(WaterfallIds::ImportFailed);
+    return ok;
+}
+
+bool CTlxWaterFallDoc::ImportFileList(const QStringList& files)
+{
+    IProgressSink& progress = Progress();
+    progress.SetRange(0, static_cast<int>(files.size()), 1);
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& path = files[i];
+        progress.SetText(Sprintf(QStringLiteral("Importing Universal File[%s]..."), {QFileInfo(path).fileName()}));
+        progress.Step();
+        if (!QFileInfo::exists(path)) {
+            AfxMessageBox(FormatResString(WaterfallIds::FileMissing, {path}));
+            return false;
+        }
+        if (!ScanUniversalFile(path, i))
+            return false;
+    }
+    BuildUfSubsystems();
+    return true;
+}
+
+bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
+{
+    Scanner scanner(*this, fileIndex);
+    return scanner.ScanFile(path);
+}
+
+CTlxRpmData* CTlxWaterFallDoc::FindOrCreateUfData(int points, int node, const QString& uid, int kind,
+                                                  double minimum, double increment)
+{
+    const QString name = Sprintf(QStringLiteral("%05d-%s"), {node, uid});
+    for (auto& set : m_dataSets)
+        if (set->GetName() == name)
+            return set.get();
+    Progress().SetText(name);
+    auto set = std::make_unique<CTlxRpmData>(name, points, nullptr, kind);
+    double x = minimum;
+    for (int j = 0; j < points; ++j) {
+        set->SetAbscissa(j, x);
+        x += increment;
+    }
+    m_dataSets.push_back(std::move(set));
+    return m_dataSets.back().get();
+}
+
+void CTlxWaterFallDoc::BuildUfSubsystems()
+{
+    const auto* project = dynamic_cast<const CExtUFDaqProject*>(m_pProject);
+    BuildUfSubsystems([project](const QString& subsystem, std::vector<int>& nodes) {
+        nodes.clear();
+        if (project)
+            project->GetSubsystemNodes(subsystem, nodes);
+    });
+}
+
+void CTlxWaterFallDoc::BuildUfSubsystems(const NodeLookup& nodesOf)
+{
+    m_ufSubsystems.clear();
+    // The node of each set: its name read as an integer up to the first '-'.
+    std::vector<int> setNodes;
+    for (const auto& set : m_dataSets)
+        setNodes.push_back(std::atoi(set->GetName().section(u'-', 0, 0).toLatin1().constData()));
+    for (int s = 0; s < m_subsystems.GetCount(); ++s) {
+        TAG_UFSUBSYSTEM record;
+        record.name = m_subsystems[s];
+        std::vector<int> nodes;
+        nodesOf(record.name, nodes);
+        struct Entry {
+            int file, node, set;
+        };
+        std::vector<Entry> entries;
+        for (int node : nodes) {
+            const auto it = std::find(setNodes.begin(), setNodes.end(), node);
+            if (it == setNodes.end())
+                continue;
+            const int set = static_cast<int>(it - setNodes.begin());
+            entries.push_back({m_dataSets[static_cast<std::size_t>(set)]->GetFileIndex(), node, set});
+        }
+        if (entries.empty())
+            continue;
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.file < b.file; });
+        for (const Entry& e : entries) {
+            record.fileIndex.push_back(e.file);
+            record.node.push_back(e.node);
+            record.dataIndex.push_back(e.set);
+        }
+        m_ufSubsystems.push_back(std::move(record));
+    }
+}
+
+QString CTlxWaterFallDoc::GetUfDataName(int index) const
+{
+    for (const TAG_UFSUBSYSTEM& record : m_ufSubsystems) {
+        const auto it = std::find(record.dataIndex.begin(), record.dataIndex.end(), index);
+        if (it == record.dataIndex.end())
+            continue;
+        const std::size_t i = static_cast<std::size_t>(it - record.dataIndex.begin());
+        int n = 0;
+        for (std::size_t k = 0; k <= i; ++k)
+            if (record.fileIndex[k] == record.fileIndex[i])
+                ++n;
+        return Sprintf(QStringLiteral("%s-%02d-LP#%d"), {record.name, record.fileIndex[i] + 1, n});
+    }
+    return QString();
+}
+
+QString CTlxWaterFallDoc::GetDisplayName(int index) const
+{
+    const CTlxRpmData* set = GetData(index);
+    if (!set)
+        return QString();
+    return m_bOctaveBand ? set->GetName() : GetUfDataName(index);
+}
+
+// ---------------------------------------------------------------- copy
+
+QString CTlxWaterFallDoc::GetCopyText() const
+{
+    const CTlxRpmData* set = GetCurrentData();
+    if (!set)
+        return QString();
+    const int kind = set->GetKind();
+    QString text = GetDisplayName(m_nCurrentDataIndex);
+    for (double rpm : set->GetRpmArray())
+        text += Sprintf(QStringLiteral("\t%g"), {rpm});
+    text += QStringLiteral("\n");
+    for (int j = 0; j < set->GetPointCount(); ++j) {
+        text += Sprintf(QStringLiteral("%g"), {set->GetAbscissa(j)});
+        for (int r = 0; r < set->GetRowCount(); ++r) {
+            const double level = set->GetValue(r, j);
+            text += Sprintf(QStringLiteral("\t%g"), {m_bLinearDisplay ? ValueOf(kind, level) : level});
+        }
+        text += QStringLiteral("\n");
+    }
+    return text;
+}

@@ -1,0 +1,212 @@
+#include "gui/views/WaterfallDialogs.h"
+#include "core/views/TlxWaterFallDoc.h"
+#include "platform/Format.h"
+#include "platform/UiSink.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+
+namespace {
+CDlgAxisMinMax* g_pAxisMinMax = nullptr;
+CDlgRpmSetting* g_pRpmSetting = nullptr;
+
+QString G(double v)
+{
+    return Sprintf(QStringLiteral("%g"), {v});
+}
+
+QDialogButtonBox* Buttons(QDialog* dialog, const std::function<void()>& ok, const std::function<void()>& cancel)
+{
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    box->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(box->button(QDialogButtonBox::Ok), &QPushButton::clicked, dialog, ok);
+    QObject::connect(box->button(QDialogButtonBox::Cancel), &QPushButton::clicked, dialog, cancel);
+    return box;
+}
+} // namespace
+
+// ---------------------------------------------------------------- axis ranges
+
+CDlgAxisMinMax::CDlgAxisMinMax(CTlxWaterFallDoc* doc, QWidget* parent)
+    : QDialog(parent), m_freqMax(new QLineEdit(this)), m_freqMin(new QLineEdit(this)),
+      m_freqAuto(new QCheckBox(tr("Auto"), this)), m_rpmMax(new QLineEdit(this)), m_rpmMin(new QLineEdit(this)),
+      m_rpmAuto(new QCheckBox(tr("Auto"), this)), m_pDoc(doc)
+{
+    setWindowTitle(tr("Axis Range"));
+    auto* form = new QFormLayout;
+    form->addRow(tr("Frequency max"), m_freqMax);
+    form->addRow(tr("Frequency min"), m_freqMin);
+    form->addRow(QString(), m_freqAuto);
+    form->addRow(tr("RPM max"), m_rpmMax);
+    form->addRow(tr("RPM min"), m_rpmMin);
+    form->addRow(QString(), m_rpmAuto);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(Buttons(this, [this] { Apply(); }, [] { CloseAxisMinMaxDialog(); }));
+
+    m_freqAuto->setChecked(m_pDoc->m_bFreqAuto != 0);
+    m_rpmAuto->setChecked(m_pDoc->m_bRpmAuto != 0);
+    for (bool frequency : {true, false}) {
+        QLineEdit* lo = frequency ? m_freqMin : m_rpmMin;
+        QLineEdit* hi = frequency ? m_freqMax : m_rpmMax;
+        if (!(frequency ? m_freqAuto : m_rpmAuto)->isChecked()) {
+            lo->setText(G(frequency ? m_pDoc->m_dFreqAxisMin : m_pDoc->m_dRpmAxisMin));
+            hi->setText(G(frequency ? m_pDoc->m_dFreqAxisMax : m_pDoc->m_dRpmAxisMax));
+        }
+        OnAutoClicked(frequency);
+    }
+    connect(m_freqAuto, &QCheckBox::clicked, this, [this] { OnAutoClicked(true); });
+    connect(m_rpmAuto, &QCheckBox::clicked, this, [this] { OnAutoClicked(false); });
+}
+
+CDlgAxisMinMax::~CDlgAxisMinMax()
+{
+    if (g_pAxisMinMax == this)
+        g_pAxisMinMax = nullptr;
+}
+
+void CDlgAxisMinMax::OnAutoClicked(bool frequency)
+{
+    QCheckBox* box = frequency ? m_freqAuto : m_rpmAuto;
+    QLineEdit* lo = frequency ? m_freqMin : m_rpmMin;
+    QLineEdit* hi = frequency ? m_freqMax : m_rpmMax;
+    if (box->isChecked()) {
+        double minimum = 0.0, maximum = 0.0;
+        const bool has = frequency ? m_pDoc->GetFreqDataRange(minimum, maximum)
+                                   : m_pDoc->GetRpmDataRange(minimum, maximum);
+        if (has) {
+            lo->setText(G(minimum));
+            hi->setText(G(maximum));
+        }
+    }
+    lo->setEnabled(!box->isChecked());
+    hi->setEnabled(!box->isChecked());
+}
+
+bool CDlgAxisMinMax::Apply()
+{
+    if (!m_pDoc->ApplyAxisRanges(m_freqAuto->isChecked() ? 1 : 0, m_freqMin->text(), m_freqMax->text(),
+                                 m_rpmAuto->isChecked() ? 1 : 0, m_rpmMin->text(), m_rpmMax->text())) {
+        AfxMessageBox(WaterfallIds::RangeError);
+        return false;
+    }
+    emit Applied(m_pDoc->GetCurrentDataIndex());
+    return true;
+}
+
+void CDlgAxisMinMax::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return event->accept();
+    QDialog::keyPressEvent(event);
+}
+
+void CDlgAxisMinMax::reject()
+{
+    CloseAxisMinMaxDialog();
+}
+
+// ---------------------------------------------------------------- RPM range
+
+CDlgRpmSetting::CDlgRpmSetting(CTlxWaterFallDoc* doc, QWidget* parent)
+    : QDialog(parent), m_rpmMin(new QLineEdit(this)), m_rpmMax(new QLineEdit(this)), m_rpmStep(new QLineEdit(this)),
+      m_pDoc(doc)
+{
+    setWindowTitle(tr("RPM Range"));
+    auto* form = new QFormLayout;
+    form->addRow(tr("RPM min"), m_rpmMin);
+    form->addRow(tr("RPM max"), m_rpmMax);
+    form->addRow(tr("RPM step"), m_rpmStep);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(Buttons(this, [this] { Apply(); }, [] { CloseRpmSettingDialog(); }));
+    m_rpmMin->setText(QString::number(m_pDoc->m_nRpmMin));
+    m_rpmMax->setText(QString::number(m_pDoc->m_nRpmMax));
+    m_rpmStep->setText(QString::number(m_pDoc->m_nRpmStep));
+}
+
+CDlgRpmSetting::~CDlgRpmSetting()
+{
+    if (g_pRpmSetting == this)
+        g_pRpmSetting = nullptr;
+}
+
+bool CDlgRpmSetting::Apply()
+{
+    const auto number = [](const QLineEdit* edit) { return std::atoi(edit->text().toLocal8Bit().constData()); };
+    if (!m_pDoc->ApplyRpmRange(number(m_rpmMin), number(m_rpmMax), number(m_rpmStep))) {
+        AfxMessageBox(WaterfallIds::RangeError);
+        return false;
+    }
+    if (m_pDoc->GetDataCount() > 0)
+        emit Applied(std::max(0, m_pDoc->GetCurrentDataIndex()));
+    return true;
+}
+
+void CDlgRpmSetting::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return event->accept();
+    QDialog::keyPressEvent(event);
+}
+
+void CDlgRpmSetting::reject()
+{
+    CloseRpmSettingDialog();
+}
+
+// ---------------------------------------------------------------- one of each
+
+CDlgAxisMinMax* OpenAxisMinMaxDialog(CTlxWaterFallDoc* doc, QWidget* parent)
+{
+    if (!g_pAxisMinMax) {
+        g_pAxisMinMax = new CDlgAxisMinMax(doc, parent);
+        g_pAxisMinMax->show();
+    }
+    return g_pAxisMinMax;
+}
+
+CDlgRpmSetting* OpenRpmSettingDialog(CTlxWaterFallDoc* doc, QWidget* parent)
+{
+    if (!g_pRpmSetting) {
+        g_pRpmSetting = new CDlgRpmSetting(doc, parent);
+        g_pRpmSetting->show();
+    }
+    return g_pRpmSetting;
+}
+
+CDlgAxisMinMax* AxisMinMaxDialog()
+{
+    return g_pAxisMinMax;
+}
+
+CDlgRpmSetting* RpmSettingDialog()
+{
+    return g_pRpmSetting;
+}
+
+void CloseAxisMinMaxDialog()
+{
+    if (CDlgAxisMinMax* dialog = std::exchange(g_pAxisMinMax, nullptr)) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
+
+void CloseRpmSettingDialog()
+{
+    if (CDlgRpmSetting* dialog = std::exchange(g_pRpmSetting, nullptr)) {
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}

@@ -1,0 +1,187 @@
+// The RPM spectra set of the waterfall window: its archive form byte for
+// byte, its text form written and read back, and reading hand-written text.
+#include "core/views/TlxRpmData.h"
+
+#include "core/elements/StdioFile.h"
+#include "core/elements/ZuFunc.h"
+#include "platform/Archive.h"
+
+#include <QBuffer>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <class T>
+void Put(QByteArray& bytes, T value)
+{
+    bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+// A set of two abscissa values and one row at 1000 RPM.
+std::unique_ptr<CTlxRpmData> SmallSet()
+{
+    auto set = std::make_unique<CTlxRpmData>(QStringLiteral("Cabin"), 2, nullptr, 2);
+    set->SetAbscissa(0, 63.0);
+    set->SetAbscissa(1, 125.0);
+    auto* row = new CZuFunc(QStringLiteral("1000"), 2, nullptr, 2);
+    row->DataIndex(0) = 63.0;
+    row->DataIndex(1) = 125.0;
+    row->DataValue(0) = 90.5;
+    row->DataValue(1) = -12.25;
+    set->AddRpmData(1000.0, row);
+    return set;
+}
+
+QByteArray Store(CObject& object, bool asObject)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CArchive ar(&buffer, CArchive::store);
+    if (asObject)
+        ar.WriteObject(&object);
+    else
+        object.Serialize(ar);
+    ar.Close();
+    return buffer.data();
+}
+
+QString WriteText(const CTlxRpmData& set)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    CStdioFile file(&buffer);
+    set.WriteText(file);
+    return QString::fromUtf8(buffer.data());
+}
+
+void ReadText(CTlxRpmData& set, const QByteArray& text)
+{
+    QByteArray copy = text;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    CStdioFile file(&buffer);
+    set.ReadText(file);
+}
+
+} // namespace
+
+TEST(TlxRpmDataArchive, WritesVersionElementCountsValuesAndRowObject)
+{
+    auto set = SmallSet();
+
+    // The row on its own (its class's form is not this set's business).
+    CZuFunc row(QStringLiteral("1000"), 2, nullptr, 2);
+    row.DataIndex(0) = 63.0;
+    row.DataIndex(1) = 125.0;
+    row.DataValue(0) = 90.5;
+    row.DataValue(1) = -12.25;
+    const QByteArray rowBody = Store(row, false);
+
+    QByteArray expected;
+    Put<quint8>(expected, 1);                  // version
+    Put<quint8>(expected, 5);                  // name "Cabin"
+    expected.append("Cabin");
+    Put<qint32>(expected, 2);                  // kind
+    Put<quint16>(expected, 0);                 // no children
+    Put<qint32>(expected, 2);                  // abscissa
+    Put<double>(expected, 63.0);
+    Put<double>(expected, 125.0);
+    Put<qint32>(expected, 1);                  // RPM values
+    Put<double>(expected, 1000.0);
+    Put<qint32>(expected, 1);                  // rows
+    Put<quint16>(expected, 0xFFFF);            // new class: schema 1, "CZuFunc"
+    Put<quint16>(expected, 1);
+    Put<quint16>(expected, 7);
+    expected.append("CZuFunc");
+    expected.append(rowBody);
+
+    EXPECT_EQ(Store(*set, false).toHex(), expected.toHex());
+}
+
+TEST(TlxRpmDataArchive, ReadsBackAndReplacesOldRows)
+{
+    auto set = SmallSet();
+    const QByteArray bytes = Store(*set, true);
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    auto read = ar.ReadOwned<CTlxRpmData>();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetName(), QStringLiteral("Cabin"));
+    EXPECT_EQ(read->GetKind(), 2);
+    EXPECT_EQ(read->GetAbscissaArray(), (std::vector<double>{63.0, 125.0}));
+    EXPECT_EQ(read->GetRpmArray(), (std::vector<double>{1000.0}));
+    ASSERT_EQ(read->GetRowCount(), 1);
+    EXPECT_EQ(read->GetValue(0, 0), 90.5);
+    EXPECT_EQ(read->GetValue(0, 1), -12.25);
+    EXPECT_EQ(read->GetRow(0)->DataIndex(1), 125.0);
+    EXPECT_EQ(read->FindRpmRow(1000.0), read->GetRow(0));
+    EXPECT_EQ(read->FindRpmRow(1000.5), nullptr);
+}
+
+TEST(TlxRpmDataText, WritesAbscissaLineThenOneLinePerRow)
+{
+    auto set = SmallSet();
+    auto* row = new CZuFunc(QStringLiteral("1500"), 2, nullptr, 2);
+    row->DataValue(0) = 1e-7;
+    row->DataValue(1) = 100.0;
+    set->AddRpmData(1500.0, row);
+    EXPECT_EQ(WriteText(*set), QStringLiteral("\t63\t125\r\n1000\t90.5\t-12.25\r\n1500\t1e-07\t100\r\n"));
+}
+
+TEST(TlxRpmDataText, RoundTripKeepsValues)
+{
+    auto set = SmallSet();
+    CTlxRpmData read(QStringLiteral("x"), 0, nullptr, 2);
+    ReadText(read, WriteText(*set).toUtf8());
+    EXPECT_EQ(read.GetAbscissaArray(), set->GetAbscissaArray());
+    EXPECT_EQ(read.GetRpmArray(), set->GetRpmArray());
+    ASSERT_EQ(read.GetRowCount(), 1);
+    EXPECT_EQ(read.GetRow(0)->GetName(), QStringLiteral("1000"));
+    EXPECT_EQ(read.GetValue(0, 0), 90.5);
+    EXPECT_EQ(read.GetValue(0, 1), -12.25);
+    EXPECT_EQ(read.GetRow(0)->DataIndex(0), 63.0);
+}
+
+TEST(TlxRpmDataText, EmptyFieldReadsZeroShortRowKeepsZeroEmptyLineEnds)
+{
+    CTlxRpmData read(QStringLiteral("x"), 0, nullptr, 1);
+    auto* old = new CZuFunc(QStringLiteral("7"), 0, nullptr, 1);
+    read.AddRpmData(7.0, old);
+    ReadText(read, "\t63\t\t250\n1000\t90\t\t70\n1500\t85\n\n2000\t1\t2\t3\n");
+    EXPECT_EQ(read.GetAbscissaArray(), (std::vector<double>{63.0, 0.0, 250.0}));
+    ASSERT_EQ(read.GetRpmArray(), (std::vector<double>{1000.0, 1500.0})) << "the empty line ends reading";
+    EXPECT_EQ(read.GetValue(0, 0), 90.0);
+    EXPECT_EQ(read.GetValue(0, 1), 0.0);
+    EXPECT_EQ(read.GetValue(0, 2), 70.0);
+    EXPECT_EQ(read.GetValue(1, 0), 85.0);
+    EXPECT_EQ(read.GetValue(1, 1), 0.0);
+    EXPECT_EQ(read.GetValue(1, 2), 0.0);
+    EXPECT_EQ(read.GetRow(1)->DataIndex(2), 250.0);
+}
+
+TEST(TlxRpmDataText, NoAbscissaMakesNoRows)
+{
+    CTlxRpmData read(QStringLiteral("x"), 3, nullptr, 1);
+    ReadText(read, "only\n1000\t1\n");
+    EXPECT_TRUE(read.GetAbscissaArray().empty());
+    EXPECT_EQ(read.GetRowCount(), 0);
+}
+
+TEST(TlxRpmDataRows, RemoveRowsClampsAndIgnoresNegativeIndex)
+{
+    CTlxRpmData set(QStringLiteral("x"), 1, nullptr, 1);
+    for (double rpm : {1000.0, 2000.0, 3000.0, 4000.0})
+        set.AddRpmData(rpm, new CZuFunc(QStringLiteral("r"), 1, nullptr, 1));
+    set.RemoveRows(-1, 2);
+    EXPECT_EQ(set.GetRowCount(), 4);
+    set.RemoveRows(1, 1);
+    EXPECT_EQ(set.GetRpmArray(), (std::vector<double>{1000.0, 3000.0, 4000.0}));
+    set.RemoveRows(2, 10);
+    EXPECT_EQ(set.GetRpmArray(), (std::vector<double>{1000.0, 3000.0}));
+    set.RemoveAllRows();
+    EXPECT_EQ(set.GetRowCount(), 0);
+}

@@ -1,0 +1,579 @@
+// The waterfall document's data: level conversions and the stored level
+// range, invalid rows, the copy text, narrow-band sets read from generated
+// universal files (with the magnitude of each value and short datasets),
+// subsystem records and display names, and octave-band sets of the demo
+// DAQ project.
+#include "core/views/TlxWaterFallDoc.h"
+
+#include "core/elements/ZuFunc.h"
+#include "core/measurement/DaqProject.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/project/DemoProjectMaker.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/RPMOptions.h"
+#include "core/results/ZuRpmFunc.h"
+#include "support/TestSupport.h"
+#include "UfGen.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// 20 log10(1 / 2E-5) = 20 log10(50000) = 93.9794 dB; 20 log10(9.80665) = 19.8304 dB.
+constexpr double k1Pa = 93.97940008672037;
+constexpr double kOneG = 19.83036714848;
+
+CTlxRpmData* AddSet(CTlxWaterFallDoc& doc, const QString& name, int kind, std::vector<double> abscissa,
+                    const std::vector<std::pair<double, std::vector<double>>>& rows, int fileIndex = 0)
+{
+    auto set = std::make_unique<CTlxRpmData>(name, static_cast<int>(abscissa.size()), nullptr, kind);
+    for (std::size_t j = 0; j < abscissa.size(); ++j)
+        set->SetAbscissa(static_cast<int>(j), abscissa[j]);
+    for (const auto& [rpm, values] : rows) {
+        auto* row = new CZuFunc(QStringLiteral("r"), static_cast<int>(values.size()), nullptr, kind);
+        for (std::size_t j = 0; j < values.size(); ++j)
+            row->DataValue(static_cast<int>(j)) = values[j];
+        set->AddRpmData(rpm, row);
+    }
+    set->SetFileIndex(fileIndex);
+    doc.m_dataSets.push_back(std::move(set));
+    return doc.m_dataSets.back().get();
+}
+
+ufgen::Point Point(int node, bool cavity, std::vector<ufgen::Line> lines)
+{
+    ufgen::Point p;
+    p.subsystem = QStringLiteral("Dash");
+    p.shortName = QStringLiteral("DP");
+    p.node = node;
+    p.cavity = cavity;
+    p.lines = std::move(lines);
+    return p;
+}
+
+ufgen::RunUp SmallRun(int lineCount)
+{
+    ufgen::RunUp run;
+    run.lineCount = lineCount;
+    run.increment = 2.5;
+    run.minimum = 10.0;
+    return run;
+}
+
+// The header of a generated dataset (up to the last axis record) with the
+// given value lines and the closing delimiter.
+std::string WithValues(const std::string& dataset, int ordinateType, const std::string& valueLines)
+{
+    std::string out;
+    std::size_t pos = 0;
+    for (int line = 0; line < 13; ++line) {
+        const std::size_t end = dataset.find('\n', pos);
+        std::string text = dataset.substr(pos, end - pos + 1);
+        if (line == 8) // record 7: the ordinate data type first
+            text = std::string(9, ' ') + std::to_string(ordinateType) + text.substr(10);
+        out += text;
+        pos = end + 1;
+    }
+    return out + valueLines + "    -1\n";
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class WaterfallFiles : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const std::string& text)
+    {
+        const QString path = QDir(env.tempPath()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        return path;
+    }
+
+    testing_support::TestEnvironment env;
+    CTlxWaterFallDoc doc;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- levels
+
+TEST(WaterfallLevels, ConversionsAgainstTheReferences)
+{
+    EXPECT_NEAR(CTlxWaterFallDoc::LevelOf(2, 1.0), k1Pa, 1e-9);
+    EXPECT_NEAR(CTlxWaterFallDoc::LevelOf(1, 0.001), -60.0, 1e-9);
+    EXPECT_NEAR(CTlxWaterFallDoc::ValueOf(2, 60.0), 0.02, 1e-15);
+    EXPECT_NEAR(CTlxWaterFallDoc::ValueOf(1, -60.0), 0.001, 1e-15);
+    EXPECT_EQ(CTlxWaterFallDoc::NarrowBandLevel(1, 0.0), CTlxWaterFallDoc::kMissingLevel);
+    EXPECT_EQ(CTlxWaterFallDoc::NarrowBandLevel(2, -1.0), CTlxWaterFallDoc::kMissingLevel);
+}
+
+TEST(WaterfallLevels, RangeIsStoredInDbPerKind)
+{
+    CTlxWaterFallDoc doc;
+    // Without a current set: kind 0, nothing converted even in linear display.
+    doc.m_bLinearDisplay = 1;
+    doc.SetLevelRange(3.0, 7.0);
+    EXPECT_EQ(doc.m_dLevelMax[0], 7.0);
+    EXPECT_EQ(doc.m_dLevelMin[0], 3.0);
+    EXPECT_EQ(doc.GetLevelMax(), 7.0);
+
+    AddSet(doc, QStringLiteral("Cabin"), 2, {63.0}, {});
+    AddSet(doc, QStringLiteral("Roof"), 1, {63.0}, {});
+    doc.m_nCurrentDataIndex = 0;
+    EXPECT_EQ(doc.GetKind(), 2);
+    doc.SetLevelRange(1.0, 0.02);
+    EXPECT_NEAR(doc.m_dLevelMax[2], k1Pa, 1e-9);
+    EXPECT_NEAR(doc.m_dLevelMin[2], 60.0, 1e-9);
+    EXPECT_NEAR(doc.GetLevelMax(), 1.0, 1e-12);
+    EXPECT_NEAR(doc.GetLevelMin(), 0.02, 1e-14);
+    doc.SetLevelHold(1);
+
+    doc.m_nCurrentDataIndex = 1;
+    EXPECT_EQ(doc.GetLevelHold(), 0) << "hold is per kind";
+    doc.m_bLinearDisplay = 0;
+    doc.SetLevelRange(-20.0, -80.0);
+    EXPECT_EQ(doc.m_dLevelMax[1], -20.0);
+    EXPECT_EQ(doc.m_dLevelMin[1], -80.0);
+    EXPECT_NEAR(doc.m_dLevelMax[2], k1Pa, 1e-9) << "the other kind keeps its range";
+    doc.m_bLinearDisplay = 1;
+    EXPECT_NEAR(doc.GetLevelMin(), 1e-4, 1e-18);
+}
+
+TEST(WaterfallRows, RowsWithAValueOfMagnitude1e38OrMoreAreDropped)
+{
+    CTlxWaterFallDoc doc;
+    CTlxRpmData* set = AddSet(doc, QStringLiteral("Cabin"), 2, {63.0, 125.0},
+                              {{1000.0, {50.0, 1e38}},
+                               {1500.0, {9.9e37, -9.9e37}},
+                               {2000.0, {-3.4028234663852886e38, 40.0}},
+                               {2500.0, {-HUGE_VAL, 40.0}},
+                               {3000.0, {70.0, 80.0}}});
+    doc.RemoveInvalidRows();
+    EXPECT_EQ(set->GetRpmArray(), (std::vector<double>{1500.0, 3000.0}));
+    EXPECT_EQ(set->GetValue(1, 1), 80.0);
+}
+
+TEST(WaterfallRows, MissingOctaveBandCellsKeepTheirRowsInvalidValuesDropThem)
+{
+    // Averages to levels by hand: 1 Pa is 93.98 dB, 0.001 m/s is -60 dB.
+    struct Case {
+        int kind;
+        double value;
+        double level;
+    };
+    const Case cases[] = {
+        {2, 1.0, k1Pa},
+        {1, 0.001, -60.0},
+        {2, 0.0, CTlxWaterFallDoc::kMissingLevel},
+        {1, -0.5, CTlxWaterFallDoc::kMissingLevel},
+        {2, std::nan(""), CTlxWaterFallDoc::kMissingLevel},
+        {2, 1e38, 1e38},
+        {1, -3e38, -3e38},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CTlxWaterFallDoc::OctaveBandLevel(c.kind, c.value), c.level, 1e-9) << c.value;
+
+    const double averages[][2] = {{1.0, 0.0}, {0.0, -1.0}, {1e38, 1.0}, {1.0, 2e-5}};
+    CTlxWaterFallDoc doc;
+    std::vector<std::pair<double, std::vector<double>>> rows;
+    for (int r = 0; r < 4; ++r)
+        rows.push_back({1000.0 + 500.0 * r,
+                        {CTlxWaterFallDoc::OctaveBandLevel(2, averages[r][0]),
+                         CTlxWaterFallDoc::OctaveBandLevel(2, averages[r][1])}});
+    CTlxRpmData* set = AddSet(doc, QStringLiteral("Cabin"), 2, {63.0, 125.0}, rows);
+    doc.RemoveInvalidRows();
+    EXPECT_EQ(set->GetRpmArray(), (std::vector<double>{1000.0, 1500.0, 2500.0}));
+    EXPECT_EQ(set->GetValue(1, 0), CTlxWaterFallDoc::kMissingLevel);
+    EXPECT_NEAR(set->GetValue(2, 1), 0.0, 1e-9);
+}
+
+TEST(WaterfallRows, MissingNarrowBandCellsKeepTheirRows)
+{
+    CTlxWaterFallDoc doc;
+    const double missing = CTlxWaterFallDoc::NarrowBandLevel(1, 0.0);
+    CTlxRpmData* set =
+        AddSet(doc, QStringLiteral("P1"), 1, {10.0, 12.5}, {{1000.0, {missing, missing}}, {1100.0, {-20.0, missing}}});
+    doc.RemoveInvalidRows();
+    EXPECT_EQ(set->GetRowCount(), 2);
+}
+
+TEST(WaterfallRanges, AxisRangesMustLieInTheDataAndIncrease)
+{
+    CTlxWaterFallDoc doc;
+    AddSet(doc, QStringLiteral("Cabin"), 2, {12.5, 1600.0, 3199.21875}, {{1000.0, {1, 2, 3}}, {3000.0, {1, 2, 3}}});
+    doc.m_nCurrentDataIndex = 0;
+    struct Case {
+        const char* fMin;
+        const char* fMax;
+        const char* rMin;
+        const char* rMax;
+        bool ok;
+    };
+    // "%g" of 3199.21875 is 3199.22, above the data maximum.
+    const Case cases[] = {
+        {"12.5", "3199.22", "1000", "3000", false},
+        {"12.5", "3199.21875", "1000", "3000", true},
+        {"100", "100", "1000", "3000", false},
+        {"200", "100", "1000", "3000", false},
+        {"10", "3000", "1000", "3000", false},
+        {"12.5", "3000", "1000", "3001", false},
+        {"12.5", "3000", "abc", "3000", false},
+        {"20", "2000", "1500", "2500", true},
+    };
+    for (const Case& c : cases) {
+        doc.m_bFreqAuto = 1;
+        doc.m_dFreqAxisMin = doc.m_dFreqAxisMax = doc.m_dRpmAxisMin = doc.m_dRpmAxisMax = -1.0;
+        EXPECT_EQ(doc.ApplyAxisRanges(0, QString::fromLatin1(c.fMin), QString::fromLatin1(c.fMax), 0,
+                                      QString::fromLatin1(c.rMin), QString::fromLatin1(c.rMax)),
+                  c.ok)
+            << c.fMin << ' ' << c.fMax << ' ' << c.rMin << ' ' << c.rMax;
+        EXPECT_EQ(doc.m_bFreqAuto, c.ok ? 0 : 1);
+        EXPECT_EQ(doc.m_dFreqAxisMax, c.ok ? std::atof(c.fMax) : -1.0);
+        EXPECT_EQ(doc.m_dRpmAxisMin, c.ok ? std::atof(c.rMin) : -1.0);
+    }
+}
+
+TEST(WaterfallRanges, DataRangesAndTitle)
+{
+    CTlxWaterFallDoc doc;
+    double lo = 0.0, hi = 0.0;
+    EXPECT_FALSE(doc.GetFreqDataRange(lo, hi));
+    AddSet(doc, QStringLiteral("Cabin"), 2, {12.5, 50.0, 3199.21875}, {{3000.0, {1, 2, 3}}, {1000.0, {1, 2, 3}}, {2000.0, {1, 2, 3}}});
+    doc.m_nCurrentDataIndex = 0;
+    ASSERT_TRUE(doc.GetFreqDataRange(lo, hi));
+    EXPECT_EQ(lo, 12.5);
+    EXPECT_EQ(hi, 3199.21875);
+    ASSERT_TRUE(doc.GetRpmDataRange(lo, hi));
+    EXPECT_EQ(lo, 1000.0);
+    EXPECT_EQ(hi, 3000.0);
+    EXPECT_EQ(doc.GetTitleText(QStringLiteral("Waterfall")), QStringLiteral("Waterfall - [] Octave Band"));
+    doc.m_bOctaveBand = 0;
+    EXPECT_EQ(doc.GetTitleText(QStringLiteral("W")), QStringLiteral("W - [] Narrow Band"));
+}
+
+TEST(WaterfallCopy, RpmAcrossAbscissaDownInDisplayUnits)
+{
+    CTlxWaterFallDoc doc;
+    EXPECT_FALSE(doc.CanCopy());
+    EXPECT_TRUE(doc.GetCopyText().isEmpty());
+    AddSet(doc, QStringLiteral("Cabin"), 2, {63.0, 125.0}, {{1000.0, {60.0, 80.0}}, {2000.0, {100.0, 0.0}}});
+    doc.m_nCurrentDataIndex = 0;
+    EXPECT_TRUE(doc.CanCopy());
+    EXPECT_EQ(doc.GetCopyText(), QStringLiteral("Cabin\t1000\t2000\n63\t60\t100\n125\t80\t0\n"));
+    doc.m_bLinearDisplay = 1;
+    // 60 dB = 0.02 Pa, 100 dB = 2 Pa, 80 dB = 0.2 Pa, 0 dB = 2E-5 Pa.
+    EXPECT_EQ(doc.GetCopyText(), QStringLiteral("Cabin\t1000\t2000\n63\t0.02\t2\n125\t0.2\t2e-05\n"));
+}
+
+// ---------------------------------------------------------------- narrow band
+
+TEST_F(WaterfallFiles, OneNodeAndUidAtTwoRpmsGivesTwoRowsOfOneSet)
+{
+    ufgen::RunUp run = SmallRun(8);
+    run.rpms = {1000.0, 2000.0};
+    run.points = {Point(12, true, {{2, 1.0, 0.0}, {5, 0.02, 0.0}})};
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("a.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+
+    ASSERT_TRUE(doc.ImportFileList({path}));
+    ASSERT_EQ(doc.GetDataCount(), 1);
+    CTlxRpmData* set = doc.GetData(0);
+    EXPECT_TRUE(set->GetName().startsWith(QStringLiteral("00012-"))) << set->GetName().toStdString();
+    EXPECT_EQ(set->GetKind(), 2) << "Pa";
+    EXPECT_EQ(set->GetFileIndex(), 0);
+    EXPECT_EQ(set->GetRpmArray(), (std::vector<double>{1000.0, 2000.0}));
+    ASSERT_EQ(set->GetPointCount(), 8);
+    EXPECT_DOUBLE_EQ(set->GetAbscissa(7), 27.5);
+    EXPECT_NEAR(set->GetValue(0, 2), k1Pa, 1e-4);
+    EXPECT_NEAR(set->GetValue(1, 5), 60.0, 1e-4);
+    EXPECT_EQ(set->GetValue(0, 0), CTlxWaterFallDoc::kMissingLevel) << "a zero value is missing";
+    EXPECT_EQ(set->GetRow(1)->DataIndex(5), set->GetAbscissa(5));
+    EXPECT_EQ(set->GetRow(1)->GetName(), QStringLiteral("2000"));
+}
+
+TEST_F(WaterfallFiles, OtherTypesFunctionType3AndTimeAbscissaAddNothing)
+{
+    ufgen::RunUp run = SmallRun(4);
+    const ufgen::Point p = Point(3, false, {{1, 1.0, 0.0}});
+    std::string text = "    -1\n   151\nsome header\n    -1\n";
+    run.functionType = 3;
+    text += ufgen::Dataset58(run, p, 1000.0, 0);
+    run.functionType = 12;
+    run.abscissaType = 17;
+    text += ufgen::Dataset58(run, p, 1000.0, 0);
+    run.abscissaType = 18;
+    run.functionType = 2;
+    text += Replace(ufgen::Dataset58(run, p, 1000.0, 0), "    58\n", "    55\n");
+    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("other.unv"), text), 0));
+    EXPECT_EQ(doc.GetDataCount(), 0);
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    // The same file with one accepted dataset at the end reads it.
+    text += ufgen::Dataset58(run, p, 1500.0, 0);
+    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("other2.unv"), text), 0));
+    ASSERT_EQ(doc.GetDataCount(), 1);
+    EXPECT_EQ(doc.GetData(0)->GetRpmArray(), (std::vector<double>{1500.0}));
+}
+
+TEST_F(WaterfallFiles, UnitsLabelChoosesKindAndGScaling)
+{
+    ufgen::RunUp run = SmallRun(3);
+    const std::string pa = ufgen::Dataset58(run, Point(1, true, {{0, 1.0, 0.0}}), 1000.0, 0);
+    const std::string velocity = ufgen::Dataset58(run, Point(2, false, {{0, 0.001, 0.0}}), 1000.0, 0);
+    const std::string g1 = ufgen::Dataset58(run, Point(3, false, {{0, 1.0, 0.0}}), 1000.0, 0);
+    const std::string g2 = ufgen::Dataset58(run, Point(3, false, {{1, 1.0, 0.0}}), 2000.0, 0);
+    const std::string upper = Replace(pa, "Pa                  ", "PA                  ");
+    const std::string gUnits = "m/s2                ";
+    const std::string text = upper + velocity + Replace(g1, gUnits, "G                   ")
+        + Replace(g2, gUnits, "g                   ");
+    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("units.unv"), text), 2));
+    ASSERT_EQ(doc.GetDataCount(), 3);
+    EXPECT_EQ(doc.GetData(0)->GetKind(), 2) << "PA";
+    EXPECT_NEAR(doc.GetData(0)->GetValue(0, 0), k1Pa, 1e-4);
+    EXPECT_EQ(doc.GetData(1)->GetKind(), 1);
+    EXPECT_NEAR(doc.GetData(1)->GetValue(0, 0), -60.0, 1e-4);
+    CTlxRpmData* g = doc.GetData(2);
+    EXPECT_EQ(g->GetKind(), 1);
+    EXPECT_EQ(g->GetFileIndex(), 2);
+    ASSERT_EQ(g->GetRowCount(), 2);
+    EXPECT_NEAR(g->GetValue(0, 0), kOneG, 1e-4) << "the first dataset in g";
+    EXPECT_NEAR(g->GetValue(1, 1), kOneG, 1e-4) << "a later dataset in g";
+}
+
+TEST_F(WaterfallFiles, ComplexValuesGiveTheirMagnitude)
+{
+    ufgen::RunUp run = SmallRun(3);
+    const std::string base = ufgen::Dataset58(run, Point(4, false, {}), 1000.0, 0);
+    // (-3, 4) has magnitude 5: 20 log10 5 = 13.9794 dB; (0.001, 0) gives -60 dB.
+    const std::string text = WithValues(base, 5, "  -3.00000E+00  4.00000E+00  0.00000E+00  0.00000E+00\n"
+                                                 "   1.00000E-03  0.00000E+00\n");
+    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("complex.unv"), text), 0));
+    ASSERT_EQ(doc.GetDataCount(), 1);
+    EXPECT_NEAR(doc.GetData(0)->GetValue(0, 0), 13.979400086720376, 1e-9);
+    EXPECT_EQ(doc.GetData(0)->GetValue(0, 1), CTlxWaterFallDoc::kMissingLevel);
+    EXPECT_NEAR(doc.GetData(0)->GetValue(0, 2), -60.0, 1e-9);
+    EXPECT_FALSE(std::isnan(doc.GetData(0)->GetValue(0, 0)));
+}
+
+TEST_F(WaterfallFiles, AShorterLaterDatasetFillsOnlyWhatItHolds)
+{
+    ufgen::RunUp four = SmallRun(4);
+    ufgen::RunUp two = SmallRun(2);
+    two.minimum = 500.0; // not read again: the set keeps its abscissa
+    const std::string text = ufgen::Dataset58(four, Point(7, false, {{0, 1.0, 0.0}, {3, 1.0, 0.0}}), 1000.0, 0)
+        + ufgen::Dataset58(two, Point(7, false, {{0, 0.1, 0.0}, {1, 0.01, 0.0}}), 2000.0, 0);
+    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("short.unv"), text), 0));
+    ASSERT_EQ(doc.GetDataCount(), 1);
+    CTlxRpmData* set = doc.GetData(0);
+    EXPECT_EQ(set->GetAbscissaArray(), (std::vector<double>{10.0, 12.5, 15.0, 17.5}));
+    ASSERT_EQ(set->GetRowCount(), 2);
+    EXPECT_NEAR(set->GetValue(1, 0), -20.0, 1e-9);
+    EXPECT_NEAR(set->GetValue(1, 1), -40.0, 1e-9);
+    EXPECT_EQ(set->GetValue(1, 2), CTlxWaterFallDoc::kMissingLevel);
+    EXPECT_EQ(set->GetValue(1, 3), CTlxWaterFallDoc::kMissingLevel);
+    EXPECT_NEAR(set->GetValue(0, 3), 0.0, 1e-9);
+}
+
+TEST_F(WaterfallFiles, AMissingFileStopsWithItsMessageAndNoRecords)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    ufgen::RunUp run = SmallRun(3);
+    run.rpms = {1000.0};
+    run.points = {Point(12, true, {{0, 1.0, 0.0}})};
+    const QString first = QDir(env.tempPath()).filePath(QStringLiteral("first.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(first, run));
+    const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("gone.unv"));
+    const QString third = QDir(env.tempPath()).filePath(QStringLiteral("third.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(third, run));
+
+    CExtUFDaqProject project(QStringLiteral("External"));
+    project.GetFileList().Add(first);
+    project.GetFileList().Add(missing);
+    project.GetFileList().Add(third);
+    doc.m_bOctaveBand = 0;
+    doc.SetProject(&project);
+    EXPECT_EQ(doc.m_nRpmSkip, 10);
+    EXPECT_TRUE(doc.m_ufSubsystems.empty());
+    EXPECT_EQ(doc.GetDataCount(), 1) << "the sets read before stay";
+    EXPECT_EQ(doc.GetData(0)->GetRowCount(), 1) << "the third file is not read";
+    const auto messages = env.ui().Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].contains(missing)) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], QStringLiteral("The universal files could not be read."));
+    EXPECT_FALSE(env.progress().Visible());
+}
+
+TEST_F(WaterfallFiles, ACancelEndsTheImportWithTheFailedMessageOnly)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    ufgen::RunUp run = SmallRun(3);
+    run.rpms = {1000.0, 2000.0};
+    run.points = {Point(12, true, {{0, 1.0, 0.0}})};
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("one.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    CExtUFDaqProject project(QStringLiteral("External"));
+    project.GetFileList().Add(path);
+    project.GetFileList().Add(path);
+    env.progress().CancelAfter(1); // cancelled once the first file has begun
+    doc.m_bOctaveBand = 0;
+    doc.SetProject(&project);
+    EXPECT_TRUE(doc.m_ufSubsystems.empty());
+    EXPECT_EQ(doc.GetDataCount(), 0);
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{QStringLiteral("The universal files could not be read.")}));
+}
+
+// ---------------------------------------------------------------- records and names
+
+TEST(WaterfallRecords, NodesMatchTheFirstSetOfTheirNumberOrderedByFile)
+{
+    CTlxWaterFallDoc doc;
+    doc.m_bOctaveBand = 0;
+    AddSet(doc, QStringLiteral("00012-ABC"), 1, {1.0}, {}, 1);
+    AddSet(doc, QStringLiteral("00012-XYZ"), 1, {1.0}, {}, 0);
+    AddSet(doc, QStringLiteral("00003-A"), 1, {1.0}, {}, 0);
+    doc.m_subsystems.Add(QStringLiteral("Dash"));
+    doc.m_subsystems.Add(QStringLiteral("Empty"));
+    doc.m_subsystems.Add(QStringLiteral("Roof"));
+    doc.BuildUfSubsystems([](const QString& name, std::vector<int>& nodes) {
+        nodes.clear();
+        if (name == QStringLiteral("Dash"))
+            nodes = {12, 99, 3};
+        else if (name == QStringLiteral("Empty"))
+            nodes = {98};
+        else
+            nodes = {12};
+    });
+    ASSERT_EQ(doc.m_ufSubsystems.size(), 2u) << "a subsystem without sets makes no record";
+    const TAG_UFSUBSYSTEM& dash = doc.m_ufSubsystems[0];
+    EXPECT_EQ(dash.name, QStringLiteral("Dash"));
+    EXPECT_EQ(dash.fileIndex, (std::vector<int>{0, 1}));
+    EXPECT_EQ(dash.node, (std::vector<int>{3, 12}));
+    EXPECT_EQ(dash.dataIndex, (std::vector<int>{2, 0}));
+    EXPECT_EQ(doc.m_ufSubsystems[1].name, QStringLiteral("Roof"));
+    EXPECT_EQ(doc.m_ufSubsystems[1].dataIndex, (std::vector<int>{0})) << "00012-XYZ is never matched";
+}
+
+TEST(WaterfallRecords, DisplayNamesCountPointsPerFile)
+{
+    CTlxWaterFallDoc doc;
+    doc.m_bOctaveBand = 0;
+    const int files[] = {0, 0, 0, 2, 2};
+    for (int i = 0; i < 5; ++i)
+        AddSet(doc, Sprintf(QStringLiteral("%05d-U"), {i + 1}), 1, {1.0}, {}, files[i]);
+    AddSet(doc, QStringLiteral("00042-U"), 1, {1.0}, {}, 0);
+    doc.m_subsystems.Add(QStringLiteral("Dash Panel"));
+    doc.BuildUfSubsystems([](const QString&, std::vector<int>& nodes) { nodes = {4, 1, 5, 2, 3}; });
+    const QString expected[] = {QStringLiteral("Dash Panel-01-LP#1"), QStringLiteral("Dash Panel-01-LP#2"),
+                                QStringLiteral("Dash Panel-01-LP#3"), QStringLiteral("Dash Panel-03-LP#1"),
+                                QStringLiteral("Dash Panel-03-LP#2")};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(doc.GetUfDataName(i), expected[i]) << i;
+    EXPECT_TRUE(doc.GetUfDataName(5).isEmpty());
+    EXPECT_EQ(doc.GetDisplayName(3), expected[3]);
+}
+
+// ---------------------------------------------------------------- octave band
+
+TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
+{
+    testing_support::TestEnvironment env;
+    const QString path =
+        demo::MakeDemoProjectFile(env.tempPath(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+    CVARNODoc file;
+    ASSERT_TRUE(file.OnOpenDocument(path));
+    CVARNOProject* root = file.GetProject();
+    CDaqProject* daq = root->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+
+    {
+        CTlxWaterFallDoc doc;
+        doc.SetProject(daq);
+        EXPECT_EQ(doc.GetProjectName(), daq->GetName());
+        ASSERT_GT(doc.GetDataCount(), 1);
+        const int target = doc.GetCurrentDataIndex();
+        ASSERT_GE(target, 0);
+        CTlxRpmData* cabin = doc.GetData(target);
+        EXPECT_EQ(cabin->GetName(), QStringLiteral("Cabin"));
+        EXPECT_EQ(cabin->GetKind(), 2);
+        for (int i = 0; i < doc.GetDataCount(); ++i) {
+            const CTlxRpmData* set = doc.GetData(i);
+            EXPECT_EQ(set->GetKind(), root->IsAcoustic(set->GetName()) ? 2 : 1) << set->GetName().toStdString();
+        }
+
+        // The target's averages over the same range, turned into dB by hand.
+        // The demo's model has bands above the measured range, whose
+        // averages are 0: those cells are missing and the rows stay.
+        CRPMOptions options;
+        options.SetMode(CRPMOptions::kRangeMode);
+        options.SetStartRpm(static_cast<float>(doc.m_nRpmMin));
+        options.SetEndRpm(static_cast<float>(doc.m_nRpmMax));
+        options.SetRpmStep(static_cast<float>(doc.m_nRpmStep));
+        auto* averaged = dynamic_cast<CZuRpmFunc*>(daq->AverageExperimentData(QStringLiteral("Cabin"), FALSE, &options));
+        ASSERT_NE(averaged, nullptr);
+        ASSERT_GT(averaged->GetRpmCount(), 0);
+        ASSERT_EQ(cabin->GetPointCount(), averaged->GetFreqCount());
+        EXPECT_EQ(averaged->GetValue(0, averaged->GetFreqCount() - 1), 0.0);
+        ASSERT_EQ(cabin->GetRpmArray(), averaged->GetRpmArray());
+        for (int r = 0; r < cabin->GetRowCount(); ++r) {
+            for (int j = 0; j < cabin->GetPointCount(); ++j) {
+                if (averaged->GetValue(r, j) <= 0.0) {
+                    EXPECT_EQ(cabin->GetValue(r, j), CTlxWaterFallDoc::kMissingLevel) << r << ' ' << j;
+                }
+            }
+        }
+        EXPECT_EQ(cabin->GetValue(0, cabin->GetPointCount() - 1), CTlxWaterFallDoc::kMissingLevel);
+        // The project keeps only its last average: copy it before loading again.
+        const std::vector<double> rpms = averaged->GetRpmArray();
+        std::vector<std::vector<double>> values(rpms.size());
+        for (std::size_t r = 0; r < rpms.size(); ++r)
+            for (int j = 0; j < averaged->GetFreqCount(); ++j)
+                values[r].push_back(averaged->GetValue(static_cast<int>(r), j));
+        averaged = nullptr;
+
+        // Loaded again without the row check, every row is there.
+        doc.m_dataSets.clear();
+        ASSERT_TRUE(doc.LoadSubsystemRpmData(QStringLiteral("Cabin"), 2, options));
+        cabin = doc.GetData(0);
+        ASSERT_EQ(cabin->GetRpmArray(), rpms);
+        for (int r = 0; r < cabin->GetRowCount(); ++r) {
+            for (int j = 0; j < cabin->GetPointCount(); ++j) {
+                const double v = values[static_cast<std::size_t>(r)][static_cast<std::size_t>(j)];
+                if (v > 0.0)
+                    EXPECT_NEAR(cabin->GetValue(r, j), 20.0 * std::log10(v / 2e-5), 1e-9);
+                else
+                    EXPECT_EQ(cabin->GetValue(r, j), CTlxWaterFallDoc::kMissingLevel);
+            }
+        }
+        EXPECT_FALSE(doc.LoadSubsystemRpmData(QStringLiteral("No Such Subsystem"), 1, options));
+
+        // A range typed high to low is stored ordered and reloads.
+        EXPECT_FALSE(doc.ApplyRpmRange(1000, 3000, 0)) << "a step of 0 over a range is refused";
+        EXPECT_EQ(doc.m_nRpmMax, 6000);
+        ASSERT_TRUE(doc.ApplyRpmRange(5000, 1000, 500));
+        EXPECT_EQ(doc.m_nRpmMin, 1000);
+        EXPECT_EQ(doc.m_nRpmMax, 5000);
+        EXPECT_EQ(doc.m_nRpmStep, 500);
+        EXPECT_GE(doc.GetCurrentDataIndex(), 0);
+        options.SetStartRpm(1000.0f);
+        options.SetEndRpm(5000.0f);
+        options.SetRpmStep(500.0f);
+        doc.m_dataSets.clear();
+        ASSERT_TRUE(doc.LoadSubsystemRpmData(QStringLiteral("Cabin"), 2, options));
+        EXPECT_EQ(doc.GetData(0)->GetRpmArray(),
+                  (std::vector<double>{1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000}));
+    }
+    file.OnCloseDocument();
+}
