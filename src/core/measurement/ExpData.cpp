@@ -87,7 +87,7 @@ void* AllocateSampleMemory(std::size_t bytes)
 void FreeSampleMemory(void* memory, std::size_t bytes) noexcept
 {
     if (bytes < kHugePage) {
-        ::operator delete(memory, bytes);
+        ::operator delete(memory);
         return;
     }
     if (!memory)
