@@ -191,11 +191,12 @@ void HighPassPlain(const float* x, int n, float r, float* out)
 // the same results: they do the same single-precision operations in the
 // same order.
 using Float8 = float __attribute__((vector_size(32)));
-// The same eight floats read or written at any float of an array.
-using Float8At = float __attribute__((vector_size(32), aligned(4), may_alias));
-
-[[gnu::always_inline]] inline const Float8At& At8(const float* p) { return *reinterpret_cast<const Float8At*>(p); }
-[[gnu::always_inline]] inline Float8At& At8(float* p) { return *reinterpret_cast<Float8At*>(p); }
+// The same eight floats read or written at any float of an array: copies
+// compile to one unaligned load or store, never bind a vector reference to
+// a float's address, and (as macros) pass no vector across a call of a build
+// without AVX.
+#define LOAD8(p) (__extension__({ Float8 load8_; std::memcpy(&load8_, (p), sizeof load8_); load8_; }))
+#define STORE8(p, v) do { const Float8 store8_ = (v); std::memcpy((p), &store8_, sizeof store8_); } while (0)
 
 // The state after the run-in,
 //     y(n-1) = sum over j = 0 .. n-2 of r^j (x(j) - x(j+1)) + r^(n-1) x(n-1),
@@ -215,8 +216,8 @@ using Float8At = float __attribute__((vector_size(32), aligned(4), may_alias));
         for (; block < end && weight >= 1e-30; ++block) {
             const float* p = x + 16 * block;
             const Float8 w = Float8{} + static_cast<float>(weight);
-            low += w * (At8(p) - At8(p + 1));
-            high += w * (At8(p + 8) - At8(p + 9));
+            low += w * (LOAD8(p) - LOAD8(p + 1));
+            high += w * (LOAD8(p + 8) - LOAD8(p + 9));
             weight *= power[16];
         }
         for (int l = 0; l < 8; ++l) {
@@ -278,21 +279,21 @@ template <bool kWeighted>
 
     const Float8 R = Float8{} + r, R2 = Float8{} + r2, R4 = Float8{} + r4, R8 = Float8{} + r8;
     const Float8 R16 = Float8{} + r16, R16Rest = Float8{} + r16Rest;
-    Float8 h1Last = At8(h1 + 8); // h1(k-8 .. k-1)
-    Float8 h2Last = At8(h2 + 8); // h2(k-8 .. k-1)
-    Float8 h3Last = At8(h3 + 8); // h3(k-8 .. k-1)
-    Float8 yBack2 = At8(y), yBack1 = At8(y + 8); // y(k-16 ..), y(k-8 ..)
+    Float8 h1Last = LOAD8(h1 + 8); // h1(k-8 .. k-1)
+    Float8 h2Last = LOAD8(h2 + 8); // h2(k-8 .. k-1)
+    Float8 h3Last = LOAD8(h3 + 8); // h3(k-8 .. k-1)
+    Float8 yBack2 = LOAD8(y), yBack1 = LOAD8(y + 8); // y(k-16 ..), y(k-8 ..)
     int k = 16;
     for (; k + 8 <= n; k += 8) {
-        const Float8 x0 = At8(x + k);
-        const Float8 x1 = At8(x + k - 1);
-        const Float8 x2 = At8(x + k - 2);
+        const Float8 x0 = LOAD8(x + k);
+        const Float8 x1 = LOAD8(x + k - 1);
+        const Float8 x2 = LOAD8(x + k - 2);
         const Float8 s1 = (x0 - x1) + R * (x1 - x2);
         const Float8 s2 = s1 + R2 * __builtin_shufflevector(h1Last, s1, 6, 7, 8, 9, 10, 11, 12, 13);
         const Float8 s3 = s2 + R4 * __builtin_shufflevector(h2Last, s2, 4, 5, 6, 7, 8, 9, 10, 11);
         const Float8 b = s3 + R8 * h3Last;
         const Float8 v = b + (R16 * yBack2 + R16Rest * yBack2);
-        At8(out + k) = kWeighted ? v * At8(w + k) : v;
+        STORE8(out + k, kWeighted ? v * LOAD8(w + k) : v);
         h1Last = s1;
         h2Last = s2;
         h3Last = s3;
@@ -337,7 +338,7 @@ template <bool kWeighted>
 {
     int k = 0;
     for (; k + 8 <= n; k += 8)
-        At8(out + k) = At8(x + k) * At8(w + k);
+        STORE8(out + k, LOAD8(x + k) * LOAD8(w + k));
     for (; k < n; ++k)
         out[k] = x[k] * w[k];
 }
@@ -357,13 +358,13 @@ template <bool kWeighted>
     const Float8 scale = Float8{} + c;
     int k = 1;
     for (; k + 8 <= half; k += 8) {
-        const Float8 a = At8(s + 2 * k), b = At8(s + 2 * k + 8);
+        const Float8 a = LOAD8(s + 2 * k), b = LOAD8(s + 2 * k + 8);
         const Float8 real = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14) * scale;
         const Float8 imag = -__builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15) * scale;
-        At8(re + k) = real;
-        At8(im + k) = imag;
-        At8(re + n - k - 7) = __builtin_shufflevector(real, real, 7, 6, 5, 4, 3, 2, 1, 0);
-        At8(im + n - k - 7) = -__builtin_shufflevector(imag, imag, 7, 6, 5, 4, 3, 2, 1, 0);
+        STORE8(re + k, real);
+        STORE8(im + k, imag);
+        STORE8(re + n - k - 7, __builtin_shufflevector(real, real, 7, 6, 5, 4, 3, 2, 1, 0));
+        STORE8(im + n - k - 7, -__builtin_shufflevector(imag, imag, 7, 6, 5, 4, 3, 2, 1, 0));
     }
     for (; k < half; ++k) {
         re[k] = s[2 * k] * c;
