@@ -32,18 +32,9 @@ constexpr UINT kBandTypeNames[2] = {22533, 22534};
 constexpr UINT kSaveDefaults = 21328;
 constexpr UINT kSaveDefaultsFailed = 6074;
 
-void Name(QWidget* w, const char* kind, int id)
-{
-    w->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(id));
-}
+using ddx::Name;
+using ddx::Radio;
 
-QRadioButton* Radio(UINT text, int id, QButtonGroup* group, int value, QWidget* parent)
-{
-    auto* r = new QRadioButton(ResString(text), parent);
-    Name(r, "radio", id);
-    group->addButton(r, value);
-    return r;
-}
 } // namespace
 
 // ---------------------------------------------------------------- value ranges

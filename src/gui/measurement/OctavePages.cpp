@@ -1,4 +1,5 @@
 #include "gui/measurement/OctavePages.h"
+#include "gui/ui/DataExchange.h"
 
 #include "core/bands/OctaveManager.h"
 #include "core/elements/MElement.h"
@@ -58,10 +59,7 @@ constexpr int kNarrowLines[CPPageOctave::kRows][2] = {
 constexpr int kNarrowStep = 50;
 constexpr int kNarrowHalfWidth = 25;
 
-void Name(QWidget* w, const char* kind, int id)
-{
-    w->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(id));
-}
+using ddx::Name;
 } // namespace
 
 CPPageOctave::CPPageOctave(QWidget* parent)

@@ -32,10 +32,7 @@ constexpr UINT kDelete = 21344;
 constexpr UINT kRefCaption = 21357;
 constexpr UINT kRefLabel = 21358;
 
-void Name(QWidget* w, const char* kind, int id)
-{
-    w->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(id));
-}
+using ddx::Name;
 
 bool Parse(const QLineEdit* edit, float& value)
 {

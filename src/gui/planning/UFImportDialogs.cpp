@@ -1,4 +1,5 @@
 #include "gui/planning/UFImportDialogs.h"
+#include "gui/ui/DataExchange.h"
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/bands/OctaveManager.h"
@@ -69,10 +70,7 @@ QDialogButtonBox* OkCancel(QDialog* dialog, QPushButton*& ok)
     return box;
 }
 
-void Name(QWidget* w, const char* kind, int id)
-{
-    w->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(id));
-}
+using ddx::Name;
 
 QString Timestamp(qint64 seconds, const char* format)
 {

@@ -37,18 +37,9 @@ constexpr UINT kChannelsLabel = 21396;
 constexpr unsigned kMinCellWidth = 1;
 constexpr unsigned kMaxCellWidth = 50;
 
-void Name(QWidget* w, const char* kind, int id)
-{
-    w->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(id));
-}
+using ddx::Name;
+using ddx::Radio;
 
-QRadioButton* Radio(UINT text, int id, QButtonGroup* group, int value, QWidget* parent)
-{
-    auto* r = new QRadioButton(ResString(text), parent);
-    Name(r, "radio", id);
-    group->addButton(r, value);
-    return r;
-}
 } // namespace
 
 // ---------------------------------------------------------------- data view

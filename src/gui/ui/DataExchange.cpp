@@ -3,7 +3,9 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <QButtonGroup>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <climits>
 #include <cmath>
@@ -132,6 +134,19 @@ int AtoI(const QString& text)
     if (!ok)
         return m.captured(1).startsWith(QLatin1Char('-')) ? INT_MIN : INT_MAX;
     return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+void Name(QWidget* w, const char* kind, int id)
+{
+    w->setObjectName(QStringLiteral("%1%2").arg(QLatin1String(kind)).arg(id));
+}
+
+QRadioButton* Radio(UINT text, int id, QButtonGroup* group, int value, QWidget* parent)
+{
+    auto* r = new QRadioButton(ResString(text), parent);
+    Name(r, "radio", id);
+    group->addButton(r, value);
+    return r;
 }
 
 } // namespace ddx

@@ -4,9 +4,15 @@
 // number, or a number outside its range, is said in a message box, the
 // edit gets the focus with its text selected, and the value is not taken.
 // Numbers are read and written without regard to the locale.
+#include "platform/Types.h"
+
 #include <QString>
 
 class QLineEdit;
+
+class QButtonGroup;
+class QRadioButton;
+class QWidget;
 
 namespace ddx {
 
@@ -30,6 +36,13 @@ bool ReadUInt(QLineEdit* edit, unsigned& value, unsigned min, unsigned max);
 // when the text does not start with a number.
 double AtoF(const QString& text);
 int AtoI(const QString& text);
+
+// Names a dialog's control after its resource id ("<kind><id>"), so that
+// tests and the layout code find it.
+void Name(QWidget* w, const char* kind, int id);
+// A radio button with a resource text, named "radio<id>", in the group with
+// the given value.
+QRadioButton* Radio(UINT text, int id, QButtonGroup* group, int value, QWidget* parent);
 
 } // namespace ddx
 
