@@ -4,6 +4,7 @@
 #include "core/channels/SensorProject.h"
 #include "core/channels/TlxConfig.h"
 #include "core/experiment/ExpPropertyRules.h"
+#include "core/experiment/SensorTable.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/modeldb/ModelData.h"
@@ -270,11 +271,7 @@ QStringList CExpPropertyData::Names() const
 
 int CExpPropertyData::GetExpectedUnitCode(const QString& subsystem) const
 {
-    IProjectRoot* root = GetRoot();
-    const CModelData* model = root ? root->GetModelData() : nullptr;
-    const CModelSubsystem* s = model ? model->GetSubsystem(subsystem, FALSE, TRUE) : nullptr;
-    const int type = s ? s->GetType() : -1;
-    return type < 5 ? kUnitCodeAcceleration : kUnitCodeMicrophone;
+    return ExpectedSensorUnitCode(GetRoot(), subsystem);
 }
 
 CoreStatus CExpPropertyData::Validate() const
