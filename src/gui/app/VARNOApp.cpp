@@ -20,6 +20,7 @@
 #include "gui/planning/UFImportDialogs.h"
 #include "core/experiment/ExpDoc.h"
 #include "gui/experiment/DlgExpProperty2.h"
+#include "gui/experiment/MeasurementSetupHooks.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTemplate.h"
 #include "gui/experiment/ExpTreeView.h"
@@ -229,6 +230,8 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         }
         return 1;
     });
+    // Its "Table" and "Pictures" buttons.
+    InstallMeasurementSetupHooks();
     // The sensor window and the channel database's import and export.
     RegisterSensorViewTemplate(*this);
     GetServices().channelDatabase = [this](QWidget* parent) {
