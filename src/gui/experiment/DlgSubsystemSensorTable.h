@@ -45,6 +45,7 @@ public:
 
     ~CDlgSubsystemSensorTable() override;
 
+    QObject* GetOwnerKey() const { return m_ownerKey; }
     CInputData& GetInputData() { return m_input; }
     CDlgData& GetDlgData() { return m_data; }
     // The sensor database the records read (set by the opener).

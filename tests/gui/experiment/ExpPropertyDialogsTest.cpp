@@ -8,6 +8,7 @@
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/DlgExpProperty2.h"
+#include "gui/experiment/RecordingParent.h"
 #include "core/elements/ZuStringList.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
@@ -26,36 +27,6 @@
 #include <tuple>
 
 namespace {
-
-// A parent window that records the messages it is sent.
-class RecordingParent : public QWidget {
-public:
-    std::vector<std::tuple<UINT, WPARAM, LPARAM>> messages;
-
-    int Count(UINT id) const
-    {
-        return static_cast<int>(std::count_if(messages.begin(), messages.end(),
-                                              [id](const auto& m) { return std::get<0>(m) == id; }));
-    }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == CMessageEvent::EventType()) {
-            auto* m = static_cast<CMessageEvent*>(e);
-            messages.emplace_back(m->Message(), m->WParam(), m->LParam());
-            m->SetResult(1);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // ---------------------------------------------------------------- the property dialog
 

@@ -11,6 +11,7 @@
 #include "gui/experiment/DlgSelectBundle.h"
 #include "gui/experiment/DlgSubsystemSensorTable.h"
 #include "gui/experiment/MeasurementSetupHooks.h"
+#include "gui/experiment/RecordingParent.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/FlexGridEx.h"
 #include "gui/ui/SXButton.h"
@@ -29,32 +30,6 @@
 #include <tuple>
 
 namespace {
-
-class RecordingParent : public QWidget {
-public:
-    std::vector<std::tuple<UINT, WPARAM, LPARAM>> messages;
-    // Whether the table was still registered when its message came.
-    bool tableRegistered = false;
-
-protected:
-    bool event(QEvent* e) override
-    {
-        if (e->type() == CMessageEvent::EventType()) {
-            auto* m = static_cast<CMessageEvent*>(e);
-            messages.emplace_back(m->Message(), m->WParam(), m->LParam());
-            tableRegistered = CDlgSubsystemSensorTable::GetInstance(this) != nullptr;
-            m->SetResult(1);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 // Ticks the rows of the bundle selection whose names are given, then OK.
 DialogRunner TickBundles(QStringList names)
@@ -252,6 +227,8 @@ TEST_F(SensorTableDialog, CancelTellsTheParentAndChangesNoGroup)
 
 TEST_F(SensorTableDialog, OkRunsTheChecksAndTellsTheParentWhileStillRegistered)
 {
+    bool tableRegistered = false;
+    parent.onMessage = [&](UINT) { tableRegistered = CDlgSubsystemSensorTable::GetInstance(&parent) != nullptr; };
     CDlgSubsystemSensorTable* table = Open();
     ASSERT_NE(table, nullptr);
     // a1 moved onto a2's channel: the check refuses, the table stays.
@@ -269,7 +246,7 @@ TEST_F(SensorTableDialog, OkRunsTheChecksAndTellsTheParentWhileStillRegistered)
     table->OnOK();
     ASSERT_EQ(parent.messages.size(), 1u);
     EXPECT_EQ(parent.messages[0], std::make_tuple(UINT(0x0FF1), WPARAM(1), LPARAM(0)));
-    EXPECT_TRUE(parent.tableRegistered);
+    EXPECT_TRUE(tableRegistered);
     EXPECT_EQ(CDlgSubsystemSensorTable::GetInstance(&parent), nullptr);
 }
 
