@@ -144,7 +144,9 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
 
     // The charts follow the tree: the repeat of the source gives one
     // diagnosis point per sensor, its first datum the time signal.
-    CMElement* repeat = p->FindExcitation(p->GetExperimentLabel(0))->GetChild(0);
+    CMElement* source = p->FindExcitation(group->GetFirstSubsystemName());
+    ASSERT_NE(source, nullptr);
+    CMElement* repeat = source->GetChild(0);
     ASSERT_NE(repeat, nullptr);
     expDoc->UpdateAllViews(frame->TreeView(), -1, repeat);
     ASSERT_TRUE(diagView->GetShownChart().has_value());

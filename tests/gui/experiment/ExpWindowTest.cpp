@@ -8,6 +8,7 @@
 #include "core/measurement/ExpData.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/experiment/ExpOptions.h"
+#include "core/measurement/DaqDataCheck.h"
 #include "core/measurement/DaqProject.h"
 #include "gui/acquisition/AcqLiveWindows.h"
 #include "gui/experiment/DaqOptionsSheet.h"
@@ -16,6 +17,7 @@
 #include "gui/experiment/ExpPanes.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/experiment/ExpViews.h"
+#include "gui/measurement/DataCheckDialogs.h"
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Format.h"
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -318,8 +321,41 @@ TEST_F(ExpWindowParts, ViewsLetGoOfARepeatBeforeItIsDeleted)
     EXPECT_FALSE(diag->GetShownChart().has_value());
 }
 
+TEST_F(ExpWindowParts, DataCheckWindowForgetsADeletedRepeat)
+{
+    // Both repeats of the target overdrive a tiny input range.
+    CMElement* target = Holder("Cab (air)");
+    for (int r = 0; r < 2; ++r) {
+        auto* datum = dynamic_cast<CExpData*>(target->GetChild(r)->GetChild(0));
+        ASSERT_NE(datum, nullptr);
+        SENSORINFO info;
+        ASSERT_TRUE(datum->GetSensorInfo(info));
+        info.channel.fInputRange = 1e-6f;
+        ASSERT_TRUE(datum->SetSensorInfo(info));
+    }
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::DataCheck));
+    CDlgDaqDataCheck* check = CDlgDaqDataCheck::GetInstance();
+    ASSERT_NE(check, nullptr);
+    ASSERT_EQ(check->Grid()->rowCount(), 2);
+    CMElement* second = target->GetChild(1);
+    tree->SetCurrentElement(second);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    ASSERT_EQ(CDlgDaqDataCheck::GetInstance(), check);
+    ASSERT_EQ(check->Grid()->rowCount(), 1);
+    EXPECT_EQ(check->GetCheck()->GetErrorDataSets()[0], target->GetChild(0));
+    // A click on the row shows its repeat in the diagnosis chart.
+    check->OnGridClicked(0);
+    ASSERT_TRUE(diag->GetShownChart().has_value());
+    EXPECT_EQ(diag->GetCurrentElement(), target->GetChild(0));
+    CDlgDaqDataCheck::DestroyInstance();
+}
+
 TEST_F(ExpWindowParts, OptionsSheetWorksOnTheDocumentsOptionsAndRedrawsTheCharts)
 {
+    // The first RPM of the window's choice reaches the data chart.
+    frame->GetDocument()->FillRpmList();
+    ASSERT_GT(frame->RpmCombo()->count(), 0);
+    EXPECT_EQ(data->GetCurrentRpm(), static_cast<double>(project->GetStartRpm()));
     CMElement* datum = Holder("Cab (air)")->GetChild(0)->GetChild(0);
     tree->SetCurrentElement(datum);
     Click(datum);
@@ -327,6 +363,7 @@ TEST_F(ExpWindowParts, OptionsSheetWorksOnTheDocumentsOptionsAndRedrawsTheCharts
     ASSERT_TRUE(data->GetShownChart().has_value());
     ASSERT_TRUE(data->GetShownChart()->title.endsWith(QStringLiteral(" (Freq. Domain)")));
     const int narrowBand = data->GetShownChart()->series.GetCount();
+    ASSERT_GT(narrowBand, 0);
     Answer([](QDialog& d) {
         auto& sheet = dynamic_cast<CPSheetDAQOptions&>(d);
         sheet.SetActivePage(sheet.GraphPage2());
