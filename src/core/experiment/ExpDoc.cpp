@@ -178,6 +178,13 @@ void CExpDoc::UpdateAllViews(IExpView* sender, int hint, CMElement* element)
             v->OnUpdate(sender, hint, element);
 }
 
+void CExpDoc::ReleaseElement(const CMElement* element)
+{
+    const std::vector<IExpView*> views = m_views;
+    for (IExpView* v : views)
+        v->ReleaseElement(element);
+}
+
 QObject* CExpDoc::RunWindow() const
 {
     for (IExpView* v : m_views)
@@ -366,9 +373,11 @@ int CExpDoc::ReadChannelData(int sampleCount, int blockSize)
 void CExpDoc::RemoveRunDataSets()
 {
     // Last made first, so that every holder keeps its earlier sets in order.
-    for (auto it = m_runSets.rbegin(); it != m_runSets.rend(); ++it)
+    for (auto it = m_runSets.rbegin(); it != m_runSets.rend(); ++it) {
+        ReleaseElement(*it);
         if (CMElement* owner = (*it)->GetOwner())
             owner->DeleteChild(*it, TRUE);
+    }
     m_runSets.clear();
     // The tree shows the project again without them.
     UpdateAllViews(nullptr, 0, m_pProject.get());

@@ -12,6 +12,7 @@
 // run-message operations below.
 #include "core/acquisition/DAQExeManager.h"
 #include "core/acquisition/DAQInterface.h"
+#include "core/experiment/ExpOptions.h"
 #include "core/measurement/ExpProject.h"
 #include "platform/Commands.h"
 #include "platform/Types.h"
@@ -61,6 +62,9 @@ public:
     // The window that takes the acquisition messages of a run (the tree
     // view); null for the other views.
     virtual QObject* GetRunWindow() const { return nullptr; }
+    // Told before the element (and everything below it) is deleted: a view
+    // that shows it lets go of it.
+    virtual void ReleaseElement(const CMElement*) {}
 };
 
 // The RPM values of the window's choice: in RPM mode 0 the start, start +
@@ -105,6 +109,10 @@ public:
     // The project's experiments appended to list; 0 without a project.
     int GetElementList(CMElementList& list) const;
     void GetCalcOptionsList(std::vector<CCalcOptions*>& options) const;
+    // The graph options of the views, read from the settings store when
+    // the document is made.
+    CExpOptions* GetOptions() { return &m_options; }
+    const CExpOptions* GetOptions() const { return &m_options; }
     BOOL IsModified() const { return m_bModified; }
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified ? TRUE : FALSE; }
 
@@ -113,6 +121,8 @@ public:
     void RemoveView(IExpView* view);
     const std::vector<IExpView*>& GetViews() const { return m_views; }
     void UpdateAllViews(IExpView* sender, int hint, CMElement* element);
+    // Every view lets go of the element before it is deleted.
+    void ReleaseElement(const CMElement* element);
     // The last view of that class; null when none.
     template <class T>
     T* FindView() const
@@ -180,6 +190,7 @@ private:
 
     int m_nRunState = -1;
     std::unique_ptr<CExpProject> m_pProject;
+    CExpOptions m_options;
     CDAQExeManager m_manager;
     CMultiTLXInterface* m_pInterface = nullptr;
     std::vector<IExpView*> m_views;

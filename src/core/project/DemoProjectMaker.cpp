@@ -1,9 +1,13 @@
 #include "core/project/DemoProjectMaker.h"
 
+#include "core/acquisition/OmraChDB.h"
+#include "core/acquisition/SimTlxUnit.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuOTResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/OctaveManager.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
 #include "core/common/CoreStatus.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuStringList.h"
@@ -12,6 +16,7 @@
 #include "core/model/ASEAModelData.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
+#include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -229,6 +234,54 @@ BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
     return byOrder->CalcInputIdentification(sources, 1, 1) && SolveOrders(*byOrder, plan);
 }
 
+BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
+{
+    CSensorProject* sensors = root.GetSensorProject();
+    COmraChDB* database = root.GetOmraChDB();
+    if (!sensors || !database)
+        return FALSE;
+    // The subsystems measured, each on a module of the first simulated unit.
+    struct Placement {
+        const synthetic::Subsystem* subsystem;
+        int module;
+        int unitCode;
+        const char* name;
+    };
+    std::vector<Placement> placements = {{&spec.target, 0, kUnitCodeMicrophone, "MIC"}};
+    if (!spec.firsts.empty())
+        placements.push_back({&spec.firsts.front(), 1, kUnitCodeAcceleration, "ACC"});
+    for (const Placement& p : placements) {
+        const QString serial = QString::fromLatin1(CSimTlxSystem::Instance().Serial(0, p.module));
+        CSensorBundle* bundle = sensors->AddBundle(serial + QLatin1Char('-') + QLatin1String(p.name));
+        if (!bundle)
+            return FALSE;
+        int channel = 0;
+        for (const synthetic::Channel& c : p.subsystem->channels) {
+            CSensor* sensor = sensors->FindSensor(c.sensorId);
+            if (!sensor) {
+                SENSORINFO info = SENSORINFO::NewSensor();
+                info.strID = c.sensorId;
+                info.channel.fSensitivity = c.sensitivity;
+                sensor = sensors->AddSensor(info);
+            }
+            if (!sensor)
+                return FALSE;
+            SENSORINFO info = sensor->GetSensorInfo();
+            info.channel.nUnitCode = p.unitCode;
+            info.channel.nGFlag = 0;
+            sensor->SetSensorInfo(info);
+            bundle->AddSensor(c.sensorId);
+            auto* entry = new COmraChDB::CItem;
+            entry->SetSubsystem(p.subsystem->name);
+            entry->SetOmraSerial(serial);
+            entry->SetChannel(static_cast<BYTE>(channel++));
+            entry->SetSensorId(c.sensorId);
+            database->GetItemList()->Add(entry);
+        }
+    }
+    return TRUE;
+}
+
 QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
 {
     const QString projectFolder = QDir(folder).filePath(QStringLiteral("Demo"));
@@ -262,7 +315,8 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
             ShowStatus(status);
             return QString();
         }
-        if (!RecalculateRunUp(run) || !AnalyseRunUp(run, plan) || !run.m_doc.OnSaveDocument(path))
+        if (!RecalculateRunUp(run) || !AnalyseRunUp(run, plan) || !AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
+            || !run.m_doc.OnSaveDocument(path))
             return QString();
         run.project.reset();
         run.m_doc.OnCloseDocument();

@@ -14,7 +14,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -49,6 +49,16 @@ BOOL RecalculateRunUp(synthetic::Experiment& run);
 // the target's SPL, the first source's vibration level, the dominant paths
 // and power contributions into the target. TRUE when all were made.
 BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
+
+// The measurement set-up of the run-up's subsystems on the simulated unit:
+// the target's sensors on the unit's first module and the first source's
+// on its second (one bundle "<serial>-<name>" per module, the sensors in
+// unit-channel order from channel 1), the sources' sensors as
+// accelerometers and the target's as microphones, and a channel database
+// entry per sensor; so a new experiment lists both subsystems with ready
+// sensor groups. The unit's pulse channel (the module's last) stays free.
+// TRUE when every sensor and bundle was made.
+BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec);
 
 // Makes "<folder>/Demo/Demo.vrn" from the model file unless a demo of this
 // version opens there; an older or damaged one is made again. Gives the

@@ -22,6 +22,7 @@
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/MeasurementSetupHooks.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpPanes.h"
 #include "gui/experiment/ExpTemplate.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "core/measurement/DaqExperiment.h"
@@ -350,6 +351,8 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         auto expTemplate = std::make_unique<CExpDocTemplate>([this] { return m_pMainWnd ? m_pMainWnd->MdiArea() : nullptr; });
         CExpDocTemplate* templ = expTemplate.get();
         RegisterTemplate(std::move(expTemplate));
+        // Its windows' chart panes and options sheet.
+        InstallExpWindowParts();
         ExpShellLinks links;
         links.newDocument = [this](BOOL force) { return NewDAQSystemDocument(force); };
         links.openDocumentFor = [this](CMElement* e) { return OpenDAQSystemDocumentFor(e); };

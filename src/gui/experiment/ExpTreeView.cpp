@@ -2,13 +2,20 @@
 
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/elements/MTreeCtrl.h"
+#include "core/channels/SensorProperties.h"
 #include "core/measurement/CalcProject.h"
+#include "core/measurement/DaqProject.h"
+#include "core/project/VARNOProject.h"
 #include "core/measurement/ExpData.h"
+#include "gui/acquisition/AcqLiveWindows.h"
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/acquisition/DlgTlxGainSetting.h"
 #include "gui/acquisition/FormProgress.h"
+#include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/measurement/DataCheckDialogs.h"
+#include "gui/planning/DlgSensorProperty.h"
+#include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
@@ -69,6 +76,9 @@ CExpTreeView::~CExpTreeView()
         CFormProgress::DestroyInstance();
     if (CDlgDaqDataCheck* check = CDlgDaqDataCheck::GetInstance(); check && check->parent() == this)
         CDlgDaqDataCheck::DestroyInstance();
+    if (CDlgAccelRpm* accel = CDlgAccelRpm::GetInstance(); accel && accel->parent() == this)
+        CDlgAccelRpm::DestroyInstance();
+    CDlgExpProperty::DestroyInstance(this);
 }
 
 IExpRpmChoice* CExpTreeView::GetRpmChoice() const { return m_pFrame; }
@@ -262,8 +272,14 @@ void CExpTreeView::InstallCommands()
         m_pDoc->UpdateAllViews(nullptr, -1, Project());
     });
     rule(ExpTreeCmd::DataCheck, always, [this] {
-        if (!CDlgDaqDataCheck::GetInstance() && Project())
-            CDlgDaqDataCheck::Create(Project(), this);
+        if (CDlgDaqDataCheck::GetInstance() || !Project())
+            return;
+        // A clicked row shows its data set in the charts.
+        if (CDlgDaqDataCheck* check = CDlgDaqDataCheck::Create(Project(), this))
+            connect(check, &CDlgDaqDataCheck::dataSetChosen, this, [this](CMElement* set) {
+                if (m_pDoc)
+                    m_pDoc->UpdateAllViews(nullptr, 0, set);
+            });
     });
     rule(ExpTreeCmd::Delete,
          [this] {
@@ -275,8 +291,15 @@ void CExpTreeView::InstallCommands()
              return e == Project() && Project()->HasMeasuredData();
          },
          [this] { OnDelete(); });
-    rule(ExpTreeCmd::Properties, [] { return static_cast<bool>(PropertiesHook()); },
-         [this] { PropertiesHook()(*this, m_pCurrent); });
+    rule(ExpTreeCmd::Properties, always, [this] {
+        if (PropertiesHook())
+            PropertiesHook()(*this, m_pCurrent);
+        else
+            OnProperties();
+    });
+    rule(ExpTreeCmd::AccelDiagnosis,
+         [this] { return Project() && Project()->GetRpmMode() != 1 && CurrentPulseDatum(); },
+         [this] { OnAccelDiagnosis(); });
     // The real-time monitor is never chosen from here.
     rule(ExpTreeCmd::RealTimeMonitor, [] { return false; }, [] {});
     rule(ExpTreeCmd::DumpData, always, [this] { OnDump(false); });
@@ -300,9 +323,12 @@ void CExpTreeView::OnDelete()
                 CMElement* child = p->GetChild(c);
                 if (dynamic_cast<CDataSetHolder*>(child)) {
                     for (int s = child->GetChildCount() - 1; s >= 0; --s)
-                        if (dynamic_cast<CExpDataSet*>(child->GetChild(s)))
+                        if (CMElement* set = child->GetChild(s); dynamic_cast<CExpDataSet*>(set)) {
+                            m_pDoc->ReleaseElement(set);
                             child->DeleteChild(s, TRUE);
+                        }
                 } else if (dynamic_cast<CCalcProjectManager*>(child)) {
+                    m_pDoc->ReleaseElement(child);
                     p->DeleteChild(c, TRUE);
                 }
             }
@@ -311,6 +337,7 @@ void CExpTreeView::OnDelete()
         m_pDoc->UpdateAllViews(this, -1, p);
         ShowProject();
         SetCurrentElement(p);
+        RefreshDataCheck();
         return;
     }
     if (!dynamic_cast<CExpDataSet*>(e))
@@ -323,14 +350,37 @@ void CExpTreeView::OnDelete()
         list.Add(e);
     p->ExpandDataSetSelection(list);
     m_model->RemoveAllRootElements();
-    for (CMElement* victim : list)
+    for (CMElement* victim : list) {
+        // The charts let go of it before it goes.
+        m_pDoc->ReleaseElement(victim);
         if (CMElement* owner = victim->GetOwner())
             owner->DeleteChild(victim, TRUE);
+    }
     m_pCurrent = p;
     m_pDoc->SetModifiedFlag();
     m_pDoc->UpdateAllViews(this, -1, p);
     ShowProject();
     SetCurrentElement(p);
+    RefreshDataCheck();
+}
+
+void CExpTreeView::RefreshDataCheck()
+{
+    if (CDlgDaqDataCheck* check = CDlgDaqDataCheck::GetInstance())
+        check->Refresh();
+}
+
+void CExpTreeView::ReleaseElement(const CMElement* element)
+{
+    if (!element)
+        return;
+    for (const CMElement* e = m_pCurrent; e; e = e->GetOwner())
+        if (e == element) {
+            m_pCurrent = Project();
+            break;
+        }
+    // The tree shows the project again once the element is gone.
+    m_model->RemoveAllRootElements();
 }
 
 void CExpTreeView::OnDump(bool withParameter)
@@ -351,4 +401,98 @@ void CExpTreeView::OnDump(bool withParameter)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_pDoc->DumpElement(m_pCurrent, files.first(), withParameter ? &parameter : nullptr);
     QGuiApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- properties and diagnosis
+
+namespace {
+
+// The datum's holder (the owner of its data set), or null.
+CMElement* HolderOf(const CMElement* datum)
+{
+    const CMElement* set = datum ? datum->GetOwner() : nullptr;
+    return set ? set->GetOwner() : nullptr;
+}
+
+} // namespace
+
+CExpData* CExpTreeView::CurrentPulseDatum() const
+{
+    CMElement* e = m_pCurrent;
+    if (dynamic_cast<CExpDataSet*>(e))
+        e = e->GetChildCount() > 0 ? e->GetChild(0) : nullptr;
+    auto* datum = dynamic_cast<CExpData*>(e);
+    return datum && dynamic_cast<CRPMSignalData*>(HolderOf(datum)) ? datum : nullptr;
+}
+
+void CExpTreeView::OnAccelDiagnosis()
+{
+    CExpData* datum = CurrentPulseDatum();
+    CExpProject* p = Project();
+    if (!datum || !p)
+        return;
+    CDlgAccelRpm* dlg = CDlgAccelRpm::GetInstance();
+    if (!dlg) {
+        dlg = CDlgAccelRpm::CreateInstance(this);
+        CDaqProject* daq = p->GetDaqProject();
+        dlg->SetDAQConfig(p->GetDAQConfig());
+        dlg->SetOctaveManager(daq ? daq->GetOctaveManager() : nullptr);
+        dlg->SetDAQInterface(m_pDoc->GetInterface());
+        dlg->SetEngineCount(datum->GetEngineCount());
+        dlg->SetPulseCount(datum->GetPulseCount());
+        dlg->SetRpmMode(p->GetRpmMode());
+        dlg->OnInitDialog();
+        dlg->show();
+    } else {
+        dlg->showNormal();
+        dlg->raise();
+    }
+    dlg->SetCloseCaption(1);
+    const float* samples = datum->GetDataIfAttached();
+    SendMessage(dlg, AcqMsg::AccelSamples, reinterpret_cast<WPARAM>(samples),
+                samples ? static_cast<LPARAM>(datum->Samples().size()) : 0);
+}
+
+void CExpTreeView::OnProperties()
+{
+    auto* datum = dynamic_cast<CExpData*>(m_pCurrent);
+    if (datum && dynamic_cast<CExcitation*>(HolderOf(datum))) {
+        OnSensorProperties(*datum);
+        return;
+    }
+    CExpProject* p = Project();
+    CDlgExpProperty* dlg = p ? CDlgExpProperty::CreateModeless(this, this) : nullptr;
+    if (!dlg)
+        return;
+    dlg->m_nMode = CDlgExpProperty::kModeEditTexts;
+    CDaqProject* daq = p->GetDaqProject();
+    dlg->SetRootProject(daq ? dynamic_cast<CVARNOProject*>(daq->GetRoot()) : nullptr);
+    dlg->SetDaqProject(daq);
+    dlg->SetExperiments(p->GetChildList());
+    dlg->Create();
+    dlg->show();
+}
+
+void CExpTreeView::OnSensorProperties(CExpData& datum)
+{
+    SENSORINFO info;
+    if (!datum.GetSensorInfo(info))
+        return;
+    // The channel part is shown; sensitivity and limit cannot be changed.
+    CDlgSensorProperty dlg(0, this, 1, 0);
+    dlg.SetValues(SensorDialogValuesOf(info));
+    dlg.m_nChannel = info.channel.nIndex + 1;
+    dlg.m_fInputRange = info.channel.fInputRange;
+    dlg.m_strComment = info.channel.strText;
+    dlg.OnInitDialog();
+    if (RunDialog(dlg) != QDialog::Accepted)
+        return;
+    const SensorDialogValues& v = dlg.Values();
+    info.strID = v.strID;
+    info.strManufacturer = v.strManufacturer;
+    info.strModel = v.strModel;
+    info.strSerialNumber = v.strSerialNumber;
+    info.channel.strText = dlg.m_strComment;
+    datum.SetSensorInfo(info);
+    m_pDoc->SetModifiedFlag();
 }

@@ -10,6 +10,7 @@
 #include <QTreeView>
 #include <functional>
 
+class CExpData;
 class CExpFrame;
 class CMElement;
 class CMTreeCtrl;
@@ -64,6 +65,8 @@ public:
     void OnUpdate(IExpView* sender, int hint, CMElement* element) override;
     IExpRpmChoice* GetRpmChoice() const override;
     QObject* GetRunWindow() const override { return const_cast<CExpTreeView*>(this); }
+    // The tree forgets the shown project until the next update.
+    void ReleaseElement(const CMElement* element) override;
 
     // Command 1102 on the current element.
     void OnDelete();
@@ -77,6 +80,15 @@ private:
     LRESULT OnRunMessage(UINT message, WPARAM w, LPARAM l, bool& handled);
     void ShowProject();
     void OnDump(bool withParameter);
+    void RefreshDataCheck();
+    // The pulse datum of the current element (itself, or the first child of
+    // a data set) under "Engine RPM Signal Data"; null otherwise.
+    CExpData* CurrentPulseDatum() const;
+    // 1087: the acceleration diagnosis of the current pulse datum.
+    void OnAccelDiagnosis();
+    // 1175: the sensor of a measured channel, else the experiments' properties.
+    void OnProperties();
+    void OnSensorProperties(CExpData& datum);
     CExpProject* Project() const { return m_pDoc ? m_pDoc->GetProject() : nullptr; }
     bool RunFinished() const;
 

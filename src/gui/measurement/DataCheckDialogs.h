@@ -38,6 +38,8 @@ public:
     QTableWidget* Grid() const { return m_grid; }
     QPushButton* OptionsButton() const { return m_options; }
 
+    // Runs the check again over the element (after data sets were deleted).
+    void Refresh() { OnElementChosen(); }
     // Button 3021: the options dialog; on OK the check runs again.
     void OnOptions();
     // A click on grid row r (0-based data row): the views are told of its data set.

@@ -17,6 +17,8 @@
 #include "core/project/VARNOProject.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -268,8 +270,23 @@ TEST_F(ExpDocRun, FailedChannelReadTakesTheRunsDataSetsAwayBeforeSaving)
     ASSERT_NE(doc, nullptr);
     multi.failingChannel = 2;
     auto* experiment = dynamic_cast<CDAQExperiment*>(doc->GetProject()->GetChildList()[0]);
+    // The views are told of every data set before it goes, while it still hangs in the tree.
+    struct Spy : IExpView {
+        int released = 0;
+        int detached = 0;
+        void OnUpdate(IExpView*, int, CMElement*) override {}
+        void ReleaseElement(const CMElement* e) override
+        {
+            ++released;
+            detached += e->GetOwner() ? 0 : 1;
+        }
+    } spy;
+    doc->AddView(&spy);
     sim.env().ui().Clear();
     Run(doc);
+    doc->RemoveView(&spy);
+    EXPECT_EQ(spy.released, 3) << "the pulse set and one set per excitation";
+    EXPECT_EQ(spy.detached, 0);
     EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({ResString(ExpDocIds::ReadFailed)}));
     EXPECT_TRUE(doc->LastReadFailed());
     CExpProject* p = doc->GetProject();
@@ -366,6 +383,27 @@ TEST(ExpDocRpmList, ValuesOfTheRpmChoice)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeRpmList(c.mode, c.start, c.end, c.step, c.fixed), c.expected) << c.mode << " " << c.step;
+}
+
+TEST(ExpDocOptions, GraphOptionsComeFromTheSettingsStore)
+{
+    testing_support::TestEnvironment env;
+    {
+        CExpDoc doc;
+        EXPECT_EQ(doc.GetOptions()->GetGraphBandType(), 0);
+        EXPECT_EQ(doc.GetOptions()->GetGraphColor(), 0);
+        EXPECT_EQ(doc.GetOptions()->GetInputRange(), 0);
+        doc.GetOptions()->SetGraphBandType(1);
+        doc.GetOptions()->SetGraphColor(1);
+        ASSERT_EQ(doc.GetOptions()->SaveGraphDefaults(), 1);
+    }
+    CHSEARegOptions reg;
+    ASSERT_EQ(reg.Open(), 1);
+    ASSERT_EQ(reg.SetDWord(CExpOptions::kInputRange, 2), 1);
+    CExpDoc next;
+    EXPECT_EQ(next.GetOptions()->GetGraphBandType(), 1);
+    EXPECT_EQ(next.GetOptions()->GetGraphColor(), 1);
+    EXPECT_EQ(next.GetOptions()->GetInputRange(), 2);
 }
 
 TEST(ExpDocProject, CreateProjectGivesAnEmptyDaqSystem)

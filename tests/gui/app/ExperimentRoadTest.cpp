@@ -20,13 +20,17 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
+#include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpTreeView.h"
+#include "gui/experiment/ExpViews.h"
 #include "gui/measurement/DataCheckDialogs.h"
 #include "gui/project/DockTreeWnd.h"
 #include "platform/Resources.h"
 
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace app_testing;
@@ -59,16 +63,34 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     const int before = group->GetChildCount();
     ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
 
-    CExpInfoList records;
-    records.AddTail(*earlier->GetExpInfo());
-    int setup = -1;
-    CExpDoc* expDoc = CExpDoc::CreateForRun(daq, records, &setup);
-    ASSERT_NE(expDoc, nullptr);
-    EXPECT_EQ(setup, 1);
+    // 1110 on the DAQ project's tab: the target and the first source are
+    // listed with the sensor groups of the channel database, ticked. The
+    // hardware question is answered yes.
+    ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    SelectIn(app, daq);
+    sim.env().ui().Clear();
+    app.ExecuteCommand(Cmd::ExperimentProperties);
+    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
+    ASSERT_NE(properties, nullptr);
+    EXPECT_TRUE(sim.env().ui().Calls().empty()) << "every channel database entry found its unit channel and bundle";
+    QTreeWidget* list = properties->List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), group->GetSecondSubsystemName());
+    EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("2"));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), group->GetFirstSubsystemName());
+    EXPECT_EQ(list->topLevelItem(1)->text(2), QStringLiteral("4"));
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
+    properties->OnOK();
+    EXPECT_EQ(CDlgExpProperty2::GetInstance(app.GetMainFrame()), nullptr);
+    EXPECT_TRUE(sim.env().ui().Calls().empty()) << "the checks passed and the channels were set up";
     auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->GetDocument(), expDoc);
+    CExpDoc* expDoc = frame->GetDocument();
     EXPECT_EQ(expDoc->GetRunState(), 0);
+    auto* dataView = qobject_cast<CExpDataView*>(frame->DataView());
+    auto* diagView = qobject_cast<CExpDiagView*>(frame->DiagView());
+    ASSERT_NE(dataView, nullptr);
+    ASSERT_NE(diagView, nullptr);
     ASSERT_EQ(group->GetChildCount(), before + 1);
     auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(before));
     ASSERT_NE(experiment, nullptr);
@@ -115,8 +137,25 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
         auto* read = dynamic_cast<CExpData*>(back->FindRpmSignalData()->GetChild(0)->GetChild(0));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->Samples(), pulse->Samples());
+        for (int i = 0; i < back->GetExperimentCount(); ++i)
+            EXPECT_EQ(back->FindExcitation(back->GetExperimentLabel(i))->GetChildCount(), 1) << i;
         back->GetChildList().Clear(FALSE);
     }
+
+    // The charts follow the tree: the repeat of the source gives one
+    // diagnosis point per sensor, its first datum the time signal.
+    CMElement* source = p->FindExcitation(group->GetFirstSubsystemName());
+    ASSERT_NE(source, nullptr);
+    CMElement* repeat = source->GetChild(0);
+    ASSERT_NE(repeat, nullptr);
+    expDoc->UpdateAllViews(frame->TreeView(), -1, repeat);
+    ASSERT_TRUE(diagView->GetShownChart().has_value());
+    EXPECT_EQ(diagView->GetShownChart()->series.GetCount(), 4);
+    EXPECT_FALSE(dataView->GetShownChart().has_value());
+    expDoc->UpdateAllViews(frame->TreeView(), -1, repeat->GetChild(0));
+    ASSERT_TRUE(dataView->GetShownChart().has_value());
+    EXPECT_TRUE(dataView->GetShownChart()->title.endsWith(QStringLiteral(" (Time Domain)")));
+    EXPECT_GT(dataView->GetShownChart()->series.GetCount(), 0);
 
     // Closing the measurement asks whether to go on; No goes on to nothing.
     sim.env().ui().QueueAnswer(IDNO);

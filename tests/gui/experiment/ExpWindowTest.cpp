@@ -7,14 +7,29 @@
 #include "core/elements/MTreeCtrl.h"
 #include "core/measurement/ExpData.h"
 #include "core/project/SyntheticRunUp.h"
+#include "core/experiment/ExpOptions.h"
+#include "core/measurement/DaqDataCheck.h"
+#include "core/measurement/DaqProject.h"
+#include "gui/acquisition/AcqLiveWindows.h"
+#include "gui/experiment/DaqOptionsSheet.h"
+#include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpPanes.h"
 #include "gui/experiment/ExpTreeView.h"
+#include "gui/experiment/ExpViews.h"
+#include "gui/measurement/DataCheckDialogs.h"
+#include "gui/planning/DlgSensorProperty.h"
+#include "gui/ui/DialogRunner.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -218,6 +233,210 @@ TEST_F(ExpWindow, HiddenSystemMenuOnlyWithTheFlagFile)
     EXPECT_FALSE(actions[n - 3]->isEnabled());
     EXPECT_EQ(actions[n - 2]->text(), "&Dump Data ...");
     EXPECT_EQ(actions[n - 1]->text(), "&Dump Data (with Parameter)...");
+}
+
+// ---------------------------------------------------------------- the window's parts
+
+// The same window with its chart panes and options sheet plugged in.
+class ExpWindowParts : public ExpWindow {
+protected:
+    void SetUp() override
+    {
+        InstallExpWindowParts();
+        ExpWindow::SetUp();
+        data = qobject_cast<CExpDataView*>(frame->DataView());
+        diag = qobject_cast<CExpDiagView*>(frame->DiagView());
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        CExpFrame::SetPaneFactory({});
+        CExpTreeView::SetOptionsSheetHook({});
+        CDlgAccelRpm::DestroyInstance();
+        ExpWindow::TearDown();
+    }
+    // What a click in the tree tells the other views.
+    void Click(CMElement* element) { frame->GetDocument()->UpdateAllViews(tree, -1, element); }
+    // Runs fn in place of the user of the next modal dialog.
+    void Answer(std::function<int(QDialog&)> fn) { m_before = SetDialogRunner(std::move(fn)); }
+    ~ExpWindowParts() override { SetDialogRunner(m_before); }
+
+    CExpDataView* data = nullptr;
+    CExpDiagView* diag = nullptr;
+
+private:
+    DialogRunner m_before;
+};
+
+TEST_F(ExpWindowParts, ChartsFollowTheTreeTheModesAndADiagnosisClick)
+{
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(diag, nullptr);
+    auto* repeat = dynamic_cast<CExpDataSet*>(Holder("Cab (air)")->GetChild(0));
+    ASSERT_NE(repeat, nullptr);
+    Click(repeat);
+    ASSERT_TRUE(diag->GetShownChart().has_value());
+    EXPECT_EQ(diag->GetShownChart()->series.GetCount(), repeat->GetChildCount());
+    EXPECT_FALSE(data->GetShownChart().has_value()) << "a data set is no datum";
+    // The second point: local point 2 in the data chart and highlighted in the tree.
+    diag->OnPointClicked(1);
+    CExpData* second = repeat->FindDataByLocalPoint(1);
+    EXPECT_EQ(data->GetCurrentElement(), second);
+    EXPECT_EQ(tree->GetCurrentElement(), second);
+    ASSERT_TRUE(data->GetShownChart().has_value());
+    EXPECT_TRUE(data->GetShownChart()->title.endsWith(QStringLiteral(" (Time Domain)")));
+    ASSERT_TRUE(frame->ExecuteCommand(ExpFrameCmd::ChannelSpectrum));
+    ASSERT_TRUE(data->GetShownChart().has_value());
+    EXPECT_TRUE(data->GetShownChart()->title.endsWith(QStringLiteral(" (Freq. Domain)")));
+    // The project removes both charts.
+    Click(project);
+    EXPECT_FALSE(data->GetShownChart().has_value());
+    EXPECT_FALSE(diag->GetShownChart().has_value());
+}
+
+TEST_F(ExpWindowParts, ViewsLetGoOfARepeatBeforeItIsDeleted)
+{
+    // A view that notes what it is told, and whether the element was still in the tree then.
+    struct Spy : IExpView {
+        std::vector<std::pair<const CMElement*, bool>> released;
+        void OnUpdate(IExpView*, int, CMElement*) override {}
+        void ReleaseElement(const CMElement* e) override { released.emplace_back(e, e->GetOwner() != nullptr); }
+    } spy;
+    frame->GetDocument()->AddView(&spy);
+    CMElement* repeat = Holder("Floor Panel 1")->GetChild(1);
+    Click(repeat->GetChild(0));
+    ASSERT_TRUE(data->GetShownChart().has_value());
+    ASSERT_TRUE(diag->GetShownChart().has_value());
+    tree->SetCurrentElement(repeat);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    frame->GetDocument()->RemoveView(&spy);
+    // The repeat of every holder, each while it was still attached.
+    ASSERT_EQ(spy.released.size(), 3u);
+    for (const auto& [element, attached] : spy.released)
+        EXPECT_TRUE(attached);
+    EXPECT_FALSE(data->GetShownChart().has_value());
+    EXPECT_FALSE(diag->GetShownChart().has_value());
+    // A redraw in another mode reads nothing deleted.
+    ASSERT_TRUE(frame->ExecuteCommand(ExpFrameCmd::DiagMaxValue));
+    EXPECT_FALSE(diag->GetShownChart().has_value());
+}
+
+TEST_F(ExpWindowParts, DataCheckWindowForgetsADeletedRepeat)
+{
+    // Both repeats of the target overdrive a tiny input range.
+    CMElement* target = Holder("Cab (air)");
+    for (int r = 0; r < 2; ++r) {
+        auto* datum = dynamic_cast<CExpData*>(target->GetChild(r)->GetChild(0));
+        ASSERT_NE(datum, nullptr);
+        SENSORINFO info;
+        ASSERT_TRUE(datum->GetSensorInfo(info));
+        info.channel.fInputRange = 1e-6f;
+        ASSERT_TRUE(datum->SetSensorInfo(info));
+    }
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::DataCheck));
+    CDlgDaqDataCheck* check = CDlgDaqDataCheck::GetInstance();
+    ASSERT_NE(check, nullptr);
+    ASSERT_EQ(check->Grid()->rowCount(), 2);
+    CMElement* second = target->GetChild(1);
+    tree->SetCurrentElement(second);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    ASSERT_EQ(CDlgDaqDataCheck::GetInstance(), check);
+    ASSERT_EQ(check->Grid()->rowCount(), 1);
+    EXPECT_EQ(check->GetCheck()->GetErrorDataSets()[0], target->GetChild(0));
+    // A click on the row shows its repeat in the diagnosis chart.
+    check->OnGridClicked(0);
+    ASSERT_TRUE(diag->GetShownChart().has_value());
+    EXPECT_EQ(diag->GetCurrentElement(), target->GetChild(0));
+    CDlgDaqDataCheck::DestroyInstance();
+}
+
+TEST_F(ExpWindowParts, OptionsSheetWorksOnTheDocumentsOptionsAndRedrawsTheCharts)
+{
+    // The first RPM of the window's choice reaches the data chart.
+    frame->GetDocument()->FillRpmList();
+    ASSERT_GT(frame->RpmCombo()->count(), 0);
+    EXPECT_EQ(data->GetCurrentRpm(), static_cast<double>(project->GetStartRpm()));
+    CMElement* datum = Holder("Cab (air)")->GetChild(0)->GetChild(0);
+    tree->SetCurrentElement(datum);
+    Click(datum);
+    ASSERT_TRUE(frame->ExecuteCommand(ExpFrameCmd::ChannelSpectrum));
+    ASSERT_TRUE(data->GetShownChart().has_value());
+    ASSERT_TRUE(data->GetShownChart()->title.endsWith(QStringLiteral(" (Freq. Domain)")));
+    const int narrowBand = data->GetShownChart()->series.GetCount();
+    ASSERT_GT(narrowBand, 0);
+    Answer([](QDialog& d) {
+        auto& sheet = dynamic_cast<CPSheetDAQOptions&>(d);
+        sheet.SetActivePage(sheet.GraphPage2());
+        sheet.GraphPage2()->BandTypeRadio(1)->click();
+        sheet.OkButton()->click();
+        return d.result();
+    });
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::ExpOptions));
+    EXPECT_EQ(frame->GetDocument()->GetOptions()->GetGraphBandType(), 1);
+    ASSERT_TRUE(data->GetShownChart().has_value());
+    EXPECT_NE(data->GetShownChart()->series.GetCount(), narrowBand) << "drawn again in bands";
+}
+
+TEST_F(ExpWindowParts, SensorPropertiesOfAChannelWriteBackItsIdentityTexts)
+{
+    auto* datum = dynamic_cast<CExpData*>(Holder("Floor Panel 1")->GetChild(0)->GetChild(0));
+    ASSERT_NE(datum, nullptr);
+    SENSORINFO before;
+    ASSERT_TRUE(datum->GetSensorInfo(before));
+    // A sensor with a limit, which the dialog needs for OK.
+    before.channel.fLimit = 50.0f;
+    ASSERT_TRUE(datum->SetSensorInfo(before));
+    tree->SetCurrentElement(datum);
+    frame->GetDocument()->SetModifiedFlag(FALSE);
+    bool readOnly = false;
+    Answer([&](QDialog& d) {
+        auto& dlg = dynamic_cast<CDlgSensorProperty&>(d);
+        readOnly = dlg.SensitivityEdit()->isReadOnly() || !dlg.SensitivityEdit()->isEnabled();
+        dlg.ManufacturerEdit()->setText(QStringLiteral("Maker"));
+        dlg.accept();
+        return d.result();
+    });
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Properties));
+    EXPECT_TRUE(readOnly);
+    SENSORINFO after;
+    ASSERT_TRUE(datum->GetSensorInfo(after));
+    EXPECT_EQ(after.strManufacturer, QStringLiteral("Maker"));
+    EXPECT_EQ(after.strID, before.strID);
+    EXPECT_EQ(after.channel.fSensitivity, before.channel.fSensitivity);
+    EXPECT_TRUE(frame->GetDocument()->IsModified());
+}
+
+TEST_F(ExpWindowParts, PropertiesElsewhereOpenOneExperimentDialogForTheTree)
+{
+    tree->SetCurrentElement(project);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Properties));
+    CDlgExpProperty* dlg = CDlgExpProperty::GetInstance(tree);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->m_nMode, CDlgExpProperty::kModeEditTexts);
+    EXPECT_EQ(dlg->GetInfoList().GetCount(), 1);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Properties));
+    EXPECT_EQ(CDlgExpProperty::GetInstance(tree), dlg);
+    // The tree takes it with it.
+    frame.reset();
+    EXPECT_EQ(CDlgExpProperty::GetInstance(tree), nullptr);
+}
+
+TEST_F(ExpWindowParts, AccelerationDiagnosisTakesThePulseSamples)
+{
+    CMElement* pulseSet = Holder(nullptr)->GetChild(0);
+    auto* pulse = dynamic_cast<CExpData*>(pulseSet->GetChild(0));
+    ASSERT_NE(pulse, nullptr);
+    tree->SetCurrentElement(Holder("Cab (air)")->GetChild(0)->GetChild(0));
+    EXPECT_FALSE(tree->IsCommandEnabled(ExpTreeCmd::AccelDiagnosis)) << "a measured channel";
+    tree->SetCurrentElement(pulseSet);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::AccelDiagnosis));
+    CDlgAccelRpm* dlg = CDlgAccelRpm::GetInstance();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->CloseButton()->text(), ResString(6030));
+    // A second time the open window takes the samples again.
+    tree->SetCurrentElement(pulse);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::AccelDiagnosis));
+    EXPECT_EQ(CDlgAccelRpm::GetInstance(), dlg);
 }
 
 } // namespace
