@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace waterfall;
 
@@ -79,33 +80,61 @@ public:
     }
 
 protected:
+    // Cells are drawn in whole pixels, at least one each way, so that a
+    // narrow band far below a pixel still shows; where several cells share
+    // a pixel column of a row, the highest level is shown.
     void draw(QCPPainter* painter) override
     {
         if (!m_set || !m_data || m_data->rows.empty() || m_data->points == 0)
             return;
-        QCPAxis* fAxis = m_orientation == 0 ? keyAxis() : valueAxis();
-        QCPAxis* rAxis = m_orientation == 0 ? valueAxis() : keyAxis();
-        // The pixel edges of every point and every drawn row, once.
-        std::vector<double> f0(static_cast<std::size_t>(m_data->points)), f1(f0.size());
+        const bool across = m_orientation == 0; // frequency runs across
+        QCPAxis* fAxis = across ? keyAxis() : valueAxis();
+        QCPAxis* rAxis = across ? valueAxis() : keyAxis();
+        const QRect area = clipRect();
+        const int lo = across ? area.left() : area.top();
+        const int hi = across ? area.right() + 1 : area.bottom() + 1;
+        if (hi <= lo)
+            return;
+        const auto span = [](double p0, double p1) {
+            const int a = static_cast<int>(std::lround(std::min(p0, p1)));
+            return std::make_pair(a, std::max(a + 1, static_cast<int>(std::lround(std::max(p0, p1)))));
+        };
+        std::vector<std::pair<int, int>> columns(static_cast<std::size_t>(m_data->points));
         for (int j = 0; j < m_data->points; ++j) {
             const Cell c = CellOf(*m_set, *m_data, 0, j, m_logFrequency);
-            f0[static_cast<std::size_t>(j)] = fAxis->coordToPixel(c.f0);
-            f1[static_cast<std::size_t>(j)] = fAxis->coordToPixel(c.f1);
+            columns[static_cast<std::size_t>(j)] = span(fAxis->coordToPixel(c.f0), fAxis->coordToPixel(c.f1));
         }
         painter->setAntialiasing(false);
         painter->setPen(Qt::NoPen);
+        std::vector<double> best(static_cast<std::size_t>(hi - lo));
         const int drawn = static_cast<int>(m_data->rows.size());
         for (int k = 0; k < drawn; ++k) {
             const Cell c = CellOf(*m_set, *m_data, k, 0, m_logFrequency);
-            const double r0 = rAxis->coordToPixel(c.r0), r1 = rAxis->coordToPixel(c.r1);
+            const auto [r0, r1] = span(rAxis->coordToPixel(c.r0), rAxis->coordToPixel(c.r1));
+            std::fill(best.begin(), best.end(), std::numeric_limits<double>::quiet_NaN());
             for (int j = 0; j < m_data->points; ++j) {
-                const int colour = ColourIndex(m_data->Level(k, j), m_minimum, m_maximum);
-                if (colour < 0)
+                const double level = m_data->Level(k, j);
+                if (std::isnan(level))
                     continue;
-                const std::size_t p = static_cast<std::size_t>(j);
-                const QRectF cell = m_orientation == 0 ? QRectF(QPointF(f0[p], r0), QPointF(f1[p], r1))
-                                                       : QRectF(QPointF(r0, f0[p]), QPointF(r1, f1[p]));
-                painter->fillRect(cell.normalized(), m_colours[colour]);
+                const auto [a, b] = columns[static_cast<std::size_t>(j)];
+                for (int px = std::max(a, lo); px < std::min(b, hi); ++px) {
+                    double& at = best[static_cast<std::size_t>(px - lo)];
+                    if (std::isnan(at) || level > at)
+                        at = level;
+                }
+            }
+            // Runs of one colour as one rectangle each.
+            for (int px = lo; px < hi;) {
+                const int colour = ColourIndex(best[static_cast<std::size_t>(px - lo)], m_minimum, m_maximum);
+                int end = px + 1;
+                while (end < hi && ColourIndex(best[static_cast<std::size_t>(end - lo)], m_minimum, m_maximum) == colour)
+                    ++end;
+                if (colour >= 0) {
+                    const QRect cell = across ? QRect(QPoint(px, r0), QPoint(end - 1, r1 - 1))
+                                              : QRect(QPoint(r0, px), QPoint(r1 - 1, end - 1));
+                    painter->fillRect(cell, m_colours[colour]);
+                }
+                px = end;
             }
         }
     }
@@ -564,17 +593,27 @@ void CTlxWaterFallBar::SetOctaveBand(bool octaveBand)
 
 // ---------------------------------------------------------------- panes
 
-CTlxSubsystemListView::CTlxSubsystemListView(CTlxWaterFallDoc* doc, QWidget* parent)
-    : QTreeWidget(parent), m_pDoc(doc)
+CTlxSubsystemPane::CTlxSubsystemPane(CTlxWaterFallDoc* doc, QWidget* parent) : QTreeWidget(parent), m_pDoc(doc)
 {
-    setRootIsDecorated(false);
     setColumnCount(1);
     setHeaderLabels({QStringLiteral("Subsystem")});
-    header()->resizeSection(0, 200);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::itemClicked, this, [this] { OnSelect(); });
+}
+
+void CTlxSubsystemPane::keyReleaseEvent(QKeyEvent* event)
+{
+    QTreeWidget::keyReleaseEvent(event);
+    OnSelect();
+}
+
+CTlxSubsystemListView::CTlxSubsystemListView(CTlxWaterFallDoc* doc, QWidget* parent)
+    : CTlxSubsystemPane(doc, parent)
+{
+    setRootIsDecorated(false);
+    header()->resizeSection(0, 200);
     setSortingEnabled(true);
     sortByColumn(0, Qt::AscendingOrder);
-    connect(this, &QTreeWidget::itemClicked, this, [this] { OnSelect(); });
 }
 
 void CTlxSubsystemListView::FillList()
@@ -594,19 +633,9 @@ void CTlxSubsystemListView::OnSelect()
     emit Selected(items.first()->data(0, Qt::UserRole).toInt());
 }
 
-void CTlxSubsystemListView::keyReleaseEvent(QKeyEvent* event)
-{
-    QTreeWidget::keyReleaseEvent(event);
-    OnSelect();
-}
-
 CTlxSubsystemTreeView::CTlxSubsystemTreeView(CTlxWaterFallDoc* doc, QWidget* parent)
-    : QTreeWidget(parent), m_pDoc(doc)
+    : CTlxSubsystemPane(doc, parent)
 {
-    setColumnCount(1);
-    setHeaderLabels({QStringLiteral("Subsystem")});
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QTreeWidget::itemClicked, this, [this] { OnSelect(); });
 }
 
 void CTlxSubsystemTreeView::FillTree()
@@ -643,12 +672,6 @@ void CTlxSubsystemTreeView::OnSelect()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     emit Selected(index);
     QApplication::restoreOverrideCursor();
-}
-
-void CTlxSubsystemTreeView::keyReleaseEvent(QKeyEvent* event)
-{
-    QTreeWidget::keyReleaseEvent(event);
-    OnSelect();
 }
 
 // ---------------------------------------------------------------- frame
@@ -700,7 +723,7 @@ bool CTlxWaterFallFrame::OnCreateClient(QMdiArea* area)
     // between them of the width left over.
     m_splitter->setHandleWidth(2);
     const bool octave = m_pDoc->m_bOctaveBand != 0;
-    QWidget* left = nullptr;
+    QTreeWidget* left = nullptr;
     if (octave)
         left = m_list = new CTlxSubsystemListView(m_pDoc.get(), m_splitter);
     else
@@ -725,19 +748,15 @@ bool CTlxWaterFallFrame::OnCreateClient(QMdiArea* area)
     connect(m_bar, &CTlxWaterFallBar::AxisRangeClicked, this, &CTlxWaterFallFrame::OnAxisRange);
     connect(m_bar, &CTlxWaterFallBar::RpmRangeClicked, this, &CTlxWaterFallFrame::OnRpmRange);
     connect(m_bar, &CTlxWaterFallBar::CopyPictureClicked, this, &CTlxWaterFallFrame::OnCopyPicture);
-    const auto selected = [this](QWidget* sender) {
-        return [this, sender](int index) {
-            UpdateAllViews(sender, index);
-            SendMessage(this, WaterfallIds::kMsgRefreshBar);
-        };
-    };
-    if (m_list) {
+    if (m_list)
         m_list->FillList();
-        connect(m_list, &CTlxSubsystemListView::Selected, this, selected(m_list));
-    } else {
+    else
         m_tree->FillTree();
-        connect(m_tree, &CTlxSubsystemTreeView::Selected, this, selected(m_tree));
-    }
+    auto* pane = static_cast<CTlxSubsystemPane*>(left);
+    connect(pane, &CTlxSubsystemPane::Selected, this, [this, pane](int index) {
+        UpdateAllViews(pane, index);
+        SendMessage(this, WaterfallIds::kMsgRefreshBar);
+    });
     RefreshBar();
     return true;
 }

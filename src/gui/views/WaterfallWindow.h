@@ -210,43 +210,43 @@ private:
 
 // ---------------------------------------------------------------- panes
 
+// A left pane: a click or a released key selects (OnSelect), which tells
+// the frame the data set to show.
+class CTlxSubsystemPane : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CTlxSubsystemPane(CTlxWaterFallDoc* doc, QWidget* parent = nullptr);
+    virtual void OnSelect() = 0;
+
+signals:
+    void Selected(int dataIndex);
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    CTlxWaterFallDoc* m_pDoc;
+};
+
 // Octave band: the data sets by name, sorted.
-class CTlxSubsystemListView : public QTreeWidget {
+class CTlxSubsystemListView : public CTlxSubsystemPane {
     Q_OBJECT
 public:
     explicit CTlxSubsystemListView(CTlxWaterFallDoc* doc, QWidget* parent = nullptr);
     void FillList();
     // The first selected item's data set; nothing without a selection.
-    void OnSelect();
-
-signals:
-    void Selected(int dataIndex);
-
-protected:
-    void keyReleaseEvent(QKeyEvent* event) override;
-
-private:
-    CTlxWaterFallDoc* m_pDoc;
+    void OnSelect() override;
 };
 
 // Narrow band: subsystems, their files ("%02d") and points ("LP #%d").
-class CTlxSubsystemTreeView : public QTreeWidget {
+class CTlxSubsystemTreeView : public CTlxSubsystemPane {
     Q_OBJECT
 public:
     explicit CTlxSubsystemTreeView(CTlxWaterFallDoc* doc, QWidget* parent = nullptr);
     void FillTree();
     // A point item selects its data set once; subsystem and file items do nothing.
-    void OnSelect();
+    void OnSelect() override;
     int LastIndex() const { return m_nLastIndex; }
 
-signals:
-    void Selected(int dataIndex);
-
-protected:
-    void keyReleaseEvent(QKeyEvent* event) override;
-
 private:
-    CTlxWaterFallDoc* m_pDoc;
     int m_nLastIndex = -1;
 };
 

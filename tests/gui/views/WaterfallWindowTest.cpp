@@ -224,6 +224,29 @@ TEST_F(WaterfallWindow, RenderedMapShowsACellsBandColourAtItsFrequencyAndRpm)
     EXPECT_DOUBLE_EQ(plot->yAxis->range().upper, 3000.0);
 }
 
+TEST_F(WaterfallWindow, ANarrowBandFarBelowAPixelStillShowsAtItsFrequency)
+{
+    // 4096 lines of 1 Hz over some 700 pixels: one line at 1000 Hz holds
+    // the top level, one at 3000 Hz the bottom one, every other is missing.
+    auto doc = std::make_unique<CTlxWaterFallDoc>();
+    doc->m_bOctaveBand = 0;
+    std::vector<double> abscissa, levels(4096, CTlxWaterFallDoc::kMissingLevel);
+    for (int j = 0; j < 4096; ++j)
+        abscissa.push_back(j);
+    levels[1000] = 60.0;
+    levels[3000] = 40.0;
+    AddSet(*doc, QStringLiteral("00001-UID"), 1, abscissa, {1000.0, 2000.0}, {levels, levels});
+    CTlxWaterFallFrame* frame = Open(std::move(doc), 0);
+    CTlxWaterFallView* view = frame->View();
+    QCustomPlot* plot = view->Chart();
+    EXPECT_EQ(plot->xAxis->scaleType(), QCPAxis::stLinear) << "narrow band";
+    ASSERT_LT(plot->axisRect()->width(), 1000);
+    const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
+    EXPECT_EQ(image.pixelColor(PixelAt(view, 1000.0, 1500.0)), ColourOf(21));
+    EXPECT_EQ(image.pixelColor(PixelAt(view, 3000.0, 1500.0)), ColourOf(0));
+    EXPECT_EQ(image.pixelColor(PixelAt(view, 2000.0, 1500.0)), QColor(Qt::white));
+}
+
 TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
 {
     CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);

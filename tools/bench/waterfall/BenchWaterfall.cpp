@@ -4,17 +4,18 @@
 //           dataset's values;
 //   import: the waterfall's narrow-band import of the same file into its
 //           RPM spectra sets (one set per point, one row per RPM);
+//   memory: allocating the memory the sets keep (a data index and a value
+//           per point and row), which the scanner does not keep;
 //   render: one full map of a set drawn offscreen (rows skipped as the
 //           narrow-band window starts, and all rows).
 // Prints the times and the import / floor ratio. Runs on the offscreen
 // platform unless another is chosen.
-#include "core/planning/UFData.h"
-#include "core/planning/UFScanner.h"
 #include "core/views/TlxWaterFallDoc.h"
 #include "gui/views/WaterfallWindow.h"
 #include "support/TestSupport.h"
 #include "BenchBundles.h"
 #include "BenchRatio.h"
+#include "UfScanFloor.h"
 #include "UfGen.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -84,22 +86,7 @@ int main(int argc, char** argv)
 
     // The floor: the scanner's index and every dataset's values.
     std::size_t values = 0;
-    const auto runFloor = [&]() {
-        const auto start = Clock::now();
-        values = 0;
-        CUFScanner scanner;
-        scanner.SetPositionCallback({});
-        if (!scanner.ScanFile(path))
-            return -1.0;
-        for (auto& index : scanner.GetIndexes()) {
-            CHALVFreqData data;
-            data.SetIndex(*index);
-            TAG_UFREADOPTIONS options;
-            if (data.Load(QFileInfo(path).path(), &options))
-                values += data.GetValues().size();
-        }
-        return Seconds(start);
-    };
+    const auto runFloor = [&]() { return ScanAndReadAllValues({path}, values); };
     const double floorBefore = runFloor();
 
     auto doc = std::make_unique<CTlxWaterFallDoc>();
@@ -121,6 +108,22 @@ int main(int argc, char** argv)
     std::printf("import / floor: %.2f\n", import / floor);
     PrintRatio("waterfall.import_over_scan", import / floor);
 
+    // What keeping the sets costs by itself: each row holds a data index and
+    // a value per point; fresh memory of that size, allocated and zeroed the
+    // same way, in the same run.
+    {
+        const auto start = Clock::now();
+        std::vector<std::vector<double>> kept;
+        kept.reserve(static_cast<std::size_t>(datasets) * 2);
+        for (int k = 0; k < datasets * 2; ++k)
+            kept.emplace_back(static_cast<std::size_t>(run.lineCount), 0.0);
+        const double memory = Seconds(start);
+        std::printf("memory the sets keep (%d MB, fresh and zeroed): %.2f s; import / (floor + memory): %.2f\n",
+                    static_cast<int>(kept.size() * static_cast<std::size_t>(run.lineCount) * sizeof(double) >> 20),
+                    memory, import / (floor + memory));
+        PrintRatio("waterfall.import_over_scan_and_memory", import / (floor + memory));
+    }
+
     // One full map offscreen: the rebuild of the chart and its picture.
     CTlxWaterFallFrame frame(std::move(doc));
     frame.OnCreateClient(nullptr);
@@ -138,6 +141,9 @@ int main(int argc, char** argv)
             best = std::min(best, Seconds(start));
             if (picture.isNull())
                 return 1;
+            // A third argument keeps the last picture to look at.
+            if (args.size() > 2 && round == 2)
+                picture.save(QStringLiteral("%1-skip%2.png").arg(args[2]).arg(skip));
         }
         std::printf("render (row skip %d: %d rows x %d points, %dx%d pixels): %.1f ms\n", skip,
                     static_cast<int>(frame.View()->Data().rows.size()), frame.View()->Data().points, plot->width(),
