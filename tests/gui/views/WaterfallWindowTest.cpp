@@ -377,6 +377,34 @@ TEST_F(WaterfallWindow, CopiesDataAndPictureAndTheDialogsGoWithTheWindow)
     EXPECT_EQ(RpmSettingDialog(), nullptr);
 }
 
+TEST_F(WaterfallWindow, AxisRangesApplyToTheSetOnDisplayAndASetWithoutLevelsKeepsTheStoredRange)
+{
+    auto doc = OctaveDoc();
+    const double missing = CTlxWaterFallDoc::kMissingLevel;
+    AddSet(*doc, QStringLiteral("Trunk"), 2, {100.0, 200.0}, {1000.0, 2000.0}, {{missing, missing}, {missing, missing}});
+    CTlxWaterFallFrame* frame = Open(std::move(doc), 0);
+    CTlxWaterFallDoc* d = frame->Doc();
+    ASSERT_EQ(d->GetCurrentDataIndex(), -1) << "no set is named after a target";
+
+    // The axis ranges redraw "Roof", the set on display.
+    frame->Bar()->AxisRangeButton()->click();
+    ASSERT_NE(AxisMinMaxDialog(), nullptr);
+    AxisMinMaxDialog()->FreqAutoCheck()->setChecked(false);
+    AxisMinMaxDialog()->FreqMinEdit()->setText(QStringLiteral("200"));
+    ASSERT_TRUE(AxisMinMaxDialog()->Apply());
+    EXPECT_EQ(d->m_nCurrentDataIndex, 0);
+    EXPECT_EQ(frame->View()->Title(), QStringLiteral("VVL[Roof]"));
+    EXPECT_DOUBLE_EQ(frame->View()->Chart()->xAxis->range().lower, 100.0) << "200 Hz in whole decades";
+    EXPECT_EQ(d->m_dFreqAxisMin, 200.0);
+
+    // Every cell missing: nothing to range over, the stored range stays.
+    frame->UpdateAllViews(nullptr, 2);
+    EXPECT_FALSE(frame->View()->Data().hasLevels);
+    EXPECT_EQ(d->m_dLevelMax[2], 100.0);
+    EXPECT_EQ(d->m_dLevelMin[2], -100.0);
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("100.0"));
+}
+
 TEST_F(WaterfallWindow, WithoutACurrentSetTheButtonsAreOffAndLinearTextsStay)
 {
     CTlxWaterFallFrame* frame = Open(OctaveDoc(), -1);
