@@ -9,6 +9,7 @@
 #include "gui/views/ModelWindow.h"
 #include "gui/views/SwAxisWindow.h"
 #include "gui/views/TLXDataWindow.h"
+#include "gui/views/WaterfallWindow.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -243,5 +244,6 @@ std::vector<std::unique_ptr<CDocTemplate>> CreateResultViewTemplates()
     list.push_back(std::make_unique<CRMVTemplate>());
     list.push_back(std::make_unique<C3DModelTemplate>(C3DModelTemplate::kModelViewId));
     list.push_back(std::make_unique<C3DModelTemplate>(C3DModelTemplate::kModelView2Id));
+    list.push_back(std::make_unique<CTlxWaterFallTemplate>());
     return list;
 }

@@ -57,6 +57,6 @@ protected:
     virtual void AfterInitialUpdate(CResultWindow*, CMElement*) {}
 };
 
-// The result-window templates and the two model-window templates, for the
-// application to register.
+// The result-window templates, the two model-window templates and the
+// waterfall's, for the application to register.
 std::vector<std::unique_ptr<CDocTemplate>> CreateResultViewTemplates();

@@ -100,7 +100,8 @@ bool CDlgAxisMinMax::Apply()
         AfxMessageBox(WaterfallIds::RangeError);
         return false;
     }
-    emit Applied(m_pDoc->GetCurrentDataIndex());
+    // The set on display is drawn again with the new ranges.
+    emit Applied(m_pDoc->m_nCurrentDataIndex);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "gui/app/MainFrame.h"
+#include "gui/views/WaterfallWindow.h"
 #include "platform/Resources.h"
 
 #include <QLabel>
@@ -65,6 +66,16 @@ TEST(Templates, AnOpenFrameIsBroughtForwardRestored)
     EXPECT_EQ(app.GetMainFrame()->MdiArea()->activeSubWindow(), first);
     EXPECT_EQ(app.GetMainFrame()->MdiArea()->subWindowList().size(), 2) << "nothing new opens";
     EXPECT_FALSE(CZuMSDIWinApp::ActivateFrame(nullptr));
+}
+
+TEST(Templates, TheWaterfallsTemplateIsRegisteredAtItsPlace)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    EXPECT_NE(dynamic_cast<CTlxWaterFallTemplate*>(app.FindViewTemplate(QStringLiteral("TlxWaterFallView"))), nullptr);
+    EXPECT_EQ(app.Templates().back()->GetResourceId(), WaterfallIds::TemplateId) << "last of the fixed order";
 }
 
 } // namespace

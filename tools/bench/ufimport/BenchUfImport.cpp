@@ -8,14 +8,13 @@
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
 #include "core/planning/SensorAssignment.h"
-#include "core/planning/UFData.h"
-#include "core/planning/UFScanner.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "support/TestSupport.h"
 #include "BenchBundles.h"
+#include "UfScanFloor.h"
 #include "UfGen.h"
 
 #include <QCoreApplication>
@@ -98,24 +97,7 @@ int main(int argc, char** argv)
 
     // The floor: the scanner's index of every file and every dataset's values.
     std::size_t values = 0;
-    auto runFloor = [&]() {
-        const auto start = Clock::now();
-        values = 0;
-        for (const QString& path : files) {
-            CUFScanner scanner;
-            scanner.SetPositionCallback({});
-            if (!scanner.ScanFile(path))
-                return -1.0;
-            for (auto& index : scanner.GetIndexes()) {
-                CHALVFreqData data;
-                data.SetIndex(*index);
-                TAG_UFREADOPTIONS options;
-                if (data.Load(QFileInfo(path).path(), &options))
-                    values += data.GetValues().size();
-            }
-        }
-        return Seconds(start);
-    };
+    auto runFloor = [&]() { return ScanAndReadAllValues(files, values); };
     const double floorBefore = runFloor();
 
     // The import into an external DAQ project of the example model.

@@ -1,0 +1,460 @@
+// The waterfall window: frame and pane sizes, the narrow-band tree, the
+// bar's level units, hold and orientation, the cross-hair on the chart,
+// the rendered map's colours at their frequency and RPM, the read-out,
+// copying data and picture, the range dialogs going with the window, and
+// the window over the demo project.
+#include "gui/views/WaterfallWindow.h"
+
+#include "core/elements/ZuFunc.h"
+#include "core/measurement/DaqProject.h"
+#include "core/project/DemoProjectMaker.h"
+#include "core/project/ProjectProviders.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/views/TlxWaterFallDoc.h"
+#include "gui/ui/SXButton.h"
+#include "gui/ui/ZuDataTipCtrl.h"
+#include "gui/views/WaterfallDialogs.h"
+#include "platform/Resources.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// 20 log10(1 / 2E-5) = 93.9794 dB.
+constexpr double k1Pa = 93.97940008672037;
+
+void AddSet(CTlxWaterFallDoc& doc, const QString& name, int kind, const std::vector<double>& abscissa,
+            const std::vector<double>& rpms, const std::vector<std::vector<double>>& rows, int fileIndex = 0)
+{
+    auto set = std::make_unique<CTlxRpmData>(name, static_cast<int>(abscissa.size()), nullptr, kind);
+    for (std::size_t j = 0; j < abscissa.size(); ++j)
+        set->SetAbscissa(static_cast<int>(j), abscissa[j]);
+    for (std::size_t r = 0; r < rpms.size(); ++r) {
+        auto* row = new CZuFunc(QStringLiteral("r"), static_cast<int>(abscissa.size()), nullptr, kind);
+        for (std::size_t j = 0; j < abscissa.size(); ++j) {
+            row->DataIndex(static_cast<int>(j)) = abscissa[j];
+            row->DataValue(static_cast<int>(j)) = rows[r][j];
+        }
+        set->AddRpmData(rpms[r], row);
+    }
+    set->SetFileIndex(fileIndex);
+    doc.m_dataSets.push_back(std::move(set));
+}
+
+// An octave-band document: "Cabin" (sound pressure) with levels 40 to 61 dB,
+// so that the colour bands are 1 dB wide, and "Roof" (vibration).
+std::unique_ptr<CTlxWaterFallDoc> OctaveDoc()
+{
+    auto doc = std::make_unique<CTlxWaterFallDoc>();
+    AddSet(*doc, QStringLiteral("Roof"), 1, {100.0, 200.0, 400.0, 800.0}, {1000.0, 2000.0, 3000.0},
+           {{-60.0, -50.0, -40.0, -30.0}, {-60.0, -50.0, -40.0, -30.0}, {-60.0, -50.0, -40.0, -30.0}});
+    AddSet(*doc, QStringLiteral("Cabin"), 2, {100.0, 200.0, 400.0, 800.0}, {1000.0, 2000.0, 3000.0},
+           {{40.0, 45.0, 47.5, 52.5}, {55.0, 58.5, 50.5, CTlxWaterFallDoc::kMissingLevel}, {61.0, 44.0, 42.0, 41.0}});
+    return doc;
+}
+
+class WaterfallWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        area.setFrameShape(QFrame::NoFrame);
+        area.resize(1000, 600);
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    }
+    void TearDown() override
+    {
+        area.closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CTlxWaterFallFrame* Open(std::unique_ptr<CTlxWaterFallDoc> doc, int index)
+    {
+        auto* frame = new CTlxWaterFallFrame(std::move(doc));
+        area.addSubWindow(frame);
+        EXPECT_TRUE(frame->OnCreateClient(&area));
+        frame->show();
+        if (index >= 0)
+            frame->UpdateAllViews(nullptr, index);
+        QCoreApplication::processEvents();
+        return frame;
+    }
+    // The pixel of the chart at a frequency and RPM (orientation 0).
+    static QPoint PixelAt(CTlxWaterFallView* view, double frequency, double rpm)
+    {
+        QCustomPlot* plot = view->Chart();
+        return QPoint(static_cast<int>(std::lround(plot->xAxis->coordToPixel(frequency))),
+                      static_cast<int>(std::lround(plot->yAxis->coordToPixel(rpm))));
+    }
+    static QColor ColourOf(int band)
+    {
+        const waterfall::Rgb c = waterfall::ContourColour(band);
+        return QColor(c.r, c.g, c.b);
+    }
+
+    testing_support::TestEnvironment env;
+    QMdiArea area;
+};
+
+} // namespace
+
+TEST_F(WaterfallWindow, FrameTakesPartsOfTheWorkspaceAndTheListAQuarter)
+{
+    EXPECT_EQ(CTlxWaterFallFrame::FrameSize(QSize(1000, 600)), QSize(950, 480));
+    EXPECT_EQ(CTlxWaterFallFrame::PaneWidths(950), std::make_pair(237, 711));
+
+    ASSERT_EQ(area.viewport()->size(), QSize(1000, 600));
+    CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
+    EXPECT_EQ(frame->size(), QSize(950, 480));
+    QSplitter* splitter = frame->Splitter();
+    const int w = splitter->width();
+    ASSERT_GT(w, 800);
+    const QList<int> sizes = splitter->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_EQ(sizes[0], w / 4);
+    EXPECT_EQ(sizes[0] + splitter->handleWidth() + sizes[1], w);
+    EXPECT_EQ(splitter->widget(0), frame->ListView());
+    EXPECT_EQ(splitter->widget(1), frame->View());
+
+    // Octave band: the list sorted by name, the RPM range button but no row skip.
+    ASSERT_EQ(frame->ListView()->topLevelItemCount(), 2);
+    EXPECT_EQ(frame->ListView()->topLevelItem(0)->text(0), QStringLiteral("Cabin"));
+    EXPECT_EQ(frame->ListView()->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 1);
+    EXPECT_FALSE(frame->Bar()->RowSkipEdit()->isVisible());
+    EXPECT_TRUE(frame->Bar()->RpmRangeButton()->isVisible());
+
+    // The title names the document, the project and the mode.
+    frame->OnUpdateFrameTitle(QStringLiteral("Waterfall"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Waterfall - [] Octave Band"));
+}
+
+TEST_F(WaterfallWindow, TreeGroupsPointsByFileAndAPointClickedTwiceUpdatesOnce)
+{
+    auto doc = std::make_unique<CTlxWaterFallDoc>();
+    doc->m_bOctaveBand = 0;
+    for (int i = 0; i < 3; ++i)
+        AddSet(*doc, QStringLiteral("%1-UID").arg(i + 1, 5, 10, QLatin1Char('0')), 2, {0.0, 10.0},
+               {1000.0, 2000.0}, {{50.0, 51.0}, {52.0, 53.0}}, i == 0 ? 0 : 2);
+    TAG_UFSUBSYSTEM record;
+    record.name = QStringLiteral("Dash");
+    record.fileIndex = {0, 2, 2};
+    record.node = {1, 2, 3};
+    record.dataIndex = {0, 1, 2};
+    doc->m_ufSubsystems.push_back(record);
+    CTlxWaterFallFrame* frame = Open(std::move(doc), 0);
+    CTlxSubsystemTreeView* tree = frame->TreeView();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_FALSE(frame->Bar()->RpmRangeButton()->isVisible());
+    EXPECT_TRUE(frame->Bar()->RowSkipEdit()->isVisible());
+
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* dash = tree->topLevelItem(0);
+    ASSERT_EQ(dash->childCount(), 2);
+    EXPECT_EQ(dash->child(0)->text(0), QStringLiteral("01"));
+    EXPECT_EQ(dash->child(1)->text(0), QStringLiteral("03"));
+    ASSERT_EQ(dash->child(1)->childCount(), 2);
+    EXPECT_EQ(dash->child(1)->child(1)->text(0), QStringLiteral("LP #2"));
+    tree->expandAll();
+
+    QSignalSpy updates(tree, &CTlxSubsystemTreeView::Selected);
+    const auto click = [tree](QTreeWidgetItem* item) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    click(dash);
+    click(dash->child(1));
+    EXPECT_EQ(updates.count(), 0) << "subsystem and file items change nothing";
+    click(dash->child(1)->child(1));
+    click(dash->child(1)->child(1));
+    ASSERT_EQ(updates.count(), 1);
+    EXPECT_EQ(updates[0][0].toInt(), 2);
+    EXPECT_EQ(frame->Doc()->m_nCurrentDataIndex, 2);
+    EXPECT_EQ(frame->View()->Title(), QStringLiteral("SPL[Dash-03-LP#2]"));
+}
+
+TEST_F(WaterfallWindow, RenderedMapShowsACellsBandColourAtItsFrequencyAndRpm)
+{
+    CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
+    CTlxWaterFallView* view = frame->View();
+    QCustomPlot* plot = view->Chart();
+    EXPECT_EQ(view->Title(), QStringLiteral("SPL[Cabin]"));
+    EXPECT_EQ(view->Subtitle(), QStringLiteral("dB (ref=2E-5Pa)"));
+    EXPECT_EQ(plot->xAxis->label(), QStringLiteral("Freq.[Hz]"));
+    EXPECT_EQ(plot->yAxis->label(), QStringLiteral("RPM"));
+    // Octave band from 100 Hz: a logarithmic axis over whole decades.
+    EXPECT_EQ(plot->xAxis->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 100.0);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 1000.0);
+    ASSERT_EQ(view->LegendLabels().size(), 23);
+    EXPECT_EQ(view->LegendLabels().first(), QStringLiteral("40.0"));
+    EXPECT_EQ(view->LegendLabels().last(), QStringLiteral("62.0"));
+
+    const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
+    struct Case {
+        double frequency, rpm;
+        int band; // -1: a gap
+    };
+    // Cells reach from their band and RPM to the next: 400 Hz at 2000 RPM
+    // covers 400..800 Hz and 2000..3000 RPM. With bands 1 dB wide from
+    // 40 dB, 50.5 dB lies in band 10; the missing cell is a gap.
+    const Case cases[] = {{560.0, 2500.0, 10}, {140.0, 1500.0, 0}, {300.0, 1200.0, 5}, {600.0, 1800.0, 7},
+                          {900.0, 1500.0, 12}, {250.0, 2900.0, 18}, {900.0, 2500.0, -1}};
+    for (const Case& c : cases) {
+        const QColor colour = image.pixelColor(PixelAt(view, c.frequency, c.rpm));
+        const QColor expected = c.band < 0 ? QColor(Qt::white) : ColourOf(c.band);
+        EXPECT_EQ(colour, expected) << c.frequency << " Hz, " << c.rpm << " RPM";
+    }
+    // The RPM axis spans the drawn rows.
+    EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, 1000.0);
+    EXPECT_DOUBLE_EQ(plot->yAxis->range().upper, 3000.0);
+}
+
+TEST_F(WaterfallWindow, ANarrowBandFarBelowAPixelStillShowsAtItsFrequency)
+{
+    // 4096 lines of 1 Hz over some 700 pixels: one line at 1000 Hz holds
+    // the top level, one at 3000 Hz the bottom one, every other is missing.
+    auto doc = std::make_unique<CTlxWaterFallDoc>();
+    doc->m_bOctaveBand = 0;
+    std::vector<double> abscissa, levels(4096, CTlxWaterFallDoc::kMissingLevel);
+    for (int j = 0; j < 4096; ++j)
+        abscissa.push_back(j);
+    levels[1000] = 60.0;
+    levels[3000] = 40.0;
+    AddSet(*doc, QStringLiteral("00001-UID"), 1, abscissa, {1000.0, 2000.0}, {levels, levels});
+    CTlxWaterFallFrame* frame = Open(std::move(doc), 0);
+    CTlxWaterFallView* view = frame->View();
+    QCustomPlot* plot = view->Chart();
+    EXPECT_EQ(plot->xAxis->scaleType(), QCPAxis::stLinear) << "narrow band";
+    ASSERT_LT(plot->axisRect()->width(), 1000);
+    const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
+    EXPECT_EQ(image.pixelColor(PixelAt(view, 1000.0, 1500.0)), ColourOf(21));
+    EXPECT_EQ(image.pixelColor(PixelAt(view, 3000.0, 1500.0)), ColourOf(0));
+    EXPECT_EQ(image.pixelColor(PixelAt(view, 2000.0, 1500.0)), QColor(Qt::white));
+}
+
+TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
+{
+    CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
+    CTlxWaterFallBar* bar = frame->Bar();
+    CTlxWaterFallDoc* doc = frame->Doc();
+    // The bar shows the data's range.
+    EXPECT_EQ(bar->UnitLabel()->text(), QStringLiteral("dB"));
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("61.0"));
+    EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral("40.0"));
+
+    // A range typed without hold changes nothing until hold is clicked.
+    bar->LevelMaxEdit()->setText(QStringLiteral("50"));
+    bar->LevelMinEdit()->setText(QStringLiteral("45"));
+    EXPECT_EQ(doc->m_dLevelMax[2], 61.0);
+    bar->HoldCheck()->click();
+    EXPECT_EQ(doc->GetLevelHold(), 1);
+    EXPECT_EQ(doc->m_dLevelMax[2], 50.0);
+    EXPECT_EQ(doc->m_dLevelMin[2], 45.0);
+    EXPECT_FALSE(bar->LevelMaxEdit()->isEnabled());
+    const waterfall::ChartData& drawn = frame->View()->Data();
+    EXPECT_DOUBLE_EQ(drawn.Level(0, 0), 0.99 * 45.0) << "40 dB below the held range";
+    EXPECT_DOUBLE_EQ(drawn.Level(2, 0), 1.01 * 50.0) << "61 dB above it";
+    EXPECT_DOUBLE_EQ(drawn.Level(0, 2), 47.5);
+
+    // Linear display, sound pressure: the range in pascals, stored in dB.
+    bar->HoldCheck()->click();
+    bar->DisplayRadio(1)->click();
+    EXPECT_EQ(doc->m_bLinearDisplay, 1);
+    EXPECT_EQ(bar->UnitLabel()->text(), QStringLiteral("Pa"));
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral(" 2.24e-02")) << "61 dB";
+    EXPECT_EQ(frame->View()->Title(), QStringLiteral("Pressure[Cabin]"));
+    bar->LevelMaxEdit()->setText(QStringLiteral("1"));
+    bar->LevelMinEdit()->setText(QStringLiteral("0.02"));
+    bar->HoldCheck()->click();
+    EXPECT_NEAR(doc->m_dLevelMax[2], k1Pa, 1e-6);
+    EXPECT_NEAR(doc->m_dLevelMin[2], 60.0, 1e-6);
+    EXPECT_NEAR(frame->View()->Data().Level(1, 0), 0.99 * 0.02, 1e-9) << "55 dB (0.011 Pa) below 0.02 Pa";
+
+    // The vibration set keeps its own range and hold.
+    frame->UpdateAllViews(nullptr, 0);
+    EXPECT_EQ(bar->UnitLabel()->text(), QStringLiteral("m/s"));
+    EXPECT_FALSE(bar->HoldCheck()->isChecked());
+    EXPECT_EQ(frame->View()->Title(), QStringLiteral("Vibration[Roof]"));
+}
+
+TEST_F(WaterfallWindow, CrosshairFollowsOrientationAndHidesOutsideTheRanges)
+{
+    CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
+    CTlxWaterFallView* view = frame->View();
+    // Placed by a click on the graph.
+    QTest::mouseClick(view->Chart(), Qt::LeftButton, {}, PixelAt(view, 250.0, 2000.0));
+    ASSERT_TRUE(view->Crosshair().IsShown());
+    EXPECT_NEAR(view->Crosshair().H(), 250.0, 2.0);
+    EXPECT_NEAR(view->Crosshair().V(), 2000.0, 10.0);
+    view->SetCrosshair(250.0, 2000.0, waterfall::CCrosshair::kBoth);
+    EXPECT_TRUE(view->VerticalLine()->visible());
+    EXPECT_EQ(view->VerticalLineLabel()->text(), QStringLiteral("  250.0 Hz "));
+    EXPECT_EQ(view->HorizontalLineLabel()->text(), QStringLiteral("2000.0 RPM"));
+
+    frame->Bar()->OrientationRadio(1)->click();
+    EXPECT_EQ(frame->Doc()->m_nOrientation, 1);
+    EXPECT_EQ(view->Chart()->xAxis->label(), QStringLiteral("RPM"));
+    EXPECT_EQ(view->Crosshair().H(), 2000.0);
+    EXPECT_EQ(view->Crosshair().V(), 250.0);
+    EXPECT_EQ(view->VerticalLine()->point1->coords().x(), 2000.0);
+    EXPECT_EQ(view->HorizontalLine()->point1->coords().y(), 250.0);
+    EXPECT_EQ(view->VerticalLineLabel()->text(), QStringLiteral("  2000.0 RPM "));
+    EXPECT_EQ(view->HorizontalLineLabel()->text(), QStringLiteral("250.0 Hz"));
+
+    view->SetCrosshair(5000.0, 250.0, waterfall::CCrosshair::kBoth);
+    EXPECT_FALSE(view->Crosshair().IsShown());
+    EXPECT_FALSE(view->VerticalLine()->visible());
+    EXPECT_FALSE(view->HorizontalLineLabel()->visible());
+
+    // With click mode set a click places nothing.
+    frame->Bar()->ClickModeCheck()->click();
+    EXPECT_EQ(frame->Doc()->m_bClickMode, 1);
+    QTest::mouseClick(view->Chart(), Qt::LeftButton, {}, PixelAt(view, 2000.0, 250.0));
+    EXPECT_FALSE(view->Crosshair().IsShown());
+}
+
+TEST_F(WaterfallWindow, ReadoutShowsTheLowerNeighbourAndNothingOffTheGraph)
+{
+    CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
+    CTlxWaterFallView* view = frame->View();
+    view->ShowReadout(PixelAt(view, 790.0, 2990.0));
+    EXPECT_EQ(view->DataTip()->GetTipText(), QStringLiteral("50.5dB at 400Hz, 2000RPM"));
+    EXPECT_TRUE(view->DataTip()->isVisible());
+    view->ShowReadout(QPoint(1, 1));
+    EXPECT_FALSE(view->DataTip()->isVisible());
+
+    // A mouse move on the graph arms the 400 ms timer.
+    QTest::mouseMove(view->Chart(), PixelAt(view, 300.0, 1500.0));
+    EXPECT_TRUE(view->ReadoutTimer()->isActive());
+    EXPECT_EQ(view->ReadoutTimer()->interval(), 400);
+    EXPECT_TRUE(view->ReadoutTimer()->isSingleShot());
+}
+
+TEST_F(WaterfallWindow, CopiesDataAndPictureAndTheDialogsGoWithTheWindow)
+{
+    CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
+    frame->OnEditCopy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), frame->Doc()->GetCopyText());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Cabin\t1000\t2000\t3000\n100\t40\t55\t61\n")));
+    ASSERT_EQ(env.ui().Messages().size(), 1U);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(WaterfallIds::Copied));
+
+    env.ui().Clear();
+    ASSERT_TRUE(frame->Bar()->CopyPictureButton()->isEnabled());
+    frame->Bar()->CopyPictureButton()->click();
+    ASSERT_EQ(env.ui().Messages().size(), 1U);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(WaterfallIds::PictureCopied));
+    const QImage image = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(image.isNull());
+    // The part of the chart on the desktop.
+    EXPECT_LE(image.width(), frame->View()->Chart()->width());
+    EXPECT_LE(image.height(), frame->View()->Chart()->height());
+
+    frame->Bar()->AxisRangeButton()->click();
+    frame->Bar()->RpmRangeButton()->click();
+    ASSERT_NE(AxisMinMaxDialog(), nullptr);
+    ASSERT_NE(RpmSettingDialog(), nullptr);
+    QTest::keyClick(AxisMinMaxDialog(), Qt::Key_Escape);
+    EXPECT_NE(AxisMinMaxDialog(), nullptr);
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(AxisMinMaxDialog(), nullptr);
+    EXPECT_EQ(RpmSettingDialog(), nullptr);
+}
+
+TEST_F(WaterfallWindow, AxisRangesApplyToTheSetOnDisplayAndASetWithoutLevelsKeepsTheStoredRange)
+{
+    auto doc = OctaveDoc();
+    const double missing = CTlxWaterFallDoc::kMissingLevel;
+    AddSet(*doc, QStringLiteral("Trunk"), 2, {100.0, 200.0}, {1000.0, 2000.0}, {{missing, missing}, {missing, missing}});
+    CTlxWaterFallFrame* frame = Open(std::move(doc), 0);
+    CTlxWaterFallDoc* d = frame->Doc();
+    ASSERT_EQ(d->GetCurrentDataIndex(), -1) << "no set is named after a target";
+
+    // The axis ranges redraw "Roof", the set on display.
+    frame->Bar()->AxisRangeButton()->click();
+    ASSERT_NE(AxisMinMaxDialog(), nullptr);
+    AxisMinMaxDialog()->FreqAutoCheck()->setChecked(false);
+    AxisMinMaxDialog()->FreqMinEdit()->setText(QStringLiteral("200"));
+    ASSERT_TRUE(AxisMinMaxDialog()->Apply());
+    EXPECT_EQ(d->m_nCurrentDataIndex, 0);
+    EXPECT_EQ(frame->View()->Title(), QStringLiteral("VVL[Roof]"));
+    EXPECT_DOUBLE_EQ(frame->View()->Chart()->xAxis->range().lower, 100.0) << "200 Hz in whole decades";
+    EXPECT_EQ(d->m_dFreqAxisMin, 200.0);
+
+    // Every cell missing: nothing to range over, the stored range stays.
+    frame->UpdateAllViews(nullptr, 2);
+    EXPECT_FALSE(frame->View()->Data().hasLevels);
+    EXPECT_EQ(d->m_dLevelMax[2], 100.0);
+    EXPECT_EQ(d->m_dLevelMin[2], -100.0);
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("100.0"));
+}
+
+TEST_F(WaterfallWindow, WithoutACurrentSetTheButtonsAreOffAndLinearTextsStay)
+{
+    CTlxWaterFallFrame* frame = Open(OctaveDoc(), -1);
+    CTlxWaterFallBar* bar = frame->Bar();
+    EXPECT_FALSE(bar->AxisRangeButton()->isEnabled());
+    EXPECT_FALSE(bar->CopyPictureButton()->isEnabled());
+    bar->DisplayRadio(0)->click();
+    const QString before = bar->LevelMaxEdit()->text();
+    bar->DisplayRadio(1)->click();
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), before);
+    frame->OnEditCopy();
+    EXPECT_TRUE(env.ui().Messages().empty()) << "nothing to copy";
+}
+
+TEST_F(WaterfallWindow, OpensOverTheDemoDaqProjectOnTheTargetSubsystem)
+{
+    const QString path =
+        demo::MakeDemoProjectFile(env.tempPath(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+    ASSERT_FALSE(path.isEmpty());
+    InstallOpenProjectProviders();
+    CVARNODoc project;
+    ASSERT_TRUE(project.OnOpenDocument(path));
+    CDaqProject* daq = project.GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+
+    CTlxWaterFallTemplate templ;
+    QString name;
+    ASSERT_TRUE(templ.GetDocString(name, CDocTemplate::docName));
+    EXPECT_EQ(name, QStringLiteral("TlxWaterFallView"));
+    CTlxWaterFallFrame* frame = templ.OpenWaterfall(daq, 1, &area);
+    ASSERT_NE(frame, nullptr);
+    CTlxWaterFallDoc* doc = frame->Doc();
+    ASSERT_GT(doc->GetDataCount(), 1);
+    EXPECT_EQ(frame->ListView()->topLevelItemCount(), doc->GetDataCount());
+    EXPECT_EQ(doc->m_nCurrentDataIndex, doc->GetCurrentDataIndex());
+    EXPECT_EQ(frame->View()->Title(), QStringLiteral("SPL[Cabin]"));
+    EXPECT_TRUE(frame->windowTitle().endsWith(QStringLiteral("] Octave Band")));
+    EXPECT_TRUE(frame->View()->Data().hasLevels);
+    EXPECT_EQ(area.activeSubWindow(), frame);
+
+    // Another subsystem from the list.
+    QTreeWidgetItem* other = nullptr;
+    for (int i = 0; i < frame->ListView()->topLevelItemCount(); ++i)
+        if (frame->ListView()->topLevelItem(i)->text(0) != QStringLiteral("Cabin"))
+            other = frame->ListView()->topLevelItem(i);
+    ASSERT_NE(other, nullptr);
+    frame->ListView()->setCurrentItem(other);
+    frame->ListView()->OnSelect();
+    EXPECT_EQ(frame->View()->Title().section(u'[', 1).chopped(1), other->text(0));
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    project.OnCloseDocument();
+}
