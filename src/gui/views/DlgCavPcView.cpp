@@ -7,6 +7,8 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/views/CompTableSupport.h"
+#include "core/views/SplCompCalc.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -62,20 +64,6 @@ COLORREF ToColorRef(const QColor& c)
 {
     return static_cast<COLORREF>(c.red()) | (static_cast<COLORREF>(c.green()) << 8) |
            (static_cast<COLORREF>(c.blue()) << 16);
-}
-
-// The colour the line chart gives a series of its own.
-QColor ChartColor(int series)
-{
-    static const QColor palette[] = {QColor(0, 0, 255),   QColor(255, 0, 0),   QColor(0, 160, 0),
-                                     QColor(200, 0, 200), QColor(0, 170, 170), QColor(190, 140, 0),
-                                     QColor(0, 0, 0),     QColor(120, 60, 200), QColor(230, 110, 0)};
-    return palette[static_cast<std::size_t>(series) % std::size(palette)];
-}
-
-int TwipsToPixels(const QWidget* w, int twips)
-{
-    return twips * w->logicalDpiX() / 1440;
 }
 
 void InstallCloser()
@@ -432,7 +420,7 @@ void CDlgCavPcView::DrawLines()
             color = ToQColor(kGrey);
         } else {
             if (m_seriesColors[r] == kNone)
-                m_seriesColors[r] = ToColorRef(ChartColor(j));
+                m_seriesColors[r] = ToColorRef(comp_table::DefaultSeriesColor(j));
             color = ToQColor(m_seriesColors[r]);
         }
         QPen pen(color, m_rows.style[r] == 0 ? 2 : 1);
@@ -484,9 +472,9 @@ void CDlgCavPcView::FillGrid()
     m_grid->clear();
     m_grid->setColumnCount(rows == 0 ? 2 : rows + 1);
     m_grid->setRowCount(points + 1);
-    m_grid->setColumnWidth(0, TwipsToPixels(m_grid, kIndexColumnTwips));
+    m_grid->setColumnWidth(0, comp_table::TwipsToPixels(m_grid, kIndexColumnTwips));
     for (int c = 1; c < m_grid->columnCount(); ++c)
-        m_grid->setColumnWidth(c, TwipsToPixels(m_grid, kValueColumnTwips));
+        m_grid->setColumnWidth(c, comp_table::TwipsToPixels(m_grid, kValueColumnTwips));
     auto set = [this](int row, int col, const QString& text, bool header) {
         auto* item = new QTableWidgetItem(text);
         if (header)
@@ -541,37 +529,17 @@ void CDlgCavPcView::ResetSelection()
 
 void CDlgCavPcView::SelectGridColumn(int row)
 {
-    const int rows = m_grid->rowCount();
-    if (row < 0) {
-        const int r = std::max(m_grid->currentRow(), 0);
-        const int c = std::max(m_grid->currentColumn(), 0);
-        m_grid->clearSelection();
-        if (r < rows && c < m_grid->columnCount())
-            m_grid->setCurrentCell(r, c);
-        return;
-    }
-    const int col = row + 1;
-    if (col >= m_grid->columnCount() || rows < 2)
-        return;
-    m_grid->clearSelection();
-    m_grid->setCurrentCell(1, col);
-    m_grid->setRangeSelected(QTableWidgetSelectionRange(1, col, rows - 1, col), true);
-    if (QTableWidgetItem* item = m_grid->item(0, col))
-        m_grid->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    comp_table::SelectColumn(m_grid, row < 0 ? -1 : row + 1);
 }
 
 void CDlgCavPcView::OnGridClick()
 {
     if (m_nMode != 2)
         return;
-    const QList<QTableWidgetSelectionRange> ranges = m_grid->selectedRanges();
-    if (ranges.size() != 1)
-        return;
-    const QTableWidgetSelectionRange& r = ranges.first();
     // One whole column: from row 1 to the last row.
-    if (r.leftColumn() == r.rightColumn() && r.topRow() == 1 && r.bottomRow() == m_grid->rowCount() - 1 &&
-        r.leftColumn() >= 1)
-        SelectContributor(r.leftColumn() - 1);
+    const int column = comp_table::WholeSelectedColumn(m_grid);
+    if (column >= 1)
+        SelectContributor(column - 1);
 }
 
 int CDlgCavPcView::HoverAt(double x, double y)
@@ -604,15 +572,7 @@ void CDlgCavPcView::FindContributor()
 
 QString CDlgCavPcView::GridText() const
 {
-    QString text;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        for (int c = 0; c < m_grid->columnCount(); ++c) {
-            const QTableWidgetItem* item = m_grid->item(r, c);
-            text += (item ? item->text() : QString()) + QLatin1Char('\t');
-        }
-        text += QStringLiteral("\r\n");
-    }
-    return text;
+    return SplComp::ClipboardText(comp_table::Cells(m_grid));
 }
 
 void CDlgCavPcView::CopyGrid()

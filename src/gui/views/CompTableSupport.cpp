@@ -1,0 +1,92 @@
+#include "gui/views/CompTableSupport.h"
+
+#include <QTableWidget>
+#include <algorithm>
+#include <iterator>
+
+namespace comp_table {
+
+QColor DefaultSeriesColor(int series)
+{
+    static const QColor palette[] = {QColor(0, 0, 255),   QColor(255, 0, 0),   QColor(0, 160, 0),
+                                     QColor(200, 0, 200), QColor(0, 170, 170), QColor(190, 140, 0),
+                                     QColor(0, 0, 0),     QColor(120, 60, 200), QColor(230, 110, 0)};
+    return palette[static_cast<std::size_t>(std::max(series, 0)) % std::size(palette)];
+}
+
+int TwipsToPixels(const QWidget* widget, int twips)
+{
+    return twips * widget->logicalDpiX() / 1440;
+}
+
+void Shape(QTableWidget* table, int rows, int cols)
+{
+    table->clear();
+    table->setRowCount(rows);
+    table->setColumnCount(cols);
+}
+
+void SetCell(QTableWidget* table, int row, int col, const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    if (row == 0 || col == 0)
+        item->setBackground(table->palette().button());
+    table->setItem(row, col, item);
+}
+
+void Fill(QTableWidget* table, const std::vector<QStringList>& cells)
+{
+    for (int r = 0; r < static_cast<int>(cells.size()) && r < table->rowCount(); ++r) {
+        const QStringList& row = cells[static_cast<std::size_t>(r)];
+        for (int c = 0; c < row.size() && c < table->columnCount(); ++c)
+            SetCell(table, r, c, row[c]);
+    }
+}
+
+std::vector<QStringList> Cells(const QTableWidget* table)
+{
+    std::vector<QStringList> cells;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QTableWidgetItem* item = table->item(r, c);
+            row << (item ? item->text() : QString());
+        }
+        cells.push_back(row);
+    }
+    return cells;
+}
+
+void SelectColumn(QTableWidget* table, int column)
+{
+    const int rows = table->rowCount();
+    if (column < 0) {
+        const int r = std::max(table->currentRow(), 0);
+        const int c = std::max(table->currentColumn(), 0);
+        table->clearSelection();
+        if (r < rows && c < table->columnCount())
+            table->setCurrentCell(r, c);
+        return;
+    }
+    if (column >= table->columnCount() || rows < 2)
+        return;
+    table->clearSelection();
+    table->setCurrentCell(1, column);
+    table->setRangeSelected(QTableWidgetSelectionRange(1, column, rows - 1, column), true);
+    if (QTableWidgetItem* item = table->item(0, column))
+        table->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+int WholeSelectedColumn(const QTableWidget* table)
+{
+    const QList<QTableWidgetSelectionRange> ranges = table->selectedRanges();
+    if (ranges.size() != 1)
+        return -1;
+    const QTableWidgetSelectionRange& r = ranges.first();
+    if (r.leftColumn() == r.rightColumn() && r.leftColumn() >= 1 && r.topRow() == 1 &&
+        r.bottomRow() == table->rowCount() - 1)
+        return r.leftColumn();
+    return -1;
+}
+
+} // namespace comp_table
