@@ -421,6 +421,8 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         if (!table)
             return;
         CDlgCompStAcSplBySingleIP* window = CDlgCompStAcSplBySingleIP::CreateInstance(project, parent);
+        if (!window)
+            return;
         window->SetTargetSubsystem(target);
         window->SetSplTable(table);
         window->show();

@@ -7,7 +7,7 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
-#include "gui/views/CompTableSupport.h"
+#include "gui/views/CompWindowSupport.h"
 #include "core/views/SplCompCalc.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -127,62 +127,32 @@ CDlgCavPcView* CDlgCavPcView::Find(const CMElement* element)
 
 // ---------------------------------------------------------------- window
 
-CDlgCavPcView::CDlgCavPcView(CZuRpmPcFunc* function, QWidget* parent)
-    : QDialog(parent), m_function(function), m_entries(new QComboBox(this)), m_hover(new QLineEdit(this)),
-      m_bar(new QCustomPlot(this)), m_line(new QCustomPlot(this)), m_grid(new QTableWidget(this)),
-      m_reset(new QPushButton(ResString(kResetText), this)), m_find(new QPushButton(ResString(kFindText), this))
+CDlgCavPcView::CDlgCavPcView(CZuRpmPcFunc* function, QWidget* parent) : QDialog(parent), m_function(function)
 {
     setWindowTitle(ResString(kCaption));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    m_entries->setObjectName(QString::number(IDC_ENTRY));
-    m_hover->setObjectName(QString::number(IDC_HOVER));
-    m_hover->setReadOnly(true);
-    m_bar->setObjectName(QString::number(IDC_BAR_CHART));
-    m_line->setObjectName(QString::number(IDC_LINE_CHART));
-    m_grid->setObjectName(QString::number(IDC_GRID));
-    m_reset->setObjectName(QString::number(IDC_RESET));
-    m_find->setObjectName(QString::number(IDC_FIND));
+    const comp_table::ComparisonControls c = comp_table::BuildComparison(
+        this, {IDC_ENTRY, IDC_HOVER, IDC_BAR_CHART, IDC_LINE_CHART, IDC_GRID, IDC_RESET, IDC_FIND,
+               {IDC_MODE_DB, IDC_MODE_RATE, IDC_MODE_LINE}, {IDC_AXIS_FREQ, IDC_AXIS_RPM},
+               {kModeTexts[0], kModeTexts[1], kModeTexts[2]}, {kAxisTexts[0], kAxisTexts[1]}, kResetText, kFindText});
+    m_entries = c.list;
+    m_hover = c.hover;
+    m_bar = c.first;
+    m_line = c.second;
+    m_charts = c.charts;
+    m_grid = c.table;
+    m_reset = c.reset;
+    m_find = c.find;
+    std::copy(std::begin(c.modes), std::end(c.modes), std::begin(m_modes));
+    std::copy(std::begin(c.axes), std::end(c.axes), std::begin(m_axes));
+    QButtonGroup* modeGroup = c.modeGroup;
+    QButtonGroup* axisGroup = c.axisGroup;
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->installEventFilter(this);
     m_bar->setMouseTracking(true);
     m_bar->installEventFilter(this);
-
-    auto* modeGroup = new QButtonGroup(this);
-    auto* axisGroup = new QButtonGroup(this);
-    auto* top = new QHBoxLayout;
-    const int modeIds[3] = {IDC_MODE_DB, IDC_MODE_RATE, IDC_MODE_LINE};
-    for (int i = 0; i < 3; ++i) {
-        m_modes[i] = new QRadioButton(ResString(kModeTexts[i]), this);
-        m_modes[i]->setObjectName(QString::number(modeIds[i]));
-        modeGroup->addButton(m_modes[i], i);
-        top->addWidget(m_modes[i]);
-    }
-    top->addSpacing(12);
-    const int axisIds[2] = {IDC_AXIS_FREQ, IDC_AXIS_RPM};
-    for (int i = 0; i < 2; ++i) {
-        m_axes[i] = new QRadioButton(ResString(kAxisTexts[i]), this);
-        m_axes[i]->setObjectName(QString::number(axisIds[i]));
-        axisGroup->addButton(m_axes[i], i);
-        top->addWidget(m_axes[i]);
-    }
-    top->addWidget(m_entries, 1);
-    top->addWidget(m_reset);
-    top->addWidget(m_find);
-    m_modes[0]->setChecked(true);
-    m_axes[0]->setChecked(true);
-
-    // The two charts share one place; one of them is shown.
-    m_charts = new QStackedLayout;
-    m_charts->addWidget(m_bar);
-    m_charts->addWidget(m_line);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_hover);
-    layout->addLayout(m_charts, 3);
-    layout->addWidget(m_grid, 2);
     resize(760, 620);
 
     connect(modeGroup, &QButtonGroup::idClicked, this, [this](int) {

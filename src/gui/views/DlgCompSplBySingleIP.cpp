@@ -21,12 +21,7 @@ using Windows = CProjectWindows<CDlgCompSplBySingleIP>;
 
 CDlgCompSplBySingleIP* CDlgCompSplBySingleIP::CreateInstance(CAnalysisProject* project, QWidget* parent)
 {
-    if (!project || Windows::Find(project))
-        return nullptr;
-    InstallProjectCloser();
-    auto* window = new CDlgCompSplBySingleIP(project, parent);
-    Windows::Enter(project, window);
-    return window;
+    return Windows::Create(project, parent);
 }
 
 CDlgCompSplBySingleIP* CDlgCompSplBySingleIP::FindInstance(const CMElement* project)

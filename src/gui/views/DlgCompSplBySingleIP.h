@@ -60,6 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class CProjectWindows<CDlgCompSplBySingleIP>;
     CDlgCompSplBySingleIP(CAnalysisProject* project, QWidget* parent);
     void DrawShares();
 

@@ -12,12 +12,7 @@ using Windows = CProjectWindows<CDlgCompStAcSplBySingleIP>;
 
 CDlgCompStAcSplBySingleIP* CDlgCompStAcSplBySingleIP::CreateInstance(CAnalysisProject* project, QWidget* parent)
 {
-    if (!project || Windows::Find(project))
-        return nullptr;
-    InstallProjectCloser();
-    auto* window = new CDlgCompStAcSplBySingleIP(project, parent);
-    Windows::Enter(project, window);
-    return window;
+    return Windows::Create(project, parent);
 }
 
 CDlgCompStAcSplBySingleIP* CDlgCompStAcSplBySingleIP::FindInstance(const CMElement* project)

@@ -40,6 +40,7 @@ protected:
     int LastChosenEntry() const override { return m_calc.GetSelectedEntry(); }
 
 private:
+    friend class CProjectWindows<CDlgCompStAcSplBySingleIP>;
     CDlgCompStAcSplBySingleIP(CAnalysisProject* project, QWidget* parent);
 
     const CZuRpmMultiVecFunc* m_splTable = nullptr;

@@ -5,7 +5,7 @@
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
-#include "gui/views/CompTableSupport.h"
+#include "gui/views/CompWindowSupport.h"
 #include "gui/views/DlgCompSplBySingleIP.h"
 #include "gui/views/DlgCompStAcSplBySingleIP.h"
 #include "platform/Resources.h"
@@ -28,7 +28,9 @@
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 constexpr UINT kModeTexts[3] = {21731, 21732, 21741};
@@ -79,22 +81,26 @@ void CSplCompWindow::InstallProjectCloser()
     (void)installed;
 }
 
-CSplCompWindow::CSplCompWindow(CAnalysisProject* project, QWidget* parent)
-    : QDialog(parent), m_project(project), m_fixedList(new QComboBox(this)), m_hover(new QLineEdit(this)),
-      m_area(new QCustomPlot(this)), m_line(new QCustomPlot(this)), m_charts(new QStackedLayout),
-      m_table(new QTableWidget(this)), m_clear(new QPushButton(ResString(kClearText), this)),
-      m_byName(new QPushButton(ResString(kByNameText), this))
+CSplCompWindow::CSplCompWindow(CAnalysisProject* project, QWidget* parent) : QDialog(parent), m_project(project)
 {
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    m_fixedList->setObjectName(QString::number(IDC_FIXED));
-    m_hover->setObjectName(QString::number(IDC_HOVER));
-    m_hover->setReadOnly(true);
-    m_area->setObjectName(QString::number(IDC_AREA_CHART));
-    m_line->setObjectName(QString::number(IDC_LINE_CHART));
-    m_table->setObjectName(QString::number(IDC_TABLE));
-    m_clear->setObjectName(QString::number(IDC_CLEAR));
-    m_byName->setObjectName(QString::number(IDC_BY_NAME));
+    const comp_table::ComparisonControls c = comp_table::BuildComparison(
+        this, {IDC_FIXED, IDC_HOVER, IDC_AREA_CHART, IDC_LINE_CHART, IDC_TABLE, IDC_CLEAR, IDC_BY_NAME,
+               {IDC_MODE_DB, IDC_MODE_PERCENT, IDC_MODE_LINES}, {IDC_AXIS_FREQ, IDC_AXIS_RPM},
+               {kModeTexts[0], kModeTexts[1], kModeTexts[2]}, {kAxisTexts[0], kAxisTexts[1]}, kClearText, kByNameText});
+    m_fixedList = c.list;
+    m_hover = c.hover;
+    m_area = c.first;
+    m_line = c.second;
+    m_charts = c.charts;
+    m_table = c.table;
+    m_clear = c.reset;
+    m_byName = c.find;
+    std::copy(std::begin(c.modes), std::end(c.modes), std::begin(m_modes));
+    std::copy(std::begin(c.axes), std::end(c.axes), std::begin(m_axes));
+    QButtonGroup* modeGroup = c.modeGroup;
+    QButtonGroup* axisGroup = c.axisGroup;
     m_area->setMouseTracking(true);
     m_area->installEventFilter(this);
     // Row 0 and column 0 are the headers; the thin header strip only lets
@@ -102,43 +108,9 @@ CSplCompWindow::CSplCompWindow(CAnalysisProject* project, QWidget* parent)
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setFixedHeight(6);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_table->installEventFilter(this);
     m_table->viewport()->installEventFilter(this);
-
-    auto* modeGroup = new QButtonGroup(this);
-    auto* axisGroup = new QButtonGroup(this);
-    auto* top = new QHBoxLayout;
-    const int modeIds[3] = {IDC_MODE_DB, IDC_MODE_PERCENT, IDC_MODE_LINES};
-    for (int i = 0; i < 3; ++i) {
-        m_modes[i] = new QRadioButton(ResString(kModeTexts[i]), this);
-        m_modes[i]->setObjectName(QString::number(modeIds[i]));
-        modeGroup->addButton(m_modes[i], i);
-        top->addWidget(m_modes[i]);
-    }
-    top->addSpacing(12);
-    const int axisIds[2] = {IDC_AXIS_FREQ, IDC_AXIS_RPM};
-    for (int i = 0; i < 2; ++i) {
-        m_axes[i] = new QRadioButton(ResString(kAxisTexts[i]), this);
-        m_axes[i]->setObjectName(QString::number(axisIds[i]));
-        axisGroup->addButton(m_axes[i], i);
-        top->addWidget(m_axes[i]);
-    }
-    top->addWidget(m_fixedList, 1);
-    top->addWidget(m_clear);
-    top->addWidget(m_byName);
-    m_modes[0]->setChecked(true);
-    m_axes[0]->setChecked(true);
-
-    // The line chart lies exactly over the area chart.
-    m_charts->addWidget(m_area);
-    m_charts->addWidget(m_line);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_hover);
-    layout->addLayout(m_charts, 3);
-    layout->addWidget(m_table, 2);
     resize(780, 640);
 
     connect(modeGroup, &QButtonGroup::idClicked, this, [this](int mode) {

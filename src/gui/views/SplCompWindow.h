@@ -24,41 +24,6 @@ class QRadioButton;
 class QStackedLayout;
 class QTableWidget;
 
-// The windows of one kind by analysis project.
-template <class Window>
-class CProjectWindows {
-public:
-    static Window* Find(const CMElement* project)
-    {
-        auto it = Map().find(project);
-        return it == Map().end() ? nullptr : it->second;
-    }
-    static void Enter(const CMElement* project, Window* window) { Map()[project] = window; }
-    // Removes the entry when it is that window's.
-    static void Leave(const CMElement* project, const Window* window)
-    {
-        auto it = Map().find(project);
-        if (it != Map().end() && it->second == window)
-            Map().erase(it);
-    }
-    // Deletes the project's window (it leaves the map as it goes).
-    static BOOL Close(const CMElement* project)
-    {
-        Window* window = Find(project);
-        if (!window)
-            return FALSE;
-        delete window;
-        return TRUE;
-    }
-
-private:
-    static std::map<const CMElement*, Window*>& Map()
-    {
-        static std::map<const CMElement*, Window*> map;
-        return map;
-    }
-};
-
 class CSplCompWindow : public QDialog {
     Q_OBJECT
 public:
@@ -146,14 +111,60 @@ protected:
     int m_chartMode = 0;
     bool m_initialized = false;
 
-    QComboBox* m_fixedList;
-    QLineEdit* m_hover;
-    QCustomPlot* m_area;
-    QCustomPlot* m_line;
-    QStackedLayout* m_charts;
-    QTableWidget* m_table;
-    QRadioButton* m_modes[3];
-    QRadioButton* m_axes[2];
-    QPushButton* m_clear;
-    QPushButton* m_byName;
+    QComboBox* m_fixedList = nullptr;
+    QLineEdit* m_hover = nullptr;
+    QCustomPlot* m_area = nullptr;
+    QCustomPlot* m_line = nullptr;
+    QStackedLayout* m_charts = nullptr;
+    QTableWidget* m_table = nullptr;
+    QRadioButton* m_modes[3] = {};
+    QRadioButton* m_axes[2] = {};
+    QPushButton* m_clear = nullptr;
+    QPushButton* m_byName = nullptr;
+};
+
+// The windows of one kind by analysis project.
+template <class Window>
+class CProjectWindows {
+public:
+    static Window* Find(const CMElement* project)
+    {
+        auto it = Map().find(project);
+        return it == Map().end() ? nullptr : it->second;
+    }
+    // A new window for the project (not yet shown), entered in the map;
+    // null when the project has one already.
+    template <class Project>
+    static Window* Create(Project* project, QWidget* parent)
+    {
+        if (!project || Find(project))
+            return nullptr;
+        CSplCompWindow::InstallProjectCloser();
+        auto* window = new Window(project, parent);
+        Map()[project] = window;
+        return window;
+    }
+    // Removes the entry when it is that window's.
+    static void Leave(const CMElement* project, const Window* window)
+    {
+        auto it = Map().find(project);
+        if (it != Map().end() && it->second == window)
+            Map().erase(it);
+    }
+    // Deletes the project's window (it leaves the map as it goes).
+    static BOOL Close(const CMElement* project)
+    {
+        Window* window = Find(project);
+        if (!window)
+            return FALSE;
+        delete window;
+        return TRUE;
+    }
+
+private:
+    static std::map<const CMElement*, Window*>& Map()
+    {
+        static std::map<const CMElement*, Window*> map;
+        return map;
+    }
 };

@@ -1,16 +1,55 @@
 #pragma once
-// What the comparison windows share in their tables and line charts: the
+// What the comparison windows share: their controls and layout, the line
 // chart's own series colours, twips, and the flex-grid habits of a
 // QTableWidget whose row 0 and column 0 are the headers (a whole column is
-// rows 1 to the last; a press on a header cell selects its column).
+// rows 1 to the last).
+#include "platform/Types.h"
+
 #include <QColor>
 #include <QStringList>
 #include <vector>
 
+class QButtonGroup;
+class QComboBox;
+class QCustomPlot;
+class QDialog;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedLayout;
 class QTableWidget;
 class QWidget;
 
 namespace comp_table {
+
+// The control ids (object names) and caption string ids of a comparison.
+struct ComparisonIds {
+    int list, hover, first, second, table, reset, find;
+    int modes[3];
+    int axes[2];
+    UINT modeTexts[3];
+    UINT axisTexts[2];
+    UINT resetText, findText;
+};
+// The controls of a comparison window, laid out in the dialog: a top row
+// of the mode radios, the axis radios, the list and the two buttons; below
+// it the read-only hover line, the two charts in one place (the first
+// shown) and the table. The first radio of each group is checked.
+struct ComparisonControls {
+    QComboBox* list;
+    QLineEdit* hover;
+    QCustomPlot* first;
+    QCustomPlot* second;
+    QStackedLayout* charts;
+    QTableWidget* table;
+    QPushButton* reset;
+    QPushButton* find;
+    QRadioButton* modes[3];
+    QRadioButton* axes[2];
+    QButtonGroup* modeGroup;
+    QButtonGroup* axisGroup;
+};
+ComparisonControls BuildComparison(QDialog* dialog, const ComparisonIds& ids);
 
 // The colour the line chart gives a series of its own.
 QColor DefaultSeriesColor(int series);

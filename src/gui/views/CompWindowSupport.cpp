@@ -1,10 +1,69 @@
-#include "gui/views/CompTableSupport.h"
+#include "gui/views/CompWindowSupport.h"
 
+#include "platform/Resources.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedLayout>
 #include <QTableWidget>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
 #include <algorithm>
 #include <iterator>
 
 namespace comp_table {
+
+ComparisonControls BuildComparison(QDialog* dialog, const ComparisonIds& ids)
+{
+    ComparisonControls c{};
+    auto named = [](auto* widget, int id) {
+        widget->setObjectName(QString::number(id));
+        return widget;
+    };
+    c.list = named(new QComboBox(dialog), ids.list);
+    c.hover = named(new QLineEdit(dialog), ids.hover);
+    c.hover->setReadOnly(true);
+    c.first = named(new QCustomPlot(dialog), ids.first);
+    c.second = named(new QCustomPlot(dialog), ids.second);
+    c.table = named(new QTableWidget(dialog), ids.table);
+    c.table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    c.reset = named(new QPushButton(ResString(ids.resetText), dialog), ids.reset);
+    c.find = named(new QPushButton(ResString(ids.findText), dialog), ids.find);
+    c.modeGroup = new QButtonGroup(dialog);
+    c.axisGroup = new QButtonGroup(dialog);
+    auto* top = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        c.modes[i] = named(new QRadioButton(ResString(ids.modeTexts[i]), dialog), ids.modes[i]);
+        c.modeGroup->addButton(c.modes[i], i);
+        top->addWidget(c.modes[i]);
+    }
+    top->addSpacing(12);
+    for (int i = 0; i < 2; ++i) {
+        c.axes[i] = named(new QRadioButton(ResString(ids.axisTexts[i]), dialog), ids.axes[i]);
+        c.axisGroup->addButton(c.axes[i], i);
+        top->addWidget(c.axes[i]);
+    }
+    top->addWidget(c.list, 1);
+    top->addWidget(c.reset);
+    top->addWidget(c.find);
+    c.modes[0]->setChecked(true);
+    c.axes[0]->setChecked(true);
+    c.charts = new QStackedLayout;
+    c.charts->addWidget(c.first);
+    c.charts->addWidget(c.second);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(top);
+    layout->addWidget(c.hover);
+    layout->addLayout(c.charts, 3);
+    layout->addWidget(c.table, 2);
+    return c;
+}
 
 QColor DefaultSeriesColor(int series)
 {
