@@ -149,8 +149,9 @@ TEST_F(SplWindows, TheHoverTextNamesTheLayerUnderTheMouse)
         EXPECT_EQ(w->HoverAt(c.x, c.y), c.source) << c.x << " " << c.y;
         EXPECT_EQ(w->HoverText()->text(), QString::fromLatin1(c.text));
     }
-    // The layers are drawn in the seeded colours.
-    EXPECT_EQ(w->ShareColors(), SplComp::ShareColors({false, false, false}, false));
+    // The layers are drawn in the seeded colours: the model's shells S1 and
+    // S2 as structures, C1 (not in the model) as another kind.
+    EXPECT_EQ(w->ShareColors(), SplComp::ShareColors({true, true, false}, false));
     EXPECT_EQ(w->AreaChart()->graphCount(), 3);
 }
 
