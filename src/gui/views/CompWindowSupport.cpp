@@ -1,8 +1,12 @@
 #include "gui/views/CompWindowSupport.h"
 
+#include "core/views/SplCompCalc.h"
 #include "platform/Resources.h"
+#include "platform/UiSink.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -114,6 +118,21 @@ std::vector<QStringList> Cells(const QTableWidget* table)
         cells.push_back(row);
     }
     return cells;
+}
+
+QString TableText(const QTableWidget* table)
+{
+    return SplComp::ClipboardText(Cells(table));
+}
+
+void CopyText(const QString& text, UINT failureMessage)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        AfxMessageBox(failureMessage);
+        return;
+    }
+    clipboard->setText(text);
 }
 
 void SelectColumn(QTableWidget* table, int column)

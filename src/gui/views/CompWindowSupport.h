@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QStringList>
+#include <tuple>
 #include <vector>
 
 class QButtonGroup;
@@ -48,6 +49,9 @@ struct ComparisonControls {
     QRadioButton* axes[2];
     QButtonGroup* modeGroup;
     QButtonGroup* axisGroup;
+
+    // The single controls, for std::tie in the window's members.
+    auto Widgets() const { return std::make_tuple(list, hover, first, second, charts, table, reset, find); }
 };
 ComparisonControls BuildComparison(QDialog* dialog, const ComparisonIds& ids);
 
@@ -64,6 +68,11 @@ void SetCell(QTableWidget* table, int row, int col, const QString& text);
 void Fill(QTableWidget* table, const std::vector<QStringList>& cells);
 // The texts of every cell, headers included.
 std::vector<QStringList> Cells(const QTableWidget* table);
+// The table as clipboard text (every cell with its tab, CR LF rows).
+QString TableText(const QTableWidget* table);
+// Puts the text on the clipboard; without a clipboard the message of that
+// string id and nothing copied.
+void CopyText(const QString& text, UINT failureMessage);
 
 // Selects rows 1 to the last of a column and scrolls it into view; a
 // column below 0 collapses the selection to the current cell.

@@ -8,7 +8,6 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/views/CompWindowSupport.h"
-#include "core/views/SplCompCalc.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -136,14 +135,7 @@ CDlgCavPcView::CDlgCavPcView(CZuRpmPcFunc* function, QWidget* parent) : QDialog(
         this, {IDC_ENTRY, IDC_HOVER, IDC_BAR_CHART, IDC_LINE_CHART, IDC_GRID, IDC_RESET, IDC_FIND,
                {IDC_MODE_DB, IDC_MODE_RATE, IDC_MODE_LINE}, {IDC_AXIS_FREQ, IDC_AXIS_RPM},
                {kModeTexts[0], kModeTexts[1], kModeTexts[2]}, {kAxisTexts[0], kAxisTexts[1]}, kResetText, kFindText});
-    m_entries = c.list;
-    m_hover = c.hover;
-    m_bar = c.first;
-    m_line = c.second;
-    m_charts = c.charts;
-    m_grid = c.table;
-    m_reset = c.reset;
-    m_find = c.find;
+    std::tie(m_entries, m_hover, m_bar, m_line, m_charts, m_grid, m_reset, m_find) = c.Widgets();
     std::copy(std::begin(c.modes), std::end(c.modes), std::begin(m_modes));
     std::copy(std::begin(c.axes), std::end(c.axes), std::begin(m_axes));
     QButtonGroup* modeGroup = c.modeGroup;
@@ -542,17 +534,12 @@ void CDlgCavPcView::FindContributor()
 
 QString CDlgCavPcView::GridText() const
 {
-    return SplComp::ClipboardText(comp_table::Cells(m_grid));
+    return comp_table::TableText(m_grid);
 }
 
 void CDlgCavPcView::CopyGrid()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) {
-        AfxMessageBox(kMsgClipboard);
-        return;
-    }
-    clipboard->setText(GridText());
+    comp_table::CopyText(GridText(), kMsgClipboard);
 }
 
 bool CDlgCavPcView::eventFilter(QObject* watched, QEvent* event)

@@ -89,14 +89,7 @@ CSplCompWindow::CSplCompWindow(CAnalysisProject* project, QWidget* parent) : QDi
         this, {IDC_FIXED, IDC_HOVER, IDC_AREA_CHART, IDC_LINE_CHART, IDC_TABLE, IDC_CLEAR, IDC_BY_NAME,
                {IDC_MODE_DB, IDC_MODE_PERCENT, IDC_MODE_LINES}, {IDC_AXIS_FREQ, IDC_AXIS_RPM},
                {kModeTexts[0], kModeTexts[1], kModeTexts[2]}, {kAxisTexts[0], kAxisTexts[1]}, kClearText, kByNameText});
-    m_fixedList = c.list;
-    m_hover = c.hover;
-    m_area = c.first;
-    m_line = c.second;
-    m_charts = c.charts;
-    m_table = c.table;
-    m_clear = c.reset;
-    m_byName = c.find;
+    std::tie(m_fixedList, m_hover, m_area, m_line, m_charts, m_table, m_clear, m_byName) = c.Widgets();
     std::copy(std::begin(c.modes), std::end(c.modes), std::begin(m_modes));
     std::copy(std::begin(c.axes), std::end(c.axes), std::begin(m_axes));
     QButtonGroup* modeGroup = c.modeGroup;
@@ -291,17 +284,12 @@ void CSplCompWindow::DrawLines()
 
 QString CSplCompWindow::TableText() const
 {
-    return SplComp::ClipboardText(comp_table::Cells(m_table));
+    return comp_table::TableText(m_table);
 }
 
 void CSplCompWindow::CopyTable()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) {
-        AfxMessageBox(kMsgClipboard);
-        return;
-    }
-    clipboard->setText(TableText());
+    comp_table::CopyText(TableText(), kMsgClipboard);
 }
 
 void CSplCompWindow::SelectByName()
