@@ -9,6 +9,12 @@
 #include "gui/views/DlgCompStAcSplBySingleIP.h"
 
 #include "core/analysis/AnalysisFixtures.h"
+#include "core/analysis/SingleInputEnergyTable.h"
+#include "core/project/DemoProjectMaker.h"
+#include "core/project/ProjectProviders.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "support/TestSupport.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
@@ -257,6 +263,60 @@ TEST_F(SplWindows, StructureAndAcousticGroupsWithOneHighlightedEntry)
     EXPECT_EQ(w->Table()->selectedRanges().first().leftColumn(), 1);
     w->ClearChoice();
     EXPECT_EQ(plot->graph(2)->pen().color(), QColor(0, 0x80, 0));
+}
+
+// ---------------------------------------------------------------- the demo project
+
+TEST(SplWindowsDemo, TheDemoRpmAnalysisReachesBothWindowsWithLevels)
+{
+    testing_support::TestEnvironment env;
+    const QString model = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), model);
+    ASSERT_FALSE(path.isEmpty());
+    const demo::RunUpPlan plan = demo::PlanRunUp(model);
+    ASSERT_FALSE(plan.target.isEmpty());
+    InstallOpenProjectProviders();
+    auto doc = std::make_unique<CVARNODoc>();
+    ASSERT_TRUE(doc->OnOpenDocument(path));
+    CVARNOProject* root = doc->GetProject();
+    CAnalysisProject* rpm = nullptr;
+    for (int i = 0; i < root->GetProjectCount() && !rpm; ++i) {
+        auto* a = dynamic_cast<CAnalysisProject*>(root->GetProjectAt(i));
+        if (a && a->GetProjectType() == CAnalysisProject::kRpmAnalysis)
+            rpm = a;
+    }
+    ASSERT_NE(rpm, nullptr);
+    CZuSubsystemTable sources;
+    for (const QString& s : plan.sources)
+        sources.Add(s);
+
+    // 0x2414: the energy table of the target cavity by single source.
+    CDlgCompSplBySingleIP* single = CDlgCompSplBySingleIP::CreateInstance(rpm, nullptr);
+    ASSERT_NE(single, nullptr);
+    single->SetTargetSubsystem(plan.target);
+    single->SetEnergyTable(BuildSingleInputEnergyTable(*rpm, plan.target, sources));
+    single->Initialize();
+    EXPECT_GT(single->GetCavityVolume(), 0.0);
+    ASSERT_TRUE(single->GetCalc().HasData());
+    EXPECT_EQ(single->GetCalc().SourceCount(), sources.GetCount());
+    double level = 0.0;
+    EXPECT_TRUE(single->GetCalc().LevelAt(sources.GetCount(), 0, level)) << "O.A. at the first band";
+
+    // 0x2415: the levels by single source in the SPL folder.
+    auto* table = dynamic_cast<CZuRpmMultiVecFunc*>(rpm->CalcSPLBySingleInput(plan.target, sources, 0));
+    ASSERT_NE(table, nullptr);
+    CDlgCompStAcSplBySingleIP* stac = CDlgCompStAcSplBySingleIP::CreateInstance(rpm, nullptr);
+    ASSERT_NE(stac, nullptr);
+    stac->SetTargetSubsystem(plan.target);
+    stac->SetSplTable(table);
+    stac->Initialize();
+    ASSERT_TRUE(stac->GetCalc().HasData());
+    EXPECT_TRUE(stac->GetCalc().LevelAt(0, 0, level)) << "the structures' level";
+
+    // Closing the project closes both.
+    doc->OnCloseDocument();
+    EXPECT_EQ(CDlgCompSplBySingleIP::FindInstance(rpm), nullptr);
+    EXPECT_EQ(CDlgCompStAcSplBySingleIP::FindInstance(rpm), nullptr);
 }
 
 } // namespace
