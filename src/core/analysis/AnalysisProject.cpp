@@ -2,6 +2,7 @@
 
 #include "core/analysis/AnalysisFolders.h"
 #include "core/bands/OctaveManager.h"
+#include "core/common/CoreServices.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/BandMapping.h"
 #include "core/measurement/DaqProject.h"
@@ -41,7 +42,12 @@ CAnalysisProject::CAnalysisProject(const QString& name)
 {
 }
 
-CAnalysisProject::~CAnalysisProject() = default;
+CAnalysisProject::~CAnalysisProject()
+{
+    // The windows shown for this project go before it does.
+    if (const AnalysisWindowsCloser& closer = GetAnalysisWindowsCloser())
+        closer(this);
+}
 
 void CAnalysisProject::SetOctaveManager(COctaveManagerEx* bands)
 {

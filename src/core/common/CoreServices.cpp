@@ -24,6 +24,11 @@ PowerContributionViewCloser& ViewCloser()
     static PowerContributionViewCloser closer;
     return closer;
 }
+AnalysisWindowsCloser& AnalysisCloser()
+{
+    static AnalysisWindowsCloser closer;
+    return closer;
+}
 ChannelRangeReader& RangeReader()
 {
     static ChannelRangeReader reader;
@@ -75,6 +80,9 @@ const AnalysisBandSetHook& GetAnalysisBandSetHook() { return BandSetHook(); }
 
 void SetPowerContributionViewCloser(PowerContributionViewCloser closer) { ViewCloser() = std::move(closer); }
 const PowerContributionViewCloser& GetPowerContributionViewCloser() { return ViewCloser(); }
+
+void SetAnalysisWindowsCloser(AnalysisWindowsCloser closer) { AnalysisCloser() = std::move(closer); }
+const AnalysisWindowsCloser& GetAnalysisWindowsCloser() { return AnalysisCloser(); }
 
 void SetChannelRangeReader(ChannelRangeReader reader) { RangeReader() = std::move(reader); }
 const ChannelRangeReader& GetChannelRangeReader() { return RangeReader(); }

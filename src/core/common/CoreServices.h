@@ -150,6 +150,12 @@ using PowerContributionViewCloser = std::function<BOOL(CMElement*)>;
 void SetPowerContributionViewCloser(PowerContributionViewCloser closer);
 const PowerContributionViewCloser& GetPowerContributionViewCloser();
 
+// Closes the windows that belong to an analysis project; called by the
+// project's destructor, before its contents go.
+using AnalysisWindowsCloser = std::function<void(CMElement*)>;
+void SetAnalysisWindowsCloser(AnalysisWindowsCloser closer);
+const AnalysisWindowsCloser& GetAnalysisWindowsCloser();
+
 // The 3-D model that a power-contribution table colours.
 class IModelSubsystemHighlighter {
 public:

@@ -106,6 +106,17 @@ int HoverRow(const std::vector<std::vector<double>>& values, double x, double y)
     return -1;
 }
 
+double CavityVolumeIn(const CModelProject* model, const QString& name)
+{
+    if (!model)
+        return 0.0;
+    QString bare = name;
+    if (!model->GetModelSubsystem(bare, FALSE, FALSE))
+        CGfxUtil::RemoveWaveSign(bare);
+    const auto* cavity = dynamic_cast<const CModelCavity*>(model->GetModelSubsystem(bare, FALSE, FALSE));
+    return cavity ? cavity->m_dVolume : 0.0;
+}
+
 int CRandom15::Next()
 {
     m_state = m_state * 1103515245u + 12345u;
@@ -216,14 +227,7 @@ QStringList CCavPcCalc::Contributors(int axis, int entry) const
 double CCavPcCalc::CavityVolume() const
 {
     CAnalysisProject* project = GetProject();
-    const CModelProject* model = project ? project->GetModelProject() : nullptr;
-    if (!model)
-        return 0.0;
-    QString bare = m_cavity;
-    if (!model->GetModelSubsystem(bare, FALSE, FALSE))
-        CGfxUtil::RemoveWaveSign(bare);
-    const auto* cavity = dynamic_cast<const CModelCavity*>(model->GetModelSubsystem(bare, FALSE, FALSE));
-    return cavity ? cavity->m_dVolume : 0.0;
+    return CavityVolumeIn(project ? project->GetModelProject() : nullptr, m_cavity);
 }
 
 double CCavPcCalc::CavityEta(int rpm, int band) const

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CAnalysisProject;
+class CModelProject;
 class CHSEAPowerContribution;
 class CZuRpmFunc;
 class CZuRpmPcFunc;
@@ -63,6 +64,10 @@ std::vector<std::vector<double>> Mode2Values(const std::vector<std::vector<doubl
 // points from 1, y is the value axis); values[r][p] are the rows' values.
 // -1 when the position lies outside the stack or the point range.
 int HoverRow(const std::vector<std::vector<double>>& values, double x, double y);
+
+// The volume of the model's cavity of that name (a wave suffix is allowed);
+// 0 for a structure, an unknown name or no model.
+double CavityVolumeIn(const CModelProject* model, const QString& name);
 
 // A 15-bit pseudo-random generator (0 to 32767), reseeded for each drawing
 // so that the colours repeat.

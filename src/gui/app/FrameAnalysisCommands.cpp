@@ -31,6 +31,7 @@
 #include "gui/project/ProjectDialogs.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/views/DlgCompSplBySingleIP.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
@@ -281,6 +282,9 @@ LRESULT CMainFrame::OnPerSourceResults(UINT message, CZuSubsystemTable* sources,
     const QString target = picker.GetSelectedName();
     if (project->GetProjectType() == CAnalysisProject::kRpmAnalysis) {
         if (message == Msg::OtPowerContributionMode1) {
+            // A project whose comparison is open keeps it as it is.
+            if (CDlgCompSplBySingleIP::FindInstance(project))
+                return 0;
             std::unique_ptr<CZuRpmMultiVecFunc> table;
             {
                 CWaitCursor wait;

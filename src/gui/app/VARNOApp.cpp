@@ -37,6 +37,7 @@
 #include "core/projectbase/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/SoundOutput.h"
+#include "gui/app/AppHelpers.h"
 #include "gui/app/AppIds.h"
 #include "gui/app/AppExchangeCommands.h"
 #include "core/project/ProjectProviders.h"
@@ -53,6 +54,8 @@
 #include "gui/ui/WidgetUiSink.h"
 #include "gui/views/DlgPicture.h"
 #include "gui/views/DlgCavPcView.h"
+#include "gui/views/DlgCompSplBySingleIP.h"
+#include "gui/views/DlgCompStAcSplBySingleIP.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Format.h"
@@ -399,6 +402,36 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
             view->SetTarget(function->GetSubsystemName(), function);
             view->show();
         }
+    };
+    // The SPL comparisons of an RPM analysis (0x2414, 0x2415): one window of
+    // each kind per analysis project; a project that has one keeps it as it is.
+    GetServices().showSplBySingleInput = [](CAnalysisProject* project, const QString& target,
+                                            CZuRpmMultiVecFunc* table, QWidget* parent) {
+        std::unique_ptr<CZuRpmMultiVecFunc> owned(table);
+        CDlgCompSplBySingleIP* window = CDlgCompSplBySingleIP::CreateInstance(project, parent);
+        if (!window)
+            return;
+        window->SetTargetSubsystem(target);
+        window->SetEnergyTable(owned.release());
+        window->show();
+    };
+    GetServices().showStAcSplBySingleInput = [](CAnalysisProject* project, const QString& target,
+                                                const CZuSubsystemTable& sources, QWidget* parent) {
+        if (!project || CDlgCompStAcSplBySingleIP::FindInstance(project))
+            return;
+        const CZuRpmMultiVecFunc* table = nullptr;
+        {
+            CWaitCursor wait;
+            table = dynamic_cast<CZuRpmMultiVecFunc*>(project->CalcSPLBySingleInput(target, sources, 0));
+        }
+        if (!table)
+            return;
+        CDlgCompStAcSplBySingleIP* window = CDlgCompStAcSplBySingleIP::CreateInstance(project, parent);
+        if (!window)
+            return;
+        window->SetTargetSubsystem(target);
+        window->SetSplTable(table);
+        window->show();
     };
     CDockTreeWnd::SetResultViewOpener([](CMElement* result, QWidget* window) {
         if (CVARNOApp* app = GetVARNOApp())

@@ -7,6 +7,7 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/views/CompWindowSupport.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -62,20 +63,6 @@ COLORREF ToColorRef(const QColor& c)
 {
     return static_cast<COLORREF>(c.red()) | (static_cast<COLORREF>(c.green()) << 8) |
            (static_cast<COLORREF>(c.blue()) << 16);
-}
-
-// The colour the line chart gives a series of its own.
-QColor ChartColor(int series)
-{
-    static const QColor palette[] = {QColor(0, 0, 255),   QColor(255, 0, 0),   QColor(0, 160, 0),
-                                     QColor(200, 0, 200), QColor(0, 170, 170), QColor(190, 140, 0),
-                                     QColor(0, 0, 0),     QColor(120, 60, 200), QColor(230, 110, 0)};
-    return palette[static_cast<std::size_t>(series) % std::size(palette)];
-}
-
-int TwipsToPixels(const QWidget* w, int twips)
-{
-    return twips * w->logicalDpiX() / 1440;
 }
 
 void InstallCloser()
@@ -139,62 +126,25 @@ CDlgCavPcView* CDlgCavPcView::Find(const CMElement* element)
 
 // ---------------------------------------------------------------- window
 
-CDlgCavPcView::CDlgCavPcView(CZuRpmPcFunc* function, QWidget* parent)
-    : QDialog(parent), m_function(function), m_entries(new QComboBox(this)), m_hover(new QLineEdit(this)),
-      m_bar(new QCustomPlot(this)), m_line(new QCustomPlot(this)), m_grid(new QTableWidget(this)),
-      m_reset(new QPushButton(ResString(kResetText), this)), m_find(new QPushButton(ResString(kFindText), this))
+CDlgCavPcView::CDlgCavPcView(CZuRpmPcFunc* function, QWidget* parent) : QDialog(parent), m_function(function)
 {
     setWindowTitle(ResString(kCaption));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    m_entries->setObjectName(QString::number(IDC_ENTRY));
-    m_hover->setObjectName(QString::number(IDC_HOVER));
-    m_hover->setReadOnly(true);
-    m_bar->setObjectName(QString::number(IDC_BAR_CHART));
-    m_line->setObjectName(QString::number(IDC_LINE_CHART));
-    m_grid->setObjectName(QString::number(IDC_GRID));
-    m_reset->setObjectName(QString::number(IDC_RESET));
-    m_find->setObjectName(QString::number(IDC_FIND));
+    const comp_table::ComparisonControls c = comp_table::BuildComparison(
+        this, {IDC_ENTRY, IDC_HOVER, IDC_BAR_CHART, IDC_LINE_CHART, IDC_GRID, IDC_RESET, IDC_FIND,
+               {IDC_MODE_DB, IDC_MODE_RATE, IDC_MODE_LINE}, {IDC_AXIS_FREQ, IDC_AXIS_RPM},
+               {kModeTexts[0], kModeTexts[1], kModeTexts[2]}, {kAxisTexts[0], kAxisTexts[1]}, kResetText, kFindText});
+    std::tie(m_entries, m_hover, m_bar, m_line, m_charts, m_grid, m_reset, m_find) = c.Widgets();
+    std::copy(std::begin(c.modes), std::end(c.modes), std::begin(m_modes));
+    std::copy(std::begin(c.axes), std::end(c.axes), std::begin(m_axes));
+    QButtonGroup* modeGroup = c.modeGroup;
+    QButtonGroup* axisGroup = c.axisGroup;
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->installEventFilter(this);
     m_bar->setMouseTracking(true);
     m_bar->installEventFilter(this);
-
-    auto* modeGroup = new QButtonGroup(this);
-    auto* axisGroup = new QButtonGroup(this);
-    auto* top = new QHBoxLayout;
-    const int modeIds[3] = {IDC_MODE_DB, IDC_MODE_RATE, IDC_MODE_LINE};
-    for (int i = 0; i < 3; ++i) {
-        m_modes[i] = new QRadioButton(ResString(kModeTexts[i]), this);
-        m_modes[i]->setObjectName(QString::number(modeIds[i]));
-        modeGroup->addButton(m_modes[i], i);
-        top->addWidget(m_modes[i]);
-    }
-    top->addSpacing(12);
-    const int axisIds[2] = {IDC_AXIS_FREQ, IDC_AXIS_RPM};
-    for (int i = 0; i < 2; ++i) {
-        m_axes[i] = new QRadioButton(ResString(kAxisTexts[i]), this);
-        m_axes[i]->setObjectName(QString::number(axisIds[i]));
-        axisGroup->addButton(m_axes[i], i);
-        top->addWidget(m_axes[i]);
-    }
-    top->addWidget(m_entries, 1);
-    top->addWidget(m_reset);
-    top->addWidget(m_find);
-    m_modes[0]->setChecked(true);
-    m_axes[0]->setChecked(true);
-
-    // The two charts share one place; one of them is shown.
-    m_charts = new QStackedLayout;
-    m_charts->addWidget(m_bar);
-    m_charts->addWidget(m_line);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_hover);
-    layout->addLayout(m_charts, 3);
-    layout->addWidget(m_grid, 2);
     resize(760, 620);
 
     connect(modeGroup, &QButtonGroup::idClicked, this, [this](int) {
@@ -432,7 +382,7 @@ void CDlgCavPcView::DrawLines()
             color = ToQColor(kGrey);
         } else {
             if (m_seriesColors[r] == kNone)
-                m_seriesColors[r] = ToColorRef(ChartColor(j));
+                m_seriesColors[r] = ToColorRef(comp_table::DefaultSeriesColor(j));
             color = ToQColor(m_seriesColors[r]);
         }
         QPen pen(color, m_rows.style[r] == 0 ? 2 : 1);
@@ -484,9 +434,9 @@ void CDlgCavPcView::FillGrid()
     m_grid->clear();
     m_grid->setColumnCount(rows == 0 ? 2 : rows + 1);
     m_grid->setRowCount(points + 1);
-    m_grid->setColumnWidth(0, TwipsToPixels(m_grid, kIndexColumnTwips));
+    m_grid->setColumnWidth(0, comp_table::TwipsToPixels(m_grid, kIndexColumnTwips));
     for (int c = 1; c < m_grid->columnCount(); ++c)
-        m_grid->setColumnWidth(c, TwipsToPixels(m_grid, kValueColumnTwips));
+        m_grid->setColumnWidth(c, comp_table::TwipsToPixels(m_grid, kValueColumnTwips));
     auto set = [this](int row, int col, const QString& text, bool header) {
         auto* item = new QTableWidgetItem(text);
         if (header)
@@ -541,37 +491,17 @@ void CDlgCavPcView::ResetSelection()
 
 void CDlgCavPcView::SelectGridColumn(int row)
 {
-    const int rows = m_grid->rowCount();
-    if (row < 0) {
-        const int r = std::max(m_grid->currentRow(), 0);
-        const int c = std::max(m_grid->currentColumn(), 0);
-        m_grid->clearSelection();
-        if (r < rows && c < m_grid->columnCount())
-            m_grid->setCurrentCell(r, c);
-        return;
-    }
-    const int col = row + 1;
-    if (col >= m_grid->columnCount() || rows < 2)
-        return;
-    m_grid->clearSelection();
-    m_grid->setCurrentCell(1, col);
-    m_grid->setRangeSelected(QTableWidgetSelectionRange(1, col, rows - 1, col), true);
-    if (QTableWidgetItem* item = m_grid->item(0, col))
-        m_grid->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    comp_table::SelectColumn(m_grid, row < 0 ? -1 : row + 1);
 }
 
 void CDlgCavPcView::OnGridClick()
 {
     if (m_nMode != 2)
         return;
-    const QList<QTableWidgetSelectionRange> ranges = m_grid->selectedRanges();
-    if (ranges.size() != 1)
-        return;
-    const QTableWidgetSelectionRange& r = ranges.first();
     // One whole column: from row 1 to the last row.
-    if (r.leftColumn() == r.rightColumn() && r.topRow() == 1 && r.bottomRow() == m_grid->rowCount() - 1 &&
-        r.leftColumn() >= 1)
-        SelectContributor(r.leftColumn() - 1);
+    const int column = comp_table::WholeSelectedColumn(m_grid);
+    if (column >= 1)
+        SelectContributor(column - 1);
 }
 
 int CDlgCavPcView::HoverAt(double x, double y)
@@ -604,25 +534,12 @@ void CDlgCavPcView::FindContributor()
 
 QString CDlgCavPcView::GridText() const
 {
-    QString text;
-    for (int r = 0; r < m_grid->rowCount(); ++r) {
-        for (int c = 0; c < m_grid->columnCount(); ++c) {
-            const QTableWidgetItem* item = m_grid->item(r, c);
-            text += (item ? item->text() : QString()) + QLatin1Char('\t');
-        }
-        text += QStringLiteral("\r\n");
-    }
-    return text;
+    return comp_table::TableText(m_grid);
 }
 
 void CDlgCavPcView::CopyGrid()
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) {
-        AfxMessageBox(kMsgClipboard);
-        return;
-    }
-    clipboard->setText(GridText());
+    comp_table::CopyText(GridText(), kMsgClipboard);
 }
 
 bool CDlgCavPcView::eventFilter(QObject* watched, QEvent* event)
