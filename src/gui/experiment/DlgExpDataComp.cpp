@@ -571,13 +571,9 @@ void CDlgExpDataComp::CopyTable(const CMSFlexGrid& grid)
 void CDlgExpDataComp::SelectExperiment(int i)
 {
     HighlightSeries(i);
-    CMSFlexGrid& g = *m_levelGrid;
-    if (i + 1 < g.GetCols() && g.GetRows() > 1) {
-        g.SetLeftCol(i + 1);
-        g.SetCol(i + 1);
-        g.SetRow(1);
-        g.SetColSel(i + 1);
-        g.SetRowSel(g.GetRows() - 1);
+    if (i + 1 < m_levelGrid->GetCols()) {
+        m_levelGrid->SetLeftCol(i + 1);
+        SelectLevelColumn(i + 1);
     }
     const CDataInfo* info = CurrentInfo();
     CDAQExperiment* x = info ? ExpCompExperiment(*info, i) : nullptr;
@@ -585,6 +581,17 @@ void CDlgExpDataComp::SelectExperiment(int i)
         SendMessage(parentWidget(), DataManagementMsg::SelectExperiment, reinterpret_cast<WPARAM>(x));
     if (CDlgSelectViewData* selection = CDlgSelectViewData::FindInstance(this))
         SendMessage(selection, ViewDataMsg::SelectElement, reinterpret_cast<WPARAM>(x));
+}
+
+void CDlgExpDataComp::SelectLevelColumn(int col)
+{
+    CMSFlexGrid& g = *m_levelGrid;
+    if (g.GetRows() < 2)
+        return;
+    g.SetCol(col);
+    g.SetRow(1);
+    g.SetColSel(col);
+    g.SetRowSel(g.GetRows() - 1);
 }
 
 void CDlgExpDataComp::OnLevelGridClick()
@@ -610,12 +617,8 @@ bool CDlgExpDataComp::eventFilter(QObject* watched, QEvent* e)
             // A click on a column's header selects the whole column.
             int row = -1, col = -1;
             const QPoint at = w->mapTo(m_levelGrid, static_cast<QMouseEvent*>(e)->position().toPoint());
-            if (m_levelGrid->CellAt(at, row, col) && row == 0 && col >= 1 && m_levelGrid->GetRows() > 1) {
-                m_levelGrid->SetCol(col);
-                m_levelGrid->SetRow(1);
-                m_levelGrid->SetColSel(col);
-                m_levelGrid->SetRowSel(m_levelGrid->GetRows() - 1);
-            }
+            if (m_levelGrid->CellAt(at, row, col) && row == 0 && col >= 1)
+                SelectLevelColumn(col);
         }
         if (w == m_levelGrid->horizontalHeader() || w == m_levelGrid->viewport())
             QMetaObject::invokeMethod(this, [this] { OnLevelGridClick(); }, Qt::QueuedConnection);

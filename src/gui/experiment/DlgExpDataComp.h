@@ -101,6 +101,8 @@ private:
     void FillLocalPointList();
     void WriteControls();
     void HighlightSeries(int i);
+    // Selects a data column of the level table whole.
+    void SelectLevelColumn(int col);
     void OnLevelGridClick();
     void SendListsToSelection();
     ExpCompFormat Format() const;

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -351,13 +352,13 @@ void CDlgSelectViewData::OnCheckAll(bool check)
     SendCheckedList();
 }
 
-void CDlgSelectViewData::OnCheckUsed()
+void CDlgSelectViewData::CheckExperimentsWhere(const std::function<bool(const CDAQExperiment&)>& wanted)
 {
     const bool filling = std::exchange(m_filling, true);
     m_tree->ExpandAll(CCustomTreeCtrl::Collapse);
-    ForEachItem(m_tree, [this](QTreeWidgetItem* i) {
+    ForEachItem(m_tree, [this, &wanted](QTreeWidgetItem* i) {
         auto* x = dynamic_cast<CDAQExperiment*>(ElementOf(i));
-        if (i->parent() && x && x->GetCheck() == 1) {
+        if (i->parent() && x && wanted(*x)) {
             SetCheck(i, true);
             i->parent()->setExpanded(true);
         }
@@ -367,6 +368,11 @@ void CDlgSelectViewData::OnCheckUsed()
     SendCheckedList();
 }
 
+void CDlgSelectViewData::OnCheckUsed()
+{
+    CheckExperimentsWhere([](const CDAQExperiment& x) { return x.GetCheck() == 1; });
+}
+
 void CDlgSelectViewData::OnCheckByDate()
 {
     CDlgCalender calendar(this);
@@ -374,18 +380,10 @@ void CDlgSelectViewData::OnCheckByDate()
     calendar.Create();
     if (RunDialog(calendar) != QDialog::Accepted)
         return;
-    const bool filling = std::exchange(m_filling, true);
-    m_tree->ExpandAll(CCustomTreeCtrl::Collapse);
-    ForEachItem(m_tree, [this, &calendar](QTreeWidgetItem* i) {
-        auto* x = dynamic_cast<CDAQExperiment*>(ElementOf(i));
-        if (i->parent() && x && x->GetExpInfo() && IsOnLocalDay(x->GetExpInfo()->GetDate(), calendar.m_date)) {
-            SetCheck(i, true);
-            i->parent()->setExpanded(true);
-        }
+    const QDate day = calendar.m_date;
+    CheckExperimentsWhere([day](const CDAQExperiment& x) {
+        return x.GetExpInfo() && IsOnLocalDay(x.GetExpInfo()->GetDate(), day);
     });
-    m_filling = filling;
-    UpdateGroupChecks();
-    SendCheckedList();
 }
 
 void CDlgSelectViewData::OnProperties()

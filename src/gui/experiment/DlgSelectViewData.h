@@ -13,7 +13,10 @@
 #include <QDate>
 #include <QDialog>
 
+#include <functional>
+
 class CCustomTreeCtrl;
+class CDAQExperiment;
 class CSXButton;
 class QCalendarWidget;
 class QTreeWidgetItem;
@@ -106,6 +109,9 @@ private:
     void RebuildCheckedList();
     void SendCheckedList();
     void PropagateCheck(QTreeWidgetItem* item);
+    // Checks the experiment items wanted (others keep their check) with
+    // their groups expanded, all else collapsed; then tells the comparison.
+    void CheckExperimentsWhere(const std::function<bool(const CDAQExperiment&)>& wanted);
     bool Contains(const QTreeWidgetItem* item) const;
     void SetCheck(QTreeWidgetItem* item, bool check);
     void OnItemChanged(QTreeWidgetItem* item, int column);

@@ -122,6 +122,21 @@ QTreeWidgetItem* ItemOf(CDlgSelectViewData& w, const CMElement* e)
 
 bool Checked(const QTreeWidgetItem* item) { return item && item->checkState(0) == Qt::Checked; }
 
+// A selection window of the parent over the groups with those checked.
+CDlgSelectViewData* OpenSelection(QWidget& parent, const CMElementList& groups,
+                                  std::initializer_list<CDAQExperiment*> checked)
+{
+    CDlgSelectViewData* w = CDlgSelectViewData::CreateInstance(&parent, &parent);
+    EXPECT_NE(w, nullptr);
+    CMElementList list;
+    for (CDAQExperiment* x : checked)
+        list.Add(x);
+    w->SetGroups(groups);
+    w->SetCheckedExperiments(list);
+    w->Create();
+    return w;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- data management
@@ -160,6 +175,25 @@ TEST(DataManagement, CancelRestoresTheFlagsAndOkKeepsThem)
             e->SetCheck(1);
         pr.group->SetCheck(1);
     }
+}
+
+TEST(DataManagement, ASecondOpeningShowsTheDialogWithItsFirstGroup)
+{
+    Project pr;
+    CVARNOExp* other = pr.p.AddGroup(QStringLiteral("Floor"), QStringLiteral("Cabin"), QStringLiteral("P2"));
+    QWidget frame;
+    CDlgDaqDataManagement* d = CDlgDaqDataManagement::Open(pr.group, &frame);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GroupNameEdit()->text(), pr.group->GetName());
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(CDlgDaqDataManagement::Open(other, &frame), d);
+    EXPECT_EQ(d->GetGroup(), pr.group);
+    // The close box keeps the flags as changed.
+    d->List()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    d->close();
+    Settle();
+    EXPECT_EQ(CDlgDaqDataManagement::GetInstance(), nullptr);
+    EXPECT_EQ(pr.x[0]->GetCheck(), 0);
 }
 
 TEST(DataManagement, DeletingExperimentsWithoutFileThenCancelTouchesOnlyThoseLeft)
@@ -243,17 +277,10 @@ TEST(ViewDataSelection, GroupChecksFollowTheirExperiments)
     CVARNOExp* empty = pr.p.AddGroup(QStringLiteral("Floor"), QStringLiteral("Cabin"), QStringLiteral("P2"));
     pr.p.AddExperiment(empty, 1, LocalTime(2024, 3, 9, 9));
     RecordingParent parent;
-    CDlgSelectViewData* w = CDlgSelectViewData::CreateInstance(&parent, &parent);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(CDlgSelectViewData::CreateInstance(&parent, &parent), nullptr);
     CMElementList groups = pr.Groups();
     groups.Add(empty);
-    CMElementList checked;
-    checked.Add(pr.x[0]);
-    checked.Add(pr.x[1]);
-    w->SetGroups(groups);
-    w->SetCheckedExperiments(checked);
-    w->Create();
+    CDlgSelectViewData* w = OpenSelection(parent, groups, {pr.x[0], pr.x[1]});
+    EXPECT_EQ(CDlgSelectViewData::CreateInstance(&parent, &parent), nullptr);
     QTreeWidgetItem* g = ItemOf(*w, pr.group);
     ASSERT_EQ(g->childCount(), 2);
     EXPECT_TRUE(Checked(g));
@@ -294,14 +321,9 @@ TEST(ViewDataSelection, ApplyGivesExperimentsOfOneTimeStampTheFirstOnesCheck)
     CDAQExperiment* twin = pr.Add(g2, 1, pr.x[0]->GetExpInfo()->GetDate(), {1.0, 1.0}, 1);
     pr.x[0]->SetCheck(0);
     RecordingParent parent;
-    CDlgSelectViewData* w = CDlgSelectViewData::CreateInstance(&parent, &parent);
     CMElementList groups = pr.Groups();
     groups.Add(g2);
-    CMElementList checked;
-    checked.Add(pr.x[0]);
-    w->SetGroups(groups);
-    w->SetCheckedExperiments(checked);
-    w->Create();
+    CDlgSelectViewData* w = OpenSelection(parent, groups, {pr.x[0]});
     // Declined: nothing changes.
     pr.env.ui().QueueAnswer(IDNO);
     w->ButtonAt(CDlgSelectViewData::ApplyUseFlags)->click();
@@ -320,12 +342,7 @@ TEST(ViewDataSelection, CheckByDateAndCheckUsedKeepOtherChecks)
     Project pr({{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}}); // on March 6, 7 and 8
     pr.x[2]->SetCheck(0);
     RecordingParent parent;
-    CDlgSelectViewData* w = CDlgSelectViewData::CreateInstance(&parent, &parent);
-    CMElementList checked;
-    checked.Add(pr.x[1]);
-    w->SetGroups(pr.Groups());
-    w->SetCheckedExperiments(checked);
-    w->Create();
+    CDlgSelectViewData* w = OpenSelection(parent, pr.Groups(), {pr.x[1]});
     const DialogRunner before = SetDialogRunner([](QDialog& dialog) {
         auto* calendar = dynamic_cast<CDlgCalender*>(&dialog);
         if (!calendar)
@@ -447,6 +464,17 @@ TEST(ExpDataComparison, ChartHasAGraphPerExperimentWithGapsAndSelectsOnClick)
     EXPECT_EQ(c->LevelGrid()->GetRowSel(), c->LevelGrid()->GetRows() - 1);
     ASSERT_EQ(parent.Count(DataManagementMsg::SelectExperiment), 1);
     EXPECT_EQ(std::get<1>(parent.messages.back()), reinterpret_cast<WPARAM>(pr.x[1]));
+
+    // A click on a column's header selects that experiment.
+    c->show();
+    CMSFlexGrid* level = c->LevelGrid();
+    QWidget* header = level->horizontalHeader();
+    const QRect cell = level->CellRect(0, 1);
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(header, Qt::LeftButton, {}, header->mapFrom(level, cell.center()));
+    Settle();
+    EXPECT_EQ(c->GetSelectedSeries(), 0);
+    EXPECT_EQ(std::get<1>(parent.messages.back()), reinterpret_cast<WPARAM>(pr.x[0]));
 
     // RPM on the x axis: linear.
     c->AxisRadio(1)->click();
