@@ -1,4 +1,6 @@
 #include "gui/app/MainFrame.h"
+#include "gui/experiment/DlgDaqDataManagement.h" // the data windows closed with the frame
+#include "gui/experiment/DlgExpDataComp.h"
 #include "gui/planning/DlgWizHALVMenu.h" // the wizard menu closed with the frame
 
 #include "core/common/ObjectFiles.h"
@@ -120,6 +122,10 @@ CMainFrame::~CMainFrame()
         SetProjectWindow(nullptr);
     // The plan windows (modeless, one of each).
     DestroyPlanDialogs();
+    // The data comparisons it keys and the data management.
+    CDlgExpDataComp::DestroyInstance(this);
+    CDlgExpLPDataComp::DestroyInstance(this);
+    CDlgDaqDataManagement::DestroyInstance();
 }
 
 BOOL CMainFrame::LoadFrame()

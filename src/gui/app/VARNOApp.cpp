@@ -19,12 +19,15 @@
 #include "gui/planning/SensorWindow.h"
 #include "gui/planning/UFImportDialogs.h"
 #include "core/experiment/ExpDoc.h"
+#include "gui/experiment/DlgDaqDataManagement.h"
+#include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/MeasurementSetupHooks.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpPanes.h"
 #include "gui/experiment/ExpTemplate.h"
 #include "gui/experiment/ExpTreeView.h"
+#include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include <QGuiApplication>
@@ -83,6 +86,27 @@ CVARNOApp::Services& CVARNOApp::GetServices()
 }
 
 CVARNOApp* GetVARNOApp() { return dynamic_cast<CVARNOApp*>(AfxGetApp()); }
+
+namespace {
+// A comparison of the group keyed by and parented to the main frame, when
+// the frame has none of that kind yet.
+template <class Comparison>
+void OpenGroupComparison(CVARNOExp* group, QWidget* frame)
+{
+    auto* daq = group ? dynamic_cast<CDaqProject*>(group->GetOwner()) : nullptr;
+    if (!daq)
+        return;
+    Comparison* comparison = Comparison::CreateInstance(frame, frame);
+    if (!comparison)
+        return;
+    comparison->SetElement(daq);
+    CMElementList groups;
+    groups.Add(group);
+    comparison->SetElementList(groups);
+    comparison->Create();
+    comparison->show();
+}
+} // namespace
 
 CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
 {
@@ -216,6 +240,17 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     // forwards to it): one dialog per main window.
     GetServices().openExperimentProperties = [](CDaqProject* project, QWidget* frame) {
         CDlgExpProperty2::Open(project, frame);
+    };
+    // The data management of an experiment group (1091) and the two data
+    // comparisons of a group keyed by the main frame (1080, 1081).
+    GetServices().openDataManagement = [](CVARNOExp* group, QWidget* frame) {
+        CDlgDaqDataManagement::Open(group, frame);
+    };
+    GetServices().openExpDataComparison = [](CVARNOExp* group, QWidget* frame) {
+        OpenGroupComparison<CDlgExpDataComp>(group, frame);
+    };
+    GetServices().openLocalPointComparison = [](CVARNOExp* group, QWidget* frame) {
+        OpenGroupComparison<CDlgExpLPDataComp>(group, frame);
     };
     // Its OK makes the measurement's experiment document. A document whose
     // channels could not be set up is closed again (the document has said
@@ -368,9 +403,15 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
             auto* e = dynamic_cast<CDAQExperiment*>(experiment);
             return project && e ? project->OpenExperimentDocument(e) : nullptr;
         });
+        // The windows that show the project's experiments go with it.
         SetCloseExperimentDocumentsHook([this] {
             if (auto* t = dynamic_cast<CExpDocTemplate*>(FindViewTemplate(QStringLiteral("DAQSystem"))))
                 t->CloseAllDocuments(true);
+            CDlgDaqDataManagement::DestroyInstance();
+            if (m_pMainWnd) {
+                CDlgExpDataComp::DestroyInstance(m_pMainWnd);
+                CDlgExpLPDataComp::DestroyInstance(m_pMainWnd);
+            }
         });
         GetServices().experimentTreeEnables = [this](UINT id) {
             QMdiSubWindow* active = m_pMainWnd ? m_pMainWnd->MdiArea()->activeSubWindow() : nullptr;

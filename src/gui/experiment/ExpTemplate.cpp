@@ -1,6 +1,7 @@
 #include "gui/experiment/ExpTemplate.h"
 
 #include "gui/acquisition/FormProgress.h"
+#include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/ExpFrame.h"
 
 #include <QMdiArea>
@@ -104,3 +105,8 @@ void CExpShell::SendMainWindowCommand(UINT id)
 }
 
 bool CExpShell::IsShuttingDown() const { return m_links.shuttingDown && m_links.shuttingDown(); }
+
+void CExpShell::ShowExpDataComparison(CDaqProject* daq, const CMElementList& groups)
+{
+    CDlgExpDataComp::RunModal(daq, groups);
+}

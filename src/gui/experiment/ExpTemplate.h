@@ -52,6 +52,8 @@ public:
     void DestroyProgressForm() override;
     void SendMainWindowCommand(UINT id) override;
     bool IsShuttingDown() const override;
+    // The experimental data comparison of the groups, modal.
+    void ShowExpDataComparison(CDaqProject* daq, const CMElementList& groups) override;
 
 private:
     CExpDocTemplate& m_template;

@@ -20,6 +20,7 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
+#include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
@@ -28,6 +29,7 @@
 #include "gui/project/DockTreeWnd.h"
 #include "platform/Resources.h"
 
+#include <QComboBox>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -157,11 +159,21 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     EXPECT_TRUE(dataView->GetShownChart()->title.endsWith(QStringLiteral(" (Time Domain)")));
     EXPECT_GT(dataView->GetShownChart()->series.GetCount(), 0);
 
-    // Closing the measurement asks whether to go on; No goes on to nothing.
-    sim.env().ui().QueueAnswer(IDNO);
-    CDlgDaqDataCheck::DestroyInstance();
-    frame->close();
-    QCoreApplication::processEvents();
+    // Closing the measurement asks whether to go on; No shows the data
+    // comparison of the measured groups, modally.
+    int comparisons = 0;
+    {
+        ScopedDialogRunner runner([&comparisons](QDialog& dialog) {
+            if (auto* c = dynamic_cast<CDlgExpDataComp*>(&dialog); c && c->isModal() && c->SubsystemList()->count() > 1)
+                ++comparisons;
+            return int(QDialog::Rejected);
+        });
+        sim.env().ui().QueueAnswer(IDNO);
+        CDlgDaqDataCheck::DestroyInstance();
+        frame->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(comparisons, 1);
     EXPECT_TRUE(app.GetMainFrame()->MdiArea()->subWindowList().isEmpty());
 
     // The stored experiment opens in run state 1; a second open brings the same window forward.
