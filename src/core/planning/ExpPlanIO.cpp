@@ -51,7 +51,8 @@ QString SlotLabel(int slot)
 
 // The sheets that are not plan sheets: the fixed three and every sheet
 // before the first of them.
-QStringList OtherSheets(const CExcelWrapper& excel)
+template <class Book>
+QStringList OtherSheets(const Book& excel)
 {
     QStringList names = {QString::fromLatin1(CExpPlanIO::kUnitSheet), QString::fromLatin1(CExpPlanIO::kLocalPointSheet),
                          QString::fromLatin1(CExpPlanIO::kPlanListSheet)};
@@ -62,6 +63,29 @@ QStringList OtherSheets(const CExcelWrapper& excel)
         names << book->sheets[static_cast<std::size_t>(i)].Name();
     return names;
 }
+
+// The cells of the workbook's current sheet as texts, sheets chosen by name.
+class SheetReader {
+public:
+    explicit SheetReader(const Workbook& book) : m_book(book) {}
+    BOOL ActivateSheet(const QString& name)
+    {
+        m_sheet = m_book.FindSheet(name);
+        return m_sheet >= 0 ? TRUE : FALSE;
+    }
+    QString GetCellText(int row, int col) const
+    {
+        const WorkbookCell* c = m_sheet < 0 ? nullptr : m_book.sheets[static_cast<std::size_t>(m_sheet)].Cell(row, col);
+        return c ? c->Text() : QString();
+    }
+    // FindSheet counts from 1; 0 when absent.
+    int FindSheet(const QString& name) const { return m_book.FindSheet(name) + 1; }
+    const Workbook* GetWorkbook() const { return &m_book; }
+
+private:
+    const Workbook& m_book;
+    int m_sheet = -1;
+};
 
 // What an import reads before it changes anything.
 struct ScratchPlanning {
@@ -181,16 +205,24 @@ BOOL CExpPlanIO::Export(const QString& path, QString* error)
 
 BOOL CExpPlanIO::Import(const QString& path, QString* error)
 {
+    CExcelWrapper excel;
+    excel.Create(FALSE);
+    if (!excel.Open(path) || !excel.GetWorkbook()) {
+        if (error)
+            *error = excel.GetLastError();
+        return FALSE;
+    }
+    return ImportWorkbook(*excel.GetWorkbook(), error);
+}
+
+BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
+{
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         return FALSE;
     };
-    CExcelWrapper excel;
-    excel.Create(FALSE);
-    if (!excel.Open(path))
-        return fail(excel.GetLastError());
-
+    SheetReader excel(book);
     ScratchPlanning in;
     // Unit lists.
     const QString unitSheet = QString::fromLatin1(kUnitSheet);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class CTLXSensorMap;
+struct Workbook;
 class IPlanningRoot;
 
 class CExpPlanIO {
@@ -40,6 +41,8 @@ public:
     // lists and the plans of the root replaced. FALSE with the reason (the
     // root unchanged) otherwise.
     BOOL Import(const QString& path, QString* error = nullptr);
+    // The same from a workbook already read.
+    BOOL ImportWorkbook(const Workbook& book, QString* error = nullptr);
 
     int GetChannelCount() const { return m_nChannelCount; }
     int GetSlotCount() const { return m_nSlotCount; }

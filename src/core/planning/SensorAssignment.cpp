@@ -194,7 +194,11 @@ BOOL CSensorAssignment::ImportFile(const QString& path, QString& header)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return FALSE;
-    const QString text = QString::fromUtf8(bytes);
+    return ImportText(QString::fromUtf8(bytes), header);
+}
+
+BOOL CSensorAssignment::ImportText(const QString& text, QString& header)
+{
     const qsizetype firstEnd = text.indexOf(QLatin1Char('\n'));
     QString first = firstEnd < 0 ? text : text.left(firstEnd);
     while (first.endsWith(QLatin1Char('\r')))

@@ -65,6 +65,8 @@ public:
     // two more lines are passed over; a first line without it is a header
     // line and is dropped. 0 when the file cannot be read.
     BOOL ImportFile(const QString& path, QString& header);
+    // The same from the file's text.
+    BOOL ImportText(const QString& text, QString& header);
 
     // A 32-bit record count, then per record the name and its sensor IDs
     // (a count and the strings).

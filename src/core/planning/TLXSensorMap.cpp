@@ -243,30 +243,8 @@ CoreStatus CTLXSensorMap::AssignSensorList(const QString& subsystem, const QStri
 {
     if (!HasSubsystem(subsystem))
         return {};
-    const std::vector<tagSENSORMAP> saved = m_rows;
-    qsizetype next = 0;
-    for (tagSENSORMAP& r : m_rows) {
-        if (r.strSubsystem != subsystem)
-            continue;
-        if (next < sensors.size()) {
-            r.strSensor = sensors[next++];
-        } else {
-            r.strSensor.clear();
-            r.strSubsystem.clear();
-        }
-    }
-    for (tagSENSORMAP& r : m_rows) {
-        if (next >= sensors.size())
-            break;
-        if (r.strSubsystem.isEmpty() || r.strSensor.isEmpty()) {
-            r.strSubsystem = subsystem;
-            r.strSensor = sensors[next++];
-        }
-    }
-    if (next < sensors.size()) {
-        m_rows = saved;
+    if (!ReflowSubsystemSensors(m_rows, subsystem, sensors))
         return CoreStatus::Failed(kNoRoomMessage, {m_strName, subsystem});
-    }
     return {};
 }
 

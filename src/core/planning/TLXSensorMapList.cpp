@@ -1,7 +1,6 @@
 #include "core/planning/TLXSensorMapList.h"
 
 #include "platform/Archive.h"
-#include "platform/Format.h"
 
 #include <utility>
 
@@ -56,14 +55,7 @@ void CTLXSensorMapList::RemoveAll()
 
 QString CTLXSensorMapList::MakeUniqueName(const QString* base) const
 {
-    if (base && FindMapIndex(*base) < 0)
-        return *base;
-    const QString stem = base ? *base : QStringLiteral("Plan");
-    for (int k = 1;; ++k) {
-        const QString candidate = Sprintf(QStringLiteral("%s %d"), {stem, k});
-        if (FindMapIndex(candidate) < 0)
-            return candidate;
-    }
+    return UniquePlanName(base, [this](const QString& name) { return FindMapIndex(name) >= 0; });
 }
 
 CTLXSensorMap* CTLXSensorMapList::AddMap(int systemNo, const QString* name)

@@ -1,70 +1,21 @@
 // The plan workbook, the text block of a plan and applying a plan to the
 // channel database and the sensor bundles.
-#include "core/acquisition/OmraChDB.h"
 #include "core/channels/Sensor.h"
-#include "core/channels/SensorProject.h"
-#include "core/elements/ZuStringList.h"
 #include "core/office/Workbook.h"
 #include "core/planning/ExpPlanIO.h"
 #include "core/planning/PlanApply.h"
-#include "core/planning/PlanningRoot.h"
-#include "core/planning/SensorAssignment.h"
-#include "core/planning/TLXSensorMapList.h"
+#include "support/FakePlanningRoot.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 namespace {
 
-// The planning records of a project without the rest of it.
-class FakeRoot : public IPlanningRoot {
-public:
-    FakeRoot()
-    {
-        CZuSubsystemTable table;
-        for (const char* n : {"Floor", "Roof", "Dash"})
-            table.Add(QString::fromLatin1(n));
-        assignment.AddSubsystems(&table);
-        lists.push_back(std::make_unique<CTLXOmraList>(0));
-        maps.SetOmraLists(PointersOf(lists));
-    }
-    int GetChannelCount() const override { return channels; }
-    void SetChannelCount(int n) override { channels = n; }
-    CTLXOmraListArray GetOmraLists() const override { return PointersOf(lists); }
-    void SetOmraLists(CTLXOmraListOwner l) override
-    {
-        lists = std::move(l);
-        maps.SetOmraLists(PointersOf(lists));
-    }
-    CSensorAssignment* GetSensorAssignment() const override { return &assignment; }
-    CTLXSensorMapList* GetSensorMapList() const override { return &maps; }
-    COmraChDB* GetOmraChDB() const override { return &db; }
-    CSensorProject* GetSensorProject() const override { return &sensors; }
-
-    void SetPoints(const QString& name, const QStringList& ids)
-    {
-        const int i = assignment.FindSubsystem(name);
-        assignment.SetLocalPointCount(i, static_cast<int>(ids.size()));
-        for (int k = 0; k < ids.size(); ++k)
-            assignment.SetLocalPoint(i, k, ids[k]);
-    }
-    QStringList Points(const QString& name) const
-    {
-        const int i = assignment.FindSubsystem(name);
-        QStringList ids;
-        for (int k = 0; k < assignment.GetLocalPointCount(i); ++k)
-            ids << assignment.GetLocalPoint(i, k);
-        return ids;
-    }
-
-    int channels = 16;
-    CTLXOmraListOwner lists;
-    mutable CSensorAssignment assignment;
-    mutable CTLXSensorMapList maps;
-    mutable COmraChDB db;
-    mutable CSensorProject sensors;
-};
+using FakeRoot = testing_support::FakePlanningRoot;
 
 // A 16-channel project: list 0 with units on slot 0 (U1, U2) and slot 1
 // (U5), list 4 with one unit; a plan "Run 1/2" of list 0 with Floor (3
@@ -257,21 +208,17 @@ TEST_F(ExpPlanIOTest, AFailedImportLeavesTheProjectUnchanged)
 TEST_F(ExpPlanIOTest, ImportEdgeCases)
 {
     Workbook book;
-    book.sheets.emplace_back(QStringLiteral("OMRAs"));
-    book.sheets[0].SetText(3, 3, "8 channels");
-    book.sheets[0].SetText(4, 3, "1");
-    book.sheets.emplace_back(QStringLiteral("Local Points"));
-    book.sheets[1].SetText(3, 2, "Nowhere");
-    book.sheets[1].SetText(3, 3, "N-1");
-    book.sheets[1].SetText(4, 2, "Roof");
-    book.sheets[1].SetText(4, 4, "skipped");
-    book.sheets.emplace_back(QStringLiteral("Exp. Plans"));
-    book.sheets[2].SetText(3, 2, "P");
-    book.sheets[2].SetText(3, 5, "3");
-    book.sheets.emplace_back(QStringLiteral("P"));
-    book.sheets[3].SetText(3, 5, "S-1");
-    book.sheets[3].SetText(3, 6, "Floor");
-    book.sheets[3].SetText(4, 5, "only sensor");
+    const std::vector<std::tuple<const char*, int, int, const char*>> cells = {
+        {"OMRAs", 3, 3, "8 channels"}, {"OMRAs", 4, 3, "1"},
+        {"Local Points", 3, 2, "Nowhere"}, {"Local Points", 3, 3, "N-1"},
+        {"Local Points", 4, 2, "Roof"}, {"Local Points", 4, 4, "skipped"},
+        {"Exp. Plans", 3, 2, "P"}, {"Exp. Plans", 3, 5, "3"},
+        {"P", 3, 5, "S-1"}, {"P", 3, 6, "Floor"}, {"P", 4, 5, "only sensor"}};
+    for (const auto& [sheet, row, col, text] : cells) {
+        if (book.FindSheet(QString::fromLatin1(sheet)) < 0)
+            book.sheets.emplace_back(QString::fromLatin1(sheet));
+        book.sheets[static_cast<std::size_t>(book.FindSheet(QString::fromLatin1(sheet)))].SetText(row, col, QString::fromLatin1(text));
+    }
     const QString path = dir.filePath("edge.xlsx");
     WriteXlsxFile(book, path);
 
