@@ -22,9 +22,15 @@ constexpr int kBlockRows = CExpPlanIO::kBlockRows;
 // Plan sheet columns: the five fields of a block.
 constexpr int kBlockColumns = 5;
 
+// n / size rounded up (0 for n <= 0), without overflow.
+int CeilDiv(int n, int size)
+{
+    return n <= 0 ? 0 : static_cast<int>((static_cast<qint64>(n) + size - 1) / size);
+}
+
 int BlocksOf(int rows)
 {
-    return rows <= 0 ? 0 : (rows + kBlockRows - 1) / kBlockRows;
+    return CeilDiv(rows, kBlockRows);
 }
 
 QString Dec(int n)
@@ -100,7 +106,7 @@ struct ScratchPlanning {
 
 CExpPlanIO::CExpPlanIO(IPlanningRoot& root) : m_root(root), m_nChannelCount(root.GetChannelCount())
 {
-    m_nSlotCount = m_nChannelCount <= 0 ? 0 : (m_nChannelCount + kRowsPerSlot - 1) / kRowsPerSlot;
+    m_nSlotCount = CeilDiv(m_nChannelCount, kRowsPerSlot);
 }
 
 QStringList CExpPlanIO::PlanSheetNames(const QStringList& planNames, const QStringList& otherSheets)
@@ -126,19 +132,24 @@ BOOL CExpPlanIO::Export(const QString& path, QString* error)
     excel.SetCellText(3, 3, Dec(m_nChannelCount));
     excel.SetCellText(4, 2, QStringLiteral("Max TLX Slot#"));
     excel.SetCellText(4, 3, Dec(S));
-    int header = 6;
-    for (const CTLXOmraList* list : m_root.GetOmraLists()) {
+    // A list has 32 slots: the rows of slots beyond them stay empty, and
+    // rows beyond the sheet's last are not written.
+    const int slotRows = std::min(S, static_cast<int>(CTLXOmraList::kSlots));
+    for (qint64 header = 6; const CTLXOmraList* list : m_root.GetOmraLists()) {
         if (!list)
             continue;
-        excel.SetCellText(header, 2, Dec(list->GetSystemNo()));
+        if (header > kMaxWorkbookRows)
+            break;
+        const int h = static_cast<int>(header);
+        excel.SetCellText(h, 2, Dec(list->GetSystemNo()));
         for (int p = 0; p < CTLXOmraList::kPositions; ++p)
-            excel.SetCellText(header, 3 + p, Sprintf(QStringLiteral("OMRA #%1d"), {p + 1}));
-        for (int s = 0; s < S; ++s) {
-            excel.SetCellText(header + 1 + s, 2, SlotLabel(s));
+            excel.SetCellText(h, 3 + p, Sprintf(QStringLiteral("OMRA #%1d"), {p + 1}));
+        for (int s = 0; s < slotRows && h + 1 + s <= kMaxWorkbookRows; ++s) {
+            excel.SetCellText(h + 1 + s, 2, SlotLabel(s));
             for (int p = 0; p < CTLXOmraList::kPositions; ++p)
-                excel.SetCellText(header + 1 + s, 3 + p, list->GetText(s, p));
+                excel.SetCellText(h + 1 + s, 3 + p, list->GetText(s, p));
         }
-        header += S + 2;
+        header += static_cast<qint64>(S) + 2;
     }
 
     excel.AddSheet(QString::fromLatin1(kLocalPointSheet), excel.GetSheetCount());
@@ -172,10 +183,11 @@ BOOL CExpPlanIO::Export(const QString& path, QString* error)
     }
 
     const QStringList sheets = PlanSheetNames(planNames, OtherSheets(excel));
-    const int blocks = BlocksOf(m_nChannelCount);
     for (int i = 0; i < planCount; ++i) {
         const CTLXSensorMap* plan = plans->GetMap(i);
         excel.AddSheet(sheets[i], excel.GetSheetCount());
+        // Blocks beyond the plan's rows have nothing to write.
+        const int blocks = std::min(BlocksOf(m_nChannelCount), BlocksOf(plan->GetRowArraySize()));
         for (int line = 0; line < kBlockRows; ++line) {
             for (int b = 0; b < blocks; ++b) {
                 tagSENSORMAP row;

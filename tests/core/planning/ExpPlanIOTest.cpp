@@ -246,6 +246,35 @@ TEST_F(ExpPlanIOTest, ImportEdgeCases)
     EXPECT_EQ(error, "The excel worksheet is not found.\n[P 1]");
 }
 
+TEST_F(ExpPlanIOTest, HugeCountsReadAndWriteOnlyWhatExists)
+{
+    Workbook book;
+    for (const char* name : {"OMRAs", "Local Points", "Exp. Plans", "P"})
+        book.sheets.emplace_back(QString::fromLatin1(name));
+    book.sheets[0].SetText(3, 3, "2147483647");
+    book.sheets[0].SetText(4, 3, "2147483647");
+    book.sheets[0].SetText(6, 2, "5");
+    book.sheets[0].SetText(7, 6, "U4");
+    book.sheets[2].SetText(3, 2, "P");
+    book.sheets[2].SetText(3, 5, "5");
+    // Row 255: line 31 of block 7.
+    book.sheets[3].SetText(34, 40, "S-255");
+    book.sheets[3].SetText(34, 41, "Roof");
+    CExpPlanIO io(root);
+    ASSERT_TRUE(io.ImportWorkbook(book));
+    EXPECT_EQ(root.channels, 2147483647);
+    EXPECT_EQ(io.GetSlotCount(), 2147483647);
+    ASSERT_EQ(root.lists.size(), 1u);
+    EXPECT_EQ(root.lists[0]->GetText(0, 3), "U4");
+    EXPECT_EQ(root.maps.GetMap(0)->Rows()[255].strSensor, "S-255");
+    EXPECT_EQ(CExpPlanIO(root).GetSlotCount(), 268435456);
+    EXPECT_TRUE(CExpPlanIO(root).Export(dir.filePath("huge.xlsx")));
+    const Workbook written = ReadWorkbookFile(dir.filePath("huge.xlsx"));
+    EXPECT_EQ(CellOf(written, "P", 34, 40), "S-255");
+    EXPECT_EQ(CellOf(written, "OMRAs", 38, 2), "Slot 32");
+    EXPECT_EQ(CellOf(written, "OMRAs", 39, 2), "");
+}
+
 TEST_F(ExpPlanIOTest, ExportReportsAFailedSave)
 {
     Fill(root);
