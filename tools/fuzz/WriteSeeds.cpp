@@ -25,7 +25,10 @@
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/planning/ExpPlan.h"
+#include "core/planning/ExpPlanIO.h"
 #include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/TLXSensorMapList.h"
 #include "core/office/Workbook.h"
 #include "core/office/DibStream.h"
 #include "core/office/ExcelConverters.h"
@@ -403,6 +406,64 @@ void SensorLists()
     }
 }
 
+// A project's planning: two unit lists, an assignment and two plans, as
+// the plan list's archive, "LocalPoints.txt", a plan's text block, the
+// plan workbook and the workbook laid out as text (first byte: reader).
+void Plans()
+{
+    CVARNOProject root;
+    CTLXOmraListOwner lists;
+    lists.push_back(std::make_unique<CTLXOmraList>(0));
+    lists[0]->SetText(0, 0, QStringLiteral("U1"));
+    lists[0]->SetText(1, 2, QStringLiteral("U7"));
+    lists.push_back(std::make_unique<CTLXOmraList>(3));
+    lists[1]->SetText(0, 1, QStringLiteral("W2"));
+    root.SetOmraLists(std::move(lists));
+    CZuSubsystemTable table;
+    for (const char* n : {"Floor", "Roof", "Cabin"})
+        table.Add(QString::fromLatin1(n));
+    CSensorAssignment& assignment = *root.GetSensorAssignment();
+    assignment.AddSubsystems(&table);
+    assignment.SetLocalPointCount(1, 3);
+    for (int k = 0; k < 3; ++k)
+        assignment.SetLocalPoint(1, k, QStringLiteral("A-%1").arg(k + 1));
+    CTLXSensorMapList& maps = *root.GetSensorMapList();
+    const QString name = QStringLiteral("Run 1/2");
+    CTLXSensorMap* plan = maps.AddMap(0, &name);
+    plan->SetComment(QStringLiteral("first"));
+    plan->AddSubsystem(assignment, 1);
+    maps.AddMap(3)->AddSubsystem(assignment, 1);
+
+    Write("fuzz_archive", QStringLiteral("CTLXSensorMapList-filled"), Stored(maps));
+    Write("fuzz_planning", QStringLiteral("local-points.txt"),
+          "L#@VARNO 1.0\r\n# LocalPoints.txt\r\n#\r\n" + assignment.WriteText().toUtf8());
+    Write("fuzz_planning", QStringLiteral("text-block.txt"), 'M' + CExpPlanIO::WriteSensorMapText(*plan).toUtf8());
+    const QString folder = fuzz::Folder() + QStringLiteral("/plans");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/plans.xlsx");
+    if (!CExpPlanIO(root).Export(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return;
+    }
+    Write("fuzz_planning", QStringLiteral("plans.xlsx"), 'P' + ReadAll(path));
+    const Workbook book = ReadWorkbookFile(path);
+    QByteArray laidOut = "W";
+    for (const char* sheet : {"OMRAs", "Local Points", "Exp. Plans", "Run 12"}) {
+        if (laidOut.size() > 1)
+            laidOut += '\f';
+        const WorkbookSheet& s = book.sheets[static_cast<std::size_t>(book.FindSheet(QString::fromLatin1(sheet)))];
+        for (int r = 1; r <= 40; ++r) {
+            if (r > 1)
+                laidOut += '\n';
+            for (int c = 1; c <= 12; ++c) {
+                const WorkbookCell* cell = s.Cell(r, c);
+                laidOut += (c > 1 ? "\t" : "") + (cell ? cell->Text().toUtf8() : QByteArray());
+            }
+        }
+    }
+    Write("fuzz_planning", QStringLiteral("laid-out.txt"), laidOut);
+}
+
 // An external DAQ project with a file, two nodes and two plans, as its
 // archive part, its plan list alone and its channel-table layout (the first
 // byte chooses the reader).
@@ -569,6 +630,7 @@ int main(int argc, char** argv)
     ChannelDatabases();
     SensorLists();
     ExternalDaqProjects();
+    Plans();
     AutomationCalls();
     return 0;
 }

@@ -20,6 +20,18 @@ const QString kICP = QStringLiteral("ICP");
 
 // ---------------------------------------------------------------- plan
 
+QString UniquePlanName(const QString* base, const std::function<bool(const QString&)>& taken)
+{
+    if (base && !taken(*base))
+        return *base;
+    const QString stem = base ? *base : QStringLiteral("Plan");
+    for (int k = 1;; ++k) {
+        const QString candidate = Sprintf(QStringLiteral("%s %d"), {stem, k});
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
 void CHALVExpPlan::InitRows(int n)
 {
     m_rows.assign(static_cast<std::size_t>(std::max(0, n)), tagHALV_SENSORMAP{});
@@ -182,28 +194,7 @@ int CHALVExpPlan::ReassignSubsystem(const QString& name, const QStringList& sens
 {
     if (!HasSubsystem(name))
         return 1;
-    const std::vector<tagHALV_SENSORMAP> saved = m_rows;
-    int next = 0;
-    for (tagHALV_SENSORMAP& r : m_rows) {
-        if (r.strSubsystem != name)
-            continue;
-        if (next < sensors.size()) {
-            r.strSensor = sensors[next++];
-        } else {
-            r.strSensor.clear();
-            r.strSubsystem.clear();
-        }
-    }
-    for (tagHALV_SENSORMAP& r : m_rows) {
-        if (next >= sensors.size())
-            break;
-        if (r.strSubsystem.isEmpty() || r.strSensor.isEmpty()) {
-            r.strSubsystem = name;
-            r.strSensor = sensors[next++];
-        }
-    }
-    if (next < sensors.size()) {
-        m_rows = saved;
+    if (!ReflowSubsystemSensors(m_rows, name, sensors)) {
         AfxMessageBox(FormatResString(ReassignNoRoom, {m_strName, name}), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
@@ -273,14 +264,7 @@ int CHALVExpPlanList::IndexOf(const QString& name) const
 
 QString CHALVExpPlanList::UniqueName(const QString* base) const
 {
-    if (base && IndexOf(*base) < 0)
-        return *base;
-    const QString stem = base ? *base : QStringLiteral("Plan");
-    for (int k = 1;; ++k) {
-        const QString candidate = Sprintf(QStringLiteral("%s %d"), {stem, k});
-        if (IndexOf(candidate) < 0)
-            return candidate;
-    }
+    return UniquePlanName(base, [this](const QString& name) { return IndexOf(name) >= 0; });
 }
 
 CHALVExpPlan* CHALVExpPlanList::AddPlan(int rowCount, const QString* name)

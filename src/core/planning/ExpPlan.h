@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,44 @@ class CZuSubsystemTable;
 namespace PlanningIds {
 constexpr UINT ReassignNoRoom = 7123; // "%s", "%s": the plan's name and the subsystem's
 } // namespace PlanningIds
+
+// A plan name: the base when it is not taken; otherwise "%s %d" with the
+// base (or "Plan" without one) and the first number from 1 not taken.
+QString UniquePlanName(const QString* base, const std::function<bool(const QString&)>& taken);
+
+// Makes the rows of a subsystem carry the sensor IDs in order: its rows
+// take them while they last (its further rows are freed), then rows
+// without a sensor or a subsystem take the rest for it. False, the rows
+// as before, when the rows run out first.
+template <class Row>
+bool ReflowSubsystemSensors(std::vector<Row>& rows, const QString& subsystem, const QStringList& sensors)
+{
+    const std::vector<Row> saved = rows;
+    qsizetype next = 0;
+    for (Row& r : rows) {
+        if (r.strSubsystem != subsystem)
+            continue;
+        if (next < sensors.size()) {
+            r.strSensor = sensors[next++];
+        } else {
+            r.strSensor.clear();
+            r.strSubsystem.clear();
+        }
+    }
+    for (Row& r : rows) {
+        if (next >= sensors.size())
+            break;
+        if (r.strSubsystem.isEmpty() || r.strSensor.isEmpty()) {
+            r.strSubsystem = subsystem;
+            r.strSensor = sensors[next++];
+        }
+    }
+    if (next < sensors.size()) {
+        rows = saved;
+        return false;
+    }
+    return true;
+}
 
 // One channel row of a plan.
 struct tagHALV_SENSORMAP {

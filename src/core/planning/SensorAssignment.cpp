@@ -3,6 +3,10 @@
 #include "core/elements/ZuStringList.h"
 #include "platform/Archive.h"
 
+#include <QFile>
+#include <QSaveFile>
+#include <QStringView>
+
 #include <cstring>
 #include <utility>
 
@@ -94,6 +98,123 @@ int CSensorAssignment::FindSensorLocalPoint(int index, const QString& sensorId) 
     if (index < 0 || index >= GetCount())
         return -1;
     return static_cast<int>(m_records[static_cast<std::size_t>(index)].localPoints.indexOf(sensorId));
+}
+
+BOOL CSensorAssignment::IsLocalPointUsed(const QString& sensorId) const
+{
+    for (const Record& r : m_records)
+        if (r.localPoints.contains(sensorId))
+            return TRUE;
+    return FALSE;
+}
+
+int CSensorAssignment::FindLocalPoint(int index, const QString& sensorId) const
+{
+    return FindSensorLocalPoint(index, sensorId) >= 0 ? index : -1;
+}
+
+BOOL CSensorAssignment::FindSubsystemsOfLocalPoint(const QString& sensorId, std::vector<int>& indices) const
+{
+    indices.clear();
+    for (std::size_t i = 0; i < m_records.size(); ++i)
+        if (m_records[i].localPoints.contains(sensorId))
+            indices.push_back(static_cast<int>(i));
+    return indices.empty() ? FALSE : TRUE;
+}
+
+QString CSensorAssignment::WriteText() const
+{
+    QString text;
+    for (const Record& r : m_records) {
+        text += r.subsystem;
+        for (const QString& id : r.localPoints)
+            text += QLatin1Char('\t') + id;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+namespace {
+// The longest field a line of the text form holds.
+constexpr qsizetype kMaxField = 255;
+
+// The lines of a text, line feeds and carriage returns removed.
+QList<QStringView> TextLines(const QString& text)
+{
+    QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
+    for (QStringView& line : lines)
+        while (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    // A text that ends with a line feed has no line after it.
+    if (!lines.isEmpty() && lines.back().isEmpty() && text.endsWith(QLatin1Char('\n')))
+        lines.removeLast();
+    return lines;
+}
+} // namespace
+
+BOOL CSensorAssignment::ReadText(const QString& text)
+{
+    for (QStringView line : TextLines(text)) {
+        if (line.isEmpty())
+            break;
+        const QList<QStringView> fields = line.split(QLatin1Char('\t'));
+        const int index = FindSubsystem(fields.front().left(kMaxField).toString());
+        if (index < 0)
+            continue;
+        QStringList& list = m_records[static_cast<std::size_t>(index)].localPoints;
+        list.clear();
+        for (qsizetype f = 1; f < fields.size(); ++f) {
+            if (fields[f].size() > kMaxField)
+                break;
+            if (!fields[f].isEmpty())
+                list.append(fields[f].toString());
+        }
+    }
+    return TRUE;
+}
+
+BOOL CSensorAssignment::ExportFile(const QString& path, const QString& header) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return FALSE;
+    QString text = QStringLiteral("#@%1\n# %2\n#\n").arg(header, path) + WriteText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return FALSE;
+    return file.commit() ? TRUE : FALSE;
+}
+
+BOOL CSensorAssignment::ImportFile(const QString& path, QString& header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FALSE;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return FALSE;
+    return ImportText(QString::fromUtf8(bytes), header);
+}
+
+BOOL CSensorAssignment::ImportText(const QString& text, QString& header)
+{
+    const qsizetype firstEnd = text.indexOf(QLatin1Char('\n'));
+    QString first = firstEnd < 0 ? text : text.left(firstEnd);
+    while (first.endsWith(QLatin1Char('\r')))
+        first.chop(1);
+    qsizetype start = firstEnd < 0 ? text.size() : firstEnd + 1;
+    if (first.startsWith(QLatin1String("#@"))) {
+        header = first.mid(2);
+        // The path line and the closing "#" line.
+        for (int i = 0; i < 2 && start < text.size(); ++i) {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+            start = end < 0 ? text.size() : end + 1;
+        }
+    } else {
+        header = first;
+    }
+    return ReadText(text.mid(start));
 }
 
 void CSensorAssignment::Serialize(CArchive& ar)

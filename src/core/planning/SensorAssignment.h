@@ -39,6 +39,34 @@ public:
     void SetLocalPoint(int index, int k, const QString& id);
     // The local point of the sensor in the record; -1 when absent.
     int FindSensorLocalPoint(int index, const QString& sensorId) const;
+    // TRUE when any record lists the sensor.
+    BOOL IsLocalPointUsed(const QString& sensorId) const;
+    // The index when that record lists the sensor, else -1 (also for a bad
+    // index).
+    int FindLocalPoint(int index, const QString& sensorId) const;
+    // The indices of every record that lists the sensor (the array emptied
+    // first); TRUE when there is one.
+    BOOL FindSubsystemsOfLocalPoint(const QString& sensorId, std::vector<int>& indices) const;
+
+    // The text form (also the clipboard's): per record a line of the name
+    // and, each after a tab, its sensor IDs; every line ends with "\n".
+    QString WriteText() const;
+    // Reads such lines until the text ends or a line is empty. A line whose
+    // first field names a record replaces that record's sensor IDs with
+    // its further non-empty fields (fields are cut at 255 characters: the
+    // first is cut, a longer later one ends the line); other lines are
+    // passed over. TRUE: text has no form that could fail to read.
+    BOOL ReadText(const QString& text);
+    // "LocalPoints.txt": the header lines "#@" with the header text, "# "
+    // with the path and "#", then the text form (lines ended "\r\n").
+    // 0 when the file cannot be written (an old file stays as it was).
+    BOOL ExportFile(const QString& path, const QString& header) const;
+    // Reads the file: after a first line "#@" (its rest is the header text)
+    // two more lines are passed over; a first line without it is a header
+    // line and is dropped. 0 when the file cannot be read.
+    BOOL ImportFile(const QString& path, QString& header);
+    // The same from the file's text.
+    BOOL ImportText(const QString& text, QString& header);
 
     // A 32-bit record count, then per record the name and its sensor IDs
     // (a count and the strings).

@@ -24,6 +24,75 @@ QString CTLXOmraList::GetText(int slot, int position) const
     return InRange(slot, position) ? m_texts[static_cast<std::size_t>(slot * kPositions + position)] : QString();
 }
 
+int CTLXOmraList::CountUsedSlots() const
+{
+    int n = 0;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        for (int position = 0; position < kPositions; ++position) {
+            if (!GetText(slot, position).isEmpty()) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+int CTLXOmraList::CountUnits() const
+{
+    int n = 0;
+    for (const QString& t : m_texts)
+        n += t.isEmpty() ? 0 : 1;
+    return n;
+}
+
+void CTLXOmraList::FillRow(int row, QString& unit, int& slot, int& channel) const
+{
+    slot = SlotOfRow(row);
+    channel = ChannelOfRow(row);
+    unit = GetText(slot, PositionOfRow(row));
+}
+
+CTLXOmraList* FindBySystemNo(const CTLXOmraListArray& lists, int systemNo)
+{
+    for (CTLXOmraList* l : lists)
+        if (l && l->GetSystemNo() == systemNo)
+            return l;
+    return nullptr;
+}
+
+int GetMaxSystemNo(const CTLXOmraListArray& lists)
+{
+    bool found = false;
+    int largest = -1;
+    for (const CTLXOmraList* l : lists) {
+        if (l && (!found || l->GetSystemNo() > largest)) {
+            largest = l->GetSystemNo();
+            found = true;
+        }
+    }
+    return largest;
+}
+
+BOOL RemoveBySystemNo(CTLXOmraListOwner& lists, int systemNo)
+{
+    for (auto it = lists.begin(); it != lists.end(); ++it) {
+        if (*it && (*it)->GetSystemNo() == systemNo) {
+            lists.erase(it);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+CTLXOmraListArray PointersOf(const CTLXOmraListOwner& lists)
+{
+    CTLXOmraListArray pointers;
+    for (const auto& l : lists)
+        pointers.push_back(l.get());
+    return pointers;
+}
+
 void CTLXOmraList::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

@@ -570,13 +570,10 @@ int CVARNOProject::GetAnalysisProjects(CMElementList& list) const
 
 CTLXOmraListArray CVARNOProject::GetOmraLists() const
 {
-    CTLXOmraListArray lists;
-    for (const auto& l : m_omraLists)
-        lists.push_back(l.get());
-    return lists;
+    return PointersOf(m_omraLists);
 }
 
-void CVARNOProject::SetOmraLists(std::vector<std::unique_ptr<CTLXOmraList>> lists)
+void CVARNOProject::SetOmraLists(CTLXOmraListOwner lists)
 {
     if (lists.empty())
         lists.push_back(std::make_unique<CTLXOmraList>(0));

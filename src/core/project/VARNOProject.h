@@ -8,6 +8,7 @@
 #include "core/elements/ZuStringList.h"
 #include "core/model/HSEAOptions.h"
 #include "core/projectbase/BaseProject.h"
+#include "core/planning/PlanningRoot.h"
 #include "core/planning/TLXOmraList.h"
 #include "platform/ModuleInfo.h"
 #include "platform/Object.h"
@@ -37,7 +38,7 @@ class CTLXSensorMapList;
 class CSensorAssignment;
 class CVARNODoc;
 
-class CVARNOProject : public CObject, public IZuStdDataAccessor, public IProjectRoot {
+class CVARNOProject : public CObject, public IZuStdDataAccessor, public IProjectRoot, public IPlanningRoot {
     DECLARE_SERIAL(CVARNOProject)
 public:
     // The version byte this program writes, and the oldest it reads.
@@ -188,11 +189,11 @@ public:
     CHSEAOptions* GetHSEAOptions() override { return &m_HSEAOptions; }
     CSensorProject* GetSensorProject() const override { return m_pSensorProject.get(); }
     CDAQConfig* GetDAQConfig() const override { return m_pDAQConfig.get(); }
-    COmraChDB* GetOmraChDB() const { return m_pOmraChDB.get(); }
-    CTLXOmraListArray GetOmraLists() const;
+    COmraChDB* GetOmraChDB() const override { return m_pOmraChDB.get(); }
+    CTLXOmraListArray GetOmraLists() const override;
     // Takes the unit lists in place of the present ones and links the
     // sensor maps to them; an empty array keeps one new, empty list.
-    void SetOmraLists(std::vector<std::unique_ptr<CTLXOmraList>> lists);
+    void SetOmraLists(CTLXOmraListOwner lists) override;
     // Write the channel database to a text file, or read it from a text
     // file or a workbook. When either fails, the error report is written
     // beside the file (its name with ".err.txt" appended) and message 7090
@@ -202,14 +203,14 @@ public:
     static constexpr UINT kChannelReportNotWritten = 7056;
     BOOL ExportChannelDB(const QString& path);
     BOOL ImportChannelDB(const QString& path);
-    CTLXSensorMapList* GetSensorMapList() const { return m_pSensorMapList.get(); }
+    CTLXSensorMapList* GetSensorMapList() const override { return m_pSensorMapList.get(); }
     CSensorAssignment* GetSensorAssignment() const override { return m_pSensorAssignment.get(); }
     const CPID& GetPID() const { return m_pid; }
     void SetPID(const CPID& pid) { m_pid = pid; }
 
     int GetChannelCount() const override { return m_nChannelCount; }
     // Sets the root's channel count and that of every DAQ project.
-    void SetChannelCount(int n);
+    void SetChannelCount(int n) override;
 
     CZuStdDataList* GetZuStdDataList() override { return &m_properties; }
     const CZuStdDataList* GetZuStdDataList() const override { return &m_properties; }

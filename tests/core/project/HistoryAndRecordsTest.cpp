@@ -172,15 +172,12 @@ TEST(UnitList, ArchiveFormAndSchemas)
     EXPECT_EQ(read->GetText(1, 0), "");
 }
 
-TEST(SensorMapList, HoldsNoPlansYet)
+TEST(SensorMapList, EmptyListArchiveForm)
 {
     CTLXSensorMapList maps;
     EXPECT_EQ(maps.GetOmraLists(), CTLXOmraListArray{nullptr});
     EXPECT_EQ(testing_support::Store([&](CArchive& ar) { ar.WriteObject(&maps); }),
               QByteArray(Bytes().newClass(2, "CTLXSensorMapList").u32(0)));
-    const QByteArray withPlan = Bytes().newClass(2, "CTLXSensorMapList").u32(1).u16(0);
-    EXPECT_THROW(testing_support::Load(withPlan, [&](CArchive& ar) { ar.ReadOwned<CTLXSensorMapList>(); }, false),
-                 CArchiveException);
 }
 
 TEST(SensorAssignment, AddSubsystemsKeepsRecordsSortedByName)

@@ -152,6 +152,69 @@ TEST(RootProjectFile, Version7BlockHoldsOneUnitListReadIntoTheFirstPlace)
     EXPECT_EQ(root.GetChannelCount(), 24);
 }
 
+TEST(RootProjectFile, TwoPlansSaveAndReopenLinkedToTheirLists)
+{
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+    CTLXOmraListOwner lists;
+    lists.push_back(std::make_unique<CTLXOmraList>(0));
+    lists[0]->SetText(0, 0, QStringLiteral("U1"));
+    lists.push_back(std::make_unique<CTLXOmraList>(2));
+    lists[1]->SetText(1, 0, QStringLiteral("W"));
+    root.SetOmraLists(std::move(lists));
+    CTLXSensorMapList& maps = *root.GetSensorMapList();
+    const QString a = QStringLiteral("A"), b = QStringLiteral("B");
+    CTLXSensorMap* first = maps.AddMap(0, &a);
+    first->SetComment(QStringLiteral("c"));
+    first->SetRowSensor(0, QStringLiteral("S1"));
+    first->SetRowSubsystem(0, QStringLiteral("Floor"));
+    maps.AddMap(2, &b);
+    const QByteArray bytes = testing_support::Store([&](CArchive& ar) { root.Serialize(ar); });
+
+    // Plan A as the file holds it: 256 rows, units from list 0.
+    Bytes planA;
+    planA.newClass(2, "CTLXSensorMap").str("").str("A").str("c").u32(0).u32(256);
+    for (int r = 0; r < 256; ++r) {
+        planA.u32(static_cast<std::uint32_t>(r / 8)).str(r < 2 ? "U1" : "").u32(static_cast<std::uint32_t>(r % 2));
+        planA.str(r == 0 ? "S1" : "").str(r == 0 ? "Floor" : "");
+    }
+    EXPECT_TRUE(bytes.contains(QByteArray(Bytes().newClass(2, "CTLXSensorMapList").u32(2).raw(planA.data()))));
+
+    CVARNOProject loaded;
+    testing_support::Load(bytes, [&](CArchive& ar) { loaded.Serialize(ar); });
+    const CTLXSensorMapList& read = *loaded.GetSensorMapList();
+    ASSERT_EQ(read.GetCount(), 2);
+    EXPECT_EQ(read.GetOmraLists(), loaded.GetOmraLists());
+    const CTLXSensorMap* readA = read.GetMap(0);
+    EXPECT_EQ(readA->GetName(), "A");
+    EXPECT_EQ(readA->GetComment(), "c");
+    EXPECT_EQ(readA->GetUnitCount(), 1);
+    EXPECT_EQ(readA->Rows()[0].strSensor, "S1");
+    const CTLXSensorMap* readB = read.GetMap(1);
+    EXPECT_EQ(readB->GetSystemNo(), 2);
+    EXPECT_EQ(readB->Rows()[8].strUnit, "W");
+    EXPECT_EQ(readB->GetUnitCount(), 1);
+}
+
+TEST(RootProjectFile, HandWrittenPlanIsLinkedToTheLoadedList)
+{
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+    const QByteArray plans = Bytes()
+                                 .newClass(2, "CTLXSensorMapList").u32(1)
+                                 .newClass(2, "CTLXSensorMap").str("").str("Run").str("").u32(1).u32(2)
+                                 .u32(0).str("").u32(0).str("S1").str("Floor-F")
+                                 .u32(0).str("").u32(1).str("").str("");
+    LoadRoot(root, ProjectFileV8({{"sensormaps", plans}}));
+    ASSERT_EQ(root.GetSensorMapList()->GetCount(), 1);
+    const CTLXSensorMap* plan = root.GetSensorMapList()->GetMap(0);
+    EXPECT_EQ(plan->GetName(), "Run");
+    EXPECT_EQ(plan->GetSystemNo(), 1);
+    EXPECT_EQ(plan->GetRowArraySize(), 2);
+    EXPECT_EQ(plan->Rows()[0].strSensor, "S1");
+    EXPECT_EQ(plan->GetUnitCount(), root.GetOmraLists()[1]->CountUnits());
+}
+
 TEST(RootProjectFile, VersionBelow4IsRefusedWithMessage6113)
 {
     testing_support::TestEnvironment env;

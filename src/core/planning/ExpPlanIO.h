@@ -1,0 +1,66 @@
+#pragma once
+// The whole experiment planning of a project as one workbook: the sheet
+// "OMRAs" (channel count, slot count and every unit list), "Local Points"
+// (the sensor assignment), "Exp. Plans" (the plan list) and one sheet per
+// plan; and the text block of one plan that the plan map copies and pastes.
+#include "platform/Types.h"
+
+#include <QString>
+#include <QStringList>
+
+class CTLXSensorMap;
+struct Workbook;
+class IPlanningRoot;
+
+class CExpPlanIO {
+public:
+    // Sheet names and the messages of a failed import, as they stand.
+    static constexpr const char* kUnitSheet = "OMRAs";
+    static constexpr const char* kLocalPointSheet = "Local Points";
+    static constexpr const char* kPlanListSheet = "Exp. Plans";
+    static constexpr const char* kSheetNotFound = "The excel worksheet is not found.\n[%s]";
+    static constexpr const char* kInvalidChannelCount = "Invalid Max Ch#.";
+    static constexpr const char* kInvalidSlotCount = "Invalid Max TLX Slot#.";
+    // Rows of one block of a plan sheet and of the text block.
+    static constexpr int kBlockRows = 32;
+    // The last row the import reads, and the last column of local points.
+    static constexpr int kLastRow = 65535;
+    static constexpr int kLastLocalPointColumn = 255;
+
+    // The channel count of the root, and its slots (eight channels a slot,
+    // rounded up).
+    explicit CExpPlanIO(IPlanningRoot& root);
+    virtual ~CExpPlanIO() = default;
+    CExpPlanIO(const CExpPlanIO&) = delete;
+    CExpPlanIO& operator=(const CExpPlanIO&) = delete;
+
+    // Writes the workbook; FALSE with the reason when it cannot be saved.
+    BOOL Export(const QString& path, QString* error = nullptr);
+    // Reads the whole workbook first; only when every sheet was read are the
+    // channel count, the unit lists, the local points of the subsystems it
+    // lists and the plans of the root replaced. FALSE with the reason (the
+    // root unchanged) otherwise.
+    BOOL Import(const QString& path, QString* error = nullptr);
+    // The same from a workbook already read.
+    BOOL ImportWorkbook(const Workbook& book, QString* error = nullptr);
+
+    int GetChannelCount() const { return m_nChannelCount; }
+    int GetSlotCount() const { return m_nSlotCount; }
+
+    // The text block of a plan: 32 lines, each of five tab-separated fields
+    // (slot label, unit, channel, sensor, subsystem) per block of 32 rows,
+    // blocks separated by a tab, every line ended by "\n".
+    static QString WriteSensorMapText(const CTLXSensorMap& plan);
+    // Puts the sensors and subsystems of a text block on the plan's rows
+    // (both set, or both emptied); the other fields are not read.
+    static void ReadSensorMapText(const QString& text, CTLXSensorMap& plan);
+
+    // The sheet names of plans in order: each plan name made a valid sheet
+    // name, unique against the other sheets and the plans before it.
+    static QStringList PlanSheetNames(const QStringList& planNames, const QStringList& otherSheets);
+
+private:
+    IPlanningRoot& m_root;
+    int m_nChannelCount = 0;
+    int m_nSlotCount = 0;
+};

@@ -1,0 +1,371 @@
+// The plan workbook, the text block of a plan and applying a plan to the
+// channel database and the sensor bundles.
+#include "core/channels/Sensor.h"
+#include "core/office/Workbook.h"
+#include "core/planning/ExpPlanIO.h"
+#include "core/planning/PlanApply.h"
+#include "support/FakePlanningRoot.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+namespace {
+
+using FakeRoot = testing_support::FakePlanningRoot;
+
+// A 16-channel project: list 0 with units on slot 0 (U1, U2) and slot 1
+// (U5), list 4 with one unit; a plan "Run 1/2" of list 0 with Floor (3
+// points) and Roof (1 point), and an empty plan "B" of list 4.
+void Fill(FakeRoot& root)
+{
+    CTLXOmraListOwner lists;
+    lists.push_back(std::make_unique<CTLXOmraList>(0));
+    lists[0]->SetText(0, 0, QStringLiteral("U1"));
+    lists[0]->SetText(0, 1, QStringLiteral("U2"));
+    lists[0]->SetText(1, 0, QStringLiteral("U5"));
+    lists.push_back(std::make_unique<CTLXOmraList>(4));
+    lists[1]->SetText(0, 3, QStringLiteral("W4"));
+    root.SetOmraLists(std::move(lists));
+    root.SetPoints("Floor", {"A-1", "A-2", "A-3"});
+    root.SetPoints("Roof", {"R-1"});
+    const QString name = QStringLiteral("Run 1/2");
+    CTLXSensorMap* plan = root.maps.AddMap(0, &name);
+    plan->SetComment(QStringLiteral("first run"));
+    plan->AddSubsystem(root.assignment, root.assignment.FindSubsystem("Floor"));
+    plan->AddSubsystem(root.assignment, root.assignment.FindSubsystem("Roof"));
+    const QString b = QStringLiteral("B");
+    root.maps.AddMap(4, &b);
+}
+
+QString CellOf(const Workbook& book, const QString& sheet, int row, int col)
+{
+    const int i = book.FindSheet(sheet);
+    if (i < 0)
+        return QStringLiteral("<no sheet>");
+    const WorkbookCell* c = book.sheets[static_cast<std::size_t>(i)].Cell(row, col);
+    return c ? c->Text() : QString();
+}
+
+// Sensor/subsystem of every used row of every plan, with its name and
+// system number.
+QStringList PlanningOf(const FakeRoot& root)
+{
+    QStringList out;
+    out << QString::number(root.channels);
+    for (const CTLXOmraList* l : root.GetOmraLists()) {
+        out << QStringLiteral("list %1").arg(l->GetSystemNo());
+        for (int s = 0; s < 32; ++s)
+            for (int p = 0; p < 4; ++p)
+                if (!l->GetText(s, p).isEmpty())
+                    out << QStringLiteral("%1,%2=%3").arg(s).arg(p).arg(l->GetText(s, p));
+    }
+    for (int i = 0; i < root.assignment.GetCount(); ++i)
+        out << root.assignment.GetSubsystemName(i) + ":" + root.Points(root.assignment.GetSubsystemName(i)).join(",");
+    for (int i = 0; i < root.maps.GetCount(); ++i) {
+        const CTLXSensorMap* m = root.maps.GetMap(i);
+        out << QStringLiteral("plan %1 (%2) %3 units %4").arg(m->GetName()).arg(m->GetSystemNo()).arg(m->GetComment())
+                   .arg(m->GetUnitCount());
+        for (int r = 0; r < m->GetRowArraySize(); ++r) {
+            tagSENSORMAP row;
+            m->GetRow(r, row);
+            if (!row.strSensor.isEmpty() || !row.strSubsystem.isEmpty())
+                out << QStringLiteral("%1 %2 %3/%4").arg(r).arg(row.strUnit, row.strSensor, row.strSubsystem);
+        }
+    }
+    return out;
+}
+
+class ExpPlanIOTest : public ::testing::Test {
+protected:
+    testing_support::TestEnvironment env;
+    QTemporaryDir dir;
+    FakeRoot root;
+};
+
+} // namespace
+
+TEST_F(ExpPlanIOTest, ExportLaysOutTheFourKindsOfSheet)
+{
+    Fill(root);
+    const QString path = dir.filePath("plans.xlsx");
+    ASSERT_TRUE(CExpPlanIO(root).Export(path));
+    const Workbook book = ReadWorkbookFile(path);
+    ASSERT_EQ(book.sheets.size(), 6u);
+    EXPECT_EQ(book.sheets[0].Name(), "Sheet1");
+    EXPECT_EQ(book.sheets[4].Name(), "Run 12");
+    EXPECT_EQ(book.sheets[5].Name(), "B");
+
+    const QString omras = QStringLiteral("OMRAs");
+    EXPECT_EQ(CellOf(book, omras, 3, 2), "Max CH#");
+    EXPECT_EQ(CellOf(book, omras, 3, 3), "16");
+    EXPECT_EQ(CellOf(book, omras, 4, 2), "Max TLX Slot#");
+    EXPECT_EQ(CellOf(book, omras, 4, 3), "2");
+    const std::vector<std::pair<std::pair<int, int>, QString>> units = {
+        {{6, 2}, "0"}, {{6, 3}, "OMRA #1"}, {{6, 6}, "OMRA #4"}, {{7, 2}, "Slot 1"}, {{7, 3}, "U1"},
+        {{7, 4}, "U2"}, {{8, 2}, "Slot 2"}, {{8, 3}, "U5"}, {{9, 2}, ""},
+        {{10, 2}, "4"}, {{11, 6}, "W4"}, {{12, 2}, "Slot 2"}, {{13, 2}, ""}};
+    for (const auto& [at, text] : units)
+        EXPECT_EQ(CellOf(book, omras, at.first, at.second), text) << at.first << "," << at.second;
+
+    const QString lp = QStringLiteral("Local Points");
+    EXPECT_EQ(CellOf(book, lp, 2, 2), "Subsystem");
+    EXPECT_EQ(CellOf(book, lp, 2, 3), "LP#01");
+    EXPECT_EQ(CellOf(book, lp, 2, 62), "LP#60");
+    EXPECT_EQ(CellOf(book, lp, 3, 2), "Dash");
+    EXPECT_EQ(CellOf(book, lp, 4, 2), "Floor");
+    EXPECT_EQ(CellOf(book, lp, 4, 5), "A-3");
+
+    const QString list = QStringLiteral("Exp. Plans");
+    const QStringList head = {"Name", "OMRA", "CH", "Group", "Comments"};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(CellOf(book, list, 2, 2 + c), head[c]);
+    const QStringList first = {"Run 1/2", "3", "6", "0", "first run"};
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(CellOf(book, list, 3, 2 + c), first[c]);
+    EXPECT_EQ(CellOf(book, list, 4, 5), "4");
+
+    // One block of 32 rows (columns 2 to 6) for 16 channels.
+    const QString sheet = QStringLiteral("Run 12");
+    const std::vector<std::pair<std::pair<int, int>, QString>> cells = {
+        {{3, 2}, "Slot 1"}, {{3, 3}, "U1"}, {{3, 4}, "1"}, {{3, 5}, "A-1"}, {{3, 6}, "Floor"},
+        {{4, 2}, ""}, {{4, 3}, ""}, {{4, 4}, "2"}, {{4, 5}, "A-2"}, {{5, 3}, "U2"}, {{5, 5}, "A-3"},
+        {{6, 5}, ""}, {{7, 5}, "R-1"}, {{7, 6}, "Roof"}, {{11, 2}, "Slot 2"}, {{11, 3}, "U5"},
+        {{34, 2}, ""}, {{34, 4}, "2"}, {{35, 4}, ""}, {{3, 7}, ""}};
+    for (const auto& [at, text] : cells)
+        EXPECT_EQ(CellOf(book, sheet, at.first, at.second), text) << at.first << "," << at.second;
+}
+
+TEST_F(ExpPlanIOTest, WrittenWorkbookReadsBackToTheSamePlanning)
+{
+    Fill(root);
+    const QStringList before = PlanningOf(root);
+    const QString path = dir.filePath("plans.xlsx");
+    ASSERT_TRUE(CExpPlanIO(root).Export(path));
+
+    FakeRoot other;
+    other.channels = 64;
+    other.SetPoints("Floor", {"gone"});
+    other.SetPoints("Dash", {"D-1"});
+    CExpPlanIO io(other);
+    ASSERT_TRUE(io.Import(path));
+    EXPECT_EQ(io.GetChannelCount(), 16);
+    EXPECT_EQ(io.GetSlotCount(), 2);
+    // Dash is listed with no points: emptied.
+    EXPECT_EQ(PlanningOf(other), before);
+}
+
+TEST_F(ExpPlanIOTest, AFailedImportLeavesTheProjectUnchanged)
+{
+    Fill(root);
+    const QString path = dir.filePath("plans.xlsx");
+    ASSERT_TRUE(CExpPlanIO(root).Export(path));
+    Workbook book = ReadWorkbookFile(path);
+
+    FakeRoot target;
+    target.channels = 32;
+    target.SetPoints("Roof", {"keep"});
+    const QString kept = QStringLiteral("Kept");
+    target.maps.AddMap(0, &kept);
+    const QStringList before = PlanningOf(target);
+
+    struct Case {
+        const char* what;
+        std::function<void(Workbook&)> damage;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"no plan list", [](Workbook& b) { b.sheets.erase(b.sheets.begin() + b.FindSheet("Exp. Plans")); },
+         "The excel worksheet is not found.\n[Exp. Plans]"},
+        {"no plan sheet", [](Workbook& b) { b.sheets.erase(b.sheets.begin() + b.FindSheet("B")); },
+         "The excel worksheet is not found.\n[B]"},
+        {"no local points", [](Workbook& b) { b.sheets.erase(b.sheets.begin() + b.FindSheet("Local Points")); },
+         "The excel worksheet is not found.\n[Local Points]"},
+        {"bad channel count", [](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(3, 3, "x"); },
+         "Invalid Max Ch#."},
+        {"bad slot count", [](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(4, 3, "-2"); },
+         "Invalid Max TLX Slot#."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workbook damaged = book;
+        c.damage(damaged);
+        const QString broken = dir.filePath(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c.what)));
+        WriteXlsxFile(damaged, broken);
+        QString error;
+        EXPECT_FALSE(CExpPlanIO(target).Import(broken, &error));
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(PlanningOf(target), before);
+    }
+    QString error;
+    EXPECT_FALSE(CExpPlanIO(target).Import(dir.filePath("missing.xlsx"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ExpPlanIOTest, ImportEdgeCases)
+{
+    Workbook book;
+    const std::vector<std::tuple<const char*, int, int, const char*>> cells = {
+        {"OMRAs", 3, 3, "8 channels"}, {"OMRAs", 4, 3, "1"},
+        {"Local Points", 3, 2, "Nowhere"}, {"Local Points", 3, 3, "N-1"},
+        {"Local Points", 4, 2, "Roof"}, {"Local Points", 4, 4, "skipped"},
+        {"Exp. Plans", 3, 2, "P"}, {"Exp. Plans", 3, 5, "3"},
+        {"P", 3, 5, "S-1"}, {"P", 3, 6, "Floor"}, {"P", 4, 5, "only sensor"}};
+    for (const auto& [sheet, row, col, text] : cells) {
+        if (book.FindSheet(QString::fromLatin1(sheet)) < 0)
+            book.sheets.emplace_back(QString::fromLatin1(sheet));
+        book.sheets[static_cast<std::size_t>(book.FindSheet(QString::fromLatin1(sheet)))].SetText(row, col, QString::fromLatin1(text));
+    }
+    const QString path = dir.filePath("edge.xlsx");
+    WriteXlsxFile(book, path);
+
+    root.SetPoints("Roof", {"R-9"});
+    ASSERT_TRUE(CExpPlanIO(root).Import(path));
+    EXPECT_EQ(root.channels, 8);
+    // No unit-list rows: no lists; the plan is built without one.
+    EXPECT_TRUE(root.lists.empty());
+    EXPECT_EQ(root.assignment.FindSubsystem("Nowhere"), -1);
+    EXPECT_TRUE(root.Points("Roof").isEmpty());
+    ASSERT_EQ(root.maps.GetCount(), 1);
+    const CTLXSensorMap* plan = root.maps.GetMap(0);
+    EXPECT_EQ(plan->GetSystemNo(), 0);
+    tagSENSORMAP row;
+    plan->GetRow(0, row);
+    EXPECT_EQ(row.strSensor + "/" + row.strSubsystem, "S-1/Floor");
+    plan->GetRow(1, row);
+    EXPECT_EQ(row.strSensor + "/" + row.strSubsystem, "/");
+
+    // Two plans of one name: the second is "P 1", whose sheet is missing.
+    book.sheets[2].SetText(4, 2, "P");
+    WriteXlsxFile(book, path);
+    QString error;
+    EXPECT_FALSE(CExpPlanIO(root).Import(path, &error));
+    EXPECT_EQ(error, "The excel worksheet is not found.\n[P 1]");
+}
+
+TEST_F(ExpPlanIOTest, HugeCountsReadAndWriteOnlyWhatExists)
+{
+    Workbook book;
+    for (const char* name : {"OMRAs", "Local Points", "Exp. Plans", "P"})
+        book.sheets.emplace_back(QString::fromLatin1(name));
+    book.sheets[0].SetText(3, 3, "2147483647");
+    book.sheets[0].SetText(4, 3, "2147483647");
+    book.sheets[0].SetText(6, 2, "5");
+    book.sheets[0].SetText(7, 6, "U4");
+    book.sheets[2].SetText(3, 2, "P");
+    book.sheets[2].SetText(3, 5, "5");
+    // Row 255: line 31 of block 7.
+    book.sheets[3].SetText(34, 40, "S-255");
+    book.sheets[3].SetText(34, 41, "Roof");
+    CExpPlanIO io(root);
+    ASSERT_TRUE(io.ImportWorkbook(book));
+    EXPECT_EQ(root.channels, 2147483647);
+    EXPECT_EQ(io.GetSlotCount(), 2147483647);
+    ASSERT_EQ(root.lists.size(), 1u);
+    EXPECT_EQ(root.lists[0]->GetText(0, 3), "U4");
+    EXPECT_EQ(root.maps.GetMap(0)->Rows()[255].strSensor, "S-255");
+    EXPECT_EQ(CExpPlanIO(root).GetSlotCount(), 268435456);
+    EXPECT_TRUE(CExpPlanIO(root).Export(dir.filePath("huge.xlsx")));
+    const Workbook written = ReadWorkbookFile(dir.filePath("huge.xlsx"));
+    EXPECT_EQ(CellOf(written, "P", 34, 40), "S-255");
+    EXPECT_EQ(CellOf(written, "OMRAs", 38, 2), "Slot 32");
+    EXPECT_EQ(CellOf(written, "OMRAs", 39, 2), "");
+}
+
+TEST_F(ExpPlanIOTest, ExportReportsAFailedSave)
+{
+    Fill(root);
+    QString error;
+    EXPECT_FALSE(CExpPlanIO(root).Export(dir.filePath("no/such/folder/plans.xlsx"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ExpPlanIOTest, SheetNamesAreValidAndUnique)
+{
+    const QStringList others = {"OMRAs", "Local Points", "Exp. Plans", "Sheet1"};
+    EXPECT_EQ(CExpPlanIO::PlanSheetNames({"Run 1/2", "Run 12", "omras", "sheet1", "[]"}, others),
+              (QStringList{"Run 12", "Run 12 2", "omras 2", "sheet1 2", "Plan"}));
+}
+
+TEST_F(ExpPlanIOTest, TextBlockOfAPlan)
+{
+    Fill(root);
+    const CTLXSensorMap& plan = *root.maps.GetMap(0);
+    const QString text = CExpPlanIO::WriteSensorMapText(plan);
+    const QStringList lines = text.split('\n');
+    ASSERT_EQ(lines.size(), 33); // 32 lines, each ended by a line feed
+    EXPECT_EQ(lines[0], "Slot 1\tU1\t1\tA-1\tFloor");
+    EXPECT_EQ(lines[1], "\t\t2\tA-2\tFloor");
+    EXPECT_EQ(lines[2], "\tU2\t1\tA-3\tFloor");
+    EXPECT_EQ(lines[8], "Slot 2\tU5\t1\t\t");
+    EXPECT_EQ(lines[31], "\t\t2\t\t");
+
+    // Pasted into a plan of the same unit list: every sensor and subsystem.
+    CTLXSensorMap copy(root.GetOmraLists()[0]);
+    copy.SetRowSensor(9, QStringLiteral("old"));
+    copy.SetRowSubsystem(9, QStringLiteral("Old"));
+    CExpPlanIO::ReadSensorMapText(text, copy);
+    EXPECT_EQ(copy.Rows().size(), plan.Rows().size());
+    for (int r = 0; r < 256; ++r) {
+        EXPECT_EQ(copy.Rows()[r].strSensor, plan.Rows()[r].strSensor) << r;
+        EXPECT_EQ(copy.Rows()[r].strSubsystem, plan.Rows()[r].strSubsystem) << r;
+    }
+
+    // Two blocks: the second block's fields follow one tab; a short line
+    // leaves the rows of its missing blocks; a sensor alone empties a row.
+    CTLXSensorMap wide;
+    wide.SetRowSensor(33, QStringLiteral("keep"));
+    wide.SetRowSubsystem(33, QStringLiteral("K"));
+    wide.SetRowSensor(2, QStringLiteral("x"));
+    wide.SetRowSubsystem(2, QStringLiteral("X"));
+    CExpPlanIO::ReadSensorMapText("a\tb\t1\tS0\tF\t\t\t1\tS32\tG\r\n\t\t2\tS1\tF\n\t\t1\tlonely\t\n", wide);
+    EXPECT_EQ(wide.Rows()[0].strSensor + wide.Rows()[0].strSubsystem, "S0F");
+    EXPECT_EQ(wide.Rows()[32].strSensor + wide.Rows()[32].strSubsystem, "S32G");
+    EXPECT_EQ(wide.Rows()[1].strSensor, "S1");
+    EXPECT_EQ(wide.Rows()[33].strSensor, "keep");
+    EXPECT_EQ(wide.Rows()[2].strSensor + wide.Rows()[2].strSubsystem, "");
+}
+
+TEST_F(ExpPlanIOTest, ApplyPlanFillsTheChannelDatabaseAndTheBundles)
+{
+    CTLXOmraListOwner lists;
+    lists.push_back(std::make_unique<CTLXOmraList>(0));
+    lists[0]->SetText(0, 0, QStringLiteral("00012"));
+    lists[0]->SetText(0, 1, QStringLiteral("7"));
+    lists[0]->SetText(2, 0, QStringLiteral("99"));
+    root.SetOmraLists(std::move(lists));
+    CTLXSensorMap* plan = root.maps.AddMap(0);
+    // Unit 12: channel 1 only. Unit 7: both. Unit 99 sits on row 16, beyond
+    // the 16 channels.
+    const std::vector<std::tuple<int, const char*, const char*>> wired = {
+        {1, "S-b", "Floor"}, {2, "S-c", "Roof"}, {3, "S-d", "Roof"}, {16, "S-x", "Dash"}};
+    for (const auto& [r, sensor, subsystem] : wired) {
+        plan->SetRowSensor(r, QString::fromLatin1(sensor));
+        plan->SetRowSubsystem(r, QString::fromLatin1(subsystem));
+    }
+    auto* stale = new COmraChDB::CItem;
+    stale->SetSensorId(QStringLiteral("stale"));
+    root.db.GetItemList()->Add(stale);
+    CSensorBundle* existing = root.sensors.AddBundle(QStringLiteral("OMRA-7"));
+    existing->AddSensor(QStringLiteral("old-1"));
+    existing->AddSensor(QStringLiteral("old-2"));
+    existing->AddSensor(QStringLiteral("old-3"));
+
+    ApplyPlan(root, *plan);
+    const COmraChDB::CItemList& items = *root.db.GetItemList();
+    ASSERT_EQ(items.GetSize(), 3);
+    EXPECT_EQ(items.GetAt(0)->GetOmraSerial(), "00012");
+    EXPECT_EQ(items.GetAt(0)->GetChannel(), 1);
+    EXPECT_EQ(items.GetAt(0)->GetSensorId(), "S-b");
+    EXPECT_EQ(items.GetAt(0)->GetSubsystem(), "Floor");
+    EXPECT_EQ(items.GetAt(2)->GetChannel(), 1);
+
+    const CSensorBundle* twelve = root.sensors.FindBundle(QStringLiteral("OMRA-12"));
+    ASSERT_NE(twelve, nullptr);
+    EXPECT_EQ(twelve->GetSensorIDs(), (QStringList{"", "S-b"}));
+    EXPECT_EQ(existing->GetSensorIDs(), (QStringList{"S-c", "S-d"}));
+    EXPECT_EQ(root.sensors.FindBundle(QStringLiteral("OMRA-99")), nullptr);
+}
