@@ -3,7 +3,7 @@
 // Three structures of four local points and a cabin of two, RPM 1000 to 6000
 // by 250, lines at 100 Hz (growing with RPM) and 200 Hz; run.unv and
 // UFNodeTable.txt in the folder.
-#include "UfGen.h"
+#include "core/planning/UfGen.h"
 
 #include <QCoreApplication>
 #include <QDir>

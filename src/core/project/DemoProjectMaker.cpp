@@ -16,8 +16,12 @@
 #include "core/model/ASEAModelData.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
+#include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/MkExtDaqProject.h"
+#include "core/planning/SensorAssignment.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
@@ -282,6 +286,82 @@ BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
     return TRUE;
 }
 
+ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
+{
+    ufgen::RunUp run;
+    run.lineCount = 400;
+    run.increment = 1.25;
+    run.minimum = 0.0;
+    for (double rpm = 1000.0; rpm <= 6000.0; rpm += 500.0)
+        run.rpms.push_back(rpm);
+    // Line k lies at k x 1.25 Hz: 80 is 100 Hz, 100 is 125 Hz, 128 is 160 Hz, 200 is 250 Hz.
+    const auto point = [](const synthetic::Subsystem& s, int lp, int node, bool cavity, std::vector<ufgen::Line> lines) {
+        ufgen::Point p;
+        p.subsystem = s.name;
+        p.shortName = s.name.left(2).toUpper();
+        p.localPoint = lp;
+        p.node = node;
+        p.cavity = cavity;
+        p.lines = std::move(lines);
+        return p;
+    };
+    const synthetic::Subsystem& target = spec.target;
+    run.points.push_back(point(target, 0, 1, true, {{100, 0.05, 0.02}, {200, 0.01, 0.01}}));
+    run.points.push_back(point(target, 1, 2, true, {{100, 0.03, 0.01}, {200, 0.02, 0.02}}));
+    if (!spec.firsts.empty()) {
+        const synthetic::Subsystem& source = spec.firsts.front();
+        run.points.push_back(point(source, 0, 11, false, {{80, 0.5, 0.2}, {100, 0.3, 0.1}, {128, 0.2, 0.1}}));
+        run.points.push_back(point(source, 1, 12, false, {{80, 0.2, 0.1}, {100, 0.4, 0.2}, {128, 0.1, 0.05}}));
+    }
+    return run;
+}
+
+BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec)
+{
+    const ufgen::RunUp run = NarrowBandRunUp(spec);
+    CSensorAssignment* assignment = root.GetSensorAssignment();
+    if (!assignment || !QDir().mkpath(dataFolder))
+        return FALSE;
+    // The files and local points per subsystem, in the order of the points.
+    std::vector<synthetic::Subsystem> measured = {spec.target};
+    if (!spec.firsts.empty())
+        measured.push_back(spec.firsts.front());
+    QStringList files;
+    for (const synthetic::Subsystem& s : measured) {
+        ufgen::RunUp part = run;
+        part.points.clear();
+        for (const ufgen::Point& p : run.points)
+            if (p.subsystem == s.name)
+                part.points.push_back(p);
+        const QString path = QDir(dataFolder).filePath(QStringLiteral("Demo_%1.unv").arg(files.size() + 1));
+        if (!ufgen::WriteRunUp(path, part))
+            return FALSE;
+        files << path;
+        if (assignment->FindSubsystem(s.name) < 0) {
+            CZuSubsystemTable one;
+            one.Add(s.name);
+            assignment->AddSubsystems(&one);
+        }
+        const int index = assignment->FindSubsystem(s.name);
+        if (index < 0)
+            return FALSE;
+        if (assignment->GetLocalPointCount(index) < static_cast<int>(part.points.size())) {
+            assignment->SetLocalPointCount(index, static_cast<int>(part.points.size()));
+            for (std::size_t k = 0; k < part.points.size() && k < s.channels.size(); ++k)
+                assignment->SetLocalPoint(index, static_cast<int>(k), s.channels[k].sensorId);
+        }
+    }
+    CExtUFDaqProject* external = root.AddExtDaqProject();
+    if (!external)
+        return FALSE;
+    for (const QString& path : files)
+        external->GetFileList().Add(path);
+    for (const ufgen::Point& p : run.points)
+        external->GetNodeTable().SetAt(p.node, CUFNode(p.node, p.subsystem, p.localPoint));
+    CMkExtDaqProject(external).SaveNodeTable();
+    return TRUE;
+}
+
 QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
 {
     const QString projectFolder = QDir(folder).filePath(QStringLiteral("Demo"));
@@ -316,6 +396,7 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
             return QString();
         }
         if (!RecalculateRunUp(run) || !AnalyseRunUp(run, plan) || !AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
+            || !AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)
             || !run.m_doc.OnSaveDocument(path))
             return QString();
         run.project.reset();

@@ -4,7 +4,9 @@
 // synthetic run-up (a microphone in the first cavity, accelerometer-like
 // channels on up to two shells) with an RPM and an order-tracking analysis,
 // identified and solved: the cavity's SPL, a shell's vibration level, the
-// dominant paths and power contributions into the cavity.
+// dominant paths and power contributions into the cavity; beside it an
+// external DAQ project over universal files of a narrow-band run-up.
+#include "core/planning/UfGen.h"
 #include "core/project/SyntheticRunUp.h"
 
 #include <QString>
@@ -14,7 +16,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -59,6 +61,20 @@ BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
 // sensor groups. The unit's pulse channel (the module's last) stays free.
 // TRUE when every sensor and bundle was made.
 BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec);
+
+// The narrow-band run-up of the external DAQ project: spectra of 400 lines
+// by 1.25 Hz at 1000 to 6000 RPM by 500, on the first two local points of
+// the target (pressure, lines at 125 and 250 Hz) and of the first source
+// (acceleration, lines at 100, 125 and 160 Hz), each growing with the RPM;
+// nodes 1 and 2 in the target, 11 and 12 in the source.
+ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec);
+
+// Writes the narrow-band run-up into the data folder, one universal file
+// per subsystem ("Demo_<n>.unv"), and adds an external DAQ project
+// over the files with the run-up's node table (also written as the
+// project's "UFNodeTable.txt"). Subsystems the sensor assignment lacks get
+// the run-up's sensors as local points. TRUE when all was made.
+BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec);
 
 // Makes "<folder>/Demo/Demo.vrn" from the model file unless a demo of this
 // version opens there; an older or damaged one is made again. Gives the

@@ -20,7 +20,7 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
-#include "UfGen.h"
+#include "core/planning/UfGen.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

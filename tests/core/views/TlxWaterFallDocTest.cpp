@@ -8,13 +8,14 @@
 #include "core/elements/ZuFunc.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/UfGen.h"
 #include "core/project/DemoProjectMaker.h"
+#include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
 #include "support/TestSupport.h"
-#include "UfGen.h"
 
 #include <QDir>
 #include <QFile>
@@ -483,6 +484,62 @@ TEST(WaterfallRecords, DisplayNamesCountPointsPerFile)
         EXPECT_EQ(doc.GetUfDataName(i), expected[i]) << i;
     EXPECT_TRUE(doc.GetUfDataName(5).isEmpty());
     EXPECT_EQ(doc.GetDisplayName(3), expected[3]);
+}
+
+// ---------------------------------------------------------------- demo narrow band
+
+TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
+{
+    testing_support::TestEnvironment env;
+    const QString path =
+        demo::MakeDemoProjectFile(env.tempPath(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+    CVARNODoc file;
+    ASSERT_TRUE(file.OnOpenDocument(path));
+    // The node lookup asks the open project's sensor assignment.
+    CVARNODoc* before = GetOpenProjectDocument();
+    SetOpenProjectDocument(&file);
+    InstallOpenProjectProviders();
+    CVARNOProject* root = file.GetProject();
+    std::vector<CExtUFDaqProject*> externals;
+    for (int i = 0; i < root->GetProjectCount(); ++i)
+        if (auto* p = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(i)))
+            externals.push_back(p);
+    ASSERT_EQ(externals.size(), 1u);
+    const QStringList files = externals[0]->GetFileList().Names();
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& f : files)
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    {
+        CTlxWaterFallDoc doc;
+        doc.m_bOctaveBand = 0;
+        doc.SetProject(externals[0]);
+        EXPECT_TRUE(env.ui().Messages().empty());
+        EXPECT_TRUE(doc.GetTitleText(QStringLiteral("Demo")).endsWith(QStringLiteral("Narrow Band")));
+        // Two points in the cabin and two on the first source.
+        ASSERT_EQ(doc.GetDataCount(), 4);
+        ASSERT_EQ(doc.m_ufSubsystems.size(), 2u);
+        for (const TAG_UFSUBSYSTEM& record : doc.m_ufSubsystems)
+            EXPECT_EQ(record.node.size(), 2u) << record.name.toStdString();
+        const std::vector<double> rpms = {1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000};
+        const CTlxRpmData* cabin = nullptr;
+        for (int i = 0; i < doc.GetDataCount(); ++i) {
+            EXPECT_EQ(doc.GetData(i)->GetRpmArray(), rpms) << doc.GetDisplayName(i).toStdString();
+            if (doc.GetData(i)->GetName().startsWith(QStringLiteral("00001-")))
+                cabin = doc.GetData(i);
+        }
+        ASSERT_NE(cabin, nullptr);
+        EXPECT_EQ(cabin->GetKind(), CTlxWaterFallDoc::kPressure);
+        ASSERT_EQ(cabin->GetPointCount(), 400);
+        EXPECT_DOUBLE_EQ(cabin->GetAbscissa(100), 125.0);
+        // 0.05 + 0.02 x RPM / 1000 Pa at 125 Hz: 0.07 Pa at 1000 RPM
+        // (20 log10(3500) dB) and 0.17 Pa at 6000 RPM (20 log10(8500) dB).
+        EXPECT_NEAR(cabin->GetValue(0, 100), 70.88136088700551, 1e-3);
+        EXPECT_NEAR(cabin->GetValue(10, 100), 78.58837851428586, 1e-3);
+        EXPECT_EQ(cabin->GetValue(0, 0), CTlxWaterFallDoc::kMissingLevel) << "no value off the lines";
+    }
+    RemoveOpenProjectProviders();
+    SetOpenProjectDocument(before);
+    file.OnCloseDocument();
 }
 
 // ---------------------------------------------------------------- octave band

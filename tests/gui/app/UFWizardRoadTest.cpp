@@ -28,7 +28,7 @@
 #include "gui/planning/UFImportDialogs.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
-#include "UfGen.h"
+#include "core/planning/UfGen.h"
 
 #include <QComboBox>
 #include <QDir>

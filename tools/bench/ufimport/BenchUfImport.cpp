@@ -15,7 +15,7 @@
 #include "support/TestSupport.h"
 #include "BenchBundles.h"
 #include "UfScanFloor.h"
-#include "UfGen.h"
+#include "core/planning/UfGen.h"
 
 #include <QCoreApplication>
 #include <QDir>

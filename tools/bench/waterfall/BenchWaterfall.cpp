@@ -16,7 +16,7 @@
 #include "BenchBundles.h"
 #include "BenchRatio.h"
 #include "UfScanFloor.h"
-#include "UfGen.h"
+#include "core/planning/UfGen.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "UfGen.h"
+#include "core/planning/UfGen.h"
 
 #include <QDateTime>
 #include <QFile>
