@@ -26,13 +26,16 @@ namespace {
 
 CVARNOApp::Services& Slots() { return CVARNOApp::GetServices(); }
 
-constexpr const char* kWorkbookFilter = "Excel File (*.xls)|*.xls|All Files (*.*)|*.*||";
+// Workbooks are written in the .xlsx format, so they are asked for under
+// that extension: a name ending ".xls" would be saved under another name
+// than the one chosen, and the open dialog would not list it.
+constexpr const char* kWorkbookFilter = "Excel File (*.xlsx)|*.xlsx|All Files (*.*)|*.*||";
 
 QString AskWorkbook(bool open)
 {
     FilePrompt prompt;
     prompt.open = open;
-    prompt.defaultExtension = QStringLiteral("xls");
+    prompt.defaultExtension = QStringLiteral("xlsx");
     prompt.filter = QString::fromLatin1(kWorkbookFilter);
     const QStringList files = Ui().AskFileNames(prompt);
     return files.isEmpty() ? QString() : files.first();

@@ -7,6 +7,8 @@
 #include "gui/planning/ChannelDBCommand.h"
 // Universal files: import dialogs, node assignment and the pre-processing wizard.
 #include "core/analysis/AnalysisProject.h"
+#include "core/planning/ExpPlanIO.h"
+#include "core/project/VARNODoc.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/modeldb/ModelData.h"
 #include "core/planning/MkExtAnaProject.h"
@@ -277,6 +279,27 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         if (CVARNOProject* root = GetRootProject())
             RunChannelDBCommand(*root, parent, QGuiApplication::keyboardModifiers());
     };
+    // The planning as one workbook (1229, 1230). A failure says why here;
+    // the command then reports the outcome. A failed import leaves the
+    // planning as it was; a successful one marks the project modified.
+    auto planWorkbook = [this](const QString& path, bool importing) {
+        CVARNOProject* root = GetRootProject();
+        if (!root)
+            return false;
+        CExpPlanIO io(*root);
+        QString error;
+        const bool ok = importing ? io.Import(path, &error) : io.Export(path, &error);
+        if (!ok) {
+            if (!error.isEmpty())
+                AfxMessageBox(error, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        if (importing && GetProjectDocument())
+            GetProjectDocument()->SetModifiedFlag(TRUE);
+        return true;
+    };
+    GetServices().exportExpPlans = [planWorkbook](const QString& path) { return planWorkbook(path, false); };
+    GetServices().importExpPlans = [planWorkbook](const QString& path) { return planWorkbook(path, true); };
     // ---- Universal files: the import's dialogs, command 1156's system
     // choice, analysis projects from external data (1155 without a DAQ
     // project, then 0x241C), the pre-processing wizard (1231) and the sensor
