@@ -13,6 +13,8 @@
 #include "core/modeldb/ModelData.h"
 #include "core/planning/MkExtAnaProject.h"
 #include "core/planning/MkExtDaqProject.h"
+#include "gui/planning/DlgAssignSensors.h"
+#include "gui/planning/DlgExpPlanAddSubsystem.h"
 #include "gui/planning/DlgWizHALVMenu.h"
 #include "core/project/VARNOProject.h"
 #include "gui/planning/PlanDialogs.h"
@@ -300,6 +302,13 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     };
     GetServices().exportExpPlans = [planWorkbook](const QString& path) { return planWorkbook(path, false); };
     GetServices().importExpPlans = [planWorkbook](const QString& path) { return planWorkbook(path, true); };
+    // The sensor assignment (1225) and the add-subsystem dialog of the plan
+    // windows, on the open project.
+    GetServices().assignSensors = [this](QWidget* parent) { RunAssignSensors(GetRootProject(), parent, false); };
+    InstallPlanAddSubsystemDialogs([]() -> CVARNOProject* {
+        CVARNOApp* app = GetVARNOApp();
+        return app ? app->GetRootProject() : nullptr;
+    });
     // ---- Universal files: the import's dialogs, command 1156's system
     // choice, analysis projects from external data (1155 without a DAQ
     // project, then 0x241C), the pre-processing wizard (1231) and the sensor
@@ -376,6 +385,16 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         SetPreprocessingStepOpener(PreprocessingStep::SensorWorkbookImport, sensorStep(SensorWindowCmd::ImportWorkbook));
         SetPreprocessingStepOpener(PreprocessingStep::SensorTextImport, sensorStep(SensorWindowCmd::ImportText));
         SetPreprocessingStepOpener(PreprocessingStep::SensorWindow, sensorStep(0));
+        // The sensor assignment: from a local points file first (the dialog
+        // only when one was read), or at once.
+        auto assignStep = [](bool importFirst) {
+            return [importFirst](CExtUFDaqProject*, QWidget* w) {
+                CVARNOApp* app = GetVARNOApp();
+                RunAssignSensors(app ? app->GetRootProject() : nullptr, w, importFirst);
+            };
+        };
+        SetPreprocessingStepOpener(PreprocessingStep::SensorAssignmentFromFile, assignStep(true));
+        SetPreprocessingStepOpener(PreprocessingStep::SensorAssignment, assignStep(false));
         // The plan steps and the short names of subsystems: the plan dialogs,
         // parented to the main frame so that closing the wizard menu never
         // closes an editor with unsaved changes.

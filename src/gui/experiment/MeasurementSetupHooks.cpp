@@ -1,6 +1,7 @@
 #include "gui/experiment/MeasurementSetupHooks.h"
 
 #include "core/channels/Sensor.h"
+#include "gui/experiment/DlgCheckExpPics.h"
 #include "gui/experiment/DlgDaqPicture.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/DlgSubsystemSensorTable.h"
@@ -44,6 +45,10 @@ void InstallMeasurementSetupHooks()
     hooks.showPictures = [](const QString& subsystem, QWidget* parent) {
         CDlgDaqPicture pictures(subsystem, parent);
         RunDialog(pictures);
+    };
+    hooks.checkPictures = [](const CZuSubsystemTable& subsystems, QWidget* parent) {
+        CDlgCheckExpPics check(subsystems, parent);
+        check.DoModal();
     };
     CDlgExpProperty2::SetHooks(hooks);
 }

@@ -98,12 +98,7 @@ CDlgAssignGlobalNode::CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent)
     const ButtonInfo infos[] = {{ID_PASTE, 5042, 6241}, {ID_COPY, 5038, 6237}, {ID_SAVE, 5044, 6271}, {ID_LOAD, 5026, 6270}};
     auto* buttons = new QHBoxLayout;
     for (const ButtonInfo& info : infos) {
-        auto* b = new CSXButton(this);
-        b->SetDlgCtrlID(static_cast<int>(info.id));
-        b->setObjectName(QStringLiteral("button%1").arg(info.id));
-        if (!b->SetIcon(info.icon, 16, 16))
-            b->setText(ResString(info.tip));
-        b->setToolTip(ResString(info.tip));
+        CSXButton* b = MakeIconButton(info.id, info.icon, info.tip, this);
         buttons->addWidget(b);
         m_buttons.push_back(b);
     }

@@ -2,6 +2,7 @@
 
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/UiResources.h"
+#include "platform/Resources.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -20,6 +21,17 @@ int CSXButton::SetIcon(UINT id, int width, int height)
     m_imageSize = m_icon.size();
     update();
     return 1;
+}
+
+CSXButton* MakeIconButton(UINT id, UINT icon, UINT tip, QWidget* parent)
+{
+    auto* b = new CSXButton(parent);
+    b->SetDlgCtrlID(static_cast<int>(id));
+    b->setObjectName(QStringLiteral("button%1").arg(id));
+    if (!b->SetIcon(icon, 16, 16))
+        b->setText(ResString(tip));
+    b->setToolTip(ResString(tip));
+    return b;
 }
 
 namespace {

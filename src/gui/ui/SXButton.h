@@ -69,3 +69,8 @@ private:
     COLORREF m_markColor = 0;
     bool m_defaultFrame = false;
 };
+
+// A button of a dialog's tool row: named "button<id>", with the icon at
+// 16 x 16 and the tooltip text (the text shown instead when the icon is
+// missing).
+CSXButton* MakeIconButton(UINT id, UINT icon, UINT tip, QWidget* parent);
