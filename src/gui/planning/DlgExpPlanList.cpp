@@ -9,6 +9,7 @@
 #include "gui/planning/DlgExpPlanMap.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/ListSelection.h"
 #include "gui/ui/SXButton.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -82,32 +83,22 @@ CDlgExpPlanList::CDlgExpPlanList(CVARNOProject* root, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_list, 1);
     auto* row = new QHBoxLayout;
-    const auto addButton = [this, row](UINT id, const QString& text) {
-        auto* button = new CSXButton(text, this);
-        button->SetDlgCtrlID(static_cast<int>(id));
-        button->setObjectName(QStringLiteral("button%1").arg(id));
-        button->setAutoDefault(false);
-        row->addWidget(button);
+    const auto keep = [this](UINT id, QPushButton* button) {
         m_buttons.emplace_back(id, button);
         connect(button, &QPushButton::clicked, this, [this, id] { ExecuteCommand(id); });
-        return button;
     };
-    addButton(ExpPlanListCmd::NewPlan, ResString(NewText));
-    addButton(ExpPlanListCmd::EditPlan, ResString(EditText));
-    addButton(ExpPlanListCmd::ApplyPlan, ResString(ApplyText));
-    addButton(ExpPlanListCmd::CopyPlan, ResString(CopyText));
-    addButton(ExpPlanListCmd::ViewPlan, ResString(ViewText));
-    addButton(ExpPlanListCmd::FromSlotGroups, ResString(SlotGroupsText));
-    addButton(ExpPlanListCmd::DeletePlans, ResString(DeleteText));
-    for (const auto& [id, icon, tip] : {std::tuple{ExpPlanListCmd::MoveUp, UpIcon, UpText},
-                                         std::tuple{ExpPlanListCmd::MoveDown, DownIcon, DownText}}) {
-        CSXButton* button = addButton(id, QString());
-        if (!button->SetIcon(icon, 16, 16))
-            button->setText(ResString(tip));
-        button->setToolTip(ResString(tip));
-    }
+    const auto addButton = [this, row, &keep](UINT id, UINT text) { keep(id, AddCommandButton(this, row, id, ResString(text))); };
+    addButton(ExpPlanListCmd::NewPlan, NewText);
+    addButton(ExpPlanListCmd::EditPlan, EditText);
+    addButton(ExpPlanListCmd::ApplyPlan, ApplyText);
+    addButton(ExpPlanListCmd::CopyPlan, CopyText);
+    addButton(ExpPlanListCmd::ViewPlan, ViewText);
+    addButton(ExpPlanListCmd::FromSlotGroups, SlotGroupsText);
+    addButton(ExpPlanListCmd::DeletePlans, DeleteText);
+    keep(ExpPlanListCmd::MoveUp, AddIconButton(this, row, ExpPlanListCmd::MoveUp, UpIcon, ResString(UpText)));
+    keep(ExpPlanListCmd::MoveDown, AddIconButton(this, row, ExpPlanListCmd::MoveDown, DownIcon, ResString(DownText)));
     row->addStretch(1);
-    addButton(ExpPlanListCmd::Cancel, ResString(CloseText));
+    addButton(ExpPlanListCmd::Cancel, CloseText);
     layout->addLayout(row);
     resize(620, 320);
 
@@ -129,13 +120,7 @@ CDlgExpPlanList::~CDlgExpPlanList()
 
 CTLXSensorMapList* CDlgExpPlanList::Plans() const { return m_root ? m_root->GetSensorMapList() : nullptr; }
 
-QPushButton* CDlgExpPlanList::Button(UINT id) const
-{
-    for (const auto& [bid, button] : m_buttons)
-        if (bid == id)
-            return button;
-    return nullptr;
-}
+QPushButton* CDlgExpPlanList::Button(UINT id) const { return FindCommandButton(m_buttons, id); }
 
 void CDlgExpPlanList::SetMode(int mode)
 {
@@ -178,23 +163,11 @@ void CDlgExpPlanList::RefillList()
     UpdateControls();
 }
 
-std::vector<int> CDlgExpPlanList::SelectedPlans() const
-{
-    std::vector<int> indices;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        if (m_list->topLevelItem(i)->isSelected())
-            indices.push_back(m_list->topLevelItem(i)->data(0, Qt::UserRole).toInt());
-    return indices;
-}
+std::vector<int> CDlgExpPlanList::SelectedPlans() const { return SelectedRowData(m_list); }
 
 void CDlgExpPlanList::SelectPlans(const std::vector<int>& indices)
 {
-    m_list->clearSelection();
-    for (int i : indices)
-        if (QTreeWidgetItem* item = m_list->topLevelItem(i)) {
-            item->setSelected(true);
-            m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-        }
+    SelectRowsAt(m_list, indices);
     UpdateControls();
 }
 

@@ -140,20 +140,10 @@ void CDlgExpPlanMap::CreateControls(bool planControls)
 {
     auto* layout = new QVBoxLayout(this);
     const auto addButton = [this](QBoxLayout* row, UINT id, const QString& text) {
-        auto* button = new CSXButton(text, this);
-        button->SetDlgCtrlID(static_cast<int>(id));
-        button->setObjectName(QStringLiteral("button%1").arg(id));
-        button->setAutoDefault(false);
-        row->addWidget(button);
-        m_buttons.emplace_back(id, button);
-        connect(button, &QPushButton::clicked, this, [this, id] { ExecuteCommand(id); });
-        return button;
+        return Keep(id, AddCommandButton(this, row, id, text));
     };
-    const auto addTool = [&addButton](QBoxLayout* row, UINT id, UINT icon, UINT tip) {
-        CSXButton* button = addButton(row, id, QString());
-        if (!button->SetIcon(icon, 16, 16))
-            button->setText(ResString(tip));
-        button->setToolTip(ResString(tip));
+    const auto addTool = [this](QBoxLayout* row, UINT id, UINT icon, UINT tip) {
+        Keep(id, AddIconButton(this, row, id, icon, ResString(tip)));
     };
 
     if (planControls) {
@@ -193,13 +183,14 @@ void CDlgExpPlanMap::CreateControls(bool planControls)
     resize(860, 620);
 }
 
-QPushButton* CDlgExpPlanMap::Button(UINT id) const
+QPushButton* CDlgExpPlanMap::Keep(UINT id, QPushButton* button)
 {
-    for (const auto& [bid, button] : m_buttons)
-        if (bid == id)
-            return button;
-    return nullptr;
+    m_buttons.emplace_back(id, button);
+    connect(button, &QPushButton::clicked, this, [this, id] { ExecuteCommand(id); });
+    return button;
 }
+
+QPushButton* CDlgExpPlanMap::Button(UINT id) const { return FindCommandButton(m_buttons, id); }
 
 // ---------------------------------------------------------------- mode and plan
 

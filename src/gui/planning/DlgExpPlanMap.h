@@ -187,6 +187,8 @@ protected:
 
 private:
     void CreateControls(bool planControls);
+    // Keeps a command button and runs its command on a click.
+    QPushButton* Keep(UINT id, QPushButton* button);
     void ApplyFinal();
     void RemoveCurrentSubsystem();
     void MoveUp();

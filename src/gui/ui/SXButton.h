@@ -8,6 +8,9 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <utility>
+#include <vector>
+
 class CSXButton : public QPushButton {
     Q_OBJECT
 public:
@@ -69,3 +72,14 @@ private:
     COLORREF m_markColor = 0;
     bool m_defaultFrame = false;
 };
+
+class QBoxLayout;
+
+// A command button of a dialog: the control id (also in its object name
+// "button<id>"), never the default button, appended to the row.
+CSXButton* AddCommandButton(QWidget* parent, QBoxLayout* row, UINT id, const QString& text);
+// The same with the icon of that id at 16 x 16 and the tooltip text; the
+// tooltip is also its caption when the icon cannot be loaded.
+CSXButton* AddIconButton(QWidget* parent, QBoxLayout* row, UINT id, UINT icon, const QString& tip);
+// The button kept under that command id, or null.
+QPushButton* FindCommandButton(const std::vector<std::pair<UINT, QPushButton*>>& buttons, UINT id);
