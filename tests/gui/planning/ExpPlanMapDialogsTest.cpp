@@ -14,6 +14,8 @@
 #include "core/project/VARNOProject.h"
 #include "gui/planning/DlgExpPlanList.h"
 #include "gui/planning/DlgExpPlanMap.h"
+#include "gui/acquisition/TLXConnectionDialogs.h"
+#include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
@@ -23,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -375,6 +378,53 @@ TEST_F(ExpPlanMapDialogs, DroppingThreeUnitsOnTheLastUnitDoesNothing)
     map->SelectCell(12, 5);
     map->DropOnCurrentCell();
     EXPECT_EQ(Sensors(map->WorkingPlan(), 4, 11), (QStringList{"-", "-", "-", "-", "-", "-", "T1", "-"}));
+}
+
+TEST_F(ExpPlanMapDialogs, AMoveByMouseEndsWhereTheButtonIsReleasedOnTheGrid)
+{
+    CTLXSensorMap* plan = AddPlan(QStringLiteral("Run"), {{0, "T1"}, {2, "R1"}, {3, "R2"}});
+    CDlgExpPlanMap* map = OpenMap(CDlgExpPlanMap::EditPlan, plan);
+    CEmbeddedGridWnd* grid = map->Grid();
+    QWidget* viewport = grid->viewport();
+    const auto at = [&](int row, int col) { return viewport->mapFrom(grid, grid->CellRect(row, col).center()); };
+    map->SelectRows(2, 3);
+    map->ExecuteCommand(ExpPlanMapCmd::Drag);
+    ASSERT_TRUE(map->IsDragging());
+    // The press picks the cell of row 9 (grid row 10) and keeps the units;
+    // the release drops them there.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at(10, 4));
+    EXPECT_EQ(map->RememberedRows(), std::vector<int>({2, 3}));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(10, 4));
+    EXPECT_FALSE(map->IsDragging());
+    EXPECT_EQ(Sensors(map->WorkingPlan(), 0, 9), (QStringList{"T1", "-", "-", "-", "-", "-", "-", "-", "R1", "R2"}));
+    // A press while not moving forgets the remembered units.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at(1, 4));
+    EXPECT_TRUE(map->RememberedRows().empty());
+}
+
+TEST_F(ExpPlanMapDialogs, TheUnitRegistrationRelinksTheWorkingPlan)
+{
+    CTLXOmraListOwner lists;
+    lists.push_back(std::make_unique<CTLXOmraList>(0));
+    lists.push_back(std::make_unique<CTLXOmraList>(4));
+    lists[1]->SetText(1, 0, QStringLiteral("301"));
+    root->SetOmraLists(std::move(lists));
+    CDlgExpPlanMap* map = OpenMap(CDlgExpPlanMap::NewPlan, nullptr);
+    EXPECT_EQ(map->Button(ExpPlanMapCmd::Units)->text(), QStringLiteral("System 0"));
+    const DialogRunner before = SetDialogRunner([](QDialog& dialog) {
+        auto* units = dynamic_cast<CDlgRegTLXOmra*>(&dialog);
+        if (!units)
+            return static_cast<int>(QDialog::Rejected);
+        units->OnSelectTable(1);
+        units->accept();
+        return dialog.result();
+    });
+    map->ExecuteCommand(ExpPlanMapCmd::Units);
+    SetDialogRunner(before);
+    EXPECT_EQ(map->WorkingPlan().GetSystemNo(), 4);
+    EXPECT_EQ(map->WorkingPlan().GetRowCount(), 2);
+    EXPECT_EQ(map->Button(ExpPlanMapCmd::Units)->text(), QStringLiteral("System 4"));
+    EXPECT_EQ(map->Grid()->GetTextMatrix(9, 2), QStringLiteral("301"));
 }
 
 TEST_F(ExpPlanMapDialogs, RemovingASubsystemAsksAndTheTargetStays)
