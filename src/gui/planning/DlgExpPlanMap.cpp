@@ -105,7 +105,6 @@ CDlgExpPlanMap::CDlgExpPlanMap(CVARNOProject* root, int channelCount, bool planC
       m_grid(new CEmbeddedGridWnd(this))
 {
     setModal(false);
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(ResString(Caption));
     m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
     m_grid->Model()->SetEditable(false);
