@@ -15,6 +15,7 @@
 #include "core/planning/MkExtDaqProject.h"
 #include "gui/planning/DlgAssignSensors.h"
 #include "gui/planning/DlgExpPlanAddSubsystem.h"
+#include "gui/planning/DlgExpPlanList.h"
 #include "gui/planning/DlgWizHALVMenu.h"
 #include "core/project/VARNOProject.h"
 #include "gui/planning/PlanDialogs.h"
@@ -280,6 +281,11 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     GetServices().channelDatabase = [this](QWidget* parent) {
         if (CVARNOProject* root = GetRootProject())
             RunChannelDBCommand(*root, parent, QGuiApplication::keyboardModifiers());
+    };
+    // The plan list: managing plans (1223) or choosing one to view or apply (1226).
+    GetServices().showExpPlanList = [this](int mode, QWidget* parent) {
+        if (CDlgExpPlanList* list = CDlgExpPlanList::ShowExpPlanList(GetRootProject(), parent))
+            list->SetMode(mode);
     };
     // The planning as one workbook (1229, 1230). A failure says why here;
     // the command then reports the outcome. A failed import leaves the

@@ -14,6 +14,7 @@
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/EmbeddedGridWnd.h"
+#include "gui/ui/ListSelection.h"
 #include "gui/ui/SXButton.h"
 #include "gui/ui/ZuDataTipCtrl.h"
 #include "platform/Format.h"
@@ -226,13 +227,7 @@ void CDlgHALVExpPlan::Start()
         button->setEnabled(IsCommandEnabled(bid));
 }
 
-QPushButton* CDlgHALVExpPlan::Button(UINT id) const
-{
-    for (const auto& [bid, button] : m_buttons)
-        if (bid == id)
-            return button;
-    return nullptr;
-}
+QPushButton* CDlgHALVExpPlan::Button(UINT id) const { return FindCommandButton(m_buttons, id); }
 
 bool CDlgHALVExpPlan::IsCommandEnabled(UINT id) const
 {
@@ -672,13 +667,7 @@ CDlgHALVExpPlanList::~CDlgHALVExpPlanList()
         g_list = nullptr;
 }
 
-QPushButton* CDlgHALVExpPlanList::Button(UINT id) const
-{
-    for (const auto& [bid, button] : m_buttons)
-        if (bid == id)
-            return button;
-    return nullptr;
-}
+QPushButton* CDlgHALVExpPlanList::Button(UINT id) const { return FindCommandButton(m_buttons, id); }
 
 void CDlgHALVExpPlanList::WriteRow(int index)
 {
@@ -702,23 +691,11 @@ void CDlgHALVExpPlanList::Refresh()
     UpdateButtons();
 }
 
-std::vector<int> CDlgHALVExpPlanList::SelectedPlans() const
-{
-    std::vector<int> indices;
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        if (m_list->topLevelItem(i)->isSelected())
-            indices.push_back(m_list->topLevelItem(i)->data(0, Qt::UserRole).toInt());
-    return indices;
-}
+std::vector<int> CDlgHALVExpPlanList::SelectedPlans() const { return SelectedRowData(m_list); }
 
 void CDlgHALVExpPlanList::SelectPlans(const std::vector<int>& indices)
 {
-    m_list->clearSelection();
-    for (int i : indices)
-        if (QTreeWidgetItem* item = m_list->topLevelItem(i)) {
-            item->setSelected(true);
-            m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-        }
+    SelectRowsAt(m_list, indices);
     UpdateButtons();
 }
 

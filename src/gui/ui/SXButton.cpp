@@ -4,6 +4,7 @@
 #include "gui/ui/UiResources.h"
 #include "platform/Resources.h"
 
+#include <QBoxLayout>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -200,4 +201,31 @@ void CSXButton::paintEvent(QPaintEvent*)
         focus.rect = rect().adjusted(inset, inset, -inset, -inset);
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
     }
+}
+
+CSXButton* AddCommandButton(QWidget* parent, QBoxLayout* row, UINT id, const QString& text)
+{
+    auto* button = new CSXButton(text, parent);
+    button->SetDlgCtrlID(static_cast<int>(id));
+    button->setObjectName(QStringLiteral("button%1").arg(id));
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
+}
+
+CSXButton* AddIconButton(QWidget* parent, QBoxLayout* row, UINT id, UINT icon, const QString& tip)
+{
+    CSXButton* button = AddCommandButton(parent, row, id, QString());
+    if (!button->SetIcon(icon, 16, 16))
+        button->setText(tip);
+    button->setToolTip(tip);
+    return button;
+}
+
+QPushButton* FindCommandButton(const std::vector<std::pair<UINT, QPushButton*>>& buttons, UINT id)
+{
+    for (const auto& [bid, button] : buttons)
+        if (bid == id)
+            return button;
+    return nullptr;
 }

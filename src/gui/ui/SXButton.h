@@ -8,6 +8,9 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <utility>
+#include <vector>
+
 class CSXButton : public QPushButton {
     Q_OBJECT
 public:
@@ -74,3 +77,13 @@ private:
 // 16 x 16 and the tooltip text (the text shown instead when the icon is
 // missing).
 CSXButton* MakeIconButton(UINT id, UINT icon, UINT tip, QWidget* parent);
+class QBoxLayout;
+
+// A command button of a dialog: the control id (also in its object name
+// "button<id>"), never the default button, appended to the row.
+CSXButton* AddCommandButton(QWidget* parent, QBoxLayout* row, UINT id, const QString& text);
+// The same with the icon of that id at 16 x 16 and the tooltip text; the
+// tooltip is also its caption when the icon cannot be loaded.
+CSXButton* AddIconButton(QWidget* parent, QBoxLayout* row, UINT id, UINT icon, const QString& tip);
+// The button kept under that command id, or null.
+QPushButton* FindCommandButton(const std::vector<std::pair<UINT, QPushButton*>>& buttons, UINT id);
