@@ -954,13 +954,35 @@ QRect CMSFlexGrid::MergedBlock(int row, int col) const
     return QRect(col, top, 1, bottom - top + 1);
 }
 
+void CMSFlexGrid::SetCellSpan(int row, int col, int rows, int cols)
+{
+    if (rows < 1 || cols < 1 || (rows == 1 && cols == 1))
+        return;
+    m_cellSpans.emplace_back(col, row, cols, rows);
+    if (m_redraw)
+        UpdateSpans();
+}
+
+void CMSFlexGrid::ClearCellSpans()
+{
+    m_cellSpans.clear();
+    if (m_redraw)
+        UpdateSpans();
+}
+
 void CMSFlexGrid::UpdateSpans()
 {
     clearSpans();
-    if (m_mergeCells == 0)
-        return;
     const int fr = m_model->FixedRows();
     const int fc = m_model->FixedCols();
+    for (const QRect& span : m_cellSpans) {
+        // Only the part that lies in the grid's cells below the fixed ones.
+        const QRect cells = span.intersected(QRect(fc, fr, m_model->Cols() - fc, m_model->Rows() - fr));
+        if (cells.topLeft() == span.topLeft() && (cells.width() > 1 || cells.height() > 1))
+            setSpan(cells.top() - fr, cells.left() - fc, cells.height(), cells.width());
+    }
+    if (m_mergeCells == 0)
+        return;
     for (int r = fr; r < m_model->Rows(); ++r) {
         if (!GetMergeRow(r))
             continue;

@@ -212,6 +212,10 @@ public:
     bool GetMergeCol(int col) const;
     // The merged block that holds a cell (the cell itself when none).
     QRect MergedBlock(int row, int col) const;
+    // A cell that covers a block of rows and columns below and right of it,
+    // whatever the texts; kept until ClearCellSpans. Fixed cells are left out.
+    void SetCellSpan(int row, int col, int rows, int cols);
+    void ClearCellSpans();
 
     // Colours, bold and alignment of the current cell, or of a given cell.
     void SetCellBackColor(COLORREF color) { SetCellBackColor(m_row, m_col, color); }
@@ -298,4 +302,5 @@ private:
     bool m_spansPending = false;
     std::vector<bool> m_mergeRow;
     std::vector<bool> m_mergeCol;
+    std::vector<QRect> m_cellSpans; // (col, row, cols, rows) in grid cells
 };
