@@ -26,7 +26,8 @@ CDlgAssignCables::CDlgAssignCables(QWidget* parent) : QDialog(parent), m_grid(ne
 {
     setWindowTitle(ResString(kCaption));
     m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
-    m_grid->setFont(QFont(QStringLiteral("MS UI Gothic"), 9));
+    m_grid->SetFontName(QStringLiteral("MS UI Gothic"));
+    m_grid->SetFontSize(9);
     connect(m_grid, &CEmbeddedGridWnd::CellChangedByUser, this, &CDlgAssignCables::OnCellChanged);
 
     auto* layout = new QVBoxLayout(this);

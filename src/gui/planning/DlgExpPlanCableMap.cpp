@@ -40,6 +40,11 @@ CDlgExpPlanCableMap::CDlgExpPlanCableMap(CVARNOProject* root, const std::vector<
     : CDlgExpPlanMap(root, CableMapChannelCount(static_cast<int>(groups.size())), false, parent), m_groups(groups)
 {
     setWindowTitle(ResString(ExpPlanCableMapIds::Caption));
+    connect(m_grid, &CEmbeddedGridWnd::MouseMessage, this, [this](UINT message, Qt::MouseButtons, const QPoint&) {
+        if (message == CEmbeddedGridWnd::LeftButtonDownMessage)
+            m_pressedWhileDragging = IsDragging();
+    });
+    CGridCellTypes::Of(m_grid)->SetClickFilter([this] { return !m_pressedWhileDragging; });
     FillCombinedList(m_combined, root->GetOmraLists(), m_groups);
     m_work->Relink(&m_combined);
     BuildGrid();

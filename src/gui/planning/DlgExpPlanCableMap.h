@@ -52,4 +52,7 @@ private:
 
     std::vector<int> m_groups;
     CTLXOmraList m_combined{0};
+    // The last left-button press on the grid came while units were being
+    // moved by mouse: its release is the drop, not a click on a box.
+    bool m_pressedWhileDragging = false;
 };

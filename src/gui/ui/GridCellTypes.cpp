@@ -179,7 +179,8 @@ bool CGridCellTypes::editorEvent(QEvent* event, QAbstractItemModel* model, const
     switch (event->type()) {
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint()))
+        const bool accept = !m_accept || m_accept();
+        if (accept && mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint()))
             Toggle(GridRow(index), GridCol(index));
         return true;
     }

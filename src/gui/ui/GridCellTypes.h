@@ -10,6 +10,7 @@
 // whether or not the grid lets the user type.
 #include <QStyledItemDelegate>
 #include <QStringList>
+#include <functional>
 #include <map>
 
 class CMSFlexGrid;
@@ -37,6 +38,9 @@ public:
     void SetValueByUser(int row, int col, const QString& value);
     // Ticks a clear box or clears a ticked one, as a click does.
     void Toggle(int row, int col);
+    // Asked before a click changes a box; false leaves it (the owner takes
+    // the click for something else). None: every click counts.
+    void SetClickFilter(std::function<bool()> accept) { m_accept = std::move(accept); }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -62,4 +66,5 @@ private:
 
     CMSFlexGrid* m_grid;
     std::map<quint64, Cell> m_cells;
+    std::function<bool()> m_accept;
 };

@@ -25,16 +25,6 @@
 
 namespace {
 
-// Installs a dialog runner for the life of the object.
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(m_before); }
-
-private:
-    DialogRunner m_before;
-};
-
 // A 16-channel project with the unit lists 0 ("a<slot>.<position>" on
 // every place) and 3 ("b<slot>.<position>"); the cable map opens on the
 // groups {1, 0}, so cables 0 to 7 are list 3's slots and 8 to 15 list 0's.
@@ -57,6 +47,7 @@ protected:
             }
         root->SetOmraLists(std::move(lists));
         doc.SetModifiedFlag(FALSE);
+        m_runnerBefore = SetDialogRunner({});
     }
 
     void TearDown() override
@@ -64,6 +55,7 @@ protected:
         CDlgExpPlanCableMap::DestroyInstance();
         CDlgExpPlanList::DestroyInstance();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetDialogRunner(m_runnerBefore);
         SetOpenProjectDocument(m_before);
     }
 
@@ -92,6 +84,7 @@ protected:
 
 private:
     CVARNODoc* m_before = nullptr;
+    DialogRunner m_runnerBefore;
 };
 
 TEST_F(ExpPlanCableMap, TwoGroupsGiveSixteenCablesInFourBlocks)
@@ -148,11 +141,34 @@ TEST_F(ExpPlanCableMap, ClickOnACableTicksItsBox)
     EXPECT_EQ(values.count(QStringLiteral("1")), 1);
 }
 
+TEST_F(ExpPlanCableMap, DroppingUnitsOnACableMovesThemAndLeavesItsBox)
+{
+    CDlgExpPlanCableMap* map = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(map));
+    Wire(map, 0, QStringLiteral("U1"));
+    map->SelectRows(0, 1);
+    map->ExecuteCommand(ExpPlanMapCmd::Drag);
+    ASSERT_TRUE(map->IsDragging());
+    int row = 0, col = 0;
+    map->CableCell(2, row, col);
+    CEmbeddedGridWnd* grid = map->Grid();
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, col - 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(map->IsDragging());
+    tagSENSORMAP moved;
+    ASSERT_TRUE(map->WorkingPlan().GetRow(CTLXOmraList::RowOf(2, 0, 0), moved));
+    EXPECT_EQ(moved.strSensor, QStringLiteral("U1"));
+    EXPECT_EQ(grid->GetTextMatrix(row, col), QStringLiteral("0"));
+    // The next click is a click on the box again.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(grid->GetTextMatrix(row, col), QStringLiteral("1"));
+}
+
 TEST_F(ExpPlanCableMap, SixteenChannelProjectNeedsExactlyTwoTicks)
 {
     CDlgExpPlanCableMap* map = Open();
     int runs = 0;
-    ScopedRunner runner([&runs](QDialog& dlg) {
+    SetDialogRunner([&runs](QDialog& dlg) {
         ++runs;
         EXPECT_NE(dynamic_cast<CDlgAssignCables*>(&dlg), nullptr);
         return static_cast<int>(QDialog::Rejected);
@@ -191,7 +207,7 @@ TEST_F(ExpPlanCableMap, CablesThreeAndZeroMakeANewListAndPlanOpenedForEditing)
     Tick(map, 3);
     Tick(map, 0);
     std::vector<int> offered;
-    ScopedRunner runner([&offered](QDialog& dlg) {
+    SetDialogRunner([&offered](QDialog& dlg) {
         auto& assign = dynamic_cast<CDlgAssignCables&>(dlg);
         assign.GetCables(offered);
         // Slot 1 takes the cable shown in slot 2's row: cable 3 ("Cable 4").
