@@ -19,6 +19,9 @@
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
 #include "core/planning/SensorAssignment.h"
+#include "core/planning/TLXOmraList.h"
+#include "core/planning/TLXSensorMap.h"
+#include "core/planning/TLXSensorMapList.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "core/projectbase/ProjectFolders.h"
@@ -362,6 +365,34 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
     return TRUE;
 }
 
+BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
+{
+    CSensorAssignment* assignment = root.GetSensorAssignment();
+    CTLXSensorMapList* plans = root.GetSensorMapList();
+    if (!assignment || !plans)
+        return FALSE;
+    auto units = std::make_unique<CTLXOmraList>(0);
+    for (int position = 0; position < CTLXOmraList::kPositions; ++position)
+        units->SetText(0, position, QString::fromLatin1(CSimTlxSystem::Instance().Serial(position / 2, position % 2)));
+    CTLXOmraListOwner lists;
+    lists.push_back(std::move(units));
+    root.SetOmraLists(std::move(lists));
+    const QString name = QStringLiteral("Plan 1");
+    CTLXSensorMap* plan = plans->AddMap(0, &name);
+    if (!plan)
+        return FALSE;
+    plan->SetComment(QStringLiteral("Demo run-up"));
+    const int target = assignment->FindSubsystem(spec.target.name);
+    if (target < 0 || !plan->AddSubsystem(*assignment, target))
+        return FALSE;
+    if (!spec.firsts.empty()) {
+        const int source = assignment->FindSubsystem(spec.firsts.front().name);
+        if (source >= 0)
+            plan->AddSubsystem(*assignment, source);
+    }
+    return TRUE;
+}
+
 QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
 {
     const QString projectFolder = QDir(folder).filePath(QStringLiteral("Demo"));
@@ -397,6 +428,7 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
         }
         if (!RecalculateRunUp(run) || !AnalyseRunUp(run, plan) || !AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
             || !AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)
+            || !AddDemoPlan(*run.m_doc.GetProject(), spec)
             || !run.m_doc.OnSaveDocument(path))
             return QString();
         run.project.reset();

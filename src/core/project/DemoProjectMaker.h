@@ -16,7 +16,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 4;
+constexpr int kVersion = 5;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -75,6 +75,12 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec);
 // project's "UFNodeTable.txt"). Subsystems the sensor assignment lacks get
 // the run-up's sensors as local points. TRUE when all was made.
 BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec);
+
+// An experiment plan "Plan 1" on the first unit list, whose slot 0 takes
+// the serials of the simulated units' modules: the target's local points
+// from the first unit on, then the first source's where they fit. TRUE
+// when the plan was made.
+BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec);
 
 // Makes "<folder>/Demo/Demo.vrn" from the model file unless a demo of this
 // version opens there; an older or damaged one is made again. Gives the

@@ -8,6 +8,7 @@
 #include "core/project/VARNODoc.h"
 #include "gui/app/AppIds.h"
 #include "gui/app/VARNOApp.h"
+#include "gui/planning/DlgExpPlanList.h"
 #include "gui/planning/PlanDialogs.h"
 #include "gui/project/DockShortcutWnd.h"
 #include "gui/project/DockTreeWnd.h"
@@ -122,6 +123,7 @@ CMainFrame::~CMainFrame()
         SetProjectWindow(nullptr);
     // The plan windows (modeless, one of each).
     DestroyPlanDialogs();
+    CDlgExpPlanList::DestroyInstance();
     // The data comparisons it keys and the data management.
     CDlgExpDataComp::DestroyInstance(this);
     CDlgExpLPDataComp::DestroyInstance(this);

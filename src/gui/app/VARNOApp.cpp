@@ -13,6 +13,7 @@
 #include "core/modeldb/ModelData.h"
 #include "core/planning/MkExtAnaProject.h"
 #include "core/planning/MkExtDaqProject.h"
+#include "gui/planning/DlgExpPlanList.h"
 #include "gui/planning/DlgWizHALVMenu.h"
 #include "core/project/VARNOProject.h"
 #include "gui/planning/PlanDialogs.h"
@@ -278,6 +279,11 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     GetServices().channelDatabase = [this](QWidget* parent) {
         if (CVARNOProject* root = GetRootProject())
             RunChannelDBCommand(*root, parent, QGuiApplication::keyboardModifiers());
+    };
+    // The plan list: managing plans (1223) or choosing one to view or apply (1226).
+    GetServices().showExpPlanList = [this](int mode, QWidget* parent) {
+        if (CDlgExpPlanList* list = CDlgExpPlanList::ShowExpPlanList(GetRootProject(), parent))
+            list->SetMode(mode);
     };
     // The planning as one workbook (1229, 1230). A failure says why here;
     // the command then reports the outcome. A failed import leaves the

@@ -149,7 +149,8 @@ protected:
     // (name, comment, units, add and remove subsystem, final command).
     CDlgExpPlanMap(CVARNOProject* root, QWidget* parent);
     // A map of that many channels; without plan controls it has the five
-    // tool buttons, OK and Close.
+    // tool buttons, OK and Close. The grid uses the hooks below, so the
+    // opener builds it (BuildGrid, RefreshRows) once the object is complete.
     CDlgExpPlanMap(CVARNOProject* root, int channelCount, bool planControls, QWidget* parent);
 
     // The first column of a block: its header, width (pixels) and the cell

@@ -6,6 +6,9 @@
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
+#include "core/planning/TLXSensorMapList.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -75,6 +78,18 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
             EXPECT_TRUE(kinds.contains(kind)) << a->GetName().toStdString() << " lacks kind " << kind;
     }
     EXPECT_EQ(types, (QSet<int>{CAnalysisProject::kRpmAnalysis, CAnalysisProject::kOrderTracking}));
+
+    // A plan on the first unit list wires the target from the first channel.
+    ASSERT_EQ(root->GetSensorMapList()->GetCount(), 1);
+    const CTLXSensorMap* plan = root->GetSensorMapList()->GetMap(0);
+    EXPECT_EQ(plan->GetName(), QStringLiteral("Plan 1"));
+    EXPECT_EQ(plan->GetSystemNo(), 0);
+    EXPECT_EQ(plan->GetRowCount(), 8) << "four units on slot 0";
+    tagSENSORMAP first;
+    ASSERT_TRUE(plan->GetRow(0, first));
+    EXPECT_EQ(first.strSubsystem, QStringLiteral("Cabin"));
+    EXPECT_FALSE(first.strSensor.isEmpty());
+    EXPECT_FALSE(first.strUnit.isEmpty());
     doc.OnCloseDocument();
 }
 

@@ -1,19 +1,24 @@
 // Commands 1229 and 1230 write the project's planning to a workbook and read
 // it back; a workbook that cannot be read leaves the planning as it was.
+// Commands 1223 and 1226 open the plan list in its two modes.
 #include "CommandTestSupport.h"
 
 #include "core/office/Workbook.h"
 #include "core/planning/TLXSensorMap.h"
 #include "core/planning/TLXSensorMapList.h"
+#include "core/measurement/DaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/app/CommandIds.h"
+#include "gui/app/MainFrame.h"
+#include "gui/planning/DlgExpPlanList.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace app_testing;
@@ -176,6 +181,27 @@ TEST_F(PlanWorkbookCommands, ExportToAnUnwritablePlaceReportsTheFailure)
     const std::vector<QString> shown = Messages();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1], ResString(6169));
+}
+
+TEST_F(PlanWorkbookCommands, ThePlanListOpensInTheModeOfItsCommandAndClosesWithTheProject)
+{
+    app.ExecuteCommand(Cmd::ExpPlanList);
+    CDlgExpPlanList* list = CDlgExpPlanList::Instance();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetMode(), CDlgExpPlanList::Manage);
+    ASSERT_EQ(list->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(list->List()->topLevelItem(0)->text(0), QStringLiteral("Run A"));
+    EXPECT_EQ(list->parentWidget(), app.GetMainFrame());
+
+    // From a DAQ project: the same window, now for choosing a plan.
+    SelectIn(app, root->GetDaqProject(0));
+    app.ExecuteCommand(Cmd::DaqExpPlanList);
+    EXPECT_EQ(CDlgExpPlanList::Instance(), list);
+    EXPECT_EQ(list->GetMode(), CDlgExpPlanList::Select);
+    EXPECT_FALSE(doc->IsModified());
+
+    CloseWithoutSaving(app);
+    EXPECT_EQ(CDlgExpPlanList::Instance(), nullptr);
 }
 
 } // namespace
