@@ -55,6 +55,7 @@ void CDlgExpPlanList::DestroyInstance()
 {
     delete g_list.data();
     CDlgExpPlanMap::DestroyInstance();
+    CDlgExpPlanCableMap::DestroyInstance();
 }
 
 void CDlgExpPlanList::ApplyPlan(CVARNOProject& root, const CTLXSensorMap& plan)

@@ -265,6 +265,12 @@ TEST_F(ExpPlanCableMap, OpeningFromThePlanListReplacesTheOpenCableMap)
     // Closing forgets it.
     second->ExecuteCommand(ExpPlanMapCmd::Cancel);
     EXPECT_EQ(CDlgExpPlanCableMap::Instance(), nullptr);
+
+    // The plan windows closed together (as the main frame does) take it along.
+    list->OpenCableMap({0});
+    ASSERT_NE(CDlgExpPlanCableMap::Instance(), nullptr);
+    CDlgExpPlanList::DestroyInstance();
+    EXPECT_EQ(CDlgExpPlanCableMap::Instance(), nullptr);
 }
 
 } // namespace
