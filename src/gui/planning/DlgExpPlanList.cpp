@@ -6,6 +6,7 @@
 #include "core/planning/TLXSensorMapList.h"
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/TLXConnectionDialogs.h"
+#include "gui/planning/DlgExpPlanCableMap.h"
 #include "gui/planning/DlgExpPlanMap.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DialogRunner.h"
@@ -55,6 +56,7 @@ void CDlgExpPlanList::DestroyInstance()
 {
     delete g_list.data();
     CDlgExpPlanMap::DestroyInstance();
+    CDlgExpPlanCableMap::DestroyInstance();
 }
 
 void CDlgExpPlanList::ApplyPlan(CVARNOProject& root, const CTLXSensorMap& plan)
@@ -236,8 +238,8 @@ void CDlgExpPlanList::OpenPlanMap(int mode, CTLXSensorMap* plan)
 
 void CDlgExpPlanList::OpenCableMap(const std::vector<int>& groups)
 {
-    // The cable map of the chosen groups takes its place here.
-    (void)groups;
+    CDlgExpPlanCableMap::DestroyInstance();
+    CDlgExpPlanCableMap::ShowCableMap(m_root, groups, parentWidget());
 }
 
 void CDlgExpPlanList::RunSlotGroups()

@@ -61,7 +61,7 @@ public:
     static CDlgExpPlanList* Instance();
     // The open plan list, or a new one on the project, shown.
     static CDlgExpPlanList* ShowExpPlanList(CVARNOProject* root, QWidget* parent);
-    // Closes the plan list and the plan map.
+    // Closes the plan list, the plan map and the cable map.
     static void DestroyInstance();
 
     // Applies a plan to the project: the channel database and the units'
