@@ -369,6 +369,19 @@ constexpr float kLeastSegmentedR = 1e-3f;
 
 using Double4 = double __attribute__((vector_size(32)));
 
+// r^k for k >= 0 by repeated squaring (a handful of products, where a call
+// of pow costs as much as a tenth of the filter of a short block).
+[[gnu::always_inline]] inline double PowerOf(double r, int k)
+{
+    double result = 1.0;
+    for (; k > 0; k >>= 1) {
+        if (k & 1)
+            result *= r;
+        r *= r;
+    }
+    return result;
+}
+
 // Turns the 8 x 8 tile a (a[i] the rows) on its side: a[i] become the columns.
 [[gnu::always_inline]] inline void Transpose8(Float8 (&a)[8])
 {
@@ -433,13 +446,13 @@ template <bool kWeighted>
     // The run-in state y(n-1) = r^(n-1) x(n-1) - sum over k = 1 .. n-1 of
     // r^(k-1) d(k), with k = l m + t; then the state before each segment.
     const double rd = r;
-    const double rm = static_cast<double>(powers[m]) > 0.0 ? std::pow(rd, m) : 0.0;
+    const double rm = PowerOf(rd, m);
     double state = 0.0, segmentPower = 1.0 / rd;
     for (int l = 0; l < kSegments; ++l) {
         state -= segmentPower * runIn[l / 4][l % 4];
         segmentPower *= rm;
     }
-    state += std::pow(rd, n - 1) * static_cast<double>(x[n - 1]);
+    state += PowerOf(rd, n - 1) * static_cast<double>(x[n - 1]);
     // Pass 2: y(l m + t) = z(l m + t) + r^(t+1) Y(l), weighted.
     for (int l = 0; l < kSegments; ++l) {
         float* segment = out + l * m;
