@@ -19,6 +19,11 @@
 #include <QSaveFile>
 
 #include <memory>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 const QLatin1String kMarker("EXENAME:");
@@ -30,6 +35,33 @@ CDaqProject* DaqProjectOf(const CDAQExperiment* experiment)
     const CMElement* group = experiment ? experiment->GetOwner() : nullptr;
     return group ? dynamic_cast<CDaqProject*>(group->GetOwner()) : nullptr;
 }
+
+// Holds the file a save replaces, so that freeing its storage (tens of
+// milliseconds for a file of hundreds of megabytes) happens after the save
+// has returned rather than inside the rename that replaces it.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+    ~ReplacedFile()
+    {
+        if (m_fd < 0)
+            return;
+        const int fd = m_fd;
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+        } catch (const std::system_error&) {
+            ::close(fd); // no thread to spare: freed here, then
+        }
+    }
+
+private:
+    int m_fd;
+};
 
 // Empties a project's experiment list, deleting the experiments (copies read from files).
 void DeleteListedExperiments(CExpProject* project)
@@ -327,6 +359,7 @@ BOOL CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, const Q
         AddError(kArchiveError, experiment);
         return FALSE;
     }
+    const ReplacedFile replaced(path);
     if (!file.commit()) {
         AddError(kArchiveError, experiment);
         return FALSE;

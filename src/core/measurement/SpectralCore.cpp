@@ -104,16 +104,54 @@ private:
     size_t m_capacity = 0;
 };
 
+struct WindowTable;
+
 struct Workspace {
     AlignedBuffer<float> input;    // the block handed to the transform
     AlignedBuffer<fftwf_complex> spectrum;
     AlignedBuffer<fftwf_complex> complexData; // misaligned ComplexFFT data
+    // The plan and window table of the last transform, so that a run of
+    // blocks of one length takes no lock. Both caches keep what they hand
+    // out to the end of the process.
+    int planSize = 0;
+    fftwf_plan plan = nullptr;
+    int windowType = -1;
+    int windowSize = 0;
+    const WindowTable* window = nullptr;
+    // r^0 .. r^m of the segmented filter for the last r and m.
+    std::vector<float> powers;
+    float powersOf = 0.0f;
+    int powersUpTo = -1;
 };
 
 Workspace& ThreadWorkspace()
 {
     thread_local Workspace workspace;
     return workspace;
+}
+
+// r^j for j = 0 .. m as floats (0 below 1e-30, far below single precision),
+// kept for the next block with the same r and m.
+const float* SegmentPowers(float r, int m)
+{
+    Workspace& ws = ThreadWorkspace();
+    if (ws.powersOf != r || ws.powersUpTo != m) {
+        ws.powers.resize(static_cast<size_t>(m) + 8);
+        double power[8], step = 1.0;
+        for (int i = 0; i < 8; ++i) {
+            power[i] = step;
+            step *= r;
+        }
+        for (int j = 0; j <= m; j += 8) {
+            for (int i = 0; i < 8; ++i) {
+                ws.powers[static_cast<size_t>(j + i)] = power[i] >= 1e-30 ? static_cast<float>(power[i]) : 0.0f;
+                power[i] *= step;
+            }
+        }
+        ws.powersOf = r;
+        ws.powersUpTo = m;
+    }
+    return ws.powers.data();
 }
 
 // ---------------------------------------------------------------------------
@@ -143,6 +181,8 @@ std::shared_ptr<const WindowTable> MakeWindowTable(int type, int n)
     return table;
 }
 
+// Tables up to kLargestCachedWindow points are kept to the end of the
+// process; longer ones only while the returned pointer lives.
 std::shared_ptr<const WindowTable> GetWindowTable(int type, int n)
 {
     if (n > kLargestCachedWindow)
@@ -187,9 +227,10 @@ void HighPassPlain(const float* x, int n, float r, float* out)
 
 // Eight floats; on a processor with AVX2 one register, else two. The
 // kernels below are built for both (what they call is inlined into each
-// build), and the first call finds which one the processor runs. Both give
-// the same results: they do the same single-precision operations in the
-// same order.
+// build), and the first call finds which one the processor runs. Both do
+// the same single-precision operations in the same order, except that the
+// AVX2 build fuses a product and the sum it goes into (one rounding instead
+// of two), so their results may differ in the last bits.
 using Float8 = float __attribute__((vector_size(32)));
 // The same eight floats read or written at any float of an array: copies
 // compile to one unaligned load or store, never bind a vector reference to
@@ -308,9 +349,136 @@ template <bool kWeighted>
     }
 }
 
-// HighPassInto (below) for either kind of processor.
-[[gnu::always_inline]] inline void HighPassIntoKernel(const float* x, int n, float r, const float* w, float* out)
+// Short blocks run the filter in kSegments segments of m = n / kSegments
+// samples, eight segments to a register, two registers at a time:
+//  - each segment is filtered from a zero state (the recurrence runs down
+//    the columns of 8 x 8 tiles turned on their side, one segment a lane),
+//    and the run-in sum is gathered on the way;
+//  - the true state before each segment follows from its predecessor's,
+//    Y(l) = z(l-1, m-1) + r^m Y(l-1), Y(0) the run-in state;
+//  - each sample gets r^(t+1) Y(l) added and its weight.
+// With the run-in in the same pass this reads the block once and writes it
+// twice, and no dependency reaches across more than one step of a segment.
+// Needs m a multiple of 8, r in [kLeastSegmentedR, 1), and powers(j) = r^j
+// for j = 0 .. m (as floats; 0 where they fall below 1e-30, which leaves out
+// nothing that counts while r is not tiny: the run-in weights are r^(j-1)).
+constexpr int kSegments = 16;
+constexpr int kShortestSegmented = 8 * kSegments;
+constexpr int kLongestSegmented = 4096; // longer blocks meet cache conflicts between the segments
+constexpr float kLeastSegmentedR = 1e-3f;
+
+using Double4 = double __attribute__((vector_size(32)));
+
+// r^k for k >= 0 by repeated squaring (a handful of products, where a call
+// of pow costs as much as a tenth of the filter of a short block).
+[[gnu::always_inline]] inline double PowerOf(double r, int k)
 {
+    double result = 1.0;
+    for (; k > 0; k >>= 1) {
+        if (k & 1)
+            result *= r;
+        r *= r;
+    }
+    return result;
+}
+
+// Turns the 8 x 8 tile a (a[i] the rows) on its side: a[i] become the columns.
+[[gnu::always_inline]] inline void Transpose8(Float8 (&a)[8])
+{
+    Float8 t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = __builtin_shufflevector(a[i], a[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[i + 1] = __builtin_shufflevector(a[i], a[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 1] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[i + 2] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int i = 0; i < 4; ++i) {
+        a[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        a[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+template <bool kWeighted>
+[[gnu::always_inline]] inline void HighPassSegmented(const float* __restrict x, int n, float r,
+                                                     const float* __restrict powers, const float* __restrict w,
+                                                     float* __restrict out)
+{
+    const int m = n / kSegments;
+    const Float8 R = Float8{} + r;
+    // Pass 1: zero-state segments, and per segment l the run-in part
+    // sum over t of r^t d(l m + t), in double precision across tiles.
+    Float8 previous[2] = {}, y[2] = {};
+    Double4 runIn[4] = {};
+    for (int g = 0; g < 2; ++g)
+        for (int l = 0; l < 8; ++l) {
+            const int start = (8 * g + l) * m;
+            previous[g][l] = x[start == 0 ? 0 : start - 1]; // d(0) = 0
+        }
+    for (int t0 = 0; t0 < m; t0 += 8) {
+        for (int g = 0; g < 2; ++g) {
+            Float8 tile[8];
+            for (int l = 0; l < 8; ++l)
+                tile[l] = LOAD8(x + (8 * g + l) * m + t0);
+            Transpose8(tile);
+            Float8 even = {}, odd = {};
+            for (int t = 0; t < 8; ++t) {
+                const Float8 d = tile[t] - previous[g];
+                previous[g] = tile[t];
+                y[g] = d + R * y[g];
+                if (t % 2 == 0)
+                    even += powers[t0 + t] * d;
+                else
+                    odd += powers[t0 + t] * d;
+                tile[t] = y[g];
+            }
+            Transpose8(tile);
+            for (int l = 0; l < 8; ++l)
+                STORE8(out + (8 * g + l) * m + t0, tile[l]);
+            const Float8 sum = even + odd;
+            runIn[2 * g] += __builtin_convertvector(__builtin_shufflevector(sum, sum, 0, 1, 2, 3), Double4);
+            runIn[2 * g + 1] += __builtin_convertvector(__builtin_shufflevector(sum, sum, 4, 5, 6, 7), Double4);
+        }
+    }
+    // The run-in state y(n-1) = r^(n-1) x(n-1) - sum over k = 1 .. n-1 of
+    // r^(k-1) d(k), with k = l m + t; then the state before each segment.
+    const double rd = r;
+    const double rm = PowerOf(rd, m);
+    double state = 0.0, segmentPower = 1.0 / rd;
+    for (int l = 0; l < kSegments; ++l) {
+        state -= segmentPower * runIn[l / 4][l % 4];
+        segmentPower *= rm;
+    }
+    state += PowerOf(rd, n - 1) * static_cast<double>(x[n - 1]);
+    // Pass 2: y(l m + t) = z(l m + t) + r^(t+1) Y(l), weighted.
+    for (int l = 0; l < kSegments; ++l) {
+        float* segment = out + l * m;
+        const double end = segment[m - 1]; // z(l, m-1), before it is overwritten
+        const Float8 carry = Float8{} + static_cast<float>(state);
+        const float* weights = kWeighted ? w + l * m : nullptr;
+        for (int t0 = 0; t0 < m; t0 += 8) {
+            const Float8 v = LOAD8(segment + t0) + LOAD8(powers + t0 + 1) * carry;
+            STORE8(segment + t0, kWeighted ? v * LOAD8(weights + t0) : v);
+        }
+        state = end + rm * state;
+    }
+}
+
+// HighPassInto (below) for either kind of processor.
+// powers: r^0 .. r^(n / kSegments) when the block is run in segments, else null.
+[[gnu::always_inline]] inline void HighPassIntoKernel(const float* x, int n, float r, const float* powers,
+                                                      const float* w, float* out)
+{
+    if (powers) {
+        if (w)
+            HighPassSegmented<true>(x, n, r, powers, w, out);
+        else
+            HighPassSegmented<false>(x, n, r, powers, w, out);
+        return;
+    }
     if (n >= 64 && r >= 0.0f && r < 1.0f) {
         double power[17];
         power[0] = 1.0;
@@ -374,7 +542,7 @@ template <bool kWeighted>
     }
 }
 
-// The kernels built for AVX2, and the choice between those and the ones for
+// The kernels built for AVX2 with fused multiply-add, and the choice between those and the ones for
 // any x86-64 processor. (The choice is made at the first call rather than
 // when the program loads, which also keeps the code usable in builds with
 // sanitizers.)
@@ -382,22 +550,23 @@ bool HasAvx2()
 {
     static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
     }();
     return has;
 }
 
-__attribute__((target("avx2"))) void HighPassIntoAvx2(const float* x, int n, float r, const float* w, float* out)
+__attribute__((target("avx2,fma"))) void HighPassIntoAvx2(const float* x, int n, float r, const float* powers,
+                                                          const float* w, float* out)
 {
-    HighPassIntoKernel(x, n, r, w, out);
+    HighPassIntoKernel(x, n, r, powers, w, out);
 }
 
-__attribute__((target("avx2"))) void WeightIntoAvx2(const float* x, int n, const float* w, float* out)
+__attribute__((target("avx2,fma"))) void WeightIntoAvx2(const float* x, int n, const float* w, float* out)
 {
     WeightIntoKernel(x, n, w, out);
 }
 
-__attribute__((target("avx2"))) void ScaleAndMirrorAvx2(const fftwf_complex* spectrum, int n, float c, float* re,
+__attribute__((target("avx2,fma"))) void ScaleAndMirrorAvx2(const fftwf_complex* spectrum, int n, float c, float* re,
                                                         float* im)
 {
     ScaleAndMirrorKernel(spectrum, n, c, re, im);
@@ -407,10 +576,14 @@ __attribute__((target("avx2"))) void ScaleAndMirrorAvx2(const fftwf_complex* spe
 // x), each multiplied by its weight w(k) when w is given.
 void HighPassInto(const float* x, int n, float r, const float* w, float* out)
 {
+    const float* powers = nullptr;
+    if (n >= kShortestSegmented && n <= kLongestSegmented && n % kShortestSegmented == 0 && r >= kLeastSegmentedR &&
+        r < 1.0f)
+        powers = SegmentPowers(r, n / kSegments);
     if (HasAvx2())
-        HighPassIntoAvx2(x, n, r, w, out);
+        HighPassIntoAvx2(x, n, r, powers, w, out);
     else
-        HighPassIntoKernel(x, n, r, w, out);
+        HighPassIntoKernel(x, n, r, powers, w, out);
 }
 
 // out(k) = x(k) w(k).
@@ -516,10 +689,21 @@ int CFFT::Calculate(std::vector<float>& part1, std::vector<float>& part2)
     // Filter and weight into the work block; the caller's samples stay
     // unchanged.
     double sumOfSquares = static_cast<double>(n);
-    std::shared_ptr<const WindowTable> table;
+    std::shared_ptr<const WindowTable> ownTable;
     const float* weights = nullptr;
     if (window != kWindowRectangular) {
-        table = GetWindowTable(window, n);
+        const WindowTable* table = nullptr;
+        if (n > kLargestCachedWindow) {
+            ownTable = GetWindowTable(window, n);
+            table = ownTable.get();
+        } else if (ws.window && ws.windowType == window && ws.windowSize == n) {
+            table = ws.window;
+        } else {
+            table = GetWindowTable(window, n).get(); // kept by the cache
+            ws.window = table;
+            ws.windowType = window;
+            ws.windowSize = n;
+        }
         weights = table->weights.data();
         sumOfSquares = table->sumOfSquares;
     }
@@ -535,7 +719,11 @@ int CFFT::Calculate(std::vector<float>& part1, std::vector<float>& part2)
     // Real-input transform; FFTW's exponent is negative, so the spectrum of
     // the positive exponent is its complex conjugate.
     fftwf_complex* spectrum = ws.spectrum.Get(count / 2 + 1);
-    fftwf_execute_dft_r2c(PlanCache::Instance().RealToComplex(n), block, spectrum);
+    if (ws.planSize != n) {
+        ws.plan = PlanCache::Instance().RealToComplex(n);
+        ws.planSize = n;
+    }
+    fftwf_execute_dft_r2c(ws.plan, block, spectrum);
 
     // A window whose weights are all 0 (n = 2 with windows 1 to 3) leaves a
     // zero block; its spectrum is zero rather than 0/0.

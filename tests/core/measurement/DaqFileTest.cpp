@@ -15,8 +15,10 @@
 #include "platform/Archive.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using testing_support::Bytes;
@@ -79,6 +81,20 @@ void ExpectSameHolder(CMElement* a, CMElement* b)
 Bytes DaqHeader(const char* first = "EXENAME:VARNO")
 {
     return Bytes().str(first).str("Program date: x").str("File version: x").str("Product version: x");
+}
+
+// Open descriptors of this process on files under folder that were deleted
+// or replaced.
+int DeletedFilesHeldUnder(const QString& folder)
+{
+    int held = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = fd.symLinkTarget();
+        if (target.startsWith(folder) && target.endsWith(QStringLiteral(" (deleted)")))
+            ++held;
+    }
+    return held;
 }
 } // namespace
 
@@ -267,6 +283,27 @@ TEST(DaqFileSave, AFailedSaveLeavesTheOldFileIntact)
     EXPECT_EQ(writer.GetLastError().nCode, CDAQIO::kArchiveError);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files).size(), 1); // no temporary file left
+}
+
+TEST(DaqFileSave, ASaveOverAnOldFileReplacesItAndLetsTheOldOneGo)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+    CDAQIO writer(x.experiments[0]);
+    const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    const QByteArray first = ReadAll(path);
+    x.experiments[0]->GetExpInfo()->SetComment(QStringLiteral("Second take"));
+    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    const QByteArray second = ReadAll(path);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second.contains("Second take"));
+    EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files).size(), 1);
+    // The replaced file's storage is let go soon after the save returns.
+    const QString folder = QFileInfo(path).absolutePath();
+    for (int wait = 0; wait < 200 && DeletedFilesHeldUnder(folder) > 0; ++wait)
+        QThread::msleep(10);
+    EXPECT_EQ(DeletedFilesHeldUnder(folder), 0);
 }
 
 TEST(DaqFileLoad, MissingEmptyAndForeignFilesGiveTheirErrors)

@@ -439,7 +439,7 @@ TEST(SpectralCoreHighPass, MatchesTheRecurrenceRunLiterally)
     const Case cases[] = {{20.0f, 16000.0f}, {0.1f, 51200.0f}, {400.0f, 8000.0f}, {2000.0f, 16000.0f}};
     for (const Case& c : cases) {
         const float r = CFFT::HighPassCoefficient(c.fc, 1.0f / c.fs);
-        for (const int n : {1, 2, 3, 17, 63, 64, 65, 100, 1000, 4096, 65536}) {
+        for (const int n : {1, 2, 3, 17, 63, 64, 65, 100, 128, 1000, 1024, 4096, 65536}) {
             const std::vector<float> original = RandomBlock(n, static_cast<unsigned>(n), 1.5f);
             std::vector<float> x = original;
             CFFT::HighPassFilter(c.fc, 1.0f / c.fs, x.data(), n);

@@ -4,9 +4,11 @@
 //     with the same call the save file's commit makes (fdatasync),
 //   - writing the .daq file (temporary file, forced to disk by the save
 //     file's commit, renamed),
-//   - reading the file's bytes into one new buffer of the file's size (the
-//     floor of the read),
+//   - reading the file's bytes into one new buffer of the file's size,
+//     allocated as sample buffers are (the floor of the read),
 //   - reading it back into an experiment project.
+// Both reads then sum every sample they hold, so that they do equal work
+// whether or not a reader touches the samples itself.
 // The files are written to a temporary folder (or the given folder) and deleted.
 #include "core/measurement/ExpInfo.h"
 #include "core/measurement/ExpProject.h"
@@ -24,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <memory>
 #include <numbers>
@@ -31,6 +34,11 @@
 #include <unistd.h>
 
 namespace {
+
+struct SampleMemoryRelease {
+    std::size_t size;
+    void operator()(char* memory) const { FreeSampleMemory(memory, size); }
+};
 
 using Clock = std::chrono::steady_clock;
 
@@ -43,6 +51,30 @@ void Fill(CExpData* d, int n, float fs, double frequency)
     float* x = d->GetData();
     for (int i = 0; i < n; ++i)
         x[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * frequency * i / fs));
+}
+
+// The sum of every sample of the data under an element.
+double SumOfSamples(const CMElement* element)
+{
+    double sum = 0.0;
+    if (const auto* data = dynamic_cast<const CExpData*>(element))
+        for (const float x : data->Samples())
+            sum += static_cast<double>(x);
+    for (int i = 0; i < element->GetChildCount(); ++i)
+        sum += SumOfSamples(element->GetChild(i));
+    return sum;
+}
+
+// The sum of the floats of a buffer.
+double SumOfFloats(const char* bytes, std::size_t size)
+{
+    double sum = 0.0;
+    for (std::size_t i = 0; i + sizeof(float) <= size; i += sizeof(float)) {
+        float x;
+        std::memcpy(&x, bytes + i, sizeof x);
+        sum += static_cast<double>(x);
+    }
+    return sum;
 }
 
 } // namespace
@@ -107,6 +139,7 @@ int main(int argc, char** argv)
     // Three rounds of copy, write, read of the bytes and read; the best
     // time of each counts.
     double copy = 1e30, write = 1e30, bytesRead = 1e30, read = 1e30;
+    double checksum = 0.0; // printed, so that the sums are not left out
     for (int round = 0; round < 3; ++round) {
         auto start = Clock::now();
         {
@@ -126,27 +159,33 @@ int main(int argc, char** argv)
 
         start = Clock::now();
         {
-            // A new buffer, not filled before the read, as the samples' are.
-            std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(bytes.size())]);
+            // A new buffer from the samples' allocator, not filled before the read.
+            const auto size = static_cast<std::size_t>(bytes.size());
+            std::unique_ptr<char, SampleMemoryRelease> buffer(static_cast<char*>(AllocateSampleMemory(size)),
+                                                              SampleMemoryRelease{size});
             QFile f(daqPath);
             if (!f.open(QIODevice::ReadOnly) || f.read(buffer.get(), bytes.size()) != bytes.size())
                 return 1;
+            // The header's bytes read as floats may make it anything.
+            const double sum = SumOfFloats(buffer.get(), size);
+            checksum += std::isfinite(sum) ? sum : 0.0;
             bytesRead = std::min(bytesRead, Seconds(start));
         }
 
         start = Clock::now();
         std::unique_ptr<CExpProject> back(io.ReadFile(&experiment, daqPath));
-        read = std::min(read, Seconds(start));
         if (!back)
             return 1;
+        checksum += SumOfSamples(back.get());
+        read = std::min(read, Seconds(start));
         back->GetChildList().Clear(TRUE);
     }
 
-    std::printf("16 channels x %.0f s at 51.2 kHz: %.1f MB\n", seconds, mb);
+    std::printf("16 channels x %.0f s at 51.2 kHz: %.1f MB (checksum %g)\n", seconds, mb, checksum);
     std::printf("plain copy, forced to disk: %.3f s (%.0f MB/s)\n", copy, mb / copy);
     std::printf("write .daq:                 %.3f s (%.0f MB/s, %.2f x copy)\n", write, mb / write, write / copy);
-    std::printf("read of the bytes:          %.3f s (%.0f MB/s)\n", bytesRead, mb / bytesRead);
-    std::printf("read .daq:                  %.3f s (%.0f MB/s, %.2f x the read of the bytes)\n", read, mb / read,
+    std::printf("read of the bytes, summed:  %.3f s (%.0f MB/s)\n", bytesRead, mb / bytesRead);
+    std::printf("read .daq, samples summed:  %.3f s (%.0f MB/s, %.2f x the read of the bytes)\n", read, mb / read,
                 read / bytesRead);
     PrintRatio("daq.write/copy", write / copy);
     PrintRatio("daq.read/bytes", read / bytesRead);
