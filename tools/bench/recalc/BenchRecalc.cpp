@@ -31,6 +31,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -82,6 +83,14 @@ double CpuSeconds(long* faults = nullptr)
         *faults = u.ru_minflt + u.ru_majflt;
     auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
     return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// The CPU time the calling thread has used, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // Gives the memory that earlier steps freed back to the system and starts
@@ -193,6 +202,7 @@ int main(int argc, char** argv)
     struct Run {
         double seconds = 0.0;
         double cpu = 0.0;   // CPU seconds of all threads
+        double main = 0.0;  // CPU seconds of the calling thread (its serial part)
         long faults = 0;    // page faults
         double peak = 0.0;  // MB
         double start = 0.0; // MB resident at the start
@@ -209,9 +219,11 @@ int main(int argc, char** argv)
         const auto t = Clock::now();
         long faults = 0;
         const double cpu = CpuSeconds(&faults);
+        const double main = ThreadCpuSeconds();
         if (!calculator.Run())
             std::fprintf(stderr, "the recalculation filed errors\n");
         run.seconds = Seconds(t);
+        run.main = ThreadCpuSeconds() - main;
         run.cpu = CpuSeconds(&run.faults) - cpu;
         run.faults -= faults;
         run.peak = StatusMegabytes("VmHWM:");
@@ -237,6 +249,8 @@ int main(int argc, char** argv)
                 "%.0f MB (%.0f MB above the start)\n",
                 cores, spread.seconds, spread.cpu, spread.faults, spread.seconds / floor, spread.peak,
                 spread.peak - spread.start);
+    std::printf("calling thread busy with %d threads: %.3f s (%.1f ms per experiment: storing, messages, progress)\n",
+                cores, spread.main, 1e3 * spread.main / count);
     std::printf("speed-up of %d threads over one: %.2f (the samples of one experiment: %.0f MB)\n", cores,
                 single.seconds / spread.seconds, perExperiment);
     const auto nonZero = std::count_if(single.values.begin(), single.values.end(), [](double v) { return v > 0.0; });
