@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -40,7 +41,9 @@ struct KeptSampleMemory {
 };
 thread_local KeptSampleMemory t_kept;
 
-thread_local int t_deferringScopes = 0;
+// The smallest channel a thread leaves in its file; none without a scope.
+constexpr long long kNoDeferring = std::numeric_limits<long long>::max();
+thread_local long long t_deferFromBytes = kNoDeferring;
 
 // A file descriptor of its own on a .daq file, closed with the last datum
 // that reads from it.
@@ -84,14 +87,14 @@ struct CExpData::DeferredSamples {
     int count = 0;
 };
 
-CDeferredSampleReading::CDeferredSampleReading()
+CDeferredSampleReading::CDeferredSampleReading(long long fromBytes) : m_previous(t_deferFromBytes)
 {
-    ++t_deferringScopes;
+    t_deferFromBytes = std::max(1LL, fromBytes);
 }
 
 CDeferredSampleReading::~CDeferredSampleReading()
 {
-    --t_deferringScopes;
+    t_deferFromBytes = m_previous;
 }
 
 CSampleMemoryReuse::CSampleMemoryReuse()
@@ -849,7 +852,7 @@ void CExpData::Serialize(CArchive& ar)
     const auto bytes = static_cast<qint64>(count) * static_cast<qint64>(sizeof(float));
     int descriptor = -1;
     qint64 offset = 0;
-    if (t_deferringScopes > 0 && GetKind() != ElementKind::PulseData && bytes >= static_cast<qint64>(kHugePage) &&
+    if (GetKind() != ElementKind::PulseData && bytes >= t_deferFromBytes &&
         ar.GetFilePosition(descriptor, offset)) {
         auto file = std::make_shared<const SampleFileHandle>(descriptor);
         if (file->IsOpen()) {

@@ -96,18 +96,22 @@ public:
     CSampleMemoryReuse& operator=(const CSampleMemoryReuse&) = delete;
 };
 
-// While one lives on a thread, the channels of 2 MB and more that the thread
-// reads from a .daq file (not the pulse signal) leave their samples in the
-// file: the datum keeps its own handle on the file and reads the blocks a
-// calculation asks for (CopyRpmSegment) into the caller's buffer, or all of
-// them at the first other use. A thread that calculates experiment after
-// experiment then neither copies nor holds every sample of a file at once.
+// While one lives on a thread, the channels of 2 MB and more (unless another
+// size is given) that the thread reads from a .daq file (not the pulse
+// signal) leave their samples in the file: the datum keeps its own handle on
+// the file and reads the blocks a calculation asks for (CopyRpmSegment) into
+// the caller's buffer, or all of them at the first other use. A thread that
+// calculates experiment after experiment then neither copies nor holds every
+// sample of a file at once.
 class CDeferredSampleReading {
 public:
-    CDeferredSampleReading();
+    explicit CDeferredSampleReading(long long fromBytes = 2 << 20);
     ~CDeferredSampleReading();
     CDeferredSampleReading(const CDeferredSampleReading&) = delete;
     CDeferredSampleReading& operator=(const CDeferredSampleReading&) = delete;
+
+private:
+    long long m_previous;
 };
 
 // An allocator that leaves new elements of a plain type unset unless a value

@@ -6,7 +6,8 @@
 // times in one run:
 //   - the floor: reading every .daq file and the bare transforms of as many
 //     blocks of the same length as the recalculation transforms, on one
-//     thread;
+//     thread, and the same spread over the cores (how far work that shares
+//     nothing but the machine spreads here);
 //   - the recalculation on one thread;
 //   - the recalculation with the experiments spread over the cores;
 // and prints the ratios to the floor, the speed-up of the cores over one
@@ -34,6 +35,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -157,46 +159,84 @@ int main(int argc, char** argv)
     // first touch of the memory), the faster run counts.
     const int block = 8192; // 51200 Hz x 800 lines / 5000 Hz
     const int points = 101;
+    // One experiment of the floor: its file read, then its blocks
+    // transformed. Gives false when the file cannot be read.
+    struct FloorPart {
+        double read = 0.0;
+        int transforms = 0;
+        double checksum = 0.0;
+    };
+    auto floorExperiment = [&](CDAQExperiment* experiment, FloorPart& part) {
+        const auto t = Clock::now();
+        CDAQIO reader(experiment);
+        std::unique_ptr<CExpProject> project(reader.Load());
+        if (!project)
+            return false;
+        part.read += Seconds(t);
+        CMElementList data;
+        for (int i = 0; i < project->GetChildCount(); ++i)
+            if (auto* e = dynamic_cast<CExcitation*>(project->GetChild(i)))
+                e->Find(RUNTIME_CLASS(CExpData), data, TRUE);
+        std::vector<float> part1, part2;
+        for (int r = 0; r < points; ++r) {
+            for (CMElement* element : data) {
+                auto* d = static_cast<CExpData*>(element);
+                const int n = d->GetDataCount();
+                const int start = n > block ? static_cast<int>(static_cast<long long>(n - block) * r / (points - 1)) : 0;
+                CFFT fft;
+                fft.SetData(d->GetData() + start, std::min(block, n));
+                fft.SetSamplingFrequency(d->GetSamplingFrequency());
+                fft.SetHighPassFrequency(20.0f);
+                fft.SetWindowType(kWindowHann);
+                fft.Calculate(part1, part2);
+                part.checksum += part1.empty() ? 0.0 : part1[100];
+                ++part.transforms;
+            }
+        }
+        project->GetChildList().Clear(FALSE);
+        return true;
+    };
     double checksum = 0.0;
     double floor = 1e300;
     for (int run = 0; run < 2; ++run) {
-        double read = 0.0;
-        int transforms = 0;
+        FloorPart part;
         const auto t0 = Clock::now();
         for (CDAQExperiment* experiment : x.experiments) {
-            auto t = Clock::now();
-            CDAQIO reader(experiment);
-            std::unique_ptr<CExpProject> project(reader.Load());
-            if (!project) {
+            if (!floorExperiment(experiment, part)) {
                 std::fprintf(stderr, "a .daq file could not be read\n");
                 return 1;
             }
-            read += Seconds(t);
-            CMElementList data;
-            for (int i = 0; i < project->GetChildCount(); ++i)
-                if (auto* e = dynamic_cast<CExcitation*>(project->GetChild(i)))
-                    e->Find(RUNTIME_CLASS(CExpData), data, TRUE);
-            std::vector<float> part1, part2;
-            for (int r = 0; r < points; ++r) {
-                for (CMElement* element : data) {
-                    auto* d = static_cast<CExpData*>(element);
-                    const int n = d->GetDataCount();
-                    const int start = n > block ? static_cast<int>(static_cast<long long>(n - block) * r / (points - 1)) : 0;
-                    CFFT fft;
-                    fft.SetData(d->GetData() + start, std::min(block, n));
-                    fft.SetSamplingFrequency(d->GetSamplingFrequency());
-                    fft.SetHighPassFrequency(20.0f);
-                    fft.SetWindowType(kWindowHann);
-                    fft.Calculate(part1, part2);
-                    checksum += part1.empty() ? 0.0 : part1[100];
-                    ++transforms;
-                }
-            }
-            project->GetChildList().Clear(FALSE);
         }
         const double total = Seconds(t0);
-        std::printf("floor: read %.3f s + %d transforms of %d points %.3f s\n", read, transforms, block, total - read);
+        checksum += part.checksum;
+        std::printf("floor: read %.3f s + %d transforms of %d points %.3f s\n", part.read, part.transforms, block,
+                    total - part.read);
         floor = std::min(floor, total);
+    }
+    // The same floor with the experiments spread over the cores, each thread
+    // taking the next: how far work that shares nothing but the machine (its
+    // memory, its page faults) spreads here.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    double parallelFloor = 1e300;
+    for (int run = 0; run < 2; ++run) {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        const auto t0 = Clock::now();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < cores; ++t)
+            threads.emplace_back([&] {
+                FloorPart part;
+                for (std::size_t i = next++; i < x.experiments.size(); i = next++)
+                    if (!floorExperiment(x.experiments[i], part))
+                        failed = true;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        if (failed) {
+            std::fprintf(stderr, "a .daq file could not be read\n");
+            return 1;
+        }
+        parallelFloor = std::min(parallelFloor, Seconds(t0));
     }
 
     struct Run {
@@ -231,7 +271,6 @@ int main(int argc, char** argv)
         run.errors = calculator.GetErrorList();
         return run;
     };
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const Run single = recalc(1);
     const Run spread = recalc(cores);
     bool same = single.values == spread.values && !single.values.empty() &&
@@ -241,6 +280,8 @@ int main(int argc, char** argv)
 
     const double perExperiment = seconds * spec.fs * 16 * sizeof(float) / 1e6;
     std::printf("floor                    %.3f s (one thread)\n", floor);
+    std::printf("floor on %d threads       %.3f s (speed-up %.2f over one thread)\n", cores,
+                parallelFloor, floor / parallelFloor);
     std::printf("recalculation 1 thread   %.3f s (CPU %.3f s, %ld page faults)  ratio to the floor %.2f  peak memory "
                 "%.0f MB (%.0f MB above the start)\n",
                 single.seconds, single.cpu, single.faults, single.seconds / floor, single.peak,
