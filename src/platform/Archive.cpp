@@ -1,6 +1,9 @@
 #include "platform/Archive.h"
 
+#include <QFileDevice>
 #include <QIODevice>
+
+#include <algorithm>
 
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
@@ -170,6 +173,49 @@ void CArchive::Read(void* data, qint64 size)
         Fail(CArchiveException::endOfFile, QStringLiteral("Unexpected end of the archive"));
     std::memcpy(out + avail, m_buffer.constData(), rest);
     m_bufPos = rest;
+}
+
+void CArchive::Skip(qint64 size)
+{
+    if (m_mode != load)
+        Fail(CArchiveException::writeOnly, QStringLiteral("The archive is open for writing"));
+    if (size <= 0)
+        return;
+    const qint64 avail = m_buffer.size() - m_bufPos;
+    if (avail >= size) {
+        m_bufPos += size;
+        return;
+    }
+    qint64 rest = size - avail;
+    if (m_device && !m_device->isSequential()) {
+        if (size > BytesLeft())
+            Fail(CArchiveException::endOfFile, QStringLiteral("Unexpected end of the archive"));
+        m_buffer.clear();
+        m_bufPos = 0;
+        if (!m_device->seek(m_device->pos() + rest))
+            Fail(CArchiveException::endOfFile, QStringLiteral("Unexpected end of the archive"));
+        return;
+    }
+    m_bufPos += avail;
+    char discard[4096];
+    while (rest > 0) {
+        const qint64 part = std::min<qint64>(rest, sizeof discard);
+        Read(discard, part);
+        rest -= part;
+    }
+}
+
+bool CArchive::GetFilePosition(int& descriptor, qint64& offset) const
+{
+    const auto* file = qobject_cast<const QFileDevice*>(m_device);
+    if (m_mode != load || !file || file->isSequential() || file->handle() < 0)
+        return false;
+    const qint64 at = file->pos() - (m_buffer.size() - m_bufPos);
+    if (at < 0)
+        return false;
+    descriptor = file->handle();
+    offset = at;
+    return true;
 }
 
 qint64 CArchive::BytesLeft() const

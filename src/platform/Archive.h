@@ -54,8 +54,13 @@ public:
     void Write(const void* data, qint64 size);
     // Reads exactly size bytes or throws endOfFile.
     void Read(void* data, qint64 size);
+    // Passes over exactly size bytes without reading them, or throws endOfFile.
+    void Skip(qint64 size);
     // Bytes that remain to be read (a loading archive).
     qint64 BytesLeft() const;
+    // The plain file a loading archive reads: its descriptor and where its
+    // next unread byte stands. FALSE for any other device or a storing archive.
+    bool GetFilePosition(int& descriptor, qint64& offset) const;
     // Throws when count items of at least bytesPerItem bytes each cannot be
     // in the rest of the stream.
     void CheckCount(quint64 count, quint64 bytesPerItem = 1) const;

@@ -3,6 +3,8 @@
 #include "platform/Archive.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 using testing_support::Bytes;
@@ -470,4 +472,48 @@ TEST(ArchiveOwnership, AnObjectReadByABorrowerCanBeClaimedLater)
     EXPECT_EQ(g_alive, 1);
     leaf.reset();
     EXPECT_EQ(g_alive, 0);
+}
+
+TEST(ArchiveSkip, PassesOverBufferedAndUnbufferedBytesAndRefusesThePastEnd)
+{
+    // 200,000 bytes numbered by position: a skip lands on the byte it must.
+    QByteArray bytes(200000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i % 251);
+    Load(bytes, [&](CArchive& ar) {
+        EXPECT_EQ(ar.ReadValue<BYTE>(), 0);
+        ar.Skip(9); // inside what is buffered
+        EXPECT_EQ(ar.ReadValue<BYTE>(), 10);
+        ar.Skip(150000 - 11); // past the buffer
+        EXPECT_EQ(ar.ReadValue<BYTE>(), 150000 % 251);
+        ar.Skip(0);
+        EXPECT_EQ(ar.BytesLeft(), 200000 - 150001);
+        ar.Skip(ar.BytesLeft());
+    });
+    EXPECT_EQ(LoadFailure(bytes, [](CArchive& ar) { ar.Skip(200001); }), CArchiveException::endOfFile);
+}
+
+TEST(ArchiveSkip, AFileGivesWhereItsNextUnreadByteStands)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write(QByteArray(100000, 'x'));
+    file.seek(0);
+    CArchive ar(&file, CArchive::load);
+    int descriptor = -1;
+    qint64 offset = -1;
+    ASSERT_TRUE(ar.GetFilePosition(descriptor, offset));
+    EXPECT_EQ(descriptor, file.handle());
+    EXPECT_EQ(offset, 0);
+    ar.ReadValue<DWORD>();
+    ASSERT_TRUE(ar.GetFilePosition(descriptor, offset));
+    EXPECT_EQ(offset, 4) << "not where the archive's read-ahead stands";
+    ar.Skip(70000);
+    ASSERT_TRUE(ar.GetFilePosition(descriptor, offset));
+    EXPECT_EQ(offset, 70004);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadOnly);
+    CArchive memory(&buffer, CArchive::load);
+    EXPECT_FALSE(memory.GetFilePosition(descriptor, offset));
 }

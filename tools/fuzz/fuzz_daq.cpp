@@ -3,10 +3,13 @@
 #include "FuzzSupport.h"
 
 #include "core/measurement/DaqFile.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpProject.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/project/SyntheticRunUp.h"
 
 #include <memory>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -27,5 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDAQIO io(e);
     io.SetCopyBack(1);
     std::unique_ptr<CExpProject> loaded(io.Load());
+    loaded.reset();
+
+    // Read again with every channel left in the file, then read its blocks
+    // and all of its samples from there.
+    const CDeferredSampleReading deferring(1);
+    CDAQIO again(e);
+    loaded.reset(again.Load());
+    if (loaded) {
+        CMElementList found;
+        loaded->Find(RUNTIME_CLASS(CExpData), found, TRUE);
+        std::vector<float> segment;
+        for (CMElement* element : found) {
+            auto* d = static_cast<CExpData*>(element);
+            d->CopyRpmSegment(loaded->GetStartRpm(), segment);
+            d->CopyRpmSegment(loaded->GetEndRpm(), segment);
+            static_cast<void>(d->Samples().size());
+        }
+    }
     return 0;
 }

@@ -56,11 +56,8 @@ BOOL CCalcData::LoadRawData()
         return FALSE;
     switch (project->GetRpmMode()) {
     case 0: {
-        const float* start = nullptr;
-        int count = 0;
-        if (!m_pSource->GetRpmSegment(calc->GetRpm(), &start, &count) || !start || count <= 0)
+        if (!m_pSource->CopyRpmSegment(calc->GetRpm(), m_raw))
             return FALSE;
-        m_raw.assign(start, start + count);
         break;
     }
     case 1: {

@@ -136,6 +136,8 @@ void CalculateExperiment(CDAQExperiment* experiment, Outcome& outcome)
     ScopedThreadUiSink messages(&outcome.messages);
     CRecordingProgressSink progress;
     ScopedThreadProgressSink quiet(&progress);
+    // The channels are read block by block as the calculation needs them.
+    const CDeferredSampleReading deferred;
     try {
         CDAQIO reader(experiment);
         std::unique_ptr<CExpProject> project(reader.Load());

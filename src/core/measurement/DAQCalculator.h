@@ -5,7 +5,9 @@
 //     project calculates the result functions and the experiment stores
 //     them (the .daq files are not written). Experiments are read and
 //     calculated side by side on worker threads, one experiment per worker
-//     at a time; the results are stored, messages shown, errors filed and
+//     at a time, each channel's samples read from the file block by block
+//     as the calculation asks for them (so a worker holds little more than
+//     its results); the results are stored, messages shown, errors filed and
 //     progress stepped on the calling thread in the order of the list, so
 //     that the outcome is the same as on one thread;
 //   - re-averaging, for a project of imported universal files (kind 1):

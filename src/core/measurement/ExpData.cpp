@@ -13,12 +13,16 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
@@ -36,7 +40,62 @@ struct KeptSampleMemory {
     std::vector<std::pair<void*, std::size_t>> blocks; // mapping, size
 };
 thread_local KeptSampleMemory t_kept;
+
+// The smallest channel a thread leaves in its file; none without a scope.
+constexpr long long kNoDeferring = std::numeric_limits<long long>::max();
+thread_local long long t_deferFromBytes = kNoDeferring;
+
+// A file descriptor of its own on a .daq file, closed with the last datum
+// that reads from it.
+class SampleFileHandle {
+public:
+    explicit SampleFileHandle(int descriptor) : m_descriptor(::fcntl(descriptor, F_DUPFD_CLOEXEC, 0)) {}
+    ~SampleFileHandle()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    SampleFileHandle(const SampleFileHandle&) = delete;
+    SampleFileHandle& operator=(const SampleFileHandle&) = delete;
+    bool IsOpen() const { return m_descriptor >= 0; }
+
+    // Reads exactly bytes at offset; false on an error or a file cut short.
+    bool ReadAt(void* out, std::size_t bytes, std::int64_t offset) const
+    {
+        auto* to = static_cast<char*>(out);
+        while (bytes > 0) {
+            const ssize_t got = ::pread(m_descriptor, to, bytes, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            to += got;
+            bytes -= static_cast<std::size_t>(got);
+            offset += got;
+        }
+        return true;
+    }
+
+private:
+    int m_descriptor;
+};
 } // namespace
+
+struct CExpData::DeferredSamples {
+    std::shared_ptr<const SampleFileHandle> file;
+    std::int64_t offset = 0; // of the first sample in the file
+    int count = 0;
+};
+
+CDeferredSampleReading::CDeferredSampleReading(long long fromBytes) : m_previous(t_deferFromBytes)
+{
+    t_deferFromBytes = std::max(1LL, fromBytes);
+}
+
+CDeferredSampleReading::~CDeferredSampleReading()
+{
+    t_deferFromBytes = m_previous;
+}
 
 CSampleMemoryReuse::CSampleMemoryReuse()
 {
@@ -362,18 +421,38 @@ void CExpData::SetDetectionLevel(float level)
 
 void CExpData::SetDataSize(int n)
 {
-    m_samples.resize(static_cast<std::size_t>(std::max(0, n)), 0.0f);
+    Loaded().resize(static_cast<std::size_t>(std::max(0, n)), 0.0f);
+}
+
+int CExpData::DeferredCount() const
+{
+    return m_pDeferred->count;
+}
+
+void CExpData::LoadDeferred() const
+{
+    const std::shared_ptr<const DeferredSamples> deferred = std::move(m_pDeferred);
+    m_pDeferred.reset();
+    SampleVector samples(static_cast<std::size_t>(deferred->count));
+    // A file that fails now (cut short or unreadable since it was opened)
+    // leaves the datum without samples rather than with invented ones.
+    if (!deferred->file->ReadAt(samples.data(), samples.size() * sizeof(float), deferred->offset))
+        samples.clear();
+    m_samples.swap(samples);
+}
+
+bool CExpData::IsAttached() const
+{
+    const CMElement* set = GetOwner();
+    if (!dynamic_cast<const CExpDataSet*>(set))
+        return false;
+    const CMElement* holder = set->GetOwner();
+    return dynamic_cast<const CDataSetHolder*>(holder) && holder->GetOwner();
 }
 
 const float* CExpData::GetDataIfAttached() const
 {
-    const CMElement* set = GetOwner();
-    if (!dynamic_cast<const CExpDataSet*>(set))
-        return nullptr;
-    const CMElement* holder = set->GetOwner();
-    if (!dynamic_cast<const CDataSetHolder*>(holder) || !holder->GetOwner())
-        return nullptr;
-    return m_samples.data();
+    return IsAttached() ? Loaded().data() : nullptr;
 }
 
 BOOL CExpData::GetChannelInfo(CHANNELINFO& out) const
@@ -405,7 +484,7 @@ BOOL CExpData::SetSensorInfo(const SENSORINFO& info)
     if (oldSensitivity != newSensitivity && oldSensitivity != 0.0f && newSensitivity != 0.0f &&
         std::isfinite(oldSensitivity) && std::isfinite(newSensitivity)) {
         const float ratio = oldSensitivity / newSensitivity;
-        for (float& x : m_samples)
+        for (float& x : Loaded())
             x *= ratio;
     }
     return TRUE;
@@ -426,7 +505,7 @@ int CExpData::IsLocalPointEnabled() const
 float CExpData::GetPeakValue() const
 {
     float peak = 0.0f;
-    for (float x : m_samples)
+    for (float x : Loaded())
         peak = std::max(peak, std::fabs(x));
     return peak;
 }
@@ -441,7 +520,7 @@ double CExpData::GetSignalEnergy() const
     if (!(m_fSamplingFrequency > 0.0f))
         return 0.0;
     double sum = 0.0;
-    for (float x : m_samples)
+    for (float x : Loaded())
         sum += static_cast<double>(x) * x;
     return sum / m_fSamplingFrequency;
 }
@@ -493,7 +572,8 @@ int CExpData::DetectRpmInfo(CRPMInfoListInt& list) const
     detection.SetPulseCount(m_nPulseCount);
     detection.SetSamplingFrequency(m_fSamplingFrequency);
     list.RemoveAll();
-    return detection.GetRpmInfo(m_samples.data(), GetDataCount(), list);
+    const SampleVector& samples = Loaded();
+    return detection.GetRpmInfo(samples.data(), static_cast<int>(samples.size()), list);
 }
 
 int CExpData::DetectRpmInfoFloat(CRPMInfoListFloat& list) const
@@ -503,7 +583,8 @@ int CExpData::DetectRpmInfoFloat(CRPMInfoListFloat& list) const
     detection.SetPulseCount(m_nPulseCount);
     detection.SetSamplingFrequency(m_fSamplingFrequency);
     list.RemoveAll();
-    return detection.GetRpmInfoFloat(m_samples.data(), GetDataCount(), list);
+    const SampleVector& samples = Loaded();
+    return detection.GetRpmInfoFloat(samples.data(), static_cast<int>(samples.size()), list);
 }
 
 int CExpData::BuildRpmInfoList(const CRPMOptions* options)
@@ -556,32 +637,61 @@ int CExpData::MatchRpmPoints(const CRPMOptions& options, const CRPMInfoListFloat
 
 BOOL CExpData::GetRpmSegment(double rpm, const float** start, int* count)
 {
+    int first = 0;
+    int length = 0;
+    if (!FindRpmSegment(rpm, first, length))
+        return FALSE;
+    if (start)
+        *start = Loaded().data() + first;
+    if (count)
+        *count = length;
+    return TRUE;
+}
+
+BOOL CExpData::CopyRpmSegment(double rpm, std::vector<float>& out)
+{
+    int first = 0;
+    int length = 0;
+    if (!FindRpmSegment(rpm, first, length))
+        return FALSE;
+    if (!m_pDeferred) {
+        out.assign(m_samples.data() + first, m_samples.data() + first + length);
+        return TRUE;
+    }
+    std::vector<float> segment(static_cast<std::size_t>(length));
+    if (!m_pDeferred->file->ReadAt(segment.data(), segment.size() * sizeof(float),
+                                   m_pDeferred->offset + static_cast<std::int64_t>(first) * static_cast<std::int64_t>(sizeof(float))))
+        return FALSE;
+    out.swap(segment);
+    return TRUE;
+}
+
+bool CExpData::FindRpmSegment(double rpm, int& firstSample, int& segmentLength)
+{
     CExpData* pulse = GetRpmSignalData();
     CExpProject* project = GetExpProject();
     if (!pulse || !project)
-        return FALSE;
+        return false;
     CRPMInfoListInt* list = pulse->GetRpmInfoList();
     const tagIRPMINFO* record = list ? list->FindRpm(static_cast<int>(rpm)) : nullptr;
     if (!record)
-        return FALSE;
+        return false;
     int first = record->start;
     const int length =
         project->GetBlockMode() != 0 ? record->count : project->GetBlockSize(m_fSamplingFrequency, 0.0f, 0.0f);
     const int n = AttachedCount();
     if (first >= n || length <= 0)
-        return FALSE;
+        return false;
     first -= length / 2;
     if (first < 0)
         first = 0;
     if (n < length)
-        return FALSE;
+        return false;
     if (first + length > n)
         first = n - length;
-    if (start)
-        *start = m_samples.data() + first;
-    if (count)
-        *count = length;
-    return TRUE;
+    firstSample = first;
+    segmentLength = length;
+    return true;
 }
 
 BOOL CExpData::CalcSpectrum(double rpm)
@@ -646,8 +756,9 @@ int CExpData::WriteData(CStdioFile* file, const QString& option)
         file->WriteString(heading);
         section("##### RAW DATA #####");
         QString block;
-        for (int i = 0; i < GetDataCount(); ++i) {
-            block += Sprintf(QStringLiteral("%d\t%e\n"), {i, static_cast<double>(m_samples[static_cast<std::size_t>(i)])});
+        const SampleVector& samples = Loaded();
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            block += Sprintf(QStringLiteral("%d\t%e\n"), {static_cast<int>(i), static_cast<double>(samples[i])});
             if (block.size() > 65536) {
                 file->WriteString(block);
                 block.clear();
@@ -693,7 +804,8 @@ int CExpData::WriteData(CStdioFile* file, const QString& option)
     } else if (option == QLatin1String("PulsePosList")) {
         CRpmDetection detection;
         std::vector<int> positions;
-        detection.GetPulsePositions(m_samples.data(), GetDataCount(), positions, 0.0f);
+        const SampleVector& samples = Loaded();
+        detection.GetPulsePositions(samples.data(), static_cast<int>(samples.size()), positions, 0.0f);
         file->WriteString(heading);
         section("##### PULSE POS LIST #####");
         for (std::size_t i = 0; i < positions.size(); ++i)
@@ -710,9 +822,10 @@ void CExpData::Serialize(CArchive& ar)
         ar.WriteObject(m_pSensor.get());
         ar << static_cast<std::int32_t>(m_nLocalPoint) << static_cast<std::int32_t>(m_nEngineCount)
            << static_cast<std::int32_t>(m_nPulseCount) << m_fDetectionLevel << m_fGearCount;
-        ar << static_cast<std::int32_t>(m_samples.size());
-        if (!m_samples.empty())
-            ar.Write(m_samples.data(), static_cast<qint64>(m_samples.size() * sizeof(float)));
+        const SampleVector& samples = Loaded();
+        ar << static_cast<std::int32_t>(samples.size());
+        if (!samples.empty())
+            ar.Write(samples.data(), static_cast<qint64>(samples.size() * sizeof(float)));
         return;
     }
     const UINT schema = ar.GetObjectSchema();
@@ -735,6 +848,21 @@ void CExpData::Serialize(CArchive& ar)
     if (count < 0)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("A measured datum has a negative sample count"));
     ar.CheckCount(static_cast<quint64>(count), sizeof(float));
+    m_pDeferred.reset();
+    const auto bytes = static_cast<qint64>(count) * static_cast<qint64>(sizeof(float));
+    int descriptor = -1;
+    qint64 offset = 0;
+    if (GetKind() != ElementKind::PulseData && bytes >= t_deferFromBytes &&
+        ar.GetFilePosition(descriptor, offset)) {
+        auto file = std::make_shared<const SampleFileHandle>(descriptor);
+        if (file->IsOpen()) {
+            ar.Skip(bytes);
+            SampleVector().swap(m_samples);
+            m_pDeferred = std::make_shared<const DeferredSamples>(DeferredSamples{std::move(file), offset, count});
+            m_pRpmInfoList.reset();
+            return;
+        }
+    }
     // Sized once and read straight into, without zeros written first.
     SampleVector samples(static_cast<std::size_t>(count));
     if (count > 0)

@@ -96,6 +96,24 @@ public:
     CSampleMemoryReuse& operator=(const CSampleMemoryReuse&) = delete;
 };
 
+// While one lives on a thread, the channels of 2 MB and more (unless another
+// size is given) that the thread reads from a .daq file (not the pulse
+// signal) leave their samples in the file: the datum keeps its own handle on
+// the file and reads the blocks a calculation asks for (CopyRpmSegment) into
+// the caller's buffer, or all of them at the first other use. A thread that
+// calculates experiment after experiment then neither copies nor holds every
+// sample of a file at once.
+class CDeferredSampleReading {
+public:
+    explicit CDeferredSampleReading(long long fromBytes = 2 << 20);
+    ~CDeferredSampleReading();
+    CDeferredSampleReading(const CDeferredSampleReading&) = delete;
+    CDeferredSampleReading& operator=(const CDeferredSampleReading&) = delete;
+
+private:
+    long long m_previous;
+};
+
 // An allocator that leaves new elements of a plain type unset unless a value
 // is given, so that a buffer sized for a read is written once, by the read,
 // and not filled with zeros before it.
@@ -184,13 +202,15 @@ public:
     // 0 takes the DAQ project's detection level when there is one.
     void SetDetectionLevel(float level);
 
-    float* GetData() { return m_samples.data(); }
-    const float* GetData() const { return m_samples.data(); }
-    int GetDataCount() const { return static_cast<int>(m_samples.size()); }
+    float* GetData() { return Loaded().data(); }
+    const float* GetData() const { return Loaded().data(); }
+    int GetDataCount() const { return m_pDeferred ? DeferredCount() : static_cast<int>(m_samples.size()); }
     // Resizes the samples; new samples are 0.
     void SetDataSize(int n);
-    SampleVector& Samples() { return m_samples; }
-    const SampleVector& Samples() const { return m_samples; }
+    SampleVector& Samples() { return Loaded(); }
+    const SampleVector& Samples() const { return Loaded(); }
+    // TRUE while the samples are still in the file they were read from.
+    BOOL IsDeferred() const { return m_pDeferred ? TRUE : FALSE; }
 
     double GetSpectrumRpm() const { return m_dSpectrumRpm; }
     float GetSpectrumLineSpacing() const { return m_fLineSpacing; }
@@ -224,6 +244,9 @@ public:
     int DetectRpmInfoFloat(CRPMInfoListFloat& list) const;
     int MatchRpmPoints(const CRPMOptions& options, const CRPMInfoListFloat& list);
     BOOL GetRpmSegment(double rpm, const float** start, int* count);
+    // The same segment copied into out (read from the file when the samples
+    // are still there); FALSE leaves out as it was.
+    BOOL CopyRpmSegment(double rpm, std::vector<float>& out);
     BOOL CalcSpectrum(double rpm);
     float GetSpectrumMagnitude(int line) const;
     float GetAverageMagnitude(int first, int count) const;
@@ -234,7 +257,19 @@ public:
 
 private:
     // Both holders of the sample count the spectrum and segment use.
-    int AttachedCount() const { return GetDataIfAttached() ? GetDataCount() : 0; }
+    int AttachedCount() const { return IsAttached() ? GetDataCount() : 0; }
+    bool IsAttached() const;
+    // The first sample and the length of the segment of an RPM point.
+    bool FindRpmSegment(double rpm, int& first, int& length);
+    // The samples, read in first when they were left in the file.
+    SampleVector& Loaded() const
+    {
+        if (m_pDeferred)
+            LoadDeferred();
+        return m_samples;
+    }
+    void LoadDeferred() const;
+    int DeferredCount() const;
     // The holder (excitation or pulse holder) above the data set.
     CMElement* GetHolder() const;
 
@@ -243,7 +278,10 @@ private:
     int m_nLineCount = 0;
     std::vector<float> m_part1;
     std::vector<float> m_part2;
-    SampleVector m_samples;
+    mutable SampleVector m_samples;
+    // Where the samples stand in their file while they are left there.
+    struct DeferredSamples;
+    mutable std::shared_ptr<const DeferredSamples> m_pDeferred;
     std::unique_ptr<CRPMInfoListInt> m_pRpmInfoList;
     float m_fSamplingFrequency = 0.0f;
     std::unique_ptr<CSensor> m_pSensor;

@@ -6,6 +6,8 @@
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
+#include "core/measurement/ExpProject.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/project/ProjectProviders.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Format.h"
@@ -20,6 +22,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 using testing_support::Bytes;
 
@@ -414,4 +420,125 @@ TEST(DaqFileRoundTrip, SixteenChannelsSurviveWriteReadAndMerge)
     const CExpData* target3 = Datum(merged.get(), 1, 0, 2);
     ASSERT_NE(target3, nullptr);
     EXPECT_NEAR(target3->GetPeakValue(), 2.5, 1e-3);
+}
+
+namespace {
+// One experiment whose channels are past 2 MB each (563,200 samples), so
+// that a reading thread that defers samples leaves them in the file.
+struct LargeChannels {
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x{env.tempPath(), synthetic::MakeSpec(1, 2, 2, 51200.0f, 11.0)};
+    CDAQExperiment* e = x.experiments[0];
+
+    LargeChannels()
+    {
+        CDAQIO writer(e);
+        EXPECT_TRUE(writer.SaveAll(x.project.get()));
+    }
+    std::unique_ptr<CExpProject> Read(bool deferred)
+    {
+        std::optional<CDeferredSampleReading> scope;
+        if (deferred)
+            scope.emplace();
+        CDAQIO reader(e);
+        return std::unique_ptr<CExpProject>(reader.Load());
+    }
+};
+
+std::vector<CExpData*> AllData(CExpProject* project)
+{
+    CMElementList found;
+    project->Find(RUNTIME_CLASS(CExpData), found, TRUE);
+    std::vector<CExpData*> data;
+    for (CMElement* element : found)
+        data.push_back(static_cast<CExpData*>(element));
+    return data;
+}
+
+// Every value of the RPM functions a calculation gives, in order.
+std::vector<double> CalculatedValues(CExpProject* project)
+{
+    CMElementList results;
+    EXPECT_EQ(project->CalculateBands(results), 1);
+    std::vector<double> values;
+    for (CMElement* element : results)
+        if (auto* f = dynamic_cast<CZuRpmFunc*>(element))
+            for (int r = 0; r < f->GetRpmCount(); ++r)
+                for (int j = 0; j < f->GetFreqCount(); ++j)
+                    values.push_back(f->GetValue(r, j));
+    results.Clear(TRUE);
+    return values;
+}
+} // namespace
+
+TEST(DaqFileDeferred, ChannelsLeftInTheFileGiveTheSegmentsSamplesAndResultsOfAFullRead)
+{
+    LargeChannels f;
+    std::unique_ptr<CExpProject> full = f.Read(false);
+    std::unique_ptr<CExpProject> deferred = f.Read(true);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(deferred, nullptr);
+    const std::vector<CExpData*> a = AllData(full.get());
+    const std::vector<CExpData*> b = AllData(deferred.get());
+    ASSERT_EQ(a.size(), 5u) << "the pulse signal and four channels";
+    ASSERT_EQ(b.size(), a.size());
+    int segments = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const bool pulse = b[i]->GetKind() == ElementKind::PulseData;
+        EXPECT_EQ(b[i]->IsDeferred(), pulse ? FALSE : TRUE) << i;
+        EXPECT_FALSE(a[i]->IsDeferred());
+        EXPECT_EQ(b[i]->GetDataCount(), a[i]->GetDataCount());
+        EXPECT_GT(b[i]->GetDataCount(), (2 << 20) / 4);
+        for (int rpm = deferred->GetStartRpm(); !pulse && rpm <= deferred->GetEndRpm(); rpm += 250) {
+            const float* start = nullptr;
+            int count = 0;
+            std::vector<float> copied;
+            const BOOL found = a[i]->GetRpmSegment(rpm, &start, &count);
+            EXPECT_EQ(b[i]->CopyRpmSegment(rpm, copied), found) << rpm;
+            if (found) {
+                EXPECT_TRUE(copied == std::vector<float>(start, start + count)) << i << " " << rpm;
+                ++segments;
+            }
+        }
+        EXPECT_EQ(b[i]->IsDeferred(), pulse ? FALSE : TRUE) << "segments leave the samples in the file";
+    }
+    EXPECT_GT(segments, 4 * 5);
+    const std::vector<double> values = CalculatedValues(full.get());
+    EXPECT_GT(std::count_if(values.begin(), values.end(), [](double v) { return v > 0.0; }), 100);
+    EXPECT_EQ(CalculatedValues(deferred.get()), values);
+    for (int i = 0; i < deferred->GetChildCount(); ++i)
+        ExpectSameHolder(deferred->GetChild(i), full->GetChild(i));
+    for (CExpData* d : b)
+        EXPECT_FALSE(d->IsDeferred()) << "any other use reads them all";
+}
+
+TEST(DaqFileDeferred, AFileCutShortBeforeOrAfterTheReadNeverGivesInventedSamples)
+{
+    LargeChannels f;
+    const QString path = CDAQIO::GetDAQFilePath(f.e);
+    const QByteArray whole = ReadAll(path);
+    // Cut inside the samples: the reader refuses the file as it does without deferring.
+    WriteAll(path, whole.left(whole.size() - 1000));
+    {
+        const CDeferredSampleReading scope;
+        CDAQIO reader(f.e);
+        EXPECT_EQ(reader.Load(), nullptr);
+        ASSERT_EQ(reader.GetErrorList().size(), 1u);
+        EXPECT_EQ(reader.GetFirstError().nCode, CDAQIO::kArchiveError);
+    }
+    // Cut after the read: blocks past the cut are not given, and the samples read
+    // at first other use are none rather than zeros.
+    WriteAll(path, whole);
+    std::unique_ptr<CExpProject> deferred = f.Read(true);
+    ASSERT_NE(deferred, nullptr);
+    WriteAll(path, whole.left(whole.size() / 2));
+    const std::vector<CExpData*> data = AllData(deferred.get());
+    CExpData* last = data.back();
+    ASSERT_TRUE(last->IsDeferred());
+    std::vector<float> segment{1.0f};
+    EXPECT_FALSE(last->CopyRpmSegment(deferred->GetEndRpm(), segment));
+    EXPECT_EQ(segment, std::vector<float>{1.0f}) << "left as it was";
+    EXPECT_EQ(last->GetDataCount(), 563200);
+    EXPECT_TRUE(last->Samples().empty());
+    EXPECT_EQ(last->GetDataCount(), 0);
 }

@@ -6,7 +6,8 @@
 // times in one run:
 //   - the floor: reading every .daq file and the bare transforms of as many
 //     blocks of the same length as the recalculation transforms, on one
-//     thread;
+//     thread, and the same spread over the cores (how far work that shares
+//     nothing but the machine spreads here);
 //   - the recalculation on one thread;
 //   - the recalculation with the experiments spread over the cores;
 // and prints the ratios to the floor, the speed-up of the cores over one
@@ -31,8 +32,10 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +85,14 @@ double CpuSeconds(long* faults = nullptr)
         *faults = u.ru_minflt + u.ru_majflt;
     auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
     return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// The CPU time the calling thread has used, in seconds.
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // Gives the memory that earlier steps freed back to the system and starts
@@ -148,51 +159,90 @@ int main(int argc, char** argv)
     // first touch of the memory), the faster run counts.
     const int block = 8192; // 51200 Hz x 800 lines / 5000 Hz
     const int points = 101;
+    // One experiment of the floor: its file read, then its blocks
+    // transformed. Gives false when the file cannot be read.
+    struct FloorPart {
+        double read = 0.0;
+        int transforms = 0;
+        double checksum = 0.0;
+    };
+    auto floorExperiment = [&](CDAQExperiment* experiment, FloorPart& part) {
+        const auto t = Clock::now();
+        CDAQIO reader(experiment);
+        std::unique_ptr<CExpProject> project(reader.Load());
+        if (!project)
+            return false;
+        part.read += Seconds(t);
+        CMElementList data;
+        for (int i = 0; i < project->GetChildCount(); ++i)
+            if (auto* e = dynamic_cast<CExcitation*>(project->GetChild(i)))
+                e->Find(RUNTIME_CLASS(CExpData), data, TRUE);
+        std::vector<float> part1, part2;
+        for (int r = 0; r < points; ++r) {
+            for (CMElement* element : data) {
+                auto* d = static_cast<CExpData*>(element);
+                const int n = d->GetDataCount();
+                const int start = n > block ? static_cast<int>(static_cast<long long>(n - block) * r / (points - 1)) : 0;
+                CFFT fft;
+                fft.SetData(d->GetData() + start, std::min(block, n));
+                fft.SetSamplingFrequency(d->GetSamplingFrequency());
+                fft.SetHighPassFrequency(20.0f);
+                fft.SetWindowType(kWindowHann);
+                fft.Calculate(part1, part2);
+                part.checksum += part1.empty() ? 0.0 : part1[100];
+                ++part.transforms;
+            }
+        }
+        project->GetChildList().Clear(FALSE);
+        return true;
+    };
     double checksum = 0.0;
     double floor = 1e300;
     for (int run = 0; run < 2; ++run) {
-        double read = 0.0;
-        int transforms = 0;
+        FloorPart part;
         const auto t0 = Clock::now();
         for (CDAQExperiment* experiment : x.experiments) {
-            auto t = Clock::now();
-            CDAQIO reader(experiment);
-            std::unique_ptr<CExpProject> project(reader.Load());
-            if (!project) {
+            if (!floorExperiment(experiment, part)) {
                 std::fprintf(stderr, "a .daq file could not be read\n");
                 return 1;
             }
-            read += Seconds(t);
-            CMElementList data;
-            for (int i = 0; i < project->GetChildCount(); ++i)
-                if (auto* e = dynamic_cast<CExcitation*>(project->GetChild(i)))
-                    e->Find(RUNTIME_CLASS(CExpData), data, TRUE);
-            std::vector<float> part1, part2;
-            for (int r = 0; r < points; ++r) {
-                for (CMElement* element : data) {
-                    auto* d = static_cast<CExpData*>(element);
-                    const int n = d->GetDataCount();
-                    const int start = n > block ? static_cast<int>(static_cast<long long>(n - block) * r / (points - 1)) : 0;
-                    CFFT fft;
-                    fft.SetData(d->GetData() + start, std::min(block, n));
-                    fft.SetSamplingFrequency(d->GetSamplingFrequency());
-                    fft.SetHighPassFrequency(20.0f);
-                    fft.SetWindowType(kWindowHann);
-                    fft.Calculate(part1, part2);
-                    checksum += part1.empty() ? 0.0 : part1[100];
-                    ++transforms;
-                }
-            }
-            project->GetChildList().Clear(FALSE);
         }
         const double total = Seconds(t0);
-        std::printf("floor: read %.3f s + %d transforms of %d points %.3f s\n", read, transforms, block, total - read);
+        checksum += part.checksum;
+        std::printf("floor: read %.3f s + %d transforms of %d points %.3f s\n", part.read, part.transforms, block,
+                    total - part.read);
         floor = std::min(floor, total);
+    }
+    // The same floor with the experiments spread over the cores, each thread
+    // taking the next: how far work that shares nothing but the machine (its
+    // memory, its page faults) spreads here.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    double parallelFloor = 1e300;
+    for (int run = 0; run < 2; ++run) {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> failed{false};
+        const auto t0 = Clock::now();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < cores; ++t)
+            threads.emplace_back([&] {
+                FloorPart part;
+                for (std::size_t i = next++; i < x.experiments.size(); i = next++)
+                    if (!floorExperiment(x.experiments[i], part))
+                        failed = true;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        if (failed) {
+            std::fprintf(stderr, "a .daq file could not be read\n");
+            return 1;
+        }
+        parallelFloor = std::min(parallelFloor, Seconds(t0));
     }
 
     struct Run {
         double seconds = 0.0;
         double cpu = 0.0;   // CPU seconds of all threads
+        double main = 0.0;  // CPU seconds of the calling thread (its serial part)
         long faults = 0;    // page faults
         double peak = 0.0;  // MB
         double start = 0.0; // MB resident at the start
@@ -209,9 +259,11 @@ int main(int argc, char** argv)
         const auto t = Clock::now();
         long faults = 0;
         const double cpu = CpuSeconds(&faults);
+        const double main = ThreadCpuSeconds();
         if (!calculator.Run())
             std::fprintf(stderr, "the recalculation filed errors\n");
         run.seconds = Seconds(t);
+        run.main = ThreadCpuSeconds() - main;
         run.cpu = CpuSeconds(&run.faults) - cpu;
         run.faults -= faults;
         run.peak = StatusMegabytes("VmHWM:");
@@ -219,7 +271,6 @@ int main(int argc, char** argv)
         run.errors = calculator.GetErrorList();
         return run;
     };
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const Run single = recalc(1);
     const Run spread = recalc(cores);
     bool same = single.values == spread.values && !single.values.empty() &&
@@ -229,6 +280,8 @@ int main(int argc, char** argv)
 
     const double perExperiment = seconds * spec.fs * 16 * sizeof(float) / 1e6;
     std::printf("floor                    %.3f s (one thread)\n", floor);
+    std::printf("floor on %d threads       %.3f s (speed-up %.2f over one thread)\n", cores,
+                parallelFloor, floor / parallelFloor);
     std::printf("recalculation 1 thread   %.3f s (CPU %.3f s, %ld page faults)  ratio to the floor %.2f  peak memory "
                 "%.0f MB (%.0f MB above the start)\n",
                 single.seconds, single.cpu, single.faults, single.seconds / floor, single.peak,
@@ -237,6 +290,8 @@ int main(int argc, char** argv)
                 "%.0f MB (%.0f MB above the start)\n",
                 cores, spread.seconds, spread.cpu, spread.faults, spread.seconds / floor, spread.peak,
                 spread.peak - spread.start);
+    std::printf("calling thread busy with %d threads: %.3f s (%.1f ms per experiment: storing, messages, progress)\n",
+                cores, spread.main, 1e3 * spread.main / count);
     std::printf("speed-up of %d threads over one: %.2f (the samples of one experiment: %.0f MB)\n", cores,
                 single.seconds / spread.seconds, perExperiment);
     const auto nonZero = std::count_if(single.values.begin(), single.values.end(), [](double v) { return v > 0.0; });
