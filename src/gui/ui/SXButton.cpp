@@ -24,15 +24,31 @@ int CSXButton::SetIcon(UINT id, int width, int height)
     return 1;
 }
 
+namespace {
+// A button under its control id, also in its object name "button<id>".
+CSXButton* NewCommandButton(QWidget* parent, UINT id, const QString& text)
+{
+    auto* button = new CSXButton(text, parent);
+    button->SetDlgCtrlID(static_cast<int>(id));
+    button->setObjectName(QStringLiteral("button%1").arg(id));
+    return button;
+}
+
+// The icon at 16 x 16 and the tooltip; the tooltip is the caption when the
+// icon cannot be loaded.
+void SetIconAndTip(CSXButton* button, UINT icon, const QString& tip)
+{
+    if (!button->SetIcon(icon, 16, 16))
+        button->setText(tip);
+    button->setToolTip(tip);
+}
+} // namespace
+
 CSXButton* MakeIconButton(UINT id, UINT icon, UINT tip, QWidget* parent)
 {
-    auto* b = new CSXButton(parent);
-    b->SetDlgCtrlID(static_cast<int>(id));
-    b->setObjectName(QStringLiteral("button%1").arg(id));
-    if (!b->SetIcon(icon, 16, 16))
-        b->setText(ResString(tip));
-    b->setToolTip(ResString(tip));
-    return b;
+    CSXButton* button = NewCommandButton(parent, id, QString());
+    SetIconAndTip(button, icon, ResString(tip));
+    return button;
 }
 
 namespace {
@@ -205,9 +221,7 @@ void CSXButton::paintEvent(QPaintEvent*)
 
 CSXButton* AddCommandButton(QWidget* parent, QBoxLayout* row, UINT id, const QString& text)
 {
-    auto* button = new CSXButton(text, parent);
-    button->SetDlgCtrlID(static_cast<int>(id));
-    button->setObjectName(QStringLiteral("button%1").arg(id));
+    CSXButton* button = NewCommandButton(parent, id, text);
     button->setAutoDefault(false);
     row->addWidget(button);
     return button;
@@ -216,9 +230,7 @@ CSXButton* AddCommandButton(QWidget* parent, QBoxLayout* row, UINT id, const QSt
 CSXButton* AddIconButton(QWidget* parent, QBoxLayout* row, UINT id, UINT icon, const QString& tip)
 {
     CSXButton* button = AddCommandButton(parent, row, id, QString());
-    if (!button->SetIcon(icon, 16, 16))
-        button->setText(tip);
-    button->setToolTip(tip);
+    SetIconAndTip(button, icon, tip);
     return button;
 }
 
