@@ -737,3 +737,9 @@ void CVARNOApp::UpdateFrameTitle()
     if (m_pMainWnd)
         m_pMainWnd->UpdateFrameTitle();
 }
+
+void CVARNOApp::OpenModelView(CModelProject* model)
+{
+    if (model)
+        OpenModelView(model->GetModelData(TRUE), m_pMainWnd ? m_pMainWnd->Handle() : nullptr);
+}

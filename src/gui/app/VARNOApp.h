@@ -210,6 +210,8 @@ public:
     bool AskNewProject(QString& folder, QString& name) override;
     CModelProject* ImportModel(CVARNODoc& doc) override;
     void UpdateFrameTitle() override;
+    // The model window of a model project the document has just added.
+    void OpenModelView(CModelProject* model) override;
 
     // Where new projects are proposed (the dialog's starting folder).
     void SetDefaultProjectFolder(const QString& folder) { m_defaultFolder = folder; }

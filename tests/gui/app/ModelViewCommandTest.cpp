@@ -72,4 +72,30 @@ TEST(ModelViewCommand, OpensOneModelWindowOfTheDemoAndReplacesIt)
     EXPECT_EQ(OpenModelWindow(1), nullptr);
 }
 
+// A model project the document adds (a new project's import, command 1152)
+// is shown at once: the document asks the application through its handler.
+TEST(ModelViewCommand, AnAddedModelProjectIsShown)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    CModelProject* modelProject = doc->GetProject()->GetModelProject();
+    ASSERT_NE(modelProject, nullptr);
+    ASSERT_TRUE(ModelSheets(app).isEmpty());
+
+    INewProjectHandler* handler = NewProjectHandler();
+    ASSERT_EQ(handler, static_cast<INewProjectHandler*>(&app));
+    handler->OpenModelView(modelProject);
+    const QList<C3DWorkSheet*> sheets = ModelSheets(app);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0]->Doc()->GetModel(), modelProject->GetModelData(FALSE));
+    handler->OpenModelView(nullptr);
+    EXPECT_EQ(ModelSheets(app).size(), 1) << "no project, nothing opens or closes";
+    CloseWithoutSaving(app);
+}
+
 } // namespace
