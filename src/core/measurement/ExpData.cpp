@@ -658,7 +658,11 @@ BOOL CExpData::CopyRpmSegment(double rpm, std::vector<float>& out)
         out.assign(m_samples.data() + first, m_samples.data() + first + length);
         return TRUE;
     }
-    std::vector<float> segment(static_cast<std::size_t>(length));
+    // Read into a buffer of this thread, then trade it for the caller's: the
+    // caller's block stays as it was when the read fails, and after the
+    // first block the two buffers are reused without allocating or filling.
+    thread_local std::vector<float> segment;
+    segment.resize(static_cast<std::size_t>(length));
     if (!m_pDeferred->file->ReadAt(segment.data(), segment.size() * sizeof(float),
                                    m_pDeferred->offset + static_cast<std::int64_t>(first) * static_cast<std::int64_t>(sizeof(float))))
         return FALSE;
