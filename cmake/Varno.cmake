@@ -73,6 +73,31 @@ function(varno_link target)
   endif()
 endfunction()
 
+# varno_path_define(<target> <macro> <value>)
+# Defines <macro> as the string <value> (a path of this checkout or build)
+# for those sources of the target that name it, and only for those: an
+# absolute path on the command line keeps the compiler cache from sharing an
+# object between checkouts in different folders.
+function(varno_path_define target macro value)
+  get_target_property(sources ${target} SOURCES)
+  foreach(f ${sources})
+    if(NOT IS_ABSOLUTE ${f})
+      set(f ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endif()
+    if(f MATCHES "\\.cpp$")
+      file(STRINGS ${f} uses REGEX "${macro}")
+      if(uses)
+        set_property(SOURCE ${f} APPEND PROPERTY COMPILE_DEFINITIONS ${macro}="${value}")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# varno_test_data_dir(<target>): VARNO_TEST_DATA_DIR, the path of tests/data.
+function(varno_test_data_dir target)
+  varno_path_define(${target} VARNO_TEST_DATA_DIR ${PROJECT_SOURCE_DIR}/tests/data)
+endfunction()
+
 # varno_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
 # A GoogleTest program whose tests CTest discovers, labelled with its layer
 # (platform, core or gui; the layer check is labelled layers).
@@ -88,7 +113,7 @@ function(varno_add_test name)
     target_link_libraries(${name} PRIVATE varno_testmain)
   endif()
   varno_warnings(${name})
-  target_compile_definitions(${name} PRIVATE VARNO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  varno_test_data_dir(${name})
   add_dependencies(${name} varno_bundles)
   # (GUI test programs choose the offscreen platform themselves.)
   if(name MATCHES "^test_(platform|core|gui)")
