@@ -6,6 +6,26 @@ function(varno_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# varno_precompile(<target> <kind>)
+# Precompiled headers: the Qt and standard headers that most files of a kind
+# include (core: Qt Core and the standard library; gui: also Qt Widgets;
+# test and gui_test: also GoogleTest and Qt Test). VARNO_PCH=OFF leaves them out.
+option(VARNO_PCH "Precompile the Qt and standard headers" ON)
+set(VARNO_PCH_core <algorithm> <cmath> <cstdint> <cstring> <functional> <map> <memory> <set>
+  <string> <utility> <vector> <QByteArray> <QDataStream> <QDir> <QFile> <QFileInfo> <QHash>
+  <QList> <QMap> <QObject> <QString> <QStringList> <QVariant> <QVector>)
+set(VARNO_PCH_gui ${VARNO_PCH_core} <QApplication> <QCheckBox> <QComboBox> <QDialog>
+  <QDialogButtonBox> <QHBoxLayout> <QHeaderView> <QLabel> <QLineEdit> <QListWidget> <QMainWindow>
+  <QMdiArea> <QMdiSubWindow> <QMenu> <QMessageBox> <QPainter> <QPushButton> <QRadioButton>
+  <QTableView> <QTreeWidget> <QVBoxLayout> <QWidget>)
+set(VARNO_PCH_test ${VARNO_PCH_core} <gtest/gtest.h> <QTemporaryDir>)
+set(VARNO_PCH_gui_test ${VARNO_PCH_gui} <gtest/gtest.h> <QTemporaryDir> <QTest> <QSignalSpy>)
+function(varno_precompile target kind)
+  if(VARNO_PCH)
+    target_precompile_headers(${target} PRIVATE ${VARNO_PCH_${kind}})
+  endif()
+endfunction()
+
 # varno_folder_library(<name> [PUBLIC <targets...>] [PRIVATE <targets...>])
 # The static library of one source folder: every .cpp in it. PUBLIC names
 # what its headers include, PRIVATE what only its sources do. Includes are
@@ -21,6 +41,11 @@ function(varno_folder_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
   varno_warnings(${name})
+  if(name MATCHES "^varno_gui_")
+    varno_precompile(${name} gui)
+  else()
+    varno_precompile(${name} core)
+  endif()
   set_property(GLOBAL APPEND PROPERTY VARNO_LIBRARIES ${name})
   # A library with persistent classes is linked whole wherever it is used:
   # such a class registers itself by name when its object file is loaded,
@@ -108,9 +133,11 @@ function(varno_add_test name)
   varno_link(${name} ${A_LIBS})
   target_link_libraries(${name} PRIVATE varno_testsupport GTest::gtest GTest::gmock)
   if(A_GUI)
-    target_link_libraries(${name} PRIVATE varno_testmain_gui)
+    target_link_libraries(${name} PRIVATE varno_testmain_gui Qt6::Test)
+    varno_precompile(${name} gui_test)
   else()
     target_link_libraries(${name} PRIVATE varno_testmain)
+    varno_precompile(${name} test)
   endif()
   varno_warnings(${name})
   varno_test_data_dir(${name})

@@ -15,6 +15,10 @@
 
 namespace testing_support {
 
+// The path of the tests' data folder (tests/data) followed by the given tail,
+// such as "/models/small_car.xml".
+QString TestDataPath(const char* tail = "");
+
 // Builds little-endian byte sequences by hand.
 class Bytes {
 public:

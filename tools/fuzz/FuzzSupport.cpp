@@ -99,4 +99,9 @@ void WritePath(const QString& path, const std::uint8_t* data, std::size_t size)
         file.write(Bytes(data, size));
 }
 
+QString TestDataPath(const char* tail)
+{
+    return QStringLiteral(VARNO_TEST_DATA_DIR) + QString::fromUtf8(tail);
+}
+
 } // namespace fuzz

@@ -23,6 +23,9 @@ QString WriteFile(const QString& name, const QByteArray& bytes);
 // Writes the bytes to that path.
 void WritePath(const QString& path, const std::uint8_t* data, std::size_t size);
 
+// The path of the tests' data folder followed by the given tail.
+QString TestDataPath(const char* tail = "");
+
 // The input as a byte array that does not copy it.
 inline QByteArray Bytes(const std::uint8_t* data, std::size_t size)
 {

@@ -77,7 +77,7 @@ QByteArray ReadAll(const QString& path)
 
 void CopyTestData(const char* target, const QString& relative)
 {
-    Write(target, QFileInfo(relative).fileName(), ReadAll(QStringLiteral(VARNO_TEST_DATA_DIR "/") + relative));
+    Write(target, QFileInfo(relative).fileName(), ReadAll(fuzz::TestDataPath("/") + relative));
 }
 
 QByteArray Stored(const CObject& object)
@@ -150,7 +150,7 @@ void ProjectAndMeasurement()
     CVARNOProject* root = x.m_doc.GetProject();
     auto* model = new CModelProject(QStringLiteral("Model"));
     root->AddProject(model);
-    model->CreateASEAModelData(QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+    model->CreateASEAModelData(fuzz::TestDataPath("/models/small_car.xml"));
     CAnalysisProject* analysis = root->AddAnalysisProject(nullptr, nullptr);
     analysis->CreateInputEnergyFolder();
     analysis->CreateInputPowerFolder();

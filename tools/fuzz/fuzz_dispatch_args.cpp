@@ -99,7 +99,7 @@ struct World {
         CVARNOProject* root = doc.GetProject();
         auto* model = new CModelProject(QStringLiteral("Model"));
         root->AddProject(model);
-        model->CreateASEAModelData(QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+        model->CreateASEAModelData(fuzz::TestDataPath("/models/small_car.xml"));
         root->SetTargetSubsystem(QStringLiteral("Cabin"));
         root->AddProject(new CDaqProject(QStringLiteral("DAQ1")));
         auto* ext = new CExtUFDaqProject(QStringLiteral("UF1"));

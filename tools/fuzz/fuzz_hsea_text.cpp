@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Init();
     const QString path = fuzz::WriteFile(QStringLiteral("hsea.txt"), data, size);
     CModelProject project(QStringLiteral("Model"));
-    project.CreateASEAModelData(QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+    project.CreateASEAModelData(fuzz::TestDataPath("/models/small_car.xml"));
     project.ImportTargetERs(path);
     project.ImportTransmissionCLFs(path);
     return 0;

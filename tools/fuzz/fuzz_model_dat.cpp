@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Init();
     static const QString model = [] {
         const QString path = fuzz::Folder() + QStringLiteral("/model.xml");
-        QFile::copy(QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"), path);
+        QFile::copy(fuzz::TestDataPath("/models/small_car.xml"), path);
         return path;
     }();
     fuzz::WriteFile(QStringLiteral("model.dat"), data, size);

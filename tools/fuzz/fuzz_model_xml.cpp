@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Init();
-    static const bool companion = QFile::copy(QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.dat"),
+    static const bool companion = QFile::copy(fuzz::TestDataPath("/models/small_car.dat"),
                                               fuzz::Folder() + QStringLiteral("/model.dat"));
     (void)companion;
     const QString path = fuzz::WriteFile(QStringLiteral("model.xml"), data, size);

@@ -22,7 +22,7 @@ namespace {
 
 QString Example()
 {
-    return QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+    return testing_support::TestDataPath("/models/small_car.xml");
 }
 
 void WriteText(const QString& path, const QByteArray& text)

@@ -443,7 +443,7 @@ TEST(ModelProjectExample, SidesOfTheExampleModelKeepTheirTypesAndMirrorTheirPair
 {
     testing_support::TestEnvironment env;
     CModelProject project(QStringLiteral("Model"));
-    ASSERT_NE(project.CreateASEAModelData(QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml")), nullptr);
+    ASSERT_NE(project.CreateASEAModelData(testing_support::TestDataPath("/models/small_car.xml")), nullptr);
     EXPECT_EQ(project.GetSubsystemTable()->Names(),
               (QStringList{"Dash Panel", "Side Frame -L", "Side Frame -R", "Cabin"}));
     QString right = QStringLiteral("Side Frame -R");

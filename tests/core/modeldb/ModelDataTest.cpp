@@ -12,7 +12,7 @@ namespace {
 
 QString ExampleModel()
 {
-    return QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+    return testing_support::TestDataPath("/models/small_car.xml");
 }
 
 QString WriteFile(const QString& folder, const QString& name, const QByteArray& text)

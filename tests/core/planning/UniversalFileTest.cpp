@@ -28,7 +28,7 @@ namespace {
 
 QString DataPath(const char* name)
 {
-    return QFileInfo(QStringLiteral(VARNO_TEST_DATA_DIR "/uff/") + QLatin1String(name)).absoluteFilePath();
+    return QFileInfo(testing_support::TestDataPath("/uff/") + QLatin1String(name)).absoluteFilePath();
 }
 
 QByteArray ReadAll(const QString& path)
@@ -573,7 +573,7 @@ protected:
         block->SetIndex(*ReadIndexAt(DataPath(file), dataset));
         return block;
     }
-    QString Folder() const { return QStringLiteral(VARNO_TEST_DATA_DIR "/uff"); }
+    QString Folder() const { return testing_support::TestDataPath("/uff"); }
 };
 
 TEST_F(UFDataTest, RealValuesWithFortranExponentsAndOptions)

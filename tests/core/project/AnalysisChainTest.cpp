@@ -29,7 +29,7 @@ using analysis_test::ScopedWindow;
 
 namespace {
 
-const QString kModel = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
 
 CZuSubsystemTable Table(const QStringList& names)
 {

@@ -282,7 +282,7 @@ protected:
         state = std::make_shared<FakeMarloState>();
         fake = StartFakeMarlo(state);
         ASSERT_TRUE(fake->ok());
-        const QString path = demo::MakeDemoProjectFile(env.tempPath(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+        const QString path = demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
         ASSERT_TRUE(doc.OnOpenDocument(path));
         daq = doc.GetProject()->GetDaqProject(0);
         ASSERT_NE(daq, nullptr);

@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kModel = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
 
 QVariant Call(CDispatchObject* o, const char* name, int flags, const QVariantList& args = {})
 {

@@ -4,6 +4,7 @@
 // transmission CLFs, further model projects, and a model project with all
 // its children saved in a project file and read back.
 #include "ProjectTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
@@ -687,7 +688,7 @@ TEST_F(ModelOperations, ExampleModelKeepsItsCabinThroughImportSaveAndOpen)
 {
     // The demo's way: the example model's analytical values as a hybrid model
     // data text, then the model project from the model file and that text.
-    const QString example = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+    const QString example = testing_support::TestDataPath("/models/small_car.xml");
     const QString dataFile = Path("small_car_model.txt");
     WriteText(dataFile, "#Hybrid SEA Model\r\n" + HybridText(example));
     const QStringList waves{"Dash Panel-F", "Side Frame -L-F", "Side Frame -R-F", "Cabin-"};

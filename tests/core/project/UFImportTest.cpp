@@ -32,7 +32,7 @@ using analysis_test::ScopedWindow;
 
 namespace {
 
-const QString kModel = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
 const QString kDash = QStringLiteral("Dash Panel");
 const QString kSide = QStringLiteral("Side Frame -L");
 const QString kCabin = QStringLiteral("Cabin");

@@ -492,7 +492,7 @@ TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
 {
     testing_support::TestEnvironment env;
     const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
     CVARNODoc file;
     ASSERT_TRUE(file.OnOpenDocument(path));
     // The node lookup asks the open project's sensor assignment.
@@ -548,7 +548,7 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
 {
     testing_support::TestEnvironment env;
     const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
     CVARNODoc file;
     ASSERT_TRUE(file.OnOpenDocument(path));
     CVARNOProject* root = file.GetProject();

@@ -1,4 +1,5 @@
 #include "CommandTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/MElement.h"
@@ -54,7 +55,7 @@ QString DemoProjectFile()
     static QTemporaryDir folder;
     static QString path;
     if (path.isEmpty() && folder.isValid())
-        path = demo::MakeDemoProjectFile(folder.path(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+        path = demo::MakeDemoProjectFile(folder.path(), testing_support::TestDataPath("/models/small_car.xml"));
     return path;
 }
 

@@ -83,7 +83,7 @@ void CollectIds(const std::vector<MenuEntry>& entries, std::vector<UINT>& ids)
 
 CMenuResources ReadSource(const char* language)
 {
-    QFile file(QStringLiteral(VARNO_TEST_DATA_DIR "/../../resources/%1/menus.txt").arg(QString::fromLatin1(language)));
+    QFile file(testing_support::TestDataPath("/../../resources/%1/menus.txt").arg(QString::fromLatin1(language)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << language;
     CMenuResources res;
     QString error;

@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kModel = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
 const QString kDash = QStringLiteral("Dash Panel");
 const QString kCabin = QStringLiteral("Cabin");
 

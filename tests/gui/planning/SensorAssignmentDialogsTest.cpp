@@ -37,7 +37,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-const QString kModel = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
 const QString kDash = QStringLiteral("Dash Panel");
 const QString kLeft = QStringLiteral("Side Frame -L");
 const QString kRight = QStringLiteral("Side Frame -R");

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString kModel = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
 
 void FlushDeletes()
 {

@@ -270,7 +270,7 @@ TEST_F(SplWindows, StructureAndAcousticGroupsWithOneHighlightedEntry)
 TEST(SplWindowsDemo, TheDemoRpmAnalysisReachesBothWindowsWithLevels)
 {
     testing_support::TestEnvironment env;
-    const QString model = QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml");
+    const QString model = testing_support::TestDataPath("/models/small_car.xml");
     const QString path = demo::MakeDemoProjectFile(env.tempPath(), model);
     ASSERT_FALSE(path.isEmpty());
     const demo::RunUpPlan plan = demo::PlanRunUp(model);

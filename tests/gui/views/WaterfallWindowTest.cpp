@@ -422,7 +422,7 @@ TEST_F(WaterfallWindow, WithoutACurrentSetTheButtonsAreOffAndLinearTextsStay)
 TEST_F(WaterfallWindow, OpensOverTheDemoDaqProjectOnTheTargetSubsystem)
 {
     const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
     ASSERT_FALSE(path.isEmpty());
     InstallOpenProjectProviders();
     CVARNODoc project;
