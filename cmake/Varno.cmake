@@ -141,6 +141,10 @@ function(varno_add_test name)
     varno_precompile(${name} test)
   endif()
   varno_warnings(${name})
+  # Test code is compiled lighter than the program: -O1 with line tables
+  # takes about half the time and a quarter of the object size of -O2 -g,
+  # and the code under test keeps its own flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
   varno_test_data_dir(${name})
   add_dependencies(${name} varno_bundles)
   # (GUI test programs choose the offscreen platform themselves.)
