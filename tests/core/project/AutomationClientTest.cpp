@@ -272,6 +272,24 @@ TEST(RunningObject, ASecondInteractiveInstanceLeavesTheNameToTheFirst)
     QDBusConnection::disconnectFromBus(QStringLiteral("running-b"));
 }
 
+// A revocation that cannot reach the bus says so.
+TEST(RunningObject, AFailedRevocationIsReported)
+{
+    REQUIRE_BUS();
+    TestEnvironment env;
+    QDBusConnection c = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("running-c"));
+    {
+        CAutomationServer server(AppProxyHost{}, c);
+        ASSERT_TRUE(server.RegisterRunningObject());
+        QDBusConnection::disconnectFromBus(QStringLiteral("running-c"));
+        EXPECT_FALSE(server.RevokeRunningObject());
+        ASSERT_EQ(env.ui().Messages().size(), 1u);
+        EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Failed to RevokeActiveObejct()"));
+        EXPECT_TRUE(server.RevokeRunningObject()) << "nothing left to give back";
+        EXPECT_EQ(env.ui().Messages().size(), 1u);
+    }
+}
+
 // ---------------------------------------------------------------- database check
 
 class DatabaseCheck : public ::testing::Test {

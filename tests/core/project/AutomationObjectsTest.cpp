@@ -16,7 +16,9 @@
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/SensorAssignment.h"
+#include "core/office/DispatchWire.h"
 #include "core/project/AutomationObjects.h"
+#include "core/project/AutomationServer.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
@@ -25,6 +27,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "support/TestSupport.h"
 
+#include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -405,6 +408,45 @@ TEST_F(AutomationObjects, ModelDataObjectOfADeletedModelAnswersARefusal)
     EXPECT_EQ(RefusalOf([&] { Get(analytical, "FreqCount"); }).stringId, kDispObjectGoneStringId);
     EXPECT_EQ(RefusalOf([&] { Get(names, "Count"); }).stringId, kDispObjectGoneStringId);
     EXPECT_EQ(DispObjectOf(Get(docObject, "ASEAModelData")), nullptr);
+}
+
+// A call of an instance that no one sees never waits for a click: the
+// order export's out-of-range warning comes back as the call's error text.
+// Where the user can see the program the box is shown and the call answers.
+TEST_F(AutomationObjects, MessagesOfAnUnseenInstanceComeBackAsTheCallsError)
+{
+    CMElementList analyses;
+    doc.GetProject()->GetAnalysisProjects(analyses);
+    CAnalysisProject* ot = nullptr;
+    for (CMElement* e : analyses)
+        if (static_cast<CAnalysisProject*>(e)->GetProjectType() == CAnalysisProject::kOrderTracking)
+            ot = static_cast<CAnalysisProject*>(e);
+    ASSERT_NE(ot, nullptr);
+    AppProxyHost host;
+    host.openDocument = [this] { return &doc; };
+    CAutomationServer server(host);
+    bool unseen = true;
+    server.SetMessagesAsErrors([&unseen] { return unseen; });
+    CDispatchObject* analysis = server.Objects().OfElement(ot);
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("powers.txt"));
+    auto call = [&] {
+        QDBusMessage m = QDBusMessage::createMethodCall(QString(), server.PathOf(analysis), QLatin1String(dispwire::kInterface),
+                                                        QStringLiteral("Invoke"));
+        const QVariantList args{dispwire::ToWire(path, {}), dispwire::ToWire(1000.0, {})};
+        m << qint32(analysis->GetIDsOfNames(QStringLiteral("ExportInputPower"))) << qint32(DISPATCH_METHOD) << args;
+        return server.Answer(m);
+    };
+
+    const QDBusMessage quiet = call();
+    EXPECT_EQ(quiet.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(quiet.errorMessage().endsWith(QStringLiteral(";!!OUT_OF_FREQUENCY_RANGE!!"))) << quiet.errorMessage().toStdString();
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    unseen = false;
+    const QDBusMessage shown = call();
+    EXPECT_EQ(shown.type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("!!OUT_OF_FREQUENCY_RANGE!!"));
 }
 
 // The export writes what the program's own export of the same data writes,
