@@ -350,8 +350,9 @@ TEST(OrderExport, AnOldFoldersMultiVectorEnergiesBecomeOrderFunctions)
         ASSERT_EQ(values->GetDataCount(), 3);
         EXPECT_EQ(values->DataIndex(1), 2400.0);
         EXPECT_EQ(values->DataValue(2, 0), 3.0);
-        if (f)
+        if (f) {
             EXPECT_TRUE(f->GetOrderList() == COrderList{2.0});
+        }
 
         if (CInputEnergyFolder* before = p.analysis->FindInputEnergyFolder())
             p.analysis->DeleteChild(before);
