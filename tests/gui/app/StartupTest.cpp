@@ -145,8 +145,9 @@ TEST_P(CommandLineFile, OpensTheProjectItNames)
     ASSERT_TRUE(path.startsWith(QLatin1Char('/')));
     const bool relative = GetParam();
     const QString before = QDir::currentPath();
-    if (relative)
+    if (relative) {
         ASSERT_TRUE(QDir::setCurrent(folder));
+    }
     CVARNOApp app;
     const BOOL started = app.InitInstance({QStringLiteral("-Demo"), relative ? QStringLiteral("Car/Car.vrn") : path});
     QDir::setCurrent(before);
