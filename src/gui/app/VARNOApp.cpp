@@ -570,7 +570,7 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         else if (IsShellSwitch(name))
             continue;
         else if (file.isEmpty() && !a.isEmpty())
-            file = a;
+            file = QFileInfo(a).absoluteFilePath();
     }
     // Started by an automation client: the frame stays hidden until the
     // client shows it, and neither check runs.
