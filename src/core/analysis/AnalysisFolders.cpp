@@ -4,9 +4,13 @@
 #include "core/elements/ZuStringList.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuOTFunc.h"
+#include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Archive.h"
 #include "platform/Resources.h"
+
+#include <algorithm>
+#include <vector>
 
 IMPLEMENT_SERIAL(CInputEnergyFolder, CMElement, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CInputPowerFolder, CMElement, VERSIONABLE_SCHEMA | 0)
@@ -62,6 +66,62 @@ QString FolderFunctionSubsystem(const CMElement* element)
     return QString();
 }
 
+namespace {
+
+// The orders of an old multi-vector function: the number each column name
+// ends with, after its last blank or "#"; empty when a column has none.
+COrderList OrdersOfColumns(const CMultiVectorFunction& function)
+{
+    COrderList orders;
+    const CZuSubsystemTable* columns = function.GetSubsystemTable();
+    if (!columns)
+        return orders;
+    for (const QString& name : columns->Names()) {
+        const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char(' ')), name.lastIndexOf(QLatin1Char('#')));
+        bool ok = false;
+        const double order = name.mid(cut + 1).toDouble(&ok);
+        if (!ok)
+            return COrderList();
+        orders.Add(order);
+    }
+    return orders;
+}
+
+bool IsOldOrderFunction(const CMElement* e)
+{
+    auto* f = dynamic_cast<const CMultiVectorFunction*>(e);
+    if (!f || dynamic_cast<const COTMultiVecFunc*>(e))
+        return false;
+    const int kind = f->GetKind();
+    return kind == 93 || kind == 94 || kind == 5;
+}
+
+} // namespace
+
+void ConvertOldOrderFunctions(CMElement& folder)
+{
+    std::vector<CMElement*> children;
+    bool any = false;
+    for (int i = 0; i < folder.GetChildCount(); ++i) {
+        children.push_back(folder.GetChild(i));
+        any = any || IsOldOrderFunction(children.back());
+    }
+    if (!any)
+        return;
+    folder.RemoveAll(FALSE);
+    for (CMElement* child : children) {
+        if (!IsOldOrderFunction(child)) {
+            folder.AddChild(child);
+            continue;
+        }
+        const auto* old = static_cast<const CMultiVectorFunction*>(child);
+        auto* made = new COTMultiVecFunc(*old);
+        made->SetOrderList(OrdersOfColumns(*old));
+        delete child;
+        folder.AddChild(made);
+    }
+}
+
 // ---------------------------------------------------------------- input energies
 
 CInputEnergyFolder::CInputEnergyFolder() = default;
@@ -95,9 +155,12 @@ int CInputEnergyFolder::GetFunctions(const CZuSubsystemTable& table, CMElementLi
 
 void CInputEnergyFolder::Serialize(CArchive& ar)
 {
-    if (ar.IsLoading())
-        ar.GetObjectSchema();
+    const UINT schema = ar.IsLoading() ? ar.GetObjectSchema() : 1u;
     CMElement::Serialize(ar);
+    // A folder of schema 0 holds its order energies as plain multi-vector
+    // functions.
+    if (schema == 0)
+        ConvertOldOrderFunctions(*this);
 }
 
 // ---------------------------------------------------------------- input powers

@@ -14,6 +14,14 @@ class CZuSubsystemTable;
 // element.
 QString FolderFunctionSubsystem(const CMElement* element);
 
+// Replaces, among the folder's children (keeping their order), every plain
+// multi-vector function of data kind 93, 94 or 5 by an order multi-vector
+// function of the same name, columns, points, values and subsystem, whose
+// order list holds the number each column name ends with ("Order 2",
+// "Order#4.5"); a column without one leaves the list empty. Energies of
+// order-tracking analyses written before the order list was kept.
+void ConvertOldOrderFunctions(CMElement& folder);
+
 class CInputEnergyFolder : public CMElement {
     DECLARE_SERIAL(CInputEnergyFolder)
 public:

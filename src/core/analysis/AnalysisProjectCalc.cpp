@@ -79,6 +79,19 @@ QString ModelName(const CAnalysisProject& project, const QString& name)
     return model->GetSubsystemType(full, TRUE) >= 0 ? full : name;
 }
 
+// The name a per-wave quantity (vibration level, paths, contributions) is
+// calculated for: a name with its wave as given, so that an in-plane wave
+// stays itself; a bare model subsystem name with the model's wave ("-F" for
+// structures, "-" for cavities).
+QString WaveName(const CAnalysisProject& project, const QString& name)
+{
+    const CModelProject* model = project.GetModelProject();
+    if (!model || name.isEmpty() || !model->GetModelSubsystem(name, FALSE, FALSE))
+        return name;
+    QString full = name;
+    return model->GetSubsystemType(full, TRUE) >= 0 ? full : name;
+}
+
 // Hangs a new function under its data set in place of a child of the same
 // name, and enters it in the project window.
 void Attach(CAnalysisProject& project, CMElement* parent, CMElement* function)
@@ -197,7 +210,7 @@ CZuRpmFunc* CAnalysisProject::CalcVibrationLevel(CZuRpmResultData* data, const Q
 {
     if (!data)
         return nullptr;
-    const QString name = ModelName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
     CZuRpmFunc* holder = data->CreateVibrationLevelFunc(name);
     if (!holder)
         return nullptr;
@@ -276,7 +289,7 @@ CZuRpmDpFunc* CAnalysisProject::CalcDominantPath(CZuRpmResultData* data, const Q
 {
     if (!data)
         return nullptr;
-    const QString name = ModelName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
     CZuRpmDpFunc* holder = data->CreateDominantPathFunc(name);
     if (!holder)
         return nullptr;
@@ -303,7 +316,7 @@ CZuRpmPcFunc* CAnalysisProject::CalcPowerContribution(CZuRpmResultData* data, co
 {
     if (!data)
         return nullptr;
-    const QString name = ModelName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
     CZuRpmPcFunc* holder = data->CreatePowerContributionFunc(name);
     if (!holder)
         return nullptr;
@@ -373,7 +386,7 @@ CZuOTFunc* CAnalysisProject::CalcVibrationLevelOT(CZuOTResultData* data, const Q
 {
     if (!data)
         return nullptr;
-    const QString name = ModelName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
     CZuOTFunc* holder = data->CreateVibrationLevelFunc(name);
     return FillOrders(
         *this, *data, holder, add, QStringLiteral("Calculating Vibration Level..."),
@@ -397,7 +410,7 @@ CZuOTDpFunc* CAnalysisProject::CalcDominantPathOT(CZuOTResultData* data, const Q
 {
     if (!data)
         return nullptr;
-    const QString name = ModelName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
     CZuOTDpFunc* holder = data->CreateDominantPathFunc(name);
     return FillOrders(
         *this, *data, holder, add, QStringLiteral("Searching Dominant Path..."),
@@ -409,7 +422,7 @@ CZuOTPcFunc* CAnalysisProject::CalcPowerContributionOT(CZuOTResultData* data, co
 {
     if (!data)
         return nullptr;
-    const QString name = ModelName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
     CZuOTPcFunc* holder = data->CreatePowerContributionFunc(name);
     return FillOrders(
         *this, *data, holder, add, QStringLiteral("Calculating Power Contribution..."),

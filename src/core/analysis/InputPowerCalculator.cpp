@@ -312,7 +312,6 @@ bool CInputPowerCalculator::IdentifyOrders(std::vector<std::vector<CZuRpmFunc*>>
             return false;
     }
     const COrderList& orders = m_pProject->GetOrders();
-    const COctaveManager* modelBands = m_pModel->GetOctaveManager();
     std::vector<double> centres;
     for (int b = 0; b < m_pBands->GetFreqCount(); ++b)
         centres.push_back(m_pBands->GetFreq(b));
@@ -329,12 +328,15 @@ bool CInputPowerCalculator::IdentifyOrders(std::vector<std::vector<CZuRpmFunc*>>
                                                        centres, rpms));
         perOrder.push_back(powers);
         // The RPM rows of one model band share its factorisation; a row
-        // whose order frequency no analysis band holds keeps 0.
+        // whose order frequency no analysis band holds keeps 0. The power is
+        // solved in the model band of the analysis band it is kept in, the
+        // band the energy response later solves it in: near a band edge the
+        // exact order frequency may lie in the next model band.
         std::map<int, std::vector<Case>> casesOfModelBand;
         for (int i = 0; i < rows; ++i) {
             const double rpm = rpms[static_cast<std::size_t>(i)];
-            const int m = FindOrderBandIndex(rpm, order, m_fGearFactor, modelBands);
             const int b = FindOrderBandIndexInt(rpm, order, m_fGearFactor, m_pBands);
+            const int m = b >= 0 ? ModelBandOf(b) : -1;
             if (b >= 0 && m >= 0)
                 casesOfModelBand[m].push_back({i, b});
         }

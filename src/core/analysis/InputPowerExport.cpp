@@ -12,7 +12,11 @@
 #include <QBuffer>
 #include <QDir>
 #include <QSaveFile>
+#include <QStringList>
 #include <QTemporaryFile>
+
+#include <memory>
+#include <vector>
 
 namespace input_power_export {
 
@@ -52,6 +56,48 @@ QByteArray TextBytes(CAnalysisProject& project, const Request& request, const QS
     return buffer.data();
 }
 
+// The texts of the workbook's sheets. A text of every RPM point gives one
+// sheet per "[Input powers]\tRPM\t<rpm>" section, each in the form of the
+// export at that one RPM (the head with the RPM in the data name, the
+// section line and the section's rows), since a sheet holds one data set
+// and its reading stops at the first empty line; any other text is one
+// sheet as it stands.
+std::vector<QByteArray> SheetTexts(const QByteArray& bytes)
+{
+    const QByteArray nl = bytes.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    const QByteArray marker = nl + "[Input powers]\tRPM\t";
+    qsizetype at = bytes.indexOf(marker);
+    if (at < 0)
+        return {bytes};
+    const QByteArray head = bytes.left(at);
+    // The data name is the fifth line: "[<name>-All RPM]".
+    qsizetype nameStart = 0;
+    for (int line = 0; line < 4 && nameStart >= 0; ++line) {
+        const qsizetype end = head.indexOf(nl, nameStart);
+        nameStart = end < 0 ? -1 : end + nl.size();
+    }
+    const qsizetype nameEnd = nameStart >= 0 ? head.indexOf(nl, nameStart) : -1;
+    const QByteArray allSuffix = "All RPM]";
+    std::vector<QByteArray> texts;
+    while (at >= 0) {
+        const qsizetype rpmStart = at + marker.size();
+        const qsizetype rpmEnd = bytes.indexOf(nl, rpmStart);
+        if (rpmEnd < 0)
+            break;
+        const qsizetype next = bytes.indexOf(marker, rpmEnd);
+        const QByteArray rpm = bytes.mid(rpmStart, rpmEnd - rpmStart);
+        const qsizetype rowsStart = rpmEnd + nl.size();
+        const QByteArray rows = bytes.mid(rowsStart, next < 0 ? -1 : next - rowsStart);
+        QByteArray text = head;
+        if (nameEnd > nameStart && head.mid(nameStart, nameEnd - nameStart).endsWith(allSuffix))
+            text.replace(nameEnd - allSuffix.size(), allSuffix.size(), rpm + "RPM]");
+        text += nl + "[Input powers]" + nl + rows;
+        texts.push_back(text);
+        at = next;
+    }
+    return texts;
+}
+
 } // namespace
 
 BOOL ExportText(CAnalysisProject& project, const Request& request, const QString& path)
@@ -74,14 +120,21 @@ BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QSt
     const QByteArray bytes = TextBytes(project, request, path);
     if (bytes.isEmpty())
         return FALSE;
-    // The converter reads the text from a file of its own, removed on the way out.
-    QTemporaryFile text(QDir::tempPath() + QStringLiteral("/varno-ip-XXXXXX.txt"));
-    if (!text.open() || text.write(bytes) != bytes.size() || !text.flush())
-        return FALSE;
-    text.close();
+    // The converter reads each sheet's text from a file of its own, removed
+    // on the way out.
+    std::vector<std::unique_ptr<QTemporaryFile>> texts;
+    QStringList paths;
+    for (const QByteArray& sheet : SheetTexts(bytes)) {
+        auto text = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/varno-ip-XXXXXX.txt"));
+        if (!text->open() || text->write(sheet) != sheet.size() || !text->flush())
+            return FALSE;
+        text->close();
+        paths << text->fileName();
+        texts.push_back(std::move(text));
+    }
     try {
         ZuText2Excel converter;
-        return converter.Convert(path, {text.fileName()}) ? TRUE : FALSE;
+        return converter.Convert(path, paths) ? TRUE : FALSE;
     } catch (const CException&) {
         return FALSE;
     }

@@ -21,8 +21,10 @@ constexpr int kKindEnergy = 5;
 
 CZuRpmFunc* BuildTargetEnergyRpmFunc(CAnalysisProject& project, CZuRpmResultData& result, const QString& target)
 {
+    // A bare model subsystem name gets its wave suffix; a name that carries
+    // one already (the picker's choice, "Cabin-") is used as it stands.
     QString name = target;
-    if (CModelProject* model = project.GetModelProject())
+    if (CModelProject* model = project.GetModelProject(); model && model->GetModelSubsystem(name, FALSE, FALSE))
         model->GetSubsystemType(name, TRUE);
     const QString title = FormatResString(HSEAResultIds::EnergyName, {name});
     for (int i = result.GetChildCount() - 1; i >= 0; --i) {

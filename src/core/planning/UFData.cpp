@@ -126,8 +126,10 @@ BOOL CHALVFreqData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* optio
     ClearValues();
     if (!m_pIndex)
         return FALSE;
+    // Values over an uneven abscissa carry their abscissa values between
+    // the ordinates: read as a spectrum they would be taken for values.
     const int type = m_pIndex->GetOrdinateType();
-    if (type != 2 && type != 5) {
+    if ((type != 2 && type != 5) || m_pIndex->GetAbscissaSpacing() == 0) {
         AfxMessageBox(QString::fromLatin1(kUFUnsupportedDataForm), MB_OK);
         return FALSE;
     }

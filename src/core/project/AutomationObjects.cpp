@@ -6,6 +6,7 @@
 #include "core/bands/OctaveManager.h"
 #include "core/common/CoreServices.h"
 #include "core/common/ObjectFiles.h"
+#include "core/common/VerRes.h"
 #include "core/elements/MElement.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZfxOle.h"
@@ -1168,17 +1169,12 @@ BOOL ExportAnalysisInputs(CAnalysisProject& project, const QString& path, double
     CStdioFile file;
     if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
         throw CFileException(CFileException::accessDenied, path, QStringLiteral("The file %1 cannot be created.").arg(path));
-    const QString appName = QCoreApplication::applicationName() + QLatin1Char(' ') + GetProductVersionText();
-    file.WriteString(QStringLiteral("#@%1 %2 [Input Power Data]\n# %3\n#\n")
-                         .arg(QDateTime::currentDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm")), appName.trimmed(), path));
+    // The header of the program's own export; a folder that writes nothing
+    // (no results) leaves the header lines and the call returns FALSE.
+    file.WriteString(DatedTextHeader(QStringLiteral("Input Power Data"), path));
     file.WriteString(QStringLiteral("#Input Power Data\n"));
     const int written = energies ? energies->ExportText(file, value, bandType, bandWidth, FALSE, FALSE)
                                  : inputPowers->ExportText(file, value, bandType, bandWidth, FALSE);
-    if (!written) {
-        // A failed export leaves the old file (or none), never a part.
-        file.Abort();
-        return FALSE;
-    }
     file.Close();
-    return TRUE;
+    return written ? TRUE : FALSE;
 }

@@ -27,7 +27,8 @@ struct AppProxyHost {
     // show: the first show of the process shows normally, later ones restore.
     std::function<void(bool show, bool first)> setVisible;
     std::function<QString(const QString& dir, const QString& filter, const QString& title)> getOpenFilename;
-    // Opens the project file (closing the open one first); true when a document resulted.
+    // Opens the project file (closing the open one first, asking first when
+    // it is modified); true when that file's document resulted.
     std::function<bool(const QString& path)> openProjectFile;
     // Closes every document without asking to save.
     std::function<void()> closeAll;

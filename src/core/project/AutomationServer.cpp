@@ -2,6 +2,7 @@
 
 #include "core/office/DispatchWire.h"
 #include "platform/Resources.h"
+#include "platform/UiSink.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -9,6 +10,41 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QStringList>
+
+namespace {
+
+// Takes the messages of a call in place of the boxes: each is kept and
+// answered with the button that leaves things as they are. File and folder
+// prompts go on to the program's own sink.
+class CCallMessages : public IUiSink {
+public:
+    explicit CCallMessages(IUiSink& next) : m_next(next) {}
+    int MessageBox(const QString& text, const QString&, UINT type) override
+    {
+        m_texts << text;
+        switch (type & MB_TYPEMASK) {
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL:
+        case MB_RETRYCANCEL: return IDCANCEL;
+        case MB_YESNO: return IDNO;
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        default: return IDOK;
+        }
+    }
+    QStringList AskFileNames(const FilePrompt& prompt) override { return m_next.AskFileNames(prompt); }
+    QString AskFolder(const QString& title, const QString& start, const QString& root) override
+    {
+        return m_next.AskFolder(title, start, root);
+    }
+    const QStringList& Texts() const { return m_texts; }
+
+private:
+    IUiSink& m_next;
+    QStringList m_texts;
+};
+
+} // namespace
 
 class CAutomationServer::Node : public QDBusVirtualObject {
 public:
@@ -79,8 +115,11 @@ bool CAutomationServer::RevokeRunningObject()
     if (!m_holdsRunningName)
         return true;
     m_holdsRunningName = false;
-    return m_connection.isConnected() && m_connection.interface() &&
-           m_connection.interface()->unregisterService(QLatin1String(kRunningName)).value();
+    const bool revoked = m_connection.isConnected() && m_connection.interface() &&
+                         m_connection.interface()->unregisterService(QLatin1String(kRunningName)).value();
+    if (!revoked)
+        AfxMessageBox(QStringLiteral("Failed to RevokeActiveObejct()"), MB_OK);
+    return revoked;
 }
 
 bool CAutomationServer::RegisterForClient()
@@ -122,6 +161,21 @@ void CAutomationServer::Notify(int code)
 }
 
 QDBusMessage CAutomationServer::Answer(const QDBusMessage& call)
+{
+    if (!m_messagesAsErrors || !m_messagesAsErrors())
+        return Dispatch(call);
+    CCallMessages messages(Ui());
+    QDBusMessage reply;
+    {
+        ScopedThreadUiSink scope(&messages);
+        reply = Dispatch(call);
+    }
+    if (messages.Texts().isEmpty() || reply.type() == QDBusMessage::ErrorMessage)
+        return reply;
+    return dispwire::ErrorReply(call, E_FAIL_SCODE, messages.Texts().join(QLatin1Char('\n')));
+}
+
+QDBusMessage CAutomationServer::Dispatch(const QDBusMessage& call)
 {
     // The client that created this instance ends it by leaving the bus.
     if (m_watchClient && m_clientName.isEmpty() && !call.service().isEmpty() && m_connection.isConnected()) {

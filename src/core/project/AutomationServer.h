@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QDBusServiceWatcher;
@@ -49,6 +50,11 @@ public:
 
     // Answers one call; used by the bus and by tests.
     QDBusMessage Answer(const QDBusMessage& call);
+    // While the predicate holds (an instance started for its client, no
+    // window shown), a call never waits for a click: the messages it would
+    // show are answered with the button that changes nothing (OK, Cancel,
+    // No) and the call's reply is an error carrying their text.
+    void SetMessagesAsErrors(std::function<bool()> predicate) { m_messagesAsErrors = std::move(predicate); }
 
 signals:
     void ClientGone();
@@ -67,4 +73,7 @@ private:
     QString m_clientName;
     bool m_watchClient = false;
     QDBusServiceWatcher* m_watcher = nullptr;
+    std::function<bool()> m_messagesAsErrors;
+
+    QDBusMessage Dispatch(const QDBusMessage& call);
 };

@@ -12,6 +12,7 @@
 #include "platform/UiSink.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -37,9 +38,23 @@ CMainFrame* Frame()
 
 CAutomationServer* MakeServer()
 {
-    if (!Server())
+    if (!Server()) {
         Server() = new CAutomationServer(MakeAppProxyHost());
+        // An instance started for its client shows no window until the
+        // client asks for it: no one could answer a box there.
+        Server()->SetMessagesAsErrors([] {
+            CVARNOApp* app = GetVARNOApp();
+            return app && app->IsAutomationStart() && !(Frame() && Frame()->isVisible());
+        });
+    }
     return Server();
+}
+
+// Whether the two paths name the same file.
+bool SameFile(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
 void CloseUnsaved()
@@ -96,9 +111,10 @@ AppProxyHost MakeAppProxyHost()
         CVARNOApp* app = GetVARNOApp();
         if (!app)
             return false;
-        CloseUnsaved();
+        // The open project closes the way the user's own opening closes it:
+        // a modified one asks first, and a cancel keeps it as it is.
         CVARNODoc* doc = app->OpenDocumentFile(path);
-        return doc != nullptr && !doc->GetPathName().isEmpty();
+        return doc != nullptr && SameFile(doc->GetPathName(), path);
     };
     h.closeAll = [] { CloseUnsaved(); };
     h.hwnd = []() -> qint32 {

@@ -82,6 +82,16 @@
 
 namespace {
 constexpr const char* kMarloMinimum = "1.1.1 build(0040)";
+
+// The shell's print, DDE and registration switches: taken as switches and
+// otherwise ignored.
+bool IsShellSwitch(const QString& name)
+{
+    for (const char* known : {"p", "pt", "dde", "register", "regserver", "unregister", "unregserver"})
+        if (name == QLatin1String(known))
+            return true;
+    return false;
+}
 }
 
 CVARNOApp::Services& CVARNOApp::GetServices()
@@ -547,17 +557,20 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     if (m_uiSink)
         m_uiSink->SetParent(frame);
 
+    // A switch is one of the known names after "/" or "-"; every other
+    // argument is a file, so an absolute path ("/home/...") opens too.
     QString file;
     bool demo = false;
     for (const QString& a : arguments) {
-        const QString flag = a.toLower();
-        if (flag == QLatin1String("/demo") || flag == QLatin1String("-demo"))
+        const QString name = (a.startsWith(QLatin1Char('/')) || a.startsWith(QLatin1Char('-'))) ? a.mid(1).toLower() : QString();
+        if (name == QLatin1String("demo"))
             demo = true;
-        else if (flag == QLatin1String("/embedding") || flag == QLatin1String("-embedding") ||
-            flag == QLatin1String("/automation") || flag == QLatin1String("-automation"))
+        else if (name == QLatin1String("embedding") || name == QLatin1String("automation"))
             m_automationStart = true;
-        else if (!a.startsWith(QLatin1Char('/')) && !a.startsWith(QLatin1Char('-')) && file.isEmpty())
-            file = a;
+        else if (IsShellSwitch(name))
+            continue;
+        else if (file.isEmpty() && !a.isEmpty())
+            file = QFileInfo(a).absoluteFilePath();
     }
     // Started by an automation client: the frame stays hidden until the
     // client shows it, and neither check runs.

@@ -338,6 +338,122 @@ TEST_F(AnalysisCalc, ComparingTwoAnalysesMarksRpmsTheOtherLacks)
 
 // ---------------------------------------------------------------- order tracking
 
+// A shell whose in-plane wave takes the chain's second place: the result
+// functions of that wave are the wave's own, under its own name, never the
+// flexural wave's. With 1 W into the flexural wave the chain's hand solution
+// gives E = 0.00191575 J in the second place, so the in-plane vibration
+// level is 10 log10(0.00191575 / 6.6) = -35.372 dB against -27.535 dB of
+// the flexural wave; the in-plane wave has no input power of its own.
+struct WaveCase {
+    const char* shell;
+    const char* wave;
+};
+
+class InPlaneWave : public ::testing::TestWithParam<WaveCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(chain.analytical);
+        a = chain.analysis;
+        a->SetDAQProjectID(daq->GetID());
+        a->SetOctaveManager(new COctaveManagerEx(0, 80.0, 125.0));
+        a->SetBandIndexMap({0, 0, 0});
+        CRPMOptions rpm;
+        rpm.SetStartRpm(1000.0f);
+        rpm.SetEndRpm(2000.0f);
+        rpm.SetRpmStep(1000.0f);
+        a->SetRPMOptions(rpm);
+        CInputPowerFolder* folder = a->CreateInputPowerFolder();
+        auto* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("IP"), 3, folder, Shell(), std::vector<double>{80.0, 100.0, 125.0},
+                                            std::vector<double>{1000.0, 2000.0});
+        for (int r = 0; r < 2; ++r)
+            for (int b = 0; b < 3; ++b)
+                f->DataValue(r, b) = 1.0;
+        folder->AddChild(f);
+        CZuSubsystemTable sources;
+        sources.Add(Shell());
+        data = dynamic_cast<CZuRpmResultData*>(a->CalcEnergyResponse(sources, 1, 0));
+        ASSERT_NE(data, nullptr);
+        env.ui().Clear();
+    }
+    static QString Shell() { return QString::fromUtf8(GetParam().shell); }
+    static QString Wave() { return QString::fromUtf8(GetParam().wave); }
+
+    TestEnvironment env;
+    ChainProject chain{env.tempPath(), Shell(), Wave()};
+    CDaqProject* daq = chain.root.AddDaqProject();
+    CAnalysisProject* a = nullptr;
+    CZuRpmResultData* data = nullptr;
+    RecordingWindow window;
+    ScopedWindow scoped{&window};
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, InPlaneWave,
+                         ::testing::Values(WaveCase{"S1", "S1-E"}, WaveCase{"Door -L", "Door -L-S"}));
+
+TEST_P(InPlaneWave, ResultsKeepTheChosenWave)
+{
+    std::unique_ptr<CZuRpmFunc> vib(a->CalcVibrationLevel(data, Wave(), 0));
+    ASSERT_NE(vib, nullptr);
+    EXPECT_EQ(vib->GetSubsystemName(), Wave());
+    EXPECT_NEAR(vib->GetValue(0, 1), 10.0 * std::log10(0.00191575 / 6.6), 1e-4);
+    std::unique_ptr<CZuRpmFunc> flexural(a->CalcVibrationLevel(data, Shell() + QStringLiteral("-F"), 0));
+    ASSERT_NE(flexural, nullptr);
+    EXPECT_NEAR(flexural->GetValue(0, 1), kVibS1, 1e-4);
+    // A name without its wave is the model's own wave.
+    std::unique_ptr<CZuRpmFunc> bare(a->CalcVibrationLevel(data, Shell(), 0));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->GetSubsystemName(), Shell() + QStringLiteral("-F"));
+
+    std::unique_ptr<CZuRpmPcFunc> pc(a->CalcPowerContribution(data, Wave(), 0.0, 0));
+    ASSERT_NE(pc, nullptr);
+    EXPECT_EQ(pc->GetSubsystemName(), Wave());
+    const int n = data->GetSubsystemTable()->GetCount();
+    EXPECT_EQ(pc->GetContribution(0)->GetValue(1, n, CHSEAPowerContribution::kPower), 0.0);
+
+    std::unique_ptr<CZuRpmDpFunc> dp(a->CalcDominantPath(data, Wave(), 0.0, 0));
+    ASSERT_NE(dp, nullptr);
+    EXPECT_EQ(dp->GetSubsystemName(), Wave());
+    EXPECT_TRUE(env.ui().Messages().empty());
+}
+
+TEST_P(InPlaneWave, OrderFormsKeepTheChosenWave)
+{
+    a->SetProjectType(CAnalysisProject::kOrderTracking);
+    a->SetOrders(COrderList{2.0});
+    CInputPowerFolder* folder = a->FindInputPowerFolder();
+    folder->RemoveAll(TRUE);
+    const double freqs[] = {80.0, 100.0, 125.0};
+    const double rpms[] = {1000.0, 2000.0};
+    CZuOTFunc* f = CZuOTFunc::CreateOTFunc(QStringLiteral("IP"), 3, folder, Shell(), freqs, 3, rpms, 2, a->GetOrders(), 1.0f);
+    for (int r = 0; r < 2; ++r)
+        for (int b = 0; b < 3; ++b)
+            f->GetRpmFunc(0)->DataValue(r, b) = 1.0;
+    folder->AddChild(f);
+    CZuSubsystemTable sources;
+    sources.Add(Shell());
+    auto* ot = dynamic_cast<CZuOTResultData*>(a->CalcEnergyResponse(sources, 1, 0));
+    ASSERT_NE(ot, nullptr);
+    std::unique_ptr<CZuOTFunc> vib(a->CalcVibrationLevelOT(ot, Wave(), 0));
+    ASSERT_NE(vib, nullptr);
+    EXPECT_NEAR(vib->GetRpmFunc(0)->GetValue(0, 1), 10.0 * std::log10(0.00191575 / 6.6), 1e-4);
+    std::unique_ptr<CZuOTPcFunc> pc(a->CalcPowerContributionOT(ot, Wave(), 0));
+    ASSERT_NE(pc, nullptr);
+    EXPECT_EQ(pc->GetSubsystemName(), Wave());
+    std::unique_ptr<CZuOTDpFunc> dp(a->CalcDominantPathOT(ot, Wave(), 0));
+    ASSERT_NE(dp, nullptr);
+}
+
+// A wave the data set does not hold gives nothing and says so.
+TEST_P(InPlaneWave, AMissingWaveGivesNothing)
+{
+    const QString other = Shell() + (Wave().endsWith(QLatin1String("-E")) ? QStringLiteral("-S") : QStringLiteral("-E"));
+    EXPECT_EQ(a->CalcVibrationLevel(data, other, 1), nullptr);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], FormatResString(11611, {other}));
+    EXPECT_EQ(data->GetChildCount(), 0);
+}
+
 // The chain analysed per order (2 and 4) with input powers per order: S1
 // 1 W in every band, S3 nothing.
 class AnalysisCalcOT : public AnalysisCalc {

@@ -107,26 +107,30 @@ inline model_test::Losses ChainLosses()
     return l;
 }
 
+// first names the first shell (S1) and second the second entry of the
+// hybrid model (S2-F); an in-plane wave of the first shell ("S1-E") in its
+// place gives a model whose first shell carries two waves.
 class ChainProject : public ModelRoot {
 public:
-    explicit ChainProject(const QString& folder)
+    explicit ChainProject(const QString& folder, const QString& first = QStringLiteral("S1"),
+                          const QString& second = QStringLiteral("S2-F"))
         : ModelRoot(folder, "  <Bands type=\"0\" start=\"1000\" end=\"1000\"/>",
-                    "    <Shell name=\"S1\" type=\"FP\"/>\n"
+                    "    <Shell name=\"" + first.toUtf8() + "\" type=\"FP\"/>\n"
                     "    <Shell name=\"S2\" type=\"FP\"/>\n"
                     "    <Cavity name=\"S3\" type=\"CA\"/>\n",
-                    "<Shell>\tS1\t-\t1\t-\t4\t6.6\n"
+                    "<Shell>\t" + first.toUtf8() + "\t-\t1\t-\t4\t6.6\n"
                     "<Shell>\tS2\t-\t1\t-\t4\t3\n"
                     "<Cavity>\tS3\t-\t10\t3.08\n"
-                    "<Modal Density>\tS1-F\t-\t0.5\n"
+                    "<Modal Density>\t" + first.toUtf8() + "-F\t-\t0.5\n"
                     "<Modal Density>\tS2-F\t-\t1\n"
-                    "<Intrinsic DLF>\tS1-F\t-\t0.01\n"
+                    "<Intrinsic DLF>\t" + first.toUtf8() + "-F\t-\t0.01\n"
                     "<Intrinsic DLF>\tS2-F\t-\t0.02\n"
                     "<Intrinsic DLF>\tS3-\t-\t0.005\n")
     {
         hybrid = new CHSEAModelData(nullptr, model, 1, 1, FALSE, FALSE);
         model->AddChild(hybrid);
         hybrid->SetFreqInfo(0, 1000.0, 1000.0);
-        model_test::SetNames(*hybrid, {"S1-F", "S2-F", "S3-"});
+        model_test::SetNames(*hybrid, {first + QStringLiteral("-F"), second, QStringLiteral("S3-")});
         model_test::FillModel(*hybrid, {ChainLosses()});
         hybrid->AddChild(new CGClfData(hybrid, 0, 1000.0, 1000.0));
         analysis = new CAnalysisProject(QStringLiteral("Analysis1"));

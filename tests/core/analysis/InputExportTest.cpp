@@ -5,8 +5,10 @@
 
 #include "core/elements/StdioFile.h"
 #include "core/model/HSEAGeneralData.h"
+#include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuOTSelFuncs.h"
+#include "platform/Archive.h"
 #include "platform/Format.h"
 #include "support/TestSupport.h"
 
@@ -290,3 +292,76 @@ TEST(OrderExport, OrderBandsValuesAndAGapInTheBands)
     ASSERT_EQ(env.ui().Messages().size(), 1u);
     EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("!!OUT_OF_FREQUENCY_RANGE!!"));
 }
+
+// A folder of schema 0 (the bytes a folder writes today, its class schema
+// set to 0) holds its order energies as plain multi-vector functions: they
+// come back as order functions of the orders their columns name, and the
+// order export writes them (values 1, 2, 3 at the three RPMs in 20 Hz bands
+// of a 50 Hz reference width: 0.4, 0.8, 1.2). A folder of schema 1 is taken
+// as it stands.
+TEST(OrderExport, AnOldFoldersMultiVectorEnergiesBecomeOrderFunctions)
+{
+    TestEnvironment env;
+    InputProject p(env.tempPath(), 31.5, 100.0, {{"Panel", false, 10.0}});
+    CRPMOptions rpm;
+    rpm.SetMode(CRPMOptions::kListMode);
+    for (float r : {1000.0f, 2400.0f, 3000.0f})
+        rpm.GetRpmList().Add(r);
+    p.analysis->SetRPMOptions(rpm);
+    p.analysis->SetProjectType(CAnalysisProject::kOrderTracking);
+    p.analysis->SetOrders(COrderList{2.0});
+    p.Daq()->GetDAQConfig()->SetGearCount(1.0f);
+    auto* bands = new COctaveManagerEx(BandType::kUserDefined);
+    bands->AddFreqInfo(31.5, 28.2, 35.5, BandType::kUserDefined);
+    bands->AddFreqInfo(63.0, 56.2, 70.8, BandType::kUserDefined);
+    bands->AddFreqInfo(100.0, 89.1, 112.0, BandType::kUserDefined);
+    p.analysis->SetOctaveManager(bands);
+
+    CInputEnergyFolder original(nullptr);
+    auto* columns = new CZuSubsystemTable;
+    columns->Add(QStringLiteral("Order 2"));
+    auto* plain = new CMultiVectorFunction(QStringLiteral("Panel"), columns, 3, nullptr, 5);
+    plain->SetSubsystemName(QStringLiteral("Panel"));
+    for (int r = 0; r < 3; ++r) {
+        plain->DataIndex(r) = rpm.GetRpmList()[r];
+        plain->DataValue(r, 0) = r + 1.0;
+    }
+    original.AddChild(plain);
+    const QByteArray today = testing_support::Store([&](CArchive& ar) { ar.WriteObject(&original); });
+    const qsizetype name = today.indexOf("CInputEnergyFolder");
+    ASSERT_GE(name, 4);
+    ASSERT_EQ(today.mid(name - 4, 2), QByteArray("\x01\x00", 2)); // schema 1, little-endian
+    QByteArray old = today;
+    old[name - 4] = '\0';
+
+    for (bool schema0 : {true, false}) {
+        SCOPED_TRACE(schema0);
+        std::unique_ptr<CInputEnergyFolder> loaded;
+        testing_support::Load(schema0 ? old : today, [&](CArchive& ar) { loaded = ar.ReadOwned<CInputEnergyFolder>(); });
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->GetChildCount(), 1);
+        auto* f = dynamic_cast<COTMultiVecFunc*>(loaded->GetChild(0));
+        EXPECT_EQ(f != nullptr, schema0);
+        auto* values = dynamic_cast<CMultiVectorFunction*>(loaded->GetChild(0));
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values->GetName(), QStringLiteral("Panel"));
+        EXPECT_EQ(values->GetSubsystemName(), QStringLiteral("Panel"));
+        EXPECT_EQ(values->GetKind(), 5);
+        ASSERT_EQ(values->GetDataCount(), 3);
+        EXPECT_EQ(values->DataIndex(1), 2400.0);
+        EXPECT_EQ(values->DataValue(2, 0), 3.0);
+        if (f) {
+            EXPECT_TRUE(f->GetOrderList() == COrderList{2.0});
+        }
+
+        if (CInputEnergyFolder* before = p.analysis->FindInputEnergyFolder())
+            p.analysis->DeleteChild(before);
+        CInputEnergyFolder* folder = loaded.release();
+        p.analysis->AddChild(folder);
+        const QByteArray head = "USER_DEFINED_FREQUENCY_DOMAIN\n33\n100\n33\t23\t43\n80\t70\t90\n100\t90\t110\nPanel-F\n\n\n[Input powers]\n";
+        const QByteArray rows = schema0 ? QByteArray("[Panel-F]\t5\nPanel-F\t0.4\t0.8\t1.2\n") : QByteArray();
+        EXPECT_EQ(Written([&](CStdioFile& file) { return folder->ExportText(file, 2.0, 2, 20.0, FALSE, FALSE); }),
+                  Crlf("[IE_Analysis1-OT2]\n" + head + rows));
+    }
+}
+

@@ -5,6 +5,7 @@
 #include "InputFixtures.h"
 
 #include "core/analysis/InputPowerCalculator.h"
+#include "core/analysis/ZuOTResultData.h"
 #include "core/projectbase/ProjectIds.h"
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuOTSelFuncs.h"
@@ -192,6 +193,66 @@ TEST(InputPower, OrderEnergiesGiveThePowersOfTheirOrderBands)
                 EXPECT_NEAR(f->GetValue(r, b), expected, 1e-9 * std::max(expected, 1.0)) << s << " " << r << " " << b;
             }
     }
+}
+
+// Order 2 at 4250 RPM lies at 141.667 Hz, just above the 141.254 Hz edge
+// between the 125 and 160 Hz bands, while its whole-Hz frequency (141 Hz)
+// lies below it; at 3000 RPM it lies at 100 Hz, inside the 100 Hz band. The
+// power is identified, kept and responded in one band, the 125 Hz band: the
+// known powers come back, and the energy response of the identified powers
+// gives the measured energies back at both RPMs.
+TEST(InputPower, AnOrderAtABandEdgeIsIdentifiedAndRespondedInOneBand)
+{
+    TestEnvironment env;
+    InputProject p(env.tempPath(), 100.0, 200.0, kChain, {ChainAt(0.6), ChainAt(1.0), ChainAt(1.7), ChainAt(2.9)});
+    p.SetRange(3000.0f, 4250.0f, 1250.0f);
+    p.Daq()->GetDAQConfig()->SetGearCount(1.0f);
+    const std::vector<double> known = {0.3, 0.5, 0.7};
+    std::vector<Rows> powers(3);
+    for (int s = 0; s < 3; ++s)
+        powers[static_cast<std::size_t>(s)].assign(2, std::vector<double>(4, known[static_cast<std::size_t>(s)]));
+    const std::vector<Rows> energies = p.SolveForward(kModelNames, powers);
+    const int orderBand[2] = {0, 1}; // 100 Hz; 141 Hz in the 125 Hz band
+
+    p.analysis->SetProjectType(CAnalysisProject::kOrderTracking);
+    p.analysis->SetOrders(COrderList{2.0});
+    CMElementList list;
+    for (int s = 0; s < 3; ++s) {
+        auto* columns = new CZuSubsystemTable;
+        columns->Add(QStringLiteral("Order 2"));
+        auto* f = new COTMultiVecFunc(kNames[static_cast<std::size_t>(s)], columns, 2, nullptr, 5);
+        f->SetSubsystemName(kNames[static_cast<std::size_t>(s)]);
+        f->SetOrderList(COrderList{2.0});
+        for (int r = 0; r < 2; ++r) {
+            f->DataIndex(r) = r == 0 ? 3000.0 : 4250.0;
+            f->DataValue(r, 0) = energies[static_cast<std::size_t>(s)][static_cast<std::size_t>(r)][static_cast<std::size_t>(orderBand[r])];
+        }
+        list.Add(f);
+    }
+    p.analysis->CreateInputEnergyFolder()->AddResults(list);
+
+    ASSERT_EQ(p.analysis->CalcInputPower(nullptr, 1, 0), 1);
+    for (int s = 0; s < 3; ++s) {
+        auto* ot = dynamic_cast<CZuOTFunc*>(p.analysis->FindInputPowerFolder()->FindBySubsystem(kNames[static_cast<std::size_t>(s)]));
+        ASSERT_TRUE(ot);
+        for (int r = 0; r < 2; ++r)
+            EXPECT_NEAR(ot->GetRpmFunc(0)->GetValue(r, orderBand[r]), known[static_cast<std::size_t>(s)], 1e-9) << s << " " << r;
+    }
+
+    CZuSubsystemTable sources;
+    for (const QString& name : kNames)
+        sources.Add(name);
+    auto* response = dynamic_cast<CZuOTResultData*>(p.analysis->CalcEnergyResponse(sources, 1, 1));
+    ASSERT_NE(response, nullptr);
+    CZuRpmResultData* order2 = response->GetResultData(0);
+    ASSERT_NE(order2, nullptr);
+    ASSERT_EQ(order2->GetRpmCount(), 2);
+    for (int s = 0; s < 3; ++s)
+        for (int r = 0; r < 2; ++r) {
+            const double measured = energies[static_cast<std::size_t>(s)][static_cast<std::size_t>(r)][static_cast<std::size_t>(orderBand[r])];
+            EXPECT_NEAR(order2->GetResultData(r)->GetSubsystemEnergy(kModelNames[static_cast<std::size_t>(s)], orderBand[r], FALSE),
+                        measured, 1e-9 * measured) << s << " " << r;
+        }
 }
 
 TEST(InputPower, WithoutEnergiesNothingIsIdentifiedAndHeldPowersStayWhenSkipped)

@@ -658,6 +658,28 @@ TEST_F(UFDataTest, DoublePrecisionFormsAreRefused)
     }
 }
 
+// A spectrum written over an uneven abscissa (record 7 spacing 0) holds
+// (abscissa, value) pairs: it is refused like other forms that cannot be
+// read, never taken for a spectrum of abscissas and values.
+TEST_F(UFDataTest, AnUnevenAbscissaIsRefusedAsASpectrum)
+{
+    QTemporaryDir dir;
+    QByteArray bytes = ReadAll(DataPath("spectra.unv"));
+    bytes.replace("    2    8    1  0.00000E+00  1.25000E+00  3.00000E+03\n", "    2    4    0  0.00000E+00  0.00000E+00  3.00000E+03\n");
+    bytes.replace("  1.00000E+00  2.00000E+00  3.00000E+00  4.00000E+00  5.00000E+00  6.00000E+00\n  7.00000D+00 +8.0E+00\n",
+                  "  1.00000E+01  1.00000E-03  2.00000E+01  2.00000E-03  4.00000E+01  3.00000E-03\n  8.00000E+01  4.00000E-03\n");
+    const QString path = dir.filePath(QStringLiteral("spectra.unv"));
+    WriteAll(path, bytes);
+    auto block = std::make_unique<CHALVFreqData>();
+    block->SetIndex(*ReadIndexAt(path, 0));
+    ASSERT_EQ(block->GetIndex()->GetAbscissaSpacing(), 0);
+    TAG_UFREADOPTIONS options;
+    EXPECT_FALSE(block->Load(dir.path(), &options));
+    EXPECT_FALSE(block->HasValues());
+    ASSERT_EQ(m_env.ui().Calls().size(), 1u);
+    EXPECT_EQ(m_env.ui().Calls()[0].text, QStringLiteral("Unsupported data form of universal file."));
+}
+
 TEST_F(UFDataTest, AShortDatasetFailsWithoutReadingTheNextOne)
 {
     auto block = Block("truncated.unv", 0); // ten values promised, seven present

@@ -18,6 +18,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -270,6 +271,26 @@ TEST(RunningObject, ASecondInteractiveInstanceLeavesTheNameToTheFirst)
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("running-a"));
     QDBusConnection::disconnectFromBus(QStringLiteral("running-b"));
+}
+
+// A revocation that the bus refuses (the name is no longer this server's)
+// says so.
+TEST(RunningObject, AFailedRevocationIsReported)
+{
+    REQUIRE_BUS();
+    TestEnvironment env;
+    QDBusConnection c = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("running-c"));
+    {
+        CAutomationServer server(AppProxyHost{}, c);
+        ASSERT_TRUE(server.RegisterRunningObject());
+        ASSERT_TRUE(c.interface()->unregisterService(QString::fromLatin1(CAutomationServer::kRunningName)).value());
+        EXPECT_FALSE(server.RevokeRunningObject());
+        ASSERT_EQ(env.ui().Messages().size(), 1u);
+        EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Failed to RevokeActiveObejct()"));
+        EXPECT_TRUE(server.RevokeRunningObject()) << "nothing left to give back";
+        EXPECT_EQ(env.ui().Messages().size(), 1u);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("running-c"));
 }
 
 // ---------------------------------------------------------------- database check

@@ -1,11 +1,13 @@
 // The automation object model in process, on the demo project: member ids,
 // the refusals with their codes, string ids and argument positions, RPM
 // options, averaged energies, RPM functions, the model's subsystem tables
-// and model data, objects whose element is gone and exports that fail
-// without leaving a part behind; and the external DAQ project's members on
+// and model data, objects whose element is gone and the exports of input
+// energies and powers; and the external DAQ project's members on
 // a small project made in memory.
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/analysis/InputPowerExport.h"
+#include "core/common/VerRes.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
@@ -14,7 +16,9 @@
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/SensorAssignment.h"
+#include "core/office/DispatchWire.h"
 #include "core/project/AutomationObjects.h"
+#include "core/project/AutomationServer.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
@@ -23,6 +27,8 @@
 #include "core/results/ZuRpmFunc.h"
 #include "support/TestSupport.h"
 
+#include <QDBusMessage>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -404,29 +410,85 @@ TEST_F(AutomationObjects, ModelDataObjectOfADeletedModelAnswersARefusal)
     EXPECT_EQ(DispObjectOf(Get(docObject, "ASEAModelData")), nullptr);
 }
 
-TEST_F(AutomationObjects, FailedExportLeavesTheOldFile)
+// A call of an instance that no one sees never waits for a click: the
+// order export's out-of-range warning comes back as the call's error text.
+// Where the user can see the program the box is shown and the call answers.
+TEST_F(AutomationObjects, MessagesOfAnUnseenInstanceComeBackAsTheCallsError)
 {
+    CMElementList analyses;
+    doc.GetProject()->GetAnalysisProjects(analyses);
+    CAnalysisProject* ot = nullptr;
+    for (CMElement* e : analyses)
+        if (static_cast<CAnalysisProject*>(e)->GetProjectType() == CAnalysisProject::kOrderTracking)
+            ot = static_cast<CAnalysisProject*>(e);
+    ASSERT_NE(ot, nullptr);
+    AppProxyHost host;
+    host.openDocument = [this] { return &doc; };
+    CAutomationServer server(host);
+    bool unseen = true;
+    server.SetMessagesAsErrors([&unseen] { return unseen; });
+    CDispatchObject* analysis = server.Objects().OfElement(ot);
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("powers.txt"));
+    auto call = [&] {
+        QDBusMessage m = QDBusMessage::createMethodCall(QString(), server.PathOf(analysis), QLatin1String(dispwire::kInterface),
+                                                        QStringLiteral("Invoke"));
+        const QVariantList args{dispwire::ToWire(path, {}), dispwire::ToWire(1000.0, {})};
+        m << qint32(analysis->GetIDsOfNames(QStringLiteral("ExportInputPower"))) << qint32(DISPATCH_METHOD) << args;
+        return server.Answer(m);
+    };
+
+    const QDBusMessage quiet = call();
+    EXPECT_EQ(quiet.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(quiet.errorMessage().endsWith(QStringLiteral(";!!OUT_OF_FREQUENCY_RANGE!!"))) << quiet.errorMessage().toStdString();
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    unseen = false;
+    const QDBusMessage shown = call();
+    EXPECT_EQ(shown.type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("!!OUT_OF_FREQUENCY_RANGE!!"));
+}
+
+// The export writes what the program's own export of the same data writes,
+// header included; an empty result folder leaves the header lines and the
+// call gives FALSE; without the folder no file is made.
+TEST_F(AutomationObjects, ExportWritesTheProgramsTextAndAnEmptyFolderOnlyItsHeader)
+{
+    CModuleInfo module{QStringLiteral("/opt/varno/VARNO"), VersionWords{2, 0, 3, 17}, VersionWords{2, 0, 3, 17}};
+    module.SetDescriptionTexts(QStringLiteral("VARNO"), QString());
+    CModuleInfo::SetOverride(&module);
+    const TextHeaderClock clockBefore = SetTextHeaderClock([] { return QDateTime(QDate(2025, 3, 9), QTime(16, 45)); });
+    struct Restore {
+        TextHeaderClock clock;
+        ~Restore()
+        {
+            SetTextHeaderClock(clock);
+            CModuleInfo::SetOverride(nullptr);
+        }
+    } restore{clockBefore};
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
     CDispatchObject* analysis = objects.OfElement(rpmAnalysis);
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("energies.txt"));
-    EXPECT_TRUE(Method(analysis, "ExportInputEnergy", {path, 3000.0}).toBool());
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray text = written.readAll();
-    written.close();
-    EXPECT_TRUE(text.startsWith("#@"));
-    EXPECT_TRUE(text.contains("[Input Power Data]"));
-    EXPECT_TRUE(text.contains("#Input Power Data\r\n"));
+    for (const char* member : {"ExportInputEnergy", "ExportInputPower"}) {
+        SCOPED_TRACE(member);
+        EXPECT_TRUE(Method(analysis, member, {path, 3000.0}).toBool());
+        const QByteArray text = read(path);
+        input_power_export::Request request;
+        request.content = member[11] == 'E' ? input_power_export::kInputEnergy : input_power_export::kInputPower;
+        request.value = 3000.0;
+        ASSERT_TRUE(input_power_export::ExportText(*rpmAnalysis, request, path));
+        EXPECT_EQ(text, read(path));
+        EXPECT_TRUE(text.startsWith("#@03/09/2025 16:45 VARNO 203B17 [Input Power Data]\r\n# " + path.toUtf8() + "\r\n#\r\n#Input Power Data\r\n"))
+            << text.left(120).toStdString();
+    }
 
-    // An empty result folder writes nothing: the old file stays whole.
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    old.write("old content");
-    old.close();
     rpmAnalysis->FindInputEnergyFolder()->RemoveAll(TRUE);
     EXPECT_FALSE(Method(analysis, "ExportInputEnergy", {path, 3000.0}).toBool());
-    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(old.readAll(), QByteArray("old content"));
-    old.close();
+    EXPECT_EQ(read(path), QByteArray("#@03/09/2025 16:45 VARNO 203B17 [Input Power Data]\r\n# " + path.toUtf8() + "\r\n#\r\n#Input Power Data\r\n"));
 
     // Without the folder no file is made.
     const QString none = QDir(env.tempPath()).filePath(QStringLiteral("none.txt"));

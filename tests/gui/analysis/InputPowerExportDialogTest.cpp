@@ -205,6 +205,52 @@ TEST_F(ExportDialog, WorkbookHoldsTheCellsOfTheTextAndNothingIsLeftBeside)
             EXPECT_EQ(got.GetCellText(r, c), want.GetCellText(r, c)) << r << "," << c;
 }
 
+// Every RPM point goes into the workbook: one sheet per section of the text
+// export, each holding that section's rows under the RPM's data name.
+TEST_F(ExportDialog, AllRpmWorkbookHoldsEverySectionOfTheText)
+{
+    Powers();
+    input_power_export::Request request;
+    request.allRpms = TRUE;
+    const QString text = out + QStringLiteral("/all.txt");
+    const QString book = out + QStringLiteral("/all.xlsx");
+    ASSERT_TRUE(input_power_export::Export(*p.analysis, request, text));
+    ASSERT_TRUE(input_power_export::Export(*p.analysis, request, book));
+
+    const QStringList sections = QString::fromUtf8(ReadAll(text)).remove(QLatin1Char('\r')).split(QStringLiteral("[Input powers]\tRPM\t"));
+    ASSERT_EQ(sections.size(), 3); // the head and the two RPM points
+    CExcelWrapper got;
+    ASSERT_TRUE(got.Create(FALSE));
+    ASSERT_TRUE(got.Open(book));
+    ASSERT_GE(got.GetSheetCount(), 2);
+    for (int k = 1; k < sections.size(); ++k) {
+        SCOPED_TRACE(k);
+        const QStringList lines = sections[k].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_TRUE(got.ActivateSheetByIndex(k));
+        EXPECT_EQ(got.GetCellText(4, 1), QStringLiteral("#Input Power Data"));
+        EXPECT_EQ(got.GetCellText(5, 1), QStringLiteral("IP_Analysis1-%1RPM").arg(lines[0]));
+        EXPECT_EQ(got.GetCellText(10, 1), QStringLiteral("#IP"));
+        int col = 2;
+        for (const QString& line : lines.mid(1)) {
+            if (line.startsWith(QLatin1Char('[')))
+                continue;
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            for (int r = 0; r < fields.size(); ++r)
+                EXPECT_EQ(got.GetCellText(10 + r, col), fields[r]) << r << "," << col;
+            ++col;
+        }
+        EXPECT_EQ(col, 4);
+    }
+    // The powers at 2550 RPM, as given.
+    ASSERT_TRUE(got.ActivateSheetByIndex(2));
+    EXPECT_EQ(got.GetCellText(11, 2), QStringLiteral("1"));
+    EXPECT_EQ(got.GetCellText(11, 3), QStringLiteral("3"));
+    if (got.GetSheetCount() > 2) {
+        ASSERT_TRUE(got.ActivateSheetByIndex(3));
+        EXPECT_TRUE(got.GetCellText(1, 1).isEmpty());
+    }
+}
+
 TEST_F(ExportDialog, AFailedExportKeepsTheDialogAndTheOldFile)
 {
     Energies(); // no input powers

@@ -21,6 +21,8 @@
 #include "gui/ui/DlgSelectResultType.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/views/DlgCavPcView.h"
+#include "gui/views/DlgCompSplBySingleIP.h"
+#include "gui/views/DlgCompStAcSplBySingleIP.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
@@ -378,6 +380,38 @@ TEST_F(AnalysisCommands, OrderTrackingPerSourceAndContributionTablesGoToTextFile
     const QString text = read(path);
     for (const char* block : {"AREA [dB]", "AREA [%]", "LINE [dB]"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(block))) << block;
+}
+
+// The SPL by single input of an RPM analysis with the picker's defaults
+// (the target cavity with the model's wave) opens its comparison window.
+TEST_F(AnalysisCommands, SplBySingleInputOpensWithThePickersDefaults)
+{
+    CZuSubsystemTable sources;
+    rpm->GetInputPowerSubsystems(sources);
+    ASSERT_GT(sources.GetCount(), 0);
+    QString chosen;
+    ScopedDialogRunner runner([&chosen](QDialog& d) {
+        if (auto* p = dynamic_cast<CDlgSelectSubsystem*>(&d)) {
+            p->accept();
+            chosen = p->GetSelectedName();
+            return p->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    for (UINT message : {Msg::OtPowerContributionMode1, Msg::OtPowerContributionMode2}) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(SendMessage(app.GetMainFrame()->Handle(), message, reinterpret_cast<WPARAM>(&sources),
+                              reinterpret_cast<LPARAM>(rpm)),
+                  0);
+        EXPECT_TRUE(env.ui().Messages().empty()) << (env.ui().Messages().empty() ? std::string() : env.ui().Messages()[0].toStdString());
+    }
+    EXPECT_TRUE(chosen.endsWith(QLatin1Char('-'))) << chosen.toStdString();
+    CDlgCompSplBySingleIP* single = CDlgCompSplBySingleIP::FindInstance(rpm);
+    ASSERT_NE(single, nullptr);
+    EXPECT_TRUE(single->isVisible());
+    CDlgCompStAcSplBySingleIP* grouped = CDlgCompStAcSplBySingleIP::FindInstance(rpm);
+    ASSERT_NE(grouped, nullptr);
+    EXPECT_TRUE(grouped->isVisible());
 }
 
 TEST_F(AnalysisCommands, PowerContributionOfARpmCavityOpensItsWindowOnce)

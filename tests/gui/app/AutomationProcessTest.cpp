@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,64 @@ TEST(AutomationProcess, AClientDrivesTheProgramThroughItsObjectModel)
     while (OnBus(service) && !deadline.hasExpired())
         QThread::msleep(100);
     EXPECT_FALSE(OnBus(service)) << "the instance ended when its client left";
+}
+
+// In an instance started for its client, a call whose work would show a
+// box answers at once with the box's text as its error: the order export
+// of an order no band of the model holds.
+TEST(AutomationProcess, ACallOfAHiddenInstanceNeverWaitsForAClick)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no D-Bus session bus: the program cannot be driven from another process here";
+    testing_support::TestEnvironment env;
+    const QString project = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    ASSERT_FALSE(project.isEmpty());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    CDispatch::SetServerProgram(QStringLiteral(VARNO_PROGRAM_PATH));
+    const QString client = kClient + QStringLiteral("-2");
+    ASSERT_TRUE(QDBusConnection::connectToBus(QDBusConnection::SessionBus, client).isConnected());
+    CDispatch::SetConnectionName(client);
+    QString service;
+    {
+        CDispatch app;
+        ASSERT_TRUE(app.CreateDispatch(QStringLiteral("VARNO.Application")));
+        service = app.GetService();
+        CDispParams path(1);
+        path.SetString(0, project);
+        ASSERT_TRUE(app.CallMethodBool("OpenProjectFile", &path));
+        CDispatch doc = app.GetPropertyDispatch("ProjectFile");
+        ASSERT_FALSE(doc.IsNull());
+        CDispatch orders;
+        for (LONG i = 0; i < doc.GetPropertyLong("ProjectCount"); ++i) {
+            CDispParams index(1);
+            index.SetLong(0, i);
+            CDispatch p = doc.GetPropertyDispatch("Project", &index);
+            if (p.GetDispID("RPMOption") == 1 && p.GetPropertyLong("ProjectType") == 1)
+                orders = p;
+        }
+        ASSERT_FALSE(orders.IsNull());
+        EXPECT_FALSE(app.GetPropertyBool("IsVisible"));
+
+        CDispParams args(2);
+        args.SetString(0, env.tempPath() + QStringLiteral("/powers.txt"));
+        args.SetDouble(1, 1000.0);
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        try {
+            orders.CallMethodBool("ExportInputPower", &args);
+        } catch (const COleException& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(error, QStringLiteral("!!OUT_OF_FREQUENCY_RANGE!!"));
+        EXPECT_LT(timer.elapsed(), 20000);
+    }
+    CDispatch::SetConnectionName(QString());
+    QDBusConnection::disconnectFromBus(client);
+    QDeadlineTimer deadline(20000);
+    while (OnBus(service) && !deadline.hasExpired())
+        QThread::msleep(100);
+    EXPECT_FALSE(OnBus(service));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 
 #include "core/project/VARNODoc.h"
+#include "gui/app/AutomationServices.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockTreeWnd.h"
 
@@ -74,6 +75,30 @@ TEST_F(ProjectCommands, CancelledSaveQuestionKeepsTheModifiedProject)
     QFile f(first);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// A client opening a project in an instance the user works in asks the
+// user's save question first: a cancel keeps the modified project and the
+// call answers FALSE; a no opens the client's project.
+TEST_F(ProjectCommands, AClientsOpeningAsksBeforeDroppingTheUsersEdits)
+{
+    CVARNODoc* doc = app.OpenDocumentFile(first);
+    ASSERT_NE(doc, nullptr);
+    doc->SetModifiedFlag(TRUE);
+    const AppProxyHost host = MakeAppProxyHost();
+    ASSERT_TRUE(host.openProjectFile);
+    env.ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(host.openProjectFile(second));
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_TRUE(env.ui().Messages()[0].contains(QStringLiteral("First.vrn")));
+    EXPECT_EQ(app.GetProjectDocument(), doc);
+    EXPECT_EQ(doc->GetPathName(), first);
+    EXPECT_TRUE(doc->IsModified());
+
+    env.ui().QueueAnswer(IDNO);
+    EXPECT_TRUE(host.openProjectFile(second));
+    ASSERT_NE(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(app.GetProjectDocument()->GetPathName(), second);
 }
 
 TEST_F(ProjectCommands, CloseCommandEmptiesTheProjectWindow)

@@ -1,6 +1,7 @@
 // Start-up, language switch and shutdown of the application object.
 #include "AppTestSupport.h"
 
+#include "core/project/VARNODoc.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockShortcutWnd.h"
 #include "gui/project/DockTreeWnd.h"
@@ -12,7 +13,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -123,6 +126,36 @@ TEST(Startup, InteractiveStartRunsBothChecksOnce)
     EXPECT_EQ(counters.updatePath, QStringLiteral("software/varno2.txt"));
     EXPECT_TRUE(app.HasAutomationObject());
     EXPECT_TRUE(app.IsRunningObjectRegistered());
+}
+
+// A file given by an absolute path, one holding spaces or a relative one
+// opens; a known switch beside it still counts as a switch.
+class CommandLineFile : public ::testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Paths, CommandLineFile, ::testing::Bool());
+
+TEST_P(CommandLineFile, OpensTheProjectItNames)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    const QString folder = env.tempPath() + QStringLiteral("/dir with spaces");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = WriteProjectFile(folder, QStringLiteral("Car"));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(path.startsWith(QLatin1Char('/')));
+    const bool relative = GetParam();
+    const QString before = QDir::currentPath();
+    if (relative) {
+        ASSERT_TRUE(QDir::setCurrent(folder));
+    }
+    CVARNOApp app;
+    const BOOL started = app.InitInstance({QStringLiteral("-Demo"), relative ? QStringLiteral("Car/Car.vrn") : path});
+    QDir::setCurrent(before);
+    ASSERT_TRUE(started);
+    ASSERT_NE(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(QFileInfo(app.GetProjectDocument()->GetPathName()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    EXPECT_TRUE(app.GetMainFrame()->isVisible());
+    EXPECT_FALSE(app.IsAutomationStart());
 }
 
 struct MarloCase {
