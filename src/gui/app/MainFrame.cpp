@@ -8,6 +8,7 @@
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
 #include "gui/app/AppIds.h"
+#include "gui/app/CommandIds.h"
 #include "gui/app/VARNOApp.h"
 #include "gui/planning/DlgExpPlanList.h"
 #include "gui/planning/PlanDialogs.h"

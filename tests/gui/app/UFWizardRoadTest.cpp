@@ -9,7 +9,8 @@
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/channels/DAQConfig.h"
-#include "core/common/CoreServices.h"
+#include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
@@ -381,8 +382,10 @@ TEST_F(UFWizardRoad, TheGeneratedFilesTakeTheRoadFromTheNodeTableToInputPowers)
     EXPECT_EQ(env.ui().Messages().back(), ResString(PlanningIds::ImportDone));
     // 1.5 m/s2 (1 + 0.5 at 1000 RPM) on the 100 Hz line of every point: the
     // velocity sqrt(2) x 1.5 / (2 pi 100) in the 100 Hz band, times the
-    // square root of the default spectrum scale; 1.5 Pa in the cabin.
-    const double scale = std::sqrt(0.3321125);
+    // square root of the default spectrum scale as the import dialog shows
+    // it ("%f": 0.332112, the double of 0.3321125 lying just below the
+    // half); 1.5 Pa in the cabin.
+    const double scale = std::sqrt(0.332112);
     const double velocity = std::sqrt(2.0) * 1.5 / (kTwoPi * 100.0) * scale;
     const double pressure = std::sqrt(2.0) * 1.5 * scale;
     for (const QString& s : sources) {
@@ -457,9 +460,11 @@ TEST_F(UFWizardRoad, TheGeneratedFilesTakeTheRoadFromTheNodeTableToInputPowers)
         EXPECT_GT(power->GetValue(0, 0), 0.0) << power->GetSubsystemName().toStdString();
     }
     // The energy of a source is its squared velocity times its mass.
-    int type = 0;
-    double mass = 0.0, volume = 0.0;
-    ASSERT_TRUE(GetModelProvider()->GetModelSubsystem(sources.first(), type, mass, volume));
+    ASSERT_NE(root->GetModelProject(), nullptr);
+    auto* shell = dynamic_cast<CModelShell*>(root->GetModelProject()->GetModelSubsystem(sources.first(), FALSE, FALSE));
+    ASSERT_NE(shell, nullptr);
+    const double mass = shell->m_dMass;
+    ASSERT_GT(mass, 0.0);
     auto* energy = dynamic_cast<CZuRpmFunc*>(analysis->FindInputEnergyFolder()->FindBySubsystem(sources.first()));
     ASSERT_NE(energy, nullptr);
     EXPECT_NEAR(energy->GetValue(0, 0), velocity * velocity * mass, 1e-6 * velocity * velocity * mass);
