@@ -20,30 +20,7 @@ int main(int argc, char** argv)
     }
     const QDir folder(args[1]);
     const qint64 megabytes = args.size() > 2 ? args[2].toLongLong() : 0;
-    ufgen::RunUp run;
-    for (double rpm = 1000.0; rpm <= 6000.0; rpm += 250.0)
-        run.rpms.push_back(rpm);
-    int node = 1;
-    const struct {
-        const char* name;
-        const char* shortName;
-        int points;
-        bool cavity;
-    } subsystems[] = {{"Dash Panel", "DP", 4, false},
-                      {"Side Frame -L", "SFL", 4, false},
-                      {"Side Frame -R", "SFR", 4, false},
-                      {"Cabin", "C", 2, true}};
-    for (const auto& s : subsystems)
-        for (int lp = 0; lp < s.points; ++lp) {
-            ufgen::Point p;
-            p.subsystem = QString::fromLatin1(s.name);
-            p.shortName = QString::fromLatin1(s.shortName);
-            p.localPoint = lp;
-            p.node = node++;
-            p.cavity = s.cavity;
-            p.lines = {{80, 1.0, 0.5}, {160, 0.5, 0.0}};
-            run.points.push_back(p);
-        }
+    const ufgen::RunUp run = ufgen::StandardRunUp();
     int datasets = 0;
     if (!ufgen::WriteRunUp(folder.filePath(QStringLiteral("run.unv")), run, megabytes << 20, &datasets) ||
         !ufgen::WriteNodeTable(folder.filePath(QStringLiteral("UFNodeTable.txt")), run)) {

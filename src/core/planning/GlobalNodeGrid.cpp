@@ -1,6 +1,9 @@
 #include "core/planning/GlobalNodeGrid.h"
 
+#include "core/planning/SensorAssignment.h"
 #include "core/planning/UFNodeMap.h"
+
+#include <map>
 
 #include <algorithm>
 #include <cstdlib>
@@ -72,6 +75,41 @@ void Rebuild(const std::vector<GlobalNodeRow>& rows, CUFNodeMap& map)
             map.SetAt(v, CUFNode(v, row.name, i));
         }
     }
+}
+
+QStringList Subsystems(const QStringList& given, const CUFNodeMap& map, const CSensorAssignment* assignment)
+{
+    QStringList names = given;
+    QStringList inMap;
+    map.GetNames(inMap);
+    for (const QString& name : inMap)
+        if (assignment && assignment->FindSubsystem(name) >= 0)
+            names.append(name);
+    names.removeDuplicates();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QStringList CoverMap(const CUFNodeMap& map, CSensorAssignment& assignment)
+{
+    // The local points each subsystem of the map needs.
+    std::map<QString, int> needed;
+    for (const auto& entry : map.GetNodes()) {
+        const CUFNode& node = entry.second;
+        if (node.m_nIndex < 0 || node.m_nIndex >= kMaxLocalPoints)
+            continue;
+        int& n = needed[node.m_strName];
+        n = std::max(n, node.m_nIndex + 1);
+    }
+    QStringList widened;
+    for (const auto& [name, n] : needed) {
+        const int index = assignment.FindSubsystem(name);
+        if (index < 0 || assignment.GetLocalPointCount(index) >= n)
+            continue;
+        assignment.SetLocalPointCount(index, n);
+        widened.append(name);
+    }
+    return widened;
 }
 
 } // namespace GlobalNodeGrid

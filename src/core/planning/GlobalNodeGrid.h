@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CSensorAssignment;
 class CUFNodeMap;
 
 struct GlobalNodeRow {
@@ -46,4 +47,16 @@ QString RestoredText(const CUFNodeMap& map, const QString& subsystem, int localP
 // Empties the map and fills it from the cells: an empty cell ends its row;
 // a number held by two cells keeps the later one.
 void Rebuild(const std::vector<GlobalNodeRow>& rows, CUFNodeMap& map);
+
+// The subsystems the grid shows: those given and every subsystem of the map
+// that the assignment has a record for, each once, sorted. A node table read
+// from a file thus shows all its subsystems, and confirming the grid keeps
+// their nodes.
+QStringList Subsystems(const QStringList& given, const CUFNodeMap& map, const CSensorAssignment* assignment);
+
+// Gives every subsystem of the map that the assignment has a record for at
+// least as many local points as the map numbers for it (its highest local
+// point + 1, at most 60); the new local points have no sensor yet. Gives the
+// subsystems that got more local points.
+QStringList CoverMap(const CUFNodeMap& map, CSensorAssignment& assignment);
 } // namespace GlobalNodeGrid

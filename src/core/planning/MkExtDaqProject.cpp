@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace PlanningIds;
@@ -307,6 +308,8 @@ BOOL CMkExtDaqProject::RunImportDialog()
         progress.Hide();
         if (result == 1)
             return TRUE;
+        if (result == -2)
+            return FALSE;
         if (result == 0) {
             AfxMessageBox(ImportFailed, MB_OK);
             return FALSE;
@@ -350,6 +353,16 @@ int CMkExtDaqProject::ImportFiles()
     }
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const auto& a, const auto& b) { return a->m_nTime < b->m_nTime; });
+    // Experiments pair a measured subsystem with the target: without any
+    // there is nothing to check and nothing to import.
+    const bool anySource = std::any_of(m_entries.begin(), m_entries.end(), [this](const auto& e) {
+        return e->m_strName != m_strTarget && e->GetDatasetCount() > 0;
+    });
+    if (!anySource) {
+        const bool noNodes = !m_nIdentifyByName && m_pProject->GetNodeTable().GetCount() == 0;
+        AfxMessageBox(noNodes ? NoNodeAssignment : NoMatchingData, MB_OK | MB_ICONEXCLAMATION);
+        return -2;
+    }
     std::vector<CUFDaqData*> entries;
     for (auto& e : m_entries)
         entries.push_back(e.get());

@@ -35,6 +35,8 @@ constexpr UINT ImportDone = 6168;        // information: the import has finished
 constexpr UINT ImportFailed = 6169;      // the universal files could not be read
 constexpr UINT TimeToleranceValue = 6299; // the option's value name (seconds)
 constexpr UINT BadSpectrumScale = 6266;  // the scale factor is not a number above 0
+constexpr UINT NoNodeAssignment = 22852; // the files were read without any global node numbers
+constexpr UINT NoMatchingData = 22853;   // no measurement of the files belongs to a subsystem of the import
 constexpr int kDefaultTimeTolerance = 59;
 constexpr UINT OpenWizardCommand = 1231;
 } // namespace PlanningIds
@@ -119,7 +121,7 @@ public:
 
     // Steps, open for tests and tools.
     // Reads the files: split, scan, sort, data check. 1 done, 0 failed,
-    // -1 data check cancelled.
+    // -1 data check cancelled, -2 nothing to import (the reason shown).
     int ImportFiles();
     BOOL ScanFile(const QString& path, int fileIndex);
     BOOL SetupGroup(TAG_UFRPMINFO& group);

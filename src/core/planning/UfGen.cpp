@@ -40,6 +40,35 @@ std::string DateText(std::int64_t time)
     return out;
 }
 
+RunUp StandardRunUp()
+{
+    RunUp run;
+    for (double rpm = 1000.0; rpm <= 6000.0; rpm += 250.0)
+        run.rpms.push_back(rpm);
+    int node = 1;
+    const struct {
+        const char* name;
+        const char* shortName;
+        int points;
+        bool cavity;
+    } subsystems[] = {{"Dash Panel", "DP", 4, false},
+                      {"Side Frame -L", "SFL", 4, false},
+                      {"Side Frame -R", "SFR", 4, false},
+                      {"Cabin", "C", 2, true}};
+    for (const auto& s : subsystems)
+        for (int lp = 0; lp < s.points; ++lp) {
+            Point p;
+            p.subsystem = QString::fromLatin1(s.name);
+            p.shortName = QString::fromLatin1(s.shortName);
+            p.localPoint = lp;
+            p.node = node++;
+            p.cavity = s.cavity;
+            p.lines = {{80, 1.0, 0.5}, {160, 0.5, 0.0}};
+            run.points.push_back(p);
+        }
+    return run;
+}
+
 std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int64_t time)
 {
     std::string out;

@@ -47,6 +47,13 @@ struct RunUp {
     int noNames = 0;
 };
 
+// The run the ufgen tool writes: three structures of four local points
+// ("Dash Panel" DP, "Side Frame -L" SFL, "Side Frame -R" SFR, nodes 1 to 12)
+// and a cabin of two ("Cabin" C, nodes 13 and 14), RPM 1000 to 6000 by 250,
+// 1 on line 80 (100 Hz) growing by 0.5 per 1000 RPM and 0.5 on line 160
+// (200 Hz) at every point: 21 x 14 = 294 datasets.
+RunUp StandardRunUp();
+
 // The text of one dataset 58 (delimiters included).
 std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int64_t time);
 // Writes every dataset of the run, RPM by RPM, point by point. With a

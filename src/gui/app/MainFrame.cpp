@@ -4,9 +4,11 @@
 #include "gui/planning/DlgWizHALVMenu.h" // the wizard menu closed with the frame
 
 #include "core/common/ObjectFiles.h"
+#include "core/elements/ElementKinds.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
 #include "gui/app/AppIds.h"
+#include "gui/app/CommandIds.h"
 #include "gui/app/VARNOApp.h"
 #include "gui/planning/DlgExpPlanList.h"
 #include "gui/planning/PlanDialogs.h"
@@ -432,8 +434,15 @@ void CMainFrame::InstallFrameCommands()
             return;
         CMElementList list;
         m_app->GetSelectedElements(list);
-        for (CMElement* e : list)
+        for (CMElement* e : list) {
+            // An external DAQ project has no view of its own: opening it
+            // brings its pre-processing wizard forward.
+            if (e == m_app->GetProject(-1) && e->GetKind() == ElementKind::ExternalDaqProject) {
+                m_app->ExecuteCommand(Cmd::PreprocessingWizard);
+                continue;
+            }
             m_app->OpenDataView(e, m_handle);
+        }
     });
     c.OnUpdate(Cmd::OpenSelection, [this](CCmdUI& ui) { ui.Enable(m_app->GetProject(-1) != nullptr); });
     c.OnCommand(Cmd::EditDelete, [this] {

@@ -384,8 +384,13 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
             if (auto* frame = dynamic_cast<CMainFrame*>(parent))
                 menu->WatchProjectWindow(frame->ProjectWindow());
             menu->SetProject(dynamic_cast<CExtUFDaqProject*>(project));
+            // The menu has no parent, so the window manager would keep it
+            // behind the main window that was just clicked: it is shown
+            // restored, raised and activated.
+            menu->setWindowState(menu->windowState() & ~Qt::WindowMinimized);
             menu->show();
             menu->raise();
+            menu->activateWindow();
         };
         // The sensor configuration steps: the sensor window, then its import.
         auto sensorStep = [frameOf](UINT command) {

@@ -71,18 +71,6 @@ CDlgAssignGlobalNode::CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent)
 {
     setWindowTitle(ResString(kCaption));
     m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
-    if (CVARNODoc* doc = GetOpenProjectDocument(); doc && doc->GetProject()) {
-        CVARNOProject* root = doc->GetProject();
-        if (const CZuSubsystemTable* table = root->GetSubsystemTable())
-            m_subsystems = table->Names();
-        m_subsystems.append(root->GetTargetSubsystem());
-        std::sort(m_subsystems.begin(), m_subsystems.end());
-        const CSensorAssignment* assignment = root->GetSensorAssignment();
-        for (const QString& s : m_subsystems) {
-            const int i = assignment ? assignment->FindSubsystem(s) : -1;
-            m_counts.push_back(i >= 0 ? std::max(0, assignment->GetLocalPointCount(i)) : 0);
-        }
-    }
     m_grid->SetEditableCell([this](int row, int col) {
         const int s = row - 1;
         return s >= 0 && s < static_cast<int>(m_counts.size()) && col >= kFirstPointColumn &&
@@ -118,8 +106,8 @@ CDlgAssignGlobalNode::CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent)
     layout->addWidget(m_grid);
     layout->addLayout(buttons);
 
-    m_grid->SetRows(1 + static_cast<int>(m_subsystems.size()));
     m_grid->SetCols(kColumns);
+    MakeRows();
     m_grid->SetFixedRows(1);
     m_grid->SetFixedCols(kFirstPointColumn);
     m_grid->SetColWidth(0, 0);
@@ -127,10 +115,40 @@ CDlgAssignGlobalNode::CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent)
     for (int c = kFirstPointColumn; c < kColumns; ++c)
         m_grid->SetColWidth(c, m_grid->PixelsToTwipsX(40));
     m_grid->SetRowHeight(0, m_grid->PixelsToTwipsY(40));
-    for (int r = 1; r < m_grid->GetRows(); ++r)
-        m_grid->SetRowHeight(r, m_grid->PixelsToTwipsY(15));
     Refresh();
     resize(800, 400);
+}
+
+void CDlgAssignGlobalNode::MakeRows()
+{
+    m_subsystems.clear();
+    m_counts.clear();
+    if (CVARNODoc* doc = GetOpenProjectDocument(); doc && doc->GetProject()) {
+        CVARNOProject* root = doc->GetProject();
+        QStringList given;
+        if (const CZuSubsystemTable* table = root->GetSubsystemTable())
+            given = table->Names();
+        given.append(root->GetTargetSubsystem());
+        const CSensorAssignment* assignment = root->GetSensorAssignment();
+        m_subsystems = GlobalNodeGrid::Subsystems(given, m_map, assignment);
+        for (const QString& s : m_subsystems) {
+            const int i = assignment ? assignment->FindSubsystem(s) : -1;
+            m_counts.push_back(i >= 0 ? std::max(0, assignment->GetLocalPointCount(i)) : 0);
+        }
+    }
+    m_grid->SetRows(1 + static_cast<int>(m_subsystems.size()));
+    for (int r = 1; r < m_grid->GetRows(); ++r)
+        m_grid->SetRowHeight(r, m_grid->PixelsToTwipsY(15));
+}
+
+void CDlgAssignGlobalNode::TakeMap()
+{
+    if (CVARNODoc* doc = GetOpenProjectDocument(); doc && doc->GetProject())
+        if (CSensorAssignment* assignment = doc->GetProject()->GetSensorAssignment())
+            GlobalNodeGrid::CoverMap(m_map, *assignment);
+    MakeRows();
+    // Rows may have moved: no colour of the old ones stays.
+    m_grid->Clear();
 }
 
 CSXButton* CDlgAssignGlobalNode::Button(UINT id) const
@@ -211,6 +229,7 @@ BOOL CDlgAssignGlobalNode::LoadNodeTable()
         AfxMessageBox(Failed, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
+    TakeMap();
     MarkModified();
     AfxMessageBox(Done, MB_OK | MB_ICONINFORMATION);
     return TRUE;
@@ -251,6 +270,7 @@ void CDlgAssignGlobalNode::Paste()
         return;
     }
     m_map.ReadText(data->text().toUtf8());
+    TakeMap();
     MarkModified();
     AfxMessageBox(Pasted, MB_OK | MB_ICONINFORMATION);
     Refresh();

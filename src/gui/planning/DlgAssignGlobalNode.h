@@ -1,7 +1,8 @@
 #pragma once
 // The global node number of every local point of every subsystem, edited in
-// a grid: one row per subsystem (the root's subsystems and the target,
-// sorted), one column per local point (at most 60). Local points without a
+// a grid: one row per subsystem (the root's subsystems, the target and the
+// subsystems of the node table, sorted), one column per local point (at
+// most 60). Local points without a
 // node are numbered on opening; a number typed twice is refused (message
 // 7131); the node table is loaded, saved, copied and pasted as text, and
 // made again from the grid on OK.
@@ -61,7 +62,8 @@ public:
     explicit CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent = nullptr);
 
     // Load (57601): after question 6286, a node table file fills the map;
-    // TRUE when one was read.
+    // TRUE when one was read. The subsystems of the table get rows, and as
+    // many local points in the sensor assignment as the table numbers.
     BOOL LoadNodeTable();
     // Save (57603): the map to a chosen file.
     void SaveNodeTable();
@@ -80,6 +82,11 @@ public:
 
 private:
     std::vector<GlobalNodeRow> ReadRows() const;
+    // The rows after the map has been filled from outside: the assignment
+    // widened to the map, then the subsystems and counts made again.
+    void TakeMap();
+    // The subsystems and their local-point counts, and the grid's rows.
+    void MakeRows();
 
     CUFNodeMap& m_map;
     QStringList m_subsystems;

@@ -6,6 +6,7 @@
 #include "core/planning/SensorChoice.h"
 #include "core/planning/TLXSensorMap.h"
 #include "core/planning/TLXSensorMapList.h"
+#include "core/planning/UFNodeMap.h"
 #include "core/project/VARNOProject.h"
 #include "gui/planning/PlanDialogs.h"
 #include "gui/planning/PlanningLinks.h"
@@ -58,6 +59,14 @@ AddSubsystemSource AddSubsystemSource::OfExtProject(CExtUFDaqProject& project)
     const IProjectRoot* root = project.GetRoot();
     source.subsystems = NamesOf(root ? root->GetSubsystemTable() : nullptr);
     source.assignment = root ? root->GetSensorAssignment() : nullptr;
+    // The external data measure the target and every point of the node
+    // table as well.
+    if (root && !root->GetTargetSubsystem().isEmpty())
+        source.subsystems.append(root->GetTargetSubsystem());
+    QStringList measured;
+    project.GetNodeTable().GetNames(measured);
+    source.subsystems.append(measured);
+    source.subsystems.removeDuplicates();
     const CHALVExpPlanList* plans = &project.GetPlanList();
     source.planned = [plans](const QString& name) {
         for (int i = 0; i < plans->GetCount(); ++i)

@@ -41,8 +41,9 @@ struct AddSubsystemSource {
 
     // The root project's subsystems, assignment and plans.
     static AddSubsystemSource OfRoot(const CVARNOProject& root);
-    // For the plans of an external DAQ project: its root's subsystems and
-    // assignment, and the plans of its own plan list.
+    // For the plans of an external DAQ project: its root's subsystems, the
+    // target and the subsystems of its node table (the points its files
+    // measure), the root's assignment, and the plans of its own plan list.
     static AddSubsystemSource OfExtProject(CExtUFDaqProject& project);
 };
 

@@ -2,9 +2,14 @@
 // the duplicate check of a typed number, what a refused cell shows again,
 // the node table made again from the cells, and the clipboard text of a
 // node table.
+#include "core/elements/ZuStringList.h"
 #include "core/planning/GlobalNodeGrid.h"
+#include "core/planning/SensorAssignment.h"
 #include "core/planning/UFNodeMap.h"
+#include "core/planning/UfGen.h"
+#include "support/TestSupport.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +109,64 @@ TEST(GlobalNodeGrid, RebuildStopsAtAnEmptyCellAndTheLaterCellWins)
     EXPECT_EQ(n.m_strName, QStringLiteral("B"));
     EXPECT_EQ(n.m_nIndex, 0);
     EXPECT_FALSE(map.Lookup(13, n));
+}
+
+// The generated node table (four subsystems, nodes 1 to 14) read over a
+// project that knows only two of its subsystems as sources and gave fewer
+// local points: every subsystem of the table gets its row and its nodes, and
+// confirming the grid keeps the table as read.
+TEST(GlobalNodeGrid, ANodeTableShowsEverySubsystemWithItsNodes)
+{
+    testing_support::TestEnvironment env;
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
+    ASSERT_TRUE(ufgen::WriteNodeTable(path, ufgen::StandardRunUp()));
+    CUFNodeMap map;
+    QString header;
+    map.ReadFile(path, header);
+    ASSERT_EQ(map.GetCount(), 14);
+    const CUFNodeMap read = map;
+
+    const QString dash = QStringLiteral("Dash Panel"), left = QStringLiteral("Side Frame -L"),
+                  right = QStringLiteral("Side Frame -R"), cabin = QStringLiteral("Cabin");
+    CZuSubsystemTable model;
+    for (const QString& s : {cabin, dash, left, right, QStringLiteral("Roof")})
+        model.Add(s);
+    CSensorAssignment assignment(&model);
+    assignment.SetLocalPointCount(assignment.FindSubsystem(dash), 2);
+    assignment.SetLocalPoint(assignment.FindSubsystem(dash), 1, QStringLiteral("ACC1-2"));
+    assignment.SetLocalPointCount(assignment.FindSubsystem(cabin), 3);
+    // A subsystem of the table that the model does not have.
+    map.SetAt(40, CUFNode(40, QStringLiteral("Trunk"), 0));
+
+    const QStringList names = GlobalNodeGrid::Subsystems({dash, left, cabin}, map, &assignment);
+    EXPECT_EQ(names, (QStringList{cabin, dash, left, right})) << "sorted, each once, no unknown subsystem";
+
+    EXPECT_EQ(GlobalNodeGrid::CoverMap(map, assignment), (QStringList{dash, left, right}));
+    const int expected[] = {3, 4, 4, 4, 0};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(assignment.GetLocalPointCount(assignment.FindSubsystem(model[i])), expected[i]) << model[i].toStdString();
+    EXPECT_EQ(assignment.GetLocalPoint(assignment.FindSubsystem(dash), 1), QStringLiteral("ACC1-2")) << "sensors stay";
+    EXPECT_TRUE(GlobalNodeGrid::CoverMap(map, assignment).isEmpty()) << "a second time changes nothing";
+
+    std::vector<int> counts;
+    for (const QString& s : names)
+        counts.push_back(assignment.GetLocalPointCount(assignment.FindSubsystem(s)));
+    std::vector<GlobalNodeRow> rows = GlobalNodeGrid::Build(map, names, counts);
+    ASSERT_EQ(rows.size(), 4u);
+    // The cabin's third local point has no node in the table: it gets the
+    // smallest free number.
+    EXPECT_EQ(Numbers(rows[0]), (std::vector<int>{13, 14, 15}));
+    EXPECT_EQ(Numbers(rows[1]), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(Numbers(rows[2]), (std::vector<int>{5, 6, 7, 8}));
+    EXPECT_EQ(Numbers(rows[3]), (std::vector<int>{9, 10, 11, 12}));
+
+    GlobalNodeGrid::Rebuild(rows, map);
+    EXPECT_EQ(map.GetCount(), 15);
+    for (const auto& [number, node] : read.GetNodes()) {
+        CUFNode kept;
+        ASSERT_TRUE(map.Lookup(number, kept)) << number;
+        EXPECT_EQ(kept, node);
+    }
 }
 
 TEST(UFNodeMapText, ClipboardTextRoundTrips)

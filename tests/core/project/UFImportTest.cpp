@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using analysis_test::RecordingWindow;
 using analysis_test::ScopedWindow;
@@ -347,8 +348,67 @@ TEST_F(UFImport, OtherFunctionTypesArePassedOver)
     run.functionType = 4;
     files << Write(QStringLiteral("frf.unv"), run);
     CMkExtDaqProject maker(ext);
-    ASSERT_EQ(maker.ImportFiles(), 1);
+    EXPECT_EQ(maker.ImportFiles(), -2) << "nothing left to import";
     EXPECT_TRUE(maker.Entries().empty());
+}
+
+// Files whose measurements the import cannot place add nothing and say
+// why, instead of an empty data check and a finished import.
+TEST_F(UFImport, FilesWithNothingToImportSayWhatIsMissingAndAddNothing)
+{
+    const ufgen::RunUp run = Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}});
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        UINT message;
+    };
+    const Case cases[] = {
+        {"no node table", [this] { ext->GetNodeTable().RemoveAll(); }, PlanningIds::NoNodeAssignment},
+        {"nodes of other points",
+         [this] {
+             ext->GetNodeTable().RemoveAll();
+             for (int node = 101; node <= 104; ++node)
+                 ext->GetNodeTable().SetAt(node, CUFNode(node, kDash, node - 101));
+         },
+         PlanningIds::NoMatchingData},
+        {"the target alone",
+         [this] {
+             ext->GetNodeTable().RemoveAll();
+             ext->GetNodeTable().SetAt(4, CUFNode(4, kCabin, 0));
+         },
+         PlanningIds::NoMatchingData},
+        {"subsystems that are no sources",
+         [this] {
+             ext->GetNodeTable().RemoveAll();
+             for (int node = 1; node <= 3; ++node)
+                 ext->GetNodeTable().SetAt(node, CUFNode(node, QStringLiteral("Side Frame -R"), node - 1));
+         },
+         PlanningIds::NoMatchingData},
+    };
+    files << Write(QStringLiteral("run.unv"), run);
+    int checks = 0;
+    untick = [&checks](std::vector<CUFDaqData*>&) { ++checks; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        env.ui().Clear();
+        checks = 0;
+        CMkExtDaqProject maker(ext);
+        EXPECT_FALSE(maker.Import());
+        EXPECT_EQ(ExperimentCount(), 0);
+        EXPECT_EQ(checks, 0) << "no empty data check";
+        ASSERT_EQ(env.ui().Messages().size(), 1u);
+        EXPECT_EQ(env.ui().Messages().front(), ResString(c.message));
+    }
+    // The same files with their node table import.
+    Write(QStringLiteral("run.unv"), run);
+    env.ui().Clear();
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(ExperimentCount(), 2);
+    ASSERT_FALSE(env.ui().Messages().empty());
+    EXPECT_EQ(env.ui().Messages().back(), ResString(PlanningIds::ImportDone));
 }
 
 TEST_F(UFImport, OneRpmFailsUnlessTheRpmIsConstant)

@@ -6,15 +6,27 @@
 // project saves and reopens with the same band values.
 #include "CommandTestSupport.h"
 
+#include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/channels/DAQConfig.h"
+#include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
+#include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/planning/ExpPlan.h"
 #include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/MkExtDaqProject.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFDaqData.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
+#include "core/views/TlxRpmData.h"
+#include "core/views/TlxWaterFallDoc.h"
 #include "gui/app/CommandIds.h"
 #include "gui/analysis/CalcDialogs.h"
 #include "gui/app/MainFrame.h"
@@ -24,12 +36,14 @@
 #include "gui/project/ProjectDialogs.h"
 #include "gui/ui/PropertySheet.h"
 #include "gui/planning/DlgAssignGlobalNode.h"
+#include "gui/planning/DlgExpPlanAddSubsystem.h"
 #include "gui/planning/DlgWizHALVMenu.h"
 #include "gui/planning/UFImportDialogs.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "core/planning/UfGen.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
@@ -38,6 +52,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 using namespace app_testing;
 
@@ -231,6 +246,256 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
     EXPECT_NEAR(func->GetValue(0, 0), expected, 1e-8);
     EXPECT_EQ(seen.count(QStringLiteral("CDlgSelectDAQSystem")), 1);
     EXPECT_EQ(seen.count(QStringLiteral("CDlgUFDataCheck")), 1);
+}
+
+// The files of the ufgen tool (three structures of four points and a cabin
+// of two, nodes 1 to 14, 21 RPMs) walk the whole road on the demo, whose
+// sensor assignment gives fewer local points than the node table: the
+// import before the node step says that node numbers are missing, the node
+// step shows the table, the plan offers its subsystems with their points,
+// the import makes the experiments, the narrow-band waterfall holds the
+// points and an analysis of the project identifies input powers.
+TEST_F(UFWizardRoad, TheGeneratedFilesTakeTheRoadFromTheNodeTableToInputPowers)
+{
+    const ufgen::RunUp run = ufgen::StandardRunUp();
+    const QString file = QDir(env.tempPath()).filePath(QStringLiteral("run.unv"));
+    const QString nodeTable = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
+    int datasets = 0;
+    ASSERT_TRUE(ufgen::WriteRunUp(file, run, 0, &datasets));
+    ASSERT_EQ(datasets, 294);
+    ASSERT_TRUE(ufgen::WriteNodeTable(nodeTable, run));
+    // The generated points by subsystem: their nodes in local-point order.
+    std::map<QString, std::vector<int>> generated;
+    for (const ufgen::Point& p : run.points)
+        generated[p.subsystem].push_back(p.node);
+    ASSERT_EQ(generated.size(), 4u);
+    ASSERT_EQ(target, QStringLiteral("Cabin"));
+    QStringList sources;
+    for (const QString& s : root->GetSubsystemTable()->Names())
+        if (generated.count(s))
+            sources << s;
+    ASSERT_FALSE(sources.isEmpty());
+
+    QStringList gridNames;
+    std::map<QString, std::vector<int>> gridNodes;
+    QStringList checkedRecords;
+    int checks = 0;
+    ScopedDialogRunner runner([&](QDialog& d) -> int {
+        if (auto* system = dynamic_cast<CDlgSelectDAQSystem*>(&d)) {
+            system->SetChoice(1);
+            return QDialog::Accepted;
+        }
+        if (auto* step = dynamic_cast<CDlgWizStep*>(&d)) {
+            step->RunAction(WizardIds::FirstStep);
+            return step->result();
+        }
+        if (auto* nodes = dynamic_cast<CDlgAssignGlobalNode*>(&d)) {
+            gridNames = nodes->Subsystems();
+            for (int r = 1; r <= gridNames.size(); ++r)
+                for (int c = CDlgAssignGlobalNode::kFirstPointColumn; c < nodes->Grid()->GetCols(); ++c) {
+                    const QString text = nodes->Grid()->GetTextMatrix(r, c);
+                    if (text.isEmpty())
+                        break;
+                    gridNodes[gridNames[r - 1]].push_back(text.toInt());
+                }
+            nodes->accept();
+            return nodes->result();
+        }
+        if (auto* import = dynamic_cast<CDlgImportUFDaqData*>(&d)) {
+            env.ui().QueueFiles({file});
+            import->OnAdd();
+            import->accept();
+            return import->result();
+        }
+        if (auto* check = dynamic_cast<CDlgUFDataCheck*>(&d)) {
+            ++checks;
+            for (int i = 0; i < check->RecordList()->topLevelItemCount(); ++i)
+                checkedRecords << check->RecordList()->topLevelItem(i)->text(0);
+            check->accept();
+            return check->result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+        return QDialog::Rejected;
+    });
+
+    const int projects = root->GetProjectCount();
+    app.ExecuteCommand(Cmd::NewDaqProject);
+    ASSERT_EQ(root->GetProjectCount(), projects + 1);
+    auto* ext = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(projects));
+    ASSERT_NE(ext, nullptr);
+    CDlgWizHALVMenu* menu = CDlgWizHALVMenu::GetInstance();
+    ASSERT_NE(menu, nullptr);
+
+    // The import before the node step, on a project without node numbers.
+    ext->GetNodeTable().RemoveAll();
+    env.ui().Clear();
+    menu->RunStep(WizardIds::ImportStep);
+    EXPECT_EQ(checks, 0) << "no empty data check";
+    EXPECT_EQ(ext->GetChildCount(), 0);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(PlanningIds::NoNodeAssignment)});
+
+    // The node step: every subsystem of the table with its nodes.
+    env.ui().Clear();
+    env.ui().QueueFiles({nodeTable});
+    menu->RunStep(WizardIds::GlobalNodeStep);
+    EXPECT_EQ(gridNames, (QStringList{QStringLiteral("Cabin"), QStringLiteral("Dash Panel"),
+                                      QStringLiteral("Side Frame -L"), QStringLiteral("Side Frame -R")}));
+    for (const auto& [name, nodes] : generated) {
+        std::vector<int> shown = gridNodes[name];
+        ASSERT_GE(shown.size(), nodes.size()) << name.toStdString();
+        shown.resize(nodes.size());
+        EXPECT_EQ(shown, nodes) << name.toStdString();
+    }
+    EXPECT_GE(ext->GetNodeTable().GetCount(), 14);
+    CUFNode node;
+    ASSERT_TRUE(ext->GetNodeTable().Lookup(12, node));
+    EXPECT_EQ(node, CUFNode(12, QStringLiteral("Side Frame -R"), 3));
+
+    // A plan of the project offers the measured subsystems with their points.
+    const QString planName = QStringLiteral("UF plan");
+    CHALVExpPlan* plan = ext->GetPlanList().AddPlan(ext->GetMaxChannelCount(), &planName);
+    ASSERT_NE(plan, nullptr);
+    {
+        CDlgExpPlanAddSubsystem add(AddSubsystemSource::OfExtProject(*ext));
+        add.SetPlan(plan);
+        std::map<QString, int> offered;
+        for (int i = 0; i < add.List()->topLevelItemCount(); ++i)
+            offered[add.List()->topLevelItem(i)->text(0)] = add.List()->topLevelItem(i)->text(1).toInt();
+        ASSERT_EQ(offered.size(), 4u);
+        for (const auto& [name, nodes] : generated)
+            EXPECT_GE(offered[name], static_cast<int>(nodes.size())) << name.toStdString();
+        add.TickAll(true);
+        add.accept();
+        EXPECT_EQ(add.result(), QDialog::Accepted);
+        for (const auto& [name, nodes] : generated)
+            EXPECT_TRUE(plan->HasSubsystem(name)) << name.toStdString();
+    }
+
+    // The import: one experiment per source against the cabin.
+    env.ui().Clear();
+    menu->RunStep(WizardIds::ImportStep);
+    EXPECT_EQ(checks, 1);
+    for (const QString& s : sources)
+        EXPECT_TRUE(checkedRecords.contains(s)) << s.toStdString();
+    EXPECT_TRUE(checkedRecords.contains(target));
+    ASSERT_FALSE(env.ui().Messages().empty());
+    EXPECT_EQ(env.ui().Messages().back(), ResString(PlanningIds::ImportDone));
+    // 1.5 m/s2 (1 + 0.5 at 1000 RPM) on the 100 Hz line of every point: the
+    // velocity sqrt(2) x 1.5 / (2 pi 100) in the 100 Hz band, times the
+    // square root of the default spectrum scale as the import dialog shows
+    // it ("%f": 0.332112, the double of 0.3321125 lying just below the
+    // half); 1.5 Pa in the cabin.
+    const double scale = std::sqrt(0.332112);
+    const double velocity = std::sqrt(2.0) * 1.5 / (kTwoPi * 100.0) * scale;
+    const double pressure = std::sqrt(2.0) * 1.5 * scale;
+    for (const QString& s : sources) {
+        SCOPED_TRACE(s.toStdString());
+        CVARNOExp* group = ext->FindExperimentGroup(s, target);
+        ASSERT_NE(group, nullptr);
+        auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(0));
+        ASSERT_NE(experiment, nullptr);
+        auto* bands =
+            dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindResult(s, ElementKind::LocalPointBandResponse));
+        ASSERT_NE(bands, nullptr);
+        ASSERT_EQ(bands->GetRpmCount(), 21);
+        auto* first = dynamic_cast<CMultiVectorFunction*>(bands->GetVecFunc(0));
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(first->GetColumnTable()->GetCount(), 4) << "a column per point of the node table";
+        for (int lp = 0; lp < 4; ++lp)
+            EXPECT_NEAR(first->DataValue(0, lp), velocity, 1e-9) << lp;
+        CZuRpmFunc* averaged = experiment->GetFirstSubsystemRpmFunc();
+        ASSERT_NE(averaged, nullptr);
+        EXPECT_NEAR(averaged->GetValue(0, 0), velocity, 1e-9);
+        auto* cabin =
+            dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindResult(target, ElementKind::LocalPointBandResponse));
+        ASSERT_NE(cabin, nullptr);
+        auto* cabinFirst = dynamic_cast<CMultiVectorFunction*>(cabin->GetVecFunc(0));
+        ASSERT_NE(cabinFirst, nullptr);
+        ASSERT_EQ(cabinFirst->GetColumnTable()->GetCount(), 2);
+        EXPECT_NEAR(cabinFirst->DataValue(0, 1), pressure, 1e-9);
+    }
+
+    // The narrow-band waterfall: a set per point, the points of the sources
+    // and the target found through the node table.
+    {
+        CTlxWaterFallDoc waterfall;
+        waterfall.m_bOctaveBand = 0;
+        waterfall.SetProject(ext);
+        ASSERT_EQ(waterfall.GetDataCount(), 14);
+        ASSERT_EQ(waterfall.m_ufSubsystems.size(), static_cast<std::size_t>(sources.size() + 1));
+        for (const TAG_UFSUBSYSTEM& record : waterfall.m_ufSubsystems)
+            EXPECT_EQ(record.node, generated[record.name]) << record.name.toStdString();
+        const CTlxRpmData* cabin = nullptr;
+        for (int i = 0; i < waterfall.GetDataCount(); ++i)
+            if (waterfall.GetData(i)->GetName().startsWith(QStringLiteral("00014-")))
+                cabin = waterfall.GetData(i);
+        ASSERT_NE(cabin, nullptr);
+        ASSERT_EQ(cabin->GetRpmArray().size(), 21u);
+        // 1.5 Pa at 1000 RPM: 20 log10(1.5 / 20e-6) = 20 log10(75000) dB.
+        EXPECT_NEAR(cabin->GetValue(0, 80), 97.50122527, 1e-3);
+    }
+
+    // An RPM analysis of the project over its run-up identifies the input
+    // powers of the sources.
+    const CDAQConfig* config = ext->GetDAQConfig();
+    ASSERT_EQ(config->GetRpmMode(), 0);
+    EXPECT_EQ(config->GetStartRpm(), 1000);
+    EXPECT_EQ(config->GetEndRpm(), 6000);
+    CRPMOptions rpm;
+    rpm.SetMode(CRPMOptions::kRangeMode);
+    rpm.SetStartRpm(static_cast<float>(config->GetStartRpm()));
+    rpm.SetEndRpm(static_cast<float>(config->GetEndRpm()));
+    rpm.SetRpmStep(static_cast<float>(config->GetRpmStep()));
+    CAnalysisProject* analysis = doc->CreateRpmAnalysisProject(ext, &rpm, ext->GetOctaveManagerEx());
+    ASSERT_NE(analysis, nullptr);
+    CZuSubsystemTable table;
+    for (const QString& s : sources)
+        table.Add(s);
+    ASSERT_TRUE(analysis->CalcInputIdentification(table, 1, 1));
+    CMElementList powers;
+    ASSERT_EQ(analysis->GetInputPowerFunctions(powers), sources.size());
+    for (CMElement* e : powers) {
+        auto* power = dynamic_cast<CZuRpmFunc*>(e);
+        ASSERT_NE(power, nullptr);
+        EXPECT_GT(power->GetValue(0, 0), 0.0) << power->GetSubsystemName().toStdString();
+    }
+    // The energy of a source is its squared velocity times its mass.
+    ASSERT_NE(root->GetModelProject(), nullptr);
+    auto* shell = dynamic_cast<CModelShell*>(root->GetModelProject()->GetModelSubsystem(sources.first(), FALSE, FALSE));
+    ASSERT_NE(shell, nullptr);
+    const double mass = shell->m_dMass;
+    ASSERT_GT(mass, 0.0);
+    auto* energy = dynamic_cast<CZuRpmFunc*>(analysis->FindInputEnergyFolder()->FindBySubsystem(sources.first()));
+    ASSERT_NE(energy, nullptr);
+    EXPECT_NEAR(energy->GetValue(0, 0), velocity * velocity * mass, 1e-6 * velocity * velocity * mass);
+}
+
+// Double-clicking the external project in the project window brings its
+// wizard forward, also when the wizard is open behind the main window.
+TEST_F(UFWizardRoad, ADoubleClickOnTheExternalProjectBringsItsWizardForward)
+{
+    CExtUFDaqProject* ext = nullptr;
+    for (int i = 0; i < root->GetProjectCount(); ++i)
+        if (auto* p = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(i)))
+            ext = p;
+    ASSERT_NE(ext, nullptr);
+    CMainFrame* frame = app.GetMainFrame();
+    frame->show();
+    SelectIn(app, ext, {ext});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        frame->activateWindow();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), frame);
+        app.ExecuteCommand(Cmd::OpenSelection);
+        QApplication::processEvents();
+        CDlgWizHALVMenu* menu = CDlgWizHALVMenu::GetInstance();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->GetProject(), ext);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), menu);
+    }
+    CDlgWizHALVMenu::DestroyInstance();
 }
 
 // 1155 with external data: the band set, then the modeless chooser of all

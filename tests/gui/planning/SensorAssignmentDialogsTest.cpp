@@ -521,9 +521,13 @@ TEST_F(AssignmentDialogs, ExternalProjectPlansUseTheirOwnPlanListAndNoUnits)
     CDlgExpPlanAddSubsystem dlg(AddSubsystemSource::OfExtProject(*ext));
     dlg.SetPlan(&working);
     EXPECT_TRUE(dlg.UnitText()->isHidden());
-    ASSERT_EQ(dlg.List()->topLevelItemCount(), 2);
-    EXPECT_EQ(dlg.List()->topLevelItem(0)->text(0), kDash);
-    dlg.List()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    QStringList offered;
+    for (int i = 0; i < dlg.List()->topLevelItemCount(); ++i)
+        offered << dlg.List()->topLevelItem(i)->text(0);
+    // The external data measure the target as well; the source planned in
+    // the project's own list is hidden.
+    ASSERT_EQ(offered, (QStringList{kCabin, kDash, kRight}));
+    dlg.List()->topLevelItem(1)->setCheckState(0, Qt::Checked);
     EXPECT_EQ(dlg.ChannelText()->text(), QStringLiteral("3/8")) << "no whole units";
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);

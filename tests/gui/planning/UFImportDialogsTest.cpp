@@ -18,6 +18,8 @@
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -181,6 +183,46 @@ TEST_F(GlobalNodeDialog, CopyAndPasteGoThroughTheClipboardAndCancelKeepsThePaste
     ASSERT_TRUE(map.Lookup(9, n));
     EXPECT_EQ(n.m_strName, QStringLiteral("Dash"));
     EXPECT_EQ(map.GetCount(), 6);
+}
+
+// A node table read from a file shows every subsystem it numbers that the
+// assignment knows, with all its numbered local points, and OK keeps them;
+// a subsystem the assignment does not know stays out.
+TEST_F(GlobalNodeDialog, AReadNodeTableShowsAllItsSubsystemsAndOkKeepsThem)
+{
+    SetCounts({{"Floor", 0}});
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#@test\r\n# table\r\n#\r\nDash\t1\t2\t3\t4\r\nFloor\t20\t21\r\nCabin\t9\r\nTrunk\t30\r\n");
+    file.close();
+    CDlgAssignGlobalNode dlg(map);
+    ASSERT_EQ(dlg.Subsystems().size(), 3);
+    env.ui().QueueFiles({path});
+    ASSERT_TRUE(dlg.LoadNodeTable());
+    dlg.Refresh();
+    ASSERT_EQ(dlg.Subsystems(), (QStringList{QStringLiteral("Cabin"), QStringLiteral("Dash"), QStringLiteral("Floor"),
+                                            QStringLiteral("Side")}));
+    EXPECT_EQ(Row(dlg, 1), QStringList{QStringLiteral("9")});
+    EXPECT_EQ(Row(dlg, 2), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(Row(dlg, 3), (QStringList{QStringLiteral("20"), QStringLiteral("21")}));
+    EXPECT_EQ(Row(dlg, 4), (QStringList{QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7")}))
+        << "Side is not in the table: numbered anew";
+    // The cells of the widened rows take typing.
+    CMSFlexGrid* grid = dlg.Grid();
+    QSignalSpy started(dlg.Grid(), &CEmbeddedGridWnd::StartEditing);
+    grid->edit(grid->Model()->index(2 - grid->GetFixedRows(), 5 - grid->GetFixedCols()));
+    EXPECT_EQ(started.count(), 1);
+    const CSensorAssignment* a = doc.GetProject()->GetSensorAssignment();
+    EXPECT_EQ(a->GetLocalPointCount(a->FindSubsystem(QStringLiteral("Dash"))), 4);
+    EXPECT_EQ(a->GetLocalPointCount(a->FindSubsystem(QStringLiteral("Floor"))), 2);
+    dlg.accept();
+    CUFNode n;
+    for (int number : {1, 2, 3, 4, 9, 20, 21})
+        EXPECT_TRUE(map.Lookup(number, n)) << number;
+    ASSERT_TRUE(map.Lookup(21, n));
+    EXPECT_EQ(n, CUFNode(21, QStringLiteral("Floor"), 1));
+    EXPECT_FALSE(map.Lookup(30, n)) << "no subsystem of the project";
 }
 
 // ---------------------------------------------------------------- import dialog
