@@ -55,10 +55,40 @@ int ZeroBased(const QString& numberText)
 // Read by column, an entity name or axis label may hold blanks ("Mic 01",
 // "Response Function"). A line counts as fixed only when every integer field
 // holds a right-justified integer and the separating columns are blank;
-// other lines are read word by word. Columns are counted in characters of
-// the decoded text, so a name in Latin-1 or UTF-8 keeps its place.
+// other lines are read word by word. Columns are counted in bytes first;
+// a line whose names are UTF-8 padded by characters is tried in characters.
 
 bool IsBlank(QChar c) { return c == u' '; }
+
+// A header line seen in columns: its text, one character a column, and the
+// text of a field from a column on.
+class Columns {
+public:
+    // byBytes: a column per byte, fields decoded as header text; else a
+    // column per character of the decoded line.
+    Columns(std::string_view line, bool byBytes)
+        : m_line(line)
+        , m_byBytes(byBytes)
+        , m_text(byBytes ? QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())) : HeaderText(line))
+    {
+    }
+    const QString& Text() const { return m_text; }
+    // The field's text without the blanks around it, width -1: to the end.
+    QString Field(qsizetype from, qsizetype width = -1) const
+    {
+        if (!m_byBytes)
+            return m_text.mid(from, width).trimmed().left(kMaxField);
+        const std::string_view bytes =
+            m_line.substr(std::min(static_cast<std::size_t>(from), m_line.size()),
+                          width < 0 ? std::string_view::npos : static_cast<std::size_t>(width));
+        return HeaderText(bytes).trimmed().left(kMaxField);
+    }
+
+private:
+    std::string_view m_line;
+    bool m_byBytes;
+    QString m_text;
+};
 
 // An integer field: blanks, an optional sign, then digits to the field's end.
 bool FixedInt(const QString& text, qsizetype from, qsizetype width, int& value)
@@ -97,11 +127,6 @@ bool BlankFrom(const QString& text, qsizetype from)
     return true;
 }
 
-QString FixedText(const QString& text, qsizetype from, qsizetype width = -1)
-{
-    return text.mid(from, width).trimmed().left(kMaxField);
-}
-
 struct Record6 {
     int functionType = 0;
     QString responseEntity;
@@ -112,8 +137,9 @@ struct Record6 {
     int referenceDirection = 0;
 };
 
-bool ReadFixedRecord6(const QString& text, Record6& r)
+bool ReadFixedRecord6(const Columns& columns, Record6& r)
 {
+    const QString& text = columns.Text();
     int unused = 0;
     if (text.size() < 80 || !BlankFrom(text, 80) || !IsBlank(text[30]) || !IsBlank(text[55]))
         return false;
@@ -122,15 +148,31 @@ bool ReadFixedRecord6(const QString& text, Record6& r)
         || !FixedInt(text, 51, 4, r.responseDirection) || !FixedInt(text, 66, 10, r.referenceNode)
         || !FixedInt(text, 76, 4, r.referenceDirection))
         return false;
-    r.responseEntity = FixedText(text, 31, 10);
-    r.referenceEntity = FixedText(text, 56, 10);
+    r.responseEntity = columns.Field(31, 10);
+    r.referenceEntity = columns.Field(56, 10);
     return true;
+}
+
+bool HasNonAscii(std::string_view line)
+{
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+bool ReadFixedRecord6(std::string_view line, Record6& r)
+{
+    return ReadFixedRecord6(Columns(line, true), r)
+        || (HasNonAscii(line) && ReadFixedRecord6(Columns(line, false), r));
 }
 
 // The units run from column 48 to the end of the line (20 characters in the
 // format; a longer units text is kept whole).
-bool ReadFixedAxis(const QString& text, int& specificType, QString& label, QString& units)
+bool ReadFixedAxis(const Columns& columns, int& specificType, QString& label, QString& units)
 {
+    const QString& text = columns.Text();
     int type = 0, unused = 0;
     if (text.size() < 48 || !IsBlank(text[25]) || !IsBlank(text[46]))
         return false;
@@ -138,9 +180,15 @@ bool ReadFixedAxis(const QString& text, int& specificType, QString& label, QStri
         || !FixedInt(text, 20, 5, unused))
         return false;
     specificType = type;
-    label = FixedText(text, 26, 20);
-    units = FixedText(text, 47);
+    label = columns.Field(26, 20);
+    units = columns.Field(47);
     return true;
+}
+
+bool ReadFixedAxis(std::string_view line, int& specificType, QString& label, QString& units)
+{
+    return ReadFixedAxis(Columns(line, true), specificType, label, units)
+        || (HasNonAscii(line) && ReadFixedAxis(Columns(line, false), specificType, label, units));
 }
 
 // The next header line; false at the end of the file, at a delimiter (the
@@ -440,7 +488,7 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
         return FALSE;
     Record6 fixed;
     int n = 0;
-    if (ReadFixedRecord6(HeaderText(line), fixed)) {
+    if (ReadFixedRecord6(line, fixed)) {
         m_nFunctionType = fixed.functionType;
         m_strResponseEntity = fixed.responseEntity;
         m_nResponseNode = fixed.responseNode;
@@ -500,7 +548,7 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
     for (AxisInfo& axis : m_axes) {
         if (!NextHeaderLine(file, line))
             return FALSE;
-        if (ReadFixedAxis(HeaderText(line), axis.specificType, axis.label, axis.units))
+        if (ReadFixedAxis(line, axis.specificType, axis.label, axis.units))
             continue;
         n = uf::ScanRecord(line, "ddddss", f);
         if (n > 0)
