@@ -72,6 +72,8 @@ public:
     int GetDataCount() const { return static_cast<int>(m_index.size()); }
     // Changes the point count; new points have index and values 0.
     virtual void SetDataCount(int points);
+    // The changeable form takes a shared index for this function's own
+    // first; read through a const function to leave it shared.
     double& DataIndex(int i) { return m_index.Edit()[Pt(i)]; }
     double DataIndex(int i) const { return m_index.Get()[Pt(i)]; }
     // The first point whose index value equals value exactly, or -1.
