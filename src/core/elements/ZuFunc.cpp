@@ -40,14 +40,60 @@ int NonNegative(int n)
     return n < 0 ? 0 : n;
 }
 
+// The storing half of SerializeValues, for values that may be shared.
+void StoreValues(CArchive& ar, const std::vector<double>& values)
+{
+    ar.WriteCount(static_cast<DWORD>(values.size()));
+    if (!values.empty())
+        ar.Write(values.data(), static_cast<qint64>(values.size() * sizeof(double)));
+}
+
 } // namespace
+
+// CZuIndexValues
+
+CZuIndexValues::CZuIndexValues(std::size_t points)
+    : m_values(points ? std::make_shared<std::vector<double>>(points, 0.0) : nullptr)
+{
+}
+
+CZuIndexValues::CZuIndexValues(const CZuIndexValues& other)
+    : m_values(other.size() ? std::make_shared<std::vector<double>>(other.Get()) : nullptr)
+{
+}
+
+CZuIndexValues& CZuIndexValues::operator=(const CZuIndexValues& other)
+{
+    if (this != &other && !IsSharedWith(other)) {
+        if (m_values && m_values.use_count() == 1)
+            *m_values = other.Get();
+        else
+            m_values = other.size() ? std::make_shared<std::vector<double>>(other.Get()) : nullptr;
+    }
+    return *this;
+}
+
+const std::vector<double>& CZuIndexValues::Empty()
+{
+    static const std::vector<double> empty;
+    return empty;
+}
+
+std::vector<double>& CZuIndexValues::Edit()
+{
+    if (!m_values)
+        m_values = std::make_shared<std::vector<double>>();
+    else if (m_values.use_count() > 1)
+        m_values = std::make_shared<std::vector<double>>(*m_values);
+    return *m_values;
+}
 
 // CZuFuncElement
 
 CZuFuncElement::CZuFuncElement() = default;
 
 CZuFuncElement::CZuFuncElement(const QString& name, int points, CMElement* owner, int kind)
-    : CZuTableData(name, owner, kind), m_index(static_cast<std::size_t>(NonNegative(points)), 0.0)
+    : CZuTableData(name, owner, kind), m_index(static_cast<std::size_t>(NonNegative(points)))
 {
 }
 
@@ -90,7 +136,15 @@ void CZuFuncElement::ReshapeValues()
 
 void CZuFuncElement::SetDataCount(int points)
 {
-    m_index.resize(static_cast<std::size_t>(NonNegative(points)), 0.0);
+    const std::size_t n = static_cast<std::size_t>(NonNegative(points));
+    if (n != m_index.size())
+        m_index.Edit().resize(n, 0.0);
+    ReshapeValues();
+}
+
+void CZuFuncElement::ShareIndex(const CZuFuncElement& other)
+{
+    m_index.Share(other.m_index);
     ReshapeValues();
 }
 
@@ -145,8 +199,9 @@ void CZuFuncElement::RebindTables(const std::vector<CZuSubsystemTable>& tables)
 
 int CZuFuncElement::GetDataIndex(double value) const
 {
-    for (std::size_t i = 0; i < m_index.size(); ++i) {
-        if (m_index[i] == value)
+    const std::vector<double>& index = m_index.Get();
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        if (index[i] == value)
             return static_cast<int>(i);
     }
     return -1;
@@ -183,7 +238,7 @@ int CZuFuncElement::Export(CStdioFile& file)
         text += QStringLiteral("Subsystem\t%1\n").arg(*SubsystemNameField());
     const std::size_t stride = static_cast<std::size_t>(Stride());
     for (std::size_t p = 0; p < m_index.size(); ++p) {
-        text += Number(m_index[p]);
+        text += Number(m_index.Get()[p]);
         for (std::size_t e = 0; e < stride; ++e)
             text += QLatin1Char('\t') + Number(m_values[p * stride + e]);
         text += QLatin1Char('\n');
@@ -266,7 +321,7 @@ int CZuFuncElement::Import(CStdioFile& file)
         *NameTable(k) = tables[static_cast<std::size_t>(k)];
     if (HasSubsystemName())
         *SubsystemNameField() = subsystem;
-    m_index.swap(index);
+    m_index.Edit().swap(index);
     m_values.swap(values);
     return 1;
 }
@@ -443,7 +498,7 @@ void CZuFuncElement::Serialize(CArchive& ar)
     CZuTableData::Serialize(ar);
     if (ar.IsStoring()) {
         ar << kFuncVersion;
-        SerializeValues(ar, m_index);
+        StoreValues(ar, m_index.Get());
         for (int k = 0; k < GetNameTableCount(); ++k)
             NameTable(k)->Serialize(ar);
         if (HasSubsystemName())
@@ -456,7 +511,7 @@ void CZuFuncElement::Serialize(CArchive& ar)
     ar >> version;
     if (version != kFuncVersion)
         ar.Fail(CArchiveException::badSchema, QStringLiteral("A function of format %1 cannot be read").arg(version));
-    SerializeValues(ar, m_index);
+    SerializeValues(ar, m_index.Edit());
     for (int k = 0; k < GetNameTableCount(); ++k) {
         NameTable(k)->Serialize(ar);
         if (FixedTableSize(k) >= 0 && NameTable(k)->GetCount() != FixedTableSize(k))

@@ -33,9 +33,33 @@
 #include "core/elements/ZuTableData.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 class CStdioFile;
+
+// The index values of a function. Functions over one abscissa (the rows of
+// a spectra set) can hold the same values: they are copied on the first
+// change while shared. Copying an object copies the values; only Share
+// makes two objects hold the same ones.
+class CZuIndexValues {
+public:
+    CZuIndexValues() = default;
+    explicit CZuIndexValues(std::size_t points);
+    CZuIndexValues(const CZuIndexValues& other);
+    CZuIndexValues& operator=(const CZuIndexValues& other);
+
+    const std::vector<double>& Get() const { return m_values ? *m_values : Empty(); }
+    // The values to change, no longer shared with any other holder.
+    std::vector<double>& Edit();
+    std::size_t size() const { return m_values ? m_values->size() : 0; }
+    void Share(const CZuIndexValues& other) { m_values = other.m_values; }
+    bool IsSharedWith(const CZuIndexValues& other) const { return m_values && m_values == other.m_values; }
+
+private:
+    static const std::vector<double>& Empty();
+    std::shared_ptr<std::vector<double>> m_values;
+};
 
 class CZuFuncElement : public CZuTableData {
     DECLARE_SERIAL(CZuFuncElement)
@@ -48,11 +72,17 @@ public:
     int GetDataCount() const { return static_cast<int>(m_index.size()); }
     // Changes the point count; new points have index and values 0.
     virtual void SetDataCount(int points);
-    double& DataIndex(int i) { return m_index.at(Pt(i)); }
-    double DataIndex(int i) const { return m_index.at(Pt(i)); }
+    // The changeable form takes a shared index for this function's own
+    // first; read through a const function to leave it shared.
+    double& DataIndex(int i) { return m_index.Edit()[Pt(i)]; }
+    double DataIndex(int i) const { return m_index.Get()[Pt(i)]; }
     // The first point whose index value equals value exactly, or -1.
     int GetDataIndex(double value) const;
-    const std::vector<double>& GetIndexArray() const { return m_index; }
+    const std::vector<double>& GetIndexArray() const { return m_index.Get(); }
+    // Takes the index values of another function, held by both until either
+    // changes its own; the values are resized to the new point count.
+    void ShareIndex(const CZuFuncElement& other);
+    bool SharesIndexWith(const CZuFuncElement& other) const { return m_index.IsSharedWith(other.m_index); }
 
     // Writes the function's text block; non-zero on success (a write error
     // throws CFileException).
@@ -109,7 +139,7 @@ protected:
     virtual QString ColHeader(int col) const;
     virtual QString CornerHeader(int curve) const;
 
-    std::vector<double> m_index;
+    CZuIndexValues m_index;
     std::vector<double> m_values;
 };
 

@@ -188,13 +188,25 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
 {
     const auto& values = dataset.GetValues();
     const int n = static_cast<int>(values.size());
-    auto* row = new CZuFunc(QString::number(rpm), n, nullptr, ElementKind::None);
-    for (int i = 0; i < n; ++i) {
-        const double f = dataset.GetFrequency(i);
-        row->DataIndex(i) = f;
-        row->DataValue(i) = Power(values[static_cast<std::size_t>(i)], f, acceleration);
+    CZuRpmFunc* spectra = m_spectrumFuncs[static_cast<std::size_t>(key)].get();
+    auto* row = new CZuFunc(QString::number(rpm), 0, nullptr, ElementKind::None);
+    // The spectra of a local point mostly lie on the same lines: the last
+    // one's index is taken over when it is the same.
+    const CZuFunc* last = spectra->GetRpmCount() > 0 ? spectra->GetRpmData(spectra->GetRpmCount() - 1) : nullptr;
+    bool same = last && last->GetDataCount() == n;
+    for (int i = 0; same && i < n; ++i)
+        same = last->DataIndex(i) == dataset.GetFrequency(i);
+    if (same) {
+        row->ShareIndex(*last);
+    } else {
+        row->SetDataCount(n);
+        for (int i = 0; i < n; ++i)
+            row->DataIndex(i) = dataset.GetFrequency(i);
     }
-    m_spectrumFuncs[static_cast<std::size_t>(key)]->AddRpmData(rpm, row);
+    double* power = row->GetDataPointer();
+    for (int i = 0; i < n; ++i)
+        power[i] = Power(values[static_cast<std::size_t>(i)], dataset.GetFrequency(i), acceleration);
+    spectra->AddRpmData(rpm, row);
 }
 
 double CUFDaqData::OrderBandValue(double rpm, int localPoint, double order, double bandwidth) const

@@ -48,6 +48,149 @@ int ZeroBased(const QString& numberText)
     return static_cast<int>(std::max<long long>(static_cast<long long>(AToI(numberText)) - 1, INT_MIN));
 }
 
+// ---------------------------------------------------------------------------
+// Records 6 and 8 to 11 as other programs write them, in fixed columns:
+//   record 6:     2(I5,I10),2(1X,10A1,I10,I4)
+//   records 8-11: I10,3I5,2(1X,20A1)
+// Read by column, an entity name or axis label may hold blanks ("Mic 01",
+// "Response Function"). A line counts as fixed only when every integer field
+// holds a right-justified integer and the separating columns are blank;
+// other lines are read word by word. Columns are counted in bytes first;
+// a line whose names are UTF-8 padded by characters is tried in characters.
+
+bool IsBlank(QChar c) { return c == u' '; }
+
+// A header line seen in columns: its text, one character a column, and the
+// text of a field from a column on.
+class Columns {
+public:
+    // byBytes: a column per byte, fields decoded as header text; else a
+    // column per character of the decoded line.
+    Columns(std::string_view line, bool byBytes)
+        : m_line(line)
+        , m_byBytes(byBytes)
+        , m_text(byBytes ? QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())) : HeaderText(line))
+    {
+    }
+    const QString& Text() const { return m_text; }
+    // The field's text without the blanks around it, width -1: to the end.
+    QString Field(qsizetype from, qsizetype width = -1) const
+    {
+        if (!m_byBytes)
+            return m_text.mid(from, width).trimmed().left(kMaxField);
+        const std::string_view bytes =
+            m_line.substr(std::min(static_cast<std::size_t>(from), m_line.size()),
+                          width < 0 ? std::string_view::npos : static_cast<std::size_t>(width));
+        return HeaderText(bytes).trimmed().left(kMaxField);
+    }
+
+private:
+    std::string_view m_line;
+    bool m_byBytes;
+    QString m_text;
+};
+
+// An integer field: blanks, an optional sign, then digits to the field's end.
+bool FixedInt(const QString& text, qsizetype from, qsizetype width, int& value)
+{
+    const qsizetype end = from + width;
+    if (end > text.size())
+        return false;
+    qsizetype i = from;
+    while (i < end && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < end && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == end)
+        return false;
+    long long v = 0;
+    for (; i < end; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    value = static_cast<int>(std::clamp<long long>(negative ? -v : v, INT_MIN, INT_MAX));
+    return true;
+}
+
+// Whether only blanks stand from a column on.
+bool BlankFrom(const QString& text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (!IsBlank(text[i]))
+            return false;
+    }
+    return true;
+}
+
+struct Record6 {
+    int functionType = 0;
+    QString responseEntity;
+    int responseNode = 0;
+    int responseDirection = 0;
+    QString referenceEntity;
+    int referenceNode = 0;
+    int referenceDirection = 0;
+};
+
+bool ReadFixedRecord6(const Columns& columns, Record6& r)
+{
+    const QString& text = columns.Text();
+    int unused = 0;
+    if (text.size() < 80 || !BlankFrom(text, 80) || !IsBlank(text[30]) || !IsBlank(text[55]))
+        return false;
+    if (!FixedInt(text, 0, 5, r.functionType) || !FixedInt(text, 5, 10, unused) || !FixedInt(text, 15, 5, unused)
+        || !FixedInt(text, 20, 10, unused) || !FixedInt(text, 41, 10, r.responseNode)
+        || !FixedInt(text, 51, 4, r.responseDirection) || !FixedInt(text, 66, 10, r.referenceNode)
+        || !FixedInt(text, 76, 4, r.referenceDirection))
+        return false;
+    r.responseEntity = columns.Field(31, 10);
+    r.referenceEntity = columns.Field(56, 10);
+    return true;
+}
+
+bool HasNonAscii(std::string_view line)
+{
+    for (char c : line) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+bool ReadFixedRecord6(std::string_view line, Record6& r)
+{
+    return ReadFixedRecord6(Columns(line, true), r)
+        || (HasNonAscii(line) && ReadFixedRecord6(Columns(line, false), r));
+}
+
+// The units run from column 48 to the end of the line (20 characters in the
+// format; a longer units text is kept whole).
+bool ReadFixedAxis(const Columns& columns, int& specificType, QString& label, QString& units)
+{
+    const QString& text = columns.Text();
+    int type = 0, unused = 0;
+    if (text.size() < 48 || !IsBlank(text[25]) || !IsBlank(text[46]))
+        return false;
+    if (!FixedInt(text, 0, 10, type) || !FixedInt(text, 10, 5, unused) || !FixedInt(text, 15, 5, unused)
+        || !FixedInt(text, 20, 5, unused))
+        return false;
+    specificType = type;
+    label = columns.Field(26, 20);
+    units = columns.Field(47);
+    return true;
+}
+
+bool ReadFixedAxis(std::string_view line, int& specificType, QString& label, QString& units)
+{
+    return ReadFixedAxis(Columns(line, true), specificType, label, units)
+        || (HasNonAscii(line) && ReadFixedAxis(Columns(line, false), specificType, label, units));
+}
+
 // The next header line; false at the end of the file, at a delimiter (the
 // dataset ends before its header does) and for a line that was cut.
 bool NextHeaderLine(CUFTextFile& file, std::string_view& line)
@@ -343,23 +486,35 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
     uf::Field f[10];
     if (!NextHeaderLine(file, line))
         return FALSE;
-    int n = uf::ScanRecord(line, "ddddsddssd", f);
-    if (n > 0)
-        m_nFunctionType = f[0].i;
-    if (n > 4)
-        m_strResponseEntity = FieldText(f[4].s);
-    if (n > 5)
-        m_nResponseNode = f[5].i;
-    if (n > 6)
-        m_nResponseDirection = static_cast<BYTE>(f[6].i);
-    if (n > 7)
-        m_strReferenceEntity = FieldText(f[7].s);
-    if (n > 8)
-        m_nReferenceNode = uf::AToI(f[8].s);
-    if (n > 9)
-        m_nReferenceDirection = static_cast<BYTE>(f[9].i);
-    if (n < 10)
-        return FALSE;
+    Record6 fixed;
+    int n = 0;
+    if (ReadFixedRecord6(line, fixed)) {
+        m_nFunctionType = fixed.functionType;
+        m_strResponseEntity = fixed.responseEntity;
+        m_nResponseNode = fixed.responseNode;
+        m_nResponseDirection = static_cast<BYTE>(fixed.responseDirection);
+        m_strReferenceEntity = fixed.referenceEntity;
+        m_nReferenceNode = fixed.referenceNode;
+        m_nReferenceDirection = static_cast<BYTE>(fixed.referenceDirection);
+    } else {
+        n = uf::ScanRecord(line, "ddddsddssd", f);
+        if (n > 0)
+            m_nFunctionType = f[0].i;
+        if (n > 4)
+            m_strResponseEntity = FieldText(f[4].s);
+        if (n > 5)
+            m_nResponseNode = f[5].i;
+        if (n > 6)
+            m_nResponseDirection = static_cast<BYTE>(f[6].i);
+        if (n > 7)
+            m_strReferenceEntity = FieldText(f[7].s);
+        if (n > 8)
+            m_nReferenceNode = uf::AToI(f[8].s);
+        if (n > 9)
+            m_nReferenceDirection = static_cast<BYTE>(f[9].i);
+        if (n < 10)
+            return FALSE;
+    }
     if (m_nResponseNode == 0)
         m_nResponseNode = AToI(m_strResponseEntity);
     if (m_nReferenceNode == 0)
@@ -369,7 +524,8 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
     if (m_nReferenceNode == 0)
         m_nReferenceNode = AToI(m_idLines[1]);
 
-    // Record 7.
+    // Record 7 (3I10,3E13.5) holds numbers only, which never touch: its
+    // words are its columns.
     if (!NextHeaderLine(file, line))
         return FALSE;
     n = uf::ScanRecord(line, "dddfff", f);
@@ -392,6 +548,8 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
     for (AxisInfo& axis : m_axes) {
         if (!NextHeaderLine(file, line))
             return FALSE;
+        if (ReadFixedAxis(line, axis.specificType, axis.label, axis.units))
+            continue;
         n = uf::ScanRecord(line, "ddddss", f);
         if (n > 0)
             axis.specificType = f[0].i;

@@ -69,6 +69,9 @@ public:
 
     // Header texts are UTF-8, or Latin-1 when they are not valid UTF-8. An ID
     // line 3 that is no date (UFParseDateTime) leaves the time unset (0).
+    // Records 6 and 8 to 11 are read by their fixed columns when the line is
+    // in that layout (names and labels may then hold blanks), else word by
+    // word as scanf would.
     BOOL ReadHeader(CUFTextFile& file) override;
     void Serialize(CArchive& ar) override;
 

@@ -67,7 +67,13 @@ CZuFunc* CTlxRpmData::FindRpmRow(double rpm) const
 
 CZuFunc* CTlxRpmData::MakeRow(double rpm) const
 {
-    auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), GetPointCount(), nullptr, GetKind());
+    auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), 0, nullptr, GetKind());
+    // The last row's index is taken over while it is the abscissa.
+    if (!m_rows.empty() && m_rows.back()->GetIndexArray() == m_abscissa) {
+        row->ShareIndex(*m_rows.back());
+        return row;
+    }
+    row->SetDataCount(GetPointCount());
     for (int j = 0; j < GetPointCount(); ++j)
         row->DataIndex(j) = m_abscissa[static_cast<std::size_t>(j)];
     return row;

@@ -30,6 +30,10 @@ public:
     CTlxRpmData(const CTlxRpmData&) = delete;
     CTlxRpmData& operator=(const CTlxRpmData&) = delete;
 
+    // A new row of one point per abscissa value, named "%g" of the RPM, its
+    // data index the abscissa and its values 0; not yet added. Rows made
+    // while the abscissa stays the same hold one copy of its values.
+    CZuFunc* MakeRow(double rpm) const;
     // Appends an RPM value and its row; takes ownership of the row.
     void AddRpmData(double rpm, CZuFunc* row);
     // Removes count rows from index on (clamped to the rows held); nothing
@@ -64,10 +68,6 @@ public:
     void ReadText(CStdioFile& file);
 
 private:
-    // A new row of one point per abscissa value, named "%g" of the RPM, its
-    // data index the abscissa.
-    CZuFunc* MakeRow(double rpm) const;
-
     std::vector<double> m_rpms;
     std::vector<double> m_abscissa;
     std::vector<CZuFunc*> m_rows;

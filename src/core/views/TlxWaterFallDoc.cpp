@@ -56,9 +56,8 @@ protected:
         if (!values.ReadValues(*m_pFile, &options))
             throw CUserException();
         const auto& v = values.GetValues();
-        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), set->GetPointCount(), nullptr, set->GetKind());
+        CZuFunc* row = set->MakeRow(rpm);
         for (int j = 0; j < set->GetPointCount(); ++j) {
-            row->DataIndex(j) = set->GetAbscissa(j);
             // A dataset shorter than the set fills only what it holds.
             row->DataValue(j) = static_cast<std::size_t>(j) < v.size()
                 ? NarrowBandLevel(set->GetKind(), std::abs(v[static_cast<std::size_t>(j)]))

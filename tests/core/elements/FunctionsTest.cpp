@@ -114,6 +114,34 @@ TEST(Functions, AssignmentCopiesTheData)
     EXPECT_EQ(copy.DataValue(1, 0, 1), -0.5);
 }
 
+TEST(Functions, ASharedIndexIsCopiedOnTheFirstChange)
+{
+    CZuFunc a("a", 3, nullptr, ElementKind::Energy);
+    for (int i = 0; i < 3; ++i)
+        a.DataIndex(i) = 100.0 * (i + 1);
+    CZuFunc b("b", 0, nullptr, ElementKind::Energy);
+    b.ShareIndex(a);
+    EXPECT_TRUE(b.SharesIndexWith(a));
+    ASSERT_EQ(b.GetDataCount(), 3);
+    EXPECT_EQ(b.DataIndex(2), 300.0);
+    b.DataValue(2) = 7.0; // values stay each function's own
+    EXPECT_EQ(a.DataValue(2), 0.0);
+    // Either side's change leaves the other's index as it was.
+    b.DataIndex(0) = -1.0;
+    EXPECT_FALSE(b.SharesIndexWith(a));
+    EXPECT_EQ(a.DataIndex(0), 100.0);
+    CZuFunc c("c", 0, nullptr, ElementKind::Energy);
+    c.ShareIndex(a);
+    a.SetDataCount(2);
+    EXPECT_EQ(c.GetIndexArray(), (std::vector<double>{100.0, 200.0, 300.0}));
+    EXPECT_EQ(a.GetIndexArray(), (std::vector<double>{100.0, 200.0}));
+    // A copy made by assignment holds its own index.
+    CZuFunc d("d", 0, nullptr, ElementKind::Energy);
+    d = c;
+    EXPECT_FALSE(d.SharesIndexWith(c));
+    EXPECT_EQ(d.GetIndexArray(), c.GetIndexArray());
+}
+
 TEST(FunctionArchive, FuncHasTheExpectedBytes)
 {
     CZuFunc f("f", 2, nullptr, ElementKind::Energy);

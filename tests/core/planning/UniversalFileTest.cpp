@@ -1,5 +1,8 @@
 // Universal files: number and record reading, index records, data blocks,
 // the scan for datasets 58, splitting, the node table and short names.
+#include "core/bands/OctaveManager.h"
+#include "core/elements/ZuFunc.h"
+#include "core/planning/UFDaqData.h"
 #include "core/planning/UFData.h"
 #include "core/planning/UFIndex.h"
 #include "core/planning/UFNodeMap.h"
@@ -8,6 +11,7 @@
 #include "core/planning/UFSubsystemManager.h"
 #include "core/planning/UFTextFile.h"
 #include "core/planning/UFTextScan.h"
+#include "core/planning/UfGen.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <cstdlib>
 #include <ctime>
@@ -426,6 +431,134 @@ TEST(UFIndex, HeaderTextsThatAreNotUtf8AreLatin1)
     }
 }
 
+namespace {
+
+// Record 6 in its fixed columns, 2(I5,I10),2(1X,10A1,I10,I4), as other
+// programs write it.
+QByteArray FixedRecord6(const char* response, int responseNode, int responseDirection, const char* reference,
+                        int referenceNode, int referenceDirection)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "%5d%10d%5d%10d %-10s%10d%4d %-10s%10d%4d", 12, 1, 1, 0, response, responseNode,
+                  responseDirection, reference, referenceNode, referenceDirection);
+    return QByteArray(line);
+}
+
+// An axis record in its fixed columns, I10,3I5,2(1X,20A1).
+QByteArray FixedAxis(int specificType, const char* label, const char* units)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, "%10d%5d%5d%5d %-20s %-20s", specificType, 0, 0, 0, label, units);
+    return QByteArray(line);
+}
+
+} // namespace
+
+TEST(UFIndex, FixedColumnHeadersKeepNamesWithBlanks)
+{
+    ScopedTimeZone tz("UTC0");
+    QTemporaryDir dir;
+    // The first dataset of the sample file with its records 6, 8 and 9 in
+    // fixed columns; ID lines 1 and 2 start with a word, so a node of 0 stays
+    // 0 unless its entity name starts with a number.
+    const QByteArray sample = ReadAll(DataPath("spectra.unv"));
+    struct Case {
+        const char* what;
+        QByteArray record6, record8, record9;
+        const char* response;
+        int responseNode, responseDirection;
+        const char* reference;
+        int referenceNode, referenceDirection;
+        const char* abscissaLabel;
+        const char* ordinateLabel;
+        QString ordinateUnits;
+    };
+    const Case cases[] = {
+        {"names with blanks", FixedRecord6("Mic 01", 0, 1, "Ref Acc", 0, 3), FixedAxis(18, "Frequency", "Hz"),
+         FixedAxis(12, "Response Function", "(1/N)*(m/s\xb2)"), "Mic 01", 0, 1, "Ref Acc", 0, 3, "Frequency",
+         "Response Function", QStringLiteral("(1/N)*(m/s\u00b2)")},
+        {"names of one word", FixedRecord6("ENG", 33, 2, "NONE", -12, 3), FixedAxis(18, "Frequency", "Hz"),
+         FixedAxis(12, "Auto", "g^2"), "ENG", 33, 2, "NONE", -12, 3, "Frequency", "Auto", QStringLiteral("g^2")},
+        {"a node in a name, units in UTF-8", FixedRecord6("P 101", 0, 1, "7", 0, 1),
+         FixedAxis(18, "Frequency Hz", "Hz"), FixedAxis(12, "Auto", "m/s\xc2\xb2"), "P 101", 0, 1, "7", 7, 1,
+         "Frequency Hz", "Auto", QStringLiteral("m/s\u00b2")},
+        // UTF-8 names padded by bytes (as C writes them) and by characters.
+        {"UTF-8 padded by bytes", FixedRecord6("M\xc3\xbc 01", 4, 1, "NONE", 0, 3), FixedAxis(18, "Frequency", "Hz"),
+         FixedAxis(12, "Schalldruck \xc3\xbc", "Pa"), "M\xc3\xbc 01", 4, 1, "NONE", 0, 3, "Frequency",
+         "Schalldruck \xc3\xbc", QStringLiteral("Pa")},
+        {"UTF-8 padded by characters",
+         FixedRecord6("M\xc3\xbc 01", 4, 1, "NONE", 0, 3).replace("M\xc3\xbc 01    ", "M\xc3\xbc 01     "),
+         FixedAxis(18, "Frequency", "Hz"),
+         FixedAxis(12, "Schalldruck \xc3\xbc", "Pa").replace("\xc3\xbc      ", "\xc3\xbc       "), "M\xc3\xbc 01", 4, 1,
+         "NONE", 0, 3, "Frequency", "Schalldruck \xc3\xbc", QStringLiteral("Pa")},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = sample;
+        bytes.replace("   12    1    1    1 NONE         0   3 NONE         0   3", c.record6)
+            .replace("   18    0    0    0 Frequency Hz                   Hz", c.record8)
+            .replace("   12    0    0    0 Auto                 g^2", c.record9)
+            .replace("101 b X-Eng-5/Y-Cab-2", "Mic b X-Eng-5/Y-Cab-2")
+            .replace("7 reference", "reference 7");
+        const QString path = dir.filePath(QStringLiteral("f.unv"));
+        WriteAll(path, bytes);
+        const auto index = ReadIndexAt(path, 0);
+        EXPECT_EQ(index->GetFunctionType(), 12) << c.what;
+        EXPECT_EQ(index->GetResponseEntity(), QString::fromUtf8(c.response)) << c.what;
+        EXPECT_EQ(index->GetResponseNode(), c.responseNode) << c.what;
+        EXPECT_EQ(index->GetResponseDirection(), c.responseDirection) << c.what;
+        EXPECT_EQ(index->GetReferenceEntity(), QString::fromUtf8(c.reference)) << c.what;
+        EXPECT_EQ(index->GetReferenceNode(), c.referenceNode) << c.what;
+        EXPECT_EQ(index->GetReferenceDirection(), c.referenceDirection) << c.what;
+        EXPECT_EQ(index->GetAxis(CUF58Index::AxisAbscissa).specificType, 18) << c.what;
+        EXPECT_EQ(index->GetAxis(CUF58Index::AxisAbscissa).label, QString::fromLatin1(c.abscissaLabel)) << c.what;
+        EXPECT_EQ(index->GetAxis(CUF58Index::AxisAbscissa).units, QStringLiteral("Hz")) << c.what;
+        EXPECT_EQ(index->GetAxis(CUF58Index::AxisOrdinateNumerator).specificType, 12) << c.what;
+        EXPECT_EQ(index->GetAxis(CUF58Index::AxisOrdinateNumerator).label, QString::fromUtf8(c.ordinateLabel))
+            << c.what;
+        EXPECT_EQ(index->GetAxis(CUF58Index::AxisOrdinateNumerator).units, c.ordinateUnits) << c.what;
+        // The word-form records around them read as before.
+        EXPECT_EQ(index->GetValueCount(), 8) << c.what;
+        EXPECT_DOUBLE_EQ(index->GetAbscissaIncrement(), 1.25) << c.what;
+        EXPECT_EQ(index->GetAxis(CUF58Index::AxisZ).label, QStringLiteral("NONE")) << c.what;
+        EXPECT_EQ(index->GetFirstName(), QStringLiteral("Eng")) << c.what;
+    }
+}
+
+TEST(UFIndex, LinesNotInTheFixedColumnsAreReadWordByWord)
+{
+    ScopedTimeZone tz("UTC0");
+    QTemporaryDir dir;
+    const QByteArray sample = ReadAll(DataPath("spectra.unv"));
+    // Each line breaks the fixed layout in one place; read word by word, a
+    // name of two words pushes the fields along as it always did.
+    struct Case {
+        const char* what;
+        QByteArray record6;
+        const char* response;
+        int responseNode, responseDirection;
+    };
+    const Case cases[] = {
+        {"integer fields of five columns", "   12    1    1    1 Mic 01         0   1 NONE         0   3", "Mic", 1, 0},
+        {"the separating column taken", FixedRecord6("Mic 01", 0, 1, "NONE", 0, 3).replace(30, 1, "X"), "XMic", 1,
+         0},
+        {"one column short", FixedRecord6("Mic 01", 5, 1, "NONE", 0, 3).mid(1), "Mic", 1, 5},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = sample;
+        bytes.replace("   12    1    1    1 NONE         0   3 NONE         0   3", c.record6);
+        const QString path = dir.filePath(QStringLiteral("w.unv"));
+        WriteAll(path, bytes);
+        CUFTextFile file;
+        file.Open(path);
+        file.Seek(PositionAfterTypeLine(bytes, 0));
+        CHALVUFIndex index;
+        ASSERT_TRUE(index.ReadHeader(file)) << c.what;
+        EXPECT_EQ(index.GetResponseEntity(), QString::fromLatin1(c.response)) << c.what;
+        EXPECT_EQ(index.GetResponseNode(), c.responseNode) << c.what;
+        EXPECT_EQ(index.GetResponseDirection(), c.responseDirection) << c.what;
+    }
+}
+
 TEST(UFIndex, PointTextsOfIdLine1)
 {
     struct Case {
@@ -801,6 +934,59 @@ TEST_F(UFDataTest, ValuesOverAnUnevenAbscissa)
         EXPECT_DOUBLE_EQ(block.GetValues()[i].real(), expected[i].real() * 9.80665);
         EXPECT_DOUBLE_EQ(block.GetValues()[i].imag(), -expected[i].imag() * 9.80665);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The spectra an import keeps.
+
+TEST(UFDaqDataSpectra, SpectraOfALocalPointShareTheirLinesAndKeepTheirPowers)
+{
+    testing_support::TestEnvironment env;
+    QTemporaryDir dir;
+    // A cavity point with 3 + 1 per 1000 RPM on line 3 (6 Hz): 4 at 1000 RPM
+    // and 5 at 2000 RPM, so powers of 16 and 25.
+    ufgen::RunUp run;
+    run.lineCount = 8;
+    run.increment = 2.0;
+    run.rpms = {1000.0, 2000.0};
+    ufgen::Point point;
+    point.subsystem = QStringLiteral("Cabin");
+    point.shortName = QStringLiteral("C");
+    point.node = 5;
+    point.cavity = true;
+    point.lines = {{3, 3.0, 1.0}};
+    run.points = {point};
+    const QString path = dir.filePath(QStringLiteral("s.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    CUFScanner scanner;
+    scanner.SetPositionCallback({});
+    ASSERT_TRUE(scanner.ScanFile(path));
+    ASSERT_EQ(scanner.GetIndexes().size(), 2u);
+
+    const COctaveManager bands(0, 2.0, 16000.0);
+    CUFDaqData entry;
+    entry.m_nType = 5;
+    for (std::size_t k = 0; k < 2; ++k) {
+        auto data = std::make_unique<CHALVFreqData>();
+        data->SetIndex(*scanner.GetIndexes()[k]);
+        data->SetRpm(run.rpms[k]);
+        ASSERT_TRUE(entry.AddDataset(std::move(data), bands, 10));
+    }
+    for (double rpm : run.rpms)
+        ASSERT_TRUE(entry.LoadAndCompute(rpm, 0, 0, bands, FALSE));
+    const CZuFunc* first = entry.FindSpectrumFunction(1000.0, 0);
+    const CZuFunc* second = entry.FindSpectrumFunction(2000.0, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->SharesIndexWith(*first));
+    ASSERT_EQ(second->GetDataCount(), 8);
+    EXPECT_EQ(second->DataIndex(3), 6.0);
+    EXPECT_EQ(second->DataIndex(7), 14.0);
+    EXPECT_EQ(first->DataValue(3), 16.0);
+    EXPECT_EQ(second->DataValue(3), 25.0);
+    EXPECT_EQ(second->DataValue(2), 0.0);
+    // Sqrt(2 x 25) for order 0.18 at 2000 RPM (6 Hz) with a band of 1 Hz.
+    EXPECT_DOUBLE_EQ(entry.OrderBandValue(2000.0, 0, 0.18, 1.0), std::sqrt(50.0));
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "platform/Archive.h"
+#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <cstring>
@@ -97,6 +98,50 @@ TEST(TlxRpmDataArchive, WritesVersionElementCountsValuesAndRowObject)
     expected.append(rowBody);
 
     EXPECT_EQ(Store(*set, false).toHex(), expected.toHex());
+}
+
+TEST(TlxRpmDataArchive, RowsSharingTheAbscissaAreStoredEachWithItsIndex)
+{
+    CTlxRpmData set(QStringLiteral("P"), 2, nullptr, 1);
+    set.SetAbscissa(0, 0.5);
+    set.SetAbscissa(1, 1.0);
+    for (double rpm : {1000.0, 1500.0}) {
+        CZuFunc* row = set.MakeRow(rpm);
+        row->DataValue(1) = rpm / 100.0;
+        set.AddRpmData(rpm, row);
+    }
+    ASSERT_TRUE(set.GetRow(1)->SharesIndexWith(*set.GetRow(0)));
+    EXPECT_EQ(set.GetRow(1)->GetIndexArray(), (std::vector<double>{0.5, 1.0}));
+
+    using testing_support::Bytes;
+    Bytes expected;
+    expected.u8(1).str("P").i32(1).u16(0)            // version, element: name, kind, no children
+        .i32(2).f64(0.5).f64(1.0)                    // abscissa
+        .i32(2).f64(1000.0).f64(1500.0)              // RPM values
+        .i32(2);                                     // rows
+    expected.newClass(1, "CZuFunc")
+        .str("1000").i32(1).u16(0)                   // element
+        .u16(1).i32(0).u16(0)                        // table data: format, type, no properties
+        .u16(1)                                      // function format
+        .u16(2).f64(0.5).f64(1.0)                    // index
+        .u16(2).f64(0.0).f64(10.0);                  // values
+    expected.classRef(1)
+        .str("1500").i32(1).u16(0)
+        .u16(1).i32(0).u16(0)
+        .u16(1)
+        .u16(2).f64(0.5).f64(1.0)
+        .u16(2).f64(0.0).f64(15.0);
+    EXPECT_EQ(Store(set, false).toHex(), expected.data().toHex());
+
+    // Read back, each row holds its own index again.
+    QBuffer buffer;
+    buffer.setData(Store(set, true));
+    buffer.open(QIODevice::ReadOnly);
+    CArchive ar(&buffer, CArchive::load);
+    auto read = ar.ReadOwned<CTlxRpmData>();
+    ASSERT_EQ(read->GetRowCount(), 2);
+    EXPECT_EQ(read->GetRow(1)->GetIndexArray(), (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(read->GetValue(1, 1), 15.0);
 }
 
 TEST(TlxRpmDataArchive, ReadsBackAndReplacesOldRows)

@@ -301,7 +301,9 @@ TEST_F(WaterfallFiles, OneNodeAndUidAtTwoRpmsGivesTwoRowsOfOneSet)
     EXPECT_NEAR(set->GetValue(0, 2), k1Pa, 1e-4);
     EXPECT_NEAR(set->GetValue(1, 5), 60.0, 1e-4);
     EXPECT_EQ(set->GetValue(0, 0), CTlxWaterFallDoc::kMissingLevel) << "a zero value is missing";
-    EXPECT_EQ(set->GetRow(1)->DataIndex(5), set->GetAbscissa(5));
+    const CZuFunc* second = set->GetRow(1);
+    EXPECT_EQ(second->DataIndex(5), set->GetAbscissa(5));
+    EXPECT_TRUE(second->SharesIndexWith(*set->GetRow(0))) << "the rows hold one index";
     EXPECT_EQ(set->GetRow(1)->GetName(), QStringLiteral("2000"));
 }
 

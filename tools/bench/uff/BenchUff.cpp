@@ -1,6 +1,8 @@
 // Writes a universal file of dataset 58 spectra into a temporary folder
 // (1 GB unless a size in megabytes is given), then times, on one core:
 //   - reading the file's bytes in large blocks (the floor),
+//   - the best plain parse of the same bytes: every blank-separated field
+//     converted with std::from_chars (the floor of any text-to-number read),
 //   - the scan that indexes every dataset 58,
 //   - reading the values of every dataset.
 // The file is deleted at the end.
@@ -13,10 +15,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -87,6 +91,57 @@ bool WriteFile(const QString& path, qint64 targetBytes, int& datasets)
     return true;
 }
 
+// Every field of the file between blanks and line ends converted with
+// std::from_chars, read in 4 MB blocks; gives the count of numbers and
+// their sum.
+std::size_t ParseAllNumbers(const QString& path, double& sum)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    const std::size_t block = 4 << 20;
+    std::unique_ptr<char[]> buffer(new char[block + 4096]);
+    std::size_t kept = 0, count = 0;
+    sum = 0.0;
+    for (;;) {
+        const qint64 got = file.read(buffer.get() + kept, static_cast<qint64>(block));
+        if (got < 0)
+            return 0;
+        std::size_t end = kept + static_cast<std::size_t>(got);
+        // Up to the last line end; the rest waits for the next block.
+        std::size_t stop = end;
+        if (got > 0) {
+            while (stop > 0 && buffer[stop - 1] != '\n')
+                --stop;
+        }
+        const char* p = buffer.get();
+        const char* last = p + stop;
+        while (p < last) {
+            while (p < last && (*p == ' ' || *p == '\n' || *p == '\r'))
+                ++p;
+            if (p == last)
+                break;
+            double v = 0.0;
+            const auto res = std::from_chars(p, last, v);
+            if (res.ec == std::errc() && res.ptr != p) {
+                sum += v;
+                ++count;
+                p = res.ptr;
+            } else {
+                while (p < last && *p != ' ' && *p != '\n')
+                    ++p;
+            }
+        }
+        if (got == 0)
+            break;
+        kept = end - stop;
+        std::memmove(buffer.get(), buffer.get() + stop, kept);
+        if (kept > 4096)
+            return 0; // a line longer than the spare room
+    }
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,6 +182,11 @@ int main(int argc, char** argv)
     const double floorSeconds = Seconds(start);
 
     start = Clock::now();
+    double parsedSum = 0.0;
+    const std::size_t parsed = ParseAllNumbers(path, parsedSum);
+    const double parseSeconds = Seconds(start);
+
+    start = Clock::now();
     CUFScanner scanner;
     if (!scanner.ScanFile(path)) {
         std::fprintf(stderr, "the scan failed\n");
@@ -151,11 +211,15 @@ int main(int argc, char** argv)
     const double valueSeconds = Seconds(start);
 
     std::printf("read the bytes   %7.3f s  %8.1f MB/s\n", floorSeconds, size / floorSeconds);
+    std::printf("from_chars parse %7.3f s  %8.1f MB/s  (%zu fields read as numbers, sum %g)\n", parseSeconds,
+                size / parseSeconds, parsed, parsedSum);
     std::printf("scan             %7.3f s  %8.1f MB/s  (%zu datasets indexed)\n", scanSeconds, size / scanSeconds,
                 scanner.GetIndexes().size());
     std::printf("read the values  %7.3f s  %8.1f MB/s  (%zu values, checksum %g)\n", valueSeconds,
                 size / valueSeconds, values, checksum);
     PrintRatio("uff.scan/bytes", scanSeconds / floorSeconds);
     PrintRatio("uff.values/bytes", valueSeconds / floorSeconds);
+    PrintRatio("uff.from_chars/bytes", parseSeconds / floorSeconds);
+    PrintRatio("uff.values/from_chars", valueSeconds / parseSeconds);
     return 0;
 }

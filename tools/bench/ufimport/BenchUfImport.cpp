@@ -14,6 +14,7 @@
 #include "core/projectbase/ProjectFolders.h"
 #include "support/TestSupport.h"
 #include "BenchBundles.h"
+#include "BenchRatio.h"
 #include "UfScanFloor.h"
 #include "core/planning/UfGen.h"
 
@@ -156,5 +157,6 @@ int main(int argc, char** argv)
     std::printf("import: %.2f s, %.0f MB/s, %s, %d experiments\n", import, bytes / 1048576.0 / import,
                 ok ? "done" : "FAILED", experiments);
     std::printf("import / floor: %.2f\n", import / floor);
+    PrintRatio("ufimport.import_over_scan", import / floor);
     return ok ? 0 : 1;
 }

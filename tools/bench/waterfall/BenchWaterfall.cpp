@@ -4,8 +4,9 @@
 //           dataset's values;
 //   import: the waterfall's narrow-band import of the same file into its
 //           RPM spectra sets (one set per point, one row per RPM);
-//   memory: allocating the memory the sets keep (a data index and a value
-//           per point and row), which the scanner does not keep;
+//   memory: allocating the memory the sets keep (a value per point and
+//           row, and one data index per set, which its rows share), which
+//           the scanner does not keep;
 //   render: one full map of a set drawn offscreen (rows skipped as the
 //           narrow-band window starts, and all rows).
 // Prints the times and the import / floor ratio. Runs on the offscreen
@@ -108,14 +109,15 @@ int main(int argc, char** argv)
     std::printf("import / floor: %.2f\n", import / floor);
     PrintRatio("waterfall.import_over_scan", import / floor);
 
-    // What keeping the sets costs by itself: each row holds a data index and
-    // a value per point; fresh memory of that size, allocated and zeroed the
-    // same way, in the same run.
+    // What keeping the sets costs by itself: each row holds a value per
+    // point, each set one data index; fresh memory of that size, allocated
+    // and zeroed the same way, in the same run.
     {
         const auto start = Clock::now();
         std::vector<std::vector<double>> kept;
-        kept.reserve(static_cast<std::size_t>(datasets) * 2);
-        for (int k = 0; k < datasets * 2; ++k)
+        const int vectors = datasets + static_cast<int>(run.points.size());
+        kept.reserve(static_cast<std::size_t>(vectors));
+        for (int k = 0; k < vectors; ++k)
             kept.emplace_back(static_cast<std::size_t>(run.lineCount), 0.0);
         const double memory = Seconds(start);
         std::printf("memory the sets keep (%d MB, fresh and zeroed): %.2f s; import / (floor + memory): %.2f\n",
