@@ -1,4 +1,5 @@
 #include "gui/app/MainFrame.h"
+#include "gui/acquisition/DlgOmraStatus.h" // the unit status closed with the frame
 #include "gui/experiment/DlgDaqDataManagement.h" // the data windows closed with the frame
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/planning/DlgWizHALVMenu.h" // the wizard menu closed with the frame
@@ -128,6 +129,7 @@ CMainFrame::~CMainFrame()
     CDlgExpDataComp::DestroyInstance(this);
     CDlgExpLPDataComp::DestroyInstance(this);
     CDlgDaqDataManagement::DestroyInstance();
+    CDlgOmraStatus::DestroyInstance();
 }
 
 BOOL CMainFrame::LoadFrame()
@@ -162,10 +164,14 @@ QAction* CMainFrame::MakeAction(UINT id, const QString& text, const QString& sho
         return it->second;
     auto* action = new QAction(text, this);
     if (!shortcut.isEmpty()) {
-        const QKeySequence seq(shortcut);
-        // Keys that a tree or an editor also uses stay with them.
-        if (shortcut != QLatin1String("Return") && shortcut != QLatin1String("Del"))
-            action->setShortcut(seq);
+        // Keys that a tree, a window's table or an editor also uses stay
+        // with them (the active window answers them itself); the menu
+        // only names them.
+        if (shortcut == QLatin1String("Return") || shortcut == QLatin1String("Del") ||
+            shortcut == QLatin1String("Ctrl+C"))
+            action->setText(text + QLatin1Char('\t') + shortcut);
+        else
+            action->setShortcut(QKeySequence(shortcut));
     }
     action->setProperty("commandId", id);
     connect(action, &QAction::triggered, this, [this, id] { m_app->ExecuteCommand(id); });
