@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QTimer>
+#include <iterator>
 
 namespace {
 
@@ -49,6 +50,20 @@ QIcon ToolbarImage(const QString& name, QStyle* style)
         return style->standardIcon(QStyle::SP_FileDialogDetailedView);
     if (name == QLatin1String("shortcuts"))
         return style->standardIcon(QStyle::SP_FileDialogListView);
+    // The experiment window's run commands.
+    if (name == QLatin1String("start"))
+        return style->standardIcon(QStyle::SP_MediaPlay);
+    if (name == QLatin1String("gain"))
+        return style->standardIcon(QStyle::SP_MediaVolume);
+    if (name == QLatin1String("accel"))
+        return style->standardIcon(QStyle::SP_MediaSeekForward);
+    if (name == QLatin1String("check"))
+        return style->standardIcon(QStyle::SP_DialogApplyButton);
+    // The others carry the badge of their shortcut-bar group.
+    static const char* const groups[] = {"project", "model", "daq", "experiment", "calculation", "sensors", "identify", "response"};
+    for (int i = 0; i < static_cast<int>(std::size(groups)); ++i)
+        if (name == QLatin1String(groups[i]))
+            return TreeImages::ShortcutIcon(i, false);
     return TreeImages::KindIcon(-1);
 }
 
