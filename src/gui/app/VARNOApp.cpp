@@ -47,6 +47,7 @@
 #include "gui/acquisition/SoundOutput.h"
 #include "gui/app/AppHelpers.h"
 #include "gui/app/AppIds.h"
+#include "gui/app/CommandIds.h"
 #include "gui/app/AppExchangeCommands.h"
 #include "core/project/ProjectProviders.h"
 #include "gui/app/DemoProject.h"
@@ -586,6 +587,11 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
                                                  ExampleModelFile());
         if (!demoPath.isEmpty())
             OpenDocumentFile(demoPath);
+        // The demo shows the local-point comparison of its experiments: its
+        // switch is turned on unless the user has set it.
+        int localPoints = 0;
+        if (!ReadOptionInt(FrameIds::OptLocalPointComparison, &localPoints))
+            WriteOptionInt(FrameIds::OptLocalPointComparison, 1);
     }
     frame->show();
     CheckMARLOVersion();
