@@ -95,7 +95,7 @@ TEST(MenuResources, BothBundlesHoldTheSameCommands)
 {
     const CMenuResources english = ReadSource("eng");
     const CMenuResources japanese = ReadSource("jpn");
-    for (UINT menu : {101u, 110u}) {
+    for (UINT menu : {101u, 110u, 109u}) {
         ASSERT_TRUE(english.Menu(menu) && japanese.Menu(menu)) << menu;
         std::vector<UINT> a, b;
         CollectIds(*english.Menu(menu), a);
@@ -104,7 +104,11 @@ TEST(MenuResources, BothBundlesHoldTheSameCommands)
     }
     EXPECT_EQ(english.Menu(110)->size(), 8u) << "one popup per shortcut item";
     ASSERT_TRUE(english.Toolbar(101) && japanese.Toolbar(101));
-    EXPECT_EQ(english.Toolbar(101)->size(), japanese.Toolbar(101)->size());
+    ASSERT_EQ(english.Toolbar(101)->size(), japanese.Toolbar(101)->size());
+    for (std::size_t i = 0; i < english.Toolbar(101)->size(); ++i) {
+        EXPECT_EQ((*english.Toolbar(101))[i].id, (*japanese.Toolbar(101))[i].id) << "button " << i;
+        EXPECT_EQ((*english.Toolbar(101))[i].image, (*japanese.Toolbar(101))[i].image) << "button " << i;
+    }
 }
 
 TEST(MenuResources, TheBundleInUseHasItsMenus)
