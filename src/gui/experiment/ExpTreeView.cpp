@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <memory>
 #include <QPointer>
 #include <QPushButton>
 
