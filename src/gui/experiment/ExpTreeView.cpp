@@ -26,9 +26,10 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <memory>
 #include <QPointer>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
