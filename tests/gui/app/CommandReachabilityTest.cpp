@@ -42,6 +42,8 @@ const std::map<UINT, const char*> kSentByCode = {
     {1105, "the same Dump menu, with a parameter"},
     {1161, "the experiment window's system menu with hidden_menu.flg (never enabled)"},
     {1209, "nothing: the second id of the sources-and-target forwarder, which runs as 1208 on the toolbar"},
+    {57600, "nothing: the framework's own New, which runs as 1206 in the menus"},
+    {57601, "nothing: the framework's own Open, which runs as 1207 in the menus"},
 };
 
 struct Offered {

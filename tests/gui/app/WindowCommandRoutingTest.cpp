@@ -10,6 +10,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmFunc.h"
+#include "core/views/TlxWaterFallDoc.h"
 #include "gui/acquisition/DlgOmraStatus.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -90,7 +92,8 @@ TEST_F(WindowCommandRouting, TheActiveResultWindowAnswersOptionsAndPlotAll)
         for (int i = 0; i < e->GetChildCount(); ++i)
             find(e->GetChild(i));
     };
-    find(root);
+    for (int i = 0; i < root->GetProjectCount(); ++i)
+        find(root->GetProjectAt(i));
     ASSERT_NE(rpm, nullptr);
     EXPECT_FALSE(app.UpdateCommand(kPlotAll).m_enabled) << "no result window";
 

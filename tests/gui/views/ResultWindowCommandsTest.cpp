@@ -18,6 +18,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
@@ -189,7 +190,8 @@ TEST_F(ResultWindowCommands, UndoFollowsThePasteBufferAndStaysOffInTheSwitchable
     ASSERT_NE(table, nullptr);
     EXPECT_FALSE(State(table, 57643).m_enabled) << "nothing pasted yet";
     area.closeAllSubWindows();
-    CResultWindow* sw = Open("SwAxisView", sel);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* sw = dynamic_cast<CSwAxisWindow*>(Open("SwAxisView", sel));
     ASSERT_NE(sw, nullptr);
     const CCmdUI undo = State(sw, 57643);
     EXPECT_TRUE(undo.m_handled);
