@@ -174,6 +174,9 @@ void CResultWindow::InstallOptionsCommand()
 {
     m_commands.OnUpdate(kCmdOptions, [](CCmdUI& ui) { ui.Enable(static_cast<bool>(OptionsRunner())); });
     m_commands.OnCommand(kCmdOptions, [this] { OnOptions(); });
+    auto* separator = new QAction(m_table);
+    separator->setSeparator(true);
+    m_table->addAction(separator);
     AddContextCommand(kCmdOptions, QStringLiteral("Options..."));
 }
 
