@@ -12,6 +12,25 @@ bool CCmdTarget::HandlesCommand(UINT id) const
     return false;
 }
 
+std::vector<UINT> CCmdTarget::CommandIds() const
+{
+    std::vector<UINT> ids;
+    ids.reserve(m_commands.size());
+    for (const auto& [id, handler] : m_commands) {
+        (void)handler;
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+std::vector<std::pair<UINT, UINT>> CCmdTarget::CommandRanges() const
+{
+    std::vector<std::pair<UINT, UINT>> ranges;
+    for (const Range& r : m_ranges)
+        ranges.emplace_back(r.first, r.last);
+    return ranges;
+}
+
 bool CCmdTarget::OnCmdMsg(UINT id)
 {
     auto it = m_commands.find(id);

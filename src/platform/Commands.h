@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 // The state a target gives a command's menu item or button.
@@ -47,6 +48,10 @@ public:
     // command enabled when it has a command handler.
     virtual bool OnUpdateCmdUI(CCmdUI& ui);
     bool HandlesCommand(UINT id) const;
+    // The table: the ids of single commands in ascending order, and the
+    // (first, last) of each range in the order they were added.
+    std::vector<UINT> CommandIds() const;
+    std::vector<std::pair<UINT, UINT>> CommandRanges() const;
 
 private:
     struct Range {

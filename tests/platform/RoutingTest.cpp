@@ -57,6 +57,13 @@ TEST(Commands, ChainOrderStateAndDisabledCommands)
     EXPECT_FALSE(router.Update(999).m_enabled);
     EXPECT_TRUE(router.Update(101).m_enabled);
     EXPECT_EQ(router.Update(1200).m_check, 1);
+
+    // The table lists what runs, not what only has a state.
+    EXPECT_EQ(frame.CommandIds(), (std::vector<UINT>{100, 101, 1200}));
+    document.OnUpdate(1300, [](CCmdUI& ui) { ui.Enable(); });
+    EXPECT_EQ(document.CommandIds(), (std::vector<UINT>{100, 1122}));
+    EXPECT_TRUE(document.CommandRanges().empty());
+    EXPECT_EQ(app.CommandRanges(), (std::vector<std::pair<UINT, UINT>>{{57616, 57631}}));
 }
 
 TEST(ProgressProtocol, MessagesMapOntoTheSink)

@@ -62,6 +62,17 @@ void CVARNOApp::SendFrameCommand(UINT id)
         SendMessage(m_pMainWnd->Handle(), Msg::Command, id, 0);
 }
 
+bool CVARNOApp::RunOptionsSheet(QWidget* parent)
+{
+    if (!GetProjectDocument())
+        return false;
+    CPSheetOptions sheet(ResString(FrameIds::OptionsTitle), GetHSEAOptions(), 0, parent);
+    if (sheet.DoModal() != QDialog::Accepted)
+        return false;
+    sheet.ApplyPages();
+    return true;
+}
+
 void CVARNOApp::InstallAppCommands()
 {
     auto rule = [this](UINT id, std::function<bool()> enabled, std::function<void()> run) {
@@ -112,11 +123,7 @@ void CVARNOApp::InstallAppCommands()
                         reinterpret_cast<LPARAM>(hybridProject()->GetHSEAModelData()));
         });
     }
-    rule(Cmd::OptionsSheet, open, [this] {
-        CPSheetOptions sheet(ResString(FrameIds::OptionsTitle), GetHSEAOptions(), 0, m_pMainWnd);
-        if (sheet.DoModal() == QDialog::Accepted)
-            sheet.ApplyPages();
-    });
+    rule(Cmd::OptionsSheet, open, [this] { RunOptionsSheet(m_pMainWnd); });
     rule(Cmd::ImportModelData, open, [this] { GetProjectDocument()->ImportModelDataFile(); });
 
     // Forwarders: the target's rule, then the target as a command to the frame.

@@ -14,6 +14,7 @@
 #include "gui/app/VARNOApp.h"
 #include "gui/project/DlgMergeAnaProjects.h"
 #include "gui/project/DlgProjectHistory.h"
+#include "gui/project/ProjectDialogs.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"
 #include "platform/Resources.h"
@@ -171,4 +172,11 @@ void InstallExchangeCommands(CVARNOApp& app)
             ExportInputPowers(*project, Frame(*a));
     });
     doc.OnUpdate(ExportInputPower, [a](CCmdUI& ui) { ui.Enable(CanExportInputPowers(ActiveAnalysis(*a))); });
+    // The versions of the files the project's data came from.
+    doc.OnCommand(ImportedFileList, [a] {
+        if (CVARNOProject* root = a->GetRootProject()) {
+            CDlgImportedFileList dlg(root, Frame(*a));
+            RunDialog(dlg);
+        }
+    });
 }

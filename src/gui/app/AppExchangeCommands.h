@@ -20,6 +20,7 @@ constexpr UINT ImportAnalysisProject = 1127;
 constexpr UINT MergeAnalysisProjects = 1137;
 constexpr UINT ExportHSEAModel = 1114;
 constexpr UINT ExportInputPower = 1115;
+constexpr UINT ImportedFileList = 1194;
 } // namespace ExchangeCmd
 
 // Registers the commands: the application-wide ones on the application,

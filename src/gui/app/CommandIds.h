@@ -41,6 +41,8 @@ constexpr UINT ReplaceHybridModel = 1188;
 constexpr UINT ChannelDatabase = 1130;
 constexpr UINT PreprocessingWizard = 1231;
 constexpr UINT DaqDbCheck = 1234;
+// The status of the acquisition units (modeless, one at a time).
+constexpr UINT UnitStatus = 1235;
 constexpr UINT WaterfallExternal = 3232;
 constexpr UINT WaterfallDaq = 3233;
 // The result-list popups: their first item's id.

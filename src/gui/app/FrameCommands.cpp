@@ -6,6 +6,7 @@
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
 
+#include "core/acquisition/MultiTLXInterface.h"
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuOTResultData.h"
@@ -24,6 +25,7 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/analysis/AnalysisPages.h"
 #include "gui/analysis/CalcDialogs.h"
+#include "gui/acquisition/DlgOmraStatus.h"
 #include "gui/analysis/DlgDaqERComp.h"
 #include "gui/model/ModelImporter.h"
 #include "gui/project/DockTreeWnd.h"
@@ -306,6 +308,9 @@ void CMainFrame::InstallProjectCommands()
     rule(Cmd::PreprocessingWizard, [external] { return external() && Slots().openPreprocessingWizard; },
          [this, external] { Slots().openPreprocessingWizard(external(), this); });
     rule(Cmd::DaqDbCheck, [daq] { return daq() && Slots().showDaqDbCheck; }, [this, daq] { Slots().showDaqDbCheck(daq(), this); });
+    // The acquisition units of the process as the hardware reports them.
+    rule(Cmd::UnitStatus, [] { return CDAQ::GetMultiInterface() != nullptr; },
+         [this] { CDlgOmraStatus::CreateInstance(CDAQ::GetMultiInterface(), this); });
     rule(Cmd::WaterfallExternal,
          [this, external] { return external() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
          [this, external] { m_app->OpenWaterfall(static_cast<CDaqProject*>(external()), 0, m_handle); });

@@ -1,4 +1,5 @@
 #include "gui/app/MainFrame.h"
+#include "gui/acquisition/DlgOmraStatus.h" // the unit status closed with the frame
 #include "gui/experiment/DlgDaqDataManagement.h" // the data windows closed with the frame
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/planning/DlgWizHALVMenu.h" // the wizard menu closed with the frame
@@ -33,6 +34,7 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QTimer>
+#include <iterator>
 
 namespace {
 
@@ -50,6 +52,20 @@ QIcon ToolbarImage(const QString& name, QStyle* style)
         return style->standardIcon(QStyle::SP_FileDialogDetailedView);
     if (name == QLatin1String("shortcuts"))
         return style->standardIcon(QStyle::SP_FileDialogListView);
+    // The experiment window's run commands.
+    if (name == QLatin1String("start"))
+        return style->standardIcon(QStyle::SP_MediaPlay);
+    if (name == QLatin1String("gain"))
+        return style->standardIcon(QStyle::SP_MediaVolume);
+    if (name == QLatin1String("accel"))
+        return style->standardIcon(QStyle::SP_MediaSeekForward);
+    if (name == QLatin1String("check"))
+        return style->standardIcon(QStyle::SP_DialogApplyButton);
+    // The others carry the badge of their shortcut-bar group.
+    static const char* const groups[] = {"project", "model", "daq", "experiment", "calculation", "sensors", "identify", "response"};
+    for (int i = 0; i < static_cast<int>(std::size(groups)); ++i)
+        if (name == QLatin1String(groups[i]))
+            return TreeImages::ShortcutIcon(i, false);
     return TreeImages::KindIcon(-1);
 }
 
@@ -130,6 +146,7 @@ CMainFrame::~CMainFrame()
     CDlgExpDataComp::DestroyInstance(this);
     CDlgExpLPDataComp::DestroyInstance(this);
     CDlgDaqDataManagement::DestroyInstance();
+    CDlgOmraStatus::DestroyInstance();
 }
 
 BOOL CMainFrame::LoadFrame()
@@ -164,10 +181,14 @@ QAction* CMainFrame::MakeAction(UINT id, const QString& text, const QString& sho
         return it->second;
     auto* action = new QAction(text, this);
     if (!shortcut.isEmpty()) {
-        const QKeySequence seq(shortcut);
-        // Keys that a tree or an editor also uses stay with them.
-        if (shortcut != QLatin1String("Return") && shortcut != QLatin1String("Del"))
-            action->setShortcut(seq);
+        // Keys that a tree, a window's table or an editor also uses stay
+        // with them (the active window answers them itself); the menu
+        // only names them.
+        if (shortcut == QLatin1String("Return") || shortcut == QLatin1String("Del") ||
+            shortcut == QLatin1String("Ctrl+C"))
+            action->setText(text + QLatin1Char('\t') + shortcut);
+        else
+            action->setShortcut(QKeySequence(shortcut));
     }
     action->setProperty("commandId", id);
     connect(action, &QAction::triggered, this, [this, id] { m_app->ExecuteCommand(id); });

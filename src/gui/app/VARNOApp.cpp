@@ -47,6 +47,7 @@
 #include "gui/acquisition/SoundOutput.h"
 #include "gui/app/AppHelpers.h"
 #include "gui/app/AppIds.h"
+#include "gui/app/CommandIds.h"
 #include "gui/app/AppExchangeCommands.h"
 #include "core/project/ProjectProviders.h"
 #include "gui/app/DemoProject.h"
@@ -65,6 +66,7 @@
 #include "gui/views/DlgCompSplBySingleIP.h"
 #include "gui/views/DlgCompStAcSplBySingleIP.h"
 #include "gui/views/ResultViewTemplates.h"
+#include "gui/views/ResultWindow.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
@@ -152,6 +154,7 @@ CVARNOApp::~CVARNOApp()
     CVARNODoc::SetNewProjectHandler(nullptr);
     // The result windows stop asking this application.
     SetResultViewContextProvider(nullptr);
+    CResultWindow::SetOptionsSheetRunner(nullptr);
     SetModelInfoPrompt(nullptr);
     SetRpmSettingPrompt(nullptr);
     if (m_pMainWnd) {
@@ -181,6 +184,8 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     InstallOfficeImaging();
     // Test noise plays through Qt Multimedia; experiments read the acquisition's input ranges.
     InstallAcquisitionServices();
+    // The result windows' options command runs the application's sheet.
+    CResultWindow::SetOptionsSheetRunner([this](QWidget* parent) { return RunOptionsSheet(parent); });
     // The input-power editor opens a power function in its data view.
     CDlgInputPowerData::SetDataViewOpener([](CMElement* e, QWidget* w) {
         if (CVARNOApp* app = GetVARNOApp())
@@ -600,6 +605,11 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
                                                  ExampleModelFile());
         if (!demoPath.isEmpty())
             OpenDocumentFile(demoPath);
+        // The demo shows the local-point comparison of its experiments: its
+        // switch is turned on unless the user has set it.
+        int localPoints = 0;
+        if (!ReadOptionInt(FrameIds::OptLocalPointComparison, &localPoints))
+            WriteOptionInt(FrameIds::OptLocalPointComparison, 1);
     }
     frame->show();
     CheckMARLOVersion();
@@ -713,9 +723,13 @@ void CVARNOApp::UpdateRouting()
     if (m_pMainWnd)
         chain.push_back(m_pMainWnd->Commands());
     // The active workspace window's frame, view and document.
-    if (auto* child = m_pMainWnd ? dynamic_cast<IChildCommandChain*>(m_pMainWnd->MdiArea()->activeSubWindow()) : nullptr)
+    QMdiSubWindow* active = m_pMainWnd ? m_pMainWnd->MdiArea()->activeSubWindow() : nullptr;
+    if (auto* child = dynamic_cast<IChildCommandChain*>(active))
         for (CCmdTarget* t : child->CommandChain())
             chain.push_back(t);
+    // A result window's own table (copy, options, its family's commands).
+    if (CResultWindow* result = CResultViewTemplate::WindowOf(active))
+        chain.push_back(&result->Commands());
     chain.push_back(this);
     m_router.SetChain(std::move(chain));
 }

@@ -200,6 +200,9 @@ public:
     bool FrameCommandEnabled(UINT id);
     // Sends a command to the main window (Msg::Command).
     void SendFrameCommand(UINT id);
+    // The options sheet over the open project's display options (1184);
+    // true when the user applied it. The result windows run it too.
+    bool RunOptionsSheet(QWidget* parent);
 
     // The project's save and close commands (the project document's link
     // of the command chain).

@@ -41,6 +41,7 @@ const Button kToolBar1[] = {
     {ExpTreeCmd::Connect, "Connect"},        {ExpTreeCmd::StartRun, "Start"},
     {ExpTreeCmd::GainSetting, "Gain"},       {0, nullptr},
     {ExpTreeCmd::Recalculate, "Recalculate"}, {ExpTreeCmd::DataCheck, "Data Check"},
+    {ExpTreeCmd::AccelDiagnosis, "Acceleration"},
     {ExpTreeCmd::Delete, "Delete"},          {0, nullptr},
     {ExpTreeCmd::Properties, "Properties"},  {ExpTreeCmd::ExpOptions, "Options"},
 };
@@ -111,6 +112,7 @@ CExpFrame::CExpFrame(std::unique_ptr<CExpDoc> doc, int mdiWidth, int mdiHeight, 
     setWidget(client);
 
     InstallCommands();
+    UpdateRpmChoice();
     AddHiddenMenu();
     m_pDoc->SetCloseHandler([this] { close(); });
 }
@@ -231,9 +233,14 @@ void CExpFrame::InstallCommands()
         OnCommand(m.command, [this, m] {
             *m.mode = m.value;
             RedrawCharts();
-            m_rpmCombo->setEnabled(CurrentDataUnder(true) && m_nChannelDisplay == 2);
+            UpdateRpmChoice();
         });
     }
+}
+
+void CExpFrame::UpdateRpmChoice()
+{
+    m_rpmCombo->setEnabled(CurrentDataUnder(true) && m_nChannelDisplay == 2);
 }
 
 // ---------------------------------------------------------------- RPM choice

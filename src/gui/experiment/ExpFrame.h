@@ -81,6 +81,9 @@ public:
     void SetCurrentRpmHandler(std::function<void(double)> handler) { m_currentRpm = std::move(handler); }
     // The RPM choice confirmed: its item to the data chart, then the views.
     void OnRpmChosen(int index);
+    // The RPM choice is enabled only for a spectrum of data under an
+    // excitation (the tree's current element and the channel display).
+    void UpdateRpmChoice();
 
     // Frame, tree view, document: the command chain of this window.
     std::vector<CCmdTarget*> CommandChain() override;

@@ -22,10 +22,14 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -132,6 +136,8 @@ void CExpTreeView::OnUpdate(IExpView*, int, CMElement* element)
     m_pCurrent = Project();
     ShowProject();
     SetCurrentElement(element);
+    if (m_pFrame)
+        m_pFrame->UpdateRpmChoice();
 }
 
 // ---------------------------------------------------------------- messages
@@ -221,12 +227,60 @@ void CExpTreeView::mousePressEvent(QMouseEvent* e)
     QTreeView::mousePressEvent(e);
     if (e->button() != Qt::LeftButton)
         return;
-    const QModelIndex index = indexAt(e->position().toPoint());
-    if (CMElement* element = CMTreeCtrl::ElementOf(index))
+    MakeCurrent(CMTreeCtrl::ElementOf(indexAt(e->position().toPoint())));
+}
+
+void CExpTreeView::MakeCurrent(CMElement* element)
+{
+    if (element)
         m_pCurrent = element;
-    // The charts follow the click.
+    // The charts and the frame's RPM choice follow the click.
     if (m_pDoc)
         m_pDoc->UpdateAllViews(this, -1, m_pCurrent);
+    if (m_pFrame)
+        m_pFrame->UpdateRpmChoice();
+}
+
+QMenu* CExpTreeView::CreateContextMenu(QWidget* parent)
+{
+    struct Entry {
+        UINT command;
+        const char* text;
+    };
+    static const Entry entries[] = {
+        {ExpTreeCmd::Recalculate, "&Recalculate..."},
+        {ExpTreeCmd::DataCheck, "Data &Check"},
+        {ExpTreeCmd::AccelDiagnosis, "&Acceleration Diagnosis..."},
+        {0, nullptr},
+        {ExpTreeCmd::Delete, "&Delete"},
+        {0, nullptr},
+        {ExpTreeCmd::Properties, "&Properties..."},
+    };
+    auto* menu = new QMenu(parent);
+    for (const Entry& entry : entries) {
+        if (!entry.command) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(QString::fromLatin1(entry.text));
+        const UINT command = entry.command;
+        action->setProperty("commandId", command);
+        action->setEnabled(IsCommandEnabled(command));
+        connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
+    }
+    return menu;
+}
+
+void CExpTreeView::contextMenuEvent(QContextMenuEvent* e)
+{
+    // The menu is about the element under the cursor.
+    const QModelIndex index = indexAt(viewport()->mapFromGlobal(e->globalPos()));
+    if (CMElement* element = CMTreeCtrl::ElementOf(index)) {
+        setCurrentIndex(index);
+        MakeCurrent(element);
+    }
+    std::unique_ptr<QMenu> menu(CreateContextMenu(this));
+    menu->exec(e->globalPos());
 }
 
 // ---------------------------------------------------------------- commands
@@ -286,7 +340,7 @@ void CExpTreeView::InstallCommands()
              CMElement* e = m_pCurrent;
              if (!e || !Project())
                  return false;
-             if (dynamic_cast<CExpDataSet*>(e))
+             if (dynamic_cast<CExpDataSet*>(e) || dynamic_cast<CCalcProjectManager*>(e))
                  return true;
              return e == Project() && Project()->HasMeasuredData();
          },
@@ -334,6 +388,22 @@ void CExpTreeView::OnDelete()
             }
             m_pCurrent = p;
         }
+        m_pDoc->UpdateAllViews(this, -1, p);
+        ShowProject();
+        SetCurrentElement(p);
+        RefreshDataCheck();
+        return;
+    }
+    if (dynamic_cast<CCalcProjectManager*>(e)) {
+        if (AfxMessageBox(ExpTreeIds::DeleteQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        // The charts and the tree let go of it before it goes.
+        m_pDoc->ReleaseElement(e);
+        m_model->RemoveAllRootElements();
+        if (CMElement* owner = e->GetOwner())
+            owner->DeleteChild(e, TRUE);
+        m_pCurrent = p;
+        m_pDoc->SetModifiedFlag();
         m_pDoc->UpdateAllViews(this, -1, p);
         ShowProject();
         SetCurrentElement(p);

@@ -14,6 +14,7 @@ class CExpData;
 class CExpFrame;
 class CMElement;
 class CMTreeCtrl;
+class QMenu;
 
 namespace ExpTreeCmd {
 constexpr UINT Recalculate = 1089;
@@ -71,12 +72,19 @@ public:
     // Command 1102 on the current element.
     void OnDelete();
 
+    // The tree's context menu: the commands of the current element, each
+    // enabled by its rule (the caller owns the menu).
+    QMenu* CreateContextMenu(QWidget* parent);
+
 protected:
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void InstallCommands();
+    // Makes the element the current one and lets the charts follow.
+    void MakeCurrent(CMElement* element);
     LRESULT OnRunMessage(UINT message, WPARAM w, LPARAM l, bool& handled);
     void ShowProject();
     void OnDump(bool withParameter);

@@ -556,6 +556,7 @@ CSensorFrame::CSensorFrame(QWidget* parent) : QWidget(parent), m_pDoc(std::make_
         }
         QAction* action = m_toolBar->addAction(ResString(b.text));
         action->setData(b.command);
+        action->setProperty("commandId", b.command);
         action->setToolTip(ResString(b.text));
         action->setStatusTip(ResString(b.text));
         const UINT command = b.command;

@@ -28,6 +28,8 @@
 namespace {
 IModelWindow* g_modelWindows[2] = {nullptr, nullptr};
 constexpr UINT kMsgNoChoice = 6200;
+constexpr UINT kCmdSearch = 1108;
+constexpr UINT kCmdEditUndo = 57643;
 
 bool IsStructureName(const QString& name)
 {
@@ -83,11 +85,16 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
     if (!m_recordHolder)
         m_tableRecord = table;
     // Undo (57643) on the table's keys and context menu, enabled by its rule.
-    auto* undo = new QAction(QStringLiteral("Undo"), Table());
+    Commands().OnUpdate(kCmdEditUndo, [this](CCmdUI& ui) { ui.Enable(CanUndo()); });
+    Commands().OnCommand(kCmdEditUndo, [this] { OnEditUndo(); });
+    QAction* undo = AddContextCommand(kCmdEditUndo, QStringLiteral("Undo"));
     undo->setShortcut(QKeySequence::Undo);
     undo->setShortcutContext(Qt::WidgetShortcut);
-    connect(undo, &QAction::triggered, this, [this] { OnEditUndo(); });
-    Table()->addAction(undo);
+    // The search of a subsystem's cell (1108) and the options (1184).
+    Commands().OnUpdate(kCmdSearch, [this](CCmdUI& ui) { ui.Enable(CanSearch()); });
+    Commands().OnCommand(kCmdSearch, [this] { OnSearch(); });
+    AddContextCommand(kCmdSearch, QStringLiteral("Search..."));
+    InstallOptionsCommand();
     connect(Table()->model(), &QAbstractItemModel::modelReset, undo, [this, undo] { undo->setEnabled(CanUndo()); });
     undo->setEnabled(false);
     connect(m_rpmList, &QComboBox::activated, this, [this](int i) {

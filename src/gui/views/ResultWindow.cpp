@@ -4,6 +4,7 @@
 #include "core/model/HSEAOptions.h"
 #include "core/views/TableSources.h"
 #include "gui/views/ResultTableModel.h"
+#include "platform/Messages.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QSplitter>
@@ -27,7 +29,20 @@ namespace {
 constexpr UINT kMsgNoClipboard = 6019;
 constexpr UINT kMsgNoText = 6018;
 constexpr UINT kMsgHeaderCell = 6111;
+constexpr UINT kCmdCopyValues = 1107;
+constexpr UINT kCmdEditPaste = 57637;
+constexpr UINT kCmdOptions = 1184;
+
+CResultWindow::OptionsSheetRunner& OptionsRunner()
+{
+    static CResultWindow::OptionsSheetRunner runner;
+    return runner;
+}
+
+void MarkCommand(QAction* action, UINT id) { action->setProperty("commandId", id); }
 } // namespace
+
+void CResultWindow::SetOptionsSheetRunner(OptionsSheetRunner runner) { OptionsRunner() = std::move(runner); }
 
 CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(parent), m_options(options)
 {
@@ -65,18 +80,21 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex&) { AdjustColumnWidth(); });
     // Copy with headers (57634), copy the values (1107) and paste (57637)
     // on the table's keys and context menu.
-    auto* copy = new QAction(QStringLiteral("Copy"), m_table);
+    // The same three are commands of the window's table (Edit > Copy of
+    // the main menu reaches the active window's).
+    m_commands.OnCommand(Cmd::EditCopy, [this] { OnEditCopy(true); });
+    m_commands.OnCommand(kCmdCopyValues, [this] { OnEditCopy(false); });
+    m_commands.OnCommand(kCmdEditPaste, [this] { OnEditPaste(); });
+    auto* copy = AddContextCommand(Cmd::EditCopy, QStringLiteral("Copy"));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(copy, &QAction::triggered, this, [this] { OnEditCopy(true); });
-    auto* copyValues = new QAction(QStringLiteral("Copy values"), m_table);
-    connect(copyValues, &QAction::triggered, this, [this] { OnEditCopy(false); });
-    auto* paste = new QAction(QStringLiteral("Paste"), m_table);
+    AddContextCommand(kCmdCopyValues, QStringLiteral("Copy values"));
+    auto* paste = AddContextCommand(kCmdEditPaste, QStringLiteral("Paste"));
     paste->setShortcut(QKeySequence::Paste);
     paste->setShortcutContext(Qt::WidgetShortcut);
-    connect(paste, &QAction::triggered, this, [this] { OnEditPaste(); });
-    m_table->addActions({copy, copyValues, paste});
-    m_table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // The menu shows the table's states when it opens.
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &CResultWindow::ShowTableMenu);
     connect(m_graph, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* p, int, QMouseEvent*) {
         for (int i = 0; i < m_graph->graphCount(); ++i)
             if (m_graph->graph(i) == p) {
@@ -116,6 +134,65 @@ void CResultWindow::SaveLayout() const
         return;
     if (std::unique_ptr<ISettingsKey> key = SettingsBackend().OpenKey(LayoutKey()))
         key->WriteString(m_layoutKind + QStringLiteral("Panes"), QString::fromLatin1(m_splitter->saveState().toBase64()));
+}
+
+bool CResultWindow::ExecuteCommand(UINT id)
+{
+    CCmdUI ui(id);
+    if (!m_commands.OnUpdateCmdUI(ui) || !ui.m_enabled)
+        return false;
+    return m_commands.OnCmdMsg(id);
+}
+
+QAction* CResultWindow::AddContextCommand(UINT id, const QString& text)
+{
+    auto* action = new QAction(text, m_table);
+    MarkCommand(action, id);
+    connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+    m_table->addAction(action);
+    return action;
+}
+
+void CResultWindow::ShowTableMenu(const QPoint& pos)
+{
+    QMenu menu(this);
+    for (QAction* action : m_table->actions()) {
+        const QVariant id = action->property("commandId");
+        if (id.isValid()) {
+            CCmdUI ui(id.toUInt());
+            const bool handled = m_commands.OnUpdateCmdUI(ui);
+            action->setEnabled(handled && ui.m_enabled);
+            action->setCheckable(ui.m_check != 0 || action->isCheckable());
+            action->setChecked(ui.m_check != 0);
+        }
+        menu.addAction(action);
+    }
+    menu.exec(m_table->viewport()->mapToGlobal(pos));
+}
+
+void CResultWindow::InstallOptionsCommand()
+{
+    m_commands.OnUpdate(kCmdOptions, [](CCmdUI& ui) { ui.Enable(static_cast<bool>(OptionsRunner())); });
+    m_commands.OnCommand(kCmdOptions, [this] { OnOptions(); });
+    auto* separator = new QAction(m_table);
+    separator->setSeparator(true);
+    m_table->addAction(separator);
+    AddContextCommand(kCmdOptions, QStringLiteral("Options..."));
+}
+
+void CResultWindow::OnOptions()
+{
+    if (!OptionsRunner())
+        return;
+    OptionsRunner()(this);
+    UpdateAllViews(kNoPane, 0);
+}
+
+LRESULT CResultWindow::SendToFrame(QObject* frame, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
+        return SendMessage(sub->widget(), message, wParam, lParam);
+    return SendMessage(frame, message, wParam, lParam);
 }
 
 QObject* CResultWindow::FrameObject()

@@ -5,6 +5,7 @@
 // panes. The family gives the data; the window does the table, the
 // clipboard, the column widths and the curves.
 #include "core/views/AxisRules.h"
+#include "platform/Commands.h"
 
 #include <QRect>
 #include <QString>
@@ -15,6 +16,7 @@
 
 class CHSEAOptions;
 class CResultTableModel;
+class QAction;
 class ITableSource;
 class QCustomPlot;
 class QSplitter;
@@ -53,6 +55,18 @@ public:
     void UpdateAllViews(Pane sender, int hint);
     // Runs the initial update.
     void InitialUpdate() { UpdateAllViews(kNoPane, 0); }
+
+    // The window's command table (copy, paste and the family's commands);
+    // the application offers it the commands of the menus while the window
+    // is the active one, and the table's context menu lists them.
+    CCmdTarget& Commands() { return m_commands; }
+    // Runs a command of the table when its rule enables it; true when it ran.
+    bool ExecuteCommand(UINT id);
+
+    // The application's options sheet (true when the user applied it); the
+    // windows' command 1184 runs it and is disabled without one.
+    using OptionsSheetRunner = std::function<bool(QWidget* parent)>;
+    static void SetOptionsSheetRunner(OptionsSheetRunner runner);
 
     // Commands 57634 (with headers) / 1107 (without) and 57637.
     void OnEditCopy(bool headers);
@@ -115,6 +129,15 @@ protected:
     void FillTable(const ITableSource* source);
     // Puts the bar widget on top.
     void SetBarWidget(QWidget* bar);
+    // Command 1184 of the families: the options sheet, then every pane
+    // again; afterwards the families tell their bar (see OnOptions).
+    void InstallOptionsCommand();
+    virtual void OnOptions();
+    // Adds a command of the table to the table's context menu.
+    QAction* AddContextCommand(UINT id, const QString& text);
+    // Delivers a message to the window that a recorded frame holds (the
+    // frame itself when it is no workspace window).
+    static LRESULT SendToFrame(QObject* frame, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // The pane widths of the family.
     void SetPaneWidths(int select, int table, int graph);
     // Takes the user's pane widths of this kind of window from the settings
@@ -126,6 +149,8 @@ protected:
     QObject* m_recordedFrame = nullptr;
 
 private:
+    void ShowTableMenu(const QPoint& pos);
+    CCmdTarget m_commands;
     QString m_layoutKind;
     QVBoxLayout* m_layout;
     QWidget* m_bar = nullptr;

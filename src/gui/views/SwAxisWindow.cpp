@@ -34,6 +34,9 @@ CSwAxisWindow::CSwAxisWindow(CZuRpmSelFunc* func, CHSEAOptions* options, QWidget
     bar->hide();
     SetPaneWidths(100, 200, 400);
     RestoreLayout(QStringLiteral("SwAxisView"));
+    // Options (1184); undo (57643) stays disabled in this window.
+    InstallOptionsCommand();
+    Commands().OnUpdate(57643, [](CCmdUI& ui) { ui.Enable(false); });
     // The bar picks the first index; the select pane is not used.
     ShowSelectPane(false);
     connect(m_first, &QComboBox::activated, this, [this](int i) {

@@ -136,6 +136,15 @@ CTLXDataWindow::CTLXDataWindow(CTLXDataCore& core, const COctaveManager* bands, 
         all();
     });
     connect(m_copy, &QPushButton::clicked, this, [this] { OnCopyTable(); });
+    InstallOptionsCommand();
+}
+
+void CTLXDataWindow::OnOptions()
+{
+    CResultWindow::OnOptions();
+    // The bar follows the changed options.
+    if (QObject* frame = FunctionFrame())
+        SendToFrame(frame, kMsgRefreshDataBar);
 }
 
 void CTLXDataWindow::OnAverageChanged()
@@ -293,6 +302,18 @@ CVRNDataWindow::CVRNDataWindow(CZuRpmFunc* func, CZuStdDataList* properties, con
     m_doc.SetOptions(options);
     SetPaneWidths(100, 150, 400);
     RestoreLayout(QStringLiteral("VrnDataView"));
+    // Plot all (1159), checked while the option is on.
+    Commands().OnUpdate(kCmdPlotAll, [this](CCmdUI& ui) {
+        ui.Enable(m_options != nullptr);
+        ui.SetCheck(PlotAll() ? 1 : 0);
+    });
+    Commands().OnCommand(kCmdPlotAll, [this] { OnPlotAll(); });
+    AddContextCommand(kCmdPlotAll, QStringLiteral("Plot All Data"))->setCheckable(true);
+}
+
+QObject* CVRNDataWindow::FunctionFrame() const
+{
+    return m_doc.GetData() ? m_doc.GetData()->GetThisFrameWnd() : nullptr;
 }
 
 CVRNDataWindow::~CVRNDataWindow()
@@ -447,6 +468,11 @@ CRMVDataWindow::CRMVDataWindow(CZuRpmMultiVecFunc* func, CZuStdDataList* propert
     m_doc.SetOptions(options);
     SetPaneWidths(100, 150, 400);
     RestoreLayout(QStringLiteral("RMVView"));
+}
+
+QObject* CRMVDataWindow::FunctionFrame() const
+{
+    return m_doc.GetData() ? m_doc.GetData()->GetThisFrameWnd() : nullptr;
 }
 
 CRMVDataWindow::~CRMVDataWindow()

@@ -18,6 +18,8 @@ class QRadioButton;
 
 // The private message the documents send after the options sheet was applied.
 constexpr UINT kMsgRefreshDataBar = 0x2400;
+// Plot all: every table of the function as a curve.
+constexpr UINT kCmdPlotAll = 1159;
 
 // The settings bar and its rules over a document's view settings.
 class CTLXDataWindow : public CResultWindow {
@@ -47,6 +49,10 @@ protected:
     // The element kind of the function and whether its subsystem is acoustic.
     virtual int DataKind() const = 0;
     bool IsAcousticSubsystem() const;
+    // 1184: after the sheet and the panes, message 0x2400 to the frame the
+    // function records.
+    void OnOptions() override;
+    virtual QObject* FunctionFrame() const = 0;
     // Value axis and labels shared by the two families.
     GraphAxes AxesFor(const CMElement* data, int axisMode) const;
 
@@ -101,6 +107,7 @@ protected:
     bool PasteData(QTextStream& in, const QPoint& target) override;
     void OnTableClick(int, int) override {}
     int DataKind() const override;
+    QObject* FunctionFrame() const override;
 
 private:
     bool PlotAll() const;
@@ -141,6 +148,7 @@ protected:
     bool PasteData(QTextStream& in, const QPoint& target) override;
     void OnSelectEntry(int entry) override;
     int DataKind() const override;
+    QObject* FunctionFrame() const override;
 
 private:
     CRMVDataDoc m_doc;

@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -682,6 +683,17 @@ CTlxWaterFallFrame::CTlxWaterFallFrame(std::unique_ptr<CTlxWaterFallDoc> doc, QW
     setAttribute(Qt::WA_DeleteOnClose);
     m_docCommands.OnCommand(Cmd::EditCopy, [this] { OnEditCopy(); });
     m_docCommands.OnUpdate(Cmd::EditCopy, [this](CCmdUI& ui) { ui.Enable(m_pDoc->CanCopy()); });
+    // Ctrl+C anywhere in the window copies as Edit > Copy does.
+    auto* copy = new QAction(QStringLiteral("Copy"), this);
+    copy->setProperty("commandId", Cmd::EditCopy);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, [this] {
+        CCmdUI ui(Cmd::EditCopy);
+        if (m_docCommands.OnUpdateCmdUI(ui) && ui.m_enabled)
+            m_docCommands.OnCmdMsg(Cmd::EditCopy);
+    });
+    addAction(copy);
 }
 
 CTlxWaterFallFrame::~CTlxWaterFallFrame()

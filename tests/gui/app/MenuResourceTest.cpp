@@ -3,6 +3,8 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <map>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,7 +97,7 @@ TEST(MenuResources, BothBundlesHoldTheSameCommands)
 {
     const CMenuResources english = ReadSource("eng");
     const CMenuResources japanese = ReadSource("jpn");
-    for (UINT menu : {101u, 110u}) {
+    for (UINT menu : {101u, 110u, 109u}) {
         ASSERT_TRUE(english.Menu(menu) && japanese.Menu(menu)) << menu;
         std::vector<UINT> a, b;
         CollectIds(*english.Menu(menu), a);
@@ -104,7 +106,36 @@ TEST(MenuResources, BothBundlesHoldTheSameCommands)
     }
     EXPECT_EQ(english.Menu(110)->size(), 8u) << "one popup per shortcut item";
     ASSERT_TRUE(english.Toolbar(101) && japanese.Toolbar(101));
-    EXPECT_EQ(english.Toolbar(101)->size(), japanese.Toolbar(101)->size());
+    ASSERT_EQ(english.Toolbar(101)->size(), japanese.Toolbar(101)->size());
+    for (std::size_t i = 0; i < english.Toolbar(101)->size(); ++i) {
+        EXPECT_EQ((*english.Toolbar(101))[i].id, (*japanese.Toolbar(101))[i].id) << "button " << i;
+        EXPECT_EQ((*english.Toolbar(101))[i].image, (*japanese.Toolbar(101))[i].image) << "button " << i;
+    }
+}
+
+void CollectShortcuts(const std::vector<MenuEntry>& entries, std::map<QString, UINT>& keys, std::vector<std::string>& clashes)
+{
+    for (const MenuEntry& e : entries) {
+        if (e.type == MenuEntry::Item && !e.shortcut.isEmpty()) {
+            auto [it, added] = keys.emplace(e.shortcut, e.id);
+            if (!added && it->second != e.id)
+                clashes.push_back(e.shortcut.toStdString());
+        }
+        CollectShortcuts(e.children, keys, clashes);
+    }
+}
+
+TEST(MenuResources, NoTwoCommandsOfTheMainMenuShareAKey)
+{
+    for (const char* language : {"eng", "jpn"}) {
+        const CMenuResources res = ReadSource(language);
+        ASSERT_TRUE(res.Menu(101)) << language;
+        std::map<QString, UINT> keys;
+        std::vector<std::string> clashes;
+        CollectShortcuts(*res.Menu(101), keys, clashes);
+        EXPECT_TRUE(clashes.empty()) << language << ": " << (clashes.empty() ? "" : clashes.front());
+        EXPECT_EQ(keys[QStringLiteral("Ctrl+C")], 57634u) << language;
+    }
 }
 
 TEST(MenuResources, TheBundleInUseHasItsMenus)

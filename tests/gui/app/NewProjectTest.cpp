@@ -5,12 +5,14 @@
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
+#include "gui/app/CommandIds.h"
 #include "gui/app/DemoProject.h"
 #include "gui/app/MainFrame.h"
 #include "gui/model/ModelDialogs.h"
 #include "gui/project/DialogRunner.h"
 #include "gui/project/DlgNewProject.h"
 #include "gui/project/DockTreeWnd.h"
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +219,26 @@ TEST(DemoProject, SwitchMakesTheDemoOnceAndOpensIt)
     }
     qputenv("VARNO_DEMO_MODEL", before);
     EXPECT_TRUE(MakeDemoProject(env.tempPath() + QStringLiteral("/none"), env.tempPath() + QStringLiteral("/missing.xml")).isEmpty());
+}
+
+TEST(DemoProject, TurnsTheLocalPointComparisonOnUnlessTheUserSetItOff)
+{
+    for (const bool userSetOff : {false, true}) {
+        testing_support::TestEnvironment env;
+        ScopedServices services;
+        const QString model = WriteModel(env.tempPath() + QStringLiteral("/model"));
+        const QByteArray before = qgetenv("VARNO_DEMO_MODEL");
+        qputenv("VARNO_DEMO_MODEL", model.toLocal8Bit());
+        if (userSetOff)
+            WriteOptionInt(FrameIds::OptLocalPointComparison, 0);
+        {
+            CVARNOApp app;
+            app.SetDemoFolder(env.tempPath() + QStringLiteral("/demo"));
+            ASSERT_TRUE(app.InitInstance({QStringLiteral("/Demo")}));
+        }
+        qputenv("VARNO_DEMO_MODEL", before);
+        EXPECT_EQ(GetOptionInt(FrameIds::OptLocalPointComparison), userSetOff ? 0 : 1) << userSetOff;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/acquisition/TLXDAQInterface.h"
 #include "core/elements/MTreeCtrl.h"
+#include "core/measurement/CalcProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/experiment/ExpOptions.h"
@@ -17,6 +18,7 @@
 #include "gui/experiment/ExpPanes.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/experiment/ExpViews.h"
+#include "gui/ui/ToolBarEx.h"
 #include "gui/measurement/DataCheckDialogs.h"
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/ui/DialogRunner.h"
@@ -32,7 +34,11 @@
 #include <QTableWidget>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -233,6 +239,74 @@ TEST_F(ExpWindow, HiddenSystemMenuOnlyWithTheFlagFile)
     EXPECT_FALSE(actions[n - 3]->isEnabled());
     EXPECT_EQ(actions[n - 2]->text(), "&Dump Data ...");
     EXPECT_EQ(actions[n - 1]->text(), "&Dump Data (with Parameter)...");
+}
+
+TEST_F(ExpWindow, DeletingACalculationManagerTakesOnlyIt)
+{
+    auto* manager = new CCalcProjectManager(project);
+    project->AddChild(manager);
+    const int children = project->GetChildCount();
+    tree->SetCurrentElement(manager);
+    ASSERT_TRUE(tree->IsCommandEnabled(ExpTreeCmd::Delete));
+
+    sim.env().ui().QueueAnswer(IDNO);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    EXPECT_EQ(sim.env().ui().Messages().back(), ResString(ExpTreeIds::DeleteQuestion));
+    ASSERT_EQ(project->GetChildCount(), children) << "No keeps it";
+
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    ASSERT_EQ(project->GetChildCount(), children - 1);
+    for (int i = 0; i < project->GetChildCount(); ++i)
+        EXPECT_EQ(dynamic_cast<CCalcProjectManager*>(project->GetChild(i)), nullptr);
+    EXPECT_EQ(SetNames(Holder(nullptr)).size(), 2) << "the measured data stay";
+    EXPECT_EQ(SetNames(Holder("Cab (air)")).size(), 2);
+    EXPECT_EQ(tree->GetCurrentElement(), project);
+}
+
+TEST_F(ExpWindow, RpmChoiceFollowsTheTreeSelection)
+{
+    CMElement* channelDatum = Holder("Floor Panel 1")->GetChild(0)->GetChild(0);
+    CMElement* pulseDatum = Holder(nullptr)->GetChild(0)->GetChild(0);
+    EXPECT_FALSE(frame->RpmCombo()->isEnabled()) << "the project is current";
+    tree->SetCurrentElement(channelDatum);
+    ASSERT_TRUE(frame->ExecuteCommand(ExpFrameCmd::ChannelSpectrum));
+    EXPECT_TRUE(frame->RpmCombo()->isEnabled());
+
+    // A click on the pulse datum: no RPM choice for it.
+    frame->show();
+    tree->expandAll();
+    const QModelIndex pulse = tree->Model()->IndexOf(pulseDatum);
+    ASSERT_TRUE(pulse.isValid());
+    tree->scrollTo(pulse);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(pulse).center());
+    ASSERT_EQ(tree->GetCurrentElement(), pulseDatum);
+    EXPECT_FALSE(frame->RpmCombo()->isEnabled());
+    // Another view showing the channel datum makes it current again.
+    frame->GetDocument()->UpdateAllViews(nullptr, -1, channelDatum);
+    EXPECT_EQ(tree->GetCurrentElement(), channelDatum);
+    EXPECT_TRUE(frame->RpmCombo()->isEnabled());
+}
+
+TEST_F(ExpWindow, TreeContextMenuOffersTheCurrentElementsCommandsByTheirRules)
+{
+    auto enabledIn = [this] {
+        std::unique_ptr<QMenu> menu(tree->CreateContextMenu(nullptr));
+        std::map<UINT, bool> enabled;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                enabled[a->property("commandId").toUInt()] = a->isEnabled();
+        return enabled;
+    };
+    tree->SetCurrentElement(Holder(nullptr)->GetChild(0));
+    std::map<UINT, bool> pulseSet = enabledIn();
+    EXPECT_TRUE(pulseSet.at(ExpTreeCmd::AccelDiagnosis));
+    EXPECT_TRUE(pulseSet.at(ExpTreeCmd::Delete));
+    EXPECT_TRUE(pulseSet.at(ExpTreeCmd::Properties));
+    tree->SetCurrentElement(Holder("Cab (air)")->GetChild(0)->GetChild(0));
+    std::map<UINT, bool> channel = enabledIn();
+    EXPECT_FALSE(channel.at(ExpTreeCmd::AccelDiagnosis)) << "no pulse signal";
+    EXPECT_FALSE(channel.at(ExpTreeCmd::Delete)) << "a datum is deleted with its data set";
+    EXPECT_TRUE(channel.at(ExpTreeCmd::Recalculate));
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -437,6 +511,18 @@ TEST_F(ExpWindowParts, AccelerationDiagnosisTakesThePulseSamples)
     tree->SetCurrentElement(pulse);
     ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::AccelDiagnosis));
     EXPECT_EQ(CDlgAccelRpm::GetInstance(), dlg);
+}
+
+TEST_F(ExpWindowParts, AccelerationButtonOpensTheDiagnosisOfThePulseData)
+{
+    QAction* button = nullptr;
+    for (QAction* a : frame->ToolBar1()->actions())
+        if (a->property("commandId").toUInt() == ExpTreeCmd::AccelDiagnosis)
+            button = a;
+    ASSERT_NE(button, nullptr);
+    tree->SetCurrentElement(Holder(nullptr)->GetChild(0));
+    button->trigger();
+    EXPECT_NE(CDlgAccelRpm::GetInstance(), nullptr);
 }
 
 } // namespace
