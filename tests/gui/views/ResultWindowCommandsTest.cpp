@@ -38,7 +38,7 @@ class ResultWindowCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString path = demo::MakeDemoProjectFile(env.tempPath(), QStringLiteral(VARNO_TEST_DATA_DIR "/models/small_car.xml"));
+        const QString path = demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
         ASSERT_FALSE(path.isEmpty());
         InstallOpenProjectProviders();
         doc = std::make_unique<CVARNODoc>();
