@@ -41,7 +41,9 @@ function(varno_folder_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
   varno_warnings(${name})
-  if(name MATCHES "^varno_gui_")
+  # The widget headers only where the folder links the widgets.
+  if(name MATCHES "^varno_gui_" AND ("Qt6::Widgets" IN_LIST A_PUBLIC OR "Qt6::Widgets" IN_LIST A_PRIVATE
+                                     OR "varno_gui_ui" IN_LIST A_PUBLIC OR "varno_gui_ui" IN_LIST A_PRIVATE))
     varno_precompile(${name} gui)
   else()
     varno_precompile(${name} core)
