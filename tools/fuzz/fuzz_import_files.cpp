@@ -12,6 +12,9 @@
 
 #include "core/acquisition/OmraChDB.h"
 #include "core/acquisition/OmraChIO.h"
+#include "core/channels/SensorProject.h"
+#include "core/elements/ZuStringList.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/planning/ExpPlanIO.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXSensorMapList.h"
@@ -22,6 +25,46 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+
+namespace {
+
+// The root of the channel database import: two subsystems, three sensors.
+class FuzzRoot : public IProjectRoot {
+public:
+    FuzzRoot()
+    {
+        m_subsystems.Add(QStringLiteral("Engine"));
+        m_subsystems.Add(QStringLiteral("Cabin"));
+        for (const auto& [id, code] : {std::pair{"ACC1", 7}, std::pair{"ACC2", 7}, std::pair{"MIC1", 15}}) {
+            SENSORINFO info = SENSORINFO::NewSensor();
+            info.strID = QString::fromLatin1(id);
+            info.channel.nUnitCode = code;
+            m_sensors.AddSensor(info);
+        }
+    }
+    int IndexOfProject(const CBaseProject*) const override { return -1; }
+    CBaseProject* GetProjectAt(int) const override { return nullptr; }
+    CBaseProject* FindProjectByID(int) const override { return nullptr; }
+    IProjectDocument* GetProjectDocument() const override { return nullptr; }
+    BOOL IsStructure(const QString&) const override { return FALSE; }
+    BOOL IsAcoustic(const QString&) const override { return FALSE; }
+    CHSEAOptions* GetHSEAOptions() override { return nullptr; }
+    CModelData* GetModelData() const override { return nullptr; }
+    COctaveManager* GetOctaveManager() const override { return nullptr; }
+    const CZuSubsystemTable* GetSubsystemTable() const override { return &m_subsystems; }
+    const CZuSubsystemTable* GetModelSubsystemTable() const override { return &m_subsystems; }
+    QString GetTargetSubsystem() const override { return QString(); }
+    BOOL HasSubsystem(const QString&) const override { return FALSE; }
+    CSensorProject* GetSensorProject() const override { return &m_sensors; }
+    int GetChannelCount() const override { return 16; }
+
+private:
+    CZuSubsystemTable m_subsystems;
+    mutable CSensorProject m_sensors;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -32,13 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 4) {
     case 0:
     case 1: {
+        FuzzRoot channelRoot;
         const QString path = fuzz::WriteFile(data[0] % 4 == 0 ? QStringLiteral("channels.txt") : QStringLiteral("channels.xlsx"),
                                              data + 1, size - 1);
         COmraChDB db;
         COmraChIO::CParams params;
         params.strFileName = path;
         params.pChDB = &db;
-        params.pRoot = &root;
+        params.pRoot = &channelRoot;
         COmraChIO io;
         io.SetParams(&params);
         QString header;

@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 

@@ -349,6 +349,24 @@ std::vector<StringItem> ReadSharedStrings(const QString& file, const QString& pa
     return strings;
 }
 
+// How many more cells (values, formats, merged areas, notes) the workbook
+// may hold.
+class CellBudget {
+public:
+    CellBudget(const QString& file, qint64 limit) : m_file(file), m_limit(limit), m_left(limit) {}
+    void Take(qint64 n = 1)
+    {
+        m_left -= n;
+        if (m_left < 0)
+            throw CWorkbookException(m_file, QStringLiteral("it holds more than %1 cells").arg(m_limit));
+    }
+
+private:
+    QString m_file;
+    qint64 m_limit;
+    qint64 m_left;
+};
+
 // The notes of a sheet by cell, from its comments part.
 void ReadNotes(const QString& file, const QString& part, const QByteArray& bytes, CellBudget& cells,
                WorkbookSheet& sheet)
@@ -535,24 +553,6 @@ QString DateText(double serial, bool date1904)
                     .arg(seconds % 60, 2, 10, QLatin1Char('0'));
     return text;
 }
-
-// How many more cells (values, formats, merged areas, notes) the workbook
-// may hold.
-class CellBudget {
-public:
-    CellBudget(const QString& file, qint64 limit) : m_file(file), m_limit(limit), m_left(limit) {}
-    void Take(qint64 n = 1)
-    {
-        m_left -= n;
-        if (m_left < 0)
-            throw CWorkbookException(m_file, QStringLiteral("it holds more than %1 cells").arg(m_limit));
-    }
-
-private:
-    QString m_file;
-    qint64 m_limit;
-    qint64 m_left;
-};
 
 struct SheetContext {
     const std::vector<StringItem>* strings;
