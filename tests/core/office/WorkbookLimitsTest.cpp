@@ -28,12 +28,13 @@ Parts SheetsOnOnePart(int sheets, const QByteArray& sheetXml)
     return parts;
 }
 
-// A sheet part of rows x columns numeric cells (the value is the column).
-QByteArray NumberRows(int rows, int columns)
+// A sheet part of rows x columns numeric cells: the value is the column,
+// or 1 in every cell.
+QByteArray NumberRows(int rows, int columns, bool ones = false)
 {
     QByteArray row = "<row>";
     for (int c = 1; c <= columns; ++c)
-        row += "<c><v>" + QByteArray::number(c) + "</v></c>";
+        row += "<c><v>" + QByteArray::number(ones ? 1 : c) + "</v></c>";
     row += "</row>";
     return SheetXml(row.repeated(rows));
 }
@@ -54,7 +55,7 @@ QString RefusalOf(const QByteArray& bytes, const WorkbookReadLimits& limits = {}
 // packed than unpacked. Refused by the size of the part, read once.
 TEST(WorkbookLimits, ManySheetsOnOneLargePartAreRefused)
 {
-    const QByteArray bytes = ZipBytes(SheetsOnOnePart(40, NumberRows(64, 16000)));
+    const QByteArray bytes = ZipBytes(SheetsOnOnePart(40, NumberRows(64, 16000, true)));
     ASSERT_LT(bytes.size(), 200 * 1024);
     EXPECT_EQ(RefusalOf(bytes), "the part xl/worksheets/sheet1.xml is larger than 8388608 bytes");
 }
