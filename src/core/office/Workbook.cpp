@@ -386,8 +386,7 @@ namespace {
 // column (u16) and a double (a number), 'T' row, column and a text, 'E' and
 // a text (the reason the file is refused), 'Z' (the end). A text is its
 // length (u32) and its UTF-8 bytes.
-constexpr int kXlsSeconds = 20;               // the child's time
-constexpr rlim_t kXlsMemory = rlim_t(1) << 30; // the child's address space
+constexpr int kXlsSeconds = 20; // the child's time
 
 class XlsOut {
 public:
@@ -601,7 +600,8 @@ Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits)
         rlimit cpu{kXlsSeconds, kXlsSeconds};
         ::setrlimit(RLIMIT_CPU, &cpu);
 #if !VARNO_XLS_SANITIZED
-        // A sanitizer reserves far more address space than it uses.
+        // The child's address space (a sanitizer reserves far more than it uses).
+        constexpr rlim_t kXlsMemory = rlim_t(1) << 30;
         rlimit memory{kXlsMemory, kXlsMemory};
         ::setrlimit(RLIMIT_AS, &memory);
 #endif
