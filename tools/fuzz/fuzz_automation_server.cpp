@@ -31,6 +31,7 @@
 #include <QDBusSignature>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QVariant>
 
 #include <cstddef>
@@ -106,8 +107,10 @@ struct World {
         client.emplace(QDBusConnection::connectToPeer(bus->address(), QStringLiteral("fuzz-client")));
         QElapsedTimer clock;
         clock.start();
-        while (!serverSide && clock.elapsed() < 10000)
+        while (!serverSide && clock.elapsed() < 10000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
         if (!serverSide || !client->isConnected())
             __builtin_trap(); // no private connection: nothing can be fuzzed
         AppProxyHost host;

@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QDBusServer>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
@@ -435,8 +437,12 @@ TEST(AutomationServer, AnArgumentListOfAnotherTypeIsRefused)
     std::optional<QDBusConnection> serverSide;
     QObject::connect(&bus, &QDBusServer::newConnection, [&](const QDBusConnection& c) { serverSide.emplace(c); });
     QDBusConnection client = QDBusConnection::connectToPeer(bus.address(), QStringLiteral("server-test"));
-    for (int i = 0; i < 200 && !serverSide; ++i)
+    QElapsedTimer clock;
+    clock.start();
+    while (!serverSide && clock.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
     ASSERT_TRUE(serverSide.has_value());
     CAutomationServer server(AppProxyHost{}, *serverSide);
     ASSERT_TRUE(server.Register());
