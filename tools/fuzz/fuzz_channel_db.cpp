@@ -107,8 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString header;
     if (!bytes.isEmpty() && bytes[0] == 'P') {
         WorkbookReadLimits limits;
-        limits.maxPartBytes = 16 << 20;
-        limits.maxSmallPartBytes = 1 << 20;
         try {
             io.ImportWorkbook(ReadXlsxData(bytes, QStringLiteral("fuzz.xlsx"), limits), header);
         } catch (const CWorkbookException&) {

@@ -82,8 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 'P': {
         WorkbookReadLimits limits;
-        limits.maxPartBytes = 16 << 20;
-        limits.maxSmallPartBytes = 1 << 20;
         try {
             CExpPlanIO(root).ImportWorkbook(ReadXlsxData(rest, QStringLiteral("fuzz.xlsx"), limits));
         } catch (const CWorkbookException&) {

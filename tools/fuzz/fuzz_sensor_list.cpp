@@ -47,8 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Workbook book;
     if (!bytes.isEmpty() && bytes[0] == 'P') {
         WorkbookReadLimits limits;
-        limits.maxPartBytes = 16 << 20;
-        limits.maxSmallPartBytes = 1 << 20;
         try {
             book = ReadXlsxData(bytes, QStringLiteral("fuzz.xlsx"), limits);
         } catch (const CWorkbookException&) {

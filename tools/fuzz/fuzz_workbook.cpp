@@ -20,8 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     WorkbookReadLimits limits;
-    limits.maxPartBytes = 16 << 20;
-    limits.maxSmallPartBytes = 1 << 20;
     try {
         const Workbook book = input.startsWith(QByteArray::fromHex("D0CF11E0"))
                                   ? ReadWorkbookFile(fuzz::WriteFile(QStringLiteral("fuzz.xls"), input), limits)

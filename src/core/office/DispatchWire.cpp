@@ -88,8 +88,14 @@ QVariant FromWire(const QVariant& wire, bool* isPath)
 QVariantList ArgumentsFromWire(const QVariant& wire)
 {
     if (wire.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument arg = wire.value<QDBusArgument>();
+        // Only an array of variants is read as one: the bus library fails
+        // on any other type read so.
+        if (arg.currentSignature() != QLatin1String("av"))
+            throw COleException(DISP_E_TYPEMISMATCH,
+                                QStringLiteral("Invoke takes its arguments as 'av', not '%1'.").arg(arg.currentSignature()));
         QVariantList list;
-        wire.value<QDBusArgument>() >> list;
+        arg >> list;
         return list;
     }
     return wire.toList();

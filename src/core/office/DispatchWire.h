@@ -29,7 +29,8 @@ QVariant ToWire(const QVariant& value, const std::function<QString(CDispatchObje
 // reference (isPath true); arrays become QList<double>.
 QVariant FromWire(const QVariant& wire, bool* isPath = nullptr);
 
-// The argument list of an Invoke call as it arrives (an 'av').
+// The argument list of an Invoke call as it arrives (an 'av'); any other
+// type raises COleException DISP_E_TYPEMISMATCH.
 QVariantList ArgumentsFromWire(const QVariant& wire);
 
 // The error reply of an exception.

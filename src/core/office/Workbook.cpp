@@ -16,6 +16,33 @@
 #include <freexl.h>
 #include <xlsxwriter.h>
 
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNO_XLS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNO_XLS_SANITIZED 1
+#endif
+#endif
+#ifndef VARNO_XLS_SANITIZED
+#define VARNO_XLS_SANITIZED 0
+#endif
+#if VARNO_XLS_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 CWorkbookException::CWorkbookException(const QString& path, const QString& reason)
     : CException(QStringLiteral("The workbook %1 cannot be used: %2.").arg(path, reason)), m_path(path), m_reason(reason)
 {
@@ -273,7 +300,7 @@ Workbook ReadWorkbookFile(const QString& path, const WorkbookReadLimits& limits)
     const QByteArray magic = file.peek(8);
     if (magic.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1"))) {
         file.close();
-        return ReadXlsFile(path);
+        return ReadXlsFile(path, limits);
     }
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())
@@ -347,80 +374,286 @@ bool DirectoryNamesFit(QFile& file)
 
 } // namespace
 
-Workbook ReadXlsFile(const QString& path)
-{
+namespace {
+
+// FreeXL has known faults on damaged files (it reads past its buffers while
+// converting texts), so an .xls file is read by a child process that
+// FreeXL may crash without harm: limited in memory and time, it sends the
+// cells back through a pipe as records, and a child that dies or is
+// stopped fails that one read.
+//
+// The records: 'S' and a text (a new sheet and its name), 'N' row (u32),
+// column (u16) and a double (a number), 'T' row, column and a text, 'E' and
+// a text (the reason the file is refused), 'Z' (the end). A text is its
+// length (u32) and its UTF-8 bytes.
+constexpr int kXlsSeconds = 20; // the child's time
+
+class XlsOut {
+public:
+    explicit XlsOut(int fd) : m_fd(fd) {}
+    void Byte(char c) { m_buf.push_back(c); }
+    void U16(unsigned v) { Raw(&v, 2); }
+    void U32(std::uint32_t v) { Raw(&v, 4); }
+    void F64(double v) { Raw(&v, 8); }
+    void Text(const char* text)
     {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && !DirectoryNamesFit(file))
-            throw CWorkbookException(path, QStringLiteral("its directory has a name longer than its field"));
+        const std::size_t n = text ? std::strlen(text) : 0;
+        U32(static_cast<std::uint32_t>(n));
+        m_buf.append(text ? text : "", n);
     }
-    const QByteArray native = QFile::encodeName(path);
+    std::size_t Written() const { return m_written + m_buf.size(); }
+    void Flush(bool all = false)
+    {
+        if (!all && m_buf.size() < 65536)
+            return;
+        const char* p = m_buf.data();
+        std::size_t left = m_buf.size();
+        while (left > 0) {
+            const ssize_t n = ::write(m_fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                _exit(3);
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        m_written += m_buf.size();
+        m_buf.clear();
+    }
+
+private:
+    void Raw(const void* v, std::size_t n) { m_buf.append(static_cast<const char*>(v), n); }
+    int m_fd;
+    std::string m_buf;
+    std::size_t m_written = 0;
+};
+
+// The child's work: reads the file and writes its records; never returns.
+[[noreturn]] void XlsChild(const char* path, int fd, const WorkbookReadLimits& limits)
+{
+    XlsOut out(fd);
+    auto refuse = [&](const std::string& reason) {
+        out.Byte('E');
+        out.Text(reason.c_str());
+        out.Flush(true);
+        _exit(0);
+    };
     const void* handle = nullptr;
-    if (freexl_open(native.constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        throw CWorkbookException(path, QStringLiteral("it is not a readable .xls workbook"));
-    }
-    std::unique_ptr<const void, void (*)(const void*)> guard(handle, [](const void* h) { freexl_close(h); });
+    if (freexl_open(path, &handle) != FREEXL_OK)
+        refuse("it is not a readable .xls workbook");
     unsigned int count = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        throw CWorkbookException(path, QStringLiteral("its sheet list cannot be read"));
-    if (count > 0xFFFF)
-        throw CWorkbookException(path, QStringLiteral("it claims %1 sheets").arg(count));
-    Workbook book;
+        refuse("its sheet list cannot be read");
+    if (count > static_cast<unsigned>(std::max(limits.maxSheets, 0)))
+        refuse("it lists more than " + std::to_string(limits.maxSheets) + " sheets");
+    qint64 cells = 0;
     for (unsigned int i = 0; i < count; ++i) {
         const char* name = nullptr;
         const auto index = static_cast<unsigned short>(i);
         if (freexl_get_worksheet_name(handle, index, &name) != FREEXL_OK ||
             freexl_select_active_worksheet(handle, index) != FREEXL_OK)
-            throw CWorkbookException(path, QStringLiteral("sheet %1 cannot be read").arg(i + 1));
+            refuse("sheet " + std::to_string(i + 1) + " cannot be read");
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-            throw CWorkbookException(path, QStringLiteral("sheet %1 cannot be read").arg(i + 1));
+            refuse("sheet " + std::to_string(i + 1) + " cannot be read");
         // The old format has at most 65536 rows of 256 columns.
         if (rows > 65536 || columns > 256)
-            throw CWorkbookException(path, QStringLiteral("sheet %1 claims %2 rows and %3 columns").arg(i + 1).arg(rows).arg(columns));
-        WorkbookSheet sheet(QString::fromUtf8(name ? name : ""));
+            refuse("sheet " + std::to_string(i + 1) + " claims " + std::to_string(rows) + " rows and " +
+                   std::to_string(columns) + " columns");
+        out.Byte('S');
+        out.Text(name);
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue value;
                 if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
                     continue;
-                WorkbookCell cell;
                 switch (value.type) {
                 case FREEXL_CELL_INT:
-                    cell.isNumber = true;
-                    cell.number = value.value.int_value;
-                    break;
                 case FREEXL_CELL_DOUBLE:
-                    cell.isNumber = true;
-                    cell.number = value.value.double_value;
+                    out.Byte('N');
+                    out.U32(r);
+                    out.U16(c);
+                    out.F64(value.type == FREEXL_CELL_INT ? value.value.int_value : value.value.double_value);
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
                 case FREEXL_CELL_TIME:
-                    cell.text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
-                    break;
                 case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME: {
-                    QString text = QString::fromUtf8(value.value.text_value ? value.value.text_value : "");
-                    text.replace(QLatin1Char('-'), QLatin1Char('/'));
-                    if (text.endsWith(QLatin1String(" 00:00:00")))
-                        text.chop(9);
-                    cell.text = text;
+                case FREEXL_CELL_DATETIME:
+                    if (!value.value.text_value || !*value.value.text_value)
+                        continue;
+                    out.Byte(value.type == FREEXL_CELL_DATE || value.type == FREEXL_CELL_DATETIME ? 'D' : 'T');
+                    out.U32(r);
+                    out.U16(c);
+                    out.Text(value.value.text_value);
                     break;
-                }
                 default:
                     continue;
                 }
-                if (!cell.isNumber && cell.text.isEmpty())
-                    continue;
-                sheet.Append(static_cast<int>(r) + 1, c + 1, std::move(cell));
+                if (++cells > limits.maxCells)
+                    refuse("it holds more than " + std::to_string(limits.maxCells) + " cells");
+                if (static_cast<qint64>(out.Written()) > limits.maxTotalBytes)
+                    refuse("its cells hold more than " + std::to_string(limits.maxTotalBytes) + " bytes");
+                out.Flush();
             }
         }
-        book.sheets.push_back(std::move(sheet));
     }
+    out.Byte('Z');
+    out.Flush(true);
+    _exit(0);
+}
+
+// Reads the child's records into the workbook; false when they end early.
+bool DecodeXlsRecords(const QByteArray& bytes, const QString& path, Workbook& book)
+{
+    qsizetype at = 0;
+    auto take = [&](void* v, qsizetype n) {
+        if (bytes.size() - at < n)
+            return false;
+        std::memcpy(v, bytes.constData() + at, static_cast<std::size_t>(n));
+        at += n;
+        return true;
+    };
+    auto text = [&](QString& t) {
+        std::uint32_t n = 0;
+        if (!take(&n, 4) || bytes.size() - at < static_cast<qsizetype>(n))
+            return false;
+        t = QString::fromUtf8(bytes.constData() + at, static_cast<qsizetype>(n));
+        at += static_cast<qsizetype>(n);
+        return true;
+    };
+    while (at < bytes.size()) {
+        const char kind = bytes[at++];
+        if (kind == 'Z')
+            return at == bytes.size();
+        if (kind == 'E') {
+            QString reason;
+            if (!text(reason))
+                return false;
+            throw CWorkbookException(path, reason);
+        }
+        if (kind == 'S') {
+            QString name;
+            if (!text(name))
+                return false;
+            book.sheets.emplace_back(name);
+            continue;
+        }
+        std::uint32_t r = 0;
+        std::uint16_t c = 0;
+        if (book.sheets.empty() || !take(&r, 4) || !take(&c, 2) || r >= 65536 || c >= 256)
+            return false;
+        WorkbookCell cell;
+        if (kind == 'N') {
+            cell.isNumber = true;
+            if (!take(&cell.number, 8))
+                return false;
+        } else if (kind == 'T' || kind == 'D') {
+            if (!text(cell.text))
+                return false;
+            if (kind == 'D') {
+                cell.text.replace(QLatin1Char('-'), QLatin1Char('/'));
+                if (cell.text.endsWith(QLatin1String(" 00:00:00")))
+                    cell.text.chop(9);
+            }
+        } else {
+            return false;
+        }
+        book.sheets.back().Append(static_cast<int>(r) + 1, c + 1, std::move(cell));
+    }
+    return false;
+}
+
+} // namespace
+
+Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits)
+{
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw CWorkbookException(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+        if (file.size() > limits.maxFileBytes)
+            throw CWorkbookException(path, QStringLiteral("the file is larger than %1 bytes").arg(limits.maxFileBytes));
+        if (!DirectoryNamesFit(file))
+            throw CWorkbookException(path, QStringLiteral("its directory has a name longer than its field"));
+    }
+    const QByteArray native = QFile::encodeName(path);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw CWorkbookException(path, QStringLiteral("no pipe for its reader can be made"));
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw CWorkbookException(path, QStringLiteral("no process for its reader can be started"));
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        // A fault ends the child alone, quietly: no handler of the parent's
+        // (a crash report, a fuzzing engine's) runs in it.
+        for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGXCPU})
+            std::signal(sig, SIG_DFL);
+#if VARNO_XLS_SANITIZED
+        __sanitizer_set_death_callback(nullptr);
+#endif
+        rlimit cpu{kXlsSeconds, kXlsSeconds};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+#if !VARNO_XLS_SANITIZED
+        // The child's address space (a sanitizer reserves far more than it uses).
+        constexpr rlim_t kXlsMemory = rlim_t(1) << 30;
+        rlimit memory{kXlsMemory, kXlsMemory};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        XlsChild(native.constData(), fds[1], limits);
+    }
+    ::close(fds[1]);
+    // The records, read as they come, until the child closes the pipe, its
+    // output grows past the limit or its time is up.
+    QByteArray records;
+    const qint64 cap = limits.maxTotalBytes + (qint64(1) << 20);
+    QElapsedTimer clock;
+    clock.start();
+    bool stopped = false;
+    for (;;) {
+        const qint64 left = qint64(kXlsSeconds) * 1000 - clock.elapsed();
+        if (left <= 0) {
+            stopped = true;
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(std::min<qint64>(left, 1000)));
+        if (ready < 0 && errno != EINTR) {
+            stopped = true;
+            break;
+        }
+        if (ready <= 0)
+            continue;
+        char chunk[65536];
+        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        records.append(chunk, n);
+        if (records.size() > cap) {
+            stopped = true;
+            break;
+        }
+    }
+    ::close(fds[0]);
+    if (stopped)
+        ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (stopped)
+        throw CWorkbookException(path, QStringLiteral("its reader took too long or read too much"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw CWorkbookException(path, QStringLiteral("its reader stopped on damaged data"));
+    Workbook book;
+    if (!DecodeXlsRecords(records, path, book))
+        throw CWorkbookException(path, QStringLiteral("its reader stopped on damaged data"));
     return book;
 }
 

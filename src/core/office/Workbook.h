@@ -159,14 +159,27 @@ struct Workbook {
     int FindSheet(const QString& name) const;
 };
 
-// Limits of the reader against damaged or hostile files.
+// Limits of the reader against damaged or hostile files, for the file as a
+// whole as well as for each part. The defaults are set by what the
+// program's own workbooks can hold: the largest is a channel database of at
+// most 100,000 records of four cells (400,000 cells, a sheet part of some
+// MiB); plans and sensor lists are far smaller. A file over a limit is
+// refused; nothing is read from it.
 struct WorkbookReadLimits {
-    // Largest unpacked size of a sheet or of the shared strings.
-    qint64 maxPartBytes = qint64(1) << 30;
+    // Largest unpacked size of a sheet, of the shared strings or of a sheet's notes.
+    qint64 maxPartBytes = qint64(8) << 20;
     // Largest unpacked size of the small parts (workbook, relationships, styles).
-    qint64 maxSmallPartBytes = qint64(64) << 20;
+    qint64 maxSmallPartBytes = qint64(4) << 20;
+    // Largest unpacked size of all parts read, together.
+    qint64 maxTotalBytes = qint64(32) << 20;
     // Largest file read.
-    qint64 maxFileBytes = qint64(1) << 30;
+    qint64 maxFileBytes = qint64(64) << 20;
+    // Most sheets listed by the workbook.
+    int maxSheets = 256;
+    // Most cells of all sheets together: cells with a value or a format,
+    // merged areas and notes. A part listed for several sheets counts for
+    // each of them.
+    qint64 maxCells = 500000;
 };
 
 // Reads an .xlsx or an old .xls file (told apart by their first bytes).
@@ -174,8 +187,9 @@ struct WorkbookReadLimits {
 Workbook ReadWorkbookFile(const QString& path, const WorkbookReadLimits& limits = {});
 // Reads the bytes of an .xlsx file; name is the file named in errors.
 Workbook ReadXlsxData(const QByteArray& bytes, const QString& name, const WorkbookReadLimits& limits = {});
-// Reads an old .xls file through FreeXL.
-Workbook ReadXlsFile(const QString& path);
+// Reads an old .xls file through FreeXL, in a child process (see
+// ReadXlsFile in Workbook.cpp).
+Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits = {});
 // Writes an .xlsx file through a temporary file beside it, renamed over
 // the path only when the whole file was written. Throws CWorkbookException.
 void WriteXlsxFile(const Workbook& book, const QString& path);

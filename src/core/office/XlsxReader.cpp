@@ -82,7 +82,8 @@ int ZCALLBACK MemError(voidpf, voidpf) { return 0; }
 
 class ZipReader {
 public:
-    ZipReader(const QByteArray& bytes, const QString& name) : m_name(name)
+    // Reads at most totalLimit unpacked bytes over all parts.
+    ZipReader(const QByteArray& bytes, const QString& name, qint64 totalLimit) : m_name(name), m_left(totalLimit)
     {
         zlib_filefunc64_def io{};
         io.zopen64_file = MemOpen;
@@ -104,9 +105,12 @@ public:
     bool Has(const QString& part) { return Locate(part); }
 
     // The unpacked bytes of a part; throws when it is missing (required),
-    // damaged or larger than the limit. Empty when missing and not required.
-    QByteArray Read(const QString& part, qint64 limit, bool required = true)
+    // damaged, larger than the limit or than what is left of the limit of
+    // all parts. Empty when missing and not required.
+    QByteArray Read(const QString& part, qint64 partLimit, bool required = true)
     {
+        const bool total = m_left < partLimit;
+        const qint64 limit = std::min(partLimit, m_left);
         if (!Locate(part)) {
             if (required)
                 throw CWorkbookException(m_name, QStringLiteral("the part %1 is missing").arg(part));
@@ -138,6 +142,9 @@ public:
             out.resize(at + n);
             if (out.size() > limit) {
                 unzCloseCurrentFile(m_zip);
+                if (total)
+                    throw CWorkbookException(m_name, QStringLiteral("its parts unpack to more than %1 bytes in all")
+                                                         .arg(m_left + m_used));
                 throw CWorkbookException(m_name,
                                          QStringLiteral("the part %1 is larger than %2 bytes").arg(part).arg(limit));
             }
@@ -146,6 +153,8 @@ public:
         }
         if (unzCloseCurrentFile(m_zip) != UNZ_OK)
             Damaged(part);
+        m_left -= out.size();
+        m_used += out.size();
         return out;
     }
 
@@ -167,6 +176,8 @@ private:
 
     QString m_name;
     unzFile m_zip = nullptr;
+    qint64 m_left;     // unpacked bytes left for the parts still to read
+    qint64 m_used = 0; // unpacked bytes read so far
 };
 
 // ---------------------------------------------------------------- parts
@@ -338,8 +349,27 @@ std::vector<StringItem> ReadSharedStrings(const QString& file, const QString& pa
     return strings;
 }
 
+// How many more cells (values, formats, merged areas, notes) the workbook
+// may hold.
+class CellBudget {
+public:
+    CellBudget(const QString& file, qint64 limit) : m_file(file), m_limit(limit), m_left(limit) {}
+    void Take(qint64 n = 1)
+    {
+        m_left -= n;
+        if (m_left < 0)
+            throw CWorkbookException(m_file, QStringLiteral("it holds more than %1 cells").arg(m_limit));
+    }
+
+private:
+    QString m_file;
+    qint64 m_limit;
+    qint64 m_left;
+};
+
 // The notes of a sheet by cell, from its comments part.
-void ReadNotes(const QString& file, const QString& part, const QByteArray& bytes, WorkbookSheet& sheet)
+void ReadNotes(const QString& file, const QString& part, const QByteArray& bytes, CellBudget& cells,
+               WorkbookSheet& sheet)
 {
     PartParser p(file, part, bytes);
     while (!p.xml.atEnd()) {
@@ -352,6 +382,7 @@ void ReadNotes(const QString& file, const QString& part, const QByteArray& bytes
         while (!p.xml.atEnd()) {
             const auto token = p.xml.readNext();
             if (token == QXmlStreamReader::StartElement && p.xml.name() == QLatin1String("text")) {
+                cells.Take();
                 sheet.SetNote(row, column, ReadStringItem(p).text);
             } else if (token == QXmlStreamReader::StartElement) {
                 p.xml.skipCurrentElement();
@@ -527,6 +558,7 @@ struct SheetContext {
     const std::vector<StringItem>* strings;
     const CellStyles* styles;
     bool date1904;
+    CellBudget* cells;
 };
 
 // ---------------------------------------------------------------- sheet scanner
@@ -756,6 +788,7 @@ private:
                 WorkbookRange range;
                 if (!ParseRangeReference(QString::fromLatin1(ref.data(), static_cast<qsizetype>(std::min<std::size_t>(ref.size(), 40))), range))
                     FailCell(QStringLiteral("a bad merged area \"%1\"").arg(QLatin1String(ref.data(), static_cast<qsizetype>(std::min<std::size_t>(ref.size(), 20)))));
+                m_context.cells->Take();
                 m_sheet.AddMerge(range);
             }
             return;
@@ -854,6 +887,7 @@ private:
 
     void Cell()
     {
+        m_context.cells->Take();
         // The marks of the cell's style, also on a cell without a value.
         const std::vector<CellFormat>& marks = m_context.styles->marks;
         if (m_style >= 0 && m_style < static_cast<long long>(marks.size()) &&
@@ -953,7 +987,7 @@ Workbook ReadXlsxData(const QByteArray& bytes, const QString& name, const Workbo
 {
     if (bytes.size() > limits.maxFileBytes)
         throw CWorkbookException(name, QStringLiteral("the file is larger than %1 bytes").arg(limits.maxFileBytes));
-    ZipReader zip(bytes, name);
+    ZipReader zip(bytes, name, limits.maxTotalBytes);
 
     // The workbook part from the package relationships.
     QString workbookPart = QStringLiteral("xl/workbook.xml");
@@ -996,6 +1030,8 @@ Workbook ReadXlsxData(const QByteArray& bytes, const QString& name, const Workbo
                 // Chart sheets and other kinds are not worksheets.
                 if (!rel->second.type.endsWith(QLatin1String("/worksheet")))
                     continue;
+                if (static_cast<qint64>(entries.size()) >= limits.maxSheets)
+                    throw CWorkbookException(name, QStringLiteral("it lists more than %1 sheets").arg(limits.maxSheets));
                 entries.push_back(SheetEntry{sheetName, Resolve(folder, rel->second.target)});
             }
         }
@@ -1015,8 +1051,21 @@ Workbook ReadXlsxData(const QByteArray& bytes, const QString& name, const Workbo
     }
 
     Workbook book;
-    const SheetContext context{&strings, &styles, date1904};
+    CellBudget cells(name, limits.maxCells);
+    const SheetContext context{&strings, &styles, date1904, &cells};
+    // Each part is read once: sheets listed with the same part get a copy
+    // of the first one read (whose cells count again).
+    std::unordered_map<QString, std::size_t> readParts;
     for (const SheetEntry& e : entries) {
+        const auto known = readParts.find(e.part);
+        if (known != readParts.end()) {
+            WorkbookSheet sheet = book.sheets[known->second];
+            cells.Take(static_cast<qint64>(sheet.CellCount() + sheet.Formats().size() + sheet.Merges().size() +
+                                           sheet.Notes().size()));
+            sheet.SetName(e.name);
+            book.sheets.push_back(std::move(sheet));
+            continue;
+        }
         WorkbookSheet sheet(e.name);
         ReadSheet(name, e.part, zip.Read(e.part, limits.maxPartBytes), context, sheet);
         // The notes, from the comments part of the sheet's relationships.
@@ -1027,9 +1076,10 @@ Workbook ReadXlsxData(const QByteArray& bytes, const QString& name, const Workbo
                 if (!rel.type.endsWith(QLatin1String("/comments")))
                     continue;
                 const QString part = Resolve(FolderOf(e.part), rel.target);
-                ReadNotes(name, part, zip.Read(part, limits.maxPartBytes), sheet);
+                ReadNotes(name, part, zip.Read(part, limits.maxPartBytes), cells, sheet);
             }
         }
+        readParts.emplace(e.part, book.sheets.size());
         book.sheets.push_back(std::move(sheet));
     }
     return book;

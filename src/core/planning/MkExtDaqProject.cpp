@@ -47,6 +47,16 @@ constexpr int kSpectrumType = 12;
 constexpr int kAutoSpectrumType = 2;
 constexpr int kFrequencyAxis = 18;
 
+// An RPM beyond this, or none at all (infinite, not a number), is taken for
+// damaged data: it is far beyond any engine's, and small enough that every
+// sum of the RPM grid fits an int.
+constexpr double kMaxRpm = 1.0e6;
+
+bool UsableRpm(double rpm)
+{
+    return std::isfinite(rpm) && std::abs(rpm) <= kMaxRpm;
+}
+
 // Rounds by adding 0.5 and truncating toward zero.
 int RoundHalfUp(double v)
 {
@@ -415,6 +425,14 @@ void CMkExtDaqProject::AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileI
         return;
     if (m_nConstantRpmFlag == 1)
         index->SetZAxisValue(m_nConstantRpm);
+    // A data set whose RPM cannot be used fails the file, as one whose
+    // header cannot be read.
+    if (!UsableRpm(index->GetZAxisValue())) {
+        AfxMessageBox(Sprintf("Filed to make a UF index data.\n%s\n%s\n%s\n%s\n%s\n",
+                              {index->GetIdLine(0), index->GetIdLine(1), index->GetIdLine(2), index->GetIdLine(3),
+                               index->GetIdLine(4)}));
+        throw CUserException();
+    }
     if (!ResolvePoint(*index) || m_subsystems.GetIndex(index->GetFirstName()) < 0)
         return;
 
@@ -526,7 +544,8 @@ BOOL CMkExtDaqProject::DetectRpmGrid(TAG_UFRPMINFO& group)
     const int n = static_cast<int>(r.size());
     // The step spreads the span over the n - 1 gaps between n values, so an
     // evenly spaced list maps one to one onto the grid.
-    const int step = n >= 2 ? RoundHalfUp((r.back() - r.front()) / (n - 1)) : 0;
+    const bool usable = std::all_of(r.begin(), r.end(), UsableRpm);
+    const int step = n >= 2 && usable ? RoundHalfUp((r.back() - r.front()) / (n - 1)) : 0;
     if (n < 2 || step <= 0) {
         AfxMessageBox(QStringLiteral("Failed to detect valid RPM values!"), MB_OK);
         return FALSE;

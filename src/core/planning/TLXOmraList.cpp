@@ -105,9 +105,11 @@ void CTLXOmraList::Serialize(CArchive& ar)
     const UINT schema = ar.GetObjectSchema();
     DWORD rows = 0, columns = 0;
     ar >> rows >> columns;
-    // Every text takes at least its one-byte count.
-    const quint64 count = static_cast<quint64>(rows) * columns;
-    ar.CheckCount(count, 1);
+    // Every text takes at least its one-byte count. Each count is bounded
+    // on its own as well: a zero must not let the other one loop.
+    ar.CheckCount(rows, 1);
+    ar.CheckCount(columns, 1);
+    ar.CheckCount(static_cast<quint64>(rows) * columns, 1);
     std::array<QString, kSlots * kPositions> texts;
     for (DWORD i = 0; i < rows; ++i) {
         for (DWORD j = 0; j < columns; ++j) {

@@ -183,3 +183,72 @@ TEST(XlsReader, DirectoryNameLongerThanItsFieldIsRefused)
         }
     }
 }
+
+// A 1 KiB file whose directory starts at the free-sector mark: FreeXL reads
+// its directory from a buffer the file never filled and converts a name of
+// any length from it. Its read runs in a child process, so the fault (or a
+// refusal) fails that one read and nothing else; a good file reads after it.
+TEST(XlsReader, AFileThatFaultsTheLibraryFailsOnlyItsOwnRead)
+{
+    QTemporaryDir dir;
+    QByteArray file = CompoundFile(WorkbookStream()).left(1024);
+    for (int i = 0; i < 4; ++i)
+        file[0x30 + i] = '\xFF';
+    const QString path = dir.filePath(QStringLiteral("free-directory.xls"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    for (int round = 0; round < 2; ++round) {
+        try {
+            ReadWorkbookFile(path);
+            ADD_FAILURE() << "the damaged file was read";
+        } catch (const CWorkbookException& e) {
+            EXPECT_EQ(e.GetPath(), path);
+        }
+    }
+    const QString good = dir.filePath(QStringLiteral("good.xls"));
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CompoundFile(WorkbookStream()));
+    }
+    const Workbook book = ReadWorkbookFile(good);
+    ASSERT_EQ(book.sheets.size(), 2u);
+    EXPECT_EQ(book.sheets[0].Name(), "Data");
+    EXPECT_EQ(book.sheets[0].Cell(1, 2)->text, QString::fromUtf8("Wert ä"));
+    EXPECT_EQ(book.sheets[0].Cell(2, 1)->number, 1.5);
+    EXPECT_EQ(book.sheets[0].Cell(3, 1)->text, "2024/01/01");
+    EXPECT_EQ(book.sheets[1].Cell(1, 1)->number, 0.25);
+}
+
+// The workbook limits hold for an old file too.
+TEST(XlsReader, LimitsHoldForOldFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.xls"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CompoundFile(WorkbookStream()));
+    }
+    WorkbookReadLimits cells;
+    cells.maxCells = 5; // the file has 6
+    WorkbookReadLimits sheets;
+    sheets.maxSheets = 1;
+    const struct {
+        WorkbookReadLimits limits;
+        const char* reason;
+    } cases[] = {{cells, "it holds more than 5 cells"}, {sheets, "it lists more than 1 sheets"}};
+    for (const auto& c : cases) {
+        try {
+            ReadXlsFile(path, c.limits);
+            ADD_FAILURE() << c.reason << ": read";
+        } catch (const CWorkbookException& e) {
+            EXPECT_EQ(e.GetReason().toStdString(), c.reason);
+        }
+    }
+    cells.maxCells = 6;
+    EXPECT_EQ(ReadXlsFile(path, cells).sheets.size(), 2u);
+}

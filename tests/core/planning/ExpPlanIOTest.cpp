@@ -275,6 +275,24 @@ TEST_F(ExpPlanIOTest, HugeCountsReadAndWriteOnlyWhatExists)
     EXPECT_EQ(CellOf(written, "OMRAs", 39, 2), "");
 }
 
+// A workbook over the reader's limits (here more sheets than any plan
+// workbook lists) is refused with the reason, and the plans stay as they were.
+TEST_F(ExpPlanIOTest, AWorkbookOverTheLimitsChangesNothing)
+{
+    Fill(root);
+    const QString path = dir.filePath("many.xlsx");
+    ASSERT_TRUE(CExpPlanIO(root).Export(path));
+    Workbook book = ReadWorkbookFile(path);
+    for (int i = 0; book.sheets.size() < 257; ++i)
+        book.sheets.emplace_back(QStringLiteral("More %1").arg(i));
+    WriteXlsxFile(book, path);
+    const QStringList before = PlanningOf(root);
+    QString error;
+    EXPECT_FALSE(CExpPlanIO(root).Import(path, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("it lists more than 256 sheets"))) << error.toStdString();
+    EXPECT_EQ(PlanningOf(root), before);
+}
+
 TEST_F(ExpPlanIOTest, ExportReportsAFailedSave)
 {
     Fill(root);

@@ -5,14 +5,18 @@
 #include "core/planning/ExpPlan.h"
 #include "core/planning/PlanExport.h"
 #include "core/planning/SensorAssignment.h"
+#include "core/planning/TLXOmraList.h"
 #include "core/planning/UFNodeMap.h"
 #include "platform/Archive.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -55,6 +59,33 @@ void Load(CObject& object, QByteArray bytes)
     buffer.open(QIODevice::ReadOnly);
     CArchive ar(&buffer, CArchive::load);
     object.Serialize(ar);
+}
+
+// ---------------------------------------------------------------- unit lists
+
+// A unit list states its rows and columns; each is bounded by the bytes
+// left, so a zero cannot hide a huge other count (a loop over 3.3 billion
+// empty rows).
+TEST(UnitList, CountsAreBoundedEachOnTheirOwn)
+{
+    auto counts = [](quint32 rows, quint32 columns) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out << rows << columns << quint32(7);
+        return bytes;
+    };
+    for (const auto& [rows, columns] : {std::pair<quint32, quint32>{0xC520FFF7u, 0}, {0, 0xC520FFF7u}, {0x10000, 0x10000}}) {
+        CTLXOmraList list(3);
+        EXPECT_THROW(Load(list, counts(rows, columns)), CArchiveException) << rows << " x " << columns;
+        EXPECT_EQ(list.GetSystemNo(), 3) << "unchanged";
+    }
+    // One row of one text: read into slot 0, position 0.
+    QByteArray one = counts(1, 1);
+    one.insert(8, QByteArray("\x02U1", 3));
+    CTLXOmraList list;
+    Load(list, one);
+    EXPECT_EQ(list.GetText(0, 0), "U1");
 }
 
 // ---------------------------------------------------------------- plans

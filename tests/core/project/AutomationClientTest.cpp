@@ -7,6 +7,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/DatabaseLimitCheck.h"
 #include "core/office/DispatchClient.h"
+#include "core/office/DispatchWire.h"
 #include "core/project/AutomationServer.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectHistory.h"
@@ -19,11 +20,16 @@
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QDBusServer>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -437,3 +443,53 @@ TEST_F(DatabaseCheck, WithoutADatabaseFileTheRunFailsAndChangesNothing)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- server
+
+// Calls reach the server over a private peer-to-peer connection (no bus
+// needed), unmarshalled as from the bus. An Invoke whose argument list is
+// not an array of variants is answered with a type mismatch; the server
+// keeps answering after it.
+TEST(AutomationServer, AnArgumentListOfAnotherTypeIsRefused)
+{
+    QTemporaryDir dir;
+    QDBusServer bus(QStringLiteral("unix:tmpdir=") + dir.path());
+    ASSERT_TRUE(bus.isConnected());
+    std::optional<QDBusConnection> serverSide;
+    QObject::connect(&bus, &QDBusServer::newConnection, [&](const QDBusConnection& c) { serverSide.emplace(c); });
+    QDBusConnection client = QDBusConnection::connectToPeer(bus.address(), QStringLiteral("server-test"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!serverSide && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(serverSide.has_value());
+    CAutomationServer server(AppProxyHost{}, *serverSide);
+    ASSERT_TRUE(server.Register());
+
+    auto call = [&](const QString& member, const QVariantList& args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(QString(), QStringLiteral("/"), QLatin1String(dispwire::kInterface), member);
+        m.setArguments(args);
+        return client.call(m, QDBus::BlockWithGui, 10000);
+    };
+    const QDBusMessage id = call(QStringLiteral("GetIDsOfNames"), {QStringLiteral("GetProcessID")});
+    ASSERT_EQ(id.type(), QDBusMessage::ReplyMessage) << id.errorMessage().toStdString();
+    const qint32 dispid = id.arguments().value(0).toInt();
+    ASSERT_GT(dispid, 0);
+
+    QVariantMap map;
+    map.insert(QStringLiteral("a"), QVariant::fromValue(QDBusVariant(1)));
+    const QVariant lists[] = {QVariant::fromValue(QList<double>{1.0, 2.0}), QVariant(map)};
+    for (const QVariant& list : lists) {
+        const QDBusMessage reply = call(QStringLiteral("Invoke"), {dispid, qint32(1), list});
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << list.typeName();
+        EXPECT_EQ(reply.errorName(), QLatin1String(dispwire::kOleError)) << list.typeName();
+        EXPECT_TRUE(reply.errorMessage().startsWith(QString::number(DISP_E_TYPEMISMATCH) + QLatin1Char(';')))
+            << reply.errorMessage().toStdString();
+    }
+    const QDBusMessage pid = call(QStringLiteral("Invoke"), {dispid, qint32(1), QVariant(QVariantList())});
+    ASSERT_EQ(pid.type(), QDBusMessage::ReplyMessage) << pid.errorMessage().toStdString();
+    EXPECT_EQ(pid.arguments().value(0).value<QDBusVariant>().variant().toInt(), QCoreApplication::applicationPid());
+    QDBusConnection::disconnectFromPeer(QStringLiteral("server-test"));
+}

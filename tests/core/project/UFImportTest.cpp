@@ -27,6 +27,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using analysis_test::RecordingWindow;
 using analysis_test::ScopedWindow;
@@ -255,6 +256,40 @@ TEST_F(UFImport, AnRpmListWithoutAStepFails)
     one.rpms = {3000.0};
     EXPECT_TRUE(maker.DetectRpmGrid(one));
     EXPECT_EQ(one.grid, std::vector<int>{0});
+}
+
+// An RPM far beyond any engine's, or none at all, cannot be put on the
+// grid: the file is refused as one with a header that cannot be read, and
+// nothing is imported. With a constant RPM the files' RPMs are not used.
+TEST_F(UFImport, AnRpmOutOfRangeFailsTheFile)
+{
+    const double rpms[] = {2.0e23, -3.0e6, 1.0e300, std::numeric_limits<double>::infinity()};
+    for (const double rpm : rpms) {
+        files = {Write(QStringLiteral("bad.unv"), Run({1000.0, rpm}, {{80, 1.0}}, {{80, 1.0}}))};
+        env.ui().Clear();
+        CMkExtDaqProject maker(ext);
+        EXPECT_FALSE(maker.Import()) << rpm;
+        EXPECT_EQ(ExperimentCount(), 0) << rpm;
+        bool refused = false;
+        for (const auto& call : env.ui().Calls())
+            refused = refused || call.text == QStringLiteral("Faild to Importe the file [%1].").arg(files[0]);
+        EXPECT_TRUE(refused) << rpm;
+    }
+    // The grid refuses such RPMs as well, when given them directly.
+    CMkExtDaqProject maker(ext);
+    maker.m_nConstantRpmFlag = 0;
+    TAG_UFRPMINFO group;
+    group.rpms = {1000.0, 2.0e23};
+    EXPECT_FALSE(maker.DetectRpmGrid(group));
+    group.rpms = {-1.0e6, 1.0e6};
+    ASSERT_TRUE(maker.DetectRpmGrid(group));
+    EXPECT_EQ(maker.m_nRpmStep, 2000000);
+    EXPECT_EQ(group.grid, (std::vector<int>{0, 1}));
+
+    constantRpm = true;
+    files = {Write(QStringLiteral("bad.unv"), Run({1000.0, 2.0e23}, {{80, 1.0}}, {{80, 1.0}}))};
+    CMkExtDaqProject constant(ext);
+    EXPECT_TRUE(constant.Import());
 }
 
 // ---------------------------------------------------------------- values
