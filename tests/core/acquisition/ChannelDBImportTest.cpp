@@ -93,15 +93,25 @@ const QByteArray kTextFile =
     "\r\n"
     "Cabin\t345\t2\tMIC1\r\n";
 
-TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndKeepsTheRest)
+TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndChangesNothing)
 {
     params.strFileName = Write("db.txt", kTextFile);
-    db.GetItemList()->Add(new COmraChDB::CItem); // an old entry goes
+    auto* old = new COmraChDB::CItem;
+    old->SetSubsystem(QStringLiteral("Cabin"));
+    old->SetOmraSerial(QStringLiteral("7"));
+    old->SetChannel(0);
+    old->SetSensorId(QStringLiteral("MIC1"));
+    db.GetItemList()->Add(old);
+    CSensorProject& sensors = *root.GetSensorProject();
+    sensors.AddBundle(QStringLiteral("OMRA-12"))->AddSensor(QStringLiteral("OLD"));
     QString header;
     EXPECT_FALSE(io.Import(header));
     EXPECT_EQ(header, "Bench setup");
-    EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "12", 1, "ACC2"}, {"Cabin", "345", 1, "MIC1"},
-                                                 {"Engine", "12", 0, "ACC1"}}));
+    // A file with faults replaces nothing: the old entry and bundles stay,
+    // and no bundle is added for the units the file names.
+    EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "7", 0, "MIC1"}}));
+    EXPECT_EQ(sensors.GetBundleCount(), 1);
+    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), QStringList{"OLD"});
     EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{3, {"5", "Engine\t00012\t1"}},
                                                                 {6, {"3"}},
                                                                 {4, {"Roof"}},
@@ -109,7 +119,17 @@ TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndKeepsTheRest)
     // Codes in ascending order, each caption over its items and an empty line.
     EXPECT_EQ(io.GetErrRep()->GetText(), Caption(3) + "5\tEngine\t00012\t1\r\n\r\n" + Caption(4) + "Roof\r\n\r\n" +
                                              Caption(6) + "3\r\n\r\n" + Caption(7) + "NOPE\r\n\r\n");
-    // Units 12 and 345 got bundles; each sensor sits at its channel.
+
+    // The same file without its faulty lines is taken whole: the accepted
+    // lines replace the old entry and each sensor sits at its channel.
+    params.strFileName = Write("good.txt", "#@Bench setup\r\n"
+                                           "Cabin\t\t12\t2\tACC2\n"
+                                           "  Engine\t0012\t1\tACC1\textra  \r\n"
+                                           "\r\n"
+                                           "Cabin\t345\t2\tMIC1\r\n");
+    EXPECT_TRUE(io.Import(header)) << io.GetErrRep()->GetText().toStdString();
+    EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "12", 1, "ACC2"}, {"Cabin", "345", 1, "MIC1"},
+                                                 {"Engine", "12", 0, "ACC1"}}));
     EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
     EXPECT_EQ(Bundle("OMRA-345")->GetSensorIDs(), (QStringList{"", "MIC1"}));
 }
@@ -172,7 +192,7 @@ TEST_F(ChannelDBImport, NoModelNoSensorsAndNoFile)
     db.GetItemList()->Add(new COmraChDB::CItem);
     EXPECT_FALSE(io.Import(header));
     EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{0, {params.strFileName}}}));
-    EXPECT_EQ(db.GetItemList()->GetSize(), 0);
+    EXPECT_EQ(db.GetItemList()->GetSize(), 1); // an unreadable file replaces nothing
     EXPECT_EQ(io.GetErrRep()->GetText(), Caption(0) + params.strFileName + "\r\n\r\n");
 }
 
@@ -199,9 +219,9 @@ TEST_F(ChannelDBImport, EmptyExportIsTheHeaderAndTheColumnLine)
 
 TEST_F(ChannelDBImport, ExportReadsBackUnchanged)
 {
-    params.strFileName = Write("db.txt", kTextFile);
+    params.strFileName = Write("db.txt", "Engine\t12\t1\tACC1\nCabin\t345\t2\tMIC1\nCabin\t12\t2\tACC2\n");
     QString header;
-    io.Import(header);
+    ASSERT_TRUE(io.Import(header));
     ASSERT_EQ(db.GetItemList()->GetSize(), 3);
     COmraChDB before;
     for (int i = 0; i < db.GetItemList()->GetSize(); ++i)
@@ -284,12 +304,21 @@ TEST_F(ChannelDBImport, WorkbookRecordsWithMergedAndCrossedOutCells)
     QString header;
     EXPECT_FALSE(io.Import(header));
     EXPECT_EQ(header, "V2 bench");
+    // The empty record passes the serial check as unit 0 and fails on its
+    // channel; the failed import leaves the database and the bundles alone.
+    EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{6, {"\t0\t\t"}}}));
+    EXPECT_EQ(db.GetItemList()->GetSize(), 0);
+    EXPECT_EQ(Bundle("OMRA-0"), nullptr);
+    EXPECT_EQ(Bundle("OMRA-345"), nullptr);
+    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"OLD1", "OLD2", "OLD3"}));
+
+    // With the empty record crossed out the book is taken.
+    Workbook book = ChannelBook();
+    book.sheets[1].Format(7, 3).diagonalUp = BorderEdge{1, 2, -1};
+    WriteXlsxFile(book, params.strFileName);
+    EXPECT_TRUE(io.Import(header)) << io.GetErrRep()->GetText().toStdString();
     EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "12", 1, "ACC2"}, {"Cabin", "345", 1, "MIC1"},
                                                  {"Engine", "12", 0, "ACC1"}}));
-    // The empty record passes the serial check as unit 0 and fails on its channel.
-    EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{6, {"\t0\t\t"}}}));
-    ASSERT_NE(Bundle("OMRA-0"), nullptr);
-    EXPECT_EQ(Bundle("OMRA-0")->GetSensorCount(), 0);
     // The bundles of the units met start empty; others stay.
     EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
     EXPECT_EQ(Bundle("OMRA-345")->GetSensorIDs(), (QStringList{"", "MIC1"}));
