@@ -366,9 +366,12 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
     if (!assignment || !plans)
         return FALSE;
     auto units = std::make_unique<CTLXOmraList>(0);
+    // The microphones go on the simulated unit's sound channels (its
+    // measuring unit on channels 12 and 13), the accelerometers on the
+    // measuring units from channel 0 on.
+    const int firstChannels[CTLXOmraList::kPositions] = {12, 0, 2, 4};
     for (int position = 0; position < CTLXOmraList::kPositions; ++position)
-        units->SetText(0, position,
-                       QString::fromLatin1(CSimTlxSystem::Instance().Serial(0, position * CTLXOmraList::kChannels)));
+        units->SetText(0, position, QString::fromLatin1(CSimTlxSystem::Instance().Serial(0, firstChannels[position])));
     CTLXOmraListOwner lists;
     lists.push_back(std::move(units));
     root.SetOmraLists(std::move(lists));

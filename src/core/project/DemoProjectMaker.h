@@ -73,9 +73,10 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec);
 BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec);
 
 // An experiment plan "Plan 1" on the first unit list, whose slot 0 takes
-// the serials of the first simulated unit's measuring units (two channels
-// each): the target's local points from the first unit on, then the first
-// source's on units of their own. The channel database and the units'
+// the serials of four of the first simulated unit's measuring units (two
+// channels each; first the one on its sound channels): the target's local
+// points from the first unit on, then the first source's on units of their
+// own. The channel database and the units'
 // bundles are made from the plan, so a new experiment lists both
 // subsystems with ready sensor groups. TRUE when the plan was made.
 BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec);

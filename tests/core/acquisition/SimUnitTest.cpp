@@ -127,6 +127,8 @@ TEST(SimUnit, OrderAmplitudesRiseWithSpeedAndPeakAtTheResonances)
 {
     const CSimRunUp::Channel c = CSimRunUp::ChannelFor(0, 0, 16, false);
     EXPECT_EQ(c.kind, CSimRunUp::Kind::Vibration);
+    EXPECT_EQ(CSimRunUp::ChannelFor(0, 11, 16, false).kind, CSimRunUp::Kind::Vibration);
+    EXPECT_EQ(CSimRunUp::ChannelFor(0, 12, 16, false).kind, CSimRunUp::Kind::Sound);
     EXPECT_EQ(CSimRunUp::ChannelFor(0, 13, 16, false).kind, CSimRunUp::Kind::Sound);
     EXPECT_EQ(CSimRunUp::ChannelFor(1, 15, 16, false).kind, CSimRunUp::Kind::Sound);
     EXPECT_EQ(CSimRunUp::ChannelFor(1, 13, 16, false).kind, CSimRunUp::Kind::Vibration);

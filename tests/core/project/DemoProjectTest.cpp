@@ -165,17 +165,17 @@ TEST(DemoProjectFile, ChannelDatabaseFollowsTwoChannelUnitsAndRoundTrips)
                                : QString();
     std::sort(entries.begin(), entries.end());
     std::vector<std::tuple<QString, QString, int, QString>> expected = {
-        {"Cabin", "10101", 0, "MIC1"}, {"Cabin", "10101", 1, "MIC2"},
-        {source, "10102", 0, "ACC1-1"}, {source, "10102", 1, "ACC1-2"},
-        {source, "10103", 0, "ACC1-3"}, {source, "10103", 1, "ACC1-4"}};
+        {"Cabin", "10107", 0, "MIC1"}, {"Cabin", "10107", 1, "MIC2"},
+        {source, "10101", 0, "ACC1-1"}, {source, "10101", 1, "ACC1-2"},
+        {source, "10102", 0, "ACC1-3"}, {source, "10102", 1, "ACC1-4"}};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries, expected);
     // Each unit's bundle holds its sensors at their channels.
     const CSensorProject* sensors = root->GetSensorProject();
-    ASSERT_NE(sensors->FindBundle(QStringLiteral("OMRA-10101")), nullptr);
-    EXPECT_EQ(sensors->FindBundle(QStringLiteral("OMRA-10101"))->GetSensorIDs(), (QStringList{"MIC1", "MIC2"}));
-    ASSERT_NE(sensors->FindBundle(QStringLiteral("OMRA-10103")), nullptr);
-    EXPECT_EQ(sensors->FindBundle(QStringLiteral("OMRA-10103"))->GetSensorIDs(), (QStringList{"ACC1-3", "ACC1-4"}));
+    ASSERT_NE(sensors->FindBundle(QStringLiteral("OMRA-10107")), nullptr);
+    EXPECT_EQ(sensors->FindBundle(QStringLiteral("OMRA-10107"))->GetSensorIDs(), (QStringList{"MIC1", "MIC2"}));
+    ASSERT_NE(sensors->FindBundle(QStringLiteral("OMRA-10102")), nullptr);
+    EXPECT_EQ(sensors->FindBundle(QStringLiteral("OMRA-10102"))->GetSensorIDs(), (QStringList{"ACC1-3", "ACC1-4"}));
 
     // Export, import, export: the same file, and nothing to report.
     const TextHeaderClock before = SetTextHeaderClock([] { return QDateTime(QDate(2026, 3, 1), QTime(8, 0)); });
