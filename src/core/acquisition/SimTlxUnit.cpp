@@ -1,5 +1,7 @@
 #include "core/acquisition/SimTlxUnit.h"
 
+#include <QList>
+
 #include "core/acquisition/AcqClock.h"
 #include "core/acquisition/SimRunUp.h"
 #include "platform/Settings.h"
@@ -441,10 +443,13 @@ TLXRESULT CSimTlxDevice::GetBoardInformation(int board, std::vector<std::uint8_t
     }
     const int reads = u->record.boardReads++;
     QByteArray name = QByteArray("K27-") + QByteArray::number(m_unit + 1).rightJustified(2, '0');
-    // Opening reads the board once for the board and once per module; a
-    // board exchanged after that answers with another name.
-    const int modules = u->setup.channels > 8 ? 2 : 1;
-    if (u->setup.wrongBoardName && reads > modules)
+    // Opening reads the board once for the board and once per measuring
+    // unit found; a board exchanged after that answers with another name.
+    QList<QByteArray> serials;
+    for (int ch = 0; ch < u->setup.channels; ++ch)
+        if (!serials.contains(m_system.Serial(m_unit, ch)))
+            serials.append(m_system.Serial(m_unit, ch));
+    if (u->setup.wrongBoardName && reads > serials.size())
         name = QByteArray("K27-X") + QByteArray::number(m_unit + 1);
     PutText(block, 16, name, 8);
     PutText(block, 24, "2.1", 8);
