@@ -103,7 +103,7 @@ TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndChangesNothing)
     old->SetSensorId(QStringLiteral("MIC1"));
     db.GetItemList()->Add(old);
     CSensorProject& sensors = *root.GetSensorProject();
-    sensors.AddBundle(QStringLiteral("OMRA-12"))->AddSensor(QStringLiteral("OLD"));
+    sensors.AddBundle(QStringLiteral("12-OMRA"))->AddSensor(QStringLiteral("OLD"));
     QString header;
     EXPECT_FALSE(io.Import(header));
     EXPECT_EQ(header, "Bench setup");
@@ -111,7 +111,7 @@ TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndChangesNothing)
     // and no bundle is added for the units the file names.
     EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "7", 0, "MIC1"}}));
     EXPECT_EQ(sensors.GetBundleCount(), 1);
-    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), QStringList{"OLD"});
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), QStringList{"OLD"});
     EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{3, {"5", "Engine\t00012\t1"}},
                                                                 {6, {"3"}},
                                                                 {4, {"Roof"}},
@@ -130,8 +130,8 @@ TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndChangesNothing)
     EXPECT_TRUE(io.Import(header)) << io.GetErrRep()->GetText().toStdString();
     EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "12", 1, "ACC2"}, {"Cabin", "345", 1, "MIC1"},
                                                  {"Engine", "12", 0, "ACC1"}}));
-    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
-    EXPECT_EQ(Bundle("OMRA-345")->GetSensorIDs(), (QStringList{"", "MIC1"}));
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
+    EXPECT_EQ(Bundle("345-OMRA")->GetSensorIDs(), (QStringList{"", "MIC1"}));
 }
 
 TEST_F(ChannelDBImport, CommentsAloneImportNothingAndSucceed)
@@ -166,17 +166,17 @@ TEST_F(ChannelDBImport, ReportOfOneInvalidChannel)
 TEST_F(ChannelDBImport, BundlesTakeEachSensorAtItsChannel)
 {
     CSensorProject& sensors = *root.GetSensorProject();
-    CSensorBundle* full = sensors.AddBundle(QStringLiteral("OMRA-7"));
+    CSensorBundle* full = sensors.AddBundle(QStringLiteral("7-OMRA"));
     for (const char* id : {"X1", "X2", "X3"})
         full->AddSensor(QString::fromLatin1(id));
-    sensors.AddBundle(QStringLiteral("OMRA-8"));
+    sensors.AddBundle(QStringLiteral("8-OMRA"));
     // Channel 1 of a unit whose bundle holds three IDs (c = 0, n = 3);
     // channel 2 of a unit whose bundle is empty (c = 1, n = 0).
     params.strFileName = Write("b.txt", "Engine\t7\t1\tACC1\nEngine\t8\t2\tACC2\n");
     QString header;
     EXPECT_TRUE(io.Import(header));
-    EXPECT_EQ(Bundle("OMRA-7")->GetSensorIDs(), (QStringList{"ACC1", "X2", "X3"}));
-    EXPECT_EQ(Bundle("OMRA-8")->GetSensorIDs(), (QStringList{"", "ACC2"}));
+    EXPECT_EQ(Bundle("7-OMRA")->GetSensorIDs(), (QStringList{"ACC1", "X2", "X3"}));
+    EXPECT_EQ(Bundle("8-OMRA")->GetSensorIDs(), (QStringList{"", "ACC2"}));
     EXPECT_EQ(sensors.GetBundleCount(), 2);
 }
 
@@ -232,7 +232,7 @@ TEST_F(ChannelDBImport, ExportReadsBackUnchanged)
     EXPECT_TRUE(io.Import(header)) << io.GetErrRep()->GetText().toStdString();
     EXPECT_EQ(header, "Exported");
     EXPECT_TRUE(*db.GetItemList() == *before.GetItemList());
-    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
 }
 
 TEST_F(ChannelDBImport, FileNameChoosesTheReader)
@@ -294,10 +294,10 @@ Workbook ChannelBook()
 TEST_F(ChannelDBImport, WorkbookRecordsWithMergedAndCrossedOutCells)
 {
     CSensorProject& sensors = *root.GetSensorProject();
-    CSensorBundle* old = sensors.AddBundle(QStringLiteral("OMRA-12"));
+    CSensorBundle* old = sensors.AddBundle(QStringLiteral("12-OMRA"));
     for (const char* id : {"OLD1", "OLD2", "OLD3"})
         old->AddSensor(QString::fromLatin1(id));
-    sensors.AddBundle(QStringLiteral("OMRA-99"))->AddSensor(QStringLiteral("KEEP"));
+    sensors.AddBundle(QStringLiteral("99-OMRA"))->AddSensor(QStringLiteral("KEEP"));
 
     params.strFileName = QDir(env.tempPath()).filePath(QStringLiteral("db.xlsx"));
     WriteXlsxFile(ChannelBook(), params.strFileName);
@@ -308,9 +308,9 @@ TEST_F(ChannelDBImport, WorkbookRecordsWithMergedAndCrossedOutCells)
     // channel; the failed import leaves the database and the bundles alone.
     EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{6, {"\t0\t\t"}}}));
     EXPECT_EQ(db.GetItemList()->GetSize(), 0);
-    EXPECT_EQ(Bundle("OMRA-0"), nullptr);
-    EXPECT_EQ(Bundle("OMRA-345"), nullptr);
-    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"OLD1", "OLD2", "OLD3"}));
+    EXPECT_EQ(Bundle("0-OMRA"), nullptr);
+    EXPECT_EQ(Bundle("345-OMRA"), nullptr);
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), (QStringList{"OLD1", "OLD2", "OLD3"}));
 
     // With the empty record crossed out the book is taken.
     Workbook book = ChannelBook();
@@ -320,9 +320,9 @@ TEST_F(ChannelDBImport, WorkbookRecordsWithMergedAndCrossedOutCells)
     EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "12", 1, "ACC2"}, {"Cabin", "345", 1, "MIC1"},
                                                  {"Engine", "12", 0, "ACC1"}}));
     // The bundles of the units met start empty; others stay.
-    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
-    EXPECT_EQ(Bundle("OMRA-345")->GetSensorIDs(), (QStringList{"", "MIC1"}));
-    EXPECT_EQ(Bundle("OMRA-99")->GetSensorIDs(), QStringList{"KEEP"});
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
+    EXPECT_EQ(Bundle("345-OMRA")->GetSensorIDs(), (QStringList{"", "MIC1"}));
+    EXPECT_EQ(Bundle("99-OMRA")->GetSensorIDs(), QStringList{"KEEP"});
 }
 
 TEST_F(ChannelDBImport, WorkbookFaultsOfTheSheetAndTheRange)

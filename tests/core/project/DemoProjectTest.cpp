@@ -172,10 +172,10 @@ TEST(DemoProjectFile, ChannelDatabaseFollowsTwoChannelUnitsAndRoundTrips)
     EXPECT_EQ(entries, expected);
     // Each unit's bundle holds its sensors at their channels.
     const CSensorProject* sensors = root->GetSensorProject();
-    ASSERT_NE(sensors->FindBundle(QStringLiteral("OMRA-10107")), nullptr);
-    EXPECT_EQ(sensors->FindBundle(QStringLiteral("OMRA-10107"))->GetSensorIDs(), (QStringList{"MIC1", "MIC2"}));
-    ASSERT_NE(sensors->FindBundle(QStringLiteral("OMRA-10102")), nullptr);
-    EXPECT_EQ(sensors->FindBundle(QStringLiteral("OMRA-10102"))->GetSensorIDs(), (QStringList{"ACC1-3", "ACC1-4"}));
+    ASSERT_NE(sensors->FindBundle(QStringLiteral("10107-OMRA")), nullptr);
+    EXPECT_EQ(sensors->FindBundle(QStringLiteral("10107-OMRA"))->GetSensorIDs(), (QStringList{"MIC1", "MIC2"}));
+    ASSERT_NE(sensors->FindBundle(QStringLiteral("10102-OMRA")), nullptr);
+    EXPECT_EQ(sensors->FindBundle(QStringLiteral("10102-OMRA"))->GetSensorIDs(), (QStringList{"ACC1-3", "ACC1-4"}));
 
     // Export, import, export: the same file, and nothing to report.
     const TextHeaderClock before = SetTextHeaderClock([] { return QDateTime(QDate(2026, 3, 1), QTime(8, 0)); });

@@ -2,6 +2,17 @@
 // from the project tree, and leaving the program with a single window open.
 #include "CommandTestSupport.h"
 
+#include "core/acquisition/AcqTestSupport.h"
+#include "core/acquisition/MultiTLXInterface.h"
+#include "core/experiment/ExpDoc.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/ExpData.h"
+#include "gui/acquisition/FormProgress.h"
+#include "gui/experiment/DlgExpProperty2.h"
+#include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpViews.h"
+#include "gui/measurement/DataCheckDialogs.h"
+
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqProject.h"
 #include "core/project/VARNODoc.h"
@@ -20,6 +31,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -69,6 +82,72 @@ TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstCh
     ASSERT_EQ(vrn->requests.size(), 1u);
     EXPECT_NE(vrn->requests[0].element, nullptr);
     CloseWithoutSaving(app);
+}
+
+// A measurement with the demo DAQ project's own settings, on the simulated
+// unit: the cabin's spectrum shows lines over the measured band, as the
+// demo's stored data do, and its time signal is not cut at the range.
+TEST(MeasurementRoads, ARecordingWithTheDefaultsDrawsItsSpectrum)
+{
+    acq_test::SimFixture sim({16}, false);
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+    ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    SelectIn(app, daq);
+    app.ExecuteCommand(Cmd::ExperimentProperties);
+    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
+    ASSERT_NE(properties, nullptr);
+    properties->OnOK();
+    auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    CExpDoc* expDoc = frame->GetDocument();
+    app.ExecuteCommand(Cmd::FwdTree1098);
+    ASSERT_TRUE(acq_test::PumpUntil([] { return CFormProgress::GetInstance() != nullptr; }));
+    CFormProgress* form = CFormProgress::GetInstance();
+    sim.clock().Advance(30000);
+    ASSERT_TRUE(acq_test::PumpUntil([form] { return form->StartButton()->isEnabled(); }));
+    form->StartButton()->click();
+    sim.clock().SetAutoAdvance(true);
+    ASSERT_TRUE(acq_test::PumpUntil([] { return CDlgDaqDataCheck::GetInstance() != nullptr; }, 120000));
+    CDAQ::GetMultiInterface()->AbortWorkers();
+
+    CExpProject* p = expDoc->GetProject();
+    const QString cabin = doc->GetProject()->GetTargetSubsystem();
+    CMElement* holder = p->FindExcitation(cabin);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_GT(holder->GetChildCount(), 0);
+    auto* datum = dynamic_cast<CExpData*>(holder->GetChild(0)->GetChild(0));
+    ASSERT_NE(datum, nullptr);
+    // The time signal stays inside the range: no run of equal extreme samples.
+    const auto& x = datum->Samples();
+    ASSERT_FALSE(x.empty());
+    float peak = 0.0f;
+    for (float v : x)
+        peak = std::max(peak, std::fabs(v));
+    int atPeak = 0;
+    for (float v : x)
+        atPeak += std::fabs(v) == peak ? 1 : 0;
+    EXPECT_LT(atPeak, 10) << "clipped at " << peak;
+    // The spectrum at the first RPM of the list.
+    auto* dataView = qobject_cast<CExpDataView*>(frame->DataView());
+    ASSERT_NE(dataView, nullptr);
+    expDoc->UpdateAllViews(nullptr, -1, datum);
+    ASSERT_TRUE(frame->ExecuteCommand(ExpFrameCmd::ChannelSpectrum));
+    ASSERT_TRUE(dataView->GetShownChart().has_value());
+    const CExpChart& chart = *dataView->GetShownChart();
+    EXPECT_GT(chart.series.GetCount(), 0);
+    EXPECT_GT(chart.x.to, 100.0) << "current RPM " << dataView->GetCurrentRpm();
+
+    CDlgDaqDataCheck::DestroyInstance();
+    CloseWithoutSaving(app);
+    CDAQ::Release();
 }
 
 // The visible top-level windows.
