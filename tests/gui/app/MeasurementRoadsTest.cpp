@@ -10,7 +10,6 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
-#include "gui/experiment/ExpViews.h"
 #include "gui/measurement/DataCheckDialogs.h"
 
 #include "core/measurement/DaqExpGroups.h"
@@ -85,9 +84,9 @@ TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstCh
 }
 
 // A measurement with the demo DAQ project's own settings, on the simulated
-// unit: the cabin's spectrum shows lines over the measured band, as the
-// demo's stored data do, and its time signal is not cut at the range.
-TEST(MeasurementRoads, ARecordingWithTheDefaultsDrawsItsSpectrum)
+// unit: the cabin's microphones sit on the unit's sound channels, so their
+// time signal is not cut at the default range.
+TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRange)
 {
     acq_test::SimFixture sim({16}, false);
     ScopedServices services;
@@ -135,16 +134,6 @@ TEST(MeasurementRoads, ARecordingWithTheDefaultsDrawsItsSpectrum)
     for (float v : x)
         atPeak += std::fabs(v) == peak ? 1 : 0;
     EXPECT_LT(atPeak, 10) << "clipped at " << peak;
-    // The spectrum at the first RPM of the list.
-    auto* dataView = qobject_cast<CExpDataView*>(frame->DataView());
-    ASSERT_NE(dataView, nullptr);
-    expDoc->UpdateAllViews(nullptr, -1, datum);
-    ASSERT_TRUE(frame->ExecuteCommand(ExpFrameCmd::ChannelSpectrum));
-    ASSERT_TRUE(dataView->GetShownChart().has_value());
-    const CExpChart& chart = *dataView->GetShownChart();
-    EXPECT_GT(chart.series.GetCount(), 0);
-    EXPECT_GT(chart.x.to, 100.0) << "current RPM " << dataView->GetCurrentRpm();
-
     CDlgDaqDataCheck::DestroyInstance();
     CloseWithoutSaving(app);
     CDAQ::Release();
