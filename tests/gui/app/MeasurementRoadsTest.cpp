@@ -202,7 +202,8 @@ TEST(MeasurementRoads, LeavingWithASingleWindowOpenClosesEveryWindow)
         QCoreApplication::processEvents();
         EXPECT_TRUE(c.gone()) << c.name;
         EXPECT_EQ(VisibleWindows(), 0) << c.name;
-        if (!window->parentWidget() && std::string(c.name) == "a window of its own")
+        // The one window nobody destroys (the others are gone by now).
+        if (std::string(c.name) == "a window of its own")
             delete window;
     }
 }
