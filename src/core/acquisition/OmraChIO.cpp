@@ -3,6 +3,7 @@
 #include "core/acquisition/OmraChDB.h"
 #include "core/channels/SensorProject.h"
 #include "core/channels/TlxConfig.h"
+#include "core/common/VerRes.h"
 #include "core/elements/ZuStringList.h"
 #include "core/office/Workbook.h"
 #include "core/projectbase/BaseProject.h"
@@ -88,6 +89,12 @@ const QString& COmraChIO::ColumnLine()
 {
     static const QString line = QStringLiteral("[Subsystem]\t[OMRA SN]\t[OMRA CH]\t[Sensor]");
     return line;
+}
+
+QString COmraChIO::DatedTitle(const QDateTime& when)
+{
+    return Sprintf(QStringLiteral("%s %s [%s]"), {when.toString(QStringLiteral("MM/dd/yyyy HH:mm")),
+                                                   GetAppNameAndVersion(), QString::fromLatin1(kDataKind)});
 }
 
 // ---------------------------------------------------------------- report
@@ -301,6 +308,9 @@ private:
         ReadLines(content);
         ParseLines();
         m_params.pChDB->Sort();
+        // A file with a rejected line changes no bundle.
+        if (!ReportIsEmpty())
+            return FALSE;
         const bool bundled = ApplyBundles();
         return bundled && ReportIsEmpty() ? TRUE : FALSE;
     }
@@ -414,6 +424,8 @@ private:
             return FALSE;
         }
         m_params.pChDB->Sort();
+        if (!ReportIsEmpty())
+            return FALSE;
         const bool bundled = ApplyBundles();
         return bundled && ReportIsEmpty() ? TRUE : FALSE;
     }
@@ -557,17 +569,47 @@ private:
 COmraChIO::COmraChIO() = default;
 COmraChIO::~COmraChIO() = default;
 
+namespace {
+
+// An import reads into a scratch database; the project's database and
+// sensor bundles change only when the whole file was accepted, so a damaged
+// file loses nothing.
+template <class Importer, class RunFn>
+BOOL ImportGuarded(const COmraChIO::CParams& params, COmraChIO::CErrRep& report, QString& header, RunFn run)
+{
+    COmraChDB scratch;
+    COmraChIO::CParams scratchParams = params;
+    scratchParams.pChDB = &scratch;
+    CSensorProject* sensors = params.pRoot ? params.pRoot->GetSensorProject() : nullptr;
+    const int bundlesBefore = sensors ? sensors->GetBundleCount() : 0;
+
+    Importer importer(scratchParams, report);
+    const BOOL ok = run(importer);
+    header = importer.m_header;
+    if (!ok) {
+        // The bundles the checks added for units of the file go again.
+        if (sensors)
+            for (int i = sensors->GetBundleCount() - 1; i >= bundlesBefore; --i)
+                sensors->RemoveBundle(i);
+        return FALSE;
+    }
+    COmraChDB::CItemList& target = *params.pChDB->GetItemList();
+    target.RemoveAll();
+    const COmraChDB::CItemList& read = *scratch.GetItemList();
+    for (int i = 0; i < read.GetSize(); ++i)
+        target.Add(new COmraChDB::CItem(*read.GetAt(i)));
+    return TRUE;
+}
+
+} // namespace
+
 BOOL COmraChIO::Import(QString& header)
 {
     if (!m_pParams || !m_pParams->pChDB)
         return FALSE;
     const QString lower = m_pParams->strFileName.toLower();
-    if (lower.endsWith(QLatin1String(".xlsx"))) {
-        CImportXl importer(*m_pParams, m_errRep);
-        const BOOL ok = importer.Run();
-        header = importer.m_header;
-        return ok;
-    }
+    if (lower.endsWith(QLatin1String(".xlsx")))
+        return ImportGuarded<CImportXl>(*m_pParams, m_errRep, header, [](CImportXl& i) { return i.Run(); });
     if (lower.endsWith(QLatin1String(".xls"))) {
         // Nothing is read: the database stays as it was.
         m_errRep.GetItemList().RemoveAll();
@@ -575,30 +617,22 @@ BOOL COmraChIO::Import(QString& header)
         header = ResString(kDefaultHeader);
         return FALSE;
     }
-    CImport importer(*m_pParams, m_errRep);
-    const BOOL ok = importer.Run();
-    header = importer.m_header;
-    return ok;
+    return ImportGuarded<CImport>(*m_pParams, m_errRep, header, [](CImport& i) { return i.Run(); });
 }
 
 BOOL COmraChIO::ImportText(const QByteArray& content, QString& header)
 {
     if (!m_pParams || !m_pParams->pChDB)
         return FALSE;
-    CImport importer(*m_pParams, m_errRep);
-    const BOOL ok = importer.RunContent(content);
-    header = importer.m_header;
-    return ok;
+    return ImportGuarded<CImport>(*m_pParams, m_errRep, header,
+                                  [&content](CImport& i) { return i.RunContent(content); });
 }
 
 BOOL COmraChIO::ImportWorkbook(const Workbook& book, QString& header)
 {
     if (!m_pParams || !m_pParams->pChDB)
         return FALSE;
-    CImportXl importer(*m_pParams, m_errRep);
-    const BOOL ok = importer.RunBook(book);
-    header = importer.m_header;
-    return ok;
+    return ImportGuarded<CImportXl>(*m_pParams, m_errRep, header, [&book](CImportXl& i) { return i.RunBook(book); });
 }
 
 BOOL COmraChIO::Export(const QString& title)

@@ -28,6 +28,7 @@
 #include "platform/Types.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -75,6 +76,11 @@ public:
 
     // The column line of the text file.
     static const QString& ColumnLine();
+    // The title the project's export writes after "#@": the time of writing
+    // ("%m/%d/%Y %H:%M"), the program's name and version and the data kind
+    // in brackets, as the program's other text exports carry.
+    static QString DatedTitle(const QDateTime& when);
+    static constexpr const char* kDataKind = "Channel Database";
 
     // What the caller gives: the file, the database to fill or write and
     // the root project (model subsystem table and sensor database).

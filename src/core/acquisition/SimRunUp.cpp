@@ -93,10 +93,12 @@ CSimRunUp::Channel CSimRunUp::ChannelFor(int unit, int channel, int channelCount
         c.kind = Kind::Tacho;
         return c;
     }
-    // The last two channels of the unit that are not the tacho carry sound.
+    // The last two channels of the unit carry sound; on the first unit, whose
+    // channel 15 is the tacho, channels 12 to 14 do (12 and 13 make the
+    // measuring unit before the tacho's, for a pair of microphones).
     int soundFrom = channelCount - 2;
     if (unit == 0 && channelCount >= 16)
-        soundFrom = 13;  // channel 15 is the tacho
+        soundFrom = 12;
     const bool sound = channel >= soundFrom && channel >= 0;
     Random r(c.seed);
     const double spread = 0.75 + 0.25 * r.Next();  // 0.5 .. 1.0

@@ -36,8 +36,9 @@ public:
     double RevolutionsAt(double t) const;
 
     // The channel of a unit: tacho on the tacho channel, sound on the last
-    // two other channels of the unit, vibration elsewhere; amplitudes and
-    // phases vary from channel to channel.
+    // two channels of the unit (on the first unit of 16 channels, whose
+    // channel 15 is the tacho, on channels 12 to 14), vibration elsewhere;
+    // amplitudes and phases vary from channel to channel.
     static Channel ChannelFor(int unit, int channel, int channelCount, bool tacho);
 
     // Peak amplitude (volts) of order k (2, 4 or 6) of the channel at that speed.

@@ -1,5 +1,7 @@
 #include "core/acquisition/SimTlxUnit.h"
 
+#include <QList>
+
 #include "core/acquisition/AcqClock.h"
 #include "core/acquisition/SimRunUp.h"
 #include "platform/Settings.h"
@@ -87,6 +89,7 @@ void CSimTlxSystem::LoadSettings()
             u.failStart = (faults & 2) != 0;
             u.failTransfer = (faults & 4) != 0;
             u.wrongBoardName = (faults & 8) != 0;
+            u.needsCheck = (faults & 16) != 0;
             u.missingChannel = missing;
         }
     }
@@ -154,14 +157,27 @@ int CSimTlxSystem::UnitChannel(int hardwareChannel)
     return -1;
 }
 
-QByteArray CSimTlxSystem::Serial(int unit, int module) const
+QByteArray CSimTlxSystem::ModuleSerial(int unit, int unitChannel) const
 {
-    if (unit >= 0 && unit < static_cast<int>(m_units.size()) && module >= 0 && module < 2) {
-        const QByteArray& s = m_units[static_cast<std::size_t>(unit)].setup.serials[module];
-        if (!s.isEmpty())
-            return s;
-    }
-    return QByteArray::number(10000 + 100 * (unit + 1) + module + 1);
+    const int module = unitChannel / 8;
+    if (unit >= 0 && unit < static_cast<int>(m_units.size()) && module >= 0 && module < 2)
+        return m_units[static_cast<std::size_t>(unit)].setup.serials[module];
+    return QByteArray();
+}
+
+QByteArray CSimTlxSystem::Serial(int unit, int unitChannel) const
+{
+    const QByteArray given = ModuleSerial(unit, unitChannel);
+    if (!given.isEmpty())
+        return given;
+    return QByteArray::number(10000 + 100 * (unit + 1) + unitChannel / kUnitChannels + 1);
+}
+
+int CSimTlxSystem::ChannelNumber(int unit, int unitChannel) const
+{
+    if (!ModuleSerial(unit, unitChannel).isEmpty())
+        return unitChannel % 8 + 1;
+    return unitChannel % kUnitChannels + 1;
 }
 
 double CSimTlxSystem::RateOf(int code)
@@ -427,10 +443,13 @@ TLXRESULT CSimTlxDevice::GetBoardInformation(int board, std::vector<std::uint8_t
     }
     const int reads = u->record.boardReads++;
     QByteArray name = QByteArray("K27-") + QByteArray::number(m_unit + 1).rightJustified(2, '0');
-    // Opening reads the board once for the board and once per module; a
-    // board exchanged after that answers with another name.
-    const int modules = u->setup.channels > 8 ? 2 : 1;
-    if (u->setup.wrongBoardName && reads > modules)
+    // Opening reads the board once for the board and once per measuring
+    // unit found; a board exchanged after that answers with another name.
+    QList<QByteArray> serials;
+    for (int ch = 0; ch < u->setup.channels; ++ch)
+        if (!serials.contains(m_system.Serial(m_unit, ch)))
+            serials.append(m_system.Serial(m_unit, ch));
+    if (u->setup.wrongBoardName && reads > serials.size())
         name = QByteArray("K27-X") + QByteArray::number(m_unit + 1);
     PutText(block, 16, name, 8);
     PutText(block, 24, "2.1", 8);
@@ -453,7 +472,9 @@ TLXRESULT CSimTlxDevice::GetChannelStatus(int board, int channel, std::uint32_t*
     const int ch = ChannelLocked(board, channel);
     if (ch < 0 || !bits)
         return TLX_FAIL;
-    *bits = ch == UnitLocked()->setup.missingChannel ? 0u : (0x10000000u | 0x200000u | 0x8000u);
+    // A healthy channel; the unit-check bit only when a fault asks for it.
+    const CSimUnitSetup& setup = UnitLocked()->setup;
+    *bits = ch == setup.missingChannel ? 0u : (0x200000u | 0x8000u | (setup.needsCheck ? 0x10000000u : 0u));
     return TLX_OK;
 }
 
@@ -604,12 +625,12 @@ TLXRESULT CSimTlxDevice::GetChannelInformation(int board, int channel, std::vect
     if (ch < 0)
         return TLX_FAIL;
     std::fill(block.begin(), block.end(), 0);
-    const QByteArray serial = m_system.Serial(m_unit, ch / 8).leftJustified(5, '\0', true);
+    const QByteArray serial = m_system.Serial(m_unit, ch).leftJustified(5, '\0', true);
     if (block.size() > 3)
         block[3] = 0x11;  // the module's own unit code
     PutText(block, 4, serial, 5);
     if (block.size() > 9)
-        block[9] = static_cast<std::uint8_t>(ch % 8 + 1);
+        block[9] = static_cast<std::uint8_t>(m_system.ChannelNumber(m_unit, ch));
     PutText(block, 10, "GX53", 4);
     return TLX_OK;
 }

@@ -2,7 +2,11 @@
 // The simulated TLX acquisition system behind the driver interface: a pool
 // of units, each with a timing master board (board 0) and a "K 27" board
 // (board 1) carrying two "GX53" modules of up to 8 channels at hardware
-// channels 128..135 and 192..199. A driver object that connects takes the
+// channels 128..135 and 192..199. A module is a chain of four measuring
+// units of two channels each, every one with a serial of its own (unit u's
+// channels 2k and 2k + 1 are channels 1 and 2 of unit 10000 + 100 (u + 1) +
+// k + 1); a module given a serial in the setup reports it for all its
+// channels, numbered 1 to 8. A driver object that connects takes the
 // next free unit; with none free the connect fails. A started unit acquires
 // at its sampling rate as the acquisition clock runs, and its data are an
 // engine run-up (SimRunUp.h) over the measure time.
@@ -10,7 +14,8 @@
 // The number of units, their channel counts, the run-up and faults come
 // from the settings store (key "TLX" of the application, values "SimUnits",
 // "SimChannels", "SimStartRpm", "SimEndRpm", "SimFaults" with bits 1
-// connect, 2 start, 4 transfer, 8 board name, "SimFaultUnit" (-1 every
+// connect, 2 start, 4 transfer, 8 board name, 16 unit check (the status
+// that asks the user to check the unit), "SimFaultUnit" (-1 every
 // unit) and "SimMissingChannel") or from Configure, which tests use; tests
 // read back what the program sent through Record and Log.
 #include "core/acquisition/TlxDriver.h"
@@ -30,7 +35,8 @@ struct CSimUnitSetup {
     bool failTransfer = false;    // every data request fails
     bool wrongBoardName = false;  // the board answers with another name once its configuration was read
     int missingChannel = -1;      // a unit channel the driver reports as absent
-    QByteArray serials[2];        // the modules' 5 serial bytes; empty: the unit's own
+    bool needsCheck = false;      // every channel reports the unit-check status bit
+    QByteArray serials[2];        // the modules' 5 serial bytes; empty: the measuring units' own
 };
 
 struct CSimTlxSetup {
@@ -88,8 +94,12 @@ public:
     // The hardware channel of a unit channel, and back (-1 when none).
     static int HardwareChannel(int unitChannel);
     static int UnitChannel(int hardwareChannel);
-    // The 5-character serial of a module of a unit.
-    QByteArray Serial(int unit, int module) const;
+    // Measuring units of two channels each.
+    static constexpr int kUnitChannels = 2;
+    // The 5-character serial of the measuring unit holding a channel of a
+    // unit, and that channel's number on it (1-based).
+    QByteArray Serial(int unit, int unitChannel) const;
+    int ChannelNumber(int unit, int unitChannel) const;
     // The sampling frequency of a rate code, 0 for another code.
     static double RateOf(int code);
     static double RangeOf(int code);
@@ -106,6 +116,8 @@ private:
     };
     CSimTlxSystem();
     void ConfigureLocked(const CSimTlxSetup& setup);
+    // The serial the setup gives the module of a unit channel, empty when none.
+    QByteArray ModuleSerial(int unit, int unitChannel) const;
     std::int64_t AcquiredLocked(const Unit& u, int unitChannel) const;
 
     mutable std::mutex m_mutex;

@@ -18,6 +18,7 @@
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
+#include "core/planning/PlanApply.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXOmraList.h"
 #include "core/planning/TLXSensorMap.h"
@@ -167,17 +168,33 @@ synthetic::Spec RunUpSpec(const RunUpPlan& plan)
     spec.seconds = 4.0;
     spec.rpm0 = kRunUpStart;
     spec.rpm1 = kRunUpEnd;
+    // Microphones of 50 mV/Pa up to 200 Pa (140 dB).
+    const auto microphone = [](const QString& id, double amplitude, double frequency, double order) {
+        synthetic::Channel c{id, amplitude, frequency, 50.0f, order};
+        c.unitCode = kUnitCodeMicrophone;
+        c.limit = 200.0f;
+        return c;
+    };
     spec.target = {plan.target,
-                   {{QStringLiteral("MIC1"), 0.2, 125.0, 1.0f, 0.0}, {QStringLiteral("MIC2"), 0.3, 0.0, 1.0f, 2.0}}};
+                   {microphone(QStringLiteral("MIC1"), 0.2, 125.0, 0.0), microphone(QStringLiteral("MIC2"), 0.3, 0.0, 2.0)}};
+    // Accelerometers of 10 mV/(m/s2) up to 500 m/s2. A fixed line of
+    // velocity amplitude v at f is an acceleration of 2 pi f v.
+    const auto accelerometer = [](const QString& id, double velocity, double frequency, double order) {
+        const double toAcceleration = 2.0 * 3.14159265358979323846 * (order > 0.0 ? 100.0 : frequency);
+        synthetic::Channel c{id, velocity * toAcceleration, frequency, 10.0f, order};
+        c.unitCode = kUnitCodeAcceleration;
+        c.limit = 500.0f;
+        return c;
+    };
     int k = 0;
     for (const QString& s : plan.sources) {
         const QString prefix = QStringLiteral("ACC%1-").arg(++k);
         const double scale = k == 1 ? 1.0 : 0.6;
         spec.firsts.push_back({s,
-                               {{prefix + QLatin1Char('1'), 0.010 * scale, 100.0, 1.0f, 0.0},
-                                {prefix + QLatin1Char('2'), 0.008 * scale, 125.0, 1.0f, 0.0},
-                                {prefix + QLatin1Char('3'), 0.006 * scale, 160.0, 1.0f, 0.0},
-                                {prefix + QLatin1Char('4'), 0.012 * scale, 0.0, 1.0f, 2.0}}});
+                               {accelerometer(prefix + QLatin1Char('1'), 0.010 * scale, 100.0, 0.0),
+                                accelerometer(prefix + QLatin1Char('2'), 0.008 * scale, 125.0, 0.0),
+                                accelerometer(prefix + QLatin1Char('3'), 0.006 * scale, 160.0, 0.0),
+                                accelerometer(prefix + QLatin1Char('4'), 0.012 * scale, 0.0, 2.0)}});
     }
     return spec;
 }
@@ -243,48 +260,24 @@ BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
 
 BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
 {
-    CSensorProject* sensors = root.GetSensorProject();
-    COmraChDB* database = root.GetOmraChDB();
-    if (!sensors || !database)
+    CSensorAssignment* assignment = root.GetSensorAssignment();
+    if (!assignment)
         return FALSE;
-    // The subsystems measured, each on a module of the first simulated unit.
-    struct Placement {
-        const synthetic::Subsystem* subsystem;
-        int module;
-        int unitCode;
-        const char* name;
-    };
-    std::vector<Placement> placements = {{&spec.target, 0, kUnitCodeMicrophone, "MIC"}};
+    std::vector<const synthetic::Subsystem*> measured = {&spec.target};
     if (!spec.firsts.empty())
-        placements.push_back({&spec.firsts.front(), 1, kUnitCodeAcceleration, "ACC"});
-    for (const Placement& p : placements) {
-        const QString serial = QString::fromLatin1(CSimTlxSystem::Instance().Serial(0, p.module));
-        CSensorBundle* bundle = sensors->AddBundle(serial + QLatin1Char('-') + QLatin1String(p.name));
-        if (!bundle)
-            return FALSE;
-        int channel = 0;
-        for (const synthetic::Channel& c : p.subsystem->channels) {
-            CSensor* sensor = sensors->FindSensor(c.sensorId);
-            if (!sensor) {
-                SENSORINFO info = SENSORINFO::NewSensor();
-                info.strID = c.sensorId;
-                info.channel.fSensitivity = c.sensitivity;
-                sensor = sensors->AddSensor(info);
-            }
-            if (!sensor)
-                return FALSE;
-            SENSORINFO info = sensor->GetSensorInfo();
-            info.channel.nUnitCode = p.unitCode;
-            info.channel.nGFlag = 0;
-            sensor->SetSensorInfo(info);
-            bundle->AddSensor(c.sensorId);
-            auto* entry = new COmraChDB::CItem;
-            entry->SetSubsystem(p.subsystem->name);
-            entry->SetOmraSerial(serial);
-            entry->SetChannel(static_cast<BYTE>(channel++));
-            entry->SetSensorId(c.sensorId);
-            database->GetItemList()->Add(entry);
+        measured.push_back(&spec.firsts.front());
+    for (const synthetic::Subsystem* s : measured) {
+        if (assignment->FindSubsystem(s->name) < 0) {
+            CZuSubsystemTable one;
+            one.Add(s->name);
+            assignment->AddSubsystems(&one);
         }
+        const int index = assignment->FindSubsystem(s->name);
+        if (index < 0)
+            return FALSE;
+        assignment->SetLocalPointCount(index, static_cast<int>(s->channels.size()));
+        for (std::size_t k = 0; k < s->channels.size(); ++k)
+            assignment->SetLocalPoint(index, static_cast<int>(k), s->channels[k].sensorId);
     }
     return TRUE;
 }
@@ -295,8 +288,9 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
     run.lineCount = 400;
     run.increment = 1.25;
     run.minimum = 0.0;
-    for (double rpm = 1000.0; rpm <= 6000.0; rpm += 500.0)
-        run.rpms.push_back(rpm);
+    // As dense as the DAQ project's run-up: 101 rows by 50 RPM.
+    for (int row = 0; row <= 100; ++row)
+        run.rpms.push_back(1000.0 + 50.0 * row);
     // Line k lies at k x 1.25 Hz: 80 is 100 Hz, 100 is 125 Hz, 128 is 160 Hz, 200 is 250 Hz.
     const auto point = [](const synthetic::Subsystem& s, int lp, int node, bool cavity, std::vector<ufgen::Line> lines) {
         ufgen::Point p;
@@ -372,8 +366,12 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
     if (!assignment || !plans)
         return FALSE;
     auto units = std::make_unique<CTLXOmraList>(0);
+    // The microphones go on the simulated unit's sound channels (its
+    // measuring unit on channels 12 and 13), the accelerometers on the
+    // measuring units from channel 0 on.
+    const int firstChannels[CTLXOmraList::kPositions] = {12, 0, 2, 4};
     for (int position = 0; position < CTLXOmraList::kPositions; ++position)
-        units->SetText(0, position, QString::fromLatin1(CSimTlxSystem::Instance().Serial(position / 2, position % 2)));
+        units->SetText(0, position, QString::fromLatin1(CSimTlxSystem::Instance().Serial(0, firstChannels[position])));
     CTLXOmraListOwner lists;
     lists.push_back(std::move(units));
     root.SetOmraLists(std::move(lists));
@@ -390,6 +388,8 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
         if (source >= 0)
             plan->AddSubsystem(*assignment, source);
     }
+    // The channel database and the units' bundles follow the plan.
+    ApplyPlan(root, *plan);
     return TRUE;
 }
 

@@ -16,7 +16,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 5;
+constexpr int kVersion = 6;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -33,9 +33,9 @@ RunUpPlan PlanRunUp(const QString& modelFile);
 // analytical model, then a "[Src]" line per source. TRUE when written.
 BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources);
 
-// A short run-up over 1000 to 6000 RPM: on every source three sines of
-// 100, 125 and 160 Hz and one following order 2; in the target one sine of
-// 125 Hz and one following order 2.
+// A short run-up over 1000 to 6000 RPM: on every source accelerometers with
+// three sines of 100, 125 and 160 Hz and one following order 2; in the
+// target microphones with one sine of 125 Hz and one following order 2.
 synthetic::Spec RunUpSpec(const RunUpPlan& plan);
 
 // The orders of the order-tracking analysis.
@@ -52,18 +52,14 @@ BOOL RecalculateRunUp(synthetic::Experiment& run);
 // and power contributions into the target. TRUE when all were made.
 BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
 
-// The measurement set-up of the run-up's subsystems on the simulated unit:
-// the target's sensors on the unit's first module and the first source's
-// on its second (one bundle "<serial>-<name>" per module, the sensors in
-// unit-channel order from channel 1), the sources' sensors as
-// accelerometers and the target's as microphones, and a channel database
-// entry per sensor; so a new experiment lists both subsystems with ready
-// sensor groups. The unit's pulse channel (the module's last) stays free.
-// TRUE when every sensor and bundle was made.
+// The measurement set-up of the run-up's subsystems: the sensor assignment
+// gives the target and the first source a local point per sensor of the
+// run-up (the sensors themselves, microphones and accelerometers with
+// their limits, come with the run-up). TRUE when it was made.
 BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec);
 
 // The narrow-band run-up of the external DAQ project: spectra of 400 lines
-// by 1.25 Hz at 1000 to 6000 RPM by 500, on the first two local points of
+// by 1.25 Hz at 1000 to 6000 RPM by 50, on the first two local points of
 // the target (pressure, lines at 125 and 250 Hz) and of the first source
 // (acceleration, lines at 100, 125 and 160 Hz), each growing with the RPM;
 // nodes 1 and 2 in the target, 11 and 12 in the source.
@@ -77,9 +73,12 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec);
 BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec);
 
 // An experiment plan "Plan 1" on the first unit list, whose slot 0 takes
-// the serials of the simulated units' modules: the target's local points
-// from the first unit on, then the first source's where they fit. TRUE
-// when the plan was made.
+// the serials of four of the first simulated unit's measuring units (two
+// channels each; first the one on its sound channels): the target's local
+// points from the first unit on, then the first source's on units of their
+// own. The channel database and the units'
+// bundles are made from the plan, so a new experiment lists both
+// subsystems with ready sensor groups. TRUE when the plan was made.
 BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec);
 
 // Makes "<folder>/Demo/Demo.vrn" from the model file unless a demo of this

@@ -86,8 +86,10 @@ Experiment::Experiment(const QString& folder, const Spec& spec, const std::funct
             group.AddMember(m);
             SENSORINFO info = SENSORINFO::NewSensor();
             info.strID = c.sensorId;
-            info.channel.nUnitCode = kUnitCodeMicrophone;
+            info.channel.nUnitCode = c.unitCode;
+            info.channel.nGFlag = 0;
             info.channel.fSensitivity = c.sensitivity;
+            info.channel.fLimit = c.limit;
             if (!root->GetSensorProject()->FindSensor(c.sensorId))
                 root->GetSensorProject()->AddSensor(info);
         }
@@ -110,6 +112,8 @@ Experiment::Experiment(const QString& folder, const Spec& spec, const std::funct
         e->SetProjectNumber(daq->GetID());
         e->SetExpName(label);
         e->SetCheck(1);
+        // Stamped when made, as a measurement is when it is taken.
+        e->GetExpInfo()->SetDate(CTime::GetCurrentTime());
         CSensorGroup firstGroup;
         fillGroup(firstGroup, s);
         e->GetExpInfo()->SetSubsystemName(0, s.name);
@@ -184,13 +188,17 @@ void Experiment::AddRepeat(int r)
         CExpDataSet* set = project->FindExcitation(s.name)->AddDataSet();
         for (std::size_t lp = 0; lp < s.channels.size(); ++lp) {
             const Channel& c = s.channels[lp];
+            const int kind =
+                c.unitCode == kUnitCodeAcceleration ? ElementKind::StructureData : ElementKind::AcousticData;
             auto* d = new CExpData(FormatResString(MeasurementIds::ChannelDataName, {s.name, static_cast<int>(lp) + 1}),
-                                   set, ElementKind::AcousticData);
+                                   set, kind);
             d->SetLocalPointNumber(static_cast<int>(lp));
             SENSORINFO info = SENSORINFO::NewSensor();
             info.strID = c.sensorId;
-            info.channel.nUnitCode = kUnitCodeMicrophone;
+            info.channel.nUnitCode = c.unitCode;
+            info.channel.nGFlag = 0;
             info.channel.fSensitivity = c.sensitivity;
+            info.channel.fLimit = c.limit;
             info.channel.nIndex = static_cast<int>(lp);
             d->SetSensorInfo(info);
             d->SetSamplingFrequency(m_spec.fs);

@@ -6,6 +6,7 @@
 // that .daq paths exist). It makes measured data without hardware, for the
 // demo project and the tests.
 #include "core/channels/DAQConfig.h"
+#include "core/channels/Sensor.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpProject.h"
@@ -35,13 +36,17 @@ std::vector<float> OrderSine(float fs, int n, double amplitude, double order, do
                              double phase = 0.0);
 
 // A channel: a sine of that amplitude (in sensor units) at a fixed
-// frequency, or, with an order above 0, following that engine order.
+// frequency, or, with an order above 0, following that engine order. The
+// sensor is a microphone unless another unit code is given; limit is its
+// measuring limit in sensor units (0: none given).
 struct Channel {
     QString sensorId;
     double amplitude = 1.0;
     double frequency = 100.0;
     float sensitivity = 1.0f;
     double order = 0.0;
+    int unitCode = kUnitCodeMicrophone;
+    float limit = 0.0f;
 };
 
 struct Subsystem {

@@ -1,4 +1,6 @@
 #include "core/project/VARNOProject.h"
+
+#include "core/common/VerRes.h"
 #include "core/project/VARNODoc.h"
 
 #include "core/channels/DAQConfig.h"
@@ -499,7 +501,8 @@ BOOL RunChannelIO(CVARNOProject& root, const QString& path, const std::function<
 
 BOOL CVARNOProject::ExportChannelDB(const QString& path)
 {
-    return RunChannelIO(*this, path, [](COmraChIO& io) { return io.Export(QString()); });
+    return RunChannelIO(*this, path,
+                        [](COmraChIO& io) { return io.Export(COmraChIO::DatedTitle(TextHeaderTime())); });
 }
 
 BOOL CVARNOProject::ImportChannelDB(const QString& path)

@@ -163,7 +163,8 @@ void CDlgTlxGainSetting::OnReadGains()
 
 void CDlgTlxGainSetting::OnAutoAdjust()
 {
-    if (!ddx::ReadFloat(m_target, m_fTargetLevel) || !ddx::ReadInt(m_time, m_nMeasureTime, 1, 30))
+    // The target is a share of the full range: 1 to 100 %.
+    if (!ddx::ReadFloat(m_target, m_fTargetLevel, 1.0f, 100.0f) || !ddx::ReadInt(m_time, m_nMeasureTime, 1, 30))
         return;
     m_table.MarkAllAuto();
     if (!MakeAcqSystemReady(0, 0))

@@ -3,6 +3,10 @@
 #include "gui/experiment/DlgDaqDataManagement.h" // the data windows closed with the frame
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/planning/DlgWizHALVMenu.h" // the wizard menu closed with the frame
+#include "gui/acquisition/AcqLiveWindows.h"
+#include "gui/analysis/DlgDaqERComp.h"
+#include "gui/measurement/DataCheckDialogs.h"
+#include "gui/ui/ZuDlgWizard.h"
 
 #include "core/common/ObjectFiles.h"
 #include "core/elements/ElementKinds.h"
@@ -22,6 +26,7 @@
 #include "platform/Resources.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -135,10 +140,16 @@ CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     m_idle->stop();
-    // The pre-processing wizard's menu goes with the frame.
-    CDlgWizHALVMenu::DestroyInstance();
     if (::ProjectWindow() == m_projectWindow)
         SetProjectWindow(nullptr);
+    DestroySingleWindows();
+}
+
+void CMainFrame::DestroySingleWindows()
+{
+    // The pre-processing wizard's menu and every other wizard step.
+    CDlgWizHALVMenu::DestroyInstance();
+    CZuDlgWizard::DeleteAllWizards();
     // The plan windows (modeless, one of each).
     DestroyPlanDialogs();
     CDlgExpPlanList::DestroyInstance();
@@ -146,7 +157,17 @@ CMainFrame::~CMainFrame()
     CDlgExpDataComp::DestroyInstance(this);
     CDlgExpLPDataComp::DestroyInstance(this);
     CDlgDaqDataManagement::DestroyInstance();
+    // The unit status, the live windows of a run and the data checks.
     CDlgOmraStatus::DestroyInstance();
+    CDlgAccelRpm::DestroyInstance();
+    CDlgRealTimeMonitor::DestroyInstance();
+    CDlgDaqERComp::DestroyInstance();
+    CDlgDaqDataCheck::DestroyInstance();
+    // A window of its own that none of these knows would keep the program
+    // alive without its frame.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !w->parentWidget())
+            w->hide();
 }
 
 BOOL CMainFrame::LoadFrame()
@@ -552,6 +573,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_bClosing = TRUE;
     m_mdi->closeAllSubWindows();
     m_app->CloseProjectDocument();
+    // The single windows go before the frame, which is then the last one
+    // to close: the program ends with it.
+    DestroySingleWindows();
     event->accept();
 }
 

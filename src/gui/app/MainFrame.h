@@ -141,6 +141,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Destroys the modeless single windows (wizards, plan, data, unit and
+    // live windows), so that none outlives the frame and keeps the program
+    // running; any other top-level window left is hidden.
+    void DestroySingleWindows();
     void BuildMenus();
     void BuildToolbar();
     void FillMenu(QMenu* menu, const std::vector<MenuEntry>& entries, bool main);

@@ -60,6 +60,11 @@ CPSheetAnaOptions::CPSheetAnaOptions(const QString& caption, QWidget* parent, in
 
 // ---------------------------------------------------------------- filter and window
 
+namespace {
+// The highest pre-filter cut-off taken, far above any sampling rate's band.
+constexpr float kMaxCutOff = 100000.0f;
+} // namespace
+
 CPPageCalcOptions::CPPageCalcOptions(QWidget* parent)
     : CPropertyPage(ResString(kCalcCaption), parent), m_cutOff(new QLineEdit(this)),
       m_saveDefault(new QPushButton(ResString(kSaveDefault), this))
@@ -135,7 +140,8 @@ bool CPPageCalcOptions::OnKillActive()
 {
     if (!m_pOptions)
         return true;
-    if (!ddx::ReadFloat(m_cutOff, m_fCutOff))
+    // A cut-off below 0 Hz means nothing (0 switches the filter off).
+    if (!ddx::ReadFloat(m_cutOff, m_fCutOff, 0.0f, kMaxCutOff))
         return false;
     m_local.SetHighPassFrequency(m_fCutOff);
     return true;

@@ -257,7 +257,11 @@ CSensorListCtrl::CSensorListCtrl(int id, QWidget* parent) : QTreeWidget(parent),
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
     setAlternatingRowColors(false);
-    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    // The grid lines of the cells; a style sheet that styles the items must
+    // also say how a selected one looks, or its text is drawn in the
+    // highlight's text colour on no highlight at all (a blank row).
+    setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                                 "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     setColumnCount(ColumnCount);
     setHeaderLabels({QStringLiteral("Sensor ID"), QStringLiteral("Manufacturer"), QStringLiteral("Model"),
                      QStringLiteral("Serial #"), QStringLiteral("Sensitivity"), QStringLiteral("Unit"),

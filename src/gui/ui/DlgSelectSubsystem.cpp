@@ -175,12 +175,12 @@ void CDlgSelectSubsystem::Fill()
     m_filling = true;
     m_list->clear();
     m_list->addItems(m_subsystems.Names());
+    // The first entry that begins with the preset name; without a preset
+    // that is the first entry, so OK can take the list as it opens.
     int chosen = -1;
-    if (!m_strName.isEmpty()) {
-        for (int i = 0; i < m_list->count() && chosen < 0; ++i)
-            if (m_list->itemText(i).startsWith(m_strName, Qt::CaseInsensitive))
-                chosen = i;
-    }
+    for (int i = 0; i < m_list->count() && chosen < 0; ++i)
+        if (m_list->itemText(i).startsWith(m_strName, Qt::CaseInsensitive))
+            chosen = i;
     m_list->setCurrentIndex(chosen);
     m_filling = false;
     m_strName = chosen >= 0 ? m_list->itemText(chosen) : QString();

@@ -93,15 +93,25 @@ const QByteArray kTextFile =
     "\r\n"
     "Cabin\t345\t2\tMIC1\r\n";
 
-TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndKeepsTheRest)
+TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndChangesNothing)
 {
     params.strFileName = Write("db.txt", kTextFile);
-    db.GetItemList()->Add(new COmraChDB::CItem); // an old entry goes
+    auto* old = new COmraChDB::CItem;
+    old->SetSubsystem(QStringLiteral("Cabin"));
+    old->SetOmraSerial(QStringLiteral("7"));
+    old->SetChannel(0);
+    old->SetSensorId(QStringLiteral("MIC1"));
+    db.GetItemList()->Add(old);
+    CSensorProject& sensors = *root.GetSensorProject();
+    sensors.AddBundle(QStringLiteral("12-OMRA"))->AddSensor(QStringLiteral("OLD"));
     QString header;
     EXPECT_FALSE(io.Import(header));
     EXPECT_EQ(header, "Bench setup");
-    EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "12", 1, "ACC2"}, {"Cabin", "345", 1, "MIC1"},
-                                                 {"Engine", "12", 0, "ACC1"}}));
+    // A file with faults replaces nothing: the old entry and bundles stay,
+    // and no bundle is added for the units the file names.
+    EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "7", 0, "MIC1"}}));
+    EXPECT_EQ(sensors.GetBundleCount(), 1);
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), QStringList{"OLD"});
     EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{3, {"5", "Engine\t00012\t1"}},
                                                                 {6, {"3"}},
                                                                 {4, {"Roof"}},
@@ -109,9 +119,19 @@ TEST_F(ChannelDBImport, TextFileReportsEveryFaultAndKeepsTheRest)
     // Codes in ascending order, each caption over its items and an empty line.
     EXPECT_EQ(io.GetErrRep()->GetText(), Caption(3) + "5\tEngine\t00012\t1\r\n\r\n" + Caption(4) + "Roof\r\n\r\n" +
                                              Caption(6) + "3\r\n\r\n" + Caption(7) + "NOPE\r\n\r\n");
-    // Units 12 and 345 got bundles; each sensor sits at its channel.
-    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
-    EXPECT_EQ(Bundle("OMRA-345")->GetSensorIDs(), (QStringList{"", "MIC1"}));
+
+    // The same file without its faulty lines is taken whole: the accepted
+    // lines replace the old entry and each sensor sits at its channel.
+    params.strFileName = Write("good.txt", "#@Bench setup\r\n"
+                                           "Cabin\t\t12\t2\tACC2\n"
+                                           "  Engine\t0012\t1\tACC1\textra  \r\n"
+                                           "\r\n"
+                                           "Cabin\t345\t2\tMIC1\r\n");
+    EXPECT_TRUE(io.Import(header)) << io.GetErrRep()->GetText().toStdString();
+    EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "12", 1, "ACC2"}, {"Cabin", "345", 1, "MIC1"},
+                                                 {"Engine", "12", 0, "ACC1"}}));
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
+    EXPECT_EQ(Bundle("345-OMRA")->GetSensorIDs(), (QStringList{"", "MIC1"}));
 }
 
 TEST_F(ChannelDBImport, CommentsAloneImportNothingAndSucceed)
@@ -146,17 +166,17 @@ TEST_F(ChannelDBImport, ReportOfOneInvalidChannel)
 TEST_F(ChannelDBImport, BundlesTakeEachSensorAtItsChannel)
 {
     CSensorProject& sensors = *root.GetSensorProject();
-    CSensorBundle* full = sensors.AddBundle(QStringLiteral("OMRA-7"));
+    CSensorBundle* full = sensors.AddBundle(QStringLiteral("7-OMRA"));
     for (const char* id : {"X1", "X2", "X3"})
         full->AddSensor(QString::fromLatin1(id));
-    sensors.AddBundle(QStringLiteral("OMRA-8"));
+    sensors.AddBundle(QStringLiteral("8-OMRA"));
     // Channel 1 of a unit whose bundle holds three IDs (c = 0, n = 3);
     // channel 2 of a unit whose bundle is empty (c = 1, n = 0).
     params.strFileName = Write("b.txt", "Engine\t7\t1\tACC1\nEngine\t8\t2\tACC2\n");
     QString header;
     EXPECT_TRUE(io.Import(header));
-    EXPECT_EQ(Bundle("OMRA-7")->GetSensorIDs(), (QStringList{"ACC1", "X2", "X3"}));
-    EXPECT_EQ(Bundle("OMRA-8")->GetSensorIDs(), (QStringList{"", "ACC2"}));
+    EXPECT_EQ(Bundle("7-OMRA")->GetSensorIDs(), (QStringList{"ACC1", "X2", "X3"}));
+    EXPECT_EQ(Bundle("8-OMRA")->GetSensorIDs(), (QStringList{"", "ACC2"}));
     EXPECT_EQ(sensors.GetBundleCount(), 2);
 }
 
@@ -172,7 +192,7 @@ TEST_F(ChannelDBImport, NoModelNoSensorsAndNoFile)
     db.GetItemList()->Add(new COmraChDB::CItem);
     EXPECT_FALSE(io.Import(header));
     EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{0, {params.strFileName}}}));
-    EXPECT_EQ(db.GetItemList()->GetSize(), 0);
+    EXPECT_EQ(db.GetItemList()->GetSize(), 1); // an unreadable file replaces nothing
     EXPECT_EQ(io.GetErrRep()->GetText(), Caption(0) + params.strFileName + "\r\n\r\n");
 }
 
@@ -199,9 +219,9 @@ TEST_F(ChannelDBImport, EmptyExportIsTheHeaderAndTheColumnLine)
 
 TEST_F(ChannelDBImport, ExportReadsBackUnchanged)
 {
-    params.strFileName = Write("db.txt", kTextFile);
+    params.strFileName = Write("db.txt", "Engine\t12\t1\tACC1\nCabin\t345\t2\tMIC1\nCabin\t12\t2\tACC2\n");
     QString header;
-    io.Import(header);
+    ASSERT_TRUE(io.Import(header));
     ASSERT_EQ(db.GetItemList()->GetSize(), 3);
     COmraChDB before;
     for (int i = 0; i < db.GetItemList()->GetSize(); ++i)
@@ -212,7 +232,7 @@ TEST_F(ChannelDBImport, ExportReadsBackUnchanged)
     EXPECT_TRUE(io.Import(header)) << io.GetErrRep()->GetText().toStdString();
     EXPECT_EQ(header, "Exported");
     EXPECT_TRUE(*db.GetItemList() == *before.GetItemList());
-    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
 }
 
 TEST_F(ChannelDBImport, FileNameChoosesTheReader)
@@ -274,26 +294,35 @@ Workbook ChannelBook()
 TEST_F(ChannelDBImport, WorkbookRecordsWithMergedAndCrossedOutCells)
 {
     CSensorProject& sensors = *root.GetSensorProject();
-    CSensorBundle* old = sensors.AddBundle(QStringLiteral("OMRA-12"));
+    CSensorBundle* old = sensors.AddBundle(QStringLiteral("12-OMRA"));
     for (const char* id : {"OLD1", "OLD2", "OLD3"})
         old->AddSensor(QString::fromLatin1(id));
-    sensors.AddBundle(QStringLiteral("OMRA-99"))->AddSensor(QStringLiteral("KEEP"));
+    sensors.AddBundle(QStringLiteral("99-OMRA"))->AddSensor(QStringLiteral("KEEP"));
 
     params.strFileName = QDir(env.tempPath()).filePath(QStringLiteral("db.xlsx"));
     WriteXlsxFile(ChannelBook(), params.strFileName);
     QString header;
     EXPECT_FALSE(io.Import(header));
     EXPECT_EQ(header, "V2 bench");
+    // The empty record passes the serial check as unit 0 and fails on its
+    // channel; the failed import leaves the database and the bundles alone.
+    EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{6, {"\t0\t\t"}}}));
+    EXPECT_EQ(db.GetItemList()->GetSize(), 0);
+    EXPECT_EQ(Bundle("0-OMRA"), nullptr);
+    EXPECT_EQ(Bundle("345-OMRA"), nullptr);
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), (QStringList{"OLD1", "OLD2", "OLD3"}));
+
+    // With the empty record crossed out the book is taken.
+    Workbook book = ChannelBook();
+    book.sheets[1].Format(7, 3).diagonalUp = BorderEdge{1, 2, -1};
+    WriteXlsxFile(book, params.strFileName);
+    EXPECT_TRUE(io.Import(header)) << io.GetErrRep()->GetText().toStdString();
     EXPECT_EQ(FieldsOf(db), (std::vector<Fields>{{"Cabin", "12", 1, "ACC2"}, {"Cabin", "345", 1, "MIC1"},
                                                  {"Engine", "12", 0, "ACC1"}}));
-    // The empty record passes the serial check as unit 0 and fails on its channel.
-    EXPECT_EQ(Items(), (std::vector<std::pair<int, QStringList>>{{6, {"\t0\t\t"}}}));
-    ASSERT_NE(Bundle("OMRA-0"), nullptr);
-    EXPECT_EQ(Bundle("OMRA-0")->GetSensorCount(), 0);
     // The bundles of the units met start empty; others stay.
-    EXPECT_EQ(Bundle("OMRA-12")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
-    EXPECT_EQ(Bundle("OMRA-345")->GetSensorIDs(), (QStringList{"", "MIC1"}));
-    EXPECT_EQ(Bundle("OMRA-99")->GetSensorIDs(), QStringList{"KEEP"});
+    EXPECT_EQ(Bundle("12-OMRA")->GetSensorIDs(), (QStringList{"ACC1", "ACC2"}));
+    EXPECT_EQ(Bundle("345-OMRA")->GetSensorIDs(), (QStringList{"", "MIC1"}));
+    EXPECT_EQ(Bundle("99-OMRA")->GetSensorIDs(), QStringList{"KEEP"});
 }
 
 TEST_F(ChannelDBImport, WorkbookFaultsOfTheSheetAndTheRange)

@@ -1,6 +1,7 @@
 // The hardware configuration read from a unit's driver when the unit is
 // opened, and its verification.
 #include "AcqTestSupport.h"
+#include "core/acquisition/OmraStatusGrid.h"
 #include "core/acquisition/TLXDAQInterface.h"
 #include "core/acquisition/TlxConfigReader.h"
 #include "core/channels/TlxConfig.h"
@@ -12,9 +13,13 @@ namespace {
 
 using acq_test::SimFixture;
 
-TEST(ConfigReader, OneModuleGivesOneUnitAndEightChannels)
+TEST(ConfigReader, OneModuleSerialGivesOneUnitAndEightChannels)
 {
+    // A module whose eight channels all report one serial is one unit.
     SimFixture sim({8});
+    CSimTlxSetup setup = sim.Setup();
+    setup.units[0].serials[0] = "10101";
+    sim.Configure(setup);
     CTLXDAQInterface unit;
     ASSERT_EQ(unit.Open(), 1);
     const CTlxOmraChMgr& model = unit.GetChannelManager();
@@ -31,7 +36,7 @@ TEST(ConfigReader, OneModuleGivesOneUnitAndEightChannels)
     EXPECT_EQ(u.GetUnitText(), QStringLiteral("GX53"));
     EXPECT_EQ(u.GetUnitCode(), 0x11);
     EXPECT_EQ(u.GetBoardName(), QStringLiteral("K27-01"));
-    EXPECT_EQ(u.GetStatus(), 1);  // verified present
+    EXPECT_EQ(u.GetStatus(), 0);  // verified, nothing to check
     ASSERT_EQ(model.GetChannels().GetSize(), 8);
     for (int i = 0; i < 8; ++i) {
         const CTlxOmraChInfo& c = model.GetChannels()[i];
@@ -46,21 +51,51 @@ TEST(ConfigReader, OneModuleGivesOneUnitAndEightChannels)
     EXPECT_TRUE(sim.env().ui().Calls().empty());
 }
 
-TEST(ConfigReader, TwoModulesGivePositionsZeroAndOne)
+TEST(ConfigReader, TwoModulesGiveFourTwoChannelUnitsEach)
 {
     SimFixture sim({16});
     CTLXDAQInterface unit;
     ASSERT_EQ(unit.Open(), 1);
     const CTlxOmraChMgr& model = unit.GetChannelManager();
-    ASSERT_EQ(model.GetUnits().GetSize(), 2);
-    EXPECT_EQ(model.GetUnits()[0].GetPosition(), 0);
-    EXPECT_EQ(model.GetUnits()[1].GetPosition(), 1);
-    EXPECT_EQ(model.GetUnits()[1].GetSerial(), QStringLiteral("10102"));
+    // Eight measuring units of two channels, the first four on position 0.
+    ASSERT_EQ(model.GetUnits().GetSize(), 8);
+    const char* serials[] = {"10101", "10102", "10103", "10104", "10105", "10106", "10107", "10108"};
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(model.GetUnits()[k].GetSerial(), QString::fromLatin1(serials[k])) << k;
+        EXPECT_EQ(model.GetUnits()[k].GetPosition(), k < 4 ? 0 : 1) << k;
+    }
     ASSERT_EQ(model.GetChannels().GetSize(), 16);
-    EXPECT_EQ(model.GetChannels()[8].GetHardwareChannel(), 192);
-    EXPECT_EQ(model.GetChannels()[8].GetUnitChannel(), 1);
-    EXPECT_EQ(model.GetChannels()[8].GetChannelIndex(), 8);
-    EXPECT_EQ(model.GetChannels()[8].GetUnit(), &model.GetUnits()[1]);
+    for (int i = 0; i < 16; ++i) {
+        const CTlxOmraChInfo& c = model.GetChannels()[i];
+        EXPECT_EQ(c.GetSerial(), QString::fromLatin1(serials[i / 2])) << i;
+        EXPECT_EQ(c.GetUnitChannel(), i % 2 + 1) << i;
+        EXPECT_EQ(c.GetHardwareChannel(), i < 8 ? 128 + i : 192 + i - 8) << i;
+        EXPECT_EQ(c.GetChannelIndex(), i);
+        EXPECT_EQ(c.GetUnit(), &model.GetUnits()[i / 2]) << i;
+    }
+}
+
+TEST(ConfigReader, OnlyAnInjectedFaultMarksTheUnitsForChecking)
+{
+    SimFixture sim({16});
+    {
+        CTLXDAQInterface unit;
+        ASSERT_EQ(unit.Open(), 1);
+        const CTlxOmraChMgr& model = unit.GetChannelManager();
+        ASSERT_EQ(model.GetChannels().GetSize(), 16);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FALSE(OmraCellMarked(model.GetChannels()[i])) << "a healthy unit, channel " << i;
+    }
+    CSimTlxSetup setup = sim.Setup();
+    setup.units[0].needsCheck = true;
+    sim.Configure(setup);
+    CTLXDAQInterface unit;
+    ASSERT_EQ(unit.Open(), 1);
+    const CTlxOmraChMgr& model = unit.GetChannelManager();
+    for (int k = 0; k < model.GetUnits().GetSize(); ++k)
+        EXPECT_EQ(model.GetUnits()[k].GetStatus(), 1) << k;
+    for (int i = 0; i < model.GetChannels().GetSize(); ++i)
+        EXPECT_TRUE(OmraCellMarked(model.GetChannels()[i])) << i;
 }
 
 TEST(ConfigReader, ZeroByteShortensTheSerial)

@@ -32,7 +32,7 @@ TEST(SimUnit, SetupComesFromTheSettingsStore)
         key->WriteDWord(QStringLiteral("SimChannels"), 12);
         key->WriteDWord(QStringLiteral("SimStartRpm"), 1000);
         key->WriteDWord(QStringLiteral("SimEndRpm"), 5000);
-        key->WriteDWord(QStringLiteral("SimFaults"), 2 | 4);
+        key->WriteDWord(QStringLiteral("SimFaults"), 2 | 4 | 16);
         key->WriteDWord(QStringLiteral("SimFaultUnit"), 1);
         key->WriteDWord(QStringLiteral("SimMissingChannel"), 5);
     }
@@ -48,6 +48,7 @@ TEST(SimUnit, SetupComesFromTheSettingsStore)
         EXPECT_EQ(u.failTransfer, i == 1) << i;
         EXPECT_FALSE(u.failConnect) << i;
         EXPECT_EQ(u.missingChannel, i == 1 ? 5 : -1) << i;
+        EXPECT_EQ(u.needsCheck, i == 1) << i;
     }
     // The unit with the missing channel numbers only the present ones.
     CTLXDAQInterface a, b;
@@ -126,6 +127,8 @@ TEST(SimUnit, OrderAmplitudesRiseWithSpeedAndPeakAtTheResonances)
 {
     const CSimRunUp::Channel c = CSimRunUp::ChannelFor(0, 0, 16, false);
     EXPECT_EQ(c.kind, CSimRunUp::Kind::Vibration);
+    EXPECT_EQ(CSimRunUp::ChannelFor(0, 11, 16, false).kind, CSimRunUp::Kind::Vibration);
+    EXPECT_EQ(CSimRunUp::ChannelFor(0, 12, 16, false).kind, CSimRunUp::Kind::Sound);
     EXPECT_EQ(CSimRunUp::ChannelFor(0, 13, 16, false).kind, CSimRunUp::Kind::Sound);
     EXPECT_EQ(CSimRunUp::ChannelFor(1, 15, 16, false).kind, CSimRunUp::Kind::Sound);
     EXPECT_EQ(CSimRunUp::ChannelFor(1, 13, 16, false).kind, CSimRunUp::Kind::Vibration);

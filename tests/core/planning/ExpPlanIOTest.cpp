@@ -367,7 +367,7 @@ TEST_F(ExpPlanIOTest, ApplyPlanFillsTheChannelDatabaseAndTheBundles)
     auto* stale = new COmraChDB::CItem;
     stale->SetSensorId(QStringLiteral("stale"));
     root.db.GetItemList()->Add(stale);
-    CSensorBundle* existing = root.sensors.AddBundle(QStringLiteral("OMRA-7"));
+    CSensorBundle* existing = root.sensors.AddBundle(QStringLiteral("7-OMRA"));
     existing->AddSensor(QStringLiteral("old-1"));
     existing->AddSensor(QStringLiteral("old-2"));
     existing->AddSensor(QStringLiteral("old-3"));
@@ -381,9 +381,9 @@ TEST_F(ExpPlanIOTest, ApplyPlanFillsTheChannelDatabaseAndTheBundles)
     EXPECT_EQ(items.GetAt(0)->GetSubsystem(), "Floor");
     EXPECT_EQ(items.GetAt(2)->GetChannel(), 1);
 
-    const CSensorBundle* twelve = root.sensors.FindBundle(QStringLiteral("OMRA-12"));
+    const CSensorBundle* twelve = root.sensors.FindBundle(QStringLiteral("12-OMRA"));
     ASSERT_NE(twelve, nullptr);
     EXPECT_EQ(twelve->GetSensorIDs(), (QStringList{"", "S-b"}));
     EXPECT_EQ(existing->GetSensorIDs(), (QStringList{"S-c", "S-d"}));
-    EXPECT_EQ(root.sensors.FindBundle(QStringLiteral("OMRA-99")), nullptr);
+    EXPECT_EQ(root.sensors.FindBundle(QStringLiteral("99-OMRA")), nullptr);
 }

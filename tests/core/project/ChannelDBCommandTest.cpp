@@ -4,6 +4,7 @@
 #include "ProjectTestSupport.h"
 
 #include "core/acquisition/OmraChDB.h"
+#include "core/common/VerRes.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,10 +50,16 @@ TEST_F(ChannelDBCommands, SuccessfulImportAndExportSayNothing)
 {
     EXPECT_TRUE(root.ImportChannelDB(Write("comments.txt", "#@Title\n# nothing else\n")));
     const QString out = Path("out.txt");
+    const TextHeaderClock before =
+        SetTextHeaderClock([] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5, 41)); });
     EXPECT_TRUE(root.ExportChannelDB(out));
+    SetTextHeaderClock(before);
     EXPECT_TRUE(env.ui().Calls().empty());
-    // The root's export has an empty title.
-    EXPECT_TRUE(ReadAll(out).startsWith("#@\r\n# "));
+    // The dated header of the program's text exports: time of writing,
+    // program and version, the data kind.
+    EXPECT_TRUE(ReadAll(out).startsWith(
+        ("#@12/24/2026 09:05 " + GetAppNameAndVersion() + " [Channel Database]\r\n# " + out + "\r\n#\r\n").toUtf8()))
+        << ReadAll(out).toStdString();
     EXPECT_FALSE(QFile::exists(out + QStringLiteral(".err.txt")));
 }
 

@@ -3,7 +3,14 @@
 // again.
 #include "core/project/DemoProjectMaker.h"
 
+#include "core/acquisition/OmraChDB.h"
 #include "core/analysis/AnalysisFolders.h"
+#include "core/channels/Sensor.h"
+#include "core/channels/SensorProject.h"
+#include "core/common/VerRes.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/ExpInfo.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/TLXSensorMapList.h"
@@ -11,10 +18,14 @@
 #include "core/project/VARNOProject.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -90,6 +101,95 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
     EXPECT_EQ(first.strSubsystem, QStringLiteral("Cabin"));
     EXPECT_FALSE(first.strSensor.isEmpty());
     EXPECT_FALSE(first.strUnit.isEmpty());
+    doc.OnCloseDocument();
+}
+
+TEST(DemoProjectFile, SensorsHaveTheirKindsAndLimitsAndExperimentsTheirTimeStamps)
+{
+    testing_support::TestEnvironment env;
+    const qint64 start = QDateTime::currentSecsSinceEpoch();
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CVARNOProject* root = doc.GetProject();
+    const CSensorProject* sensors = root->GetSensorProject();
+    ASSERT_NE(sensors, nullptr);
+    // Accelerometers under their own folder in m/s2, microphones in Pa; each
+    // with a limit above 0, so that the property dialog takes its values.
+    const CMElement* accelerometers = sensors->GetAccelerometerFolder();
+    const CMElement* microphones = sensors->GetMicrophoneFolder();
+    ASSERT_NE(accelerometers, nullptr);
+    ASSERT_NE(microphones, nullptr);
+    EXPECT_EQ(microphones->GetChildCount(), 2);
+    EXPECT_EQ(accelerometers->GetChildCount(), 8) << "four on each of the two sources";
+    for (const CMElement* folder : {accelerometers, microphones}) {
+        for (int i = 0; i < folder->GetChildCount(); ++i) {
+            const auto* sensor = dynamic_cast<const CSensor*>(folder->GetChild(i));
+            ASSERT_NE(sensor, nullptr);
+            const CHANNELINFO& c = sensor->GetSensorInfo().channel;
+            const bool acc = folder == accelerometers;
+            EXPECT_EQ(c.nUnitCode, acc ? kUnitCodeAcceleration : kUnitCodeMicrophone) << sensor->GetName().toStdString();
+            EXPECT_EQ(sensor->GetName().startsWith(QLatin1String(acc ? "ACC" : "MIC")), true);
+            EXPECT_GT(c.fLimit, 0.0f) << sensor->GetName().toStdString();
+            EXPECT_GT(c.fSensitivity, 0.0f) << sensor->GetName().toStdString();
+        }
+    }
+    // The experiments carry the time they were made.
+    CMElementList experiments;
+    ASSERT_EQ(root->GetDaqProject(0)->GetCheckedExperiments(experiments), 2);
+    for (CMElement* e : experiments) {
+        const std::int64_t stamp = static_cast<CDAQExperiment*>(e)->GetExpInfo()->GetDate().GetTime();
+        EXPECT_GE(stamp, start);
+        EXPECT_LE(stamp, QDateTime::currentSecsSinceEpoch());
+    }
+    doc.OnCloseDocument();
+}
+
+TEST(DemoProjectFile, ChannelDatabaseFollowsTwoChannelUnitsAndRoundTrips)
+{
+    testing_support::TestEnvironment env;
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CVARNOProject* root = doc.GetProject();
+    const COmraChDB::CItemList& items = *root->GetOmraChDB()->GetItemList();
+    // The cabin's two microphones on one unit, the first source's four
+    // accelerometers on two more; channels 1 and 2 of each unit only.
+    std::vector<std::tuple<QString, QString, int, QString>> entries;
+    for (int i = 0; i < items.GetSize(); ++i) {
+        const COmraChDB::CItem* e = items.GetAt(i);
+        entries.emplace_back(e->GetSubsystem(), e->GetOmraSerial(), e->GetChannel(), e->GetSensorId());
+    }
+    const QString source = root->GetDaqProject(0)->GetChildCount() > 0
+                               ? static_cast<CVARNOExp*>(root->GetDaqProject(0)->GetChild(0))->GetFirstSubsystemName()
+                               : QString();
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::tuple<QString, QString, int, QString>> expected = {
+        {"Cabin", "10107", 0, "MIC1"}, {"Cabin", "10107", 1, "MIC2"},
+        {source, "10101", 0, "ACC1-1"}, {source, "10101", 1, "ACC1-2"},
+        {source, "10102", 0, "ACC1-3"}, {source, "10102", 1, "ACC1-4"}};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries, expected);
+    // Each unit's bundle holds its sensors at their channels.
+    const CSensorProject* sensors = root->GetSensorProject();
+    ASSERT_NE(sensors->FindBundle(QStringLiteral("10107-OMRA")), nullptr);
+    EXPECT_EQ(sensors->FindBundle(QStringLiteral("10107-OMRA"))->GetSensorIDs(), (QStringList{"MIC1", "MIC2"}));
+    ASSERT_NE(sensors->FindBundle(QStringLiteral("10102-OMRA")), nullptr);
+    EXPECT_EQ(sensors->FindBundle(QStringLiteral("10102-OMRA"))->GetSensorIDs(), (QStringList{"ACC1-3", "ACC1-4"}));
+
+    // Export, import, export: the same file, and nothing to report.
+    const TextHeaderClock before = SetTextHeaderClock([] { return QDateTime(QDate(2026, 3, 1), QTime(8, 0)); });
+    const QString first = QDir(env.tempPath()).filePath(QStringLiteral("channels.txt"));
+    const QString second = QDir(env.tempPath()).filePath(QStringLiteral("channels2.txt"));
+    ASSERT_TRUE(root->ExportChannelDB(first));
+    EXPECT_TRUE(root->ImportChannelDB(first)) << ReadAll(first + QStringLiteral(".err.txt")).toStdString();
+    ASSERT_TRUE(root->ExportChannelDB(second));
+    SetTextHeaderClock(before);
+    const QByteArray a = ReadAll(first), b = ReadAll(second);
+    EXPECT_EQ(a.count('\n'), 10) << "three header lines, the column line and six entries";
+    // The files differ only in the path line.
+    EXPECT_EQ(QByteArray(a).replace(first.toUtf8(), "<path>"), QByteArray(b).replace(second.toUtf8(), "<path>"));
+    EXPECT_TRUE(env.ui().Messages().empty());
     doc.OnCloseDocument();
 }
 

@@ -10,6 +10,7 @@
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/UfGen.h"
 #include "core/project/DemoProjectMaker.h"
+#include "core/views/TlxWaterFallChart.h"
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -522,7 +523,10 @@ TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
         ASSERT_EQ(doc.m_ufSubsystems.size(), 2u);
         for (const TAG_UFSUBSYSTEM& record : doc.m_ufSubsystems)
             EXPECT_EQ(record.node.size(), 2u) << record.name.toStdString();
-        const std::vector<double> rpms = {1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000, 5500, 6000};
+        // As dense as the DAQ project's run-up: 1000 to 6000 RPM by 50.
+        std::vector<double> rpms;
+        for (int row = 0; row <= 100; ++row)
+            rpms.push_back(1000.0 + 50.0 * row);
         const CTlxRpmData* cabin = nullptr;
         for (int i = 0; i < doc.GetDataCount(); ++i) {
             EXPECT_EQ(doc.GetData(i)->GetRpmArray(), rpms) << doc.GetDisplayName(i).toStdString();
@@ -536,8 +540,14 @@ TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
         // 0.05 + 0.02 x RPM / 1000 Pa at 125 Hz: 0.07 Pa at 1000 RPM
         // (20 log10(3500) dB) and 0.17 Pa at 6000 RPM (20 log10(8500) dB).
         EXPECT_NEAR(cabin->GetValue(0, 100), 70.88136088700551, 1e-3);
-        EXPECT_NEAR(cabin->GetValue(10, 100), 78.58837851428586, 1e-3);
+        EXPECT_NEAR(cabin->GetValue(100, 100), 78.58837851428586, 1e-3);
         EXPECT_EQ(cabin->GetValue(0, 0), CTlxWaterFallDoc::kMissingLevel) << "no value off the lines";
+        // The default skip passes over ten rows after each drawn one: rows
+        // 0, 11, ..., 99 of the 101 are drawn, ten rows of the map.
+        EXPECT_EQ(doc.m_nRpmSkip, 10);
+        const waterfall::ChartData drawn = waterfall::FillChartData(*cabin, doc.m_nRpmSkip, false, false, 0.0, 0.0);
+        EXPECT_EQ(drawn.rows, (std::vector<int>{0, 11, 22, 33, 44, 55, 66, 77, 88, 99}));
+        EXPECT_TRUE(drawn.hasLevels);
     }
     RemoveOpenProjectProviders();
     SetOpenProjectDocument(before);

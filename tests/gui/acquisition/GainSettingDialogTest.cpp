@@ -129,3 +129,26 @@ TEST(GainSettingDialog, TrialRunOnTheSimulatedUnitGivesTheGainsItsAmplitudesCall
         EXPECT_EQ(f.e.project->GetChannelValue(row.nChannel), row.fGain) << row.nChannel;
     }
 }
+
+TEST(GainSettingDialog, ATargetLevelOutsideOneToAHundredPercentIsRefused)
+{
+    GainFixture f;
+    CDlgTlxGainSetting dlg(f.e.project.get());
+    dlg.SetInterface(&f.daq);
+    dlg.OnInitDialog();
+    dlg.TimeEdit()->setText(QStringLiteral("1"));
+    std::vector<float> before;
+    for (const GAININFO& row : dlg.Table().Rows())
+        before.push_back(row.fGain);
+    for (const char* text : {"-5", "0", "150"}) {
+        f.sim.env().ui().Clear();
+        dlg.TargetEdit()->setText(QString::fromLatin1(text));
+        dlg.OnAutoAdjust();
+        EXPECT_FALSE(dlg.RunManager().IsRunning()) << text;
+        EXPECT_EQ(f.sim.env().ui().Messages().size(), 1u) << text;
+        std::vector<float> after;
+        for (const GAININFO& row : dlg.Table().Rows())
+            after.push_back(row.fGain);
+        EXPECT_EQ(after, before) << text << ": no gain changed";
+    }
+}

@@ -74,7 +74,9 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     app.ExecuteCommand(Cmd::ExperimentProperties);
     CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
     ASSERT_NE(properties, nullptr);
-    EXPECT_TRUE(sim.env().ui().Calls().empty()) << "every channel database entry found its unit channel and bundle";
+    EXPECT_TRUE(sim.env().ui().Calls().empty()) << "every channel database entry found its unit channel and bundle: "
+                                                 << (sim.env().ui().Calls().empty() ? std::string()
+                                                                                    : sim.env().ui().Calls()[0].text.toStdString());
     QTreeWidget* list = properties->List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), group->GetSecondSubsystemName());

@@ -134,6 +134,29 @@ TEST(CalcOptionsPage, CancelLeavesTheRecordAndACutOffThatIsNoNumberKeepsTheSheet
     EXPECT_EQ(stored(), before);
 }
 
+TEST(CalcOptionsPage, ANegativeCutOffIsRefusedWithAMessage)
+{
+    testing_support::TestEnvironment env;
+    CCalcOptions record;
+    CPSheetAnaOptions sheet(QStringLiteral("Calculation"));
+    auto* page = new CPPageCalcOptions;
+    page->SetCalcOptions(&record);
+    sheet.AddPage(page);
+    sheet.Create();
+    page->CutOffEdit()->setText(QStringLiteral("-50"));
+    emit page->CutOffEdit()->textEdited(page->CutOffEdit()->text());
+    sheet.OkButton()->click();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(record.GetHighPassFrequency(), 20.0f) << "the record keeps its cut-off";
+    // 0 switches the filter off and is taken.
+    page->CutOffEdit()->setText(QStringLiteral("0"));
+    emit page->CutOffEdit()->textEdited(page->CutOffEdit()->text());
+    sheet.OkButton()->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(record.GetHighPassFrequency(), 0.0f);
+}
+
 TEST(CalcOptionsPage, ReadOnlyHidesSaveDefaultAndDisablesTheSixControls)
 {
     testing_support::TestEnvironment env;

@@ -33,16 +33,19 @@ TEST(SubsystemPicker, OneChoiceFromTheOfferedNames)
 {
     CDlgSelectSubsystem dlg;
     dlg.SetSubsystems({QStringLiteral("Dash Panel"), QStringLiteral("Floor-L"), QStringLiteral("Cabin")});
-    EXPECT_EQ(dlg.GetSelectedName(), QString());
-    EXPECT_FALSE(dlg.OkButton()->isEnabled());
+    // The first offered name stands chosen.
+    EXPECT_EQ(dlg.GetSelectedName(), QStringLiteral("Dash Panel"));
+    EXPECT_TRUE(dlg.OkButton()->isEnabled());
     EXPECT_FALSE(dlg.SelectSubsystem(QStringLiteral("Floor")));
     EXPECT_TRUE(dlg.SelectSubsystem(QStringLiteral("Floor-L")));
     EXPECT_TRUE(dlg.SelectSubsystem(QStringLiteral("Cabin")));
     EXPECT_EQ(dlg.List()->currentText(), QStringLiteral("Cabin"));
     EXPECT_EQ(dlg.GetSelectedName(), QStringLiteral("Cabin"));
     EXPECT_TRUE(dlg.OkButton()->isEnabled());
-    // A new list clears the choice.
-    dlg.SetSubsystems({QStringLiteral("Cabin")});
+    // A new list starts again from its first name; an empty one offers nothing.
+    dlg.SetSubsystems({QStringLiteral("Roof"), QStringLiteral("Cabin")});
+    EXPECT_EQ(dlg.GetSelectedName(), QStringLiteral("Roof"));
+    dlg.SetSubsystems({});
     EXPECT_EQ(dlg.GetSelectedName(), QString());
     EXPECT_FALSE(dlg.OkButton()->isEnabled());
 }

@@ -67,7 +67,8 @@ TEST_F(ChannelDBCommand, ExportOfAnEmptyDatabaseWritesTheHeaderAndSaysSo)
     env.ui().QueueFiles({out});
     EXPECT_TRUE(RunChannelDBCommand(*doc.GetProject(), nullptr, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     const QByteArray text = ReadAll(out);
-    EXPECT_TRUE(text.startsWith("#@\r\n# " + out.toUtf8() + "\r\n#\r\n[Subsystem]\t[OMRA SN]\t[OMRA CH]\t[Sensor]\r\n"))
+    EXPECT_TRUE(text.startsWith("#@"));
+    EXPECT_TRUE(text.contains(" [Channel Database]\r\n# " + out.toUtf8() + "\r\n#\r\n[Subsystem]\t[OMRA SN]\t[OMRA CH]\t[Sensor]\r\n"))
         << text.toStdString();
     ASSERT_EQ(env.ui().Calls().size(), 2u);
     EXPECT_EQ(env.ui().Calls()[1].text, ResString(ChannelDBIds::Done));

@@ -247,7 +247,7 @@ TEST_F(ExpPlanMapDialogs, ApplyFillsTheDatabaseRoutesThePropertyListAndCloses)
     EXPECT_EQ(items.GetAt(0)->GetOmraSerial(), QStringLiteral("101"));
     EXPECT_EQ(items.GetAt(0)->GetChannel(), 1);
     EXPECT_EQ(items.GetAt(1)->GetSensorId(), QStringLiteral("F2"));
-    const CSensorBundle* first = root->GetSensorProject()->FindBundle(QStringLiteral("OMRA-101"));
+    const CSensorBundle* first = root->GetSensorProject()->FindBundle(QStringLiteral("101-OMRA"));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetSensorIDs(), (QStringList{QString(), QStringLiteral("F1")}));
     EXPECT_EQ(plan->GetName(), QStringLiteral("Run"));

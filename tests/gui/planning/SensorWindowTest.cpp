@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSet>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,37 @@ TEST_F(SensorWindow, EditingASensorStoredPerGStoresItPerMetrePerSecondSquared)
     EXPECT_EQ(s->GetSensorInfo().strModel, QStringLiteral("M2"));
     EXPECT_EQ(list(0)->topLevelItem(1)->text(5), QStringLiteral("mV/m/s2"));
     EXPECT_TRUE(doc.IsModified());
+}
+
+// The distinct colours of the part of a row's first cell right of its icon.
+static int ColoursRightOfTheIcon(CSensorListCtrl* list, int row)
+{
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    const QImage image = list->viewport()->grab(cell.adjusted(22, 2, -2, -2)).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+TEST_F(SensorWindow, ASelectedRowKeepsItsTextVisibleAfterItsPropertiesAreCancelled)
+{
+    frame.resize(800, 400);
+    frame.show();
+    ScopedRunner runner([](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
+    Select(0, {1});
+    frame.ExecuteCommand(SensorWindowCmd::EditSensor);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list(0)->topLevelItem(1)->isSelected());
+    EXPECT_EQ(list(0)->topLevelItem(1)->text(0), QStringLiteral("ACC2"));
+    // Drawn text brings the anti-aliased shades of its glyphs; a blank
+    // cell has its fill alone.
+    EXPECT_GT(ColoursRightOfTheIcon(list(0), 1), 3) << "the selected row's ID is drawn";
+    EXPECT_GT(ColoursRightOfTheIcon(list(0), 0), 3) << "an unselected row's ID is drawn";
 }
 
 TEST_F(SensorWindow, EditingRefusesAnIdAnotherSensorHolds)

@@ -122,7 +122,11 @@ TEST_F(PickerTest, ThePresetNameChoosesTheFirstEntryBeginningWithIt)
 {
     CDlgSelectSubsystem dlg(&model, nullptr);
     dlg.SetModelSubsystems(CDlgSelectSubsystem::kAll);
-    EXPECT_FALSE(dlg.OkButton()->isEnabled());
+    // Without a preset every name begins with it: the first entry stands
+    // chosen and OK takes it.
+    EXPECT_EQ(dlg.GetSelectedName(), dlg.List()->itemText(0));
+    EXPECT_EQ(dlg.List()->currentIndex(), 0);
+    EXPECT_TRUE(dlg.OkButton()->isEnabled());
     dlg.SetName(QStringLiteral("floor"));
     EXPECT_EQ(dlg.GetSelectedName(), QStringLiteral("Floor-L"));
     EXPECT_TRUE(dlg.OkButton()->isEnabled());

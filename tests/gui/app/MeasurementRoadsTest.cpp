@@ -1,0 +1,211 @@
+// Measurement roads walked from the demo project: an experiment group opened
+// from the project tree, and leaving the program with a single window open.
+#include "CommandTestSupport.h"
+
+#include "core/acquisition/AcqTestSupport.h"
+#include "core/acquisition/MultiTLXInterface.h"
+#include "core/experiment/ExpDoc.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/ExpData.h"
+#include "gui/acquisition/FormProgress.h"
+#include "gui/experiment/DlgExpProperty2.h"
+#include "gui/experiment/ExpFrame.h"
+#include "gui/measurement/DataCheckDialogs.h"
+
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqProject.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "gui/acquisition/AcqLiveWindows.h"
+#include "gui/app/CommandIds.h"
+#include "gui/experiment/DlgDaqDataManagement.h"
+#include "gui/planning/DlgWizHALVMenu.h"
+#include "gui/app/MainFrame.h"
+#include "gui/ui/DlgSelectSubsystem.h"
+#include "platform/Messages.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+using namespace app_testing;
+
+namespace {
+
+TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstChosen)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    StandInTemplate* vrn = AddStandIn(app, 107, QStringLiteral("VrnDataView"));
+    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    auto* group = FirstOf<CVARNOExp>(daq);
+    ASSERT_NE(group, nullptr);
+
+    // The double-click's command on the selected group.
+    QStringList offered;
+    QString shown;
+    bool okEnabled = false;
+    {
+        ScopedDialogRunner runner([&](QDialog& dialog) {
+            auto* picker = dynamic_cast<CDlgSelectSubsystem*>(&dialog);
+            if (!picker)
+                return int(QDialog::Rejected);
+            for (int i = 0; i < picker->List()->count(); ++i)
+                offered << picker->List()->itemText(i);
+            shown = picker->List()->currentText();
+            okEnabled = picker->OkButton()->isEnabled();
+            return int(QDialog::Accepted);
+        });
+        SelectIn(app, daq, {group});
+        app.ExecuteCommand(Cmd::OpenSelection);
+    }
+    // The second (target) subsystem, then the first; the first entry stands
+    // chosen so that OK takes it at once.
+    EXPECT_EQ(offered, (QStringList{group->GetSecondSubsystemName(), group->GetFirstSubsystemName()}));
+    EXPECT_EQ(shown, group->GetSecondSubsystemName());
+    EXPECT_TRUE(okEnabled);
+    // OK shows the target averaged over the DAQ project.
+    ASSERT_EQ(vrn->requests.size(), 1u);
+    EXPECT_NE(vrn->requests[0].element, nullptr);
+    CloseWithoutSaving(app);
+}
+
+// A measurement with the demo DAQ project's own settings, on the simulated
+// unit: the cabin's microphones sit on the unit's sound channels, so their
+// time signal is not cut at the default range.
+TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRange)
+{
+    acq_test::SimFixture sim({16}, false);
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+    ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    SelectIn(app, daq);
+    app.ExecuteCommand(Cmd::ExperimentProperties);
+    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
+    ASSERT_NE(properties, nullptr);
+    properties->OnOK();
+    auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    CExpDoc* expDoc = frame->GetDocument();
+    app.ExecuteCommand(Cmd::FwdTree1098);
+    ASSERT_TRUE(acq_test::PumpUntil([] { return CFormProgress::GetInstance() != nullptr; }));
+    CFormProgress* form = CFormProgress::GetInstance();
+    sim.clock().Advance(30000);
+    ASSERT_TRUE(acq_test::PumpUntil([form] { return form->StartButton()->isEnabled(); }));
+    form->StartButton()->click();
+    sim.clock().SetAutoAdvance(true);
+    ASSERT_TRUE(acq_test::PumpUntil([] { return CDlgDaqDataCheck::GetInstance() != nullptr; }, 120000));
+    CDAQ::GetMultiInterface()->AbortWorkers();
+
+    CExpProject* p = expDoc->GetProject();
+    const QString cabin = doc->GetProject()->GetTargetSubsystem();
+    CMElement* holder = p->FindExcitation(cabin);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_GT(holder->GetChildCount(), 0);
+    auto* datum = dynamic_cast<CExpData*>(holder->GetChild(0)->GetChild(0));
+    ASSERT_NE(datum, nullptr);
+    // The time signal stays inside the range: no run of equal extreme samples.
+    const auto& x = datum->Samples();
+    ASSERT_FALSE(x.empty());
+    float peak = 0.0f;
+    for (float v : x)
+        peak = std::max(peak, std::fabs(v));
+    int atPeak = 0;
+    for (float v : x)
+        atPeak += std::fabs(v) == peak ? 1 : 0;
+    EXPECT_LT(atPeak, 10) << "clipped at " << peak;
+    CDlgDaqDataCheck::DestroyInstance();
+    CloseWithoutSaving(app);
+    CDAQ::Release();
+}
+
+// The visible top-level windows.
+int VisibleWindows()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            ++n;
+    return n;
+}
+
+TEST(MeasurementRoads, LeavingWithASingleWindowOpenClosesEveryWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<QWidget*(CVARNOApp&, CVARNOExp*)> open;
+        std::function<bool()> gone;
+    };
+    const std::vector<Case> cases = {
+        {"pre-processing wizard",
+         [](CVARNOApp&, CVARNOExp*) -> QWidget* {
+             CDlgWizHALVMenu* menu = CDlgWizHALVMenu::CreateInstance();
+             menu->show();
+             return menu;
+         },
+         [] { return CDlgWizHALVMenu::GetInstance() == nullptr; }},
+        {"acceleration diagnosis",
+         [](CVARNOApp& app, CVARNOExp*) -> QWidget* {
+             CDlgAccelRpm* w = CDlgAccelRpm::CreateInstance(app.GetMainFrame());
+             w->show();
+             return w;
+         },
+         [] { return CDlgAccelRpm::GetInstance() == nullptr; }},
+        {"data management",
+         [](CVARNOApp& app, CVARNOExp* group) -> QWidget* { return CDlgDaqDataManagement::Open(group, app.GetMainFrame()); },
+         [] { return CDlgDaqDataManagement::GetInstance() == nullptr; }},
+        {"a window of its own",
+         [](CVARNOApp&, CVARNOExp*) -> QWidget* {
+             auto* w = new QDialog;
+             w->show();
+             return w;
+         },
+         [] { return true; }},
+    };
+    for (const Case& c : cases) {
+        testing_support::TestEnvironment env;
+        ScopedServices services;
+        CVARNOApp app;
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        app.GetMainFrame()->show();
+        CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+        ASSERT_NE(doc, nullptr);
+        auto* group = FirstOf<CVARNOExp>(doc->GetProject()->GetDaqProject(0));
+        ASSERT_NE(group, nullptr);
+        QWidget* window = c.open(app, group);
+        ASSERT_NE(window, nullptr) << c.name;
+        ASSERT_TRUE(window->isVisible()) << c.name;
+        doc->SetModifiedFlag(FALSE);
+        // File > Exit closes the frame; nothing may stay on screen to keep
+        // the program running.
+        EXPECT_TRUE(app.GetMainFrame()->close()) << c.name;
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(c.gone()) << c.name;
+        EXPECT_EQ(VisibleWindows(), 0) << c.name;
+        // The one window nobody destroys (the others are gone by now).
+        if (std::string(c.name) == "a window of its own")
+            delete window;
+    }
+}
+
+} // namespace
