@@ -8,6 +8,8 @@
 #include <QString>
 
 class CArchive;
+struct ResultDisplayOptions;
+struct ShownValue;
 class CHSEAPowerContribution;
 class CStdioFile;
 class CZuSubsystemTable;
@@ -123,6 +125,9 @@ public:
     void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetFreqIndicator(int curve) const override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;
+    // The number a value cell shows (grid row and column as above), without
+    // its text; false for header cells and cells that show no number.
+    bool GetTableCellValue(int row, int col, int curve, double& value) const;
     int GetTableRowCount(int curve) const override;
     int GetTableColCount(int row) const override;
     int GetTableFreqCount() const override;
@@ -135,6 +140,8 @@ public:
 
 private:
     void CellOf(int curve, int pos, int& entry, int& band) const;
+    // What the value cell at (position, subsystem) of a curve shows.
+    ShownValue ShownCell(int pos, int subsystem, int curve, const ResultDisplayOptions& o) const;
 
     int m_nAxisMode = -1;
     int m_nAverageWidth = 0;

@@ -4,6 +4,7 @@
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuTableData.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Format.h"
 
@@ -74,6 +75,19 @@ COLORREF CTableDataSource::CellColor(int row, int col) const
     return m_data ? m_data->GetTableCellColor(row, col, m_curve) : 0;
 }
 
+bool CTableDataSource::CellValue(int row, int col, double& value) const
+{
+    // An RPM function gives the number its cell shows without the text.
+    if (const auto* rpm = dynamic_cast<const CZuRpmFunc*>(m_data))
+        return rpm->GetTableCellValue(row, col, m_curve, value);
+    return ITableSource::CellValue(row, col, value);
+}
+
+bool CTableDataSource::HasDirectValues() const
+{
+    return dynamic_cast<const CZuRpmFunc*>(m_data) != nullptr;
+}
+
 int CRpmSelTableSource::RowCount() const { return m_data ? m_data->GetTableRowCount(m_curve) : 0; }
 int CRpmSelTableSource::ColCount() const { return m_data ? m_data->GetTableColCount(m_curve) : 0; }
 
@@ -85,6 +99,18 @@ QString CRpmSelTableSource::CellText(int row, int col, int decimals) const
 COLORREF CRpmSelTableSource::CellColor(int row, int col) const
 {
     return m_data ? m_data->GetTableCellColor(row, col, m_curve) : 0;
+}
+
+bool CRpmSelTableSource::CellValue(int row, int col, double& value) const
+{
+    if (const auto* mv = dynamic_cast<const CZuRpmMultiVecFunc*>(m_data))
+        return mv->GetTableCellValue(row, col, m_curve, value);
+    return ITableSource::CellValue(row, col, value);
+}
+
+bool CRpmSelTableSource::HasDirectValues() const
+{
+    return dynamic_cast<const CZuRpmMultiVecFunc*>(m_data) != nullptr;
 }
 
 // ---------------------------------------------------------------- switchable axis

@@ -22,7 +22,12 @@ public:
     virtual COLORREF CellColor(int row, int col) const = 0;
     // The number a cell holds at full precision (dB, averaging and band
     // levels as the table shows them); false when the cell has none.
+    // Reads the number back from the cell's text at full precision unless
+    // the element gives it directly.
     virtual bool CellValue(int row, int col, double& value) const;
+    // True when CellValue does not go through the text (cheap enough to
+    // ask for every cell).
+    virtual bool HasDirectValues() const { return false; }
 };
 
 // The decimals a value is read back with for the graphs.
@@ -45,6 +50,8 @@ public:
     int ColCount() const override;
     QString CellText(int row, int col, int decimals) const override;
     COLORREF CellColor(int row, int col) const override;
+    bool CellValue(int row, int col, double& value) const override;
+    bool HasDirectValues() const override;
 
 private:
     CZuTableData* m_data;
@@ -62,6 +69,8 @@ public:
     int ColCount() const override;
     QString CellText(int row, int col, int decimals) const override;
     COLORREF CellColor(int row, int col) const override;
+    bool CellValue(int row, int col, double& value) const override;
+    bool HasDirectValues() const override;
 
 private:
     IZuRpmSelTable* m_data;

@@ -8,6 +8,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/views/CompWindowSupport.h"
+#include "gui/views/FittingTicker.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -339,9 +340,7 @@ void CDlgCavPcView::DrawBars()
             g->setPen(QPen(ToQColor(colors[static_cast<std::size_t>(j)]).darker(150), j == boundary ? 3 : 1));
         }
     }
-    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
-    ticker->addTicks(keys, labels);
-    plot->xAxis->setTicker(ticker);
+    SetFittingTextTicks(plot->xAxis, keys, labels);
     plot->xAxis->setRange(0.5, points + 0.5);
     plot->xAxis->setLabel(m_nAxis == 0 ? QStringLiteral("Freq. [Hz]") : QStringLiteral("RPM"));
     plot->yAxis->setLabel(m_nMode == 0 ? QStringLiteral("SPL [dB]") : QStringLiteral("SPL [%]"));

@@ -4,6 +4,7 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "core/views/CavPcCalc.h"
 #include "gui/ui/ControlRules.h"
+#include "gui/views/FittingTicker.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -158,9 +159,7 @@ void CDlgCompSplBySingleIP::DrawShares()
             line->setPen(QPen(ColorFromRef(m_shareColors[static_cast<std::size_t>(s)]).darker(150), 1.0));
         }
     }
-    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
-    ticker->addTicks(keys, labels);
-    plot->xAxis->setTicker(ticker);
+    SetFittingTextTicks(plot->xAxis, keys, labels);
     plot->xAxis->setLabel(m_calc.GetAxisMode() == 0 ? QStringLiteral("Freq. [Hz]") : QStringLiteral("RPM"));
     plot->yAxis->setLabel(m_chartMode == 0 ? QStringLiteral("SPL [dB]") : QStringLiteral("SPL [%]"));
     plot->xAxis->setRange(1.0, std::max(points, 2));

@@ -4,6 +4,8 @@
 #include "core/model/HSEAOptions.h"
 #include "core/views/TableSources.h"
 #include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultTexts.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
@@ -15,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTextStream>
 #include <QTreeWidget>
@@ -22,6 +25,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr UINT kMsgNoClipboard = 6019;
@@ -38,7 +42,7 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
     m_select = new QTreeWidget(m_splitter);
     m_select->setRootIsDecorated(false);
     m_select->setColumnCount(1);
-    m_select->setHeaderLabels({QStringLiteral("RPM")});
+    m_select->setHeaderLabels({ResString(ResultTexts::Rpm)});
     m_table = new QTableView(m_splitter);
     m_model = new CResultTableModel(this);
     m_table->setModel(m_model);
@@ -63,15 +67,24 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
     connect(m_table, &QTableView::clicked, this,
             [this](const QModelIndex& index) { OnTableClick(index.row(), index.column()); });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex&) { AdjustColumnWidth(); });
+    // A double-click on a divider fits the column on its left to its header
+    // and cells (in place of the view's own fit, which measures only the
+    // rows on screen).
+    QHeaderView* columns = m_table->horizontalHeader();
+    disconnect(columns, SIGNAL(sectionHandleDoubleClicked(int)), m_table, SLOT(resizeColumnToContents(int)));
+    connect(columns, &QHeaderView::sectionHandleDoubleClicked, this, [this](int col) {
+        if (const int width = FittedColumnWidth(col); width > 0)
+            m_table->setColumnWidth(col, width);
+    });
     // Copy with headers (57634), copy the values (1107) and paste (57637)
     // on the table's keys and context menu.
-    auto* copy = new QAction(QStringLiteral("Copy"), m_table);
+    auto* copy = new QAction(ResString(ResultTexts::Copy), m_table);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, [this] { OnEditCopy(true); });
-    auto* copyValues = new QAction(QStringLiteral("Copy values"), m_table);
+    auto* copyValues = new QAction(ResString(ResultTexts::CopyValues), m_table);
     connect(copyValues, &QAction::triggered, this, [this] { OnEditCopy(false); });
-    auto* paste = new QAction(QStringLiteral("Paste"), m_table);
+    auto* paste = new QAction(ResString(ResultTexts::Paste), m_table);
     paste->setShortcut(QKeySequence::Paste);
     paste->setShortcutContext(Qt::WidgetShortcut);
     connect(paste, &QAction::triggered, this, [this] { OnEditPaste(); });
@@ -182,6 +195,7 @@ void CResultWindow::FillTable(const ITableSource* source)
         m_table->setRowHidden(0, true);
     if (cols > 0)
         m_table->setColumnHidden(0, true);
+    FitColumns();
     if (rows > 1 && cols > 1) {
         const int r = std::clamp(current.y(), 1, rows - 1);
         const int c = std::clamp(current.x(), 1, cols - 1);
@@ -295,6 +309,89 @@ void CResultWindow::AdjustColumnWidth()
         for (int r = 0; r < m_model->rowCount(); ++r)
             longest = std::max(longest, static_cast<int>(m_model->GridText(r, c).size()));
         m_table->setColumnWidth(c, std::max(8, longest * twipsPerChar * logicalDpiX() / 1440));
+    }
+}
+
+namespace {
+
+// The cells of a column whose texts are the widest it can have: with the
+// numbers at hand, the largest and smallest magnitude of each sign (fixed
+// notation grows with the magnitude, scientific with the exponent's
+// digits), the first cell that shows no number and the first zero;
+// without them every cell.
+std::vector<int> WidestCandidateRows(const ITableSource& source, int col, int rows)
+{
+    std::vector<int> picked;
+    if (!source.HasDirectValues()) {
+        for (int r = 1; r < rows; ++r)
+            picked.push_back(r);
+        return picked;
+    }
+    struct Extremes {
+        int largest = -1;
+        int smallest = -1;
+        double largestMagnitude = 0.0;
+        double smallestMagnitude = 0.0;
+    };
+    Extremes sign[2];
+    int noNumber = -1;
+    int zero = -1;
+    for (int r = 1; r < rows; ++r) {
+        double v = 0.0;
+        if (!source.CellValue(r, col, v)) {
+            if (noNumber < 0)
+                noNumber = r;
+            continue;
+        }
+        if (v == 0.0) {
+            if (zero < 0)
+                zero = r;
+            continue;
+        }
+        Extremes& e = sign[v < 0.0 ? 1 : 0];
+        const double m = std::fabs(v);
+        if (e.largest < 0 || m > e.largestMagnitude) {
+            e.largest = r;
+            e.largestMagnitude = m;
+        }
+        if (e.smallest < 0 || m < e.smallestMagnitude) {
+            e.smallest = r;
+            e.smallestMagnitude = m;
+        }
+    }
+    for (int r : {sign[0].largest, sign[0].smallest, sign[1].largest, sign[1].smallest, noNumber, zero})
+        if (r >= 0 && std::find(picked.begin(), picked.end(), r) == picked.end())
+            picked.push_back(r);
+    return picked;
+}
+
+} // namespace
+
+int CResultWindow::FittedColumnWidth(int col) const
+{
+    const ITableSource* source = m_model->Source();
+    if (!source || col < 0 || col >= m_model->columnCount())
+        return 0;
+    // The header as the header view sizes it, the cells with the margins
+    // the table's delegate puts around their text.
+    int width = m_table->horizontalHeader()->sectionSizeHint(col);
+    const QFontMetrics metrics(m_table->font());
+    const int margin = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
+    for (int r : WidestCandidateRows(*source, col, m_model->rowCount()))
+        width = std::max(width, metrics.horizontalAdvance(m_model->GridText(r, col)) + margin);
+    return width;
+}
+
+void CResultWindow::FitColumns()
+{
+    // The option's width is the least; a column widens to its header and
+    // its widest cell. Measured once per table, from the data.
+    const int least = CellWidthPixels();
+    QHeaderView* h = m_table->horizontalHeader();
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        const int width = std::max(least, FittedColumnWidth(c));
+        if (h->sectionSize(c) != width)
+            h->resizeSection(c, width);
     }
 }
 

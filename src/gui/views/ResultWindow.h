@@ -74,6 +74,8 @@ public:
     // pixels ("HSS_TableCellWidth" x 100 twips).
     int DecimalPlaces() const;
     int CellWidthPixels() const;
+    // The width that shows the column's header and its widest cell whole.
+    int FittedColumnWidth(int col) const;
 
     // A curve of the graph.
     struct Curve {
@@ -113,6 +115,8 @@ protected:
 
     // Shows the source in the table (sizes, widths, current cell kept).
     void FillTable(const ITableSource* source);
+    // Sets every value column to the option's width, or wider to fit it.
+    void FitColumns();
     // Puts the bar widget on top.
     void SetBarWidget(QWidget* bar);
     // The pane widths of the family.
