@@ -178,6 +178,13 @@ void CHSEADataWindow::FillSelect()
     }
 }
 
+QString CHSEADataWindow::CornerLabel(const QString& cell) const
+{
+    if (m_table && m_table->GetTableDataType() == 1 && dynamic_cast<const CZuMatFunc*>(m_table) && !cell.isEmpty())
+        return FormatResString(ResultTexts::BandShown, {cell});
+    return cell;
+}
+
 void CHSEADataWindow::OnSelectEntry(int entry)
 {
     m_freq = entry;

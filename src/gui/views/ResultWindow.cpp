@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QSplitter>
@@ -52,6 +53,14 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
     m_table->setWordWrap(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The grid's top-left cell (what the table is: its band, its index)
+    // over the corner where the two header sections meet.
+    m_corner = new QLabel(m_table);
+    m_corner->setObjectName(QStringLiteral("corner"));
+    m_corner->setAlignment(Qt::AlignCenter);
+    m_corner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_table->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { PlaceCorner(); });
+    connect(m_table->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { PlaceCorner(); });
     m_graph = new QCustomPlot(m_splitter);
     m_graph->setInteractions(QCP::iSelectPlottables);
     m_splitter->addWidget(m_select);
@@ -196,11 +205,35 @@ void CResultWindow::FillTable(const ITableSource* source)
     if (cols > 0)
         m_table->setColumnHidden(0, true);
     FitColumns();
+    const QString corner = rows > 0 && cols > 0 ? CornerLabel(m_model->GridText(0, 0)) : QString();
+    m_corner->setText(corner);
+    m_table->verticalHeader()->setMinimumWidth(
+        corner.isEmpty() ? 0 : m_corner->fontMetrics().horizontalAdvance(corner) + 8);
+    PlaceCorner();
     if (rows > 1 && cols > 1) {
         const int r = std::clamp(current.y(), 1, rows - 1);
         const int c = std::clamp(current.x(), 1, cols - 1);
         m_table->setCurrentIndex(m_model->index(r, c));
     }
+}
+
+void CResultWindow::PlaceCorner()
+{
+    const QRect rows = m_table->verticalHeader()->geometry();
+    const QRect columns = m_table->horizontalHeader()->geometry();
+    m_corner->setGeometry(rows.x(), columns.y(), rows.width(), columns.height());
+    m_corner->setVisible(!m_corner->text().isEmpty() && m_table->verticalHeader()->isVisible());
+    m_corner->raise();
+}
+
+QString CResultWindow::CornerText() const
+{
+    return m_corner->text();
+}
+
+QWidget* CResultWindow::Corner() const
+{
+    return m_corner;
 }
 
 QPoint CResultWindow::CurrentCell() const

@@ -459,6 +459,35 @@ TEST_F(ResultViews, DataViewPanesByDataTypeAndNamedTables)
     delete names;
 }
 
+TEST_F(ResultViews, AMatrixTableSaysWhichBandItShows)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Floor-F"));
+    names.Add(QStringLiteral("Cabin-"));
+    auto* eta = new CZuMatFunc(QStringLiteral("Eta"), &names, &names, 2, &root, 5);
+    root.AddChild(eta);
+    eta->SetTableDataType(1); // one table per band, picked in the select list
+    eta->DataIndex(0) = 100.0;
+    eta->DataIndex(1) = 1250.0;
+    auto* w = static_cast<CHSEADataWindow*>(CResultViewTemplate::WindowOf(Template("DataView")->OpenView(eta, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    w->resize(800, 400);
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->SelectList()->topLevelItemCount(), 2);
+    EXPECT_EQ(w->CornerText(), QStringLiteral("Band: 100 Hz"));
+    EXPECT_TRUE(w->Corner()->isVisible());
+    // Over the corner of the two headers, wide enough for its text.
+    QTableView* table = w->Table();
+    EXPECT_EQ(w->Corner()->geometry().topLeft(),
+              QPoint(table->verticalHeader()->geometry().x(), table->horizontalHeader()->geometry().y()));
+    EXPECT_GE(w->Corner()->width(), w->Corner()->fontMetrics().horizontalAdvance(w->CornerText()));
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(1));
+    EXPECT_EQ(eta->GetTableCellData(0, 0, 1, 2), QStringLiteral("1250"));
+    EXPECT_EQ(w->CornerText(), QStringLiteral("Band: 1250 Hz"));
+}
+
 TEST_F(ResultViews, DataViewSearchAndModelHighlight)
 {
     CMElement root(QStringLiteral("Root"), nullptr, 0);
