@@ -68,6 +68,7 @@ CDlgDaqDataCheck::CDlgDaqDataCheck(CMElement* element, QWidget* parent)
       m_options(new QPushButton(ResString(kOptionsButton), this))
 {
     setWindowTitle(ResString(kCheckCaption));
+    FitDialogToTitle(*this);
     setModal(false);
     m_combo->setObjectName(QStringLiteral("combo%1").arg(IDC_ELEMENT));
     m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
