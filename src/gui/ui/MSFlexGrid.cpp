@@ -843,8 +843,15 @@ void CMSFlexGrid::FitColumnToHeader(int col)
     }
     const int fc = m_model->FixedCols();
     const int now = col < fc ? FixedColWidth(col) : columnWidth(col - fc);
-    if (need > now)
-        SetColWidth(col, PixelsToTwipsX(need) + 1);
+    if (need <= now)
+        return;
+    if (col < fc) {
+        m_fixedColWidths[static_cast<std::size_t>(col)] = need;
+        updateGeometries();
+        m_vHeader->viewport()->update();
+    } else {
+        setColumnWidth(col - fc, need);
+    }
 }
 
 int CMSFlexGrid::GetRowHeight(int row) const
