@@ -452,6 +452,8 @@ void CDlgCavPcView::FillGrid()
         for (int p = 0; p < points; ++p)
             set(p + 1, j + 1, hidden ? QString() : FormatValue(m_display.values[r][static_cast<std::size_t>(p)]), false);
     }
+    // The set widths are the least: names and numbers are shown whole.
+    comp_table::WidenToContents(m_grid);
 }
 
 // ---------------------------------------------------------------- selection

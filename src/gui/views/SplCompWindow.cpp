@@ -209,6 +209,7 @@ void CSplCompWindow::FillTable()
 {
     // Every cell is written again: the table keeps its shape.
     comp_table::Fill(m_table, Calc().TableCells(2));
+    comp_table::WidenToContents(m_table);
 }
 
 void CSplCompWindow::OnAxisChanged()
