@@ -71,7 +71,7 @@ TEST_F(CavPcView, OneWindowPerFunctionAndDeletingTheFunctionClosesIt)
     EXPECT_FALSE(CDlgCavPcView::CloseForElement(nullptr));
 }
 
-TEST_F(CavPcView, GridColumnsShowTheirWidestCellAndTheBarsLabelsFit)
+TEST_F(CavPcView, GridColumnsShowTheirWidestCell)
 {
     CDlgCavPcView* view = Open();
     ASSERT_NE(view, nullptr);
