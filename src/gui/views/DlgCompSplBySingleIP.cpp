@@ -5,6 +5,7 @@
 #include "core/views/CavPcCalc.h"
 #include "gui/ui/ControlRules.h"
 #include "gui/views/FittingTicker.h"
+#include "gui/views/ResultTexts.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -160,7 +161,7 @@ void CDlgCompSplBySingleIP::DrawShares()
         }
     }
     SetFittingTextTicks(plot->xAxis, keys, labels);
-    plot->xAxis->setLabel(m_calc.GetAxisMode() == 0 ? QStringLiteral("Freq. [Hz]") : QStringLiteral("RPM"));
+    plot->xAxis->setLabel(ResString(m_calc.GetAxisMode() == 0 ? ResultTexts::FreqHz : ResultTexts::Rpm));
     plot->yAxis->setLabel(m_chartMode == 0 ? QStringLiteral("SPL [dB]") : QStringLiteral("SPL [%]"));
     plot->xAxis->setRange(1.0, std::max(points, 2));
     const double top = sums.isEmpty() ? 0.0 : *std::max_element(sums.begin(), sums.end());

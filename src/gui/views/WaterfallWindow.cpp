@@ -8,6 +8,7 @@
 #include "gui/ui/WindowImage.h"
 #include "gui/ui/ZuDataTipCtrl.h"
 #include "gui/views/FittingTicker.h"
+#include "gui/views/ResultTexts.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/WaterfallDialogs.h"
 #include "platform/Format.h"
@@ -589,7 +590,7 @@ void CTlxWaterFallBar::SetOctaveBand(bool octaveBand)
 CTlxSubsystemPane::CTlxSubsystemPane(CTlxWaterFallDoc* doc, QWidget* parent) : QTreeWidget(parent), m_pDoc(doc)
 {
     setColumnCount(1);
-    setHeaderLabels({QStringLiteral("Subsystem")});
+    setHeaderLabels({ResString(ResultTexts::Subsystem)});
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemClicked, this, [this] { OnSelect(); });
 }
