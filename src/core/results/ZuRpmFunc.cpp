@@ -312,6 +312,24 @@ ShownValue CZuRpmFunc::ShownCell(int pos, int curve, const ResultDisplayOptions&
     return ShowDataValue(this, GetAveragedValue(curve, pos), o.showInDB, o.structure, cellFreq);
 }
 
+void CZuRpmFunc::GetTableColumnValues(int col, int curve, std::vector<double>& values, std::vector<char>& has) const
+{
+    const int rows = GetIndexCount();
+    values.assign(static_cast<size_t>(std::max(rows, 0)), 0.0);
+    has.assign(static_cast<size_t>(std::max(rows, 0)), 0);
+    if (col != 1 || curve < 0 || curve >= GetTableFreqCount())
+        return;
+    // The display options once for the column.
+    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    for (int r = 0; r < rows; ++r) {
+        const ShownValue shown = ShownCell(r, curve, o);
+        if (shown.HasNumber()) {
+            values[static_cast<size_t>(r)] = shown.number;
+            has[static_cast<size_t>(r)] = 1;
+        }
+    }
+}
+
 bool CZuRpmFunc::GetTableCellValue(int row, int col, int curve, double& value) const
 {
     if (row < 1 || row > GetIndexCount() || col != 1 || curve < 0 || curve >= GetTableFreqCount())

@@ -101,6 +101,9 @@ public:
     // The number a value cell shows (grid row and column as above), without
     // its text; false for header cells and cells that show no number.
     bool GetTableCellValue(int row, int col, int curve, double& value) const;
+    // The numbers of a whole value column (rows 1 to the index count):
+    // has[i] says whether row i + 1 shows one.
+    void GetTableColumnValues(int col, int curve, std::vector<double>& values, std::vector<char>& has) const;
     int GetTableRowCount(int curve) const override;
     int GetTableColCount(int row) const override;
     int GetTableFreqCount() const override;

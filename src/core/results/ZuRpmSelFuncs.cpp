@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -277,6 +278,24 @@ ShownValue CZuRpmMultiVecFunc::ShownCell(int pos, int subsystem, int curve, cons
         return {ShownValue::Form::Fixed, GetBandLevel(curve, pos, subsystem, o.structure, o.aWeighting)};
     const double cellFreq = o.aWeighting ? GetFreq(m_nAxisMode == 1 ? curve : pos) : 0.0;
     return ShowDataValue(this, GetAveragedValue(curve, pos, subsystem), o.showInDB, o.structure, cellFreq);
+}
+
+void CZuRpmMultiVecFunc::GetTableColumnValues(int col, int curve, std::vector<double>& values, std::vector<char>& has) const
+{
+    const int rows = GetIndexCount();
+    values.assign(static_cast<size_t>(std::max(rows, 0)), 0.0);
+    has.assign(static_cast<size_t>(std::max(rows, 0)), 0);
+    if (col < 1 || col > GetSubsystemCount() || curve < 0 || curve >= GetTableFreqCount())
+        return;
+    // The display options once for the column.
+    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    for (int r = 0; r < rows; ++r) {
+        const ShownValue shown = ShownCell(r, col - 1, curve, o);
+        if (shown.HasNumber()) {
+            values[static_cast<size_t>(r)] = shown.number;
+            has[static_cast<size_t>(r)] = 1;
+        }
+    }
 }
 
 bool CZuRpmMultiVecFunc::GetTableCellValue(int row, int col, int curve, double& value) const

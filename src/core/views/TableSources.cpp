@@ -8,12 +8,22 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 bool ITableSource::CellValue(int row, int col, double& value) const
 {
     return ParseCellNumber(CellText(row, col, kFullPrecisionDecimals), value);
+}
+
+void ITableSource::ColumnValues(int col, std::vector<double>& values, std::vector<char>& has) const
+{
+    const int rows = std::max(RowCount() - 1, 0);
+    values.assign(static_cast<size_t>(rows), 0.0);
+    has.assign(static_cast<size_t>(rows), 0);
+    for (int r = 0; r < rows; ++r)
+        has[static_cast<size_t>(r)] = CellValue(r + 1, col, values[static_cast<size_t>(r)]) ? 1 : 0;
 }
 
 namespace {
@@ -75,17 +85,27 @@ COLORREF CTableDataSource::CellColor(int row, int col) const
     return m_data ? m_data->GetTableCellColor(row, col, m_curve) : 0;
 }
 
+void CTableDataSource::Set(CZuTableData* data, int curve)
+{
+    m_data = data;
+    m_rpm = dynamic_cast<const CZuRpmFunc*>(data);
+    m_curve = curve;
+}
+
 bool CTableDataSource::CellValue(int row, int col, double& value) const
 {
     // An RPM function gives the number its cell shows without the text.
-    if (const auto* rpm = dynamic_cast<const CZuRpmFunc*>(m_data))
-        return rpm->GetTableCellValue(row, col, m_curve, value);
+    if (m_rpm)
+        return m_rpm->GetTableCellValue(row, col, m_curve, value);
     return ITableSource::CellValue(row, col, value);
 }
 
-bool CTableDataSource::HasDirectValues() const
+void CTableDataSource::ColumnValues(int col, std::vector<double>& values, std::vector<char>& has) const
 {
-    return dynamic_cast<const CZuRpmFunc*>(m_data) != nullptr;
+    if (m_rpm)
+        m_rpm->GetTableColumnValues(col, m_curve, values, has);
+    else
+        ITableSource::ColumnValues(col, values, has);
 }
 
 int CRpmSelTableSource::RowCount() const { return m_data ? m_data->GetTableRowCount(m_curve) : 0; }
@@ -101,16 +121,26 @@ COLORREF CRpmSelTableSource::CellColor(int row, int col) const
     return m_data ? m_data->GetTableCellColor(row, col, m_curve) : 0;
 }
 
+void CRpmSelTableSource::Set(IZuRpmSelTable* data, int curve)
+{
+    m_data = data;
+    m_multi = dynamic_cast<const CZuRpmMultiVecFunc*>(data);
+    m_curve = curve;
+}
+
 bool CRpmSelTableSource::CellValue(int row, int col, double& value) const
 {
-    if (const auto* mv = dynamic_cast<const CZuRpmMultiVecFunc*>(m_data))
-        return mv->GetTableCellValue(row, col, m_curve, value);
+    if (m_multi)
+        return m_multi->GetTableCellValue(row, col, m_curve, value);
     return ITableSource::CellValue(row, col, value);
 }
 
-bool CRpmSelTableSource::HasDirectValues() const
+void CRpmSelTableSource::ColumnValues(int col, std::vector<double>& values, std::vector<char>& has) const
 {
-    return dynamic_cast<const CZuRpmMultiVecFunc*>(m_data) != nullptr;
+    if (m_multi)
+        m_multi->GetTableColumnValues(col, m_curve, values, has);
+    else
+        ITableSource::ColumnValues(col, values, has);
 }
 
 // ---------------------------------------------------------------- switchable axis

@@ -109,7 +109,7 @@ void Fill(QTableWidget* table, const std::vector<QStringList>& cells)
 void WidenToContents(QTableWidget* table)
 {
     for (int c = 0; c < table->columnCount(); ++c) {
-        const int need = table->sizeHintForColumn(c);
+        const int need = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c);
         if (need > table->columnWidth(c))
             table->setColumnWidth(c, need);
     }

@@ -47,6 +47,7 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
     m_table = new QTableView(m_splitter);
     m_model = new CResultTableModel(this);
     m_table->setModel(m_model);
+    m_table->setItemDelegate(new CResultCellDelegate(m_table));
     m_table->setObjectName(QStringLiteral("11307"));
     m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -369,9 +370,12 @@ std::vector<int> WidestCandidateRows(const ITableSource& source, int col, int ro
     Extremes sign[2];
     int noNumber = -1;
     int zero = -1;
-    for (int r = 1; r < rows; ++r) {
-        double v = 0.0;
-        if (!source.CellValue(r, col, v)) {
+    std::vector<double> values;
+    std::vector<char> has;
+    source.ColumnValues(col, values, has);
+    for (int r = 1; r < rows && r <= static_cast<int>(values.size()); ++r) {
+        const double v = values[static_cast<size_t>(r - 1)];
+        if (!has[static_cast<size_t>(r - 1)]) {
             if (noNumber < 0)
                 noNumber = r;
             continue;

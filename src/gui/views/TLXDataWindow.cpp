@@ -376,14 +376,16 @@ void CVRNDataWindow::RebuildGraph(int tableIndex)
         Curve c;
         c.name = f->GetFreqIndicator(t);
         const CTableDataSource source(f, t);
-        for (int j = 0; j < points; ++j) {
-            double y = 0.0;
-            if (!source.CellValue(j + 1, 1, y))
+        std::vector<double> values;
+        std::vector<char> has;
+        source.ColumnValues(1, values, has);
+        for (int j = 0; j < points && j < static_cast<int>(values.size()); ++j) {
+            if (!has[static_cast<size_t>(j)])
                 continue;
             c.x.push_back(f->IndexValue(j));
-            c.y.push_back(y);
+            c.y.push_back(values[static_cast<size_t>(j)]);
         }
-        curves.push_back(c);
+        curves.push_back(std::move(c));
     };
     if (PlotAll()) {
         for (int i = 0; i < f->GetTableFreqCount(); ++i)
@@ -523,17 +525,19 @@ void CRMVDataWindow::RebuildGraph()
     const int subsets = source.ColCount() - 1;
     const int points = source.RowCount() - 1;
     std::vector<Curve> curves;
+    std::vector<double> values;
+    std::vector<char> has;
     for (int i = 0; i < subsets; ++i) {
         Curve c;
         c.name = source.CellText(0, i + 1, 2);
-        for (int j = 0; j < points; ++j) {
-            double y = 0.0;
-            if (!source.CellValue(j + 1, i + 1, y))
+        source.ColumnValues(i + 1, values, has);
+        for (int j = 0; j < points && j < static_cast<int>(values.size()); ++j) {
+            if (!has[static_cast<size_t>(j)])
                 continue;
             c.x.push_back(f->IndexValue(j));
-            c.y.push_back(y);
+            c.y.push_back(values[static_cast<size_t>(j)]);
         }
-        curves.push_back(c);
+        curves.push_back(std::move(c));
     }
     DrawGraph(curves, AxesFor(f, axis));
 }
