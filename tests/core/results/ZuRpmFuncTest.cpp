@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 using namespace result_test;
 using testing_support::Load;
@@ -447,15 +448,23 @@ TEST(ZuRpmFuncTable, CellValueIsTheNumberTheCellShows)
                 env.showInDB = dB;
                 t->SetAxisMode(mode);
                 t->SetAverageWidth(half);
-                for (int curve = 0; curve < t->GetTableFreqCount(); ++curve)
+                for (int curve = 0; curve < t->GetTableFreqCount(); ++curve) {
+                    // The whole column at once holds the same numbers.
+                    std::vector<double> column;
+                    std::vector<char> shown;
+                    t->GetTableColumnValues(1, curve, column, shown);
+                    ASSERT_EQ(static_cast<int>(column.size()), t->GetTableRowCount(curve) - 1);
                     for (int row = 1; row < t->GetTableRowCount(curve); ++row) {
                         const QString text = t->GetTableCellData(row, 1, curve, 12);
                         const bool has = t->GetTableCellValue(row, 1, curve, v);
                         EXPECT_EQ(has, text != QStringLiteral("----")) << text.toStdString();
-                        if (has)
-                            EXPECT_NEAR(v, text.toDouble(), 1e-9 * std::max(1.0, std::fabs(v)))
-                                << mode << half << dB;
+                        EXPECT_EQ(shown[static_cast<size_t>(row - 1)] != 0, has);
+                        if (has) {
+                            EXPECT_NEAR(v, text.toDouble(), 1e-9 * std::max(1.0, std::fabs(v))) << mode << half << dB;
+                            EXPECT_EQ(column[static_cast<size_t>(row - 1)], v);
+                        }
                     }
+                }
             }
 }
 
