@@ -427,13 +427,14 @@ TEST(ZuRpmFuncTable, CellValueIsTheNumberTheCellShows)
     // In dB, A-weighted at the frequency of the cell.
     env.showInDB = TRUE;
     ASSERT_TRUE(t->GetTableCellValue(3, 1, 0, v));
-    EXPECT_NEAR(v, 20.0 * std::log10(4.0 / ref) + AWeightingDb(100.0), 1e-9);
+    // (the weighting within the 0.001 dB the table test above holds it to)
+    EXPECT_NEAR(v, 20.0 * std::log10(4.0 / ref) + AWeightingDb(100.0), 0.001);
     // Overall over both bands: the energetic sum of the weighted levels.
     t->SetIndexPair(0, 1);
     ASSERT_TRUE(t->GetTableCellValue(1, 1, 0, v));
     const double l100 = 20.0 * std::log10(1.0 / ref) + AWeightingDb(100.0);
     const double l1000 = 20.0 * std::log10(1.0 / ref) + AWeightingDb(1000.0);
-    EXPECT_NEAR(v, 10.0 * std::log10(std::pow(10.0, l100 / 10.0) + std::pow(10.0, l1000 / 10.0)), 1e-9);
+    EXPECT_NEAR(v, 10.0 * std::log10(std::pow(10.0, l100 / 10.0) + std::pow(10.0, l1000 / 10.0)), 0.001);
     t->SetIndexPair(-1, -1);
     // Headers, cells outside the table and cells without a number give none.
     for (auto [row, col, curve] : {std::tuple{0, 1, 0}, {1, 0, 0}, {4, 1, 0}, {1, 2, 0}, {1, 1, 2}})

@@ -139,8 +139,9 @@ TEST_F(DataCheckTest, TheWindowShowsEveryColumnAndSaysWhatTheChecksMean)
         EXPECT_EQ(grid->horizontalHeaderItem(2)->toolTip(), ResString(23480));
         EXPECT_EQ(grid->horizontalHeaderItem(3)->toolTip(), ResString(23481));
         EXPECT_FALSE(grid->horizontalHeaderItem(3)->toolTip().isEmpty());
-        if (language == Language::Japanese)
+        if (language == Language::Japanese) {
             EXPECT_TRUE(dlg->Legend()->text().contains(QString::fromUtf8("過負荷"))) << "the Japanese bundle's text";
+        }
         CDlgDaqDataCheck::DestroyInstance();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

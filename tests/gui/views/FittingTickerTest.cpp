@@ -56,13 +56,15 @@ TEST(FittingTicker, LabelsThatFitSideBySide)
         ASSERT_FALSE(drawn.isEmpty()) << a.keys << " on " << a.width;
         // Each label gets its own stretch of the axis.
         EXPECT_LE(drawn.size() * widest, length) << a.keys << " on " << a.width;
-        if (a.keys * (widest + 4) <= length)
+        if (a.keys * (widest + 4) <= length) {
             EXPECT_EQ(drawn.size(), a.keys) << "all fit: all shown";
-        else
+        } else {
             EXPECT_GE(drawn.size() * 3, length / (widest + 4)) << "not thinned more than needed";
+        }
         // The first key keeps its label and the shown ones are evenly spaced.
         EXPECT_EQ(drawn.front(), QStringLiteral("1000"));
-        if (drawn.size() > 2)
+        if (drawn.size() > 2) {
             EXPECT_EQ(drawn[2].toInt() - drawn[1].toInt(), drawn[1].toInt() - drawn[0].toInt());
+        }
     }
 }

@@ -376,10 +376,9 @@ TEST_F(ResultViews, BarListAxesAndMenuTextsComeFromTheBundleInUse)
         for (QAction* a : w->Table()->actions())
             menu << a->text();
         EXPECT_EQ(menu, (QStringList{ResString(23467), ResString(23468), ResString(23469)}));
-        if (language == Language::Japanese)
-            EXPECT_EQ(w->AxisRadio(0)->text(), QString::fromUtf8("周波数 [Hz]"));
-        else
-            EXPECT_EQ(w->AxisRadio(0)->text(), QStringLiteral("Freq. [Hz]"));
+        const QString expected =
+            language == Language::Japanese ? QString::fromUtf8("周波数 [Hz]") : QStringLiteral("Freq. [Hz]");
+        EXPECT_EQ(w->AxisRadio(0)->text(), expected);
         // The window goes with the element at the end of the round.
     }
     ASSERT_TRUE(SetLanguage(Language::English));

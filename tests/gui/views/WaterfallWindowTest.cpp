@@ -160,8 +160,9 @@ TEST_F(WaterfallWindow, FrameBarAndLegendStayInsideANarrowWorkspace)
         const QRect inFrame(bar->mapTo(frame, QPoint(0, 0)), bar->size());
         EXPECT_TRUE(frame->rect().contains(inFrame)) << width;
         for (QWidget* w : bar->findChildren<QWidget*>()) {
-            if (w->isVisible())
+            if (w->isVisible()) {
                 EXPECT_TRUE(bar->rect().contains(w->geometry())) << width << " " << w->objectName().toStdString();
+            }
         }
         for (QWidget* w : {static_cast<QWidget*>(bar->LevelMaxEdit()), static_cast<QWidget*>(bar->LevelMinEdit()),
                            static_cast<QWidget*>(bar->HoldCheck())})
