@@ -10,7 +10,13 @@ int CFittingTextTicker::Stride(const QCPRange& range) const
     if (!m_axis || !m_axis->axisRect() || mTicks.size() < 2 || !(range.size() > 0.0))
         return 1;
     const bool horizontal = m_axis->orientation() == Qt::Horizontal;
-    const double length = horizontal ? m_axis->axisRect()->width() : m_axis->axisRect()->height();
+    // Before the first layout the axis rectangle has no size yet: the
+    // chart's own size stands in for it.
+    const QRect rect = m_axis->axisRect()->rect();
+    const QRect chart = m_axis->parentPlot() ? m_axis->parentPlot()->viewport() : QRect();
+    double length = horizontal ? rect.width() : rect.height();
+    if (!(length > 1.0))
+        length = horizontal ? chart.width() : chart.height();
     if (!(length > 0.0))
         return 1;
     // The closest two neighbouring keys decide the spacing in pixels.

@@ -223,7 +223,7 @@ void CResultWindow::PlaceCorner()
     const QRect rows = m_table->verticalHeader()->geometry();
     const QRect columns = m_table->horizontalHeader()->geometry();
     m_corner->setGeometry(rows.x(), columns.y(), rows.width(), columns.height());
-    m_corner->setVisible(!m_corner->text().isEmpty() && m_table->verticalHeader()->isVisible());
+    m_corner->setVisible(!m_corner->text().isEmpty() && !m_table->verticalHeader()->isHidden());
     m_corner->raise();
 }
 

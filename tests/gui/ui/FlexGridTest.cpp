@@ -125,9 +125,9 @@ TEST(FlexGrid, AColumnFitsItsHeaderTextAndAWiderOneStays)
     grid.SetColWidth(2, grid.PixelsToTwipsX(90));
     grid.FitColumnToHeader(1);
     grid.FitColumnToHeader(2);
-    // Drawn 3 pixels in from each side.
-    EXPECT_GE(grid.columnWidth(1), grid.fontMetrics().horizontalAdvance(QStringLiteral("User Channel ID")) + 6);
-    EXPECT_EQ(grid.columnWidth(2), 90);
+    // Drawn 3 pixels in from each side (view columns count without the fixed one).
+    EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(QStringLiteral("User Channel ID")) + 6);
+    EXPECT_EQ(grid.columnWidth(1), 90);
 }
 
 TEST(FlexGrid, MouseRowAndColOverHeadersAndCells)

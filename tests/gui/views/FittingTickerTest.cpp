@@ -29,6 +29,8 @@ QVector<QString> DrawnLabels(QCustomPlot& plot, const Axis& a)
     SetFittingTextTicks(plot.xAxis, keys, labels);
     plot.xAxis->setRange(0.5, a.keys + 0.5);
     plot.resize(a.width, 300);
+    plot.show();
+    QApplication::processEvents();
     plot.replot();
     QVector<QString> drawn;
     const QVector<double> ticks = plot.xAxis->tickVector();
