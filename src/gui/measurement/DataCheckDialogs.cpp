@@ -173,7 +173,7 @@ void CDlgDaqDataCheck::FitGrid()
     // the grid asks for the width that shows every column.
     int total = 0;
     for (int c = 0; c < 4; ++c) {
-        const int width = std::max({kColumnTwips[c] / kTwipsPerPixel, m_grid->sizeHintForColumn(c),
+        const int width = std::max({kColumnTwips[c] / kTwipsPerPixel, static_cast<const QAbstractItemView*>(m_grid)->sizeHintForColumn(c),
                                     m_grid->horizontalHeader()->sectionSizeHint(c)});
         m_grid->setColumnWidth(c, width);
         total += width;
