@@ -172,8 +172,9 @@ void CDlgDaqDataCheck::FitGrid()
     // Each column at least its set width, wider for its header or a name;
     // the grid asks for the width that shows every column.
     int total = 0;
+    const QAbstractItemView* view = m_grid;
     for (int c = 0; c < 4; ++c) {
-        const int width = std::max({kColumnTwips[c] / kTwipsPerPixel, static_cast<const QAbstractItemView*>(m_grid)->sizeHintForColumn(c),
+        const int width = std::max({kColumnTwips[c] / kTwipsPerPixel, view->sizeHintForColumn(c),
                                     m_grid->horizontalHeader()->sectionSizeHint(c)});
         m_grid->setColumnWidth(c, width);
         total += width;
