@@ -471,8 +471,8 @@ TEST_F(ResultViews, AMatrixTableSaysWhichBandItShows)
     eta->DataIndex(1) = 1250.0;
     auto* w = static_cast<CHSEADataWindow*>(CResultViewTemplate::WindowOf(Template("DataView")->OpenView(eta, m_ctx.Get())));
     ASSERT_NE(w, nullptr);
-    w->resize(800, 400);
-    w->show();
+    m_ctx.area.resize(1000, 600);
+    m_ctx.area.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(w->SelectList()->topLevelItemCount(), 2);
     EXPECT_EQ(w->CornerText(), QStringLiteral("Band: 100 Hz"));
