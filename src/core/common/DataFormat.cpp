@@ -158,17 +158,18 @@ QString GetDataUnitLabel(const CMElement* element, BOOL dB, BOOL velocity, BOOL 
     }
 }
 
-QString FormatDataValue(const CMElement* element, double value, int decimals, BOOL dB, BOOL velocity, double f)
+ShownValue ShowDataValue(const CMElement* element, double value, BOOL dB, BOOL velocity, double f)
 {
+    using F = ShownValue::Form;
     int kind = KindOf(element);
     if (IsVibrationLevelKind(kind) || IsSplKind(kind)) {
         if (value == 0.0 || std::isnan(value))
-            return QStringLiteral("0");
+            return {F::Zero, 0.0};
         if (value == std::numeric_limits<double>::infinity())
-            return kNoValue;
+            return {F::None, 0.0};
         if (IsSplKind(kind) && f > 0.0)
-            return Gen(ApplyAWeighting(f, value), decimals);
-        return Gen(value, decimals);
+            return {F::Fixed, ApplyAWeighting(f, value)};
+        return {F::Fixed, value};
     }
     if (IsResponseKind(kind))
         kind = velocity ? ElementKind::Velocity : ElementKind::Pressure;
@@ -176,19 +177,39 @@ QString FormatDataValue(const CMElement* element, double value, int decimals, BO
     case ElementKind::InputPower:
     case ElementKind::Energy:
         if (IsInvalid(value) || value <= 0.0)
-            return kNoValue;
-        return dB ? Gen(CGfxCalc::GetEnergyDecibel(value), decimals) : Sci(value, decimals);
+            return {F::None, 0.0};
+        return dB ? ShownValue{F::Fixed, CGfxCalc::GetEnergyDecibel(value)} : ShownValue{F::Scientific, value};
     case ElementKind::Pressure:
         if (IsInvalid(value) || value <= 0.0)
-            return kNoValue;
-        return dB ? Gen(PressureLevel(value, f), decimals) : Sci(value, decimals);
+            return {F::None, 0.0};
+        return dB ? ShownValue{F::Fixed, PressureLevel(value, f)} : ShownValue{F::Scientific, value};
     case ElementKind::Velocity:
         if (IsInvalid(value) || value <= 0.0)
-            return kNoValue;
-        return dB ? Gen(CGfxCalc::GetPressureDecibel(value, 1.0), decimals) : Sci(value, decimals);
+            return {F::None, 0.0};
+        return dB ? ShownValue{F::Fixed, CGfxCalc::GetPressureDecibel(value, 1.0)} : ShownValue{F::Scientific, value};
     default:
-        return IsInvalid(value) ? kNoValue : Sci(value, decimals);
+        return IsInvalid(value) ? ShownValue{F::None, 0.0} : ShownValue{F::Scientific, value};
     }
+}
+
+QString FormatShownValue(const ShownValue& shown, int decimals)
+{
+    switch (shown.form) {
+    case ShownValue::Form::None:
+        return kNoValue;
+    case ShownValue::Form::Zero:
+        return QStringLiteral("0");
+    case ShownValue::Form::Fixed:
+        return Gen(shown.number, decimals);
+    case ShownValue::Form::Scientific:
+        return Sci(shown.number, decimals);
+    }
+    return kNoValue;
+}
+
+QString FormatDataValue(const CMElement* element, double value, int decimals, BOOL dB, BOOL velocity, double f)
+{
+    return FormatShownValue(ShowDataValue(element, value, dB, velocity, f), decimals);
 }
 
 double DecibelToLinear(const CMElement* element, double x, BOOL dB, BOOL velocity)

@@ -30,6 +30,18 @@ QString GetDataUnitLabel(const CMElement* element, BOOL dB, BOOL velocity, BOOL 
 // frequency f when f > 0.
 QString FormatDataValue(const CMElement* element, double value, int decimals, BOOL dB, BOOL velocity, double f);
 
+// What a table shows for a value, before it becomes text: no value ("----"),
+// a plain 0, or the number in fixed or scientific notation. The text is
+// FormatShownValue of it, so a cell's number and its text never disagree.
+struct ShownValue {
+    enum class Form { None, Zero, Fixed, Scientific };
+    Form form = Form::None;
+    double number = 0.0;
+    bool HasNumber() const { return form != Form::None; }
+};
+ShownValue ShowDataValue(const CMElement* element, double value, BOOL dB, BOOL velocity, double f);
+QString FormatShownValue(const ShownValue& shown, int decimals);
+
 // The linear value of x shown in dB (x unchanged for kinds without a dB form
 // or when dB is off).
 double DecibelToLinear(const CMElement* element, double x, BOOL dB, BOOL velocity);

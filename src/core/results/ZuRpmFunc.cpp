@@ -301,13 +301,44 @@ QString CZuRpmFunc::GetTableCellData(int row, int col, int curve, int format) co
     }
     if (curve < 0 || curve >= GetTableFreqCount())
         return QString();
-    const int pos = row - 1;
-    if (m_nBandFirst >= 0 && m_nBandLast >= 0) {
-        QString text;
-        return CGfxUtil::GenFormat(text, GetBandLevel(curve, pos, o.structure, o.aWeighting), format);
-    }
+    return FormatShownValue(ShownCell(row - 1, curve, o), format);
+}
+
+ShownValue CZuRpmFunc::ShownCell(int pos, int curve, const ResultDisplayOptions& o) const
+{
+    if (m_nBandFirst >= 0 && m_nBandLast >= 0)
+        return {ShownValue::Form::Fixed, GetBandLevel(curve, pos, o.structure, o.aWeighting)};
     const double cellFreq = o.aWeighting ? (m_nAxisMode == 1 ? GetFreq(curve) : GetFreq(pos)) : 0.0;
-    return FormatDataValue(this, GetAveragedValue(curve, pos), format, o.showInDB, o.structure, cellFreq);
+    return ShowDataValue(this, GetAveragedValue(curve, pos), o.showInDB, o.structure, cellFreq);
+}
+
+void CZuRpmFunc::GetTableColumnValues(int col, int curve, std::vector<double>& values, std::vector<char>& has) const
+{
+    const int rows = GetIndexCount();
+    values.assign(static_cast<size_t>(std::max(rows, 0)), 0.0);
+    has.assign(static_cast<size_t>(std::max(rows, 0)), 0);
+    if (col != 1 || curve < 0 || curve >= GetTableFreqCount())
+        return;
+    // The display options once for the column.
+    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    for (int r = 0; r < rows; ++r) {
+        const ShownValue shown = ShownCell(r, curve, o);
+        if (shown.HasNumber()) {
+            values[static_cast<size_t>(r)] = shown.number;
+            has[static_cast<size_t>(r)] = 1;
+        }
+    }
+}
+
+bool CZuRpmFunc::GetTableCellValue(int row, int col, int curve, double& value) const
+{
+    if (row < 1 || row > GetIndexCount() || col != 1 || curve < 0 || curve >= GetTableFreqCount())
+        return false;
+    const ShownValue shown = ShownCell(row - 1, curve, GetResultDisplayOptions(m_strSubsystemName));
+    if (!shown.HasNumber())
+        return false;
+    value = shown.number;
+    return true;
 }
 
 QString CZuRpmFunc::CurveHeader(int curve) const

@@ -15,6 +15,8 @@
 #include <vector>
 
 class CArchive;
+struct ResultDisplayOptions;
+struct ShownValue;
 class CStdioFile;
 
 class CZuRpmFunc : public CZuTableData, public IDataWriter {
@@ -96,6 +98,12 @@ public:
     void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
     void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;
+    // The number a value cell shows (grid row and column as above), without
+    // its text; false for header cells and cells that show no number.
+    bool GetTableCellValue(int row, int col, int curve, double& value) const;
+    // The numbers of a whole value column (rows 1 to the index count):
+    // has[i] says whether row i + 1 shows one.
+    void GetTableColumnValues(int col, int curve, std::vector<double>& values, std::vector<char>& has) const;
     int GetTableRowCount(int curve) const override;
     int GetTableColCount(int row) const override;
     int GetTableFreqCount() const override;
@@ -113,6 +121,8 @@ public:
 private:
     // The RPM row and frequency index of a (curve, position) pair.
     void CellOf(int curve, int pos, int& row, int& freqIndex) const;
+    // What the value cell at (position, curve) shows.
+    ShownValue ShownCell(int pos, int curve, const ResultDisplayOptions& o) const;
     bool HasCell(int row, int freqIndex) const;
     void StoreValue(int curve, int pos, double value);
     QString CurveHeader(int curve) const;

@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -268,14 +269,45 @@ QString CZuRpmMultiVecFunc::GetTableCellData(int row, int col, int curve, int fo
     }
     if (curve < 0 || curve >= GetTableFreqCount())
         return QString();
-    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
-    const int pos = row - 1;
-    if (m_nBandFirst >= 0 && m_nBandLast >= 0) {
-        QString text;
-        return CGfxUtil::GenFormat(text, GetBandLevel(curve, pos, col - 1, o.structure, o.aWeighting), format);
-    }
+    return FormatShownValue(ShownCell(row - 1, col - 1, curve, GetResultDisplayOptions(m_strSubsystemName)), format);
+}
+
+ShownValue CZuRpmMultiVecFunc::ShownCell(int pos, int subsystem, int curve, const ResultDisplayOptions& o) const
+{
+    if (m_nBandFirst >= 0 && m_nBandLast >= 0)
+        return {ShownValue::Form::Fixed, GetBandLevel(curve, pos, subsystem, o.structure, o.aWeighting)};
     const double cellFreq = o.aWeighting ? GetFreq(m_nAxisMode == 1 ? curve : pos) : 0.0;
-    return FormatDataValue(this, GetAveragedValue(curve, pos, col - 1), format, o.showInDB, o.structure, cellFreq);
+    return ShowDataValue(this, GetAveragedValue(curve, pos, subsystem), o.showInDB, o.structure, cellFreq);
+}
+
+void CZuRpmMultiVecFunc::GetTableColumnValues(int col, int curve, std::vector<double>& values, std::vector<char>& has) const
+{
+    const int rows = GetIndexCount();
+    values.assign(static_cast<size_t>(std::max(rows, 0)), 0.0);
+    has.assign(static_cast<size_t>(std::max(rows, 0)), 0);
+    if (col < 1 || col > GetSubsystemCount() || curve < 0 || curve >= GetTableFreqCount())
+        return;
+    // The display options once for the column.
+    const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
+    for (int r = 0; r < rows; ++r) {
+        const ShownValue shown = ShownCell(r, col - 1, curve, o);
+        if (shown.HasNumber()) {
+            values[static_cast<size_t>(r)] = shown.number;
+            has[static_cast<size_t>(r)] = 1;
+        }
+    }
+}
+
+bool CZuRpmMultiVecFunc::GetTableCellValue(int row, int col, int curve, double& value) const
+{
+    if (row < 1 || row > GetIndexCount() || col < 1 || col > GetSubsystemCount() || curve < 0 ||
+        curve >= GetTableFreqCount())
+        return false;
+    const ShownValue shown = ShownCell(row - 1, col - 1, curve, GetResultDisplayOptions(m_strSubsystemName));
+    if (!shown.HasNumber())
+        return false;
+    value = shown.number;
+    return true;
 }
 
 void CZuRpmMultiVecFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const

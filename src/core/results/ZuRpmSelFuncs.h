@@ -6,8 +6,11 @@
 #include "core/elements/ZuTableData.h"
 
 #include <QString>
+#include <vector>
 
 class CArchive;
+struct ResultDisplayOptions;
+struct ShownValue;
 class CHSEAPowerContribution;
 class CStdioFile;
 class CZuSubsystemTable;
@@ -123,6 +126,12 @@ public:
     void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetFreqIndicator(int curve) const override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;
+    // The number a value cell shows (grid row and column as above), without
+    // its text; false for header cells and cells that show no number.
+    bool GetTableCellValue(int row, int col, int curve, double& value) const;
+    // The numbers of a whole value column (rows 1 to the index count):
+    // has[i] says whether row i + 1 shows one.
+    void GetTableColumnValues(int col, int curve, std::vector<double>& values, std::vector<char>& has) const;
     int GetTableRowCount(int curve) const override;
     int GetTableColCount(int row) const override;
     int GetTableFreqCount() const override;
@@ -135,6 +144,8 @@ public:
 
 private:
     void CellOf(int curve, int pos, int& entry, int& band) const;
+    // What the value cell at (position, subsystem) of a curve shows.
+    ShownValue ShownCell(int pos, int subsystem, int curve, const ResultDisplayOptions& o) const;
 
     int m_nAxisMode = -1;
     int m_nAverageWidth = 0;

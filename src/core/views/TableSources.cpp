@@ -4,15 +4,26 @@
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuTableData.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 bool ITableSource::CellValue(int row, int col, double& value) const
 {
     return ParseCellNumber(CellText(row, col, kFullPrecisionDecimals), value);
+}
+
+void ITableSource::ColumnValues(int col, std::vector<double>& values, std::vector<char>& has) const
+{
+    const int rows = std::max(RowCount() - 1, 0);
+    values.assign(static_cast<size_t>(rows), 0.0);
+    has.assign(static_cast<size_t>(rows), 0);
+    for (int r = 0; r < rows; ++r)
+        has[static_cast<size_t>(r)] = CellValue(r + 1, col, values[static_cast<size_t>(r)]) ? 1 : 0;
 }
 
 namespace {
@@ -74,6 +85,29 @@ COLORREF CTableDataSource::CellColor(int row, int col) const
     return m_data ? m_data->GetTableCellColor(row, col, m_curve) : 0;
 }
 
+void CTableDataSource::Set(CZuTableData* data, int curve)
+{
+    m_data = data;
+    m_rpm = dynamic_cast<const CZuRpmFunc*>(data);
+    m_curve = curve;
+}
+
+bool CTableDataSource::CellValue(int row, int col, double& value) const
+{
+    // An RPM function gives the number its cell shows without the text.
+    if (m_rpm)
+        return m_rpm->GetTableCellValue(row, col, m_curve, value);
+    return ITableSource::CellValue(row, col, value);
+}
+
+void CTableDataSource::ColumnValues(int col, std::vector<double>& values, std::vector<char>& has) const
+{
+    if (m_rpm)
+        m_rpm->GetTableColumnValues(col, m_curve, values, has);
+    else
+        ITableSource::ColumnValues(col, values, has);
+}
+
 int CRpmSelTableSource::RowCount() const { return m_data ? m_data->GetTableRowCount(m_curve) : 0; }
 int CRpmSelTableSource::ColCount() const { return m_data ? m_data->GetTableColCount(m_curve) : 0; }
 
@@ -85,6 +119,28 @@ QString CRpmSelTableSource::CellText(int row, int col, int decimals) const
 COLORREF CRpmSelTableSource::CellColor(int row, int col) const
 {
     return m_data ? m_data->GetTableCellColor(row, col, m_curve) : 0;
+}
+
+void CRpmSelTableSource::Set(IZuRpmSelTable* data, int curve)
+{
+    m_data = data;
+    m_multi = dynamic_cast<const CZuRpmMultiVecFunc*>(data);
+    m_curve = curve;
+}
+
+bool CRpmSelTableSource::CellValue(int row, int col, double& value) const
+{
+    if (m_multi)
+        return m_multi->GetTableCellValue(row, col, m_curve, value);
+    return ITableSource::CellValue(row, col, value);
+}
+
+void CRpmSelTableSource::ColumnValues(int col, std::vector<double>& values, std::vector<char>& has) const
+{
+    if (m_multi)
+        m_multi->GetTableColumnValues(col, m_curve, values, has);
+    else
+        ITableSource::ColumnValues(col, values, has);
 }
 
 // ---------------------------------------------------------------- switchable axis

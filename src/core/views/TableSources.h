@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <vector>
 
+class CZuRpmFunc;
+class CZuRpmMultiVecFunc;
 class CZuRpmSelFunc;
 class CZuTableData;
 class IZuRpmSelTable;
@@ -22,7 +24,15 @@ public:
     virtual COLORREF CellColor(int row, int col) const = 0;
     // The number a cell holds at full precision (dB, averaging and band
     // levels as the table shows them); false when the cell has none.
+    // Reads the number back from the cell's text at full precision unless
+    // the element gives it directly.
     virtual bool CellValue(int row, int col, double& value) const;
+    // True when CellValue does not go through the text (cheap enough to
+    // ask for every cell).
+    virtual bool HasDirectValues() const { return false; }
+    // The numbers of rows 1 to RowCount() - 1 of a column: has[i] says
+    // whether row i + 1 holds one, values[i] is then its number.
+    virtual void ColumnValues(int col, std::vector<double>& values, std::vector<char>& has) const;
 };
 
 // The decimals a value is read back with for the graphs.
@@ -37,35 +47,45 @@ double LeadingNumber(const QString& text);
 // One table of a table-data element (its curve / frequency index).
 class CTableDataSource : public ITableSource {
 public:
-    CTableDataSource(CZuTableData* data = nullptr, int curve = 0) : m_data(data), m_curve(curve) {}
-    void Set(CZuTableData* data, int curve) { m_data = data; m_curve = curve; }
+    CTableDataSource(CZuTableData* data = nullptr, int curve = 0) { Set(data, curve); }
+    void Set(CZuTableData* data, int curve);
     CZuTableData* Data() const { return m_data; }
     int Curve() const { return m_curve; }
     int RowCount() const override;
     int ColCount() const override;
     QString CellText(int row, int col, int decimals) const override;
     COLORREF CellColor(int row, int col) const override;
+    bool CellValue(int row, int col, double& value) const override;
+    bool HasDirectValues() const override { return m_rpm != nullptr; }
+    void ColumnValues(int col, std::vector<double>& values, std::vector<char>& has) const override;
 
 private:
-    CZuTableData* m_data;
-    int m_curve;
+    CZuTableData* m_data = nullptr;
+    // The same element when it is an RPM function (its numbers come direct).
+    const CZuRpmFunc* m_rpm = nullptr;
+    int m_curve = 0;
 };
 
 // One table of an RPM selection function that offers the table operations
 // itself (the multi-vector functions).
 class CRpmSelTableSource : public ITableSource {
 public:
-    CRpmSelTableSource(IZuRpmSelTable* data = nullptr, int curve = 0) : m_data(data), m_curve(curve) {}
-    void Set(IZuRpmSelTable* data, int curve) { m_data = data; m_curve = curve; }
+    CRpmSelTableSource(IZuRpmSelTable* data = nullptr, int curve = 0) { Set(data, curve); }
+    void Set(IZuRpmSelTable* data, int curve);
     int Curve() const { return m_curve; }
     int RowCount() const override;
     int ColCount() const override;
     QString CellText(int row, int col, int decimals) const override;
     COLORREF CellColor(int row, int col) const override;
+    bool CellValue(int row, int col, double& value) const override;
+    bool HasDirectValues() const override { return m_multi != nullptr; }
+    void ColumnValues(int col, std::vector<double>& values, std::vector<char>& has) const override;
 
 private:
-    IZuRpmSelTable* m_data;
-    int m_curve;
+    IZuRpmSelTable* m_data = nullptr;
+    // The same element when it is a multi-vector function.
+    const CZuRpmMultiVecFunc* m_multi = nullptr;
+    int m_curve = 0;
 };
 
 // The switchable-axis indexing of an RPM selection function whose entries

@@ -12,10 +12,14 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr UINT kCheckCaption = 21370;
@@ -23,6 +27,9 @@ constexpr UINT kOptionsButton = 21371;
 constexpr UINT kOptionCaption = 21372;
 constexpr UINT kInputRangeLabel = 21373;
 constexpr UINT kOverLoadLabel = 21374;
+constexpr UINT kCheckLegend = 23479;
+constexpr UINT kOverLoadTip = 23480;
+constexpr UINT kInputRangeTip = 23481;
 
 // Column widths of the grid in twips, and twips per pixel at 96 dpi.
 constexpr int kColumnTwips[4] = {2700, 1050, 400, 400};
@@ -61,6 +68,7 @@ CDlgDaqDataCheck::CDlgDaqDataCheck(CMElement* element, QWidget* parent)
       m_options(new QPushButton(ResString(kOptionsButton), this))
 {
     setWindowTitle(ResString(kCheckCaption));
+    FitDialogToTitle(*this);
     setModal(false);
     m_combo->setObjectName(QStringLiteral("combo%1").arg(IDC_ELEMENT));
     m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
@@ -78,9 +86,13 @@ CDlgDaqDataCheck::CDlgDaqDataCheck(CMElement* element, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(m_combo, 1);
     top->addWidget(m_options);
+    // What the check columns and their marks mean.
+    m_legend = new QLabel(ResString(kCheckLegend), this);
+    m_legend->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_grid);
+    layout->addWidget(m_legend);
     layout->addWidget(buttons);
 
     m_combo->addItem(element ? element->GetName() : QString());
@@ -120,8 +132,8 @@ void CDlgDaqDataCheck::FillGrid()
     m_grid->setRowCount(sets.GetSize());
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Src LP#"), QStringLiteral("Repeat#"), QStringLiteral("1"),
                                        QStringLiteral("2")});
-    for (int c = 0; c < 4; ++c)
-        m_grid->setColumnWidth(c, kColumnTwips[c] / kTwipsPerPixel);
+    m_grid->horizontalHeaderItem(2)->setToolTip(ResString(kOverLoadTip));
+    m_grid->horizontalHeaderItem(3)->setToolTip(ResString(kInputRangeTip));
     for (int r = 0; r < sets.GetSize(); ++r) {
         const CMElement* set = sets[r];
         const CMElement* excitation = set ? set->GetOwner() : nullptr;
@@ -152,6 +164,24 @@ void CDlgDaqDataCheck::FillGrid()
             cell->setBackground(QColor::fromRgb(kFailColour));
         }
     }
+    FitGrid();
+}
+
+void CDlgDaqDataCheck::FitGrid()
+{
+    // Each column at least its set width, wider for its header or a name;
+    // the grid asks for the width that shows every column.
+    int total = 0;
+    const QAbstractItemView* view = m_grid;
+    for (int c = 0; c < 4; ++c) {
+        const int width = std::max({kColumnTwips[c] / kTwipsPerPixel, view->sizeHintForColumn(c),
+                                    m_grid->horizontalHeader()->sectionSizeHint(c)});
+        m_grid->setColumnWidth(c, width);
+        total += width;
+    }
+    const int frame = 2 * m_grid->frameWidth();
+    const int scroll = m_grid->verticalScrollBar()->sizeHint().width();
+    m_grid->setMinimumWidth(total + frame + scroll);
 }
 
 void CDlgDaqDataCheck::OnGridClicked(int row)

@@ -12,6 +12,7 @@ class CDaqDataCheck;
 class CExpDataCheckOption;
 class CMElement;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -37,6 +38,7 @@ public:
     QComboBox* ElementCombo() const { return m_combo; }
     QTableWidget* Grid() const { return m_grid; }
     QPushButton* OptionsButton() const { return m_options; }
+    QLabel* Legend() const { return m_legend; }
 
     // Runs the check again over the element (after data sets were deleted).
     void Refresh() { OnElementChosen(); }
@@ -55,12 +57,14 @@ private:
     CDlgDaqDataCheck(CMElement* element, QWidget* parent);
     void OnElementChosen();
     void FillGrid();
+    void FitGrid();
 
     CMElement* m_pElement;
     std::unique_ptr<CDaqDataCheck> m_pCheck;
     QComboBox* m_combo;
     QTableWidget* m_grid;
     QPushButton* m_options;
+    QLabel* m_legend = nullptr;
 };
 
 class CDlgExpDataCheckOption : public QDialog {

@@ -194,6 +194,7 @@ void CDlgWizHALVMenu::DestroyInstance()
 CDlgWizHALVMenu::CDlgWizHALVMenu() : CZuDlgWizard(Menu, nullptr)
 {
     setWindowTitle(ResString(kMenuCaption));
+    FitDialogToTitle(*this);
     m_firstStepId = FirstStep;
     auto* layout = new QGridLayout(this);
     for (int i = 0; i < kMenuSteps; ++i) {

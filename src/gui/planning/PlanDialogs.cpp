@@ -287,6 +287,8 @@ void CDlgHALVExpPlan::BuildGrid()
         if (m_columns[c].nID == 0) {
             m_grid->SetColWidth(col, m_grid->PixelsToTwipsX(50));
             m_grid->SetCellBackColor(0, col, kLightGreen);
+        } else {
+            m_grid->FitColumnToHeader(col);
         }
     }
     for (int r = 0; r < m_work->GetRowCount(); ++r) {

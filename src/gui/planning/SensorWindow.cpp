@@ -34,6 +34,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // Texts of the toolbar's buttons.
 constexpr UINT kNewSensorText = 21815;
@@ -268,8 +270,9 @@ CSensorListCtrl::CSensorListCtrl(int id, QWidget* parent) : QTreeWidget(parent),
                      QStringLiteral("Limit")});
     static const int widths[ColumnCount] = {100, 60, 60, 60, 60, 60, 60};
     for (int c = 0; c < ColumnCount; ++c) {
-        setColumnWidth(c, widths[c]);
         headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+        // At least as wide as the header's text.
+        setColumnWidth(c, std::max(widths[c], header()->sectionSizeHint(c)));
     }
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] {
         const QStringList ids = SelectedIds();

@@ -10,3 +10,7 @@ using DialogRunner = std::function<int(QDialog&)>;
 int RunDialog(QDialog& dialog);
 // Installs a runner (empty: exec()); gives the one before.
 DialogRunner SetDialogRunner(DialogRunner runner);
+// Makes the dialog at least as wide as its title needs in a title bar with
+// an icon and three buttons, so that the title is not cut. RunDialog does
+// it for every dialog it runs.
+void FitDialogToTitle(QWidget& dialog);

@@ -3,6 +3,7 @@
 #include "gui/ui/ControlRules.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -823,6 +824,33 @@ void CMSFlexGrid::SetColWidth(int col, int twips)
         m_vHeader->viewport()->update();
     } else {
         setColumnWidth(col - fc, px);
+    }
+}
+
+void CMSFlexGrid::FitColumnToHeader(int col)
+{
+    if (col < 0 || col >= m_model->Cols())
+        return;
+    // Fixed cells are drawn 3 pixels in from each side, bold where so styled.
+    int need = 0;
+    for (int r = 0; r < m_model->FixedRows(); ++r) {
+        const QString& text = m_model->Text(r, col);
+        if (text.isEmpty())
+            continue;
+        QFont f = font();
+        f.setBold(m_model->Style(r, col).bold);
+        need = std::max(need, QFontMetrics(f).horizontalAdvance(text) + 8);
+    }
+    const int fc = m_model->FixedCols();
+    const int now = col < fc ? FixedColWidth(col) : columnWidth(col - fc);
+    if (need <= now)
+        return;
+    if (col < fc) {
+        m_fixedColWidths[static_cast<std::size_t>(col)] = need;
+        updateGeometries();
+        m_vHeader->viewport()->update();
+    } else {
+        setColumnWidth(col - fc, need);
     }
 }
 

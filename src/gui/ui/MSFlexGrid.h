@@ -191,6 +191,9 @@ public:
     // Widths and heights in twips.
     int GetColWidth(int col) const;
     void SetColWidth(int col, int twips);
+    // Widens a column that is narrower than the text of its fixed cells in
+    // the header rows (a wider column stays as it is).
+    void FitColumnToHeader(int col);
     int GetRowHeight(int row) const;
     void SetRowHeight(int row, int twips);
 

@@ -106,6 +106,15 @@ void Fill(QTableWidget* table, const std::vector<QStringList>& cells)
     }
 }
 
+void WidenToContents(QTableWidget* table)
+{
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const int need = static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(c);
+        if (need > table->columnWidth(c))
+            table->setColumnWidth(c, need);
+    }
+}
+
 std::vector<QStringList> Cells(const QTableWidget* table)
 {
     std::vector<QStringList> cells;

@@ -66,6 +66,9 @@ void Shape(QTableWidget* table, int rows, int cols);
 void SetCell(QTableWidget* table, int row, int col, const QString& text);
 // Fills the table with the cells, row by row.
 void Fill(QTableWidget* table, const std::vector<QStringList>& cells);
+// Widens every column that is narrower than its widest cell (header cells
+// included); wider columns stay.
+void WidenToContents(QTableWidget* table);
 // The texts of every cell, headers included.
 std::vector<QStringList> Cells(const QTableWidget* table);
 // The table as clipboard text (every cell with its tab, CR LF rows).

@@ -8,6 +8,8 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/views/CompWindowSupport.h"
+#include "gui/views/FittingTicker.h"
+#include "gui/views/ResultTexts.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -339,11 +341,9 @@ void CDlgCavPcView::DrawBars()
             g->setPen(QPen(ToQColor(colors[static_cast<std::size_t>(j)]).darker(150), j == boundary ? 3 : 1));
         }
     }
-    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
-    ticker->addTicks(keys, labels);
-    plot->xAxis->setTicker(ticker);
+    SetFittingTextTicks(plot->xAxis, keys, labels);
     plot->xAxis->setRange(0.5, points + 0.5);
-    plot->xAxis->setLabel(m_nAxis == 0 ? QStringLiteral("Freq. [Hz]") : QStringLiteral("RPM"));
+    plot->xAxis->setLabel(ResString(m_nAxis == 0 ? ResultTexts::FreqHz : ResultTexts::Rpm));
     plot->yAxis->setLabel(m_nMode == 0 ? QStringLiteral("SPL [dB]") : QStringLiteral("SPL [%]"));
     plot->rescaleAxes(true);
     plot->xAxis->setRange(0.5, points + 0.5);
@@ -393,7 +393,7 @@ void CDlgCavPcView::DrawLines()
         g->setPen(pen);
         g->setVisible(m_rows.state[r] != 0);
     }
-    plot->xAxis->setLabel(m_nAxis == 0 ? QStringLiteral("Freq. [Hz]") : QStringLiteral("RPM"));
+    plot->xAxis->setLabel(ResString(m_nAxis == 0 ? ResultTexts::FreqHz : ResultTexts::Rpm));
     plot->yAxis->setLabel(QStringLiteral("SPL [dB]"));
     QFont font(QStringLiteral("Times New Roman"));
     plot->xAxis->setLabelFont(font);
@@ -443,7 +443,7 @@ void CDlgCavPcView::FillGrid()
             item->setBackground(m_grid->palette().button());
         m_grid->setItem(row, col, item);
     };
-    set(0, 0, m_nAxis == 0 ? QStringLiteral("Freq. [Hz]") : QStringLiteral("RPM"), true);
+    set(0, 0, ResString(m_nAxis == 0 ? ResultTexts::FreqHz : ResultTexts::Rpm), true);
     for (int p = 0; p < points; ++p)
         set(p + 1, 0, Sprintf(QStringLiteral("%g"), {m_display.index[static_cast<std::size_t>(p)]}), true);
     for (int j = 0; j < rows; ++j) {
@@ -453,6 +453,8 @@ void CDlgCavPcView::FillGrid()
         for (int p = 0; p < points; ++p)
             set(p + 1, j + 1, hidden ? QString() : FormatValue(m_display.values[r][static_cast<std::size_t>(p)]), false);
     }
+    // The set widths are the least: names and numbers are shown whole.
+    comp_table::WidenToContents(m_grid);
 }
 
 // ---------------------------------------------------------------- selection

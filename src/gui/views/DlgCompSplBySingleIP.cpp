@@ -4,6 +4,8 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "core/views/CavPcCalc.h"
 #include "gui/ui/ControlRules.h"
+#include "gui/views/FittingTicker.h"
+#include "gui/views/ResultTexts.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -158,10 +160,8 @@ void CDlgCompSplBySingleIP::DrawShares()
             line->setPen(QPen(ColorFromRef(m_shareColors[static_cast<std::size_t>(s)]).darker(150), 1.0));
         }
     }
-    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
-    ticker->addTicks(keys, labels);
-    plot->xAxis->setTicker(ticker);
-    plot->xAxis->setLabel(m_calc.GetAxisMode() == 0 ? QStringLiteral("Freq. [Hz]") : QStringLiteral("RPM"));
+    SetFittingTextTicks(plot->xAxis, keys, labels);
+    plot->xAxis->setLabel(ResString(m_calc.GetAxisMode() == 0 ? ResultTexts::FreqHz : ResultTexts::Rpm));
     plot->yAxis->setLabel(m_chartMode == 0 ? QStringLiteral("SPL [dB]") : QStringLiteral("SPL [%]"));
     plot->xAxis->setRange(1.0, std::max(points, 2));
     const double top = sums.isEmpty() ? 0.0 : *std::max_element(sums.begin(), sums.end());

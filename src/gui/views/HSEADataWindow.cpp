@@ -11,7 +11,9 @@
 #include "core/results/ZuOTFunc.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultTexts.h"
 #include "platform/Format.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 #include <QAction>
@@ -69,7 +71,7 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
     m_bar = new QWidget(this);
     auto* row = new QHBoxLayout(m_bar);
     row->setContentsMargins(4, 2, 4, 2);
-    m_caption = new QLabel(QStringLiteral("RPM :"), m_bar);
+    m_caption = new QLabel(ResString(ResultTexts::RpmColon), m_bar);
     m_caption->setObjectName(QStringLiteral("3254"));
     m_rpmList = new QComboBox(m_bar);
     m_rpmList->setObjectName(QStringLiteral("3063"));
@@ -87,7 +89,7 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
     // Undo (57643) on the table's keys and context menu, enabled by its rule.
     Commands().OnUpdate(kCmdEditUndo, [this](CCmdUI& ui) { ui.Enable(CanUndo()); });
     Commands().OnCommand(kCmdEditUndo, [this] { OnEditUndo(); });
-    QAction* undo = AddContextCommand(kCmdEditUndo, QStringLiteral("Undo"));
+    QAction* undo = AddContextCommand(kCmdEditUndo, ResString(ResultTexts::Undo));
     undo->setShortcut(QKeySequence::Undo);
     undo->setShortcutContext(Qt::WidgetShortcut);
     // The search of a subsystem's cell (1108) and the options (1184).
@@ -139,7 +141,7 @@ void CHSEADataWindow::ShowRpmBar()
 {
     m_bar->show();
     if (m_orderTracking == 1)
-        m_caption->setText(QStringLiteral("Order :"));
+        m_caption->setText(ResString(ResultTexts::OrderColon));
     if (CZuRpmSelFunc* sel = m_recordHolder) {
         m_rpmList->clear();
         for (int i = 0; i < sel->GetRpmCount(); ++i)
@@ -161,7 +163,7 @@ void CHSEADataWindow::FillSelect()
         if (m_freq >= 0 && m_freq < list->topLevelItemCount())
             list->setCurrentItem(list->topLevelItem(m_freq));
     };
-    list->setHeaderLabels({QStringLiteral("Freq. [Hz]")});
+    list->setHeaderLabels({ResString(ResultTexts::FreqHz)});
     const QString name = m_table->GetName();
     if (name == QLatin1String("Error Report") || name == QLatin1String("Normalized Modal Energy Comparison")) {
         bands();
@@ -181,6 +183,13 @@ void CHSEADataWindow::FillSelect()
         ShowSelectPane(false);
         ShowGraphPane(true);
     }
+}
+
+QString CHSEADataWindow::CornerLabel(const QString& cell) const
+{
+    if (m_table && m_table->GetTableDataType() == 1 && dynamic_cast<const CZuMatFunc*>(m_table) && !cell.isEmpty())
+        return FormatResString(ResultTexts::BandShown, {cell});
+    return cell;
 }
 
 void CHSEADataWindow::OnSelectEntry(int entry)
@@ -248,11 +257,11 @@ void CHSEADataWindow::RebuildGraph()
     const int kind = m_table->GetKind();
     const bool rpmIndexed = IsRpmIndexed(m_table);
     if (kind == 93 || kind == 94)
-        a.xLabel = QStringLiteral("RPM");
+        a.xLabel = ResString(ResultTexts::Rpm);
     else if (kind == 110)
-        a.xLabel = QStringLiteral("Freq. [Hz]");
+        a.xLabel = ResString(ResultTexts::FreqHz);
     else
-        a.xLabel = rpmIndexed ? QStringLiteral("RPM") : QStringLiteral("Freq. [Hz]");
+        a.xLabel = ResString(rpmIndexed ? ResultTexts::Rpm : ResultTexts::FreqHz);
     a.xLog = kind == 110 || (kind != 93 && kind != 94 && !rpmIndexed);
     const bool dB = m_options && m_options->GetShowDataInDB();
     a.yLog = !IsLinearValueAxis(kind, dB, true);
@@ -377,8 +386,8 @@ CSearchDataInMatrixDlg::CSearchDataInMatrixDlg(CZuMatFunc* matrix, QWidget* pare
     }
     m_rows->setCurrentIndex(-1);
     m_cols->setCurrentIndex(-1);
-    form->addRow(QStringLiteral("Row"), m_rows);
-    form->addRow(QStringLiteral("Column"), m_cols);
+    form->addRow(ResString(ResultTexts::Row), m_rows);
+    form->addRow(ResString(ResultTexts::Column), m_cols);
     Buttons(this, form);
 }
 
@@ -402,7 +411,7 @@ CSearchDataInVectorDlg::CSearchDataInVectorDlg(CZuVecFunc* vector, QWidget* pare
         for (int i = 0; i < vector->GetSubsystemCount(); ++i)
             m_list->addItem(vector->GetSubsystem(i));
     m_list->setCurrentIndex(-1);
-    form->addRow(QStringLiteral("Subsystem"), m_list);
+    form->addRow(ResString(ResultTexts::Subsystem), m_list);
     Buttons(this, form);
 }
 

@@ -70,6 +70,8 @@ protected:
     void CopyData(QTextStream& out, bool headers, const QRect& selection) override;
     bool PasteData(QTextStream& in, const QPoint& target) override;
     void OnSelectEntry(int entry) override;
+    // A table picked by band in the select list says its band.
+    QString CornerLabel(const QString& cell) const override;
     void OnTableClick(int row, int col) override;
 
 private:

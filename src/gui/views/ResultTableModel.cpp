@@ -2,7 +2,12 @@
 
 #include "core/views/TableSources.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QWidget>
 
 void CResultTableModel::SetSource(const ITableSource* source, int decimals)
 {
@@ -58,4 +63,42 @@ QVariant CResultTableModel::headerData(int section, Qt::Orientation orientation,
         return QAbstractTableModel::headerData(section, orientation, role);
     return orientation == Qt::Horizontal ? m_source->CellText(0, section, m_decimals)
                                          : m_source->CellText(section, 0, m_decimals);
+}
+
+void CResultCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    if (selected) {
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    } else {
+        const QVariant back = index.data(Qt::BackgroundRole);
+        if (back.canConvert<QColor>())
+            painter->fillRect(option.rect, back.value<QColor>());
+    }
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = option.rect.adjusted(margin, 0, -margin, 0);
+        const QVariant align = index.data(Qt::TextAlignmentRole);
+        const int flags = (align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextSingleLine;
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        if (option.fontMetrics.horizontalAdvance(text) <= area.width())
+            painter->drawText(area, flags, text);
+        else
+            painter->drawText(area, flags, option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+    }
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = option.rect;
+        focus.state |= QStyle::State_KeyboardFocusChange;
+        focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+    }
 }

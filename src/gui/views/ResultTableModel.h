@@ -4,6 +4,7 @@
 // rows and columns are the grid's (row 0 and column 0 hold the headers; the
 // views hide them and show them as their frozen header sections).
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 
 class ITableSource;
 
@@ -31,4 +32,15 @@ private:
     int m_decimals = 2;
     int m_rows = 0;
     int m_cols = 0;
+};
+
+// Paints a result cell the plain way: its background colour or the
+// selection, its text on one line (right-aligned numbers), the focus frame
+// of the current cell. Tables of thousands of numbers scroll without the
+// full item layout of the style for every cell.
+class CResultCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };

@@ -4,7 +4,9 @@
 #include "core/model/HSEAOptions.h"
 #include "core/views/TableSources.h"
 #include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultTexts.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
@@ -13,10 +15,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTextStream>
 #include <QTreeWidget>
@@ -24,6 +28,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr UINT kMsgNoClipboard = 6019;
@@ -53,16 +58,25 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
     m_select = new QTreeWidget(m_splitter);
     m_select->setRootIsDecorated(false);
     m_select->setColumnCount(1);
-    m_select->setHeaderLabels({QStringLiteral("RPM")});
+    m_select->setHeaderLabels({ResString(ResultTexts::Rpm)});
     m_table = new QTableView(m_splitter);
     m_model = new CResultTableModel(this);
     m_table->setModel(m_model);
+    m_table->setItemDelegate(new CResultCellDelegate(m_table));
     m_table->setObjectName(QStringLiteral("11307"));
     m_table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The grid's top-left cell (what the table is: its band, its index)
+    // over the corner where the two header sections meet.
+    m_corner = new QLabel(m_table);
+    m_corner->setObjectName(QStringLiteral("corner"));
+    m_corner->setAlignment(Qt::AlignCenter);
+    m_corner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(m_table->horizontalHeader(), &QHeaderView::geometriesChanged, this, [this] { PlaceCorner(); });
+    connect(m_table->verticalHeader(), &QHeaderView::geometriesChanged, this, [this] { PlaceCorner(); });
     m_graph = new QCustomPlot(m_splitter);
     m_graph->setInteractions(QCP::iSelectPlottables);
     m_splitter->addWidget(m_select);
@@ -78,6 +92,15 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
     connect(m_table, &QTableView::clicked, this,
             [this](const QModelIndex& index) { OnTableClick(index.row(), index.column()); });
     connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex&) { AdjustColumnWidth(); });
+    // A double-click on a divider fits the column on its left to its header
+    // and cells (in place of the view's own fit, which measures only the
+    // rows on screen).
+    QHeaderView* columns = m_table->horizontalHeader();
+    disconnect(columns, SIGNAL(sectionHandleDoubleClicked(int)), m_table, SLOT(resizeColumnToContents(int)));
+    connect(columns, &QHeaderView::sectionHandleDoubleClicked, this, [this](int col) {
+        if (const int width = FittedColumnWidth(col); width > 0)
+            m_table->setColumnWidth(col, width);
+    });
     // Copy with headers (57634), copy the values (1107) and paste (57637)
     // on the table's keys and context menu.
     // The same three are commands of the window's table (Edit > Copy of
@@ -85,11 +108,11 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
     m_commands.OnCommand(Cmd::EditCopy, [this] { OnEditCopy(true); });
     m_commands.OnCommand(kCmdCopyValues, [this] { OnEditCopy(false); });
     m_commands.OnCommand(kCmdEditPaste, [this] { OnEditPaste(); });
-    auto* copy = AddContextCommand(Cmd::EditCopy, QStringLiteral("Copy"));
+    auto* copy = AddContextCommand(Cmd::EditCopy, ResString(ResultTexts::Copy));
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
-    AddContextCommand(kCmdCopyValues, QStringLiteral("Copy values"));
-    auto* paste = AddContextCommand(kCmdEditPaste, QStringLiteral("Paste"));
+    AddContextCommand(kCmdCopyValues, ResString(ResultTexts::CopyValues));
+    auto* paste = AddContextCommand(kCmdEditPaste, ResString(ResultTexts::Paste));
     paste->setShortcut(QKeySequence::Paste);
     paste->setShortcutContext(Qt::WidgetShortcut);
     // The menu shows the table's states when it opens.
@@ -259,11 +282,36 @@ void CResultWindow::FillTable(const ITableSource* source)
         m_table->setRowHidden(0, true);
     if (cols > 0)
         m_table->setColumnHidden(0, true);
+    FitColumns();
+    const QString corner = rows > 0 && cols > 0 ? CornerLabel(m_model->GridText(0, 0)) : QString();
+    m_corner->setText(corner);
+    m_table->verticalHeader()->setMinimumWidth(
+        corner.isEmpty() ? 0 : m_corner->fontMetrics().horizontalAdvance(corner) + 8);
+    PlaceCorner();
     if (rows > 1 && cols > 1) {
         const int r = std::clamp(current.y(), 1, rows - 1);
         const int c = std::clamp(current.x(), 1, cols - 1);
         m_table->setCurrentIndex(m_model->index(r, c));
     }
+}
+
+void CResultWindow::PlaceCorner()
+{
+    const QRect rows = m_table->verticalHeader()->geometry();
+    const QRect columns = m_table->horizontalHeader()->geometry();
+    m_corner->setGeometry(rows.x(), columns.y(), rows.width(), columns.height());
+    m_corner->setVisible(!m_corner->text().isEmpty() && !m_table->verticalHeader()->isHidden());
+    m_corner->raise();
+}
+
+QString CResultWindow::CornerText() const
+{
+    return m_corner->text();
+}
+
+QWidget* CResultWindow::Corner() const
+{
+    return m_corner;
 }
 
 QPoint CResultWindow::CurrentCell() const
@@ -372,6 +420,92 @@ void CResultWindow::AdjustColumnWidth()
         for (int r = 0; r < m_model->rowCount(); ++r)
             longest = std::max(longest, static_cast<int>(m_model->GridText(r, c).size()));
         m_table->setColumnWidth(c, std::max(8, longest * twipsPerChar * logicalDpiX() / 1440));
+    }
+}
+
+namespace {
+
+// The cells of a column whose texts are the widest it can have: with the
+// numbers at hand, the largest and smallest magnitude of each sign (fixed
+// notation grows with the magnitude, scientific with the exponent's
+// digits), the first cell that shows no number and the first zero;
+// without them every cell.
+std::vector<int> WidestCandidateRows(const ITableSource& source, int col, int rows)
+{
+    std::vector<int> picked;
+    if (!source.HasDirectValues()) {
+        for (int r = 1; r < rows; ++r)
+            picked.push_back(r);
+        return picked;
+    }
+    struct Extremes {
+        int largest = -1;
+        int smallest = -1;
+        double largestMagnitude = 0.0;
+        double smallestMagnitude = 0.0;
+    };
+    Extremes sign[2];
+    int noNumber = -1;
+    int zero = -1;
+    std::vector<double> values;
+    std::vector<char> has;
+    source.ColumnValues(col, values, has);
+    for (int r = 1; r < rows && r <= static_cast<int>(values.size()); ++r) {
+        const double v = values[static_cast<size_t>(r - 1)];
+        if (!has[static_cast<size_t>(r - 1)]) {
+            if (noNumber < 0)
+                noNumber = r;
+            continue;
+        }
+        if (v == 0.0) {
+            if (zero < 0)
+                zero = r;
+            continue;
+        }
+        Extremes& e = sign[v < 0.0 ? 1 : 0];
+        const double m = std::fabs(v);
+        if (e.largest < 0 || m > e.largestMagnitude) {
+            e.largest = r;
+            e.largestMagnitude = m;
+        }
+        if (e.smallest < 0 || m < e.smallestMagnitude) {
+            e.smallest = r;
+            e.smallestMagnitude = m;
+        }
+    }
+    for (int r : {sign[0].largest, sign[0].smallest, sign[1].largest, sign[1].smallest, noNumber, zero})
+        if (r >= 0 && std::find(picked.begin(), picked.end(), r) == picked.end())
+            picked.push_back(r);
+    return picked;
+}
+
+} // namespace
+
+int CResultWindow::FittedColumnWidth(int col) const
+{
+    const ITableSource* source = m_model->Source();
+    if (!source || col < 0 || col >= m_model->columnCount())
+        return 0;
+    // The header as the header view sizes it, the cells with the margins
+    // the table's delegate puts around their text.
+    int width = m_table->horizontalHeader()->sectionSizeHint(col);
+    const QFontMetrics metrics(m_table->font());
+    const int margin = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
+    for (int r : WidestCandidateRows(*source, col, m_model->rowCount()))
+        width = std::max(width, metrics.horizontalAdvance(m_model->GridText(r, col)) + margin);
+    return width;
+}
+
+void CResultWindow::FitColumns()
+{
+    // The option's width is the least; a column widens to its header and
+    // its widest cell. Measured once per table, from the data.
+    const int least = CellWidthPixels();
+    QHeaderView* h = m_table->horizontalHeader();
+    for (int c = 1; c < m_model->columnCount(); ++c) {
+        const int width = std::max(least, FittedColumnWidth(c));
+        if (h->sectionSize(c) != width)
+            h->resizeSection(c, width);
     }
 }
 

@@ -19,6 +19,7 @@ class CResultTableModel;
 class QAction;
 class ITableSource;
 class QCustomPlot;
+class QLabel;
 class QSplitter;
 class QTableView;
 class QTextStream;
@@ -88,6 +89,11 @@ public:
     // pixels ("HSS_TableCellWidth" x 100 twips).
     int DecimalPlaces() const;
     int CellWidthPixels() const;
+    // The text of the table's corner: the grid's top-left cell.
+    QString CornerText() const;
+    QWidget* Corner() const;
+    // The width that shows the column's header and its widest cell whole.
+    int FittedColumnWidth(int col) const;
 
     // A curve of the graph.
     struct Curve {
@@ -124,9 +130,14 @@ protected:
     virtual void OnSelectEntry(int entry) { UpdateAllViews(kSelectPane, entry); }
     // A click on a table cell.
     virtual void OnTableClick(int row, int col);
+    // The corner's text for the grid's top-left cell.
+    virtual QString CornerLabel(const QString& cell) const { return cell; }
 
     // Shows the source in the table (sizes, widths, current cell kept).
     void FillTable(const ITableSource* source);
+    // Sets every value column to the option's width, or wider to fit it.
+    void FitColumns();
+    void PlaceCorner();
     // Puts the bar widget on top.
     void SetBarWidget(QWidget* bar);
     // Command 1184 of the families: the options sheet, then every pane
@@ -157,6 +168,7 @@ private:
     QSplitter* m_splitter;
     QTreeWidget* m_select;
     QTableView* m_table;
+    QLabel* m_corner;
     CResultTableModel* m_model;
     QCustomPlot* m_graph;
     GraphAxes m_axes;

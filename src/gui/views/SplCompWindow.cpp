@@ -8,6 +8,7 @@
 #include "gui/views/CompWindowSupport.h"
 #include "gui/views/DlgCompSplBySingleIP.h"
 #include "gui/views/DlgCompStAcSplBySingleIP.h"
+#include "gui/views/ResultTexts.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
@@ -209,6 +210,7 @@ void CSplCompWindow::FillTable()
 {
     // Every cell is written again: the table keeps its shape.
     comp_table::Fill(m_table, Calc().TableCells(2));
+    comp_table::WidenToContents(m_table);
 }
 
 void CSplCompWindow::OnAxisChanged()
@@ -262,14 +264,14 @@ void CSplCompWindow::DrawLines()
     plot->yAxis->setTickLabelFont(tickFont);
     const bool hasX = lines.xMin <= lines.xMax;
     if (Calc().GetAxisMode() == 0) {
-        plot->xAxis->setLabel(QStringLiteral("Freq. [Hz]"));
+        plot->xAxis->setLabel(ResString(ResultTexts::FreqHz));
         plot->xAxis->setScaleType(QCPAxis::stLogarithmic);
         plot->xAxis->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
         const SplComp::AxisRange r = SplComp::DecadeRange(lines.xMin, lines.xMax);
         if (hasX && r.lower > 0.0 && r.upper > r.lower)
             plot->xAxis->setRange(r.lower, r.upper);
     } else {
-        plot->xAxis->setLabel(QStringLiteral("RPM"));
+        plot->xAxis->setLabel(ResString(ResultTexts::Rpm));
         plot->xAxis->setScaleType(QCPAxis::stLinear);
         plot->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
         if (hasX)

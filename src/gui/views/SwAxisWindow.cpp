@@ -6,7 +6,9 @@
 #include "core/elements/ZuTableData.h"
 #include "core/model/HSEAOptions.h"
 #include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultTexts.h"
 #include "platform/Format.h"
+#include "platform/Resources.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -77,10 +79,10 @@ QString CSwAxisWindow::GetXAxisLabel() const
 {
     const int type = GetAnalysisType();
     if (type != 0)
-        return type == 1 ? QStringLiteral("RPM") : QString();
+        return type == 1 ? ResString(ResultTexts::Rpm) : QString();
     switch (m_index.GetViewType()) {
-    case 0: return QStringLiteral("Freq. [Hz]");
-    case 1: return QStringLiteral("RPM");
+    case 0: return ResString(ResultTexts::FreqHz);
+    case 1: return ResString(ResultTexts::Rpm);
     default: return QString();
     }
 }
@@ -123,11 +125,11 @@ bool CSwAxisWindow::ShowBar(bool order)
     Bar()->show();
     m_axis->clear();
     if (order) {
-        m_caption->setText(QStringLiteral("Order :"));
-        m_axis->addItem(QStringLiteral("RPM"));
+        m_caption->setText(ResString(ResultTexts::OrderColon));
+        m_axis->addItem(ResString(ResultTexts::Rpm));
     } else {
-        m_axis->addItem(QStringLiteral("Freq. [Hz]"));
-        m_axis->addItem(QStringLiteral("RPM"));
+        m_axis->addItem(ResString(ResultTexts::FreqHz));
+        m_axis->addItem(ResString(ResultTexts::Rpm));
     }
     m_axis->setCurrentIndex(std::min(m_index.GetCurSel1stIndex(), m_axis->count() - 1));
     FillFirstIndexList();
@@ -141,10 +143,11 @@ void CSwAxisWindow::FillFirstIndexList()
 {
     const int type = GetAnalysisType();
     if (type == 0)
-        m_caption->setText(m_index.GetViewType() == 0 ? QStringLiteral("RPM :")
-                                                      : m_index.GetViewType() == 1 ? QStringLiteral("Freq :") : QString());
+        m_caption->setText(m_index.GetViewType() == 0   ? ResString(ResultTexts::RpmColon)
+                           : m_index.GetViewType() == 1 ? ResString(ResultTexts::FreqColon)
+                                                        : QString());
     else
-        m_caption->setText(type == 1 ? QStringLiteral("Order :") : QString());
+        m_caption->setText(type == 1 ? ResString(ResultTexts::OrderColon) : QString());
     m_first->clear();
     for (int i = 0; i < m_index.Get1stIndexCount(); ++i)
         m_first->addItem(Sprintf(QStringLiteral("%g"), {m_index.Get1stIndex(i)}), i);

@@ -7,8 +7,10 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultTexts.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 #include <QButtonGroup>
@@ -51,14 +53,14 @@ CTLXDataWindow::CTLXDataWindow(CTLXDataCore& core, const COctaveManager* bands, 
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 2, 4, 2);
     auto* axisGroup = new QButtonGroup(bar);
-    m_axis0 = Radio(bar, row, QStringLiteral("Freq. [Hz]"), 3216);
-    m_axis1 = Radio(bar, row, QStringLiteral("RPM"), 3220);
+    m_axis0 = Radio(bar, row, ResString(ResultTexts::FreqHz), 3216);
+    m_axis1 = Radio(bar, row, ResString(ResultTexts::Rpm), 3220);
     axisGroup->addButton(m_axis0);
     axisGroup->addButton(m_axis1);
     row->addSpacing(8);
     auto* rangeGroup = new QButtonGroup(bar);
-    m_range0 = Radio(bar, row, QStringLiteral("Band"), 3282);
-    m_range1 = Radio(bar, row, QStringLiteral("Overall"), 3283);
+    m_range0 = Radio(bar, row, ResString(ResultTexts::Band), 3282);
+    m_range1 = Radio(bar, row, ResString(ResultTexts::Overall), 3283);
     rangeGroup->addButton(m_range0);
     rangeGroup->addButton(m_range1);
     m_low = new QComboBox(bar);
@@ -69,7 +71,7 @@ CTLXDataWindow::CTLXDataWindow(CTLXDataCore& core, const COctaveManager* bands, 
     row->addWidget(new QLabel(QStringLiteral("-"), bar));
     row->addWidget(m_high);
     row->addSpacing(8);
-    m_average = new QCheckBox(QStringLiteral("Average"), bar);
+    m_average = new QCheckBox(ResString(ResultTexts::Average), bar);
     m_average->setObjectName(QStringLiteral("3286"));
     row->addWidget(m_average);
     m_width = new QLineEdit(bar);
@@ -78,11 +80,11 @@ CTLXDataWindow::CTLXDataWindow(CTLXDataCore& core, const COctaveManager* bands, 
     row->addWidget(m_width);
     row->addSpacing(8);
     auto* weightGroup = new QButtonGroup(bar);
-    m_weight0 = Radio(bar, row, QStringLiteral("A"), 3184);
-    m_weight1 = Radio(bar, row, QStringLiteral("Lin"), 3190);
+    m_weight0 = Radio(bar, row, ResString(ResultTexts::AWeighted), 3184);
+    m_weight1 = Radio(bar, row, ResString(ResultTexts::Linear), 3190);
     weightGroup->addButton(m_weight0);
     weightGroup->addButton(m_weight1);
-    m_copy = new QPushButton(QStringLiteral("Copy"), bar);
+    m_copy = new QPushButton(ResString(ResultTexts::Copy), bar);
     m_copy->setObjectName(QStringLiteral("3064"));
     row->addWidget(m_copy);
     row->addStretch(1);
@@ -254,10 +256,10 @@ CResultWindow::GraphAxes CTLXDataWindow::AxesFor(const CMElement* data, int axis
     const bool aWeighting = m_options && m_options->GetWeightingFilter() == 1;
     if (axisMode == 1) {
         a.xLog = false;
-        a.xLabel = QStringLiteral("RPM");
+        a.xLabel = ResString(ResultTexts::Rpm);
     } else {
         a.xLog = true;
-        a.xLabel = QStringLiteral("Freq. [Hz]");
+        a.xLabel = ResString(ResultTexts::FreqHz);
     }
     a.yLog = !IsLinearValueAxis(data ? data->GetKind() : 0, dB);
     a.yLabel = GetDataUnitLabel(data, dB, structure, aWeighting);
@@ -361,7 +363,7 @@ void CVRNDataWindow::OnUpdate(Pane sender, int hint)
     if (sender != kSelectPane) {
         QTreeWidget* list = SelectList();
         list->clear();
-        list->setHeaderLabels({axis == 1 ? QStringLiteral("Freq. [Hz]") : QStringLiteral("RPM")});
+        list->setHeaderLabels({ResString(axis == 1 ? ResultTexts::FreqHz : ResultTexts::Rpm)});
         f->SetAxisMode(axis);
         for (int i = 0; i < f->GetTableFreqCount(); ++i)
             new QTreeWidgetItem(list, {f->GetFreqIndicator(i)});
@@ -395,14 +397,16 @@ void CVRNDataWindow::RebuildGraph(int tableIndex)
         Curve c;
         c.name = f->GetFreqIndicator(t);
         const CTableDataSource source(f, t);
-        for (int j = 0; j < points; ++j) {
-            double y = 0.0;
-            if (!source.CellValue(j + 1, 1, y))
+        std::vector<double> values;
+        std::vector<char> has;
+        source.ColumnValues(1, values, has);
+        for (int j = 0; j < points && j < static_cast<int>(values.size()); ++j) {
+            if (!has[static_cast<size_t>(j)])
                 continue;
             c.x.push_back(f->IndexValue(j));
-            c.y.push_back(y);
+            c.y.push_back(values[static_cast<size_t>(j)]);
         }
-        curves.push_back(c);
+        curves.push_back(std::move(c));
     };
     if (PlotAll()) {
         for (int i = 0; i < f->GetTableFreqCount(); ++i)
@@ -513,7 +517,7 @@ void CRMVDataWindow::OnUpdate(Pane sender, int hint)
     if (sender != kSelectPane) {
         QTreeWidget* list = SelectList();
         list->clear();
-        list->setHeaderLabels({axis == 1 ? QStringLiteral("Freq. [Hz]") : QStringLiteral("RPM")});
+        list->setHeaderLabels({ResString(axis == 1 ? ResultTexts::FreqHz : ResultTexts::Rpm)});
         f->SetAxisMode(axis);
         for (int i = 0; i < f->GetTableFreqCount(); ++i)
             new QTreeWidgetItem(list, {f->GetFreqIndicator(i)});
@@ -547,17 +551,19 @@ void CRMVDataWindow::RebuildGraph()
     const int subsets = source.ColCount() - 1;
     const int points = source.RowCount() - 1;
     std::vector<Curve> curves;
+    std::vector<double> values;
+    std::vector<char> has;
     for (int i = 0; i < subsets; ++i) {
         Curve c;
         c.name = source.CellText(0, i + 1, 2);
-        for (int j = 0; j < points; ++j) {
-            double y = 0.0;
-            if (!source.CellValue(j + 1, i + 1, y))
+        source.ColumnValues(i + 1, values, has);
+        for (int j = 0; j < points && j < static_cast<int>(values.size()); ++j) {
+            if (!has[static_cast<size_t>(j)])
                 continue;
             c.x.push_back(f->IndexValue(j));
-            c.y.push_back(y);
+            c.y.push_back(values[static_cast<size_t>(j)]);
         }
-        curves.push_back(c);
+        curves.push_back(std::move(c));
     }
     DrawGraph(curves, AxesFor(f, axis));
 }

@@ -3,9 +3,12 @@
 #include "core/measurement/DaqProject.h"
 #include "core/views/TlxWaterFallDoc.h"
 #include "gui/ui/DataExchange.h"
+#include "gui/ui/FlowLayout.h"
 #include "gui/ui/SXButton.h"
 #include "gui/ui/WindowImage.h"
 #include "gui/ui/ZuDataTipCtrl.h"
+#include "gui/views/FittingTicker.h"
+#include "gui/views/ResultTexts.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/WaterfallDialogs.h"
 #include "platform/Format.h"
@@ -323,7 +326,7 @@ void CTlxWaterFallView::SetContourScale(double minimum, double maximum, bool lin
 {
     m_legend = waterfall::LegendLabels(minimum, maximum, linear);
     const double step = LegendStep(minimum, maximum);
-    auto ticker = QSharedPointer<QCPAxisTickerText>::create();
+    auto ticker = QSharedPointer<CFittingTextTicker>::create(m_scale->axis());
     for (int k = 0; k < m_legend.size(); ++k)
         ticker->addTick(minimum + k * step, m_legend[k].trimmed());
     m_scale->axis()->setTicker(ticker);
@@ -513,21 +516,22 @@ CTlxWaterFallBar::CTlxWaterFallBar(QWidget* parent)
     m_rowSkip->setMaximumWidth(50);
 
     // Left to right: display, orientation, click mode, row skip, buttons;
-    // the level range keeps its place at the right-hand end.
-    auto* layout = new QHBoxLayout(this);
+    // the level range keeps its place at the right-hand end. A frame too
+    // narrow for one line wraps the bar onto a second.
+    auto* layout = new CFlowLayout(this, 6);
     layout->setContentsMargins(4, 2, 4, 2);
     for (QWidget* w : std::initializer_list<QWidget*>{m_db, m_linear, m_freqFirst, m_rpmFirst, m_clickMode,
                                                      m_rowSkipLabel, m_rowSkip, m_axisRange, m_rpmRange, m_copy})
         layout->addWidget(w);
-    layout->addStretch(1);
-    layout->addSpacing(230);
     const int height = m_levelMax->sizeHint().height();
-    m_hold->resize(70, height);
-    m_levelMin->resize(55, height);
-    m_between->resize(15, height);
+    m_hold->setFixedSize(std::max(70, m_hold->sizeHint().width()), height);
+    m_levelMin->setFixedSize(55, height);
+    m_between->setFixedSize(15, height);
     m_between->setAlignment(Qt::AlignCenter);
-    m_levelMax->resize(60, height);
-    m_unit->resize(20, height);
+    m_levelMax->setFixedSize(60, height);
+    m_unit->setFixedSize(30, height);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_hold, m_levelMin, m_between, m_levelMax, m_unit})
+        layout->AddToEnd(w);
 
     connect(m_hold, &QCheckBox::clicked, this, &CTlxWaterFallBar::HoldClicked);
     connect(m_db, &QRadioButton::clicked, this, [this] { emit DisplayChosen(0); });
@@ -547,16 +551,6 @@ bool CTlxWaterFallBar::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_rowSkip && event->type() == QEvent::FocusOut)
         emit RowSkipLeft();
     return QWidget::eventFilter(watched, event);
-}
-
-void CTlxWaterFallBar::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const int cx = width();
-    const std::pair<QWidget*, int> right[] = {{m_hold, 220}, {m_levelMin, 150}, {m_between, 95}, {m_levelMax, 80},
-                                              {m_unit, 20}};
-    for (const auto& [w, offset] : right)
-        w->move(cx - offset, (height() - w->height()) / 2);
 }
 
 void CTlxWaterFallBar::UpdateData(bool save)
@@ -597,7 +591,7 @@ void CTlxWaterFallBar::SetOctaveBand(bool octaveBand)
 CTlxSubsystemPane::CTlxSubsystemPane(CTlxWaterFallDoc* doc, QWidget* parent) : QTreeWidget(parent), m_pDoc(doc)
 {
     setColumnCount(1);
-    setHeaderLabels({QStringLiteral("Subsystem")});
+    setHeaderLabels({ResString(ResultTexts::Subsystem)});
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemClicked, this, [this] { OnSelect(); });
 }

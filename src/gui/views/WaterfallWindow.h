@@ -185,7 +185,6 @@ signals:
     void CopyPictureClicked();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -136,6 +136,15 @@ TEST(FormatDataValueTest, Cases)
         auto e = Kind(c.kind);
         EXPECT_EQ(FormatDataValue(e.get(), c.value, 2, c.dB, c.velocity, c.f), c.text)
             << c.kind << " " << c.value;
+        // The number a graph or a column fit reads is the one the text shows.
+        const ShownValue shown = ShowDataValue(e.get(), c.value, c.dB, c.velocity, c.f);
+        const QString text = QString::fromLatin1(c.text);
+        ASSERT_EQ(shown.HasNumber(), text != QStringLiteral("----")) << c.kind << " " << c.value;
+        if (shown.HasNumber()) {
+            const double printed = text.toDouble();
+            const double tolerance = text.contains(QLatin1Char('e')) ? 0.005 * std::fabs(printed) : 0.005;
+            EXPECT_NEAR(shown.number, printed, tolerance) << c.kind << " " << c.value;
+        }
     }
 }
 

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 using namespace result_test;
 using testing_support::Load;
@@ -406,6 +409,64 @@ TEST(ZuRpmFuncTable, AWeightedLevelsUseTheFrequencyOfTheCell)
     env.structures.insert(QStringLiteral("Shell-F"));
     t->SetAxisMode(1);
     EXPECT_NEAR(t->GetTableCellData(1, 1, 0, 4).toDouble(), 0.0, 1e-9);
+}
+
+TEST(ZuRpmFuncTable, CellValueIsTheNumberTheCellShows)
+{
+    FakeEnvironment env;
+    env.weighting = 1;
+    // Pressures of a cavity, 1 Pa doubled per row, over 100 Hz and 1000 Hz.
+    auto t = MakeTable(ElementKind::BandResponse, {1000.0, 2000.0, 3000.0}, {100.0, 1000.0},
+                       [](int r, int) { return std::pow(2.0, r); });
+    const double ref = 2e-5;
+    double v = 0.0;
+    // Linear: the value itself.
+    env.showInDB = FALSE;
+    ASSERT_TRUE(t->GetTableCellValue(2, 1, 1, v));
+    EXPECT_DOUBLE_EQ(v, 2.0);
+    // In dB, A-weighted at the frequency of the cell.
+    env.showInDB = TRUE;
+    ASSERT_TRUE(t->GetTableCellValue(3, 1, 0, v));
+    // (the weighting within the 0.001 dB the table test above holds it to)
+    EXPECT_NEAR(v, 20.0 * std::log10(4.0 / ref) + AWeightingDb(100.0), 0.001);
+    // Overall over both bands: the energetic sum of the weighted levels.
+    t->SetIndexPair(0, 1);
+    ASSERT_TRUE(t->GetTableCellValue(1, 1, 0, v));
+    const double l100 = 20.0 * std::log10(1.0 / ref) + AWeightingDb(100.0);
+    const double l1000 = 20.0 * std::log10(1.0 / ref) + AWeightingDb(1000.0);
+    EXPECT_NEAR(v, 10.0 * std::log10(std::pow(10.0, l100 / 10.0) + std::pow(10.0, l1000 / 10.0)), 0.001);
+    t->SetIndexPair(-1, -1);
+    // Headers, cells outside the table and cells without a number give none.
+    for (auto [row, col, curve] : {std::tuple{0, 1, 0}, {1, 0, 0}, {4, 1, 0}, {1, 2, 0}, {1, 1, 2}})
+        EXPECT_FALSE(t->GetTableCellValue(row, col, curve, v)) << row << " " << col << " " << curve;
+    t->DataValue(0, 0) = 0.0; // a pressure of 0 shows "----"
+    EXPECT_FALSE(t->GetTableCellValue(1, 1, 0, v));
+    // Every cell in both modes, averaged or not: the number of its text.
+    t->DataValue(0, 0) = 1.0;
+    for (int mode : {0, 1})
+        for (int half : {0, 1})
+            for (BOOL dB : {FALSE, TRUE}) {
+                env.showInDB = dB;
+                t->SetAxisMode(mode);
+                t->SetAverageWidth(half);
+                for (int curve = 0; curve < t->GetTableFreqCount(); ++curve) {
+                    // The whole column at once holds the same numbers.
+                    std::vector<double> column;
+                    std::vector<char> shown;
+                    t->GetTableColumnValues(1, curve, column, shown);
+                    ASSERT_EQ(static_cast<int>(column.size()), t->GetTableRowCount(curve) - 1);
+                    for (int row = 1; row < t->GetTableRowCount(curve); ++row) {
+                        const QString text = t->GetTableCellData(row, 1, curve, 12);
+                        const bool has = t->GetTableCellValue(row, 1, curve, v);
+                        EXPECT_EQ(has, text != QStringLiteral("----")) << text.toStdString();
+                        EXPECT_EQ(shown[static_cast<size_t>(row - 1)] != 0, has);
+                        if (has) {
+                            EXPECT_NEAR(v, text.toDouble(), 1e-9 * std::max(1.0, std::fabs(v))) << mode << half << dB;
+                            EXPECT_EQ(column[static_cast<size_t>(row - 1)], v);
+                        }
+                    }
+                }
+            }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,6 +110,42 @@ TEST_F(DataCheckTest, FailingDataSetsAreRowsWithAnXOnYellowPerFailedCheck)
     QObject::connect(dlg, &CDlgDaqDataCheck::dataSetChosen, [&](CMElement* set) { chosen = set; });
     dlg->OnGridClicked(1);
     EXPECT_EQ(chosen, third);
+}
+
+TEST_F(DataCheckTest, TheWindowShowsEveryColumnAndSaysWhatTheChecksMean)
+{
+    for (int language : {Language::English, Language::Japanese}) {
+        ASSERT_TRUE(SetLanguage(language));
+        Tree t;
+        t.excitation->SetName(QStringLiteral("Floor LP1 near the dash panel, left side"));
+        t.Add(t.Set(), 100.0f, 1.0f, 10.0f, 50.0f);
+        CDlgDaqDataCheck* dlg = CDlgDaqDataCheck::Create(&t.root, nullptr);
+        ASSERT_NE(dlg, nullptr);
+        QCoreApplication::processEvents();
+        QTableWidget* grid = dlg->Grid();
+        const QFontMetrics cells(grid->font());
+        const QFontMetrics headers(grid->horizontalHeader()->font());
+        int total = 0;
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_GE(grid->columnWidth(c), headers.horizontalAdvance(grid->horizontalHeaderItem(c)->text())) << c;
+            EXPECT_GT(grid->columnWidth(c), cells.horizontalAdvance(grid->item(0, c)->text())) << c;
+            total += grid->columnWidth(c);
+        }
+        EXPECT_GE(grid->viewport()->width(), total) << "every column in view as the window opens";
+        // The check columns are explained on the window and on their headers.
+        EXPECT_EQ(dlg->Legend()->text(), ResString(23479));
+        EXPECT_FALSE(dlg->Legend()->text().isEmpty());
+        EXPECT_TRUE(dlg->Legend()->isVisible());
+        EXPECT_EQ(grid->horizontalHeaderItem(2)->toolTip(), ResString(23480));
+        EXPECT_EQ(grid->horizontalHeaderItem(3)->toolTip(), ResString(23481));
+        EXPECT_FALSE(grid->horizontalHeaderItem(3)->toolTip().isEmpty());
+        if (language == Language::Japanese) {
+            EXPECT_TRUE(dlg->Legend()->text().contains(QString::fromUtf8("過負荷"))) << "the Japanese bundle's text";
+        }
+        CDlgDaqDataCheck::DestroyInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_TRUE(SetLanguage(Language::English));
 }
 
 TEST_F(DataCheckTest, OneWindowAtATimeAndAnEmptyElementGivesAnEmptyGrid)

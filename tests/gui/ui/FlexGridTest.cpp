@@ -115,6 +115,21 @@ TEST(FlexGrid, SizesInTwips)
     EXPECT_EQ(grid.CellRect(0, 0).topLeft(), grid.contentsRect().topLeft());
 }
 
+TEST(FlexGrid, AColumnFitsItsHeaderTextAndAWiderOneStays)
+{
+    ShownGrid s;
+    CMSFlexGrid& grid = s.grid;
+    grid.SetTextMatrix(0, 1, QStringLiteral("User Channel ID"));
+    grid.SetTextMatrix(0, 2, QStringLiteral("ID"));
+    grid.SetColWidth(1, grid.PixelsToTwipsX(30));
+    grid.SetColWidth(2, grid.PixelsToTwipsX(90));
+    grid.FitColumnToHeader(1);
+    grid.FitColumnToHeader(2);
+    // Drawn 3 pixels in from each side (view columns count without the fixed one).
+    EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(QStringLiteral("User Channel ID")) + 6);
+    EXPECT_EQ(grid.columnWidth(1), 90);
+}
+
 TEST(FlexGrid, MouseRowAndColOverHeadersAndCells)
 {
     ShownGrid s;

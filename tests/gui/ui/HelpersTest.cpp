@@ -1,6 +1,7 @@
 // The progress window, the file and folder dialogs behind the UI sink,
 // the wizard base and the data tip.
 #include "gui/ui/BrowseDir.h"
+#include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgProgress.h"
 #include "gui/ui/MultiFileDialog.h"
 #include "gui/ui/WidgetUiSink.h"
@@ -8,7 +9,9 @@
 #include "gui/ui/ZuDlgWizard.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,6 +22,34 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+// ---------------------------------------------------------------- dialog titles
+
+TEST(DialogRunner, ADialogIsWideEnoughForItsTitle)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Pre-processing Wizard of the measurement plan"));
+    int width = 0;
+    const DialogRunner before = SetDialogRunner([&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        width = d.width();
+        return 0;
+    });
+    RunDialog(dialog);
+    SetDialogRunner(before);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    // The title in bold beside an icon and three title-bar buttons.
+    const QFontMetrics metrics(bold);
+    EXPECT_GE(width, metrics.horizontalAdvance(dialog.windowTitle()) + 3 * metrics.height());
+    // A dialog with a short title keeps the size its contents give it.
+    QDialog small;
+    small.setWindowTitle(QStringLiteral("A"));
+    small.setMinimumWidth(10);
+    FitDialogToTitle(small);
+    EXPECT_LT(small.minimumWidth(), 4 * (metrics.height() + 12) + 40);
+}
 
 // ---------------------------------------------------------------- progress window
 

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,6 +69,17 @@ TEST_F(CavPcView, OneWindowPerFunctionAndDeletingTheFunctionClosesIt)
     EXPECT_EQ(CDlgCavPcView::Find(setup.function), nullptr);
     setup.function = nullptr;
     EXPECT_FALSE(CDlgCavPcView::CloseForElement(nullptr));
+}
+
+TEST_F(CavPcView, GridColumnsShowTheirWidestCell)
+{
+    CDlgCavPcView* view = Open();
+    ASSERT_NE(view, nullptr);
+    QTableWidget* grid = view->Grid();
+    const QFontMetrics metrics(grid->font());
+    for (int c = 0; c < grid->columnCount(); ++c)
+        for (int r = 0; r < grid->rowCount(); ++r)
+            EXPECT_GT(grid->columnWidth(c), metrics.horizontalAdvance(Cell(*view, r, c))) << r << " " << c;
 }
 
 TEST_F(CavPcView, WithOption6180OffTheLineChartIsNotOffered)

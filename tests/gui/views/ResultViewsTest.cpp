@@ -22,10 +22,14 @@
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -37,6 +41,8 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -283,6 +289,101 @@ TEST_F(ResultViews, MultiVectorGraphIsSizedByTheTableShown)
     EXPECT_EQ(w->HighlightedSubset(), 0);
 }
 
+TEST_F(ResultViews, ColumnsShowTheirHeaderAndWidestCellAndADividerDoubleClickFitsThem)
+{
+    CAnalysisProject project(QStringLiteral("A"));
+    auto* sel = new CZuRpmMultiVecFunc(QStringLiteral("SPL by input"), &project, 92);
+    project.AddChild(sel);
+    sel->SetSubsystemName(QStringLiteral("Cabin"));
+    // 40 bands, more than the table shows at once: the widest cells sit in
+    // rows off screen.
+    const int bands = 40;
+    for (int e = 0; e < 2; ++e) {
+        auto* columns = new CZuSubsystemTable;
+        for (const char* name : {"Flow in from Dash Panel", "S2", "S3", "S4"})
+            columns->Add(QString::fromLatin1(name));
+        auto* v = new CMultiVectorFunction(QStringLiteral("V"), columns, bands, nullptr, 92);
+        for (int b = 0; b < bands; ++b) {
+            v->DataIndex(b) = 20.0 * std::pow(10.0, b / 10.0);
+            v->DataValue(b, 0) = 50.0 + b;
+            v->DataValue(b, 1) = b == 17 ? -98765.4321 : 1.0;    // widest: a negative mid-table
+            v->DataValue(b, 2) = b == 33 ? 123456789.25 : 0.0; // widest: a large one near the end
+            v->DataValue(b, 3) = 1.0;                          // narrower than the least width
+        }
+        sel->AddRpmData(1000.0 * (e + 1), v);
+    }
+    m_ctx.options.SetTableCellWidth(10);
+    auto* w = static_cast<CRMVDataWindow*>(CResultViewTemplate::WindowOf(Template("RMVView")->OpenView(sel, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    w->resize(900, 400);
+    QTableView* table = w->Table();
+    QHeaderView* header = table->horizontalHeader();
+    const QFontMetrics headerMetrics(header->font());
+    const QFontMetrics cellMetrics(table->font());
+    CResultTableModel* m = w->Model();
+    auto headerWidth = [&](int c) { return headerMetrics.horizontalAdvance(m->GridText(0, c)); };
+    auto widestCell = [&](int c) {
+        int widest = 0;
+        for (int r = 1; r < m->rowCount(); ++r)
+            widest = std::max(widest, cellMetrics.horizontalAdvance(m->GridText(r, c)));
+        return widest;
+    };
+    ASSERT_EQ(m->columnCount(), 5);
+    // Sure of what is measured: the long texts are there.
+    ASSERT_EQ(m->GridText(18, 2), QStringLiteral("-98765.4321"));
+    ASSERT_EQ(m->GridText(34, 3), QStringLiteral("123456789.2500"));
+    const int least = w->CellWidthPixels();
+    for (int c = 1; c < 5; ++c) {
+        EXPECT_GE(table->columnWidth(c), headerWidth(c)) << c;
+        EXPECT_GT(table->columnWidth(c), widestCell(c)) << c;
+        EXPECT_GE(table->columnWidth(c), least) << c;
+    }
+    EXPECT_GT(headerWidth(1), least) << "the long name is wider than the least width";
+    EXPECT_EQ(table->columnWidth(4), least) << "a narrow column keeps the option's width";
+    // A larger option widens every column.
+    m_ctx.options.SetTableCellWidth(30);
+    w->InitialUpdate();
+    for (int c = 1; c < 5; ++c)
+        EXPECT_GE(table->columnWidth(c), w->CellWidthPixels()) << c;
+    // Narrowed by hand, a column is fitted again by a double-click on its divider.
+    for (int c : {1, 2, 3}) {
+        table->setColumnWidth(c, 5);
+        emit header->sectionHandleDoubleClicked(c);
+        EXPECT_GE(table->columnWidth(c), headerWidth(c)) << c;
+        EXPECT_GT(table->columnWidth(c), widestCell(c)) << c;
+    }
+}
+
+TEST_F(ResultViews, BarListAxesAndMenuTextsComeFromTheBundleInUse)
+{
+    for (int language : {Language::English, Language::Japanese}) {
+        ASSERT_TRUE(SetLanguage(language));
+        CMElement root(QStringLiteral("Root"), nullptr, 0);
+        CZuRpmFunc* f = MakeEnergy(&root);
+        auto* w = static_cast<CVRNDataWindow*>(
+            CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+        ASSERT_NE(w, nullptr);
+        QStringList shown;
+        for (auto* b : w->Bar()->findChildren<QAbstractButton*>())
+            shown << b->text();
+        for (UINT id : {23460u, 23461u, 23462u, 23463u, 23464u, 23465u, 23466u, 23467u}) {
+            ASSERT_FALSE(ResString(id).isEmpty()) << id;
+            EXPECT_TRUE(shown.contains(ResString(id))) << id << " " << shown.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_EQ(w->SelectList()->headerItem()->text(0), ResString(23461));
+        EXPECT_EQ(w->Graph()->xAxis->label(), ResString(23460));
+        QStringList menu;
+        for (QAction* a : w->Table()->actions())
+            menu << a->text();
+        EXPECT_EQ(menu, (QStringList{ResString(23467), ResString(23468), ResString(23469)}));
+        const QString expected =
+            language == Language::Japanese ? QString::fromUtf8("周波数 [Hz]") : QStringLiteral("Freq. [Hz]");
+        EXPECT_EQ(w->AxisRadio(0)->text(), expected);
+        // The window goes with the element at the end of the round.
+    }
+    ASSERT_TRUE(SetLanguage(Language::English));
+}
+
 TEST_F(ResultViews, DeletingTheElementClosesItsWindowFirst)
 {
     auto* root = new CMElement(QStringLiteral("Root"), nullptr, 0);
@@ -355,6 +456,35 @@ TEST_F(ResultViews, DataViewPanesByDataTypeAndNamedTables)
         }
     }
     delete names;
+}
+
+TEST_F(ResultViews, AMatrixTableSaysWhichBandItShows)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Floor-F"));
+    names.Add(QStringLiteral("Cabin-"));
+    auto* eta = new CZuMatFunc(QStringLiteral("Eta"), &names, &names, 2, &root, 5);
+    root.AddChild(eta);
+    eta->SetTableDataType(1); // one table per band, picked in the select list
+    eta->DataIndex(0) = 100.0;
+    eta->DataIndex(1) = 1250.0;
+    auto* w = static_cast<CHSEADataWindow*>(CResultViewTemplate::WindowOf(Template("DataView")->OpenView(eta, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    m_ctx.area.resize(1000, 600);
+    m_ctx.area.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->SelectList()->topLevelItemCount(), 2);
+    EXPECT_EQ(w->CornerText(), QStringLiteral("Band: 100 Hz"));
+    EXPECT_TRUE(w->Corner()->isVisible());
+    // Over the corner of the two headers, wide enough for its text.
+    QTableView* table = w->Table();
+    EXPECT_EQ(w->Corner()->geometry().topLeft(),
+              QPoint(table->verticalHeader()->geometry().x(), table->horizontalHeader()->geometry().y()));
+    EXPECT_GE(w->Corner()->width(), w->Corner()->fontMetrics().horizontalAdvance(w->CornerText()));
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(1));
+    EXPECT_EQ(eta->GetTableCellData(0, 0, 1, 2), QStringLiteral("1250"));
+    EXPECT_EQ(w->CornerText(), QStringLiteral("Band: 1250 Hz"));
 }
 
 TEST_F(ResultViews, DataViewSearchAndModelHighlight)

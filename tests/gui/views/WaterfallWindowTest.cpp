@@ -144,6 +144,44 @@ TEST_F(WaterfallWindow, FrameTakesPartsOfTheWorkspaceAndTheListAQuarter)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Waterfall - [] Octave Band"));
 }
 
+TEST_F(WaterfallWindow, FrameBarAndLegendStayInsideANarrowWorkspace)
+{
+    // The workspace left between docks at their default widths.
+    for (int width : {1000, 760, 560}) {
+        area.resize(width, 600);
+        QCoreApplication::processEvents();
+        CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
+        QCoreApplication::processEvents();
+        const QRect workspace = area.viewport()->rect();
+        EXPECT_LE(frame->width(), workspace.width()) << width;
+        EXPECT_TRUE(workspace.contains(frame->geometry())) << width;
+        // Every control of the bar inside the bar, the bar inside the frame.
+        CTlxWaterFallBar* bar = frame->Bar();
+        const QRect inFrame(bar->mapTo(frame, QPoint(0, 0)), bar->size());
+        EXPECT_TRUE(frame->rect().contains(inFrame)) << width;
+        for (QWidget* w : bar->findChildren<QWidget*>()) {
+            if (w->isVisible()) {
+                EXPECT_TRUE(bar->rect().contains(w->geometry())) << width << " " << w->objectName().toStdString();
+            }
+        }
+        for (QWidget* w : {static_cast<QWidget*>(bar->LevelMaxEdit()), static_cast<QWidget*>(bar->LevelMinEdit()),
+                           static_cast<QWidget*>(bar->HoldCheck())})
+            EXPECT_TRUE(w->isVisible()) << width;
+        // The level legend inside the chart, the chart inside the frame.
+        QCustomPlot* chart = frame->View()->Chart();
+        const QRect chartInFrame(chart->mapTo(frame, QPoint(0, 0)), chart->size());
+        EXPECT_TRUE(frame->rect().contains(chartInFrame)) << width;
+        QCPColorScale* legend = nullptr;
+        for (int e = 0; e < chart->plotLayout()->elementCount(); ++e)
+            if (auto* s = qobject_cast<QCPColorScale*>(chart->plotLayout()->elementAt(e)))
+                legend = s;
+        ASSERT_NE(legend, nullptr);
+        EXPECT_TRUE(chart->rect().contains(legend->outerRect())) << width;
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(WaterfallWindow, TreeGroupsPointsByFileAndAPointClickedTwiceUpdatesOnce)
 {
     auto doc = std::make_unique<CTlxWaterFallDoc>();

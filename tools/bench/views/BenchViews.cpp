@@ -6,6 +6,7 @@
 // the table model's data() calls for the same cells in the same run (every
 // cell of every table once). The best of five runs is printed. Runs on the
 // offscreen platform unless another is chosen.
+#include "BenchRatio.h"
 #include "gui/views/ResultTableModel.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/TLXDataWindow.h"
@@ -152,6 +153,6 @@ int main(int argc, char** argv)
     std::printf("  pick every table:           %8.1f ms\n", pickBest);
     std::printf("  pick and scroll every table:%8.1f ms\n", viewBest);
     std::printf("  floor (model data() calls): %8.1f ms\n", floorBest);
-    std::printf("  ratio:                      %8.2f\n", floorBest > 0.0 ? viewBest / floorBest : 0.0);
+    PrintRatio("views.pick_and_scroll", floorBest > 0.0 ? viewBest / floorBest : 0.0);
     return 0;
 }
