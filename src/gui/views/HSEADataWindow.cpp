@@ -95,7 +95,7 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
     // The search of a subsystem's cell (1108) and the options (1184).
     Commands().OnUpdate(kCmdSearch, [this](CCmdUI& ui) { ui.Enable(CanSearch()); });
     Commands().OnCommand(kCmdSearch, [this] { OnSearch(); });
-    AddContextCommand(kCmdSearch, QStringLiteral("Search..."));
+    AddContextCommand(kCmdSearch, ResString(ResultTexts::Search));
     InstallOptionsCommand();
     connect(Table()->model(), &QAbstractItemModel::modelReset, undo, [this, undo] { undo->setEnabled(CanUndo()); });
     undo->setEnabled(false);

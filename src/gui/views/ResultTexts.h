@@ -23,4 +23,7 @@ constexpr UINT Column = 23475;     // "Column"
 constexpr UINT Subsystem = 23476;  // "Subsystem"
 constexpr UINT Order = 23477;      // "Order"
 constexpr UINT BandShown = 23478;  // "Band: %s Hz"
+constexpr UINT Search = 23482;     // "Search..."
+constexpr UINT Options = 23483;    // "Options..."
+constexpr UINT PlotAll = 23484;    // "Plot All Data"
 } // namespace ResultTexts

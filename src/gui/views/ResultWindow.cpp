@@ -200,7 +200,7 @@ void CResultWindow::InstallOptionsCommand()
     auto* separator = new QAction(m_table);
     separator->setSeparator(true);
     m_table->addAction(separator);
-    AddContextCommand(kCmdOptions, QStringLiteral("Options..."));
+    AddContextCommand(kCmdOptions, ResString(ResultTexts::Options));
 }
 
 void CResultWindow::OnOptions()

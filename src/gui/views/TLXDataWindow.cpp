@@ -310,7 +310,7 @@ CVRNDataWindow::CVRNDataWindow(CZuRpmFunc* func, CZuStdDataList* properties, con
         ui.SetCheck(PlotAll() ? 1 : 0);
     });
     Commands().OnCommand(kCmdPlotAll, [this] { OnPlotAll(); });
-    AddContextCommand(kCmdPlotAll, QStringLiteral("Plot All Data"))->setCheckable(true);
+    AddContextCommand(kCmdPlotAll, ResString(ResultTexts::PlotAll))->setCheckable(true);
 }
 
 QObject* CVRNDataWindow::FunctionFrame() const
