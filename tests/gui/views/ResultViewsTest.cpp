@@ -375,7 +375,9 @@ TEST_F(ResultViews, BarListAxesAndMenuTextsComeFromTheBundleInUse)
         QStringList menu;
         for (QAction* a : w->Table()->actions())
             menu << a->text();
-        EXPECT_EQ(menu, (QStringList{ResString(23467), ResString(23468), ResString(23469)}));
+        // Copy, copy values, paste, a separator, options and plot all.
+        EXPECT_EQ(menu, (QStringList{ResString(23467), ResString(23468), ResString(23469), QString(), ResString(23483),
+                                     ResString(23484)}));
         const QString expected =
             language == Language::Japanese ? QString::fromUtf8("周波数 [Hz]") : QStringLiteral("Freq. [Hz]");
         EXPECT_EQ(w->AxisRadio(0)->text(), expected);
