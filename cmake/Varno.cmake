@@ -22,12 +22,13 @@ set(VARNO_PCH_test ${VARNO_PCH_core} <gtest/gtest.h> <QTemporaryDir>)
 set(VARNO_PCH_gui_test ${VARNO_PCH_gui} <gtest/gtest.h> <QTemporaryDir> <QTest> <QSignalSpy>)
 set(VARNO_PCH_gui_test_net ${VARNO_PCH_gui_test})
 #
-# With GCC every target of a kind reuses one header built by a small host
+# Every target of a kind reuses one header built by a small host
 # target of that kind (the same options; the Qt modules' defines do not reach
 # into these headers, except Qt Network's into Qt Test's), so a clean build
 # compiles five headers instead of one per target, and the build folder keeps
-# five. Clang refuses a header built with other defines, so there each target
-# keeps its own.
+# five. The hosts define the fewest macros (GCC takes a header whose macros
+# the target leaves undefined only if the header never looks at them; clang
+# takes any macro the target adds on top).
 function(_varno_pch_host kind)
   set(host varno_pch_${kind})
   if(TARGET ${host})
@@ -63,7 +64,7 @@ function(varno_precompile target kind)
   if(NOT VARNO_PCH)
     return()
   endif()
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     _varno_pch_host(${kind})
     target_precompile_headers(${target} REUSE_FROM varno_pch_${kind})
   else()
