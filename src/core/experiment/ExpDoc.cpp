@@ -327,9 +327,21 @@ int CExpDoc::ReadPulseData(int sampleCount, int blockSize)
             AfxMessageBox(ExpDocIds::ReadFailed, MB_OK | MB_ICONEXCLAMATION);
             return 0;
         }
+        TakeUnitRate(datum);
     }
     SetModifiedFlag();
     return 1;
+}
+
+void CExpDoc::TakeUnitRate(CExpData* datum) const
+{
+    // The unit samples at the nearest rate it has at or above the one the
+    // settings ask for: the samples are stamped with the rate they were
+    // taken at, or every time and frequency read from them would be off.
+    CMultiTLXInterface* daq = GetInterface();
+    const float rate = daq ? daq->GetSamplingFrequency() : 0.0f;
+    if (datum && rate > 0.0f && std::isfinite(rate))
+        datum->SetSamplingFrequency(rate);
 }
 
 int CExpDoc::ReadChannelData(int sampleCount, int blockSize)
@@ -363,6 +375,7 @@ int CExpDoc::ReadChannelData(int sampleCount, int blockSize)
                     AfxMessageBox(ExpDocIds::ReadFailed, MB_OK | MB_ICONEXCLAMATION);
                     return 0;
                 }
+                TakeUnitRate(datum);
             }
         }
     }

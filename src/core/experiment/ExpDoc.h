@@ -24,6 +24,7 @@
 
 class CCalcOptions;
 class CDaqProject;
+class CExpData;
 class CExpInfoList;
 class CMultiTLXInterface;
 class QObject;
@@ -184,6 +185,8 @@ public:
 private:
     int ReadPulseData(int sampleCount, int blockSize);
     int ReadChannelData(int sampleCount, int blockSize);
+    // Stamps a datum just read with the rate the unit sampled at.
+    void TakeUnitRate(CExpData* datum) const;
     // Takes the data sets made by the current run out of the tree.
     void RemoveRunDataSets();
     QObject* RunWindow() const;

@@ -168,6 +168,11 @@ synthetic::Spec RunUpSpec(const RunUpPlan& plan)
     spec.seconds = 4.0;
     spec.rpm0 = kRunUpStart;
     spec.rpm1 = kRunUpEnd;
+    // One engine pulse per revolution: the tacho of the simulated unit gives
+    // that, and a new DAQ project's settings expect it, so that a recording
+    // made from the demo finds the speeds its run-up passes.
+    spec.engineCount = 1;
+    spec.pulseCount = 1;
     // Microphones of 50 mV/Pa up to 200 Pa (140 dB).
     const auto microphone = [](const QString& id, double amplitude, double frequency, double order) {
         synthetic::Channel c{id, amplitude, frequency, 50.0f, order};

@@ -16,7 +16,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 6;
+constexpr int kVersion = 7;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -364,6 +365,69 @@ TEST_F(ExpDocRun, OnlyOneNewMeasurementAtATime)
 {
     ASSERT_NE(NewMeasurement(), nullptr);
     EXPECT_EQ(CExpDoc::CreateForRun(e.daq, records), nullptr);
+}
+
+// A record with a sampling frequency the unit does not have (2048 Hz, as the
+// demo's settings ask): the unit takes its lowest rate, 12800 Hz, and the
+// data say so, so that the speeds found on the pulse signal and the
+// spectra at those speeds are where the simulated run-up put them.
+TEST_F(ExpDocRun, ARecordAtARateTheUnitLacksKeepsItsSpeedsAndSpectra)
+{
+    constexpr double kRate = 12800.0;
+    constexpr double kSeconds = 4.0;
+    CDAQConfig* c = e.daq->GetDAQConfig();
+    c->SetSamplingFrequency(2048.0f);
+    c->SetRecordLength(static_cast<float>(kSeconds));
+    c->SetEndRpm(6000);
+    c->SetRpmStep(50);
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    Run(doc);
+    const int n = multi.GetAcquiredCount();
+    ASSERT_EQ(n, static_cast<int>(kRate * kSeconds));
+    CExpProject* p = doc->GetProject();
+    auto* pulse = dynamic_cast<CExpData*>(p->FindRpmSignalData()->GetChild(0)->GetChild(0));
+    auto* panel = dynamic_cast<CExpData*>(p->FindExcitation(QStringLiteral("Floor Panel 1"))->GetChild(0)->GetChild(0));
+    ASSERT_NE(pulse, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(pulse->GetSamplingFrequency(), static_cast<float>(kRate));
+    EXPECT_EQ(panel->GetSamplingFrequency(), static_cast<float>(kRate));
+
+    // Every RPM point from 1000 to 6000 by 50 is found, each where the
+    // sweep of 800 to 6500 RPM over the record passes it.
+    const CSimRunUp run(kRate, n, 800.0, 6500.0);
+    CRPMInfoListInt* list = pulse->GetRpmInfoList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 101);
+    for (int rpm : {1000, 3000, 6000}) {
+        const tagIRPMINFO* r = list->FindRpm(rpm);
+        ASSERT_NE(r, nullptr) << rpm;
+        EXPECT_NEAR(run.RpmAt(r->start / kRate), rpm, 0.1 * rpm) << rpm;
+    }
+
+    // The panel's spectrum at 3000 RPM (channel 2, a vibration channel at
+    // 12 mV per unit) reaches half the rate and carries order 2 at 100 Hz
+    // with the amplitude the simulation gave it.
+    ASSERT_TRUE(panel->CalcSpectrum(3000.0));
+    const int lines = panel->GetSpectrumLineCount();
+    const double df = panel->GetSpectrumLineSpacing();
+    ASSERT_GT(lines, 0);
+    EXPECT_NEAR(lines * df, kRate / 2.0, 2.0 * df);
+    int strongest = -1;
+    double power = 0.0;
+    for (int k = 0; k < lines; ++k) {
+        const double f = k * df;
+        const double m = panel->GetSpectrumMagnitude(k);
+        if (f >= 60.0 && f <= 140.0 && (strongest < 0 || m > panel->GetSpectrumMagnitude(strongest)))
+            strongest = k;
+        if (std::fabs(f - 100.0) <= 20.0)
+            power += m * m;
+    }
+    ASSERT_GE(strongest, 0);
+    EXPECT_NEAR(strongest * df, 100.0, 2.0 * df);
+    const double expected =
+        CSimRunUp::OrderAmplitude(CSimRunUp::ChannelFor(0, 2, 16, false), 2, 3000.0) * 1000.0 / 12.0 / std::sqrt(2.0);
+    EXPECT_NEAR(std::sqrt(2.0 * power), expected, 0.1 * expected);
 }
 
 TEST(ExpDocRpmList, ValuesOfTheRpmChoice)
