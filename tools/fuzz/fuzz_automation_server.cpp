@@ -22,6 +22,7 @@
 #include "core/project/AutomationServer.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

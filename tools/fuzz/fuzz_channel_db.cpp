@@ -18,6 +18,7 @@
 #include "core/elements/ZuStringList.h"
 #include "core/office/Workbook.h"
 #include "core/projectbase/BaseProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "platform/UiSink.h"
 
 #include <QByteArray>

@@ -13,7 +13,6 @@
 // I4, I2, R8, BOOL, status, object path, empty list, text) and its bytes.
 #include "FuzzSupport.h"
 
-#include "core/common/CoreServices.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
 #include "core/office/DispatchWire.h"
@@ -21,6 +20,7 @@
 #include "core/project/AutomationObjects.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "platform/Exceptions.h"
 
 #include <QDBusObjectPath>

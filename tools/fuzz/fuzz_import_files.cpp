@@ -18,6 +18,7 @@
 #include "core/planning/ExpPlanIO.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXSensorMapList.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "platform/UiSink.h"
 #include "support/FakePlanningRoot.h"
 

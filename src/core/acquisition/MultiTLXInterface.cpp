@@ -3,7 +3,7 @@
 #include "core/acquisition/AcqClock.h"
 #include "core/acquisition/TLXDAQInterface.h"
 #include "core/acquisition/WorkerMessages.h"
-#include "core/common/CoreServices.h"
+#include "core/measurement/ChannelRangeReader.h"
 #include "platform/Messages.h"
 
 #include <new>

@@ -1,8 +1,8 @@
 #include "core/analysis/AnalysisProject.h"
 
 #include "core/analysis/AnalysisFolders.h"
+#include "core/analysis/AnalysisWindowsCloser.h"
 #include "core/bands/OctaveManager.h"
-#include "core/common/CoreServices.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/BandMapping.h"
 #include "core/measurement/DaqProject.h"

@@ -2,7 +2,7 @@
 
 #include "core/bands/FreqInfo.h"
 #include "core/bands/OctaveManager.h"
-#include "core/common/CoreServices.h"
+#include "core/common/OpenProjectProviders.h"
 
 #include <climits>
 #include <cmath>

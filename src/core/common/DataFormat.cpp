@@ -3,7 +3,7 @@
 #include "core/bands/GfxCalc.h"
 #include "core/bands/GfxUtil.h"
 #include "core/bands/AWeighting.h"
-#include "core/common/CoreServices.h"
+#include "core/common/OpenProjectProviders.h"
 #include "core/elements/MElement.h"
 #include "platform/Format.h"
 

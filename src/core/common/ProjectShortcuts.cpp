@@ -1,7 +1,8 @@
 #include "core/common/ProjectShortcuts.h"
 
 #include "core/bands/GfxUtil.h"
-#include "core/common/CoreServices.h"
+#include "core/common/OpenProjectProviders.h"
+#include "core/common/ResultUpgraderHook.h"
 
 int GetProjectChannelCount()
 {

@@ -1,5 +1,7 @@
 #include "core/measurement/AveExpData.h"
 
+#include "core/measurement/RpmSettingPrompt.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/RpmManager.h"
 #include "core/results/ZuOTFunc.h"
@@ -7,7 +9,6 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/BandHelpers.h"
-#include "core/common/CoreServices.h"
 #include "core/common/Statistics.h"
 #include "core/elements/ZuFunc.h"
 #include "core/measurement/CalcProject.h"

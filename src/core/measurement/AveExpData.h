@@ -4,7 +4,6 @@
 // averaged order-tracking function, or the averaged energy per band at one
 // RPM. A value counts when it is neither 0 nor NaN; the averaging method is
 // the HSEA options' averaging mode (RMS, or a robust estimate in dB).
-#include "core/common/CoreServices.h" // the RPM range prompt
 #include "platform/Types.h"
 
 #include <QString>

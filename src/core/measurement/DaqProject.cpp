@@ -1,6 +1,7 @@
 #include "core/measurement/DaqProject.h"
 
 #include "core/bands/OctaveManager.h"
+#include "core/measurement/ExperimentShell.h"
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/measurement/AveExpData.h"
@@ -11,7 +12,6 @@
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/measurement/ExpProject.h"
-#include "core/common/CoreServices.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"

@@ -1,12 +1,12 @@
 #include "core/measurement/DatabaseLimitCheck.h"
 
-#include "core/common/CoreServices.h"
 #include "core/elements/MElement.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/office/DispatchClient.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Exceptions.h"

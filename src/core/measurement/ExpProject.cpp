@@ -2,9 +2,9 @@
 
 #include "core/channels/ChannelInfo.h"
 #include "core/channels/DAQConfig.h"
-#include "core/common/CoreServices.h"
 #include "core/common/Statistics.h"
 #include "core/elements/ZfxOle.h"
+#include "core/measurement/ChannelRangeReader.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"

@@ -1,6 +1,6 @@
 #include "core/office/PictureElement.h"
 
-#include "core/common/CoreServices.h"
+#include "core/office/PictureWindows.h"
 #include "platform/Archive.h"
 
 IMPLEMENT_SERIAL(CPictureElement, CMElement, VERSIONABLE_SCHEMA | 1)

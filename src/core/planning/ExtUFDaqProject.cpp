@@ -1,12 +1,13 @@
 #include "core/planning/ExtUFDaqProject.h"
 
-#include "core/common/CoreServices.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/planning/SensorAssignment.h"
 #include "platform/Archive.h"
 #include "platform/Settings.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 IMPLEMENT_SERIAL(CUFExpInfo, CExpInfo, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CExtUFDaqProject, CDaqProject, 0)
@@ -69,9 +70,11 @@ void CExtUFDaqProject::SetReverseSensitivity(int value, BOOL writeRegistry)
 int CExtUFDaqProject::GetSubsystemNodes(const QString& subsystem, std::vector<int>& nodes) const
 {
     nodes.clear();
-    ISensorProvider* sensors = GetSensorProvider();
-    QStringList ids;
-    const int count = sensors ? sensors->GetSensorAssignment(subsystem, ids) : -1;
+    // The local points of the subsystem in the sensor assignment of the
+    // root project that holds this one.
+    const CSensorAssignment* assignment = GetRoot() ? GetRoot()->GetSensorAssignment() : nullptr;
+    const int index = assignment ? assignment->FindSubsystem(subsystem) : -1;
+    const int count = index < 0 ? 0 : std::max(0, assignment->GetLocalPointCount(index));
     for (int lp = 0; lp < count; ++lp) {
         CUFNode node(subsystem, lp);
         if (m_nodes.FindNode(node))

@@ -1,13 +1,14 @@
 #include "core/planning/MkExtDaqProject.h"
 
 #include "core/bands/OctaveManager.h"
-#include "core/common/CoreServices.h"
+#include "core/common/OpenProjectProviders.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/SensorAssignment.h"
 #include "core/planning/UFDaqData.h"
 #include "core/planning/UFScanner.h"
 #include "core/planning/UFSplit.h"
@@ -244,10 +245,9 @@ void CMkExtDaqProject::SaveNodeTable()
 
 int CMkExtDaqProject::GetLocalPointCount(const QString& subsystem) const
 {
-    ISensorProvider* sensors = GetSensorProvider();
-    QStringList ids;
-    const int n = sensors ? sensors->GetSensorAssignment(subsystem, ids) : -1;
-    return n < 0 ? 0 : n;
+    const CSensorAssignment* assignment = m_pRoot ? m_pRoot->GetSensorAssignment() : nullptr;
+    const int index = assignment ? assignment->FindSubsystem(subsystem) : -1;
+    return index < 0 ? 0 : std::max(0, assignment->GetLocalPointCount(index));
 }
 
 // ---------------------------------------------------------------- import

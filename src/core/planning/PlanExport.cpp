@@ -1,6 +1,5 @@
 #include "core/planning/PlanExport.h"
 
-#include "core/common/CoreServices.h"
 #include "core/office/ExcelWrapper.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFNodeMap.h"
@@ -12,31 +11,6 @@ int PlanRowLocalPoint(const tagHALV_SENSORMAP& row, const PlanRowContext& c)
     if (!c.assignment)
         return -1;
     return c.assignment->FindSensorLocalPoint(c.assignment->FindSubsystem(row.strSubsystem), row.strSensor);
-}
-
-PlanRowContext MakeOpenProjectRowContext(const CSensorAssignment* assignment, const CUFNodeMap* nodes,
-                                         BOOL reverseSensitivity)
-{
-    PlanRowContext c;
-    c.assignment = assignment;
-    c.nodes = nodes;
-    c.reverseSensitivity = reverseSensitivity;
-    c.isStructure = [](const QString& name) {
-        IResultEnvironment* env = ResultEnvironment();
-        return env && env->IsStructure(name) != 0;
-    };
-    c.displayName = [](const QString& name) {
-        IProjectProvider* p = GetProjectProvider();
-        return p ? p->GetSubsystemAlias(name) : name;
-    };
-    c.sensitivity = [](const QString& id) {
-        double s = 0.0;
-        ISensorProvider* p = GetSensorProvider();
-        if (!p || !p->GetSensorSensitivity(id, s))
-            return 0.0;
-        return s;
-    };
-    return c;
 }
 
 QString PlanRowCell(const tagHALV_SENSORMAP& row, int columnId, const PlanRowContext& c)

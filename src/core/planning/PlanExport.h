@@ -25,11 +25,6 @@ struct PlanRowContext {
     std::function<double(const QString&)> sensitivity;
 };
 
-// The context of the open project: the root's structure test, the model's
-// display names and the sensor database.
-PlanRowContext MakeOpenProjectRowContext(const CSensorAssignment* assignment, const CUFNodeMap* nodes,
-                                         BOOL reverseSensitivity);
-
 // The local point of the row's sensor in its subsystem's entry of the
 // sensor assignment; -1 when it is not there.
 int PlanRowLocalPoint(const tagHALV_SENSORMAP& row, const PlanRowContext& context);

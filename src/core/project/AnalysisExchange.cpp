@@ -13,6 +13,7 @@
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuOTFunc.h"

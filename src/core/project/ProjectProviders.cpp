@@ -2,8 +2,9 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/bands/OctaveManager.h"
+#include "core/common/OpenProjectProviders.h"
+#include "core/results/ResultEnvironment.h"
 #include "core/results/ResultHooks.h"
-#include "core/common/CoreServices.h"
 #include "core/model/HSEAOptions.h"
 #include "core/model/ModelProject.h"
 #include "core/channels/Sensor.h"

@@ -2,7 +2,7 @@
 
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreServices.h"
+#include "core/common/OpenProjectProviders.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/ExpData.h"

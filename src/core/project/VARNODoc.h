@@ -4,10 +4,11 @@
 // saves and closes the project file (.vrn). Questions and file prompts go
 // through the UI sink, window updates through the project window, progress
 // through the progress sink.
-#include "core/common/CoreServices.h"
 #include "core/elements/ZuStdData.h"
+#include "core/project/NewProjectHandler.h"
 #include "core/project/ProjectHistory.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "platform/Object.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "core/projectbase/BaseProject.h"
 
 #include "core/elements/ZfxOle.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "platform/Archive.h"
 

@@ -1,6 +1,6 @@
 #include "core/projectbase/ProjectFolders.h"
 
-#include "core/common/CoreServices.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectIds.h"
 #include "platform/Resources.h"
 

@@ -1,5 +1,6 @@
 #include "core/results/HSEAPowerContribution.h"
 
+#include "core/results/ModelSubsystemHighlighter.h"
 #include "core/results/ResultHooks.h"
 #include "core/results/ResultText.h"
 #include "core/bands/GfxUtil.h"

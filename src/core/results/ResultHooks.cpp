@@ -1,6 +1,28 @@
 #include "core/results/ResultHooks.h"
 
 #include "core/elements/MElement.h"
+#include "core/results/ResultEnvironment.h"
+
+#include <utility>
+
+namespace {
+AnalysisBandSetHook& BandSetHook()
+{
+    static AnalysisBandSetHook hook;
+    return hook;
+}
+PowerContributionViewCloser& ViewCloser()
+{
+    static PowerContributionViewCloser closer;
+    return closer;
+}
+} // namespace
+
+void SetAnalysisBandSetHook(AnalysisBandSetHook hook) { BandSetHook() = std::move(hook); }
+const AnalysisBandSetHook& GetAnalysisBandSetHook() { return BandSetHook(); }
+
+void SetPowerContributionViewCloser(PowerContributionViewCloser closer) { ViewCloser() = std::move(closer); }
+const PowerContributionViewCloser& GetPowerContributionViewCloser() { return ViewCloser(); }
 
 ResultDisplayOptions GetResultDisplayOptions(const QString& subsystemName)
 {

@@ -1,11 +1,27 @@
 #pragma once
 // What the result tables take from parts of the program that live above
-// them (the display options and subsystem classes of the open project, the
-// band set of the analysis project that holds a table, the
-// power-contribution view), through the core's services. Without them the
-// tables use neutral answers (no dB display, no A-weighting, no structure,
-// no analysis band set, no view).
-#include "core/common/CoreServices.h"
+// them: the display options and subsystem classes of the open project (see
+// ResultEnvironment.h), the band set of the analysis project that holds a
+// table and the power-contribution view. Without them the tables use
+// neutral answers (no dB display, no A-weighting, no structure, no analysis
+// band set, no view).
+#include "platform/Types.h"
+
+#include <QString>
+#include <functional>
+
+class CMElement;
+class COctaveManager;
+
+// Gives the band set of an element when it is an analysis project, else null.
+using AnalysisBandSetHook = std::function<const COctaveManager*(const CMElement*)>;
+void SetAnalysisBandSetHook(AnalysisBandSetHook hook);
+const AnalysisBandSetHook& GetAnalysisBandSetHook();
+
+// Closes the power-contribution view opened for an element; TRUE when one was open.
+using PowerContributionViewCloser = std::function<BOOL(CMElement*)>;
+void SetPowerContributionViewCloser(PowerContributionViewCloser closer);
+const PowerContributionViewCloser& GetPowerContributionViewCloser();
 
 // The display options of a table cell as the open project gives them.
 struct ResultDisplayOptions {

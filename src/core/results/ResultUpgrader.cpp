@@ -1,8 +1,8 @@
 // Replaces old multi-vector order results (kinds 5, 93 and 94) under an
 // element by order multi-vector functions with the orders 1, 2, ..., N (one
 // per vector). Installed for the shared helpers when the program starts.
+#include "core/common/ResultUpgraderHook.h"
 #include "core/results/ZuOTSelFuncs.h"
-#include "core/common/CoreServices.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "core/results/ZuRpmSelFuncs.h"
 
 #include "core/results/HSEAPowerContribution.h"
+#include "core/results/ResultEnvironment.h"
 #include "core/results/ResultHooks.h"
 #include "core/results/ResultText.h"
 #include "core/results/ZuRpmFunc.h"

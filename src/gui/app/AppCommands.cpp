@@ -11,6 +11,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/project/DockTreeWnd.h"

@@ -11,6 +11,7 @@
 #include "core/common/ObjectFiles.h"
 #include "core/elements/ElementKinds.h"
 #include "core/model/ModelProject.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/project/VARNODoc.h"
 #include "gui/app/AppIds.h"
 #include "gui/app/CommandIds.h"

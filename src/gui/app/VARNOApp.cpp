@@ -37,7 +37,12 @@
 #include "core/measurement/DaqProject.h"
 #include <QGuiApplication>
 
-#include "core/common/CoreServices.h"
+#include "core/measurement/ExperimentShell.h"
+#include "core/measurement/RpmSettingPrompt.h"
+#include "core/model/ModelInfoPrompt.h"
+#include "core/project/ExperimentDocumentHooks.h"
+#include "core/project/NewProjectHandler.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/common/ObjectFiles.h"
 #include "core/office/DispatchClient.h"
 #include "core/elements/MElement.h"

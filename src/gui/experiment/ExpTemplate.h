@@ -2,7 +2,7 @@
 // The "DAQSystem" template (resource 104): it makes experiment documents in
 // their windows in the workspace and lists the open ones; and the shell
 // through which the experiment documents reach the application.
-#include "core/common/CoreServices.h"
+#include "core/measurement/ExperimentShell.h"
 #include "gui/views/DocTemplateBase.h"
 
 #include <QPointer>

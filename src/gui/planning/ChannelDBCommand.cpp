@@ -1,7 +1,7 @@
 #include "gui/planning/ChannelDBCommand.h"
 
-#include "core/common/CoreServices.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"

@@ -2,12 +2,12 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreServices.h"
 #include "core/common/VerRes.h"
 #include "core/elements/ZuStringList.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/SensorChoice.h"
 #include "core/planning/TLXSensorMapList.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/project/VARNOProject.h"
 #include "gui/ui/DataExchange.h"

@@ -1,10 +1,12 @@
 #include "gui/planning/DlgExpPlanList.h"
 
-#include "core/common/CoreServices.h"
+#include "core/measurement/ExperimentShell.h"
 #include "core/planning/PlanApply.h"
 #include "core/planning/TLXSensorMap.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/planning/DlgExpPlanCableMap.h"
 #include "gui/planning/DlgExpPlanMap.h"

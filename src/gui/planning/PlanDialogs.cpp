@@ -2,7 +2,6 @@
 
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreServices.h"
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
 #include "core/planning/ExtUFDaqProject.h"
@@ -10,6 +9,8 @@
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFSubsystemManager.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "gui/planning/PlanOptionDialogs.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/ControlRules.h"

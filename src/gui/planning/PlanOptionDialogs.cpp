@@ -1,11 +1,11 @@
 #include "gui/planning/PlanOptionDialogs.h"
 
-#include "core/common/CoreServices.h"
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/PlanEditing.h"
 #include "core/planning/UFSubsystemManager.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"

@@ -2,7 +2,6 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreServices.h"
 #include "core/common/CoreStatus.h"
 #include "core/common/ObjectFiles.h"
 #include "core/elements/ElementKinds.h"
@@ -12,6 +11,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/BaseProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "gui/planning/DlgImportSensorList.h"
 #include "gui/planning/DlgSensorProperty.h"

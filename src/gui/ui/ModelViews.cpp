@@ -1,6 +1,6 @@
 #include "gui/ui/ModelViews.h"
 
-#include "core/common/CoreServices.h"
+#include "core/results/ModelSubsystemHighlighter.h"
 
 namespace {
 IModelSubsystemHighlighter* g_views[2] = {nullptr, nullptr};

@@ -2,8 +2,8 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/bands/GfxUtil.h"
-#include "core/common/CoreServices.h"
 #include "core/model/HSEAOptions.h"
+#include "core/results/ResultHooks.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"

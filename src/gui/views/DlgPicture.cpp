@@ -1,8 +1,8 @@
 #include "gui/views/DlgPicture.h"
 
-#include "core/common/CoreServices.h"
 #include "core/office/PictureElement.h"
 #include "core/office/PictureSource.h"
+#include "core/office/PictureWindows.h"
 
 #include <QCloseEvent>
 #include <QPainter>

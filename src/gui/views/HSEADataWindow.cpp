@@ -8,6 +8,7 @@
 #include "core/model/HSEAOptions.h"
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ResultEnvironment.h"
 #include "core/results/ZuOTFunc.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/views/ResultTableModel.h"

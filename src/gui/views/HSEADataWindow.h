@@ -3,7 +3,7 @@
 // with an optional band list and graph, an RPM / order bar for tables of an
 // RPM selection function, the search of a subsystem's cell and the
 // highlighting of the clicked cell's subsystems in the open 3-D model views.
-#include "core/common/CoreServices.h"
+#include "core/results/ModelSubsystemHighlighter.h"
 #include "core/views/TableSources.h"
 #include "gui/views/ResultWindow.h"
 

@@ -1,7 +1,7 @@
 #include "gui/views/SplCompWindow.h"
 
 #include "core/analysis/AnalysisProject.h"
-#include "core/common/CoreServices.h"
+#include "core/analysis/AnalysisWindowsCloser.h"
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"

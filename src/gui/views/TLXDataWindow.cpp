@@ -1,9 +1,9 @@
 #include "gui/views/TLXDataWindow.h"
 
 #include "core/bands/OctaveManager.h"
-#include "core/common/CoreServices.h"
 #include "core/common/DataFormat.h"
 #include "core/model/HSEAOptions.h"
+#include "core/results/ResultEnvironment.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/views/ResultTableModel.h"

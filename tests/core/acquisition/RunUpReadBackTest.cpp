@@ -7,7 +7,7 @@
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/acquisition/SimRunUp.h"
 #include "core/channels/DAQConfig.h"
-#include "core/common/CoreServices.h"
+#include "core/measurement/ChannelRangeReader.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpProject.h"
 #include "core/measurement/RpmDetection.h"

@@ -4,13 +4,13 @@
 // model file.
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/HSEAResultData.h"
-#include "core/common/CoreServices.h"
 #include "core/elements/MElement.h"
 #include "core/model/GClfData.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelFixtures.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

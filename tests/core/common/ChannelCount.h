@@ -1,7 +1,7 @@
 #pragma once
+#include "core/common/OpenProjectProviders.h"
 // The open project's channel count as the sensor records see it, set by
 // the tests through a project provider.
-#include "core/common/CoreServices.h"
 
 class CTestChannelCount : public IProjectProvider {
 public:

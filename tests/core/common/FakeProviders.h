@@ -2,7 +2,7 @@
 // A stand-in for the open project, its model and sensors,
 // installed for the life of the object.
 #include "core/bands/OctaveManager.h"
-#include "core/common/CoreServices.h"
+#include "core/common/OpenProjectProviders.h"
 
 #include <QMap>
 

@@ -1,6 +1,7 @@
 // Channel-index arithmetic and the shortcuts to the open project.
 #include "FakeProviders.h"
 #include "core/common/ProjectShortcuts.h"
+#include "core/common/ResultUpgraderHook.h"
 #include "core/elements/MElement.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // Averaging of measured results over experiments: RPM functions on a
 // common grid or on confirmed RPM points, order-tracking functions, and
 // energies at one RPM.
+#include "core/measurement/RpmSettingPrompt.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"

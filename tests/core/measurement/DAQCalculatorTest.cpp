@@ -8,6 +8,7 @@
 #include "core/measurement/ExpInfo.h"
 #include "core/project/ProjectProviders.h"
 #include "core/projectbase/ProjectFolders.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 
@@ -18,7 +19,6 @@
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqFile.h"
-#include "core/common/CoreServices.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "core/office/DIBitmap.h"
 #include "core/office/PictureElement.h"
 
-#include "core/common/CoreServices.h"
 #include "core/measurement/DaqProject.h"
+#include "core/office/PictureWindows.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "support/TestSupport.h"

@@ -4,6 +4,7 @@
 // transmission CLFs, further model projects, and a model project with all
 // its children saved in a project file and read back.
 #include "ProjectTestSupport.h"
+#include "core/project/NewProjectHandler.h"
 #include "support/TestSupport.h"
 
 #include "core/elements/StdioFile.h"

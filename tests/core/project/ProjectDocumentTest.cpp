@@ -8,6 +8,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
+#include "core/project/NewProjectHandler.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/projectbase/ProjectIds.h"
 #include "core/project/VARNODoc.h"

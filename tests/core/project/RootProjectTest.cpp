@@ -1,5 +1,7 @@
 // The root project: its file block, numbering of child projects, lookups
 // and the announcements of elements to the project window.
+#include "core/common/OpenProjectProviders.h"
+#include "core/results/ResultEnvironment.h"
 #include "core/results/ResultHooks.h"
 #include "ProjectTestSupport.h"
 
@@ -12,7 +14,6 @@
 #include "core/planning/SensorAssignment.h"
 #include "core/channels/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"
-#include "core/common/CoreServices.h"
 #include "core/elements/ZfxOle.h"
 #include "core/common/ProjectShortcuts.h"
 #include "core/project/ProjectIdentifier.h"

@@ -3,6 +3,7 @@
 #include "core/results/HSEAPowerContribution.h"
 
 #include "ResultTestSupport.h"
+#include "core/results/ModelSubsystemHighlighter.h"
 #include "platform/Archive.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the result-table tests: hand-written archive parts of the
 // element library's classes, a scripted open project, text capture.
-#include "core/results/ResultHooks.h"
+#include "core/results/ResultEnvironment.h"
 #include "core/elements/StdioFile.h"
 #include "support/TestSupport.h"
 

@@ -2,6 +2,7 @@
 // copy, paste, dump and its schemas.
 #include "core/results/ZuOTFunc.h"
 
+#include "core/results/ResultHooks.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/bands/FreqInfo.h"
 #include "core/bands/OctaveManager.h"

@@ -4,6 +4,7 @@
 
 #include "core/results/HSEAPowerContribution.h"
 #include "ResultTestSupport.h"
+#include "core/results/ResultHooks.h"
 #include "platform/Archive.h"
 
 #include <QPoint>

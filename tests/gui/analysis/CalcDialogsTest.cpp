@@ -5,10 +5,11 @@
 #include "gui/analysis/CalcDialogs.h"
 
 #include "core/analysis/AnalysisProject.h"
-#include "core/common/CoreServices.h"
 #include "core/model/ModelProject.h"
 #include "core/model/ModelProjectFixtures.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectWindow.h"
+#include "core/results/ModelSubsystemHighlighter.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/ModelViews.h"

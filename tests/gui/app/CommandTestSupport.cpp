@@ -1,4 +1,5 @@
 #include "CommandTestSupport.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "support/TestSupport.h"
 
 #include "core/analysis/AnalysisProject.h"

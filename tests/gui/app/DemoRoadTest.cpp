@@ -10,6 +10,7 @@
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "gui/analysis/CalcDialogs.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"

@@ -9,6 +9,7 @@
 #include "core/elements/MTreeCtrl.h"
 #include "core/project/AnalysisExchange.h"
 #include "core/project/VARNODoc.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/AppExchangeCommands.h"
 #include "gui/app/MainFrame.h"

@@ -17,6 +17,7 @@
 #include "core/measurement/ExpInfo.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "gui/acquisition/FormProgress.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"

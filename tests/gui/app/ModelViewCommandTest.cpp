@@ -5,6 +5,7 @@
 
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
+#include "core/project/NewProjectHandler.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/app/CommandIds.h"

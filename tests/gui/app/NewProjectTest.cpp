@@ -5,6 +5,7 @@
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/DemoProject.h"
 #include "gui/app/MainFrame.h"

@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 
 #include "core/project/VARNODoc.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "gui/app/AutomationServices.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockTreeWnd.h"

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "core/elements/MElement.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockTreeWnd.h"
 

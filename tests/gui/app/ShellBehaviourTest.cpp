@@ -4,8 +4,9 @@
 // the failed-open message, the bars' width and the RPM range prompt.
 #include "AppTestSupport.h"
 
-#include "core/common/CoreServices.h"
+#include "core/measurement/RpmSettingPrompt.h"
 #include "core/project/VARNODoc.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/results/RPMOptions.h"
 #include "gui/app/MainFrame.h"
 #include "gui/measurement/DlgDataViewRpmSetting.h"

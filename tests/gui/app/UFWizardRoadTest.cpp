@@ -21,6 +21,7 @@
 #include "core/planning/UFDaqData.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"

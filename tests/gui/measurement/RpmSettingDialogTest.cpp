@@ -3,6 +3,7 @@
 // average that runs through it.
 #include "gui/measurement/DlgDataViewRpmSetting.h"
 
+#include "core/measurement/RpmSettingPrompt.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"

@@ -1,9 +1,9 @@
 // The channel database command: Shift, Ctrl and Alt together export, any
 // other keys import; what the user is told afterwards, the report beside a
 // file that failed, and the project marked modified by an import.
-#include "core/common/CoreServices.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "gui/planning/ChannelDBCommand.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"

@@ -5,7 +5,7 @@
 #include "core/acquisition/OmraChDB.h"
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreServices.h"
+#include "core/measurement/ExperimentShell.h"
 #include "core/planning/ExpPlanIO.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXSensorMap.h"

@@ -11,6 +11,7 @@
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "gui/planning/PlanDialogs.h"
 #include "gui/planning/PlanOptionDialogs.h"
 #include "gui/project/DockTreeWnd.h"

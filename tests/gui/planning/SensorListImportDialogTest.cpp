@@ -2,11 +2,11 @@
 // rows listed, the title, the unit column, a missing sheet, the rows sent
 // to the window and its checks.
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreServices.h"
 #include "core/elements/ZuStdData.h"
 #include "core/office/Workbook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "gui/planning/DlgImportSensorList.h"
 #include "gui/planning/SensorWindow.h"
 #include "platform/Format.h"

@@ -2,10 +2,10 @@
 // deleting, editing and entering sensors through the property dialog, and
 // the sensor file's import and export.
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreServices.h"
 #include "core/elements/ZuStdData.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/ui/DialogRunner.h"

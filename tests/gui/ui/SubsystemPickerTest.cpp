@@ -3,7 +3,7 @@
 // Cancel to its parent and stays open.
 #include "core/model/ModelProject.h"
 #include "core/model/ModelProjectFixtures.h"
-#include "core/common/CoreServices.h"
+#include "core/results/ModelSubsystemHighlighter.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/DlgSelectSubsystemPair.h"
 #include "gui/ui/ModelViews.h"

@@ -3,9 +3,9 @@
 // their windows through the installed hook.
 #include "gui/views/DlgPicture.h"
 
-#include "core/common/CoreServices.h"
 #include "core/office/PictureElement.h"
 #include "core/office/PictureSource.h"
+#include "core/office/PictureWindows.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,36 @@
+#pragma once
+// What the experiment documents ask of the application: their windows, the
+// sampling progress form and the main window's command routing. The
+// application installs it; without one no document opens and the other
+// calls do nothing.
+#include "platform/Types.h"
+
+class CDaqProject;
+class CMElement;
+class CMElementList;
+class IDAQSystemDocument;
+
+class IExperimentShell {
+public:
+    virtual ~IExperimentShell() = default;
+    // A new document of a new measurement (run state 0); null when one is
+    // already running a measurement and force is FALSE.
+    virtual IDAQSystemDocument* NewDAQSystemDocument(BOOL force) = 0;
+    // A new document to show a stored experiment (run state 1); null when
+    // one already shows it.
+    virtual IDAQSystemDocument* OpenDAQSystemDocumentFor(CMElement* experiment) = 0;
+    // Destroys the sampling progress form of a run, when one is open.
+    virtual void DestroyProgressForm() = 0;
+    // Sends a command to the main window, routed through the command chain.
+    virtual void SendMainWindowCommand(UINT id) = 0;
+    // Whether the program is shutting down (the main window closes itself).
+    virtual bool IsShuttingDown() const = 0;
+    // Compares the measured data of the groups (after a measurement closes
+    // without going on); nothing until the comparison is there.
+    virtual void ShowExpDataComparison(CDaqProject*, const CMElementList&) {}
+};
+
+// The shell in use, or null.
+IExperimentShell* ExperimentShell();
+// Installs the shell (not owned; null removes it); gives the one before.
+IExperimentShell* SetExperimentShell(IExperimentShell* shell);

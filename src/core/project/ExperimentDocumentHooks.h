@@ -1,0 +1,20 @@
+#pragma once
+// What the project document asks of the experiment documents, which live
+// in the application: closing them with the project, and opening stored
+// acquisition data in one for automation. The application installs these.
+#include <functional>
+
+class CMElement;
+
+// Closes the experiment documents before the project document closes.
+using CloseExperimentDocumentsHook = std::function<void()>;
+void SetCloseExperimentDocumentsHook(CloseExperimentDocumentsHook hook);
+const CloseExperimentDocumentsHook& GetCloseExperimentDocumentsHook();
+
+// Automation: opens the acquisition data of an experiment (a
+// CDAQExperiment of the DAQ project) in a new experiment document and
+// gives the experiment project read from it; null when none opened. Empty:
+// nothing opens.
+using OpenDAQRawDataHook = std::function<CMElement*(CMElement* daqProject, CMElement* experiment)>;
+void SetOpenDAQRawDataHook(OpenDAQRawDataHook hook);
+const OpenDAQRawDataHook& GetOpenDAQRawDataHook();

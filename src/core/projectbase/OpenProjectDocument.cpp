@@ -1,0 +1,10 @@
+#include "core/projectbase/OpenProjectDocument.h"
+
+#include <utility>
+
+namespace {
+IProjectDocument* g_document = nullptr;
+} // namespace
+
+IProjectDocument* OpenProjectDocument() { return g_document; }
+IProjectDocument* SetOpenProjectDocumentLink(IProjectDocument* document) { return std::exchange(g_document, document); }
