@@ -1,5 +1,6 @@
 #include "core/analysis/AnalysisProject.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/analysis/AnalysisFolders.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/CoreServices.h"
@@ -45,8 +46,7 @@ CAnalysisProject::CAnalysisProject(const QString& name)
 CAnalysisProject::~CAnalysisProject()
 {
     // The windows shown for this project go before it does.
-    if (const AnalysisWindowsCloser& closer = GetAnalysisWindowsCloser())
-        closer(this);
+    AnnounceElementGoing(this);
 }
 
 void CAnalysisProject::SetOctaveManager(COctaveManagerEx* bands)

@@ -19,16 +19,6 @@ AnalysisBandSetHook& BandSetHook()
     static AnalysisBandSetHook hook;
     return hook;
 }
-PowerContributionViewCloser& ViewCloser()
-{
-    static PowerContributionViewCloser closer;
-    return closer;
-}
-AnalysisWindowsCloser& AnalysisCloser()
-{
-    static AnalysisWindowsCloser closer;
-    return closer;
-}
 ChannelRangeReader& RangeReader()
 {
     static ChannelRangeReader reader;
@@ -43,11 +33,6 @@ ModelInfoPrompt& ModelPrompt()
 {
     static ModelInfoPrompt prompt;
     return prompt;
-}
-CloseExperimentDocumentsHook& CloseExperimentDocuments()
-{
-    static CloseExperimentDocumentsHook hook;
-    return hook;
 }
 } // namespace
 
@@ -78,12 +63,6 @@ IResultEnvironment* SetResultEnvironment(IResultEnvironment* environment)
 void SetAnalysisBandSetHook(AnalysisBandSetHook hook) { BandSetHook() = std::move(hook); }
 const AnalysisBandSetHook& GetAnalysisBandSetHook() { return BandSetHook(); }
 
-void SetPowerContributionViewCloser(PowerContributionViewCloser closer) { ViewCloser() = std::move(closer); }
-const PowerContributionViewCloser& GetPowerContributionViewCloser() { return ViewCloser(); }
-
-void SetAnalysisWindowsCloser(AnalysisWindowsCloser closer) { AnalysisCloser() = std::move(closer); }
-const AnalysisWindowsCloser& GetAnalysisWindowsCloser() { return AnalysisCloser(); }
-
 void SetChannelRangeReader(ChannelRangeReader reader) { RangeReader() = std::move(reader); }
 const ChannelRangeReader& GetChannelRangeReader() { return RangeReader(); }
 
@@ -98,12 +77,6 @@ INewProjectHandler* SetNewProjectHandler(INewProjectHandler* handler)
 {
     return std::exchange(g_newProjectHandler, handler);
 }
-
-void SetCloseExperimentDocumentsHook(CloseExperimentDocumentsHook hook)
-{
-    CloseExperimentDocuments() = std::move(hook);
-}
-const CloseExperimentDocumentsHook& GetCloseExperimentDocumentsHook() { return CloseExperimentDocuments(); }
 
 namespace {
 OpenDAQRawDataHook& OpenDAQRawData()

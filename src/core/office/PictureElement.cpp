@@ -1,5 +1,6 @@
 #include "core/office/PictureElement.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/common/CoreServices.h"
 #include "platform/Archive.h"
 
@@ -11,8 +12,8 @@ CPictureElement::CPictureElement(const QString& name, CMElement* owner, int id) 
 
 CPictureElement::~CPictureElement()
 {
-    if (IPictureWindows* windows = PictureWindows())
-        windows->CloseForElement(this);
+    // Its picture window goes with it.
+    AnnounceElementGoing(this);
 }
 
 void CPictureElement::Serialize(CArchive& ar)

@@ -24,9 +24,3 @@ const COctaveManager* FindAnalysisBandSet(const CMElement* element)
     }
     return nullptr;
 }
-
-BOOL ClosePowerContributionView(CMElement* element)
-{
-    const PowerContributionViewCloser& closer = GetPowerContributionViewCloser();
-    return closer ? closer(element) : FALSE;
-}

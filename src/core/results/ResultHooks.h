@@ -1,10 +1,9 @@
 #pragma once
 // What the result tables take from parts of the program that live above
 // them (the display options and subsystem classes of the open project, the
-// band set of the analysis project that holds a table, the
-// power-contribution view), through the core's services. Without them the
-// tables use neutral answers (no dB display, no A-weighting, no structure,
-// no analysis band set, no view).
+// band set of the analysis project that holds a table), through the core's
+// services. Without them the tables use neutral answers (no dB display, no
+// A-weighting, no structure, no analysis band set).
 #include "core/common/CoreServices.h"
 
 // The display options of a table cell as the open project gives them.
@@ -20,5 +19,3 @@ ResultDisplayOptions GetResultDisplayOptions(const QString& subsystemName);
 // use the open project's band set).
 const COctaveManager* FindAnalysisBandSet(const CMElement* element);
 
-// Closes the power-contribution view opened for an element; TRUE when one was open.
-BOOL ClosePowerContributionView(CMElement* element);

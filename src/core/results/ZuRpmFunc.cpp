@@ -1,5 +1,6 @@
 #include "core/results/ZuRpmFunc.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/results/ResultHooks.h"
 #include "core/results/ResultText.h"
 #include "core/bands/GfxUtil.h"
@@ -51,6 +52,7 @@ CZuRpmFunc::CZuRpmFunc(const QString& name, int freqCount, CMElement* parent, in
 
 CZuRpmFunc::~CZuRpmFunc()
 {
+    AnnounceElementGoing(this);
     CloseThisFrame();
     RemoveAllData();
 }

@@ -1,5 +1,6 @@
 #include "core/results/ZuRpmSelFuncs.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/ResultHooks.h"
 #include "core/results/ResultText.h"
@@ -58,7 +59,8 @@ CZuRpmPcFunc::CZuRpmPcFunc(const QString& title, CMElement* parent, int kind) : 
 
 CZuRpmPcFunc::~CZuRpmPcFunc()
 {
-    ClosePowerContributionView(this);
+    // Its window goes while the function is whole.
+    AnnounceElementGoing(this);
 }
 
 BOOL CZuRpmPcFunc::IsAcoustic() const

@@ -3,6 +3,7 @@
 #include "core/common/CoreServices.h"
 #include "core/office/PictureElement.h"
 #include "core/office/PictureSource.h"
+#include "gui/ui/CloseWithElement.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -21,10 +22,11 @@ class CPictureWindowsHook : public IPictureWindows {
 public:
     void ShowForElement(CPictureElement* element) override
     {
-        if (CDlgPicture* dlg = CDlgPicture::CreateForElement(element, nullptr))
+        if (CDlgPicture* dlg = CDlgPicture::CreateForElement(element, nullptr)) {
+            CloseWithElement(dlg, element, [dlg] { dlg->Release(); });
             dlg->show();
+        }
     }
-    BOOL CloseForElement(CPictureElement* element) override { return CDlgPicture::CloseForElement(element); }
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "gui/views/SwAxisWindow.h"
 #include "gui/views/TLXDataWindow.h"
 #include "gui/views/WaterfallWindow.h"
+#include "gui/ui/CloseWithElement.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -202,7 +203,6 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
         }
         return open;
     }
-    InstallResultWindowCloser();
     CResultWindow* w = MakeWindow(element, context, axisMode);
     if (!w)
         return nullptr;
@@ -223,6 +223,11 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
     }
     Record(element, frame);
     w->SetRecordedFrame(frame);
+    // The window forgets its element and closes when the element goes.
+    CloseWithElement(frame, element, [window = QPointer<CResultWindow>(w)] {
+        if (window)
+            window->Detach();
+    });
     w->InitialUpdate();
     AfterInitialUpdate(w, element);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
@@ -236,7 +241,6 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
 
 std::vector<std::unique_ptr<CDocTemplate>> CreateResultViewTemplates()
 {
-    InstallResultWindowCloser();
     std::vector<std::unique_ptr<CDocTemplate>> list;
     list.push_back(std::make_unique<CDataViewTemplate>());
     list.push_back(std::make_unique<CVrnDataTemplate>());

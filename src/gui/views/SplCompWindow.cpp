@@ -11,6 +11,7 @@
 #include "gui/views/ResultTexts.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/CloseWithElement.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -70,20 +71,10 @@ void SetTitle(QCustomPlot* plot, const QString& title)
 }
 } // namespace
 
-void CSplCompWindow::InstallProjectCloser()
-{
-    static const bool installed = [] {
-        SetAnalysisWindowsCloser([](CMElement* project) {
-            CDlgCompSplBySingleIP::CloseForProject(project);
-            CDlgCompStAcSplBySingleIP::CloseForProject(project);
-        });
-        return true;
-    }();
-    (void)installed;
-}
-
 CSplCompWindow::CSplCompWindow(CAnalysisProject* project, QWidget* parent) : QDialog(parent), m_project(project)
 {
+    // The window goes before its analysis project does.
+    CloseWithElement(this, project);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     const comp_table::ComparisonControls c = comp_table::BuildComparison(

@@ -44,9 +44,6 @@ public:
     };
     static constexpr UINT kMsgClipboard = 6019;
 
-    // The analysis project's windows close with it (installed once).
-    static void InstallProjectCloser();
-
     CAnalysisProject* GetProject() const { return m_project; }
     const QString& GetTargetName() const { return m_target; }
     int GetChartMode() const { return m_chartMode; }
@@ -139,7 +136,6 @@ public:
     {
         if (!project || Find(project))
             return nullptr;
-        CSplCompWindow::InstallProjectCloser();
         auto* window = new Window(project, parent);
         Map()[project] = window;
         return window;
