@@ -26,6 +26,7 @@ class CZuRpmMultiVecFunc;
 class CZuRpmPcFunc;
 class CZuRpmSelFunc;
 class CZuSubsystemTable;
+struct ResultViewRoute;
 class QMdiSubWindow;
 class CMElement;
 class CMElementList;
@@ -71,14 +72,11 @@ public:
 
     // ---- View opening over the templates of the view families. Each
     // gives the frame it opened or brought forward, or null.
-    // The view of a project-tree element, by the element's class and kind.
+    // The view of a project-tree element: the result window that the
+    // routing table names (RouteResultView), an experiment's window, the
+    // average of a group.
     QMdiSubWindow* OpenDataView(CMElement* element, QObject* window);
-    // "VrnDataView" for an RPM function, "RMVView" for a multi-vector one.
-    QMdiSubWindow* OpenVrnDataView(CMElement* function, int rangeFlag, QObject* window);
-    QMdiSubWindow* OpenRMVView(CMElement* function, int rangeFlag, QObject* window);
-    // "DataView" on the first RPM entry of an RPM selection function;
-    // "SwAxisView" on the whole function (never brought forward).
-    QMdiSubWindow* OpenSelectDataView(CZuRpmSelFunc* function, QObject* window);
+    // "SwAxisView" on the whole RPM selection function (never brought forward).
     QMdiSubWindow* OpenSwAxisView(CZuRpmSelFunc* function, QObject* window);
     // The average of a subsystem over an experiment group (asked for when
     // the name is empty) in "VrnDataView".
@@ -128,7 +126,12 @@ public:
 private:
     void InstallDocumentCommands();
     void InstallAppCommands();
-    QMdiSubWindow* OpenViewOf(const QString& docName, const ViewRequest& request);
+    // The element's window of the routed family: the open one brought
+    // forward (the switchable-axis view never is), else a new one.
+    QMdiSubWindow* OpenResultView(const ResultViewRoute& route, CMElement* element, int rangeFlag, QObject* window);
+    // A view request on the element from that window, with the open
+    // project's document and display options.
+    ViewRequest RequestFor(CMElement* element, QObject* window) const;
     // The demo project, made from the example model on first use.
     void OpenDemoProject();
 
