@@ -24,8 +24,10 @@ struct Listeners {
 
 Listeners& All()
 {
-    static Listeners listeners;
-    return listeners;
+    // Never destroyed: elements of other static objects may still go after
+    // this file's statics.
+    static Listeners* listeners = new Listeners;
+    return *listeners;
 }
 
 bool OnEventLoopThread()

@@ -122,8 +122,10 @@ std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app)
 
 void feature::OpenExperimentProperties(CDaqProject* project, QWidget* frame)
 {
-    // One dialog per main window (1110, and 1213 that forwards to it).
-    CDlgExpProperty2::Open(project, frame);
+    // One dialog per main window (1110, and 1213 that forwards to it); it
+    // edits the project's measurement set-up, so it goes before the project.
+    if (CDlgExpProperty2* dialog = CDlgExpProperty2::Open(project, frame))
+        CloseWithElement(dialog, project);
 }
 
 void feature::OpenDataManagement(CVARNOExp* group, QWidget* frame)

@@ -23,7 +23,8 @@ public:
     void ShowForElement(CPictureElement* element) override
     {
         if (CDlgPicture* dlg = CDlgPicture::CreateForElement(element, nullptr)) {
-            CloseWithElement(dlg, element, [dlg] { dlg->Release(); });
+            // It goes with the element (it lets go of it as it goes).
+            CloseWithElement(dlg, element);
             dlg->show();
         }
     }

@@ -81,12 +81,12 @@ TEST_F(DaqCommands, APulseCountChangeBelowTheFloatStepChangesNothing)
     bool readOnly = false;
     float detectionPercent = -1.0f;
     ScopedDialogRunner runner([&](QDialog& d) {
-        auto* settings = dynamic_cast<CDlgDAQConfig*>(&d);
-        if (!settings)
+        auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d);
+        if (!dlg)
             return int(QDialog::Rejected);
-        readOnly = settings->m_bRestricted != 0;
-        detectionPercent = settings->m_fDetectionLevel;
-        settings->m_fPulseCount = entered;
+        readOnly = dlg->m_bRestricted != 0;
+        detectionPercent = dlg->m_fDetectionLevel;
+        dlg->m_fPulseCount = entered;
         return int(QDialog::Accepted);
     });
     SelectIn(app, daq);

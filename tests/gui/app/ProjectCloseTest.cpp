@@ -16,6 +16,7 @@
 #include "gui/app/Features.h"
 #include "gui/app/MainFrame.h"
 #include "gui/experiment/DlgExpDataComp.h"
+#include "gui/experiment/DlgExpProperty2.h"
 #include "gui/views/DlgCavPcView.h"
 #include "gui/views/DlgCompSplBySingleIP.h"
 #include "gui/views/DlgPicture.h"
@@ -81,6 +82,8 @@ TEST_F(ProjectClose, ClosesEveryWindowThatShowsItsData)
     keep("single-input comparison", CDlgCompSplBySingleIP::CreateInstance(rpm, Frame()));
     feature::OpenExpDataComparison(group, Frame());
     keep("experiment data comparison", CDlgExpDataComp::FindInstance(Frame()));
+    feature::OpenExperimentProperties(daq, Frame());
+    keep("experiment property window", CDlgExpProperty2::GetInstance(Frame()));
     auto* picture = new CPictureElement(QStringLiteral("Front"), daq, 91);
     daq->AddChild(picture);
     picture->ShowPicture();
