@@ -1,4 +1,5 @@
 #include "core/acquisition/DAQInterface.h"
+#include "core/acquisition/ChannelRecordCopy.h"
 
 #include "core/acquisition/NoiseGenerator.h"
 #include "platform/Messages.h"

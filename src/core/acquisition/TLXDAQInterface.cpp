@@ -1,6 +1,7 @@
 #include "core/acquisition/TLXDAQInterface.h"
 
 #include "core/acquisition/AcqClock.h"
+#include "core/acquisition/ChannelRecordCopy.h"
 #include "core/acquisition/TlxConfigReader.h"
 #include "platform/Format.h"
 #include "platform/Settings.h"

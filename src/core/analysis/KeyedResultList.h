@@ -14,10 +14,12 @@
 #include <vector>
 
 // Entry: { double key; std::unique_ptr<Result> result; } with the key as
-// the member given. what names the data in messages ("RPM result data").
-template <class Result, class PcFunc, class Entry>
+// the member given; readResult(ar) claims one owned result from the archive
+// (the data's own ReadOwnedElement). what names the data in messages ("RPM
+// result data").
+template <class Result, class PcFunc, class Entry, class ReadResult>
 void SerializeKeyedResults(CZuData& data, CArchive& ar, std::vector<Entry>& entries, double Entry::*key,
-                           UINT currentSchema, UINT oldestSchema, const QString& what)
+                           ReadResult readResult, UINT currentSchema, UINT oldestSchema, const QString& what)
 {
     if (ar.IsStoring()) {
         data.CZuData::Serialize(ar);
@@ -44,7 +46,7 @@ void SerializeKeyedResults(CZuData& data, CArchive& ar, std::vector<Entry>& entr
     for (std::int32_t i = 0; i < count; ++i) {
         Entry entry{};
         ar >> entry.*key;
-        entry.result.reset(static_cast<Result*>(data.ReadOwnedElement(ar, RUNTIME_CLASS(Result))));
+        entry.result.reset(static_cast<Result*>(readResult(ar)));
         read.push_back(std::move(entry));
     }
     if (schema <= 14) {

@@ -170,6 +170,8 @@ int CZuOTResultData::WriteData(CStdioFile* file, const QString& option)
 
 void CZuOTResultData::Serialize(CArchive& ar)
 {
-    SerializeKeyedResults<CZuRpmResultData, CZuOTPcFunc>(*this, ar, m_entries, &Entry::order, kSchema, kOldestSchema,
-                                  QStringLiteral("Order-tracking result data"));
+    SerializeKeyedResults<CZuRpmResultData, CZuOTPcFunc>(
+        *this, ar, m_entries, &Entry::order,
+        [this](CArchive& in) { return ReadOwnedElement(in, RUNTIME_CLASS(CZuRpmResultData)); }, kSchema, kOldestSchema,
+        QStringLiteral("Order-tracking result data"));
 }

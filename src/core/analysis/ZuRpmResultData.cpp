@@ -185,6 +185,8 @@ int CZuRpmResultData::WriteData(CStdioFile* file, const QString&)
 
 void CZuRpmResultData::Serialize(CArchive& ar)
 {
-    SerializeKeyedResults<CHSEAResultData, CZuRpmPcFunc>(*this, ar, m_entries, &Entry::rpm, kSchema, kOldestSchema,
-                                  QStringLiteral("RPM result data"));
+    SerializeKeyedResults<CHSEAResultData, CZuRpmPcFunc>(
+        *this, ar, m_entries, &Entry::rpm,
+        [this](CArchive& in) { return ReadOwnedElement(in, RUNTIME_CLASS(CHSEAResultData)); }, kSchema, kOldestSchema,
+        QStringLiteral("RPM result data"));
 }

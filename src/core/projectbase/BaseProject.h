@@ -87,9 +87,8 @@ public:
     // project is not a child of its root), and marks the open project
     // document modified. Gives the window's answer (0 without a window).
     virtual LRESULT AddElementToTree(CMElement* element);
-    // Withdraws an element from the project window before it is deleted
-    // (announced as going first, so that its windows close while it is
-    // whole), and marks the open project document modified.
+    // Withdraws an element from the project window before it is deleted,
+    // and marks the open project document modified.
     virtual LRESULT RemoveElementFromTree(CMElement* element);
 
     // A version byte (1), the element part, then the project ID.

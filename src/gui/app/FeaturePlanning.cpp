@@ -28,6 +28,7 @@
 #include "gui/planning/SensorWindow.h"
 #include "gui/planning/UFImportDialogs.h"
 #include "platform/Messages.h"
+#include "platform/UiSink.h"
 
 #include <QGuiApplication>
 

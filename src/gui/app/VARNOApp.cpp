@@ -25,6 +25,7 @@
 #include "gui/views/ResultWindow.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
+#include "platform/Progress.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"

@@ -28,6 +28,7 @@ public:
             dlg->show();
         }
     }
+    BOOL CloseForElement(CPictureElement* element) override { return CDlgPicture::CloseForElement(element); }
 };
 
 } // namespace
