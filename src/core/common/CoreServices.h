@@ -145,17 +145,6 @@ using AnalysisBandSetHook = std::function<const COctaveManager*(const CMElement*
 void SetAnalysisBandSetHook(AnalysisBandSetHook hook);
 const AnalysisBandSetHook& GetAnalysisBandSetHook();
 
-// Closes the power-contribution view opened for an element; TRUE when one was open.
-using PowerContributionViewCloser = std::function<BOOL(CMElement*)>;
-void SetPowerContributionViewCloser(PowerContributionViewCloser closer);
-const PowerContributionViewCloser& GetPowerContributionViewCloser();
-
-// Closes the windows that belong to an analysis project; called by the
-// project's destructor, before its contents go.
-using AnalysisWindowsCloser = std::function<void(CMElement*)>;
-void SetAnalysisWindowsCloser(AnalysisWindowsCloser closer);
-const AnalysisWindowsCloser& GetAnalysisWindowsCloser();
-
 // The 3-D model that a power-contribution table colours.
 class IModelSubsystemHighlighter {
 public:
@@ -176,10 +165,9 @@ public:
 class IPictureWindows {
 public:
     virtual ~IPictureWindows() = default;
-    // Opens and shows a picture window of the element when none is open.
+    // Opens and shows a picture window of the element when none is open;
+    // the window closes when the element goes.
     virtual void ShowForElement(CPictureElement* element) = 0;
-    // Closes the element's picture window; TRUE when one was open.
-    virtual BOOL CloseForElement(CPictureElement* element) = 0;
 };
 
 // The windows in use, or null (then pictures are not shown).
@@ -230,11 +218,6 @@ INewProjectHandler* SetNewProjectHandler(INewProjectHandler* handler);
 using ChannelRangeReader = std::function<float(int channel)>;
 void SetChannelRangeReader(ChannelRangeReader reader);
 const ChannelRangeReader& GetChannelRangeReader();
-
-// Closes the experiment documents before the project document closes.
-using CloseExperimentDocumentsHook = std::function<void()>;
-void SetCloseExperimentDocumentsHook(CloseExperimentDocumentsHook hook);
-const CloseExperimentDocumentsHook& GetCloseExperimentDocumentsHook();
 
 // Automation: opens the acquisition data of an experiment (a
 // CDAQExperiment of the DAQ project) in a new experiment document and

@@ -28,7 +28,6 @@ public:
             dlg->show();
         }
     }
-    BOOL CloseForElement(CPictureElement* element) override { return CDlgPicture::CloseForElement(element); }
 };
 
 } // namespace

@@ -210,7 +210,6 @@ namespace {
 class RecordingPictureWindows : public IPictureWindows {
 public:
     void ShowForElement(CPictureElement* e) override { shown.push_back(e); }
-    BOOL CloseForElement(CPictureElement*) override { return FALSE; }
     std::vector<CPictureElement*> shown;
 };
 
