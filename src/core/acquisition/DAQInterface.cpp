@@ -1,4 +1,5 @@
 #include "core/acquisition/DAQInterface.h"
+#include "core/acquisition/ChannelRecordCopy.h"
 
 #include "core/acquisition/NoiseGenerator.h"
 #include "platform/Messages.h"
@@ -107,28 +108,47 @@ int CBaseDAQInterface::GetEnabledChannelCount()
     return n;
 }
 
+void StoreChannelRecord(CHANNELINFO& stored, const CHANNELINFO& record, bool withRange, bool withLimit)
+{
+    stored.nIndex = record.nIndex;
+    stored.strName = record.strName;
+    stored.strText = record.strText;
+    stored.nUnitCode = record.nUnitCode;
+    stored.nGFlag = record.nGFlag;
+    stored.nFlag = record.nFlag;
+    stored.nMode = record.nMode;
+    if (record.fSensitivity != 0.0f)
+        stored.fSensitivity = record.fSensitivity;
+    if (record.fSecondScale != 0.0f)
+        stored.fSecondScale = record.fSecondScale;
+    if (withRange && record.fInputRange != 0.0f)
+        stored.fInputRange = record.fInputRange;
+    if (withLimit && record.fLimit != 0.0f)
+        stored.fLimit = record.fLimit;
+}
+
+void GiveChannelRecord(CHANNELINFO& record, const CHANNELINFO& stored, bool withLimit)
+{
+    record.strName = stored.strName;
+    record.strText = stored.strText;
+    record.nUnitCode = stored.nUnitCode;
+    record.fSensitivity = stored.fSensitivity;
+    record.nGFlag = stored.nGFlag;
+    record.fSecondScale = stored.fSecondScale;
+    record.nFlag = stored.nFlag;
+    record.nMode = stored.nMode;
+    record.fInputRange = stored.fInputRange;
+    if (withLimit)
+        record.fLimit = stored.fLimit;
+}
+
 int CBaseDAQInterface::SetChannelInfo(const CHANNELINFO& record)
 {
     // An index equal to the channel count names no channel.
     if (record.nIndex < 0 || record.nIndex >= GetChannelCount() || record.nIndex >= static_cast<int>(m_channels.size()) ||
         !IsChannelEnabled(record.nIndex))
         return 0;
-    CHANNELINFO& c = m_channels[static_cast<std::size_t>(record.nIndex)];
-    c.nIndex = record.nIndex;
-    c.strName = record.strName;
-    c.strText = record.strText;
-    c.nUnitCode = record.nUnitCode;
-    c.nGFlag = record.nGFlag;
-    c.nFlag = record.nFlag;
-    c.nMode = record.nMode;
-    if (record.fSensitivity != 0.0f)
-        c.fSensitivity = record.fSensitivity;
-    if (record.fSecondScale != 0.0f)
-        c.fSecondScale = record.fSecondScale;
-    if (record.fInputRange != 0.0f)
-        c.fInputRange = record.fInputRange;
-    if (record.fLimit != 0.0f)
-        c.fLimit = record.fLimit;
+    StoreChannelRecord(m_channels[static_cast<std::size_t>(record.nIndex)], record, true, true);
     return 1;
 }
 
@@ -137,17 +157,7 @@ int CBaseDAQInterface::GetChannelInfo(CHANNELINFO& record)
     if (record.nIndex < 0 || record.nIndex >= GetChannelCount() || record.nIndex >= static_cast<int>(m_channels.size()) ||
         !IsChannelEnabled(record.nIndex))
         return 0;
-    const CHANNELINFO& c = m_channels[static_cast<std::size_t>(record.nIndex)];
-    record.strName = c.strName;
-    record.strText = c.strText;
-    record.nUnitCode = c.nUnitCode;
-    record.fSensitivity = c.fSensitivity;
-    record.nGFlag = c.nGFlag;
-    record.fSecondScale = c.fSecondScale;
-    record.nFlag = c.nFlag;
-    record.nMode = c.nMode;
-    record.fInputRange = c.fInputRange;
-    record.fLimit = c.fLimit;
+    GiveChannelRecord(record, m_channels[static_cast<std::size_t>(record.nIndex)], true);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "core/acquisition/TLXDAQInterface.h"
 
 #include "core/acquisition/AcqClock.h"
+#include "core/acquisition/ChannelRecordCopy.h"
 #include "core/acquisition/TlxConfigReader.h"
 #include "platform/Format.h"
 #include "platform/Settings.h"
@@ -288,18 +289,10 @@ int CTLXDAQInterface::SetChannelInfo(const CHANNELINFO& record)
     const int ch = record.nIndex;
     if (!IsChannelEnabled(ch) || ch >= static_cast<int>(m_channels.size()))
         return 0;
-    CHANNELINFO& c = m_channels[static_cast<std::size_t>(ch)];
-    c.nIndex = record.nIndex;
-    c.strName = record.strName;
-    c.strText = record.strText;
-    c.nUnitCode = record.nUnitCode;
-    c.nGFlag = record.nGFlag;
-    c.nFlag = record.nFlag;
-    c.nMode = record.nMode;
-    if (record.fSensitivity != 0.0f)
-        c.fSensitivity = record.fSensitivity;
-    if (record.fSecondScale != 0.0f)
-        c.fSecondScale = record.fSecondScale;
+    // The unit's range goes through the hardware (below). The unit keeps no
+    // limit on purpose: the limit is the sensor's, checked on the measured
+    // data, and a unit's record neither takes nor gives it.
+    StoreChannelRecord(m_channels[static_cast<std::size_t>(ch)], record, false, false);
     if (record.fInputRange != 0.0f && !SetChannelRange(ch, record.fInputRange))
         return 0;
     return 1;
@@ -310,16 +303,8 @@ int CTLXDAQInterface::GetChannelInfo(CHANNELINFO& record)
     const int ch = record.nIndex;
     if (!IsChannelEnabled(ch) || ch >= static_cast<int>(m_channels.size()))
         return 0;
-    const CHANNELINFO& c = m_channels[static_cast<std::size_t>(ch)];
-    record.strName = c.strName;
-    record.strText = c.strText;
-    record.nUnitCode = c.nUnitCode;
-    record.fSensitivity = c.fSensitivity;
-    record.nGFlag = c.nGFlag;
-    record.fSecondScale = c.fSecondScale;
-    record.nFlag = c.nFlag;
-    record.nMode = c.nMode;
-    record.fInputRange = c.fInputRange;
+    // Every field but the limit (see SetChannelInfo).
+    GiveChannelRecord(record, m_channels[static_cast<std::size_t>(ch)], false);
     return 1;
 }
 

@@ -1,7 +1,7 @@
 #include "core/analysis/AnalysisProject.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/analysis/AnalysisFolders.h"
-#include "core/analysis/AnalysisWindowsCloser.h"
 #include "core/bands/OctaveManager.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/BandMapping.h"
@@ -45,8 +45,7 @@ CAnalysisProject::CAnalysisProject(const QString& name)
 CAnalysisProject::~CAnalysisProject()
 {
     // The windows shown for this project go before it does.
-    if (const AnalysisWindowsCloser& closer = GetAnalysisWindowsCloser())
-        closer(this);
+    AnnounceElementGoing(this);
 }
 
 void CAnalysisProject::SetOctaveManager(COctaveManagerEx* bands)

@@ -1,5 +1,6 @@
 #include "core/analysis/ZuOTResultData.h"
 
+#include "core/analysis/KeyedResultList.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
@@ -169,42 +170,8 @@ int CZuOTResultData::WriteData(CStdioFile* file, const QString& option)
 
 void CZuOTResultData::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        CZuData::Serialize(ar);
-        ar << static_cast<std::int32_t>(m_entries.size());
-        for (const Entry& entry : m_entries) {
-            ar << entry.order;
-            ar.WriteObject(entry.result.get());
-        }
-        return;
-    }
-    UINT schema = ar.GetObjectSchema();
-    if (schema == 0xFFFFFFFFu) // read in place: the current form
-        schema = kSchema;
-    if (schema < kOldestSchema)
-        ar.Fail(CArchiveException::badSchema,
-                QStringLiteral("Order-tracking result data of schema %1 cannot be read").arg(schema));
-    CZuData::Serialize(ar);
-    std::int32_t count = 0;
-    ar >> count;
-    if (count < 0)
-        ar.Fail(CArchiveException::generic, QStringLiteral("Order-tracking result data have a negative count"));
-    ar.CheckCount(static_cast<quint64>(count), sizeof(double) + sizeof(WORD));
-    std::vector<Entry> entries;
-    for (std::int32_t i = 0; i < count; ++i) {
-        double order = 0.0;
-        ar >> order;
-        auto* result = static_cast<CZuRpmResultData*>(ReadOwnedElement(ar, RUNTIME_CLASS(CZuRpmResultData)));
-        entries.push_back({order, std::unique_ptr<CZuRpmResultData>(result)});
-    }
-    if (schema <= 14) {
-        COctaveManagerEx bands(BandType::kUserDefined);
-        bands.Serialize(ar);
-        SetOctaveManager(bands);
-    }
-    m_entries.swap(entries);
-    for (int i = 0; i < GetChildCount(); ++i) {
-        if (auto* pc = dynamic_cast<CZuOTPcFunc*>(GetChild(i)))
-            pc->SetSubsystemTable(GetSubsystemTable());
-    }
+    SerializeKeyedResults<CZuRpmResultData, CZuOTPcFunc>(
+        *this, ar, m_entries, &Entry::order,
+        [this](CArchive& in) { return ReadOwnedElement(in, RUNTIME_CLASS(CZuRpmResultData)); }, kSchema, kOldestSchema,
+        QStringLiteral("Order-tracking result data"));
 }

@@ -1,5 +1,6 @@
 #include "core/analysis/ZuRpmResultData.h"
 
+#include "core/analysis/KeyedResultList.h"
 #include "core/analysis/HSEAResultData.h"
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
@@ -184,42 +185,8 @@ int CZuRpmResultData::WriteData(CStdioFile* file, const QString&)
 
 void CZuRpmResultData::Serialize(CArchive& ar)
 {
-    if (ar.IsStoring()) {
-        CZuData::Serialize(ar);
-        ar << static_cast<std::int32_t>(m_entries.size());
-        for (const Entry& entry : m_entries) {
-            ar << entry.rpm;
-            ar.WriteObject(entry.result.get());
-        }
-        return;
-    }
-    UINT schema = ar.GetObjectSchema();
-    if (schema == 0xFFFFFFFFu) // read in place: the current form
-        schema = kSchema;
-    if (schema < kOldestSchema)
-        ar.Fail(CArchiveException::badSchema, QStringLiteral("RPM result data of schema %1 cannot be read").arg(schema));
-    CZuData::Serialize(ar);
-    std::int32_t count = 0;
-    ar >> count;
-    if (count < 0)
-        ar.Fail(CArchiveException::generic, QStringLiteral("RPM result data have a negative count"));
-    // Each entry takes its RPM and at least an object tag.
-    ar.CheckCount(static_cast<quint64>(count), sizeof(double) + sizeof(WORD));
-    std::vector<Entry> entries;
-    for (std::int32_t i = 0; i < count; ++i) {
-        double rpm = 0.0;
-        ar >> rpm;
-        auto* result = static_cast<CHSEAResultData*>(ReadOwnedElement(ar, RUNTIME_CLASS(CHSEAResultData)));
-        entries.push_back({rpm, std::unique_ptr<CHSEAResultData>(result)});
-    }
-    if (schema <= 14) {
-        COctaveManagerEx bands(BandType::kUserDefined);
-        bands.Serialize(ar);
-        SetOctaveManager(bands);
-    }
-    m_entries.swap(entries);
-    for (int i = 0; i < GetChildCount(); ++i) {
-        if (auto* pc = dynamic_cast<CZuRpmPcFunc*>(GetChild(i)))
-            pc->SetSubsystemTable(GetSubsystemTable());
-    }
+    SerializeKeyedResults<CHSEAResultData, CZuRpmPcFunc>(
+        *this, ar, m_entries, &Entry::rpm,
+        [this](CArchive& in) { return ReadOwnedElement(in, RUNTIME_CLASS(CHSEAResultData)); }, kSchema, kOldestSchema,
+        QStringLiteral("RPM result data"));
 }

@@ -1,4 +1,5 @@
 #include "core/elements/MElement.h"
+#include "core/elements/ElementLifetime.h"
 
 #include "platform/Archive.h"
 #include "platform/Progress.h"
@@ -25,21 +26,9 @@ CMElement::CMElement() = default;
 
 CMElement::CMElement(const QString& name, CMElement* owner, int kind) : m_name(name), m_pOwner(owner), m_kind(kind) {}
 
-namespace {
-CMElement::DestroyHook gDestroyHook = nullptr;
-} // namespace
-
-CMElement::DestroyHook CMElement::SetDestroyHook(DestroyHook hook)
-{
-    DestroyHook before = gDestroyHook;
-    gDestroyHook = hook;
-    return before;
-}
-
 CMElement::~CMElement()
 {
-    if (gDestroyHook)
-        gDestroyHook(this);
+    AnnounceElementGoing(this);
     RemoveAll(TRUE);
 }
 

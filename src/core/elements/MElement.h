@@ -16,13 +16,9 @@ class CMElement : public CObject {
 public:
     CMElement();
     CMElement(const QString& name, CMElement* owner, int kind);
-    // Deletes the children it owns.
+    // Announces that it goes (core/elements/ElementLifetime.h), then
+    // deletes the children it owns.
     ~CMElement() override;
-    // Called with every element that is being destroyed (before its
-    // children go), for those that keep references to elements (the
-    // automation objects). Gives the hook installed before; null removes it.
-    using DestroyHook = void (*)(CMElement*);
-    static DestroyHook SetDestroyHook(DestroyHook hook);
     CMElement(const CMElement&) = delete;
     CMElement& operator=(const CMElement&) = delete;
 

@@ -1,5 +1,6 @@
 #include "core/elements/ZuRpmSelFunc.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/ZuTableData.h"
 #include "platform/Archive.h"
 
@@ -19,6 +20,7 @@ CZuRpmSelFunc::CZuRpmSelFunc(const QString& name, CMElement* owner, int kind) : 
 CZuRpmSelFunc::~CZuRpmSelFunc()
 {
     // The window that shows the entries goes before them.
+    AnnounceElementGoing(this);
     CloseThisFrame();
     RemoveAllRpmData(TRUE);
 }

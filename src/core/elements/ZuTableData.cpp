@@ -1,5 +1,6 @@
 #include "core/elements/ZuTableData.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/ZuStringList.h"
 #include "platform/Archive.h"
 
@@ -15,33 +16,15 @@ CZuTableData::CZuTableData() = default;
 
 CZuTableData::CZuTableData(const QString& name, CMElement* owner, int kind) : CMElement(name, owner, kind) {}
 
-namespace {
-ElementFrameCloser& FrameCloser()
-{
-    static ElementFrameCloser closer;
-    return closer;
-}
-} // namespace
-
-ElementFrameCloser SetElementFrameCloser(ElementFrameCloser closer)
-{
-    ElementFrameCloser before = std::move(FrameCloser());
-    FrameCloser() = std::move(closer);
-    return before;
-}
-
 void CloseElementFrame(QObject* frame)
 {
-    if (!frame)
-        return;
-    if (FrameCloser())
-        FrameCloser()(frame);
-    else
-        delete frame;
+    delete frame;
 }
 
 CZuTableData::~CZuTableData()
 {
+    // The windows that show it go while it is whole.
+    AnnounceElementGoing(this);
     CloseThisFrame();
 }
 

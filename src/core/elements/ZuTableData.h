@@ -19,11 +19,9 @@ class QRect;
 class QTextStream;
 class CZuSubsystemTable;
 
-// Closes the window that an element being deleted records (its frame);
-// without one installed the frame object is deleted. Gives the one before.
-using ElementFrameCloser = std::function<void(QObject* frame)>;
-ElementFrameCloser SetElementFrameCloser(ElementFrameCloser closer);
-// Closes the frame (the element's record is already cleared).
+// Deletes the frame that an element being deleted still records (the
+// element's record is already cleared). The windows that listen to the
+// element's going (core/elements/ElementLifetime.h) have closed before.
 void CloseElementFrame(QObject* frame);
 
 class CZuTableData : public CMElement, public IZuStdDataAccessor {

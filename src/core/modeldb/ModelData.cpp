@@ -1,5 +1,6 @@
 #include "core/modeldb/ModelData.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/bands/GfxUtil.h"
 #include "core/elements/ZuStringList.h"
 #include "core/elements/ZuTableData.h"
@@ -212,6 +213,7 @@ CModelData::CModelData(CMElement* parent)
 CModelData::~CModelData()
 {
     // The model window showing this model closes before the model goes.
+    AnnounceElementGoing(this);
     QObject* frame = m_frame.data();
     m_frame = nullptr;
     CloseElementFrame(frame);

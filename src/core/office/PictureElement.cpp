@@ -1,6 +1,7 @@
 #include "core/office/PictureElement.h"
 
 #include "core/office/PictureWindows.h"
+#include "core/elements/ElementLifetime.h"
 #include "platform/Archive.h"
 
 IMPLEMENT_SERIAL(CPictureElement, CMElement, VERSIONABLE_SCHEMA | 1)
@@ -11,8 +12,8 @@ CPictureElement::CPictureElement(const QString& name, CMElement* owner, int id) 
 
 CPictureElement::~CPictureElement()
 {
-    if (IPictureWindows* windows = PictureWindows())
-        windows->CloseForElement(this);
+    // Its picture window goes with it.
+    AnnounceElementGoing(this);
 }
 
 void CPictureElement::Serialize(CArchive& ar)

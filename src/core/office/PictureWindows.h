@@ -8,10 +8,9 @@ class CPictureElement;
 class IPictureWindows {
 public:
     virtual ~IPictureWindows() = default;
-    // Opens and shows a picture window of the element when none is open.
+    // Opens and shows a picture window of the element when none is open;
+    // the window closes when the element goes.
     virtual void ShowForElement(CPictureElement* element) = 0;
-    // Closes the element's picture window; TRUE when one was open.
-    virtual BOOL CloseForElement(CPictureElement* element) = 0;
 };
 
 // The windows in use, or null (then pictures are not shown).

@@ -6,6 +6,7 @@
 #include "core/bands/OctaveManager.h"
 #include "core/common/ObjectFiles.h"
 #include "core/common/VerRes.h"
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/MElement.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZfxOle.h"
@@ -1072,12 +1073,9 @@ bool& AppProxy::FirstShow()
 
 CAutomationObjects::CAutomationObjects()
 {
-    // One hook serves every registry alive.
-    static const bool hooked = [] {
-        CMElement::SetDestroyHook(&CAutomationObjects::OnElementDestroyed);
-        return true;
-    }();
-    (void)hooked;
+    // One listener serves every registry alive.
+    static const int listening = ListenElementGoing(&CAutomationObjects::OnElementDestroyed);
+    (void)listening;
     Registries().push_back(this);
 }
 
@@ -1094,6 +1092,9 @@ CAutomationObjects* CAutomationObjects::Current()
 
 void CAutomationObjects::OnElementDestroyed(CMElement* element)
 {
+    // The objects go with their elements, each when it is destroyed.
+    if (!element)
+        return;
     for (CAutomationObjects* self : Registries()) {
         for (auto it = self->m_objects.begin(); it != self->m_objects.end();) {
             if (it->anchor == element) {

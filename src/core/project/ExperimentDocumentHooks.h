@@ -1,15 +1,10 @@
 #pragma once
 // What the project document asks of the experiment documents, which live
-// in the application: closing them with the project, and opening stored
-// acquisition data in one for automation. The application installs these.
+// in the application: opening stored acquisition data in one for
+// automation. The application installs it.
 #include <functional>
 
 class CMElement;
-
-// Closes the experiment documents before the project document closes.
-using CloseExperimentDocumentsHook = std::function<void()>;
-void SetCloseExperimentDocumentsHook(CloseExperimentDocumentsHook hook);
-const CloseExperimentDocumentsHook& GetCloseExperimentDocumentsHook();
 
 // Automation: opens the acquisition data of an experiment (a
 // CDAQExperiment of the DAQ project) in a new experiment document and

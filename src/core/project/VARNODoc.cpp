@@ -1,5 +1,6 @@
 #include "core/project/VARNODoc.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/common/CoreStatus.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
@@ -297,8 +298,8 @@ BOOL CVARNODoc::OnSaveDocument(const QString& path)
 
 void CVARNODoc::OnCloseDocument()
 {
-    if (const CloseExperimentDocumentsHook& close = GetCloseExperimentDocumentsHook())
-        close();
+    // Every window that shows the project's data goes first.
+    AnnounceProjectGoing();
     // The tabs and their tree items go before the elements they show.
     if (IProjectWindow* window = ProjectWindow())
         window->RemoveAllTabs();

@@ -1,5 +1,6 @@
 #include "core/projectbase/BaseProject.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/ZfxOle.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectWindow.h"
@@ -61,6 +62,9 @@ LRESULT CBaseProject::AddElementToTree(CMElement* element)
 
 LRESULT CBaseProject::RemoveElementFromTree(CMElement* element)
 {
+    // The caller deletes the element next: whatever shows it lets go while
+    // it is whole, then the project window takes its item out.
+    AnnounceElementGoing(element);
     LRESULT result = 0;
     if (IProjectWindow* window = ProjectWindow())
         result = window->RemoveElement(IndexInRoot(), element);

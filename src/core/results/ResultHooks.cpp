@@ -11,18 +11,10 @@ AnalysisBandSetHook& BandSetHook()
     static AnalysisBandSetHook hook;
     return hook;
 }
-PowerContributionViewCloser& ViewCloser()
-{
-    static PowerContributionViewCloser closer;
-    return closer;
-}
 } // namespace
 
 void SetAnalysisBandSetHook(AnalysisBandSetHook hook) { BandSetHook() = std::move(hook); }
 const AnalysisBandSetHook& GetAnalysisBandSetHook() { return BandSetHook(); }
-
-void SetPowerContributionViewCloser(PowerContributionViewCloser closer) { ViewCloser() = std::move(closer); }
-const PowerContributionViewCloser& GetPowerContributionViewCloser() { return ViewCloser(); }
 
 ResultDisplayOptions GetResultDisplayOptions(const QString& subsystemName)
 {
@@ -45,10 +37,4 @@ const COctaveManager* FindAnalysisBandSet(const CMElement* element)
         }
     }
     return nullptr;
-}
-
-BOOL ClosePowerContributionView(CMElement* element)
-{
-    const PowerContributionViewCloser& closer = GetPowerContributionViewCloser();
-    return closer ? closer(element) : FALSE;
 }

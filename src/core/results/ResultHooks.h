@@ -2,9 +2,8 @@
 // What the result tables take from parts of the program that live above
 // them: the display options and subsystem classes of the open project (see
 // ResultEnvironment.h), the band set of the analysis project that holds a
-// table and the power-contribution view. Without them the tables use
-// neutral answers (no dB display, no A-weighting, no structure, no analysis
-// band set, no view).
+// table. Without them the tables use neutral answers (no dB display, no
+// A-weighting, no structure, no analysis band set).
 #include "platform/Types.h"
 
 #include <QString>
@@ -17,11 +16,6 @@ class COctaveManager;
 using AnalysisBandSetHook = std::function<const COctaveManager*(const CMElement*)>;
 void SetAnalysisBandSetHook(AnalysisBandSetHook hook);
 const AnalysisBandSetHook& GetAnalysisBandSetHook();
-
-// Closes the power-contribution view opened for an element; TRUE when one was open.
-using PowerContributionViewCloser = std::function<BOOL(CMElement*)>;
-void SetPowerContributionViewCloser(PowerContributionViewCloser closer);
-const PowerContributionViewCloser& GetPowerContributionViewCloser();
 
 // The display options of a table cell as the open project gives them.
 struct ResultDisplayOptions {
@@ -36,5 +30,3 @@ ResultDisplayOptions GetResultDisplayOptions(const QString& subsystemName);
 // use the open project's band set).
 const COctaveManager* FindAnalysisBandSet(const CMElement* element);
 
-// Closes the power-contribution view opened for an element; TRUE when one was open.
-BOOL ClosePowerContributionView(CMElement* element);

@@ -1,5 +1,7 @@
 #include "core/results/ZuRpmFunc.h"
 
+#include "core/elements/ElementLifetime.h"
+#include "core/results/BandSum.h"
 #include "core/results/ResultHooks.h"
 #include "core/results/ResultText.h"
 #include "core/bands/GfxUtil.h"
@@ -51,6 +53,7 @@ CZuRpmFunc::CZuRpmFunc(const QString& name, int freqCount, CMElement* parent, in
 
 CZuRpmFunc::~CZuRpmFunc()
 {
+    AnnounceElementGoing(this);
     CloseThisFrame();
     RemoveAllData();
 }
@@ -229,16 +232,10 @@ double CZuRpmFunc::GetBandLevel(int curve, int pos, BOOL structure, BOOL aWeight
         return GetAveragedValue(curve, pos);
     const int row = m_nAxisMode == 1 ? pos : curve;
     const int last = std::min(m_nBandLast, GetFreqCount() - 1);
-    double sum = 0.0;
-    for (int g = m_nBandFirst; g <= last; ++g) {
-        const double v = m_nAxisMode == 1 ? GetAveragedValue(g, row) : GetAveragedValue(row, g);
-        double level = 0.0;
-        if (LinearToDecibel(level, this, v, structure, aWeighting ? GetFreq(g) : 0.0))
-            sum += std::pow(10.0, level / 10.0);
-        else
-            sum += v;
-    }
-    return sum > 0.0 ? 10.0 * std::log10(sum) : 0.0;
+    return EnergeticBandSum(
+        this, m_nBandFirst, last, structure, aWeighting,
+        [&](int g) { return m_nAxisMode == 1 ? GetAveragedValue(g, row) : GetAveragedValue(row, g); },
+        [&](int g) { return GetFreq(g); });
 }
 
 // ---------------------------------------------------------------- table interface

@@ -1,5 +1,7 @@
 #include "core/results/ZuRpmSelFuncs.h"
 
+#include "core/elements/ElementLifetime.h"
+#include "core/results/BandSum.h"
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/ResultEnvironment.h"
 #include "core/results/ResultHooks.h"
@@ -59,7 +61,8 @@ CZuRpmPcFunc::CZuRpmPcFunc(const QString& title, CMElement* parent, int kind) : 
 
 CZuRpmPcFunc::~CZuRpmPcFunc()
 {
-    ClosePowerContributionView(this);
+    // Its window goes while the function is whole.
+    AnnounceElementGoing(this);
 }
 
 BOOL CZuRpmPcFunc::IsAcoustic() const
@@ -204,16 +207,12 @@ double CZuRpmMultiVecFunc::GetBandLevel(int curve, int pos, int subsystem, BOOL 
         return GetAveragedValue(curve, pos, subsystem);
     const int entry = m_nAxisMode == 1 ? pos : curve;
     const int last = std::min(m_nBandLast, GetFreqCount() - 1);
-    double sum = 0.0;
-    for (int g = m_nBandFirst; g <= last; ++g) {
-        const double v = m_nAxisMode == 1 ? GetAveragedValue(g, entry, subsystem) : GetAveragedValue(entry, g, subsystem);
-        double level = 0.0;
-        if (LinearToDecibel(level, this, v, structure, aWeighting ? GetFreq(g) : 0.0))
-            sum += std::pow(10.0, level / 10.0);
-        else
-            sum += v;
-    }
-    return sum > 0.0 ? 10.0 * std::log10(sum) : 0.0;
+    return EnergeticBandSum(
+        this, m_nBandFirst, last, structure, aWeighting,
+        [&](int g) {
+            return m_nAxisMode == 1 ? GetAveragedValue(g, entry, subsystem) : GetAveragedValue(entry, g, subsystem);
+        },
+        [&](int g) { return GetFreq(g); });
 }
 
 COLORREF CZuRpmMultiVecFunc::GetTableCellColor(int, int, int) const

@@ -115,6 +115,8 @@ public:
     ~CDlgEngineRotationSetup() override;
 
     void SetDaqProject(CDaqProject* project) { m_pDaqProject = project; }
+    CDaqProject* GetDaqProject() const { return m_pDaqProject; }
+    int DisplayMode() const { return m_nDisplayMode; }
     // The band set the bound is worked out for (the DAQ project's unless set).
     void SetOctaveManager(const COctaveManager* bands) { m_pBands = bands; }
     // Takes the initial values from the settings.

@@ -3,6 +3,7 @@
 // frame under another id.
 #include "gui/app/AppHelpers.h"
 #include "gui/app/CommandIds.h"
+#include "gui/app/Features.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
 
@@ -24,8 +25,6 @@
 #include "platform/UiSink.h"
 
 namespace {
-
-CVARNOApp::Services& Slots() { return CVARNOApp::GetServices(); }
 
 // Workbooks are written in the .xlsx format, so they are asked for under
 // that extension: a name ending ".xls" would be saved under another name
@@ -143,7 +142,7 @@ void CVARNOApp::InstallAppCommands()
     const std::pair<UINT, UINT> treeForwards[] = {
         {Cmd::FwdTree1092, 1092}, {Cmd::FwdTree1098, 1098}, {Cmd::FwdTree1087, 1087}, {Cmd::FwdTree1090, 1090}};
     for (const auto& [from, to] : treeForwards)
-        rule(from, [to] { return Slots().experimentTreeEnables && Slots().experimentTreeEnables(to); },
+        rule(from, [this, to] { return feature::ExperimentTreeEnables(*this, to); },
              [this, to] { SendFrameCommand(to); });
 
     rule(Cmd::SelectResultType,
@@ -166,29 +165,26 @@ void CVARNOApp::InstallAppCommands()
              SendFrameCommand(dlg.GetCommand());
          });
 
-    rule(Cmd::RegisterUnits, [open] { return open() && Slots().registerUnits; }, [this] { Slots().registerUnits(m_pMainWnd); });
-    rule(Cmd::AssignSensors, [open] { return open() && Slots().assignSensors; }, [this] { Slots().assignSensors(m_pMainWnd); });
-    rule(Cmd::ExpPlanList, [open] { return open() && Slots().showExpPlanList; }, [this] { Slots().showExpPlanList(0, m_pMainWnd); });
+    rule(Cmd::RegisterUnits, open, [this] { feature::RegisterUnits(*this, m_pMainWnd); });
+    rule(Cmd::AssignSensors, open, [this] { feature::AssignSensors(*this, m_pMainWnd); });
+    rule(Cmd::ExpPlanList, open, [this] { feature::ShowExpPlanList(*this, 0, m_pMainWnd); });
     rule(Cmd::DaqExpPlanList,
          [this] {
              auto* daq = dynamic_cast<CDaqProject*>(GetProject(-1));
-             return daq && daq->GetKind() != ElementKind::ExternalDaqProject && Slots().showExpPlanList;
+             return daq && daq->GetKind() != ElementKind::ExternalDaqProject;
          },
-         [this] { Slots().showExpPlanList(1, m_pMainWnd); });
-    // The connection dialog's slot also refreshes the channel count and
-    // the merged channel manager afterwards.
-    rule(Cmd::ConnectionDialog, [open] { return open() && Slots().showConnectionDialog; },
-         [this] { Slots().showConnectionDialog(m_pMainWnd); });
-    rule(Cmd::ExportExpPlans, [open] { return open() && Slots().exportExpPlans; }, [] {
+         [this] { feature::ShowExpPlanList(*this, 1, m_pMainWnd); });
+    rule(Cmd::ConnectionDialog, open, [this] { feature::ShowConnectionDialog(m_pMainWnd); });
+    rule(Cmd::ExportExpPlans, open, [this] {
         const QString path = AskWorkbook(false);
         if (!path.isEmpty())
-            ReportOutcome(Slots().exportExpPlans(path));
+            ReportOutcome(feature::ExportExpPlans(*this, path));
     });
-    rule(Cmd::ImportExpPlans, [open] { return open() && Slots().importExpPlans; }, [] {
+    rule(Cmd::ImportExpPlans, open, [this] {
         if (AfxMessageBox(FrameIds::ImportPlansQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         const QString path = AskWorkbook(true);
         if (!path.isEmpty())
-            ReportOutcome(Slots().importExpPlans(path));
+            ReportOutcome(feature::ImportExpPlans(*this, path));
     });
 }

@@ -1,4 +1,5 @@
 #include "gui/app/AppExchangeCommands.h"
+#include "gui/app/AutomationServices.h"
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/common/UpdateCheck.h"
@@ -135,7 +136,7 @@ void InstallExchangeCommands(CVARNOApp& app)
     app.OnCommand(HomePage, [] { OpenHomePage(QString::fromLatin1(update_check::kHomePage)); });
     // The start-up check answers when the host does; start-up goes on. A
     // check installed before (tests) stays.
-    CVARNOApp::Services& services = CVARNOApp::GetServices();
+    StartupServices& services = GetStartupServices();
     if (!services.autoUpdateCheck)
         services.autoUpdateCheck = [](const QString& path, const QString&) {
             CVARNOApp* running = GetVARNOApp();

@@ -25,5 +25,5 @@ constexpr UINT ImportedFileList = 1194;
 
 // Registers the commands: the application-wide ones on the application,
 // the project's on the open project document's link of the command chain;
-// fills the start-up update check of the application's services.
+// fills the update check of the start-up services.
 void InstallExchangeCommands(CVARNOApp& app);

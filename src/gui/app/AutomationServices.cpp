@@ -137,9 +137,15 @@ AppProxyHost MakeAppProxyHost()
     return h;
 }
 
+StartupServices& GetStartupServices()
+{
+    static StartupServices services;
+    return services;
+}
+
 void InstallAutomationServices()
 {
-    CVARNOApp::Services& s = CVARNOApp::GetServices();
+    StartupServices& s = GetStartupServices();
     s.createAutomationObject = [] {
         // A second interactive instance leaves the running name to the first.
         MakeServer()->RegisterRunningObject();

@@ -3,6 +3,7 @@
 // and the per-source results, and the results derived at a chosen subsystem.
 #include "gui/app/AppHelpers.h"
 #include "gui/app/CommandIds.h"
+#include "gui/app/Features.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
 
@@ -40,8 +41,6 @@
 
 namespace {
 
-CVARNOApp::Services& Slots() { return CVARNOApp::GetServices(); }
-
 // Adds the name once; with symmetric, also its left / right counterpart
 // when the root knows it.
 void AddNames(const CZuSubsystemTable& from, bool symmetric, const CVARNOProject* root, QStringList& names)
@@ -74,8 +73,7 @@ void CMainFrame::NewAnalysisProject()
     auto* daq = dynamic_cast<CDaqProject*>(select.GetSelectedProject());
     if (!daq) {
         // External data: the analysis project comes from universal files.
-        if (Slots().newExternalAnalysis)
-            Slots().newExternalAnalysis(this);
+        feature::NewExternalAnalysis(*m_app);
         return;
     }
     const CDAQConfig* config = daq->GetDAQConfig();
@@ -290,10 +288,10 @@ LRESULT CMainFrame::OnPerSourceResults(UINT message, CZuSubsystemTable* sources,
                 CWaitCursor wait;
                 table.reset(BuildSingleInputEnergyTable(*project, target, *sources));
             }
-            if (table && Slots().showSplBySingleInput)
-                Slots().showSplBySingleInput(project, target, table.release(), this);
-        } else if (Slots().showStAcSplBySingleInput) {
-            Slots().showStAcSplBySingleInput(project, target, *sources, this);
+            if (table)
+                feature::ShowSplBySingleInput(project, target, table.release(), this);
+        } else {
+            feature::ShowStAcSplBySingleInput(project, target, *sources, this);
         }
         return 0;
     }
@@ -374,9 +372,9 @@ void CMainFrame::ShowPowerContribution()
         return;
     if (project->GetProjectType() == CAnalysisProject::kRpmAnalysis) {
         auto* function = dynamic_cast<CZuRpmPcFunc*>(element);
-        if (function && Slots().showCavityPowerContribution) {
+        if (function) {
             CWaitCursor wait;
-            Slots().showCavityPowerContribution(function, this);
+            feature::ShowCavityPowerContribution(function, this);
         }
         return;
     }

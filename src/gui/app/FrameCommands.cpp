@@ -3,6 +3,7 @@
 // result menus.
 #include "gui/app/AppHelpers.h"
 #include "gui/app/CommandIds.h"
+#include "gui/app/Features.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
 
@@ -43,8 +44,6 @@
 #include <QMenu>
 
 namespace {
-
-CVARNOApp::Services& Slots() { return CVARNOApp::GetServices(); }
 
 bool IsResultListId(UINT id)
 {
@@ -149,14 +148,14 @@ void CMainFrame::InstallProjectCommands()
     rule(Cmd::SensorView,
          [this, root] { return root() && root()->GetSensorProject() && m_app->FindViewTemplate(QStringLiteral("SensorView")); },
          [this, root] { m_app->OpenSensorView(root()->GetSensorProject(), m_handle); });
-    rule(Cmd::DaqSettings, [acquisitionDaq] { return acquisitionDaq() && Slots().editDaqConfig; },
+    rule(Cmd::DaqSettings, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
          [this, acquisitionDaq] { EditDAQSettings(acquisitionDaq(), FALSE); });
-    rule(Cmd::DaqRunSetup, [acquisitionDaq] { return acquisitionDaq() && Slots().editEngineRotation; },
+    rule(Cmd::DaqRunSetup, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
          [this, acquisitionDaq] { EditDAQRunSetup(acquisitionDaq(), FALSE); });
-    rule(Cmd::ExperimentProperties, [acquisitionDaq] { return acquisitionDaq() && Slots().openExperimentProperties; },
-         [this, acquisitionDaq] { Slots().openExperimentProperties(acquisitionDaq(), this); });
-    rule(Cmd::DataManagement, [singleGroup] { return singleGroup() && Slots().openDataManagement; },
-         [this, singleGroup] { Slots().openDataManagement(singleGroup(), this); });
+    rule(Cmd::ExperimentProperties, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
+         [this, acquisitionDaq] { feature::OpenExperimentProperties(acquisitionDaq(), this); });
+    rule(Cmd::DataManagement, [singleGroup] { return singleGroup() != nullptr; },
+         [this, singleGroup] { feature::OpenDataManagement(singleGroup(), this); });
     rule(Cmd::RecalculateGroup,
          [daq, singleGroup] { return daq() && daq()->GetKind() == ElementKind::ExternalDaqProject && singleGroup(); },
          [this] { RecalculateGroup(); });
@@ -194,10 +193,7 @@ void CMainFrame::InstallProjectCommands()
          [this, root] {
              QString name;
              CMElement* e = SelectedElement();
-             if (!root() || !PowerContributionSubsystem(e, name) || !root()->IsAcoustic(name))
-                 return false;
-             // The RPM form shows a window of a later library.
-             return dynamic_cast<CZuOTPcFunc*>(e) != nullptr || static_cast<bool>(Slots().showCavityPowerContribution);
+             return root() && PowerContributionSubsystem(e, name) && root()->IsAcoustic(name);
          },
          [this] { ShowPowerContribution(); });
     rule(Cmd::CompareWithMeasurement,
@@ -232,16 +228,15 @@ void CMainFrame::InstallProjectCommands()
          [this, analysis] { EditAnalysisSettings(analysis(), FALSE); });
     rule(Cmd::NewDaqProject,
          [root] {
-             return root() && (GetOptionInt(FrameIds::OptSecondDaqProject) != 0 || !root()->GetDaqProject(0)) &&
-                    Slots().chooseDaqSystem;
+             return root() && (GetOptionInt(FrameIds::OptSecondDaqProject) != 0 || !root()->GetDaqProject(0));
          },
          [this] { NewDAQProject(); });
     rule(Cmd::CalcOptions, [daq] { return daq() != nullptr; }, [this, daq] { EditCalcOptions(daq(), FALSE); });
-    rule(Cmd::CompareExperimentData, [group] { return group() && Slots().openExpDataComparison; },
-         [this, group] { Slots().openExpDataComparison(group(), this); });
+    rule(Cmd::CompareExperimentData, [group] { return group() != nullptr; },
+         [this, group] { feature::OpenExpDataComparison(group(), this); });
     rule(Cmd::CompareLocalPoints,
-         [group] { return GetOptionInt(FrameIds::OptLocalPointComparison) != 0 && group() && Slots().openLocalPointComparison; },
-         [this, group] { Slots().openLocalPointComparison(group(), this); });
+         [group] { return GetOptionInt(FrameIds::OptLocalPointComparison) != 0 && group(); },
+         [this, group] { feature::OpenLocalPointComparison(group(), this); });
     rule(Cmd::EnergyRatioComparison, [daq] { return daq() != nullptr; }, [this, daq] {
         CDlgDaqERComp::DestroyInstance();
         CDlgDaqERComp::Open(daq(), this);
@@ -286,8 +281,8 @@ void CMainFrame::InstallProjectCommands()
              AfxMessageBox(FrameIds::ReplacedHybrid, MB_OK | MB_ICONINFORMATION);
              AfxMessageBox(root()->RecalculateInputPowers() ? FrameIds::Done : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
          });
-    rule(Cmd::ChannelDatabase, [root] { return root() && root()->GetSensorProject() && Slots().channelDatabase; },
-         [this] { Slots().channelDatabase(this); });
+    rule(Cmd::ChannelDatabase, [root] { return root() && root()->GetSensorProject(); },
+         [this] { feature::ChannelDatabase(*m_app, this); });
     // Also an application command: with a document window active that one runs.
     c.OnUpdate(Cmd::InputPowerEditor, [this, modelProject](CCmdUI& ui) {
         if (m_mdi->activeSubWindow())
@@ -305,9 +300,9 @@ void CMainFrame::InstallProjectCommands()
         AfxMessageBox(root()->CreateGlobalClfs() ? FrameIds::ClfsDone : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
     });
     auto external = [project]() -> CBaseProject* { return dynamic_cast<CExtUFDaqProject*>(project()); };
-    rule(Cmd::PreprocessingWizard, [external] { return external() && Slots().openPreprocessingWizard; },
-         [this, external] { Slots().openPreprocessingWizard(external(), this); });
-    rule(Cmd::DaqDbCheck, [daq] { return daq() && Slots().showDaqDbCheck; }, [this, daq] { Slots().showDaqDbCheck(daq(), this); });
+    rule(Cmd::PreprocessingWizard, [external] { return external() != nullptr; },
+         [this, external] { feature::OpenPreprocessingWizard(external(), this); });
+    rule(Cmd::DaqDbCheck, [daq] { return daq() != nullptr; }, [this, daq] { feature::ShowDaqDbCheck(daq(), this); });
     // The acquisition units of the process as the hardware reports them.
     rule(Cmd::UnitStatus, [] { return CDAQ::GetMultiInterface() != nullptr; },
          [this] { CDlgOmraStatus::CreateInstance(CDAQ::GetMultiInterface(), this); });
@@ -332,9 +327,9 @@ void CMainFrame::InstallProjectMessages()
         m_handle->OnMessage(m, [this, m](WPARAM w, LPARAM l) {
             return OnPerSourceResults(m, reinterpret_cast<CZuSubsystemTable*>(w), reinterpret_cast<CAnalysisProject*>(l));
         });
-    m_handle->OnMessage(Msg::AnalysisFromExternalData, [](WPARAM w, LPARAM l) {
-        if (w && l && Slots().analysisFromExternalData)
-            Slots().analysisFromExternalData(reinterpret_cast<CZuSubsystemTable*>(w), reinterpret_cast<void*>(l));
+    m_handle->OnMessage(Msg::AnalysisFromExternalData, [this](WPARAM w, LPARAM l) {
+        if (w && l)
+            feature::AnalysisFromExternalData(*m_app, reinterpret_cast<CZuSubsystemTable*>(w), reinterpret_cast<void*>(l));
         return LRESULT(0);
     });
     // The result chooser's OK: the comparison of its function with the

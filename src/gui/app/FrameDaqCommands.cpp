@@ -3,6 +3,7 @@
 // new DAQ project.
 #include "gui/app/AppHelpers.h"
 #include "gui/app/CommandIds.h"
+#include "gui/app/Features.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
 
@@ -13,6 +14,8 @@
 #include "core/measurement/DaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "gui/acquisition/AcqSettingsDialogs.h"
+#include "gui/acquisition/AcqWindows.h"
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/OctavePages.h"
 #include "platform/Settings.h"
@@ -21,8 +24,6 @@
 #include <cmath>
 
 namespace {
-
-CVARNOApp::Services& Slots() { return CVARNOApp::GetServices(); }
 
 // Pulse and engine counts closer than this count as unchanged.
 constexpr float kCountTolerance = 1.1920929e-7f;
@@ -37,39 +38,39 @@ void MarkModified()
 
 BOOL CMainFrame::EditDAQSettings(CDaqProject* project, BOOL isNew)
 {
-    if (!project || !Slots().editDaqConfig)
+    if (!project)
         return FALSE;
-    if (isNew && !(Slots().connectTlxSystem && Slots().connectTlxSystem(0, 0)))
+    if (isNew && !MakeAcqSystemReady(0, 0))
         return FALSE;
     CDAQConfig* config = project->GetDAQConfig();
-    DaqConfigForm form;
-    form.readOnly = !isNew;
-    form.channelCount = GetProjectChannelCount();
-    form.maxFrequency = config->GetMaxFrequency();
-    form.samplingFrequency = config->GetSamplingFrequency();
-    form.limitFrequency = config->GetLimitFrequency();
-    form.pulseChannel = config->GetPulseChannel();
-    form.detectionPercent = config->GetDetectionLevel() * 100.0f;
-    form.pulseCount = config->GetPulseCount();
-    form.engineCount = config->GetEngineCount();
-    if (!Slots().editDaqConfig(form, this))
+    CDlgDAQConfig dlg(this);
+    dlg.m_bRestricted = isNew ? 0 : 1;
+    dlg.m_nChannelCount = GetProjectChannelCount();
+    dlg.m_fMaxFrequency = config->GetMaxFrequency();
+    dlg.m_fSamplingFrequency = config->GetSamplingFrequency();
+    dlg.m_fLimitFrequency = config->GetLimitFrequency();
+    dlg.m_nPulseChannel = config->GetPulseChannel();
+    dlg.m_fDetectionLevel = config->GetDetectionLevel() * 100.0f;
+    dlg.m_fPulseCount = config->GetPulseCount();
+    dlg.m_fEngineCount = config->GetEngineCount();
+    if (dlg.DoModal() != IDOK)
         return FALSE;
     if (isNew) {
-        config->SetMaxFrequency(form.maxFrequency);
-        config->SetSamplingFrequency(form.samplingFrequency);
-        config->SetLimitFrequency(form.limitFrequency);
-        config->SetPulseChannel(form.pulseChannel);
-        config->SetDetectionLevel(form.detectionPercent * 0.01f);
+        config->SetMaxFrequency(dlg.m_fMaxFrequency);
+        config->SetSamplingFrequency(dlg.m_fSamplingFrequency);
+        config->SetLimitFrequency(dlg.m_fLimitFrequency);
+        config->SetPulseChannel(dlg.m_nPulseChannel);
+        config->SetDetectionLevel(dlg.m_fDetectionLevel * 0.01f);
         return TRUE;
     }
     // Only the RPM detection factors may change on an existing project.
     bool changed = false;
-    if (std::fabs(form.pulseCount - config->GetPulseCount()) >= kCountTolerance) {
-        config->SetPulseCount(form.pulseCount);
+    if (std::fabs(dlg.m_fPulseCount - config->GetPulseCount()) >= kCountTolerance) {
+        config->SetPulseCount(dlg.m_fPulseCount);
         changed = true;
     }
-    if (std::fabs(form.engineCount - config->GetEngineCount()) >= kCountTolerance) {
-        config->SetEngineCount(form.engineCount);
+    if (std::fabs(dlg.m_fEngineCount - config->GetEngineCount()) >= kCountTolerance) {
+        config->SetEngineCount(dlg.m_fEngineCount);
         changed = true;
     }
     if (!changed)
@@ -86,30 +87,29 @@ BOOL CMainFrame::EditDAQSettings(CDaqProject* project, BOOL isNew)
 
 BOOL CMainFrame::EditDAQRunSetup(CDaqProject* project, BOOL isNew)
 {
-    if (!project || !Slots().editEngineRotation)
+    if (!project)
         return FALSE;
     CDAQConfig* config = project->GetDAQConfig();
-    RunSetupForm form;
-    form.mode = isNew ? 0 : 2;
-    form.project = project;
-    form.startRpm = config->GetStartRpm();
-    form.endRpm = config->GetEndRpm();
-    form.rpmStep = config->GetRpmStep();
-    form.recordLength = static_cast<int>(config->GetRecordLength());
-    form.fixedRpm = config->GetFixedRpm();
-    form.roundedRecordLength = config->GetRoundedRecordLength();
-    form.rpmMode = config->GetRpmMode();
-    form.gearCount = config->GetGearCount();
-    if (!Slots().editEngineRotation(form, this))
+    CDlgEngineRotationSetup dlg(isNew ? 0 : 2, this);
+    dlg.SetDaqProject(project);
+    dlg.m_nStartRpm = config->GetStartRpm();
+    dlg.m_nEndRpm = config->GetEndRpm();
+    dlg.m_nRpmStep = config->GetRpmStep();
+    dlg.m_nRecordLength = static_cast<int>(config->GetRecordLength());
+    dlg.m_nFixedRpm = config->GetFixedRpm();
+    dlg.m_fFixedTime = config->GetRoundedRecordLength();
+    dlg.m_nRpmMode = config->GetRpmMode();
+    dlg.m_fGearFactor = config->GetGearCount();
+    if (dlg.DoModal() != IDOK)
         return FALSE;
-    config->SetStartRpm(form.startRpm);
-    config->SetEndRpm(form.endRpm);
-    config->SetRpmStep(form.rpmStep);
-    config->SetRecordLength(static_cast<float>(form.recordLength));
-    config->SetFixedRpm(form.fixedRpm);
-    config->SetRoundedRecordLength(form.roundedRecordLength);
-    config->SetRpmMode(form.rpmMode);
-    config->SetGearCount(form.gearCount);
+    config->SetStartRpm(dlg.m_nStartRpm);
+    config->SetEndRpm(dlg.m_nEndRpm);
+    config->SetRpmStep(dlg.m_nRpmStep);
+    config->SetRecordLength(static_cast<float>(dlg.m_nRecordLength));
+    config->SetFixedRpm(dlg.m_nFixedRpm);
+    config->SetRoundedRecordLength(dlg.m_fFixedTime);
+    config->SetRpmMode(dlg.m_nRpmMode);
+    config->SetGearCount(dlg.m_fGearFactor);
     MarkModified();
     return TRUE;
 }
@@ -240,11 +240,11 @@ void CMainFrame::RecalculateGroup()
 void CMainFrame::NewDAQProject()
 {
     CVARNODoc* doc = GetOpenProjectDocument();
-    if (!doc || !Slots().chooseDaqSystem)
+    if (!doc)
         return;
     // Universal files come in as an external DAQ project of their own (1),
     // the acquisition system (0) makes a DAQ project here.
-    if (Slots().chooseDaqSystem(this) != 0)
+    if (feature::ChooseDaqSystem(*m_app) != 0)
         return;
     CDaqProject* project = doc->AddDaqProject();
     if (!project)

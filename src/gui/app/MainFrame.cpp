@@ -1,4 +1,5 @@
 #include "gui/app/MainFrame.h"
+#include "gui/app/AutomationServices.h"
 #include "gui/acquisition/DlgOmraStatus.h" // the unit status closed with the frame
 #include "gui/experiment/DlgDaqDataManagement.h" // the data windows closed with the frame
 #include "gui/experiment/DlgExpDataComp.h"
@@ -434,7 +435,7 @@ qint64 CMainFrame::GetProcessId() const { return QCoreApplication::applicationPi
 
 BOOL CMainFrame::NotifyAutomationClient(WPARAM wParam)
 {
-    auto& services = CVARNOApp::GetServices();
+    auto& services = GetStartupServices();
     return services.notifyAutomationClient && services.notifyAutomationClient(wParam) ? TRUE : FALSE;
 }
 

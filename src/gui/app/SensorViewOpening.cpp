@@ -5,6 +5,7 @@
 #include "gui/app/VARNOApp.h"
 #include "gui/planning/SensorWindow.h"
 #include "platform/Resources.h"
+#include "gui/ui/CloseWithElement.h"
 
 #include <QMdiSubWindow>
 
@@ -21,9 +22,12 @@ public:
         auto* project = dynamic_cast<CSensorProject*>(request.element);
         if (!project)
             return nullptr;
-        return OpenSensorWindow(project, request.project, [this](CSensorFrame* frame) {
+        QMdiSubWindow* frame = OpenSensorWindow(project, request.project, [this](CSensorFrame* frame) {
             return m_app.CreateViewFrame(frame, this);
         });
+        // The sensor window edits the project's sensors: it goes before them.
+        CloseWithElement(frame, project);
+        return frame;
     }
 
 private:

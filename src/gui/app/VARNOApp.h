@@ -2,16 +2,16 @@
 // The program's application object: start-up, the open project document,
 // the accessors the whole program uses (root project, HSEA options, active tab,
 // selected elements, child projects), the new-project steps and the
-// commands of the application. Start-up steps that belong to the
-// automation server, the data-checking program and the update check call
-// the services below, which those libraries fill.
+// commands of the application. Each feature installs itself (Features.h);
+// start-up steps that belong to the automation server, the data-checking
+// program and the update check call the start-up services
+// (AutomationServices.h).
 #include "core/project/VARNODoc.h"
 #include "gui/app/ZuWinApp.h"
 #include "platform/Types.h"
 
 #include <QPointer>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 class CAnalysisProject;
@@ -26,6 +26,7 @@ class CZuRpmMultiVecFunc;
 class CZuRpmPcFunc;
 class CZuRpmSelFunc;
 class CZuSubsystemTable;
+struct ResultViewRoute;
 class QMdiSubWindow;
 class CMElement;
 class CMElementList;
@@ -34,109 +35,9 @@ class CVARNOProject;
 class CWidgetUiSink;
 class IExperimentShell;
 
-// The sampling settings of a DAQ project as its dialog shows them.
-struct DaqConfigForm {
-    bool readOnly = false;
-    int channelCount = 0;
-    float maxFrequency = 0.0f;
-    float samplingFrequency = 0.0f;
-    float limitFrequency = 0.0f;
-    int pulseChannel = 0;
-    float detectionPercent = 0.0f; // the detection level times 100
-    float pulseCount = 0.0f;
-    float engineCount = 0.0f;
-};
-
-// The engine-rotation set-up of a DAQ project (mode 0 new, 2 existing).
-struct RunSetupForm {
-    int mode = 0;
-    CDaqProject* project = nullptr;
-    int startRpm = 0;
-    int endRpm = 0;
-    int rpmStep = 0;
-    int recordLength = 0; // whole seconds
-    int fixedRpm = 0;
-    float roundedRecordLength = 0.0f;
-    int rpmMode = 0;
-    float gearCount = 0.0f;
-};
-
 class CVARNOApp : public CZuMSDIWinApp, public INewProjectHandler {
     Q_OBJECT
 public:
-    // What other libraries plug into start-up and shutdown. Empty
-    // functions stand for services that are absent.
-    struct Services {
-        // Creates the automation object of an interactive start and
-        // registers it as the running object; true when one was made.
-        std::function<bool()> createAutomationObject;
-        // Revokes the registration and releases the automation object.
-        std::function<void()> releaseAutomationObject;
-        // The version text of the data-checking program MARLO; empty when
-        // it cannot be started.
-        std::function<QString()> marloVersionText;
-        // The automatic update check (host path, home page path).
-        std::function<void(const QString&, const QString&)> autoUpdateCheck;
-        // Tells the automation client that started the program (WM_USER
-        // with that wParam); false when there is no client window.
-        std::function<bool(WPARAM)> notifyAutomationClient;
-
-        // ---- Windows of later libraries, one slot each; a command whose
-        // slot is empty is disabled. The QWidget* is the main frame.
-        // Experiment windows: the experiment property window of a DAQ
-        // project (1110); the data management dialog (1091), the experiment
-        // data comparison (1080) and the local-point comparison (1081) of an
-        // experiment group.
-        std::function<void(CDaqProject*, QWidget*)> openExperimentProperties;
-        std::function<void(CVARNOExp*, QWidget*)> openDataManagement;
-        std::function<void(CVARNOExp*, QWidget*)> openExpDataComparison;
-        std::function<void(CVARNOExp*, QWidget*)> openLocalPointComparison;
-        // Whether the active window's experiment tree enables that command
-        // of its own (1092, 1098, 1087, 1090: the forwarders 1214-1217).
-        std::function<bool(UINT)> experimentTreeEnables;
-        // Acquisition: the unit registration dialog (1224); the connection
-        // dialog (1228); the connection of the acquisition system
-        // (force, ask; FALSE when no unit is there or it fails); the
-        // sampling settings dialog and the engine-rotation set-up dialog
-        // on their forms (true on OK).
-        std::function<void(QWidget*)> registerUnits;
-        std::function<void(QWidget*)> showConnectionDialog;
-        std::function<BOOL(int, int)> connectTlxSystem;
-        std::function<bool(DaqConfigForm&, QWidget*)> editDaqConfig;
-        std::function<bool(RunSetupForm&, QWidget*)> editEngineRotation;
-        // Plans: the plan list in mode 0 (1223) or 1 (1226); the sensor and
-        // local-point assignment (1225); plans written to / read from a
-        // workbook (1229, 1230; true on success).
-        std::function<void(int, QWidget*)> showExpPlanList;
-        std::function<void(QWidget*)> assignSensors;
-        std::function<bool(const QString&)> exportExpPlans;
-        std::function<bool(const QString&)> importExpPlans;
-        // Universal files: the system choice of a new DAQ project (1156:
-        // -1 cancelled or failed, 0 the acquisition system, 1 imported);
-        // an analysis project from external data (1155 without a DAQ
-        // project); the same for a chosen table and source (0x241C); the
-        // pre-processing wizard of an external DAQ project (1231).
-        std::function<int(QWidget*)> chooseDaqSystem;
-        std::function<void(QWidget*)> newExternalAnalysis;
-        std::function<void(CZuSubsystemTable*, void*)> analysisFromExternalData;
-        std::function<void(CBaseProject*, QWidget*)> openPreprocessingWizard;
-        // The database check of a DAQ project (1234).
-        std::function<void(CDaqProject*, QWidget*)> showDaqDbCheck;
-        // The channel database's import or export (1130).
-        std::function<void(QWidget*)> channelDatabase;
-        // Result windows of an RPM analysis: the SPL by single input of a
-        // subsystem over the sources' energy table (0x2414); the
-        // structure-borne / air-borne comparison of a subsystem over the
-        // sources (0x2415); the cavity power-contribution view (1077).
-        std::function<void(CAnalysisProject*, const QString&, CZuRpmMultiVecFunc*, QWidget*)> showSplBySingleInput;
-        std::function<void(CAnalysisProject*, const QString&, const CZuSubsystemTable&, QWidget*)> showStAcSplBySingleInput;
-        std::function<void(CZuRpmPcFunc*, QWidget*)> showCavityPowerContribution;
-        // Automation: offers the application object to the client that
-        // started the program with "/Automation" or "/Embedding".
-        std::function<bool()> registerClassFactories;
-    };
-    static Services& GetServices();
-
     CVARNOApp();
     ~CVARNOApp() override;
 
@@ -171,14 +72,11 @@ public:
 
     // ---- View opening over the templates of the view families. Each
     // gives the frame it opened or brought forward, or null.
-    // The view of a project-tree element, by the element's class and kind.
+    // The view of a project-tree element: the result window that the
+    // routing table names (RouteResultView), an experiment's window, the
+    // average of a group.
     QMdiSubWindow* OpenDataView(CMElement* element, QObject* window);
-    // "VrnDataView" for an RPM function, "RMVView" for a multi-vector one.
-    QMdiSubWindow* OpenVrnDataView(CMElement* function, int rangeFlag, QObject* window);
-    QMdiSubWindow* OpenRMVView(CMElement* function, int rangeFlag, QObject* window);
-    // "DataView" on the first RPM entry of an RPM selection function;
-    // "SwAxisView" on the whole function (never brought forward).
-    QMdiSubWindow* OpenSelectDataView(CZuRpmSelFunc* function, QObject* window);
+    // "SwAxisView" on the whole RPM selection function (never brought forward).
     QMdiSubWindow* OpenSwAxisView(CZuRpmSelFunc* function, QObject* window);
     // The average of a subsystem over an experiment group (asked for when
     // the name is empty) in "VrnDataView".
@@ -228,7 +126,14 @@ public:
 private:
     void InstallDocumentCommands();
     void InstallAppCommands();
-    QMdiSubWindow* OpenViewOf(const QString& docName, const ViewRequest& request);
+    // The element's window of the routed family: the open one brought
+    // forward (the switchable-axis view never is), else a new one.
+    QMdiSubWindow* OpenResultView(const ResultViewRoute& route, CMElement* element, int rangeFlag, QObject* window);
+    // A view request on the element from that window, with the open
+    // project's document and display options.
+    ViewRequest RequestFor(CMElement* element, QObject* window) const;
+    // The demo project, made from the example model on first use.
+    void OpenDemoProject();
 
     CCmdTarget m_docCommands;
     std::unique_ptr<CWidgetUiSink> m_uiSink;

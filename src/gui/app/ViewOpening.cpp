@@ -19,6 +19,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/app/MainFrame.h"
+#include "gui/views/ResultViewTemplates.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Exceptions.h"
@@ -28,8 +29,6 @@
 #include <QMdiSubWindow>
 
 namespace {
-
-constexpr UINT kOptionSwAxisView = 6184;
 
 QObject* FrameOf(CMElement* element)
 {
@@ -101,10 +100,14 @@ CViewTemplate* CVARNOApp::FindViewTemplate(const QString& docName) const
     return dynamic_cast<CViewTemplate*>(FindTemplateByDocName(docName));
 }
 
-QMdiSubWindow* CVARNOApp::OpenViewOf(const QString& docName, const ViewRequest& request)
+ViewRequest CVARNOApp::RequestFor(CMElement* element, QObject* window) const
 {
-    CViewTemplate* t = FindViewTemplate(docName);
-    return t ? t->OpenView(request) : nullptr;
+    ViewRequest request;
+    request.element = element;
+    request.window = window;
+    request.options = GetHSEAOptions();
+    request.project = GetProjectDocument();
+    return request;
 }
 
 QMdiSubWindow* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
@@ -133,110 +136,39 @@ QMdiSubWindow* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
     }
     if (auto* group = dynamic_cast<CVARNOExp*>(element))
         return OpenExperimentGroupView(group, QString(), -1, window);
-    if (dynamic_cast<CZuRpmFunc*>(element))
-        return OpenVrnDataView(element, -1, window);
-    const int kind = element->GetKind();
-    if (kind == ElementKind::LocalPointBandResponse || kind == ElementKind::SplComparison ||
-        kind == ElementKind::VibrationLevelComparison)
-        return OpenRMVView(element, -1, window);
-    auto* selection = dynamic_cast<CZuRpmSelFunc*>(element);
-    if (kind == ElementKind::LocalPointOrderResponse)
-        return selection ? OpenSelectDataView(selection, window) : nullptr;
-    if (selection) {
-        if (GetOptionInt(kOptionSwAxisView) == 1 && kind != ElementKind::DominantPaths &&
-            kind != ElementKind::PowerContribution)
-            return OpenSwAxisView(selection, window);
-        return OpenSelectDataView(selection, window);
+    return OpenResultView(RouteResultView(element), element, -1, window);
+}
+
+QMdiSubWindow* CVARNOApp::OpenResultView(const ResultViewRoute& route, CMElement* element, int rangeFlag,
+                                         QObject* window)
+{
+    CViewTemplate* t = route.docName.isEmpty() ? nullptr : FindViewTemplate(route.docName);
+    if (!t || !element)
+        return nullptr;
+    // The switchable-axis view shares the element's record with "DataView":
+    // it is never brought forward, and an element shows in one at a time.
+    const bool swAxis = route.docName == QLatin1String("SwAxisView");
+    if (swAxis) {
+        for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())
+            if (doc.element == element)
+                return nullptr;
+    } else if (QMdiSubWindow* open = Reactivate(element)) {
+        return open;
     }
-    if (auto* table = dynamic_cast<CZuTableData*>(element)) {
-        if (QMdiSubWindow* open = Reactivate(table))
-            return open;
-        ViewRequest request;
-        request.element = table;
-        request.window = window;
-        request.options = GetHSEAOptions();
-        request.project = GetProjectDocument();
-        QMdiSubWindow* frame = OpenViewOf(QStringLiteral("DataView"), request);
-        if (frame)
-            RecordFrame(table, frame);
-        return frame;
-    }
-    return nullptr;
-}
-
-QMdiSubWindow* CVARNOApp::OpenVrnDataView(CMElement* function, int rangeFlag, QObject* window)
-{
-    if (!function)
-        return nullptr;
-    if (QMdiSubWindow* open = Reactivate(function))
-        return open;
-    ViewRequest request;
-    request.element = function;
-    request.window = window;
-    request.options = GetHSEAOptions();
-    request.project = GetProjectDocument();
+    ViewRequest request = RequestFor(element, window);
     request.rangeFlag = rangeFlag;
-    QMdiSubWindow* frame = OpenViewOf(QStringLiteral("VrnDataView"), request);
-    if (frame)
-        RecordFrame(function, frame);
-    return frame;
-}
-
-QMdiSubWindow* CVARNOApp::OpenRMVView(CMElement* function, int rangeFlag, QObject* window)
-{
-    if (!function)
-        return nullptr;
-    if (QMdiSubWindow* open = Reactivate(function))
-        return open;
-    ViewRequest request;
-    request.element = function;
-    request.window = window;
-    request.options = GetHSEAOptions();
-    request.project = GetProjectDocument();
-    request.rangeFlag = rangeFlag;
-    QMdiSubWindow* frame = OpenViewOf(QStringLiteral("RMVView"), request);
-    if (frame)
-        RecordFrame(function, frame);
-    return frame;
-}
-
-QMdiSubWindow* CVARNOApp::OpenSelectDataView(CZuRpmSelFunc* function, QObject* window)
-{
-    if (!function)
-        return nullptr;
-    auto* owner = dynamic_cast<CAnalysisProject*>(function->GetOwner());
-    const BOOL orderTracking = (owner && owner->GetProjectType() == CAnalysisProject::kOrderTracking) ||
-                               function->GetKind() == ElementKind::LocalPointOrderResponse;
-    if (QMdiSubWindow* open = Reactivate(function))
-        return open;
-    if (function->GetRpmCount() == 0 || !function->GetRpmData(0))
-        return nullptr;
-    ViewRequest request;
-    request.element = function;
-    request.window = window;
-    request.options = GetHSEAOptions();
-    request.project = GetProjectDocument();
-    request.orderTracking = orderTracking;
-    QMdiSubWindow* frame = OpenViewOf(QStringLiteral("DataView"), request);
-    if (frame)
-        RecordFrame(function, frame);
+    request.orderTracking = route.orderTracking ? TRUE : FALSE;
+    QMdiSubWindow* frame = t->OpenView(request);
+    if (frame && !swAxis)
+        RecordFrame(element, frame);
     return frame;
 }
 
 QMdiSubWindow* CVARNOApp::OpenSwAxisView(CZuRpmSelFunc* function, QObject* window)
 {
-    CViewTemplate* t = FindViewTemplate(QStringLiteral("SwAxisView"));
-    if (!function || !t || function->GetRpmCount() == 0)
+    if (!function || function->GetRpmCount() == 0)
         return nullptr;
-    for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())
-        if (doc.element == function)
-            return nullptr;
-    ViewRequest request;
-    request.element = function;
-    request.window = window;
-    request.options = GetHSEAOptions();
-    request.project = GetProjectDocument();
-    return t->OpenView(request);
+    return OpenResultView({QStringLiteral("SwAxisView")}, function, -1, window);
 }
 
 QMdiSubWindow* CVARNOApp::OpenExperimentGroupView(CVARNOExp* group, const QString& subsystem, int rangeFlag, QObject* window)
@@ -260,7 +192,7 @@ QMdiSubWindow* CVARNOApp::OpenExperimentGroupView(CVARNOExp* group, const QStrin
         average = group->AverageExperimentData(name, TRUE, nullptr);
     else if (auto* daq = dynamic_cast<CDaqProject*>(group->GetOwner()))
         average = daq->AverageExperimentData(name, TRUE, nullptr);
-    return average ? OpenVrnDataView(average, rangeFlag, window) : nullptr;
+    return average ? OpenResultView({QStringLiteral("VrnDataView")}, average, rangeFlag, window) : nullptr;
 }
 
 QMdiSubWindow* CVARNOApp::OpenModelView(CMElement* element, QObject* window)
@@ -275,12 +207,7 @@ QMdiSubWindow* CVARNOApp::OpenModelView(CMElement* element, QObject* window)
         return nullptr;
     // One model view at a time, of either file type.
     CloseFrame(m_modelViewFrame);
-    ViewRequest request;
-    request.element = data;
-    request.window = window;
-    request.options = GetHSEAOptions();
-    request.project = GetProjectDocument();
-    m_modelViewFrame = t->OpenView(request);
+    m_modelViewFrame = t->OpenView(RequestFor(data, window));
     return m_modelViewFrame;
 }
 
@@ -305,12 +232,8 @@ QMdiSubWindow* CVARNOApp::OpenWaterfall(CDaqProject* project, int mode, QObject*
     if (!t || !project)
         return nullptr;
     CloseFrame(m_waterfallFrame);
-    ViewRequest request;
-    request.element = project;
-    request.window = window;
+    ViewRequest request = RequestFor(project, window);
     request.mode = mode;
-    request.options = GetHSEAOptions();
-    request.project = GetProjectDocument();
     m_waterfallFrame = t->OpenView(request);
     return m_waterfallFrame;
 }

@@ -7,6 +7,7 @@
 #include "gui/experiment/DlgSelectViewData.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/KeyedWindows.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/MSFlexGrid.h"
 #include "platform/Format.h"
@@ -55,28 +56,15 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kYellow = 0x00FFFF;
 
-using Registry = std::map<QObject*, CDlgExpDataComp*>;
-Registry& SubsystemRegistry()
-{
-    static Registry registry;
-    return registry;
-}
-Registry& LocalPointRegistry()
-{
-    static Registry registry;
-    return registry;
-}
+// The comparisons of each flavour by the window that opened them.
+using SubsystemRegistry = CKeyedWindows<CDlgExpDataComp>;
+struct LocalPointTag;
+using LocalPointRegistry = CKeyedWindows<CDlgExpDataComp, QObject*, LocalPointTag>;
 
 void Unregister(const CDlgExpDataComp* dialog)
 {
-    for (Registry* r : {&SubsystemRegistry(), &LocalPointRegistry()})
-        std::erase_if(*r, [dialog](const auto& entry) { return entry.second == dialog; });
-}
-
-CDlgExpDataComp* Find(Registry& registry, QObject* key)
-{
-    auto it = registry.find(key);
-    return it == registry.end() ? nullptr : it->second;
+    SubsystemRegistry::Leave(dialog);
+    LocalPointRegistry::Leave(dialog);
 }
 
 QColor SeriesColor(int i)
@@ -100,25 +88,6 @@ void ShapeTable(CMSFlexGrid& grid, int rows, int cols)
 
 // ---------------------------------------------------------------- registries
 
-namespace {
-template <class T>
-T* CreateIn(Registry& registry, QObject* key, const std::function<T*()>& make)
-{
-    if (Find(registry, key))
-        return nullptr;
-    T* dialog = make();
-    registry[key] = dialog;
-    return dialog;
-}
-
-BOOL DestroyIn(Registry& registry, QObject* key)
-{
-    CDlgExpDataComp* dialog = Find(registry, key);
-    delete dialog;
-    return dialog ? TRUE : FALSE;
-}
-} // namespace
-
 int CDlgExpDataComp::RunModalDialog(CDlgExpDataComp& dialog, CDaqProject* daq, const CMElementList& groups)
 {
     dialog.SetElement(daq);
@@ -129,14 +98,12 @@ int CDlgExpDataComp::RunModalDialog(CDlgExpDataComp& dialog, CDaqProject* daq, c
 
 CDlgExpDataComp* CDlgExpDataComp::CreateInstance(QObject* key, QWidget* parent)
 {
-    return CreateIn<CDlgExpDataComp>(SubsystemRegistry(), key, [parent] {
-        return new CDlgExpDataComp(ExpCompFlavour::Subsystem, 0, parent);
-    });
+    return SubsystemRegistry::Create(key, [parent] { return new CDlgExpDataComp(ExpCompFlavour::Subsystem, 0, parent); });
 }
 
-CDlgExpDataComp* CDlgExpDataComp::FindInstance(QObject* key) { return Find(SubsystemRegistry(), key); }
+CDlgExpDataComp* CDlgExpDataComp::FindInstance(QObject* key) { return SubsystemRegistry::Find(key); }
 
-BOOL CDlgExpDataComp::DestroyInstance(QObject* key) { return DestroyIn(SubsystemRegistry(), key); }
+BOOL CDlgExpDataComp::DestroyInstance(QObject* key) { return SubsystemRegistry::Destroy(key) ? TRUE : FALSE; }
 
 int CDlgExpDataComp::RunModal(CDaqProject* daq, const CMElementList& groups)
 {
@@ -146,16 +113,16 @@ int CDlgExpDataComp::RunModal(CDaqProject* daq, const CMElementList& groups)
 
 CDlgExpLPDataComp* CDlgExpLPDataComp::CreateInstance(QObject* key, QWidget* parent)
 {
-    return CreateIn<CDlgExpLPDataComp>(LocalPointRegistry(), key,
-                                       [parent] { return new CDlgExpLPDataComp(0, parent); });
+    return static_cast<CDlgExpLPDataComp*>(
+        LocalPointRegistry::Create(key, [parent] { return new CDlgExpLPDataComp(0, parent); }));
 }
 
 CDlgExpLPDataComp* CDlgExpLPDataComp::FindInstance(QObject* key)
 {
-    return static_cast<CDlgExpLPDataComp*>(Find(LocalPointRegistry(), key));
+    return static_cast<CDlgExpLPDataComp*>(LocalPointRegistry::Find(key));
 }
 
-BOOL CDlgExpLPDataComp::DestroyInstance(QObject* key) { return DestroyIn(LocalPointRegistry(), key); }
+BOOL CDlgExpLPDataComp::DestroyInstance(QObject* key) { return LocalPointRegistry::Destroy(key) ? TRUE : FALSE; }
 
 int CDlgExpLPDataComp::RunModal(CDaqProject* daq, const CMElementList& groups)
 {

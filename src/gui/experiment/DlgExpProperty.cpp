@@ -8,6 +8,7 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
+#include "gui/ui/KeyedWindows.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -31,15 +32,11 @@ constexpr UINT kPagesLabel = 22727;
 constexpr UINT kTakeOverLabel = 22728;
 
 // The modeless dialogs by opening window; the modal one under null.
-std::map<QObject*, CDlgExpProperty*>& Registry()
-{
-    static std::map<QObject*, CDlgExpProperty*> registry;
-    return registry;
-}
+using Registry = CKeyedWindows<CDlgExpProperty>;
 
 void Unregister(const CDlgExpProperty* dialog)
 {
-    std::erase_if(Registry(), [dialog](const auto& entry) { return entry.second == dialog; });
+    Registry::Leave(dialog);
 }
 
 // Writes a table of texts into a grid of that shape.
@@ -53,7 +50,7 @@ void FillGrid(CMSFlexGrid& grid, const std::vector<QStringList>& rows)
 
 CDlgExpProperty::CModal::CModal(QWidget* parent) : m_dialog(new CDlgExpProperty(1, parent))
 {
-    Registry()[nullptr] = m_dialog;
+    Registry::Enter(nullptr, m_dialog);
 }
 
 CDlgExpProperty::CModal::~CModal()
@@ -69,26 +66,17 @@ int CDlgExpProperty::CModal::DoModal()
 
 CDlgExpProperty* CDlgExpProperty::CreateModeless(QObject* ownerKey, QWidget* parent)
 {
-    if (Registry().count(ownerKey))
-        return nullptr;
-    auto* dialog = new CDlgExpProperty(0, parent);
-    Registry()[ownerKey] = dialog;
-    return dialog;
+    return Registry::Create(ownerKey, [parent] { return new CDlgExpProperty(0, parent); });
 }
 
 CDlgExpProperty* CDlgExpProperty::GetInstance(QObject* ownerKey)
 {
-    auto it = Registry().find(ownerKey);
-    return it == Registry().end() ? nullptr : it->second;
+    return Registry::Find(ownerKey);
 }
 
 BOOL CDlgExpProperty::DestroyInstance(QObject* ownerKey)
 {
-    CDlgExpProperty* dialog = GetInstance(ownerKey);
-    if (!dialog)
-        return FALSE;
-    delete dialog;
-    return TRUE;
+    return Registry::Destroy(ownerKey) ? TRUE : FALSE;
 }
 
 CDlgExpProperty::CDlgExpProperty(int modal, QWidget* parent)

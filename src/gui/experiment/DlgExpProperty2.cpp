@@ -13,6 +13,7 @@
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/KeyedWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,11 +43,8 @@ constexpr UINT kAddLabel = 22732;
 constexpr UINT kRemoveLabel = 22733;
 constexpr UINT kCopyLabel = 22734;
 
-std::map<QObject*, CDlgExpProperty2*>& Registry()
-{
-    static std::map<QObject*, CDlgExpProperty2*> registry;
-    return registry;
-}
+// The dialogs by opening window.
+using Registry = CKeyedWindows<CDlgExpProperty2>;
 
 CDlgExpProperty2::Hooks& InstalledHooks()
 {
@@ -94,26 +92,17 @@ CDlgExpProperty2::DocumentCreator CDlgExpProperty2::SetDocumentCreator(DocumentC
 
 CDlgExpProperty2* CDlgExpProperty2::CreateModeless(QObject* ownerKey, QWidget* parent)
 {
-    if (Registry().count(ownerKey))
-        return nullptr;
-    auto* dialog = new CDlgExpProperty2(ownerKey, parent);
-    Registry()[ownerKey] = dialog;
-    return dialog;
+    return Registry::Create(ownerKey, [ownerKey, parent] { return new CDlgExpProperty2(ownerKey, parent); });
 }
 
 CDlgExpProperty2* CDlgExpProperty2::GetInstance(QObject* ownerKey)
 {
-    auto it = Registry().find(ownerKey);
-    return it == Registry().end() ? nullptr : it->second;
+    return Registry::Find(ownerKey);
 }
 
 BOOL CDlgExpProperty2::DestroyInstance(QObject* ownerKey)
 {
-    CDlgExpProperty2* dialog = GetInstance(ownerKey);
-    if (!dialog)
-        return FALSE;
-    delete dialog;
-    return TRUE;
+    return Registry::Destroy(ownerKey) ? TRUE : FALSE;
 }
 
 CDlgExpProperty2* CDlgExpProperty2::Open(CDaqProject* project, QWidget* mainWindow)
@@ -188,7 +177,7 @@ CDlgExpProperty2::CDlgExpProperty2(QObject* ownerKey, QWidget* parent)
 
 CDlgExpProperty2::~CDlgExpProperty2()
 {
-    std::erase_if(Registry(), [this](const auto& entry) { return entry.second == this; });
+    Registry::Leave(this);
     if (GetHooks().destroySensorTable)
         GetHooks().destroySensorTable(*this);
     delete m_picker;
@@ -449,6 +438,6 @@ bool CDlgExpProperty2::event(QEvent* e)
 void CDlgExpProperty2::DestroyWindow()
 {
     hide();
-    std::erase_if(Registry(), [this](const auto& entry) { return entry.second == this; });
+    Registry::Leave(this);
     deleteLater();
 }

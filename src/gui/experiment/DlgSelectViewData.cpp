@@ -15,6 +15,7 @@
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/KeyedWindows.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
@@ -31,11 +32,8 @@ namespace {
 constexpr UINT kCaption = 22790;
 constexpr UINT kCalendarCaption = 22791;
 
-std::map<QObject*, CDlgSelectViewData*>& Registry()
-{
-    static std::map<QObject*, CDlgSelectViewData*> registry;
-    return registry;
-}
+// The modeless dialogs by opening window; the modal one under null.
+using Registry = CKeyedWindows<CDlgSelectViewData>;
 
 // The image of an index of the tree: the project tree's image of the kind;
 // the unchecked forms of groups (98 to 101) and experiments (102) greyed.
@@ -84,7 +82,7 @@ void CDlgCalender::Create()
 
 CDlgSelectViewData::CModal::CModal(QWidget* parent) : m_dialog(new CDlgSelectViewData(1, parent))
 {
-    Registry()[nullptr] = m_dialog;
+    Registry::Enter(nullptr, m_dialog);
 }
 
 CDlgSelectViewData::CModal::~CModal()
@@ -100,26 +98,17 @@ int CDlgSelectViewData::CModal::DoModal()
 
 CDlgSelectViewData* CDlgSelectViewData::CreateInstance(QObject* key, QWidget* parent)
 {
-    if (Registry().count(key))
-        return nullptr;
-    auto* dialog = new CDlgSelectViewData(0, parent);
-    Registry()[key] = dialog;
-    return dialog;
+    return Registry::Create(key, [parent] { return new CDlgSelectViewData(0, parent); });
 }
 
 CDlgSelectViewData* CDlgSelectViewData::FindInstance(QObject* key)
 {
-    auto it = Registry().find(key);
-    return it == Registry().end() ? nullptr : it->second;
+    return Registry::Find(key);
 }
 
 BOOL CDlgSelectViewData::DestroyInstance(QObject* key)
 {
-    CDlgSelectViewData* dialog = FindInstance(key);
-    if (!dialog)
-        return FALSE;
-    delete dialog;
-    return TRUE;
+    return Registry::Destroy(key) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- window
@@ -157,7 +146,7 @@ CDlgSelectViewData::CDlgSelectViewData(int modal, QWidget* parent)
 
 CDlgSelectViewData::~CDlgSelectViewData()
 {
-    std::erase_if(Registry(), [this](const auto& entry) { return entry.second == this; });
+    Registry::Leave(this);
 }
 
 void CDlgSelectViewData::SetGroups(const CMElementList& groups)
@@ -444,6 +433,6 @@ void CDlgSelectViewData::reject()
 void CDlgSelectViewData::DestroyWindow()
 {
     hide();
-    std::erase_if(Registry(), [this](const auto& entry) { return entry.second == this; });
+    Registry::Leave(this);
     deleteLater();
 }

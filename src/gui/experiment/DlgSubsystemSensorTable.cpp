@@ -10,6 +10,7 @@
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/KeyedWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,35 +30,23 @@ constexpr UINT kCaption = 23220;
 constexpr UINT kChannelLabel = 23226;
 constexpr int kFirstBundleColumns = 4;
 
-std::map<QObject*, CDlgSubsystemSensorTable*>& Registry()
-{
-    static std::map<QObject*, CDlgSubsystemSensorTable*> registry;
-    return registry;
-}
+// The tables by the property window that opened them.
+using Registry = CKeyedWindows<CDlgSubsystemSensorTable>;
 } // namespace
 
 CDlgSubsystemSensorTable* CDlgSubsystemSensorTable::CreateModeless(QObject* ownerKey, QWidget* parent)
 {
-    if (Registry().count(ownerKey))
-        return nullptr;
-    auto* dialog = new CDlgSubsystemSensorTable(ownerKey, parent);
-    Registry()[ownerKey] = dialog;
-    return dialog;
+    return Registry::Create(ownerKey, [ownerKey, parent] { return new CDlgSubsystemSensorTable(ownerKey, parent); });
 }
 
 CDlgSubsystemSensorTable* CDlgSubsystemSensorTable::GetInstance(QObject* ownerKey)
 {
-    const auto it = Registry().find(ownerKey);
-    return it == Registry().end() ? nullptr : it->second;
+    return Registry::Find(ownerKey);
 }
 
 BOOL CDlgSubsystemSensorTable::DestroyInstance(QObject* ownerKey)
 {
-    CDlgSubsystemSensorTable* dialog = GetInstance(ownerKey);
-    if (!dialog)
-        return FALSE;
-    delete dialog;
-    return TRUE;
+    return Registry::Destroy(ownerKey) ? TRUE : FALSE;
 }
 
 CDlgSubsystemSensorTable::CDlgSubsystemSensorTable(QObject* ownerKey, QWidget* parent)
@@ -102,7 +91,7 @@ CDlgSubsystemSensorTable::CDlgSubsystemSensorTable(QObject* ownerKey, QWidget* p
 
 CDlgSubsystemSensorTable::~CDlgSubsystemSensorTable()
 {
-    std::erase_if(Registry(), [this](const auto& entry) { return entry.second == this; });
+    Registry::Leave(this);
 }
 
 void CDlgSubsystemSensorTable::Create()
@@ -304,6 +293,6 @@ void CDlgSubsystemSensorTable::closeEvent(QCloseEvent* e)
 void CDlgSubsystemSensorTable::DestroyWindow()
 {
     hide();
-    std::erase_if(Registry(), [this](const auto& entry) { return entry.second == this; });
+    Registry::Leave(this);
     deleteLater();
 }

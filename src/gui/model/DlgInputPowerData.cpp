@@ -39,14 +39,6 @@ CDlgInputPowerData::DataViewOpener& OpenerSlot()
     return opener;
 }
 
-// The project window makes the editor through this factory.
-const bool kFactoryInstalled = [] {
-    CDockTreeWnd::SetInputPowerEditorFactory([](CMElement* modelProject, CDockTreeWnd* window) -> IInputPowerEditor* {
-        return new CDlgInputPowerData(modelProject, window, window->Handle());
-    });
-    return true;
-}();
-
 // The input-power functions of a set, in child order.
 std::vector<CZuPowerFunc*> PowerFunctions(const CHSEAGeneralData* set)
 {
@@ -69,6 +61,13 @@ std::vector<double> ValuesOf(const CZuPowerFunc* f)
     return v;
 }
 } // namespace
+
+void CDlgInputPowerData::InstallEditorFactory()
+{
+    CDockTreeWnd::SetInputPowerEditorFactory([](CMElement* modelProject, CDockTreeWnd* window) -> IInputPowerEditor* {
+        return new CDlgInputPowerData(modelProject, window, window->Handle());
+    });
+}
 
 void CDlgInputPowerData::SetSolver(Solver solver)
 {

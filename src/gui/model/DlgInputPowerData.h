@@ -58,6 +58,8 @@ public:
         // solves it with the model; FALSE when either step fails.
         std::function<BOOL(CMElement* result, CHSEAModelData* model, CHSEAGeneralData* set)> solve;
     };
+    // The project window makes the editor through this factory.
+    static void InstallEditorFactory();
     static void SetSolver(Solver solver);
     static const Solver& GetSolver();
     // The analysis engine's solve: the hybrid result data (a descendant of

@@ -14,6 +14,7 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
+#include "gui/ui/CloseWithElement.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -67,16 +68,6 @@ COLORREF ToColorRef(const QColor& c)
            (static_cast<COLORREF>(c.blue()) << 16);
 }
 
-void InstallCloser()
-{
-    // A deleted power-contribution function closes its window first.
-    static const bool installed = [] {
-        if (!GetPowerContributionViewCloser())
-            SetPowerContributionViewCloser([](CMElement* e) { return CDlgCavPcView::CloseForElement(e); });
-        return true;
-    }();
-    (void)installed;
-}
 } // namespace
 
 // ---------------------------------------------------------------- rows
@@ -105,9 +96,10 @@ CDlgCavPcView* CDlgCavPcView::CreateForElement(CZuRpmPcFunc* function, QWidget* 
 {
     if (!function || Find(function))
         return nullptr;
-    InstallCloser();
     auto* view = new CDlgCavPcView(function, parent);
     Views()[function] = view;
+    // A deleted power-contribution function closes its window first.
+    CloseWithElement(view, function);
     return view;
 }
 

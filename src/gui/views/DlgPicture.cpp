@@ -3,6 +3,7 @@
 #include "core/office/PictureElement.h"
 #include "core/office/PictureSource.h"
 #include "core/office/PictureWindows.h"
+#include "gui/ui/CloseWithElement.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -21,10 +22,12 @@ class CPictureWindowsHook : public IPictureWindows {
 public:
     void ShowForElement(CPictureElement* element) override
     {
-        if (CDlgPicture* dlg = CDlgPicture::CreateForElement(element, nullptr))
+        if (CDlgPicture* dlg = CDlgPicture::CreateForElement(element, nullptr)) {
+            // It goes with the element (it lets go of it as it goes).
+            CloseWithElement(dlg, element);
             dlg->show();
+        }
     }
-    BOOL CloseForElement(CPictureElement* element) override { return CDlgPicture::CloseForElement(element); }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "gui/ui/ModelViews.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/ResultWindow.h"
+#include "gui/ui/CloseWithElement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -429,7 +430,6 @@ QObject* C3DModelTemplate::OpenModel(CModelData* model, QMdiArea* area)
         return nullptr;
     // One model window at a time, of either kind.
     CloseModelWindows();
-    InstallResultWindowCloser();
     const int kind = GetResourceId() == kModelView2Id ? 1 : 0;
     C3DModelDoc* doc = kind == 1 ? new C3DModelDoc2 : new C3DModelDoc;
     QString title;
@@ -453,6 +453,7 @@ QObject* C3DModelTemplate::OpenModel(CModelData* model, QMdiArea* area)
     }
     sheet->WatchFrame(frame);
     model->SetThisFrameWnd(frame);
+    CloseWithElement(frame, model);
     C3DModelDoc::SetThisFrame(kind, frame);
     sheet->InitialUpdate();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {

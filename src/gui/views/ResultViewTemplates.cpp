@@ -10,9 +10,12 @@
 #include "gui/views/SwAxisWindow.h"
 #include "gui/views/TLXDataWindow.h"
 #include "gui/views/WaterfallWindow.h"
+#include "gui/ui/CloseWithElement.h"
+#include "platform/Settings.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -202,7 +205,6 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
         }
         return open;
     }
-    InstallResultWindowCloser();
     CResultWindow* w = MakeWindow(element, context, axisMode);
     if (!w)
         return nullptr;
@@ -223,6 +225,11 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
     }
     Record(element, frame);
     w->SetRecordedFrame(frame);
+    // The window forgets its element and closes when the element goes.
+    CloseWithElement(frame, element, [window = QPointer<CResultWindow>(w)] {
+        if (window)
+            window->Detach();
+    });
     w->InitialUpdate();
     AfterInitialUpdate(w, element);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
@@ -236,7 +243,6 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
 
 std::vector<std::unique_ptr<CDocTemplate>> CreateResultViewTemplates()
 {
-    InstallResultWindowCloser();
     std::vector<std::unique_ptr<CDocTemplate>> list;
     list.push_back(std::make_unique<CDataViewTemplate>());
     list.push_back(std::make_unique<CVrnDataTemplate>());
@@ -246,4 +252,50 @@ std::vector<std::unique_ptr<CDocTemplate>> CreateResultViewTemplates()
     list.push_back(std::make_unique<C3DModelTemplate>(C3DModelTemplate::kModelView2Id));
     list.push_back(std::make_unique<CTlxWaterFallTemplate>());
     return list;
+}
+
+// ---------------------------------------------------------------- routing
+
+namespace {
+// Option 6184 at 1: selection functions open in the switchable-axis view,
+// except dominant paths and power contributions.
+constexpr UINT kOptionSwAxisView = 6184;
+} // namespace
+
+ResultViewRoute RouteResultView(CMElement* element)
+{
+    ResultViewRoute route;
+    if (!element)
+        return route;
+    if (dynamic_cast<CZuRpmFunc*>(element)) {
+        route.docName = QStringLiteral("VrnDataView");
+        return route;
+    }
+    const int kind = element->GetKind();
+    if (kind == ElementKind::LocalPointBandResponse || kind == ElementKind::SplComparison ||
+        kind == ElementKind::VibrationLevelComparison) {
+        route.docName = QStringLiteral("RMVView");
+        return route;
+    }
+    if (auto* selection = dynamic_cast<CZuRpmSelFunc*>(element)) {
+        if (kind != ElementKind::LocalPointOrderResponse && GetOptionInt(kOptionSwAxisView) == 1 &&
+            kind != ElementKind::DominantPaths && kind != ElementKind::PowerContribution) {
+            if (selection->GetRpmCount() > 0)
+                route.docName = QStringLiteral("SwAxisView");
+            return route;
+        }
+        // "DataView" shows the first RPM entry.
+        if (selection->GetRpmCount() == 0 || !selection->GetRpmData(0))
+            return route;
+        auto* owner = dynamic_cast<CAnalysisProject*>(selection->GetOwner());
+        route.docName = QStringLiteral("DataView");
+        route.orderTracking = (owner && owner->GetProjectType() == CAnalysisProject::kOrderTracking) ||
+                              kind == ElementKind::LocalPointOrderResponse;
+        return route;
+    }
+    if (kind == ElementKind::LocalPointOrderResponse)
+        return route;
+    if (dynamic_cast<CZuTableData*>(element))
+        route.docName = QStringLiteral("DataView");
+    return route;
 }

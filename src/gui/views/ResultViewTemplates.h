@@ -5,6 +5,7 @@
 // records forward.
 #include "gui/views/DocTemplateBase.h"
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -56,6 +57,16 @@ protected:
     // Steps after the initial update (the bars of the selector windows).
     virtual void AfterInitialUpdate(CResultWindow*, CMElement*) {}
 };
+
+// Which result window shows an element of the project tree: the document
+// name of its family ("VrnDataView", "RMVView", "DataView", "SwAxisView"),
+// empty when none does; whether the window shows order values. The one
+// table of these rules: the application opens what it names.
+struct ResultViewRoute {
+    QString docName;
+    bool orderTracking = false;
+};
+ResultViewRoute RouteResultView(CMElement* element);
 
 // The result-window templates, the two model-window templates and the
 // waterfall's, for the application to register.

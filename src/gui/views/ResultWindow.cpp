@@ -585,17 +585,3 @@ void CResultWindow::DrawGraph(const std::vector<Curve>& curves, const GraphAxes&
     m_graph->legend->setVisible(curves.size() > 1 && curves.size() <= 8);
     m_graph->replot(QCustomPlot::rpQueuedReplot);
 }
-
-void InstallResultWindowCloser()
-{
-    SetElementFrameCloser([](QObject* frame) {
-        if (!frame)
-            return;
-        CResultWindow* w = qobject_cast<CResultWindow*>(frame);
-        if (!w)
-            w = frame->findChild<CResultWindow*>();
-        if (w)
-            w->Detach();
-        delete frame;
-    });
-}

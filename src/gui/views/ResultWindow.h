@@ -176,6 +176,3 @@ private:
     bool m_updating = false;
 };
 
-// Installs the closing of result windows whose element is deleted (the
-// window forgets the element, then its frame goes).
-void InstallResultWindowCloser();

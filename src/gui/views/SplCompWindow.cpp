@@ -1,7 +1,6 @@
 #include "gui/views/SplCompWindow.h"
 
 #include "core/analysis/AnalysisProject.h"
-#include "core/analysis/AnalysisWindowsCloser.h"
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
@@ -11,6 +10,7 @@
 #include "gui/views/ResultTexts.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/CloseWithElement.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -70,20 +70,10 @@ void SetTitle(QCustomPlot* plot, const QString& title)
 }
 } // namespace
 
-void CSplCompWindow::InstallProjectCloser()
-{
-    static const bool installed = [] {
-        SetAnalysisWindowsCloser([](CMElement* project) {
-            CDlgCompSplBySingleIP::CloseForProject(project);
-            CDlgCompStAcSplBySingleIP::CloseForProject(project);
-        });
-        return true;
-    }();
-    (void)installed;
-}
-
 CSplCompWindow::CSplCompWindow(CAnalysisProject* project, QWidget* parent) : QDialog(parent), m_project(project)
 {
+    // The window goes before its analysis project does.
+    CloseWithElement(this, project);
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose, false);
     const comp_table::ComparisonControls c = comp_table::BuildComparison(

@@ -9,6 +9,7 @@
 // project: the kinds keep their windows in a CProjectWindows map, and the
 // project's destructor closes them.
 #include "core/views/SplCompCalc.h"
+#include "gui/ui/KeyedWindows.h"
 #include "platform/Types.h"
 
 #include <QDialog>
@@ -43,9 +44,6 @@ public:
         IDC_BY_NAME = 3147,
     };
     static constexpr UINT kMsgClipboard = 6019;
-
-    // The analysis project's windows close with it (installed once).
-    static void InstallProjectCloser();
 
     CAnalysisProject* GetProject() const { return m_project; }
     const QString& GetTargetName() const { return m_target; }
@@ -125,46 +123,19 @@ protected:
 
 // The windows of one kind by analysis project.
 template <class Window>
-class CProjectWindows {
+class CProjectWindows : public CKeyedWindows<Window, const CMElement*> {
+    using Base = CKeyedWindows<Window, const CMElement*>;
+
 public:
-    static Window* Find(const CMElement* project)
-    {
-        auto it = Map().find(project);
-        return it == Map().end() ? nullptr : it->second;
-    }
-    // A new window for the project (not yet shown), entered in the map;
-    // null when the project has one already.
+    // A new window for the project (not yet shown), entered; null when the
+    // project has one already.
     template <class Project>
     static Window* Create(Project* project, QWidget* parent)
     {
-        if (!project || Find(project))
+        if (!project)
             return nullptr;
-        CSplCompWindow::InstallProjectCloser();
-        auto* window = new Window(project, parent);
-        Map()[project] = window;
-        return window;
+        return Base::Create(project, [project, parent] { return new Window(project, parent); });
     }
-    // Removes the entry when it is that window's.
-    static void Leave(const CMElement* project, const Window* window)
-    {
-        auto it = Map().find(project);
-        if (it != Map().end() && it->second == window)
-            Map().erase(it);
-    }
-    // Deletes the project's window (it leaves the map as it goes).
-    static BOOL Close(const CMElement* project)
-    {
-        Window* window = Find(project);
-        if (!window)
-            return FALSE;
-        delete window;
-        return TRUE;
-    }
-
-private:
-    static std::map<const CMElement*, Window*>& Map()
-    {
-        static std::map<const CMElement*, Window*> map;
-        return map;
-    }
+    // Deletes the project's window (it leaves as it goes).
+    static BOOL Close(const CMElement* project) { return Base::Destroy(project) ? TRUE : FALSE; }
 };

@@ -267,16 +267,22 @@ CResultWindow::GraphAxes CTLXDataWindow::AxesFor(const CMElement* data, int axis
     return a;
 }
 
-// ---------------------------------------------------------------- RPM function
+// ---------------------------------------------------------------- documents
 
-CMElement* CVRNDataDoc::GetViewData() const { return m_func; }
+template <class Function>
+CMElement* CFunctionDataDoc<Function>::GetViewData() const
+{
+    return m_func;
+}
 
-QString CVRNDataDoc::GetSubsystemName() const
+template <class Function>
+QString CFunctionDataDoc<Function>::GetSubsystemName() const
 {
     return m_func ? m_func->GetSubsystemName() : QString();
 }
 
-void CVRNDataDoc::ApplySettings(int axisMode)
+template <class Function>
+void CFunctionDataDoc<Function>::ApplySettings(int axisMode)
 {
     if (!m_func)
         return;
@@ -288,13 +294,19 @@ void CVRNDataDoc::ApplySettings(int axisMode)
     m_func->SetIndexPair(first, last);
 }
 
-void CVRNDataDoc::CopyTable(QTextStream& out)
+template <class Function>
+void CFunctionDataDoc<Function>::CopyTable(QTextStream& out)
 {
     if (!m_func)
         return;
     ApplySettings(IsRpmAxis());
     m_func->CopyToClipboard(out, TRUE, GetCurrentTableIndex(), nullptr);
 }
+
+template class CFunctionDataDoc<CZuRpmFunc>;
+template class CFunctionDataDoc<CZuRpmMultiVecFunc>;
+
+// ---------------------------------------------------------------- RPM function
 
 CVRNDataWindow::CVRNDataWindow(CZuRpmFunc* func, CZuStdDataList* properties, const COctaveManager* bands,
                                CHSEAOptions* options, QWidget* parent)
@@ -436,33 +448,6 @@ bool CVRNDataWindow::PasteData(QTextStream& in, const QPoint& target)
 }
 
 // ---------------------------------------------------------------- multi-vector
-
-CMElement* CRMVDataDoc::GetViewData() const { return m_func; }
-
-QString CRMVDataDoc::GetSubsystemName() const
-{
-    return m_func ? m_func->GetSubsystemName() : QString();
-}
-
-void CRMVDataDoc::ApplySettings(int axisMode)
-{
-    if (!m_func)
-        return;
-    m_func->SetAxisMode(axisMode);
-    m_func->SetAverageWidth(GetAverageHalfWidth());
-    int first = -1;
-    int last = -1;
-    GetBandPair(first, last);
-    m_func->SetIndexPair(first, last);
-}
-
-void CRMVDataDoc::CopyTable(QTextStream& out)
-{
-    if (!m_func)
-        return;
-    ApplySettings(IsRpmAxis());
-    m_func->CopyToClipboard(out, TRUE, GetCurrentTableIndex(), nullptr);
-}
 
 CRMVDataWindow::CRMVDataWindow(CZuRpmMultiVecFunc* func, CZuStdDataList* properties, const COctaveManager* bands,
                                CHSEAOptions* options, QWidget* parent)

@@ -73,21 +73,30 @@ private:
     QPushButton* m_copy;
 };
 
-// ---------------------------------------------------------------- RPM function
+// ---------------------------------------------------------------- documents
 
-class CVRNDataDoc : public CTLXDataCore {
+// The document of a function window: the function shown (an RPM function or
+// a multi-vector one) with the view settings applied to it.
+template <class Function>
+class CFunctionDataDoc : public CTLXDataCore {
 public:
-    CVRNDataDoc(CZuStdDataList* properties, int bandCount) : CTLXDataCore(properties, bandCount) {}
-    void SetData(CZuRpmFunc* func) { m_func = func; }
-    CZuRpmFunc* GetData() const { return m_func; }
+    CFunctionDataDoc(CZuStdDataList* properties, int bandCount) : CTLXDataCore(properties, bandCount) {}
+    void SetData(Function* func) { m_func = func; }
+    Function* GetData() const { return m_func; }
     CMElement* GetViewData() const override;
     QString GetSubsystemName() const override;
     void ApplySettings(int axisMode) override;
     void CopyTable(QTextStream& out) override;
 
 private:
-    CZuRpmFunc* m_func = nullptr;
+    Function* m_func = nullptr;
 };
+extern template class CFunctionDataDoc<CZuRpmFunc>;
+extern template class CFunctionDataDoc<CZuRpmMultiVecFunc>;
+using CVRNDataDoc = CFunctionDataDoc<CZuRpmFunc>;
+using CRMVDataDoc = CFunctionDataDoc<CZuRpmMultiVecFunc>;
+
+// ---------------------------------------------------------------- RPM function
 
 class CVRNDataWindow : public CTLXDataWindow {
     Q_OBJECT
@@ -117,20 +126,6 @@ private:
 };
 
 // ---------------------------------------------------------------- multi-vector
-
-class CRMVDataDoc : public CTLXDataCore {
-public:
-    CRMVDataDoc(CZuStdDataList* properties, int bandCount) : CTLXDataCore(properties, bandCount) {}
-    void SetData(CZuRpmMultiVecFunc* func) { m_func = func; }
-    CZuRpmMultiVecFunc* GetData() const { return m_func; }
-    CMElement* GetViewData() const override;
-    QString GetSubsystemName() const override;
-    void ApplySettings(int axisMode) override;
-    void CopyTable(QTextStream& out) override;
-
-private:
-    CZuRpmMultiVecFunc* m_func = nullptr;
-};
 
 class CRMVDataWindow : public CTLXDataWindow {
     Q_OBJECT

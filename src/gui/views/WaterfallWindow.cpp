@@ -15,6 +15,7 @@
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/CloseWithElement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -956,6 +957,8 @@ CTlxWaterFallFrame* CTlxWaterFallTemplate::OpenWaterfall(CMElement* element, int
     }
     if (d->GetDataCount() > 0)
         frame->UpdateAllViews(nullptr, std::max(0, d->GetCurrentDataIndex()));
+    // The waterfall works on the project's data: it goes before them.
+    CloseWithElement(frame, project);
     frame->show();
     if (area)
         area->setActiveSubWindow(frame);

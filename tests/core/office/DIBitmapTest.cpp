@@ -1,6 +1,7 @@
 // The bitmap object: loading and shrinking BMP files, the checks of the
 // block it reads, its archive form, and a picture element that survives a
 // project file save and reopen byte for byte.
+#include "core/elements/ElementLifetime.h"
 #include "core/office/DIBitmap.h"
 #include "core/office/PictureElement.h"
 
@@ -209,27 +210,32 @@ namespace {
 class RecordingPictureWindows : public IPictureWindows {
 public:
     void ShowForElement(CPictureElement* e) override { shown.push_back(e); }
-    BOOL CloseForElement(CPictureElement* e) override
-    {
-        closed.push_back(e);
-        return TRUE;
-    }
-    std::vector<CPictureElement*> shown, closed;
+    std::vector<CPictureElement*> shown;
 };
 
 } // namespace
 
-TEST(PictureElement, ShowsAndClosesItsWindowThroughTheHook)
+TEST(PictureElement, ShowsItsWindowThroughTheHookAndAnnouncesItsGoing)
 {
     RecordingPictureWindows windows;
     IPictureWindows* before = SetPictureWindows(&windows);
+    // The window listens for the element's going; the first announcement
+    // is made while the picture is whole.
+    struct Going {
+        const void* element;
+        bool isPicture;
+    };
+    std::vector<Going> closed;
+    CElementGoingListener listener(
+        [&](CMElement* e) { closed.push_back({e, dynamic_cast<CPictureElement*>(e) != nullptr}); });
     auto* element = new CPictureElement(QStringLiteral("Front"), nullptr, 91);
     element->ShowPicture();
     EXPECT_FALSE(element->LoadPicture(QString()));
     delete element;
     ASSERT_EQ(windows.shown.size(), 1u);
-    ASSERT_EQ(windows.closed.size(), 1u);
-    EXPECT_EQ(windows.closed[0], windows.shown[0]);
+    ASSERT_FALSE(closed.empty());
+    EXPECT_EQ(closed[0].element, windows.shown[0]);
+    EXPECT_TRUE(closed[0].isPicture);
     SetPictureWindows(before);
 }
 

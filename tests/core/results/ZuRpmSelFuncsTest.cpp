@@ -1,6 +1,7 @@
 // The RPM selection functions: the multi-vector table over RPM, the
 // power-contribution function and their archive forms.
 #include "core/results/ZuRpmSelFuncs.h"
+#include "core/elements/ElementLifetime.h"
 
 #include "core/results/HSEAPowerContribution.h"
 #include "ResultTestSupport.h"
@@ -166,15 +167,19 @@ TEST(ZuRpmMultiVecFunc, ArchiveForm)
     });
 }
 
-TEST(ZuRpmPcFunc, GivesTheSubsystemTableToEveryEntryAndClosesItsView)
+TEST(ZuRpmPcFunc, GivesTheSubsystemTableToEveryEntryAndAnnouncesItsGoingWhileWhole)
 {
-    int closed = 0;
-    const void* closedFor = nullptr;
+    // The first announcement is the function itself, while its entries are
+    // still there (its window reads them as it goes).
+    const void* firstGoing = nullptr;
+    int entriesThen = -1;
     const void* expected = nullptr;
-    SetPowerContributionViewCloser([&](CMElement* e) {
-        ++closed;
-        closedFor = e;
-        return TRUE;
+    CElementGoingListener listener([&](CMElement* e) {
+        if (firstGoing)
+            return;
+        firstGoing = e;
+        if (auto* f = dynamic_cast<CZuRpmPcFunc*>(e))
+            entriesThen = f->GetRpmCount();
     });
     CZuSubsystemTable table;
     table.Add(QStringLiteral("A-F"));
@@ -187,9 +192,8 @@ TEST(ZuRpmPcFunc, GivesTheSubsystemTableToEveryEntryAndClosesItsView)
         EXPECT_EQ(f.GetContribution(2), nullptr);
         expected = &f;
     }
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(closedFor, expected);
-    SetPowerContributionViewCloser(nullptr);
+    EXPECT_EQ(firstGoing, expected);
+    EXPECT_EQ(entriesThen, 2);
 }
 
 TEST(ZuRpmPcFunc, IsAcousticAsksTheOpenProject)

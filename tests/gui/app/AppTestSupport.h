@@ -1,6 +1,7 @@
 #pragma once
 // Shared set-up of the application tests: a temporary settings store, the
 // English bundle, recording sinks and cleared start-up services.
+#include "gui/app/AutomationServices.h"
 #include "gui/app/VARNOApp.h"
 #include "support/TestSupport.h"
 
@@ -27,8 +28,8 @@ private:
 // Clears the start-up services before and after a test.
 class ScopedServices {
 public:
-    ScopedServices() { CVARNOApp::GetServices() = CVARNOApp::Services(); }
-    ~ScopedServices() { CVARNOApp::GetServices() = CVARNOApp::Services(); }
+    ScopedServices() { GetStartupServices() = StartupServices(); }
+    ~ScopedServices() { GetStartupServices() = StartupServices(); }
 };
 
 // Writes a project file with one DAQ project (the document's own save).

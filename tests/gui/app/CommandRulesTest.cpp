@@ -30,35 +30,6 @@ using namespace app_testing;
 
 namespace {
 
-// Every slot of a later window filled with a window that does nothing.
-void FillSlots()
-{
-    auto& s = CVARNOApp::GetServices();
-    s.openExperimentProperties = [](CDaqProject*, QWidget*) {};
-    s.openDataManagement = [](CVARNOExp*, QWidget*) {};
-    s.openExpDataComparison = [](CVARNOExp*, QWidget*) {};
-    s.openLocalPointComparison = [](CVARNOExp*, QWidget*) {};
-    s.experimentTreeEnables = [](UINT) { return false; };
-    s.registerUnits = [](QWidget*) {};
-    s.showConnectionDialog = [](QWidget*) {};
-    s.connectTlxSystem = [](int, int) { return TRUE; };
-    s.editDaqConfig = [](DaqConfigForm&, QWidget*) { return false; };
-    s.editEngineRotation = [](RunSetupForm&, QWidget*) { return false; };
-    s.showExpPlanList = [](int, QWidget*) {};
-    s.assignSensors = [](QWidget*) {};
-    s.exportExpPlans = [](const QString&) { return true; };
-    s.importExpPlans = [](const QString&) { return true; };
-    s.chooseDaqSystem = [](QWidget*) { return -1; };
-    s.newExternalAnalysis = [](QWidget*) {};
-    s.analysisFromExternalData = [](CZuSubsystemTable*, void*) {};
-    s.openPreprocessingWizard = [](CBaseProject*, QWidget*) {};
-    s.showDaqDbCheck = [](CDaqProject*, QWidget*) {};
-    s.channelDatabase = [](QWidget*) {};
-    s.showSplBySingleInput = [](CAnalysisProject*, const QString&, CZuRpmMultiVecFunc* f, QWidget*) { delete f; };
-    s.showStAcSplBySingleInput = [](CAnalysisProject*, const QString&, const CZuSubsystemTable&, QWidget*) {};
-    s.showCavityPowerContribution = [](CZuRpmPcFunc*, QWidget*) {};
-}
-
 // The commands these rules decide.
 const std::vector<UINT> kWatched = {
     1191, 1189, 1200, 1202, 57635, 1100, 1172, 1126, 1136, 1110, 1091, 1089, 1095, 1155, 1033, 1177, 1181, 1182,
@@ -72,7 +43,6 @@ class CommandRules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FillSlots();
         ASSERT_TRUE(app.InitInstance(QStringList()));
         AddStandIn(app, 118, QStringLiteral("TlxWaterFallView"));
         AddStandIn(app, 113, QStringLiteral("SensorView"));
@@ -205,30 +175,11 @@ TEST_F(CommandRules, PowerContributionsIntoACavityAndIntoAShell)
     SelectIn(app, rpm, {shell});
     EXPECT_EQ(Enabled(), Union(kProjectOpen, analysisCommands));
 
-    // Order tracking writes the cavity's tables to a file: no window needed.
-    CVARNOApp::GetServices().showCavityPowerContribution = nullptr;
+    // Order tracking writes the cavity's tables to a file.
     auto* otCavity = FirstOf<CZuOTPcFunc>(ot);
     ASSERT_NE(otCavity, nullptr);
     SelectIn(app, ot, {otCavity});
     EXPECT_TRUE(app.UpdateCommand(Cmd::PowerContributionOut).m_enabled);
-    SelectIn(app, rpm, {cavity});
-    EXPECT_FALSE(app.UpdateCommand(Cmd::PowerContributionOut).m_enabled) << "the RPM window's slot is empty";
-}
-
-TEST_F(CommandRules, AnEmptySlotDisablesItsCommand)
-{
-    SelectIn(app, daq);
-    ASSERT_TRUE(app.UpdateCommand(Cmd::DaqSettings).m_enabled);
-    CVARNOApp::GetServices() = CVARNOApp::Services();
-    for (UINT id : {Cmd::DaqSettings, Cmd::DaqRunSetup, Cmd::ExperimentProperties, Cmd::DaqDbCheck, Cmd::ChannelDatabase,
-                    Cmd::RegisterUnits, Cmd::AssignSensors, Cmd::ExpPlanList, Cmd::DaqExpPlanList, Cmd::ConnectionDialog,
-                    Cmd::ExportExpPlans, Cmd::ImportExpPlans, Cmd::FwdDaqSettings})
-        EXPECT_FALSE(app.UpdateCommand(id).m_enabled) << id;
-    // A command sent anyway does nothing.
-    env.ui().Clear();
-    SendMessage(app.GetMainFrame()->Handle(), Msg::Command, Cmd::DaqSettings, 0);
-    EXPECT_TRUE(env.ui().Calls().empty());
-    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(CommandRules, TheHybridModelsPickersOpenInTheProjectWindow)

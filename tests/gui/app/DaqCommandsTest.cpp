@@ -6,10 +6,13 @@
 #include "core/bands/OctaveManager.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/MkExtDaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/app/CommandIds.h"
+#include "gui/acquisition/AcqSettingsDialogs.h"
+#include "gui/acquisition/AcqWindows.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DlgRename.h"
@@ -48,7 +51,7 @@ protected:
                     pages << QString::fromLatin1(sheet->GetPage(i)->metaObject()->className());
                 sheets.push_back(pages);
             }
-            return int(QDialog::Rejected);
+            return settings ? settings(d) : int(QDialog::Rejected);
         });
         app.ExecuteCommand(command);
         return sheets;
@@ -56,6 +59,9 @@ protected:
 
     testing_support::TestEnvironment env;
     ScopedServices services;
+    // Answers the sampling settings and the run set-up (and rejects every
+    // other dialog) while RunSheets runs; empty: all rejected.
+    DialogRunner settings;
     CVARNOApp app;
     CVARNODoc* doc = nullptr;
     CVARNOProject* root = nullptr;
@@ -72,19 +78,23 @@ TEST_F(DaqCommands, APulseCountChangeBelowTheFloatStepChangesNothing)
     ASSERT_GT(daq->GetSubsystemsWithResults(withResults), 0) << "the demo's DAQ project has results";
 
     float entered = 0.0f;
-    DaqConfigForm shown;
-    CVARNOApp::GetServices().editDaqConfig = [&](DaqConfigForm& form, QWidget*) {
-        shown = form;
-        form.pulseCount = entered;
-        return true;
-    };
-    CVARNOApp::GetServices().editEngineRotation = [](RunSetupForm&, QWidget*) { return false; };
+    bool readOnly = false;
+    float detectionPercent = -1.0f;
+    ScopedDialogRunner runner([&](QDialog& d) {
+        auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        readOnly = dlg->m_bRestricted != 0;
+        detectionPercent = dlg->m_fDetectionLevel;
+        dlg->m_fPulseCount = entered;
+        return int(QDialog::Accepted);
+    });
     SelectIn(app, daq);
 
     entered = 0.001f + 1.0e-7f;
     app.ExecuteCommand(Cmd::DaqSettings);
-    EXPECT_TRUE(shown.readOnly);
-    EXPECT_FLOAT_EQ(shown.detectionPercent, config->GetDetectionLevel() * 100.0f);
+    EXPECT_TRUE(readOnly);
+    EXPECT_FLOAT_EQ(detectionPercent, config->GetDetectionLevel() * 100.0f);
     EXPECT_FLOAT_EQ(config->GetPulseCount(), 0.001f);
     EXPECT_TRUE(env.ui().Calls().empty()) << "no recalculation question";
     EXPECT_FALSE(doc->IsModified());
@@ -126,24 +136,42 @@ TEST_F(DaqCommands, ANewDaqProjectCancelledInItsSecondDialogIsRemovedAgain)
 {
     WriteOptionInt(FrameIds::OptSecondDaqProject, 1);
     int connections = 0;
-    auto& s = CVARNOApp::GetServices();
-    s.chooseDaqSystem = [](QWidget*) { return 0; };
-    s.connectTlxSystem = [&](int force, int ask) {
+    // The acquisition system is chosen and ready.
+    UFImportPrompts prompts = GetUFImportPrompts();
+    prompts.selectDAQSystem = [] { return 0; };
+    SetUFImportPrompts(prompts);
+    const AcqReadyCheck ready = SetAcqReadyCheck([&](int force, int ask) {
         ++connections;
         EXPECT_EQ(force, 0);
         EXPECT_EQ(ask, 0);
         return TRUE;
-    };
-    DaqConfigForm shown;
-    s.editDaqConfig = [&](DaqConfigForm& form, QWidget*) {
-        shown = form;
-        form.samplingFrequency = 25600.0f;
-        return true;
-    };
-    RunSetupForm setup;
-    s.editEngineRotation = [&](RunSetupForm& form, QWidget*) {
-        setup = form;
-        return true;
+    });
+    struct Restore {
+        AcqReadyCheck check;
+        ~Restore() { SetAcqReadyCheck(check); }
+    } restore{ready};
+    // The sampling settings take 25600 Hz; the run set-up is accepted as shown.
+    struct {
+        bool readOnly = true;
+        float maxFrequency = 0.0f;
+    } shown;
+    struct {
+        CDaqProject* project = nullptr;
+        int mode = -1;
+    } setup;
+    settings = [&](QDialog& d) {
+        if (auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d)) {
+            shown.readOnly = dlg->m_bRestricted != 0;
+            shown.maxFrequency = dlg->m_fMaxFrequency;
+            dlg->m_fSamplingFrequency = 25600.0f;
+            return int(QDialog::Accepted);
+        }
+        if (auto* dlg = dynamic_cast<CDlgEngineRotationSetup*>(&d)) {
+            setup.project = dlg->GetDaqProject();
+            setup.mode = dlg->DisplayMode();
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
     };
     const int projects = root->GetProjectCount();
     CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
@@ -158,7 +186,10 @@ TEST_F(DaqCommands, ANewDaqProjectCancelledInItsSecondDialogIsRemovedAgain)
     EXPECT_EQ(setup.project, nullptr) << "the run set-up never came";
 
     // All three accepted: the project stays with the settings entered.
-    ScopedDialogRunner runner([](QDialog&) { return int(QDialog::Accepted); });
+    ScopedDialogRunner runner([&](QDialog& d) {
+        const int answer = settings(d);
+        return answer == QDialog::Accepted ? answer : int(QDialog::Accepted);
+    });
     app.ExecuteCommand(Cmd::NewDaqProject);
     ASSERT_EQ(root->GetProjectCount(), projects + 1);
     auto* made = dynamic_cast<CDaqProject*>(root->GetProjectAt(projects));

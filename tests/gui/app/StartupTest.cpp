@@ -36,7 +36,7 @@ struct Counters {
 
 void CountServices(Counters& c, const QString& marloVersion = QString())
 {
-    auto& s = CVARNOApp::GetServices();
+    auto& s = GetStartupServices();
     s.createAutomationObject = [&c] { ++c.automation; return true; };
     s.marloVersionText = [&c, marloVersion] { ++c.marlo; return marloVersion; };
     s.autoUpdateCheck = [&c](const QString& path, const QString&) { ++c.update; c.updatePath = path; };
@@ -171,7 +171,7 @@ TEST_P(MarloCheck, OnlyTheBuildNumberDecides)
     testing_support::TestEnvironment env;
     ScopedServices services;
     const QString version = QString::fromLatin1(GetParam().version);
-    CVARNOApp::GetServices().marloVersionText = [version] { return version; };
+    GetStartupServices().marloVersionText = [version] { return version; };
     CVARNOApp app;
     EXPECT_TRUE(app.CheckMARLOVersion());
     ASSERT_EQ(env.ui().Messages().size(), GetParam().warns ? 1u : 0u);

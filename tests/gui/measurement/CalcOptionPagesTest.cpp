@@ -7,6 +7,7 @@
 #include "gui/ui/DlgInputBox.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
+#include "InputBoxAnswers.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -20,26 +21,7 @@
 
 namespace {
 
-// Answers each input box with the next text (OK), or cancels when none is left.
-class InputBoxAnswers {
-public:
-    explicit InputBoxAnswers(std::deque<QString> texts) : m_texts(std::move(texts))
-    {
-        m_before = SetDialogRunner([this](QDialog& d) {
-            auto* box = dynamic_cast<CDlgInputBox*>(&d);
-            if (!box || m_texts.empty())
-                return int(QDialog::Rejected);
-            box->ValueEdit()->setText(m_texts.front());
-            m_texts.pop_front();
-            return int(QDialog::Accepted);
-        });
-    }
-    ~InputBoxAnswers() { SetDialogRunner(std::move(m_before)); }
-
-private:
-    std::deque<QString> m_texts;
-    DialogRunner m_before;
-};
+using measurement_testing::InputBoxAnswers;
 
 QStringList Texts(const QListWidget* list)
 {

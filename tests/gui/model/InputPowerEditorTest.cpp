@@ -605,6 +605,8 @@ protected:
     void SetUp() override
     {
         InputPowerEditorTest::SetUp();
+        // The model feature's entry installs it in the running program.
+        CDlgInputPowerData::InstallEditorFactory();
         window.SetMainWindow(&mainWindow);
         window.AddProjectTab(model);
         analysis = std::make_unique<CMElement>(QStringLiteral("Analysis1"), nullptr, ElementKind::Project);

@@ -1,0 +1,104 @@
+#include "core/elements/ElementLifetime.h"
+
+#include "core/elements/MElement.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    int id;
+    ElementGoingListener listener;
+};
+
+struct Listeners {
+    std::vector<Entry> entries;
+    int lastId = 0;
+    // Announcements under way: entries that stop listening meanwhile are
+    // emptied and only dropped once the last one is done.
+    int announcing = 0;
+};
+
+Listeners& All()
+{
+    // Never destroyed: elements of other static objects may still go after
+    // this file's statics.
+    static Listeners* listeners = new Listeners;
+    return *listeners;
+}
+
+bool OnEventLoopThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+int ListenElementGoing(ElementGoingListener listener)
+{
+    Listeners& all = All();
+    all.entries.push_back({++all.lastId, std::move(listener)});
+    return all.lastId;
+}
+
+void StopListeningElementGoing(int id)
+{
+    Listeners& all = All();
+    for (std::size_t i = 0; i < all.entries.size(); ++i) {
+        if (all.entries[i].id != id)
+            continue;
+        if (all.announcing > 0)
+            all.entries[i].listener = nullptr;
+        else
+            all.entries.erase(all.entries.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+namespace {
+
+void Announce(CMElement* element)
+{
+    Listeners& all = All();
+    if (all.entries.empty() || !OnEventLoopThread())
+        return;
+    ++all.announcing;
+    // Listeners that start during the announcement hear the next one.
+    const std::size_t count = all.entries.size();
+    for (std::size_t i = 0; i < count && i < all.entries.size(); ++i) {
+        if (!all.entries[i].listener)
+            continue;
+        // A copy: the listener may stop listening while it runs.
+        const ElementGoingListener listener = all.entries[i].listener;
+        listener(element);
+    }
+    if (--all.announcing == 0)
+        std::erase_if(all.entries, [](const Entry& e) { return !e.listener; });
+}
+
+} // namespace
+
+void AnnounceElementGoing(CMElement* element)
+{
+    if (element)
+        Announce(element);
+}
+
+void AnnounceProjectGoing()
+{
+    Announce(nullptr);
+}
+
+bool IsWithin(const CMElement* element, const CMElement* going)
+{
+    if (!going)
+        return element != nullptr;
+    for (const CMElement* e = element; e; e = e->GetOwner())
+        if (e == going)
+            return true;
+    return false;
+}

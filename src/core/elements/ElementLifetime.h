@@ -1,0 +1,60 @@
+#pragma once
+// The one announcement that an element, and everything below it, is about
+// to go, or that the whole open project is (the element is null then).
+// Whatever keeps an element on show or in a table (windows, the automation
+// objects) listens; any number of listeners, each told in the order it
+// started listening.
+//
+// Whoever is about to delete an element announces it while it is still
+// whole (the project document closing, a project taking an element out of
+// its tree, an analysis project, a result or a picture going); every
+// element is announced once more by its own destructor, before its
+// children go. A listener therefore takes an element it no longer holds as
+// nothing new.
+//
+// Announcements are made and heard on the thread of the application's
+// event loop; an element destroyed on a worker thread (a calculation's
+// scratch data) is shown nowhere and is not announced.
+#include <functional>
+
+class CMElement;
+
+using ElementGoingListener = std::function<void(CMElement* going)>;
+
+// Starts listening; the id stops it again (also from inside a listener).
+int ListenElementGoing(ElementGoingListener listener);
+void StopListeningElementGoing(int id);
+// Tells every listener that the element and everything below it is about
+// to go.
+void AnnounceElementGoing(CMElement* element);
+// Tells every listener that the whole open project is about to go (the
+// listeners get a null element).
+void AnnounceProjectGoing();
+// Whether the element is the one going or lies below it; every element is
+// within the project going (a null one). Pointers only: the one going
+// need not be whole any more.
+bool IsWithin(const CMElement* element, const CMElement* going);
+
+// Listens for the life of the object.
+class CElementGoingListener {
+public:
+    CElementGoingListener() = default;
+    explicit CElementGoingListener(ElementGoingListener listener) : m_id(ListenElementGoing(std::move(listener))) {}
+    ~CElementGoingListener() { Stop(); }
+    CElementGoingListener(const CElementGoingListener&) = delete;
+    CElementGoingListener& operator=(const CElementGoingListener&) = delete;
+    void Listen(ElementGoingListener listener)
+    {
+        Stop();
+        m_id = ListenElementGoing(std::move(listener));
+    }
+    void Stop()
+    {
+        if (m_id != 0)
+            StopListeningElementGoing(m_id);
+        m_id = 0;
+    }
+
+private:
+    int m_id = 0;
+};

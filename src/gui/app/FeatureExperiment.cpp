@@ -1,0 +1,151 @@
+// The experiment feature: the experiment window and its shell, the
+// experiment property window, the data management and the data
+// comparisons of an experiment group.
+#include "gui/app/Features.h"
+
+#include "core/experiment/ExpDoc.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqProject.h"
+#include "gui/app/MainFrame.h"
+#include "gui/app/VARNOApp.h"
+#include "gui/experiment/DlgDaqDataManagement.h"
+#include "gui/experiment/DlgExpDataComp.h"
+#include "gui/experiment/DlgExpProperty2.h"
+#include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpPanes.h"
+#include "gui/experiment/ExpTemplate.h"
+#include "gui/experiment/ExpTreeView.h"
+#include "gui/experiment/MeasurementSetupHooks.h"
+#include "gui/ui/CloseWithElement.h"
+#include "core/elements/ElementLifetime.h"
+
+#include <QMdiArea>
+
+namespace {
+
+// A comparison of the group keyed by and parented to the main frame, when
+// the frame has none of that kind yet.
+template <class Comparison>
+void OpenGroupComparison(CVARNOExp* group, QWidget* frame)
+{
+    auto* daq = group ? dynamic_cast<CDaqProject*>(group->GetOwner()) : nullptr;
+    if (!daq)
+        return;
+    Comparison* comparison = Comparison::CreateInstance(frame, frame);
+    if (!comparison)
+        return;
+    comparison->SetElement(daq);
+    CMElementList groups;
+    groups.Add(group);
+    comparison->SetElementList(groups);
+    comparison->Create();
+    // It shows the group's data: it goes before them.
+    CloseWithElement(comparison, group);
+    comparison->show();
+}
+
+} // namespace
+
+namespace {
+CElementGoingListener& ProjectGoing()
+{
+    static CElementGoingListener listener;
+    return listener;
+}
+} // namespace
+
+void UninstallExperimentFeature()
+{
+    ProjectGoing().Stop();
+}
+
+std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app)
+{
+    // The windows that show the project's experiments go with the project.
+    ProjectGoing().Listen([&app](CMElement* going) {
+        if (going)
+            return;
+        if (auto* t = dynamic_cast<CExpDocTemplate*>(app.FindViewTemplate(QStringLiteral("DAQSystem"))))
+            t->CloseAllDocuments(true);
+        CDlgDaqDataManagement::DestroyInstance();
+        if (CMainFrame* frame = app.GetMainFrame()) {
+            CDlgExpDataComp::DestroyInstance(frame);
+            CDlgExpLPDataComp::DestroyInstance(frame);
+        }
+    });
+    // The property window's OK makes the measurement's experiment document.
+    // A document whose channels could not be set up is closed again (the
+    // document has said why), so the next OK can make a new one.
+    CDlgExpProperty2::SetDocumentCreator([](CDaqProject& project, const CExpInfoList& records) {
+        CExpInfoList copy;
+        for (const CExpInfo& r : records)
+            copy.AddTail(r);
+        int setup = 0;
+        CExpDoc* doc = CExpDoc::CreateForRun(&project, copy, &setup);
+        if (!doc)
+            return 0;
+        if (setup == 0) {
+            doc->CloseDocument();
+            return -1;
+        }
+        return 1;
+    });
+    // Its "Table" and "Pictures" buttons.
+    InstallMeasurementSetupHooks();
+
+    // The experiment window ("DAQSystem", resource 104): its template, the
+    // shell through which its documents open windows and reach the main
+    // window, the stored experiment of an automation client and the
+    // closing with the project.
+    auto expTemplate = std::make_unique<CExpDocTemplate>([&app]() -> QMdiArea* {
+        return app.GetMainFrame() ? app.GetMainFrame()->MdiArea() : nullptr;
+    });
+    CExpDocTemplate* templ = expTemplate.get();
+    app.RegisterTemplate(std::move(expTemplate));
+    // Its windows' chart panes and options sheet.
+    InstallExpWindowParts();
+    ExpShellLinks links;
+    links.newDocument = [&app](BOOL force) { return app.NewDAQSystemDocument(force); };
+    links.openDocumentFor = [&app](CMElement* e) { return app.OpenDAQSystemDocumentFor(e); };
+    links.sendMainWindowCommand = [&app](UINT id) { app.SendFrameCommand(id); };
+    links.shuttingDown = [&app] { return app.GetMainFrame() && app.GetMainFrame()->IsClosing(); };
+    auto shell = std::make_unique<CExpShell>(*templ, std::move(links));
+    SetExperimentShell(shell.get());
+    SetOpenDAQRawDataHook([](CMElement* daq, CMElement* experiment) -> CMElement* {
+        auto* project = dynamic_cast<CDaqProject*>(daq);
+        auto* e = dynamic_cast<CDAQExperiment*>(experiment);
+        return project && e ? project->OpenExperimentDocument(e) : nullptr;
+    });
+    return shell;
+}
+
+void feature::OpenExperimentProperties(CDaqProject* project, QWidget* frame)
+{
+    // One dialog per main window (1110, and 1213 that forwards to it); it
+    // edits the project's measurement set-up, so it goes before the project.
+    if (CDlgExpProperty2* dialog = CDlgExpProperty2::Open(project, frame))
+        CloseWithElement(dialog, project);
+}
+
+void feature::OpenDataManagement(CVARNOExp* group, QWidget* frame)
+{
+    CDlgDaqDataManagement::Open(group, frame);
+}
+
+void feature::OpenExpDataComparison(CVARNOExp* group, QWidget* frame)
+{
+    OpenGroupComparison<CDlgExpDataComp>(group, frame);
+}
+
+void feature::OpenLocalPointComparison(CVARNOExp* group, QWidget* frame)
+{
+    OpenGroupComparison<CDlgExpLPDataComp>(group, frame);
+}
+
+bool feature::ExperimentTreeEnables(CVARNOApp& app, UINT id)
+{
+    QMdiSubWindow* active = app.GetMainFrame() ? app.GetMainFrame()->MdiArea()->activeSubWindow() : nullptr;
+    auto* frame = qobject_cast<CExpFrame*>(active);
+    return frame && frame->TreeView() && frame->TreeView()->IsCommandEnabled(id);
+}

@@ -1,0 +1,68 @@
+// The entries of the smaller features: the project document, pictures of
+// other formats, the model's editors and prompts, the measurement prompts.
+#include "gui/app/Features.h"
+
+#include "core/measurement/RpmSettingPrompt.h"
+#include "core/model/ModelInfoPrompt.h"
+#include "core/measurement/DaqProject.h"
+#include "core/model/ModelProject.h"
+#include "core/project/ProjectProviders.h"
+#include "gui/app/DocTemplate.h"
+#include "gui/app/MainFrame.h"
+#include "gui/app/VARNOApp.h"
+#include "gui/measurement/DatabaseCheckDialogs.h"
+#include "gui/measurement/DlgDataViewRpmSetting.h"
+#include "gui/model/DlgInputPowerData.h"
+#include "gui/model/ModelDialogs.h"
+#include "gui/office/ImageSupport.h"
+#include "gui/project/DockTreeWnd.h"
+#include "gui/ui/DialogRunner.h"
+
+void InstallProjectFeature(CVARNOApp& app)
+{
+    // The shared helpers and result tables ask the open project.
+    InstallOpenProjectProviders();
+    // The project document's template comes first; each view family adds
+    // its own at its place in the order.
+    app.RegisterTemplate(std::make_unique<CProjectDocTemplate>());
+    // The project window's result pickers open their views.
+    CDockTreeWnd::SetResultViewOpener([](CMElement* result, QWidget* window) {
+        if (CVARNOApp* running = GetVARNOApp())
+            running->OpenDataView(result, window);
+    });
+}
+
+void InstallOfficeFeature(CVARNOApp&)
+{
+    InstallOfficeImaging();
+}
+
+void InstallModelFeature(CVARNOApp& app)
+{
+    // The project window makes the input-power editor, which opens a power
+    // function in its data view and solves with the analysis engine.
+    CDlgInputPowerData::InstallEditorFactory();
+    CDlgInputPowerData::SetDataViewOpener([](CMElement* e, QWidget* w) {
+        if (CVARNOApp* running = GetVARNOApp())
+            running->OpenDataView(e, w);
+    });
+    CDlgInputPowerData::SetSolver(CDlgInputPowerData::AnalysisSolver());
+    // The model file of a new analytical model is chosen in the model information dialog.
+    SetModelInfoPrompt([&app](CModelProject&) {
+        CModelInformationDlg dlg(TRUE, app.GetMainFrame());
+        return RunDialog(dlg) == QDialog::Accepted ? dlg.ModelFilePath() : QString();
+    });
+}
+
+void InstallMeasurementFeature(CVARNOApp& app)
+{
+    // Averaging over experiments whose RPM rows differ confirms the RPM range.
+    SetRpmSettingPrompt([&app](CRPMOptions& options) { return CDlgDataViewRpmSetting::Prompt(options, app.GetMainFrame()); });
+}
+
+void feature::ShowDaqDbCheck(CDaqProject* project, QWidget* parent)
+{
+    // The database check of a DAQ project against the data-checking program.
+    if (project)
+        ::ShowDaqDbCheck(*project, parent);
+}

@@ -1,0 +1,83 @@
+// The result windows: their templates, the picture windows, what a new
+// result window takes from the open project, and the windows of an RPM
+// analysis that the main frame's commands open.
+#include "gui/app/Features.h"
+
+#include "core/analysis/AnalysisProject.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
+#include "gui/app/AppHelpers.h"
+#include "gui/app/MainFrame.h"
+#include "gui/app/VARNOApp.h"
+#include "gui/views/DlgCavPcView.h"
+#include "gui/views/DlgCompSplBySingleIP.h"
+#include "gui/views/DlgCompStAcSplBySingleIP.h"
+#include "gui/views/DlgPicture.h"
+#include "gui/views/ResultViewTemplates.h"
+#include "gui/views/ResultWindow.h"
+
+#include <QMdiArea>
+
+void InstallViewsFeature(CVARNOApp& app)
+{
+    for (auto& t : CreateResultViewTemplates())
+        app.RegisterTemplate(std::move(t));
+    // The picture elements open and close their windows through the picture window.
+    CDlgPicture::InstallPictureWindows();
+    SetResultViewContextProvider([&app] {
+        ResultViewContext c;
+        c.area = app.GetMainFrame() ? app.GetMainFrame()->MdiArea() : nullptr;
+        if (CVARNOProject* root = app.GetRootProject()) {
+            c.properties = root->GetZuStdDataList();
+            c.bands = root->GetOctaveManager();
+            c.options = root->GetHSEAOptions();
+        }
+        return c;
+    });
+    // The result windows' options command runs the application's sheet.
+    CResultWindow::SetOptionsSheetRunner([&app](QWidget* parent) { return app.RunOptionsSheet(parent); });
+}
+
+void feature::ShowCavityPowerContribution(CZuRpmPcFunc* function, QWidget* parent)
+{
+    // A function whose window is open already keeps it as it is.
+    if (CDlgCavPcView* view = CDlgCavPcView::CreateForElement(function, parent)) {
+        view->SetTarget(function->GetSubsystemName(), function);
+        view->show();
+    }
+}
+
+// The SPL comparisons of an RPM analysis (0x2414, 0x2415): one window of
+// each kind per analysis project; a project that has one keeps it as it is.
+void feature::ShowSplBySingleInput(CAnalysisProject* project, const QString& target, CZuRpmMultiVecFunc* table,
+                                   QWidget* parent)
+{
+    std::unique_ptr<CZuRpmMultiVecFunc> owned(table);
+    CDlgCompSplBySingleIP* window = CDlgCompSplBySingleIP::CreateInstance(project, parent);
+    if (!window)
+        return;
+    window->SetTargetSubsystem(target);
+    window->SetEnergyTable(owned.release());
+    window->show();
+}
+
+void feature::ShowStAcSplBySingleInput(CAnalysisProject* project, const QString& target,
+                                       const CZuSubsystemTable& sources, QWidget* parent)
+{
+    if (!project || CDlgCompStAcSplBySingleIP::FindInstance(project))
+        return;
+    const CZuRpmMultiVecFunc* table = nullptr;
+    {
+        CWaitCursor wait;
+        table = dynamic_cast<CZuRpmMultiVecFunc*>(project->CalcSPLBySingleInput(target, sources, 0));
+    }
+    if (!table)
+        return;
+    CDlgCompStAcSplBySingleIP* window = CDlgCompStAcSplBySingleIP::CreateInstance(project, parent);
+    if (!window)
+        return;
+    window->SetTargetSubsystem(target);
+    window->SetSplTable(table);
+    window->show();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The modeless windows of one kind, at most one per key (the window that
+// opened it, the project it shows, ...). A window enters when it is made
+// and leaves when it goes; Tag tells two registries of the same window
+// class apart.
+#include <QObject>
+#include <iterator>
+#include <map>
+
+template <class Window, class Key = QObject*, class Tag = Window>
+class CKeyedWindows {
+public:
+    // The key's window; null without one.
+    static Window* Find(Key key)
+    {
+        auto it = Map().find(key);
+        return it == Map().end() ? nullptr : it->second;
+    }
+    // The window that make() gives, entered under the key; null (and
+    // nothing made) when the key has one already.
+    template <class Make>
+    static Window* Create(Key key, Make make)
+    {
+        if (Map().count(key))
+            return nullptr;
+        Window* window = make();
+        Map()[key] = window;
+        return window;
+    }
+    // Enters a window under the key in place of the one there.
+    static void Enter(Key key, Window* window) { Map()[key] = window; }
+    // Deletes the key's window (it leaves as it goes); false without one.
+    static bool Destroy(Key key)
+    {
+        Window* window = Find(key);
+        if (!window)
+            return false;
+        delete window;
+        return true;
+    }
+    // Takes the window out under every key (its destructor, its closing).
+    static void Leave(const Window* window)
+    {
+        std::erase_if(Map(), [window](const auto& entry) { return entry.second == window; });
+    }
+    // Takes the key's entry out when it is that window's.
+    static void Leave(Key key, const Window* window)
+    {
+        auto it = Map().find(key);
+        if (it != Map().end() && it->second == window)
+            Map().erase(it);
+    }
+
+private:
+    static std::map<Key, Window*>& Map()
+    {
+        static std::map<Key, Window*> map;
+        return map;
+    }
+};
