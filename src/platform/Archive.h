@@ -208,8 +208,8 @@ private:
 void SerializeStrings(CArchive& ar, QStringList& list);
 
 // A count, then the raw little-endian elements (arrays of plain values).
-template <class T>
-void SerializeValues(CArchive& ar, std::vector<T>& values)
+template <class T, class A>
+void SerializeValues(CArchive& ar, std::vector<T, A>& values)
 {
     static_assert(std::is_trivially_copyable_v<T>);
     if (ar.IsStoring()) {
@@ -218,7 +218,7 @@ void SerializeValues(CArchive& ar, std::vector<T>& values)
             ar.Write(values.data(), static_cast<qint64>(values.size() * sizeof(T)));
     } else {
         DWORD n = ar.ReadCount(sizeof(T));
-        std::vector<T> read(n);
+        std::vector<T, A> read(n, values.get_allocator());
         if (n)
             ar.Read(read.data(), static_cast<qint64>(n * sizeof(T)));
         values.swap(read);

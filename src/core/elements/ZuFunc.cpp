@@ -2,6 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/elements/StdioFile.h"
+#include "core/elements/ZuValueStore.h"
 #include "platform/Archive.h"
 
 #include <QPoint>
@@ -92,8 +93,12 @@ std::vector<double>& CZuIndexValues::Edit()
 
 CZuFuncElement::CZuFuncElement() = default;
 
-CZuFuncElement::CZuFuncElement(const QString& name, int points, CMElement* owner, int kind)
-    : CZuTableData(name, owner, kind), m_index(static_cast<std::size_t>(NonNegative(points)))
+CZuFuncElement::CZuFuncElement(const QString& name, int points, CMElement* owner, int kind,
+                               std::shared_ptr<CZuValueStore> store)
+    : CZuTableData(name, owner, kind)
+    , m_index(static_cast<std::size_t>(NonNegative(points)))
+    , m_store(std::move(store))
+    , m_values(m_store ? static_cast<std::pmr::memory_resource*>(m_store.get()) : std::pmr::get_default_resource())
 {
 }
 
@@ -162,7 +167,8 @@ void CZuFuncElement::RebindTables(const std::vector<CZuSubsystemTable>& tables)
     for (int k = 0; k < count && k < static_cast<int>(tables.size()); ++k)
         *NameTable(k) = tables[static_cast<std::size_t>(k)];
     const int newStride = Stride();
-    std::vector<double> values(m_index.size() * static_cast<std::size_t>(newStride), 0.0);
+    std::pmr::vector<double> values(m_index.size() * static_cast<std::size_t>(newStride), 0.0,
+                                    m_values.get_allocator());
     // Offsets of the new entries in the old layout (-1: no old value).
     std::vector<long long> map(static_cast<std::size_t>(newStride), -1);
     for (int e = 0; e < newStride; ++e) {
@@ -296,7 +302,7 @@ int CZuFuncElement::Import(CStdioFile& file)
     for (const CZuSubsystemTable& t : tables)
         stride *= static_cast<std::size_t>(t.GetCount());
     std::vector<double> index;
-    std::vector<double> values;
+    std::pmr::vector<double> values(m_values.get_allocator());
     // Points are read line by line: memory grows only with lines that exist.
     for (int p = 0; p < points; ++p) {
         if (!file.ReadString(line))
@@ -537,8 +543,8 @@ void CZuFuncElement::Serialize(CArchive& ar)
 
 CZuFunc::CZuFunc() = default;
 
-CZuFunc::CZuFunc(const QString& name, int points, CMElement* owner, int kind)
-    : CZuFuncElement(name, points, owner, kind)
+CZuFunc::CZuFunc(const QString& name, int points, CMElement* owner, int kind, std::shared_ptr<CZuValueStore> store)
+    : CZuFuncElement(name, points, owner, kind, std::move(store))
 {
     ReshapeValues();
 }

@@ -34,9 +34,11 @@
 
 #include <QString>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 class CStdioFile;
+class CZuValueStore;
 
 // The index values of a function. Functions over one abscissa (the rows of
 // a spectra set) can hold the same values: they are copied on the first
@@ -65,7 +67,9 @@ class CZuFuncElement : public CZuTableData {
     DECLARE_SERIAL(CZuFuncElement)
 public:
     CZuFuncElement();
-    CZuFuncElement(const QString& name, int points, CMElement* owner, int kind);
+    // With a store, the values are kept in its memory (see CZuValueStore).
+    CZuFuncElement(const QString& name, int points, CMElement* owner, int kind,
+                   std::shared_ptr<CZuValueStore> store = nullptr);
     // Copies the data (index values, tables, values), not the element part.
     CZuFuncElement& operator=(const CZuFuncElement& source);
 
@@ -140,14 +144,17 @@ protected:
     virtual QString CornerHeader(int curve) const;
 
     CZuIndexValues m_index;
-    std::vector<double> m_values;
+    // Kept before the values: they are given back to it first.
+    std::shared_ptr<CZuValueStore> m_store;
+    std::pmr::vector<double> m_values;
 };
 
 class CZuFunc : public CZuFuncElement {
     DECLARE_SERIAL(CZuFunc)
 public:
     CZuFunc();
-    CZuFunc(const QString& name, int points, CMElement* owner, int kind);
+    CZuFunc(const QString& name, int points, CMElement* owner, int kind,
+            std::shared_ptr<CZuValueStore> store = nullptr);
     CZuFunc& operator=(const CZuFunc& source);
 
     double& DataValue(int i) { return ValueAt(Pt(i)); }

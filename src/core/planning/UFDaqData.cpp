@@ -3,6 +3,7 @@
 #include "core/bands/OctaveManager.h"
 #include "core/elements/ElementKinds.h"
 #include "core/elements/ZuFunc.h"
+#include "core/elements/ZuValueStore.h"
 #include "core/measurement/BandMapping.h"
 #include "core/results/ZuRpmFunc.h"
 
@@ -72,6 +73,7 @@ BOOL CUFDaqData::AddDataset(std::unique_ptr<CHALVFreqData> dataset, const COctav
         m_keys.push_back(lp);
         m_flags.push_back(1);
         m_spectrumFuncs.push_back(std::make_unique<CZuRpmFunc>(QString(), 0, nullptr, ElementKind::BandResponse));
+        m_spectrumStores.emplace_back();
     }
     m_datasets.push_back(std::move(dataset));
     m_use.push_back(1);
@@ -189,7 +191,10 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
     const auto& values = dataset.GetValues();
     const int n = static_cast<int>(values.size());
     CZuRpmFunc* spectra = m_spectrumFuncs[static_cast<std::size_t>(key)].get();
-    auto* row = new CZuFunc(QString::number(rpm), 0, nullptr, ElementKind::None);
+    std::shared_ptr<CZuValueStore>& store = m_spectrumStores[static_cast<std::size_t>(key)];
+    if (!store)
+        store = CZuValueStore::Create();
+    auto* row = new CZuFunc(QString::number(rpm), 0, nullptr, ElementKind::None, store);
     // The spectra of a local point mostly lie on the same lines: the last
     // one's index is taken over when it is the same.
     const CZuFunc* last = spectra->GetRpmCount() > 0 ? spectra->GetRpmData(spectra->GetRpmCount() - 1) : nullptr;
@@ -234,6 +239,8 @@ void CUFDaqData::FreeFunctions()
         f->RemoveAllData();
     for (auto& f : m_spectrumFuncs)
         f->RemoveAllData();
+    for (auto& store : m_spectrumStores)
+        store.reset();
 }
 
 void CUFDaqData::FreeData()

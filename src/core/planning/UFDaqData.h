@@ -13,6 +13,7 @@
 class COctaveManager;
 class CZuFunc;
 class CZuRpmFunc;
+class CZuValueStore;
 
 class CUFDaqData {
 public:
@@ -69,6 +70,8 @@ private:
 
     std::vector<std::unique_ptr<CZuRpmFunc>> m_bandFuncs;
     std::vector<std::unique_ptr<CZuRpmFunc>> m_spectrumFuncs;
+    // The memory of each local point's spectra, one store per point.
+    std::vector<std::shared_ptr<CZuValueStore>> m_spectrumStores;
     std::vector<int> m_keys;
     std::vector<int> m_flags;
     std::vector<std::unique_ptr<CHALVFreqData>> m_datasets;

@@ -56,6 +56,30 @@ inline __attribute__((always_inline)) bool ScanDoubleImpl(const char*& p, const 
     }
     const char* numberStart = q;
 
+    // The form universal files are mostly written in (E13.5): one digit, a
+    // point, five digits and a two-digit exponent, read without a loop. It
+    // gives what the general reading below gives for the same text.
+    if (end - q >= 11) {
+        const unsigned d0 = static_cast<unsigned>(q[0] - '0'), d1 = static_cast<unsigned>(q[2] - '0'),
+                       d2 = static_cast<unsigned>(q[3] - '0'), d3 = static_cast<unsigned>(q[4] - '0'),
+                       d4 = static_cast<unsigned>(q[5] - '0'), d5 = static_cast<unsigned>(q[6] - '0'),
+                       e0 = static_cast<unsigned>(q[9] - '0'), e1 = static_cast<unsigned>(q[10] - '0');
+        const bool digits = ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9) | (d4 > 9) | (d5 > 9) | (e0 > 9) | (e1 > 9)) == 0;
+        const bool shape = (q[1] == '.') & ((q[7] | 0x20) == 'e') & ((q[8] == '-') | (q[8] == '+'));
+        // A third exponent digit is left to the general reading.
+        const bool last = end - q == 11 || static_cast<unsigned>(q[11] - '0') > 9;
+        const int exp10 = (q[8] == '-' ? -static_cast<int>(e0 * 10 + e1) : static_cast<int>(e0 * 10 + e1)) - 5;
+        if (digits & shape & last & (exp10 >= -22) & (exp10 <= 22)) {
+            const unsigned mantissa = ((((d0 * 10 + d1) * 10 + d2) * 10 + d3) * 10 + d4) * 10 + d5;
+            const double up = kPow10[exp10 < 0 ? 0 : exp10];
+            const double down = kPow10[exp10 < 0 ? -exp10 : 0];
+            const double v = static_cast<double>(mantissa) * up / down;
+            value = negative ? -v : v;
+            p = q + 11;
+            return true;
+        }
+    }
+
     // All digits of the mantissa, the decimal point passed over. More than
     // 19 digits go to the exact conversion below.
     std::uint64_t mantissa = 0;

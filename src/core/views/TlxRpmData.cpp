@@ -2,6 +2,7 @@
 
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
+#include "core/elements/ZuValueStore.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
 
@@ -45,6 +46,9 @@ void CTlxRpmData::RemoveAllRows()
         delete row;
     m_rows.clear();
     m_rpms.clear();
+    // Rows made from now on start a new store; the old one goes with the
+    // last row that uses it.
+    m_store.reset();
 }
 
 double CTlxRpmData::GetValue(int row, int point) const
@@ -67,7 +71,9 @@ CZuFunc* CTlxRpmData::FindRpmRow(double rpm) const
 
 CZuFunc* CTlxRpmData::MakeRow(double rpm) const
 {
-    auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), 0, nullptr, GetKind());
+    if (!m_store)
+        m_store = CZuValueStore::Create();
+    auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), 0, nullptr, GetKind(), m_store);
     // The last row's index is taken over while it is the abscissa.
     if (!m_rows.empty() && m_rows.back()->GetIndexArray() == m_abscissa) {
         row->ShareIndex(*m_rows.back());

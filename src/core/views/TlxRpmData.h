@@ -13,10 +13,12 @@
 #include "core/elements/MElement.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 class CStdioFile;
 class CZuFunc;
+class CZuValueStore;
 
 class CTlxRpmData : public CMElement {
     DECLARE_SERIAL(CTlxRpmData)
@@ -32,7 +34,8 @@ public:
 
     // A new row of one point per abscissa value, named "%g" of the RPM, its
     // data index the abscissa and its values 0; not yet added. Rows made
-    // while the abscissa stays the same hold one copy of its values.
+    // while the abscissa stays the same hold one copy of its values, and
+    // the values of all rows made here lie together in the set's store.
     CZuFunc* MakeRow(double rpm) const;
     // Appends an RPM value and its row; takes ownership of the row.
     void AddRpmData(double rpm, CZuFunc* row);
@@ -72,4 +75,6 @@ private:
     std::vector<double> m_abscissa;
     std::vector<CZuFunc*> m_rows;
     int m_nFileIndex = 0;
+    // Made with the first row; rows keep it as long as they need it.
+    mutable std::shared_ptr<CZuValueStore> m_store;
 };

@@ -51,17 +51,25 @@ protected:
         set->SetFileIndex(m_nFileIndex);
 
         const double rpm = index->GetZAxisValue();
-        CHALVFreqData values;
-        values.SetIndex(*index);
-        if (!values.ReadValues(*m_pFile, &options))
+        // One block of values for every dataset: its memory is reused.
+        m_values.SetIndex(*index);
+        if (!m_values.ReadValues(*m_pFile, &options))
             throw CUserException();
-        const auto& v = values.GetValues();
+        const auto& v = m_values.GetValues();
         CZuFunc* row = set->MakeRow(rpm);
-        for (int j = 0; j < set->GetPointCount(); ++j) {
+        double* levels = row->GetDataPointer();
+        const int setKind = set->GetKind();
+        const std::size_t points = static_cast<std::size_t>(set->GetPointCount());
+        for (std::size_t j = 0; j < points; ++j) {
             // A dataset shorter than the set fills only what it holds.
-            row->DataValue(j) = static_cast<std::size_t>(j) < v.size()
-                ? NarrowBandLevel(set->GetKind(), std::abs(v[static_cast<std::size_t>(j)]))
-                : kMissingLevel;
+            if (j >= v.size()) {
+                levels[j] = kMissingLevel;
+                continue;
+            }
+            // The magnitude of a real value is its absolute value, exactly
+            // what the general form gives, without its cost.
+            const std::complex<double> x = v[j];
+            levels[j] = NarrowBandLevel(setKind, x.imag() == 0.0 ? std::fabs(x.real()) : std::abs(x));
         }
         set->AddRpmData(rpm, row);
     }
@@ -70,6 +78,7 @@ private:
     CTlxWaterFallDoc& m_doc;
     int m_nFileIndex;
     CUFTextFile* m_pFile = nullptr;
+    CHALVFreqData m_values;
 };
 
 CTlxWaterFallDoc::CTlxWaterFallDoc() = default;

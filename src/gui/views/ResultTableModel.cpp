@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -88,10 +90,12 @@ void CResultCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         const int flags = (align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextSingleLine;
         painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(option.font);
-        if (option.fontMetrics.horizontalAdvance(text) <= area.width())
-            painter->drawText(area, flags, text);
-        else
-            painter->drawText(area, flags, option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        if (!DrawNumber(painter, option.font, area, flags, text)) {
+            if (option.fontMetrics.horizontalAdvance(text) <= area.width())
+                painter->drawText(area, flags, text);
+            else
+                painter->drawText(area, flags, option.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        }
     }
     if (option.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
@@ -101,4 +105,62 @@ void CResultCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
         style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
+}
+
+bool CResultCellDelegate::DrawNumber(QPainter* painter, const QFont& font, const QRect& area, int flags,
+                                     const QString& text) const
+{
+    static const char kChars[] = "0123456789.,-+eE %";
+    if (!m_glyphsValid || m_glyphs.font != font) {
+        m_glyphsValid = true;
+        m_glyphs = NumberGlyphs();
+        m_glyphs.font = font;
+        m_glyphs.raw = QRawFont::fromFont(font);
+        if (m_glyphs.raw.isValid()) {
+            const QFontMetricsF metrics(font);
+            m_glyphs.ascent = metrics.ascent();
+            m_glyphs.height = metrics.height();
+            for (const char* c = kChars; *c; ++c) {
+                const QList<quint32> glyphs = m_glyphs.raw.glyphIndexesForString(QString(QLatin1Char(*c)));
+                if (glyphs.size() != 1 || glyphs[0] == 0)
+                    continue;
+                const QList<QPointF> advances = m_glyphs.raw.advancesForGlyphIndexes(glyphs);
+                const auto k = static_cast<std::size_t>(*c);
+                m_glyphs.glyph[k] = glyphs[0];
+                m_glyphs.advance[k] = advances.value(0).x();
+                m_glyphs.known[k] = true;
+            }
+        }
+    }
+    if (!m_glyphs.raw.isValid() || text.size() > 64)
+        return false;
+    quint32 glyphs[64];
+    QPointF positions[64];
+    qreal width = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 128 || !m_glyphs.known[c])
+            return false;
+        glyphs[i] = m_glyphs.glyph[c];
+        positions[i] = QPointF(width, 0);
+        width += m_glyphs.advance[c];
+    }
+    if (width > area.width())
+        return false;
+    qreal x = area.left();
+    if (flags & Qt::AlignRight)
+        x = area.left() + area.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        x = area.left() + (area.width() - width) / 2;
+    qreal y = area.top() + m_glyphs.ascent;
+    if (flags & Qt::AlignVCenter)
+        y = area.top() + (area.height() - m_glyphs.height) / 2 + m_glyphs.ascent;
+    else if (flags & Qt::AlignBottom)
+        y = area.top() + area.height() - m_glyphs.height + m_glyphs.ascent;
+    QGlyphRun run;
+    run.setRawFont(m_glyphs.raw);
+    run.setRawData(glyphs, positions, static_cast<int>(n));
+    painter->drawGlyphRun(QPointF(x, y), run);
+    return true;
 }

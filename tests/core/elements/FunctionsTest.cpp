@@ -3,6 +3,7 @@
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuRpmSelFunc.h"
+#include "core/elements/ZuValueStore.h"
 #include "platform/Archive.h"
 #include "support/TestSupport.h"
 
@@ -140,6 +141,71 @@ TEST(Functions, ASharedIndexIsCopiedOnTheFirstChange)
     d = c;
     EXPECT_FALSE(d.SharesIndexWith(c));
     EXPECT_EQ(d.GetIndexArray(), c.GetIndexArray());
+}
+
+TEST(Functions, ValuesInAStoreLieTogetherAndBehaveAsTheirOwn)
+{
+    auto store = CZuValueStore::Create();
+    auto a = std::make_unique<CZuFunc>("a", 3, nullptr, ElementKind::Energy, store);
+    auto b = std::make_unique<CZuFunc>("b", 3, nullptr, ElementKind::Energy, store);
+    // One after the other in the store's memory.
+    EXPECT_EQ(b->GetDataPointer(), a->GetDataPointer() + 4); // 24 bytes, aligned to 16
+    for (int i = 0; i < 3; ++i) {
+        a->DataValue(i) = i + 0.5;
+        b->DataValue(i) = -i;
+    }
+    // Growing keeps the values; the other function's stay where they are.
+    a->SetDataCount(5);
+    EXPECT_EQ(a->DataValue(2), 2.5);
+    EXPECT_EQ(a->DataValue(4), 0.0);
+    EXPECT_EQ(b->DataValue(2), -2.0);
+    // Copies both ways hold the same values, each its own.
+    CZuFunc plain("p", 0, nullptr, ElementKind::Energy);
+    plain = *a;
+    b = std::make_unique<CZuFunc>("b", 0, nullptr, ElementKind::Energy, store);
+    *b = plain;
+    plain.DataValue(0) = 9.0;
+    EXPECT_EQ(b->DataValue(0), 0.5);
+    EXPECT_EQ(b->DataValue(4), 0.0);
+    // The archive form does not depend on where the values are kept.
+    CZuFunc own("a", 0, nullptr, ElementKind::Energy);
+    own = *a;
+    const auto bytesOf = [](CZuFunc& f) { return Store([&](CArchive& ar) { f.Serialize(ar); }); };
+    EXPECT_EQ(bytesOf(*a).toHex(), bytesOf(own).toHex());
+    auto read = std::make_unique<CZuFunc>("a", 0, nullptr, ElementKind::Energy, store);
+    Load(bytesOf(own), [&](CArchive& ar) { read->Serialize(ar); });
+    EXPECT_EQ(read->GetDataCount(), 5);
+    EXPECT_EQ(read->DataValue(1), 1.5);
+    EXPECT_EQ(bytesOf(*read).toHex(), bytesOf(own).toHex());
+    // The store goes with the last function using it.
+    std::weak_ptr<CZuValueStore> gone = store;
+    store.reset();
+    a.reset();
+    b.reset();
+    EXPECT_FALSE(gone.expired());
+    read.reset();
+    EXPECT_TRUE(gone.expired());
+}
+
+TEST(ValueStore, AllocationsAreAlignedAndLargeOnesGetABlockOfTheirOwn)
+{
+    CZuValueStore store;
+    std::pmr::vector<std::pmr::vector<double>> rows(&store);
+    for (int r = 0; r < 300; ++r) {
+        rows.emplace_back(8192 + r % 3, static_cast<double>(r));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(rows.back().data()) % 16, 0u);
+    }
+    for (int r = 0; r < 300; ++r) {
+        ASSERT_EQ(rows[static_cast<std::size_t>(r)].size(), static_cast<std::size_t>(8192 + r % 3));
+        ASSERT_EQ(rows[static_cast<std::size_t>(r)].back(), static_cast<double>(r));
+    }
+    const std::size_t blocks = store.GetBlockCount();
+    EXPECT_GT(blocks, 1u);
+    // Far more than the largest block: one block of that size.
+    std::pmr::vector<char> huge(std::size_t(100) << 20, 'x', &store);
+    EXPECT_EQ(store.GetBlockCount(), blocks + 1);
+    EXPECT_EQ(huge.back(), 'x');
+    EXPECT_GE(store.GetReservedBytes(), std::size_t(100) << 20);
 }
 
 TEST(FunctionArchive, FuncHasTheExpectedBytes)

@@ -21,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <random>
+#include <string>
 #include <cstdlib>
 #include <ctime>
 
@@ -174,6 +178,46 @@ TEST(UFTextScan, CorrectlyRoundedLikeTheCLibrary)
     const char* p = big;
     ASSERT_TRUE(uf::ScanDouble(p, big + 8, v));
     EXPECT_TRUE(std::isinf(v));
+}
+
+TEST(UFTextScan, TheUsualFixedFormIsReadAsFromCharsReadsIt)
+{
+    // Texts of one digit, a point, five digits and a two-digit exponent are
+    // read by a shorter road: it must give the bits the full conversion
+    // gives, at the edges of its range, beside it and on many at random.
+    std::vector<std::string> texts = {
+        "0.00000E+00", "0.00000E-99", "9.99999E+22", "9.99999E+23", "1.00000E-22", "1.00000E-17", "1.00000E-18",
+        "9.99999E-99", "1.00000E+99", "4.94066E-24", "1.79769E+28", "2.22507E-08", "1.00000E+05", "5.00000E-01",
+        "3.33333E-01", "1.23456e-03", "1.23456E-100", "1.23456E+0", "1.23456D+03", "1.2345E+03",
+    };
+    std::mt19937_64 random(2024);
+    char text[32];
+    for (int i = 0; i < 1000000; ++i) {
+        const unsigned long long mantissa = random() % 1000000;
+        const int exponent = static_cast<int>(random() % 199) - 99;
+        std::snprintf(text, sizeof text, "%llu.%05lluE%c%02d", mantissa / 100000, mantissa % 100000,
+                      exponent < 0 ? '-' : '+', std::abs(exponent));
+        texts.emplace_back(text);
+    }
+    for (const std::string& t : texts) {
+        for (const char* sign : {"", "-", " +"}) {
+            const std::string field = sign + t + " 7";
+            double v = 0.0;
+            const char* p = field.data();
+            ASSERT_TRUE(uf::ScanDouble(p, field.data() + field.size(), v)) << field;
+            // The reference: from_chars over the number, "D" read as "E".
+            std::string number = t;
+            for (char& c : number)
+                if (c == 'D')
+                    c = 'E';
+            double expected = 0.0;
+            std::from_chars(number.data(), number.data() + number.size(), expected);
+            if (sign[0] == '-')
+                expected = -expected;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(expected)) << field;
+            ASSERT_EQ(std::string_view(p), " 7") << field;
+        }
+    }
 }
 
 TEST(UFTextScan, RecordConversionsStopAtTheFirstFailure)

@@ -112,6 +112,8 @@ TEST(TlxRpmDataArchive, RowsSharingTheAbscissaAreStoredEachWithItsIndex)
     }
     ASSERT_TRUE(set.GetRow(1)->SharesIndexWith(*set.GetRow(0)));
     EXPECT_EQ(set.GetRow(1)->GetIndexArray(), (std::vector<double>{0.5, 1.0}));
+    // The rows' values lie one after the other in the set's store.
+    EXPECT_EQ(set.GetRow(1)->GetDataPointer(), set.GetRow(0)->GetDataPointer() + 2);
 
     using testing_support::Bytes;
     Bytes expected;
