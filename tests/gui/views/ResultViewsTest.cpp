@@ -369,7 +369,7 @@ TEST_F(ResultViews, TheFirstValueColumnIsInViewAtFirstOpening)
     ASSERT_NE(w, nullptr);
     QCoreApplication::processEvents();
     QTableView* table = w->Table();
-    ASSERT_TRUE(w->Model()->GridText(0, 1).startsWith(QStringLiteral("Energy [dB")));
+    ASSERT_TRUE(w->Model()->GridText(0, 1).startsWith(QStringLiteral("Energy [dB"))) << w->Model()->GridText(0, 1).toStdString();
     ASSERT_GT(table->verticalHeader()->width() + table->columnWidth(1), 150) << "sure of what is shown";
     const QRect cell = table->visualRect(w->Model()->index(1, 1));
     EXPECT_TRUE(table->viewport()->rect().contains(cell))
