@@ -336,7 +336,9 @@ void CDlgCavPcView::DrawBars()
     SetFittingTextTicks(plot->xAxis, keys, labels);
     plot->xAxis->setRange(0.5, points + 0.5);
     plot->xAxis->setLabel(ResString(m_nAxis == 0 ? ResultTexts::FreqHz : ResultTexts::Rpm));
-    plot->yAxis->setLabel(m_nMode == 0 ? QStringLiteral("SPL [dB]") : QStringLiteral("SPL [%]"));
+    // The levels are the cavity's unweighted SPL (its shares in mode 0);
+    // the title says so beside the SPL windows that may show A-weighted ones.
+    plot->yAxis->setLabel(ResString(m_nMode == 0 ? ResultTexts::SplLinear : kModeTexts[1]));
     plot->rescaleAxes(true);
     plot->xAxis->setRange(0.5, points + 0.5);
     double top = 0.0;
@@ -386,7 +388,7 @@ void CDlgCavPcView::DrawLines()
         g->setVisible(m_rows.state[r] != 0);
     }
     plot->xAxis->setLabel(ResString(m_nAxis == 0 ? ResultTexts::FreqHz : ResultTexts::Rpm));
-    plot->yAxis->setLabel(QStringLiteral("SPL [dB]"));
+    plot->yAxis->setLabel(ResString(ResultTexts::SplLinear));
     QFont font(QStringLiteral("Times New Roman"));
     plot->xAxis->setLabelFont(font);
     plot->yAxis->setLabelFont(font);

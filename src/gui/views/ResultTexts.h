@@ -26,4 +26,5 @@ constexpr UINT BandShown = 23478;  // "Band: %s Hz"
 constexpr UINT Search = 23482;     // "Search..."
 constexpr UINT Options = 23483;    // "Options..."
 constexpr UINT PlotAll = 23484;    // "Plot All Data"
+constexpr UINT SplLinear = 23485;  // "SPL [dB] (Lin)"
 } // namespace ResultTexts

@@ -216,7 +216,11 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
         QMdiSubWindow* sub = context.area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(title);
-        sub->resize(900, 420);
+        // 900 x 420, within the workspace that the docks leave.
+        QSize size(900, 420);
+        if (context.area->isVisible())
+            size = size.boundedTo(context.area->viewport()->size());
+        sub->resize(size);
         frame = sub;
     } else {
         w->setAttribute(Qt::WA_DeleteOnClose);

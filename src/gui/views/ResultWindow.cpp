@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
@@ -148,7 +149,7 @@ void CResultWindow::RestoreLayout(const QString& kind)
         return;
     const std::optional<QString> state = key->ReadString(kind + QStringLiteral("Panes"));
     if (state && !state->isEmpty())
-        m_splitter->restoreState(QByteArray::fromBase64(state->toLatin1()));
+        m_layoutRestored = m_splitter->restoreState(QByteArray::fromBase64(state->toLatin1()));
 }
 
 void CResultWindow::SaveLayout() const
@@ -157,6 +158,53 @@ void CResultWindow::SaveLayout() const
         return;
     if (std::unique_ptr<ISettingsKey> key = SettingsBackend().OpenKey(LayoutKey()))
         key->WriteString(m_layoutKind + QStringLiteral("Panes"), QString::fromLatin1(m_splitter->saveState().toBase64()));
+}
+
+void CResultWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FitTablePane();
+}
+
+int CResultWindow::TablePaneWidthFor(int col) const
+{
+    const QHeaderView* rows = m_table->verticalHeader();
+    int width = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+    if (!rows->isHidden())
+        width += std::max(rows->minimumWidth(), rows->sizeHint().width());
+    const int last = col < 0 ? m_model->columnCount() - 1 : std::min(col, m_model->columnCount() - 1);
+    for (int c = 0; c <= last; ++c)
+        if (!m_table->isColumnHidden(c))
+            width += m_table->columnWidth(c);
+    return width;
+}
+
+void CResultWindow::FitTablePane()
+{
+    if (m_layoutRestored || m_tablePaneFitted || !m_splitter->isVisible())
+        return;
+    m_tablePaneFitted = true;
+    QList<int> sizes = m_splitter->sizes();
+    const int table = m_splitter->indexOf(m_table);
+    const int graph = m_splitter->indexOf(m_graph);
+    // Without the graph the table has the room the select list leaves.
+    if (m_table->isHidden() || m_graph->isHidden() || table < 0 || graph < 0 || sizes.size() <= std::max(table, graph))
+        return;
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    int firstValue = 1;
+    while (firstValue < m_model->columnCount() && m_table->isColumnHidden(firstValue))
+        ++firstValue;
+    const int all = TablePaneWidthFor(-1);
+    const int first = TablePaneWidthFor(firstValue);
+    const int wanted = std::min(all, std::max(total * 2 / 5, std::min(first, total * 3 / 5)));
+    const int more = std::min(wanted - sizes[table], sizes[graph]);
+    if (more <= 0)
+        return;
+    sizes[table] += more;
+    sizes[graph] -= more;
+    m_splitter->setSizes(sizes);
 }
 
 bool CResultWindow::ExecuteCommand(UINT id)

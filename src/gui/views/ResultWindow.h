@@ -94,6 +94,9 @@ public:
     QWidget* Corner() const;
     // The width that shows the column's header and its widest cell whole.
     int FittedColumnWidth(int col) const;
+    // The table pane's width that shows the row headers and the value
+    // columns up to and including col whole (col -1: every column).
+    int TablePaneWidthFor(int col) const;
 
     // A curve of the graph.
     struct Curve {
@@ -121,6 +124,7 @@ public:
     bool IsGraphPaneShown() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     // The family's panes.
     virtual void OnUpdate(Pane sender, int hint) = 0;
     // The function's copy and paste for the current table.
@@ -155,6 +159,11 @@ protected:
     // store, and keeps them there when the window goes.
     void RestoreLayout(const QString& kind);
     void SaveLayout() const;
+    // At the first showing without a layout of the user's, widens the table
+    // pane (taking from the graph) so that its columns are in view: all of
+    // them up to two fifths of the window, the first value column up to
+    // three fifths.
+    void FitTablePane();
 
     CHSEAOptions* m_options;
     QObject* m_recordedFrame = nullptr;
@@ -174,5 +183,7 @@ private:
     GraphAxes m_axes;
     int m_highlight = -1;
     bool m_updating = false;
+    bool m_layoutRestored = false;
+    bool m_tablePaneFitted = false;
 };
 

@@ -6,6 +6,7 @@
 #include "core/results/ResultEnvironment.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "gui/ui/FlowLayout.h"
 #include "gui/views/ResultTableModel.h"
 #include "gui/views/ResultTexts.h"
 #include "platform/Format.h"
@@ -49,45 +50,54 @@ CTLXDataWindow::CTLXDataWindow(CTLXDataCore& core, const COctaveManager* bands, 
                                QWidget* parent)
     : CResultWindow(options, parent), m_core(core), m_bands(bands)
 {
+    // The bar's controls in groups that stay together; a window too narrow
+    // for one line wraps the groups onto further lines.
     auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto* flow = new CFlowLayout(bar, 12);
+    flow->setContentsMargins(4, 2, 4, 2);
+    auto group = [bar, flow] {
+        auto* g = new QWidget(bar);
+        auto* row = new QHBoxLayout(g);
+        row->setContentsMargins(0, 0, 0, 0);
+        flow->addWidget(g);
+        return std::make_pair(g, row);
+    };
+    auto [axisBox, axisRow] = group();
     auto* axisGroup = new QButtonGroup(bar);
-    m_axis0 = Radio(bar, row, ResString(ResultTexts::FreqHz), 3216);
-    m_axis1 = Radio(bar, row, ResString(ResultTexts::Rpm), 3220);
+    m_axis0 = Radio(axisBox, axisRow, ResString(ResultTexts::FreqHz), 3216);
+    m_axis1 = Radio(axisBox, axisRow, ResString(ResultTexts::Rpm), 3220);
     axisGroup->addButton(m_axis0);
     axisGroup->addButton(m_axis1);
-    row->addSpacing(8);
+    auto [rangeBox, rangeRow] = group();
     auto* rangeGroup = new QButtonGroup(bar);
-    m_range0 = Radio(bar, row, ResString(ResultTexts::Band), 3282);
-    m_range1 = Radio(bar, row, ResString(ResultTexts::Overall), 3283);
+    m_range0 = Radio(rangeBox, rangeRow, ResString(ResultTexts::Band), 3282);
+    m_range1 = Radio(rangeBox, rangeRow, ResString(ResultTexts::Overall), 3283);
     rangeGroup->addButton(m_range0);
     rangeGroup->addButton(m_range1);
-    m_low = new QComboBox(bar);
+    m_low = new QComboBox(rangeBox);
     m_low->setObjectName(QStringLiteral("3284"));
-    m_high = new QComboBox(bar);
+    m_high = new QComboBox(rangeBox);
     m_high->setObjectName(QStringLiteral("3285"));
-    row->addWidget(m_low);
-    row->addWidget(new QLabel(QStringLiteral("-"), bar));
-    row->addWidget(m_high);
-    row->addSpacing(8);
-    m_average = new QCheckBox(ResString(ResultTexts::Average), bar);
+    rangeRow->addWidget(m_low);
+    rangeRow->addWidget(new QLabel(QStringLiteral("-"), rangeBox));
+    rangeRow->addWidget(m_high);
+    auto [averageBox, averageRow] = group();
+    m_average = new QCheckBox(ResString(ResultTexts::Average), averageBox);
     m_average->setObjectName(QStringLiteral("3286"));
-    row->addWidget(m_average);
-    m_width = new QLineEdit(bar);
+    averageRow->addWidget(m_average);
+    m_width = new QLineEdit(averageBox);
     m_width->setObjectName(QStringLiteral("3287"));
     m_width->setMaximumWidth(60);
-    row->addWidget(m_width);
-    row->addSpacing(8);
+    averageRow->addWidget(m_width);
+    auto [weightBox, weightRow] = group();
     auto* weightGroup = new QButtonGroup(bar);
-    m_weight0 = Radio(bar, row, ResString(ResultTexts::AWeighted), 3184);
-    m_weight1 = Radio(bar, row, ResString(ResultTexts::Linear), 3190);
+    m_weight0 = Radio(weightBox, weightRow, ResString(ResultTexts::AWeighted), 3184);
+    m_weight1 = Radio(weightBox, weightRow, ResString(ResultTexts::Linear), 3190);
     weightGroup->addButton(m_weight0);
     weightGroup->addButton(m_weight1);
     m_copy = new QPushButton(ResString(ResultTexts::Copy), bar);
     m_copy->setObjectName(QStringLiteral("3064"));
-    row->addWidget(m_copy);
-    row->addStretch(1);
+    flow->addWidget(m_copy);
     SetBarWidget(bar);
 
     auto all = [this] { UpdateAllViews(kNoPane, 0); };

@@ -10,6 +10,7 @@
 #include "gui/views/DlgCavPcView.h"
 
 #include "core/results/HSEAPowerContribution.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <QComboBox>
@@ -140,6 +141,27 @@ TEST_F(CavPcView, Mode2ShowsTheSplPerContributorAndTheOverallLevels)
     EXPECT_EQ(view->Rows().include[0], 1);
     EXPECT_EQ(view->Rows().state[2], 0);
     EXPECT_EQ(Cell(*view, 2, 3), QString());
+}
+
+TEST_F(CavPcView, ValueAxesSayTheLevelsAreUnweightedInTheBundleInUse)
+{
+    // The shares and the SPL per contributor come from the cavity's SPL
+    // without weighting; the window has no weighting choice of its own.
+    WriteOptionInt(kOptLine, 1);
+    for (int language : {Language::English, Language::Japanese}) {
+        ASSERT_TRUE(SetLanguage(language));
+        CDlgCavPcView* view = Open();
+        ASSERT_NE(view, nullptr);
+        const QString lin =
+            language == Language::Japanese ? QString::fromUtf8("SPL [dB] (リニア)") : QStringLiteral("SPL [dB] (Lin)");
+        EXPECT_EQ(view->BarChart()->yAxis->label(), lin);
+        view->ModeRadio(1)->click();
+        EXPECT_EQ(view->BarChart()->yAxis->label(), QStringLiteral("SPL [%]")) << "rates carry no weighting";
+        view->ModeRadio(2)->click();
+        EXPECT_EQ(view->LineChart()->yAxis->label(), lin);
+        CDlgCavPcView::CloseForElement(setup.function);
+    }
+    ASSERT_TRUE(SetLanguage(Language::English));
 }
 
 TEST_F(CavPcView, SeriesColoursFollowALaterDisplayWithMoreRows)

@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTest>
 #include <QTextStream>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -351,6 +352,111 @@ TEST_F(ResultViews, ColumnsShowTheirHeaderAndWidestCellAndADividerDoubleClickFit
         emit header->sectionHandleDoubleClicked(c);
         EXPECT_GE(table->columnWidth(c), headerWidth(c)) << c;
         EXPECT_GT(table->columnWidth(c), widestCell(c)) << c;
+    }
+}
+
+TEST_F(ResultViews, TheFirstValueColumnIsInViewAtFirstOpening)
+{
+    // In dB the energy header "Energy [dB (ref=1J)]" makes the value column
+    // wider than the table pane's own 150 px.
+    m_ctx.options.SetShowDataInDB(TRUE);
+    m_ctx.area.resize(1000, 600);
+    m_ctx.area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_ctx.area));
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = MakeEnergy(&root);
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    QTableView* table = w->Table();
+    ASSERT_TRUE(w->Model()->GridText(0, 1).startsWith(QStringLiteral("Energy [dB"))) << w->Model()->GridText(0, 1).toStdString();
+    ASSERT_GT(table->verticalHeader()->width() + table->columnWidth(1), 150) << "sure of what is shown";
+    const QRect cell = table->visualRect(w->Model()->index(1, 1));
+    EXPECT_TRUE(table->viewport()->rect().contains(cell))
+        << cell.x() << "+" << cell.width() << " in " << table->viewport()->width();
+    // The graph keeps the larger part of the window.
+    EXPECT_GT(w->Graph()->width(), table->width());
+    // A table that fits keeps the family's width.
+    static_cast<QMdiSubWindow*>(w->parentWidget())->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_ctx.options.SetShowDataInDB(FALSE);
+    m_ctx.options.SetTableCellWidth(5);
+    CMElement other(QStringLiteral("Other"), nullptr, 0);
+    CZuRpmFunc* narrow = CZuRpmFunc::CreateRpmFunc(QStringLiteral("N"), 5, &other, QStringLiteral("Cabin"), {100.0},
+                                                   {1000.0});
+    other.AddChild(narrow);
+    w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(narrow, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    const int before = w->Table()->width();
+    EXPECT_LE(w->TablePaneWidthFor(-1), before);
+    EXPECT_TRUE(w->Table()->viewport()->rect().contains(w->Table()->visualRect(w->Model()->index(1, 1))));
+}
+
+TEST_F(ResultViews, FramesAndBarsStayInsideANarrowWorkspace)
+{
+    // The workspace left between docks at their default widths.
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* energy = MakeEnergy(&root);
+    CAnalysisProject project(QStringLiteral("A"));
+    auto* multi = new CZuRpmMultiVecFunc(QStringLiteral("SPL by input"), &project, 92);
+    project.AddChild(multi);
+    multi->SetSubsystemName(QStringLiteral("Cabin"));
+    auto* sel = new CZuRpmSelFunc(QStringLiteral("Energy by RPM"), &project, 57);
+    project.AddChild(sel);
+    for (int e = 0; e < 2; ++e) {
+        for (CZuRpmSelFunc* holder : {static_cast<CZuRpmSelFunc*>(multi), sel}) {
+            auto* names = new CZuSubsystemTable;
+            names->Add(QStringLiteral("S1"));
+            auto* v = new CMultiVectorFunction(QStringLiteral("V"), names, 2, nullptr, holder == sel ? 5 : 92);
+            v->DataIndex(0) = 100.0;
+            v->DataIndex(1) = 125.0;
+            holder->AddRpmData(1000.0 * (e + 1), v);
+        }
+    }
+    struct Case {
+        const char* kind;
+        CMElement* element;
+    };
+    const Case cases[] = {{"VrnDataView", energy}, {"RMVView", multi}, {"SwAxisView", sel}, {"DataView", sel}};
+    m_ctx.area.setFrameShape(QFrame::NoFrame);
+    m_ctx.area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_ctx.area));
+    for (int width : {1000, 760, 560}) {
+        m_ctx.area.resize(width, 600);
+        QCoreApplication::processEvents();
+        const QRect workspace = m_ctx.area.viewport()->rect();
+        ASSERT_EQ(workspace.width(), width);
+        for (const Case& c : cases) {
+            QObject* opened = Template(c.kind)->OpenView(c.element, m_ctx.Get());
+            auto* frame = qobject_cast<QMdiSubWindow*>(opened);
+            ASSERT_NE(frame, nullptr) << c.kind;
+            QCoreApplication::processEvents();
+            CResultWindow* w = CResultViewTemplate::WindowOf(frame);
+            EXPECT_LE(frame->width(), workspace.width()) << c.kind << " " << width;
+            EXPECT_TRUE(workspace.contains(frame->geometry())) << c.kind << " " << width;
+            // Every control of the bar inside the bar, the bar inside the frame.
+            QWidget* bar = w->Bar();
+            ASSERT_TRUE(bar->isVisible()) << c.kind;
+            const QRect barInFrame(bar->mapTo(frame, QPoint(0, 0)), bar->size());
+            EXPECT_TRUE(frame->rect().contains(barInFrame)) << c.kind << " " << width;
+            int controls = 0;
+            for (QWidget* control : bar->findChildren<QWidget*>()) {
+                if (!control->isVisible() || control->layout())
+                    continue;
+                ++controls;
+                const QRect inBar(control->mapTo(bar, QPoint(0, 0)), control->size());
+                EXPECT_TRUE(bar->rect().contains(inBar))
+                    << c.kind << " " << width << " " << control->objectName().toStdString();
+            }
+            EXPECT_GE(controls, 2) << c.kind;
+            // The panes below the bar, inside the frame.
+            const QRect splitterInFrame(w->Splitter()->mapTo(frame, QPoint(0, 0)), w->Splitter()->size());
+            EXPECT_TRUE(frame->rect().contains(splitterInFrame)) << c.kind << " " << width;
+            EXPECT_GE(splitterInFrame.top(), barInFrame.bottom()) << c.kind << " " << width;
+            frame->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 
