@@ -15,6 +15,7 @@
 #include "core/elements/ZuStringList.h"
 #include "core/model/HSEAOptions.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ResultEnvironment.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/ui/DialogRunner.h"
@@ -358,7 +359,19 @@ TEST_F(ResultViews, ColumnsShowTheirHeaderAndWidestCellAndADividerDoubleClickFit
 TEST_F(ResultViews, TheFirstValueColumnIsInViewAtFirstOpening)
 {
     // In dB the energy header "Energy [dB (ref=1J)]" makes the value column
-    // wider than the table pane's own 150 px.
+    // wider than the table pane's own 150 px. The header follows the open
+    // project's option, which the result environment gives.
+    struct InDb : IResultEnvironment {
+        BOOL GetShowDataInDB() const override { return TRUE; }
+        int GetWeightingFilter() const override { return 0; }
+        BOOL IsStructure(const QString&) const override { return FALSE; }
+        BOOL IsAcoustic(const QString&) const override { return FALSE; }
+    } inDb;
+    IResultEnvironment* const previous = SetResultEnvironment(&inDb);
+    struct Restore {
+        IResultEnvironment* env;
+        ~Restore() { SetResultEnvironment(env); }
+    } restore{previous};
     m_ctx.options.SetShowDataInDB(TRUE);
     m_ctx.area.resize(1000, 600);
     m_ctx.area.show();
