@@ -27,7 +27,7 @@ CZuValueStore::~CZuValueStore()
             continue;
         }
 #endif
-        ::operator delete(b.base, b.size, std::align_val_t(64));
+        ::operator delete(b.base, std::align_val_t(64));
     }
 }
 
