@@ -7,6 +7,8 @@
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
+#include "core/measurement/ExperimentShell.h"
+#include "core/project/ExperimentDocumentHooks.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
 #include "gui/experiment/DlgDaqDataManagement.h"

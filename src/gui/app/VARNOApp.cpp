@@ -10,6 +10,7 @@
 #include "core/office/DispatchClient.h"
 #include "core/elements/MElement.h"
 #include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
 #include "core/office/DispatchClient.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"

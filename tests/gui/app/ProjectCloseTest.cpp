@@ -8,6 +8,7 @@
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
 #include "core/office/PictureElement.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
