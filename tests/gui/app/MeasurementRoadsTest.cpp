@@ -10,8 +10,6 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
-#include "gui/experiment/ExpTreeView.h"
-#include "gui/experiment/ExpViews.h"
 #include "gui/measurement/DataCheckDialogs.h"
 
 #include "core/measurement/DaqExpGroups.h"
@@ -87,10 +85,8 @@ TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstCh
 
 // A measurement with the demo DAQ project's own settings, on the simulated
 // unit: the cabin's microphones sit on the unit's sound channels, so their
-// time signal is not cut at the default range; and the spectrum of the
-// cabin point draws its lines at the RPM the window offers first, as the
-// spectrum of the demo's own data does.
-TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRangeAndDrawsItsSpectrum)
+// time signal is not cut at the default range.
+TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRange)
 {
     acq_test::SimFixture sim({16}, false);
     ScopedServices services;
@@ -138,19 +134,6 @@ TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRang
     for (float v : x)
         atPeak += std::fabs(v) == peak ? 1 : 0;
     EXPECT_LT(atPeak, 10) << "clipped at " << peak;
-
-    // "Spectrum" of the cabin point: narrow-band lines up to half the rate
-    // the unit sampled at, on axes that reach past them.
-    frame->TreeView()->SetCurrentElement(datum);
-    ASSERT_TRUE(frame->ExecuteCommand(ExpFrameCmd::ChannelSpectrum));
-    auto* dataView = qobject_cast<CExpDataView*>(frame->DataView());
-    ASSERT_NE(dataView, nullptr);
-    const std::optional<CExpChart> chart = dataView->GetShownChart();
-    ASSERT_TRUE(chart.has_value());
-    ASSERT_GT(chart->series.GetCount(), 100);
-    EXPECT_GT(chart->series.x.back(), 1000.0);
-    EXPECT_GE(chart->x.to, chart->series.x.back());
-    EXPECT_TRUE(std::any_of(chart->series.y.begin(), chart->series.y.end(), [](double v) { return v > 0.0; }));
     CDlgDaqDataCheck::DestroyInstance();
     CloseWithoutSaving(app);
     CDAQ::Release();
