@@ -4,6 +4,8 @@
 // windows; and a window whose element goes on its own closes with it.
 #include "CommandTestSupport.h"
 
+#include "core/acquisition/AcqTestSupport.h"
+#include "core/acquisition/MultiTLXInterface.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqProject.h"
@@ -62,6 +64,11 @@ protected:
 
 TEST_F(ProjectClose, ClosesEveryWindowThatShowsItsData)
 {
+    // The experiment property window asks for a ready acquisition system:
+    // a simulated unit, connected when the dialog asks.
+    acq_test::SimFixture sim({16}, false);
+    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+    ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
     std::vector<std::pair<const char*, QPointer<QObject>>> windows;
     auto keep = [&](const char* what, QObject* window) {
         EXPECT_NE(window, nullptr) << what << " opens";
@@ -96,6 +103,7 @@ TEST_F(ProjectClose, ClosesEveryWindowThatShowsItsData)
     for (const auto& [what, window] : windows)
         EXPECT_TRUE(window.isNull()) << what << " stays open";
     EXPECT_TRUE(Area()->subWindowList().isEmpty());
+    CDAQ::Release();
 }
 
 TEST_F(ProjectClose, AWindowClosesWithItsElementAndTheOthersStay)
