@@ -10,6 +10,7 @@
 // struck through, one beginning with '\' has a diagonal line, and a cell
 // "^k" (k a digit) merges it with the k cells below. Any other input is a
 // text file.
+#include "FuzzChannelDBRoot.h"
 #include "FuzzSupport.h"
 
 #include "core/acquisition/OmraChDB.h"
@@ -29,40 +30,6 @@
 #include <cstdint>
 
 namespace {
-
-class FuzzRoot : public IProjectRoot {
-public:
-    FuzzRoot()
-    {
-        m_subsystems.Add(QStringLiteral("Engine"));
-        m_subsystems.Add(QStringLiteral("Cabin"));
-        for (const auto& [id, code] : {std::pair{"ACC1", 7}, std::pair{"ACC2", 7}, std::pair{"MIC1", 15}}) {
-            SENSORINFO info = SENSORINFO::NewSensor();
-            info.strID = QString::fromLatin1(id);
-            info.channel.nUnitCode = code;
-            m_sensors.AddSensor(info);
-        }
-    }
-    int IndexOfProject(const CBaseProject*) const override { return -1; }
-    CBaseProject* GetProjectAt(int) const override { return nullptr; }
-    CBaseProject* FindProjectByID(int) const override { return nullptr; }
-    IProjectDocument* GetProjectDocument() const override { return nullptr; }
-    BOOL IsStructure(const QString&) const override { return FALSE; }
-    BOOL IsAcoustic(const QString&) const override { return FALSE; }
-    CHSEAOptions* GetHSEAOptions() override { return nullptr; }
-    CModelData* GetModelData() const override { return nullptr; }
-    COctaveManager* GetOctaveManager() const override { return nullptr; }
-    const CZuSubsystemTable* GetSubsystemTable() const override { return &m_subsystems; }
-    const CZuSubsystemTable* GetModelSubsystemTable() const override { return &m_subsystems; }
-    QString GetTargetSubsystem() const override { return QString(); }
-    BOOL HasSubsystem(const QString&) const override { return FALSE; }
-    CSensorProject* GetSensorProject() const override { return &m_sensors; }
-    int GetChannelCount() const override { return 16; }
-
-private:
-    CZuSubsystemTable m_subsystems;
-    mutable CSensorProject m_sensors;
-};
 
 Workbook LaidOut(const QByteArray& bytes)
 {
@@ -97,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Init();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    FuzzRoot root;
+    fuzz::ChannelDBRoot root;
     COmraChDB db;
     COmraChIO::CParams params;
     params.strFileName = QStringLiteral("fuzz.txt");

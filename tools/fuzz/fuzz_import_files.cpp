@@ -8,6 +8,7 @@
 // The first byte chooses (modulo 4): 0 a channel database text, 1 a channel
 // database workbook, 2 a plan workbook, 3 a local points file; the rest is
 // the file.
+#include "FuzzChannelDBRoot.h"
 #include "FuzzSupport.h"
 
 #include "core/acquisition/OmraChDB.h"
@@ -28,45 +29,6 @@
 #include <cstdint>
 #include <utility>
 
-namespace {
-
-// The root of the channel database import: two subsystems, three sensors.
-class FuzzRoot : public IProjectRoot {
-public:
-    FuzzRoot()
-    {
-        m_subsystems.Add(QStringLiteral("Engine"));
-        m_subsystems.Add(QStringLiteral("Cabin"));
-        for (const auto& [id, code] : {std::pair{"ACC1", 7}, std::pair{"ACC2", 7}, std::pair{"MIC1", 15}}) {
-            SENSORINFO info = SENSORINFO::NewSensor();
-            info.strID = QString::fromLatin1(id);
-            info.channel.nUnitCode = code;
-            m_sensors.AddSensor(info);
-        }
-    }
-    int IndexOfProject(const CBaseProject*) const override { return -1; }
-    CBaseProject* GetProjectAt(int) const override { return nullptr; }
-    CBaseProject* FindProjectByID(int) const override { return nullptr; }
-    IProjectDocument* GetProjectDocument() const override { return nullptr; }
-    BOOL IsStructure(const QString&) const override { return FALSE; }
-    BOOL IsAcoustic(const QString&) const override { return FALSE; }
-    CHSEAOptions* GetHSEAOptions() override { return nullptr; }
-    CModelData* GetModelData() const override { return nullptr; }
-    COctaveManager* GetOctaveManager() const override { return nullptr; }
-    const CZuSubsystemTable* GetSubsystemTable() const override { return &m_subsystems; }
-    const CZuSubsystemTable* GetModelSubsystemTable() const override { return &m_subsystems; }
-    QString GetTargetSubsystem() const override { return QString(); }
-    BOOL HasSubsystem(const QString&) const override { return FALSE; }
-    CSensorProject* GetSensorProject() const override { return &m_sensors; }
-    int GetChannelCount() const override { return 16; }
-
-private:
-    CZuSubsystemTable m_subsystems;
-    mutable CSensorProject m_sensors;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Init();
@@ -76,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 4) {
     case 0:
     case 1: {
-        FuzzRoot channelRoot;
+        fuzz::ChannelDBRoot channelRoot;
         const QString path = fuzz::WriteFile(data[0] % 4 == 0 ? QStringLiteral("channels.txt") : QStringLiteral("channels.xlsx"),
                                              data + 1, size - 1);
         COmraChDB db;
