@@ -10,10 +10,15 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpTreeView.h"
+#include "gui/experiment/ExpViews.h"
 #include "gui/measurement/DataCheckDialogs.h"
+#include "gui/ui/ToolBarEx.h"
 
+#include "core/elements/MTreeCtrl.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqProject.h"
+#include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/AcqLiveWindows.h"
@@ -23,11 +28,13 @@
 #include "gui/app/MainFrame.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "platform/Messages.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,15 +92,24 @@ TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstCh
 
 // A measurement with the demo DAQ project's own settings, on the simulated
 // unit: the cabin's microphones sit on the unit's sound channels, so their
-// time signal is not cut at the default range.
-TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRange)
+// time signal is not cut at the default range; and "Spectrum" of a cabin
+// point clicked in the experiment tree draws narrow-band lines up to half
+// the rate the unit sampled at.
+TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRangeAndDrawsItsSpectrum)
 {
     acq_test::SimFixture sim({16}, false);
     ScopedServices services;
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
-    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+    // On screen, so that the tree's rows have their places for the click.
+    app.GetMainFrame()->show();
+    // A demo of its own: the shared one keeps what other tests recorded
+    // and set on it.
+    const QString demoFile =
+        demo::MakeDemoProjectFile(sim.env().tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    ASSERT_FALSE(demoFile.isEmpty());
+    CVARNODoc* doc = app.OpenDocumentFile(demoFile);
     ASSERT_NE(doc, nullptr);
     CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
     ASSERT_NE(daq, nullptr);
@@ -134,6 +150,53 @@ TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRang
     for (float v : x)
         atPeak += std::fabs(v) == peak ? 1 : 0;
     EXPECT_LT(atPeak, 10) << "clipped at " << peak;
+
+    // The user clicks the cabin point in the experiment tree, then the
+    // "Spectrum" button.
+    CExpTreeView* tree = frame->TreeView();
+    const QModelIndex row = tree->Model()->IndexOf(datum);
+    ASSERT_TRUE(row.isValid());
+    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+        tree->expand(up);
+    tree->scrollTo(row);
+    const QRect place = tree->visualRect(row);
+    ASSERT_FALSE(place.isEmpty());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+    ASSERT_EQ(tree->GetCurrentElement(), datum);
+    QAction* spectrum = nullptr;
+    for (QAction* a : frame->ToolBar2()->actions())
+        if (CToolBarEx::CommandId(a) == ExpFrameCmd::ChannelSpectrum)
+            spectrum = a;
+    ASSERT_NE(spectrum, nullptr);
+    ASSERT_TRUE(frame->UpdateCommand(ExpFrameCmd::ChannelSpectrum).m_enabled);
+    spectrum->trigger();
+    EXPECT_EQ(frame->GetChannelDisplay(), 2);
+
+    auto* dataView = qobject_cast<CExpDataView*>(frame->DataView());
+    ASSERT_NE(dataView, nullptr);
+    EXPECT_EQ(dataView->GetCurrentElement(), datum);
+    // The spectrum is taken at the first RPM of the choice.
+    ASSERT_GT(frame->RpmCombo()->count(), 0);
+    EXPECT_GT(dataView->GetCurrentRpm(), 0.0);
+    const std::optional<CExpChart>& chart = dataView->GetShownChart();
+    ASSERT_TRUE(chart.has_value());
+    EXPECT_TRUE(chart->title.endsWith(QStringLiteral(" (Freq. Domain)"))) << chart->title.toStdString();
+    // The demo asks for 2048 Hz; the unit's lowest rate is 12800 Hz, so
+    // the lines reach 6400 Hz (less one line) and the frequency axis ends
+    // at the decade above, 10 kHz.
+    constexpr double kUnitRate = 12800.0;
+    const int lines = chart->series.GetCount();
+    ASSERT_GT(lines, 100);
+    const double spacing = chart->series.x[0];
+    EXPECT_NEAR(chart->series.x.back(), kUnitRate / 2.0 - spacing, 1e-6 * kUnitRate);
+    EXPECT_NEAR(spacing * (lines + 1), kUnitRate / 2.0, 1e-6 * kUnitRate);
+    EXPECT_DOUBLE_EQ(chart->x.to, 10000.0);
+    int drawn = 0;
+    for (double v : chart->series.y)
+        drawn += v > 0.0 ? 1 : 0;
+    EXPECT_GT(drawn, lines / 2);
+    EXPECT_LE(chart->y.from, chart->y.to / 10.0);
+    ASSERT_NE(dataView->Chart(), nullptr);
     CDlgDaqDataCheck::DestroyInstance();
     CloseWithoutSaving(app);
     CDAQ::Release();
