@@ -172,7 +172,8 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
             return int(QDialog::Rejected);
         });
         sim.env().ui().QueueAnswer(IDNO);
-        CDlgDaqDataCheck::DestroyInstance();
+        // The data check the run opened is still on screen, as in the program.
+        ASSERT_NE(CDlgDaqDataCheck::GetInstance(), nullptr);
         frame->close();
         QCoreApplication::processEvents();
     }
