@@ -136,15 +136,20 @@ Holder* FillEntries(CAnalysisProject& project, CMElement* parent, Holder* holder
     return nullptr;
 }
 
-// Removes an earlier comparison from the project window and deletes it.
-void DropComparison(CAnalysisProject& project, CMElement* old)
+// Hangs a new comparison under its data set in place of the earlier one
+// (null: none), which leaves the project window and is deleted, and enters
+// the new one in the project window.
+CZuRpmMultiVecFunc* EnterComparison(CAnalysisProject& project, CMElement* data, CMElement* old,
+                                    CZuRpmMultiVecFunc* made)
 {
-    if (!old)
-        return;
-    project.RemoveElementFromTree(old);
-    if (CMElement* parent = old->GetOwner(); parent && parent->DeleteChild(old, TRUE))
-        return;
-    delete old;
+    if (old) {
+        project.RemoveElementFromTree(old);
+        if (CMElement* parent = old->GetOwner(); !parent || !parent->DeleteChild(old, TRUE))
+            delete old;
+    }
+    data->AddChild(made);
+    project.AddElementToTree(made);
+    return made;
 }
 
 // Whether the two tables hold the same names (as sets).
@@ -425,10 +430,7 @@ CZuRpmMultiVecFunc* CAnalysisProject::CreateExpComparison(CZuRpmFunc* function)
     CZuRpmMultiVecFunc* made = comparison.MakeRpmComparison();
     if (!made)
         return nullptr;
-    DropComparison(*this, CZuRpmResultData::FindComparisonFunc(data, made->GetSubsystemName()));
-    data->AddChild(made);
-    AddElementToTree(made);
-    return made;
+    return EnterComparison(*this, data, CZuRpmResultData::FindComparisonFunc(data, made->GetSubsystemName()), made);
 }
 
 CZuRpmMultiVecFunc* CAnalysisProject::CreateExpComparisonOT(CZuOTFunc* function)
@@ -442,10 +444,7 @@ CZuRpmMultiVecFunc* CAnalysisProject::CreateExpComparisonOT(CZuOTFunc* function)
     CZuRpmMultiVecFunc* made = comparison.MakeOTComparison();
     if (!made)
         return nullptr;
-    DropComparison(*this, data->FindComparisonFunc(made->GetSubsystemName()));
-    data->AddChild(made);
-    AddElementToTree(made);
-    return made;
+    return EnterComparison(*this, data, data->FindComparisonFunc(made->GetSubsystemName()), made);
 }
 
 // ---------------------------------------------------------------- SPL by single input
@@ -668,10 +667,7 @@ CZuRpmMultiVecFunc* CAnalysisProject::CompareResult(CZuRpmFunc* function, CZuRpm
         }
         made->AddRpmData(rpm, vector);
     }
-    DropComparison(*this, CZuRpmResultData::FindLevelComparisonFunc(own, subsystem));
-    own->AddChild(made);
-    AddElementToTree(made);
-    return made;
+    return EnterComparison(*this, own, CZuRpmResultData::FindLevelComparisonFunc(own, subsystem), made);
 }
 
 CZuRpmMultiVecFunc* CAnalysisProject::CompareResultOT(CZuOTFunc* function, CZuOTResultData* other)
@@ -716,8 +712,5 @@ CZuRpmMultiVecFunc* CAnalysisProject::CompareResultOT(CZuOTFunc* function, CZuOT
         }
         made->AddRpmData(order, vector);
     }
-    DropComparison(*this, own->FindLevelComparisonFunc(subsystem));
-    own->AddChild(made);
-    AddElementToTree(made);
-    return made;
+    return EnterComparison(*this, own, own->FindLevelComparisonFunc(subsystem), made);
 }
