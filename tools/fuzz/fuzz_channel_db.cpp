@@ -10,7 +10,6 @@
 // struck through, one beginning with '\' has a diagonal line, and a cell
 // "^k" (k a digit) merges it with the k cells below. Any other input is a
 // text file.
-#include "FuzzChannelDBRoot.h"
 #include "FuzzSupport.h"
 
 #include "core/acquisition/OmraChDB.h"
@@ -21,6 +20,7 @@
 #include "core/projectbase/BaseProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "platform/UiSink.h"
+#include "support/FakeSensorRoot.h"
 
 #include <QByteArray>
 #include <QString>
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Init();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    fuzz::ChannelDBRoot root;
+    testing_support::FakeSensorRoot root;
     COmraChDB db;
     COmraChIO::CParams params;
     params.strFileName = QStringLiteral("fuzz.txt");

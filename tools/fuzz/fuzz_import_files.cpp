@@ -8,7 +8,6 @@
 // The first byte chooses (modulo 4): 0 a channel database text, 1 a channel
 // database workbook, 2 a plan workbook, 3 a local points file; the rest is
 // the file.
-#include "FuzzChannelDBRoot.h"
 #include "FuzzSupport.h"
 
 #include "core/acquisition/OmraChDB.h"
@@ -22,6 +21,7 @@
 #include "core/projectbase/OpenProjectDocument.h"
 #include "platform/UiSink.h"
 #include "support/FakePlanningRoot.h"
+#include "support/FakeSensorRoot.h"
 
 #include <QString>
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 4) {
     case 0:
     case 1: {
-        fuzz::ChannelDBRoot channelRoot;
+        testing_support::FakeSensorRoot channelRoot;
         const QString path = fuzz::WriteFile(data[0] % 4 == 0 ? QStringLiteral("channels.txt") : QStringLiteral("channels.xlsx"),
                                              data + 1, size - 1);
         COmraChDB db;

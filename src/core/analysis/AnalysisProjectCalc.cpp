@@ -63,11 +63,12 @@ QString ResolveSubsystem(const CAnalysisProject& project, const QString& name)
 }
 
 // The name the model's tables use for a subsystem given with or without its
-// wave suffix: the model subsystem's name with its suffix ("-F" for
-// structures, "-" for cavities); the name as given when the model has no
-// such subsystem.
-QString ModelName(const CAnalysisProject& project, const QString& name)
+// wave suffix (empty: the target subsystem): the model subsystem's name
+// with its suffix ("-F" for structures, "-" for cavities); the name as
+// given when the model has no such subsystem.
+QString ModelName(const CAnalysisProject& project, const QString& given)
 {
+    const QString name = ResolveSubsystem(project, given);
     const CModelProject* model = project.GetModelProject();
     if (!model || name.isEmpty())
         return name;
@@ -80,11 +81,12 @@ QString ModelName(const CAnalysisProject& project, const QString& name)
 }
 
 // The name a per-wave quantity (vibration level, paths, contributions) is
-// calculated for: a name with its wave as given, so that an in-plane wave
-// stays itself; a bare model subsystem name with the model's wave ("-F" for
-// structures, "-" for cavities).
-QString WaveName(const CAnalysisProject& project, const QString& name)
+// calculated for (given empty: the target subsystem): a name with its wave
+// as given, so that an in-plane wave stays itself; a bare model subsystem
+// name with the model's wave ("-F" for structures, "-" for cavities).
+QString WaveName(const CAnalysisProject& project, const QString& given)
 {
+    const QString name = ResolveSubsystem(project, given);
     const CModelProject* model = project.GetModelProject();
     if (!model || name.isEmpty() || !model->GetModelSubsystem(name, FALSE, FALSE))
         return name;
@@ -116,15 +118,38 @@ void Discard(CAnalysisProject& project, CMElement* function, bool attached)
     delete function;
 }
 
-// Removes an earlier comparison from the project window and deletes it.
-void DropComparison(CAnalysisProject& project, CMElement* old)
+// The skeleton of a function calculated entry by entry (per RPM or per
+// order): the holder (null: nothing to calculate) enters the tree under its
+// parent when add says so, fill(i) calculates entry i of count under the
+// progress pane, and the holder is discarded when an entry fails.
+template <class Holder, class Fill>
+Holder* FillEntries(CAnalysisProject& project, CMElement* parent, Holder* holder, int add, int count,
+                    const QString& text, Fill&& fill)
 {
-    if (!old)
-        return;
-    project.RemoveElementFromTree(old);
-    if (CMElement* parent = old->GetOwner(); parent && parent->DeleteChild(old, TRUE))
-        return;
-    delete old;
+    if (!holder)
+        return nullptr;
+    if (add)
+        Attach(project, parent, holder);
+    if (ForEachEntry(count, text, fill))
+        return holder;
+    Discard(project, holder, add != 0);
+    return nullptr;
+}
+
+// Hangs a new comparison under its data set in place of the earlier one
+// (null: none), which leaves the project window and is deleted, and enters
+// the new one in the project window.
+CZuRpmMultiVecFunc* EnterComparison(CAnalysisProject& project, CMElement* data, CMElement* old,
+                                    CZuRpmMultiVecFunc* made)
+{
+    if (old) {
+        project.RemoveElementFromTree(old);
+        if (CMElement* parent = old->GetOwner(); !parent || !parent->DeleteChild(old, TRUE))
+            delete old;
+    }
+    data->AddChild(made);
+    project.AddElementToTree(made);
+    return made;
 }
 
 // Whether the two tables hold the same names (as sets).
@@ -206,69 +231,32 @@ CZuData* CAnalysisProject::CalcEnergyResponse(const CZuSubsystemTable& sources, 
 
 // ---------------------------------------------------------------- per-RPM functions
 
-CZuRpmFunc* CAnalysisProject::CalcVibrationLevel(CZuRpmResultData* data, const QString& subsystem, int add)
-{
-    if (!data)
-        return nullptr;
-    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
-    CZuRpmFunc* holder = data->CreateVibrationLevelFunc(name);
-    if (!holder)
-        return nullptr;
-    if (add)
-        Attach(*this, data, holder);
-    const bool ok = ForEachEntry(data->GetRpmCount(), QStringLiteral("Calculating Vibration Level..."), [&](int i) {
-        CHSEAResultData* result = data->GetResultData(i);
-        CZuFunc* level = result ? result->CalcVibrationLevel(name, FALSE) : nullptr;
-        if (!level)
-            return false;
-        level->SetOwner(holder);
-        holder->AddRpmData(data->GetRpm(i), level);
-        return true;
-    });
-    if (!ok) {
-        Discard(*this, holder, add != 0);
-        return nullptr;
-    }
-    return holder;
-}
-
-CZuRpmFunc* CAnalysisProject::CalcSPL(CZuRpmResultData* data, const QString& subsystem, int add, int recompute)
-{
-    if (!data)
-        return nullptr;
-    const QString name = ModelName(*this, ResolveSubsystem(*this, subsystem));
-    if (name.isEmpty())
-        return nullptr;
-    const QString title = FormatResString(RpmResultIds::SplName, {name});
-    CMElement* existing = data->FindOneChild(title);
-    if (auto* kept = dynamic_cast<CZuRpmFunc*>(existing); kept && recompute != 1)
-        return kept;
-    CZuRpmFunc* holder = data->CreateRpmFunc(name, title, ElementKind::Spl);
-    if (!holder)
-        return nullptr;
-    if (existing && recompute == 1) {
-        RemoveElementFromTree(existing);
-        data->DeleteChild(existing, TRUE);
-    }
-    if (add)
-        Attach(*this, data, holder);
-    const bool ok = ForEachEntry(data->GetRpmCount(), QStringLiteral("Calculating SPL..."), [&](int i) {
-        CHSEAResultData* result = data->GetResultData(i);
-        CZuFunc* level = result ? result->CalcSPL(name, FALSE) : nullptr;
-        if (!level)
-            return false;
-        level->SetOwner(holder);
-        holder->AddRpmData(data->GetRpm(i), level);
-        return true;
-    });
-    if (!ok) {
-        Discard(*this, holder, add != 0);
-        return nullptr;
-    }
-    return holder;
-}
-
 namespace {
+
+// Runs calc(result, i) on the solved result of every RPM entry of the data
+// set and hands what it gives to the holder under the entry's RPM; an entry
+// without a result, or one calc gives nothing for, fails.
+template <class Holder, class Calc>
+Holder* FillRpms(CAnalysisProject& project, CZuRpmResultData& data, Holder* holder, int add, const QString& text,
+                 Calc&& calc)
+{
+    return FillEntries(project, &data, holder, add, data.GetRpmCount(), text, [&](int i) {
+        CHSEAResultData* result = data.GetResultData(i);
+        auto* made = result ? calc(*result, i) : nullptr;
+        if (!made)
+            return false;
+        holder->AddRpmData(data.GetRpm(i), made);
+        return true;
+    });
+}
+
+// The level of one entry, owned by the function that collects the entries.
+CZuFunc* OwnedBy(CMElement* holder, CZuFunc* level)
+{
+    if (level)
+        level->SetOwner(holder);
+    return level;
+}
 
 // The band of the project's band set that holds the order frequency at
 // the RPM; with no order (order <= 0) -1, every band. An order frequency
@@ -284,31 +272,50 @@ int OrderBand(const CAnalysisProject& project, double rpm, double order, int ban
 
 } // namespace
 
+CZuRpmFunc* CAnalysisProject::CalcVibrationLevel(CZuRpmResultData* data, const QString& subsystem, int add)
+{
+    if (!data)
+        return nullptr;
+    const QString name = WaveName(*this, subsystem);
+    CZuRpmFunc* holder = data->CreateVibrationLevelFunc(name);
+    return FillRpms(*this, *data, holder, add, QStringLiteral("Calculating Vibration Level..."),
+                    [&](CHSEAResultData& r, int) { return OwnedBy(holder, r.CalcVibrationLevel(name, FALSE)); });
+}
+
+CZuRpmFunc* CAnalysisProject::CalcSPL(CZuRpmResultData* data, const QString& subsystem, int add, int recompute)
+{
+    if (!data)
+        return nullptr;
+    const QString name = ModelName(*this, subsystem);
+    if (name.isEmpty())
+        return nullptr;
+    const QString title = FormatResString(RpmResultIds::SplName, {name});
+    CMElement* existing = data->FindOneChild(title);
+    if (auto* kept = dynamic_cast<CZuRpmFunc*>(existing); kept && recompute != 1)
+        return kept;
+    CZuRpmFunc* holder = data->CreateRpmFunc(name, title, ElementKind::Spl);
+    if (!holder)
+        return nullptr;
+    if (existing && recompute == 1) {
+        RemoveElementFromTree(existing);
+        data->DeleteChild(existing, TRUE);
+    }
+    return FillRpms(*this, *data, holder, add, QStringLiteral("Calculating SPL..."),
+                    [&](CHSEAResultData& r, int) { return OwnedBy(holder, r.CalcSPL(name, FALSE)); });
+}
+
 CZuRpmDpFunc* CAnalysisProject::CalcDominantPath(CZuRpmResultData* data, const QString& subsystem, double order,
                                                  int add)
 {
     if (!data)
         return nullptr;
-    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, subsystem);
     CZuRpmDpFunc* holder = data->CreateDominantPathFunc(name);
-    if (!holder)
-        return nullptr;
-    if (add)
-        Attach(*this, data, holder);
-    const bool ok = ForEachEntry(data->GetRpmCount(), QStringLiteral("Searching Dominant Path..."), [&](int i) {
-        CHSEAResultData* result = data->GetResultData(i);
-        const int band = OrderBand(*this, data->GetRpm(i), order, data->GetFreqCount());
-        CHSEADominantPathData* paths = result ? result->CalcDominantPath(name, band, FALSE) : nullptr;
-        if (!paths)
-            return false;
-        holder->AddRpmData(data->GetRpm(i), paths);
-        return true;
-    });
-    if (!ok) {
-        Discard(*this, holder, add != 0);
-        return nullptr;
-    }
-    return holder;
+    return FillRpms(*this, *data, holder, add, QStringLiteral("Searching Dominant Path..."),
+                    [&](CHSEAResultData& result, int i) {
+                        const int band = OrderBand(*this, data->GetRpm(i), order, data->GetFreqCount());
+                        return result.CalcDominantPath(name, band, FALSE);
+                    });
 }
 
 CZuRpmPcFunc* CAnalysisProject::CalcPowerContribution(CZuRpmResultData* data, const QString& subsystem, double order,
@@ -316,27 +323,16 @@ CZuRpmPcFunc* CAnalysisProject::CalcPowerContribution(CZuRpmResultData* data, co
 {
     if (!data)
         return nullptr;
-    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, subsystem);
     CZuRpmPcFunc* holder = data->CreatePowerContributionFunc(name);
-    if (!holder)
-        return nullptr;
-    if (add)
-        Attach(*this, data, holder);
-    const bool ok = ForEachEntry(data->GetRpmCount(), QStringLiteral("Calculating Power Contribution..."), [&](int i) {
-        CHSEAResultData* result = data->GetResultData(i);
-        const int band = OrderBand(*this, data->GetRpm(i), order, data->GetFreqCount());
-        CHSEAPowerContribution* pc = result ? result->CalcPowerContribution(name, band, FALSE) : nullptr;
-        if (!pc)
-            return false;
-        pc->SetSubsystemTable(data->GetSubsystemTable());
-        holder->AddRpmData(data->GetRpm(i), pc);
-        return true;
-    });
-    if (!ok) {
-        Discard(*this, holder, add != 0);
-        return nullptr;
-    }
-    return holder;
+    return FillRpms(*this, *data, holder, add, QStringLiteral("Calculating Power Contribution..."),
+                    [&](CHSEAResultData& result, int i) {
+                        const int band = OrderBand(*this, data->GetRpm(i), order, data->GetFreqCount());
+                        CHSEAPowerContribution* pc = result.CalcPowerContribution(name, band, FALSE);
+                        if (pc)
+                            pc->SetSubsystemTable(data->GetSubsystemTable());
+                        return pc;
+                    });
 }
 
 // ---------------------------------------------------------------- per-order functions
@@ -357,11 +353,7 @@ template <class Holder, class Run, class Take>
 Holder* FillOrders(CAnalysisProject& project, CZuOTResultData& data, Holder* holder, int add, const QString& text,
                    Run&& run, Take&& take)
 {
-    if (!holder)
-        return nullptr;
-    if (add)
-        Attach(project, &data, holder);
-    const bool ok = ForEachEntry(data.GetOrderCount(), text, [&](int j) {
+    return FillEntries(project, &data, holder, add, data.GetOrderCount(), text, [&](int j) {
         CZuRpmResultData* perOrder = data.GetResultData(j);
         auto* result = perOrder ? run(perOrder, j) : nullptr;
         if (!result)
@@ -373,11 +365,6 @@ Holder* FillOrders(CAnalysisProject& project, CZuOTResultData& data, Holder* hol
         take(j, result);
         return true;
     });
-    if (!ok) {
-        Discard(project, holder, add != 0);
-        return nullptr;
-    }
-    return holder;
 }
 
 } // namespace
@@ -386,7 +373,7 @@ CZuOTFunc* CAnalysisProject::CalcVibrationLevelOT(CZuOTResultData* data, const Q
 {
     if (!data)
         return nullptr;
-    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, subsystem);
     CZuOTFunc* holder = data->CreateVibrationLevelFunc(name);
     return FillOrders(
         *this, *data, holder, add, QStringLiteral("Calculating Vibration Level..."),
@@ -398,7 +385,7 @@ CZuOTFunc* CAnalysisProject::CalcSPLOT(CZuOTResultData* data, const QString& sub
 {
     if (!data)
         return nullptr;
-    const QString name = ModelName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = ModelName(*this, subsystem);
     CZuOTFunc* holder = data->CreateSplFunc(name);
     return FillOrders(
         *this, *data, holder, add, QStringLiteral("Calculating SPL..."),
@@ -410,7 +397,7 @@ CZuOTDpFunc* CAnalysisProject::CalcDominantPathOT(CZuOTResultData* data, const Q
 {
     if (!data)
         return nullptr;
-    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, subsystem);
     CZuOTDpFunc* holder = data->CreateDominantPathFunc(name);
     return FillOrders(
         *this, *data, holder, add, QStringLiteral("Searching Dominant Path..."),
@@ -422,7 +409,7 @@ CZuOTPcFunc* CAnalysisProject::CalcPowerContributionOT(CZuOTResultData* data, co
 {
     if (!data)
         return nullptr;
-    const QString name = WaveName(*this, ResolveSubsystem(*this, subsystem));
+    const QString name = WaveName(*this, subsystem);
     CZuOTPcFunc* holder = data->CreatePowerContributionFunc(name);
     return FillOrders(
         *this, *data, holder, add, QStringLiteral("Calculating Power Contribution..."),
@@ -443,10 +430,7 @@ CZuRpmMultiVecFunc* CAnalysisProject::CreateExpComparison(CZuRpmFunc* function)
     CZuRpmMultiVecFunc* made = comparison.MakeRpmComparison();
     if (!made)
         return nullptr;
-    DropComparison(*this, CZuRpmResultData::FindComparisonFunc(data, made->GetSubsystemName()));
-    data->AddChild(made);
-    AddElementToTree(made);
-    return made;
+    return EnterComparison(*this, data, CZuRpmResultData::FindComparisonFunc(data, made->GetSubsystemName()), made);
 }
 
 CZuRpmMultiVecFunc* CAnalysisProject::CreateExpComparisonOT(CZuOTFunc* function)
@@ -460,10 +444,7 @@ CZuRpmMultiVecFunc* CAnalysisProject::CreateExpComparisonOT(CZuOTFunc* function)
     CZuRpmMultiVecFunc* made = comparison.MakeOTComparison();
     if (!made)
         return nullptr;
-    DropComparison(*this, data->FindComparisonFunc(made->GetSubsystemName()));
-    data->AddChild(made);
-    AddElementToTree(made);
-    return made;
+    return EnterComparison(*this, data, data->FindComparisonFunc(made->GetSubsystemName()), made);
 }
 
 // ---------------------------------------------------------------- SPL by single input
@@ -520,6 +501,27 @@ QString FirstSource(const Data& data)
     return inputs.GetCount() > 0 ? inputs[0] : QString();
 }
 
+// The level calc(data) of each source's own response, and the source's
+// name; a response without input subsystem is left out. False when a level
+// cannot be calculated or none is left.
+template <class Data, class Level, class Calc>
+bool LevelsBySource(const std::vector<CZuData*>& responses, Calc&& calc, std::vector<std::unique_ptr<Level>>& levels,
+                    QStringList& names)
+{
+    for (CZuData* response : responses) {
+        auto* data = dynamic_cast<Data*>(response);
+        std::unique_ptr<Level> level(data ? calc(data) : nullptr);
+        if (!level)
+            return false;
+        const QString source = FirstSource(*data);
+        if (source.isEmpty())
+            continue;
+        names << source;
+        levels.push_back(std::move(level));
+    }
+    return !levels.empty();
+}
+
 } // namespace
 
 CMElement* CAnalysisProject::CalcSPLBySingleInput(const QString& targetName, const CZuSubsystemTable& sources,
@@ -553,18 +555,8 @@ CMElement* CAnalysisProject::CalcSPLBySingleInput(const QString& targetName, con
     if (m_nProjectType == kRpmAnalysis) {
         std::vector<std::unique_ptr<CZuRpmFunc>> levels;
         QStringList names;
-        for (CZuData* response : responses) {
-            auto* data = dynamic_cast<CZuRpmResultData*>(response);
-            std::unique_ptr<CZuRpmFunc> level(data ? CalcSPL(data, target, 0, 1) : nullptr);
-            if (!level)
-                return nullptr;
-            const QString source = FirstSource(*data);
-            if (source.isEmpty())
-                continue;
-            names << source;
-            levels.push_back(std::move(level));
-        }
-        if (levels.empty())
+        if (!LevelsBySource<CZuRpmResultData>(
+                responses, [&](CZuRpmResultData* data) { return CalcSPL(data, target, 0, 1); }, levels, names))
             return nullptr;
         auto made = std::make_unique<CZuRpmMultiVecFunc>(title, nullptr, ElementKind::SplBySingleInput);
         made->SetSubsystemName(target);
@@ -587,18 +579,8 @@ CMElement* CAnalysisProject::CalcSPLBySingleInput(const QString& targetName, con
     } else if (m_nProjectType == kOrderTracking) {
         std::vector<std::unique_ptr<CZuOTFunc>> levels;
         QStringList names;
-        for (CZuData* response : responses) {
-            auto* data = dynamic_cast<CZuOTResultData*>(response);
-            std::unique_ptr<CZuOTFunc> level(data ? CalcSPLOT(data, target, 0, 1) : nullptr);
-            if (!level)
-                return nullptr;
-            const QString source = FirstSource(*data);
-            if (source.isEmpty())
-                continue;
-            names << source;
-            levels.push_back(std::move(level));
-        }
-        if (levels.empty())
+        if (!LevelsBySource<CZuOTResultData>(
+                responses, [&](CZuOTResultData* data) { return CalcSPLOT(data, target, 0, 1); }, levels, names))
             return nullptr;
         const float gear = GetGearFactor();
         const COctaveManagerEx* bands = GetOctaveManager();
@@ -685,10 +667,7 @@ CZuRpmMultiVecFunc* CAnalysisProject::CompareResult(CZuRpmFunc* function, CZuRpm
         }
         made->AddRpmData(rpm, vector);
     }
-    DropComparison(*this, CZuRpmResultData::FindLevelComparisonFunc(own, subsystem));
-    own->AddChild(made);
-    AddElementToTree(made);
-    return made;
+    return EnterComparison(*this, own, CZuRpmResultData::FindLevelComparisonFunc(own, subsystem), made);
 }
 
 CZuRpmMultiVecFunc* CAnalysisProject::CompareResultOT(CZuOTFunc* function, CZuOTResultData* other)
@@ -733,8 +712,5 @@ CZuRpmMultiVecFunc* CAnalysisProject::CompareResultOT(CZuOTFunc* function, CZuOT
         }
         made->AddRpmData(order, vector);
     }
-    DropComparison(*this, own->FindLevelComparisonFunc(subsystem));
-    own->AddChild(made);
-    AddElementToTree(made);
-    return made;
+    return EnterComparison(*this, own, own->FindLevelComparisonFunc(subsystem), made);
 }

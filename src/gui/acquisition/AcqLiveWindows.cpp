@@ -6,6 +6,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpProject.h"
 #include "gui/acquisition/AcqWindows.h"
+#include "gui/ui/KeyedWindows.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -35,8 +36,8 @@ constexpr UINT kCloseCaptions[2] = {6001, 6030};
 constexpr UINT kChannelRefused = 7053;
 constexpr UINT kStartFailed = 6069;
 
-CDlgAccelRpm* g_accel = nullptr;
-CDlgRealTimeMonitor* g_monitor = nullptr;
+using OpenAccel = CSingleWindow<CDlgAccelRpm>;
+using OpenMonitor = CSingleWindow<CDlgRealTimeMonitor>;
 
 // A chart with a title ("Times New Roman") over its axes ("Arial").
 QCustomPlot* NewChart(QWidget* parent, const QString& title, const QString& x, const QString& y)
@@ -112,15 +113,12 @@ void CRpmMeter::paintEvent(QPaintEvent*)
 
 CDlgAccelRpm* CDlgAccelRpm::CreateInstance(QWidget* parent)
 {
-    if (g_accel)
-        return nullptr;
-    g_accel = new CDlgAccelRpm(parent);
-    return g_accel;
+    return OpenAccel::Create([parent] { return new CDlgAccelRpm(parent); });
 }
 
-CDlgAccelRpm* CDlgAccelRpm::GetInstance() { return g_accel; }
+CDlgAccelRpm* CDlgAccelRpm::GetInstance() { return OpenAccel::Get(); }
 
-void CDlgAccelRpm::DestroyInstance() { delete g_accel; }
+void CDlgAccelRpm::DestroyInstance() { OpenAccel::Destroy(); }
 
 CDlgAccelRpm::CDlgAccelRpm(QWidget* parent)
     : QDialog(parent), m_meter(new CRpmMeter(this)), m_rpmText(new QLabel(this)), m_timeText(new QLabel(this)),
@@ -177,8 +175,7 @@ CDlgAccelRpm::CDlgAccelRpm(QWidget* parent)
 CDlgAccelRpm::~CDlgAccelRpm()
 {
     m_timer->stop();
-    if (g_accel == this)
-        g_accel = nullptr;
+    OpenAccel::Leave(this);
 }
 
 int CDlgAccelRpm::EngineCount() const
@@ -272,8 +269,7 @@ bool CDlgAccelRpm::event(QEvent* e)
     case AcqMsg::AccelDestroy:
         m->SetResult(0);
         deleteLater();
-        if (g_accel == this)
-            g_accel = nullptr;
+        OpenAccel::Leave(this);
         hide();
         return true;
     case AcqMsg::AccelEnable: {
@@ -326,8 +322,7 @@ void CDlgAccelRpm::closeEvent(QCloseEvent* e)
 {
     e->accept();
     m_timer->stop();
-    if (g_accel == this)
-        g_accel = nullptr;
+    OpenAccel::Leave(this);
     deleteLater();
 }
 
@@ -355,23 +350,21 @@ CDlgAccelRpm* ShowAccelRpm(const CDAQConfig* config, const COctaveManager* bands
 
 CDlgRealTimeMonitor* CDlgRealTimeMonitor::CreateInstance(QWidget* parent)
 {
-    if (g_monitor)
-        return nullptr;
-    g_monitor = new CDlgRealTimeMonitor(parent);
-    return g_monitor;
+    return OpenMonitor::Create([parent] { return new CDlgRealTimeMonitor(parent); });
 }
 
-CDlgRealTimeMonitor* CDlgRealTimeMonitor::GetInstance() { return g_monitor; }
+CDlgRealTimeMonitor* CDlgRealTimeMonitor::GetInstance() { return OpenMonitor::Get(); }
 
-void CDlgRealTimeMonitor::DestroyInstance() { delete g_monitor; }
+void CDlgRealTimeMonitor::DestroyInstance() { OpenMonitor::Destroy(); }
 
 CDlgRealTimeMonitor* CDlgRealTimeMonitor::Open(CExpProject* project, int channel, QWidget* parent)
 {
     CDlgRealTimeMonitor* monitor = CreateInstance(parent);
     if (!monitor) {
-        g_monitor->showNormal();
-        g_monitor->raise();
-        return g_monitor;
+        monitor = OpenMonitor::Get();
+        monitor->showNormal();
+        monitor->raise();
+        return monitor;
     }
     monitor->SetExpProject(project);
     monitor->SetChannel(channel);
@@ -415,8 +408,7 @@ CDlgRealTimeMonitor::~CDlgRealTimeMonitor()
         if (daq->GetNotifyWindow() == this)
             daq->DetachNotifyWindow();
     }
-    if (g_monitor == this)
-        g_monitor = nullptr;
+    OpenMonitor::Leave(this);
 }
 
 CMultiTLXInterface* CDlgRealTimeMonitor::Interface() const
@@ -578,7 +570,6 @@ void CDlgRealTimeMonitor::closeEvent(QCloseEvent* e)
 {
     OnStop();
     e->accept();
-    if (g_monitor == this)
-        g_monitor = nullptr;
+    OpenMonitor::Leave(this);
     deleteLater();
 }

@@ -23,6 +23,8 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTimer;
+template <class Window>
+class CSingleWindow;
 
 // A read-only round gauge of a value on a fixed scale.
 class CRpmMeter : public QWidget {
@@ -96,6 +98,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    friend class CSingleWindow<CDlgAccelRpm>; // deletes the open window
     explicit CDlgAccelRpm(QWidget* parent);
     ~CDlgAccelRpm() override;
     void OnClose();
@@ -173,6 +176,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    friend class CSingleWindow<CDlgRealTimeMonitor>; // deletes the open window
     explicit CDlgRealTimeMonitor(QWidget* parent);
     ~CDlgRealTimeMonitor() override;
     CMultiTLXInterface* Interface() const;

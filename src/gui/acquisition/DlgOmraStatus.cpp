@@ -4,6 +4,7 @@
 #include "core/channels/TlxConfig.h"
 #include "gui/ui/ColorStaticST.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/KeyedWindows.h"
 #include "gui/ui/MSFlexGrid.h"
 #include "platform/Resources.h"
 
@@ -23,7 +24,7 @@ constexpr UINT kYellowLegend = 21513;
 // Flex grid alignment: centre, centre.
 constexpr int kCentre = 4;
 
-CDlgOmraStatus* g_status = nullptr;
+using OpenStatus = CSingleWindow<CDlgOmraStatus>;
 
 class WaitCursor {
 public:
@@ -38,18 +39,19 @@ int CDlgOmraStatus::CModal::DoModal() { return RunDialog(*m_dialog); }
 
 CDlgOmraStatus* CDlgOmraStatus::CreateInstance(CMultiTLXInterface* daq, QWidget* parent)
 {
-    if (!g_status) {
-        g_status = new CDlgOmraStatus(daq, 0, parent);
-        g_status->setAttribute(Qt::WA_DeleteOnClose);
+    CDlgOmraStatus* status = OpenStatus::Get();
+    if (!status) {
+        status = OpenStatus::Create([&] { return new CDlgOmraStatus(daq, 0, parent); });
+        status->setAttribute(Qt::WA_DeleteOnClose);
     }
-    g_status->showNormal();
-    g_status->raise();
-    return g_status;
+    status->showNormal();
+    status->raise();
+    return status;
 }
 
-CDlgOmraStatus* CDlgOmraStatus::GetInstance() { return g_status; }
+CDlgOmraStatus* CDlgOmraStatus::GetInstance() { return OpenStatus::Get(); }
 
-void CDlgOmraStatus::DestroyInstance() { delete g_status; }
+void CDlgOmraStatus::DestroyInstance() { OpenStatus::Destroy(); }
 
 CDlgOmraStatus::CDlgOmraStatus(CMultiTLXInterface* daq, int modal, QWidget* parent)
     : QDialog(parent), m_pInterface(daq), m_bModal(modal), m_grid(new CMSFlexGrid(this)),
@@ -89,11 +91,7 @@ CDlgOmraStatus::CDlgOmraStatus(CMultiTLXInterface* daq, int modal, QWidget* pare
     Refresh(FALSE);
 }
 
-CDlgOmraStatus::~CDlgOmraStatus()
-{
-    if (g_status == this)
-        g_status = nullptr;
-}
+CDlgOmraStatus::~CDlgOmraStatus() { OpenStatus::Leave(this); }
 
 BOOL CDlgOmraStatus::Refresh(BOOL reopen)
 {

@@ -3,6 +3,7 @@
 #include "core/acquisition/AcqClock.h"
 #include "core/acquisition/MultiTLXInterface.h"
 #include "gui/acquisition/AcqWindows.h"
+#include "gui/ui/KeyedWindows.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -19,7 +20,7 @@ constexpr UINT kStartCaption = 21500;
 constexpr UINT kStopCaption = 21501;
 constexpr UINT kFormCaption = 21502;
 
-CFormProgress* g_form = nullptr;
+using OpenForm = CSingleWindow<CFormProgress>;
 
 const QString kWait = QStringLiteral("<< Wait ... >>");
 } // namespace
@@ -31,21 +32,12 @@ QString SamplingTimeText(double seconds)
 
 CFormProgress* CFormProgress::Create(QWidget* parent)
 {
-    if (g_form)
-        return nullptr;
-    g_form = new CFormProgress(parent);
-    return g_form;
+    return OpenForm::Create([parent] { return new CFormProgress(parent); });
 }
 
-CFormProgress* CFormProgress::GetInstance() { return g_form; }
+CFormProgress* CFormProgress::GetInstance() { return OpenForm::Get(); }
 
-int CFormProgress::DestroyInstance()
-{
-    if (!g_form)
-        return 0;
-    delete g_form;
-    return 1;
-}
+int CFormProgress::DestroyInstance() { return OpenForm::Destroy() ? 1 : 0; }
 
 CFormProgress::CFormProgress(QWidget* parent)
     : QDialog(parent), m_pParent(parent), m_start(new QPushButton(ResString(kStartCaption), this)),
@@ -82,11 +74,7 @@ CFormProgress::CFormProgress(QWidget* parent)
     m_waitTimer->start();
 }
 
-CFormProgress::~CFormProgress()
-{
-    if (g_form == this)
-        g_form = nullptr;
-}
+CFormProgress::~CFormProgress() { OpenForm::Leave(this); }
 
 CMultiTLXInterface* CFormProgress::Interface() const
 {
@@ -152,8 +140,7 @@ void CFormProgress::Dispose()
     hide();
     m_samplingTimer->stop();
     m_waitTimer->stop();
-    if (g_form == this)
-        g_form = nullptr;
+    OpenForm::Leave(this);
     deleteLater();
 }
 

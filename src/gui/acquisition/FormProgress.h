@@ -13,6 +13,8 @@
 class CMultiTLXInterface;
 class QPushButton;
 class QTimer;
+template <class Window>
+class CSingleWindow;
 
 class CFormProgress : public QDialog {
     Q_OBJECT
@@ -49,6 +51,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    friend class CSingleWindow<CFormProgress>; // deletes the open form
     explicit CFormProgress(QWidget* parent);
     ~CFormProgress() override;
     void OnStart();

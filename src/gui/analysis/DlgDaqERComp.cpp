@@ -2,6 +2,7 @@
 
 #include "core/bands/OctaveManager.h"
 #include "core/results/ZuRpmFunc.h"
+#include "gui/ui/KeyedWindows.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr UINT kByRpm = 21411;
 constexpr UINT kByBand = 21412;
 
-CDlgDaqERComp* g_instance = nullptr;
+using OpenComparison = CSingleWindow<CDlgDaqERComp>;
 
 class WaitCursor {
 public:
@@ -37,21 +38,12 @@ QVector<double> Vector(const std::vector<double>& v)
 
 CDlgDaqERComp* CDlgDaqERComp::CreateInstance(QWidget* parent)
 {
-    if (g_instance)
-        return nullptr;
-    g_instance = new CDlgDaqERComp(parent);
-    return g_instance;
+    return OpenComparison::Create([parent] { return new CDlgDaqERComp(parent); });
 }
 
-CDlgDaqERComp* CDlgDaqERComp::GetInstance()
-{
-    return g_instance;
-}
+CDlgDaqERComp* CDlgDaqERComp::GetInstance() { return OpenComparison::Get(); }
 
-void CDlgDaqERComp::DestroyInstance()
-{
-    delete g_instance;
-}
+void CDlgDaqERComp::DestroyInstance() { OpenComparison::Destroy(); }
 
 CDlgDaqERComp* CDlgDaqERComp::Open(CDaqProject* project, QWidget* parent)
 {
@@ -122,17 +114,12 @@ CDlgDaqERComp::CDlgDaqERComp(QWidget* parent)
     layout->addWidget(m_chart, 1);
 }
 
-CDlgDaqERComp::~CDlgDaqERComp()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
-}
+CDlgDaqERComp::~CDlgDaqERComp() { OpenComparison::Leave(this); }
 
 void CDlgDaqERComp::done(int result)
 {
     QDialog::done(result);
-    if (g_instance == this)
-        g_instance = nullptr;
+    OpenComparison::Leave(this);
     deleteLater();
 }
 

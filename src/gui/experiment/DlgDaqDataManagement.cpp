@@ -10,6 +10,7 @@
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/OctavePages.h"
+#include "gui/ui/KeyedWindows.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -35,7 +36,7 @@ constexpr UINT kGroupLabel = 22771;
 constexpr UINT kGroupNotUsed = 22772;
 constexpr UINT kButtonTexts[6] = {22773, 22774, 22775, 22776, 22777, 22778};
 
-CDlgDaqDataManagement* g_instance = nullptr;
+using OpenManagement = CSingleWindow<CDlgDaqDataManagement>;
 
 CDAQExperiment* ExperimentOfItem(const QTreeWidgetItem* item)
 {
@@ -45,21 +46,12 @@ CDAQExperiment* ExperimentOfItem(const QTreeWidgetItem* item)
 
 CDlgDaqDataManagement* CDlgDaqDataManagement::CreateSingleton(CVARNOExp* group, QWidget* parent)
 {
-    if (g_instance)
-        return nullptr;
-    g_instance = new CDlgDaqDataManagement(group, parent);
-    return g_instance;
+    return OpenManagement::Create([group, parent] { return new CDlgDaqDataManagement(group, parent); });
 }
 
-CDlgDaqDataManagement* CDlgDaqDataManagement::GetInstance() { return g_instance; }
+CDlgDaqDataManagement* CDlgDaqDataManagement::GetInstance() { return OpenManagement::Get(); }
 
-int CDlgDaqDataManagement::DestroyInstance()
-{
-    if (!g_instance)
-        return 0;
-    delete g_instance;
-    return 1;
-}
+int CDlgDaqDataManagement::DestroyInstance() { return OpenManagement::Destroy() ? 1 : 0; }
 
 CDlgDaqDataManagement* CDlgDaqDataManagement::Open(CVARNOExp* group, QWidget* parent)
 {
@@ -69,11 +61,12 @@ CDlgDaqDataManagement* CDlgDaqDataManagement::Open(CVARNOExp* group, QWidget* pa
         dialog->show();
         return dialog;
     }
-    if (g_instance->isMinimized())
-        g_instance->showNormal();
-    g_instance->show();
-    g_instance->raise();
-    return g_instance;
+    CDlgDaqDataManagement* open = OpenManagement::Get();
+    if (open->isMinimized())
+        open->showNormal();
+    open->show();
+    open->raise();
+    return open;
 }
 
 CDlgDaqDataManagement::CDlgDaqDataManagement(CVARNOExp* group, QWidget* parent)
@@ -136,8 +129,7 @@ CDlgDaqDataManagement::~CDlgDaqDataManagement()
     // The windows it opened go first.
     CDlgExpProperty::DestroyInstance(this);
     CDlgExpDataComp::DestroyInstance(this);
-    if (g_instance == this)
-        g_instance = nullptr;
+    OpenManagement::Leave(this);
 }
 
 void CDlgDaqDataManagement::SetElement(CDaqProject* project)
@@ -371,8 +363,7 @@ void CDlgDaqDataManagement::closeEvent(QCloseEvent* e)
 void CDlgDaqDataManagement::DestroyWindow()
 {
     hide();
-    if (g_instance == this)
-        g_instance = nullptr;
+    OpenManagement::Leave(this);
     deleteLater();
 }
 

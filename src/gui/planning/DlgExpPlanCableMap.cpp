@@ -9,32 +9,31 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"
 #include "gui/ui/GridCellTypes.h"
+#include "gui/ui/KeyedWindows.h"
 #include "platform/Resources.h"
 
-#include <QPointer>
 
 namespace {
-QPointer<CDlgExpPlanCableMap> g_cableMap;
+using OpenCableMap = CSingleWindow<CDlgExpPlanCableMap>;
 } // namespace
 
-CDlgExpPlanCableMap* CDlgExpPlanCableMap::Instance() { return g_cableMap; }
+CDlgExpPlanCableMap* CDlgExpPlanCableMap::Instance() { return OpenCableMap::Get(); }
 
 CDlgExpPlanCableMap* CDlgExpPlanCableMap::ShowCableMap(CVARNOProject* root, const std::vector<int>& groups,
                                                        QWidget* parent)
 {
-    if (g_cableMap)
-        return g_cableMap;
+    if (CDlgExpPlanCableMap* open = OpenCableMap::Get())
+        return open;
     if (!root)
         return nullptr;
-    auto* dlg = new CDlgExpPlanCableMap(root, groups, parent);
-    g_cableMap = dlg;
+    CDlgExpPlanCableMap* dlg = OpenCableMap::Create([&] { return new CDlgExpPlanCableMap(root, groups, parent); });
     dlg->show();
     dlg->raise();
     dlg->activateWindow();
     return dlg;
 }
 
-void CDlgExpPlanCableMap::DestroyInstance() { delete g_cableMap.data(); }
+void CDlgExpPlanCableMap::DestroyInstance() { OpenCableMap::Destroy(); }
 
 CDlgExpPlanCableMap::CDlgExpPlanCableMap(CVARNOProject* root, const std::vector<int>& groups, QWidget* parent)
     : CDlgExpPlanMap(root, CableMapChannelCount(static_cast<int>(groups.size())), false, parent), m_groups(groups)
@@ -52,16 +51,11 @@ CDlgExpPlanCableMap::CDlgExpPlanCableMap(CVARNOProject* root, const std::vector<
     UpdateControls();
 }
 
-CDlgExpPlanCableMap::~CDlgExpPlanCableMap()
-{
-    if (g_cableMap == this)
-        g_cableMap = nullptr;
-}
+CDlgExpPlanCableMap::~CDlgExpPlanCableMap() { OpenCableMap::Leave(this); }
 
 void CDlgExpPlanCableMap::Forget()
 {
-    if (g_cableMap == this)
-        g_cableMap = nullptr;
+    OpenCableMap::Leave(this);
     if (CDlgExpPlanList* list = CDlgExpPlanList::Instance())
         list->UpdateControls();
 }

@@ -12,6 +12,7 @@
 #include "gui/planning/DlgExpPlanMap.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/KeyedWindows.h"
 #include "gui/ui/ListSelection.h"
 #include "gui/ui/SXButton.h"
 #include "platform/Format.h"
@@ -21,7 +22,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -29,7 +29,7 @@ using namespace ExpPlanListIds;
 
 namespace {
 
-QPointer<CDlgExpPlanList> g_list;
+using OpenList = CSingleWindow<CDlgExpPlanList>;
 
 void MarkProjectModified()
 {
@@ -39,24 +39,25 @@ void MarkProjectModified()
 
 } // namespace
 
-CDlgExpPlanList* CDlgExpPlanList::Instance() { return g_list; }
+CDlgExpPlanList* CDlgExpPlanList::Instance() { return OpenList::Get(); }
 
 CDlgExpPlanList* CDlgExpPlanList::ShowExpPlanList(CVARNOProject* root, QWidget* parent)
 {
-    if (!g_list) {
+    CDlgExpPlanList* list = OpenList::Get();
+    if (!list) {
         if (!root)
             return nullptr;
-        g_list = new CDlgExpPlanList(root, parent);
+        list = OpenList::Create([&] { return new CDlgExpPlanList(root, parent); });
     }
-    g_list->show();
-    g_list->raise();
-    g_list->activateWindow();
-    return g_list;
+    list->show();
+    list->raise();
+    list->activateWindow();
+    return list;
 }
 
 void CDlgExpPlanList::DestroyInstance()
 {
-    delete g_list.data();
+    OpenList::Destroy();
     CDlgExpPlanMap::DestroyInstance();
     CDlgExpPlanCableMap::DestroyInstance();
 }
@@ -117,8 +118,7 @@ CDlgExpPlanList::CDlgExpPlanList(CVARNOProject* root, QWidget* parent)
 
 CDlgExpPlanList::~CDlgExpPlanList()
 {
-    if (g_list == this)
-        g_list = nullptr;
+    OpenList::Leave(this);
     CDlgExpPlanMap::DestroyInstance();
 }
 
@@ -308,8 +308,7 @@ void CDlgExpPlanList::CloseWindow()
     if (m_closing)
         return;
     m_closing = true;
-    if (g_list == this)
-        g_list = nullptr;
+    OpenList::Leave(this);
     CDlgExpPlanMap::DestroyInstance();
     hide();
     deleteLater();

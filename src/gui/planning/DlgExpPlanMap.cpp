@@ -15,6 +15,7 @@
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"
+#include "gui/ui/KeyedWindows.h"
 #include "gui/ui/SXButton.h"
 #include "gui/ui/ZuDataTipCtrl.h"
 #include "platform/Format.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,7 +44,7 @@ const COLORREF CDlgExpPlanMap::kBlack = MakeColorRef(0, 0, 0);
 
 namespace {
 
-QPointer<CDlgExpPlanMap> g_map;
+using OpenMap = CSingleWindow<CDlgExpPlanMap>;
 
 // Block column widths (pixels) after the first column, and their headers.
 constexpr int kUnitWidth = 45;
@@ -75,26 +75,26 @@ std::unique_ptr<CTLXSensorMap> NewWorkingPlan(const CVARNOProject* root)
 
 // ---------------------------------------------------------------- construction
 
-CDlgExpPlanMap* CDlgExpPlanMap::Instance() { return g_map; }
+CDlgExpPlanMap* CDlgExpPlanMap::Instance() { return OpenMap::Get(); }
 
 CDlgExpPlanMap* CDlgExpPlanMap::ShowExpPlanMap(CVARNOProject* root, QWidget* parent)
 {
-    if (!g_map) {
+    CDlgExpPlanMap* map = OpenMap::Get();
+    if (!map) {
         if (!root)
             return nullptr;
-        auto* dlg = new CDlgExpPlanMap(root, parent);
-        g_map = dlg;
-        dlg->BuildGrid();
-        dlg->RefreshRows();
-        dlg->UpdateControls();
+        map = OpenMap::Create([&] { return new CDlgExpPlanMap(root, parent); });
+        map->BuildGrid();
+        map->RefreshRows();
+        map->UpdateControls();
     }
-    g_map->show();
-    g_map->raise();
-    g_map->activateWindow();
-    return g_map;
+    map->show();
+    map->raise();
+    map->activateWindow();
+    return map;
 }
 
-void CDlgExpPlanMap::DestroyInstance() { delete g_map.data(); }
+void CDlgExpPlanMap::DestroyInstance() { OpenMap::Destroy(); }
 
 CDlgExpPlanMap::CDlgExpPlanMap(CVARNOProject* root, QWidget* parent)
     : CDlgExpPlanMap(root, ProjectChannelCount(root), true, parent)
@@ -132,8 +132,7 @@ CDlgExpPlanMap::CDlgExpPlanMap(CVARNOProject* root, int channelCount, bool planC
 CDlgExpPlanMap::~CDlgExpPlanMap()
 {
     delete m_tip;
-    if (g_map == this)
-        g_map = nullptr;
+    OpenMap::Leave(this);
 }
 
 void CDlgExpPlanMap::CreateControls(bool planControls)
@@ -635,8 +634,7 @@ void CDlgExpPlanMap::MarkProjectModified()
 
 void CDlgExpPlanMap::Forget()
 {
-    if (g_map == this)
-        g_map = nullptr;
+    OpenMap::Leave(this);
     if (CDlgExpPlanList* list = CDlgExpPlanList::Instance())
         list->UpdateControls();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The modeless windows of one kind, at most one per key (the window that
-// opened it, the project it shows, ...). A window enters when it is made
-// and leaves when it goes; Tag tells two registries of the same window
-// class apart.
+// opened it, the project it shows, ...), and the windows of which the
+// program has at most one. A window enters when it is made and leaves when
+// it goes; Tag tells two keyed registries of the same window class apart.
 #include <QObject>
+#include <QPointer>
 #include <iterator>
 #include <map>
 
@@ -56,5 +57,49 @@ private:
     {
         static std::map<Key, Window*> map;
         return map;
+    }
+};
+
+// The one modeless window of its kind. The slot forgets a window that is
+// deleted by any road (its parent's end included); a window that closes
+// ahead of its deletion leaves itself at once, so that the next call opens
+// a new one.
+template <class Window>
+class CSingleWindow {
+public:
+    // The window; null without one.
+    static Window* Get() { return Slot().data(); }
+    // The window that make() gives, entered in the slot; null (and nothing
+    // made) when there is one already.
+    template <class Make>
+    static Window* Create(Make make)
+    {
+        if (Slot())
+            return nullptr;
+        Window* window = make();
+        Slot() = window;
+        return window;
+    }
+    // Deletes the window; false without one.
+    static bool Destroy()
+    {
+        Window* window = Get();
+        if (!window)
+            return false;
+        delete window;
+        return true;
+    }
+    // Empties the slot when it holds that window (its destructor, its closing).
+    static void Leave(const Window* window)
+    {
+        if (Slot().data() == window)
+            Slot().clear();
+    }
+
+private:
+    static QPointer<Window>& Slot()
+    {
+        static QPointer<Window> slot;
+        return slot;
     }
 };

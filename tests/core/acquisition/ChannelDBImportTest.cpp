@@ -1,10 +1,10 @@
 // The channel database's import, export and error report: text files and
 // workbooks made by hand, the report's text and file, the bundles brought
 // in line with the entries, and an export that reads back unchanged.
-#include "ChannelDBFixtures.h"
 #include "core/acquisition/OmraChDB.h"
 #include "core/acquisition/OmraChIO.h"
 #include "core/office/Workbook.h"
+#include "support/FakeSensorRoot.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -15,7 +15,6 @@
 
 namespace {
 
-using chdb_test::SensorRoot;
 using Fields = std::tuple<QString, QString, int, QString>;
 
 std::vector<Fields> FieldsOf(const COmraChDB& db)
@@ -68,8 +67,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    SensorRoot root{{QStringLiteral("Engine"), QStringLiteral("Cabin")},
-                    {{QStringLiteral("ACC1"), 7}, {QStringLiteral("ACC2"), 7}, {QStringLiteral("MIC1"), 15}}};
+    testing_support::FakeSensorRoot root;
     COmraChDB db;
     COmraChIO::CParams params;
     COmraChIO io;

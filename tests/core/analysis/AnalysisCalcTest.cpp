@@ -242,6 +242,52 @@ TEST_F(AnalysisCalc, AnOrderRestrictsPathsAndContributionsToItsBand)
     EXPECT_EQ(table->GetValue(0, 3, CHSEAPowerContribution::kPower), 0.5);
 }
 
+// Each RPM entry holds the flows of its own input powers. The chain's
+// balance in units of omega E: at 1000 RPM (1 W into S1) S2 passes 1/36 W
+// on to S3 and S1 gives 29/108 W to S2; at 3000 RPM (1 W into S1, 0.5 W
+// into S3) the energies are 0.0117524, 0.00268942 and 0.0134840 J, so the
+// net flow from S2 into S3 is omega (0.003 E2 - 0.0015 E3) = -11/144 W and
+// the strongest inflow of S3 is its own input.
+TEST_F(AnalysisCalc, PathsAndContributionsHoldTheFlowsOfEachRpm)
+{
+    CZuRpmResultData* r = Response({"S1", "S3"});
+    ASSERT_NE(r, nullptr);
+    std::unique_ptr<CZuRpmPcFunc> pc(a->CalcPowerContribution(r, QStringLiteral("S3"), 0.0, 0));
+    ASSERT_NE(pc, nullptr);
+    ASSERT_EQ(pc->GetRpmCount(), 3);
+    struct Row {
+        int entry;
+        double fromS2, input;
+    };
+    for (const Row& x : {Row{0, 1.0 / 36.0, 0.0}, Row{1, 1.0 / 36.0, 0.0}, Row{2, -11.0 / 144.0, 0.5}}) {
+        SCOPED_TRACE(x.entry);
+        const CHSEAPowerContribution* table = pc->GetContribution(x.entry);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->GetSubsystemTable(), r->GetSubsystemTable());
+        for (int b = 0; b < 3; ++b) {
+            EXPECT_NEAR(table->GetValue(b, 1, CHSEAPowerContribution::kPower), x.fromS2, 1e-9) << b;
+            EXPECT_NEAR(table->GetValue(b, 3, CHSEAPowerContribution::kPower), x.input, 1e-12) << b;
+        }
+    }
+
+    std::unique_ptr<CZuRpmDpFunc> paths(a->CalcDominantPath(r, QStringLiteral("S3"), 0.0, 0));
+    ASSERT_NE(paths, nullptr);
+    ASSERT_EQ(paths->GetRpmCount(), 3);
+    EXPECT_EQ(paths->GetRpm(2), 3000.0);
+    auto* at1000 = dynamic_cast<CHSEADominantPathData*>(paths->GetRpmData(0));
+    ASSERT_NE(at1000, nullptr);
+    ASSERT_EQ(at1000->GetPathNodeCount(1, 0), 3u);
+    EXPECT_EQ(at1000->GetPathNodeName(1, 0, 0), QStringLiteral("S2-F"));
+    EXPECT_NEAR(at1000->GetPathNodeValue(1, 0, 0), 1.0 / 36.0, 1e-9);
+    EXPECT_EQ(at1000->GetPathNodeName(1, 0, 1), QStringLiteral("S1-F"));
+    EXPECT_NEAR(at1000->GetPathNodeValue(1, 0, 1), 29.0 / 108.0, 1e-9);
+    EXPECT_NEAR(at1000->GetPathNodeValue(1, 0, 2), 1.0, 1e-12);
+    auto* at3000 = dynamic_cast<CHSEADominantPathData*>(paths->GetRpmData(2));
+    ASSERT_NE(at3000, nullptr);
+    ASSERT_EQ(at3000->GetPathNodeCount(1, 0), 1u);
+    EXPECT_NEAR(at3000->GetPathNodeValue(1, 0, 0), 0.5, 1e-12);
+}
+
 TEST_F(AnalysisCalc, SplBySingleInputHasAColumnPerSourceAndIsFoundAgain)
 {
     CMElement* made = a->CalcSPLBySingleInput(QStringLiteral("S3"), Table({"S1", "S3"}), 0);

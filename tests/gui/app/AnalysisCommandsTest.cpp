@@ -37,24 +37,17 @@ using namespace app_testing;
 
 namespace {
 
-class AnalysisCommands : public ::testing::Test {
+class AnalysisCommands : public DemoProjectTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        doc = app.OpenDocumentFile(DemoProjectFile());
-        ASSERT_NE(doc, nullptr);
-        root = doc->GetProject();
-        rpm = DemoAnalysis(root, CAnalysisProject::kRpmAnalysis);
-        ot = DemoAnalysis(root, CAnalysisProject::kOrderTracking);
-        daq = root->GetDaqProject(0);
-        ASSERT_TRUE(rpm && ot && daq);
+        DemoProjectTest::SetUp();
         env.ui().Clear();
     }
     void TearDown() override
     {
         CDlgSelectCalcSubsystem::Close();
-        CloseWithoutSaving(app);
+        DemoProjectTest::TearDown();
     }
 
     // A new analysis project of the root with its tab (of the DAQ project when given).
@@ -67,15 +60,6 @@ protected:
         AddProjectTab(p);
         return p;
     }
-
-    testing_support::TestEnvironment env;
-    ScopedServices services;
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CVARNOProject* root = nullptr;
-    CAnalysisProject* rpm = nullptr;
-    CAnalysisProject* ot = nullptr;
-    CDaqProject* daq = nullptr;
 };
 
 TEST_F(AnalysisCommands, IdentificationWithoutADaqProjectRunsAtOnce)

@@ -91,4 +91,18 @@ CAnalysisProject* DemoAnalysis(CVARNOProject* root, int type)
     return nullptr;
 }
 
+void DemoProjectTest::SetUp()
+{
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    root = doc->GetProject();
+    rpm = DemoAnalysis(root, CAnalysisProject::kRpmAnalysis);
+    ot = DemoAnalysis(root, CAnalysisProject::kOrderTracking);
+    daq = root->GetDaqProject(0);
+    ASSERT_TRUE(rpm && ot && daq);
+}
+
+void DemoProjectTest::TearDown() { CloseWithoutSaving(app); }
+
 } // namespace app_testing

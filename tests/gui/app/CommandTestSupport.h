@@ -8,6 +8,7 @@
 #include "gui/ui/DialogRunner.h"
 
 #include <QString>
+#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,5 +79,23 @@ T* FirstOf(CMElement* element)
 
 // The demo's RPM (0) or order-tracking (1) analysis project.
 CAnalysisProject* DemoAnalysis(CVARNOProject* root, int type);
+
+// The demo project opened in the application, with its RPM and
+// order-tracking analyses and its first DAQ project; closed without saving
+// at the end.
+class DemoProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    CVARNODoc* doc = nullptr;
+    CVARNOProject* root = nullptr;
+    CAnalysisProject* rpm = nullptr;
+    CAnalysisProject* ot = nullptr;
+    CDaqProject* daq = nullptr;
+};
 
 } // namespace app_testing

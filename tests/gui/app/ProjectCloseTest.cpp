@@ -34,32 +34,12 @@ using namespace app_testing;
 
 namespace {
 
-class ProjectClose : public ::testing::Test {
+class ProjectClose : public DemoProjectTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        doc = app.OpenDocumentFile(DemoProjectFile());
-        ASSERT_NE(doc, nullptr);
-        root = doc->GetProject();
-        rpm = DemoAnalysis(root, CAnalysisProject::kRpmAnalysis);
-        daq = root->GetDaqProject(0);
-        ASSERT_TRUE(rpm && daq);
-    }
-    void TearDown() override { CloseWithoutSaving(app); }
-
     QMdiArea* Area() const { return app.GetMainFrame()->MdiArea(); }
     QWidget* Frame() const { return app.GetMainFrame(); }
     // Windows deleted later go now.
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    testing_support::TestEnvironment env;
-    ScopedServices services;
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CVARNOProject* root = nullptr;
-    CAnalysisProject* rpm = nullptr;
-    CDaqProject* daq = nullptr;
 };
 
 TEST_F(ProjectClose, ClosesEveryWindowThatShowsItsData)
