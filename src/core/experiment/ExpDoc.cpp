@@ -142,6 +142,12 @@ void CExpDoc::CloseDocument()
         m_closeHandler();
 }
 
+void CExpDoc::CloseUnprepared()
+{
+    m_bUnprepared = true;
+    CloseDocument();
+}
+
 int CExpDoc::GetElementList(CMElementList& list) const
 {
     if (!m_pProject)
@@ -471,7 +477,7 @@ void CExpDoc::OnCloseDocument(bool sessionEnding)
 {
     IExperimentShell* shell = ExperimentShell();
     const bool ending = sessionEnding || (shell && shell->IsShuttingDown());
-    if (ending || m_nRunState != 0 || !m_pProject)
+    if (ending || m_bUnprepared || m_nRunState != 0 || !m_pProject)
         return;
     CExpInfoList records;
     CMElementList groups;

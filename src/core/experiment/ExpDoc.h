@@ -102,6 +102,9 @@ public:
     void SendInitialUpdate() override;
     // Runs the close handler (the window's close); nothing without one.
     void CloseDocument() override;
+    // Closes a new measurement whose channels could not be set up: nothing
+    // was measured, so the close asks nothing (no going on, no comparison).
+    void CloseUnprepared();
     void SetCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
     // IExpDocument: every view.
     void UpdateAllViews(int hint, CMElement* element) override { UpdateAllViews(nullptr, hint, element); }
@@ -164,7 +167,7 @@ public:
 
     // Before the document closes: a new measurement asks whether to go on
     // with the same experiments in a new window (unless the program is
-    // shutting down or sessionEnding is set).
+    // shutting down, sessionEnding is set or it never got ready).
     void OnCloseDocument(bool sessionEnding = false);
     // Whether the reads of the last run failed (its data sets were taken away).
     bool LastReadFailed() const { return m_bLastReadFailed; }
@@ -192,6 +195,7 @@ private:
     QObject* RunWindow() const;
 
     int m_nRunState = -1;
+    bool m_bUnprepared = false;   // closing after a failed set-up: nothing to ask
     std::unique_ptr<CExpProject> m_pProject;
     CExpOptions m_options;
     CDAQExeManager m_manager;

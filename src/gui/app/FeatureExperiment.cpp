@@ -78,7 +78,8 @@ std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app)
     });
     // The property window's OK makes the measurement's experiment document.
     // A document whose channels could not be set up is closed again (the
-    // document has said why), so the next OK can make a new one.
+    // document has said why), without the questions of a measurement's end,
+    // so the next OK can make a new one.
     CDlgExpProperty2::SetDocumentCreator([](CDaqProject& project, const CExpInfoList& records) {
         CExpInfoList copy;
         for (const CExpInfo& r : records)
@@ -88,7 +89,7 @@ std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app)
         if (!doc)
             return 0;
         if (setup == 0) {
-            doc->CloseDocument();
+            doc->CloseUnprepared();
             return -1;
         }
         return 1;

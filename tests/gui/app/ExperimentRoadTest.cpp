@@ -15,6 +15,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
+#include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectWindow.h"
@@ -29,9 +30,11 @@
 #include "gui/measurement/DataCheckDialogs.h"
 #include "gui/project/DockTreeWnd.h"
 #include "platform/Resources.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -206,4 +209,62 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     CDAQ::Release();
 }
 
+
+// The DAQ settings name a pulse channel that the connected unit lacks, so
+// the channels of the new measurement cannot be set up. The property
+// window's OK says so and the new measurement window closes at once: no
+// question whether to go on measuring, so neither a second window (Yes) nor
+// a comparison of data that were never measured (No). The property window
+// comes back for another try.
+TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
+{
+    for (const int answer : {IDYES, IDNO}) {
+        acq_test::SimFixture sim({16}, false);
+        ScopedServices services;
+        CVARNOApp app;
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        QMdiArea* mdi = app.GetMainFrame()->MdiArea();
+        mdi->setViewMode(QMdiArea::SubWindowView);
+        const QString demoFile =
+            demo::MakeDemoProjectFile(sim.env().tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+        ASSERT_FALSE(demoFile.isEmpty());
+        CVARNODoc* doc = app.OpenDocumentFile(demoFile);
+        ASSERT_NE(doc, nullptr);
+        CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
+        ASSERT_NE(daq, nullptr);
+        // One unit of 16 channels; the pulse on the 41st.
+        daq->GetDAQConfig()->SetPulseChannel(40);
+        ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+
+        int comparisons = 0;
+        ScopedDialogRunner runner([&comparisons](QDialog& dialog) {
+            if (dynamic_cast<CDlgExpDataComp*>(&dialog))
+                ++comparisons;
+            return int(QDialog::Accepted);
+        });
+        SelectIn(app, daq);
+        app.ExecuteCommand(Cmd::ExperimentProperties);
+        CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
+        ASSERT_NE(properties, nullptr);
+        sim.env().ui().Clear();
+        for (int i = 0; i < 3; ++i)
+            sim.env().ui().QueueAnswer(answer);
+        properties->OnOK();
+        QCoreApplication::processEvents();
+
+        QStringList messages;
+        for (const QString& m : sim.env().ui().Messages())
+            messages << m;
+        const QStringList expected{FormatResString(ExpDocIds::ChannelUnusable, {41}), ResString(ExpDocIds::SetupFailed)};
+        EXPECT_EQ(messages.join(QStringLiteral(" | ")).toStdString(), expected.join(QStringLiteral(" | ")).toStdString());
+        EXPECT_EQ(comparisons, 0) << answer;
+        for (QMdiSubWindow* w : mdi->subWindowList())
+            EXPECT_EQ(qobject_cast<CExpFrame*>(w), nullptr) << "a measurement window stayed or opened: " << answer;
+        EXPECT_EQ(CDlgExpProperty2::GetInstance(app.GetMainFrame()), properties);
+        EXPECT_TRUE(properties->isVisible());
+
+        CloseWithoutSaving(app);
+        CDAQ::Release();
+    }
+}
 } // namespace
