@@ -604,17 +604,33 @@ void CZuVecFunc::SetSubsystemTable(const CZuSubsystemTable* table)
 
 // CZuMatFunc
 
-CZuMatFunc::CZuMatFunc() = default;
+namespace {
+// One table per band, picked in the select list of the table window.
+constexpr int kMatrixTableDataType = 1;
+} // namespace
+
+CZuMatFunc::CZuMatFunc()
+{
+    SetTableDataType(kMatrixTableDataType);
+}
 
 CZuMatFunc::CZuMatFunc(const QString& name, const CZuSubsystemTable* rows, const CZuSubsystemTable* cols, int points,
                        CMElement* owner, int kind)
     : CZuFuncElement(name, points, owner, kind)
 {
+    SetTableDataType(kMatrixTableDataType);
     if (rows)
         m_rows = *rows;
     if (cols)
         m_cols = *cols;
     ReshapeValues();
+}
+
+void CZuMatFunc::Serialize(CArchive& ar)
+{
+    CZuFuncElement::Serialize(ar);
+    if (ar.IsLoading() && GetTableDataType() == 0)
+        SetTableDataType(kMatrixTableDataType);
 }
 
 CZuMatFunc& CZuMatFunc::operator=(const CZuMatFunc& source)

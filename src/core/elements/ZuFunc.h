@@ -204,6 +204,11 @@ public:
                CMElement* owner, int kind);
     CZuMatFunc& operator=(const CZuMatFunc& source);
 
+    // A matrix is shown one band at a time, the band picked in the table
+    // window's list (table data type 1); one read with type 0, the type
+    // earlier files carry, is shown the same way.
+    void Serialize(CArchive& ar) override;
+
     double& DataValue(int point, int row, int col);
     double DataValue(int point, int row, int col) const;
     // The matrix of a point, row by row, or null out of range.

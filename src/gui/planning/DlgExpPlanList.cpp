@@ -20,6 +20,7 @@
 #include "platform/UiSink.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -163,6 +164,13 @@ void CDlgExpPlanList::RefillList()
     for (int i = 0; plans && i < plans->GetCount(); ++i) {
         m_list->addTopLevelItem(new QTreeWidgetItem(m_list));
         RefreshRow(i, i, *plans->GetMap(i));
+    }
+    // A column narrower than its header or its widest cell widens to it.
+    for (int c = 0; c < m_list->columnCount(); ++c) {
+        const int need = std::max(m_list->header()->sectionSizeHint(c),
+                                  static_cast<const QAbstractItemView*>(m_list)->sizeHintForColumn(c));
+        if (need > m_list->columnWidth(c))
+            m_list->setColumnWidth(c, need);
     }
     UpdateControls();
 }

@@ -308,6 +308,10 @@ void CDlgExpPlanMap::RefreshRows()
         m_grid->SetCellForeColor(gr, c + 3, color);
         m_grid->SetCellForeColor(gr, c + 4, color);
     }
+    // A column narrower than its texts (unit names, long sensor ids or
+    // subsystem names) widens to them.
+    for (int col = 1; col < m_grid->GetCols(); ++col)
+        m_grid->FitColumnToCells(col);
     QApplication::restoreOverrideCursor();
 }
 

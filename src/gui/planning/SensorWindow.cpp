@@ -301,6 +301,15 @@ void CSensorListCtrl::AddSensorRow(const CSensor* sensor)
     item->setIcon(0, SensorKindIcon(kind));
 }
 
+void CSensorListCtrl::FitColumnsToCells()
+{
+    for (int c = 0; c < ColumnCount; ++c) {
+        const int need = sizeHintForColumn(c);
+        if (need > columnWidth(c))
+            setColumnWidth(c, need);
+    }
+}
+
 QStringList CSensorListCtrl::SelectedIds() const
 {
     QStringList ids;
@@ -395,6 +404,7 @@ void CSensorListView::FillTab(CMElement* folder, int tab)
         if (auto* sensor = dynamic_cast<const CSensor*>(folder->GetChild(i)))
             list->AddSensorRow(sensor);
     }
+    list->FitColumnsToCells();
 }
 
 void CSensorListView::SelectSensor(const QString& id)

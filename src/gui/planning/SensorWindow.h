@@ -122,6 +122,8 @@ public:
     int Id() const { return m_id; }
     // Appends one row for the sensor.
     void AddSensorRow(const CSensor* sensor);
+    // Widens every column narrower than its widest cell.
+    void FitColumnsToCells();
     // The IDs of the selected rows, in list order.
     QStringList SelectedIds() const;
 

@@ -829,11 +829,21 @@ void CMSFlexGrid::SetColWidth(int col, int twips)
 
 void CMSFlexGrid::FitColumnToHeader(int col)
 {
+    FitColumnToRows(col, m_model->FixedRows());
+}
+
+void CMSFlexGrid::FitColumnToCells(int col)
+{
+    FitColumnToRows(col, m_model->Rows());
+}
+
+void CMSFlexGrid::FitColumnToRows(int col, int rows)
+{
     if (col < 0 || col >= m_model->Cols())
         return;
-    // Fixed cells are drawn 3 pixels in from each side, bold where so styled.
+    // Cells are drawn 3 pixels in from each side, bold where so styled.
     int need = 0;
-    for (int r = 0; r < m_model->FixedRows(); ++r) {
+    for (int r = 0; r < rows; ++r) {
         const QString& text = m_model->Text(r, col);
         if (text.isEmpty())
             continue;

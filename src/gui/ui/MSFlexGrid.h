@@ -194,6 +194,9 @@ public:
     // Widens a column that is narrower than the text of its fixed cells in
     // the header rows (a wider column stays as it is).
     void FitColumnToHeader(int col);
+    // The same for the text of every cell of the column (cells that span
+    // several columns are measured in their first).
+    void FitColumnToCells(int col);
     int GetRowHeight(int row) const;
     void SetRowHeight(int row, int twips);
 
@@ -273,6 +276,8 @@ protected:
 
 private:
     friend class CFlexHeader;
+    // Widens the column to the texts of its rows 0 to rows - 1.
+    void FitColumnToRows(int col, int rows);
     int FixedRowHeight(int row) const;
     int FixedColWidth(int col) const;
     int FixedRowsHeight() const;

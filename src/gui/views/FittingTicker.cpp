@@ -35,9 +35,23 @@ int CFittingTextTicker::Stride(const QCPRange& range) const
         const int size = horizontal ? metrics.horizontalAdvance(label) : metrics.height();
         need = std::max(need, size);
     }
-    // A gap of a label's padding between two labels.
-    need += std::max(4, m_axis->tickLabelPadding());
-    return std::max(1, static_cast<int>(std::ceil(need / spacing)));
+    // A gap between two labels: two digits side by side, so that
+    // neighbours read as two numbers; the padding one above the other.
+    const int gap = horizontal ? metrics.horizontalAdvance(QStringLiteral("00")) : 4;
+    need += std::max(gap, m_axis->tickLabelPadding());
+    return NiceStride(static_cast<int>(std::ceil(need / spacing)));
+}
+
+int CFittingTextTicker::NiceStride(int least)
+{
+    // 1, 2, 5, 10, 20, 50, ...: the labels kept fall on round steps of
+    // evenly spaced keys (every 250 or 500 RPM of a 50 RPM grid).
+    for (long long decade = 1;; decade *= 10) {
+        for (long long factor : {1, 2, 5}) {
+            if (factor * decade >= least)
+                return static_cast<int>(factor * decade);
+        }
+    }
 }
 
 QVector<double> CFittingTextTicker::createTickVector(double tickStep, const QCPRange& range)

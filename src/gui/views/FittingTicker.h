@@ -1,8 +1,8 @@
 #pragma once
 // Category axes whose labels are texts (one per bar or per legend step):
 // the ticker keeps every n-th label so that the labels on screen never
-// overlap, n chosen from the axis length and the widest label each time
-// the chart is laid out.
+// overlap and stand a gap apart, n (1, 2, 5, 10, 20, ...) chosen from the
+// axis length and the widest label each time the chart is laid out.
 #include <QString>
 #include <QVector>
 #include <qcustomplot.h>
@@ -15,6 +15,8 @@ public:
     // Every which label is shown for the range at the axis's present size
     // (1: all of them).
     int Stride(const QCPRange& range) const;
+    // The smallest of 1, 2, 5, 10, 20, 50, ... that is at least least.
+    static int NiceStride(int least);
 
 protected:
     QVector<double> createTickVector(double tickStep, const QCPRange& range) override;

@@ -535,10 +535,12 @@ int CResultWindow::FittedColumnWidth(int col) const
     if (!source || col < 0 || col >= m_model->columnCount())
         return 0;
     // The header as the header view sizes it, the cells with the margins
-    // the table's delegate puts around their text.
+    // the table's delegate puts around their text and the grid line the
+    // table draws inside the column.
     int width = m_table->horizontalHeader()->sectionSizeHint(col);
     const QFontMetrics metrics(m_table->font());
-    const int margin = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
+    const int margin = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) +
+                       (m_table->showGrid() ? 1 : 0);
     for (int r : WidestCandidateRows(*source, col, m_model->rowCount()))
         width = std::max(width, metrics.horizontalAdvance(m_model->GridText(r, col)) + margin);
     return width;

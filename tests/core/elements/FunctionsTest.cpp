@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using testing_support::Bytes;
 using testing_support::Load;
@@ -274,6 +275,25 @@ TEST(FunctionArchive, MixedFunctionsRoundTrip)
         EXPECT_EQ(rp->DataValue(1), 1.5);
         EXPECT_EQ(rp->GetZuStdDataList()->GetString(39), "title");
     });
+}
+
+TEST(FunctionArchive, AMatrixIsShownBandByBandAlsoWhenReadFromAnEarlierFile)
+{
+    const CZuSubsystemTable t = Names({"A-F", "B-"});
+    CZuMatFunc fresh("eta", &t, &t, 2, nullptr, ElementKind::EtaMatrix);
+    EXPECT_EQ(fresh.GetTableDataType(), 1);
+    EXPECT_EQ(CZuMatFunc().GetTableDataType(), 1);
+    // Stored with type 0 (earlier files) the matrix reads back as type 1;
+    // any other stored type is kept.
+    for (const auto& [stored, read] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{3, 3}}) {
+        CZuMatFunc m("eta", &t, &t, 2, nullptr, ElementKind::EtaMatrix);
+        m.SetTableDataType(stored);
+        const QByteArray bytes = Store([&](CArchive& ar) { ar.WriteObject(&m); });
+        Load(bytes, [read = read, stored = stored](CArchive& ar) {
+            auto back = ar.ReadOwned<CZuMatFunc>();
+            EXPECT_EQ(back->GetTableDataType(), read) << stored;
+        });
+    }
 }
 
 TEST(FunctionText, BlocksRoundTripAndAFailedImportLeavesTheFileInPlace)

@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -189,6 +190,53 @@ TEST_F(ExpPlanMapDialogs, TheListShowsItsColumnsAndTheButtonsOfItsMode)
             EXPECT_EQ(!list->Button(id)->isHidden(), mode == CDlgExpPlanList::Select) << id;
     }
     EXPECT_EQ(CDlgExpPlanList::ShowExpPlanList(root, nullptr), list) << "one list";
+}
+
+TEST_F(ExpPlanMapDialogs, TheListAndTheMapAreWideEnoughForTheirTexts)
+{
+    // Unit names as long as the units' serial numbers, a long comment, a
+    // long sensor id and subsystem name: wider than the columns' own widths.
+    CTLXOmraListOwner lists;
+    lists.push_back(std::make_unique<CTLXOmraList>(0));
+    for (int u = 0; u < 8; ++u)
+        lists[0]->SetText(u / 4, u % 4, QString::number(10100001 + u));
+    root->SetOmraLists(std::move(lists));
+    const QString longSubsystem = QStringLiteral("Side Frame Left Rear Lower");
+    CZuSubsystemTable more;
+    more.Add(longSubsystem);
+    root->GetSensorAssignment()->AddSubsystems(&more);
+    CTLXSensorMap* plan = AddPlan(QStringLiteral("A plan with a long name"), {{0, "T1"}});
+    plan->SetRowSensor(1, QStringLiteral("ACC-TRIAXIAL-000123-X"));
+    plan->SetRowSubsystem(1, longSubsystem);
+    plan->SetComment(QStringLiteral("run-up in third gear, windows closed"));
+
+    CDlgExpPlanList* list = OpenList(CDlgExpPlanList::Manage);
+    QTreeWidget* rows = list->List();
+    ASSERT_EQ(rows->topLevelItemCount(), 1);
+    const int itemMargin = rows->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, rows) + 1;
+    for (int c = 0; c < rows->columnCount(); ++c) {
+        const QString text = rows->topLevelItem(0)->text(c);
+        EXPECT_GE(rows->columnWidth(c), rows->fontMetrics().horizontalAdvance(text) + 2 * itemMargin)
+            << c << " \"" << text.toStdString() << "\"";
+    }
+
+    CDlgExpPlanMap* map = OpenMap(CDlgExpPlanMap::EditPlan, plan);
+    ASSERT_NE(map, nullptr);
+    const CEmbeddedGridWnd* grid = map->Grid();
+    ASSERT_EQ(grid->GetTextMatrix(1, 2), QStringLiteral("10100001")) << "sure of what is measured";
+    ASSERT_EQ(grid->GetTextMatrix(2, 5), longSubsystem);
+    // A cell's text lies inside the item's margins and the grid line.
+    const int cellMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int fixedCols = grid->Model()->FixedCols();
+    for (int c = fixedCols; c < grid->GetCols(); ++c) {
+        for (int r = 0; r < grid->GetRows(); ++r) {
+            const QString text = grid->GetTextMatrix(r, c);
+            QFont font = grid->font();
+            font.setBold(grid->Model()->Style(r, c).bold);
+            EXPECT_GE(grid->columnWidth(c - fixedCols), QFontMetrics(font).horizontalAdvance(text) + 2 * cellMargin + 1)
+                << r << "," << c << " \"" << text.toStdString() << "\"";
+        }
+    }
 }
 
 TEST_F(ExpPlanMapDialogs, DeletingTwoSelectedPlansRenumbersTheRest)

@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSet>
+#include <QStyle>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,34 @@ TEST_F(SensorWindow, ListsFollowTheKindsWithTheirColumns)
     EXPECT_EQ(list(2)->topLevelItem(0)->text(6), QStringLiteral("2200"));
     // The row's image is the sensor's kind.
     EXPECT_EQ(list(1)->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 2);
+}
+
+TEST_F(SensorWindow, EveryCellIsWideEnoughForItsText)
+{
+    // Texts wider than the columns' own widths (60 pixels for all but the
+    // ID): the unit per G or per m/s2, a long maker and model.
+    SENSORINFO wide = Sensor("ACC-LONG-IDENTIFIER-0001", 7, 1234.5678f, 123456.0f);
+    wide.strManufacturer = QStringLiteral("Precision Transducers International");
+    wide.strModel = QStringLiteral("Triaxial 356A45/NC");
+    wide.strSerialNumber = QStringLiteral("SN-2024-000123");
+    project->AddSensor(wide);
+    frame.GetDocument()->UpdateAllViews();
+    CSensorListCtrl* accelerometers = list(0);
+    ASSERT_EQ(accelerometers->topLevelItemCount(), 4);
+    const QFontMetrics metrics(accelerometers->font());
+    // The text is drawn inside the item's margins on either side; the first
+    // column also holds the kind's image.
+    const int textMargin = accelerometers->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, accelerometers) + 1;
+    for (int c = 0; c < CSensorListCtrl::ColumnCount; ++c) {
+        const int image = c == 0 ? accelerometers->iconSize().width() + textMargin : 0;
+        for (int r = 0; r < accelerometers->topLevelItemCount(); ++r) {
+            const QString text = accelerometers->topLevelItem(r)->text(c);
+            EXPECT_GE(accelerometers->columnWidth(c), metrics.horizontalAdvance(text) + 2 * textMargin + image)
+                << c << " \"" << text.toStdString() << "\"";
+        }
+    }
+    // A narrow column keeps its own width.
+    EXPECT_EQ(list(2)->columnWidth(6), 60);
 }
 
 TEST_F(SensorWindow, DeletingTwoSelectedRowsDeletesBothAfterTheQuestion)

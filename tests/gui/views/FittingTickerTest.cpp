@@ -1,6 +1,6 @@
 // Category axes with one text label per bar keep only labels that fit side
-// by side: as many as the axis length allows, evenly spaced, all of them
-// when there is room.
+// by side with a gap: every 1st, 2nd, 5th, 10th, ... label, the fewest
+// left out that the axis length allows, all of them when there is room.
 #include "gui/views/FittingTicker.h"
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -43,30 +44,39 @@ QVector<QString> DrawnLabels(QCustomPlot& plot, const Axis& a)
 
 } // namespace
 
-TEST(FittingTicker, LabelsThatFitSideBySide)
+TEST(FittingTicker, LabelsThatFitSideBySideOnRoundSteps)
 {
     QCustomPlot plot;
-    // 101 RPM labels of four or five digits on a 500 pixel chart do not fit
-    // one per bar; 5 labels on the same chart do.
-    for (const Axis& a : {Axis{101, 500}, Axis{101, 1400}, Axis{5, 500}, Axis{20, 300}}) {
+    // 101 RPM labels of four digits (1000 to 6000 in steps of 50) on a 500
+    // pixel chart do not fit one per bar; 5 labels on the same chart do.
+    for (const Axis& a : {Axis{101, 500}, Axis{101, 760}, Axis{101, 1400}, Axis{5, 500}, Axis{20, 300}}) {
         const QVector<QString> drawn = DrawnLabels(plot, a);
         const QFontMetrics metrics(plot.xAxis->tickLabelFont());
         int widest = 0;
         for (const QString& t : drawn)
             widest = std::max(widest, metrics.horizontalAdvance(t));
-        const int length = plot.xAxis->axisRect()->width();
+        const int gap = metrics.horizontalAdvance(QStringLiteral("00"));
+        const double perKey = double(plot.xAxis->axisRect()->width()) / a.keys;
         ASSERT_FALSE(drawn.isEmpty()) << a.keys << " on " << a.width;
-        // Each label gets its own stretch of the axis.
-        EXPECT_LE(drawn.size() * widest, length) << a.keys << " on " << a.width;
-        if (a.keys * (widest + 4) <= length) {
-            EXPECT_EQ(drawn.size(), a.keys) << "all fit: all shown";
-        } else {
-            EXPECT_GE(drawn.size() * 3, length / (widest + 4)) << "not thinned more than needed";
-        }
-        // The first key keeps its label and the shown ones are evenly spaced.
+        // The first key keeps its label.
         EXPECT_EQ(drawn.front(), QStringLiteral("1000"));
-        if (drawn.size() > 2) {
-            EXPECT_EQ(drawn[2].toInt() - drawn[1].toInt(), drawn[1].toInt() - drawn[0].toInt());
+        if (widest + gap <= perKey) {
+            EXPECT_EQ(drawn.size(), a.keys) << "all fit: all shown";
+            continue;
+        }
+        ASSERT_GE(drawn.size(), 2) << a.keys << " on " << a.width;
+        // Every stride-th label, the stride one of 1, 2, 5, 10, 20, ...
+        const int stride = (drawn[1].toInt() - drawn[0].toInt()) / 50;
+        for (int i = 1; i < drawn.size(); ++i)
+            EXPECT_EQ(drawn[i].toInt() - drawn[i - 1].toInt(), 50 * stride) << a.keys << " on " << a.width;
+        const int nice[] = {1, 2, 5, 10, 20, 50};
+        const int* at = std::find(std::begin(nice), std::end(nice), stride);
+        ASSERT_NE(at, std::end(nice)) << stride;
+        // Neighbours stand at least two digits apart, and the next smaller
+        // round step would not leave that room.
+        EXPECT_GE(stride * perKey, widest + gap) << a.keys << " on " << a.width;
+        if (at != std::begin(nice)) {
+            EXPECT_LT(*(at - 1) * perKey, widest + gap) << "not thinned more than needed";
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "core/elements/ZuStdData.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/HSEAOptions.h"
+#include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ResultEnvironment.h"
 #include "core/results/ZuRpmFunc.h"
@@ -36,6 +37,7 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QTextStream>
@@ -356,6 +358,46 @@ TEST_F(ResultViews, ColumnsShowTheirHeaderAndWidestCellAndADividerDoubleClickFit
     }
 }
 
+TEST_F(ResultViews, EveryCellOfATextTableIsDrawnWhole)
+{
+    // A power-contribution table: name columns whose totals ("<<Inflow>>",
+    // "<<Outflow>>") are wider than their headers, beside numbers. A cell's
+    // text is drawn inside the column less the grid line and the item's
+    // text margins; it is elided when it does not fit there.
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Dash Panel-F"));
+    names.Add(QStringLiteral("Side Frame -L-F"));
+    names.Add(QStringLiteral("Cabin-"));
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    auto* pc = new CHSEAPowerContribution(QStringLiteral("Cabin-"), &names, 1, &root);
+    root.AddChild(pc);
+    pc->DataIndex(0) = 100.0;
+    pc->GetValuePtr(0, 0, CHSEAPowerContribution::kPower) = 9.79e-6;
+    pc->GetValuePtr(0, 1, CHSEAPowerContribution::kPower) = -2.5e-7;
+    pc->Recompute(-1);
+    for (int cellWidth : {1, 10}) {
+        m_ctx.options.SetTableCellWidth(cellWidth);
+        auto* w = static_cast<CHSEADataWindow*>(
+            CResultViewTemplate::WindowOf(Template("DataView")->OpenView(pc, m_ctx.Get())));
+        ASSERT_NE(w, nullptr);
+        w->InitialUpdate();
+        QTableView* table = w->Table();
+        CResultTableModel* m = w->Model();
+        ASSERT_EQ(m->GridText(m->rowCount() - 1, 4), QStringLiteral("<<Outflow>>")) << "sure of what is measured";
+        const QFontMetrics metrics(table->font());
+        const int textMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        const int grid = table->showGrid() ? 1 : 0;
+        for (int c = 1; c < m->columnCount(); ++c) {
+            const int room = table->columnWidth(c) - grid - 2 * textMargin;
+            for (int r = 1; r < m->rowCount(); ++r)
+                EXPECT_GE(room, metrics.horizontalAdvance(m->GridText(r, c)))
+                    << "cell width " << cellWidth << ", cell " << r << "," << c << " \"" << m->GridText(r, c).toStdString() << "\"";
+        }
+        static_cast<QMdiSubWindow*>(w->parentWidget())->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(ResultViews, TheFirstValueColumnIsInViewAtFirstOpening)
 {
     // In dB the energy header "Energy [dB (ref=1J)]" makes the value column
@@ -587,7 +629,7 @@ TEST_F(ResultViews, AMatrixTableSaysWhichBandItShows)
     names.Add(QStringLiteral("Cabin-"));
     auto* eta = new CZuMatFunc(QStringLiteral("Eta"), &names, &names, 2, &root, 5);
     root.AddChild(eta);
-    eta->SetTableDataType(1); // one table per band, picked in the select list
+    // A matrix is one table per band, picked in the select list.
     eta->DataIndex(0) = 100.0;
     eta->DataIndex(1) = 1250.0;
     auto* w = static_cast<CHSEADataWindow*>(CResultViewTemplate::WindowOf(Template("DataView")->OpenView(eta, m_ctx.Get())));
@@ -595,6 +637,8 @@ TEST_F(ResultViews, AMatrixTableSaysWhichBandItShows)
     m_ctx.area.resize(1000, 600);
     m_ctx.area.show();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(w->IsSelectPaneShown());
+    EXPECT_FALSE(w->IsGraphPaneShown());
     ASSERT_EQ(w->SelectList()->topLevelItemCount(), 2);
     EXPECT_EQ(w->CornerText(), QStringLiteral("Band: 100 Hz"));
     EXPECT_TRUE(w->Corner()->isVisible());
