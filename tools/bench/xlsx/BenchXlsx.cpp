@@ -81,6 +81,14 @@ int main(int argc, char** argv)
         std::printf("write .xlsx:             %8.3f s (%lld bytes)\n", Seconds(t), static_cast<long long>(QFile(path).size()));
     }
 
+    // The reader's default limits fit the program's own workbooks; this one
+    // is larger on purpose, so it is read with limits that fit it.
+    WorkbookReadLimits limits;
+    limits.maxCells = static_cast<qint64>(rows) * columns + 1000;
+    limits.maxPartBytes = qint64(1) << 30;
+    limits.maxTotalBytes = qint64(2) << 30;
+    limits.maxFileBytes = qint64(1) << 30;
+
     // Best of three for each, the floor first.
     double floor = 1e9, read = 1e9;
     qint64 xmlBytes = 0;
@@ -90,7 +98,7 @@ int main(int argc, char** argv)
         xmlBytes = Inflate(path, "xl/worksheets/sheet1.xml");
         floor = std::min(floor, Seconds(t));
         t = Clock::now();
-        const Workbook book = ReadWorkbookFile(path);
+        const Workbook book = ReadWorkbookFile(path, limits);
         read = std::min(read, Seconds(t));
         cells = book.sheets.empty() ? 0 : book.sheets[0].CellCount();
     }
