@@ -39,24 +39,13 @@ const std::vector<UINT> kWatched = {
     1152, 1143, 1144, 1056, 1184, 1131, 1208, 1209, 1210, 1211, 1212, 1213, 1214, 1215, 1216, 1217, 1218, 1221,
     1222, 1223, 1224, 1225, 1226, 1228, 1229, 1230, 1146, 1147, 1148};
 
-class CommandRules : public ::testing::Test {
+class CommandRules : public DemoProjectTest {
 protected:
-    void SetUp() override
+    void BeforeOpening() override
     {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
         AddStandIn(app, 118, QStringLiteral("TlxWaterFallView"));
         AddStandIn(app, 113, QStringLiteral("SensorView"));
-        const QString demo = DemoProjectFile();
-        ASSERT_FALSE(demo.isEmpty());
-        doc = app.OpenDocumentFile(demo);
-        ASSERT_NE(doc, nullptr);
-        root = doc->GetProject();
-        rpm = DemoAnalysis(root, CAnalysisProject::kRpmAnalysis);
-        ot = DemoAnalysis(root, CAnalysisProject::kOrderTracking);
-        daq = root->GetDaqProject(0);
-        ASSERT_TRUE(rpm && ot && daq);
     }
-    void TearDown() override { CloseWithoutSaving(app); }
 
     std::set<UINT> Enabled()
     {
@@ -66,15 +55,6 @@ protected:
                 on.insert(id);
         return on;
     }
-
-    testing_support::TestEnvironment env;
-    ScopedServices services;
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CVARNOProject* root = nullptr;
-    CAnalysisProject* rpm = nullptr;
-    CAnalysisProject* ot = nullptr;
-    CDaqProject* daq = nullptr;
 };
 
 std::set<UINT> Union(std::set<UINT> a, const std::set<UINT>& b)

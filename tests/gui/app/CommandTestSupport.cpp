@@ -94,6 +94,7 @@ CAnalysisProject* DemoAnalysis(CVARNOProject* root, int type)
 void DemoProjectTest::SetUp()
 {
     ASSERT_TRUE(app.InitInstance(QStringList()));
+    BeforeOpening();
     doc = app.OpenDocumentFile(DemoProjectFile());
     ASSERT_NE(doc, nullptr);
     root = doc->GetProject();

@@ -87,6 +87,8 @@ class DemoProjectTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs between the application's start and the demo's opening.
+    virtual void BeforeOpening() {}
 
     testing_support::TestEnvironment env;
     ScopedServices services;
