@@ -503,6 +503,7 @@ void CMultiTLXInterface::RunWorker()
     for (auto& u : m_units)
         u->SetRunning(1);
     bool aborted = false;
+    bool delivered = false;  // the owner was told the data is ready
     for (auto& u : m_units) {
         while (!aborted && !u->WaitedSinceOpen()) {
             // One readiness poll, in slices so that an abort ends the wait at once.
@@ -541,13 +542,18 @@ void CMultiTLXInterface::RunWorker()
                 if (!u->TransferData())
                     u->SetDataValid(0);
             SendMessageFromWorker(window, Msg::MultiUnitTransferEnd, 0, 0, cancelled);
-            if (!AnyAbort())
+            if (!AnyAbort()) {
                 PostNotify(m_nDataReadyId);
+                delivered = true;
+            }
         }
     } else {
         aborted = true;
     }
-    if (aborted || AnyAbort())
+    // An abort that comes once the data is announced (the owner may handle
+    // the announcement and end the run before this thread gets here) leaves
+    // the data the owner was told of as it is.
+    if (!delivered && (aborted || AnyAbort()))
         for (auto& u : m_units)
             u->SetDataValid(0);
     Stop();

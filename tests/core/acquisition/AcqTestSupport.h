@@ -14,7 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace acq_test {
@@ -47,8 +49,11 @@ private:
 };
 
 // Processes events until the condition holds or a generous real-time
-// limit passes (the limit only keeps a broken test from hanging).
-inline bool PumpUntil(const std::function<bool()>& condition, int limitMs = 20000)
+// limit passes (the limit only keeps a broken test from hanging). Between
+// polls the thread sleeps a little: spinning here would take the CPU from
+// the run's worker, whose every poll of the manual clock then waits for a
+// whole time slice on a busy machine.
+inline bool PumpUntil(const std::function<bool()>& condition, int limitMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -56,6 +61,8 @@ inline bool PumpUntil(const std::function<bool()>& condition, int limitMs = 2000
         if (timer.elapsed() > limitMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!condition())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
 }
