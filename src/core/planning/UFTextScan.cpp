@@ -202,10 +202,58 @@ int AToI(std::string_view text)
     return ScanInt(p, end, v) ? v : 0;
 }
 
+namespace {
+
+// One field of the columns universal files are mostly written in: 13
+// characters, a blank, a blank or a sign, then the E13.5 number (one digit,
+// a point, five digits, an exponent of two digits). Gives what the general
+// reading gives for the same text; false for any other form.
+inline __attribute__((always_inline)) bool ReadE13Field(const char* f, double& value)
+{
+    const unsigned d0 = static_cast<unsigned>(f[2] - '0'), d1 = static_cast<unsigned>(f[4] - '0'),
+                   d2 = static_cast<unsigned>(f[5] - '0'), d3 = static_cast<unsigned>(f[6] - '0'),
+                   d4 = static_cast<unsigned>(f[7] - '0'), d5 = static_cast<unsigned>(f[8] - '0'),
+                   e0 = static_cast<unsigned>(f[11] - '0'), e1 = static_cast<unsigned>(f[12] - '0');
+    const bool digits = ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9) | (d4 > 9) | (d5 > 9) | (e0 > 9) | (e1 > 9)) == 0;
+    const char sign = f[1];
+    const bool shape = (f[0] == ' ') & ((sign == ' ') | (sign == '-') | (sign == '+')) & (f[3] == '.') &
+                       ((f[9] | 0x20) == 'e') & ((f[10] == '-') | (f[10] == '+'));
+    const int e = static_cast<int>(e0 * 10 + e1);
+    const int exp10 = (f[10] == '-' ? -e : e) - 5;
+    const int magnitude = exp10 < 0 ? -exp10 : exp10;
+    const bool ok = digits & shape & (magnitude <= 22);
+    const unsigned mantissa = ((((d0 * 10 + d1) * 10 + d2) * 10 + d3) * 10 + d4) * 10 + d5;
+    // Both operands are exact, so the one operation rounds once.
+    const double scale = kPow10[ok ? magnitude : 0];
+    const double m = static_cast<double>(mantissa);
+    const double v = exp10 < 0 ? m / scale : m * scale;
+    value = sign == '-' ? -v : v;
+    return ok;
+}
+
+} // namespace
+
 int ScanDoubles(std::string_view line, double* values, int maxCount, const char** rest)
 {
     const char* p = line.data();
     const char* end = p + line.size();
+    // A line made only of E13.5 columns is read field by field at fixed
+    // places: the fields do not wait for one another.
+    const char* last = end;
+    while (last != p && IsSpace(last[-1]))
+        --last;
+    const std::size_t length = static_cast<std::size_t>(last - p);
+    if (length != 0 && length % 13 == 0 && length / 13 <= static_cast<std::size_t>(std::max(maxCount, 0))) {
+        const int fields = static_cast<int>(length / 13);
+        bool all = true;
+        for (int k = 0; k < fields; ++k)
+            all &= ReadE13Field(p + 13 * k, values[k]);
+        if (all) {
+            if (rest)
+                *rest = last;
+            return fields;
+        }
+    }
     int n = 0;
     while (n < maxCount && ScanDoubleImpl(p, end, values[n]))
         ++n;

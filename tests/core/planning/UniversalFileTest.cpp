@@ -220,6 +220,80 @@ TEST(UFTextScan, TheUsualFixedFormIsReadAsFromCharsReadsIt)
     }
 }
 
+TEST(UFTextScan, LinesOfColumnsAreReadAsFromCharsReadsTheirFields)
+{
+    // Whole lines of 13-character columns are read by a road of their own;
+    // each line must give what reading its blank-separated fields one by one
+    // with from_chars gives: the same count, the same bits, and the place
+    // where reading stopped. Lines mix the usual E13.5 fields with forms that
+    // must leave that road: exponents beyond 1e22, Fortran "D", a word, a
+    // wider field, too many fields, line ends with a carriage return.
+    std::mt19937_64 random(58);
+    char text[64];
+    for (int line = 0; line < 200000; ++line) {
+        const int fields = 1 + static_cast<int>(random() % 7);
+        std::string out;
+        for (int k = 0; k < fields; ++k) {
+            const unsigned long long mantissa = random() % 1000000;
+            const int exponent = static_cast<int>(random() % 61) - 30;
+            const char sign = " -+"[random() % 3];
+            const int form = static_cast<int>(random() % 100);
+            if (form == 0)
+                out += "      NONE   ";
+            else if (form == 1)
+                out += "  1.5D+03    ";
+            else if (form == 2)
+                out += "  1.234567E+03";
+            else {
+                std::snprintf(text, sizeof text, " %c%llu.%05lluE%c%02d", sign, mantissa / 100000, mantissa % 100000,
+                              exponent < 0 ? '-' : '+', std::abs(exponent));
+                out += text;
+            }
+        }
+        if (random() % 10 == 0)
+            out += random() % 2 ? "\r" : "   ";
+
+        // The reference, field by field.
+        std::vector<double> expected;
+        std::size_t stop = 0;  // where the first unread field begins
+        std::size_t at = 0;
+        for (;;) {
+            at = out.find_first_not_of(" \r", at);
+            if (at == std::string::npos || expected.size() == 6) {
+                stop = at == std::string::npos ? out.size() : at;
+                break;
+            }
+            const std::size_t fieldEnd = std::min(out.find_first_of(" \r", at), out.size());
+            std::string number = out.substr(at, fieldEnd - at);
+            const bool negative = number[0] == '-';
+            if (number[0] == '-' || number[0] == '+')
+                number.erase(0, 1);
+            for (char& c : number)
+                if (c == 'D')
+                    c = 'E';
+            double v = 0.0;
+            const auto res = std::from_chars(number.data(), number.data() + number.size(), v);
+            if (res.ec != std::errc() || res.ptr != number.data() + number.size()) {
+                stop = at;
+                break;
+            }
+            expected.push_back(negative ? -v : v);
+            at = fieldEnd;
+        }
+
+        double v[6] = {};
+        const char* rest = nullptr;
+        const int n = uf::ScanDoubles(out, v, 6, &rest);
+        ASSERT_EQ(n, static_cast<int>(expected.size())) << out;
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(v[i]), std::bit_cast<std::uint64_t>(expected[static_cast<std::size_t>(i)]))
+                << out << " #" << i;
+        const std::size_t restAt = static_cast<std::size_t>(rest - out.data());
+        ASSERT_LE(restAt, stop) << out;
+        ASSERT_EQ(out.find_first_not_of(" \r", restAt), stop == out.size() ? std::string::npos : stop) << out;
+    }
+}
+
 TEST(UFTextScan, RecordConversionsStopAtTheFirstFailure)
 {
     uf::Field f[10];
