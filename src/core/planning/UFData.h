@@ -52,7 +52,9 @@ public:
     std::pair<double, double> GetScale(const TAG_UFREADOPTIONS* options) const;
 
     const std::vector<std::complex<double>>& GetValues() const { return m_values; }
-    // Drops the values read (they are read again when needed).
+    // Drops the values read and gives their memory back, so that the next
+    // data set read takes the same memory instead of fresh pages (they are
+    // read again when needed).
     void FreeValues() { ClearValues(); }
     bool HasValues() const { return !m_values.empty(); }
     double GetRpm() const { return m_dRpm; }
@@ -64,7 +66,8 @@ public:
 
 protected:
     CHALVUFData() = default;
-    virtual void ClearValues() { m_values.clear(); }
+    // Empties the values and releases their memory.
+    virtual void ClearValues() { std::vector<std::complex<double>>().swap(m_values); }
     // The size of the first block to read for the values of a dataset.
     qint64 ReadBlockHint() const;
     // How many numbers of a value line make one value.
@@ -98,8 +101,8 @@ protected:
     int NumbersPerValue() const override;
     void ClearValues() override
     {
-        m_values.clear();
-        m_rpmValues.clear();
+        CHALVUFData::ClearValues();
+        std::vector<double>().swap(m_rpmValues);
     }
 
     std::vector<double> m_rpmValues;
