@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -190,6 +191,9 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
 {
     const auto& values = dataset.GetValues();
     const int n = static_cast<int>(values.size());
+    // The frequency of line i as the dataset gives it: minimum + i x increment.
+    const double minimum = dataset.GetIndex()->GetAbscissaMinimum();
+    const double increment = dataset.GetIndex()->GetAbscissaIncrement();
     CZuRpmFunc* spectra = m_spectrumFuncs[static_cast<std::size_t>(key)].get();
     std::shared_ptr<CZuValueStore>& store = m_spectrumStores[static_cast<std::size_t>(key)];
     if (!store)
@@ -199,18 +203,24 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
     // one's index is taken over when it is the same.
     const CZuFunc* last = spectra->GetRpmCount() > 0 ? spectra->GetRpmData(spectra->GetRpmCount() - 1) : nullptr;
     bool same = last && last->GetDataCount() == n;
-    for (int i = 0; same && i < n; ++i)
-        same = last->DataIndex(i) == dataset.GetFrequency(i);
+    if (same) {
+        const double* lines = last->GetIndexArray().data();
+        for (int i = 0; i < n; ++i)
+            if (lines[i] != minimum + i * increment) {
+                same = false;
+                break;
+            }
+    }
     if (same) {
         row->ShareIndex(*last);
     } else {
         row->SetDataCount(n);
         for (int i = 0; i < n; ++i)
-            row->DataIndex(i) = dataset.GetFrequency(i);
+            row->DataIndex(i) = minimum + i * increment;
     }
     double* power = row->GetDataPointer();
     for (int i = 0; i < n; ++i)
-        power[i] = Power(values[static_cast<std::size_t>(i)], dataset.GetFrequency(i), acceleration);
+        power[i] = Power(values[static_cast<std::size_t>(i)], minimum + i * increment, acceleration);
     spectra->AddRpmData(rpm, row);
 }
 
@@ -222,9 +232,17 @@ double CUFDaqData::OrderBandValue(double rpm, int localPoint, double order, doub
     const double fo = rpm * order / 60.0;
     const double lower = fo - bandwidth / 2.0;
     const double upper = fo + bandwidth / 2.0;
+    const std::vector<double>& lines = row->GetIndexArray();
+    const int n = row->GetDataCount();
+    // The lines of a spectrum are evenly spaced: when they rise, the band's
+    // first line is found by halving; otherwise they are walked from the
+    // first.
+    int i = 0;
+    if (n > 0 && lines.front() <= lines.back())
+        i = static_cast<int>(std::lower_bound(lines.begin(), lines.end(), lower) - lines.begin());
     double sum = 0.0;
-    for (int i = 0; i < row->GetDataCount(); ++i) {
-        const double f = row->DataIndex(i);
+    for (; i < n; ++i) {
+        const double f = lines[static_cast<std::size_t>(i)];
         if (f >= upper)
             break;
         if (f >= lower)

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -373,6 +374,30 @@ TEST_F(UFImport, AnOrderSumsTheLinesOfItsBand)
     ASSERT_NE(order2, nullptr);
     EXPECT_EQ(order2->DataIndex(1), 3000.0);
     EXPECT_NEAR(order2->DataValue(1, 0), std::sqrt(2.0 * (1.0 + 4.0)) * std::sqrt(0.3321125), 5e-6);
+    // Every order at both RPMs: bands that start on a line (125 Hz), take
+    // none, or reach past the last line (199 Hz). The sums of the squared
+    // line values, worked out from the band limits by hand.
+    struct Case {
+        int order;
+        int rpmRow;
+        double sum;
+    };
+    const Case cases[] = {
+        {1, 0, 0.0},       // 33.3 Hz: 8.3 to 58.3 Hz, no line
+        {2, 0, 25.0 + 1},  // 66.7 Hz: 41.7 to 91.7 Hz, 74 and 75
+        {3, 0, 1.0 + 4},   // 100 Hz: 75 to 125 Hz, 75 and 124
+        {4, 0, 4.0 + 49},  // 133.3 Hz: 108.3 to 158.3 Hz, 124 and 125
+        {1, 1, 25.0},      // 50 Hz: 25 to 75 Hz, 74 only
+        {3, 1, 49.0},      // 150 Hz: 125 to 175 Hz, 125 only
+        {4, 1, 0.0},       // 200 Hz: 175 to 225 Hz, past the lines that have values
+    };
+    for (const Case& c : cases) {
+        auto* v = dynamic_cast<CMultiVectorFunction*>(orders->GetVecFunc(c.order - 1));
+        ASSERT_NE(v, nullptr);
+        const double expected = std::sqrt(2.0 * c.sum) * std::sqrt(0.3321125);
+        EXPECT_NEAR(v->DataValue(c.rpmRow, 0), expected, 1e-5 * std::max(1.0, expected))
+            << "order " << c.order << " at row " << c.rpmRow;
+    }
 }
 
 // ---------------------------------------------------------------- what is imported
