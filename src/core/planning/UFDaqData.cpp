@@ -196,6 +196,10 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
     const double increment = dataset.GetIndex()->GetAbscissaIncrement();
     CZuRpmFunc* spectra = m_spectrumFuncs[static_cast<std::size_t>(key)].get();
     std::shared_ptr<CZuValueStore>& store = m_spectrumStores[static_cast<std::size_t>(key)];
+    if (!store && m_spares && !m_spares->empty()) {
+        store = std::move(m_spares->back());
+        m_spares->pop_back();
+    }
     if (!store)
         store = CZuValueStore::Create();
     auto* row = new CZuFunc(QString::number(rpm), 0, nullptr, ElementKind::None, store);
@@ -257,8 +261,12 @@ void CUFDaqData::FreeFunctions()
         f->RemoveAllData();
     for (auto& f : m_spectrumFuncs)
         f->RemoveAllData();
-    for (auto& store : m_spectrumStores)
+    for (auto& store : m_spectrumStores) {
+        // With its rows gone nothing else holds the store.
+        if (store && m_spares && store.use_count() == 1 && store->Recycle())
+            m_spares->push_back(std::move(store));
         store.reset();
+    }
 }
 
 void CUFDaqData::FreeData()

@@ -49,6 +49,10 @@ public:
     void FreeData();
     // Deletes the rows of the functions only.
     void FreeFunctions();
+    // Where the memory of spectra let go is kept for the spectra of other
+    // entries of the same import (their pages are then not faulted in
+    // again), and where this entry takes it from first; none by default.
+    void SetSpareStores(std::vector<std::shared_ptr<CZuValueStore>>* spares) { m_spares = spares; }
 
     // sqrt(2 x sum |X|^2) over the lines first .. first + count - 1 above
     // 0 Hz; X divided by j 2 pi f for acceleration.
@@ -72,6 +76,7 @@ private:
     std::vector<std::unique_ptr<CZuRpmFunc>> m_spectrumFuncs;
     // The memory of each local point's spectra, one store per point.
     std::vector<std::shared_ptr<CZuValueStore>> m_spectrumStores;
+    std::vector<std::shared_ptr<CZuValueStore>>* m_spares = nullptr;
     std::vector<int> m_keys;
     std::vector<int> m_flags;
     std::vector<std::unique_ptr<CHALVFreqData>> m_datasets;

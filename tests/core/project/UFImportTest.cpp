@@ -400,6 +400,51 @@ TEST_F(UFImport, AnOrderSumsTheLinesOfItsBand)
     }
 }
 
+TEST_F(UFImport, EveryMeasurementKeepsItsOwnSpectraWhenTheirMemoryIsReused)
+{
+    // Two runs an hour apart, each point with its own level on the 80 Hz
+    // line (lines of 1 Hz). The spectra memory of one measurement serves the
+    // next once its experiment is made: each order value must still come
+    // from its own spectrum. Order 2 at 2400 RPM is 80 Hz; a structure's
+    // acceleration a gives a sqrt(2) / (2 pi 80), the cabin's pressure
+    // p sqrt(2), both times sqrt(0.3321125).
+    struct Levels {
+        double dash, side, cabin;
+    };
+    const Levels runs[] = {{1.0, 3.0, 2.0}, {5.0, 7.0, 4.0}};
+    for (int r = 0; r < 2; ++r) {
+        ufgen::RunUp run = Run({2000.0, 2400.0}, {{80, runs[r].dash}}, {{80, runs[r].cabin}}, 1.0, 200);
+        run.points[2].lines = {{80, runs[r].side}};
+        run.startTime = kStart + 3600 * r;
+        files << Write(QStringLiteral("run%1.unv").arg(r), run);
+    }
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    const double scale = std::sqrt(0.3321125);
+    const double structure = std::sqrt(2.0) / (kTwoPi * 80.0) * scale;
+    auto order2 = [](CDAQExperiment* e, const QString& subsystem) -> double {
+        auto* orders = e ? dynamic_cast<CZuRpmMultiVecFunc*>(e->FindResult(subsystem, ElementKind::LocalPointOrderResponse))
+                         : nullptr;
+        auto* v = orders && orders->GetRpmCount() > 1 ? dynamic_cast<CMultiVectorFunction*>(orders->GetVecFunc(1))
+                                                      : nullptr;
+        return v && v->GetDataCount() > 1 ? v->DataValue(1, 0) : -1.0;
+    };
+    for (const QString& first : {kDash, kSide}) {
+        CVARNOExp* group = ext->FindExperimentGroup(first, kCabin);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->GetChildCount(), 2) << "one experiment per run";
+        for (int r = 0; r < 2; ++r) {
+            auto* e = dynamic_cast<CDAQExperiment*>(group->GetChild(r));
+            ASSERT_NE(e, nullptr);
+            const double level = first == kDash ? runs[r].dash : runs[r].side;
+            EXPECT_NEAR(order2(e, first), level * structure, 1e-5 * level * structure)
+                << first.toStdString() << " run " << r;
+            EXPECT_NEAR(order2(e, kCabin), runs[r].cabin * std::sqrt(2.0) * scale, 1e-5 * runs[r].cabin)
+                << "cabin with " << first.toStdString() << " run " << r;
+        }
+    }
+}
+
 // ---------------------------------------------------------------- what is imported
 
 TEST_F(UFImport, OtherFunctionTypesArePassedOver)
