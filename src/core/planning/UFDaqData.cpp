@@ -5,6 +5,7 @@
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuValueStore.h"
 #include "core/measurement/BandMapping.h"
+#include "core/planning/UFTextFile.h"
 #include "core/results/ZuRpmFunc.h"
 
 #include <QFileInfo>
@@ -124,7 +125,9 @@ BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const 
     options.reverse = 0;
     options.gToSI = gSetting == 1 && IsStructure() ? 1 : 0;
     options.squareRoot = squareRoot ? 1 : 0;
-    if (!dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options))
+    if (!m_file)
+        m_file = std::make_unique<CUFTextFile>();
+    if (!dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options, *m_file))
         return FALSE;
     const bool acceleration =
         dataset->GetIndex()->GetAxis(CUF58Index::AxisOrdinateNumerator).specificType == kAccelerationType;
@@ -257,6 +260,7 @@ double CUFDaqData::OrderBandValue(double rpm, int localPoint, double order, doub
 
 void CUFDaqData::FreeFunctions()
 {
+    m_file.reset();
     for (auto& f : m_bandFuncs)
         f->RemoveAllData();
     for (auto& f : m_spectrumFuncs)

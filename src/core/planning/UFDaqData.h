@@ -11,6 +11,7 @@
 #include <vector>
 
 class COctaveManager;
+class CUFTextFile;
 class CZuFunc;
 class CZuRpmFunc;
 class CZuValueStore;
@@ -38,7 +39,8 @@ public:
 
     // Reads the dataset of that RPM and local point, stores its band values
     // and its spectrum at that RPM, and releases its values. TRUE when they
-    // were made (or were made before).
+    // were made (or were made before). The universal file stays open for
+    // the next dataset until the functions are freed.
     BOOL LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands, BOOL squareRoot);
     CZuFunc* FindBandFunction(double rpm, int localPoint) const;
     CZuFunc* FindSpectrumFunction(double rpm, int localPoint) const;
@@ -47,7 +49,7 @@ public:
     double OrderBandValue(double rpm, int localPoint, double order, double bandwidth) const;
     // Deletes the rows of the functions and every dataset.
     void FreeData();
-    // Deletes the rows of the functions only.
+    // Deletes the rows of the functions only, and closes the universal file.
     void FreeFunctions();
     // Where the memory of spectra let go is kept for the spectra of other
     // entries of the same import (their pages are then not faulted in
@@ -77,6 +79,8 @@ private:
     // The memory of each local point's spectra, one store per point.
     std::vector<std::shared_ptr<CZuValueStore>> m_spectrumStores;
     std::vector<std::shared_ptr<CZuValueStore>>* m_spares = nullptr;
+    // The file the datasets are read from, open between them.
+    std::unique_ptr<CUFTextFile> m_file;
     std::vector<int> m_keys;
     std::vector<int> m_flags;
     std::vector<std::unique_ptr<CHALVFreqData>> m_datasets;

@@ -38,6 +38,10 @@ public:
     // returned at once. FALSE (values cleared) when the file cannot be read,
     // the dataset ends early or its values cannot be read.
     virtual BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options);
+    // The same, reading through file: a file left open there on the same
+    // path by an earlier load is read on instead of opened again. The file
+    // is closed when the load fails.
+    BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file);
     // Reads the value lines from the file's position (the first value line).
     // TRUE when the dataset's number of values were read; on failure the
     // values are cleared.
