@@ -18,17 +18,6 @@ namespace {
 constexpr double kTwoPi = 6.28318530717959;
 constexpr int kAccelerationType = 12;
 
-// The row of a function at exactly that RPM, or null.
-CZuFunc* RowAt(const CZuRpmFunc* f, double rpm)
-{
-    if (!f)
-        return nullptr;
-    for (int r = 0; r < f->GetRpmCount(); ++r)
-        if (f->GetRpm(r) == rpm)
-            return f->GetRpmData(r);
-    return nullptr;
-}
-
 // |X|^2 of a line, divided by (2 pi f)^2 for acceleration; 0 at 0 Hz and
 // below for acceleration, where the division has no value.
 double Power(const std::complex<double>& x, double f, bool acceleration)
@@ -92,16 +81,26 @@ void CUFDaqData::DropUnused()
     m_use.assign(m_datasets.size(), 1);
 }
 
-CZuFunc* CUFDaqData::FindBandFunction(double rpm, int localPoint) const
+const CUFDaqData::Rows* CUFDaqData::RowsAt(double rpm, int localPoint) const
 {
     const int k = KeyIndex(localPoint);
-    return k < 0 ? nullptr : RowAt(m_bandFuncs[static_cast<std::size_t>(k)].get(), rpm);
+    // No row is equal to a NaN.
+    if (k < 0 || std::isnan(rpm))
+        return nullptr;
+    const auto it = m_rows.find({k, rpm});
+    return it == m_rows.end() ? nullptr : &it->second;
+}
+
+CZuFunc* CUFDaqData::FindBandFunction(double rpm, int localPoint) const
+{
+    const Rows* rows = RowsAt(rpm, localPoint);
+    return rows ? rows->band : nullptr;
 }
 
 CZuFunc* CUFDaqData::FindSpectrumFunction(double rpm, int localPoint) const
 {
-    const int k = KeyIndex(localPoint);
-    return k < 0 ? nullptr : RowAt(m_spectrumFuncs[static_cast<std::size_t>(k)].get(), rpm);
+    const Rows* rows = RowsAt(rpm, localPoint);
+    return rows ? rows->spectrum : nullptr;
 }
 
 BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands,
@@ -188,6 +187,9 @@ void CUFDaqData::ComputeBandFunction(const CHALVUFData& dataset, int key, double
         row->DataValue(i) = value;
     }
     m_bandFuncs[static_cast<std::size_t>(key)]->AddRpmData(rpm, row);
+    Rows& rows = m_rows[{key, rpm}];
+    if (!rows.band)
+        rows.band = row;
 }
 
 void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, bool acceleration)
@@ -229,6 +231,9 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
     for (int i = 0; i < n; ++i)
         power[i] = Power(values[static_cast<std::size_t>(i)], minimum + i * increment, acceleration);
     spectra->AddRpmData(rpm, row);
+    Rows& rows = m_rows[{key, rpm}];
+    if (!rows.spectrum)
+        rows.spectrum = row;
 }
 
 double CUFDaqData::OrderBandValue(double rpm, int localPoint, double order, double bandwidth) const
@@ -261,6 +266,7 @@ double CUFDaqData::OrderBandValue(double rpm, int localPoint, double order, doub
 void CUFDaqData::FreeFunctions()
 {
     m_file.reset();
+    m_rows.clear();
     for (auto& f : m_bandFuncs)
         f->RemoveAllData();
     for (auto& f : m_spectrumFuncs)

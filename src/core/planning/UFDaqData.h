@@ -7,7 +7,9 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class COctaveManager;
@@ -74,6 +76,15 @@ private:
                              bool acceleration);
     void StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, bool acceleration);
 
+    // The band and spectrum rows of a local point key at an RPM: the
+    // functions' first rows of that RPM, found without walking the rows.
+    struct Rows {
+        CZuFunc* band = nullptr;
+        CZuFunc* spectrum = nullptr;
+    };
+    const Rows* RowsAt(double rpm, int localPoint) const;
+
+    std::map<std::pair<int, double>, Rows> m_rows;
     std::vector<std::unique_ptr<CZuRpmFunc>> m_bandFuncs;
     std::vector<std::unique_ptr<CZuRpmFunc>> m_spectrumFuncs;
     // The memory of each local point's spectra, one store per point.

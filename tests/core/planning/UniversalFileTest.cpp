@@ -1098,6 +1098,19 @@ TEST(UFDaqDataSpectra, SpectraOfALocalPointShareTheirLinesAndKeepTheirPowers)
     EXPECT_EQ(second->DataValue(2), 0.0);
     // Sqrt(2 x 25) for order 0.18 at 2000 RPM (6 Hz) with a band of 1 Hz.
     EXPECT_DOUBLE_EQ(entry.OrderBandValue(2000.0, 0, 0.18, 1.0), std::sqrt(50.0));
+    // Rows only at the RPMs and the local point read.
+    EXPECT_NE(entry.FindBandFunction(1000.0, 0), nullptr);
+    EXPECT_NE(entry.FindBandFunction(1000.0, 0), entry.FindBandFunction(2000.0, 0));
+    for (double rpm : {1500.0, 0.0, std::nan("")}) {
+        EXPECT_EQ(entry.FindSpectrumFunction(rpm, 0), nullptr) << rpm;
+        EXPECT_EQ(entry.FindBandFunction(rpm, 0), nullptr) << rpm;
+        EXPECT_EQ(entry.OrderBandValue(rpm, 0, 0.18, 1.0), 0.0) << rpm;
+    }
+    EXPECT_EQ(entry.FindSpectrumFunction(2000.0, 1), nullptr);
+    // Freed rows are no longer found.
+    entry.FreeFunctions();
+    EXPECT_EQ(entry.FindSpectrumFunction(2000.0, 0), nullptr);
+    EXPECT_EQ(entry.FindBandFunction(1000.0, 0), nullptr);
 }
 
 // ---------------------------------------------------------------------------
