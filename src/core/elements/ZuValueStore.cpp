@@ -58,6 +58,7 @@ void CZuValueStore::NewBlock(std::size_t atLeast)
     if (!block.base)
         block.base = ::operator new(size, std::align_val_t(64));
     m_blocks.push_back(block);
+    m_current = m_blocks.size() - 1;
     m_reserved += size;
     m_next = static_cast<char*>(block.base);
     m_end = m_next + size;
@@ -74,14 +75,41 @@ void* CZuValueStore::do_allocate(std::size_t bytes, std::size_t alignment)
         return at + bytes <= reinterpret_cast<std::uintptr_t>(m_end);
     };
     if (!fits())
-        NewBlock(bytes + alignment);
+        NextBlock(bytes + alignment);
     char* at = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(m_next), alignment));
     m_next = at + bytes;
+    ++m_live;
     return at;
+}
+
+void CZuValueStore::NextBlock(std::size_t atLeast)
+{
+    // Blocks kept by Recycle are used again in their order first.
+    for (std::size_t b = m_next ? m_current + 1 : 0; b < m_blocks.size(); ++b) {
+        if (m_blocks[b].size >= atLeast) {
+            m_current = b;
+            m_next = static_cast<char*>(m_blocks[b].base);
+            m_end = m_next + m_blocks[b].size;
+            return;
+        }
+    }
+    NewBlock(atLeast);
+}
+
+bool CZuValueStore::Recycle()
+{
+    if (m_live != 0)
+        return false;
+    m_current = 0;
+    m_next = m_blocks.empty() ? nullptr : static_cast<char*>(m_blocks.front().base);
+    m_end = m_blocks.empty() ? nullptr : m_next + m_blocks.front().size;
+    return true;
 }
 
 void CZuValueStore::do_deallocate(void* p, std::size_t bytes, std::size_t)
 {
+    if (m_live > 0)
+        --m_live;
     // The last allocation can be taken back; anything else waits for the
     // store to go.
     if (static_cast<char*>(p) + bytes == m_next)

@@ -21,6 +21,12 @@ public:
     // A new store, shared by the functions that use it.
     static std::shared_ptr<CZuValueStore> Create() { return std::make_shared<CZuValueStore>(); }
 
+    // Makes all of the store's memory free for new values again, keeping
+    // its blocks, so that values written next go to pages already in place.
+    // Only when no value is held in it any more: false, and nothing
+    // changed, while one is.
+    bool Recycle();
+
     // Bytes held in blocks (used or not).
     std::size_t GetReservedBytes() const { return m_reserved; }
     std::size_t GetBlockCount() const { return m_blocks.size(); }
@@ -37,7 +43,12 @@ private:
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
     void NewBlock(std::size_t atLeast);
 
+    // Moves on to the next block that holds atLeast bytes, or a new one.
+    void NextBlock(std::size_t atLeast);
+
     std::vector<Block> m_blocks;
+    std::size_t m_current = 0; // the block handed out from
+    std::size_t m_live = 0;    // allocations not given back
     char* m_next = nullptr;
     char* m_end = nullptr;
     std::size_t m_reserved = 0;

@@ -179,6 +179,7 @@ void CMkExtDaqProject::ClearRun()
 {
     m_entries.clear();
     m_groups.clear();
+    m_spareStores.clear();
 }
 
 int CMkExtDaqProject::SelectDAQSystem()
@@ -277,6 +278,7 @@ BOOL CMkExtDaqProject::Import()
         progress.Step();
     }
     progress.Hide();
+    m_spareStores.clear();
     AfxMessageBox(ImportDone, MB_OK | MB_ICONINFORMATION);
     return TRUE;
 }
@@ -492,6 +494,7 @@ CUFDaqData* CMkExtDaqProject::NewEntry(const QString& name, qint64 time)
         entry->m_nType = 5;
     }
     entry->m_dScale = m_dSpectrumScale;
+    entry->SetSpareStores(&m_spareStores);
     (void)time;
     m_entries.push_back(std::move(entry));
     return m_entries.back().get();

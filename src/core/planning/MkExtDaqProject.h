@@ -28,6 +28,7 @@ class COctaveManagerEx;
 class CRPMOptions;
 class CUFDaqData;
 class CUFNodeMap;
+class CZuValueStore;
 class IProjectRoot;
 
 namespace PlanningIds {
@@ -171,5 +172,7 @@ private:
     QString m_strTarget;
     CZuSubsystemTable m_subsystems;
     std::vector<std::unique_ptr<TAG_UFRPMINFO>> m_groups;
+    // The spectra memory entries let go, for the next entries to fill.
+    std::vector<std::shared_ptr<CZuValueStore>> m_spareStores;
     std::vector<std::unique_ptr<CUFDaqData>> m_entries;
 };

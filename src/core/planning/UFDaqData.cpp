@@ -5,27 +5,18 @@
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuValueStore.h"
 #include "core/measurement/BandMapping.h"
+#include "core/planning/UFTextFile.h"
 #include "core/results/ZuRpmFunc.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 constexpr double kTwoPi = 6.28318530717959;
 constexpr int kAccelerationType = 12;
-
-// The row of a function at exactly that RPM, or null.
-CZuFunc* RowAt(const CZuRpmFunc* f, double rpm)
-{
-    if (!f)
-        return nullptr;
-    for (int r = 0; r < f->GetRpmCount(); ++r)
-        if (f->GetRpm(r) == rpm)
-            return f->GetRpmData(r);
-    return nullptr;
-}
 
 // |X|^2 of a line, divided by (2 pi f)^2 for acceleration; 0 at 0 Hz and
 // below for acceleration, where the division has no value.
@@ -90,16 +81,26 @@ void CUFDaqData::DropUnused()
     m_use.assign(m_datasets.size(), 1);
 }
 
-CZuFunc* CUFDaqData::FindBandFunction(double rpm, int localPoint) const
+const CUFDaqData::Rows* CUFDaqData::RowsAt(double rpm, int localPoint) const
 {
     const int k = KeyIndex(localPoint);
-    return k < 0 ? nullptr : RowAt(m_bandFuncs[static_cast<std::size_t>(k)].get(), rpm);
+    // No row is equal to a NaN.
+    if (k < 0 || std::isnan(rpm))
+        return nullptr;
+    const auto it = m_rows.find({k, rpm});
+    return it == m_rows.end() ? nullptr : &it->second;
+}
+
+CZuFunc* CUFDaqData::FindBandFunction(double rpm, int localPoint) const
+{
+    const Rows* rows = RowsAt(rpm, localPoint);
+    return rows ? rows->band : nullptr;
 }
 
 CZuFunc* CUFDaqData::FindSpectrumFunction(double rpm, int localPoint) const
 {
-    const int k = KeyIndex(localPoint);
-    return k < 0 ? nullptr : RowAt(m_spectrumFuncs[static_cast<std::size_t>(k)].get(), rpm);
+    const Rows* rows = RowsAt(rpm, localPoint);
+    return rows ? rows->spectrum : nullptr;
 }
 
 BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands,
@@ -123,7 +124,9 @@ BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const 
     options.reverse = 0;
     options.gToSI = gSetting == 1 && IsStructure() ? 1 : 0;
     options.squareRoot = squareRoot ? 1 : 0;
-    if (!dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options))
+    if (!m_file)
+        m_file = std::make_unique<CUFTextFile>();
+    if (!dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options, *m_file))
         return FALSE;
     const bool acceleration =
         dataset->GetIndex()->GetAxis(CUF58Index::AxisOrdinateNumerator).specificType == kAccelerationType;
@@ -184,14 +187,24 @@ void CUFDaqData::ComputeBandFunction(const CHALVUFData& dataset, int key, double
         row->DataValue(i) = value;
     }
     m_bandFuncs[static_cast<std::size_t>(key)]->AddRpmData(rpm, row);
+    Rows& rows = m_rows[{key, rpm}];
+    if (!rows.band)
+        rows.band = row;
 }
 
 void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, bool acceleration)
 {
     const auto& values = dataset.GetValues();
     const int n = static_cast<int>(values.size());
+    // The frequency of line i as the dataset gives it: minimum + i x increment.
+    const double minimum = dataset.GetIndex()->GetAbscissaMinimum();
+    const double increment = dataset.GetIndex()->GetAbscissaIncrement();
     CZuRpmFunc* spectra = m_spectrumFuncs[static_cast<std::size_t>(key)].get();
     std::shared_ptr<CZuValueStore>& store = m_spectrumStores[static_cast<std::size_t>(key)];
+    if (!store && m_spares && !m_spares->empty()) {
+        store = std::move(m_spares->back());
+        m_spares->pop_back();
+    }
     if (!store)
         store = CZuValueStore::Create();
     auto* row = new CZuFunc(QString::number(rpm), 0, nullptr, ElementKind::None, store);
@@ -199,19 +212,28 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
     // one's index is taken over when it is the same.
     const CZuFunc* last = spectra->GetRpmCount() > 0 ? spectra->GetRpmData(spectra->GetRpmCount() - 1) : nullptr;
     bool same = last && last->GetDataCount() == n;
-    for (int i = 0; same && i < n; ++i)
-        same = last->DataIndex(i) == dataset.GetFrequency(i);
+    if (same) {
+        const double* lines = last->GetIndexArray().data();
+        for (int i = 0; i < n; ++i)
+            if (lines[i] != minimum + i * increment) {
+                same = false;
+                break;
+            }
+    }
     if (same) {
         row->ShareIndex(*last);
     } else {
         row->SetDataCount(n);
         for (int i = 0; i < n; ++i)
-            row->DataIndex(i) = dataset.GetFrequency(i);
+            row->DataIndex(i) = minimum + i * increment;
     }
     double* power = row->GetDataPointer();
     for (int i = 0; i < n; ++i)
-        power[i] = Power(values[static_cast<std::size_t>(i)], dataset.GetFrequency(i), acceleration);
+        power[i] = Power(values[static_cast<std::size_t>(i)], minimum + i * increment, acceleration);
     spectra->AddRpmData(rpm, row);
+    Rows& rows = m_rows[{key, rpm}];
+    if (!rows.spectrum)
+        rows.spectrum = row;
 }
 
 double CUFDaqData::OrderBandValue(double rpm, int localPoint, double order, double bandwidth) const
@@ -222,9 +244,17 @@ double CUFDaqData::OrderBandValue(double rpm, int localPoint, double order, doub
     const double fo = rpm * order / 60.0;
     const double lower = fo - bandwidth / 2.0;
     const double upper = fo + bandwidth / 2.0;
+    const std::vector<double>& lines = row->GetIndexArray();
+    const int n = row->GetDataCount();
+    // The lines of a spectrum are evenly spaced: when they rise, the band's
+    // first line is found by halving; otherwise they are walked from the
+    // first.
+    int i = 0;
+    if (n > 0 && lines.front() <= lines.back())
+        i = static_cast<int>(std::lower_bound(lines.begin(), lines.end(), lower) - lines.begin());
     double sum = 0.0;
-    for (int i = 0; i < row->GetDataCount(); ++i) {
-        const double f = row->DataIndex(i);
+    for (; i < n; ++i) {
+        const double f = lines[static_cast<std::size_t>(i)];
         if (f >= upper)
             break;
         if (f >= lower)
@@ -235,12 +265,18 @@ double CUFDaqData::OrderBandValue(double rpm, int localPoint, double order, doub
 
 void CUFDaqData::FreeFunctions()
 {
+    m_file.reset();
+    m_rows.clear();
     for (auto& f : m_bandFuncs)
         f->RemoveAllData();
     for (auto& f : m_spectrumFuncs)
         f->RemoveAllData();
-    for (auto& store : m_spectrumStores)
+    for (auto& store : m_spectrumStores) {
+        // With its rows gone nothing else holds the store.
+        if (store && m_spares && store.use_count() == 1 && store->Recycle())
+            m_spares->push_back(std::move(store));
         store.reset();
+    }
 }
 
 void CUFDaqData::FreeData()

@@ -7,10 +7,13 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class COctaveManager;
+class CUFTextFile;
 class CZuFunc;
 class CZuRpmFunc;
 class CZuValueStore;
@@ -38,7 +41,8 @@ public:
 
     // Reads the dataset of that RPM and local point, stores its band values
     // and its spectrum at that RPM, and releases its values. TRUE when they
-    // were made (or were made before).
+    // were made (or were made before). The universal file stays open for
+    // the next dataset until the functions are freed.
     BOOL LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands, BOOL squareRoot);
     CZuFunc* FindBandFunction(double rpm, int localPoint) const;
     CZuFunc* FindSpectrumFunction(double rpm, int localPoint) const;
@@ -47,8 +51,12 @@ public:
     double OrderBandValue(double rpm, int localPoint, double order, double bandwidth) const;
     // Deletes the rows of the functions and every dataset.
     void FreeData();
-    // Deletes the rows of the functions only.
+    // Deletes the rows of the functions only, and closes the universal file.
     void FreeFunctions();
+    // Where the memory of spectra let go is kept for the spectra of other
+    // entries of the same import (their pages are then not faulted in
+    // again), and where this entry takes it from first; none by default.
+    void SetSpareStores(std::vector<std::shared_ptr<CZuValueStore>>* spares) { m_spares = spares; }
 
     // sqrt(2 x sum |X|^2) over the lines first .. first + count - 1 above
     // 0 Hz; X divided by j 2 pi f for acceleration.
@@ -68,10 +76,22 @@ private:
                              bool acceleration);
     void StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, bool acceleration);
 
+    // The band and spectrum rows of a local point key at an RPM: the
+    // functions' first rows of that RPM, found without walking the rows.
+    struct Rows {
+        CZuFunc* band = nullptr;
+        CZuFunc* spectrum = nullptr;
+    };
+    const Rows* RowsAt(double rpm, int localPoint) const;
+
+    std::map<std::pair<int, double>, Rows> m_rows;
     std::vector<std::unique_ptr<CZuRpmFunc>> m_bandFuncs;
     std::vector<std::unique_ptr<CZuRpmFunc>> m_spectrumFuncs;
     // The memory of each local point's spectra, one store per point.
     std::vector<std::shared_ptr<CZuValueStore>> m_spectrumStores;
+    std::vector<std::shared_ptr<CZuValueStore>>* m_spares = nullptr;
+    // The file the datasets are read from, open between them.
+    std::unique_ptr<CUFTextFile> m_file;
     std::vector<int> m_keys;
     std::vector<int> m_flags;
     std::vector<std::unique_ptr<CHALVFreqData>> m_datasets;

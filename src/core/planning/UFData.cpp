@@ -62,24 +62,35 @@ qint64 CHALVUFData::ReadBlockHint() const
 
 BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options)
 {
+    CUFTextFile file;
+    return Load(folder, options, file);
+}
+
+BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file)
+{
     if (!m_pIndex)
         return FALSE;
     if (!(options && options->reload) && !m_values.empty())
         return TRUE;
     const QString path = QDir(folder).filePath(m_pIndex->GetFileName());
     try {
-        CUFTextFile file;
-        file.Open(path, ReadBlockHint());
+        if (!file.IsOpen() || file.GetOpenPath() != path)
+            file.Open(path, ReadBlockHint());
         file.Seek(m_pIndex->GetPosition());
         std::string_view line;
         for (int i = 0; i < 11; ++i) {
             if (!file.ReadLine(line) || UFIsDatasetEnd(line)) {
+                file.Close();
                 ClearValues();
                 return FALSE;
             }
         }
-        return ReadValues(file, options);
+        if (ReadValues(file, options))
+            return TRUE;
+        file.Close();
+        return FALSE;
     } catch (const CFileException&) {
+        file.Close();
         ClearValues();
         return FALSE;
     }

@@ -38,6 +38,10 @@ public:
     // returned at once. FALSE (values cleared) when the file cannot be read,
     // the dataset ends early or its values cannot be read.
     virtual BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options);
+    // The same, reading through file: a file left open there on the same
+    // path by an earlier load is read on instead of opened again. The file
+    // is closed when the load fails.
+    BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file);
     // Reads the value lines from the file's position (the first value line).
     // TRUE when the dataset's number of values were read; on failure the
     // values are cleared.
@@ -52,7 +56,9 @@ public:
     std::pair<double, double> GetScale(const TAG_UFREADOPTIONS* options) const;
 
     const std::vector<std::complex<double>>& GetValues() const { return m_values; }
-    // Drops the values read (they are read again when needed).
+    // Drops the values read and gives their memory back, so that the next
+    // data set read takes the same memory instead of fresh pages (they are
+    // read again when needed).
     void FreeValues() { ClearValues(); }
     bool HasValues() const { return !m_values.empty(); }
     double GetRpm() const { return m_dRpm; }
@@ -64,7 +70,8 @@ public:
 
 protected:
     CHALVUFData() = default;
-    virtual void ClearValues() { m_values.clear(); }
+    // Empties the values and releases their memory.
+    virtual void ClearValues() { std::vector<std::complex<double>>().swap(m_values); }
     // The size of the first block to read for the values of a dataset.
     qint64 ReadBlockHint() const;
     // How many numbers of a value line make one value.
@@ -98,8 +105,8 @@ protected:
     int NumbersPerValue() const override;
     void ClearValues() override
     {
-        m_values.clear();
-        m_rpmValues.clear();
+        CHALVUFData::ClearValues();
+        std::vector<double>().swap(m_rpmValues);
     }
 
     std::vector<double> m_rpmValues;

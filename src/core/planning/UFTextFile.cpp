@@ -35,8 +35,9 @@ void CUFTextFile::Open(const QString& path, qint64 firstBlock)
         throw CFileException(cause, path, Sprintf("Cannot open [%s]: %s", {path, m_file.errorString()}));
     }
     m_path = QFileInfo(path).absoluteFilePath();
+    m_openPath = path;
     m_length = m_file.size();
-    m_block = std::clamp<qint64>(firstBlock, 4096, kDefaultBlock);
+    m_block = m_firstBlock = std::clamp<qint64>(firstBlock, 4096, kDefaultBlock);
     m_begin = m_end = 0;
     m_bufferOffset = 0;
     m_eof = false;
@@ -48,6 +49,7 @@ void CUFTextFile::Close()
 {
     if (m_file.isOpen())
         m_file.close();
+    m_openPath.clear();
 }
 
 void CUFTextFile::Seek(qint64 position)
@@ -66,6 +68,7 @@ void CUFTextFile::Seek(qint64 position)
                              Sprintf("Cannot seek to %lld in [%s]", {static_cast<long long>(position), m_path}));
     m_begin = m_end = 0;
     m_bufferOffset = position;
+    m_block = m_firstBlock;
     m_eof = false;
 }
 

@@ -34,11 +34,15 @@ public:
 
     // The absolute path of the open file.
     const QString& GetFilePath() const { return m_path; }
+    // The path the file was opened by, as given to Open.
+    const QString& GetOpenPath() const { return m_openPath; }
     // The size of the file when it was opened.
     qint64 GetLength() const { return m_length; }
     // The position of the next line.
     qint64 GetPosition() const { return m_bufferOffset + static_cast<qint64>(m_begin); }
     // Moves to a position; throws CFileException for one outside the file.
+    // A position outside the bytes read reads on from there in blocks of
+    // the first block's size again.
     void Seek(qint64 position);
 
     // The next line without its line end; false at the end of the file.
@@ -54,6 +58,7 @@ private:
 
     QFile m_file;
     QString m_path;
+    QString m_openPath;
     qint64 m_length = 0;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity = 0;
@@ -61,6 +66,7 @@ private:
     std::size_t m_end = 0;
     qint64 m_bufferOffset = 0; // file position of m_buffer[0]
     qint64 m_block = kDefaultBlock;
+    qint64 m_firstBlock = kDefaultBlock;
     bool m_eof = false;
     bool m_skipRest = false;
     bool m_cut = false;

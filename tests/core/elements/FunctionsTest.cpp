@@ -209,6 +209,38 @@ TEST(ValueStore, AllocationsAreAlignedAndLargeOnesGetABlockOfTheirOwn)
     EXPECT_GE(store.GetReservedBytes(), std::size_t(100) << 20);
 }
 
+TEST(ValueStore, ARecycledStoreHandsOutItsOwnBlocksAgain)
+{
+    constexpr std::size_t kMB = std::size_t(1) << 20;
+    CZuValueStore store;
+    // 1 MB in the first block (4 MB), then 6 MB that do not fit its rest: a
+    // second block (8 MB).
+    void* a = store.allocate(kMB, 16);
+    void* b = store.allocate(6 * kMB, 16);
+    ASSERT_EQ(store.GetBlockCount(), 2u);
+    const std::size_t reserved = store.GetReservedBytes();
+    EXPECT_FALSE(store.Recycle()) << "both held";
+    store.deallocate(a, kMB, 16);
+    EXPECT_FALSE(store.Recycle()) << "one held";
+    store.deallocate(b, 6 * kMB, 16);
+    ASSERT_TRUE(store.Recycle());
+    // The same memory in the same order, no new block.
+    EXPECT_EQ(store.allocate(kMB, 16), a);
+    EXPECT_EQ(store.allocate(6 * kMB, 16), b);
+    EXPECT_EQ(store.GetBlockCount(), 2u);
+    store.deallocate(b, 6 * kMB, 16);
+    store.deallocate(a, kMB, 16);
+    ASSERT_TRUE(store.Recycle());
+    // A request the first block cannot take goes to the second; one that
+    // no kept block can take gets a new block.
+    EXPECT_EQ(store.allocate(6 * kMB, 16), b);
+    void* c = store.allocate(20 * kMB, 16);
+    EXPECT_EQ(store.GetBlockCount(), 3u);
+    EXPECT_GE(store.GetReservedBytes(), reserved + 20 * kMB);
+    static_cast<char*>(c)[20 * kMB - 1] = 'x';
+    EXPECT_EQ(static_cast<char*>(c)[20 * kMB - 1], 'x');
+}
+
 TEST(FunctionArchive, FuncHasTheExpectedBytes)
 {
     CZuFunc f("f", 2, nullptr, ElementKind::Energy);

@@ -1057,6 +1057,73 @@ TEST_F(UFDataTest, ValuesOverAnUnevenAbscissa)
 // ---------------------------------------------------------------------------
 // The spectra an import keeps.
 
+TEST_F(UFDataTest, DatasetsReadThroughOneOpenFileInAnyOrderAndAcrossFiles)
+{
+    TAG_UFREADOPTIONS options;
+    CUFTextFile file;
+    auto complex = Block("spectra.unv", 1);
+    auto real = Block("spectra.unv", 0);
+    ASSERT_TRUE(complex->Load(Folder(), &options, file));
+    EXPECT_EQ(complex->GetValues().size(), 7u);
+    EXPECT_EQ(complex->GetValues()[2], std::complex<double>(-5, -6));
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_TRUE(file.GetOpenPath().endsWith(QStringLiteral("/spectra.unv")));
+    // Back to the first dataset of the same file.
+    ASSERT_TRUE(real->Load(Folder(), &options, file));
+    EXPECT_EQ(real->GetValues(), Real({1, 2, 3, 4, 5, 6, 7, 8}));
+    // Another file takes the place of the first.
+    auto next = Block("truncated.unv", 1);
+    ASSERT_TRUE(next->Load(Folder(), &options, file));
+    EXPECT_EQ(next->GetValues(), Real({8, 9, 10}));
+    EXPECT_TRUE(file.GetOpenPath().endsWith(QStringLiteral("/truncated.unv")));
+    // A dataset that fails closes the file; the next load opens it again.
+    auto shortOne = Block("truncated.unv", 0);
+    EXPECT_FALSE(shortOne->Load(Folder(), &options, file));
+    EXPECT_FALSE(shortOne->HasValues());
+    EXPECT_FALSE(file.IsOpen());
+    options.reload = 1;
+    ASSERT_TRUE(next->Load(Folder(), &options, file));
+    EXPECT_EQ(next->GetValues(), Real({8, 9, 10}));
+}
+
+TEST_F(UFDataTest, DatasetsFarApartInOneOpenFileReadTheirOwnValues)
+{
+    // Twelve datasets of 3201 lines (about 42 KB each), read back and forth
+    // through one file: most lie outside the bytes read before. Line 80
+    // holds 1 + 0.5 per 1000 RPM, every other line 0.
+    QTemporaryDir dir;
+    ufgen::RunUp run;
+    run.lineCount = 3201;
+    run.increment = 1.25;
+    for (int k = 0; k < 12; ++k)
+        run.rpms.push_back(1000.0 + 500.0 * k);
+    ufgen::Point point;
+    point.subsystem = QStringLiteral("Cabin");
+    point.shortName = QStringLiteral("C");
+    point.node = 5;
+    point.cavity = true;
+    point.lines = {{80, 1.0, 0.5}};
+    run.points = {point};
+    const QString path = dir.filePath(QStringLiteral("far.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    CUFScanner scanner;
+    scanner.SetPositionCallback({});
+    ASSERT_TRUE(scanner.ScanFile(path));
+    ASSERT_EQ(scanner.GetIndexes().size(), 12u);
+    TAG_UFREADOPTIONS options;
+    CUFTextFile file;
+    for (int k : {7, 0, 11, 3, 4, 10, 1}) {
+        CHALVFreqData block;
+        block.SetIndex(*scanner.GetIndexes()[static_cast<std::size_t>(k)]);
+        ASSERT_TRUE(block.Load(dir.path(), &options, file)) << k;
+        const auto& values = block.GetValues();
+        ASSERT_EQ(values.size(), 3201u) << k;
+        EXPECT_EQ(values[80].real(), 1.0 + 0.5 * run.rpms[static_cast<std::size_t>(k)] / 1000.0) << k;
+        EXPECT_EQ(values[79].real(), 0.0) << k;
+        EXPECT_EQ(values[3200].real(), 0.0) << k;
+    }
+}
+
 TEST(UFDaqDataSpectra, SpectraOfALocalPointShareTheirLinesAndKeepTheirPowers)
 {
     testing_support::TestEnvironment env;
@@ -1105,6 +1172,19 @@ TEST(UFDaqDataSpectra, SpectraOfALocalPointShareTheirLinesAndKeepTheirPowers)
     EXPECT_EQ(second->DataValue(2), 0.0);
     // Sqrt(2 x 25) for order 0.18 at 2000 RPM (6 Hz) with a band of 1 Hz.
     EXPECT_DOUBLE_EQ(entry.OrderBandValue(2000.0, 0, 0.18, 1.0), std::sqrt(50.0));
+    // Rows only at the RPMs and the local point read.
+    EXPECT_NE(entry.FindBandFunction(1000.0, 0), nullptr);
+    EXPECT_NE(entry.FindBandFunction(1000.0, 0), entry.FindBandFunction(2000.0, 0));
+    for (double rpm : {1500.0, 0.0, std::nan("")}) {
+        EXPECT_EQ(entry.FindSpectrumFunction(rpm, 0), nullptr) << rpm;
+        EXPECT_EQ(entry.FindBandFunction(rpm, 0), nullptr) << rpm;
+        EXPECT_EQ(entry.OrderBandValue(rpm, 0, 0.18, 1.0), 0.0) << rpm;
+    }
+    EXPECT_EQ(entry.FindSpectrumFunction(2000.0, 1), nullptr);
+    // Freed rows are no longer found.
+    entry.FreeFunctions();
+    EXPECT_EQ(entry.FindSpectrumFunction(2000.0, 0), nullptr);
+    EXPECT_EQ(entry.FindBandFunction(1000.0, 0), nullptr);
 }
 
 // ---------------------------------------------------------------------------

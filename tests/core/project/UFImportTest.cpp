@@ -25,6 +25,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -373,6 +374,75 @@ TEST_F(UFImport, AnOrderSumsTheLinesOfItsBand)
     ASSERT_NE(order2, nullptr);
     EXPECT_EQ(order2->DataIndex(1), 3000.0);
     EXPECT_NEAR(order2->DataValue(1, 0), std::sqrt(2.0 * (1.0 + 4.0)) * std::sqrt(0.3321125), 5e-6);
+    // Every order at both RPMs: bands that start on a line (125 Hz), take
+    // none, or reach past the last line (199 Hz). The sums of the squared
+    // line values, worked out from the band limits by hand.
+    struct Case {
+        int order;
+        int rpmRow;
+        double sum;
+    };
+    const Case cases[] = {
+        {1, 0, 0.0},       // 33.3 Hz: 8.3 to 58.3 Hz, no line
+        {2, 0, 25.0 + 1},  // 66.7 Hz: 41.7 to 91.7 Hz, 74 and 75
+        {3, 0, 1.0 + 4},   // 100 Hz: 75 to 125 Hz, 75 and 124
+        {4, 0, 4.0 + 49},  // 133.3 Hz: 108.3 to 158.3 Hz, 124 and 125
+        {1, 1, 25.0},      // 50 Hz: 25 to 75 Hz, 74 only
+        {3, 1, 49.0},      // 150 Hz: 125 to 175 Hz, 125 only
+        {4, 1, 0.0},       // 200 Hz: 175 to 225 Hz, past the lines that have values
+    };
+    for (const Case& c : cases) {
+        auto* v = dynamic_cast<CMultiVectorFunction*>(orders->GetVecFunc(c.order - 1));
+        ASSERT_NE(v, nullptr);
+        const double expected = std::sqrt(2.0 * c.sum) * std::sqrt(0.3321125);
+        EXPECT_NEAR(v->DataValue(c.rpmRow, 0), expected, 1e-5 * std::max(1.0, expected))
+            << "order " << c.order << " at row " << c.rpmRow;
+    }
+}
+
+TEST_F(UFImport, EveryMeasurementKeepsItsOwnSpectraWhenTheirMemoryIsReused)
+{
+    // Two runs an hour apart, each point with its own level on the 80 Hz
+    // line (lines of 1 Hz). The spectra memory of one measurement serves the
+    // next once its experiment is made: each order value must still come
+    // from its own spectrum. Order 2 at 2400 RPM is 80 Hz; a structure's
+    // acceleration a gives a sqrt(2) / (2 pi 80), the cabin's pressure
+    // p sqrt(2), both times sqrt(0.3321125).
+    struct Levels {
+        double dash, side, cabin;
+    };
+    const Levels runs[] = {{1.0, 3.0, 2.0}, {5.0, 7.0, 4.0}};
+    for (int r = 0; r < 2; ++r) {
+        ufgen::RunUp run = Run({2000.0, 2400.0}, {{80, runs[r].dash}}, {{80, runs[r].cabin}}, 1.0, 200);
+        run.points[2].lines = {{80, runs[r].side}};
+        run.startTime = kStart + 3600 * r;
+        files << Write(QStringLiteral("run%1.unv").arg(r), run);
+    }
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+    const double scale = std::sqrt(0.3321125);
+    const double structure = std::sqrt(2.0) / (kTwoPi * 80.0) * scale;
+    auto order2 = [](CDAQExperiment* e, const QString& subsystem) -> double {
+        auto* orders = e ? dynamic_cast<CZuRpmMultiVecFunc*>(e->FindResult(subsystem, ElementKind::LocalPointOrderResponse))
+                         : nullptr;
+        auto* v = orders && orders->GetRpmCount() > 1 ? dynamic_cast<CMultiVectorFunction*>(orders->GetVecFunc(1))
+                                                      : nullptr;
+        return v && v->GetDataCount() > 1 ? v->DataValue(1, 0) : -1.0;
+    };
+    for (const QString& first : {kDash, kSide}) {
+        CVARNOExp* group = ext->FindExperimentGroup(first, kCabin);
+        ASSERT_NE(group, nullptr);
+        ASSERT_EQ(group->GetChildCount(), 2) << "one experiment per run";
+        for (int r = 0; r < 2; ++r) {
+            auto* e = dynamic_cast<CDAQExperiment*>(group->GetChild(r));
+            ASSERT_NE(e, nullptr);
+            const double level = first == kDash ? runs[r].dash : runs[r].side;
+            EXPECT_NEAR(order2(e, first), level * structure, 1e-5 * level * structure)
+                << first.toStdString() << " run " << r;
+            EXPECT_NEAR(order2(e, kCabin), runs[r].cabin * std::sqrt(2.0) * scale, 1e-5 * runs[r].cabin)
+                << "cabin with " << first.toStdString() << " run " << r;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- what is imported
