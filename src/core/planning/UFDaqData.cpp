@@ -196,9 +196,10 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
 {
     const auto& values = dataset.GetValues();
     const int n = static_cast<int>(values.size());
-    // The frequency of line i as the dataset gives it: minimum + i x increment.
+    // The frequency of line i as the dataset gives it (GetFrequency), without a call per line.
     const double minimum = dataset.GetIndex()->GetAbscissaMinimum();
     const double increment = dataset.GetIndex()->GetAbscissaIncrement();
+    const auto frequency = [minimum, increment](int i) { return minimum + i * increment; };
     CZuRpmFunc* spectra = m_spectrumFuncs[static_cast<std::size_t>(key)].get();
     std::shared_ptr<CZuValueStore>& store = m_spectrumStores[static_cast<std::size_t>(key)];
     if (!store && m_spares && !m_spares->empty()) {
@@ -215,7 +216,7 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
     if (same) {
         const double* lines = last->GetIndexArray().data();
         for (int i = 0; i < n; ++i)
-            if (lines[i] != minimum + i * increment) {
+            if (lines[i] != frequency(i)) {
                 same = false;
                 break;
             }
@@ -225,11 +226,11 @@ void CUFDaqData::StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, 
     } else {
         row->SetDataCount(n);
         for (int i = 0; i < n; ++i)
-            row->DataIndex(i) = minimum + i * increment;
+            row->DataIndex(i) = frequency(i);
     }
     double* power = row->GetDataPointer();
     for (int i = 0; i < n; ++i)
-        power[i] = Power(values[static_cast<std::size_t>(i)], minimum + i * increment, acceleration);
+        power[i] = Power(values[static_cast<std::size_t>(i)], frequency(i), acceleration);
     spectra->AddRpmData(rpm, row);
     Rows& rows = m_rows[{key, rpm}];
     if (!rows.spectrum)

@@ -36,6 +36,32 @@ double SlowConvert(const char* begin, const char* end, int exp10Estimate)
 
 namespace {
 
+// The number of the form universal files are mostly written in (E13.5) at
+// q: one digit, a point, five digits, "E" or "e", a sign and two exponent
+// digits, with an exponent that leaves the conversion exact. It gives what
+// the general reading gives for the same text; false, and value untouched,
+// for any other text.
+inline __attribute__((always_inline)) bool ReadE13Number(const char* q, bool negative, double& value)
+{
+    const unsigned d0 = static_cast<unsigned>(q[0] - '0'), d1 = static_cast<unsigned>(q[2] - '0'),
+                   d2 = static_cast<unsigned>(q[3] - '0'), d3 = static_cast<unsigned>(q[4] - '0'),
+                   d4 = static_cast<unsigned>(q[5] - '0'), d5 = static_cast<unsigned>(q[6] - '0'),
+                   e0 = static_cast<unsigned>(q[9] - '0'), e1 = static_cast<unsigned>(q[10] - '0');
+    const bool digits = ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9) | (d4 > 9) | (d5 > 9) | (e0 > 9) | (e1 > 9)) == 0;
+    const bool shape = (q[1] == '.') & ((q[7] | 0x20) == 'e') & ((q[8] == '-') | (q[8] == '+'));
+    const int e = static_cast<int>(e0 * 10 + e1);
+    const int exp10 = (q[8] == '-' ? -e : e) - 5;
+    const int magnitude = exp10 < 0 ? -exp10 : exp10;
+    if (!(digits & shape & (magnitude <= 22)))
+        return false;
+    const unsigned mantissa = ((((d0 * 10 + d1) * 10 + d2) * 10 + d3) * 10 + d4) * 10 + d5;
+    // Both operands are exact, so the one operation rounds once.
+    const double m = static_cast<double>(mantissa);
+    const double v = exp10 < 0 ? m / kPow10[magnitude] : m * kPow10[magnitude];
+    value = negative ? -v : v;
+    return true;
+}
+
 // The body of ScanDouble, inlined into the loops that read many numbers.
 inline __attribute__((always_inline)) bool ScanDoubleImpl(const char*& p, const char* end, double& value)
 {
@@ -56,28 +82,11 @@ inline __attribute__((always_inline)) bool ScanDoubleImpl(const char*& p, const 
     }
     const char* numberStart = q;
 
-    // The form universal files are mostly written in (E13.5): one digit, a
-    // point, five digits and a two-digit exponent, read without a loop. It
-    // gives what the general reading below gives for the same text.
-    if (end - q >= 11) {
-        const unsigned d0 = static_cast<unsigned>(q[0] - '0'), d1 = static_cast<unsigned>(q[2] - '0'),
-                       d2 = static_cast<unsigned>(q[3] - '0'), d3 = static_cast<unsigned>(q[4] - '0'),
-                       d4 = static_cast<unsigned>(q[5] - '0'), d5 = static_cast<unsigned>(q[6] - '0'),
-                       e0 = static_cast<unsigned>(q[9] - '0'), e1 = static_cast<unsigned>(q[10] - '0');
-        const bool digits = ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9) | (d4 > 9) | (d5 > 9) | (e0 > 9) | (e1 > 9)) == 0;
-        const bool shape = (q[1] == '.') & ((q[7] | 0x20) == 'e') & ((q[8] == '-') | (q[8] == '+'));
-        // A third exponent digit is left to the general reading.
-        const bool last = end - q == 11 || static_cast<unsigned>(q[11] - '0') > 9;
-        const int exp10 = (q[8] == '-' ? -static_cast<int>(e0 * 10 + e1) : static_cast<int>(e0 * 10 + e1)) - 5;
-        if (digits & shape & last & (exp10 >= -22) & (exp10 <= 22)) {
-            const unsigned mantissa = ((((d0 * 10 + d1) * 10 + d2) * 10 + d3) * 10 + d4) * 10 + d5;
-            const double up = kPow10[exp10 < 0 ? 0 : exp10];
-            const double down = kPow10[exp10 < 0 ? -exp10 : 0];
-            const double v = static_cast<double>(mantissa) * up / down;
-            value = negative ? -v : v;
-            p = q + 11;
-            return true;
-        }
+    // The form universal files are mostly written in, read without a loop;
+    // a third exponent digit is left to the general reading.
+    if (end - q >= 11 && (end - q == 11 || static_cast<unsigned>(q[11] - '0') > 9) && ReadE13Number(q, negative, value)) {
+        p = q + 11;
+        return true;
     }
 
     // All digits of the mantissa, the decimal point passed over. More than
@@ -205,30 +214,11 @@ int AToI(std::string_view text)
 namespace {
 
 // One field of the columns universal files are mostly written in: 13
-// characters, a blank, a blank or a sign, then the E13.5 number (one digit,
-// a point, five digits, an exponent of two digits). Gives what the general
-// reading gives for the same text; false for any other form.
+// characters, a blank, a blank or a sign, then the E13.5 number.
 inline __attribute__((always_inline)) bool ReadE13Field(const char* f, double& value)
 {
-    const unsigned d0 = static_cast<unsigned>(f[2] - '0'), d1 = static_cast<unsigned>(f[4] - '0'),
-                   d2 = static_cast<unsigned>(f[5] - '0'), d3 = static_cast<unsigned>(f[6] - '0'),
-                   d4 = static_cast<unsigned>(f[7] - '0'), d5 = static_cast<unsigned>(f[8] - '0'),
-                   e0 = static_cast<unsigned>(f[11] - '0'), e1 = static_cast<unsigned>(f[12] - '0');
-    const bool digits = ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9) | (d4 > 9) | (d5 > 9) | (e0 > 9) | (e1 > 9)) == 0;
     const char sign = f[1];
-    const bool shape = (f[0] == ' ') & ((sign == ' ') | (sign == '-') | (sign == '+')) & (f[3] == '.') &
-                       ((f[9] | 0x20) == 'e') & ((f[10] == '-') | (f[10] == '+'));
-    const int e = static_cast<int>(e0 * 10 + e1);
-    const int exp10 = (f[10] == '-' ? -e : e) - 5;
-    const int magnitude = exp10 < 0 ? -exp10 : exp10;
-    const bool ok = digits & shape & (magnitude <= 22);
-    const unsigned mantissa = ((((d0 * 10 + d1) * 10 + d2) * 10 + d3) * 10 + d4) * 10 + d5;
-    // Both operands are exact, so the one operation rounds once.
-    const double scale = kPow10[ok ? magnitude : 0];
-    const double m = static_cast<double>(mantissa);
-    const double v = exp10 < 0 ? m / scale : m * scale;
-    value = sign == '-' ? -v : v;
-    return ok;
+    return f[0] == ' ' && (sign == ' ' || sign == '-' || sign == '+') && ReadE13Number(f + 2, sign == '-', value);
 }
 
 } // namespace
@@ -245,10 +235,10 @@ int ScanDoubles(std::string_view line, double* values, int maxCount, const char*
     const std::size_t length = static_cast<std::size_t>(last - p);
     if (length != 0 && length % 13 == 0 && length / 13 <= static_cast<std::size_t>(std::max(maxCount, 0))) {
         const int fields = static_cast<int>(length / 13);
-        bool all = true;
-        for (int k = 0; k < fields; ++k)
-            all &= ReadE13Field(p + 13 * k, values[k]);
-        if (all) {
+        int k = 0;
+        while (k < fields && ReadE13Field(p + 13 * k, values[k]))
+            ++k;
+        if (k == fields) {
             if (rest)
                 *rest = last;
             return fields;
