@@ -4,6 +4,9 @@
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using testing_support::TestEnvironment;
@@ -102,5 +105,21 @@ TEST(Settings, FailingStoreShowsMessage12302OncePerOpen)
     for (const auto& c : calls) {
         EXPECT_EQ(c.text, ResString(12302));
         EXPECT_EQ(c.type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    }
+}
+
+// The test program itself keeps every user folder apart from the real user's:
+// settings, the file dialog's history and application data.
+TEST(Settings, TestProgramsNeverWriteTheUsersOwnFolders)
+{
+    const QString home = QDir::homePath();
+    for (const QString& file : {QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName(),
+                                QSettings(QSettings::UserScope, QStringLiteral("Orvanne"), QStringLiteral("VARNO")).fileName(),
+                                QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orvanne")).fileName(),
+                                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)}) {
+        EXPECT_FALSE(file.startsWith(home + QStringLiteral("/.config"))) << file.toStdString();
+        EXPECT_FALSE(file.startsWith(home + QStringLiteral("/.local"))) << file.toStdString();
+        EXPECT_FALSE(file.startsWith(home + QStringLiteral("/.cache"))) << file.toStdString();
     }
 }

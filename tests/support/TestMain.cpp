@@ -2,7 +2,10 @@
 #include "platform/Resources.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <clocale>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -14,8 +17,33 @@ using TestApp = QApplication;
 using TestApp = QCoreApplication;
 #endif
 
+namespace {
+
+// Every test program keeps its settings, recent files and the file dialog's
+// history in a folder of its own, so a developer's or user's settings are
+// never read or written.
+void UseOwnUserFolders(const QTemporaryDir& dir)
+{
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        qputenv(name, QFile::encodeName(path));
+    }
+    const QString config = dir.path() + QStringLiteral("/XDG_CONFIG_HOME");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    const QTemporaryDir userFolders;
+    if (!userFolders.isValid()) {
+        std::fprintf(stderr, "no temporary folder for the test program's own settings\n");
+        return 1;
+    }
+    UseOwnUserFolders(userFolders);
 #ifdef VARNO_GUI_TESTS
     // Widget tests never open a real window, also when listed by CTest.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

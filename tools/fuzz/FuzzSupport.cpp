@@ -5,6 +5,7 @@
 #include "platform/UiSink.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -50,6 +51,12 @@ void Init()
     if (done)
         return;
     done = true;
+    // Settings and the other user folders stay inside the run's own folder.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString path = Folder() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(path);
+        qputenv(name, QFile::encodeName(path));
+    }
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};

@@ -107,7 +107,9 @@ protected:
             opened << url;
             return true;
         });
-        timeoutBefore = SetUpdateCheckTimeout(400);
+        // Long enough that only a broken test waits it out: a server that
+        // answers is never cut off on a slow machine.
+        timeoutBefore = SetUpdateCheckTimeout(60000);
     }
     void TearDown() override
     {
@@ -180,7 +182,12 @@ TEST_F(ExchangeCommands, FailedChecksSay6317)
         {"file address", 200, "111B41\r\nfile:///x\r\n"},
     };
     for (const Case& c : cases) {
+        // A server that never answers is waited for only briefly: whatever the
+        // machine's speed, no answer can come in time.
+        const int before = c.status == 0 ? SetUpdateCheckTimeout(300) : 0;
         CheckNow(c.status, c.body);
+        if (c.status == 0)
+            SetUpdateCheckTimeout(before);
         EXPECT_EQ(requests.size(), 1) << c.name;
         EXPECT_EQ(LastMessage(), ResString(6317)) << c.name;
         EXPECT_EQ(env.ui().Messages().size(), 1u) << c.name;
@@ -202,7 +209,7 @@ TEST_F(ExchangeCommands, StartUpAsksLaterAndOnlyWhenAllowed)
     ASSERT_TRUE(app.InitInstance(QStringList()));
     // Start-up does not wait for the answer.
     EXPECT_TRUE(env.ui().Messages().empty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 60000));
     ASSERT_EQ(server.requests.size(), 1);
     EXPECT_TRUE(server.requests[0].contains(QStringLiteral("&AUTO HTTP/1.1")));
     EXPECT_EQ(opened, QStringList{QStringLiteral("http://127.0.0.1/dl.html")});

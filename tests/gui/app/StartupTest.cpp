@@ -311,10 +311,10 @@ TEST(Frame, TheToolbarFollowsTheCommandChainOnTheIdleTick)
     ASSERT_TRUE(tree && save);
     ASSERT_TRUE(frame->ToolBar()->actions().contains(tree));
     EXPECT_EQ(CToolBarEx::CommandId(tree), Cmd::ShowProjectWindow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isChecked() && !save->isEnabled(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->isChecked() && !save->isEnabled(); }, 30000));
     // Hiding the project window shows on the button at the next idle tick.
     frame->ProjectWindow()->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->isChecked(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tree->isChecked(); }, 30000));
 }
 
 TEST(Frame, WithNoProjectOnlyTheAlwaysCommandsAreEnabled)
