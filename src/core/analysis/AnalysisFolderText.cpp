@@ -216,9 +216,12 @@ int WriteRpmBlock(CStdioFile& file, const CMElement& folder, const Context& c, c
                    + (allRpms ? QStringLiteral("All ") : G(rpm)) + QStringLiteral("RPM]\n");
     text += BandDomain(*c.bands) + SubsystemList(folder, c) + QLatin1Char('\n');
     if (!allRpms) {
-        text += QStringLiteral("\n[Input powers]\n") + rows(rpm, false);
+        // An RPM that is not a point of the analysis has no rows: the block
+        // is written as far as it goes, and the export fails.
+        const QString rowText = rows(rpm, false);
+        text += QStringLiteral("\n[Input powers]\n") + rowText;
         file.WriteString(text);
-        return 1;
+        return rowText.isEmpty() ? 0 : 1;
     }
     file.WriteString(text);
     // The rows of a section are those at the RPM point itself: its text

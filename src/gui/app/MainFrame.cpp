@@ -579,6 +579,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // to close: the program ends with it.
     DestroySingleWindows();
     event->accept();
+    // A frame that was never shown (an instance started for an automation
+    // client) is no window whose closing ends the event loop: end it here.
+    if (m_app->IsAutomationStart() && !isVisible())
+        QCoreApplication::quit();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -177,6 +177,32 @@ TEST_F(Export, EnergiesAsPressuresAndVelocities)
     EXPECT_TRUE(energies.endsWith(Crlf("[Input powers]\n[Cab-]\t5\nCab-\t2e-06\t0\n[Panel-F]\t5\nPanel-F\t0\t0.1\n")));
 }
 
+// An RPM that is not a point of the analysis (between points, beyond the
+// range, negative) has no rows: the export of that one RPM fails.
+TEST_F(Export, AnRpmThatIsNoPointOfTheAnalysisFails)
+{
+    Powers();
+    CInputEnergyFolder* energies = p.analysis->CreateInputEnergyFolder();
+    CMElementList list;
+    list.Add(p.Function("Cab", 5, {{2.0e-6, 0.0}, {0.0, 0.0}}).release());
+    energies->AddResults(list);
+    for (double rpm : {2525.0, 99999.0, -5.0, 0.0}) {
+        int result = 1;
+        Written([&](CStdioFile& f) { return p.analysis->FindInputPowerFolder()->ExportText(f, rpm, 0, 0.0, FALSE); },
+                &result);
+        EXPECT_EQ(result, 0) << "powers at " << rpm;
+        for (BOOL levels : {FALSE, TRUE}) {
+            result = 1;
+            Written([&](CStdioFile& f) { return energies->ExportText(f, rpm, 0, 0.0, levels, FALSE); }, &result);
+            EXPECT_EQ(result, 0) << "energies at " << rpm << " levels " << levels;
+        }
+    }
+    int result = 0;
+    Written([&](CStdioFile& f) { return p.analysis->FindInputPowerFolder()->ExportText(f, 2550.0, 0, 0.0, FALSE); },
+            &result);
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(Export, AnEmptyFolderWritesNothing)
 {
     CInputPowerFolder* folder = p.analysis->CreateInputPowerFolder();

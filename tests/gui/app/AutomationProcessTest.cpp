@@ -227,3 +227,63 @@ TEST(AutomationProcess, ACallOfAHiddenInstanceNeverWaitsForAClick)
 }
 
 } // namespace
+
+namespace {
+
+// The export of the input powers at one RPM answers FALSE for an RPM that
+// is not a point of the analysis, and CloseWindows ends an instance that
+// was never made visible, while its client is still connected.
+TEST(AutomationProcess, AnExportAtNoRpmPointFailsAndCloseWindowsEndsAHiddenInstance)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no D-Bus session bus: the program cannot be driven from another process here";
+    testing_support::TestEnvironment env;
+    const QString project = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    ASSERT_FALSE(project.isEmpty());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    CDispatch::SetServerProgram(QStringLiteral(VARNO_PROGRAM_PATH));
+    const QString client = kClient + QStringLiteral("-3");
+    ASSERT_TRUE(QDBusConnection::connectToBus(QDBusConnection::SessionBus, client).isConnected());
+    CDispatch::SetConnectionName(client);
+    QString service;
+    {
+        CDispatch app;
+        ASSERT_TRUE(app.CreateDispatch(QStringLiteral("VARNO.Application")));
+        service = app.GetService();
+        CDispParams path(1);
+        path.SetString(0, project);
+        ASSERT_TRUE(app.CallMethodBool("OpenProjectFile", &path));
+        CDispatch doc = app.GetPropertyDispatch("ProjectFile");
+        ASSERT_FALSE(doc.IsNull());
+        CDispatch rpmAnalysis;
+        for (LONG i = 0; i < doc.GetPropertyLong("ProjectCount"); ++i) {
+            CDispParams index(1);
+            index.SetLong(0, i);
+            CDispatch p = doc.GetPropertyDispatch("Project", &index);
+            if (p.GetDispID("RPMOption") == 1 && p.GetPropertyLong("ProjectType") == 0)
+                rpmAnalysis = p;
+        }
+        ASSERT_FALSE(rpmAnalysis.IsNull());
+        // The demo's analysis runs from 1000 to 6000 RPM in steps of 50.
+        const QString file = env.tempPath() + QStringLiteral("/powers.txt");
+        CDispParams args(2);
+        args.SetString(0, file);
+        for (double rpm : {2025.0, 99999.0, -5.0}) {
+            args.SetDouble(1, rpm);
+            EXPECT_FALSE(rpmAnalysis.CallMethodBool("ExportInputPower", &args)) << rpm;
+        }
+        args.SetDouble(1, 3000.0);
+        EXPECT_TRUE(rpmAnalysis.CallMethodBool("ExportInputPower", &args));
+
+        EXPECT_FALSE(app.GetPropertyBool("IsVisible"));
+        app.CallMethod("CloseWindows");
+        QDeadlineTimer deadline(60000);
+        while (OnBus(service) && !deadline.hasExpired())
+            QThread::msleep(100);
+        EXPECT_FALSE(OnBus(service)) << "CloseWindows ended the instance";
+    }
+    CDispatch::SetConnectionName(QString());
+    QDBusConnection::disconnectFromBus(client);
+}
+
+} // namespace
