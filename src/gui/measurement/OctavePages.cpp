@@ -269,7 +269,9 @@ void CPPageOctave::RefreshPreview()
 
 void CPPageOctave::BuildBandSet()
 {
-    if (m_bReadOnly || !m_pSource || !m_pEdited)
+    // With no choice made the bands stay as they are (already subdivided
+    // bands are not turned back into third-octave bands).
+    if (m_bReadOnly || !m_pSource || !m_pEdited || m_nChoice == kNoChoice)
         return;
     if (m_nChoice == kNoSubdivision) {
         *m_pEdited = *m_pSource;

@@ -32,9 +32,12 @@ QStringList Texts(const QListWidget* list)
 // subdivision page.
 struct OctaveSheet {
     // spacing 0: no FFT page in the sheet.
-    explicit OctaveSheet(float samplingFreq, float maxFreq, bool readOnly = false)
+    // start: the edited set the page opens with (the source when empty).
+    explicit OctaveSheet(float samplingFreq, float maxFreq, bool readOnly = false, const COctaveManagerEx* start = nullptr)
         : source(BandType::kThirdOctave, 100.0, 10000.0), edited(source)
     {
+        if (start)
+            edited = *start;
         lines.SetLineCount(400.0f);
         if (samplingFreq > 0.0f) {
             auto* fft = new CPPageBandAve;
@@ -158,6 +161,22 @@ TEST(OctavePage, ChoiceZeroCopiesTheSourceAndUnchecksEveryBand)
     EXPECT_FALSE(s.page->BandList()->isEnabled());
     s.sheet.OkButton()->click();
     EXPECT_EQ(s.edited, COctaveManagerEx(s.source));
+}
+
+// Bands that are already subdivided open with no choice made; OK without
+// a choice keeps them as they are.
+TEST(OctavePage, OkWithNoChoiceKeepsSubdividedBands)
+{
+    testing_support::TestEnvironment env;
+    COctaveManagerEx before(BandType::kUserDefined);
+    before.AddFreqInfo(100.0, 75.0, 125.0, BandType::kUserDefined);
+    before.AddFreqInfo(150.0, 125.0, 175.0, BandType::kUserDefined);
+    OctaveSheet s(0.0f, 0.0f, false, &before);
+    s.sheet.show();
+    EXPECT_EQ(s.page->GetChoice(), CPPageOctave::kNoChoice);
+    s.sheet.OkButton()->click();
+    EXPECT_EQ(s.edited, before);
+    EXPECT_EQ(s.edited.GetFreqCount(), 2);
 }
 
 TEST(OctavePage, ReadOnlyHidesTheBandChoiceAndChangesNothing)
