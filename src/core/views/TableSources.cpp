@@ -290,3 +290,29 @@ bool PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QSt
     }
     return true;
 }
+
+bool PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows)
+{
+    const auto target = [func, point](int entry) -> CMultiVectorFunction* {
+        auto* f = dynamic_cast<CMultiVectorFunction*>(func->GetRpmData(entry));
+        return f && point < f->GetDataCount() ? f : nullptr;
+    };
+    if (!func || point < 0 || func->GetRpmCount() < 1 || !target(0))
+        return false;
+    for (int i = 0; i < static_cast<int>(rows.size()) && i < func->GetRpmCount(); ++i) {
+        CMultiVectorFunction* f = target(i);
+        if (!f)
+            continue;
+        const QStringList& row = rows[static_cast<size_t>(i)];
+        for (int j = 0; j < f->GetSubsystemCount() && j < row.size(); ++j)
+            f->DataValue(point, j) = LeadingNumber(row[j]);
+    }
+    return true;
+}
+
+bool PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows)
+{
+    if (index.GetViewType() == 1)
+        return PasteRowsAcrossEntries(index.GetRpmSelFunc(), index.GetCurSel1stIndex(), rows);
+    return PasteRowsIntoSelector(index.GetRpmSelFunc(), index.GetCurSel1stIndex(), rows);
+}

@@ -139,3 +139,16 @@ std::vector<QStringList> SplitPasteText(const QString& text);
 // of the selector (point i, subsystem j), cut to its size; false when that
 // entry is missing or not a multi-vector function.
 bool PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows);
+
+// Writes the rows across the selector's entries at one point (the band of
+// the view type 1 table): row i into entry i, piece j as subsystem j, cut
+// to the entries and subsystems; an entry that is not a multi-vector
+// function or lacks the point is passed over. False when the first entry
+// (the one the table's columns come from) is not a multi-vector function
+// holding the point.
+bool PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows);
+
+// Writes the rows where the switchable-axis table shows its cells: view
+// type 1 across the entries at the first-index band, any other view type
+// into the first-index entry.
+bool PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows);

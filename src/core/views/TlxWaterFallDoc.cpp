@@ -2,6 +2,7 @@
 
 #include "core/elements/ZuFunc.h"
 #include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/UFData.h"
@@ -301,24 +302,61 @@ bool CTlxWaterFallDoc::ApplyAxisRanges(int freqAuto, const QString& freqMin, con
     return true;
 }
 
+namespace {
+
+// The RPM spans over which the experiments measured the subsystem: the
+// smallest and largest RPM of each one's function of it.
+std::vector<std::pair<double, double>> MeasuredRpmSpans(const CMElementList& experiments, const QString& name)
+{
+    std::vector<std::pair<double, double>> spans;
+    for (CMElement* e : experiments) {
+        const auto* experiment = dynamic_cast<const CDAQExperiment*>(e);
+        const CZuRpmFunc* f = experiment ? experiment->FindRpmFunc(name) : nullptr;
+        if (!f || f->GetRpmCount() == 0)
+            continue;
+        const auto [lo, hi] = std::minmax_element(f->GetRpmArray().begin(), f->GetRpmArray().end());
+        spans.emplace_back(*lo, *hi);
+    }
+    return spans;
+}
+
+bool WithinSpans(double rpm, const std::vector<std::pair<double, double>>& spans)
+{
+    return std::any_of(spans.begin(), spans.end(),
+                       [rpm](const std::pair<double, double>& s) { return s.first <= rpm && rpm <= s.second; });
+}
+
+} // namespace
+
 bool CTlxWaterFallDoc::LoadSubsystemRpmData(const QString& name, int kind, CRPMOptions& options)
 {
     CMElement* averaged = nullptr;
+    // The experiments the average is taken over, as the averaging picks them.
+    CMElementList experiments;
     if (name == m_strTargetSubsystem) {
         averaged = m_pProject->AverageExperimentData(name, FALSE, &options);
+        m_pProject->GetCheckedExperimentsWithSubsystem(name, experiments);
     } else {
         CVARNOExp* group = m_pProject->FindExperimentGroupFor(name);
         if (!group)
             return false;
         averaged = group->AverageExperimentData(name, FALSE, &options);
+        group->GetCheckedExperiments(experiments);
     }
     auto* table = dynamic_cast<CZuRpmFunc*>(averaged);
     if (!table)
         return false;
+    const std::vector<std::pair<double, double>> spans = MeasuredRpmSpans(experiments, name);
+    std::vector<int> measured;
+    for (int e = 0; e < table->GetRpmCount(); ++e)
+        if (WithinSpans(table->GetRpm(e), spans))
+            measured.push_back(e);
+    if (measured.empty())
+        return false;
     auto set = std::make_unique<CTlxRpmData>(name, table->GetFreqCount(), nullptr, kind);
     for (int j = 0; j < table->GetFreqCount(); ++j)
         set->SetAbscissa(j, table->GetFreq(j));
-    for (int e = 0; e < table->GetRpmCount(); ++e) {
+    for (int e : measured) {
         const double rpm = table->GetRpm(e);
         auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), table->GetFreqCount(), nullptr, kind);
         for (int j = 0; j < table->GetFreqCount(); ++j) {

@@ -27,6 +27,7 @@ constexpr UINT FileMissing = 21972;  // a universal file of the list is missing 
 constexpr UINT Copied = 21973;       // the set was copied to the clipboard
 constexpr UINT LoadingCaption = 21974; // "Loading RPM Data... "
 constexpr UINT RangeError = 21975;     // an axis range outside the data or not increasing
+constexpr UINT NoDataInRange = 21986;  // the octave-band RPM range holds no measured data
 } // namespace WaterfallIds
 
 // The narrow-band sets of one subsystem: parallel arrays, one entry per
@@ -102,7 +103,10 @@ public:
     // otherwise (the range-error message is the caller's).
     bool ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,
                          const QString& rpmMin, const QString& rpmMax);
-    // One subsystem's set (none when it has no data); true when made.
+    // One subsystem's set (none when it has no data); true when made. Only
+    // the RPM points within the measured run-up of an averaged experiment
+    // make rows (the averaging repeats the end rows beyond it); a range
+    // that holds none of them gives no set.
     bool LoadSubsystemRpmData(const QString& name, int kind, CRPMOptions& options);
     // Removes, in every set, the rows holding a value of magnitude 1e38 or more.
     void RemoveInvalidRows();

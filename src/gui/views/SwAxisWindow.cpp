@@ -234,6 +234,6 @@ void CSwAxisWindow::CopyData(QTextStream& out, bool headers, const QRect& select
 bool CSwAxisWindow::PasteData(QTextStream& in, const QPoint&)
 {
     const std::vector<QStringList> rows = SplitPasteText(in.readAll());
-    PasteRowsIntoSelector(m_index.GetRpmSelFunc(), m_index.GetCurSel1stIndex(), rows);
+    PasteRowsIntoTable(m_index, rows);
     return true;
 }

@@ -149,8 +149,13 @@ bool CDlgRpmSetting::Apply()
         AfxMessageBox(WaterfallIds::RangeError);
         return false;
     }
-    if (m_pDoc->GetDataCount() > 0)
-        emit Applied(std::max(0, m_pDoc->GetCurrentDataIndex()));
+    // The reload made the sets anew: the views show the target's set, or
+    // let go of the old ones when the range holds no data, before the
+    // message says so.
+    const bool any = m_pDoc->GetDataCount() > 0;
+    emit Applied(any ? std::max(0, m_pDoc->GetCurrentDataIndex()) : -1);
+    if (!any)
+        AfxMessageBox(WaterfallIds::NoDataInRange);
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
 
     // Stores the typed range (either order) and step and reloads the sets;
     // the range-error message and false for a step of 0 or less over a range.
+    // Applied follows every reload, with -1 when no set was made (then the
+    // no-data message).
     bool Apply();
     // The cancel button and the window's close: closes the dialog.
     void reject() override;
@@ -64,6 +66,7 @@ public:
     QLineEdit* RpmStepEdit() const { return m_rpmStep; }
 
 signals:
+    // The sets were reloaded; the views show the set of that index (-1: none).
     void Applied(int dataIndex);
 
 protected:

@@ -154,3 +154,39 @@ TEST(SwAxisPaste, WritesTheEntryAndCutsAnOversizeBlock)
     EXPECT_DOUBLE_EQ(other->DataValue(0, 0), 0.0) << "the other entry is untouched";
     EXPECT_FALSE(PasteRowsIntoSelector(sel.get(), 2, rows)) << "no entry there";
 }
+
+TEST(SwAxisPaste, OnTheRpmAxisRowIGoesIntoEntryIAtTheChosenBand)
+{
+    auto sel = MakeSelector();
+    CSwAxisIndex index(sel.get());
+    index.SetViewType(1);
+    index.SetCurSel1stIndex(2); // the 160 Hz band
+    // 3 rows into 2 entries: the third row has no entry; the third piece no subsystem.
+    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("7\t8\t99\n9\t10\n11\t12\n"))));
+    auto* first = static_cast<CMultiVectorFunction*>(sel->GetRpmData(0));
+    auto* second = static_cast<CMultiVectorFunction*>(sel->GetRpmData(1));
+    EXPECT_DOUBLE_EQ(first->DataValue(2, 0), 7.0);
+    EXPECT_DOUBLE_EQ(first->DataValue(2, 1), 8.0);
+    EXPECT_DOUBLE_EQ(second->DataValue(2, 0), 9.0);
+    EXPECT_DOUBLE_EQ(second->DataValue(2, 1), 10.0);
+    // The other bands keep entry * 100 + band * 10 + subsystem.
+    for (int e = 0; e < 2; ++e)
+        for (int b = 0; b < 2; ++b)
+            for (int s = 0; s < 2; ++s)
+                EXPECT_DOUBLE_EQ(static_cast<CMultiVectorFunction*>(sel->GetRpmData(e))->DataValue(b, s),
+                                 e * 100 + b * 10 + s)
+                    << e << " " << b << " " << s;
+    // The table shows the pasted block where it was pasted.
+    EXPECT_DOUBLE_EQ(Value(index, 0, 0), 7.0);
+    EXPECT_DOUBLE_EQ(Value(index, 1, 1), 10.0);
+
+    index.SetCurSel1stIndex(3);
+    EXPECT_FALSE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("1\t1\n")))) << "no such band";
+    // View type 0 keeps writing the chosen entry down its bands.
+    index.SetViewType(0);
+    index.SetCurSel1stIndex(0);
+    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("5\t6\n"))));
+    EXPECT_DOUBLE_EQ(first->DataValue(0, 0), 5.0);
+    EXPECT_DOUBLE_EQ(first->DataValue(0, 1), 6.0);
+    EXPECT_DOUBLE_EQ(second->DataValue(0, 0), 100.0);
+}

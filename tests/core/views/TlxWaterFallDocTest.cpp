@@ -646,3 +646,58 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
     }
     file.OnCloseDocument();
 }
+
+TEST(WaterfallOctaveBand, OnlyRpmPointsWithinTheMeasuredRunUpMakeRows)
+{
+    testing_support::TestEnvironment env;
+    const QString path =
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    CVARNODoc file;
+    ASSERT_TRUE(file.OnOpenDocument(path));
+    CDaqProject* daq = file.GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    {
+        CTlxWaterFallDoc doc;
+        doc.SetProject(daq);
+        // The demo's run-up goes from 1000 to 6000 RPM.
+        ASSERT_EQ(doc.m_nRpmMin, 1000);
+        ASSERT_EQ(doc.m_nRpmMax, 6000);
+        const int sets = doc.GetDataCount();
+        ASSERT_GT(sets, 1);
+        struct Case {
+            int minimum, maximum, step;
+            std::vector<double> rows; // empty: no set at all
+        };
+        const Case cases[] = {
+            {8000, 9000, 50, {}},                            // wholly above the run-up
+            {5000, 7000, 250, {5000, 5250, 5500, 5750, 6000}}, // partly above
+            {500, 1500, 250, {1000, 1250, 1500}},            // partly below
+            {6000, 6000, 0, {6000}},                         // the last measured RPM
+            {6001, 6001, 0, {}},
+        };
+        for (const Case& c : cases) {
+            ASSERT_TRUE(doc.ApplyRpmRange(c.minimum, c.maximum, c.step));
+            if (c.rows.empty()) {
+                EXPECT_EQ(doc.GetDataCount(), 0) << c.minimum << "-" << c.maximum;
+                EXPECT_EQ(doc.GetCurrentData(), nullptr);
+                EXPECT_EQ(doc.GetCurrentDataIndex(), -1);
+                continue;
+            }
+            ASSERT_EQ(doc.GetDataCount(), sets) << c.minimum << "-" << c.maximum;
+            for (int i = 0; i < doc.GetDataCount(); ++i)
+                EXPECT_EQ(doc.GetData(i)->GetRpmArray(), c.rows)
+                    << c.minimum << "-" << c.maximum << " " << doc.GetData(i)->GetName().toStdString();
+        }
+        // Back within the run-up the last row is the average at 6000 RPM,
+        // not a repeat of an earlier one.
+        ASSERT_TRUE(doc.ApplyRpmRange(5000, 6000, 1000));
+        const CTlxRpmData* cabin = doc.GetData(doc.GetCurrentDataIndex());
+        ASSERT_NE(cabin, nullptr);
+        ASSERT_EQ(cabin->GetRowCount(), 2);
+        bool differs = false;
+        for (int j = 0; j < cabin->GetPointCount(); ++j)
+            differs = differs || cabin->GetValue(0, j) != cabin->GetValue(1, j);
+        EXPECT_TRUE(differs);
+    }
+    file.OnCloseDocument();
+}

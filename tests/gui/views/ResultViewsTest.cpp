@@ -820,3 +820,51 @@ TEST_F(ResultViews, DataViewUndoTakesThePasteBackAndShowsItsTable)
     w->OnEditPaste();
     EXPECT_FALSE(w->CanUndo());
 }
+
+TEST_F(ResultViews, SwitchableAxisPasteOnTheRpmAxisFillsTheChosenBandOfEachRpm)
+{
+    CAnalysisProject project(QStringLiteral("RPM"));
+    auto* folder = new CMElement(QStringLiteral("Results"), &project, 0);
+    project.AddChild(folder);
+    auto* sel = new CZuRpmSelFunc(QStringLiteral("Energy by RPM"), folder, 57);
+    folder->AddChild(sel);
+    // Three RPM entries of 3 bands x 2 subsystems, all 0.5.
+    for (int e = 0; e < 3; ++e) {
+        auto* names = new CZuSubsystemTable;
+        names->Add(QStringLiteral("A"));
+        names->Add(QStringLiteral("B"));
+        auto* v = new CMultiVectorFunction(QStringLiteral("V"), names, 3, nullptr, 5);
+        v->SetTableDataType(3);
+        for (int b = 0; b < 3; ++b) {
+            v->DataIndex(b) = 100.0 * (b + 1);
+            v->DataValue(b, 0) = v->DataValue(b, 1) = 0.5;
+        }
+        sel->AddRpmData(1000.0 * (e + 1), v);
+    }
+    auto* w = static_cast<CSwAxisWindow*>(CResultViewTemplate::WindowOf(Template("SwAxisView")->OpenView(sel, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->AxisList()->count(), 2);
+    // The RPM axis at the 200 Hz band: the table runs over the three RPMs.
+    w->AxisList()->setCurrentIndex(1);
+    emit w->AxisList()->activated(1);
+    ASSERT_EQ(w->FirstIndexList()->itemText(1), QStringLiteral("200"));
+    w->FirstIndexList()->setCurrentIndex(1);
+    emit w->FirstIndexList()->activated(1);
+    ASSERT_EQ(w->Model()->rowCount(), 4);
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\r\n3\t4\r\n5\t6\r\n"));
+    w->Table()->setCurrentIndex(w->Model()->index(1, 1));
+    w->OnEditPaste();
+    EXPECT_TRUE(m_env.ui().Messages().empty());
+    for (int e = 0; e < 3; ++e) {
+        const auto* v = static_cast<const CMultiVectorFunction*>(sel->GetRpmData(e));
+        EXPECT_DOUBLE_EQ(v->DataValue(1, 0), 2.0 * e + 1.0) << e;
+        EXPECT_DOUBLE_EQ(v->DataValue(1, 1), 2.0 * e + 2.0) << e;
+        for (int b : {0, 2})
+            for (int s : {0, 1})
+                EXPECT_DOUBLE_EQ(v->DataValue(b, s), 0.5) << e << " " << b << " " << s;
+    }
+    // The table shows the block as it was pasted: row 3 is 3000 RPM.
+    double shown = 0.0;
+    ASSERT_TRUE(ParseCellNumber(w->Model()->GridText(3, 2), shown));
+    EXPECT_DOUBLE_EQ(shown, 6.0);
+}

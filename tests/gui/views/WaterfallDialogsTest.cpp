@@ -110,10 +110,11 @@ TEST_F(WaterfallDialogs, RpmStepOfZeroOverARangeIsRefused)
         dialog->RpmMaxEdit()->setText(QString::fromLatin1(c.maximum));
         dialog->RpmStepEdit()->setText(QString::fromLatin1(c.step));
         EXPECT_EQ(dialog->Apply(), c.ok) << c.minimum << ' ' << c.maximum << ' ' << c.step;
-        EXPECT_EQ(env.ui().Messages().size(), c.ok ? 0U : 1U);
-        if (!c.ok && !env.ui().Messages().empty()) {
-            EXPECT_EQ(env.ui().Messages()[0], RangeError());
-        }
+        // A range taken reloads; without a project it holds no data.
+        ASSERT_EQ(env.ui().Messages().size(), 1U);
+        QString noData;
+        EXPECT_TRUE(LoadResString(WaterfallIds::NoDataInRange, noData));
+        EXPECT_EQ(env.ui().Messages()[0], c.ok ? noData : RangeError());
         EXPECT_EQ(doc.m_nRpmMin, c.storedMin);
         EXPECT_EQ(doc.m_nRpmMax, c.storedMax);
         EXPECT_EQ(doc.m_nRpmStep, c.storedStep);

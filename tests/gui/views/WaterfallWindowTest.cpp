@@ -496,3 +496,54 @@ TEST_F(WaterfallWindow, OpensOverTheDemoDaqProjectOnTheTargetSubsystem)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     project.OnCloseDocument();
 }
+
+TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
+{
+    const QString path =
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    ASSERT_FALSE(path.isEmpty());
+    InstallOpenProjectProviders();
+    CVARNODoc project;
+    ASSERT_TRUE(project.OnOpenDocument(path));
+    CTlxWaterFallTemplate templ;
+    CTlxWaterFallFrame* frame = templ.OpenWaterfall(project.GetProject()->GetDaqProject(0), 1, &area);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->View()->Data().hasLevels);
+
+    // Above the demo's run-up (1000 to 6000 RPM) there is nothing to show.
+    frame->Bar()->RpmRangeButton()->click();
+    CDlgRpmSetting* dialog = RpmSettingDialog();
+    ASSERT_NE(dialog, nullptr);
+    env.ui().Clear();
+    dialog->RpmMinEdit()->setText(QStringLiteral("8000"));
+    dialog->RpmMaxEdit()->setText(QStringLiteral("9000"));
+    dialog->RpmStepEdit()->setText(QStringLiteral("50"));
+    ASSERT_TRUE(dialog->Apply());
+    ASSERT_EQ(env.ui().Messages().size(), 1U);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(WaterfallIds::NoDataInRange));
+    EXPECT_EQ(frame->Doc()->GetDataCount(), 0);
+    EXPECT_EQ(frame->ListView()->topLevelItemCount(), 0);
+    EXPECT_TRUE(frame->View()->Data().rows.empty()) << "the chart lets go of the deleted sets";
+    EXPECT_EQ(frame->View()->Title(), QString());
+    EXPECT_FALSE(frame->Bar()->AxisRangeButton()->isEnabled());
+    EXPECT_FALSE(frame->Bar()->CopyPictureButton()->isEnabled());
+    // Drawn again (as a resize or an expose does) it paints an empty map.
+    frame->View()->Chart()->replot();
+    EXPECT_FALSE(frame->View()->Chart()->toPixmap().isNull());
+
+    // Back over part of the run-up: the rows up to its end, shown and listed.
+    env.ui().Clear();
+    dialog->RpmMinEdit()->setText(QStringLiteral("5000"));
+    dialog->RpmMaxEdit()->setText(QStringLiteral("7000"));
+    dialog->RpmStepEdit()->setText(QStringLiteral("500"));
+    ASSERT_TRUE(dialog->Apply());
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(frame->ListView()->topLevelItemCount(), frame->Doc()->GetDataCount());
+    EXPECT_EQ(frame->View()->Title(), QStringLiteral("SPL[Cabin]"));
+    ASSERT_NE(frame->Doc()->GetCurrentData(), nullptr);
+    EXPECT_EQ(frame->Doc()->GetCurrentData()->GetRpmArray(), (std::vector<double>{5000, 5500, 6000}));
+    EXPECT_EQ(frame->View()->Data().rows.size(), 3U);
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    project.OnCloseDocument();
+}
