@@ -63,6 +63,16 @@ void CDlgExpPlanList::DestroyInstance()
     CDlgExpPlanCableMap::DestroyInstance();
 }
 
+void CDlgExpPlanList::PlansReplaced()
+{
+    CDlgExpPlanMap::DestroyInstance();
+    CDlgExpPlanCableMap::DestroyInstance();
+    if (CDlgExpPlanList* list = Instance()) {
+        list->RefillList();
+        list->UpdateControls();
+    }
+}
+
 void CDlgExpPlanList::ApplyPlan(CVARNOProject& root, const CTLXSensorMap& plan)
 {
     ::ApplyPlan(root, plan);
