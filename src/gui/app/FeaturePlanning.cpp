@@ -126,7 +126,7 @@ bool PlanWorkbook(CVARNOApp& app, const QString& path, bool importing)
         return false;
     }
     if (importing) {
-        // Every plan and unit list is new: the plan windows let go of the old ones.
+        // Every plan is new: the plan windows let go of the old ones.
         CDlgExpPlanList::PlansReplaced();
         if (app.GetProjectDocument())
             app.GetProjectDocument()->SetModifiedFlag(TRUE);

@@ -66,7 +66,6 @@ void CDlgExpPlanList::DestroyInstance()
 void CDlgExpPlanList::PlansReplaced()
 {
     CDlgExpPlanMap::DestroyInstance();
-    CDlgExpPlanCableMap::DestroyInstance();
     if (CDlgExpPlanList* list = Instance()) {
         list->RefillList();
         list->UpdateControls();

@@ -63,10 +63,9 @@ public:
     static CDlgExpPlanList* ShowExpPlanList(CVARNOProject* root, QWidget* parent);
     // Closes the plan list, the plan map and the cable map.
     static void DestroyInstance();
-    // The project's plans and unit lists were replaced as a whole (a
-    // workbook import): the plan map and the cable map close, since their
-    // working plans hang on the unit lists gone and a plan map's stored
-    // plan went with them; an open plan list shows the new plans.
+    // The project's plans were replaced as a whole (a workbook import): the
+    // plan map closes, since the plan it would save into or apply went
+    // with them; an open plan list shows the new plans.
     static void PlansReplaced();
 
     // Applies a plan to the project: the channel database and the units'

@@ -1,6 +1,6 @@
 // Commands 1229 and 1230 write the project's planning to a workbook and read
 // it back; a workbook that cannot be read leaves the planning as it was.
-// An import closes the plan maps that worked on the old plans. Commands 1223
+// An import closes the plan map that worked on the old plans. Commands 1223
 // and 1226 open the plan list in its two modes; the unit registration of
 // the menu keeps the unit tables that plans use.
 #include "CommandTestSupport.h"
@@ -14,7 +14,6 @@
 #include "gui/app/CommandIds.h"
 #include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/app/MainFrame.h"
-#include "gui/planning/DlgExpPlanCableMap.h"
 #include "gui/planning/DlgExpPlanList.h"
 #include "gui/planning/DlgExpPlanMap.h"
 #include "platform/Format.h"
@@ -123,7 +122,7 @@ TEST_F(PlanWorkbookCommands, ExportThenImportRestoresThePlanning)
     EXPECT_EQ(Messages(), (std::vector<QString>{ResString(6257), ResString(6168)}));
 }
 
-TEST_F(PlanWorkbookCommands, AnImportClosesThePlanMapsAndTheListShowsTheNewPlans)
+TEST_F(PlanWorkbookCommands, AnImportClosesThePlanMapAndTheListShowsTheNewPlans)
 {
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("plans.xlsx"));
     env.ui().QueueFiles({path});
@@ -131,7 +130,7 @@ TEST_F(PlanWorkbookCommands, AnImportClosesThePlanMapsAndTheListShowsTheNewPlans
     ASSERT_TRUE(QFile::exists(path));
 
     // A second plan since the export; the first one open for editing in the
-    // plan map, the unit list in the cable map, both on the old planning.
+    // plan map.
     const QString second = QStringLiteral("Run B");
     root->GetSensorMapList()->AddMap(3, &second);
     app.ExecuteCommand(Cmd::ExpPlanList);
@@ -142,20 +141,15 @@ TEST_F(PlanWorkbookCommands, AnImportClosesThePlanMapsAndTheListShowsTheNewPlans
     QPointer<CDlgExpPlanMap> map = CDlgExpPlanMap::Instance();
     ASSERT_FALSE(map.isNull());
     ASSERT_EQ(map->StoredPlan(), root->GetSensorMapList()->GetMap(0));
-    list->OpenCableMap({0});
-    QPointer<CDlgExpPlanCableMap> cables = CDlgExpPlanCableMap::Instance();
-    ASSERT_FALSE(cables.isNull());
 
     env.ui().Clear();
     env.ui().QueueAnswer(IDYES);
     env.ui().QueueFiles({path});
     app.ExecuteCommand(Cmd::ImportExpPlans);
     ASSERT_EQ(Messages(), (std::vector<QString>{ResString(6257), ResString(6168)}));
-    // Nothing is left to write into the plans or unit lists that went.
+    // Nothing is left to write into the plans that went.
     EXPECT_TRUE(map.isNull());
     EXPECT_EQ(CDlgExpPlanMap::Instance(), nullptr);
-    EXPECT_TRUE(cables.isNull());
-    EXPECT_EQ(CDlgExpPlanCableMap::Instance(), nullptr);
     // The list stays and shows the plans read.
     ASSERT_EQ(CDlgExpPlanList::Instance(), list);
     ASSERT_EQ(list->List()->topLevelItemCount(), 1);
