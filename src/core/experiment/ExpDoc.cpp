@@ -4,6 +4,7 @@
 #include "core/channels/ChannelInfo.h"
 #include "core/channels/DAQConfig.h"
 #include "core/common/Statistics.h"
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuStdData.h"
 #include "core/measurement/DaqExpGroups.h"
@@ -154,6 +155,18 @@ int CExpDoc::GetElementList(CMElementList& list) const
         return 0;
     list.Append(m_pProject->GetChildList());
     return 1;
+}
+
+bool CExpDoc::ShowsDataWithin(const CMElement* going) const
+{
+    if (!m_pProject)
+        return false;
+    if (const CDaqProject* daq = m_pProject->GetDaqProject(); daq && IsWithin(daq, going))
+        return true;
+    for (const CMElement* e : m_pProject->GetChildList())
+        if (e && IsWithin(e, going))
+            return true;
+    return false;
 }
 
 void CExpDoc::GetCalcOptionsList(std::vector<CCalcOptions*>& options) const

@@ -112,6 +112,10 @@ public:
     const QString& GetTitle() const { return m_strTitle; }
     // The project's experiments appended to list; 0 without a project.
     int GetElementList(CMElementList& list) const;
+    // Whether the document shows data of the element going (null: the
+    // whole project): its DAQ project or one of its experiments lies
+    // within it. A document without a project shows none.
+    bool ShowsDataWithin(const CMElement* going) const;
     void GetCalcOptionsList(std::vector<CCalcOptions*>& options) const;
     // The graph options of the views, read from the settings store when
     // the document is made.

@@ -8,6 +8,7 @@
 #include "core/analysis/AnalysisFolders.h"
 #include "core/acquisition/OmraChIO.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/MElement.h"
 #include "core/measurement/DaqProject.h"
 #include "core/elements/StdioFile.h"
@@ -178,17 +179,18 @@ int CVARNOProject::AddProject(CBaseProject* project)
 
 int CVARNOProject::RemoveProjectAt(int index)
 {
-    if (index >= 0 && index < GetProjectCount())
+    if (index >= 0 && index < GetProjectCount()) {
+        // Whatever shows the project or its data lets go while it is whole.
+        AnnounceElementGoing(m_projects[static_cast<std::size_t>(index)].get());
         m_projects.erase(m_projects.begin() + index);
+    }
     return index;
 }
 
 int CVARNOProject::RemoveProject(CBaseProject* project)
 {
     const int index = IndexOfProject(project);
-    if (index >= 0)
-        m_projects.erase(m_projects.begin() + index);
-    return index;
+    return index >= 0 ? RemoveProjectAt(index) : index;
 }
 
 void CVARNOProject::DeleteAllProjects()

@@ -6,6 +6,7 @@
 #include "core/common/CoreStatus.h"
 #include "core/common/OpenProjectProviders.h"
 #include "core/planning/TLXOmraList.h"
+#include "core/planning/TLXSensorMapList.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "gui/acquisition/AcqWindows.h"
@@ -262,6 +263,12 @@ CDlgRegTLXOmra::CDlgRegTLXOmra(CVARNOProject* root, QWidget* parent)
       m_nRowCount(std::min(UnitTableRowCount(root ? root->GetChannelCount() : 0), static_cast<int>(CTLXOmraList::kSlots))),
       m_list(new QListWidget(this)), m_grid(new CEditFlexGrid(this)), m_read(new CSXButton(this))
 {
+    // Whichever way the dialog is opened, a table a plan of the project
+    // uses stays.
+    m_inUse = [root](int systemNo) {
+        const CTLXSensorMapList* plans = root ? root->GetSensorMapList() : nullptr;
+        return plans && plans->HasMapForSystem(systemNo);
+    };
     setWindowTitle(ResString(kRegCaption));
     m_list->setObjectName(QStringLiteral("list%1").arg(IDC_LIST));
     m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));

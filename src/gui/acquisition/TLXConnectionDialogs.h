@@ -86,7 +86,8 @@ public:
     ~CDlgRegTLXOmra() override;
 
     // Whether an experiment plan uses the system number (such a table
-    // cannot be deleted). Without one no plan uses any.
+    // cannot be deleted); a plan of the root project unless set otherwise.
+    // An empty one: no plan uses any.
     void SetTableInUse(std::function<bool(int systemNo)> inUse) { m_inUse = std::move(inUse); }
 
     int GetRowCount() const { return m_nRowCount; }

@@ -64,11 +64,16 @@ void UninstallExperimentFeature()
 
 std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app)
 {
-    // The windows that show the project's experiments go with the project.
+    // The windows that show the project's experiments go with the project,
+    // and with the DAQ project or the experiments they show.
     ProjectGoing().Listen([&app](CMElement* going) {
-        if (going)
+        auto* t = dynamic_cast<CExpDocTemplate*>(app.FindViewTemplate(QStringLiteral("DAQSystem")));
+        if (going) {
+            if (t)
+                t->CloseDocumentsShowing(going);
             return;
-        if (auto* t = dynamic_cast<CExpDocTemplate*>(app.FindViewTemplate(QStringLiteral("DAQSystem"))))
+        }
+        if (t)
             t->CloseAllDocuments(true);
         CDlgDaqDataManagement::DestroyInstance();
         if (CMainFrame* frame = app.GetMainFrame()) {
@@ -133,7 +138,12 @@ void feature::OpenExperimentProperties(CDaqProject* project, QWidget* frame)
 
 void feature::OpenDataManagement(CVARNOExp* group, QWidget* frame)
 {
-    CDlgDaqDataManagement::Open(group, frame);
+    // A dialog already open keeps its group; a new one manages the group's
+    // experiments, so it goes before them.
+    CDlgDaqDataManagement* open = CDlgDaqDataManagement::GetInstance();
+    CDlgDaqDataManagement* dialog = CDlgDaqDataManagement::Open(group, frame);
+    if (dialog && dialog != open)
+        CloseWithElement(dialog, group);
 }
 
 void feature::OpenExpDataComparison(CVARNOExp* group, QWidget* frame)

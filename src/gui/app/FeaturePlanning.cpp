@@ -125,8 +125,12 @@ bool PlanWorkbook(CVARNOApp& app, const QString& path, bool importing)
             AfxMessageBox(error, MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (importing && app.GetProjectDocument())
-        app.GetProjectDocument()->SetModifiedFlag(TRUE);
+    if (importing) {
+        // Every plan is new: the plan windows let go of the old ones.
+        CDlgExpPlanList::PlansReplaced();
+        if (app.GetProjectDocument())
+            app.GetProjectDocument()->SetModifiedFlag(TRUE);
+    }
     return true;
 }
 

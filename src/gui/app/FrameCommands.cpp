@@ -30,6 +30,7 @@
 #include "gui/analysis/DlgDaqERComp.h"
 #include "gui/model/ModelImporter.h"
 #include "gui/project/DockTreeWnd.h"
+#include "gui/ui/CloseWithElement.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/PropertySheet.h"
@@ -239,7 +240,9 @@ void CMainFrame::InstallProjectCommands()
          [this, group] { feature::OpenLocalPointComparison(group(), this); });
     rule(Cmd::EnergyRatioComparison, [daq] { return daq() != nullptr; }, [this, daq] {
         CDlgDaqERComp::DestroyInstance();
-        CDlgDaqERComp::Open(daq(), this);
+        // It reads the DAQ project's band set: it goes before the project.
+        if (CDlgDaqERComp* dlg = CDlgDaqERComp::Open(daq(), this))
+            CloseWithElement(dlg, daq());
     });
     auto daqOrAnalysis = [daq, analysis] { return daq() || analysis(); };
     rule(Cmd::RenameProject, daqOrAnalysis, [this, project] {

@@ -69,6 +69,18 @@ void CExpDocTemplate::CloseAllDocuments(bool endSession)
     }
 }
 
+void CExpDocTemplate::CloseDocumentsShowing(const CMElement* going)
+{
+    for (CExpFrame* f : Frames()) {
+        if (!f->GetDocument() || !f->GetDocument()->ShowsDataWithin(going))
+            continue;
+        QPointer<CExpFrame> frame(f);
+        f->CloseForSessionEnd();
+        // Its document points into the data that go next.
+        delete frame.data();
+    }
+}
+
 // ---------------------------------------------------------------- shell
 
 namespace {

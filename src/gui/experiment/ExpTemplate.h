@@ -27,6 +27,10 @@ public:
     CExpFrame* FrameShowing(CMElement* experiment) const;
     // Closes every window; with endSession the documents ask nothing.
     void CloseAllDocuments(bool endSession);
+    // Closes, asking nothing, every window whose document shows data of
+    // the element about to go (its DAQ project or one of its experiments);
+    // the windows are gone on return.
+    void CloseDocumentsShowing(const CMElement* going);
 
 private:
     std::function<QMdiArea*()> m_area;

@@ -63,6 +63,15 @@ void CDlgExpPlanList::DestroyInstance()
     CDlgExpPlanCableMap::DestroyInstance();
 }
 
+void CDlgExpPlanList::PlansReplaced()
+{
+    CDlgExpPlanMap::DestroyInstance();
+    if (CDlgExpPlanList* list = Instance()) {
+        list->RefillList();
+        list->UpdateControls();
+    }
+}
+
 void CDlgExpPlanList::ApplyPlan(CVARNOProject& root, const CTLXSensorMap& plan)
 {
     ::ApplyPlan(root, plan);

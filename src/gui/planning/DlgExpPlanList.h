@@ -63,6 +63,10 @@ public:
     static CDlgExpPlanList* ShowExpPlanList(CVARNOProject* root, QWidget* parent);
     // Closes the plan list, the plan map and the cable map.
     static void DestroyInstance();
+    // The project's plans were replaced as a whole (a workbook import): the
+    // plan map closes, since the plan it would save into or apply went
+    // with them; an open plan list shows the new plans.
+    static void PlansReplaced();
 
     // Applies a plan to the project: the channel database and the units'
     // sensor bundles take its wired channels; the project is marked modified.

@@ -585,8 +585,6 @@ void CDlgExpPlanMap::RunUnitRegistration()
     if (!m_root)
         return;
     CDlgRegTLXOmra dlg(m_root, this);
-    const CTLXSensorMapList* plans = m_root->GetSensorMapList();
-    dlg.SetTableInUse([plans](int systemNo) { return plans && plans->HasMapForSystem(systemNo); });
     if (RunDialog(dlg) != QDialog::Accepted)
         return;
     const CTLXOmraListArray lists = m_root->GetOmraLists();

@@ -14,6 +14,7 @@
 #include "core/planning/SensorAssignment.h"
 #include "core/channels/SensorProject.h"
 #include "core/planning/TLXSensorMapList.h"
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/ZfxOle.h"
 #include "core/common/ProjectShortcuts.h"
 #include "core/project/ProjectIdentifier.h"
@@ -360,6 +361,32 @@ TEST(RootProject, NumbersOnlyGrowAndAreNeverReused)
     EXPECT_EQ(root.RemoveProjectAt(3), 3);
     EXPECT_EQ(root.RemoveProject(nullptr), -1);
     EXPECT_EQ(root.AddDaqProject()->GetID(), 5);
+}
+
+TEST(RootProject, AProjectTakenOutIsAnnouncedWhileItIsWhole)
+{
+    CVARNOProject root;
+    root.AddProject(new CModelProject(QStringLiteral("Model")));
+    CDaqProject* byIndex = root.AddDaqProject();
+    CDaqProject* byPointer = root.AddDaqProject();
+    // What a listener finds of the project announced: a DAQ project still
+    // holding its acquisition settings, or nothing of the kind.
+    std::vector<CMElement*> whole;
+    std::vector<CMElement*> announced;
+    CElementGoingListener listener([&](CMElement* going) {
+        announced.push_back(going);
+        if (auto* daq = dynamic_cast<CDaqProject*>(going); daq && daq->GetDAQConfig())
+            whole.push_back(going);
+    });
+    root.RemoveProjectAt(1);
+    root.RemoveProject(byPointer);
+    EXPECT_EQ(whole, (std::vector<CMElement*>{byIndex, byPointer}));
+    EXPECT_EQ(root.GetProjectCount(), 1);
+    // Nothing is announced for a project that is not there.
+    announced.clear();
+    root.RemoveProjectAt(4);
+    root.RemoveProject(nullptr);
+    EXPECT_TRUE(announced.empty());
 }
 
 TEST(RootProject, NumbersSurviveTheFile)

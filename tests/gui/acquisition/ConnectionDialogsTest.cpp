@@ -238,6 +238,31 @@ TEST(UnitTableDialog, TablesAreAddedAndOnlyLaterOnesDeleted)
     EXPECT_EQ(t.root.GetSensorMapList()->GetOmraLists(), t.root.GetOmraLists());
 }
 
+TEST(UnitTableDialog, ATableThatAPlanOfTheProjectUsesStaysWithoutBeingTold)
+{
+    Tables t;
+    CTLXOmraListOwner lists;
+    for (int systemNo : {0, 2, 4})
+        lists.push_back(std::make_unique<CTLXOmraList>(systemNo));
+    t.root.SetOmraLists(std::move(lists));
+    t.root.GetSensorMapList()->AddMap(4);
+    CDlgRegTLXOmra dlg(&t.root);
+    ASSERT_EQ(dlg.GetTableCount(), 3);
+
+    // The plan's table is refused with the message; the other one goes
+    // after the question.
+    dlg.OnSelectTable(2);
+    dlg.OnDelete();
+    EXPECT_EQ(dlg.GetTableCount(), 3);
+    ASSERT_EQ(t.env.ui().Calls().size(), 1u);
+    EXPECT_EQ(t.env.ui().Calls()[0].text, FormatResString(7127, {FormatResString(7126, {4})}));
+    t.env.ui().QueueAnswer(IDOK);
+    dlg.OnSelectTable(1);
+    dlg.OnDelete();
+    ASSERT_EQ(dlg.GetTableCount(), 2);
+    EXPECT_EQ(dlg.Table(1).GetSystemNo(), 4);
+}
+
 TEST(UnitTableDialog, HardwareReadFillsTheBoardRows)
 {
     Tables t;

@@ -1,6 +1,8 @@
 // Commands 1229 and 1230 write the project's planning to a workbook and read
 // it back; a workbook that cannot be read leaves the planning as it was.
-// Commands 1223 and 1226 open the plan list in its two modes.
+// An import closes the plan map that worked on the old plans. Commands 1223
+// and 1226 open the plan list in its two modes; the unit registration of
+// the menu keeps the unit tables that plans use.
 #include "CommandTestSupport.h"
 
 #include "core/office/Workbook.h"
@@ -10,14 +12,18 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/app/CommandIds.h"
+#include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/app/MainFrame.h"
 #include "gui/planning/DlgExpPlanList.h"
+#include "gui/planning/DlgExpPlanMap.h"
+#include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -114,6 +120,78 @@ TEST_F(PlanWorkbookCommands, ExportThenImportRestoresThePlanning)
     EXPECT_EQ(Planning(), expected);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(Messages(), (std::vector<QString>{ResString(6257), ResString(6168)}));
+}
+
+TEST_F(PlanWorkbookCommands, AnImportClosesThePlanMapAndTheListShowsTheNewPlans)
+{
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("plans.xlsx"));
+    env.ui().QueueFiles({path});
+    app.ExecuteCommand(Cmd::ExportExpPlans);
+    ASSERT_TRUE(QFile::exists(path));
+
+    // A second plan since the export; the first one open for editing in the
+    // plan map.
+    const QString second = QStringLiteral("Run B");
+    root->GetSensorMapList()->AddMap(3, &second);
+    app.ExecuteCommand(Cmd::ExpPlanList);
+    CDlgExpPlanList* list = CDlgExpPlanList::Instance();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->List()->topLevelItemCount(), 2);
+    list->OpenPlanMap(CDlgExpPlanMap::EditPlan, root->GetSensorMapList()->GetMap(0));
+    QPointer<CDlgExpPlanMap> map = CDlgExpPlanMap::Instance();
+    ASSERT_FALSE(map.isNull());
+    ASSERT_EQ(map->StoredPlan(), root->GetSensorMapList()->GetMap(0));
+
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDYES);
+    env.ui().QueueFiles({path});
+    app.ExecuteCommand(Cmd::ImportExpPlans);
+    ASSERT_EQ(Messages(), (std::vector<QString>{ResString(6257), ResString(6168)}));
+    // Nothing is left to write into the plans that went.
+    EXPECT_TRUE(map.isNull());
+    EXPECT_EQ(CDlgExpPlanMap::Instance(), nullptr);
+    // The list stays and shows the plans read.
+    ASSERT_EQ(CDlgExpPlanList::Instance(), list);
+    ASSERT_EQ(list->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(list->List()->topLevelItem(0)->text(0), QStringLiteral("Run A"));
+}
+
+TEST_F(PlanWorkbookCommands, UnitRegistrationFromTheMenuKeepsTheTablesThatPlansUse)
+{
+    // A second unit list that plan "Run B" uses, and a third that no plan uses.
+    CTLXOmraListOwner lists;
+    for (int systemNo : {3, 5, 6})
+        lists.push_back(std::make_unique<CTLXOmraList>(systemNo));
+    root->SetOmraLists(std::move(lists));
+    const QString name = QStringLiteral("Run B");
+    root->GetSensorMapList()->AddMap(5, &name);
+
+    // The dialog is told to delete the used table, then the unused one, and OK.
+    std::vector<int> tables;
+    ScopedDialogRunner runner([&](QDialog& dialog) {
+        auto* units = dynamic_cast<CDlgRegTLXOmra*>(&dialog);
+        if (!units)
+            return int(QDialog::Rejected);
+        units->OnSelectTable(1);
+        units->OnDelete();
+        tables.push_back(units->GetTableCount());
+        units->OnSelectTable(2);
+        units->OnDelete();
+        tables.push_back(units->GetTableCount());
+        units->accept();
+        return dialog.result();
+    });
+    env.ui().QueueAnswer(IDOK);
+    app.ExecuteCommand(Cmd::RegisterUnits);
+    EXPECT_EQ(tables, (std::vector<int>{3, 2}));
+    const std::vector<QString> shown = Messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), FormatResString(7127, {FormatResString(7126, {5})}));
+    ASSERT_EQ(root->GetOmraLists().size(), 2u);
+    EXPECT_EQ(root->GetOmraLists()[1]->GetSystemNo(), 5);
+    // The plan still finds its units.
+    EXPECT_EQ(root->GetSensorMapList()->GetMap(1)->GetSystemNo(), 5);
+    EXPECT_TRUE(root->GetSensorMapList()->HasMapForSystem(5));
 }
 
 TEST_F(PlanWorkbookCommands, DamagedWorkbookLeavesThePlanningAndSaysWhy)

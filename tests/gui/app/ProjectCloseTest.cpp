@@ -7,7 +7,10 @@
 #include "core/acquisition/AcqTestSupport.h"
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/experiment/ExpDoc.h"
 #include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
@@ -18,13 +21,18 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/app/Features.h"
 #include "gui/app/MainFrame.h"
+#include "gui/analysis/DlgDaqERComp.h"
+#include "gui/app/CommandIds.h"
+#include "gui/experiment/DlgDaqDataManagement.h"
 #include "gui/experiment/DlgExpDataComp.h"
+#include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/views/DlgCavPcView.h"
 #include "gui/views/DlgCompSplBySingleIP.h"
 #include "gui/views/DlgPicture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -100,6 +108,84 @@ TEST_F(ProjectClose, AWindowClosesWithItsElementAndTheOthersStay)
     Settle();
     EXPECT_TRUE(result.isNull());
     EXPECT_FALSE(waterfall.isNull());
+}
+
+TEST_F(ProjectClose, RemovingADaqProjectClosesTheWindowsOfItsDataAndTheOthersStay)
+{
+    auto* experiment = FirstOf<CDAQExperiment>(daq);
+    ASSERT_NE(experiment, nullptr);
+    auto* group = dynamic_cast<CVARNOExp*>(experiment->GetOwner());
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(CDAQIO::DAQFileExists(experiment));
+
+    // The stored experiment in its window, the data management of its
+    // group (1091) and the energy-ratio comparison of the project (1082),
+    // each opened the user's way.
+    ASSERT_NE(daq->OpenExperimentDocument(experiment), nullptr);
+    QPointer<CExpFrame> window = qobject_cast<CExpFrame*>(Area()->activeSubWindow());
+    ASSERT_FALSE(window.isNull());
+    ASSERT_EQ(window->GetDocument()->GetProject()->GetDaqProject(), daq);
+    SelectIn(app, daq, {group});
+    app.ExecuteCommand(Cmd::DataManagement);
+    QPointer<CDlgDaqDataManagement> management = CDlgDaqDataManagement::GetInstance();
+    ASSERT_FALSE(management.isNull());
+    SelectIn(app, daq);
+    app.ExecuteCommand(Cmd::EnergyRatioComparison);
+    QPointer<CDlgDaqERComp> comparison = CDlgDaqERComp::GetInstance();
+    ASSERT_FALSE(comparison.isNull());
+    // Windows of other data: a result of the RPM analysis and a new
+    // measurement window that holds no data yet.
+    QPointer<QObject> result = app.OpenDataView(FirstOf<CZuRpmFunc>(rpm), Frame());
+    QPointer<QMdiSubWindow> empty = app.NewDAQSystemDocument(FALSE);
+    ASSERT_FALSE(result.isNull());
+    ASSERT_FALSE(empty.isNull());
+
+    const int projects = root->GetProjectCount();
+    SelectIn(app, daq);
+    env.ui().QueueAnswer(IDYES);
+    app.ExecuteCommand(Cmd::RemoveProject);
+    ASSERT_EQ(root->GetProjectCount(), projects - 1);
+    // Gone at once, before anything else can reach them.
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(Area()->subWindowList().contains(window.data()));
+    Settle();
+    EXPECT_TRUE(management.isNull());
+    EXPECT_EQ(CDlgDaqDataManagement::GetInstance(), nullptr);
+    EXPECT_TRUE(comparison.isNull());
+    EXPECT_EQ(CDlgDaqERComp::GetInstance(), nullptr);
+    EXPECT_FALSE(result.isNull());
+    EXPECT_FALSE(empty.isNull());
+}
+
+TEST_F(ProjectClose, AnExperimentWindowClosesWhenItsExperimentIsDeleted)
+{
+    auto* experiment = FirstOf<CDAQExperiment>(daq);
+    ASSERT_NE(experiment, nullptr);
+    auto* group = dynamic_cast<CVARNOExp*>(experiment->GetOwner());
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(daq->OpenExperimentDocument(experiment), nullptr);
+    QPointer<CExpFrame> window = qobject_cast<CExpFrame*>(Area()->activeSubWindow());
+    ASSERT_FALSE(window.isNull());
+
+    // The data management deletes the experiments whose data file is gone.
+    // The demo's file comes back whatever happens: later tests read it.
+    struct PutBack {
+        QString file;
+        ~PutBack() { QFile::rename(file + QStringLiteral(".away"), file); }
+    } putBack{CDAQIO::GetDAQFilePath(experiment)};
+    const QString& file = putBack.file;
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+    SelectIn(app, daq, {group});
+    app.ExecuteCommand(Cmd::DataManagement);
+    CDlgDaqDataManagement* management = CDlgDaqDataManagement::GetInstance();
+    ASSERT_NE(management, nullptr);
+    const int before = group->GetChildCount();
+    env.ui().QueueAnswer(IDOK);
+    management->OnDelete();
+    EXPECT_EQ(group->GetChildCount(), before - 1);
+    EXPECT_TRUE(window.isNull());
+    // The dialog stays: its group is still there.
+    EXPECT_EQ(CDlgDaqDataManagement::GetInstance(), management);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "gui/acquisition/TLXConnectionDialogs.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"
+#include "platform/Format.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
@@ -473,6 +474,31 @@ TEST_F(ExpPlanMapDialogs, TheUnitRegistrationRelinksTheWorkingPlan)
     EXPECT_EQ(map->WorkingPlan().GetRowCount(), 2);
     EXPECT_EQ(map->Button(ExpPlanMapCmd::Units)->text(), QStringLiteral("System 4"));
     EXPECT_EQ(map->Grid()->GetTextMatrix(9, 2), QStringLiteral("301"));
+}
+
+TEST_F(ExpPlanMapDialogs, TheUnitRegistrationOfTheMapKeepsATableThatAPlanUses)
+{
+    CTLXOmraListOwner lists;
+    lists.push_back(std::make_unique<CTLXOmraList>(0));
+    lists.push_back(std::make_unique<CTLXOmraList>(4));
+    root->SetOmraLists(std::move(lists));
+    const QString name = QStringLiteral("On four");
+    Plans().AddMap(4, &name);
+    CDlgExpPlanMap* map = OpenMap(CDlgExpPlanMap::NewPlan, nullptr);
+    int tables = 0;
+    const DialogRunner before = SetDialogRunner([&tables](QDialog& dialog) {
+        auto* units = dynamic_cast<CDlgRegTLXOmra*>(&dialog);
+        if (!units)
+            return static_cast<int>(QDialog::Rejected);
+        units->OnSelectTable(1);
+        units->OnDelete();
+        tables = units->GetTableCount();
+        return static_cast<int>(QDialog::Rejected);
+    });
+    map->ExecuteCommand(ExpPlanMapCmd::Units);
+    SetDialogRunner(before);
+    EXPECT_EQ(tables, 2);
+    EXPECT_EQ(Messages().back(), FormatResString(7127, {FormatResString(7126, {4})}));
 }
 
 TEST_F(ExpPlanMapDialogs, RemovingASubsystemAsksAndTheTargetStays)
