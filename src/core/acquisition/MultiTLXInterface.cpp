@@ -390,17 +390,19 @@ int CMultiTLXInterface::Start()
     AbortWorkers();
     for (auto& u : m_units)
         u->PrepareRun();
+    // The owner hears of the start before anything the worker posts.
+    PostNotify(m_nStartedId);
     try {
         m_worker = std::thread([this] { RunWorker(); });
     } catch (const std::system_error&) {
         for (auto& u : m_units) {
             if (u->GetDriver())
                 u->GetDriver()->Stop();
-            u->SetFinished(1);
         }
+        // The start it heard of ends at once.
+        Stop();
         return 0;
     }
-    PostNotify(m_nStartedId);
     return 1;
 }
 

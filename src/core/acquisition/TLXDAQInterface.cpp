@@ -488,15 +488,17 @@ void CTLXDAQInterface::PrepareRun()
 int CTLXDAQInterface::Start()
 {
     PrepareRun();
+    // The owner hears of the start before anything the worker posts: a short
+    // run can end before this thread would be back from starting it.
+    PostNotify(m_nStartedId);
     try {
         m_worker = std::thread([this] { RunWorker(); });
     } catch (const std::system_error&) {
-        if (m_driver)
-            m_driver->Stop();
+        // The start it heard of ends at once.
+        Stop();
         m_nFinished.store(1);
         return 0;
     }
-    PostNotify(m_nStartedId);
     return 1;
 }
 
