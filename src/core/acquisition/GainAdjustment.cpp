@@ -104,12 +104,20 @@ void CGainTable::ReadGains(CBaseDAQInterface& daq)
         row.fGain = daq.GetChannelRange(row.nChannel);
 }
 
-void CGainTable::Apply(CBaseDAQInterface& daq, CExpProject& project)
+int CGainTable::Apply(CBaseDAQInterface& daq, CExpProject& project)
 {
+    // A channel the interface does not take a range for (no unit holds it)
+    // has no gain to read back and keeps what the project stored.
+    std::vector<bool> taken;
     for (const GAININFO& row : m_rows)
-        daq.SetChannelRange(row.nChannel, row.fGain);
-    ReadGains(daq);
-    for (const GAININFO& row : m_rows) {
+        taken.push_back(daq.SetChannelRange(row.nChannel, row.fGain) != 0);
+    int stored = 0;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (!taken[i])
+            continue;
+        GAININFO& row = m_rows[i];
+        row.fGain = daq.GetChannelRange(row.nChannel);
+        ++stored;
         project.SetChannelValue(row.nChannel, row.fGain);
         if (row.bPulse)
             continue;
@@ -121,4 +129,5 @@ void CGainTable::Apply(CBaseDAQInterface& daq, CExpProject& project)
         record.nFlag = row.bAuto;
         project.SetChannelInfo(record);
     }
+    return stored;
 }

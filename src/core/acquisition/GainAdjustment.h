@@ -61,8 +61,10 @@ public:
     void ReadGains(CBaseDAQInterface& daq);
     // Sets the gains on the interface and reads back what it took; stores
     // them as the project's channel values and, for member rows, in the
-    // member's channel record (channel index, range and auto flag).
-    void Apply(CBaseDAQInterface& daq, CExpProject& project);
+    // member's channel record (channel index, range and auto flag). A row
+    // whose range the interface refuses (no unit holds its channel) is
+    // neither read back nor stored. Gives the number of rows stored.
+    int Apply(CBaseDAQInterface& daq, CExpProject& project);
 
 private:
     std::vector<GAININFO> m_rows;

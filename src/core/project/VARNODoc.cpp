@@ -326,8 +326,18 @@ BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)
             return FALSE;
         target = chosen.first();
     }
-    if (!OnSaveDocument(target))
+    // A save into another folder takes the project's data files along
+    // before the project file is written there, and takes them back when
+    // that write fails.
+    CProjectDataCopy data;
+    if (const CoreStatus carried = data.Copy(m_strPathName, target); !carried.ok()) {
+        ShowStatus(carried, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
+    }
+    if (!OnSaveDocument(target)) {
+        data.Undo();
+        return FALSE;
+    }
     if (replace)
         m_strPathName = target;
     return TRUE;

@@ -5,6 +5,9 @@
 #include "platform/Resources.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -19,6 +22,36 @@ QString DataFolderOf(const QString& folder)
     if (folder.isEmpty())
         return {};
     return FormatResString(ProjectIds::DataFolderFormat, {folder});
+}
+
+// The same folder on disk, also through links; a folder that does not
+// exist yet is compared by its cleaned absolute path.
+bool SameFolder(const QString& a, const QString& b)
+{
+    const QFileInfo x(a), y(b);
+    if (x.exists() && y.exists())
+        return x.canonicalFilePath() == y.canonicalFilePath();
+    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
+bool IsInside(const QString& path, const QString& folder)
+{
+    const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QLatin1Char('/');
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).startsWith(f);
+}
+
+bool SameBytes(const QString& a, const QString& b)
+{
+    QFile x(a), y(b);
+    if (!QFileInfo(b).isFile() || x.size() != y.size() || !x.open(QIODevice::ReadOnly) || !y.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!x.atEnd()) {
+        const QByteArray p = x.read(kChunk);
+        if (p.isEmpty() || p != y.read(kChunk))
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -55,4 +88,88 @@ BOOL MakeProjectDataFolder(const QString& projectFilePath)
     if (!data.isEmpty())
         QDir().mkpath(data + QLatin1Char('/'));
     return TRUE;
+}
+
+CoreStatus CProjectDataCopy::Copy(const QString& fromProjectFile, const QString& toProjectFile)
+{
+    m_files.clear();
+    m_folders.clear();
+    if (fromProjectFile.isEmpty() || toProjectFile.isEmpty())
+        return {};
+    const QString from = DataFolderOf(FolderOfPath(fromProjectFile));
+    const QString to = DataFolderOf(FolderOfPath(toProjectFile));
+    if (from.isEmpty() || to.isEmpty() || !QFileInfo(from).isDir() || SameFolder(from, to))
+        return {};
+
+    // Every file below the old data folder, by its path inside it; a new
+    // data folder inside the old one is not copied into itself.
+    QStringList relative;
+    const QDir source(from);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (!IsInside(file, to))
+            relative << source.relativeFilePath(file);
+    }
+    relative.sort();
+
+    // Nothing is written while any file of the new folder is in the way.
+    const QDir target(to);
+    QStringList todo;
+    for (const QString& r : relative) {
+        const QString dst = target.filePath(r);
+        if (!QFileInfo::exists(dst) && !QFileInfo(dst).isSymLink()) {
+            todo << r;
+        } else if (!SameBytes(source.filePath(r), dst)) {
+            return CoreStatus::Failed(ProjectIds::DataFileInTheWay, {QDir::toNativeSeparators(dst)});
+        }
+    }
+
+    for (const QString& r : todo) {
+        const QString src = source.filePath(r);
+        const QString dst = target.filePath(r);
+        // The folders along the way that are made here, outermost first.
+        QStringList made;
+        for (QString folder = QFileInfo(dst).absolutePath(); !QFileInfo::exists(folder);
+             folder = QFileInfo(folder).absolutePath())
+            made.prepend(folder);
+        bool done = true;
+        QString why;
+        for (const QString& folder : made) {
+            if (!QDir().mkdir(folder)) {
+                done = false;
+                why = QDir::toNativeSeparators(folder);
+                break;
+            }
+            m_folders << folder;
+        }
+        if (done && !QFileInfo(QFileInfo(dst).absolutePath()).isDir()) {
+            done = false;
+            why = QDir::toNativeSeparators(QFileInfo(dst).absolutePath());
+        }
+        if (done) {
+            QFile in(src);
+            done = in.copy(dst);
+            if (done)
+                m_files << dst;
+            else
+                why = in.errorString().isEmpty() ? QDir::toNativeSeparators(dst) : in.errorString();
+        }
+        if (!done) {
+            Undo();
+            return CoreStatus::Failed(ProjectIds::DataNotCarried, {QDir::toNativeSeparators(src), why});
+        }
+    }
+    return {};
+}
+
+void CProjectDataCopy::Undo()
+{
+    for (const QString& file : m_files)
+        QFile::remove(file);
+    // Innermost first; a folder that holds anything else stays.
+    for (auto it = m_folders.crbegin(); it != m_folders.crend(); ++it)
+        QDir().rmdir(*it);
+    m_files.clear();
+    m_folders.clear();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The folders of the open project: the folder of its project file and the
 // data folder beside the file.
+#include "core/common/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
+#include <QStringList>
 
 // The folder of the open project document's file, with a trailing "/";
 // empty when no project is open or its document has no path yet.
@@ -19,3 +21,24 @@ BOOL MakeProjectDataFolder(const QString& projectFilePath);
 QString FolderOfPath(const QString& path);
 // The file name of a path without folder and extension.
 QString BaseNameOfPath(const QString& path);
+
+// Carries the files of a project's data folder (with its subfolders) to the
+// data folder beside another project file, for a save under another folder.
+// Nothing is copied when both files share one folder or the first has no
+// data folder. A file that stands in the new data folder already is left
+// alone when it holds the same bytes; one that differs stops the copy before
+// anything is written (the other project's data is never overwritten). A
+// copy that fails takes back what it made. The original folder is only read.
+class CProjectDataCopy {
+public:
+    // Done, or not done with the message that says why (the file named).
+    CoreStatus Copy(const QString& fromProjectFile, const QString& toProjectFile);
+    // Removes the files and folders the last copy made (the save failed).
+    void Undo();
+    // The files the last copy wrote.
+    const QStringList& CopiedFiles() const { return m_files; }
+
+private:
+    QStringList m_files;
+    QStringList m_folders;
+};

@@ -318,7 +318,13 @@ void CExpTreeView::InstallCommands()
         if (!m_pDoc->StartRun())
             AfxMessageBox(ExpDocIds::StartFailed, MB_OK | MB_ICONWARNING);
     });
-    rule(ExpTreeCmd::GainSetting, unitsReady, [this] { RunTlxGainSetting(Project(), this); });
+    // The gains are read from and written to the units: without one there
+    // is nothing to set.
+    auto unitsToSet = [this, unitsReady] {
+        CMultiTLXInterface* daq = m_pDoc ? m_pDoc->GetInterface() : nullptr;
+        return daq && daq->GetUnitCount() > 0 && unitsReady();
+    };
+    rule(ExpTreeCmd::GainSetting, unitsToSet, [this] { RunTlxGainSetting(Project(), this); });
     rule(ExpTreeCmd::Recalculate, [this] { return Project() && Project()->HasMeasuredData(); }, [this] {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_pDoc->Recalculate();

@@ -13,6 +13,7 @@
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 #include <QComboBox>
@@ -216,24 +217,45 @@ void CDlgInputPowerData::EnableSetButtons(bool enable)
 
 // ---------------------------------------------------------------- lists
 
+CMElementList CDlgInputPowerData::InputPowerSets() const
+{
+    CMElementList sets;
+    if (m_modelProject)
+        m_modelProject->Find(CModelProject::kKindInputPower, sets, TRUE);
+    return sets;
+}
+
+bool CDlgInputPowerData::IsSetName(const QString& name, const CMElement* except) const
+{
+    for (CMElement* set : InputPowerSets())
+        if (set != except && set->GetName() == name)
+            return true;
+    return false;
+}
+
 void CDlgInputPowerData::FillSetList()
 {
     m_sets->clear();
-    if (m_modelProject) {
-        CMElementList sets;
-        m_modelProject->Find(CModelProject::kKindInputPower, sets, TRUE);
-        for (CMElement* set : sets)
-            m_sets->addItem(set->GetName());
-    }
+    for (CMElement* set : InputPowerSets())
+        m_sets->addItem(set->GetName());
     m_sets->setCurrentIndex(-1);
     FillSubsystemList();
 }
 
 CHSEAGeneralData* CDlgInputPowerData::GetSelectedSet() const
 {
-    if (!m_modelProject || m_sets->currentIndex() < 0)
+    const int index = m_sets->currentIndex();
+    if (!m_modelProject || index < 0)
         return nullptr;
-    return dynamic_cast<CHSEAGeneralData*>(m_modelProject->FindOne(m_sets->currentText(), TRUE));
+    // By place, so that two sets of one name (from an older file) are told apart.
+    const CMElementList sets = InputPowerSets();
+    const QString name = m_sets->currentText();
+    if (index < sets.GetSize() && sets[index]->GetName() == name)
+        return dynamic_cast<CHSEAGeneralData*>(sets[index]);
+    for (CMElement* set : sets)
+        if (set->GetName() == name)
+            return dynamic_cast<CHSEAGeneralData*>(set);
+    return nullptr;
 }
 
 void CDlgInputPowerData::FillSubsystemList()
@@ -288,8 +310,11 @@ CHSEAGeneralData* CDlgInputPowerData::NewSet()
     int bandType = -1;
     double start = 0.0, end = 0.0;
     project->GetModelFreqInfo(bandType, start, end);
-    auto* set = new CHSEAGeneralData(QStringLiteral("Input Power Data"), project, CModelProject::kKindInputPower,
-                                     bandType, start, end);
+    const QString base = QStringLiteral("Input Power Data");
+    auto* set = new CHSEAGeneralData(base, project, CModelProject::kKindInputPower, bandType, start, end);
+    // A set kept from an earlier session may carry the same number.
+    for (int number = set->GetSerialNumber() + 1; IsSetName(set->GetName(), set); ++number)
+        set->SetName(FormatResString(GeneralDataIds::DataName, {base, number}));
     project->AddChild(set);
     Send(Msg::AddElement, kFirstTab, set);
     FillSetList();
@@ -302,6 +327,10 @@ BOOL CDlgInputPowerData::RenameSet(const QString& name)
     CHSEAGeneralData* set = GetSelectedSet();
     if (!set || name.isEmpty())
         return FALSE;
+    if (IsSetName(name, set)) {
+        AfxMessageBox(FormatResString(InputPowerIds::DuplicateSetName, {name}), MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     set->SetName(name);
     Send(Msg::AddElement, kFirstTab, set);
     FillSetList();

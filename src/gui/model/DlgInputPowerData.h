@@ -30,6 +30,7 @@ namespace InputPowerIds {
 constexpr UINT SolveFailed = 6076;
 constexpr UINT NoHybridModel = 6088;
 constexpr UINT NoInputPowerSet = 6097;
+constexpr UINT DuplicateSetName = 20973; // the name of another input-power set
 } // namespace InputPowerIds
 
 class CDlgInputPowerData : public QDialog, public IInputPowerEditor {
@@ -92,7 +93,8 @@ public:
     void FillSetList();
     // The subsystem of every input-power function of the chosen set.
     void FillSubsystemList();
-    // The chosen set: the one named by the set list's choice.
+    // The chosen set: the one at the set list's chosen line (the first set
+    // of that name when the tree changed since the list was filled).
     CHSEAGeneralData* GetSelectedSet() const;
     // Chooses a set by name as the user does (its subsystems listed, the
     // set buttons enabled); false when the list has no such name.
@@ -101,9 +103,12 @@ public:
     bool SelectSubsystemLine(const QString& subsystem);
 
     // The buttons' operations.
-    // A new set with the model's bands, announced and chosen.
+    // A new set with the model's bands, announced and chosen. Its name
+    // carries its serial number, or the next number no other set's name
+    // has.
     CHSEAGeneralData* NewSet();
-    // Renames the chosen set; FALSE without one or for an empty name.
+    // Renames the chosen set; FALSE without one or for an empty name, and
+    // with message DuplicateSetName for the name of another set.
     BOOL RenameSet(const QString& name);
     // Announces the chosen set's removal and deletes it.
     BOOL DeleteSet();
@@ -144,6 +149,11 @@ public:
 
 private:
     CModelProject* ModelProject() const;
+    // Every input-power set (kind 60 below the model project), in the order
+    // the set list shows them.
+    CMElementList InputPowerSets() const;
+    // Another set than `except` carries this name.
+    bool IsSetName(const QString& name, const CMElement* except) const;
     LRESULT Send(UINT message, WPARAM wParam, CMElement* element) const;
     void EnableSetButtons(bool enable);
     void Close();

@@ -232,3 +232,48 @@ TEST(GainAdjustment, TableOfAnExperimentAppliedBack)
     // The pulse row's gain goes into the channel values only.
     EXPECT_EQ(project.FindChannel(5), -1);
 }
+
+// Applying stores only gains the interface took: without an acquisition unit
+// nothing at all, with a channel no unit holds every other row. What the
+// project held before stays (the stored gains are 1 + channel).
+TEST(GainAdjustment, ApplyStoresOnlyTheGainsTheInterfaceTook)
+{
+    QTemporaryDir dir;
+    testing_support::TestEnvironment env;
+    struct Case {
+        const char* what;
+        bool noUnit;
+        int pulseChannel;
+        std::vector<int> stored, kept;
+    };
+    const Case cases[] = {
+        {"no acquisition unit", true, 5, {}, {0, 1, 2, 5}},
+        {"pulse channel beyond the units", false, 9, {0, 1, 2}, {9}},
+    };
+    for (const Case& c : cases) {
+        synthetic::Experiment e(dir.path(), synthetic::MakeSpec(1, 2, 1));
+        CExpProject& project = *e.project;
+        e.config.SetPulseChannel(c.pulseChannel);
+        project.SetChannelValue(c.pulseChannel, 1.0f + static_cast<float>(c.pulseChannel));
+        ScriptedInterface scripted;
+        CMultiTLXInterface noUnit;
+        CBaseDAQInterface& daq = c.noUnit ? static_cast<CBaseDAQInterface&>(noUnit) : scripted;
+        CGainTable table;
+        table.Build(project, daq);
+        ASSERT_EQ(table.Rows().size(), 4u) << c.what;
+        for (GAININFO& r : table.Rows())
+            r.fGain = 0.1f;
+        CHANNELINFO before;
+        ASSERT_TRUE(project.GetChannelInfo(1, 0, before)) << c.what;
+        ASSERT_NE(before.fInputRange, 0.1f);
+
+        EXPECT_EQ(table.Apply(daq, project), static_cast<int>(c.stored.size())) << c.what;
+        for (int ch : c.stored)
+            EXPECT_EQ(project.GetChannelValue(ch), 0.1f) << c.what << " channel " << ch;
+        for (int ch : c.kept)
+            EXPECT_EQ(project.GetChannelValue(ch), 1.0f + static_cast<float>(ch)) << c.what << " channel " << ch;
+        CHANNELINFO record;
+        ASSERT_TRUE(project.GetChannelInfo(1, 0, record)) << c.what;
+        EXPECT_EQ(record.fInputRange, c.noUnit ? before.fInputRange : 0.1f) << c.what;
+    }
+}

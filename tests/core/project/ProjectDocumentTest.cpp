@@ -373,6 +373,103 @@ TEST_F(ProjectDocument, SaveWithoutAPathAsksForOne)
     EXPECT_TRUE(QFileInfo::exists(Path("Asked.vrn")));
 }
 
+// The data files beside a project (the experiments' .daq files, pictures in
+// a subfolder) go with it when it is saved into another folder.
+class ProjectDataOnSaveAs : public ProjectDocument {
+protected:
+    void SetUp() override
+    {
+        doc = MakeProject();
+        ASSERT_TRUE(doc->DoSave(Path("Old/Old.vrn"), TRUE));
+        QDir().mkpath(Path("Old/Data/Pictures"));
+        WriteFile(Path("Old/Data/A1B2_0101_Floor-Cab.daq"), daq);
+        WriteFile(Path("Old/Data/Pictures/p_1.png"), picture);
+        oldFile = ReadFile(Path("Old/Old.vrn"));
+        env.ui().Clear();
+    }
+    // The original project is as it was: its file, its data and its path.
+    void ExpectOriginalKept()
+    {
+        EXPECT_EQ(doc->GetPathName(), Path("Old/Old.vrn"));
+        EXPECT_EQ(ReadFile(Path("Old/Old.vrn")), oldFile);
+        EXPECT_EQ(ReadFile(Path("Old/Data/A1B2_0101_Floor-Cab.daq")), daq);
+        EXPECT_EQ(ReadFile(Path("Old/Data/Pictures/p_1.png")), picture);
+    }
+
+    std::unique_ptr<CVARNODoc> doc;
+    const QByteArray daq = QByteArray("EXENAME: run-up samples\0\1\2", 27);
+    const QByteArray picture = QByteArray("\x89PNG picture");
+    QByteArray oldFile;
+};
+
+TEST_F(ProjectDataOnSaveAs, TheCopyInANewFolderHoldsTheDataFilesAndTheOriginalKeepsItsOwn)
+{
+    ASSERT_TRUE(doc->DoSave(Path("Elsewhere/New/New.vrn"), TRUE));
+    EXPECT_EQ(doc->GetPathName(), Path("Elsewhere/New/New.vrn"));
+    EXPECT_EQ(ReadFile(Path("Elsewhere/New/Data/A1B2_0101_Floor-Cab.daq")), daq);
+    EXPECT_EQ(ReadFile(Path("Elsewhere/New/Data/Pictures/p_1.png")), picture);
+    EXPECT_TRUE(env.ui().Calls().empty());
+    EXPECT_EQ(ReadFile(Path("Old/Data/A1B2_0101_Floor-Cab.daq")), daq);
+    EXPECT_EQ(ReadFile(Path("Old/Data/Pictures/p_1.png")), picture);
+
+    // The open project's data folder is now the copy's.
+    SetOpenProjectDocument(doc.get());
+    EXPECT_TRUE(QFileInfo(QDir(GetProjectDataFolder()).filePath("A1B2_0101_Floor-Cab.daq")).isFile());
+    SetOpenProjectDocument(nullptr);
+
+    // Saving again there, or under another name in the same folder, finds
+    // the same files in place and copies nothing.
+    ASSERT_TRUE(doc->DoSave(Path("Elsewhere/New/New.vrn"), TRUE));
+    ASSERT_TRUE(doc->DoSave(Path("Elsewhere/New/Renamed.vrn"), TRUE));
+    EXPECT_EQ(FilesIn(Path("Elsewhere/New/Data")), QStringList{"A1B2_0101_Floor-Cab.daq"});
+    EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+TEST_F(ProjectDataOnSaveAs, AnotherFileOfTheSameNameInTheNewFolderStopsTheSaveBeforeAnythingIsWritten)
+{
+    QDir().mkpath(Path("Taken/Data"));
+    const QByteArray theirs("another project's measurement");
+    WriteFile(Path("Taken/Data/A1B2_0101_Floor-Cab.daq"), theirs);
+
+    EXPECT_FALSE(doc->DoSave(Path("Taken/Taken.vrn"), TRUE));
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              FormatResString(ProjectIds::DataFileInTheWay, {Path("Taken/Data/A1B2_0101_Floor-Cab.daq")}));
+    EXPECT_EQ(ReadFile(Path("Taken/Data/A1B2_0101_Floor-Cab.daq")), theirs);
+    EXPECT_EQ(FilesIn(Path("Taken")), QStringList{});
+    EXPECT_FALSE(QFileInfo::exists(Path("Taken/Data/Pictures")));
+    ExpectOriginalKept();
+}
+
+TEST_F(ProjectDataOnSaveAs, ACopyThatFailsHalfwayTakesBackWhatItCopiedAndSavesNothing)
+{
+    // A file stands where the pictures' folder has to go: the .daq file is
+    // copied first, then the pictures cannot follow.
+    QDir().mkpath(Path("Blocked/Data"));
+    WriteFile(Path("Blocked/Data/Pictures"), "not a folder");
+
+    EXPECT_FALSE(doc->DoSave(Path("Blocked/Blocked.vrn"), TRUE));
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_TRUE(env.ui().Calls()[0].text.startsWith(FormatResString(ProjectIds::DataNotCarried, {QString(), QString()}).trimmed()));
+    EXPECT_TRUE(env.ui().Calls()[0].text.contains(Path("Old/Data/Pictures/p_1.png")));
+    EXPECT_EQ(FilesIn(Path("Blocked/Data")), QStringList{"Pictures"});
+    EXPECT_FALSE(QFileInfo::exists(Path("Blocked/Blocked.vrn")));
+    ExpectOriginalKept();
+}
+
+TEST_F(ProjectDataOnSaveAs, AProjectFileThatCannotBeWrittenTakesTheCopiedDataBack)
+{
+    auto* failing = new CFailingProject(QStringLiteral("Broken"));
+    doc->GetProject()->AddProject(failing);
+    failing->fail = true;
+
+    EXPECT_FALSE(doc->DoSave(Path("Fails/Fails.vrn"), TRUE));
+    EXPECT_FALSE(QFileInfo::exists(Path("Fails/Fails.vrn")));
+    EXPECT_FALSE(QFileInfo::exists(Path("Fails/Data/A1B2_0101_Floor-Cab.daq")));
+    EXPECT_FALSE(QFileInfo::exists(Path("Fails/Data/Pictures")));
+    ExpectOriginalKept();
+}
+
 TEST_F(ProjectDocument, TabsGoBeforeTheProjectsTheyShow)
 {
     auto doc = MakeProject();

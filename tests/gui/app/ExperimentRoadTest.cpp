@@ -210,6 +210,47 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
 }
 
 
+// The demo saved into a new folder takes its measurements along: an
+// experiment of the copy opens from the copy's own data folder, with no
+// message, before and after the copy is opened again from disk.
+TEST(ExperimentRoad, AProjectSavedIntoANewFolderOpensItsExperimentsFromItsOwnData)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    ASSERT_NE(app.OpenDocumentFile(DemoProjectFile()), nullptr);
+    const QString copy = env.tempPath() + QStringLiteral("/Copies/Demo2/Demo2.vrn");
+    env.ui().Clear();
+    env.ui().QueueFiles({copy});
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectSaveAs));
+    ASSERT_EQ(app.GetProjectDocument()->GetPathName(), copy);
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    for (int pass = 0; pass < 2; ++pass) {
+        CDaqProject* daq = app.GetProjectDocument()->GetProject()->GetDaqProject(0);
+        ASSERT_NE(daq, nullptr);
+        auto* experiment = FirstOf<CDAQExperiment>(daq);
+        ASSERT_NE(experiment, nullptr);
+        EXPECT_EQ(CDAQIO::GetDAQFilePath(experiment),
+                  env.tempPath() + QStringLiteral("/Copies/Demo2/Data/") + CDAQIO::GetDAQFileName(experiment));
+        CExpProject* shown = daq->OpenExperimentDocument(experiment);
+        ASSERT_NE(shown, nullptr) << pass;
+        EXPECT_TRUE(env.ui().Messages().empty())
+            << pass << ": " << (env.ui().Messages().empty() ? std::string() : env.ui().Messages()[0].toStdString());
+        ASSERT_NE(shown->FindRpmSignalData(), nullptr);
+        EXPECT_GT(shown->FindRpmSignalData()->GetChildCount(), 0) << pass;
+
+        CloseWithoutSaving(app);
+        if (pass == 0) {
+            ASSERT_NE(app.OpenDocumentFile(copy), nullptr);
+            env.ui().Clear();
+        }
+    }
+}
+
+
 // The DAQ settings name a pulse channel that the connected unit lacks, so
 // the channels of the new measurement cannot be set up. The property
 // window's OK says so and the new measurement window closes at once: no

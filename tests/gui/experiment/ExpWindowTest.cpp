@@ -157,6 +157,30 @@ TEST_F(ExpWindow, StartNeedsEveryUnitOpenAndTheLastRunFinished)
     EXPECT_TRUE(tree->IsCommandEnabled(ExpTreeCmd::Connect));
 }
 
+// With no acquisition unit there is no gain to read or set: the gain
+// command is off, and sent anyway it opens nothing and writes nothing.
+TEST_F(ExpWindow, GainSettingNeedsAnAcquisitionUnit)
+{
+    ASSERT_EQ(multi.RemoveUnit(0), 1);
+    ASSERT_EQ(multi.GetUnitCount(), 0);
+    std::vector<float> before;
+    for (int ch = 0; ch < project->GetChannelCount(); ++ch)
+        before.push_back(project->GetChannelValue(ch));
+    int dialogs = 0;
+    const DialogRunner runnerBefore = SetDialogRunner([&dialogs](QDialog&) {
+        ++dialogs;
+        return int(QDialog::Accepted);
+    });
+
+    EXPECT_FALSE(tree->IsCommandEnabled(ExpTreeCmd::GainSetting));
+    EXPECT_FALSE(tree->ExecuteCommand(ExpTreeCmd::GainSetting));
+    SetDialogRunner(runnerBefore);
+    EXPECT_EQ(dialogs, 0);
+    for (int ch = 0; ch < project->GetChannelCount(); ++ch)
+        EXPECT_EQ(project->GetChannelValue(ch), before[static_cast<std::size_t>(ch)]) << ch;
+    EXPECT_FALSE(frame->GetDocument()->IsModified());
+}
+
 TEST_F(ExpWindow, RealTimeMonitorIsNeverEnabled)
 {
     for (CMElement* current : {static_cast<CMElement*>(project), Holder(nullptr)->GetChild(0)}) {

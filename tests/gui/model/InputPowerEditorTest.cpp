@@ -216,6 +216,79 @@ TEST_F(InputPowerEditorTest, RenameTakesTheDialogsNameOnOkOnly)
     EXPECT_EQ(dlg->GetSelectedSet(), set);
 }
 
+// The editor finds a set by its name in the list: no two sets may share one.
+TEST_F(InputPowerEditorTest, RenameToTheNameOfAnotherSetIsRefusedWithAMessage)
+{
+    auto dlg = Editor();
+    CHSEAGeneralData* first = dlg->NewSet();
+    CHSEAGeneralData* second = dlg->NewSet();
+    const QString firstName = first->GetName();
+    const QString secondName = second->GetName();
+    ASSERT_EQ(dlg->GetSelectedSet(), second);
+    parent.entries.clear();
+    QString asked = firstName;
+    ScopedRunner runner([&asked](QDialog& d) {
+        dynamic_cast<CDlgRename&>(d).SetName(asked);
+        return int(QDialog::Accepted);
+    });
+
+    dlg->Button(3024)->click();
+    EXPECT_EQ(Messages(), std::vector<QString>{
+                              QStringLiteral("Another input-power set is named \"%1\" already. Choose another name.").arg(firstName)});
+    EXPECT_EQ(first->GetName(), firstName);
+    EXPECT_EQ(second->GetName(), secondName);
+    EXPECT_TRUE(parent.entries.empty());
+    EXPECT_EQ(ComboItems(*dlg), (QStringList{firstName, secondName}));
+    EXPECT_EQ(dlg->GetSelectedSet(), second);
+
+    // Its own name, or a free one, is taken without a word.
+    env.ui().Clear();
+    asked = secondName;
+    dlg->Button(3024)->click();
+    asked = QStringLiteral("Idle run");
+    dlg->Button(3024)->click();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(second->GetName(), QStringLiteral("Idle run"));
+    EXPECT_EQ(ComboItems(*dlg), (QStringList{firstName, QStringLiteral("Idle run")}));
+}
+
+TEST_F(InputPowerEditorTest, ANewSetTakesTheNextNumberNoOtherSetsNameHas)
+{
+    // Sets kept from an earlier session carry the numbers the next two new
+    // sets would get.
+    const int next = CHSEAGeneralData(QString(), nullptr, ElementKind::InputPowerData, 0, 100.0, 160.0).GetSerialNumber() + 3;
+    for (int k : {next, next + 1}) {
+        auto* kept = new CHSEAGeneralData(QString(), nullptr, ElementKind::InputPowerData, 0, 100.0, 160.0);
+        kept->SetName(QStringLiteral("Input Power Data #%1").arg(k));
+        model->AddChild(kept);
+    }
+    auto dlg = Editor();
+    CHSEAGeneralData* made = dlg->NewSet();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetSerialNumber(), next);
+    EXPECT_EQ(made->GetName(), QStringLiteral("Input Power Data #%1").arg(next + 2));
+    EXPECT_EQ(dlg->GetSelectedSet(), made);
+    EXPECT_EQ(dlg->SetCombo()->currentIndex(), 2);
+}
+
+// A file written before names were checked may hold two sets of one name:
+// the chosen line is the set that is renamed or deleted.
+TEST_F(InputPowerEditorTest, TwoSetsOfOneNameAreToldApartByTheirLine)
+{
+    auto* a = new CHSEAGeneralData(QStringLiteral("Same"), nullptr, ElementKind::InputPowerData, 0, 100.0, 160.0);
+    auto* b = new CHSEAGeneralData(QStringLiteral("Same"), nullptr, ElementKind::InputPowerData, 0, 100.0, 160.0);
+    model->AddChild(a);
+    model->AddChild(b);
+    auto dlg = Editor();
+    dlg->SetCombo()->setCurrentIndex(1);
+    emit dlg->SetCombo()->activated(1);
+    EXPECT_EQ(dlg->GetSelectedSet(), b);
+
+    dlg->Button(1103)->click();
+    EXPECT_EQ(Sets(), std::vector<CHSEAGeneralData*>{a});
+    EXPECT_EQ(a->GetName(), QStringLiteral("Same"));
+}
+
 TEST_F(InputPowerEditorTest, DeleteAnnouncesTheSetWhileItIsStillThereThenDeletesIt)
 {
     auto dlg = Editor();
