@@ -699,8 +699,16 @@ bool CDockTreeWnd::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton) {
-            if (InButtonSquare(me->position().toPoint()))
+            const QPoint point = me->position().toPoint();
+            if (InButtonSquare(point))
                 return true;
+            // As in any tree, the double-click also opens or closes the
+            // node under the mouse.
+            if (auto* view = qobject_cast<QTreeView*>(watched->parent())) {
+                const QModelIndex idx = view->indexAt(point);
+                if (idx.isValid() && view->model()->hasChildren(idx))
+                    view->setExpanded(idx, !view->isExpanded(idx));
+            }
             PostMessage(m_main, Msg::Command, Cmd::OpenSelection, 0);
             return true;
         }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -206,6 +207,49 @@ TEST_F(ProjectWindowTest, DoubleClickPostsOneOpenCommandOutsideTheButtonSquares)
     window.SetButtonMask(0);
     doubleClick(QPoint(1, 1));
     EXPECT_EQ(main.entries.size(), 1u);
+}
+
+TEST_F(ProjectWindowTest, DoubleClickOnANodeAlsoExpandsOrCollapsesIt)
+{
+    CMElement* model = Project("Model");
+    CMElement* folder = Child(model, "Folder", ElementKind::Project);
+    CMElement* leaf = Child(folder, "Result", ElementKind::Energy);
+    AddTabFor(model);
+    QTreeView* view = window.GetViewAt(0);
+    view->resize(400, 300);
+    CMTreeCtrlEx* tree = window.GetTreeAt(0);
+    const QModelIndex folderIndex = tree->IndexOf(folder);
+    view->expand(tree->IndexOf(model));
+    ASSERT_FALSE(view->isExpanded(folderIndex));
+
+    auto doubleClick = [&](QPoint p) {
+        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(p), view->viewport()->mapToGlobal(QPointF(p)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &e);
+        QCoreApplication::sendPostedEvents(&main);
+    };
+    const QPoint onFolder = view->visualRect(folderIndex).center();
+    ASSERT_FALSE(window.InButtonSquare(onFolder));
+    doubleClick(onFolder);
+    EXPECT_TRUE(view->isExpanded(folderIndex));
+    doubleClick(onFolder);
+    EXPECT_FALSE(view->isExpanded(folderIndex));
+    EXPECT_EQ(main.entries.size(), 2u) << "each double-click still opens the selection";
+
+    // A node without children stays as it is; a double-click on the button
+    // squares does nothing at all, whatever node lies under it.
+    doubleClick(onFolder);
+    const QPoint onLeaf = view->visualRect(tree->IndexOf(leaf)).center();
+    doubleClick(onLeaf);
+    EXPECT_TRUE(view->isExpanded(folderIndex));
+    EXPECT_FALSE(view->isExpanded(tree->IndexOf(leaf)));
+    const QPoint inSquare(1, view->visualRect(tree->IndexOf(model)).center().y());
+    ASSERT_TRUE(window.InButtonSquare(inSquare));
+    ASSERT_EQ(view->indexAt(inSquare), tree->IndexOf(model));
+    main.entries.clear();
+    doubleClick(inSquare);
+    EXPECT_TRUE(view->isExpanded(tree->IndexOf(model)));
+    EXPECT_TRUE(main.entries.empty());
 }
 
 TEST_F(ProjectWindowTest, RightButtonSendsItsThreeMessages)
