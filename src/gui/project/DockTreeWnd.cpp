@@ -699,17 +699,14 @@ bool CDockTreeWnd::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton) {
-            const QPoint point = me->position().toPoint();
-            if (InButtonSquare(point))
+            if (InButtonSquare(me->position().toPoint()))
                 return true;
-            // As in any tree, the double-click also opens or closes the
-            // node under the mouse.
-            if (auto* view = qobject_cast<QTreeView*>(watched->parent())) {
-                const QModelIndex idx = view->indexAt(point);
-                if (idx.isValid() && view->model()->hasChildren(idx))
-                    view->setExpanded(idx, !view->isExpanded(idx));
-            }
             PostMessage(m_main, Msg::Command, Cmd::OpenSelection, 0);
+            // The tree itself sees a double-click on its items, as in any
+            // tree: it expands or collapses the node and keeps a click on a
+            // selected label from turning into a rename.
+            if (qobject_cast<QTreeView*>(watched->parent()))
+                break;
             return true;
         }
         if (me->button() == Qt::RightButton)

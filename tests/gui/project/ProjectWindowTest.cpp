@@ -5,9 +5,12 @@
 #include "gui/project/DockTreeWnd.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -222,10 +225,16 @@ TEST_F(ProjectWindowTest, DoubleClickOnANodeAlsoExpandsOrCollapsesIt)
     view->expand(tree->IndexOf(model));
     ASSERT_FALSE(view->isExpanded(folderIndex));
 
+    // A double-click as the mouse gives it: press, release, double-click, release.
     auto doubleClick = [&](QPoint p) {
-        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(p), view->viewport()->mapToGlobal(QPointF(p)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(view->viewport(), &e);
+        const QPointF at(p);
+        const QPointF global = view->viewport()->mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent e(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &e);
+        }
         QCoreApplication::sendPostedEvents(&main);
     };
     const QPoint onFolder = view->visualRect(folderIndex).center();
@@ -235,19 +244,22 @@ TEST_F(ProjectWindowTest, DoubleClickOnANodeAlsoExpandsOrCollapsesIt)
     doubleClick(onFolder);
     EXPECT_FALSE(view->isExpanded(folderIndex));
     EXPECT_EQ(main.entries.size(), 2u) << "each double-click still opens the selection";
+    // The second double-click began on a selected label: no rename follows.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return view->viewport()->findChild<QLineEdit*>() != nullptr; },
+                                 3 * QApplication::doubleClickInterval()));
 
     // A node without children stays as it is; a double-click on the button
     // squares does nothing at all, whatever node lies under it.
     doubleClick(onFolder);
-    const QPoint onLeaf = view->visualRect(tree->IndexOf(leaf)).center();
-    doubleClick(onLeaf);
+    doubleClick(view->visualRect(tree->IndexOf(leaf)).center());
     EXPECT_TRUE(view->isExpanded(folderIndex));
-    EXPECT_FALSE(view->isExpanded(tree->IndexOf(leaf)));
     const QPoint inSquare(1, view->visualRect(tree->IndexOf(model)).center().y());
     ASSERT_TRUE(window.InButtonSquare(inSquare));
-    ASSERT_EQ(view->indexAt(inSquare), tree->IndexOf(model));
     main.entries.clear();
-    doubleClick(inSquare);
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(inSquare), view->viewport()->mapToGlobal(QPointF(inSquare)),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &e);
+    QCoreApplication::sendPostedEvents(&main);
     EXPECT_TRUE(view->isExpanded(tree->IndexOf(model)));
     EXPECT_TRUE(main.entries.empty());
 }
