@@ -56,10 +56,12 @@ CMultiVectorFunction* NewEntry(CZuRpmMultiVecFunc* comparison, const QString& su
     return entry;
 }
 
-// The band of the order frequency, or -1 when the function has no such band.
+// The band of the order frequency in whole hertz (the band the calculation
+// and the averaged measurement keep their order values in), or -1 when the
+// function has no such band.
 int BandOf(double rpm, double order, float gear, const COctaveManager* bands, const CZuRpmFunc* function)
 {
-    const int band = FindOrderBandIndex(rpm, order, gear, bands);
+    const int band = FindOrderBandIndexInt(rpm, order, gear, bands);
     return function && band >= 0 && band < function->GetFreqCount() ? band : -1;
 }
 

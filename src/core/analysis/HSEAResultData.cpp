@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -447,6 +448,20 @@ bool CHSEAResultData::PrepareBalance(Balance& b, bool needInput, bool needGlobal
     return true;
 }
 
+namespace {
+
+// A balance residual within round-off of the largest power summed into it
+// is no input at all: without this an exact 0 W can come out as 1e-17 W and
+// count as an inflow of its own.
+void DropRoundOff(double& residual, double largest)
+{
+    constexpr double kRoundOff = 1e-12;
+    if (std::fabs(residual) <= kRoundOff * largest)
+        residual = 0.0;
+}
+
+} // namespace
+
 void CHSEAResultData::Flows(const Balance& b, int a, int band, std::vector<double>& t) const
 {
     const int n = b.n;
@@ -457,6 +472,9 @@ void CHSEAResultData::Flows(const Balance& b, int a, int band, std::vector<doubl
     const double* nd = b.density->GetDataPointer(m);
     const double* em = b.energy->GetDataPointer(band);
     double& input = t[static_cast<std::size_t>(n)];
+    // The input slot is what is left of the balance of a; the largest term
+    // summed into it tells how large its round-off can be.
+    double largest = 0.0;
     for (int k = 0; k < n; ++k) {
         const double lka = l[At(k, a, n)];
         const double lak = l[At(a, k, n)];
@@ -464,9 +482,12 @@ void CHSEAResultData::Flows(const Balance& b, int a, int band, std::vector<doubl
         const double e = std::fabs(lak / nd[k]) >= kCouplingFloor ? em[k] * lak : 0.0;
         t[static_cast<std::size_t>(k)] = (d - e) * omega;
         input += e * omega;
+        largest = std::max(largest, std::fabs(e * omega));
     }
-    if (!b.gclf)
+    if (!b.gclf) {
+        DropRoundOff(input, largest);
         return;
+    }
     const QString& name = GetSubsystemTable()->Names()[a];
     const CZuSubsystemTable* table = GetSubsystemTable();
     std::vector<double> g(static_cast<std::size_t>(n) + 1, 0.0);
@@ -481,6 +502,7 @@ void CHSEAResultData::Flows(const Balance& b, int a, int band, std::vector<doubl
         const double x = em[o] * nd[o] * clf->DataValue(m, pos) * omega;
         g[static_cast<std::size_t>(o)] = x;
         g[static_cast<std::size_t>(n)] -= x;
+        largest = std::max(largest, std::fabs(x));
     }
     // Common global CLF groups: the flow that an input's 1 W response
     // drives through them, scaled by that input's power.
@@ -496,10 +518,12 @@ void CHSEAResultData::Flows(const Balance& b, int a, int band, std::vector<doubl
             const double x = group.response->DataValue(m, o) * nd[o] * clf->DataValue(m, pos) * omega * power;
             g[static_cast<std::size_t>(o)] += x;
             g[static_cast<std::size_t>(n)] -= x;
+            largest = std::max(largest, std::fabs(x));
         }
     }
     for (std::size_t k = 0; k < t.size(); ++k)
         t[k] += g[k];
+    DropRoundOff(input, largest);
 }
 
 bool CHSEAResultData::GetPowerFlows(int a, int band, std::vector<double>& flows)

@@ -287,7 +287,7 @@ CZuOTFunc* CAveExpData::AverageOTFunctions(const QString& subsystem, CVARNOExp* 
             continue;
         // Only the rows the result has are filled.
         for (int i = 0; i < points && i < table->GetRpmCount(); ++i) {
-            const int b = FindOrderBandIndex(table->GetRpm(i), orders.GetAt(k), gear, bands);
+            const int b = FindOrderBandIndexInt(table->GetRpm(i), orders.GetAt(k), gear, bands);
             if (b < 0 || b >= table->GetFreqCount())
                 continue;
             std::vector<double> values;

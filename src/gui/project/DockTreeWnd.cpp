@@ -702,6 +702,11 @@ bool CDockTreeWnd::eventFilter(QObject* watched, QEvent* event)
             if (InButtonSquare(me->position().toPoint()))
                 return true;
             PostMessage(m_main, Msg::Command, Cmd::OpenSelection, 0);
+            // The tree itself sees a double-click on its items, as in any
+            // tree: it expands or collapses the node and keeps a click on a
+            // selected label from turning into a rename.
+            if (qobject_cast<QTreeView*>(watched->parent()))
+                break;
             return true;
         }
         if (me->button() == Qt::RightButton)

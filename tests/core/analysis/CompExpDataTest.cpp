@@ -230,4 +230,39 @@ TEST_F(CompExp, OrderComparisonTakesTheBandOfEachOrderFrequency)
     EXPECT_EQ(order2->DataValue(2, 1), 42.0);             // band 4 (100 Hz), row 2
 }
 
+// Order 2 at 4250 RPM is 141.67 Hz, just above the 141.25 Hz edge between
+// the 125 and 160 Hz bands; in whole hertz (141 Hz) it lies in the 125 Hz
+// band, where the calculation keeps its order values. Measurement and
+// calculation are compared in that one band.
+TEST_F(CompExp, OrderComparisonAtABandEdgeComparesOneBand)
+{
+    daq->SetOctaveManagerEx(new COctaveManagerEx(0, 100.0, 200.0)); // 100, 125, 160, 200 Hz
+    a->SetOrders(COrderList{2.0});
+    Measure("S3", {4250.0}, {1.0});
+    auto* columns = new CZuSubsystemTable;
+    columns->Add(QStringLiteral("Order#2"));
+    auto* orders = new COTMultiVecFunc(QStringLiteral("Order data"), columns, 1, experiment, ElementKind::OrderResponse);
+    orders->SetSubsystemName(QStringLiteral("S3"));
+    orders->SetOrderList(COrderList{2.0});
+    orders->DataIndex(0) = 4250.0;
+    orders->DataValue(0, 0) = 1.0;
+    experiment->AddChild(orders);
+
+    auto* otData = new CZuOTResultData(nullptr, QString(), a, ElementKind::OtResultData, -1, 0.0, 0.0);
+    a->AddChild(otData);
+    const std::vector<double> freqs = {100.0, 125.0, 160.0, 200.0};
+    const std::vector<double> rpms = {4250.0};
+    CZuOTFunc* calc = CZuOTFunc::CreateOTFunc(QStringLiteral("SPL [S3-]"), ElementKind::Spl, otData, QStringLiteral("S3-"),
+                                              freqs.data(), 4, rpms.data(), 1, a->GetOrders(), 1.0f);
+    for (int b = 0; b < 4; ++b)
+        calc->GetRpmFunc(0)->DataValue(0, b) = 10.0 * b;
+    otData->AddChild(calc);
+
+    CZuRpmMultiVecFunc* c = a->CreateExpComparisonOT(calc);
+    ASSERT_NE(c, nullptr);
+    const CZuVecFunc* order2 = c->GetVecFunc(0);
+    EXPECT_EQ(order2->DataValue(0, 1), 10.0);             // the 125 Hz band of the calculation
+    EXPECT_NEAR(order2->DataValue(0, 0), 93.9794, 1e-4); // 1 Pa measured, in the same band
+}
+
 } // namespace

@@ -446,6 +446,75 @@ TEST_F(ChainQuantities, APathWhoseStrongestInflowIsTheInputEndsThere)
     EXPECT_EQ(dp->GetPathNodeCount(0, 2), 0u);
 }
 
+// Dominant paths into a subsystem of the chain that has no input of its
+// own. Power balance of each subsystem (E total energies),
+//   P_i = omega (eta_i E_i + sum_j (eta_ij E_i - eta_ji E_j)).
+// Input P1 into S1 only:
+//   S3:  0 = (0.005 + 0.0015) E3 - 0.003 E2                  -> E3 = 6/13 E2
+//   S2:  0 = 0.025 E2 - 0.004 E1 - 0.0015 E3 = 0.316/13 E2 - 0.004 E1
+//                                                            -> E2 = 13/79 E1
+//   S1: P1 = omega (0.014 E1 - 0.002 E2) = omega 1.08/79 E1  -> omega E1 = 79 P1/1.08
+//   net flows into S2: from S1 omega (0.004 E1 - 0.002 E2) = 0.29/1.08 P1 = 29/108 P1,
+//   from S3 omega (0.0015 E3 - 0.003 E2) = -0.03/1.08 P1 = -P1/36.
+// Input P3 into S3 only:
+//   S1:  0 = 0.014 E1 - 0.002 E2                             -> E1 = E2/7
+//   S2:  0 = 0.025 E2 - 0.004/7 E2 - 0.0015 E3               -> E2 = 7/114 E3
+//   S3: P3 = omega (0.0065 E3 - 0.003 E2) = omega 0.72/114 E3 -> omega E3 = 114 P3/0.72
+//   net flows into S2: from S3 omega (0.0015 E3 - 0.003 E2) = 0.15/0.72 P3 = 5/24 P3,
+//   from S1 omega (0.004 E1 - 0.002 E2) = -P3/72; into S1: from S2 P3/72.
+// The target's own input is exactly 0 W: its strongest path runs back to
+// the input, and the next column ends at once with 0 W (the target's own
+// slot), never with an input column of round-off size.
+struct PathCase {
+    std::vector<double> powers;
+    const char* target;
+    std::vector<std::pair<const char*, double>> path; // first column; nullptr: the input label
+};
+
+void PrintTo(const PathCase& c, std::ostream* os)
+{
+    *os << c.target << " with " << c.powers[0] << ", " << c.powers[1] << ", " << c.powers[2] << " W";
+}
+
+class DominantPathWithoutInput : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(DominantPathWithoutInput, HasNoInputColumn)
+{
+    const PathCase& c = GetParam();
+    TestEnvironment env;
+    ChainProject chain(env.tempPath());
+    ASSERT_TRUE(chain.analytical);
+    CHSEAResultData* r = chain.Solve(c.powers);
+    ASSERT_EQ(chain.solved, 1);
+    const QString target = QString::fromLatin1(c.target);
+    std::vector<double> t;
+    ASSERT_TRUE(r->GetPowerFlows(r->GetSubsystemTable()->GetIndex(target), 0, t));
+    EXPECT_EQ(t[3], 0.0) << "a balance residual of round-off size is no input";
+
+    std::unique_ptr<CHSEADominantPathData> dp(r->CalcDominantPath(target, -1, FALSE));
+    ASSERT_NE(dp, nullptr);
+    ASSERT_GE(dp->GetPathsPerBand(), 3u); // three per connected shell, one per cavity
+    ASSERT_EQ(dp->GetPathNodeCount(0, 0), c.path.size());
+    for (UINT i = 0; i < c.path.size(); ++i) {
+        const auto& [name, value] = c.path[i];
+        EXPECT_EQ(dp->GetPathNodeName(0, 0, i), name ? QString::fromLatin1(name) : ResString(6090)) << "step " << i;
+        EXPECT_NEAR(dp->GetPathNodeValue(0, 0, i), value, 1e-12) << "step " << i;
+    }
+    ASSERT_EQ(dp->GetPathNodeCount(0, 1), 1u);
+    EXPECT_EQ(dp->GetPathNodeName(0, 1, 0), ResString(6058));
+    EXPECT_EQ(dp->GetPathNodeValue(0, 1, 0), 0.0);
+    for (UINT j = 2; j < dp->GetPathsPerBand(); ++j)
+        EXPECT_EQ(dp->GetPathNodeCount(0, j), 0u) << "column " << j;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, DominantPathWithoutInput,
+    ::testing::Values(PathCase{{0.3, 0.0, 0.0}, "S2-F", {{"S1-F", 0.3 * 29.0 / 108.0}, {nullptr, 0.3}}},
+                      PathCase{{0.0, 0.0, 1.306}, "S2-F", {{"S3-", 1.306 * 5.0 / 24.0}, {nullptr, 1.306}}},
+                      PathCase{{0.0, 0.0, 0.7}, "S1-F",
+                               {{"S2-F", 0.7 / 72.0}, {"S3-", 0.7 * 5.0 / 24.0}, {nullptr, 0.7}}}),
+    [](const ::testing::TestParamInfo<PathCase>& i) { return "case" + std::to_string(i.index); });
+
 TEST_F(ChainQuantities, DerivedQuantitiesNeedTheGlobalClfContainer)
 {
     chain.hybrid->DeleteChild(chain.hybrid->GetGClfData(), TRUE);

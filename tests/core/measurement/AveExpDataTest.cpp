@@ -23,6 +23,7 @@
 #include "core/modeldb/ModelData.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,41 @@ TEST(AveExpData, OrderTrackingGridUsesTheWholeRpmStep)
     // Order 2 at 1000 RPM is 33.3 Hz: the 31.5 Hz third octave (index 2 from 20 Hz).
     EXPECT_DOUBLE_EQ(table->GetValue(0, 2), 2.0);
     EXPECT_EQ(table->GetValue(0, 3), 0.0);
+}
+
+// Order 2 at 4250 RPM is 141.67 Hz, above the 141.25 Hz edge of the 125 Hz
+// band; the average puts it where identification, response and comparison
+// look for an order value: the band of the whole-hertz frequency, 141 Hz
+// (the 125 Hz band).
+TEST(AveExpData, OrderAverageAtABandEdgeUsesTheWholeHertzBand)
+{
+    testing_support::TestEnvironment env;
+    Averaging a(env.tempPath());
+    for (CDAQExperiment* e : a.x.experiments) {
+        GiveRpmFunc(e, {4250.0}, {{1.0, 1.0}});
+        auto* table = new CZuSubsystemTable;
+        table->Add(QStringLiteral("Order#2"));
+        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}),
+                                                               table, 1, nullptr, ElementKind::OrderResponse));
+        o->SetSubsystemName(kCab);
+        o->SetOrderList(COrderList{2.0});
+        o->DataIndex(0) = 4250.0;
+        o->DataValue(0, 0) = 4.0;
+        CMElementList one;
+        one.Add(o.get());
+        e->StoreResults(one);
+    }
+    std::unique_ptr<CZuOTFunc> f(a.average.AverageOTFunctions(kCab, nullptr, FALSE));
+    ASSERT_TRUE(f);
+    CZuRpmFunc* table = f->GetRpmFunc(0);
+    ASSERT_EQ(table->GetRpmCount(), 1);
+    const std::vector<double> freqs = table->GetFreqArray();
+    const auto band = [&](double centre) {
+        return static_cast<int>(std::find(freqs.begin(), freqs.end(), centre) - freqs.begin());
+    };
+    ASSERT_LT(band(160.0), table->GetFreqCount());
+    EXPECT_DOUBLE_EQ(table->GetValue(0, band(125.0)), 4.0);
+    EXPECT_EQ(table->GetValue(0, band(160.0)), 0.0);
 }
 
 TEST(AveExpData, EnergyOfOnePascalInOneCubicMetre)

@@ -138,6 +138,70 @@ TEST(MenuResources, NoTwoCommandsOfTheMainMenuShareAKey)
     }
 }
 
+// The access keys of a menu text: the letter after each single '&' ("&&"
+// is an ampersand), upper-cased.
+QString AccessKeys(const QString& text)
+{
+    QString keys;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            keys += text[i + 1].toUpper();
+        ++i;
+    }
+    return keys;
+}
+
+// Each entry of a level has one access key of its own. A popup whose items
+// the program replaces with the project's results (the first item a result
+// list id) keeps its placeholder without a key.
+void CheckAccessKeys(const std::vector<MenuEntry>& level, const QString& where, std::vector<std::string>& faults)
+{
+    const bool resultList = !level.empty() && level.front().type == MenuEntry::Item && level.front().id == 1003u;
+    std::map<QChar, QString> taken;
+    for (const MenuEntry& e : level) {
+        if (e.type != MenuEntry::Item && e.type != MenuEntry::Popup)
+            continue;
+        const QString keys = AccessKeys(e.text);
+        if (keys.size() > 1 || (keys.isEmpty() && !resultList))
+            faults.push_back(QStringLiteral("%1: \"%2\" has %3 access keys").arg(where, e.text).arg(keys.size()).toStdString());
+        for (const QChar key : keys) {
+            auto [it, added] = taken.emplace(key, e.text);
+            if (!added)
+                faults.push_back(QStringLiteral("%1: \"%2\" and \"%3\" share %4").arg(where, it->second, e.text, key).toStdString());
+        }
+        if (e.type == MenuEntry::Popup)
+            CheckAccessKeys(e.children, where + QStringLiteral(" > ") + e.text, faults);
+    }
+}
+
+TEST(MenuResources, EveryMenuLevelHasAccessKeysOfItsOwn)
+{
+    QString mainKeys[2];
+    int n = 0;
+    for (const char* language : {"eng", "jpn"}) {
+        const CMenuResources res = ReadSource(language);
+        std::vector<std::string> faults;
+        ASSERT_TRUE(res.Menu(101) && res.Menu(110) && res.Menu(109)) << language;
+        CheckAccessKeys(*res.Menu(101), QStringLiteral("menu 101"), faults);
+        // The shortcut bar and the result context menu open their popups by
+        // position; the popups' own titles are never shown in a bar.
+        for (UINT menu : {110u, 109u})
+            for (const MenuEntry& popup : *res.Menu(menu))
+                CheckAccessKeys(popup.children, QStringLiteral("menu %1 > %2").arg(menu).arg(popup.text), faults);
+        for (const std::string& f : faults)
+            ADD_FAILURE() << language << ": " << f;
+        for (const MenuEntry& popup : *res.Menu(101))
+            mainKeys[n] += AccessKeys(popup.text);
+        ++n;
+    }
+    // Both bundles open the same menu with the same key, and the common
+    // menus keep their usual letters.
+    EXPECT_EQ(mainKeys[0], mainKeys[1]);
+    EXPECT_EQ(mainKeys[0], QStringLiteral("FEVMSATWH"));
+}
+
 TEST(MenuResources, TheBundleInUseHasItsMenus)
 {
     testing_support::TestEnvironment env;

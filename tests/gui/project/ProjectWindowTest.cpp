@@ -5,9 +5,13 @@
 #include "gui/project/DockTreeWnd.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -206,6 +210,58 @@ TEST_F(ProjectWindowTest, DoubleClickPostsOneOpenCommandOutsideTheButtonSquares)
     window.SetButtonMask(0);
     doubleClick(QPoint(1, 1));
     EXPECT_EQ(main.entries.size(), 1u);
+}
+
+TEST_F(ProjectWindowTest, DoubleClickOnANodeAlsoExpandsOrCollapsesIt)
+{
+    CMElement* model = Project("Model");
+    CMElement* folder = Child(model, "Folder", ElementKind::Project);
+    CMElement* leaf = Child(folder, "Result", ElementKind::Energy);
+    AddTabFor(model);
+    QTreeView* view = window.GetViewAt(0);
+    view->resize(400, 300);
+    CMTreeCtrlEx* tree = window.GetTreeAt(0);
+    const QModelIndex folderIndex = tree->IndexOf(folder);
+    view->expand(tree->IndexOf(model));
+    ASSERT_FALSE(view->isExpanded(folderIndex));
+
+    // A double-click as the mouse gives it: press, release, double-click, release.
+    auto doubleClick = [&](QPoint p) {
+        const QPointF at(p);
+        const QPointF global = view->viewport()->mapToGlobal(at);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent e(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &e);
+        }
+        QCoreApplication::sendPostedEvents(&main);
+    };
+    const QPoint onFolder = view->visualRect(folderIndex).center();
+    ASSERT_FALSE(window.InButtonSquare(onFolder));
+    doubleClick(onFolder);
+    EXPECT_TRUE(view->isExpanded(folderIndex));
+    doubleClick(onFolder);
+    EXPECT_FALSE(view->isExpanded(folderIndex));
+    EXPECT_EQ(main.entries.size(), 2u) << "each double-click still opens the selection";
+    // The second double-click began on a selected label: no rename follows.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return view->viewport()->findChild<QLineEdit*>() != nullptr; },
+                                 3 * QApplication::doubleClickInterval()));
+
+    // A node without children stays as it is; a double-click on the button
+    // squares does nothing at all, whatever node lies under it.
+    doubleClick(onFolder);
+    doubleClick(view->visualRect(tree->IndexOf(leaf)).center());
+    EXPECT_TRUE(view->isExpanded(folderIndex));
+    const QPoint inSquare(1, view->visualRect(tree->IndexOf(model)).center().y());
+    ASSERT_TRUE(window.InButtonSquare(inSquare));
+    main.entries.clear();
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(inSquare), view->viewport()->mapToGlobal(QPointF(inSquare)),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &e);
+    QCoreApplication::sendPostedEvents(&main);
+    EXPECT_TRUE(view->isExpanded(tree->IndexOf(model)));
+    EXPECT_TRUE(main.entries.empty());
 }
 
 TEST_F(ProjectWindowTest, RightButtonSendsItsThreeMessages)
