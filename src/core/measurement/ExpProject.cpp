@@ -412,6 +412,26 @@ int CExpProject::GetCalcOptionsList(std::vector<CCalcOptions*>& options) const
     return 1;
 }
 
+void CExpProject::ApplyRecalculationOptions(const CCalcOptions& edited)
+{
+    auto write = [&edited](CCalcOptions* to) {
+        if (!to || to == &edited)
+            return;
+        to->SetHighPassFrequency(edited.GetHighPassFrequency());
+        to->SetWindowType(edited.GetWindowType());
+        to->SetOrderList(*edited.GetOrderList());
+        to->SetOTBandWidth(edited.GetOTBandWidth());
+        to->SetLineCount(edited.GetLineCount());
+        to->SetFrequencyStep(edited.GetFrequencyStep());
+    };
+    write(m_pCalcOptions);
+    if (m_pDaqProject && m_pDaqProject->GetCalcOptions() != m_pCalcOptions)
+        write(m_pDaqProject->GetCalcOptions());
+    for (int k = 0; k < m_experiments.GetSize(); ++k)
+        if (CDAQExperiment* e = GetExperiment(k))
+            write(e->GetCalcOptions());
+}
+
 // ---------------------------------------------------------------- tree
 
 CRPMSignalData* CExpProject::FindRpmSignalData() const

@@ -178,6 +178,11 @@ public:
 
     int GetLPFlag(const QString& subsystem, int localPoint) const;
     int GetCalcOptionsList(std::vector<CCalcOptions*>& options) const;
+    // Writes what a recalculation's options sheet sets (high-pass cut-off,
+    // window type, orders, order band width, line count and frequency step)
+    // into the calculation options the project reads, the DAQ project's and
+    // every experiment's; their local-point choices stay as they are.
+    void ApplyRecalculationOptions(const CCalcOptions& edited);
 
     // The measured tree.
     CRPMSignalData* FindRpmSignalData() const;

@@ -4,7 +4,11 @@
 #include "core/elements/MTreeCtrl.h"
 #include "core/channels/SensorProperties.h"
 #include "core/measurement/CalcProject.h"
+#include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
+#include "core/results/CalcOptions.h"
+#include "core/channels/DAQConfig.h"
 #include "core/project/VARNOProject.h"
 #include "core/measurement/ExpData.h"
 #include "gui/acquisition/AcqLiveWindows.h"
@@ -13,13 +17,16 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/DataCheckDialogs.h"
+#include "gui/measurement/OctavePages.h"
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/UiSink.h"
 
 #include <QContextMenuEvent>
@@ -326,6 +333,8 @@ void CExpTreeView::InstallCommands()
     };
     rule(ExpTreeCmd::GainSetting, unitsToSet, [this] { RunTlxGainSetting(Project(), this); });
     rule(ExpTreeCmd::Recalculate, [this] { return Project() && Project()->HasMeasuredData(); }, [this] {
+        if (!EditRecalculationOptions())
+            return;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_pDoc->Recalculate();
         QGuiApplication::restoreOverrideCursor();
@@ -571,4 +580,57 @@ void CExpTreeView::OnSensorProperties(CExpData& datum)
     info.channel.strText = dlg.m_strComment;
     datum.SetSensorInfo(info);
     m_pDoc->SetModifiedFlag();
+}
+
+bool CExpTreeView::EditRecalculationOptions()
+{
+    CExpProject* project = Project();
+    CDaqProject* daq = project ? project->GetDaqProject() : nullptr;
+    CDAQExperiment* first = project ? project->GetExperiment(0) : nullptr;
+    if (!project || !daq || !first)
+        return false;
+    // The sheet edits a copy of the first experiment's options; the local
+    // points and the bands are edited in place, each page on OK only.
+    CCalcOptions edited(*first->GetCalcOptions());
+    std::vector<CCalcOptions*> records;
+    project->GetCalcOptionsList(records);
+    const bool full = GetOptionInt(ExpTreeIds::FullRecalcOptions) == 1;
+    const CDAQConfig* config = daq->GetDAQConfig();
+    const int rpmMode = project->GetRpmMode();
+    CPSheetAnaOptions sheet(ExpTreeIds::CalcOptionsCaption, this);
+    if (full) {
+        auto* calc = new CPPageCalcOptions;
+        calc->SetCalcOptions(&edited);
+        calc->SetReadOnly(FALSE);
+        sheet.AddPage(calc);
+    }
+    auto* local = new CPPageLocalPoint;
+    local->SetLocalPointOptions(records);
+    local->SetReadOnly(FALSE);
+    sheet.AddPage(local);
+    if (full && rpmMode == 0) {
+        auto* band = new CPPageBandAve;
+        band->SetCalcOptions(&edited);
+        band->SetMaxFreq(config ? config->GetMaxFrequency() : 0.0f);
+        band->SetSamplingFreq(project->GetDataSamplingFrequency());
+        band->SetDisplayFlags(2 + ((config ? config->GetBlockMode() : 0) == 0 ? 0x10 : 0x20) + 0x100);
+        sheet.AddPage(band);
+    }
+    if (full && rpmMode == 0 && GetOptionInt(ExpTreeIds::OrderTrackingOption) != 0) {
+        auto* orders = new CPPageOrderTracking;
+        orders->SetCalcOptions(&edited);
+        orders->SetReadOnly(FALSE);
+        sheet.AddPage(orders);
+    }
+    auto* octave = new CPPageOctave;
+    octave->SetReadOnly(FALSE);
+    octave->SetOctaveManagers(daq->GetOctaveManager(), daq->GetOctaveManagerEx());
+    sheet.AddPage(octave);
+    if (sheet.DoModal() != QDialog::Accepted)
+        return false;
+    project->ApplyRecalculationOptions(edited);
+    // The options and bands are stored with the project file.
+    if (IProjectDocument* document = OpenProjectDocument())
+        document->SetModifiedFlag(TRUE);
+    return true;
 }

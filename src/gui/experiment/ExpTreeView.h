@@ -35,6 +35,9 @@ constexpr UINT Properties = 1175;
 namespace ExpTreeIds {
 constexpr UINT DeleteAllQuestion = 6047; // "%s": the project's name
 constexpr UINT DeleteQuestion = 6048;
+constexpr UINT CalcOptionsCaption = 6012;  // the recalculation's options sheet
+constexpr UINT OrderTrackingOption = 6177; // integer option: the order-tracking page
+constexpr UINT FullRecalcOptions = 6178;   // integer option 1: the calculation and band-averaging pages
 } // namespace ExpTreeIds
 
 class CExpTreeView : public QTreeView, public CCmdTarget, public IExpView {
@@ -97,6 +100,10 @@ private:
     // 1175: the sensor of a measured channel, else the experiments' properties.
     void OnProperties();
     void OnSensorProperties(CExpData& datum);
+    // 1089: the calculation options sheet before a recalculation; on OK the
+    // options are written into the DAQ project's and every experiment's.
+    // False when the user cancelled.
+    bool EditRecalculationOptions();
     CExpProject* Project() const { return m_pDoc ? m_pDoc->GetProject() : nullptr; }
     bool RunFinished() const;
 

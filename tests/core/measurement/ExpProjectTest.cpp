@@ -194,3 +194,42 @@ TEST(ProjectArchive, StoringStepsTheProgressOncePerElement)
     EXPECT_EQ(env.progress().Steps(), 3); // the project and its two elements
     EXPECT_FALSE(env.progress().Visible());
 }
+
+// The options a recalculation's sheet sets go into the options the project
+// reads and into every experiment's; each experiment keeps its own local
+// points.
+TEST(RecalculationOptions, GoIntoTheProjectsOptionsAndEveryExperiments)
+{
+    testing_support::TestEnvironment env;
+    Experiments x;
+    x.Add("Dash", "Cab");
+    x.Add("Floor", "Cab");
+    CSubsystemLPInfo own;
+    own.SetName(QStringLiteral("Dash"));
+    x.owned[0]->GetCalcOptions()->GetSubsystemLPInfoList()->Add(own);
+    CCalcOptions daqOptions;
+    CExpProject project(QStringLiteral("DAQ System"), nullptr);
+    project.SetProjectRecords(nullptr, &daqOptions);
+    project.SetChildList(x.list);
+
+    CCalcOptions edited;
+    edited.SetHighPassFrequency(5.0f);
+    edited.SetWindowType(2);
+    edited.SetOrderList(COrderList{2.0, 4.5});
+    edited.SetOTBandWidth(25.0f);
+    edited.SetLineCount(1600.0f);
+    edited.SetFrequencyStep(0.5f);
+    project.ApplyRecalculationOptions(edited);
+
+    for (const CCalcOptions* o : {&daqOptions, x.owned[0]->GetCalcOptions(), x.owned[1]->GetCalcOptions()}) {
+        EXPECT_EQ(o->GetHighPassFrequency(), 5.0f);
+        EXPECT_EQ(o->GetWindowType(), 2);
+        EXPECT_EQ(*o->GetOrderList(), (COrderList{2.0, 4.5}));
+        EXPECT_EQ(o->GetOTBandWidth(), 25.0f);
+        EXPECT_EQ(o->GetLineCount(), 1600.0f);
+        EXPECT_EQ(o->GetFrequencyStep(), 0.5f);
+    }
+    EXPECT_EQ(project.GetLineCount(), 1600.0f) << "the recalculation reads the project's options";
+    EXPECT_EQ(x.owned[0]->GetCalcOptions()->GetSubsystemLPInfoList()->GetSize(), 1);
+    EXPECT_EQ(x.owned[1]->GetCalcOptions()->GetSubsystemLPInfoList()->GetSize(), 0);
+}

@@ -22,6 +22,9 @@
 #include "gui/measurement/DataCheckDialogs.h"
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/PropertySheet.h"
+#include "core/results/CalcOptions.h"
+#include "support/TestSupport.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 
@@ -550,3 +553,45 @@ TEST_F(ExpWindowParts, AccelerationButtonOpensTheDiagnosisOfThePulseData)
 }
 
 } // namespace
+
+// Recalculate first shows the calculation options of the first experiment:
+// Cancel changes nothing and recalculates nothing; OK writes them into the
+// project's options and every experiment's, and marks the project file
+// modified.
+TEST_F(ExpWindow, RecalculateAsksForTheOptionsFirstAndCancelChangesNothing)
+{
+    testing_support::TestEnvironment env;
+    CDAQExperiment* first = e.experiments.at(0);
+    first->GetCalcOptions()->SetHighPassFrequency(7.0f);
+    ASSERT_NE(e.options.GetHighPassFrequency(), 7.0f);
+    const float lines = e.options.GetLineCount();
+    e.m_doc.SetModifiedFlag(FALSE);
+
+    QStringList pages;
+    int answer = QDialog::Rejected;
+    const DialogRunner before = SetDialogRunner([&](QDialog& d) {
+        pages.clear();
+        if (auto* sheet = dynamic_cast<CPropertySheet*>(&d)) {
+            for (int i = 0; i < sheet->GetPageCount(); ++i)
+                pages << QString::fromLatin1(sheet->GetPage(i)->metaObject()->className());
+            if (answer == QDialog::Accepted)
+                sheet->OkButton()->click();
+        }
+        return answer;
+    });
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Recalculate));
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("CPPageLocalPoint"), QStringLiteral("CPPageOctave")}));
+    EXPECT_NE(e.options.GetHighPassFrequency(), 7.0f);
+    EXPECT_FALSE(e.m_doc.IsModified());
+
+    answer = QDialog::Accepted;
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Recalculate));
+    EXPECT_EQ(pages.size(), 2);
+    EXPECT_EQ(e.options.GetHighPassFrequency(), 7.0f);
+    EXPECT_EQ(e.daq->GetCalcOptions()->GetHighPassFrequency(), 7.0f);
+    for (CDAQExperiment* x : e.experiments)
+        EXPECT_EQ(x->GetCalcOptions()->GetHighPassFrequency(), 7.0f);
+    EXPECT_EQ(e.options.GetLineCount(), lines);
+    EXPECT_TRUE(e.m_doc.IsModified());
+    SetDialogRunner(before);
+}
