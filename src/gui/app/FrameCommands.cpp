@@ -297,7 +297,12 @@ void CMainFrame::InstallProjectCommands()
         }
         if (!modelProject())
             return;
-        AfxMessageBox(root()->CreateGlobalClfs() ? FrameIds::ClfsDone : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
+        const BOOL done = root()->CreateGlobalClfs();
+        // The couplings are part of the stored hybrid model.
+        if (done)
+            if (CVARNODoc* doc = GetOpenProjectDocument())
+                doc->SetModifiedFlag(TRUE);
+        AfxMessageBox(done ? FrameIds::ClfsDone : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
     });
     auto external = [project]() -> CBaseProject* { return dynamic_cast<CExtUFDaqProject*>(project()); };
     rule(Cmd::PreprocessingWizard, [external] { return external() != nullptr; },
