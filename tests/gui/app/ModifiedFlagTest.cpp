@@ -3,6 +3,7 @@
 // cancelled or changes nothing leaves the flag as it was.
 #include "CommandTestSupport.h"
 
+#include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuOTResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
@@ -53,6 +54,8 @@ class ModifiedFlag : public DemoProjectTest, public ::testing::WithParamInterfac
 public:
     using DemoProjectTest::app;
     using DemoProjectTest::daq;
+    using DemoProjectTest::doc;
+    using DemoProjectTest::env;
     using DemoProjectTest::ot;
     using DemoProjectTest::root;
     using DemoProjectTest::rpm;
@@ -202,6 +205,23 @@ const Row kRows[] = {
          ASSERT_GT(t.rpm->GetInputPowerSubsystems(inputs), 0);
          SendMessage(t.app.GetMainFrame()->Handle(), Msg::RunHseaSolve, reinterpret_cast<WPARAM>(&inputs),
                      reinterpret_cast<LPARAM>(t.rpm));
+     },
+     true},
+    {"InputIdentification",
+     [](ModifiedFlag& t) {
+         // Identified afresh: the project's results and folders go first.
+         CZuSubsystemTable inputs;
+         ASSERT_GT(t.rpm->GetInputPowerSubsystems(inputs), 0);
+         t.rpm->ClearResults();
+         for (CMElement* folder : {static_cast<CMElement*>(t.rpm->FindInputPowerFolder()),
+                                   static_cast<CMElement*>(t.rpm->FindInputEnergyFolder())}) {
+             t.rpm->RemoveElementFromTree(folder);
+             t.rpm->DeleteChild(folder, TRUE);
+         }
+         t.doc->SetModifiedFlag(FALSE);
+         SendMessage(t.app.GetMainFrame()->Handle(), Msg::RunInputIdentification, reinterpret_cast<WPARAM>(&inputs),
+                     reinterpret_cast<LPARAM>(t.rpm));
+         EXPECT_NE(t.rpm->FindInputPowerFolder(), nullptr);
      },
      true},
     {"CompareWithMeasurement",
