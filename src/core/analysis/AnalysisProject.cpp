@@ -179,13 +179,23 @@ int CAnalysisProject::GetInputPowerFunctions(CMElementList& list) const
 
 void CAnalysisProject::ClearResults()
 {
-    for (int i = GetChildCount() - 1; i >= 0; --i) {
-        CMElement* child = GetChild(i);
-        if (child == FindInputEnergyFolder() || child == FindInputPowerFolder())
-            continue;
-        RemoveElementFromTree(child);
-        DeleteChild(child, TRUE);
+    CMElementList results;
+    GetResults(results);
+    for (int i = results.GetSize() - 1; i >= 0; --i) {
+        RemoveElementFromTree(results[i]);
+        DeleteChild(results[i], TRUE);
     }
+}
+
+int CAnalysisProject::GetResults(CMElementList& list) const
+{
+    list.Clear();
+    for (int i = 0; i < GetChildCount(); ++i) {
+        CMElement* child = GetChild(i);
+        if (child != FindInputEnergyFolder() && child != FindInputPowerFolder())
+            list.Add(child);
+    }
+    return list.GetSize();
 }
 
 CAnalysisProject* CAnalysisProject::FindOwningProject(const CMElement* element)

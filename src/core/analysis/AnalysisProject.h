@@ -211,6 +211,8 @@ public:
     // Removes every child except the input-energy and input-power folders,
     // last first: each is taken out of the project window, then deleted.
     void ClearResults();
+    // The children ClearResults removes, in child order; gives their count.
+    int GetResults(CMElementList& list) const;
 
     // The analysis project that holds the element: the element itself or
     // the nearest one among its owners; null without one.

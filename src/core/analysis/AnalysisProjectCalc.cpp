@@ -94,16 +94,21 @@ QString WaveName(const CAnalysisProject& project, const QString& given)
     return model->GetSubsystemType(full, TRUE) >= 0 ? full : name;
 }
 
-// Hangs a new function under its data set in place of a child of the same
-// name, and enters it in the project window.
+// Hangs a new function under its data set and enters it in the project
+// window.
 void Attach(CAnalysisProject& project, CMElement* parent, CMElement* function)
 {
-    if (CMElement* old = parent->FindOneChild(function->GetName())) {
-        project.RemoveElementFromTree(old);
-        parent->DeleteChild(old, TRUE);
-    }
     parent->AddChild(function);
     project.AddElementToTree(function);
+}
+
+// Takes a child out of the project window and deletes it (none: nothing).
+void Replaced(CAnalysisProject& project, CMElement* parent, CMElement* old)
+{
+    if (!old)
+        return;
+    project.RemoveElementFromTree(old);
+    parent->DeleteChild(old, TRUE);
 }
 
 // Takes a function out of the project window and out of its parent when
@@ -121,17 +126,22 @@ void Discard(CAnalysisProject& project, CMElement* function, bool attached)
 // The skeleton of a function calculated entry by entry (per RPM or per
 // order): the holder (null: nothing to calculate) enters the tree under its
 // parent when add says so, fill(i) calculates entry i of count under the
-// progress pane, and the holder is discarded when an entry fails.
+// progress pane, and the holder is discarded when an entry fails. An added
+// holder takes the place of the parent's child of the same name once every
+// entry is calculated: a calculation that fails leaves that child as it was.
 template <class Holder, class Fill>
 Holder* FillEntries(CAnalysisProject& project, CMElement* parent, Holder* holder, int add, int count,
                     const QString& text, Fill&& fill)
 {
     if (!holder)
         return nullptr;
+    CMElement* namesake = add ? parent->FindOneChild(holder->GetName()) : nullptr;
     if (add)
         Attach(project, parent, holder);
-    if (ForEachEntry(count, text, fill))
+    if (ForEachEntry(count, text, fill)) {
+        Replaced(project, parent, namesake);
         return holder;
+    }
     Discard(project, holder, add != 0);
     return nullptr;
 }
@@ -296,12 +306,13 @@ CZuRpmFunc* CAnalysisProject::CalcSPL(CZuRpmResultData* data, const QString& sub
     CZuRpmFunc* holder = data->CreateRpmFunc(name, title, ElementKind::Spl);
     if (!holder)
         return nullptr;
-    if (existing && recompute == 1) {
-        RemoveElementFromTree(existing);
-        data->DeleteChild(existing, TRUE);
-    }
-    return FillRpms(*this, *data, holder, add, QStringLiteral("Calculating SPL..."),
-                    [&](CHSEAResultData& r, int) { return OwnedBy(holder, r.CalcSPL(name, FALSE)); });
+    CZuRpmFunc* made = FillRpms(*this, *data, holder, add, QStringLiteral("Calculating SPL..."),
+                                [&](CHSEAResultData& r, int) { return OwnedBy(holder, r.CalcSPL(name, FALSE)); });
+    // The earlier one goes once the new one is calculated; an added holder
+    // has taken its place already.
+    if (made && existing && recompute == 1 && !add)
+        Replaced(*this, data, existing);
+    return made;
 }
 
 CZuRpmDpFunc* CAnalysisProject::CalcDominantPath(CZuRpmResultData* data, const QString& subsystem, double order,

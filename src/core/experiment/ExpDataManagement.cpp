@@ -49,6 +49,18 @@ void CDaqCheckSnapshot::Restore(CVARNOExp& group) const
     }
 }
 
+bool CDaqCheckSnapshot::Differs(const CVARNOExp& group) const
+{
+    if (auto it = m_checks.find(&group); it != m_checks.end() && group.GetCheck() != it->second)
+        return true;
+    for (int i = 0; i < group.GetChildCount(); ++i) {
+        auto* x = dynamic_cast<const CDAQExperiment*>(group.GetChild(i));
+        if (auto it = m_checks.find(x); x && it != m_checks.end() && x->GetCheck() != it->second)
+            return true;
+    }
+    return false;
+}
+
 int DeleteExperimentsWithoutFile(CVARNOExp& group, CDaqCheckSnapshot& snapshot,
                                  const std::function<void(CMElement*)>& removeFromTree)
 {

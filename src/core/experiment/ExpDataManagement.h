@@ -52,6 +52,9 @@ public:
     // Writes the flags back: the group's, and those of the recorded
     // experiments that are still children of the group.
     void Restore(CVARNOExp& group) const;
+    // Whether the group's flag or a recorded experiment's that is still a
+    // child of the group differs from the recorded one.
+    bool Differs(const CVARNOExp& group) const;
     void Drop(const CMElement* element) { m_checks.erase(element); }
     bool Holds(const CMElement* element) const { return m_checks.count(element) != 0; }
 

@@ -4,6 +4,7 @@
 #include "core/elements/ElementKinds.h"
 #include "core/elements/MElement.h"
 #include "core/elements/MTreeCtrl.h"
+#include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "gui/project/DockTreeWnd.h"
@@ -404,8 +405,14 @@ void CDlgSrcTrgDefinition::accept()
     m_sourceTable.Clear();
     for (const QString& name : sources)
         m_sourceTable.Add(name);
+    // The choice is stored with the project: a changed one is to be saved.
+    const bool changed =
+        m_pRoot->GetTargetSubsystem() != m_strTarget || m_pRoot->GetSubsystemTable()->Names() != m_sourceTable.Names();
     m_pRoot->SetTargetSubsystem(m_strTarget);
     *m_pRoot->GetSubsystemTable() = m_sourceTable;
+    if (changed)
+        if (CVARNODoc* doc = m_pRoot->GetDocument())
+            doc->SetModifiedFlag(TRUE);
     Close();
 }
 

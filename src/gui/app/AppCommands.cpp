@@ -9,6 +9,8 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuRpmResultData.h"
+#include "core/common/ProjectShortcuts.h"
+#include "core/model/HSEAOptions.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"
@@ -66,10 +68,16 @@ bool CVARNOApp::RunOptionsSheet(QWidget* parent)
 {
     if (!GetProjectDocument())
         return false;
-    CPSheetOptions sheet(ResString(FrameIds::OptionsTitle), GetHSEAOptions(), 0, parent);
+    CHSEAOptions* options = GetHSEAOptions();
+    const QByteArray before = options ? app_helpers::StoredForm(*options) : QByteArray();
+    const int channels = GetProjectChannelCount();
+    CPSheetOptions sheet(ResString(FrameIds::OptionsTitle), options, 0, parent);
     if (sheet.DoModal() != QDialog::Accepted)
         return false;
     sheet.ApplyPages();
+    // The options and the channel count are stored with the project.
+    if ((options && app_helpers::StoredForm(*options) != before) || GetProjectChannelCount() != channels)
+        GetProjectDocument()->SetModifiedFlag(TRUE);
     return true;
 }
 

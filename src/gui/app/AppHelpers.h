@@ -4,9 +4,11 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QByteArray>
 #include <QString>
 
 class CMElement;
+class CObject;
 
 // The wait cursor for the life of the object.
 class CWaitCursor {
@@ -25,4 +27,7 @@ QString AskTextFileToSave();
 // Writes the element's text dump (its data writer, option "0") to path;
 // false when the element has none or the file cannot be written.
 bool WriteElementText(CMElement* element, const QString& path);
+// The bytes the object writes into a project file: two records with the
+// same bytes store the same.
+QByteArray StoredForm(CObject& object);
 } // namespace app_helpers

@@ -9,6 +9,7 @@
 
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/analysis/CalcIEOptions.h"
 #include "core/analysis/OTPcCreator.h"
 #include "core/analysis/SingleInputEnergyTable.h"
 #include "core/analysis/ZuOTResultData.h"
@@ -20,6 +21,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectWindow.h"
+#include "core/results/RPMOptions.h"
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
@@ -148,7 +150,14 @@ BOOL CMainFrame::EditAnalysisSettings(CAnalysisProject* project, BOOL isNew)
         orders->SetReadOnly(TRUE);
         sheet.AddPage(orders);
     }
-    return sheet.DoModal() == QDialog::Accepted ? TRUE : FALSE;
+    const QByteArray before = app_helpers::StoredForm(project->GetIEOptions()) + app_helpers::StoredForm(project->GetRPMOptions());
+    if (sheet.DoModal() != QDialog::Accepted)
+        return FALSE;
+    // The pages write into the project's own records.
+    if (app_helpers::StoredForm(project->GetIEOptions()) + app_helpers::StoredForm(project->GetRPMOptions()) != before)
+        if (CVARNODoc* doc = GetOpenProjectDocument())
+            doc->SetModifiedFlag(TRUE);
+    return TRUE;
 }
 
 void CMainFrame::DuplicateAnalysisProject()

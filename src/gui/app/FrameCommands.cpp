@@ -84,6 +84,31 @@ bool IsLevelFunction(const CMElement* element)
     return element && (element->GetKind() == ElementKind::VibrationLevel || element->GetKind() == ElementKind::Spl);
 }
 
+// The results of the analysis projects, which calculating their input
+// powers again deletes: one line per project that has any, its name and
+// each result with what was computed from it. Empty when none has results.
+QString ResultsOfAnalyses(const CVARNOProject& root)
+{
+    CMElementList projects;
+    root.GetAnalysisProjects(projects);
+    QStringList lines;
+    for (CMElement* e : projects) {
+        CMElementList results;
+        if (static_cast<CAnalysisProject*>(e)->GetResults(results) == 0)
+            continue;
+        QStringList names;
+        for (CMElement* result : results) {
+            QStringList derived;
+            for (int i = 0; i < result->GetChildCount(); ++i)
+                derived << result->GetChild(i)->GetName();
+            names << (derived.isEmpty() ? result->GetName()
+                                        : result->GetName() + QStringLiteral(" (") + derived.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        }
+        lines << e->GetName() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- selection
@@ -273,6 +298,13 @@ void CMainFrame::InstallProjectCommands()
          });
     rule(Cmd::ReplaceHybridModel, [modelProject] { return modelProject() && modelProject()->GetHSEAModelData(); },
          [root, modelProject] {
+             // The input powers are calculated again afterwards, which deletes
+             // the analysis results: the user decides before anything changes.
+             const QString results = ResultsOfAnalyses(*root());
+             if (!results.isEmpty()
+                 && AfxMessageBox(FormatResString(FrameIds::ReplaceHybridQuestion, {results}), MB_YESNO | MB_ICONQUESTION)
+                        != IDYES)
+                 return;
              CModelImporter importer(GetOpenProjectDocument());
              if (!modelProject()->ReplaceHSEAModelData([&importer] { return importer.ImportHSEAModel(); }))
                  return;
@@ -300,7 +332,12 @@ void CMainFrame::InstallProjectCommands()
         }
         if (!modelProject())
             return;
-        AfxMessageBox(root()->CreateGlobalClfs() ? FrameIds::ClfsDone : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
+        const BOOL done = root()->CreateGlobalClfs();
+        // The couplings are part of the stored hybrid model.
+        if (done)
+            if (CVARNODoc* doc = GetOpenProjectDocument())
+                doc->SetModifiedFlag(TRUE);
+        AfxMessageBox(done ? FrameIds::ClfsDone : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
     });
     auto external = [project]() -> CBaseProject* { return dynamic_cast<CExtUFDaqProject*>(project()); };
     rule(Cmd::PreprocessingWizard, [external] { return external() != nullptr; },

@@ -535,8 +535,11 @@ void CMainFrame::InstallMessages()
         auto* edit = reinterpret_cast<TreeLabelEdit*>(w);
         auto* result = reinterpret_cast<BOOL*>(l);
         const BOOL renamed = edit && CanRenameResult(edit->element, edit->text) ? TRUE : FALSE;
-        if (renamed)
+        if (renamed) {
             edit->element->SetName(edit->text);
+            if (CVARNODoc* doc = GetOpenProjectDocument())
+                doc->SetModifiedFlag(TRUE);
+        }
         if (result)
             *result = renamed;
         return LRESULT(0);

@@ -6,6 +6,7 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/measurement/CalcOptionPages.h"
@@ -332,6 +333,7 @@ void CDlgDaqDataManagement::OnCompare()
 
 void CDlgDaqDataManagement::OnOK()
 {
+    KeepChecks();
     if (m_bModal)
         accept();
     else
@@ -357,7 +359,15 @@ void CDlgDaqDataManagement::closeEvent(QCloseEvent* e)
 {
     // The close box keeps the flags as changed.
     e->ignore();
+    KeepChecks();
     DestroyWindow();
+}
+
+void CDlgDaqDataManagement::KeepChecks() const
+{
+    if (m_pGroup && m_savedChecks.Differs(*m_pGroup))
+        if (IProjectDocument* doc = OpenProjectDocument())
+            doc->SetModifiedFlag(TRUE);
 }
 
 void CDlgDaqDataManagement::DestroyWindow()

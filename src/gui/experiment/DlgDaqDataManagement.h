@@ -93,6 +93,8 @@ private:
     CDAQExperiment* FirstSelected() const;
     void OnItemChanged(QTreeWidgetItem* item, int column);
     void DestroyWindow();
+    // The use flags stay as changed: a change is to be saved with the project.
+    void KeepChecks() const;
 
     QTreeWidget* m_list;
     QLineEdit* m_groupName;

@@ -6,6 +6,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "gui/experiment/DlgDaqDataManagement.h"
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/project/TreeImages.h"
@@ -402,6 +403,9 @@ void CDlgSelectViewData::OnApplyUseFlags()
                 items.emplace_back(x, i->checkState(0) == Qt::Checked);
         });
         ApplyUseFlagsByTimeStamp(items);
+        // The use flags are stored with the project.
+        if (IProjectDocument* doc = OpenProjectDocument())
+            doc->SetModifiedFlag(TRUE);
         BuildTree();
     }
     if (CDlgDaqDataManagement* management = CDlgDaqDataManagement::GetInstance())

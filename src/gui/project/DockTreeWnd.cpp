@@ -550,7 +550,8 @@ void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& 
             tab = doc->GetProject()->IndexOfProject(model);
             break;
         }
-    // A result of the same name is replaced: its item leaves the tree first.
+    // A result of the same name is replaced, once the new one exists: a
+    // computation that fails leaves the old one as it was.
     UINT nameId = 0;
     switch (command) {
     case 1003: nameId = 7023; break;
@@ -559,15 +560,7 @@ void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& 
     case 1067: nameId = 7041; break;
     default: break;
     }
-    if (CMElement* old = nameId != 0 ? element->FindOne(FormatResString(nameId, {first}), TRUE) : nullptr) {
-        emit elementLeaving(old);
-        CMTreeCtrlEx* tree = GetTreeAt(tab);
-        if (!tree || !tree->RemoveElement(old, TRUE)) {
-            if (CMElement* owner = old->GetOwner())
-                owner->DeleteChild(old, TRUE);
-        }
-        MarkModified();
-    }
+    const QString replacedName = nameId != 0 ? FormatResString(nameId, {first}) : QString();
     struct Wait {
         Wait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
         ~Wait() { QApplication::restoreOverrideCursor(); }
@@ -595,6 +588,22 @@ void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& 
     if (!made) {
         AfxMessageBox(ProjectWindowIds::NoResult, MB_OK);
         return;
+    }
+    if (!replacedName.isEmpty()) {
+        CMElementList named;
+        element->Find(replacedName, named, TRUE);
+        for (CMElement* old : named) {
+            if (old == made || IsUnder(made, old))
+                continue;
+            emit elementLeaving(old);
+            CMTreeCtrlEx* tree = GetTreeAt(tab);
+            if (!tree || !tree->RemoveElement(old, TRUE)) {
+                if (CMElement* owner = old->GetOwner())
+                    owner->DeleteChild(old, TRUE);
+            }
+            // One result of the name: the first found, as before.
+            break;
+        }
     }
     SendMessage(m_handle, Msg::AddElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)), reinterpret_cast<LPARAM>(made));
     if (ViewOpener())

@@ -12,6 +12,7 @@
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/EnergyRatioFunction.h"
+#include "core/modeldb/ModelData.h"
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuOTFunc.h"
@@ -180,15 +181,49 @@ TEST_F(AnalysisCalc, SplIsReusedUnlessRecomputedAndFunctionsReplaceTheirNamesake
     EXPECT_TRUE(window.calls.isEmpty());
     CZuRpmFunc* again = a->CalcSPL(r, QStringLiteral("S3"), 1, 1);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(window.calls, QStringList({"remove SPL [S3-] (attached)", "add SPL [S3-]"}));
+    EXPECT_EQ(window.calls, QStringList({"add SPL [S3-]", "remove SPL [S3-] (attached)"}));
     EXPECT_EQ(r->GetChildCount(), 1);
+    EXPECT_EQ(r->GetChild(0), again);
 
     window.calls.clear();
     ASSERT_NE(a->CalcVibrationLevel(r, QStringLiteral("S1"), 1), nullptr);
-    ASSERT_NE(a->CalcVibrationLevel(r, QStringLiteral("S1"), 1), nullptr);
-    EXPECT_EQ(window.calls, QStringList({"add Vibration Level [S1-F]", "remove Vibration Level [S1-F] (attached)",
-                                         "add Vibration Level [S1-F]"}));
+    CZuRpmFunc* level = a->CalcVibrationLevel(r, QStringLiteral("S1"), 1);
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(window.calls, QStringList({"add Vibration Level [S1-F]", "add Vibration Level [S1-F]",
+                                         "remove Vibration Level [S1-F] (attached)"}));
     EXPECT_EQ(r->GetChildCount(), 2);
+    EXPECT_EQ(r->GetChild(1), level);
+}
+
+// A recalculation that fails takes nothing away: the function of that name
+// calculated before stays under its data set and in the project window.
+TEST_F(AnalysisCalc, AFailedRecalculationKeepsTheFunctionOfThatName)
+{
+    CZuRpmResultData* r = Response({"S1", "S3"});
+    ASSERT_NE(r, nullptr);
+    CZuRpmFunc* level = a->CalcVibrationLevel(r, QStringLiteral("S1"), 1);
+    CZuRpmFunc* spl = a->CalcSPL(r, QStringLiteral("S3"), 1, 0);
+    ASSERT_TRUE(level && spl);
+    window.calls.clear();
+
+    // Without mass and volume the plate and the cavity have no levels.
+    auto* shell = dynamic_cast<CModelShell*>(chain.model->GetModelSubsystem(QStringLiteral("S1"), FALSE, TRUE));
+    auto* cavity = dynamic_cast<CModelCavity*>(chain.model->GetModelSubsystem(QStringLiteral("S3"), FALSE, TRUE));
+    ASSERT_TRUE(shell && cavity);
+    shell->m_dMass = 0.0;
+    cavity->m_dVolume = 0.0;
+    EXPECT_EQ(a->CalcVibrationLevel(r, QStringLiteral("S1"), 1), nullptr);
+    EXPECT_EQ(a->CalcSPL(r, QStringLiteral("S3"), 1, 1), nullptr);
+    EXPECT_EQ(a->CalcSPL(r, QStringLiteral("S3"), 0, 1), nullptr);
+
+    ASSERT_EQ(r->GetChildCount(), 2);
+    EXPECT_EQ(r->GetChild(0), level);
+    EXPECT_EQ(r->GetChild(1), spl);
+    EXPECT_NEAR(level->GetValue(0, 1), kVibS1, 1e-4);
+    EXPECT_NEAR(spl->GetValue(0, 1), kSplS3, 1e-4);
+    // Only the new holders came and went.
+    EXPECT_EQ(window.calls, QStringList({"add Vibration Level [S1-F]", "remove Vibration Level [S1-F] (attached)",
+                                         "add SPL [S3-]", "remove SPL [S3-] (attached)"}));
 }
 
 TEST_F(AnalysisCalc, AFailingEntryLeavesNoHolderAndHidesTheProgress)
@@ -376,7 +411,7 @@ TEST_F(AnalysisCalc, ComparingTwoAnalysesMarksRpmsTheOtherLacks)
     CZuRpmMultiVecFunc* again = a->CompareResult(spl, theirs);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(window.calls,
-              QStringList({"remove SPL [S3-] (attached)", "add SPL [S3-]", "remove " + name + " (attached)", "add " + name}));
+              QStringList({"add SPL [S3-]", "remove SPL [S3-] (attached)", "remove " + name + " (attached)", "add " + name}));
 
     // A result data set is not compared with itself.
     EXPECT_EQ(a->CompareResult(spl, mine), nullptr);

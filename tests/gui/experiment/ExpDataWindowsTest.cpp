@@ -5,6 +5,7 @@
 // clipboard, the messages between the windows and the local points.
 #include "core/experiment/CompFixture.h"
 #include "core/experiment/ExpDataManagement.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "gui/experiment/DlgDaqDataManagement.h"
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/DlgSelectViewData.h"
@@ -175,6 +176,80 @@ TEST(DataManagement, CancelRestoresTheFlagsAndOkKeepsThem)
             e->SetCheck(1);
         pr.group->SetCheck(1);
     }
+}
+
+namespace {
+
+// The open project as the dialogs see it: only its modified flag.
+class FlagDocument : public IProjectDocument {
+public:
+    void SetModifiedFlag(BOOL modified) override { this->modified = modified != FALSE; }
+    const QString& GetPathName() const override { return path; }
+    bool modified = false;
+    QString path;
+};
+
+class ScopedFlagDocument {
+public:
+    explicit ScopedFlagDocument(IProjectDocument* doc) : m_before(SetOpenProjectDocumentLink(doc)) {}
+    ~ScopedFlagDocument() { SetOpenProjectDocumentLink(m_before); }
+
+private:
+    IProjectDocument* m_before;
+};
+
+} // namespace
+
+// Flags kept as changed are to be saved with the project; flags put back,
+// or kept unchanged, are not.
+TEST(DataManagement, KeptChangedFlagsMarkTheProjectModified)
+{
+    Project pr({{1.0, 1.0}, {1.0, 1.0}});
+    FlagDocument doc;
+    ScopedFlagDocument scoped(&doc);
+    const struct {
+        const char* how;
+        bool change;
+        bool modified;
+    } rows[] = {{"ok", true, true}, {"close", true, true}, {"cancel", true, false}, {"ok", false, false},
+                {"close", false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.how) + (row.change ? " after a change" : " without one"));
+        doc.modified = false;
+        CDlgDaqDataManagement* d = CDlgDaqDataManagement::CreateSingleton(pr.group, nullptr);
+        ASSERT_NE(d, nullptr);
+        d->SetElement(&pr.p.daq);
+        d->Create();
+        if (row.change)
+            d->List()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        if (std::string(row.how) == "ok")
+            d->OkButton()->click();
+        else if (std::string(row.how) == "cancel")
+            d->CancelButton()->click();
+        else
+            d->close();
+        Settle();
+        EXPECT_EQ(doc.modified, row.modified);
+        for (CDAQExperiment* e : pr.x)
+            e->SetCheck(1);
+    }
+}
+
+TEST(ViewDataSelection, ApplyingTheUseFlagsMarksTheProjectModified)
+{
+    Project pr;
+    FlagDocument doc;
+    ScopedFlagDocument scoped(&doc);
+    RecordingParent parent;
+    CDlgSelectViewData* w = OpenSelection(parent, pr.Groups(), {pr.x[0]});
+    pr.env.ui().QueueAnswer(IDNO);
+    w->ButtonAt(CDlgSelectViewData::ApplyUseFlags)->click();
+    EXPECT_FALSE(doc.modified) << "declined";
+    pr.env.ui().QueueAnswer(IDYES);
+    w->ButtonAt(CDlgSelectViewData::ApplyUseFlags)->click();
+    EXPECT_EQ(pr.x[1]->GetCheck(), 0);
+    EXPECT_TRUE(doc.modified);
+    CDlgSelectViewData::DestroyInstance(&parent);
 }
 
 TEST(DataManagement, ASecondOpeningShowsTheDialogWithItsFirstGroup)

@@ -3,6 +3,7 @@
 // puts it in the tree and opens its view, a choice that computes nothing
 // says so, and Cancel destroys the picker.
 #include "core/analysis/AnalysisFixtures.h"
+#include "core/modeldb/ModelData.h"
 #include "core/project/VARNODoc.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DlgSelectSubsystem.h"
@@ -88,12 +89,13 @@ TEST_F(PickerMessages, VibrationLevelOfAHybridResultIsComputedShownAndOpened)
     EXPECT_TRUE(picker->isVisible()) << "the picker stays open";
 
     // The same choice again replaces the result of that name.
+    const QString name = level->GetName();
     picker->OkButton()->click();
     QCoreApplication::processEvents();
     ASSERT_EQ(opened.size(), 2u);
     int named = 0;
     for (int i = 0; i < result->GetChildCount(); ++i)
-        named += result->GetChild(i)->GetName() == level->GetName() ? 1 : 0;
+        named += result->GetChild(i)->GetName() == name ? 1 : 0;
     EXPECT_EQ(named, 1);
     EXPECT_TRUE(window.GetActiveTree()->IndexOf(opened[1]).isValid());
     EXPECT_TRUE(Messages().empty());
@@ -101,6 +103,33 @@ TEST_F(PickerMessages, VibrationLevelOfAHybridResultIsComputedShownAndOpened)
     // Cancel destroys the picker.
     picker->CancelButton()->click();
     EXPECT_EQ(window.GetSubsystemPicker(), nullptr);
+}
+
+TEST_F(PickerMessages, AFailedRecomputationKeepsTheResultOfThatName)
+{
+    SendMessage(window.Handle(), Msg::SubsystemPickerA, 1067, reinterpret_cast<LPARAM>(result));
+    CDlgSelectSubsystem* picker = window.GetSubsystemPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->SelectSubsystem(QStringLiteral("S1")));
+    picker->OkButton()->click();
+    ASSERT_EQ(opened.size(), 1u);
+    CMElement* level = opened[0];
+    doc.SetModifiedFlag(FALSE);
+
+    // Without its mass the plate has no vibration level: the computation fails.
+    auto* shell = dynamic_cast<CModelShell*>(chain.model->GetModelSubsystem(QStringLiteral("S1"), FALSE, TRUE));
+    ASSERT_NE(shell, nullptr);
+    shell->m_dMass = 0.0;
+    picker->OkButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.size(), 1u) << "nothing new to open";
+    const std::vector<QString> messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), ResString(6075));
+    ASSERT_GE(result->GetChildIndex(level), 0) << "the old result stays";
+    EXPECT_NEAR(dynamic_cast<CZuFunc*>(level)->DataValue(0), kVibS1, 1e-3);
+    EXPECT_TRUE(window.GetActiveTree()->IndexOf(level).isValid()) << "and stays in the tree";
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(PickerMessages, AChoiceThatComputesNothingSaysSo)
