@@ -1,5 +1,7 @@
 #include "platform/Commands.h"
 
+#include "platform/Exceptions.h"
+
 void CCmdUI::SetText(const QString& text) { m_text = text; }
 
 bool CCmdTarget::HandlesCommand(UINT id) const
@@ -68,9 +70,16 @@ bool CCommandRouter::Execute(UINT id) const
     CCmdUI state = Update(id);
     if (!state.m_handled || !state.m_enabled)
         return false;
-    for (CCmdTarget* t : m_chain)
-        if (t && t->OnCmdMsg(id))
-            return true;
+    // No exception leaves a command: it is reported and the program goes
+    // on with what the command left.
+    try {
+        for (CCmdTarget* t : m_chain)
+            if (t && t->OnCmdMsg(id))
+                return true;
+    } catch (...) {
+        ReportEscapedException();
+        return true;
+    }
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Typed exceptions of the program: archive, file and user exceptions.
+// Typed exceptions of the program: archive, file and user exceptions, and
+// the last-resort report of an exception that nothing else caught.
 #include <QString>
 #include <stdexcept>
 
@@ -69,3 +70,11 @@ private:
     unsigned m_helpId;
     int m_argPosition;
 };
+
+// The last resort of the command routing and the message delivery, called
+// from a catch block with the exception in flight: ends any progress display
+// left shown and tells the user what went wrong: the exception's message, or
+// "an unexpected error" with the text of an exception the program does not
+// know (nothing for a user exception, whose message has been shown). The
+// open document is left as it is. Never throws.
+void ReportEscapedException() noexcept;

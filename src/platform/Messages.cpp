@@ -1,5 +1,7 @@
 #include "platform/Messages.h"
 
+#include "platform/Exceptions.h"
+
 #include <QCoreApplication>
 
 QEvent::Type CMessageEvent::EventType()
@@ -13,7 +15,13 @@ LRESULT SendMessage(QObject* receiver, UINT message, WPARAM wParam, LPARAM lPara
     if (!receiver)
         return 0;
     CMessageEvent e(message, wParam, lParam);
-    QCoreApplication::sendEvent(receiver, &e);
+    // A receiver that handles messages in its own way is guarded here.
+    try {
+        QCoreApplication::sendEvent(receiver, &e);
+    } catch (...) {
+        ReportEscapedException();
+        return 0;
+    }
     return e.Result();
 }
 
@@ -30,11 +38,19 @@ bool CMessageTarget::event(QEvent* e)
     if (e->type() == CMessageEvent::EventType()) {
         auto* m = static_cast<CMessageEvent*>(e);
         auto it = m_handlers.find(m->Message());
-        if (it != m_handlers.end()) {
-            m->SetResult(it->second(m->WParam(), m->LParam()));
+        // No exception leaves a message, sent or posted: it is reported and
+        // the message answers 0.
+        try {
+            if (it != m_handlers.end()) {
+                m->SetResult(it->second(m->WParam(), m->LParam()));
+                return true;
+            }
+            return OnUnhandledMessage(*m);
+        } catch (...) {
+            ReportEscapedException();
+            m->SetResult(0);
             return true;
         }
-        return OnUnhandledMessage(*m);
     }
     return QObject::event(e);
 }

@@ -67,6 +67,8 @@ namespace Ids {
 constexpr UINT AppTitle = 0xE000;
 constexpr UINT RegistryOpenFailed = 12302;
 constexpr UINT OptionKeyPath = 6187;
+// The report of an exception that no part of the program caught.
+constexpr UINT UnexpectedError = 0xF108;
 } // namespace Ids
 
 // Switches the bundle in use to a language's bundle (Japanese, anything

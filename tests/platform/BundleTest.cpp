@@ -22,7 +22,7 @@ TEST(Bundles, BothHoldTheRequiredStrings)
     auto jpn = LoadBundle(17);
     ASSERT_TRUE(eng) << "English bundle missing in " << BundleFolder().toStdString();
     ASSERT_TRUE(jpn);
-    std::vector<UINT> required = {0xE000, 12302, 6187, 6318};
+    std::vector<UINT> required = {0xE000, 12302, 6187, 6318, 0xF108};
     for (UINT id = 6172; id <= 6184; ++id)
         required.push_back(id);
     for (UINT id : required) {

@@ -1,13 +1,19 @@
 // Messages delivered as events, command routing, the progress protocol and
 // the sinks of worker threads.
 #include "platform/Commands.h"
+#include "platform/Exceptions.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 TEST(Messages, SendGivesTheHandlersResultAndPostArrivesLater)
@@ -127,4 +133,132 @@ TEST(ThreadSinks, AWorkersSinksTakeItsMessagesAndProgressAndNobodyElses)
     AfxMessageBox(QStringLiteral("shown"), MB_OK);
     EXPECT_EQ(worker.Messages().back(), QStringLiteral("held"));
     EXPECT_EQ(program.Messages().back(), QStringLiteral("shown"));
+}
+
+namespace {
+// What the user is told of an exception that left a handler, and whether
+// the progress display was ended: one entry per message box, "text|detail".
+struct Escape {
+    std::function<void()> raise;
+    QString expected; // the message, "text|detail"; empty: no message
+};
+
+std::vector<Escape> Escapes()
+{
+    const QString unexpected = ResString(Ids::UnexpectedError);
+    return {
+        {[] { throw CFileException(CFileException::diskFull, QStringLiteral("/x"), QStringLiteral("The file /x could not be written")); },
+         QStringLiteral("The file /x could not be written|")},
+        {[] { throw CArchiveException(CArchiveException::badSchema, QStringLiteral("Bad schema")); },
+         QStringLiteral("Bad schema|")},
+        {[] { throw std::out_of_range("CZuRpmFunc::DataValue"); }, unexpected + QStringLiteral("|CZuRpmFunc::DataValue")},
+        {[] { throw std::bad_alloc(); }, unexpected + QStringLiteral("|std::bad_alloc")},
+        {[] { throw 42; }, unexpected + QStringLiteral("|")},
+        {[] { throw CUserException(); }, QString()}, // its message has been shown
+    };
+}
+
+QStringList Shown(const CRecordingUiSink& ui)
+{
+    QStringList shown;
+    for (const CRecordingUiSink::Call& c : ui.Calls())
+        shown << c.text + QLatin1Char('|') + c.detail;
+    return shown;
+}
+} // namespace
+
+TEST(EscapedExceptions, ACommandThatThrowsIsReportedAndTheProgramGoesOn)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    ASSERT_EQ(ResString(Ids::UnexpectedError), QStringLiteral("An unexpected error occurred."));
+    for (const Escape& escape : Escapes()) {
+        testing_support::TestEnvironment env;
+        env.progress().Show();
+        CCmdTarget frame, app;
+        int before = 0, after = 0;
+        frame.OnCommand(100, [&] {
+            ++before;
+            escape.raise();
+            ++after;
+        });
+        frame.OnCommandRange(200, 210, [&](UINT) { escape.raise(); });
+        app.OnCommand(100, [&] { ++after; });
+        CCommandRouter router;
+        router.SetChain({&frame, &app});
+        bool ran = false, ranInRange = false;
+        EXPECT_NO_THROW(ran = router.Execute(100)) << escape.expected.toStdString();
+        EXPECT_NO_THROW(ranInRange = router.Execute(205)) << escape.expected.toStdString();
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(ranInRange);
+        // The command ran up to the throw, and no other target ran it.
+        EXPECT_EQ(before, 1);
+        EXPECT_EQ(after, 0);
+        EXPECT_FALSE(env.progress().Visible());
+        const QStringList expected =
+            escape.expected.isEmpty() ? QStringList() : QStringList{escape.expected, escape.expected};
+        EXPECT_EQ(Shown(env.ui()), expected);
+        if (!expected.isEmpty()) {
+            EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_OK | MB_ICONERROR));
+        }
+        // The router still runs commands afterwards.
+        frame.OnCommand(101, [&] { ++after; });
+        EXPECT_TRUE(router.Execute(101));
+        EXPECT_EQ(after, 1);
+    }
+}
+
+TEST(EscapedExceptions, AMessageThatThrowsIsReportedWhetherSentOrPosted)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    for (const Escape& escape : Escapes()) {
+        testing_support::TestEnvironment env;
+        CMessageTarget target;
+        int handled = 0;
+        target.OnMessage(Msg::SetModified, [&](WPARAM, LPARAM) -> LRESULT {
+            ++handled;
+            escape.raise();
+            return 5;
+        });
+        target.OnMessage(Msg::ReloadTexts, [&](WPARAM, LPARAM) { return LRESULT(9); });
+
+        env.progress().Show();
+        LRESULT result = -1;
+        EXPECT_NO_THROW(result = SendMessage(&target, Msg::SetModified)) << escape.expected.toStdString();
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(env.progress().Visible());
+        env.progress().Show();
+        EXPECT_TRUE(PostMessage(&target, Msg::SetModified));
+        EXPECT_NO_THROW(QCoreApplication::processEvents()) << escape.expected.toStdString();
+        EXPECT_FALSE(env.progress().Visible());
+        EXPECT_EQ(handled, 2);
+        const QStringList expected =
+            escape.expected.isEmpty() ? QStringList() : QStringList{escape.expected, escape.expected};
+        EXPECT_EQ(Shown(env.ui()), expected);
+        // Its other messages still arrive.
+        EXPECT_EQ(SendMessage(&target, Msg::ReloadTexts), 9);
+    }
+}
+
+namespace {
+// A receiver that handles messages in its own event handler, as windows do.
+class OwnReceiver : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == CMessageEvent::EventType())
+            throw std::runtime_error("window failed");
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+TEST(EscapedExceptions, AReceiverWithItsOwnHandlerIsGuardedWhenSentTo)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    testing_support::TestEnvironment env;
+    OwnReceiver receiver;
+    LRESULT result = -1;
+    EXPECT_NO_THROW(result = SendMessage(&receiver, Msg::SetModified, 1, 2));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Shown(env.ui()), QStringList{ResString(Ids::UnexpectedError) + QStringLiteral("|window failed")});
 }

@@ -5,6 +5,9 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace testing_support {
 
 QByteArray Store(const std::function<void(CArchive&)>& fn)
@@ -42,6 +45,24 @@ bool UseEnglishBundle()
         return true;
     }();
     return loaded;
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN))
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    m_soft = static_cast<long long>(limit.rlim_cur);
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(m_soft);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_signal);
 }
 
 TestEnvironment::TestEnvironment()

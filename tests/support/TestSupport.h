@@ -75,4 +75,18 @@ private:
 // Loads the English bundle into use (once); false when it is missing.
 bool UseEnglishBundle();
 
+// Lets this process write files of at most a number of bytes for one scope,
+// as a full disk would: a write beyond fails (it raises no signal).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    long long m_soft;
+    void (*m_signal)(int);
+};
+
 } // namespace testing_support

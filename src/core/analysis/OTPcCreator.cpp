@@ -19,6 +19,7 @@
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -82,20 +83,25 @@ template <class MakeSection>
 BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, int>>& blocks, int orderCount,
                  const COTDataList& columns, MakeSection&& make)
 {
-    CStdioFile file;
-    if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText)) {
-        AfxMessageBox(QStringLiteral("Faile to open file."), MB_OK);
+    try {
+        CStdioFile file;
+        if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText)) {
+            AfxMessageBox(QStringLiteral("Faile to open file."), MB_OK);
+            return FALSE;
+        }
+        for (const auto& [title, kind] : blocks) {
+            file.WriteString(QString::fromLatin1(title) + QLatin1Char('\n'));
+            for (int a = 0; a < orderCount; ++a) {
+                if (make(kind, a) && columns.GetSize() > 0)
+                    WriteSection(file, columns, a);
+            }
+        }
+        file.Close();
+    } catch (const CFileException& e) {
+        // A write error (a full disk) leaves the old file as it was.
+        AfxMessageBox(e.Message(), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
-    // A write error throws and leaves the old file as it was.
-    for (const auto& [title, kind] : blocks) {
-        file.WriteString(QString::fromLatin1(title) + QLatin1Char('\n'));
-        for (int a = 0; a < orderCount; ++a) {
-            if (make(kind, a) && columns.GetSize() > 0)
-                WriteSection(file, columns, a);
-        }
-    }
-    file.Close();
     return TRUE;
 }
 

@@ -17,7 +17,7 @@
 // order frequency, the contributor or input is absent at that RPM, or the
 // level cannot be formed) is written "----" and adds nothing to a total.
 // A file is written to a temporary file that replaces the named one when
-// complete.
+// complete: a file that cannot be written leaves the old one as it was.
 #include "platform/Object.h"
 #include "platform/Types.h"
 
@@ -87,7 +87,7 @@ public:
     // Writes the blocks "AREA [dB]", "AREA [%]" and "LINE [dB]", each with
     // the sections of types 1, 2 and 3 of every order of the analysis
     // project; "Faile to open file." and FALSE when the file cannot be
-    // opened.
+    // opened, the write error and FALSE when it cannot be written.
     BOOL WriteTextFile(const QString& path);
     // Makes the columns of one section of type 1 (share of the SPL in dB),
     // 2 (share in percent) or 3 (levels of the contributors' powers alone
@@ -115,7 +115,8 @@ public:
     void SetSource(CZuOTMultiVecFunc* source) { m_pSource = source; }
     // Writes the block "LINE [dB]" with the sections of the variant for
     // every order of the analysis project; "Faile to open file." and FALSE
-    // when the file cannot be opened.
+    // when the file cannot be opened, the write error and FALSE when it
+    // cannot be written.
     BOOL WriteTextFile(int variant, const QString& path);
     // Makes the columns of one section: variant 1 a column per input and
     // the total, variant 2 the structure-borne and airborne sums and the

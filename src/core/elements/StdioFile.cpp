@@ -67,7 +67,10 @@ void CStdioFile::Close()
         QSaveFile* f = m_saveFile;
         m_saveFile = nullptr;
         m_device = nullptr;
-        if (f->isOpen() && !f->commit())
+        // What the buffer still holds is written first: a commit would
+        // take a file cut short by a failed last write (a full disk) as a
+        // whole one. Left uncommitted, the file is discarded.
+        if (f->isOpen() && (!f->flush() || !f->commit()))
             throw CFileException(CFileException::generic, m_path,
                                  QStringLiteral("The file %1 could not be written").arg(m_path));
         return;

@@ -291,6 +291,11 @@ BOOL CDAQCalculator::Recalculate()
     if (m_experiments.IsEmpty())
         return TRUE;
     IProgressSink& progress = Progress();
+    // The progress display ends however the run ends.
+    struct HideAtEnd {
+        IProgressSink& progress;
+        ~HideAtEnd() { progress.Hide(); }
+    } hide{progress};
     progress.Show();
     progress.SetRange(0, m_experiments.GetSize(), 1);
     std::vector<CDAQExperiment*> experiments;
@@ -308,17 +313,19 @@ BOOL CDAQCalculator::Recalculate()
         progress.SetText(Sprintf(QStringLiteral("Calculating %s..."), {ParentName(experiment)}));
         const std::unique_ptr<Outcome> outcome = workers.Take(i);
         ShowMessages(outcome->messages);
-        if (outcome->failure)
-            std::rethrow_exception(outcome->failure);
-        if (!outcome->read)
+        // An experiment whose reading or calculation was broken off by an
+        // exception is filed like one that could not be read or calculated;
+        // its stored results stay and the others go on.
+        if (outcome->failure && !outcome->read)
+            AddError(CDAQIO::kArchiveError, CDAQIO::GetDAQFileName(experiment));
+        else if (!outcome->read)
             AddError(outcome->readError, CDAQIO::GetDAQFileName(experiment));
-        else if (outcome->calculated)
+        else if (outcome->calculated && !outcome->failure)
             experiment->StoreResults(outcome->results);
         else
             AddError(kCalcFailed, CDAQIO::GetDAQFileName(experiment));
         progress.Step();
     }
-    progress.Hide();
     return m_errors.empty() ? TRUE : FALSE;
 }
 

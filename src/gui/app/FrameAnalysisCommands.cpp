@@ -35,6 +35,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/views/DlgCompSplBySingleIP.h"
+#include "platform/Exceptions.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
@@ -169,7 +170,16 @@ void CMainFrame::DuplicateAnalysisProject()
     if (AfxMessageBox(FrameIds::DuplicateQuestion, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
         return;
     CWaitCursor wait;
-    auto* copy = dynamic_cast<CAnalysisProject*>(source->Duplicate());
+    CAnalysisProject* copy = nullptr;
+    try {
+        copy = dynamic_cast<CAnalysisProject*>(source->Duplicate());
+    } catch (const CUserException&) {
+        return; // its message has been shown
+    } catch (const CException& e) {
+        // A part that cannot be copied: the project stays as it was.
+        AfxMessageBox(e.Message(), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     if (!copy)
         return;
     copy->SetName(QStringLiteral("Copy of ") + source->GetName());

@@ -110,6 +110,52 @@ TEST(InputRevision, ANegativeMiddlePowerEndsPositiveAndTheBalanceHolds)
     EXPECT_FALSE(env.progress().Visible());
 }
 
+// Energies that hold fewer bands than the analysis: the powers are
+// identified over the bands the energies hold; the revision cannot solve the
+// model with them and says so, and nothing else changes.
+TEST(InputRevision, EnergiesWithFewerBandsThanTheAnalysisAreNotRevised)
+{
+    TestEnvironment env;
+    InputProject p(env.tempPath(), 1000.0, 1250.0, kChain, {analysis_test::ChainLosses(), analysis_test::ChainLosses()});
+    ASSERT_EQ(p.analysis->GetOctaveManager()->GetFreqCount(), 2);
+    p.SetRange(1000.0f, 3000.0f, 500.0f);
+    std::vector<Rows> powers(3);
+    for (int s = 0; s < 3; ++s)
+        for (int r = 0; r < 5; ++r)
+            powers[static_cast<std::size_t>(s)].push_back(std::vector<double>(2, s == 0 ? 1.0 : s == 1 ? 0.2 : 0.1));
+    std::vector<Rows> measured = p.SolveForward(kModelNames, powers);
+    // S2 measures a fifth of its energy: its power comes out negative.
+    for (int r = 0; r < 5; ++r)
+        measured[1][static_cast<std::size_t>(r)][0] *= 0.2;
+    // The energies over the first band only.
+    std::vector<double> rpms;
+    p.analysis->GetRPMOptions().GetRpmPoints(rpms);
+    CMElementList list;
+    for (int s = 0; s < 3; ++s) {
+        const QString& name = kNames[static_cast<std::size_t>(s)];
+        CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(name, 5, nullptr, name, {p.analysis->GetOctaveManager()->GetFreq(0)}, rpms);
+        for (int r = 0; r < 5; ++r)
+            f->DataValue(r, 0) = measured[static_cast<std::size_t>(s)][static_cast<std::size_t>(r)][0];
+        list.Add(f);
+    }
+    p.analysis->CreateInputEnergyFolder()->AddResults(list);
+
+    int result = 0;
+    EXPECT_NO_THROW(result = p.analysis->CalcInputPower(nullptr, 1, 1));
+    ASSERT_EQ(result, 1);
+    CZuRpmFunc* s2 = p.Power(QStringLiteral("S2"));
+    ASSERT_NE(s2, nullptr);
+    EXPECT_EQ(s2->GetFreqCount(), 1);
+    EXPECT_LT(s2->GetValue(2, 0), 0.0);
+    for (int band : {0, 1}) {
+        EXPECT_EQ(p.hybrid->ExtractClf(QStringLiteral("S1-F"), QStringLiteral("S2-F"), band), kClf12) << band;
+        EXPECT_EQ(p.hybrid->ExtractClf(QStringLiteral("S3-"), QStringLiteral("S2-F"), band), kClf32) << band;
+    }
+    const QString label = p.analysis->GetOctaveManager()->GetFreqAsString(0);
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{FormatResString(InputPowerIds::SolveFailed, {label})}));
+    EXPECT_FALSE(env.progress().Visible());
+}
+
 struct RateCase {
     const char* text;
     double rate;

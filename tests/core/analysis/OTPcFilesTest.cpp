@@ -315,4 +315,33 @@ TEST_F(OTPcFiles, AFileThatCannotBeOpenedIsSaidAndLeftUnwritten)
     EXPECT_EQ(env.ui().Messages().size(), 2u);
 }
 
+TEST_F(OTPcFiles, AFileThatCannotBeWrittenIsSaidAndTheOldFileStays)
+{
+    const QString path = Path("full.txt");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    COTInPcCreator inputs;
+    inputs.SetSource(SplBySingleInput());
+    COTCavPcCreator cavity;
+    cavity.SetSource(ContributionsIntoS3());
+    BOOL written = TRUE, cavityWritten = TRUE;
+    {
+        // The disk is full after 16 bytes: every file here is longer.
+        testing_support::FileSizeLimit full(16);
+        EXPECT_NO_THROW(written = inputs.WriteTextFile(1, path));
+        EXPECT_NO_THROW(cavityWritten = cavity.WriteTextFile(path));
+    }
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(cavityWritten);
+    ASSERT_EQ(env.ui().Messages().size(), 2u);
+    for (const QString& message : env.ui().Messages())
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+    EXPECT_EQ(ReadAll(path), QByteArray("old"));
+    EXPECT_EQ(QDir(env.tempPath()).entryList({QStringLiteral("full.txt*")}, QDir::Files), QStringList{QStringLiteral("full.txt")})
+        << "no temporary file is left";
+}
+
 } // namespace

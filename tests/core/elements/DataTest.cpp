@@ -5,10 +5,12 @@
 #include "core/elements/ZuData.h"
 #include "core/elements/ZuFunc.h"
 #include "platform/Archive.h"
+#include "platform/Exceptions.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -204,6 +206,30 @@ TEST(StdioFile, WritesCrLfAndKeepsTheOldFileWhenWritingFails)
     ASSERT_TRUE(in.ReadString(line));
     EXPECT_EQ(line, "b");
     EXPECT_FALSE(in.ReadString(line));
+}
+
+TEST(StdioFile, AFileTheDiskCannotHoldFailsOnCloseAndTheOldFileStays)
+{
+    testing_support::TestEnvironment env;
+    const QString path = env.tempPath() + "/out.txt";
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    {
+        // The disk is full after 4 bytes; the text is still in the buffer
+        // when the file is closed.
+        testing_support::FileSizeLimit full(4);
+        CStdioFile f;
+        ASSERT_TRUE(f.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate));
+        EXPECT_NO_THROW(f.WriteString("longer than the disk\n"));
+        EXPECT_THROW(f.Close(), CFileException);
+    }
+    QFile check(path);
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(env.tempPath()).entryList({"out.txt*"}, QDir::Files), QStringList{"out.txt"});
 }
 
 TEST(ZfxOle, LockCountNeverGoesBelowZero)

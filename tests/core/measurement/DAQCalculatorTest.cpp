@@ -7,6 +7,7 @@
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/project/ProjectProviders.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "platform/Format.h"
@@ -25,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -100,6 +103,86 @@ TEST(DAQCalculator, RecalculatesEveryReadableExperimentAndFilesTheFailures)
         "\r\n##### UNEXPECTED ERROR #####\r\n"
         "\r\n##### FAILED TO CALC #####\r\n%1\r\n").arg(CDAQIO::GetDAQFileName(x.experiments[1]));
     EXPECT_EQ(ReadText(path), expected);
+}
+
+namespace {
+// The open document of a test whose path cannot be had the first time it is
+// asked for (as when memory runs out), and then is the one before.
+class FailingOnceDocument : public IProjectDocument {
+public:
+    explicit FailingOnceDocument(IProjectDocument* before) : m_before(before) {}
+    void SetModifiedFlag(BOOL modified) override { m_before->SetModifiedFlag(modified); }
+    const QString& GetPathName() const override
+    {
+        if (!m_failed) {
+            m_failed = true;
+            throw std::bad_alloc();
+        }
+        return m_before->GetPathName();
+    }
+
+private:
+    IProjectDocument* m_before;
+    mutable bool m_failed = false;
+};
+} // namespace
+
+TEST(DAQCalculator, AnExperimentBrokenOffByAnExceptionIsFiledAndTheOthersGoOn)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), ThreeExperiments());
+    SaveFiles(x);
+    CMElementList list;
+    for (CDAQExperiment* e : x.experiments)
+        list.Add(e);
+    CDAQCalculator calculator(x.daq);
+    calculator.SetThreadCount(1); // the first experiment is the one that fails
+    calculator.AddExperiments(list);
+    ASSERT_NE(OpenProjectDocument(), nullptr);
+    FailingOnceDocument failing(OpenProjectDocument());
+    IProjectDocument* before = SetOpenProjectDocumentLink(&failing);
+    const int stepsBefore = env.progress().Steps();
+    BOOL ok = TRUE;
+    EXPECT_NO_THROW(ok = calculator.Run());
+    SetOpenProjectDocumentLink(before);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(calculator.GetErrorList().size(), 1u);
+    EXPECT_EQ(calculator.GetErrorList()[0].nCode, CDAQIO::kArchiveError);
+    EXPECT_EQ(calculator.GetErrorList()[0].strText, CDAQIO::GetDAQFileName(x.experiments[0]));
+    EXPECT_EQ(x.experiments[0]->GetChildCount(), 0);
+    EXPECT_EQ(x.experiments[1]->GetChildCount(), 4);
+    EXPECT_EQ(x.experiments[2]->GetChildCount(), 4);
+    EXPECT_EQ(env.progress().Steps() - stepsBefore, 3);
+    EXPECT_FALSE(env.progress().Visible());
+}
+
+namespace {
+// A project window that fails to take an element.
+class FailingTree : public IProjectWindow {
+public:
+    LRESULT AddElement(int, CMElement*) override { throw std::runtime_error("tree failed"); }
+    LRESULT RemoveElement(int, CMElement*) override { return 1; }
+    void AddProjectTab(CBaseProject*) override {}
+    void RemoveTab(int) override {}
+    void RemoveAllTabs() override {}
+    void ActivateTab(int) override {}
+};
+} // namespace
+
+TEST(DAQCalculator, AnExceptionOnTheCallingThreadEndsTheProgressDisplay)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), ThreeExperiments());
+    SaveFiles(x);
+    CMElementList list;
+    list.Add(x.experiments[0]);
+    CDAQCalculator calculator(x.daq);
+    calculator.AddExperiments(list);
+    FailingTree tree;
+    IProjectWindow* before = SetProjectWindow(&tree);
+    EXPECT_THROW(calculator.Run(), std::runtime_error);
+    SetProjectWindow(before);
+    EXPECT_FALSE(env.progress().Visible());
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuRpmResultData.h"
+#include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -23,8 +24,11 @@
 #include "gui/views/DlgCavPcView.h"
 #include "gui/views/DlgCompSplBySingleIP.h"
 #include "gui/views/DlgCompStAcSplBySingleIP.h"
+#include "platform/Archive.h"
+#include "platform/Exceptions.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -138,6 +142,42 @@ TEST_F(AnalysisCommands, TheDuplicateIsACopyWithoutInputEnergies)
     env.ui().QueueAnswer(IDCANCEL);
     app.ExecuteCommand(Cmd::DuplicateAnalysis);
     EXPECT_EQ(root->GetProjectCount(), before + 1);
+}
+
+} // namespace
+
+// An element whose archive form fails while storing, as a part of a project
+// that cannot be copied.
+class CUncopyableElement : public CMElement {
+    DECLARE_SERIAL(CUncopyableElement)
+public:
+    CUncopyableElement() : CMElement(QString(), nullptr, ElementKind::None) {}
+    explicit CUncopyableElement(CMElement* owner) : CMElement(QStringLiteral("Uncopyable"), owner, ElementKind::None) {}
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar.Fail(CArchiveException::generic, QStringLiteral("This part cannot be copied"));
+        CMElement::Serialize(ar);
+    }
+};
+IMPLEMENT_SERIAL(CUncopyableElement, CMElement, VERSIONABLE_SCHEMA | 0)
+
+namespace {
+
+TEST_F(AnalysisCommands, ADuplicateThatCannotBeCopiedIsReportedAndChangesNothing)
+{
+    rpm->AddChild(new CUncopyableElement(rpm));
+    doc->SetModifiedFlag(FALSE);
+    const int projects = root->GetProjectCount();
+    const int tabs = app.GetMainFrame()->ProjectWindow()->GetTabCount();
+    SelectIn(app, rpm);
+    EXPECT_NO_THROW(app.ExecuteCommand(Cmd::DuplicateAnalysis));
+    EXPECT_EQ(env.ui().Messages(),
+              (std::vector<QString>{ResString(FrameIds::DuplicateQuestion), QStringLiteral("This part cannot be copied")}));
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), tabs);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(rpm->FindInputEnergyFolder(), nullptr);
 }
 
 TEST_F(AnalysisCommands, TheOrderTrackingOptionDecidesKindChoiceAndPage)
@@ -364,6 +404,52 @@ TEST_F(AnalysisCommands, OrderTrackingPerSourceAndContributionTablesGoToTextFile
     const QString text = read(path);
     for (const char* block : {"AREA [dB]", "AREA [%]", "LINE [dB]"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(block))) << block;
+}
+
+// On a full disk the text files of order tracking are reported and the
+// files there before stay.
+TEST_F(AnalysisCommands, OrderTrackingTextFilesOnAFullDiskAreReportedAndTheOldFilesStay)
+{
+    CZuSubsystemTable sources;
+    ot->GetInputPowerSubsystems(sources);
+    ASSERT_GT(sources.GetCount(), 0);
+    ScopedDialogRunner runner([](QDialog& d) {
+        if (auto* p = dynamic_cast<CDlgSelectSubsystem*>(&d)) {
+            p->accept();
+            return p->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    const QString path = env.tempPath() + QStringLiteral("/full.txt");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    auto* contributions = FirstOf<CZuOTPcFunc>(ot);
+    ASSERT_NE(contributions, nullptr);
+    env.ui().Clear();
+    for (UINT message : {Msg::OtPowerContributionMode1, Msg::OtPowerContributionMode2, UINT(Cmd::PowerContributionOut)}) {
+        SCOPED_TRACE(message);
+        env.ui().QueueFiles({path});
+        {
+            testing_support::FileSizeLimit full(16);
+            if (message == Cmd::PowerContributionOut) {
+                SelectIn(app, ot, {contributions});
+                EXPECT_NO_THROW(app.ExecuteCommand(Cmd::PowerContributionOut));
+            } else {
+                EXPECT_NO_THROW(SendMessage(app.GetMainFrame()->Handle(), message, reinterpret_cast<WPARAM>(&sources),
+                                            reinterpret_cast<LPARAM>(ot)));
+            }
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+    }
+    const std::vector<QString> messages = env.ui().Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    for (const QString& m : messages)
+        EXPECT_TRUE(m.contains(path)) << m.toStdString();
 }
 
 // The SPL by single input of an RPM analysis with the picker's defaults

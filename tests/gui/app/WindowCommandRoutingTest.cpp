@@ -20,12 +20,18 @@
 #include "gui/views/TLXDataWindow.h"
 #include "gui/views/WaterfallWindow.h"
 
+#include "platform/Messages.h"
+#include "platform/Progress.h"
+
 #include <QAction>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace app_testing;
 
@@ -55,6 +61,44 @@ protected:
     CVARNODoc* doc = nullptr;
     CVARNOProject* root = nullptr;
 };
+
+// A command whose handler throws, chosen from a menu, sent or posted as a
+// message: the user is told, the progress pane it left shown is hidden,
+// and the program keeps the project with its unsaved changes.
+TEST_F(WindowCommandRouting, ACommandThatThrowsIsReportedAndTheUnsavedProjectStays)
+{
+    constexpr UINT kThrowing = 0x7FF0;
+    int runs = 0;
+    app.OnCommand(kThrowing, [&] {
+        ++runs;
+        Progress().Show();
+        throw std::runtime_error("lost the thread");
+    });
+    doc->SetModifiedFlag(TRUE);
+    const int projects = root->GetProjectCount();
+    CMainFrame* frame = app.GetMainFrame();
+    env.ui().Clear();
+
+    bool ran = false;
+    EXPECT_NO_THROW(ran = app.ExecuteCommand(kThrowing));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(frame->ProgressVisible());
+    EXPECT_NO_THROW(SendMessage(app.GetMainWndHandle(), Msg::Command, kThrowing));
+    EXPECT_FALSE(frame->ProgressVisible());
+    EXPECT_TRUE(PostMessage(app.GetMainWndHandle(), Msg::Command, kThrowing));
+    EXPECT_NO_THROW(QCoreApplication::processEvents());
+    EXPECT_FALSE(frame->ProgressVisible());
+    EXPECT_EQ(runs, 3);
+
+    ASSERT_EQ(env.ui().Calls().size(), 3u);
+    for (const CRecordingUiSink::Call& call : env.ui().Calls()) {
+        EXPECT_EQ(call.text, QStringLiteral("An unexpected error occurred."));
+        EXPECT_EQ(call.detail, QStringLiteral("lost the thread"));
+    }
+    EXPECT_EQ(app.GetRootProject(), root);
+    EXPECT_EQ(root->GetProjectCount(), projects);
+    EXPECT_TRUE(doc->IsModified());
+}
 
 TEST_F(WindowCommandRouting, ImportedFileListShowsTheRootProjectsVersions)
 {
