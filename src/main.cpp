@@ -1,13 +1,13 @@
 // The program: the one QApplication and the application object that starts it.
 #include "gui/app/AutomationServices.h"
+#include "gui/app/GuardedApplication.h"
 #include "gui/app/VARNOApp.h"
 
-#include <QApplication>
 #include <clocale>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    CGuardedApplication app(argc, argv);
     // Numbers in files and texts always use the decimal point.
     std::setlocale(LC_NUMERIC, "C");
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanne"));
