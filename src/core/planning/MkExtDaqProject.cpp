@@ -82,6 +82,57 @@ CZuSubsystemTable* OrderTable(const COrderList& orders)
     return table;
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// How many numbers (at most six) uf::ScanDoubles reads from a value line,
+// and whether it stops at a field that is not a number. Counted without
+// conversions when every field is a plain decimal number ("-1.5E+00",
+// numbers touching at their signs); any other line is read by ScanDoubles
+// itself.
+int CountNumbers(std::string_view line, bool& notNumber)
+{
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    int n = 0;
+    for (; n < 6; ++n) {
+        p = uf::SkipSpace(p, end);
+        if (p == end)
+            break;
+        const char* q = p + (*p == '+' || *p == '-');
+        const char* const digits = q;
+        while (q != end && IsDigit(*q))
+            ++q;
+        bool any = q != digits;
+        if (q != end && *q == '.') {
+            const char* const fraction = ++q;
+            while (q != end && IsDigit(*q))
+                ++q;
+            any = any || q != fraction;
+        }
+        if (any && q != end && (*q == 'E' || *q == 'e' || *q == 'D' || *q == 'd')) {
+            ++q;
+            q += q != end && (*q == '+' || *q == '-');
+            const char* const exponent = q;
+            while (q != end && IsDigit(*q))
+                ++q;
+            any = q != exponent;
+        }
+        if (!any || (q != end && !uf::IsSpace(*q) && *q != '+' && *q != '-')) {
+            double v[6];
+            const char* rest = nullptr;
+            const int got = uf::ScanDoubles(line, v, 6, &rest);
+            notNumber = got < 6 && uf::SkipSpace(rest, end) != end;
+            return got;
+        }
+        p = q;
+    }
+    notNumber = false;
+    return n;
+}
+
 bool WithinTolerance(qint64 a, qint64 b, int tolerance)
 {
     return std::llabs(a - b) <= tolerance;
@@ -149,15 +200,14 @@ private:
         long long numbers = 0;
         const long long needed = static_cast<long long>(m_nValues) * perValue;
         std::string_view line;
-        double v[6];
         while (numbers < needed && file.ReadLine(line)) {
             if (UFIsDatasetEnd(line) || file.LastLineCut())
                 break;
-            const char* rest = nullptr;
-            const int got = uf::ScanDoubles(line, v, 6, &rest);
+            bool notNumber = false;
+            const int got = CountNumbers(line, notNumber);
             numbers += got;
-            if (got < 6 && uf::SkipSpace(rest, line.data() + line.size()) != line.data() + line.size())
-                break; // a field that is not a number
+            if (notNumber)
+                break;
             if (got % perValue)
                 break; // half a pair
         }
