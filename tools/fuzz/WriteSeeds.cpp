@@ -186,7 +186,7 @@ void ProjectAndMeasurement()
 void TextFiles()
 {
     for (const char* f : {"badheader.unv", "notuniversal.unv", "rpm.unv", "spectra.unv", "truncated.unv",
-                          "unsupported.unv"})
+                          "unsupported.unv", "timedata.unv", "frf.unv", "psd.unv", "undated.unv", "endsearly.unv"})
         CopyTestData("fuzz_uf_scan", QStringLiteral("uff/") + QLatin1String(f));
     CopyTestData("fuzz_uf_nodes", QStringLiteral("uff/UFNodeTable.txt"));
     CopyTestData("fuzz_uf_nodes", QStringLiteral("uff/UFNodeTableNoHeader.txt"));

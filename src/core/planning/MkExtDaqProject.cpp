@@ -13,6 +13,8 @@
 #include "core/planning/UFScanner.h"
 #include "core/planning/UFSplit.h"
 #include "core/planning/UFSubsystemManager.h"
+#include "core/planning/UFTextFile.h"
+#include "core/planning/UFTextScan.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/results/CalcOptions.h"
 #include "core/results/MultiVectorFunction.h"
@@ -80,6 +82,57 @@ CZuSubsystemTable* OrderTable(const COrderList& orders)
     return table;
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// How many numbers (at most six) uf::ScanDoubles reads from a value line,
+// and whether it stops at a field that is not a number. Counted without
+// conversions when every field is a plain decimal number ("-1.5E+00",
+// numbers touching at their signs); any other line is read by ScanDoubles
+// itself.
+int CountNumbers(std::string_view line, bool& notNumber)
+{
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    int n = 0;
+    for (; n < 6; ++n) {
+        p = uf::SkipSpace(p, end);
+        if (p == end)
+            break;
+        const char* q = p + (*p == '+' || *p == '-');
+        const char* const digits = q;
+        while (q != end && IsDigit(*q))
+            ++q;
+        bool any = q != digits;
+        if (q != end && *q == '.') {
+            const char* const fraction = ++q;
+            while (q != end && IsDigit(*q))
+                ++q;
+            any = any || q != fraction;
+        }
+        if (any && q != end && (*q == 'E' || *q == 'e' || *q == 'D' || *q == 'd')) {
+            ++q;
+            q += q != end && (*q == '+' || *q == '-');
+            const char* const exponent = q;
+            while (q != end && IsDigit(*q))
+                ++q;
+            any = q != exponent;
+        }
+        if (!any || (q != end && !uf::IsSpace(*q) && *q != '+' && *q != '-')) {
+            double v[6];
+            const char* rest = nullptr;
+            const int got = uf::ScanDoubles(line, v, 6, &rest);
+            notNumber = got < 6 && uf::SkipSpace(rest, end) != end;
+            return got;
+        }
+        p = q;
+    }
+    notNumber = false;
+    return n;
+}
+
 bool WithinTolerance(qint64 a, qint64 b, int tolerance)
 {
     return std::llabs(a - b) <= tolerance;
@@ -101,16 +154,71 @@ CModelProject* ModelProjectOf(const IProjectRoot* root)
 } // namespace
 
 // The scanner of the import: every dataset 58 goes to the import object.
+// The values of a spectrum the import reads are counted as the reader of
+// its values reads them: a file that ends (or a dataset that closes) before
+// the values its header gives is refused, instead of being imported with
+// that spectrum silently missing.
 class CUFImportScanner : public CUFScanner {
 public:
     CUFImportScanner(CMkExtDaqProject& maker, int fileIndex) : m_maker(maker), m_nFile(fileIndex) {}
 
 protected:
-    void AddDataset(std::unique_ptr<CHALVUFIndex> index) override { m_maker.AddDataset(std::move(index), m_nFile); }
+    bool ReadDataset(CUFTextFile& file) override
+    {
+        m_nValues = 0;
+        if (CUFScanner::ReadDataset(file))
+            return true;
+        if (m_nValues <= 0)
+            return false;
+        const long long held = CountValues(file);
+        if (held >= m_nValues)
+            return false;
+        AfxMessageBox(FormatResString(ShortDataset, {file.GetFilePath(), m_strIdLine1, held, m_nValues}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        throw CUserException();
+    }
+
+    void AddDataset(std::unique_ptr<CHALVUFIndex> index) override
+    {
+        if (index && CMkExtDaqProject::IsImportedSpectrum(*index)) {
+            m_nValues = index->GetValueCount();
+            m_bComplex = index->GetOrdinateType() == 5 || index->GetOrdinateType() == 6;
+            m_strIdLine1 = index->GetIdLine(0);
+        }
+        m_maker.AddDataset(std::move(index), m_nFile);
+    }
 
 private:
+    // The values on the lines from the file's position, as the spectrum
+    // reader takes them (up to six numbers a line, a real or a pair of
+    // numbers each), until the header's count, the dataset's end, a field
+    // that is not a number or the end of the file. The lines up to the
+    // last value are read; a closing delimiter met is read as well.
+    long long CountValues(CUFTextFile& file) const
+    {
+        const int perValue = m_bComplex ? 2 : 1;
+        long long numbers = 0;
+        const long long needed = static_cast<long long>(m_nValues) * perValue;
+        std::string_view line;
+        while (numbers < needed && file.ReadLine(line)) {
+            if (UFIsDatasetEnd(line) || file.LastLineCut())
+                break;
+            bool notNumber = false;
+            const int got = CountNumbers(line, notNumber);
+            numbers += got;
+            if (notNumber)
+                break;
+            if (got % perValue)
+                break; // half a pair
+        }
+        return std::min(numbers, needed) / perValue;
+    }
+
     CMkExtDaqProject& m_maker;
     int m_nFile;
+    int m_nValues = 0;
+    bool m_bComplex = false;
+    QString m_strIdLine1;
 };
 
 bool UFImportSettings::ParseScale(const QString& text, double& value)
@@ -180,6 +288,9 @@ void CMkExtDaqProject::ClearRun()
     m_entries.clear();
     m_groups.clear();
     m_spareStores.clear();
+    m_nDatasets58 = 0;
+    m_nSpectra = 0;
+    m_otherFunctionTypes.clear();
 }
 
 int CMkExtDaqProject::SelectDAQSystem()
@@ -371,8 +482,18 @@ int CMkExtDaqProject::ImportFiles()
         return e->m_strName != m_strTarget && e->GetDatasetCount() > 0;
     });
     if (!anySource) {
-        const bool noNodes = !m_nIdentifyByName && m_pProject->GetNodeTable().GetCount() == 0;
-        AfxMessageBox(noNodes ? NoNodeAssignment : NoMatchingData, MB_OK | MB_ICONEXCLAMATION);
+        if (m_nDatasets58 == 0) {
+            AfxMessageBox(NoDataset58, MB_OK | MB_ICONEXCLAMATION);
+        } else if (m_nSpectra == 0) {
+            QStringList types;
+            for (int type : m_otherFunctionTypes)
+                types << QString::number(type);
+            AfxMessageBox(FormatResString(NoSpectrum, {m_nDatasets58, types.join(QStringLiteral(", "))}),
+                          MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            const bool noNodes = !m_nIdentifyByName && m_pProject->GetNodeTable().GetCount() == 0;
+            AfxMessageBox(noNodes ? NoNodeAssignment : NoMatchingData, MB_OK | MB_ICONEXCLAMATION);
+        }
         return -2;
     }
     std::vector<CUFDaqData*> entries;
@@ -417,14 +538,26 @@ bool CMkExtDaqProject::ResolvePoint(CHALVUFIndex& index) const
     return true;
 }
 
+bool CMkExtDaqProject::IsImportedSpectrum(const CHALVUFIndex& index)
+{
+    const int type = index.GetFunctionType();
+    return (type == kAutoSpectrumType || type == kSpectrumType) &&
+           index.GetAxis(CUF58Index::AxisAbscissa).specificType == kFrequencyAxis;
+}
+
 void CMkExtDaqProject::AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileIndex)
 {
     if (!index || !m_pProject)
         return;
-    const int type = index->GetFunctionType();
-    if ((type != kAutoSpectrumType && type != kSpectrumType) ||
-        index->GetAxis(CUF58Index::AxisAbscissa).specificType != kFrequencyAxis)
+    ++m_nDatasets58;
+    if (!IsImportedSpectrum(*index)) {
+        const int type = index->GetFunctionType();
+        const auto at = std::lower_bound(m_otherFunctionTypes.begin(), m_otherFunctionTypes.end(), type);
+        if (at == m_otherFunctionTypes.end() || *at != type)
+            m_otherFunctionTypes.insert(at, type);
         return;
+    }
+    ++m_nSpectra;
     if (m_nConstantRpmFlag == 1)
         index->SetZAxisValue(m_nConstantRpm);
     // A data set whose RPM cannot be used fails the file, as one whose

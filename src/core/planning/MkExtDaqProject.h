@@ -38,6 +38,9 @@ constexpr UINT TimeToleranceValue = 6299; // the option's value name (seconds)
 constexpr UINT BadSpectrumScale = 6266;  // the scale factor is not a number above 0
 constexpr UINT NoNodeAssignment = 22852; // the files were read without any global node numbers
 constexpr UINT NoMatchingData = 22853;   // no measurement of the files belongs to a subsystem of the import
+constexpr UINT NoDataset58 = 22854;      // the files hold no dataset 58
+constexpr UINT NoSpectrum = 22855;       // no dataset 58 is a spectrum over frequency (count, function types)
+constexpr UINT ShortDataset = 22856;     // a spectrum holds fewer values than its header gives (file, ID line 1, held, given)
 constexpr int kDefaultTimeTolerance = 59;
 constexpr UINT OpenWizardCommand = 1231;
 } // namespace PlanningIds
@@ -133,6 +136,9 @@ public:
     int GetLocalPointCount(const QString& subsystem) const;
     // Places a dataset (its point resolved) in an entry and a group.
     void AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileIndex);
+    // Whether the import reads a dataset: an auto spectrum or a spectrum
+    // over frequency.
+    static bool IsImportedSpectrum(const CHALVUFIndex& index);
 
     static int InsertRpm(double value, std::vector<double>& list);
     static int NearestRpm(double value, std::vector<double>& list);
@@ -172,6 +178,12 @@ private:
     QString m_strTarget;
     CZuSubsystemTable m_subsystems;
     std::vector<std::unique_ptr<TAG_UFRPMINFO>> m_groups;
+    // What the scan found, to say why nothing could be imported: the
+    // datasets 58, the spectra among them and the function types of the
+    // others, ascending.
+    int m_nDatasets58 = 0;
+    int m_nSpectra = 0;
+    std::vector<int> m_otherFunctionTypes;
     // The spectra memory entries let go, for the next entries to fill.
     std::vector<std::shared_ptr<CZuValueStore>> m_spareStores;
     std::vector<std::unique_ptr<CUFDaqData>> m_entries;

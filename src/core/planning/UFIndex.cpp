@@ -425,7 +425,9 @@ void SplitPointText(const QString& text, QString& prefix, QString& name, QString
         if (parts[part].size() < kMaxField)
             parts[part].append(c);
     }
-    if (part >= 2) {
+    // A text ending in a separator ("Eng-5-") has an empty third part: it
+    // reads as name and number.
+    if (part >= 2 && !parts[2].isEmpty()) {
         prefix = parts[0];
         name = parts[1];
         number = parts[2];
@@ -478,9 +480,14 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
         if (i == 2)
             idLine3.assign(line);
     }
-    // A date no form reads leaves the time unset; the header is still read.
+    // The time groups the datasets of a measurement: a header without one
+    // cannot be placed and is not read.
     std::int64_t seconds = 0;
-    m_time = UFParseDateTime(idLine3, seconds) ? CTime(seconds) : CTime();
+    if (!UFParseDateTime(idLine3, seconds)) {
+        m_time = CTime();
+        return FALSE;
+    }
+    m_time = CTime(seconds);
 
     // Record 6.
     uf::Field f[10];

@@ -68,7 +68,7 @@ public:
     void CopyFrom(const CUF58Index& other) { *this = other; }
 
     // Header texts are UTF-8, or Latin-1 when they are not valid UTF-8. An ID
-    // line 3 that is no date (UFParseDateTime) leaves the time unset (0).
+    // line 3 that is no date (UFParseDateTime) fails the header.
     // Records 6 and 8 to 11 are read by their fixed columns when the line is
     // in that layout (names and labels may then hold blanks), else word by
     // word as scanf would.
@@ -147,8 +147,8 @@ protected:
 };
 
 // Cuts a point text at every "-", ":", "?" and "_" into at most three parts
-// of at most 255 characters; with three parts they are (prefix, name,
-// number text), with one or two (empty, part 1, part 2).
+// of at most 255 characters; with a non-empty third part they are (prefix,
+// name, number text), else (empty, part 1, part 2).
 void SplitPointText(const QString& text, QString& prefix, QString& name, QString& number);
 
 // Reads the date and time of ID line 3 in the forms a US-English date parser

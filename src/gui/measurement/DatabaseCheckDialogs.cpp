@@ -3,6 +3,7 @@
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/DatabaseLimitCheck.h"
+#include "core/model/ModelText.h"
 #include "core/office/DispatchClient.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Exceptions.h"
@@ -359,9 +360,11 @@ BOOL CDlgDaqDbCheck::Apply()
         return FALSE;
     }
     m_project.SetDBCheckFile(path);
-    m_project.SetDBCheckRpm(m_rpm->currentText().trimmed().toDouble());
+    // The texts read as their leading numbers: "3000 rpm" is 3000, a text
+    // without a number 0.
+    m_project.SetDBCheckRpm(ModelText::LeadingNumber(m_rpm->currentText()));
     m_project.SetDBCheckItems(std::vector<std::int32_t>(m_mapping.begin(), m_mapping.end()));
-    m_project.SetDBCheckValue(m_sweep && m_average->isChecked() ? m_range->text().trimmed().toDouble() : 0.0);
+    m_project.SetDBCheckValue(m_sweep && m_average->isChecked() ? ModelText::LeadingNumber(m_range->text()) : 0.0);
     CDatabaseLimitCheck check;
     BOOL ok = FALSE;
     try {

@@ -495,7 +495,9 @@ TEST(UFIndex, HeadersThatFail)
     EXPECT_EQ(index.GetTime().GetTime(), UtcSeconds(2003, 6, 18, 10, 12, 34));
 }
 
-TEST(UFIndex, ADateNoFormReadsLeavesTheTimeUnsetAndTheHeaderRead)
+// The time groups the datasets of a measurement: a header whose date no
+// form reads fails rather than being kept undated.
+TEST(UFIndex, ADateNoFormReadsFailsTheHeader)
 {
     ScopedTimeZone tz("UTC0");
     QTemporaryDir dir;
@@ -509,14 +511,15 @@ TEST(UFIndex, ADateNoFormReadsLeavesTheTimeUnsetAndTheHeaderRead)
     file.Seek(PositionAfterTypeLine(bytes, 1));
     ASSERT_TRUE(index.ReadHeader(file));
     EXPECT_EQ(index.GetTime().GetTime(), UtcSeconds(2003, 6, 18, 10, 12, 35));
-    file.Seek(PositionAfterTypeLine(bytes, 0));
-    ASSERT_TRUE(index.ReadHeader(file));
-    EXPECT_EQ(index.GetIdLine(2), QStringLiteral("Mittwoch, 18. Juni"));
-    EXPECT_EQ(index.GetTime().GetTime(), 0);
-    EXPECT_EQ(index.GetValueCount(), 8);
-    EXPECT_EQ(index.GetAxis(CUF58Index::AxisOrdinateNumerator).units, QStringLiteral("g^2"));
-    EXPECT_EQ(index.GetFirstName(), QStringLiteral("Eng"));
-    EXPECT_EQ(index.GetFirstNumber(), 4);
+    CHALVUFIndex undated;
+    for (CHALVUFIndex* i : {&index, &undated}) {
+        file.Seek(PositionAfterTypeLine(bytes, 0));
+        EXPECT_FALSE(i->ReadHeader(file));
+        EXPECT_EQ(i->GetIdLine(2), QStringLiteral("Mittwoch, 18. Juni"));
+        EXPECT_EQ(i->GetTime().GetTime(), 0);
+    }
+    EXPECT_EQ(undated.GetFirstNumber(), -1) << "ID line 1 is parsed only after success";
+    EXPECT_EQ(undated.GetValueCount(), 0) << "the records after the date are not read";
 }
 
 TEST(UFIndex, HeaderTextsThatAreNotUtf8AreLatin1)
@@ -693,7 +696,9 @@ TEST(UFIndex, PointTextsOfIdLine1)
         {"A B Z:Floor-3", "Floor", 2, "Floor", 2},
         {"A B Floor", "Floor", -1, "Floor", -1},
         {"A B Floor_3_x_4", "3", -1, "3", -1},   // three parts: prefix Floor, name 3, number x
-        {"A B Eng-5-", "5", -1, "5", -1},        // three parts, the third empty
+        {"A B Eng-5-", "Eng", 4, "Eng", 4},      // the third part empty: name and number
+        {"A B X-Eng-", "X", -1, "X", -1},        // likewise: name X, number text Eng
+        {"a b Eng-5-/Cab-2-", "Eng", 4, "Cab", 1},
         {"A B /Eng-5", "/Eng", 4, "/Eng", 4},    // "/" first: the whole text is one point
         {"A  Eng-5", "Eng", 4, "Eng", 4},        // two blanks make an empty field
         {"Engine-3", "", -1, "", -1},            // no point text after two fields
@@ -1240,13 +1245,26 @@ TEST_F(UFScanTest, FilesDatedInOtherFormsAreImported)
     const QString path = dir.filePath(QStringLiteral("dated.unv"));
     WriteAll(path, ReadAll(DataPath("spectra.unv"))
                        .replace("18-Jun-03 10:12:34", "6/18/2003 10:12:34 PM")
-                       .replace("06/18/2003 10:12:35", "no date at all"));
+                       .replace("06/18/2003 10:12:35", "2003-06-18T10:12:35"));
     CUFScanner scanner;
     ASSERT_TRUE(scanner.ScanFile(path));
     ASSERT_EQ(scanner.GetIndexes().size(), 3u);
     EXPECT_EQ(scanner.GetIndexes()[0]->GetTime().GetTime(), UtcSeconds(2003, 6, 18, 22, 12, 34));
-    EXPECT_EQ(scanner.GetIndexes()[1]->GetTime().GetTime(), 0);
+    EXPECT_EQ(scanner.GetIndexes()[1]->GetTime().GetTime(), UtcSeconds(2003, 6, 18, 10, 12, 35));
     EXPECT_TRUE(m_env.ui().Calls().empty());
+}
+
+TEST_F(UFScanTest, AnUndatedHeaderGivesUpTheFile)
+{
+    const QString path = DataPath("undated.unv");
+    CUFScanner scanner;
+    EXPECT_FALSE(scanner.ScanFile(path));
+    EXPECT_TRUE(scanner.GetIndexes().empty());
+    const auto& calls = m_env.ui().Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text,
+              QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nNONE\nundated spectrum\nNONE\n"));
+    EXPECT_EQ(calls[1].text, QStringLiteral("Faild to Importe the file [%1].").arg(path));
 }
 
 TEST_F(UFScanTest, AHeaderThatDoesNotParseGivesUpTheFile)

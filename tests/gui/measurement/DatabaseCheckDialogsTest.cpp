@@ -82,6 +82,40 @@ TEST(DaqDbCheckDialog, AMissingDatabaseFileKeepsTheDialogAndStoresNothing)
     EXPECT_EQ(project.GetDBCheckRpm(), 1500.0);
 }
 
+// The RPM and range texts are read as their leading numbers, trailing
+// text and all; the settings are stored before the check runs (here
+// without MARLO, so it fails).
+TEST(DaqDbCheckDialog, RpmAndRangeTextsReadAsTheirLeadingNumbers)
+{
+    TestEnvironment env;
+    const QString db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
+    ASSERT_TRUE(QFile(db).open(QIODevice::WriteOnly));
+    const struct {
+        int mode;
+        const char* rpm;
+        const char* range;
+        double storedRpm, storedRange;
+    } cases[] = {
+        {0, "3000 rpm", "100 rpm", 3000.0, 100.0},
+        {0, " 2500.5rpm", "1.5e2 (both sides)", 2500.5, 150.0},
+        {0, "rpm 3000", "about 100", 0.0, 0.0},
+        {1, "3000 rpm", "100 rpm", 3000.0, 0.0}, // fixed RPM: no range
+    };
+    for (const auto& c : cases) {
+        CDaqProject project;
+        project.GetDAQConfig()->SetRpmMode(c.mode);
+        project.SetDBCheckValue(1.0);
+        CDlgDaqDbCheck dlg(project);
+        dlg.PathEdit()->setText(db);
+        dlg.RpmCombo()->setEditText(QString::fromLatin1(c.rpm));
+        dlg.AverageCheck()->setChecked(true);
+        dlg.RangeEdit()->setText(QString::fromLatin1(c.range));
+        EXPECT_TRUE(dlg.Apply()) << c.rpm;
+        EXPECT_EQ(project.GetDBCheckRpm(), c.storedRpm) << c.rpm;
+        EXPECT_EQ(project.GetDBCheckValue(), c.storedRange) << c.range;
+    }
+}
+
 class MappingDialog : public ::testing::Test {
 protected:
     void SetUp() override
