@@ -293,6 +293,71 @@ TEST_F(ResultViews, MultiVectorGraphIsSizedByTheTableShown)
     EXPECT_EQ(w->HighlightedSubset(), 0);
 }
 
+TEST_F(ResultViews, MultiVectorWindowStaysOnItsTableAfterBarPasteAndOptions)
+{
+    // Four RPM entries over two bands: RPM 3000 (entry 2) is shown.
+    CAnalysisProject project(QStringLiteral("A"));
+    auto* sel = new CZuRpmMultiVecFunc(QStringLiteral("SPL by input"), &project, 92);
+    project.AddChild(sel);
+    sel->SetSubsystemName(QStringLiteral("Cabin"));
+    for (int e = 0; e < 4; ++e) {
+        auto* columns = new CZuSubsystemTable;
+        columns->Add(QStringLiteral("S1"));
+        columns->Add(QStringLiteral("S2"));
+        auto* v = new CMultiVectorFunction(QStringLiteral("V"), columns, 2, nullptr, 92);
+        for (int b = 0; b < 2; ++b) {
+            v->DataIndex(b) = b == 0 ? 100.0 : 125.0;
+            for (int s = 0; s < 2; ++s)
+                v->DataValue(b, s) = 10.0 * (e + 1) + b + 0.5 * s;
+        }
+        sel->AddRpmData(1000.0 * (e + 1), v);
+    }
+    int sheets = 0;
+    CResultWindow::SetOptionsSheetRunner([&](QWidget*) {
+        ++sheets;
+        return true;
+    });
+    struct Restore {
+        ~Restore() { CResultWindow::SetOptionsSheetRunner(nullptr); }
+    } restore;
+    auto* w = static_cast<CRMVDataWindow*>(CResultViewTemplate::WindowOf(Template("RMVView")->OpenView(sel, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(2));
+    ASSERT_EQ(w->Doc().GetCurrentTableIndex(), 2);
+    auto expectEntry = [&](int entry, const char* after) {
+        EXPECT_EQ(w->Doc().GetCurrentTableIndex(), entry) << after;
+        ASSERT_NE(w->SelectList()->currentItem(), nullptr) << after;
+        EXPECT_EQ(w->SelectList()->indexOfTopLevelItem(w->SelectList()->currentItem()), entry) << after;
+        // The value of S1 at 100 Hz in the table and the graph: 10 x (entry + 1).
+        EXPECT_EQ(w->Model()->GridText(1, 1), QString::number(10.0 * (entry + 1), 'f', 4)) << after;
+        ASSERT_GE(w->Graph()->graphCount(), 1) << after;
+        EXPECT_DOUBLE_EQ(w->Graph()->graph(0)->data()->at(0)->value, 10.0 * (entry + 1)) << after;
+    };
+    expectEntry(2, "the choice");
+    // A bar change: a new averaging width (the average stays off).
+    w->AverageEdit()->setText(QStringLiteral("300"));
+    emit w->AverageEdit()->editingFinished();
+    EXPECT_EQ(m_ctx.properties.GetLong(359), 300);
+    expectEntry(2, "a bar change");
+    // A paste into the table shown (the function takes no values; the
+    // window is updated all the same).
+    w->Table()->setCurrentIndex(w->Model()->index(2, 2));
+    QGuiApplication::clipboard()->setText(QStringLiteral("77\n"));
+    ASSERT_TRUE(w->ExecuteCommand(57637));
+    expectEntry(2, "a paste");
+    // The options sheet (Tools > Options reaches the active window's 1184).
+    ASSERT_TRUE(w->ExecuteCommand(1184));
+    EXPECT_EQ(sheets, 1);
+    expectEntry(2, "the options");
+    // Over bands there are two tables: entry 3 gives way to the first.
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(3));
+    ASSERT_EQ(w->Doc().GetCurrentTableIndex(), 3);
+    w->AxisRadio(1)->click();
+    EXPECT_EQ(w->Doc().GetCurrentTableIndex(), 0);
+    EXPECT_EQ(w->SelectList()->topLevelItemCount(), 2);
+    EXPECT_EQ(w->Model()->rowCount(), 5) << "a band's table runs over the four RPM values";
+}
+
 TEST_F(ResultViews, ColumnsShowTheirHeaderAndWidestCellAndADividerDoubleClickFitsThem)
 {
     CAnalysisProject project(QStringLiteral("A"));
