@@ -621,8 +621,10 @@ void CResultWindow::DrawGraph(const std::vector<Curve>& curves, const GraphAxes&
         if (!manual)
             m_graph->yAxis->rescale();
     } else {
-        setAxis(m_graph->yAxis, false, false, 0, 0);
-        m_graph->yAxis->rescale();
+        const bool manual = MarginRange(extent.lowY, extent.highY, from, to);
+        setAxis(m_graph->yAxis, false, manual, from, to);
+        if (!manual)
+            m_graph->yAxis->rescale();
     }
     m_graph->xAxis->setLabel(axes.xLabel);
     m_graph->yAxis->setLabel(axes.yLabel);

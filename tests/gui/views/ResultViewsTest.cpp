@@ -179,6 +179,31 @@ TEST_F(ResultViews, RpmFunctionWindowTableSelectGraphAndReopen)
     EXPECT_EQ(f->GetThisFrameWnd(), nullptr);
 }
 
+TEST_F(ResultViews, ALinearValueAxisShowsTheHighestAndLowestPointsWhole)
+{
+    // An SPL (kind 54, a linear dB axis) over the bands 100 .. 160 Hz at
+    // one RPM: 56.42, 57.93 and 61.03 dB.
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("SPL"), 54, &root, QStringLiteral("Cabin-"),
+                                              {100.0, 125.0, 160.0}, {1000.0});
+    root.AddChild(f);
+    const double levels[] = {56.42, 57.93, 61.03};
+    for (int b = 0; b < 3; ++b)
+        f->DataValue(0, b) = levels[b];
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    QCustomPlot* plot = w->Graph();
+    ASSERT_EQ(plot->graphCount(), 1);
+    ASSERT_EQ(plot->graph(0)->dataCount(), 3);
+    EXPECT_EQ(plot->yAxis->scaleType(), QCPAxis::stLinear);
+    // A twentieth of the span 4.61 dB beyond each end.
+    EXPECT_NEAR(plot->yAxis->range().lower, 56.1895, 1e-9);
+    EXPECT_NEAR(plot->yAxis->range().upper, 61.2605, 1e-9);
+    // The frequency axis keeps its whole decade.
+    EXPECT_NEAR(plot->xAxis->range().lower, 100.0, 1e-9);
+    EXPECT_NEAR(plot->xAxis->range().upper, 1000.0, 1e-9);
+}
+
 TEST_F(ResultViews, CopyEqualsTheFunctionsTextAndHeaderPasteIsRefused)
 {
     CMElement root(QStringLiteral("Root"), nullptr, 0);
