@@ -5,7 +5,10 @@
 
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuStringList.h"
+#include "core/elements/ZuFunc.h"
+#include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuOTSelFuncs.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,32 @@ TEST(AxisRules, LinearValueKinds)
     EXPECT_TRUE(IsLinearValueAxis(5, true));
     EXPECT_FALSE(IsLinearValueAxis(94, false));
     EXPECT_TRUE(IsLinearValueAxis(94, false, true));
+}
+
+TEST(DataViewGraph, TablesOfNumberedRowsHaveAGraphPathTablesDoNot)
+{
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Dash Panel-F"));
+    CZuVecFunc vector(QStringLiteral("V"), &names, 2, nullptr, 5);
+    struct Case {
+        int type;
+        bool graph;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{2, false}, Case{3, true}, Case{4, true}, Case{5, true}}) {
+        vector.SetTableDataType(c.type);
+        EXPECT_EQ(DataViewShowsGraph(&vector), c.graph) << c.type;
+    }
+    EXPECT_FALSE(DataViewShowsGraph(nullptr));
+    // The order-tracking path tables are of type 4 but list subsystems.
+    CZuOTPcFunc contributions(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
+    auto* perOrder = new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
+    perOrder->AddRpmData(1000.0, new CHSEAPowerContribution(QStringLiteral("Cabin-"), &names, 1, nullptr));
+    contributions.AddOrder(2.0, perOrder);
+    ASSERT_EQ(contributions.GetTableDataType(), 4);
+    EXPECT_FALSE(DataViewShowsGraph(&contributions));
+    CZuOTDpFunc paths(QStringLiteral("DP"), nullptr, ElementKind::DominantPaths);
+    ASSERT_EQ(paths.GetTableDataType(), 4);
+    EXPECT_FALSE(DataViewShowsGraph(&paths));
 }
 
 TEST(TableNumbers, CellTextsReadAsNumbers)

@@ -17,6 +17,7 @@
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ResultEnvironment.h"
+#include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/ui/DialogRunner.h"
@@ -709,6 +710,49 @@ TEST_F(ResultViews, DataViewPanesByDataTypeAndNamedTables)
         }
     }
     delete names;
+}
+
+TEST_F(ResultViews, AnOrderTrackingContributionShowsItsSourcesAsATable)
+{
+    // Two orders of power-contribution tables over 100 and 125 Hz; the
+    // cabin takes 3 mW from the dash panel and 1 mW from the floor.
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Dash Panel-F"));
+    names.Add(QStringLiteral("Floor-F"));
+    names.Add(QStringLiteral("Cabin-"));
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    auto* contributions = new CZuOTPcFunc(QStringLiteral("Power Contribution [Cabin-]"), &root,
+                                          ElementKind::PowerContribution);
+    root.AddChild(contributions);
+    contributions->SetSubsystemName(QStringLiteral("Cabin-"));
+    for (double order : {2.0, 4.0}) {
+        auto* perOrder = new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
+        auto* pc = new CHSEAPowerContribution(QStringLiteral("Cabin-"), &names, 2, nullptr);
+        pc->DataIndex(0) = 100.0;
+        pc->DataIndex(1) = 125.0;
+        pc->GetValuePtr(0, 0, CHSEAPowerContribution::kPower) = 0.003;
+        pc->GetValuePtr(0, 1, CHSEAPowerContribution::kPower) = 0.001;
+        pc->Recompute(-1);
+        perOrder->AddRpmData(1000.0, pc);
+        contributions->AddOrder(order, perOrder);
+    }
+    auto* w = static_cast<CHSEADataWindow*>(
+        CResultViewTemplate::WindowOf(Template("DataView")->OpenView(contributions, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    // No graph of the table's columns over the source names.
+    EXPECT_FALSE(w->IsGraphPaneShown());
+    EXPECT_FALSE(w->IsSelectPaneShown());
+    EXPECT_EQ(w->CurveCount(), 0);
+    // The table: the sources with their power and their rate (3 mW of 4 mW: 75 %).
+    CResultTableModel* m = w->Model();
+    ASSERT_EQ(m->rowCount(), contributions->GetTableRowCount(0));
+    QStringList sources;
+    for (int r = 1; r < m->rowCount(); ++r)
+        sources << m->GridText(r, 1);
+    EXPECT_TRUE(sources.contains(QStringLiteral("Dash Panel-F"))) << sources.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sources.contains(QStringLiteral("Floor-F"))) << sources.join(QLatin1Char('|')).toStdString();
+    const int dash = static_cast<int>(sources.indexOf(QStringLiteral("Dash Panel-F"))) + 1;
+    EXPECT_EQ(m->GridText(dash, 3), QStringLiteral("75.0000"));
 }
 
 TEST_F(ResultViews, AMatrixTableSaysWhichBandItShows)
