@@ -1,6 +1,7 @@
 // The result windows of the demo project opened in the main window at its
 // default size, in each language: the table pane shows the first value
-// column whole, and the graph shows the curve whole.
+// column whole (also after a window of the kind with a narrower column
+// left its pane widths), and the graph shows the curve whole.
 #include "CommandTestSupport.h"
 
 #include "core/analysis/AnalysisProject.h"
@@ -48,6 +49,18 @@ TEST_P(ResultWindowsAtDefaultSize, TheSplWindowShowsItsFirstValueColumnAndItsCur
     CMainFrame* frame = app.GetMainFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     ASSERT_EQ(frame->size(), QSize(1100, 720)) << "the default size";
+    // An input energy first, whose narrower value column sets the pane
+    // widths the window kind keeps for the next one.
+    CZuRpmFunc* energy = FirstFunctionOfKind(rpm, ElementKind::Energy);
+    ASSERT_NE(energy, nullptr);
+    QMdiSubWindow* first = app.OpenDataView(energy, frame->Handle());
+    ASSERT_NE(first, nullptr);
+    QCoreApplication::processEvents();
+    CResultWindow* energyWindow = CResultViewTemplate::WindowOf(first);
+    ASSERT_NE(energyWindow, nullptr);
+    const int energyPane = energyWindow->Table()->width();
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     CZuRpmFunc* spl = FirstFunctionOfKind(rpm, ElementKind::Spl);
     ASSERT_NE(spl, nullptr);
     QMdiSubWindow* sub = app.OpenDataView(spl, frame->Handle());
@@ -60,6 +73,7 @@ TEST_P(ResultWindowsAtDefaultSize, TheSplWindowShowsItsFirstValueColumnAndItsCur
     ASSERT_GE(m->columnCount(), 2);
     ASSERT_GE(m->rowCount(), 2);
     ASSERT_TRUE(m->GridText(0, 1).startsWith(QStringLiteral("SPL [dB"))) << m->GridText(0, 1).toStdString();
+    ASSERT_GT(w->TablePaneWidthFor(1), energyPane) << "sure of what is measured: the SPL column needs more room";
     // The first value column in the pane, its header not cut.
     const QRect cell = table->visualRect(m->index(1, 1));
     EXPECT_TRUE(table->viewport()->rect().contains(cell))
