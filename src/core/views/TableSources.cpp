@@ -4,6 +4,7 @@
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuTableData.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Format.h"
@@ -11,6 +12,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+bool DataViewShowsGraph(const CZuTableData* table)
+{
+    if (!table || dynamic_cast<const CZuOTPathFunc*>(table))
+        return false;
+    const int type = table->GetTableDataType();
+    return type >= 3 && type <= 5;
+}
 
 bool ITableSource::CellValue(int row, int col, double& value) const
 {

@@ -44,6 +44,13 @@ bool ParseCellNumber(const QString& text, double& value);
 // the text does not start with one.
 double LeadingNumber(const QString& text);
 
+// Whether the general table window draws a graph of the table: tables of
+// data types 3 to 5, whose rows stand for numbers (bands, RPM values). The
+// order-tracking dominant-path and power-contribution tables name their
+// rows by subsystem: like the per-RPM tables of the RPM forms they are
+// shown as a table alone.
+bool DataViewShowsGraph(const CZuTableData* table);
+
 // One table of a table-data element (its curve / frequency index).
 class CTableDataSource : public ITableSource {
 public:

@@ -1,6 +1,7 @@
 #include "gui/ui/MultiFileDialog.h"
 
 #include "gui/ui/ControlRules.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 CMultiFileDialog::CMultiFileDialog(bool openFileDialog, const QString& defaultExtension, const QString& fileName, DWORD flags,
@@ -8,6 +9,7 @@ CMultiFileDialog::CMultiFileDialog(bool openFileDialog, const QString& defaultEx
     : QFileDialog(parent)
 {
     setAcceptMode(openFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    setWindowTitle(ResString(openFileDialog ? FileDialogIds::OpenTitle : FileDialogIds::SaveAsTitle));
     if (openFileDialog)
         setFileMode((flags & AllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     else

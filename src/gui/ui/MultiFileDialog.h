@@ -8,6 +8,12 @@
 #include <QFileDialog>
 #include <QStringList>
 
+// The system's titles of an untitled file dialog.
+namespace FileDialogIds {
+constexpr unsigned SaveAsTitle = 21303; // "Save As"
+constexpr unsigned OpenTitle = 21304;   // "Open"
+} // namespace FileDialogIds
+
 class CMultiFileDialog : public QFileDialog {
     Q_OBJECT
 public:
@@ -20,6 +26,7 @@ public:
     static constexpr DWORD FileMustExist = 0x1000;
 
     // filter in the form "Text files (*.txt)|*.txt|All files (*.*)|*.*|".
+    // The title is the system's own ("Open" or "Save As") until one is set.
     CMultiFileDialog(bool openFileDialog, const QString& defaultExtension, const QString& fileName, DWORD flags,
                      const QString& filter, QWidget* parent = nullptr);
 

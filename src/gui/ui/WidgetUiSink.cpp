@@ -81,7 +81,8 @@ QStringList CWidgetUiSink::AskFileNames(const FilePrompt& prompt)
     else
         flags |= CMultiFileDialog::OverwritePrompt;
     CMultiFileDialog dialog(prompt.open, prompt.defaultExtension, start, flags, prompt.filter, m_parent);
-    dialog.setWindowTitle(prompt.title);
+    if (!prompt.title.isEmpty())
+        dialog.setWindowTitle(prompt.title);
     if (dialog.DoModal() != IDOK)
         return {};
     return dialog.GetPaths();

@@ -182,7 +182,7 @@ void CHSEADataWindow::FillSelect()
         break;
     default:
         ShowSelectPane(false);
-        ShowGraphPane(true);
+        ShowGraphPane(DataViewShowsGraph(m_table));
     }
 }
 
@@ -211,8 +211,7 @@ void CHSEADataWindow::OnUpdate(Pane sender, int hint)
         m_source.Set(m_table, m_freq);
         FillTable(&m_source);
     }
-    const int type = m_table->GetTableDataType();
-    if (type < 3 || type > 5 || sender == kGraphPane)
+    if (!DataViewShowsGraph(m_table) || sender == kGraphPane)
         return;
     if (sender == kTablePane && hint >= 0)
         HighlightSubset(hint);

@@ -181,7 +181,7 @@ int CResultWindow::TablePaneWidthFor(int col) const
 
 void CResultWindow::FitTablePane()
 {
-    if (m_layoutRestored || m_tablePaneFitted || !m_splitter->isVisible())
+    if (m_tablePaneFitted || !m_splitter->isVisible())
         return;
     m_tablePaneFitted = true;
     QList<int> sizes = m_splitter->sizes();
@@ -198,7 +198,10 @@ void CResultWindow::FitTablePane()
         ++firstValue;
     const int all = TablePaneWidthFor(-1);
     const int first = TablePaneWidthFor(firstValue);
-    const int wanted = std::min(all, std::max(total * 2 / 5, std::min(first, total * 3 / 5)));
+    // A layout of the user's (kept from a window of this kind that showed
+    // other data) is only widened as far as the first value column needs.
+    const int wanted = m_layoutRestored ? std::min(first, total * 3 / 5)
+                                        : std::min(all, std::max(total * 2 / 5, std::min(first, total * 3 / 5)));
     const int more = std::min(wanted - sizes[table], sizes[graph]);
     if (more <= 0)
         return;
@@ -621,8 +624,10 @@ void CResultWindow::DrawGraph(const std::vector<Curve>& curves, const GraphAxes&
         if (!manual)
             m_graph->yAxis->rescale();
     } else {
-        setAxis(m_graph->yAxis, false, false, 0, 0);
-        m_graph->yAxis->rescale();
+        const bool manual = MarginRange(extent.lowY, extent.highY, from, to);
+        setAxis(m_graph->yAxis, false, manual, from, to);
+        if (!manual)
+            m_graph->yAxis->rescale();
     }
     m_graph->xAxis->setLabel(axes.xLabel);
     m_graph->yAxis->setLabel(axes.yLabel);

@@ -159,10 +159,11 @@ protected:
     // store, and keeps them there when the window goes.
     void RestoreLayout(const QString& kind);
     void SaveLayout() const;
-    // At the first showing without a layout of the user's, widens the table
-    // pane (taking from the graph) so that its columns are in view: all of
-    // them up to two fifths of the window, the first value column up to
-    // three fifths.
+    // At the first showing, widens the table pane (taking from the graph)
+    // so that its columns are in view: without a layout of the user's all
+    // of them up to two fifths of the window, the first value column up to
+    // three fifths; with one, only the first value column, up to three
+    // fifths. A pane wide enough is left as it is.
     void FitTablePane();
 
     CHSEAOptions* m_options;

@@ -506,8 +506,12 @@ void CRMVDataWindow::OnUpdate(Pane sender, int hint)
         return;
     const int axis = m_doc.IsRpmAxis();
     if (sender == kNoPane) {
-        // A bar change or a paste starts again from the first table.
-        m_doc.SetCurrentTableIndex(std::max(hint, 0));
+        // A bar change, a paste or the options keep the table shown; one
+        // past the tables of a changed axis gives way to the first.
+        f->SetAxisMode(axis);
+        const int cur = m_doc.GetCurrentTableIndex();
+        if (cur < 0 || cur >= f->GetTableFreqCount())
+            m_doc.SetCurrentTableIndex(0);
     }
     if (sender != kSelectPane) {
         QTreeWidget* list = SelectList();

@@ -5,7 +5,10 @@
 
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuStringList.h"
+#include "core/elements/ZuFunc.h"
+#include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuOTSelFuncs.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +52,41 @@ TEST(AxisRules, ExtentLeavesNonPositiveYOut)
     EXPECT_DOUBLE_EQ(e.maxY, 45.0);
 }
 
+TEST(AxisRules, LinearValueRangesKeepAMarginAroundTheData)
+{
+    struct Case {
+        double lo, hi;
+        bool manual;
+        double from, to; // worked out by hand: a twentieth of the span each side
+    };
+    const Case cases[] = {
+        {56.42, 61.03, true, 56.1895, 61.2605},  // the demo's SPL at 1000 RPM
+        {-56.87, -53.17, true, -57.055, -52.985}, // levels below 0 count
+        {40.0, 40.0, true, 38.0, 42.0},           // one value: a twentieth of it
+        {0.0, 0.0, true, -1.0, 1.0},              // one zero
+        {5.0, 1.0, false, 0, 0},                  // no data (an empty extent)
+    };
+    for (const Case& c : cases) {
+        double from = 0.0;
+        double to = 0.0;
+        EXPECT_EQ(MarginRange(c.lo, c.hi, from, to), c.manual) << c.lo << " " << c.hi;
+        if (c.manual) {
+            EXPECT_NEAR(from, c.from, 1e-9) << c.lo << " " << c.hi;
+            EXPECT_NEAR(to, c.to, 1e-9) << c.lo << " " << c.hi;
+        }
+    }
+    // The extent keeps every finite y for the linear range.
+    CAxisExtent e;
+    double from = 0.0;
+    double to = 0.0;
+    EXPECT_FALSE(MarginRange(e.lowY, e.highY, from, to)) << "no points";
+    e.Add(100.0, -56.87);
+    e.Add(125.0, std::numeric_limits<double>::quiet_NaN());
+    e.Add(160.0, -53.17);
+    EXPECT_DOUBLE_EQ(e.lowY, -56.87);
+    EXPECT_DOUBLE_EQ(e.highY, -53.17);
+}
+
 TEST(AxisRules, LinearValueKinds)
 {
     EXPECT_TRUE(IsLinearValueAxis(53, false));
@@ -57,6 +95,32 @@ TEST(AxisRules, LinearValueKinds)
     EXPECT_TRUE(IsLinearValueAxis(5, true));
     EXPECT_FALSE(IsLinearValueAxis(94, false));
     EXPECT_TRUE(IsLinearValueAxis(94, false, true));
+}
+
+TEST(DataViewGraph, TablesOfNumberedRowsHaveAGraphPathTablesDoNot)
+{
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Dash Panel-F"));
+    CZuVecFunc vector(QStringLiteral("V"), &names, 2, nullptr, 5);
+    struct Case {
+        int type;
+        bool graph;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{2, false}, Case{3, true}, Case{4, true}, Case{5, true}}) {
+        vector.SetTableDataType(c.type);
+        EXPECT_EQ(DataViewShowsGraph(&vector), c.graph) << c.type;
+    }
+    EXPECT_FALSE(DataViewShowsGraph(nullptr));
+    // The order-tracking path tables are of type 4 but list subsystems.
+    CZuOTPcFunc contributions(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
+    auto* perOrder = new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
+    perOrder->AddRpmData(1000.0, new CHSEAPowerContribution(QStringLiteral("Cabin-"), &names, 1, nullptr));
+    contributions.AddOrder(2.0, perOrder);
+    ASSERT_EQ(contributions.GetTableDataType(), 4);
+    EXPECT_FALSE(DataViewShowsGraph(&contributions));
+    CZuOTDpFunc paths(QStringLiteral("DP"), nullptr, ElementKind::DominantPaths);
+    ASSERT_EQ(paths.GetTableDataType(), 4);
+    EXPECT_FALSE(DataViewShowsGraph(&paths));
 }
 
 TEST(TableNumbers, CellTextsReadAsNumbers)

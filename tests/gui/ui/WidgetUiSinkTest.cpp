@@ -1,8 +1,11 @@
 // The widget message box answers with the program's answer codes.
 #include "gui/ui/WidgetUiSink.h"
 
+#include "platform/Resources.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -89,4 +92,47 @@ TEST(WidgetUiSink, PromptsWithoutAFolderStartInTheGivenOne)
         EXPECT_EQ(CWidgetUiSink::StartPath(QString::fromLatin1(c.fileName), QString::fromLatin1(c.folder)),
                   QString::fromLatin1(c.start))
             << c.fileName << " in " << c.folder;
+}
+
+TEST(WidgetUiSink, AFilePromptWithoutATitleHasTheSystemsTitle)
+{
+    // The title the next file dialog shows; the dialog is cancelled.
+    auto titleOfNext = [](CWidgetUiSink& sink, const FilePrompt& prompt) {
+        QString title = QStringLiteral("<none shown>");
+        QTimer::singleShot(0, [&title] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) {
+                    title = dialog->windowTitle();
+                    dialog->reject();
+                    return;
+                }
+        });
+        EXPECT_TRUE(sink.AskFileNames(prompt).isEmpty());
+        return title;
+    };
+    CWidgetUiSink sink;
+    FilePrompt save;
+    save.open = false;
+    save.defaultExtension = QStringLiteral("txt");
+    save.filter = QStringLiteral("Text Files(*.txt)|*.txt|All Files(*.*)|*.*||");
+    FilePrompt open;
+    FilePrompt titled;
+    titled.title = QStringLiteral("Select Model File");
+    struct Case {
+        int language;
+        const char* saveTitle;
+        const char* openTitle;
+    };
+    const Case cases[] = {
+        {Language::English, "Save As", "Open"},
+        {Language::Japanese, "\xe5\x90\x8d\xe5\x89\x8d\xe3\x82\x92\xe4\xbb\x98\xe3\x81\x91\xe3\x81\xa6\xe4\xbf\x9d\xe5\xad\x98",
+         "\xe9\x96\x8b\xe3\x81\x8f"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetLanguage(c.language));
+        EXPECT_EQ(titleOfNext(sink, save), QString::fromUtf8(c.saveTitle)) << c.language;
+        EXPECT_EQ(titleOfNext(sink, open), QString::fromUtf8(c.openTitle)) << c.language;
+        EXPECT_EQ(titleOfNext(sink, titled), titled.title) << c.language;
+    }
+    ASSERT_TRUE(SetLanguage(Language::English));
 }

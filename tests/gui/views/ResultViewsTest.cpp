@@ -17,6 +17,7 @@
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ResultEnvironment.h"
+#include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/ui/DialogRunner.h"
@@ -179,6 +180,31 @@ TEST_F(ResultViews, RpmFunctionWindowTableSelectGraphAndReopen)
     EXPECT_EQ(f->GetThisFrameWnd(), nullptr);
 }
 
+TEST_F(ResultViews, ALinearValueAxisShowsTheHighestAndLowestPointsWhole)
+{
+    // An SPL (kind 54, a linear dB axis) over the bands 100 .. 160 Hz at
+    // one RPM: 56.42, 57.93 and 61.03 dB.
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("SPL"), 54, &root, QStringLiteral("Cabin-"),
+                                              {100.0, 125.0, 160.0}, {1000.0});
+    root.AddChild(f);
+    const double levels[] = {56.42, 57.93, 61.03};
+    for (int b = 0; b < 3; ++b)
+        f->DataValue(0, b) = levels[b];
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    QCustomPlot* plot = w->Graph();
+    ASSERT_EQ(plot->graphCount(), 1);
+    ASSERT_EQ(plot->graph(0)->dataCount(), 3);
+    EXPECT_EQ(plot->yAxis->scaleType(), QCPAxis::stLinear);
+    // A twentieth of the span 4.61 dB beyond each end.
+    EXPECT_NEAR(plot->yAxis->range().lower, 56.1895, 1e-9);
+    EXPECT_NEAR(plot->yAxis->range().upper, 61.2605, 1e-9);
+    // The frequency axis keeps its whole decade.
+    EXPECT_NEAR(plot->xAxis->range().lower, 100.0, 1e-9);
+    EXPECT_NEAR(plot->xAxis->range().upper, 1000.0, 1e-9);
+}
+
 TEST_F(ResultViews, CopyEqualsTheFunctionsTextAndHeaderPasteIsRefused)
 {
     CMElement root(QStringLiteral("Root"), nullptr, 0);
@@ -291,6 +317,71 @@ TEST_F(ResultViews, MultiVectorGraphIsSizedByTheTableShown)
     EXPECT_EQ(w->Table()->currentIndex().column(), 2);
     w->UpdateAllViews(CResultWindow::kTablePane, 0);
     EXPECT_EQ(w->HighlightedSubset(), 0);
+}
+
+TEST_F(ResultViews, MultiVectorWindowStaysOnItsTableAfterBarPasteAndOptions)
+{
+    // Four RPM entries over two bands: RPM 3000 (entry 2) is shown.
+    CAnalysisProject project(QStringLiteral("A"));
+    auto* sel = new CZuRpmMultiVecFunc(QStringLiteral("SPL by input"), &project, 92);
+    project.AddChild(sel);
+    sel->SetSubsystemName(QStringLiteral("Cabin"));
+    for (int e = 0; e < 4; ++e) {
+        auto* columns = new CZuSubsystemTable;
+        columns->Add(QStringLiteral("S1"));
+        columns->Add(QStringLiteral("S2"));
+        auto* v = new CMultiVectorFunction(QStringLiteral("V"), columns, 2, nullptr, 92);
+        for (int b = 0; b < 2; ++b) {
+            v->DataIndex(b) = b == 0 ? 100.0 : 125.0;
+            for (int s = 0; s < 2; ++s)
+                v->DataValue(b, s) = 10.0 * (e + 1) + b + 0.5 * s;
+        }
+        sel->AddRpmData(1000.0 * (e + 1), v);
+    }
+    int sheets = 0;
+    CResultWindow::SetOptionsSheetRunner([&](QWidget*) {
+        ++sheets;
+        return true;
+    });
+    struct Restore {
+        ~Restore() { CResultWindow::SetOptionsSheetRunner(nullptr); }
+    } restore;
+    auto* w = static_cast<CRMVDataWindow*>(CResultViewTemplate::WindowOf(Template("RMVView")->OpenView(sel, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(2));
+    ASSERT_EQ(w->Doc().GetCurrentTableIndex(), 2);
+    auto expectEntry = [&](int entry, const char* after) {
+        EXPECT_EQ(w->Doc().GetCurrentTableIndex(), entry) << after;
+        ASSERT_NE(w->SelectList()->currentItem(), nullptr) << after;
+        EXPECT_EQ(w->SelectList()->indexOfTopLevelItem(w->SelectList()->currentItem()), entry) << after;
+        // The value of S1 at 100 Hz in the table and the graph: 10 x (entry + 1).
+        EXPECT_EQ(w->Model()->GridText(1, 1), QString::number(10.0 * (entry + 1), 'f', 4)) << after;
+        ASSERT_GE(w->Graph()->graphCount(), 1) << after;
+        EXPECT_DOUBLE_EQ(w->Graph()->graph(0)->data()->at(0)->value, 10.0 * (entry + 1)) << after;
+    };
+    expectEntry(2, "the choice");
+    // A bar change: a new averaging width (the average stays off).
+    w->AverageEdit()->setText(QStringLiteral("300"));
+    emit w->AverageEdit()->editingFinished();
+    EXPECT_EQ(m_ctx.properties.GetLong(359), 300);
+    expectEntry(2, "a bar change");
+    // A paste into the table shown (the function takes no values; the
+    // window is updated all the same).
+    w->Table()->setCurrentIndex(w->Model()->index(2, 2));
+    QGuiApplication::clipboard()->setText(QStringLiteral("77\n"));
+    ASSERT_TRUE(w->ExecuteCommand(57637));
+    expectEntry(2, "a paste");
+    // The options sheet (Tools > Options reaches the active window's 1184).
+    ASSERT_TRUE(w->ExecuteCommand(1184));
+    EXPECT_EQ(sheets, 1);
+    expectEntry(2, "the options");
+    // Over bands there are two tables: entry 3 gives way to the first.
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(3));
+    ASSERT_EQ(w->Doc().GetCurrentTableIndex(), 3);
+    w->AxisRadio(1)->click();
+    EXPECT_EQ(w->Doc().GetCurrentTableIndex(), 0);
+    EXPECT_EQ(w->SelectList()->topLevelItemCount(), 2);
+    EXPECT_EQ(w->Model()->rowCount(), 5) << "a band's table runs over the four RPM values";
 }
 
 TEST_F(ResultViews, ColumnsShowTheirHeaderAndWidestCellAndADividerDoubleClickFitsThem)
@@ -619,6 +710,49 @@ TEST_F(ResultViews, DataViewPanesByDataTypeAndNamedTables)
         }
     }
     delete names;
+}
+
+TEST_F(ResultViews, AnOrderTrackingContributionShowsItsSourcesAsATable)
+{
+    // Two orders of power-contribution tables over 100 and 125 Hz; the
+    // cabin takes 3 mW from the dash panel and 1 mW from the floor.
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Dash Panel-F"));
+    names.Add(QStringLiteral("Floor-F"));
+    names.Add(QStringLiteral("Cabin-"));
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    auto* contributions = new CZuOTPcFunc(QStringLiteral("Power Contribution [Cabin-]"), &root,
+                                          ElementKind::PowerContribution);
+    root.AddChild(contributions);
+    contributions->SetSubsystemName(QStringLiteral("Cabin-"));
+    for (double order : {2.0, 4.0}) {
+        auto* perOrder = new CZuRpmPcFunc(QStringLiteral("PC"), nullptr, ElementKind::PowerContribution);
+        auto* pc = new CHSEAPowerContribution(QStringLiteral("Cabin-"), &names, 2, nullptr);
+        pc->DataIndex(0) = 100.0;
+        pc->DataIndex(1) = 125.0;
+        pc->GetValuePtr(0, 0, CHSEAPowerContribution::kPower) = 0.003;
+        pc->GetValuePtr(0, 1, CHSEAPowerContribution::kPower) = 0.001;
+        pc->Recompute(-1);
+        perOrder->AddRpmData(1000.0, pc);
+        contributions->AddOrder(order, perOrder);
+    }
+    auto* w = static_cast<CHSEADataWindow*>(
+        CResultViewTemplate::WindowOf(Template("DataView")->OpenView(contributions, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    // No graph of the table's columns over the source names.
+    EXPECT_FALSE(w->IsGraphPaneShown());
+    EXPECT_FALSE(w->IsSelectPaneShown());
+    EXPECT_EQ(w->CurveCount(), 0);
+    // The table: the sources with their power and their rate (3 mW of 4 mW: 75 %).
+    CResultTableModel* m = w->Model();
+    ASSERT_EQ(m->rowCount(), contributions->GetTableRowCount(0));
+    QStringList sources;
+    for (int r = 1; r < m->rowCount(); ++r)
+        sources << m->GridText(r, 1);
+    EXPECT_TRUE(sources.contains(QStringLiteral("Dash Panel-F"))) << sources.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sources.contains(QStringLiteral("Floor-F"))) << sources.join(QLatin1Char('|')).toStdString();
+    const int dash = static_cast<int>(sources.indexOf(QStringLiteral("Dash Panel-F"))) + 1;
+    EXPECT_EQ(m->GridText(dash, 3), QStringLiteral("75.0000"));
 }
 
 TEST_F(ResultViews, AMatrixTableSaysWhichBandItShows)
