@@ -69,7 +69,7 @@ double DisplayLevel(double level, int kind, bool linear)
 }
 
 ChartData FillChartData(const CTlxRpmData& set, int skip, bool linear, bool hold, double holdMinimum,
-                        double holdMaximum)
+                        double holdMaximum, bool missingBelow)
 {
     ChartData data;
     data.rows = DrawnRows(set.GetRowCount(), skip);
@@ -84,8 +84,8 @@ ChartData FillChartData(const CTlxRpmData& set, int skip, bool linear, bool hold
         for (int j = 0; j < data.points; ++j) {
             double v = DisplayLevel(set.GetValue(row, j), kind, linear);
             if (std::isnan(v)) {
-                // No level: below whatever range is shown.
-                v = -std::numeric_limits<double>::infinity();
+                if (missingBelow)
+                    v = -std::numeric_limits<double>::infinity();
             } else {
                 data.hasLevels = true;
                 if (hold) {
@@ -196,17 +196,39 @@ bool IsLogFrequencyAxis(bool octaveBand, const CTlxRpmData& set)
     return octaveBand && set.GetPointCount() > 0 && set.GetAbscissa(0) != 0.0;
 }
 
-void FrequencyAxisRange(const CTlxRpmData& set, double minimum, double maximum, bool logarithmic, double& lo,
-                        double& hi)
+void FrequencyAxisRange(const CTlxRpmData& set, const ChartData& data, double minimum, double maximum,
+                        bool logarithmic, double& lo, double& hi)
 {
     lo = minimum;
     hi = maximum;
     const std::vector<double>& at = set.GetAbscissaArray();
+    const auto drawn = [&data](std::size_t j) {
+        if (j >= static_cast<std::size_t>(data.points))
+            return false;
+        for (std::size_t k = 0; k < data.rows.size(); ++k)
+            if (!std::isnan(data.Level(static_cast<int>(k), static_cast<int>(j))))
+                return true;
+        return false;
+    };
+    // The last point within the range, and the last one drawn among them.
+    std::size_t last = at.size();
     for (std::size_t j = at.size(); j-- > 0;)
         if (at[j] <= maximum) {
-            hi = std::max(hi, FarEdge(at, j, logarithmic));
+            last = j;
             break;
         }
+    if (last < at.size()) {
+        std::size_t end = last;
+        for (std::size_t j = last + 1; j-- > 0;)
+            if (drawn(j)) {
+                end = j;
+                break;
+            }
+        // The cell of a drawn point ends where the next point begins.
+        hi = FarEdge(at, end, logarithmic);
+        if (hi <= lo)
+            hi = std::max(maximum, FarEdge(at, last, logarithmic));
+    }
     if (logarithmic && minimum > 0.0)
         lo = std::pow(10.0, std::floor(std::log10(minimum)));
 }

@@ -40,8 +40,8 @@ int GetDrawnRowCount(int rowCount, int skip);
 // The levels of a set as the chart draws them.
 struct ChartData {
     std::vector<int> rows;         // the drawn rows, in order
-    // Drawn row by drawn row, point by point; minus infinity where a value
-    // has no level (0 or less), which lies below any range.
+    // Drawn row by drawn row, point by point; NaN where a cell is a gap,
+    // minus infinity where it lies below any range.
     std::vector<double> levels;
     double minimum = 3.4028234663852886e38;
     double maximum = -3.4028234663852886e38;
@@ -59,9 +59,10 @@ double DisplayLevel(double level, int kind, bool linear);
 // Fills the levels of the drawn rows. With hold, the range is the given one
 // and a level below it is drawn as 0.99 minimum, one above it as 1.01
 // maximum; without, the range is that of the levels. A missing level takes
-// no part in the range and is drawn below it (minus infinity).
+// no part in the range: it is a gap (NaN), or with missingBelow (a narrow
+// band line of amplitude 0) it lies below the range (minus infinity).
 ChartData FillChartData(const CTlxRpmData& set, int skip, bool linear, bool hold, double holdMinimum,
-                        double holdMaximum);
+                        double holdMaximum, bool missingBelow = false);
 
 // The cell of a drawn point: from its abscissa and RPM to the next drawn
 // ones; the last cell of a row or column is as wide as the one before
@@ -91,11 +92,12 @@ QString VerticalAxisTitle(int orientation);
 // abscissa value other than 0.
 bool IsLogFrequencyAxis(bool octaveBand, const CTlxRpmData& set);
 // The frequency range shown for a stored range: it ends where the cell of
-// the last point at or below the maximum ends, so that the last band shows
-// whole; on a logarithmic axis it starts at the whole decade below the
-// minimum.
-void FrequencyAxisRange(const CTlxRpmData& set, double minimum, double maximum, bool logarithmic, double& lo,
-                        double& hi);
+// the last point at or below the maximum that is drawn in some row (not a
+// gap) ends, so that the last band shows whole and empty bands above it
+// take no room; on a logarithmic axis it starts at the whole decade below
+// the minimum.
+void FrequencyAxisRange(const CTlxRpmData& set, const ChartData& data, double minimum, double maximum,
+                        bool logarithmic, double& lo, double& hi);
 // The RPM range shown for a stored range: it ends where the cell of the
 // last drawn row at or below the maximum ends, so that the last drawn row
 // shows whole.

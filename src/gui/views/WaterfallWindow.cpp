@@ -311,7 +311,10 @@ void CTlxWaterFallView::SetChartData(int index)
     }
     const bool linear = m_pDoc->m_bLinearDisplay != 0;
     const bool hold = m_pDoc->GetLevelHold() != 0;
-    m_data = FillChartData(*set, m_pDoc->m_nRpmSkip, linear, hold, m_pDoc->GetLevelMin(), m_pDoc->GetLevelMax());
+    // A narrow-band line without a level has an amplitude of 0: it lies
+    // below the range. An octave band without one holds no data: a gap.
+    m_data = FillChartData(*set, m_pDoc->m_nRpmSkip, linear, hold, m_pDoc->GetLevelMin(), m_pDoc->GetLevelMax(),
+                           m_pDoc->m_bOctaveBand == 0);
     StoreDrawnRpmSpan(*m_pDoc, *set, m_data);
     m_map->SetData(set, &m_data, m_pDoc->m_nOrientation, IsLogFrequencyAxis(m_pDoc->m_bOctaveBand != 0, *set));
     if (!hold && !m_data.hasLevels) {
@@ -361,7 +364,7 @@ void CTlxWaterFallView::SetAxes(int index)
     ResolveAxisRanges(*m_pDoc);
     const bool logarithmic = IsLogFrequencyAxis(m_pDoc->m_bOctaveBand != 0, *set);
     double flo = 0.0, fhi = 0.0, rlo = 0.0, rhi = 0.0;
-    FrequencyAxisRange(*set, m_pDoc->m_dFreqAxisMin, m_pDoc->m_dFreqAxisMax, logarithmic, flo, fhi);
+    FrequencyAxisRange(*set, m_data, m_pDoc->m_dFreqAxisMin, m_pDoc->m_dFreqAxisMax, logarithmic, flo, fhi);
     RpmAxisRange(*set, m_data, m_pDoc->m_dRpmAxisMin, m_pDoc->m_dRpmAxisMax, rlo, rhi);
     const int orientation = m_pDoc->m_nOrientation;
     QCPAxis* fAxis = orientation == 0 ? m_plot->xAxis : m_plot->yAxis;

@@ -89,8 +89,12 @@ TEST(WaterfallChartLevels, HeldRangeClampsJustOutsideIt)
     EXPECT_DOUBLE_EQ(held.Level(0, 0), 80.8);
     EXPECT_DOUBLE_EQ(held.Level(0, 1), 39.6);
     EXPECT_DOUBLE_EQ(held.Level(0, 2), 55.0);
-    EXPECT_EQ(held.Level(0, 3), -INFINITY) << "a cell without a level lies below the range";
-    EXPECT_EQ(ColourIndex(held.Level(0, 3), held.minimum, held.maximum), 0) << "and takes the lowest colour";
+    EXPECT_TRUE(std::isnan(held.Level(0, 3))) << "a missing band is a gap";
+    // A narrow-band line of amplitude 0 lies below the range and takes the
+    // lowest colour.
+    const ChartData zero = FillChartData(*set, 0, false, true, 40.0, 80.0, true);
+    EXPECT_EQ(zero.Level(0, 3), -INFINITY);
+    EXPECT_EQ(ColourIndex(zero.Level(0, 3), zero.minimum, zero.maximum), 0);
     EXPECT_EQ(held.minimum, 40.0);
     EXPECT_EQ(held.maximum, 80.0);
 
@@ -99,8 +103,9 @@ TEST(WaterfallChartLevels, HeldRangeClampsJustOutsideIt)
     EXPECT_EQ(free.minimum, 30.0);
     EXPECT_EQ(free.maximum, 90.0);
     EXPECT_TRUE(free.hasLevels);
-    EXPECT_EQ(free.Level(0, 3), -INFINITY);
-    EXPECT_EQ(FillChartData(*set, 0, true, false, 0.0, 0.0).Level(0, 3), -INFINITY) << "in linear display too";
+    const ChartData freeZero = FillChartData(*set, 0, true, false, 0.0, 0.0, true);
+    EXPECT_EQ(freeZero.Level(0, 3), -INFINITY) << "in linear display too";
+    EXPECT_NEAR(freeZero.minimum, CTlxWaterFallDoc::ValueOf(2, 30.0), 1e-12) << "and out of the range";
 
     // A negative dB minimum: 0.99 of it lies just inside the range.
     const ChartData negative = FillChartData(*set, 0, false, true, -100.0, 50.0);
@@ -222,8 +227,14 @@ TEST(WaterfallChartAxes, FrequencyAxisEndsWithTheLastBand)
     // Third-octave bands of 125 Hz to 1250 Hz (ratio 1.25 at the top): the
     // log axis starts at the decade below and ends with the 1250 Hz band at
     // 1250 x 1.25 = 1562.5 Hz, not at the next decade.
-    auto thirds = MakeSet(2, {125.0, 160.0, 200.0, 250.0, 315.0, 400.0, 500.0, 630.0, 800.0, 1000.0, 1250.0},
-                          {1000.0}, {});
+    const std::vector<double> bands = {125.0, 160.0, 200.0, 250.0, 315.0, 400.0, 500.0, 630.0, 800.0, 1000.0, 1250.0};
+    auto thirds = MakeSet(2, bands, {1000.0}, {});
+    // The same bands, measured up to 630 Hz only: the axis ends with the
+    // 630 Hz band at 800 Hz.
+    const double m = CTlxWaterFallDoc::kMissingLevel;
+    auto partly = MakeSet(2, bands, {1000.0, 2000.0},
+                          {{60.0, 60.0, 60.0, 60.0, 60.0, 60.0, 60.0, 60.0, m, m, m},
+                           {60.0, 60.0, 60.0, 60.0, 60.0, 60.0, m, m, m, m, m}});
     // Narrow band, 1.25 Hz lines from 0 to 998.75 Hz: the last line ends at 1000 Hz.
     std::vector<double> lines;
     for (int j = 0; j < 800; ++j)
@@ -237,6 +248,7 @@ TEST(WaterfallChartAxes, FrequencyAxisEndsWithTheLastBand)
     };
     const Case cases[] = {
         {thirds.get(), 125.0, 1250.0, true, 100.0, 1562.5},
+        {partly.get(), 125.0, 1250.0, true, 100.0, 800.0},
         // A maximum typed between bands ends with the band it lies in.
         {thirds.get(), 200.0, 700.0, true, 100.0, 800.0},
         {thirds.get(), 160.0, 1000.0, true, 100.0, 1250.0},
@@ -245,7 +257,8 @@ TEST(WaterfallChartAxes, FrequencyAxisEndsWithTheLastBand)
     };
     for (const Case& c : cases) {
         double lo = 0.0, hi = 0.0;
-        FrequencyAxisRange(*c.set, c.minimum, c.maximum, c.log, lo, hi);
+        FrequencyAxisRange(*c.set, FillChartData(*c.set, 0, false, false, 0.0, 0.0), c.minimum, c.maximum, c.log, lo,
+                           hi);
         EXPECT_DOUBLE_EQ(lo, c.lo) << c.minimum << ' ' << c.maximum;
         EXPECT_DOUBLE_EQ(hi, c.hi) << c.minimum << ' ' << c.maximum;
     }

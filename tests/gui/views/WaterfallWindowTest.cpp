@@ -256,14 +256,15 @@ TEST_F(WaterfallWindow, RenderedMapShowsACellsBandColourAtItsFrequencyAndRpm)
     // Cells reach from their band and RPM to the next: 400 Hz at 2000 RPM
     // covers 400..800 Hz and 2000..3000 RPM. With bands 1 dB wide from
     // 40 dB, 50.5 dB lies in band 10 and the top level, 62 dB, in band 21;
-    // the cell without a level lies below the range; the last band and the
-    // last row show whole.
+    // the band without a level is a gap; the last band and the last row
+    // show whole.
     const Case cases[] = {{560.0, 2500.0, 10}, {140.0, 1500.0, 0},  {300.0, 1200.0, 5},
                           {600.0, 1800.0, 7},  {900.0, 1500.0, 12}, {250.0, 2900.0, 18},
-                          {900.0, 2500.0, 0},  {140.0, 3500.0, 21}, {1400.0, 3900.0, 1}};
+                          {900.0, 2500.0, -1}, {140.0, 3500.0, 21}, {1400.0, 3900.0, 1}};
     for (const Case& c : cases) {
         const QColor colour = image.pixelColor(PixelAt(view, c.frequency, c.rpm));
-        EXPECT_EQ(colour, ColourOf(c.band)) << c.frequency << " Hz, " << c.rpm << " RPM";
+        const QColor expected = c.band < 0 ? QColor(Qt::white) : ColourOf(c.band);
+        EXPECT_EQ(colour, expected) << c.frequency << " Hz, " << c.rpm << " RPM";
     }
     // The RPM axis ends with the cell of the last drawn row (3000 to 4000).
     EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, 1000.0);
