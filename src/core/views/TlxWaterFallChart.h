@@ -28,8 +28,8 @@ Rgb ContourColour(int index);
 // The colour band of a level: the 22 colours share the range from the
 // minimum to the maximum in equal steps of (maximum - minimum) / 22, band k
 // holding the levels from minimum + k step up to the next; levels below the
-// minimum take band 0 and levels from minimum + 21 step on (the maximum and
-// above) band 21. -1 for a level that is not there (NaN).
+// minimum take band 0 and levels from minimum + 21 step on, the maximum and
+// above included, band 21. -1 for a level that is not there (NaN).
 int ColourIndex(double level, double minimum, double maximum);
 
 // The rows drawn of n rows when skip rows are left out after each drawn
