@@ -2,11 +2,13 @@
 // An RPM spectra set: levels over abscissa points (band centres or
 // narrow-band frequencies in Hz) for a list of RPM values, one row per RPM.
 // The element's kind number is the physical kind of the levels: 1 vibration
-// velocity (dB re 1 m/s), 2 sound pressure (dB re 2E-5 Pa).
+// velocity (dB re 1 m/s), 2 sound pressure (dB re 2E-5 Pa). Vibration read
+// as acceleration keeps kind 1 and is marked as such (dB re 1 m/s2).
 //
 // Archive form: a version byte (1), the element part, the abscissa count
 // (32-bit) and values, the RPM count (32-bit) and values, the row count
-// (32-bit) and each row as an object. The file index is not stored.
+// (32-bit) and each row as an object. The file index and the acceleration
+// mark are not stored.
 //
 // Text form: a first line with "\t%g" per abscissa value, then one line per
 // row: "%g" of its RPM and "\t%g" per value.
@@ -61,6 +63,9 @@ public:
 
     int GetFileIndex() const { return m_nFileIndex; }
     void SetFileIndex(int index) { m_nFileIndex = index; }
+    // Whether vibration levels are of acceleration rather than velocity.
+    bool IsAcceleration() const { return m_bAcceleration; }
+    void SetAcceleration(bool acceleration) { m_bAcceleration = acceleration; }
 
     void Serialize(CArchive& ar) override;
     // Writes the text form.
@@ -75,6 +80,7 @@ private:
     std::vector<double> m_abscissa;
     std::vector<CZuFunc*> m_rows;
     int m_nFileIndex = 0;
+    bool m_bAcceleration = false;
     // Made with the first row; rows keep it as long as they need it.
     mutable std::shared_ptr<CZuValueStore> m_store;
 };

@@ -28,7 +28,7 @@ Rgb ContourColour(int index)
 
 double LegendStep(double minimum, double maximum)
 {
-    return (maximum - minimum) / 21.0;
+    return (maximum - minimum) / kColourCount;
 }
 
 int ColourIndex(double level, double minimum, double maximum)
@@ -69,7 +69,7 @@ double DisplayLevel(double level, int kind, bool linear)
 }
 
 ChartData FillChartData(const CTlxRpmData& set, int skip, bool linear, bool hold, double holdMinimum,
-                        double holdMaximum)
+                        double holdMaximum, bool missingBelow)
 {
     ChartData data;
     data.rows = DrawnRows(set.GetRowCount(), skip);
@@ -83,7 +83,10 @@ ChartData FillChartData(const CTlxRpmData& set, int skip, bool linear, bool hold
     for (int row : data.rows) {
         for (int j = 0; j < data.points; ++j) {
             double v = DisplayLevel(set.GetValue(row, j), kind, linear);
-            if (!std::isnan(v)) {
+            if (std::isnan(v)) {
+                if (missingBelow)
+                    v = -std::numeric_limits<double>::infinity();
+            } else {
                 data.hasLevels = true;
                 if (hold) {
                     if (v < holdMinimum)
@@ -150,19 +153,32 @@ QStringList LegendLabels(double minimum, double maximum, bool linear)
     return labels;
 }
 
-QString TitleText(int kind, bool linear, const QString& name)
+QString TitleText(int kind, bool linear, const QString& name, bool acceleration)
 {
-    const bool pressure = kind == CTlxWaterFallDoc::kPressure;
-    const QString format = pressure ? (linear ? QStringLiteral("Pressure[%s]") : QStringLiteral("SPL[%s]"))
-                                    : (linear ? QStringLiteral("Vibration[%s]") : QStringLiteral("VVL[%s]"));
+    QString format;
+    if (kind == CTlxWaterFallDoc::kPressure)
+        format = linear ? QStringLiteral("Pressure[%s]") : QStringLiteral("SPL[%s]");
+    else if (acceleration)
+        format = linear ? QStringLiteral("Acceleration[%s]") : QStringLiteral("VAL[%s]");
+    else
+        format = linear ? QStringLiteral("Vibration[%s]") : QStringLiteral("VVL[%s]");
     return Sprintf(format, {name});
 }
 
-QString SubtitleText(int kind, bool linear)
+QString SubtitleText(int kind, bool linear, bool acceleration)
+{
+    if (linear)
+        return LinearUnit(kind, acceleration);
+    if (kind == CTlxWaterFallDoc::kPressure)
+        return QStringLiteral("dB (ref=2E-5Pa)");
+    return acceleration ? QStringLiteral("dB (ref=1m/s2)") : QStringLiteral("dB (ref=1m/s)");
+}
+
+QString LinearUnit(int kind, bool acceleration)
 {
     if (kind == CTlxWaterFallDoc::kPressure)
-        return linear ? QStringLiteral("Pa") : QStringLiteral("dB (ref=2E-5Pa)");
-    return linear ? QStringLiteral("m/s") : QStringLiteral("dB (ref=1m/s)");
+        return QStringLiteral("Pa");
+    return acceleration ? QStringLiteral("m/s2") : QStringLiteral("m/s");
 }
 
 QString HorizontalAxisTitle(int orientation)
@@ -180,14 +196,53 @@ bool IsLogFrequencyAxis(bool octaveBand, const CTlxRpmData& set)
     return octaveBand && set.GetPointCount() > 0 && set.GetAbscissa(0) != 0.0;
 }
 
-void FrequencyAxisRange(double minimum, double maximum, bool logarithmic, double& lo, double& hi)
+void FrequencyAxisRange(const CTlxRpmData& set, const ChartData& data, double minimum, double maximum,
+                        bool logarithmic, double& lo, double& hi)
 {
     lo = minimum;
     hi = maximum;
-    if (logarithmic && minimum > 0.0 && maximum > 0.0) {
-        lo = std::pow(10.0, std::floor(std::log10(minimum)));
-        hi = std::pow(10.0, std::ceil(std::log10(maximum)));
+    const std::vector<double>& at = set.GetAbscissaArray();
+    const auto drawn = [&data](std::size_t j) {
+        if (j >= static_cast<std::size_t>(data.points))
+            return false;
+        for (std::size_t k = 0; k < data.rows.size(); ++k)
+            if (!std::isnan(data.Level(static_cast<int>(k), static_cast<int>(j))))
+                return true;
+        return false;
+    };
+    // The last point within the range, and the last one drawn among them.
+    std::size_t last = at.size();
+    for (std::size_t j = at.size(); j-- > 0;)
+        if (at[j] <= maximum) {
+            last = j;
+            break;
+        }
+    if (last < at.size()) {
+        std::size_t end = last;
+        for (std::size_t j = last + 1; j-- > 0;)
+            if (drawn(j)) {
+                end = j;
+                break;
+            }
+        // The cell of a drawn point ends where the next point begins.
+        hi = FarEdge(at, end, logarithmic);
+        if (hi <= lo)
+            hi = std::max(maximum, FarEdge(at, last, logarithmic));
     }
+    if (logarithmic && minimum > 0.0)
+        lo = std::pow(10.0, std::floor(std::log10(minimum)));
+}
+
+void RpmAxisRange(const CTlxRpmData& set, const ChartData& data, double minimum, double maximum, double& lo,
+                  double& hi)
+{
+    lo = minimum;
+    hi = maximum;
+    for (std::size_t k = data.rows.size(); k-- > 0;)
+        if (set.GetRpm(data.rows[k]) <= maximum) {
+            hi = std::max(hi, CellOf(set, data, static_cast<int>(k), 0, false).r1);
+            break;
+        }
 }
 
 Hit HitTest(const CTlxRpmData& set, double frequency, double rpm)
@@ -207,15 +262,14 @@ Hit HitTest(const CTlxRpmData& set, double frequency, double rpm)
     return hit;
 }
 
-QString ReadoutText(double level, int kind, bool linear, double frequency, double rpm)
+QString ReadoutText(double level, int kind, bool linear, double frequency, double rpm, bool acceleration)
 {
     const int f = static_cast<int>(frequency);
     const int r = static_cast<int>(rpm);
     if (!linear)
         return Sprintf(QStringLiteral("%.1fdB at %dHz, %dRPM"), {level, f, r});
-    if (kind == CTlxWaterFallDoc::kPressure)
-        return Sprintf(QStringLiteral("%9.3ePa at %dHz, %dRPM"), {CTlxWaterFallDoc::ValueOf(kind, level), f, r});
-    return Sprintf(QStringLiteral("%9.3em/s at %dHz, %dRPM"), {CTlxWaterFallDoc::ValueOf(kind, level), f, r});
+    return Sprintf(QStringLiteral("%9.3e") + LinearUnit(kind, acceleration) + QStringLiteral(" at %dHz, %dRPM"),
+                   {CTlxWaterFallDoc::ValueOf(kind, level), f, r});
 }
 
 // ---------------------------------------------------------------- cross-hair

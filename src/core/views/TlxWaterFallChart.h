@@ -25,10 +25,11 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 Rgb ContourColour(int index);
-// The colour band of a level: with step (maximum - minimum) / 21, band k
-// holds the levels from minimum + k step up to the next; levels below the
-// minimum take band 0 and levels from minimum + 21 step on band 21. -1 for
-// a missing level (NaN).
+// The colour band of a level: the 22 colours share the range from the
+// minimum to the maximum in equal steps of (maximum - minimum) / 22, band k
+// holding the levels from minimum + k step up to the next; levels below the
+// minimum take band 0 and levels from minimum + 21 step on, the maximum and
+// above included, band 21. -1 for a level that is not there (NaN).
 int ColourIndex(double level, double minimum, double maximum);
 
 // The rows drawn of n rows when skip rows are left out after each drawn
@@ -39,7 +40,9 @@ int GetDrawnRowCount(int rowCount, int skip);
 // The levels of a set as the chart draws them.
 struct ChartData {
     std::vector<int> rows;         // the drawn rows, in order
-    std::vector<double> levels;    // drawn row by drawn row, point by point; NaN where missing
+    // Drawn row by drawn row, point by point; NaN where a cell is a gap,
+    // minus infinity where it lies below any range.
+    std::vector<double> levels;
     double minimum = 3.4028234663852886e38;
     double maximum = -3.4028234663852886e38;
     bool hasLevels = false;        // at least one level was not missing
@@ -55,9 +58,11 @@ struct ChartData {
 double DisplayLevel(double level, int kind, bool linear);
 // Fills the levels of the drawn rows. With hold, the range is the given one
 // and a level below it is drawn as 0.99 minimum, one above it as 1.01
-// maximum; without, the range is that of the levels (missing ones left out).
+// maximum; without, the range is that of the levels. A missing level takes
+// no part in the range: it is a gap (NaN), or with missingBelow (a narrow
+// band line of amplitude 0) it lies below the range (minus infinity).
 ChartData FillChartData(const CTlxRpmData& set, int skip, bool linear, bool hold, double holdMinimum,
-                        double holdMaximum);
+                        double holdMaximum, bool missingBelow = false);
 
 // The cell of a drawn point: from its abscissa and RPM to the next drawn
 // ones; the last cell of a row or column is as wide as the one before
@@ -67,15 +72,18 @@ struct Cell {
 };
 Cell CellOf(const CTlxRpmData& set, const ChartData& data, int drawnRow, int point, bool logFrequency);
 
-// The legend: 23 labels from the minimum in steps of (maximum - minimum) / 21,
-// "%8.1e" in linear display, "%.1f" in dB.
+// The legend: 23 labels from the minimum to the maximum in the steps of the
+// colour bands, "%8.1e" in linear display, "%.1f" in dB; the colour bar
+// runs over exactly that range.
 QStringList LegendLabels(double minimum, double maximum, bool linear);
 double LegendStep(double minimum, double maximum);
 
-// Captions of the chart by kind (2 sound pressure, else vibration velocity)
-// and display.
-QString TitleText(int kind, bool linear, const QString& name);
-QString SubtitleText(int kind, bool linear);
+// Captions of the chart by kind (2 sound pressure, else vibration: velocity,
+// or acceleration when the set holds acceleration) and display.
+QString TitleText(int kind, bool linear, const QString& name, bool acceleration = false);
+QString SubtitleText(int kind, bool linear, bool acceleration = false);
+// The physical unit of a set's values in linear display: "Pa", "m/s" or "m/s2".
+QString LinearUnit(int kind, bool acceleration);
 // The titles of the horizontal and the vertical axis.
 QString HorizontalAxisTitle(int orientation);
 QString VerticalAxisTitle(int orientation);
@@ -83,8 +91,18 @@ QString VerticalAxisTitle(int orientation);
 // Whether the frequency axis is logarithmic: octave-band mode and a first
 // abscissa value other than 0.
 bool IsLogFrequencyAxis(bool octaveBand, const CTlxRpmData& set);
-// The frequency range shown: on a logarithmic axis widened to whole decades.
-void FrequencyAxisRange(double minimum, double maximum, bool logarithmic, double& lo, double& hi);
+// The frequency range shown for a stored range: it ends where the cell of
+// the last point at or below the maximum that is drawn in some row (not a
+// gap) ends, so that the last band shows whole and empty bands above it
+// take no room; on a logarithmic axis it starts at the whole decade below
+// the minimum.
+void FrequencyAxisRange(const CTlxRpmData& set, const ChartData& data, double minimum, double maximum,
+                        bool logarithmic, double& lo, double& hi);
+// The RPM range shown for a stored range: it ends where the cell of the
+// last drawn row at or below the maximum ends, so that the last drawn row
+// shows whole.
+void RpmAxisRange(const CTlxRpmData& set, const ChartData& data, double minimum, double maximum, double& lo,
+                  double& hi);
 
 // The point and row under a frequency and RPM: the highest abscissa index
 // whose value is at most the frequency and the highest row (drawn or not)
@@ -96,7 +114,7 @@ struct Hit {
 };
 Hit HitTest(const CTlxRpmData& set, double frequency, double rpm);
 // The read-out of a level (stored dB value) at a frequency and RPM.
-QString ReadoutText(double level, int kind, bool linear, double frequency, double rpm);
+QString ReadoutText(double level, int kind, bool linear, double frequency, double rpm, bool acceleration = false);
 
 // The cross-hair: two lines, placed in graph values (h horizontal, v
 // vertical) with the orientation they were placed with. -1 in both values

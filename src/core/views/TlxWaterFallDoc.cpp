@@ -42,13 +42,19 @@ protected:
         const int type = index->GetFunctionType();
         if ((type != 2 && type != 12) || index->GetAxis(CUF58Index::AxisAbscissa).specificType != 18)
             return;
-        const QString units = index->GetAxis(CUF58Index::AxisOrdinateNumerator).units.trimmed().toLower();
+        const CUF58Index::AxisInfo& ordinate = index->GetAxis(CUF58Index::AxisOrdinateNumerator);
+        const QString units = ordinate.units.trimmed().toLower();
         TAG_UFREADOPTIONS options;
         options.gToSI = units == QStringLiteral("g") ? 1 : 0;
-        const int kind = units == QStringLiteral("pa") ? kPressure : kVelocity;
-        CTlxRpmData* set = m_doc.FindOrCreateUfData(index->GetValueCount(), index->GetResponseNode(),
-                                                    index->GetUID(), kind, index->GetAbscissaMinimum(),
-                                                    index->GetAbscissaIncrement());
+        // A point of an acoustic subsystem is a microphone, whatever its
+        // units label says.
+        const int node = index->GetResponseNode();
+        const int kind =
+            units == QStringLiteral("pa") || m_doc.m_acousticNodes.count(node) ? kPressure : kVelocity;
+        const bool acceleration = kind != kPressure && (ordinate.specificType == kAccelerationType || options.gToSI);
+        CTlxRpmData* set = m_doc.FindOrCreateUfData(index->GetValueCount(), node, index->GetUID(), kind,
+                                                    index->GetAbscissaMinimum(), index->GetAbscissaIncrement(),
+                                                    acceleration);
         set->SetFileIndex(m_nFileIndex);
 
         const double rpm = index->GetZAxisValue();
@@ -76,6 +82,9 @@ protected:
     }
 
 private:
+    // The ordinate's specific data type of acceleration.
+    static constexpr int kAccelerationType = 12;
+
     CTlxWaterFallDoc& m_doc;
     int m_nFileIndex;
     CUFTextFile* m_pFile = nullptr;
@@ -130,7 +139,18 @@ void CTlxWaterFallDoc::SetProject(CDaqProject* project)
     if (!m_strTargetSubsystem.isEmpty() && m_subsystems.GetIndex(m_strTargetSubsystem) < 0)
         m_subsystems.Add(m_strTargetSubsystem);
     m_subsystems.Sort();
-    m_nRpmSkip = 10;
+    // Every row of the run-up is drawn until the user thins them.
+    m_nRpmSkip = 0;
+    m_acousticNodes.clear();
+    if (const auto* external = dynamic_cast<const CExtUFDaqProject*>(project); external && root) {
+        for (int s = 0; s < m_subsystems.GetCount(); ++s) {
+            if (!root->IsAcoustic(m_subsystems[s]))
+                continue;
+            std::vector<int> nodes;
+            external->GetSubsystemNodes(m_subsystems[s], nodes);
+            m_acousticNodes.insert(nodes.begin(), nodes.end());
+        }
+    }
     ImportUniversalFiles();
 }
 
@@ -426,7 +446,7 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
 }
 
 CTlxRpmData* CTlxWaterFallDoc::FindOrCreateUfData(int points, int node, const QString& uid, int kind,
-                                                  double minimum, double increment)
+                                                  double minimum, double increment, bool acceleration)
 {
     const QString name = Sprintf(QStringLiteral("%05d-%s"), {node, uid});
     for (auto& set : m_dataSets)
@@ -434,6 +454,7 @@ CTlxRpmData* CTlxWaterFallDoc::FindOrCreateUfData(int points, int node, const QS
             return set.get();
     Progress().SetText(name);
     auto set = std::make_unique<CTlxRpmData>(name, points, nullptr, kind);
+    set->SetAcceleration(acceleration);
     double x = minimum;
     for (int j = 0; j < points; ++j) {
         set->SetAbscissa(j, x);

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CDaqProject;
@@ -178,10 +179,12 @@ private:
     IProjectRoot* Root() const;
     // The narrow-band set of a dataset's node and UID, made when absent.
     CTlxRpmData* FindOrCreateUfData(int points, int node, const QString& uid, int kind, double minimum,
-                                    double increment);
+                                    double increment, bool acceleration);
     void DeleteAllData();
 
     CDaqProject* m_pProject = nullptr;
+    // Narrow band: the nodes of the local points of acoustic subsystems.
+    std::set<int> m_acousticNodes;
     QString m_strProjectName;
     QString m_strTargetSubsystem;
 };

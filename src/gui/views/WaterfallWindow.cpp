@@ -311,7 +311,10 @@ void CTlxWaterFallView::SetChartData(int index)
     }
     const bool linear = m_pDoc->m_bLinearDisplay != 0;
     const bool hold = m_pDoc->GetLevelHold() != 0;
-    m_data = FillChartData(*set, m_pDoc->m_nRpmSkip, linear, hold, m_pDoc->GetLevelMin(), m_pDoc->GetLevelMax());
+    // A narrow-band line without a level has an amplitude of 0: it lies
+    // below the range. An octave band without one holds no data: a gap.
+    m_data = FillChartData(*set, m_pDoc->m_nRpmSkip, linear, hold, m_pDoc->GetLevelMin(), m_pDoc->GetLevelMax(),
+                           m_pDoc->m_bOctaveBand == 0);
     StoreDrawnRpmSpan(*m_pDoc, *set, m_data);
     m_map->SetData(set, &m_data, m_pDoc->m_nOrientation, IsLogFrequencyAxis(m_pDoc->m_bOctaveBand != 0, *set));
     if (!hold && !m_data.hasLevels) {
@@ -331,7 +334,7 @@ void CTlxWaterFallView::SetContourScale(double minimum, double maximum, bool lin
     for (int k = 0; k < m_legend.size(); ++k)
         ticker->addTick(minimum + k * step, m_legend[k].trimmed());
     m_scale->axis()->setTicker(ticker);
-    m_scale->setDataRange(QCPRange(minimum, minimum + kColourCount * step));
+    m_scale->setDataRange(QCPRange(minimum, maximum));
     m_map->SetLevelRange(minimum, maximum);
 }
 
@@ -347,8 +350,8 @@ void CTlxWaterFallView::SetCaptions(int index)
         return;
     }
     const bool linear = m_pDoc->m_bLinearDisplay != 0;
-    m_title->setText(TitleText(set->GetKind(), linear, m_pDoc->GetDisplayName(index)));
-    m_subtitle->setText(SubtitleText(set->GetKind(), linear));
+    m_title->setText(TitleText(set->GetKind(), linear, m_pDoc->GetDisplayName(index), set->IsAcceleration()));
+    m_subtitle->setText(SubtitleText(set->GetKind(), linear, set->IsAcceleration()));
 }
 
 void CTlxWaterFallView::SetAxes(int index)
@@ -360,8 +363,9 @@ void CTlxWaterFallView::SetAxes(int index)
     }
     ResolveAxisRanges(*m_pDoc);
     const bool logarithmic = IsLogFrequencyAxis(m_pDoc->m_bOctaveBand != 0, *set);
-    double flo = 0.0, fhi = 0.0;
-    FrequencyAxisRange(m_pDoc->m_dFreqAxisMin, m_pDoc->m_dFreqAxisMax, logarithmic, flo, fhi);
+    double flo = 0.0, fhi = 0.0, rlo = 0.0, rhi = 0.0;
+    FrequencyAxisRange(*set, m_data, m_pDoc->m_dFreqAxisMin, m_pDoc->m_dFreqAxisMax, logarithmic, flo, fhi);
+    RpmAxisRange(*set, m_data, m_pDoc->m_dRpmAxisMin, m_pDoc->m_dRpmAxisMax, rlo, rhi);
     const int orientation = m_pDoc->m_nOrientation;
     QCPAxis* fAxis = orientation == 0 ? m_plot->xAxis : m_plot->yAxis;
     QCPAxis* rAxis = orientation == 0 ? m_plot->yAxis : m_plot->xAxis;
@@ -375,7 +379,7 @@ void CTlxWaterFallView::SetAxes(int index)
     rAxis->setScaleType(QCPAxis::stLinear);
     rAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     fAxis->setRange(flo, fhi);
-    rAxis->setRange(m_pDoc->m_dRpmAxisMin, m_pDoc->m_dRpmAxisMax);
+    rAxis->setRange(rlo, rhi);
     // The cross-hair stays on its frequency and RPM, or goes when outside.
     m_crosshair.Replace(*m_pDoc);
     DrawCrosshair();
@@ -434,8 +438,9 @@ void CTlxWaterFallView::ShowReadout(const QPoint& pixel)
         m_tip->ShowTip(FALSE);
         return;
     }
-    const QString text = ReadoutText(set->GetValue(hit.row, hit.point), set->GetKind(),
-                                     m_pDoc->m_bLinearDisplay != 0, set->GetAbscissa(hit.point), set->GetRpm(hit.row));
+    const QString text =
+        ReadoutText(set->GetValue(hit.row, hit.point), set->GetKind(), m_pDoc->m_bLinearDisplay != 0,
+                    set->GetAbscissa(hit.point), set->GetRpm(hit.row), set->IsAcceleration());
     const QPoint at = m_plot->mapTo(this, pixel);
     m_tip->SetTipText(at.x(), at.y(), text);
     m_tip->ShowTip(TRUE);
@@ -817,7 +822,8 @@ void CTlxWaterFallFrame::RefreshBar()
         m_bar->m_strLevelMax = Sprintf(QStringLiteral("%.1f"), {doc.GetLevelMax()});
         m_bar->m_strLevelMin = Sprintf(QStringLiteral("%.1f"), {doc.GetLevelMin()});
     } else if (const int kind = doc.GetKind(); kind != CTlxWaterFallDoc::kNone) {
-        m_bar->UnitLabel()->setText(kind == CTlxWaterFallDoc::kPressure ? QStringLiteral("Pa") : QStringLiteral("m/s"));
+        const CTlxRpmData* set = doc.GetCurrentData();
+        m_bar->UnitLabel()->setText(LinearUnit(kind, set && set->IsAcceleration()));
         m_bar->m_strLevelMax = Sprintf(QStringLiteral("%9.2e"), {doc.GetLevelMax()});
         m_bar->m_strLevelMin = Sprintf(QStringLiteral("%9.2e"), {doc.GetLevelMin()});
     }

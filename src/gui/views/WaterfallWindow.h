@@ -106,8 +106,9 @@ public:
     QCPItemStraightLine* VerticalLine() const { return m_vLine; }
     QCPItemText* HorizontalLineLabel() const { return m_hLabel; }
     QCPItemText* VerticalLineLabel() const { return m_vLabel; }
-    // The legend labels shown beside the colour scale.
+    // The legend labels shown beside the colour scale, and the scale.
     QStringList LegendLabels() const { return m_legend; }
+    QCPColorScale* ColourScale() const { return m_scale; }
     QString Title() const;
     QString Subtitle() const;
 

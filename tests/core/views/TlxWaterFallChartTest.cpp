@@ -89,7 +89,12 @@ TEST(WaterfallChartLevels, HeldRangeClampsJustOutsideIt)
     EXPECT_DOUBLE_EQ(held.Level(0, 0), 80.8);
     EXPECT_DOUBLE_EQ(held.Level(0, 1), 39.6);
     EXPECT_DOUBLE_EQ(held.Level(0, 2), 55.0);
-    EXPECT_TRUE(std::isnan(held.Level(0, 3))) << "a missing cell is a gap";
+    EXPECT_TRUE(std::isnan(held.Level(0, 3))) << "a missing band is a gap";
+    // A narrow-band line of amplitude 0 lies below the range and takes the
+    // lowest colour.
+    const ChartData zero = FillChartData(*set, 0, false, true, 40.0, 80.0, true);
+    EXPECT_EQ(zero.Level(0, 3), -INFINITY);
+    EXPECT_EQ(ColourIndex(zero.Level(0, 3), zero.minimum, zero.maximum), 0);
     EXPECT_EQ(held.minimum, 40.0);
     EXPECT_EQ(held.maximum, 80.0);
 
@@ -98,6 +103,9 @@ TEST(WaterfallChartLevels, HeldRangeClampsJustOutsideIt)
     EXPECT_EQ(free.minimum, 30.0);
     EXPECT_EQ(free.maximum, 90.0);
     EXPECT_TRUE(free.hasLevels);
+    const ChartData freeZero = FillChartData(*set, 0, true, false, 0.0, 0.0, true);
+    EXPECT_EQ(freeZero.Level(0, 3), -INFINITY) << "in linear display too";
+    EXPECT_NEAR(freeZero.minimum, CTlxWaterFallDoc::ValueOf(2, 30.0), 1e-12) << "and out of the range";
 
     // A negative dB minimum: 0.99 of it lies just inside the range.
     const ChartData negative = FillChartData(*set, 0, false, true, -100.0, 50.0);
@@ -138,27 +146,33 @@ TEST(WaterfallChartColours, TheTableOfTwentyTwoColoursInEightBits)
 
 TEST(WaterfallChartColours, EachLevelTakesTheBandItFallsIn)
 {
-    // Range 40 to 61: step 1, band k from 40 + k.
+    // Range 40 to 62: the 22 colours share it in steps of 1 dB, band k
+    // from 40 + k; the maximum and above take the last band.
     struct Case {
         double level;
         int band;
     };
-    const Case cases[] = {{40.0, 0}, {40.99, 0}, {41.0, 1}, {50.5, 10}, {60.99, 20}, {61.0, 21},
-                          {61.9, 21}, {80.0, 21}, {39.6, 0}, {-100.0, 0}, {std::nan(""), -1}};
+    const Case cases[] = {{40.0, 0},  {40.99, 0}, {41.0, 1},   {50.5, 10},  {60.99, 20},     {61.0, 21},
+                          {62.0, 21}, {80.0, 21}, {39.6, 0},   {-100.0, 0}, {-INFINITY, 0}, {std::nan(""), -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(ColourIndex(c.level, 40.0, 61.0), c.band) << c.level;
+        EXPECT_EQ(ColourIndex(c.level, 40.0, 62.0), c.band) << c.level;
     EXPECT_EQ(ColourIndex(70.0, 70.0, 70.0), 0) << "a flat range has one band";
 }
 
 TEST(WaterfallChartColours, TwentyThreeLegendLabelsInDisplayFormat)
 {
-    const QStringList db = LegendLabels(40.0, 82.0, false);
+    // The labels run from the minimum to the maximum, one at each edge of
+    // the 22 colour bands: 40 to 84 dB in steps of 44 / 22 = 2 dB.
+    const QStringList db = LegendLabels(40.0, 84.0, false);
     ASSERT_EQ(db.size(), 23);
     EXPECT_EQ(db.first(), QStringLiteral("40.0"));
     EXPECT_EQ(db[1], QStringLiteral("42.0"));
-    EXPECT_EQ(db.last(), QStringLiteral("84.0")) << "minimum + 22 steps";
+    EXPECT_EQ(db.last(), QStringLiteral("84.0")) << "the maximum";
+    // The range of a bar that disagreed with its fields: 26.7 to 78.8 dB
+    // ends at 78.8, not at 26.7 + 22 x 52.1 / 21 = 81.3.
+    EXPECT_EQ(LegendLabels(26.7, 78.8, false).last(), QStringLiteral("78.8"));
 
-    const QStringList linear = LegendLabels(0.001, 0.022, true);
+    const QStringList linear = LegendLabels(0.001, 0.023, true);
     ASSERT_EQ(linear.size(), 23);
     EXPECT_EQ(linear.first(), QStringLiteral(" 1.0e-03"));
     EXPECT_EQ(linear[20], QStringLiteral(" 2.1e-02"));
@@ -185,13 +199,24 @@ TEST(WaterfallChartCaptions, ByKindAndDisplay)
         EXPECT_EQ(TitleText(c.kind, c.linear, QStringLiteral("Cabin")), QString::fromLatin1(c.title));
         EXPECT_EQ(SubtitleText(c.kind, c.linear), QString::fromLatin1(c.subtitle));
     }
+    // Vibration read as acceleration says so; sound pressure stays pressure.
+    const Case accelerations[] = {
+        {1, false, "VAL[Dash]", "dB (ref=1m/s2)"},
+        {1, true, "Acceleration[Dash]", "m/s2"},
+        {2, false, "SPL[Dash]", "dB (ref=2E-5Pa)"},
+        {2, true, "Pressure[Dash]", "Pa"},
+    };
+    for (const Case& c : accelerations) {
+        EXPECT_EQ(TitleText(c.kind, c.linear, QStringLiteral("Dash"), true), QString::fromLatin1(c.title));
+        EXPECT_EQ(SubtitleText(c.kind, c.linear, true), QString::fromLatin1(c.subtitle));
+    }
     EXPECT_EQ(HorizontalAxisTitle(0), QStringLiteral("Freq.[Hz]"));
     EXPECT_EQ(VerticalAxisTitle(0), QStringLiteral("RPM"));
     EXPECT_EQ(HorizontalAxisTitle(1), QStringLiteral("RPM"));
     EXPECT_EQ(VerticalAxisTitle(1), QStringLiteral("Freq.[Hz]"));
 }
 
-TEST(WaterfallChartAxes, LogarithmicFrequencyAxisOverWholeDecades)
+TEST(WaterfallChartAxes, FrequencyAxisEndsWithTheLastBand)
 {
     auto octave = MakeSet(2, {63.0, 125.0}, {1000.0}, {});
     auto fromZero = MakeSet(2, {0.0, 125.0}, {1000.0}, {});
@@ -199,22 +224,67 @@ TEST(WaterfallChartAxes, LogarithmicFrequencyAxisOverWholeDecades)
     EXPECT_FALSE(IsLogFrequencyAxis(true, *fromZero));
     EXPECT_FALSE(IsLogFrequencyAxis(false, *octave)) << "narrow band is always linear";
 
+    // Third-octave bands of 125 Hz to 1250 Hz (ratio 1.25 at the top): the
+    // log axis starts at the decade below and ends with the 1250 Hz band at
+    // 1250 x 1.25 = 1562.5 Hz, not at the next decade.
+    const std::vector<double> bands = {125.0, 160.0, 200.0, 250.0, 315.0, 400.0, 500.0, 630.0, 800.0, 1000.0, 1250.0};
+    auto thirds = MakeSet(2, bands, {1000.0}, {});
+    // The same bands, measured up to 630 Hz only: the axis ends with the
+    // 630 Hz band at 800 Hz.
+    const double m = CTlxWaterFallDoc::kMissingLevel;
+    auto partly = MakeSet(2, bands, {1000.0, 2000.0},
+                          {{60.0, 60.0, 60.0, 60.0, 60.0, 60.0, 60.0, 60.0, m, m, m},
+                           {60.0, 60.0, 60.0, 60.0, 60.0, 60.0, m, m, m, m, m}});
+    // Narrow band, 1.25 Hz lines from 0 to 998.75 Hz: the last line ends at 1000 Hz.
+    std::vector<double> lines;
+    for (int j = 0; j < 800; ++j)
+        lines.push_back(1.25 * j);
+    auto narrow = MakeSet(1, lines, {1000.0}, {});
     struct Case {
+        const CTlxRpmData* set;
         double minimum, maximum;
         bool log;
         double lo, hi;
     };
     const Case cases[] = {
-        {12.5, 3199.21875, true, 10.0, 10000.0},
-        {63.0, 8000.0, true, 10.0, 10000.0},
-        {100.0, 1000.0, true, 100.0, 1000.0},
-        {12.5, 3199.21875, false, 12.5, 3199.21875},
+        {thirds.get(), 125.0, 1250.0, true, 100.0, 1562.5},
+        {partly.get(), 125.0, 1250.0, true, 100.0, 800.0},
+        // A maximum typed between bands ends with the band it lies in.
+        {thirds.get(), 200.0, 700.0, true, 100.0, 800.0},
+        {thirds.get(), 160.0, 1000.0, true, 100.0, 1250.0},
+        {narrow.get(), 0.0, 998.75, false, 0.0, 1000.0},
+        {narrow.get(), 100.0, 500.0, false, 100.0, 501.25},
     };
     for (const Case& c : cases) {
         double lo = 0.0, hi = 0.0;
-        FrequencyAxisRange(c.minimum, c.maximum, c.log, lo, hi);
-        EXPECT_DOUBLE_EQ(lo, c.lo) << c.minimum;
-        EXPECT_DOUBLE_EQ(hi, c.hi) << c.maximum;
+        FrequencyAxisRange(*c.set, FillChartData(*c.set, 0, false, false, 0.0, 0.0), c.minimum, c.maximum, c.log, lo,
+                           hi);
+        EXPECT_DOUBLE_EQ(lo, c.lo) << c.minimum << ' ' << c.maximum;
+        EXPECT_DOUBLE_EQ(hi, c.hi) << c.minimum << ' ' << c.maximum;
+    }
+}
+
+TEST(WaterfallChartAxes, RpmAxisEndsWithTheLastDrawnRow)
+{
+    // 1000 to 6000 RPM by 250: 21 rows. With every row drawn the axis ends
+    // where the cell of the 6000 RPM row ends (6250); with a skip of 10
+    // rows 0 and 11 (1000 and 3750 RPM) are drawn and the axis ends with
+    // the cell of 3750 RPM, as tall as the drawn step (6500).
+    std::vector<double> rpms;
+    for (int k = 0; k <= 20; ++k)
+        rpms.push_back(1000.0 + 250.0 * k);
+    auto set = MakeSet(1, {100.0}, rpms, {});
+    struct Case {
+        int skip;
+        double maximum, lo, hi;
+    };
+    const Case cases[] = {{0, 6000.0, 1000.0, 6250.0}, {0, 3000.0, 1000.0, 3250.0}, {10, 3750.0, 1000.0, 6500.0}};
+    for (const Case& c : cases) {
+        const ChartData data = FillChartData(*set, c.skip, false, false, 0.0, 0.0);
+        double lo = 0.0, hi = 0.0;
+        RpmAxisRange(*set, data, 1000.0, c.maximum, lo, hi);
+        EXPECT_DOUBLE_EQ(lo, c.lo) << c.skip << ' ' << c.maximum;
+        EXPECT_DOUBLE_EQ(hi, c.hi) << c.skip << ' ' << c.maximum;
     }
 }
 
@@ -263,6 +333,7 @@ TEST(WaterfallChartHitTest, ReadoutInDbOrPhysicalUnits)
     EXPECT_EQ(ReadoutText(60.04, 2, false, 125.9, 2000.7), QStringLiteral("60.0dB at 125Hz, 2000RPM"));
     EXPECT_EQ(ReadoutText(k1Pa, 2, true, 125.0, 2000.0), QStringLiteral("1.000e+00Pa at 125Hz, 2000RPM"));
     EXPECT_EQ(ReadoutText(-60.0, 1, true, 63.0, 1500.0), QStringLiteral("1.000e-03m/s at 63Hz, 1500RPM"));
+    EXPECT_EQ(ReadoutText(20.0, 1, true, 100.0, 1000.0, true), QStringLiteral("1.000e+01m/s2 at 100Hz, 1000RPM"));
 }
 
 // ---------------------------------------------------------------- cross-hair

@@ -339,18 +339,28 @@ TEST_F(WaterfallFiles, UnitsLabelChoosesKindAndGScaling)
     const std::string velocity = ufgen::Dataset58(run, Point(2, false, {{0, 0.001, 0.0}}), 1000.0, 0);
     const std::string g1 = ufgen::Dataset58(run, Point(3, false, {{0, 1.0, 0.0}}), 1000.0, 0);
     const std::string g2 = ufgen::Dataset58(run, Point(3, false, {{1, 1.0, 0.0}}), 2000.0, 0);
+    const std::string acceleration = ufgen::Dataset58(run, Point(4, false, {{0, 1.0, 0.0}}), 1000.0, 0);
     const std::string upper = Replace(pa, "Pa                  ", "PA                  ");
     const std::string gUnits = "m/s2                ";
-    const std::string text = upper + velocity + Replace(g1, gUnits, "G                   ")
-        + Replace(g2, gUnits, "g                   ");
+    // The ordinate record of the velocity point says velocity (type 11).
+    const std::string text = upper
+        + Replace(Replace(velocity, "        12    0    0    0 Acceleration        ",
+                          "        11    0    0    0 Velocity            "),
+                  gUnits, "m/s                 ")
+        + Replace(g1, gUnits, "G                   ") + Replace(g2, gUnits, "g                   ") + acceleration;
     ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("units.unv"), text), 2));
-    ASSERT_EQ(doc.GetDataCount(), 3);
+    ASSERT_EQ(doc.GetDataCount(), 4);
     EXPECT_EQ(doc.GetData(0)->GetKind(), 2) << "PA";
+    EXPECT_FALSE(doc.GetData(0)->IsAcceleration());
     EXPECT_NEAR(doc.GetData(0)->GetValue(0, 0), k1Pa, 1e-4);
     EXPECT_EQ(doc.GetData(1)->GetKind(), 1);
+    EXPECT_FALSE(doc.GetData(1)->IsAcceleration()) << "velocity";
     EXPECT_NEAR(doc.GetData(1)->GetValue(0, 0), -60.0, 1e-4);
     CTlxRpmData* g = doc.GetData(2);
     EXPECT_EQ(g->GetKind(), 1);
+    EXPECT_TRUE(g->IsAcceleration()) << "g";
+    EXPECT_EQ(doc.GetData(3)->GetKind(), 1);
+    EXPECT_TRUE(doc.GetData(3)->IsAcceleration()) << "an ordinate of acceleration (type 12)";
     EXPECT_EQ(g->GetFileIndex(), 2);
     ASSERT_EQ(g->GetRowCount(), 2);
     EXPECT_NEAR(g->GetValue(0, 0), kOneG, 1e-4) << "the first dataset in g";
@@ -409,7 +419,7 @@ TEST_F(WaterfallFiles, AMissingFileStopsWithItsMessageAndNoRecords)
     project.GetFileList().Add(third);
     doc.m_bOctaveBand = 0;
     doc.SetProject(&project);
-    EXPECT_EQ(doc.m_nRpmSkip, 10);
+    EXPECT_EQ(doc.m_nRpmSkip, 0);
     EXPECT_TRUE(doc.m_ufSubsystems.empty());
     EXPECT_EQ(doc.GetDataCount(), 1) << "the sets read before stay";
     EXPECT_EQ(doc.GetData(0)->GetRowCount(), 1) << "the third file is not read";
@@ -542,12 +552,77 @@ TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
         EXPECT_NEAR(cabin->GetValue(0, 100), 70.88136088700551, 1e-3);
         EXPECT_NEAR(cabin->GetValue(100, 100), 78.58837851428586, 1e-3);
         EXPECT_EQ(cabin->GetValue(0, 0), CTlxWaterFallDoc::kMissingLevel) << "no value off the lines";
-        // The default skip passes over ten rows after each drawn one: rows
-        // 0, 11, ..., 99 of the 101 are drawn, ten rows of the map.
-        EXPECT_EQ(doc.m_nRpmSkip, 10);
+        // By default every row of the run-up is drawn, up to 6000 RPM.
+        EXPECT_EQ(doc.m_nRpmSkip, 0);
         const waterfall::ChartData drawn = waterfall::FillChartData(*cabin, doc.m_nRpmSkip, false, false, 0.0, 0.0);
-        EXPECT_EQ(drawn.rows, (std::vector<int>{0, 11, 22, 33, 44, 55, 66, 77, 88, 99}));
+        ASSERT_EQ(drawn.rows.size(), 101u);
+        EXPECT_EQ(drawn.rows.back(), 100);
         EXPECT_TRUE(drawn.hasLevels);
+    }
+    RemoveOpenProjectProviders();
+    SetOpenProjectDocument(before);
+    file.OnCloseDocument();
+}
+
+// The cabin microphones of the demo's external project with a units label
+// other than "Pa" (as some recorders write pressure): the points of the
+// acoustic cabin are sound pressure levels all the same, and the
+// accelerometers of the source hold acceleration.
+TEST(WaterfallNarrowBand, AcousticSubsystemPointsArePressureWhateverTheirUnitsLabel)
+{
+    testing_support::TestEnvironment env;
+    const QString path =
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    CVARNODoc file;
+    ASSERT_TRUE(file.OnOpenDocument(path));
+    CVARNODoc* before = GetOpenProjectDocument();
+    SetOpenProjectDocument(&file);
+    InstallOpenProjectProviders();
+    CVARNOProject* root = file.GetProject();
+    CExtUFDaqProject* external = nullptr;
+    for (int i = 0; i < root->GetProjectCount(); ++i)
+        if (auto* p = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(i)))
+            external = p;
+    ASSERT_NE(external, nullptr);
+    ASSERT_TRUE(root->IsAcoustic(root->GetTargetSubsystem()));
+    for (const QString& name : external->GetFileList().Names()) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        f.close();
+        text.replace("Pa                  ", "N/m^2               ");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+    {
+        CTlxWaterFallDoc doc;
+        doc.m_bOctaveBand = 0;
+        doc.SetProject(external);
+        ASSERT_EQ(doc.GetDataCount(), 4);
+        int microphones = 0;
+        for (int i = 0; i < doc.GetDataCount(); ++i) {
+            const CTlxRpmData* set = doc.GetData(i);
+            const int node = set->GetName().section(u'-', 0, 0).toInt();
+            SCOPED_TRACE(set->GetName().toStdString());
+            if (node == 1 || node == 2) {
+                ++microphones;
+                EXPECT_EQ(set->GetKind(), CTlxWaterFallDoc::kPressure);
+                EXPECT_FALSE(set->IsAcceleration());
+                EXPECT_TRUE(doc.GetDisplayName(i).startsWith(root->GetTargetSubsystem()));
+            } else {
+                EXPECT_EQ(set->GetKind(), CTlxWaterFallDoc::kVelocity);
+                EXPECT_TRUE(set->IsAcceleration()) << "the source's points hold acceleration";
+            }
+            if (node == 1) {
+                // 0.07 Pa at 125 Hz and 1000 RPM: 20 log10(0.07 / 2E-5) = 20 log10(3500) dB.
+                EXPECT_NEAR(set->GetValue(0, 100), 70.88136088700551, 1e-3);
+            }
+            if (node == 11) {
+                // 0.3 + 0.1 x 1000 / 1000 = 0.4 m/s2 at 125 Hz: 20 log10(0.4) dB.
+                EXPECT_NEAR(set->GetValue(0, 100), -7.958800173440752, 1e-3);
+            }
+        }
+        EXPECT_EQ(microphones, 2);
     }
     RemoveOpenProjectProviders();
     SetOpenProjectDocument(before);

@@ -58,15 +58,15 @@ void AddSet(CTlxWaterFallDoc& doc, const QString& name, int kind, const std::vec
     doc.m_dataSets.push_back(std::move(set));
 }
 
-// An octave-band document: "Cabin" (sound pressure) with levels 40 to 61 dB,
-// so that the colour bands are 1 dB wide, and "Roof" (vibration).
+// An octave-band document: "Cabin" (sound pressure) with levels 40 to 62 dB,
+// so that the 22 colour bands are 1 dB wide, and "Roof" (vibration).
 std::unique_ptr<CTlxWaterFallDoc> OctaveDoc()
 {
     auto doc = std::make_unique<CTlxWaterFallDoc>();
     AddSet(*doc, QStringLiteral("Roof"), 1, {100.0, 200.0, 400.0, 800.0}, {1000.0, 2000.0, 3000.0},
            {{-60.0, -50.0, -40.0, -30.0}, {-60.0, -50.0, -40.0, -30.0}, {-60.0, -50.0, -40.0, -30.0}});
     AddSet(*doc, QStringLiteral("Cabin"), 2, {100.0, 200.0, 400.0, 800.0}, {1000.0, 2000.0, 3000.0},
-           {{40.0, 45.0, 47.5, 52.5}, {55.0, 58.5, 50.5, CTlxWaterFallDoc::kMissingLevel}, {61.0, 44.0, 42.0, 41.0}});
+           {{40.0, 45.0, 47.5, 52.5}, {55.0, 58.5, 50.5, CTlxWaterFallDoc::kMissingLevel}, {62.0, 44.0, 42.0, 41.0}});
     return doc;
 }
 
@@ -234,10 +234,16 @@ TEST_F(WaterfallWindow, RenderedMapShowsACellsBandColourAtItsFrequencyAndRpm)
     EXPECT_EQ(view->Subtitle(), QStringLiteral("dB (ref=2E-5Pa)"));
     EXPECT_EQ(plot->xAxis->label(), QStringLiteral("Freq.[Hz]"));
     EXPECT_EQ(plot->yAxis->label(), QStringLiteral("RPM"));
-    // Octave band from 100 Hz: a logarithmic axis over whole decades.
+    // Octave band from 100 Hz: a logarithmic axis from the decade below the
+    // first band to the end of the last one (800 Hz, to 1600 Hz).
     EXPECT_EQ(plot->xAxis->scaleType(), QCPAxis::stLogarithmic);
     EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 100.0);
-    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 1000.0);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 1600.0);
+    // The colour bar shows exactly the range of the bar's fields.
+    EXPECT_EQ(frame->Bar()->LevelMinEdit()->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("62.0"));
+    EXPECT_DOUBLE_EQ(view->ColourScale()->dataRange().lower, 40.0);
+    EXPECT_DOUBLE_EQ(view->ColourScale()->dataRange().upper, 62.0);
     ASSERT_EQ(view->LegendLabels().size(), 23);
     EXPECT_EQ(view->LegendLabels().first(), QStringLiteral("40.0"));
     EXPECT_EQ(view->LegendLabels().last(), QStringLiteral("62.0"));
@@ -245,33 +251,38 @@ TEST_F(WaterfallWindow, RenderedMapShowsACellsBandColourAtItsFrequencyAndRpm)
     const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
     struct Case {
         double frequency, rpm;
-        int band; // -1: a gap
+        int band;
     };
     // Cells reach from their band and RPM to the next: 400 Hz at 2000 RPM
     // covers 400..800 Hz and 2000..3000 RPM. With bands 1 dB wide from
-    // 40 dB, 50.5 dB lies in band 10; the missing cell is a gap.
-    const Case cases[] = {{560.0, 2500.0, 10}, {140.0, 1500.0, 0}, {300.0, 1200.0, 5}, {600.0, 1800.0, 7},
-                          {900.0, 1500.0, 12}, {250.0, 2900.0, 18}, {900.0, 2500.0, -1}};
+    // 40 dB, 50.5 dB lies in band 10 and the top level, 62 dB, in band 21;
+    // the band without a level is a gap; the last band and the last row
+    // show whole.
+    const Case cases[] = {{560.0, 2500.0, 10}, {140.0, 1500.0, 0},  {300.0, 1200.0, 5},
+                          {600.0, 1800.0, 7},  {900.0, 1500.0, 12}, {250.0, 2900.0, 18},
+                          {900.0, 2500.0, -1}, {140.0, 3500.0, 21}, {1400.0, 3900.0, 1}};
     for (const Case& c : cases) {
         const QColor colour = image.pixelColor(PixelAt(view, c.frequency, c.rpm));
         const QColor expected = c.band < 0 ? QColor(Qt::white) : ColourOf(c.band);
         EXPECT_EQ(colour, expected) << c.frequency << " Hz, " << c.rpm << " RPM";
     }
-    // The RPM axis spans the drawn rows.
+    // The RPM axis ends with the cell of the last drawn row (3000 to 4000).
     EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, 1000.0);
-    EXPECT_DOUBLE_EQ(plot->yAxis->range().upper, 3000.0);
+    EXPECT_DOUBLE_EQ(plot->yAxis->range().upper, 4000.0);
 }
 
 TEST_F(WaterfallWindow, ANarrowBandFarBelowAPixelStillShowsAtItsFrequency)
 {
     // 4096 lines of 1 Hz over some 700 pixels: one line at 1000 Hz holds
-    // the top level, one at 3000 Hz the bottom one, every other is missing.
+    // the top level, one at 2000 Hz the middle, one at 3000 Hz the bottom
+    // one; every other has no level (a value of 0).
     auto doc = std::make_unique<CTlxWaterFallDoc>();
     doc->m_bOctaveBand = 0;
     std::vector<double> abscissa, levels(4096, CTlxWaterFallDoc::kMissingLevel);
     for (int j = 0; j < 4096; ++j)
         abscissa.push_back(j);
     levels[1000] = 60.0;
+    levels[2000] = 51.0;
     levels[3000] = 40.0;
     AddSet(*doc, QStringLiteral("00001-UID"), 1, abscissa, {1000.0, 2000.0}, {levels, levels});
     CTlxWaterFallFrame* frame = Open(std::move(doc), 0);
@@ -281,8 +292,26 @@ TEST_F(WaterfallWindow, ANarrowBandFarBelowAPixelStillShowsAtItsFrequency)
     ASSERT_LT(plot->axisRect()->width(), 1000);
     const QImage image = plot->toPixmap(plot->width(), plot->height()).toImage();
     EXPECT_EQ(image.pixelColor(PixelAt(view, 1000.0, 1500.0)), ColourOf(21));
+    // 51 dB in 40 to 60 dB: 11 / (20 / 22) = 12.1, band 12.
+    EXPECT_EQ(image.pixelColor(PixelAt(view, 2000.0, 1500.0)), ColourOf(12));
     EXPECT_EQ(image.pixelColor(PixelAt(view, 3000.0, 1500.0)), ColourOf(0));
-    EXPECT_EQ(image.pixelColor(PixelAt(view, 2000.0, 1500.0)), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(PixelAt(view, 2500.0, 1500.0)), ColourOf(0)) << "no level: below the range, not white";
+}
+
+TEST_F(WaterfallWindow, AccelerationIsLabelledAsAccelerationInDbAndLinearDisplay)
+{
+    auto doc = std::make_unique<CTlxWaterFallDoc>();
+    AddSet(*doc, QStringLiteral("Dash"), 1, {100.0, 200.0}, {1000.0, 2000.0}, {{0.0, 6.0}, {10.0, 20.0}});
+    doc->m_dataSets.back()->SetAcceleration(true);
+    CTlxWaterFallFrame* frame = Open(std::move(doc), 0);
+    EXPECT_EQ(frame->View()->Title(), QStringLiteral("VAL[Dash]"));
+    EXPECT_EQ(frame->View()->Subtitle(), QStringLiteral("dB (ref=1m/s2)"));
+    frame->Bar()->DisplayRadio(1)->click();
+    EXPECT_EQ(frame->View()->Title(), QStringLiteral("Acceleration[Dash]"));
+    EXPECT_EQ(frame->View()->Subtitle(), QStringLiteral("m/s2"));
+    EXPECT_EQ(frame->Bar()->UnitLabel()->text(), QStringLiteral("m/s2"));
+    // 20 dB re 1 m/s2 is 10 m/s2.
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral(" 1.00e+01"));
 }
 
 TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
@@ -292,13 +321,13 @@ TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
     CTlxWaterFallDoc* doc = frame->Doc();
     // The bar shows the data's range.
     EXPECT_EQ(bar->UnitLabel()->text(), QStringLiteral("dB"));
-    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("61.0"));
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("62.0"));
     EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral("40.0"));
 
     // A range typed without hold changes nothing until hold is clicked.
     bar->LevelMaxEdit()->setText(QStringLiteral("50"));
     bar->LevelMinEdit()->setText(QStringLiteral("45"));
-    EXPECT_EQ(doc->m_dLevelMax[2], 61.0);
+    EXPECT_EQ(doc->m_dLevelMax[2], 62.0);
     bar->HoldCheck()->click();
     EXPECT_EQ(doc->GetLevelHold(), 1);
     EXPECT_EQ(doc->m_dLevelMax[2], 50.0);
@@ -306,7 +335,7 @@ TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
     EXPECT_FALSE(bar->LevelMaxEdit()->isEnabled());
     const waterfall::ChartData& drawn = frame->View()->Data();
     EXPECT_DOUBLE_EQ(drawn.Level(0, 0), 0.99 * 45.0) << "40 dB below the held range";
-    EXPECT_DOUBLE_EQ(drawn.Level(2, 0), 1.01 * 50.0) << "61 dB above it";
+    EXPECT_DOUBLE_EQ(drawn.Level(2, 0), 1.01 * 50.0) << "62 dB above it";
     EXPECT_DOUBLE_EQ(drawn.Level(0, 2), 47.5);
 
     // Linear display, sound pressure: the range in pascals, stored in dB.
@@ -314,7 +343,7 @@ TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
     bar->DisplayRadio(1)->click();
     EXPECT_EQ(doc->m_bLinearDisplay, 1);
     EXPECT_EQ(bar->UnitLabel()->text(), QStringLiteral("Pa"));
-    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral(" 2.24e-02")) << "61 dB";
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral(" 2.52e-02")) << "62 dB";
     EXPECT_EQ(frame->View()->Title(), QStringLiteral("Pressure[Cabin]"));
     bar->LevelMaxEdit()->setText(QStringLiteral("1"));
     bar->LevelMinEdit()->setText(QStringLiteral("0.02"));
@@ -388,7 +417,7 @@ TEST_F(WaterfallWindow, CopiesDataAndPictureAndTheDialogsGoWithTheWindow)
     CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
     frame->OnEditCopy();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), frame->Doc()->GetCopyText());
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Cabin\t1000\t2000\t3000\n100\t40\t55\t61\n")));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Cabin\t1000\t2000\t3000\n100\t40\t55\t62\n")));
     ASSERT_EQ(env.ui().Messages().size(), 1U);
     EXPECT_EQ(env.ui().Messages()[0], ResString(WaterfallIds::Copied));
 
