@@ -168,6 +168,31 @@ TEST(AutomationProcess, AClientDrivesTheProgramThroughItsObjectModel)
     EXPECT_FALSE(OnBus(service)) << "the instance ended when its client left";
 }
 
+// Starts a client connection of that name for the built program, which
+// runs headless.
+void ConnectClient(const QString& client)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    CDispatch::SetServerProgram(QStringLiteral(VARNO_PROGRAM_PATH));
+    ASSERT_TRUE(QDBusConnection::connectToBus(QDBusConnection::SessionBus, client).isConnected());
+    CDispatch::SetConnectionName(client);
+}
+
+// The first analysis project of that type (0 RPM, 1 order tracking) of the
+// open project file; null when there is none.
+CDispatch AnalysisOfType(CDispatch& doc, LONG type)
+{
+    CDispatch found;
+    for (LONG i = 0; i < doc.GetPropertyLong("ProjectCount"); ++i) {
+        CDispParams index(1);
+        index.SetLong(0, i);
+        CDispatch p = doc.GetPropertyDispatch("Project", &index);
+        if (found.IsNull() && p.GetDispID("RPMOption") == 1 && p.GetPropertyLong("ProjectType") == type)
+            found = p;
+    }
+    return found;
+}
+
 // In an instance started for its client, a call whose work would show a
 // box answers at once with the box's text as its error: the order export
 // of an order no band of the model holds.
@@ -178,11 +203,8 @@ TEST(AutomationProcess, ACallOfAHiddenInstanceNeverWaitsForAClick)
     testing_support::TestEnvironment env;
     const QString project = demo::MakeDemoProjectFile(env.tempPath(), kModel);
     ASSERT_FALSE(project.isEmpty());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    CDispatch::SetServerProgram(QStringLiteral(VARNO_PROGRAM_PATH));
     const QString client = kClient + QStringLiteral("-2");
-    ASSERT_TRUE(QDBusConnection::connectToBus(QDBusConnection::SessionBus, client).isConnected());
-    CDispatch::SetConnectionName(client);
+    ConnectClient(client);
     QString service;
     {
         CDispatch app;
@@ -193,14 +215,7 @@ TEST(AutomationProcess, ACallOfAHiddenInstanceNeverWaitsForAClick)
         ASSERT_TRUE(app.CallMethodBool("OpenProjectFile", &path));
         CDispatch doc = app.GetPropertyDispatch("ProjectFile");
         ASSERT_FALSE(doc.IsNull());
-        CDispatch orders;
-        for (LONG i = 0; i < doc.GetPropertyLong("ProjectCount"); ++i) {
-            CDispParams index(1);
-            index.SetLong(0, i);
-            CDispatch p = doc.GetPropertyDispatch("Project", &index);
-            if (p.GetDispID("RPMOption") == 1 && p.GetPropertyLong("ProjectType") == 1)
-                orders = p;
-        }
+        CDispatch orders = AnalysisOfType(doc, 1);
         ASSERT_FALSE(orders.IsNull());
         EXPECT_FALSE(app.GetPropertyBool("IsVisible"));
 
@@ -226,10 +241,6 @@ TEST(AutomationProcess, ACallOfAHiddenInstanceNeverWaitsForAClick)
     EXPECT_FALSE(OnBus(service));
 }
 
-} // namespace
-
-namespace {
-
 // The export of the input powers at one RPM answers FALSE for an RPM that
 // is not a point of the analysis, and CloseWindows ends an instance that
 // was never made visible, while its client is still connected.
@@ -240,11 +251,8 @@ TEST(AutomationProcess, AnExportAtNoRpmPointFailsAndCloseWindowsEndsAHiddenInsta
     testing_support::TestEnvironment env;
     const QString project = demo::MakeDemoProjectFile(env.tempPath(), kModel);
     ASSERT_FALSE(project.isEmpty());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    CDispatch::SetServerProgram(QStringLiteral(VARNO_PROGRAM_PATH));
     const QString client = kClient + QStringLiteral("-3");
-    ASSERT_TRUE(QDBusConnection::connectToBus(QDBusConnection::SessionBus, client).isConnected());
-    CDispatch::SetConnectionName(client);
+    ConnectClient(client);
     QString service;
     {
         CDispatch app;
@@ -255,14 +263,7 @@ TEST(AutomationProcess, AnExportAtNoRpmPointFailsAndCloseWindowsEndsAHiddenInsta
         ASSERT_TRUE(app.CallMethodBool("OpenProjectFile", &path));
         CDispatch doc = app.GetPropertyDispatch("ProjectFile");
         ASSERT_FALSE(doc.IsNull());
-        CDispatch rpmAnalysis;
-        for (LONG i = 0; i < doc.GetPropertyLong("ProjectCount"); ++i) {
-            CDispParams index(1);
-            index.SetLong(0, i);
-            CDispatch p = doc.GetPropertyDispatch("Project", &index);
-            if (p.GetDispID("RPMOption") == 1 && p.GetPropertyLong("ProjectType") == 0)
-                rpmAnalysis = p;
-        }
+        CDispatch rpmAnalysis = AnalysisOfType(doc, 0);
         ASSERT_FALSE(rpmAnalysis.IsNull());
         // The demo's analysis runs from 1000 to 6000 RPM in steps of 50.
         const QString file = env.tempPath() + QStringLiteral("/powers.txt");
