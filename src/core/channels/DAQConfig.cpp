@@ -80,7 +80,7 @@ QString CDAQConfig::FindUnusableSetting() const
         const double whole = std::trunc(static_cast<double>(v));
         return std::isfinite(whole) && whole >= -2147483648.0 && whole <= 2147483647.0;
     };
-    auto isRpm = [](std::int32_t v) { return v >= -kMaxRpm && v <= kMaxRpm; };
+    auto isRpm = [](std::int32_t v) { return v >= -kMaxRpmSetting && v <= kMaxRpmSetting; };
     if (!(m_fSamplingFrequency > 0.0f && m_fSamplingFrequency <= kMaxSamplingFrequency))
         return QStringLiteral("sampling frequency");
     if (!isIntCount(m_fPulseCount))

@@ -36,15 +36,18 @@ public:
 
     // The fastest sampling frequency of the acquisition units, Hz.
     static constexpr float kMaxSamplingFrequency = 102400.0f;
-    // The largest RPM the engine rotation set-up takes (its end RPM).
-    static constexpr int kMaxRpm = 1000000;
+    // The widest RPM setting the program makes: the engine rotation set-up
+    // takes RPMs up to 1000000, and the universal-file import lays RPMs of
+    // up to +-1000000 out on a grid whose step and last value stay within
+    // twice that.
+    static constexpr int kMaxRpmSetting = 2000000;
 
     // The first setting no acquisition run can take, named for a message,
     // or empty when all can: a sampling frequency not above 0 or above
     // kMaxSamplingFrequency (NaN and infinity included); a pulse or engine
     // count that is not finite or whose whole part is no int; a start RPM,
-    // end RPM or RPM step beyond -kMaxRpm .. kMaxRpm. Reading refuses such
-    // settings, and a run does not start on them.
+    // end RPM or RPM step beyond -kMaxRpmSetting .. kMaxRpmSetting. Reading
+    // refuses such settings, and a run does not start on them.
     QString FindUnusableSetting() const;
     bool IsUsableForRun() const { return FindUnusableSetting().isEmpty(); }
 

@@ -278,9 +278,9 @@ TEST(DAQConfigArchive, SettingsNoRunCanTakeAreRefusedAndChangeNothing)
         {"engine count", 5, true, 1e20},
         {"start RPM", 6, false, 2147483647.0},
         {"start RPM", 6, false, -2147483648.0},
-        {"start RPM", 6, false, 1000001.0},
+        {"start RPM", 6, false, 2000001.0},
         {"end RPM", 7, false, 2147483647.0},
-        {"end RPM", 7, false, -1000001.0},
+        {"end RPM", 7, false, -2000001.0},
         {"RPM step", 8, false, 2147483647.0},
         {"RPM step", 8, false, -2147483648.0},
     };
@@ -308,8 +308,9 @@ TEST(DAQConfigArchive, SettingsAtTheEdgeOfWhatARunTakesAreRead)
         {"sampling frequency", 0, true, 1.0},
         {"pulse count", 4, true, 2147483520.0}, // the largest float below 2^31
         {"engine count", 5, true, -2147483648.0},
-        {"start RPM", 6, false, -1000000.0},
-        {"end RPM", 7, false, 1000000.0},
+        {"start RPM", 6, false, -2000000.0},
+        {"end RPM", 7, false, 2000000.0},
+        {"RPM step", 8, false, 2000000.0},
         {"RPM step", 8, false, 0.0},
     };
     for (const UnusableCase& k : cases) {

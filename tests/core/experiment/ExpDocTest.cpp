@@ -377,7 +377,7 @@ TEST_F(ExpDocRun, SettingsNoRunCanTakeAreSaidAndStartNothing)
         {"fs 1e20", [](CDAQConfig& c) { c.SetSamplingFrequency(1e20f); }},
         {"pulse count 2147483647", [](CDAQConfig& c) { c.SetPulseCount(2147483647.0f); }},
         {"engine count inf", [](CDAQConfig& c) { c.SetEngineCount(std::numeric_limits<float>::infinity()); }},
-        {"start RPM", [](CDAQConfig& c) { c.SetStartRpm(-2000000); }},
+        {"start RPM", [](CDAQConfig& c) { c.SetStartRpm(-2000001); }},
     };
     const CDAQConfig good = *e.daq->GetDAQConfig();
     for (const Case& c : cases) {
