@@ -9,6 +9,7 @@
 // names them; line feeds the rows from row 1, tabs the cells from column A).
 #include "FuzzSupport.h"
 
+#include "core/channels/TlxConfig.h"
 #include "core/office/Workbook.h"
 #include "core/planning/ExpPlanIO.h"
 #include "core/planning/SensorAssignment.h"
@@ -94,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     default:
         break;
     }
+    // The channel count stays one an acquisition system can number.
+    if (!IsTlxChannelCount(root.channels))
+        __builtin_trap();
     // Every plan keeps rows the dialogs can show.
     const CTLXSensorMapList& maps = *root.GetSensorMapList();
     for (int i = 0; i < maps.GetCount(); ++i)

@@ -7,6 +7,7 @@
 #include "core/measurement/RpmDetection.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -66,8 +67,31 @@ int CDAQExeManager::GetPulseChannel() const { return m_pOwner ? m_pOwner->GetDAQ
 float CDAQExeManager::GetPulseCount() const { return m_pOwner ? m_pOwner->GetDAQConfig()->GetPulseCount() : 0.0f; }
 float CDAQExeManager::GetEngineCount() const { return m_pOwner ? m_pOwner->GetDAQConfig()->GetEngineCount() : 0.0f; }
 const COctaveManager* CDAQExeManager::GetBandSet() const { return m_pOwner ? m_pOwner->GetOctaveManager() : nullptr; }
-int CDAQExeManager::GetWindowLow() const { return m_pConfig ? m_pConfig->GetStartRpm() - m_pConfig->GetRpmStep() : 0; }
-int CDAQExeManager::GetWindowHigh() const { return m_pConfig ? m_pConfig->GetEndRpm() + m_pConfig->GetRpmStep() : 0; }
+
+namespace {
+// a + b, held to the int range (settings given with SetConfig are not checked).
+int SaturatedSum(int a, long long b)
+{
+    return static_cast<int>(std::clamp(static_cast<long long>(a) + b, static_cast<long long>(INT_MIN),
+                                       static_cast<long long>(INT_MAX)));
+}
+} // namespace
+
+int CDAQExeManager::GetWindowLow() const
+{
+    return m_pConfig ? SaturatedSum(m_pConfig->GetStartRpm(), -static_cast<long long>(m_pConfig->GetRpmStep())) : 0;
+}
+int CDAQExeManager::GetWindowHigh() const
+{
+    return m_pConfig ? SaturatedSum(m_pConfig->GetEndRpm(), m_pConfig->GetRpmStep()) : 0;
+}
+
+bool CDAQExeManager::HasUsableSettings() const
+{
+    if (m_pOwner && !m_pOwner->GetDAQConfig()->IsUsableForRun())
+        return false;
+    return !m_pConfig || m_pConfig->IsUsableForRun();
+}
 
 CBaseDAQInterface* CDAQExeManager::GetInterface() const
 {
@@ -76,6 +100,8 @@ CBaseDAQInterface* CDAQExeManager::GetInterface() const
 
 int CDAQExeManager::Prepare()
 {
+    if (!HasUsableSettings())
+        return 0;
     m_stream.Resize(static_cast<int>(GetSamplingFrequency() * 10.0f));
     m_nRecording = 0;
     m_nRunning = 0;
@@ -90,6 +116,8 @@ int CDAQExeManager::Prepare()
 
 int CDAQExeManager::Start()
 {
+    if (!HasUsableSettings())
+        return 0;
     if (m_pSupport && !m_pSupport->OnPrepare())
         return 0;
     CBaseDAQInterface* daq = GetInterface();
@@ -107,6 +135,8 @@ int CDAQExeManager::Start()
 
 int CDAQExeManager::HandleBlock(WPARAM, LPARAM, const float* samples, int count)
 {
+    if (!HasUsableSettings())
+        return 0;
     if (samples && count > 0)
         m_stream.Append(samples, count);
     CRpmDetection detector;

@@ -65,6 +65,12 @@ public:
     CBaseDAQInterface* GetInterface() const;
     const CStreamBufferManager& GetStream() const { return m_stream; }
 
+    // Whether the owner's settings and the settings given with SetConfig
+    // (each when there is one) can drive a run (CDAQConfig::IsUsableForRun).
+    bool HasUsableSettings() const;
+    // Prepare and Start return 0 and touch neither the stream buffer nor the
+    // interface on settings that cannot drive a run; a data block on them
+    // gives no speed (0).
     int Prepare();
     int Start();
     int HandleStarted(WPARAM, LPARAM) { return 0; }

@@ -55,9 +55,10 @@ UINT CheckSamplingSettings(float maxFrequency, float samplingFrequency, float li
         return 6100;
     if (!(detectionLevel > 0.0f) || detectionLevel > 100.0f)
         return 6103;
-    if (!(pulseCount > 0.0f))
+    // The run truncates each count to an int: a count from 2^31 on has none.
+    if (!(pulseCount > 0.0f && pulseCount < 2147483648.0f))
         return 6114;
-    if (!(engineCount > 0.0f))
+    if (!(engineCount > 0.0f && engineCount < 2147483648.0f))
         return 6105;
     if (newProject && pulseChannel < 0)
         return 6128;

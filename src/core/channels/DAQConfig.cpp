@@ -60,9 +60,38 @@ void CDAQConfig::Serialize(CArchive& ar)
         ar.Fail(CArchiveException::badSchema,
                 QStringLiteral("The acquisition settings have the version %1 that this program cannot read")
                     .arg(version));
-    ar >> m_fSamplingFrequency >> m_fLimitFrequency >> m_nPulseChannel >> m_fDetectionLevel >> m_fPulseCount
-        >> m_fEngineCount >> m_nStartRpm >> m_nEndRpm >> m_nRpmStep >> m_fRecordLength >> m_fFixedRpm
-        >> m_fRoundedRecordLength >> m_nRpmMode >> m_fGearCount >> m_fMaxFrequency;
+    // Read into a copy (version 4 keeps this block mode), taken when usable.
+    CDAQConfig r(*this);
+    ar >> r.m_fSamplingFrequency >> r.m_fLimitFrequency >> r.m_nPulseChannel >> r.m_fDetectionLevel >> r.m_fPulseCount
+        >> r.m_fEngineCount >> r.m_nStartRpm >> r.m_nEndRpm >> r.m_nRpmStep >> r.m_fRecordLength >> r.m_fFixedRpm
+        >> r.m_fRoundedRecordLength >> r.m_nRpmMode >> r.m_fGearCount >> r.m_fMaxFrequency;
     if (version > 4)
-        ar >> m_nBlockMode;
+        ar >> r.m_nBlockMode;
+    const QString unusable = r.FindUnusableSetting();
+    if (!unusable.isEmpty())
+        ar.Fail(CArchiveException::generic, QStringLiteral("The acquisition settings hold an unusable %1").arg(unusable));
+    *this = r;
+}
+
+QString CDAQConfig::FindUnusableSetting() const
+{
+    // The run truncates each count to an int: its whole part must be one.
+    auto isIntCount = [](float v) {
+        const double whole = std::trunc(static_cast<double>(v));
+        return std::isfinite(whole) && whole >= -2147483648.0 && whole <= 2147483647.0;
+    };
+    auto isRpm = [](std::int32_t v) { return v >= -kMaxRpmSetting && v <= kMaxRpmSetting; };
+    if (!(m_fSamplingFrequency > 0.0f && m_fSamplingFrequency <= kMaxSamplingFrequency))
+        return QStringLiteral("sampling frequency");
+    if (!isIntCount(m_fPulseCount))
+        return QStringLiteral("pulse count");
+    if (!isIntCount(m_fEngineCount))
+        return QStringLiteral("engine count");
+    if (!isRpm(m_nStartRpm))
+        return QStringLiteral("start RPM");
+    if (!isRpm(m_nEndRpm))
+        return QStringLiteral("end RPM");
+    if (!isRpm(m_nRpmStep))
+        return QStringLiteral("RPM step");
+    return QString();
 }

@@ -4,6 +4,8 @@
 // record length.
 #include "platform/Object.h"
 
+#include <QString>
+
 class CArchive;
 
 class CDAQConfig : public CObject {
@@ -19,7 +21,9 @@ public:
     ~CDAQConfig() override = default;
 
     // A version byte, then the settings; a version below 4 is refused with
-    // a bad-schema archive exception, version 4 has no block mode.
+    // a bad-schema archive exception, version 4 has no block mode. Settings
+    // that FindUnusableSetting names are refused with a generic archive
+    // exception; a refused read changes nothing.
     void Serialize(CArchive& ar) override;
 
     // Copies all sixteen settings.
@@ -29,6 +33,23 @@ public:
         if (other)
             Copy(*other);
     }
+
+    // The fastest sampling frequency of the acquisition units, Hz.
+    static constexpr float kMaxSamplingFrequency = 102400.0f;
+    // The widest RPM setting the program makes: the engine rotation set-up
+    // takes RPMs up to 1000000, and the universal-file import lays RPMs of
+    // up to +-1000000 out on a grid whose step and last value stay within
+    // twice that.
+    static constexpr int kMaxRpmSetting = 2000000;
+
+    // The first setting no acquisition run can take, named for a message,
+    // or empty when all can: a sampling frequency not above 0 or above
+    // kMaxSamplingFrequency (NaN and infinity included); a pulse or engine
+    // count that is not finite or whose whole part is no int; a start RPM,
+    // end RPM or RPM step beyond -kMaxRpmSetting .. kMaxRpmSetting. Reading
+    // refuses such settings, and a run does not start on them.
+    QString FindUnusableSetting() const;
+    bool IsUsableForRun() const { return FindUnusableSetting().isEmpty(); }
 
     // The record length rounded up to whole blocks at the sampling frequency
     // (a block is the smallest power of two of samples not below the

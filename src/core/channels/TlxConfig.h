@@ -24,6 +24,16 @@ class CArchive;
 // a text without leading digits gives 0).
 int TlxSerialToInt(const QString& serial);
 
+// The most channels an acquisition system can have: the configuration model
+// numbers its channels with a signed 16-bit index, so 0 .. 32767. A project's
+// channel count beyond it (read from a file) is refused.
+inline constexpr int kMaxTlxChannelCount = 32768;
+// A channel count a project can hold: 0 .. kMaxTlxChannelCount.
+inline constexpr bool IsTlxChannelCount(long long count)
+{
+    return count >= 0 && count <= kMaxTlxChannelCount;
+}
+
 // One board of a unit, as the driver numbers it.
 class CTlxBoardInfo : public CObject {
     DECLARE_SERIAL(CTlxBoardInfo)

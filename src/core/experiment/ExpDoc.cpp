@@ -231,6 +231,11 @@ int CExpDoc::SetupChannels()
     if (!m_pProject || !daq)
         return 0;
     CExpProject& p = *m_pProject;
+    // Settings no run can take end the setup before any channel is touched.
+    if (!HasUsableRunSettings()) {
+        AfxMessageBox(ExpDocIds::SettingsUnusable, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     p.EnsureChannelCount();
     CDaqChannelManager channels;
     channels.SetChannelCount(p.GetChannelCount());
@@ -273,10 +278,20 @@ int CExpDoc::PrepareRun()
     return m_manager.Prepare();
 }
 
+bool CExpDoc::HasUsableRunSettings() const
+{
+    if (!m_pProject)
+        return false;
+    const CDaqProject* owner = m_pProject->GetDaqProject();
+    if (owner && !owner->GetDAQConfig()->IsUsableForRun())
+        return false;
+    return !m_pProject->GetDAQConfig() || m_pProject->GetDAQConfig()->IsUsableForRun();
+}
+
 int CExpDoc::StartRun()
 {
     CMultiTLXInterface* daq = GetInterface();
-    if (!daq)
+    if (!daq || !HasUsableRunSettings())
         return 0;
     m_manager.SetSupport(this);
     daq->SetMeasureTime(m_manager.GetMeasureTime());

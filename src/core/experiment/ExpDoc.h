@@ -34,6 +34,7 @@ constexpr UINT Template = 104;            // the document string: title, then "D
 constexpr UINT StartFailed = 6069;
 constexpr UINT ReadFailed = 6070;
 constexpr UINT SetupFailed = 6071;
+constexpr UINT SettingsUnusable = 6089;   // the DAQ project's acquisition settings cannot drive a run
 constexpr UINT RecalcFailed = 6077;
 constexpr UINT ContinueQuestion = 6243;
 constexpr UINT ChannelUnusable = 7053;    // "%d": the channel, 1-based
@@ -146,11 +147,15 @@ public:
     CMultiTLXInterface* GetInterface() const;
     CDAQExeManager& GetRunManager() { return m_manager; }
 
-    // A run: set-up of the channels (1 on success; 7107 or 7053 said
+    // A run: set-up of the channels (1 on success; 6089, 7107 or 7053 said
     // before 0), the run manager's preparation, the start.
     int SetupChannels();
     int PrepareRun();
+    // 0 without starting anything on settings no run can take.
     int StartRun();
+    // Whether the DAQ project's and the experiment's acquisition settings
+    // can drive a run (CDAQConfig::IsUsableForRun).
+    bool HasUsableRunSettings() const;
 
     // The acquisition messages, handed to the run manager.
     int OnDataBlock(WPARAM w, LPARAM l);

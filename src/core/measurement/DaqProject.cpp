@@ -1,6 +1,7 @@
 #include "core/measurement/DaqProject.h"
 
 #include "core/bands/OctaveManager.h"
+#include "core/channels/TlxConfig.h"
 #include "core/measurement/ExperimentShell.h"
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuRpmFunc.h"
@@ -201,6 +202,10 @@ void CDaqProject::Serialize(CArchive& ar)
     if (version >= 6) {
         std::int32_t count = 0;
         ar >> count;
+        if (!IsTlxChannelCount(count))
+            ar.Fail(CArchiveException::generic,
+                    Sprintf(QStringLiteral("A DAQ project has %d channels, more than an acquisition system can have (%d)"),
+                            {count, kMaxTlxChannelCount}));
         m_nChannelCount = count;
     }
     if (version >= 7) {

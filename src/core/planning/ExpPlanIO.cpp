@@ -241,7 +241,8 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
     if (!excel.ActivateSheet(unitSheet))
         return fail(NotFound(unitSheet));
     in.channelCount = LeadingInt(excel.GetCellText(3, 3));
-    if (in.channelCount <= 0)
+    // More channels than an acquisition system can number are no count either.
+    if (in.channelCount <= 0 || !IsTlxChannelCount(in.channelCount))
         return fail(QString::fromLatin1(kInvalidChannelCount));
     in.slotCount = LeadingInt(excel.GetCellText(4, 3));
     if (in.slotCount <= 0)

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <cstring>
+#include <map>
 #include <utility>
 
 IMPLEMENT_SERIAL(CSensorAssignment, CObject, VERSIONABLE_SCHEMA | 1)
@@ -137,6 +138,9 @@ QString CSensorAssignment::WriteText() const
 namespace {
 // The longest field a line of the text form holds.
 constexpr qsizetype kMaxField = 255;
+// The longest line a local-point file may hold, in bytes: a name and its
+// sensor IDs (a few thousand IDs fit).
+constexpr qsizetype kMaxLineBytes = qsizetype(1) << 20;
 
 // The lines of a text, line feeds and carriage returns removed.
 QList<QStringView> TextLines(const QString& text)
@@ -152,23 +156,31 @@ QList<QStringView> TextLines(const QString& text)
 }
 } // namespace
 
+int CSensorAssignment::ReadLine(QStringView line, QStringList& ids) const
+{
+    const QList<QStringView> fields = line.split(QLatin1Char('\t'));
+    const int index = FindSubsystem(fields.front().left(kMaxField).toString());
+    ids.clear();
+    if (index < 0)
+        return -1;
+    for (qsizetype f = 1; f < fields.size(); ++f) {
+        if (fields[f].size() > kMaxField)
+            break;
+        if (!fields[f].isEmpty())
+            ids.append(fields[f].toString());
+    }
+    return index;
+}
+
 BOOL CSensorAssignment::ReadText(const QString& text)
 {
     for (QStringView line : TextLines(text)) {
         if (line.isEmpty())
             break;
-        const QList<QStringView> fields = line.split(QLatin1Char('\t'));
-        const int index = FindSubsystem(fields.front().left(kMaxField).toString());
-        if (index < 0)
-            continue;
-        QStringList& list = m_records[static_cast<std::size_t>(index)].localPoints;
-        list.clear();
-        for (qsizetype f = 1; f < fields.size(); ++f) {
-            if (fields[f].size() > kMaxField)
-                break;
-            if (!fields[f].isEmpty())
-                list.append(fields[f].toString());
-        }
+        QStringList ids;
+        const int index = ReadLine(line, ids);
+        if (index >= 0)
+            m_records[static_cast<std::size_t>(index)].localPoints = std::move(ids);
     }
     return TRUE;
 }
@@ -191,10 +203,50 @@ BOOL CSensorAssignment::ImportFile(const QString& path, QString& header)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return FALSE;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Line by line, each line bounded, so that a file chosen by mistake is
+    // never taken into memory whole: 1 a line, 0 the end, -1 a line longer
+    // than kMaxLineBytes or a read error.
+    auto next = [&file](QString& line) {
+        if (file.atEnd())
+            return 0;
+        QByteArray bytes = file.readLine(kMaxLineBytes + 2);
+        if (file.error() != QFileDevice::NoError)
+            return -1;
+        if (!bytes.endsWith('\n') && !file.atEnd())
+            return -1;
+        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+            bytes.chop(1);
+        if (bytes.size() > kMaxLineBytes)
+            return -1;
+        line = QString::fromUtf8(bytes);
+        return 1;
+    };
+    QString line;
+    int got = next(line);
+    if (got < 0)
         return FALSE;
-    return ImportText(QString::fromUtf8(bytes), header);
+    QString head = got > 0 ? line : QString();
+    if (head.startsWith(QLatin1String("#@"))) {
+        head = head.mid(2);
+        // The path line and the closing "#" line.
+        for (int i = 0; i < 2 && got > 0; ++i)
+            if ((got = next(line)) < 0)
+                return FALSE;
+    }
+    // The last line naming each record; taken only once the file was read.
+    std::map<int, QStringList> read;
+    while (got > 0 && (got = next(line)) > 0 && !line.isEmpty()) {
+        QStringList ids;
+        const int index = ReadLine(line, ids);
+        if (index >= 0)
+            read[index] = std::move(ids);
+    }
+    if (got < 0)
+        return FALSE;
+    for (auto& [index, ids] : read)
+        m_records[static_cast<std::size_t>(index)].localPoints = std::move(ids);
+    header = head;
+    return TRUE;
 }
 
 BOOL CSensorAssignment::ImportText(const QString& text, QString& header)

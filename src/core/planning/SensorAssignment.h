@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <vector>
 
 class CArchive;
@@ -63,7 +64,9 @@ public:
     BOOL ExportFile(const QString& path, const QString& header) const;
     // Reads the file: after a first line "#@" (its rest is the header text)
     // two more lines are passed over; a first line without it is a header
-    // line and is dropped. 0 when the file cannot be read.
+    // line and is dropped. The file is read line by line up to the first
+    // empty line, never whole. 0, with nothing changed, when the file cannot
+    // be read or holds a line longer than a megabyte.
     BOOL ImportFile(const QString& path, QString& header);
     // The same from the file's text.
     BOOL ImportText(const QString& text, QString& header);
@@ -73,6 +76,10 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    // The record a line of the text form names (-1 for none) and its
+    // sensor IDs, cut as ReadText says.
+    int ReadLine(QStringView line, QStringList& ids) const;
+
     struct Record {
         QString subsystem;
         QStringList localPoints;

@@ -93,9 +93,12 @@ void CProjectHistory::Serialize(CArchive& ar)
 }
 
 namespace {
-// An automation date (days since 1899-12-30, local time) as seconds since 1970.
+// An automation date (days since 1899-12-30, local time) as seconds since
+// 1970; 0 for a date outside the automation range (years 100 to 9999).
 LONG OleDateToTime(double date)
 {
+    if (!(date >= -657434.0 && date < 2958466.0))
+        return 0;
     const double whole = std::floor(date);
     const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
     const int msecs = static_cast<int>(std::llround((date - whole) * 86400.0) * 1000);
@@ -104,7 +107,28 @@ LONG OleDateToTime(double date)
 }
 } // namespace
 
-void CProjectHistory::LoadFromDispatch(CDispatch& history)
+BOOL CProjectHistory::LoadFromDispatch(CDispatch& history)
+{
+    // Read into a scratch entry: a refused history leaves this one as it was.
+    CProjectHistory read;
+    int budget = kMaxDispatchEntries - 1;
+    if (!read.ReadDispatch(history, 1, budget))
+        return FALSE;
+    SetKind(read.GetKind());
+    SetName(read.GetName());
+    m_properties = read.m_properties;
+    std::vector<CMElement*> children;
+    for (int i = 0; i < read.GetChildCount(); ++i)
+        children.push_back(read.GetChild(i));
+    read.RemoveAll(FALSE);
+    for (CMElement* child : children) {
+        child->SetOwner(this);
+        AddChild(child);
+    }
+    return TRUE;
+}
+
+BOOL CProjectHistory::ReadDispatch(CDispatch& history, int depth, int& budget)
 {
     SetKind(history.GetPropertyLong("ID"));
     SetName(history.GetPropertyString("AppName"));
@@ -119,15 +143,21 @@ void CProjectHistory::LoadFromDispatch(CDispatch& history)
     if (!note.isEmpty())
         SetStringProperty(kNote, note);
     const LONG count = history.GetPropertyLong("ChildCount");
+    if (count > 0 && (depth >= kMaxDispatchDepth || count > budget))
+        return FALSE;
     for (LONG i = 0; i < count; ++i) {
         CDispParams params(1);
         params.SetLong(0, i);
         CDispatch child = history.GetPropertyDispatch("Child", &params);
         if (child.IsNull())
             continue;
+        if (--budget < 0)
+            return FALSE;
         auto entry = std::make_unique<CProjectHistory>();
         entry->SetOwner(this);
-        entry->LoadFromDispatch(child);
+        if (!entry->ReadDispatch(child, depth + 1, budget))
+            return FALSE;
         AddChild(entry.release());
     }
+    return TRUE;
 }

@@ -45,11 +45,20 @@ public:
     CZuStdDataList* GetZuStdDataList() override { return &m_properties; }
     const CZuStdDataList* GetZuStdDataList() const override { return &m_properties; }
 
+    // How deep the entries of a history read from PELTRA may nest (the head
+    // is level 1), and how many entries it may hold in all.
+    static constexpr int kMaxDispatchDepth = 64;
+    static constexpr int kMaxDispatchEntries = 4096;
+
     // Fills the entry from a history object of PELTRA (late-bound calls):
-    // kind "ID", name "AppName", version, path, the two dates, the model
-    // name and the note (these two only when not empty), then a child entry
-    // per "Child" of "ChildCount", filled the same way.
-    void LoadFromDispatch(CDispatch& history);
+    // kind "ID", name "AppName", version, path, the two dates (a date outside
+    // the automation range, years 100 to 9999, gives time 0), the model name
+    // and the note (these two only when not empty), then a child entry per
+    // "Child" of "ChildCount", filled the same way. FALSE, with this entry
+    // unchanged, when the history nests deeper or holds more entries than
+    // the bounds above; a child count beyond them is refused before any
+    // child is asked for.
+    BOOL LoadFromDispatch(CDispatch& history);
 
     // The origin of an application name found in an old history.
     static int OriginOfAppName(const QString& appName);
@@ -59,5 +68,9 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    // LoadFromDispatch for an entry at that level; budget is the number of
+    // entries still allowed below the head.
+    BOOL ReadDispatch(CDispatch& history, int depth, int& budget);
+
     CZuStdDataList m_properties;
 };

@@ -22,6 +22,7 @@
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/channels/SensorProject.h"
+#include "core/channels/TlxConfig.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/projectbase/BaseProject.h"
 #include "core/project/ProjectIdentifier.h"
@@ -710,6 +711,10 @@ void CVARNOProject::Load(CArchive& ar)
         DWORD count = 0;
         ar >> count;
         channelCount = static_cast<std::int32_t>(count);
+        if (!IsTlxChannelCount(channelCount))
+            ar.Fail(CArchiveException::generic,
+                    Sprintf(QStringLiteral("The project has %d channels, more than an acquisition system can have (%d)"),
+                            {channelCount, kMaxTlxChannelCount}));
     } else {
         for (const auto& c : children) {
             if (auto* daq = dynamic_cast<CDaqProject*>(c.get())) {

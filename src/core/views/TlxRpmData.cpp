@@ -115,23 +115,38 @@ void CTlxRpmData::Serialize(CArchive& ar)
             ar >> v;
         values.swap(read);
     };
-    readDoubles(m_abscissa);
+    std::vector<double> abscissa;
+    readDoubles(abscissa);
     std::vector<double> rpms;
     readDoubles(rpms);
-    std::int32_t rows = 0;
-    ar >> rows;
-    if (rows < 0)
+    std::int32_t count = 0;
+    ar >> count;
+    if (count < 0)
         ar.Fail(CArchiveException::badIndex, QStringLiteral("A negative row count"));
-    ar.CheckCount(static_cast<quint64>(rows), 2);
-    RemoveAllRows();
-    m_rpms = std::move(rpms);
-    for (std::int32_t i = 0; i < rows; ++i) {
+    // One RPM per row: the rows are found and written by their RPMs.
+    if (static_cast<std::size_t>(count) != rpms.size())
+        ar.Fail(CArchiveException::badIndex,
+                Sprintf(QStringLiteral("An RPM spectra set holds %d RPMs for %d rows"), {static_cast<int>(rpms.size()), count}));
+    ar.CheckCount(static_cast<quint64>(count), 2);
+    std::vector<std::unique_ptr<CZuFunc>> rows;
+    for (std::int32_t i = 0; i < count; ++i) {
         // The element reader makes this set the row's owner: rows are not
         // children, so it is cleared again.
-        auto* row = static_cast<CZuFunc*>(ReadOwnedElement(ar, RUNTIME_CLASS(CZuFunc)));
+        std::unique_ptr<CZuFunc> row(static_cast<CZuFunc*>(ReadOwnedElement(ar, RUNTIME_CLASS(CZuFunc))));
         row->SetOwner(nullptr);
-        m_rows.push_back(row);
+        // Every row holds a value for each abscissa point.
+        if (row->GetDataCount() < static_cast<int>(abscissa.size()))
+            ar.Fail(CArchiveException::badIndex,
+                    Sprintf(QStringLiteral("A row of an RPM spectra set holds %d of its %d points"),
+                            {row->GetDataCount(), static_cast<int>(abscissa.size())}));
+        rows.push_back(std::move(row));
     }
+    // Everything was read: take it over.
+    RemoveAllRows();
+    m_abscissa = std::move(abscissa);
+    m_rpms = std::move(rpms);
+    for (auto& row : rows)
+        m_rows.push_back(row.release());
 }
 
 void CTlxRpmData::WriteText(CStdioFile& file) const

@@ -1,5 +1,6 @@
 #include "gui/planning/DlgExpPlanMap.h"
 
+#include "core/channels/TlxConfig.h"
 #include "core/planning/ExpPlanIO.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXOmraList.h"
@@ -102,7 +103,7 @@ CDlgExpPlanMap::CDlgExpPlanMap(CVARNOProject* root, QWidget* parent)
 }
 
 CDlgExpPlanMap::CDlgExpPlanMap(CVARNOProject* root, int channelCount, bool planControls, QWidget* parent)
-    : QDialog(parent), m_root(root), m_work(NewWorkingPlan(root)), m_channelCount(std::max(0, channelCount)),
+    : QDialog(parent), m_root(root), m_work(NewWorkingPlan(root)), m_channelCount(std::clamp(channelCount, 0, kMaxTlxChannelCount)),
       m_grid(new CEmbeddedGridWnd(this))
 {
     setModal(false);
@@ -251,6 +252,7 @@ void CDlgExpPlanMap::FillFirstColumnCell(int mapRow, int gridRow, int gridCol)
 
 void CDlgExpPlanMap::BuildGrid()
 {
+    // The count is clamped to what a system can number: no sum here overflows.
     const int slotCount = (m_channelCount + CTLXOmraList::kRowsPerSlot - 1) / CTLXOmraList::kRowsPerSlot;
     const int blocks = (slotCount + 3) / 4;
     m_grid->SetRedraw(false);

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -248,6 +250,62 @@ TEST(RunControl, FixedRpmReportsTheSpeedButNeverRecords)
     EXPECT_EQ(r.support.rpms.size(), 3u);
     EXPECT_FALSE(r.support.calls.contains(QStringLiteral("OnRecordStart")));
     EXPECT_FALSE(r.support.calls.contains(QStringLiteral("OnRecordStop")));
+}
+
+// Settings that no run can take (set past the reader, which refuses them
+// in a file): nothing is sized, the interface is not touched and a block
+// gives no speed. Sampling frequencies above the limit are kept small, so
+// that the buffer sized before this check stays small too.
+TEST(RunControl, SettingsNoRunCanTakeStartNothing)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        std::function<void(SweepRun&)> set;
+    };
+    const Case cases[] = {
+        {"fs NaN", [](SweepRun& r) { r.owner.GetDAQConfig()->SetSamplingFrequency(nan); }},
+        {"fs inf", [](SweepRun& r) { r.owner.GetDAQConfig()->SetSamplingFrequency(inf); }},
+        {"fs 1e20", [](SweepRun& r) { r.owner.GetDAQConfig()->SetSamplingFrequency(1e20f); }},
+        {"fs 2147483647", [](SweepRun& r) { r.owner.GetDAQConfig()->SetSamplingFrequency(2147483647.0f); }},
+        {"fs above the units", [](SweepRun& r) { r.owner.GetDAQConfig()->SetSamplingFrequency(204800.0f); }},
+        {"fs negative", [](SweepRun& r) { r.owner.GetDAQConfig()->SetSamplingFrequency(-16000.0f); }},
+        {"pulse count NaN", [](SweepRun& r) { r.owner.GetDAQConfig()->SetPulseCount(nan); }},
+        {"pulse count 1e20", [](SweepRun& r) { r.owner.GetDAQConfig()->SetPulseCount(1e20f); }},
+        {"engine count inf", [](SweepRun& r) { r.owner.GetDAQConfig()->SetEngineCount(inf); }},
+        {"engine count 2147483647", [](SweepRun& r) { r.owner.GetDAQConfig()->SetEngineCount(2147483647.0f); }},
+        {"start RPM", [](SweepRun& r) { r.config.SetStartRpm(-2147483647 - 1); }},
+        {"end RPM", [](SweepRun& r) { r.config.SetEndRpm(2147483647); }},
+        {"RPM step", [](SweepRun& r) { r.config.SetRpmStep(2147483647); }},
+    };
+    for (const Case& k : cases) {
+        SweepRun r;
+        k.set(r);
+        EXPECT_FALSE(r.manager.HasUsableSettings()) << k.what;
+        EXPECT_EQ(r.manager.Prepare(), 0) << k.what;
+        EXPECT_EQ(r.manager.GetStream().GetSize(), 0) << k.what;
+        EXPECT_EQ(r.manager.Start(), 0) << k.what;
+        EXPECT_EQ(r.manager.IsRunning(), 0) << k.what;
+        EXPECT_EQ(r.Block(SweepRun::Pulses(726)), 0) << k.what;
+        EXPECT_TRUE(r.daq.calls.isEmpty()) << k.what << ": " << r.daq.calls.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.support.calls.isEmpty()) << k.what << ": " << r.support.calls.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The record window is held to the int range instead of wrapping around.
+TEST(RunControl, RecordWindowOfExtremeSettingsStaysInTheIntRange)
+{
+    SweepRun r;
+    r.config.SetStartRpm(-2147483647 - 1);
+    r.config.SetEndRpm(2147483647);
+    r.config.SetRpmStep(50);
+    EXPECT_EQ(r.manager.GetWindowLow(), std::numeric_limits<int>::min());
+    EXPECT_EQ(r.manager.GetWindowHigh(), std::numeric_limits<int>::max());
+    r.config.SetStartRpm(2147483647);
+    r.config.SetRpmStep(-2147483647 - 1);
+    EXPECT_EQ(r.manager.GetWindowLow(), std::numeric_limits<int>::max());
+    EXPECT_EQ(r.manager.GetWindowHigh(), -1);
 }
 
 TEST(RunControl, StreamBufferRefusesSamplesBeyondItsSize)

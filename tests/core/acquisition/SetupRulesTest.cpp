@@ -160,6 +160,11 @@ TEST(SamplingRules, ChecksBeforeOkInTheirOrder)
                           Case{5000, 12800, 0, 80, 1, 1, 15, true, 6100},
                           Case{5000, 12800, 5759, 80, 0, 1, 15, true, 6114},
                           Case{5000, 12800, 5759, 80, 1, -1, 15, true, 6105},
+                          // Counts the run cannot truncate to an int.
+                          Case{5000, 12800, 5759, 80, 2147483648.0f, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 1e20f, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 1, 2147483648.0f, 15, true, 6105},
+                          Case{5000, 12800, 5759, 80, 2147483520.0f, 2147483520.0f, 15, true, 0},
                           Case{5000, 12800, 5759, 80, 1, 1, -1, true, 6128},
                           Case{5000, 12800, 5759, 80, 1, 1, -1, false, 0}})
         EXPECT_EQ(CheckSamplingSettings(c.fmax, c.fs, c.limit, c.level, c.pulses, c.engine, c.pulseChannel, c.isNew),

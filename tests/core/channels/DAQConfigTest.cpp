@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using testing_support::Bytes;
@@ -226,6 +227,97 @@ TEST(DAQConfigArchive, FixedRpmOutsideTheIntRangeIsClamped)
         CDAQConfig c;
         Load(b, [&](CArchive& ar) { c.Serialize(ar); });
         EXPECT_EQ(c.GetFixedRpm(), k.expected) << k.stored;
+    }
+}
+
+// Settings that no acquisition run can take: each is refused on reading
+// and leaves the record as it was. Fields are named by their place in the
+// version-5 body (after the version byte, four bytes each).
+struct UnusableCase {
+    const char* field;
+    int place;      // 0-based field after the version byte
+    bool isFloat;
+    double value;
+};
+
+QByteArray BodyWith(const UnusableCase& k)
+{
+    QByteArray b = ConfigBody(5);
+    char* at = b.data() + 1 + 4 * k.place;
+    if (k.isFloat) {
+        const float f = static_cast<float>(k.value);
+        std::memcpy(at, &f, 4);
+    } else {
+        const std::int32_t i = static_cast<std::int32_t>(k.value);
+        std::memcpy(at, &i, 4);
+    }
+    return b;
+}
+
+TEST(DAQConfigArchive, SettingsNoRunCanTakeAreRefusedAndChangeNothing)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const UnusableCase cases[] = {
+        {"sampling frequency", 0, true, nan},
+        {"sampling frequency", 0, true, inf},
+        {"sampling frequency", 0, true, -inf},
+        {"sampling frequency", 0, true, 2147483647.0},
+        {"sampling frequency", 0, true, 1e20},
+        {"sampling frequency", 0, true, 102401.0}, // above the fastest rate of the units
+        {"sampling frequency", 0, true, 0.0},
+        {"sampling frequency", 0, true, -16000.0},
+        {"pulse count", 4, true, nan},
+        {"pulse count", 4, true, inf},
+        {"pulse count", 4, true, 2147483647.0}, // 2^31 as a float: no int
+        {"pulse count", 4, true, 1e20},
+        {"pulse count", 4, true, -1e20},
+        {"engine count", 5, true, nan},
+        {"engine count", 5, true, -inf},
+        {"engine count", 5, true, 2147483647.0},
+        {"engine count", 5, true, 1e20},
+        {"start RPM", 6, false, 2147483647.0},
+        {"start RPM", 6, false, -2147483648.0},
+        {"start RPM", 6, false, 2000001.0},
+        {"end RPM", 7, false, 2147483647.0},
+        {"end RPM", 7, false, -2000001.0},
+        {"RPM step", 8, false, 2147483647.0},
+        {"RPM step", 8, false, -2147483648.0},
+    };
+    for (const UnusableCase& k : cases) {
+        CDAQConfig c;
+        try {
+            Load(BodyWith(k), [&](CArchive& ar) { c.Serialize(ar); }, false);
+            ADD_FAILURE() << k.field << " " << k.value << " was read";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.GetCause(), CArchiveException::generic);
+            EXPECT_TRUE(e.Message().contains(QLatin1String(k.field))) << e.Message().toStdString();
+        }
+        // Nothing of the record was taken.
+        EXPECT_EQ(c.GetSamplingFrequency(), 16000.0f) << k.field << " " << k.value;
+        EXPECT_EQ(c.GetPulseCount(), 1.0f);
+        EXPECT_EQ(c.GetStartRpm(), 1000);
+        EXPECT_EQ(c.GetBlockMode(), 0);
+    }
+}
+
+TEST(DAQConfigArchive, SettingsAtTheEdgeOfWhatARunTakesAreRead)
+{
+    const UnusableCase cases[] = {
+        {"sampling frequency", 0, true, 102400.0},
+        {"sampling frequency", 0, true, 1.0},
+        {"pulse count", 4, true, 2147483520.0}, // the largest float below 2^31
+        {"engine count", 5, true, -2147483648.0},
+        {"start RPM", 6, false, -2000000.0},
+        {"end RPM", 7, false, 2000000.0},
+        {"RPM step", 8, false, 2000000.0},
+        {"RPM step", 8, false, 0.0},
+    };
+    for (const UnusableCase& k : cases) {
+        CDAQConfig c;
+        Load(BodyWith(k), [&](CArchive& ar) { c.Serialize(ar); });
+        EXPECT_TRUE(c.IsUsableForRun()) << k.field << " " << k.value;
+        EXPECT_EQ(c.GetPulseChannel(), 3) << "the record was taken";
     }
 }
 

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <memory>
 
@@ -358,6 +360,41 @@ TEST_F(ExpDocRun, SetupFailuresAreSaidBeforeTheSetupMessage)
         EXPECT_NE(doc, nullptr) << c.name;
         EXPECT_EQ(setup, 0) << c.name;
         EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({c.first, ResString(ExpDocIds::SetupFailed)})) << c.name;
+    }
+}
+
+// Acquisition settings no run can take (here set past the reader, which
+// refuses them in a file) are said before anything is set up, and no run
+// starts on them. The RPM case is kept to a short RPM list.
+TEST_F(ExpDocRun, SettingsNoRunCanTakeAreSaidAndStartNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CDAQConfig&)> spoil;
+    };
+    const Case cases[] = {
+        {"fs NaN", [](CDAQConfig& c) { c.SetSamplingFrequency(std::numeric_limits<float>::quiet_NaN()); }},
+        {"fs 1e20", [](CDAQConfig& c) { c.SetSamplingFrequency(1e20f); }},
+        {"pulse count 2147483647", [](CDAQConfig& c) { c.SetPulseCount(2147483647.0f); }},
+        {"engine count inf", [](CDAQConfig& c) { c.SetEngineCount(std::numeric_limits<float>::infinity()); }},
+        {"start RPM", [](CDAQConfig& c) { c.SetStartRpm(-2000001); }},
+    };
+    const CDAQConfig good = *e.daq->GetDAQConfig();
+    for (const Case& c : cases) {
+        c.spoil(*e.daq->GetDAQConfig());
+        sim.env().ui().Clear();
+        shell.docs.clear();
+        int setup = -1;
+        CExpDoc* doc = CExpDoc::CreateForRun(e.daq, records, &setup);
+        ASSERT_NE(doc, nullptr) << c.name;
+        EXPECT_EQ(setup, 0) << c.name;
+        EXPECT_EQ(sim.env().ui().Messages(),
+                  std::vector<QString>({ResString(ExpDocIds::SettingsUnusable), ResString(ExpDocIds::SetupFailed)}))
+            << c.name;
+        EXPECT_EQ(multi.GetEnabledChannelCount(), 16) << c.name << ": no channel was set up";
+        EXPECT_EQ(doc->StartRun(), 0) << c.name;
+        EXPECT_EQ(doc->GetRunManager().IsRunning(), 0) << c.name;
+        *e.daq->GetDAQConfig() = good;
     }
 }
 

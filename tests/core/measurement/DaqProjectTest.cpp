@@ -28,7 +28,7 @@ namespace {
 // project base (version 1, name "DAQ5", kind 0, no children, ID 5), the
 // acquisition settings, the calculation options object and then what the
 // version holds.
-QByteArray DaqProjectBytes(int version)
+QByteArray DaqProjectBytes(int version, std::int32_t channelCount = 24)
 {
     Bytes b;
     b.newClass(0, "CDaqProject").u8(static_cast<unsigned>(version));
@@ -42,7 +42,7 @@ QByteArray DaqProjectBytes(int version)
     // 1600 lines, step 4, no local-point entries.
     b.newClass(8, "CCalcOptions").f32(12).i32(3).u8(0).i32(2).f64(2.0).f64(4.5).f32(30).f32(1600).f32(4).u16(0);
     if (version >= 6)
-        b.i32(24);
+        b.i32(channelCount);
     if (version >= 7) // two bands, one of domain type 3
         b.u16(1).u8(3).u16(2).f64(100).f64(90).f64(110).u8(3).f64(200).f64(180).f64(220).u8(0);
     if (version >= 8)
@@ -109,6 +109,16 @@ TEST(DaqProject, VersionFourOrLowerIsABadSchema)
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
     }
+}
+
+// A channel count no acquisition system can number (above 32768, or
+// negative) makes the record unreadable.
+TEST(DaqProject, ChannelCountsNoSystemCanHaveAreRefused)
+{
+    for (std::int32_t count : {-1, 32769, 100000000, 2147483647})
+        EXPECT_THROW(LoadDaq(DaqProjectBytes(8, count)), CArchiveException) << count;
+    for (std::int32_t count : {0, 32768})
+        EXPECT_EQ(LoadDaq(DaqProjectBytes(8, count))->GetChannelCount(), count);
 }
 
 TEST(DaqProject, DatabaseItemCountBeyondTheFileIsRefused)

@@ -177,7 +177,7 @@ TEST_F(ExpPlanIOTest, AFailedImportLeavesTheProjectUnchanged)
         std::function<void(Workbook&)> damage;
         QString message;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"no plan list", [](Workbook& b) { b.sheets.erase(b.sheets.begin() + b.FindSheet("Exp. Plans")); },
          "The excel worksheet is not found.\n[Exp. Plans]"},
         {"no plan sheet", [](Workbook& b) { b.sheets.erase(b.sheets.begin() + b.FindSheet("B")); },
@@ -189,6 +189,10 @@ TEST_F(ExpPlanIOTest, AFailedImportLeavesTheProjectUnchanged)
         {"bad slot count", [](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(4, 3, "-2"); },
          "Invalid Max TLX Slot#."},
     };
+    // More channels than an acquisition system can number (32768).
+    for (const char* count : {"32769", "2147483647", "99999999999999999999", "100000000"})
+        cases.push_back({count, [count](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(3, 3, count); },
+                         "Invalid Max Ch#."});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Workbook damaged = book;
@@ -251,7 +255,8 @@ TEST_F(ExpPlanIOTest, HugeCountsReadAndWriteOnlyWhatExists)
     Workbook book;
     for (const char* name : {"OMRAs", "Local Points", "Exp. Plans", "P"})
         book.sheets.emplace_back(QString::fromLatin1(name));
-    book.sheets[0].SetText(3, 3, "2147483647");
+    // The most channels a system can number, and a slot count without bound.
+    book.sheets[0].SetText(3, 3, "32768");
     book.sheets[0].SetText(4, 3, "2147483647");
     book.sheets[0].SetText(6, 2, "5");
     book.sheets[0].SetText(7, 6, "U4");
@@ -262,12 +267,12 @@ TEST_F(ExpPlanIOTest, HugeCountsReadAndWriteOnlyWhatExists)
     book.sheets[3].SetText(34, 41, "Roof");
     CExpPlanIO io(root);
     ASSERT_TRUE(io.ImportWorkbook(book));
-    EXPECT_EQ(root.channels, 2147483647);
+    EXPECT_EQ(root.channels, 32768);
     EXPECT_EQ(io.GetSlotCount(), 2147483647);
     ASSERT_EQ(root.lists.size(), 1u);
     EXPECT_EQ(root.lists[0]->GetText(0, 3), "U4");
     EXPECT_EQ(root.maps.GetMap(0)->Rows()[255].strSensor, "S-255");
-    EXPECT_EQ(CExpPlanIO(root).GetSlotCount(), 268435456);
+    EXPECT_EQ(CExpPlanIO(root).GetSlotCount(), 4096);
     EXPECT_TRUE(CExpPlanIO(root).Export(dir.filePath("huge.xlsx")));
     const Workbook written = ReadWorkbookFile(dir.filePath("huge.xlsx"));
     EXPECT_EQ(CellOf(written, "P", 34, 40), "S-255");

@@ -141,3 +141,37 @@ TEST(SensorAssignmentText, FileHeaderAndRoundTrip)
     EXPECT_FALSE(c.ImportFile(dir.filePath("missing.txt"), header));
     EXPECT_FALSE(a.ExportFile(dir.filePath("no/such/folder/x.txt"), "h"));
 }
+
+// The file is read line by line: a line over a megabyte (a file chosen by
+// mistake) refuses the file, and nothing of it is taken, not even the lines
+// before it; a last line without a line feed is read.
+TEST(SensorAssignmentText, AFileWithAnOverlongLineIsRefusedWhole)
+{
+    QTemporaryDir dir;
+    CSensorAssignment a = Make({"Floor", "Roof"});
+    SetPoints(a, "Floor", {"F-0"});
+    SetPoints(a, "Roof", {"R-0"});
+    const QString path = dir.filePath("long.txt");
+    // 1.2 MB of short sensor IDs on one line.
+    QByteArray longLine = "Roof";
+    while (longLine.size() <= (1 << 20) + 1000)
+        longLine += "\tS-12345";
+    WriteBytes(path, "#@h\n# p\n#\nFloor\tX\n" + longLine + "\nFloor\tY\n");
+    QString header = QStringLiteral("before");
+    EXPECT_FALSE(a.ImportFile(path, header));
+    EXPECT_EQ(Points(a, "Floor"), (QStringList{"F-0"}));
+    EXPECT_EQ(Points(a, "Roof"), (QStringList{"R-0"}));
+    EXPECT_EQ(header, "before");
+
+    // The same without a line feed anywhere after the header.
+    WriteBytes(path, "#@h\n" + longLine);
+    EXPECT_FALSE(a.ImportFile(path, header));
+    EXPECT_EQ(Points(a, "Roof"), (QStringList{"R-0"}));
+
+    const QString last = dir.filePath("last.txt");
+    WriteBytes(last, "#@h\r\n# p\r\n#\r\nFloor\tX\r\nRoof\tY");
+    ASSERT_TRUE(a.ImportFile(last, header));
+    EXPECT_EQ(header, "h");
+    EXPECT_EQ(Points(a, "Floor"), (QStringList{"X"}));
+    EXPECT_EQ(Points(a, "Roof"), (QStringList{"Y"}));
+}

@@ -28,7 +28,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -260,6 +262,110 @@ TEST(ProjectHistoryFromPeltra, ThreeLevelsGiveThreeLevels)
     ASSERT_NE(grandchild, nullptr);
     EXPECT_EQ(grandchild->GetKind(), 3);
     EXPECT_EQ(grandchild->GetChildCount(), 0);
+}
+
+// A history of PELTRA that claims more entries than a history may hold, or
+// nests deeper than it may, is refused and leaves the entry as it was; a
+// claimed child count beyond the bound is refused before any child is asked
+// for. One object stands for every entry: "Child" gives the object itself.
+TEST(ProjectHistoryFromPeltra, ChildCountsAndDepthsBeyondTheBoundsAreRefused)
+{
+    REQUIRE_BUS();
+    struct Shared {
+        std::atomic<int> childCount{0};
+        std::atomic<int> levels{0};     // "ChildCount" answers 1 this many times, then 0
+        std::atomic<int> childCalls{0};
+    };
+    auto shared = std::make_shared<Shared>();
+    FakeBusService peltra(QStringLiteral("com.orvanne.test.PeltraBounds"), [shared](auto& owned) {
+        auto o = std::make_unique<FakeObject>("History");
+        CDispatchObject* self = o.get();
+        o->Property("ID", [](const QVariantList&) { return QVariant(3); })
+            .Property("AppName", [](const QVariantList&) { return QVariant(QStringLiteral("PELTRA")); })
+            .Property("AppVersion", [](const QVariantList&) { return QVariant(QStringLiteral("2.0")); })
+            .Property("PathName", [](const QVariantList&) { return QVariant(QStringLiteral("/m/a.mdl")); })
+            .Property("CreationDate", [](const QVariantList&) { return QVariant(36526.5); })
+            .Property("ModifiedDate", [](const QVariantList&) { return QVariant(36527.0); })
+            .Property("TRAModelName", [](const QVariantList&) { return QVariant(QString()); })
+            .Property("Note", [](const QVariantList&) { return QVariant(QString()); })
+            .Property("ChildCount", [shared](const QVariantList&) {
+                if (shared->levels > 0)
+                    return QVariant(shared->levels-- > 0 ? 1 : 0);
+                return QVariant(shared->childCount.load());
+            })
+            .Property("Child", [shared, self](const QVariantList&) {
+                ++shared->childCalls;
+                return DispObjectValue(self);
+            });
+        owned.push_back(std::move(o));
+        return self;
+    });
+    ASSERT_TRUE(peltra.ok());
+    CDispatch head;
+    ASSERT_TRUE(head.CreateDispatch(QStringLiteral("com.orvanne.test.PeltraBounds")));
+    auto expectUnchanged = [](const CProjectHistory& entry) {
+        EXPECT_EQ(entry.GetName(), QStringLiteral("kept"));
+        EXPECT_EQ(entry.GetKind(), CProjectHistory::kOriginThisProgram);
+        EXPECT_EQ(entry.GetChildCount(), 0);
+        EXPECT_TRUE(entry.GetStringProperty(CProjectHistory::kPathName).isEmpty());
+    };
+
+    // More children than the whole history may hold.
+    shared->childCount = CProjectHistory::kMaxDispatchEntries + 1;
+    CProjectHistory wide(QStringLiteral("kept"), CProjectHistory::kOriginThisProgram, nullptr);
+    ASSERT_FALSE(wide.LoadFromDispatch(head));
+    expectUnchanged(wide);
+    EXPECT_EQ(shared->childCalls.load(), 0);
+    shared->childCount = 2147483647;
+    ASSERT_FALSE(wide.LoadFromDispatch(head));
+    expectUnchanged(wide);
+    EXPECT_EQ(shared->childCalls.load(), 0);
+
+    // Deeper than a history may nest (an object that is its own child).
+    shared->childCount = 0;
+    shared->levels = CProjectHistory::kMaxDispatchDepth + 10;
+    CProjectHistory deep(QStringLiteral("kept"), CProjectHistory::kOriginThisProgram, nullptr);
+    EXPECT_FALSE(deep.LoadFromDispatch(head));
+    expectUnchanged(deep);
+
+    // Nesting to the bound is read, level by level.
+    shared->levels = CProjectHistory::kMaxDispatchDepth - 1;
+    CProjectHistory fits(QStringLiteral("kept"), CProjectHistory::kOriginThisProgram, nullptr);
+    ASSERT_TRUE(fits.LoadFromDispatch(head));
+    int depth = 1;
+    for (const CMElement* e = &fits; e->GetChildCount() == 1; e = e->GetChild(0))
+        ++depth;
+    EXPECT_EQ(depth, CProjectHistory::kMaxDispatchDepth);
+    EXPECT_EQ(fits.GetName(), QStringLiteral("PELTRA"));
+}
+
+// Dates outside the automation range (years 100 to 9999), NaN and infinity
+// among them, give time 0.
+TEST(ProjectHistoryFromPeltra, DatesOutsideTheAutomationRangeGiveTimeZero)
+{
+    REQUIRE_BUS();
+    FakeBusService peltra(QStringLiteral("com.orvanne.test.PeltraDates"), [](auto& owned) {
+        auto o = std::make_unique<FakeObject>("History");
+        o->Property("ID", [](const QVariantList&) { return QVariant(3); })
+            .Property("AppName", [](const QVariantList&) { return QVariant(QStringLiteral("PELTRA")); })
+            .Property("AppVersion", [](const QVariantList&) { return QVariant(QString()); })
+            .Property("PathName", [](const QVariantList&) { return QVariant(QString()); })
+            .Property("TRAModelName", [](const QVariantList&) { return QVariant(QString()); })
+            .Property("Note", [](const QVariantList&) { return QVariant(QString()); })
+            .Property("CreationDate", [](const QVariantList&) { return QVariant(std::numeric_limits<double>::quiet_NaN()); })
+            .Property("ModifiedDate", [](const QVariantList&) { return QVariant(1e300); })
+            .Property("ChildCount", [](const QVariantList&) { return QVariant(0); });
+        CDispatchObject* self = o.get();
+        owned.push_back(std::move(o));
+        return self;
+    });
+    ASSERT_TRUE(peltra.ok());
+    CDispatch head;
+    ASSERT_TRUE(head.CreateDispatch(QStringLiteral("com.orvanne.test.PeltraDates")));
+    CProjectHistory entry;
+    ASSERT_TRUE(entry.LoadFromDispatch(head));
+    EXPECT_EQ(entry.GetLongProperty(CProjectHistory::kCreationDate), 0);
+    EXPECT_EQ(entry.GetLongProperty(CProjectHistory::kModifiedDate), 0);
 }
 
 TEST(RunningObject, ASecondInteractiveInstanceLeavesTheNameToTheFirst)

@@ -141,7 +141,7 @@ QByteArray ProjectFileV8(const std::map<std::string, QByteArray>& replace, int v
     b.raw(Item(replace, "daqconfig", DaqConfigValues(Bytes().newClass(0, "CDAQConfig").u8(5)).i32(0)));
     b.raw(Item(replace, "channeldb",
                Bytes().newClass(0, "COmraChDB").i32(1).str("Floor-F").str("S123").u8(1).str("A-1")));
-    b.u32(24); // channel count
+    b.raw(Item(replace, "channelcount", Bytes().u32(24)));
     b.raw(Item(replace, "unitlists",
                Bytes()
                    .u32(2)

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace project_test;
 using testing_support::Bytes;
 
@@ -284,6 +286,43 @@ TEST(RootProjectFile, CountsBeyondTheFileAreRefusedBeforeAllocating)
         CVARNOProject root;
         EXPECT_THROW(LoadRoot(root, ProjectFileV8({{item, bytes}})), CArchiveException);
     }
+}
+
+// Counts and settings no acquisition can have make the file unreadable, and
+// nothing of it is taken over.
+TEST(RootProjectFile, ChannelCountsAndSettingsNoAcquisitionCanHaveAreRefused)
+{
+    testing_support::TestEnvironment env;
+    auto config = [](float fs, float pulses, std::int32_t startRpm) {
+        Bytes b;
+        b.newClass(0, "CDAQConfig").u8(5).f32(fs).f32(8000).i32(15).f32(0.8f).f32(pulses).f32(1).i32(startRpm).i32(6000);
+        b.i32(50).f32(10).f32(3000).f32(10.24f).i32(0).f32(1).f32(5000).i32(0);
+        return QByteArray(b);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& [item, bytes] : std::vector<std::pair<std::string, QByteArray>>{
+             {"channelcount", Bytes().u32(0xFFFFFFFF)},
+             {"channelcount", Bytes().u32(32769)},
+             {"channelcount", Bytes().u32(100000000)},
+             {"channelcount", Bytes().u32(0x7FFFFFFF)},
+             {"daqconfig", config(nan, 1, 1000)},
+             {"daqconfig", config(inf, 1, 1000)},
+             {"daqconfig", config(1e20f, 1, 1000)},
+             {"daqconfig", config(16000, 2147483647.0f, 1000)},
+             {"daqconfig", config(16000, 1, 2147483647)},
+         }) {
+        SCOPED_TRACE(item);
+        CVARNOProject root;
+        EXPECT_THROW(LoadRoot(root, ProjectFileV8({{item, bytes}})), CArchiveException);
+        EXPECT_EQ(root.GetChannelCount(), 16);
+        EXPECT_EQ(root.GetProjectCount(), 0);
+        EXPECT_EQ(root.GetDAQConfig()->GetSamplingFrequency(), 16000.0f);
+    }
+    // The most channels a system can number are read.
+    CVARNOProject root;
+    LoadRoot(root, ProjectFileV8({{"channelcount", Bytes().u32(32768)}}));
+    EXPECT_EQ(root.GetChannelCount(), 32768);
 }
 
 TEST(RootProjectFile, OneObjectCannotStandForTwoRecords)

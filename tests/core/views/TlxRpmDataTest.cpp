@@ -232,3 +232,60 @@ TEST(TlxRpmDataRows, RemoveRowsClampsAndIgnoresNegativeIndex)
     set.RemoveAllRows();
     EXPECT_EQ(set.GetRowCount(), 0);
 }
+
+// A set whose RPM count differs from its rows, or with a row shorter than
+// its abscissa, is refused, and a set read into keeps what it held.
+TEST(TlxRpmDataArchive, CountsThatDoNotMatchAreRefusedAndChangeNothing)
+{
+    using testing_support::Bytes;
+    // A row of the given number of points.
+    auto row = [](Bytes& b, int points, bool first) {
+        if (first)
+            b.newClass(1, "CZuFunc");
+        else
+            b.classRef(1);
+        b.str("1500").i32(1).u16(0).u16(1).i32(0).u16(0).u16(1).u16(static_cast<unsigned>(points));
+        for (int i = 0; i < points; ++i)
+            b.f64(i);
+        b.u16(static_cast<unsigned>(points));
+        for (int i = 0; i < points; ++i)
+            b.f64(10.0 * i);
+    };
+    struct Case {
+        const char* what;
+        int rpms;
+        std::vector<int> rowPoints;
+    };
+    const Case cases[] = {
+        {"two RPMs, one row", 2, {2}},
+        {"no RPM, one row", 0, {2}},
+        {"one RPM, two rows", 1, {2, 2}},
+        {"a row shorter than the abscissa", 1, {1}},
+        {"a row without points", 1, {0}},
+        {"the second row short", 2, {2, 1}},
+    };
+    for (const Case& k : cases) {
+        Bytes b;
+        b.u8(1).str("P").i32(1).u16(0).i32(2).f64(0.0).f64(1.0).i32(k.rpms);
+        for (int i = 0; i < k.rpms; ++i)
+            b.f64(1500.0 + i);
+        b.i32(static_cast<int>(k.rowPoints.size()));
+        for (std::size_t i = 0; i < k.rowPoints.size(); ++i)
+            row(b, k.rowPoints[i], i == 0);
+        auto set = SmallSet();
+        EXPECT_THROW(testing_support::Load(b, [&](CArchive& ar) { set->Serialize(ar); }, false), CArchiveException)
+            << k.what;
+        EXPECT_EQ(set->GetAbscissaArray(), (std::vector<double>{63.0, 125.0})) << k.what;
+        EXPECT_EQ(set->GetRpmArray(), (std::vector<double>{1000.0})) << k.what;
+        ASSERT_EQ(set->GetRowCount(), 1) << k.what;
+        EXPECT_EQ(set->GetValue(0, 1), -12.25) << k.what;
+    }
+    // A row longer than the abscissa is read.
+    Bytes b;
+    b.u8(1).str("P").i32(1).u16(0).i32(1).f64(0.0).i32(1).f64(1500.0).i32(1);
+    row(b, 2, true);
+    CTlxRpmData set;
+    testing_support::Load(b, [&](CArchive& ar) { set.Serialize(ar); });
+    EXPECT_EQ(set.GetRowCount(), 1);
+    EXPECT_EQ(set.GetPointCount(), 1);
+}

@@ -352,6 +352,19 @@ TEST_F(ExpPlanMapDialogs, BlocksFollowTheChannelCountAndMapRowsTheirCells)
     EXPECT_EQ(CDlgExpPlanMap::BlockColOf(39), 6);
 }
 
+// A channel count beyond what a system can number (set past the readers,
+// which refuse it) is taken as the 32768 a system can have: 4096 slots in
+// 1024 blocks, and the plan's 256 rows in the first eight.
+TEST_F(ExpPlanMapDialogs, AChannelCountBeyondTheSystemIsHeldToIt)
+{
+    root->SetChannelCount(2147483647);
+    CDlgExpPlanMap* map = OpenMap(CDlgExpPlanMap::NewPlan, nullptr);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetChannelCount(), 32768);
+    EXPECT_EQ(map->Grid()->GetCols(), 1 + 1024 * 5);
+    EXPECT_EQ(map->Grid()->GetTextMatrix(32, CDlgExpPlanMap::BlockColOf(255)), QStringLiteral("Slot 32"));
+}
+
 // ---------------------------------------------------------------- moves
 
 TEST_F(ExpPlanMapDialogs, MoveUpFromAChannelOneCellMovesTheWholeUnit)
