@@ -93,5 +93,10 @@ QString CDAQConfig::FindUnusableSetting() const
         return QStringLiteral("end RPM");
     if (!isRpm(m_nRpmStep))
         return QStringLiteral("RPM step");
+    auto isLength = [](float v) { return v >= 0.0f && v <= kMaxRecordLength; };
+    if (!isLength(m_fRecordLength))
+        return QStringLiteral("record length");
+    if (!isLength(m_fRoundedRecordLength))
+        return QStringLiteral("rounded record length");
     return QString();
 }

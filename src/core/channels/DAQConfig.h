@@ -41,12 +41,17 @@ public:
     // up to +-1000000 out on a grid whose step and last value stay within
     // twice that.
     static constexpr int kMaxRpmSetting = 2000000;
+    // The longest record, s: the engine rotation set-up takes record
+    // lengths up to 1000 s; rounding up to whole blocks stays within twice that.
+    static constexpr float kMaxRecordLength = 2000.0f;
 
     // The first setting no acquisition run can take, named for a message,
     // or empty when all can: a sampling frequency not above 0 or above
     // kMaxSamplingFrequency (NaN and infinity included); a pulse or engine
     // count that is not finite or whose whole part is no int; a start RPM,
-    // end RPM or RPM step beyond -kMaxRpmSetting .. kMaxRpmSetting. Reading
+    // end RPM or RPM step beyond -kMaxRpmSetting .. kMaxRpmSetting; a record
+    // length or rounded record length below 0 or above kMaxRecordLength
+    // (NaN and infinity included), which would size the sample buffers. Reading
     // refuses such settings, and a run does not start on them.
     QString FindUnusableSetting() const;
     bool IsUsableForRun() const { return FindUnusableSetting().isEmpty(); }

@@ -283,6 +283,14 @@ TEST(DAQConfigArchive, SettingsNoRunCanTakeAreRefusedAndChangeNothing)
         {"end RPM", 7, false, -2000001.0},
         {"RPM step", 8, false, 2147483647.0},
         {"RPM step", 8, false, -2147483648.0},
+        {"record length", 9, true, nan},
+        {"record length", 9, true, inf},
+        {"record length", 9, true, 1e20},
+        {"record length", 9, true, 2001.0},
+        {"record length", 9, true, -1.0},
+        {"rounded record length", 11, true, nan},
+        {"rounded record length", 11, true, 1e20},
+        {"rounded record length", 11, true, -inf},
     };
     for (const UnusableCase& k : cases) {
         CDAQConfig c;
@@ -312,6 +320,9 @@ TEST(DAQConfigArchive, SettingsAtTheEdgeOfWhatARunTakesAreRead)
         {"end RPM", 7, false, 2000000.0},
         {"RPM step", 8, false, 2000000.0},
         {"RPM step", 8, false, 0.0},
+        {"record length", 9, true, 0.0},
+        {"record length", 9, true, 2000.0},
+        {"rounded record length", 11, true, 2000.0},
     };
     for (const UnusableCase& k : cases) {
         CDAQConfig c;
