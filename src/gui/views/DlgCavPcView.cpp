@@ -45,6 +45,7 @@ constexpr UINT kModeTexts[3] = {21731, 21732, 21733};
 constexpr UINT kAxisTexts[2] = {21734, 21735};
 constexpr UINT kResetText = 21736;
 constexpr UINT kFindText = 21737;
+constexpr UINT kCloseText = 21729;
 constexpr COLORREF kGrey = 0x808080;
 constexpr COLORREF kNone = static_cast<COLORREF>(-1);
 // Grid column widths in twips, at 1440 twips per inch.
@@ -139,6 +140,16 @@ CDlgCavPcView::CDlgCavPcView(CZuRpmPcFunc* function, QWidget* parent) : QDialog(
     m_grid->installEventFilter(this);
     m_bar->setMouseTracking(true);
     m_bar->installEventFilter(this);
+    // Cancel, below the grid: it closes the window as the close box does.
+    // It is never the default button, so Enter leaves the window open.
+    m_close = new QPushButton(ResString(kCloseText), this);
+    m_close->setObjectName(QString::number(IDC_CLOSE));
+    m_close->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_close);
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()))
+        box->addLayout(buttons);
     resize(760, 620);
 
     connect(modeGroup, &QButtonGroup::idClicked, this, [this](int) {
@@ -160,6 +171,7 @@ CDlgCavPcView::CDlgCavPcView(CZuRpmPcFunc* function, QWidget* parent) : QDialog(
     });
     connect(m_reset, &QPushButton::clicked, this, &CDlgCavPcView::ResetSelection);
     connect(m_find, &QPushButton::clicked, this, &CDlgCavPcView::FindContributor);
+    connect(m_close, &QPushButton::clicked, this, &CDlgCavPcView::reject);
     connect(m_line, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* p, int, QMouseEvent*) {
         for (int i = 0; i < m_line->graphCount(); ++i)
             if (m_line->graph(i) == p)

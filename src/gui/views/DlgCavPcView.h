@@ -41,6 +41,8 @@ public:
         IDC_AXIS_RPM = 3238,
         IDC_RESET = 3010,
         IDC_FIND = 3147,
+        // The dialog's Cancel: closing the window as its close box does.
+        IDC_CLOSE = 2,
     };
     // Options read by string id: the cumulative display and the mode-2 switch.
     static constexpr UINT kOptCumulative = 6179;
@@ -92,6 +94,7 @@ public:
     QRadioButton* AxisRadio(int axis) const;
     QPushButton* ResetButton() const { return m_reset; }
     QPushButton* FindButton() const { return m_find; }
+    QPushButton* CloseButton() const { return m_close; }
 
     // Selects a contributor in mode 2 (line-chart click, grid column, search).
     void SelectContributor(int row);
@@ -149,4 +152,5 @@ private:
     QRadioButton* m_axes[2];
     QPushButton* m_reset;
     QPushButton* m_find;
+    QPushButton* m_close;
 };

@@ -31,9 +31,11 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -499,6 +501,16 @@ TEST_F(AnalysisCommands, PowerContributionOfARpmCavityOpensItsWindowOnce)
     // Again: the open window stays as it is.
     app.ExecuteCommand(Cmd::PowerContributionOut);
     EXPECT_EQ(CDlgCavPcView::Find(cavity), view);
+    // Its Close button ends it; 1077 then opens a new one.
+    auto* close = view->findChild<QPushButton*>(QStringLiteral("2"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    close->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CDlgCavPcView::Find(cavity), nullptr);
+    app.ExecuteCommand(Cmd::PowerContributionOut);
+    ASSERT_NE(CDlgCavPcView::Find(cavity), nullptr);
+    EXPECT_TRUE(CDlgCavPcView::Find(cavity)->isVisible());
     // Closing the project deletes the function, and its window goes first.
     CloseWithoutSaving(app);
     EXPECT_EQ(CDlgCavPcView::Find(cavity), nullptr);

@@ -2,8 +2,9 @@
 // tests: one window per function, the three modes with the line chart only
 // when option 6180 is on, the selection of contributors in mode 2, the
 // hover text of the stacked chart, the grid's copy, the search by name, the
-// series colours when a later display lists more rows, and the closing
-// when the function is deleted.
+// series colours when a later display lists more rows, the closing when
+// the function is deleted, and the ways out of the window: its Close button
+// and Escape close it, Enter does not, Ctrl+C in the grid copies.
 #include "core/views/CavPcFixture.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
@@ -13,17 +14,21 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -234,6 +239,50 @@ TEST_F(CavPcView, FindingAContributorByNameSelectsIt)
     view->FindButton()->click();
     EXPECT_EQ(offered, (QStringList{"S2-F", "O.A.", "O.A.(Excluding Selected Data)"}));
     EXPECT_EQ(view->Selection(), std::vector<int>{0});
+}
+
+// The window's Cancel is a Close button in the bundle's language; it and
+// Escape end the window (it leaves the map), Enter keeps it open. Ctrl+C
+// in the grid puts the grid on the clipboard.
+TEST_F(CavPcView, CloseButtonAndEscapeEndTheWindowEnterKeepsItAndCtrlCCopiesTheGrid)
+{
+    const struct {
+        const char* way;
+        std::function<void(CDlgCavPcView*)> act;
+    } ways[] = {
+        {"Close button", [](CDlgCavPcView* v) { v->findChild<QPushButton*>(QStringLiteral("2"))->click(); }},
+        {"Escape", [](CDlgCavPcView* v) { QTest::keyClick(v->EntryList(), Qt::Key_Escape); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        CDlgCavPcView* view = Open();
+        ASSERT_NE(view, nullptr);
+        view->show();
+        // The dialog's Cancel (IDCANCEL).
+        auto* close = view->findChild<QPushButton*>(QStringLiteral("2"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(close->isVisible());
+        EXPECT_EQ(close->text(), ResString(21729));
+        EXPECT_FALSE(close->text().isEmpty());
+
+        // Enter, wherever the focus is, is no OK: the window stays.
+        for (QWidget* focus : {static_cast<QWidget*>(view->EntryList()), static_cast<QWidget*>(view->Grid())}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(CDlgCavPcView::Find(setup.function), view);
+        EXPECT_TRUE(view->isVisible());
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(view->Grid(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), view->GridText());
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Freq. [Hz]\tS2-F\t\r\n")));
+
+        w.act(view);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(CDlgCavPcView::Find(setup.function), nullptr);
+    }
 }
 
 } // namespace
