@@ -1,11 +1,11 @@
 #include "core/planning/MkExtDaqProject.h"
 
 #include "core/bands/OctaveManager.h"
-#include "core/common/OpenProjectProviders.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/modeldb/ModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/SensorAssignment.h"
@@ -617,12 +617,16 @@ CUFDaqData* CMkExtDaqProject::NewEntry(const QString& name, qint64 time)
     auto entry = std::make_unique<CUFDaqData>();
     entry->m_strName = name;
     entry->m_nTime = 0;
-    int typeCode = 0;
-    double mass = 0.0, volume = 0.0;
-    IModelProvider* model = GetModelProvider();
-    if (model && model->GetModelSubsystem(name, typeCode, mass, volume)) {
-        entry->m_nType = typeCode;
-        entry->m_dMassOrVolume = typeCode < 5 ? mass : volume;
+    // The type and the mass (structures) or volume (acoustic spaces) of the
+    // model data of the project's own root.
+    const CModelData* model = m_pRoot ? m_pRoot->GetModelData() : nullptr;
+    const CModelSubsystem* subsystem = model ? model->GetSubsystem(name, FALSE, TRUE) : nullptr;
+    if (subsystem) {
+        entry->m_nType = subsystem->GetType();
+        if (const auto* shell = dynamic_cast<const CModelShell*>(subsystem))
+            entry->m_dMassOrVolume = shell->m_dMass;
+        else if (const auto* cavity = dynamic_cast<const CModelCavity*>(subsystem))
+            entry->m_dMassOrVolume = cavity->m_dVolume;
     } else if (m_pRoot && m_pRoot->IsAcoustic(name)) {
         entry->m_nType = 5;
     }

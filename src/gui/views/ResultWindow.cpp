@@ -594,6 +594,9 @@ void CResultWindow::DrawGraph(const std::vector<Curve>& curves, const GraphAxes&
             ys.push_back(c.y[i]);
         }
         g->setData(xs, ys, true);
+        // A curve of one point has no line to draw: a marker shows it.
+        if (xs.size() == 1)
+            g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 7));
     }
     auto setAxis = [](QCPAxis* axis, bool log, bool haveRange, double from, double to) {
         if (log) {

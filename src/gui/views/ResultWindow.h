@@ -112,7 +112,8 @@ public:
         QString title;
     };
     // Draws the curves with the axis rules (points with y of 0 or below
-    // are left out on a logarithmic value axis).
+    // are left out on a logarithmic value axis); a curve left with one
+    // point is drawn as a marker.
     void DrawGraph(const std::vector<Curve>& curves, const GraphAxes& axes);
     int CurveCount() const;
     const GraphAxes& LastAxes() const { return m_axes; }

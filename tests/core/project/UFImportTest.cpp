@@ -7,6 +7,8 @@
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/measurement/ExpInfo.h"
+#include "core/modeldb/ModelData.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
 #include "core/planning/SensorAssignment.h"
@@ -537,6 +539,50 @@ TEST_F(UFImport, OneRpmFailsUnlessTheRpmIsConstant)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->FindResult(kDash, ElementKind::LocalPointOrderResponse), nullptr)
         << "no order functions at a constant RPM";
+}
+
+// ---------------------------------------------------------------- model data
+
+TEST_F(UFImport, MeasurementsTakeTypeAndMassOrVolumeFromTheModelOfTheirProject)
+{
+    // Known masses and a known volume in the model data of the project's
+    // own root; the model file gives the types (FP and SC shells, CA cavity).
+    CModelData* model = root->GetModelData();
+    ASSERT_NE(model, nullptr);
+    auto* dash = dynamic_cast<CModelShell*>(model->GetSubsystem(kDash, FALSE, FALSE));
+    auto* side = dynamic_cast<CModelShell*>(model->GetSubsystem(kSide, FALSE, FALSE));
+    auto* cabin = dynamic_cast<CModelCavity*>(model->GetSubsystem(kCabin, FALSE, FALSE));
+    ASSERT_TRUE(dash && side && cabin);
+    dash->m_dMass = 12.5;
+    side->m_dMass = 7.25;
+    cabin->m_dVolume = 3.08;
+    files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
+    CMkExtDaqProject maker(ext);
+    ASSERT_TRUE(maker.Import());
+
+    struct Expected {
+        QString name;
+        const char* typeCode;
+        double value;
+    };
+    const Expected expected[] = {{kDash, "FP", 12.5}, {kSide, "SC", 7.25}, {kCabin, "CA", 3.08}};
+    for (const Expected& x : expected) {
+        const auto entry = std::find_if(maker.Entries().begin(), maker.Entries().end(),
+                                        [&](const auto& e) { return e->m_strName == x.name; });
+        ASSERT_NE(entry, maker.Entries().end()) << qPrintable(x.name);
+        EXPECT_EQ((*entry)->m_nType, CModelSubsystem::TypeFromCode(QString::fromLatin1(x.typeCode)))
+            << qPrintable(x.name);
+        EXPECT_EQ((*entry)->m_dMassOrVolume, x.value) << qPrintable(x.name);
+    }
+    // Each experiment's record holds the measured subsystem's mass and the
+    // target's volume, as the experiment's properties show them.
+    for (const auto& [name, mass] : {std::pair{kDash, 12.5}, std::pair{kSide, 7.25}}) {
+        CDAQExperiment* e = Experiment(name);
+        ASSERT_NE(e, nullptr) << qPrintable(name);
+        ASSERT_NE(e->GetExpInfo(), nullptr);
+        EXPECT_EQ(e->GetExpInfo()->GetModelValue(0), mass) << qPrintable(name);
+        EXPECT_EQ(e->GetExpInfo()->GetModelValue(1), 3.08) << qPrintable(name);
+    }
 }
 
 TEST_F(UFImport, ASecondImportOfTheSameFilesAddsNothing)

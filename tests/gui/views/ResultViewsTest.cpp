@@ -33,6 +33,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -203,6 +204,54 @@ TEST_F(ResultViews, ALinearValueAxisShowsTheHighestAndLowestPointsWhole)
     // The frequency axis keeps its whole decade.
     EXPECT_NEAR(plot->xAxis->range().lower, 100.0, 1e-9);
     EXPECT_NEAR(plot->xAxis->range().upper, 1000.0, 1e-9);
+}
+
+TEST_F(ResultViews, ACurveOfOneValidPointIsDrawnAsAMarker)
+{
+    // In dB the bands without energy have no value ("----"): the curve of
+    // the first RPM keeps its 100 Hz point alone, which no line can draw.
+    struct InDb : IResultEnvironment {
+        BOOL GetShowDataInDB() const override { return TRUE; }
+        int GetWeightingFilter() const override { return 0; }
+        BOOL IsStructure(const QString&) const override { return FALSE; }
+        BOOL IsAcoustic(const QString&) const override { return FALSE; }
+    } inDb;
+    IResultEnvironment* const previous = SetResultEnvironment(&inDb);
+    struct Restore {
+        IResultEnvironment* env;
+        ~Restore() { SetResultEnvironment(env); }
+    } restore{previous};
+    m_ctx.options.SetShowDataInDB(TRUE);
+    m_ctx.area.resize(1000, 600);
+    m_ctx.area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_ctx.area));
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("Energy"), 5, &root, QStringLiteral("Cabin"),
+                                              {100.0, 125.0, 160.0}, {1000.0, 2000.0});
+    root.AddChild(f);
+    f->DataValue(0, 0) = 0.002;
+    for (int b = 0; b < 3; ++b)
+        f->DataValue(1, b) = 0.001 * (b + 1);
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(0));
+    QCustomPlot* plot = w->Graph();
+    ASSERT_EQ(plot->graphCount(), 1);
+    QCPGraph* graph = plot->graph(0);
+    ASSERT_EQ(graph->dataCount(), 1);
+    EXPECT_DOUBLE_EQ(graph->data()->at(0)->key, 100.0);
+    // The point's pixel carries the curve's colour.
+    plot->replot(QCustomPlot::rpImmediateRefresh);
+    const QImage image = plot->toPixmap().toImage();
+    const QPointF at(plot->xAxis->coordToPixel(100.0), plot->yAxis->coordToPixel(graph->data()->at(0)->value));
+    ASSERT_TRUE(QRectF(image.rect()).contains(at));
+    EXPECT_EQ(image.pixelColor(at.toPoint()).name(), graph->pen().color().name());
+    // A curve of several points stays a line without markers.
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(1));
+    ASSERT_EQ(plot->graph(0)->dataCount(), 3);
+    EXPECT_EQ(plot->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssNone);
+    EXPECT_EQ(plot->graph(0)->lineStyle(), QCPGraph::lsLine);
 }
 
 TEST_F(ResultViews, CopyEqualsTheFunctionsTextAndHeaderPasteIsRefused)
