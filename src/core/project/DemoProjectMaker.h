@@ -4,7 +4,8 @@
 // synthetic run-up (a microphone in the first cavity, accelerometer-like
 // channels on up to two shells) with an RPM and an order-tracking analysis,
 // identified and solved: the cavity's SPL, a shell's vibration level, the
-// dominant paths and power contributions into the cavity; beside it an
+// dominant paths and power contributions into the cavity, and a second RPM
+// analysis solved from the first shell alone to compare with; beside them an
 // external DAQ project over universal files of a narrow-band run-up.
 #include "core/planning/UfGen.h"
 #include "core/project/SyntheticRunUp.h"
@@ -16,7 +17,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 7;
+constexpr int kVersion = 8;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -51,6 +52,12 @@ BOOL RecalculateRunUp(synthetic::Experiment& run);
 // the target's SPL, the first source's vibration level, the dominant paths
 // and power contributions into the target. TRUE when all were made.
 BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
+
+// A second RPM analysis of the run-up with the RPM options and bands of the
+// first, identified and solved from the first source alone: the result data
+// set with which the result chooser compares the first analysis's SPL and
+// vibration level (what the second source adds). TRUE when it was made.
+BOOL AddFirstSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // The measurement set-up of the run-up's subsystems: the sensor assignment
 // gives the target and the first source a local point per sensor of the
