@@ -73,7 +73,7 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
         EXPECT_NE(static_cast<CDAQExperiment*>(e)->GetFirstSubsystemRpmFunc(), nullptr) << "recalculated";
 
     CMElementList analyses;
-    ASSERT_EQ(root->GetAnalysisProjects(analyses), 2);
+    ASSERT_EQ(root->GetAnalysisProjects(analyses), 3) << "an RPM and an order-tracking analysis, and one to compare with";
     QSet<int> types;
     for (CMElement* e : analyses) {
         auto* a = static_cast<CAnalysisProject*>(e);
@@ -81,7 +81,8 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
         EXPECT_EQ(a->GetDAQProjectID(), root->GetDaqProject(0)->GetID());
         ASSERT_NE(a->FindInputEnergyFolder(), nullptr);
         ASSERT_NE(a->FindInputPowerFolder(), nullptr);
-        EXPECT_EQ(a->FindInputPowerFolder()->GetChildCount(), 2);
+        // The last one is identified from the first source alone.
+        EXPECT_EQ(a->FindInputPowerFolder()->GetChildCount(), e == analyses[2] ? 1 : 2);
         QSet<int> kinds;
         Kinds(a, kinds);
         // SPL, vibration level, dominant paths and power contributions.
@@ -89,6 +90,13 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
             EXPECT_TRUE(kinds.contains(kind)) << a->GetName().toStdString() << " lacks kind " << kind;
     }
     EXPECT_EQ(types, (QSet<int>{CAnalysisProject::kRpmAnalysis, CAnalysisProject::kOrderTracking}));
+    // The analysis to compare with: RPM, over the RPMs of the first, so that
+    // the result chooser takes its result data set.
+    auto* byRpm = static_cast<CAnalysisProject*>(analyses[0]);
+    auto* toCompare = static_cast<CAnalysisProject*>(analyses[2]);
+    EXPECT_EQ(byRpm->GetProjectType(), CAnalysisProject::kRpmAnalysis);
+    EXPECT_EQ(toCompare->GetProjectType(), CAnalysisProject::kRpmAnalysis);
+    EXPECT_TRUE(toCompare->GetRPMOptions() == byRpm->GetRPMOptions());
 
     // A plan on the first unit list wires the target from the first channel.
     ASSERT_EQ(root->GetSensorMapList()->GetCount(), 1);
