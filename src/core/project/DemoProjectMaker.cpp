@@ -270,7 +270,7 @@ BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
     return byOrder->CalcInputIdentification(sources, 1, 1) && SolveOrders(*byOrder, plan);
 }
 
-BOOL AddFirstSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan)
+BOOL AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan)
 {
     const COctaveManager* modelBands = run.m_doc.GetProject()->GetOctaveManager();
     if (!modelBands || plan.sources.isEmpty())
@@ -278,9 +278,9 @@ BOOL AddFirstSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan)
     const COctaveManagerEx bands(*modelBands);
     const CRPMOptions rpm = AnalysisRpms();
     CAnalysisProject* analysis = run.m_doc.CreateRpmAnalysisProject(run.daq, &rpm, &bands);
-    RunUpPlan first = plan;
-    first.sources = QStringList{plan.sources.first()};
-    return analysis && analysis->CalcInputIdentification(Table(first.sources), 1, 1) && SolveRpm(*analysis, first);
+    RunUpPlan last = plan;
+    last.sources = QStringList{plan.sources.last()};
+    return analysis && analysis->CalcInputIdentification(Table(plan.sources), 1, 1) && SolveRpm(*analysis, last);
 }
 
 BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
@@ -453,7 +453,7 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
         }
         if (!RecalculateRunUp(run) || !AnalyseRunUp(run, plan) || !AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
             || !AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)
-            || !AddDemoPlan(*run.m_doc.GetProject(), spec) || !AddFirstSourceAnalysis(run, plan)
+            || !AddDemoPlan(*run.m_doc.GetProject(), spec) || !AddLastSourceAnalysis(run, plan)
             || !run.m_doc.OnSaveDocument(path))
             return QString();
         run.project.reset();

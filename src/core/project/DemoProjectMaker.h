@@ -5,8 +5,9 @@
 // channels on up to two shells) with an RPM and an order-tracking analysis,
 // identified and solved: the cavity's SPL, a shell's vibration level, the
 // dominant paths and power contributions into the cavity, and a second RPM
-// analysis solved from the first shell alone to compare with; beside them an
-// external DAQ project over universal files of a narrow-band run-up.
+// analysis solved with the last shell's input power alone to compare with;
+// beside them an external DAQ project over universal files of a narrow-band
+// run-up.
 #include "core/planning/UfGen.h"
 #include "core/project/SyntheticRunUp.h"
 
@@ -54,10 +55,11 @@ BOOL RecalculateRunUp(synthetic::Experiment& run);
 BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // A second RPM analysis of the run-up with the RPM options and bands of the
-// first, identified and solved from the first source alone: the result data
-// set with which the result chooser compares the first analysis's SPL and
-// vibration level (what the second source adds). TRUE when it was made.
-BOOL AddFirstSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan);
+// first, identified as the first and solved with the input power of the
+// last source alone: the result data set with which the result chooser
+// compares the first analysis's SPL and vibration level (what that source
+// alone causes). TRUE when it was made.
+BOOL AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // The measurement set-up of the run-up's subsystems: the sensor assignment
 // gives the target and the first source a local point per sensor of the

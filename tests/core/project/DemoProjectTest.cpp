@@ -12,6 +12,7 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/analysis/ZuRpmResultData.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/project/VARNODoc.h"
@@ -81,8 +82,7 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
         EXPECT_EQ(a->GetDAQProjectID(), root->GetDaqProject(0)->GetID());
         ASSERT_NE(a->FindInputEnergyFolder(), nullptr);
         ASSERT_NE(a->FindInputPowerFolder(), nullptr);
-        // The last one is identified from the first source alone.
-        EXPECT_EQ(a->FindInputPowerFolder()->GetChildCount(), e == analyses[2] ? 1 : 2);
+        EXPECT_EQ(a->FindInputPowerFolder()->GetChildCount(), 2);
         QSet<int> kinds;
         Kinds(a, kinds);
         // SPL, vibration level, dominant paths and power contributions.
@@ -91,12 +91,18 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
     }
     EXPECT_EQ(types, (QSet<int>{CAnalysisProject::kRpmAnalysis, CAnalysisProject::kOrderTracking}));
     // The analysis to compare with: RPM, over the RPMs of the first, so that
-    // the result chooser takes its result data set.
+    // the result chooser takes its result data set; solved with the last
+    // source's input power alone.
     auto* byRpm = static_cast<CAnalysisProject*>(analyses[0]);
     auto* toCompare = static_cast<CAnalysisProject*>(analyses[2]);
     EXPECT_EQ(byRpm->GetProjectType(), CAnalysisProject::kRpmAnalysis);
     EXPECT_EQ(toCompare->GetProjectType(), CAnalysisProject::kRpmAnalysis);
     EXPECT_TRUE(toCompare->GetRPMOptions() == byRpm->GetRPMOptions());
+    const auto* comparedResult = dynamic_cast<const CZuRpmResultData*>(toCompare->FindOne(ElementKind::RpmResultData, TRUE));
+    ASSERT_NE(comparedResult, nullptr);
+    CZuSubsystemTable solvedWith;
+    comparedResult->GetInputSubsystems(solvedWith, TRUE);
+    EXPECT_EQ(solvedWith.Names(), QStringList{root->GetSubsystemTable()->Names().last()});
 
     // A plan on the first unit list wires the target from the first channel.
     ASSERT_EQ(root->GetSensorMapList()->GetCount(), 1);

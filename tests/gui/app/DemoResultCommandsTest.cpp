@@ -146,7 +146,7 @@ TEST_F(DemoResultCommandsOnTheDemo, CompareWithMeasurementOfTheCabinSpl)
     EXPECT_TRUE(env.ui().Messages().empty());
 }
 
-TEST_F(DemoResultCommandsOnTheDemo, ResultSelectionComparesWithTheFirstSourceAnalysis)
+TEST_F(DemoResultCommandsOnTheDemo, ResultSelectionComparesWithTheLastSourceAnalysis)
 {
     const std::vector<CAnalysisProject*> analyses = RpmAnalyses(root);
     ASSERT_EQ(analyses.size(), 2u) << "a second RPM analysis to compare with";
@@ -181,6 +181,14 @@ TEST_F(DemoResultCommandsOnTheDemo, ResultSelectionComparesWithTheFirstSourceAna
         ASSERT_EQ(columns.size(), 2);
         EXPECT_TRUE(columns[0].contains(other->GetName())) << columns[0].toStdString();
         EXPECT_TRUE(columns[1].contains(rpm->GetName())) << columns[1].toStdString();
+        // The other analysis is solved with one source alone: somewhere its
+        // level lies clearly below this one's.
+        bool below = false;
+        for (int i = 0; i < comparison->GetIndexCount() && !below; ++i)
+            if (const CZuVecFunc* entry = comparison->GetVecFunc(i))
+                for (int p = 0; p < entry->GetDataCount() && !below; ++p)
+                    below = entry->DataValue(p, 0) < entry->DataValue(p, 1) - 1.0;
+        EXPECT_TRUE(below);
     }
     EXPECT_TRUE(env.ui().Messages().empty());
 }
