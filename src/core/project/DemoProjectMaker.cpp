@@ -95,6 +95,16 @@ BOOL SolveOrders(CAnalysisProject& a, const RunUpPlan& plan)
            && a.CalcDominantPathOT(data, plan.target, 1) && a.CalcPowerContributionOT(data, plan.target, 1);
 }
 
+// The RPMs of the demo's analyses: 1000 to 6000 by 50.
+CRPMOptions AnalysisRpms()
+{
+    CRPMOptions rpm;
+    rpm.SetStartRpm(1000.0f);
+    rpm.SetEndRpm(6000.0f);
+    rpm.SetRpmStep(50.0f);
+    return rpm;
+}
+
 // The model project alone, for a model the run-up cannot measure.
 QString MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile)
 {
@@ -245,10 +255,7 @@ BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
     if (!modelBands)
         return FALSE;
     const COctaveManagerEx bands(*modelBands);
-    CRPMOptions rpm;
-    rpm.SetStartRpm(1000.0f);
-    rpm.SetEndRpm(6000.0f);
-    rpm.SetRpmStep(50.0f);
+    const CRPMOptions rpm = AnalysisRpms();
     const CZuSubsystemTable sources = Table(plan.sources);
 
     CAnalysisProject* byRpm = doc.CreateRpmAnalysisProject(run.daq, &rpm, &bands);
@@ -261,6 +268,19 @@ BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
     byOrder->SetOctaveManager(new COctaveManagerEx(bands));
     byOrder->BuildBandIndexMap();
     return byOrder->CalcInputIdentification(sources, 1, 1) && SolveOrders(*byOrder, plan);
+}
+
+BOOL AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan)
+{
+    const COctaveManager* modelBands = run.m_doc.GetProject()->GetOctaveManager();
+    if (!modelBands || plan.sources.isEmpty())
+        return FALSE;
+    const COctaveManagerEx bands(*modelBands);
+    const CRPMOptions rpm = AnalysisRpms();
+    CAnalysisProject* analysis = run.m_doc.CreateRpmAnalysisProject(run.daq, &rpm, &bands);
+    RunUpPlan last = plan;
+    last.sources = QStringList{plan.sources.last()};
+    return analysis && analysis->CalcInputIdentification(Table(plan.sources), 1, 1) && SolveRpm(*analysis, last);
 }
 
 BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec)
@@ -433,7 +453,7 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
         }
         if (!RecalculateRunUp(run) || !AnalyseRunUp(run, plan) || !AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
             || !AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)
-            || !AddDemoPlan(*run.m_doc.GetProject(), spec)
+            || !AddDemoPlan(*run.m_doc.GetProject(), spec) || !AddLastSourceAnalysis(run, plan)
             || !run.m_doc.OnSaveDocument(path))
             return QString();
         run.project.reset();

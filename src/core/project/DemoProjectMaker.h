@@ -4,8 +4,10 @@
 // synthetic run-up (a microphone in the first cavity, accelerometer-like
 // channels on up to two shells) with an RPM and an order-tracking analysis,
 // identified and solved: the cavity's SPL, a shell's vibration level, the
-// dominant paths and power contributions into the cavity; beside it an
-// external DAQ project over universal files of a narrow-band run-up.
+// dominant paths and power contributions into the cavity, and a second RPM
+// analysis solved with the last shell's input power alone to compare with;
+// beside them an external DAQ project over universal files of a narrow-band
+// run-up.
 #include "core/planning/UfGen.h"
 #include "core/project/SyntheticRunUp.h"
 
@@ -16,7 +18,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 7;
+constexpr int kVersion = 8;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -51,6 +53,13 @@ BOOL RecalculateRunUp(synthetic::Experiment& run);
 // the target's SPL, the first source's vibration level, the dominant paths
 // and power contributions into the target. TRUE when all were made.
 BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
+
+// A second RPM analysis of the run-up with the RPM options and bands of the
+// first, identified as the first and solved with the input power of the
+// last source alone: the result data set with which the result chooser
+// compares the first analysis's SPL and vibration level (what that source
+// alone causes). TRUE when it was made.
+BOOL AddLastSourceAnalysis(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // The measurement set-up of the run-up's subsystems: the sensor assignment
 // gives the target and the first source a local point per sensor of the

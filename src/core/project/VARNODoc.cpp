@@ -314,6 +314,7 @@ BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)
     if (target.isEmpty()) {
         FilePrompt prompt;
         prompt.open = false;
+        prompt.title = ResString(ProjectIds::SaveAsTitle);
         prompt.defaultExtension = QStringLiteral("vrn");
         prompt.fileName = m_strPathName.isEmpty() ? GetTitle() : m_strPathName;
         // The project files' filter of the project document string, as the open prompt offers.

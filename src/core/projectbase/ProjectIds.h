@@ -33,6 +33,7 @@ constexpr UINT FailedToOpenDocument = 0xF101;
 constexpr UINT FailedToSaveDocument = 0xF102;
 constexpr UINT AskToSave = 0xF103;
 constexpr UINT InvalidFileFormat = 0xF180;
+constexpr UINT SaveAsTitle = 0xF001;          // the title of the save prompt that asks for a file name
 } // namespace ProjectIds
 
 // Keys of the document's property list: the program that last saved the file.

@@ -26,6 +26,8 @@
 namespace {
 constexpr UINT kBrowseIcon = 5026;
 constexpr UINT kBrowseTitle = 6068;
+// The dialog carries the name of its file prompt.
+constexpr UINT kTitle = kBrowseTitle;
 constexpr const char* kFilter = "Export Input Power (*.xlsx;*.txt)|*.xlsx;*.txt||";
 } // namespace
 
@@ -38,6 +40,7 @@ CDlgExportInputPowerBase::CDlgExportInputPowerBase(CAnalysisProject* project, QW
 
 void CDlgExportInputPowerBase::Build(const QString& valueLabel, QWidget* extra)
 {
+    setWindowTitle(ResString(kTitle));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_name = new QLabel(m_project ? m_project->GetName() : QString(), this);

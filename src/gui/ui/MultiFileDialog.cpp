@@ -41,8 +41,14 @@ QString CMultiFileDialog::QtFilter(const QString& filter)
         QString description = parts[i];
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (!description.contains(QLatin1Char('(')))
+        // The dialog filters by the patterns in the description's closing
+        // parentheses, which it splits at blanks only: "(*.ntf;*.xml)"
+        // would match no file.
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open < 0)
             description += QStringLiteral(" (%1)").arg(patterns);
+        else if (description.endsWith(QLatin1Char(')')))
+            description = description.left(open) + description.mid(open).replace(QLatin1Char(';'), QLatin1Char(' '));
         out << description;
     }
     return out.join(QStringLiteral(";;"));

@@ -12,6 +12,7 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/analysis/ZuRpmResultData.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/project/VARNODoc.h"
@@ -73,7 +74,7 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
         EXPECT_NE(static_cast<CDAQExperiment*>(e)->GetFirstSubsystemRpmFunc(), nullptr) << "recalculated";
 
     CMElementList analyses;
-    ASSERT_EQ(root->GetAnalysisProjects(analyses), 2);
+    ASSERT_EQ(root->GetAnalysisProjects(analyses), 3) << "an RPM and an order-tracking analysis, and one to compare with";
     QSet<int> types;
     for (CMElement* e : analyses) {
         auto* a = static_cast<CAnalysisProject*>(e);
@@ -89,6 +90,19 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
             EXPECT_TRUE(kinds.contains(kind)) << a->GetName().toStdString() << " lacks kind " << kind;
     }
     EXPECT_EQ(types, (QSet<int>{CAnalysisProject::kRpmAnalysis, CAnalysisProject::kOrderTracking}));
+    // The analysis to compare with: RPM, over the RPMs of the first, so that
+    // the result chooser takes its result data set; solved with the last
+    // source's input power alone.
+    auto* byRpm = static_cast<CAnalysisProject*>(analyses[0]);
+    auto* toCompare = static_cast<CAnalysisProject*>(analyses[2]);
+    EXPECT_EQ(byRpm->GetProjectType(), CAnalysisProject::kRpmAnalysis);
+    EXPECT_EQ(toCompare->GetProjectType(), CAnalysisProject::kRpmAnalysis);
+    EXPECT_TRUE(toCompare->GetRPMOptions() == byRpm->GetRPMOptions());
+    const auto* comparedResult = dynamic_cast<const CZuRpmResultData*>(toCompare->FindOne(ElementKind::RpmResultData, TRUE));
+    ASSERT_NE(comparedResult, nullptr);
+    CZuSubsystemTable solvedWith;
+    comparedResult->GetInputSubsystems(solvedWith, TRUE);
+    EXPECT_EQ(solvedWith.Names(), QStringList{root->GetSubsystemTable()->Names().last()});
 
     // A plan on the first unit list wires the target from the first channel.
     ASSERT_EQ(root->GetSensorMapList()->GetCount(), 1);

@@ -104,8 +104,10 @@ TEST_F(ReplaceHybridModel, YesReplacesTheModelAndRecalculatesTheInputPowers)
 
 TEST_F(ReplaceHybridModel, AnalysesWithoutResultsAreNotAsked)
 {
-    rpm->ClearResults();
-    ot->ClearResults();
+    CMElementList analyses;
+    root->GetAnalysisProjects(analyses);
+    for (CMElement* e : analyses)
+        static_cast<CAnalysisProject*>(e)->ClearResults();
     Run();
     const std::vector<QString> messages = env.ui().Messages();
     ASSERT_EQ(messages.size(), 2u);

@@ -50,6 +50,12 @@ TEST(WidgetUiSink, FilterTranslation)
     EXPECT_EQ(CWidgetUiSink::QtFilter(QStringLiteral("Text files (*.txt)|*.txt|All files (*.*)|*.*|")),
               QStringLiteral("Text files (*.txt);;All files (*.*)"));
     EXPECT_EQ(CWidgetUiSink::QtFilter(QStringLiteral("Projects|*.vrn;*.vap|")), QStringLiteral("Projects (*.vrn *.vap)"));
+    // The dialog takes the patterns of a description's parentheses and
+    // splits them at blanks: a list with semicolons there lists no file.
+    EXPECT_EQ(CWidgetUiSink::QtFilter(QStringLiteral("SEA Model Files (*.ntf;*.xml)|*.ntf;*.xml|All Files (*.*)|*.*||")),
+              QStringLiteral("SEA Model Files (*.ntf *.xml);;All Files (*.*)"));
+    EXPECT_EQ(CWidgetUiSink::QtFilter(QStringLiteral("Export Input Power (*.xlsx;*.txt)|*.xlsx;*.txt||")),
+              QStringLiteral("Export Input Power (*.xlsx *.txt)"));
 }
 
 TEST(WidgetUiSink, DetailIsTheSecondaryText)
