@@ -193,11 +193,14 @@ void CVARNOApp::OpenDemoProject()
                                              ExampleModelFile());
     if (!demoPath.isEmpty())
         OpenDocumentFile(demoPath);
-    // The demo shows the local-point comparison of its experiments: its
-    // switch is turned on unless the user has set it.
-    int localPoints = 0;
-    if (!ReadOptionInt(FrameIds::OptLocalPointComparison, &localPoints))
-        WriteOptionInt(FrameIds::OptLocalPointComparison, 1);
+    // The demo shows the local-point comparison of its experiments, and new
+    // DAQ projects of either system are made beside its DAQ project and its
+    // external one: their switches are turned on unless the user has set them.
+    for (const UINT option : {FrameIds::OptLocalPointComparison, FrameIds::OptSecondDaqProject}) {
+        int value = 0;
+        if (!ReadOptionInt(option, &value))
+            WriteOptionInt(option, 1);
+    }
 }
 
 int CVARNOApp::ExitInstance()
