@@ -14,6 +14,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpProject.h"
+#include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/FormProgress.h"
@@ -27,6 +28,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -39,12 +41,23 @@ using acq_test::PumpUntil;
 
 namespace {
 
-// Every datum of an excitation's first data set.
+// A demo of these tests' own, made once: its data folder holds no
+// measurement that other tests of the program left in the shared demo's.
+QString CleanDemoFile()
+{
+    static QTemporaryDir folder;
+    static QString path;
+    if (path.isEmpty() && folder.isValid())
+        path = demo::MakeDemoProjectFile(folder.path(), testing_support::TestDataPath("/models/small_car.xml"));
+    return path;
+}
+
+// Every datum of an excitation's last data set.
 std::vector<CExpData*> DataOf(CExpProject* p, const QString& excitation)
 {
     std::vector<CExpData*> data;
     CMElement* e = p ? p->FindExcitation(excitation) : nullptr;
-    CMElement* set = e && e->GetChildCount() > 0 ? e->GetChild(0) : nullptr;
+    CMElement* set = e && e->GetChildCount() > 0 ? e->GetChild(e->GetChildCount() - 1) : nullptr;
     for (int i = 0; set && i < set->GetChildCount(); ++i)
         if (auto* d = dynamic_cast<CExpData*>(set->GetChild(i)))
             data.push_back(d);
@@ -73,7 +86,9 @@ protected:
     {
         ASSERT_TRUE(app.InitInstance(QStringList()));
         app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
-        ASSERT_NE(app.OpenDocumentFile(DemoProjectFile()), nullptr);
+        const QString demo = CleanDemoFile();
+        ASSERT_FALSE(demo.isEmpty());
+        ASSERT_NE(app.OpenDocumentFile(demo), nullptr);
         // A copy of its own: the measurement's data go into the copy's folder.
         sim.env().ui().QueueFiles({sim.env().tempPath() + QStringLiteral("/Range/Demo.vrn")});
         ASSERT_TRUE(app.ExecuteCommand(Cmd::ProjectSaveAs));
