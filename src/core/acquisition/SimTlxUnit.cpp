@@ -55,7 +55,7 @@ void CSimTlxSystem::ConfigureLocked(const CSimTlxSetup& setup)
         u.setup.channels = std::clamp(s.channels, 1, kMaxChannels);
         const std::size_t n = static_cast<std::size_t>(u.setup.channels);
         u.record.rateCode.assign(n, 2);
-        u.record.rangeCode.assign(n, 2);
+        u.record.rangeCode.assign(n, kPowerOnRangeCode);
         u.record.sampleCount.assign(n, 0);
         u.record.channelMode.assign(n, 0);
         u.record.triggerRole.assign(n, 0);
@@ -190,6 +190,12 @@ double CSimTlxSystem::RangeOf(int code)
 {
     static constexpr double ranges[3] = {0.1, 1.0, 10.0};
     return code >= 0 && code < 3 ? ranges[code] : 0.0;
+}
+
+double CSimTlxSystem::FullScaleOf(int code)
+{
+    const double gain = RangeOf(code);
+    return gain > 0.0 ? 1.0 / gain : 0.0;
 }
 
 std::int64_t CSimTlxSystem::AcquiredLocked(const Unit& u, int unitChannel) const
@@ -376,7 +382,7 @@ TLXRESULT CSimTlxDevice::GetData(int board, int channel, std::vector<float>& dat
     const int n = std::min(static_cast<int>(data.size()), acquired);
     std::fill(data.begin(), data.end(), 0.0f);
     run.Generate(CSimRunUp::ChannelFor(m_unit, ch, u->setup.channels, tacho), data.data(), n,
-                 static_cast<float>(CSimTlxSystem::RangeOf(u->record.rangeCode[c])));
+                 static_cast<float>(CSimTlxSystem::FullScaleOf(u->record.rangeCode[c])));
     return TLX_OK;
 }
 

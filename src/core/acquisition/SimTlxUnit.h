@@ -9,7 +9,10 @@
 // channels, numbered 1 to 8. A driver object that connects takes the
 // next free unit; with none free the connect fails. A started unit acquires
 // at its sampling rate as the acquisition clock runs, and its data are an
-// engine run-up (SimRunUp.h) over the measure time.
+// engine run-up (SimRunUp.h) over the measure time. A channel's range code
+// is a gain (0: 0.1, 1: 1, 2: 10) and its input clips at the full scale of
+// that gain, 1 V / gain (10, 1 and 0.1 V); every channel powers up at gain
+// 0.1, the least sensitive.
 //
 // The number of units, their channel counts, the run-up and faults come
 // from the settings store (key "TLX" of the application, values "SimUnits",
@@ -102,7 +105,12 @@ public:
     int ChannelNumber(int unit, int unitChannel) const;
     // The sampling frequency of a rate code, 0 for another code.
     static double RateOf(int code);
+    // The gain of a range code, 0 for another code.
     static double RangeOf(int code);
+    // The full scale (volts) of a range code: 1 V / its gain; 0 for another code.
+    static double FullScaleOf(int code);
+    // The range code every channel powers up with.
+    static constexpr int kPowerOnRangeCode = 0;
 
 private:
     friend class CSimTlxDevice;

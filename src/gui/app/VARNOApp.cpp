@@ -194,9 +194,11 @@ void CVARNOApp::OpenDemoProject()
     if (!demoPath.isEmpty())
         OpenDocumentFile(demoPath);
     // The demo shows the local-point comparison of its experiments and the
-    // SPL by single input of its analyses in both forms: their switches are
-    // turned on unless the user has set them.
-    for (UINT option : {FrameIds::OptLocalPointComparison, FrameIds::OptSplBySingleInput, FrameIds::OptStAcSplBySingleInput}) {
+    // SPL by single input of its analyses in both forms, and new DAQ
+    // projects of either system are made beside its DAQ project and its
+    // external one: their switches are turned on unless the user has set them.
+    for (const UINT option : {FrameIds::OptLocalPointComparison, FrameIds::OptSplBySingleInput,
+                              FrameIds::OptStAcSplBySingleInput, FrameIds::OptSecondDaqProject}) {
         int value = 0;
         if (!ReadOptionInt(option, &value))
             WriteOptionInt(option, 1);

@@ -165,13 +165,13 @@ TEST(GainAdjustment, TrialRunOnTheSimulatedUnit)
     const int n = multi.GetSampleCount();
     ASSERT_GT(n, 0);
 
-    // Every channel ran at the smallest gain (an input range of 0.1 V); the
-    // simulation's signals at that range give each channel's peak.
+    // Every channel ran at the smallest gain, 0.1, whose full scale is
+    // 10 V; the simulation's signals below that give each channel's peak.
     const CSimRunUp run(multi.GetSamplingFrequency(), n, 800.0, 6500.0);
     std::vector<float> x(static_cast<std::size_t>(n));
     std::set<float> seen;
     for (int ch = 0; ch < 16; ++ch) {
-        run.Generate(CSimRunUp::ChannelFor(0, ch, 16, ch == 15), x.data(), n, 0.1f);
+        run.Generate(CSimRunUp::ChannelFor(0, ch, 16, ch == 15), x.data(), n, 10.0f);
         double peak = 0.0;
         for (float v : x)
             peak = std::max(peak, std::fabs(v * 1000.0));
@@ -179,8 +179,12 @@ TEST(GainAdjustment, TrialRunOnTheSimulatedUnit)
         EXPECT_EQ(table.Rows()[static_cast<std::size_t>(ch)].fGain, expected) << "channel " << ch << " peak " << peak;
         seen.insert(expected);
     }
-    // The run tells loud channels from quiet ones.
+    // The run tells loud channels from quiet ones; the tacho's 5 V pulses
+    // (5000 mV) and the vibration of channel 0, which peaks above 1 V,
+    // keep the smallest gain.
     EXPECT_GE(seen.size(), 2u);
+    EXPECT_EQ(table.Rows()[15].fGain, 0.1f);
+    EXPECT_EQ(table.Rows()[0].fGain, 0.1f);
 }
 
 TEST(GainAdjustment, TableOfAnExperimentAppliedBack)

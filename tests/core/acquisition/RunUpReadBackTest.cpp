@@ -150,7 +150,7 @@ TEST(ExperimentProject, InitializeTakesTheInputRangesOfTheInterface)
     CMultiTLXInterface* daq = CDAQ::GetMultiInterface();
     ASSERT_EQ(daq->AddUnit(), 1);
     ASSERT_EQ(daq->SetChannelRange(3, 1.0), 1);
-    ASSERT_EQ(daq->SetChannelRange(15, 0.1), 1);
+    ASSERT_EQ(daq->SetChannelRange(15, 10.0), 1);
     CDaqProject project(QStringLiteral("DAQ1"));
     CExpProject exp(QStringLiteral("DAQ System"), nullptr);
     exp.SetDaqProject(&project);
@@ -162,8 +162,8 @@ TEST(ExperimentProject, InitializeTakesTheInputRangesOfTheInterface)
     exp.Initialize();
     EXPECT_EQ(exp.GetChildCount(), 1);  // the tree is built once
     EXPECT_EQ(exp.GetChannelValue(3), 1.0f);
-    EXPECT_EQ(exp.GetChannelValue(15), 0.1f);
-    EXPECT_EQ(exp.GetChannelValue(0), 10.0f);
+    EXPECT_EQ(exp.GetChannelValue(15), 10.0f);
+    EXPECT_EQ(exp.GetChannelValue(0), 0.1f);  // the unit's power-on gain
     SetChannelRangeReader({});
     CDAQ::Release();
 }

@@ -1,6 +1,6 @@
 // The simulated unit behind the driver interface: its setup from the
 // settings store, the clock-driven acquisition count, the tacho pulses and
-// clipping at the range.
+// clipping at the full scale of a channel's gain.
 #include "AcqTestSupport.h"
 #include "core/acquisition/SimRunUp.h"
 #include "core/acquisition/TLXDAQInterface.h"
@@ -86,27 +86,23 @@ TEST(SimUnit, AcquiredCountGrowsWithTheClockAtTheRate)
     EXPECT_LT(device.GetCounts(kBoard, 136, &acquired, &total, nullptr, nullptr), 0);  // no such channel
 }
 
-TEST(SimUnit, TachoPulsesOncePerRevolutionAndSignalsClipAtTheRange)
+TEST(SimUnit, TachoPulsesOncePerRevolution)
 {
     SimFixture sim({16}, /*autoAdvance=*/false);
     CSimTlxDevice device(CSimTlxSystem::Instance());
     ASSERT_EQ(device.Connect(1, 1), TLX_OK);
     ITlxChannelSettings* s = device.GetChannelSettings();
     const int n = 51200;  // 2 s at 25600 Hz
-    for (int ch = 0; ch < 16; ++ch) {
-        s->SetRateCode(kBoard, CSimTlxSystem::HardwareChannel(ch), 2);
-        s->SetSampleCount(kBoard, CSimTlxSystem::HardwareChannel(ch), n);
-    }
-    s->SetRangeCode(kBoard, CSimTlxSystem::HardwareChannel(0), 0);  // 0.1 V
+    s->SetRateCode(kBoard, CSimTlxSystem::HardwareChannel(15), 2);
+    s->SetSampleCount(kBoard, CSimTlxSystem::HardwareChannel(15), n);
     device.Prepare();
     device.Start();
     sim.clock().Advance(2000);
-    std::vector<float> tacho(static_cast<std::size_t>(n)), clipped(static_cast<std::size_t>(n)), free(static_cast<std::size_t>(n));
+    std::vector<float> tacho(static_cast<std::size_t>(n));
     ASSERT_EQ(device.GetData(kBoard, CSimTlxSystem::HardwareChannel(15), tacho), TLX_OK);
-    ASSERT_EQ(device.GetData(kBoard, CSimTlxSystem::HardwareChannel(0), clipped), TLX_OK);
-    ASSERT_EQ(device.GetData(kBoard, CSimTlxSystem::HardwareChannel(1), free), TLX_OK);
-    // 0 and 5 V; the number of rising edges is the number of revolutions
-    // of the sweep 800 -> 6500 RPM over 2 s: (800 + 6500) / 2 / 60 x 2 = 121.67.
+    // 0 and 5 V (the power-on gain 0.1 takes 10 V); the number of rising
+    // edges is the number of revolutions of the sweep 800 -> 6500 RPM over
+    // 2 s: (800 + 6500) / 2 / 60 x 2 = 121.67.
     int rising = 0;
     for (int i = 1; i < n; ++i) {
         EXPECT_GE(tacho[static_cast<std::size_t>(i)], 0.0f);
@@ -115,12 +111,63 @@ TEST(SimUnit, TachoPulsesOncePerRevolutionAndSignalsClipAtTheRange)
             ++rising;
     }
     EXPECT_EQ(rising, 121);
-    const auto [lo, hi] = std::minmax_element(clipped.begin(), clipped.end());
-    EXPECT_FLOAT_EQ(*hi, 0.1f);
-    EXPECT_FLOAT_EQ(*lo, -0.1f);
-    const auto [lo1, hi1] = std::minmax_element(free.begin(), free.end());
-    EXPECT_GT(*hi1, 0.1f);
-    EXPECT_LT(*lo1, -0.1f);
+    EXPECT_FLOAT_EQ(*std::max_element(tacho.begin(), tacho.end()), 5.0f);
+}
+
+// A range code is a gain; the input clips at the full scale the gain rules
+// give it, 1 V / gain. The tacho (0 / 5 V) and vibration channel 0, whose
+// order 2 passes the 180 Hz mode (a resonance gain near 1 + 0.35 / 0.1) at
+// 5400 RPM and peaks between 1 and 2 V there, show where.
+TEST(SimUnit, ChannelsClipAtTheFullScaleOfTheirGain)
+{
+    struct Case {
+        int code;
+        float gain;
+        float fullScale;  // volts
+    };
+    for (const Case c : {Case{0, 0.1f, 10.0f}, Case{1, 1.0f, 1.0f}, Case{2, 10.0f, 0.1f}}) {
+        SCOPED_TRACE(c.code);
+        SimFixture sim({16}, /*autoAdvance=*/false);
+        CSimTlxDevice device(CSimTlxSystem::Instance());
+        ASSERT_EQ(device.Connect(1, 1), TLX_OK);
+        ITlxChannelSettings* s = device.GetChannelSettings();
+        const int n = 51200;  // 2 s at 25600 Hz
+        for (int ch : {0, 15}) {
+            s->SetRateCode(kBoard, CSimTlxSystem::HardwareChannel(ch), 2);
+            s->SetSampleCount(kBoard, CSimTlxSystem::HardwareChannel(ch), n);
+            s->SetRangeCode(kBoard, CSimTlxSystem::HardwareChannel(ch), c.code);
+        }
+        EXPECT_FLOAT_EQ(static_cast<float>(CSimTlxSystem::RangeOf(c.code)), c.gain);
+        EXPECT_FLOAT_EQ(static_cast<float>(CSimTlxSystem::FullScaleOf(c.code)), c.fullScale);
+        device.Prepare();
+        device.Start();
+        sim.clock().Advance(2000);
+        std::vector<float> tacho(static_cast<std::size_t>(n)), vibration(static_cast<std::size_t>(n));
+        ASSERT_EQ(device.GetData(kBoard, CSimTlxSystem::HardwareChannel(15), tacho), TLX_OK);
+        ASSERT_EQ(device.GetData(kBoard, CSimTlxSystem::HardwareChannel(0), vibration), TLX_OK);
+        EXPECT_FLOAT_EQ(*std::max_element(tacho.begin(), tacho.end()), std::min(5.0f, c.fullScale));
+        const auto [lo, hi] = std::minmax_element(vibration.begin(), vibration.end());
+        const float peak = std::max(*hi, -*lo);
+        if (c.fullScale <= 1.0f) {
+            EXPECT_FLOAT_EQ(peak, c.fullScale);
+            EXPECT_FLOAT_EQ(std::min(*hi, -*lo), c.fullScale);  // clipped on both sides
+        } else {
+            EXPECT_GT(peak, 1.0f);
+            EXPECT_LT(peak, 2.0f);
+        }
+    }
+}
+
+TEST(SimUnit, ChannelsPowerUpAtTheLeastSensitiveGain)
+{
+    SimFixture sim({16});
+    CSimTlxDevice device(CSimTlxSystem::Instance());
+    ASSERT_EQ(device.Connect(1, 1), TLX_OK);
+    for (int ch = 0; ch < 16; ++ch) {
+        int code = -1;
+        ASSERT_EQ(device.GetChannelSettings()->GetRangeCode(kBoard, CSimTlxSystem::HardwareChannel(ch), &code), TLX_OK);
+        EXPECT_FLOAT_EQ(static_cast<float>(CSimTlxSystem::RangeOf(code)), 0.1f) << ch;
+    }
 }
 
 TEST(SimUnit, OrderAmplitudesRiseWithSpeedAndPeakAtTheResonances)

@@ -47,7 +47,7 @@ TEST(TLXUnit, OpenNumbersThePresentChannelsAndEnablesThem)
     c.nIndex = 4;
     ASSERT_TRUE(u.unit.GetChannelInfo(c));
     EXPECT_FLOAT_EQ(c.fSecondScale, 2.5f);
-    EXPECT_FLOAT_EQ(c.fInputRange, 10.0f);  // range code 2 as the unit reports it
+    EXPECT_FLOAT_EQ(c.fInputRange, 0.1f);  // range code 0, the unit's power-on gain, as the unit reports it
     EXPECT_EQ(u.unit.GetAddress(), QStringLiteral("192.168.10.100"));
     EXPECT_EQ(u.unit.IsOpenAndConnected(), 1);
 }

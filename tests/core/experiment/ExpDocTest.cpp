@@ -131,6 +131,12 @@ protected:
         int setup = -1;
         CExpDoc* doc = CExpDoc::CreateForRun(e.daq, records, &setup);
         EXPECT_EQ(setup, 1);
+        // Every channel at gain 0.1 (full scale 10 V), as the program's range
+        // reader gives a new project on a unit that has just powered up:
+        // nothing of the run-up clips.
+        if (doc && doc->GetProject())
+            for (int ch = 0; ch < 16; ++ch)
+                doc->GetProject()->SetChannelValue(ch, 0.1f);
         return doc;
     }
     // Starts a run and waits until it has ended.
@@ -141,13 +147,14 @@ protected:
         multi.AbortWorkers();
     }
     // The samples the simulation gives a channel, read as the interface
-    // hands them out: volts at the range in mV over the sensitivity.
-    std::vector<float> Expected(int channel, float range, float sensitivity, int first, int count)
+    // hands them out: volts clipped at the full scale of the gain (1 V /
+    // gain) in mV over the sensitivity.
+    std::vector<float> Expected(int channel, float gain, float sensitivity, int first, int count)
     {
         const int n = multi.GetAcquiredCount();
         std::vector<float> volts(static_cast<std::size_t>(n));
         CSimRunUp(multi.GetSamplingFrequency(), n, 800.0, 6500.0)
-            .Generate(CSimRunUp::ChannelFor(0, channel, 16, channel == 15), volts.data(), n, range);
+            .Generate(CSimRunUp::ChannelFor(0, channel, 16, channel == 15), volts.data(), n, 1.0f / gain);
         std::vector<float> out;
         for (int i = first; i < first + count; ++i)
             out.push_back(volts[static_cast<std::size_t>(i)] * 1000.0f / sensitivity);
@@ -207,11 +214,11 @@ TEST_F(ExpDocRun, SweepRunStoresOneDataSetPerHolderAndWritesTheFile)
     EXPECT_EQ(SetCount(target), 1);
     EXPECT_EQ(SetCount(first), 1);
     // Every datum holds its member's channel: target T1 on 0, T2 on 1, F1-1 on 2,
-    // each at the 10 V range and over its sensor's sensitivity; the pulse plain.
-    EXPECT_EQ(Samples(pulse, 0, 0), Expected(15, 10.0f, 1.0f, 0, n));
-    EXPECT_EQ(Samples(target, 0, 0), Expected(0, 10.0f, 10.0f, 0, n));
-    EXPECT_EQ(Samples(target, 0, 1), Expected(1, 10.0f, 11.0f, 0, n));
-    EXPECT_EQ(Samples(first, 0, 0), Expected(2, 10.0f, 12.0f, 0, n));
+    // each at gain 0.1 and over its sensor's sensitivity; the pulse plain.
+    EXPECT_EQ(Samples(pulse, 0, 0), Expected(15, 0.1f, 1.0f, 0, n));
+    EXPECT_EQ(Samples(target, 0, 0), Expected(0, 0.1f, 10.0f, 0, n));
+    EXPECT_EQ(Samples(target, 0, 1), Expected(1, 0.1f, 11.0f, 0, n));
+    EXPECT_EQ(Samples(first, 0, 0), Expected(2, 0.1f, 12.0f, 0, n));
 
     // The file reads back with the run's data sets.
     CDAQIO reader(experiment);
@@ -242,8 +249,8 @@ TEST_F(ExpDocRun, FixedRpmRecordBecomesOneDataSetPerWholeBlock)
     ASSERT_EQ(SetCount(first), 12);
     ASSERT_EQ(SetCount(p->FindExcitation(QStringLiteral("Cab (air)"))), 12);
     for (int k : {0, 5, 11}) {
-        EXPECT_EQ(Samples(pulse, k, 0), Expected(15, 10.0f, 1.0f, k * 2048, 2048)) << k;
-        EXPECT_EQ(Samples(first, k, 0), Expected(2, 10.0f, 12.0f, k * 2048, 2048)) << k;
+        EXPECT_EQ(Samples(pulse, k, 0), Expected(15, 0.1f, 1.0f, k * 2048, 2048)) << k;
+        EXPECT_EQ(Samples(first, k, 0), Expected(2, 0.1f, 12.0f, k * 2048, 2048)) << k;
     }
 }
 

@@ -104,16 +104,16 @@ TEST(GainSettingDialog, TrialRunOnTheSimulatedUnitGivesTheGainsItsAmplitudesCall
     EXPECT_EQ(CFormProgress::GetInstance(), nullptr);
     f.daq.AbortWorkers();
 
-    // Every row ran at 0.1 V; the peak of the simulation's voltage at that
-    // range, in mV (the samples are read in the sensor's units and scaled
-    // back by its sensitivity), gives the step (target 95 %: 950 mV and
-    // 95 mV are the bounds).
+    // Every row ran at gain 0.1 (full scale 10 V); the peak of the
+    // simulation's voltage below that, in mV (the samples are read in the
+    // sensor's units and scaled back by its sensitivity), gives the step
+    // (target 95 %: 950 mV and 95 mV are the bounds).
     const int n = f.daq.GetSampleCount();
     ASSERT_GT(n, 0);
     const CSimRunUp run(f.daq.GetSamplingFrequency(), n, 800.0, 6500.0);
     std::vector<float> x(static_cast<std::size_t>(n));
     for (const GAININFO& row : dlg.Table().Rows()) {
-        run.Generate(CSimRunUp::ChannelFor(0, row.nChannel, 16, row.nChannel == 15), x.data(), n, 0.1f);
+        run.Generate(CSimRunUp::ChannelFor(0, row.nChannel, 16, row.nChannel == 15), x.data(), n, 10.0f);
         double peak = -1.0;
         for (float v : x)
             peak = std::max(peak, std::fabs(static_cast<double>(v) * 1000.0));
@@ -121,6 +121,9 @@ TEST(GainSettingDialog, TrialRunOnTheSimulatedUnitGivesTheGainsItsAmplitudesCall
         EXPECT_EQ(row.fGain, expected) << "channel " << row.nChannel << " peak " << peak;
         EXPECT_TRUE(row.bAuto);
     }
+    // The pulse row's 5 V (5000 mV) keeps the smallest gain.
+    ASSERT_TRUE(dlg.Table().Rows().back().bPulse);
+    EXPECT_EQ(dlg.Table().Rows().back().fGain, 0.1f);
 
     // OK puts the gains on the interface and into the experiment project.
     dlg.accept();
