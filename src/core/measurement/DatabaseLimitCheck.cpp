@@ -131,7 +131,12 @@ void CDatabaseLimitCheck::CheckExperiment(CDAQExperiment& experiment)
     CZuRpmFunc* function = experiment.GetFirstSubsystemRpmFunc();
     if (!function)
         return;
-    m_changes.push_back({&experiment, function, function->GetAxisMode(), function->GetAverageWidth()});
+    Change change;
+    change.experiment = &experiment;
+    change.function = function;
+    change.axisMode = function->GetAxisMode();
+    change.averageWidth = function->GetAverageWidth();
+    m_changes.push_back(std::move(change));
     function->SetAxisMode(0);
     const int step = m_project->GetDAQConfig()->GetRpmStep();
     const double rpm = m_project->GetDBCheckRpm();

@@ -449,6 +449,12 @@ void CMainFrame::Hide()
     m_progressWindow.Hide();
 }
 
+void CMainFrame::HideAll()
+{
+    EndProgress();
+    m_progressWindow.HideAll();
+}
+
 void CMainFrame::Step()
 {
     StepProgress();

@@ -73,6 +73,7 @@ public:
     void Step() override;
     void SetText(const QString& text) override;
     bool IsCancelled() const override { return m_progressWindow.IsCancelled(); }
+    void HideAll() override;
     CProgressWindowSink& ProgressWindow() { return m_progressWindow; }
 
     // Reloads menu, toolbar and shortcut bar from the bundle in use.

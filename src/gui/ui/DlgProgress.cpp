@@ -157,6 +157,14 @@ void CProgressWindowSink::Hide()
     }
 }
 
+void CProgressWindowSink::HideAll()
+{
+    if (m_depth > 0)
+        CloseProgressDialog();
+    m_depth = 0;
+    m_reported = false;
+}
+
 void CProgressWindowSink::Step()
 {
     if (CDlgProgress* dlg = Window()) {

@@ -77,6 +77,8 @@ public:
     void Step() override;
     void SetText(const QString& text) override;
     bool IsCancelled() const override;
+    // Closes the window at once, without the cancel message.
+    void HideAll() override;
 
     // The window while this sink has it open, or null.
     CDlgProgress* Window() const;

@@ -480,8 +480,9 @@ TEST_F(DatabaseCheck, ACancelledRunChangesNoStoredValue)
             EXPECT_EQ(sink.Steps(), cancelAfter);
             EXPECT_TRUE(stored() == before);
             EXPECT_EQ(axisState(), axesBefore);
-            if (!checkedBefore)
+            if (!checkedBefore) {
                 EXPECT_EQ(ResultOf(FirstExperiment()), nullptr);
+            }
         }
         CRecordingProgressSink late;
         late.CancelAfter(steps);

@@ -178,6 +178,25 @@ TEST(ProgressWindowSink, CancelIsReportedUntilTheRunEndsAndTheUserIsToldItWasCan
     EXPECT_EQ(ui.Calls().size(), 1u);
 }
 
+TEST(ProgressWindowSink, HidingAllClosesTheWindowOfNestedRunsWithoutTheCancelMessage)
+{
+    CRecordingUiSink ui;
+    ScopedUiSink scoped(&ui);
+    CProgressWindowSink sink;
+    sink.Show();
+    sink.Show();
+    GetProgressDialog()->CancelButton()->click();
+    EXPECT_TRUE(sink.IsCancelled());
+    sink.HideAll();
+    EXPECT_EQ(GetProgressDialog(), nullptr);
+    EXPECT_TRUE(ui.Calls().empty());
+    sink.Show();
+    EXPECT_NE(GetProgressDialog(), nullptr);
+    EXPECT_FALSE(sink.IsCancelled());
+    sink.Hide();
+    EXPECT_EQ(GetProgressDialog(), nullptr);
+}
+
 TEST(ProgressWindowSink, ACancelTheWorkNeverAskedAboutIsNotReported)
 {
     CRecordingUiSink ui;
