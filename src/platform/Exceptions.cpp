@@ -17,7 +17,7 @@ QString UnexpectedErrorText()
 void ReportEscapedException() noexcept
 {
     try {
-        Progress().Hide();
+        Progress().HideAll();
     } catch (...) {
     }
     try {

@@ -17,6 +17,9 @@ public:
     virtual void SetText(const QString& text) = 0;
     // True when the user asked to stop the operation.
     virtual bool IsCancelled() const { return false; }
+    // Ends the display however many runs had shown it: an operation broke
+    // off before its own Hide.
+    virtual void HideAll() { Hide(); }
 };
 
 // Records what it is told (tests, headless runs). It can be told to report

@@ -24,8 +24,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -183,15 +185,26 @@ public:
     ExperimentWorkers(const ExperimentWorkers&) = delete;
     ExperimentWorkers& operator=(const ExperimentWorkers&) = delete;
 
-    std::unique_ptr<Outcome> Take(std::size_t i)
+    // The outcome of experiment i once it is there; while waiting goOn is
+    // asked now and then (the progress display is kept painted that way),
+    // and null comes back when it says to stop.
+    std::unique_ptr<Outcome> Take(std::size_t i, const std::function<bool()>& goOn)
     {
         if (m_threads.empty()) {
+            if (!goOn())
+                return nullptr;
             auto outcome = std::make_unique<Outcome>();
             CalculateExperiment(m_experiments[i], *outcome);
             return outcome;
         }
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [&] { return m_outcomes[i] != nullptr; });
+        while (!m_done.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_outcomes[i] != nullptr; })) {
+            lock.unlock();
+            const bool go = goOn();
+            lock.lock();
+            if (!go)
+                return nullptr;
+        }
         return std::move(m_outcomes[i]);
     }
 
@@ -254,6 +267,7 @@ void CDAQCalculator::AddExperiments(const CMElementList& experiments)
 BOOL CDAQCalculator::Run()
 {
     m_errors.clear();
+    m_bCancelled = false;
     if (m_pOwner && m_pOwner->GetKind() == kReaveragingOwner)
         return Reaverage();
     return Recalculate();
@@ -307,11 +321,19 @@ BOOL CDAQCalculator::Recalculate()
             if (auto* daq = dynamic_cast<CDaqProject*>(experiment->GetDaqBaseProject()))
                 daq->GetOctaveManagerEx();
         }
+    // The results are stored once every experiment is done: a cancel
+    // leaves every experiment as it was.
+    std::vector<std::pair<CDAQExperiment*, std::unique_ptr<Outcome>>> finished;
     ExperimentWorkers workers(experiments, GetThreadCountFor(static_cast<int>(experiments.size())));
     for (std::size_t i = 0; i < experiments.size(); ++i) {
         CDAQExperiment* experiment = experiments[i];
         progress.SetText(Sprintf(QStringLiteral("Calculating %s..."), {ParentName(experiment)}));
-        const std::unique_ptr<Outcome> outcome = workers.Take(i);
+        std::unique_ptr<Outcome> outcome = workers.Take(i, [&progress] { return !progress.IsCancelled(); });
+        if (!outcome || progress.IsCancelled()) {
+            m_bCancelled = true;
+            m_errors.clear();
+            return FALSE;
+        }
         ShowMessages(outcome->messages);
         // An experiment whose reading or calculation was broken off by an
         // exception is filed like one that could not be read or calculated;
@@ -321,11 +343,13 @@ BOOL CDAQCalculator::Recalculate()
         else if (!outcome->read)
             AddError(outcome->readError, CDAQIO::GetDAQFileName(experiment));
         else if (outcome->calculated && !outcome->failure)
-            experiment->StoreResults(outcome->results);
+            finished.emplace_back(experiment, std::move(outcome));
         else
             AddError(kCalcFailed, CDAQIO::GetDAQFileName(experiment));
         progress.Step();
     }
+    for (auto& [experiment, outcome] : finished)
+        experiment->StoreResults(outcome->results);
     return m_errors.empty() ? TRUE : FALSE;
 }
 

@@ -55,8 +55,11 @@ public:
     static BOOL SaveThreadLimit(int limit);
 
     // Recalculation (owner kind 0) or re-averaging (kind 1); TRUE when no
-    // error was recorded.
+    // error was recorded. A cancelled recalculation stores no result: the
+    // experiments keep the results of before.
     BOOL Run();
+    // Whether the last recalculation stopped on the user's cancel.
+    bool WasCancelled() const { return m_bCancelled; }
     // Writes the error list as text under one header per code 0 to 7;
     // nothing for an empty path or when the file cannot be written.
     void WriteErrorFile(const QString& path) const;
@@ -81,4 +84,5 @@ private:
     CMElementList m_experiments;
     std::vector<tagERRORINFO> m_errors;
     int m_nThreads = 0;
+    bool m_bCancelled = false;
 };

@@ -133,6 +133,9 @@ BOOL CDaqProject::Recalculate(const CMElementList& experiments, BOOL /*flag*/)
     CDAQCalculator calculator(this);
     calculator.AddExperiments(experiments);
     const BOOL ok = calculator.Run();
+    // A cancelled run changed nothing; the progress display says so.
+    if (calculator.WasCancelled())
+        return FALSE;
     AfxMessageBox(MeasurementIds::RecalcDone, MB_ICONINFORMATION);
     if (!ok) {
         const QString path = GetErrorFilePath();

@@ -41,6 +41,8 @@ QString CDatabaseLimitCheck::CheckFunctionName(const QString& subsystem)
 BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
 {
     m_project = &project;
+    m_changes.clear();
+    m_cancelled = false;
     IProgressSink& progress = Progress();
     progress.SetText(QStringLiteral("Checking Experimental Data..."));
     progress.SetRange(0, project.GetChildCount(), 1);
@@ -55,8 +57,11 @@ BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
     for (int i = 0; i < project.GetChildCount(); ++i) {
         if (auto* group = dynamic_cast<CVARNOExp*>(project.GetChild(i))) {
             progress.SetText(group->GetFirstSubsystemName());
-            if (progress.IsCancelled())
+            if (progress.IsCancelled()) {
+                m_cancelled = true;
+                Undo();
                 return FALSE;
+            }
             for (int j = 0; j < group->GetChildCount(); ++j) {
                 if (auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(j)))
                     CheckExperiment(*experiment);
@@ -64,7 +69,37 @@ BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
         }
         progress.Step();
     }
+    m_changes.clear();
     return TRUE;
+}
+
+CMultiVectorFunction* CDatabaseLimitCheck::FindCheckFunction(CDAQExperiment& experiment, const QString& subsystem) const
+{
+    CMElementList found;
+    experiment.Find(CheckFunctionName(subsystem), found, TRUE);
+    for (int i = 0; i < found.GetSize(); ++i)
+        if (auto* result = dynamic_cast<CMultiVectorFunction*>(found[i]))
+            return result;
+    return nullptr;
+}
+
+void CDatabaseLimitCheck::Undo()
+{
+    for (auto it = m_changes.rbegin(); it != m_changes.rend(); ++it) {
+        if (it->made) {
+            if (IProjectWindow* window = ProjectWindow())
+                window->RemoveElement(-1, it->result);
+            it->experiment->DeleteChild(it->result);
+        } else if (it->result) {
+            std::size_t v = 0;
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < it->result->GetDataCount(); ++k)
+                    it->result->DataValue(k, c) = it->values[v++];
+        }
+        it->function->SetAverageWidth(it->averageWidth);
+        it->function->SetAxisMode(it->axisMode);
+    }
+    m_changes.clear();
 }
 
 void CDatabaseLimitCheck::Close()
@@ -96,6 +131,12 @@ void CDatabaseLimitCheck::CheckExperiment(CDAQExperiment& experiment)
     CZuRpmFunc* function = experiment.GetFirstSubsystemRpmFunc();
     if (!function)
         return;
+    Change change;
+    change.experiment = &experiment;
+    change.function = function;
+    change.axisMode = function->GetAxisMode();
+    change.averageWidth = function->GetAverageWidth();
+    m_changes.push_back(std::move(change));
     function->SetAxisMode(0);
     const int step = m_project->GetDAQConfig()->GetRpmStep();
     const double rpm = m_project->GetDBCheckRpm();
@@ -110,7 +151,20 @@ void CDatabaseLimitCheck::CheckExperiment(CDAQExperiment& experiment)
     if (row < 0)
         return;
     function->SetAverageWidth(step > 0 ? static_cast<int>(std::trunc(m_project->GetDBCheckValue() / step)) : 0);
-    if (CMultiVectorFunction* result = GetCheckFunction(experiment, *function, name, row))
+    {
+        Change& change = m_changes.back();
+        change.result = FindCheckFunction(experiment, name);
+        if (CMultiVectorFunction* before = change.result)
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < before->GetDataCount(); ++k)
+                    change.values.push_back(before->DataValue(k, c));
+    }
+    CMultiVectorFunction* result = GetCheckFunction(experiment, *function, name, row);
+    if (result && !m_changes.back().result) {
+        m_changes.back().result = result;
+        m_changes.back().made = true;
+    }
+    if (result)
         FillLimits(*result, index);
 }
 

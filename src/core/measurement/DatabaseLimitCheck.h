@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CDAQExperiment;
 class CDaqProject;
@@ -33,8 +34,11 @@ public:
     // The data kind of the result function.
     static constexpr int kKind = 110;
 
-    // Runs the whole check; FALSE when MARLO cannot be opened or the user cancels.
+    // Runs the whole check; FALSE when MARLO cannot be opened or the user
+    // cancels. A cancelled check puts back every value it had changed.
     BOOL Run(CDaqProject& project);
+    // Whether the last run stopped on the user's cancel.
+    bool WasCancelled() const { return m_cancelled; }
     // Ends the progress display and MARLO; called after Run in every case.
     void Close();
 
@@ -45,6 +49,21 @@ public:
     void FillLimits(CMultiVectorFunction& function, int index);
 
 private:
+    // What the check changed in one experiment, to put it back on a cancel.
+    struct Change {
+        CDAQExperiment* experiment = nullptr;
+        CZuRpmFunc* function = nullptr;
+        int axisMode = 0;
+        int averageWidth = 0;
+        CMultiVectorFunction* result = nullptr;
+        bool made = false;           // the result function was added by the check
+        std::vector<double> values;  // the result's values before, column by column
+    };
+    CMultiVectorFunction* FindCheckFunction(CDAQExperiment& experiment, const QString& subsystem) const;
+    void Undo();
+
+    std::vector<Change> m_changes;
+    bool m_cancelled = false;
     CDaqProject* m_project = nullptr;
     CMARLOWrapper* m_marlo = nullptr;
 };

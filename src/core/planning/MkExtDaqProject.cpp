@@ -369,8 +369,26 @@ BOOL CMkExtDaqProject::Import()
     if (!m_pProject)
         return FALSE;
     MakeSubsystemTable();
-    if (!RunImportDialog())
+    m_bCancelled = false;
+    // A cancelled import leaves the project as it was: its file list (the
+    // split replaces huge files by their parts) and its experiments.
+    const QStringList filesBefore = m_pProject->GetFileList().Names();
+    const auto restoreFiles = [&] {
+        m_pProject->GetFileList().Clear();
+        for (const QString& path : filesBefore)
+            m_pProject->GetFileList().Add(path);
+    };
+    if (!RunImportDialog()) {
+        if (m_bCancelled)
+            restoreFiles();
         return FALSE;
+    }
+    const CDAQConfig configBefore = *m_pProject->GetDAQConfig();
+    const int gSettingBefore = m_pProject->GetGSetting();
+    const double scaleBefore = m_pProject->GetSpectrumScale();
+    std::vector<std::unique_ptr<CMElement>> experimentsBefore;
+    for (int i = 0; i < m_pProject->GetChildCount(); ++i)
+        experimentsBefore.emplace_back(m_pProject->GetChild(i)->Duplicate());
     if (m_nClearAll)
         m_pProject->ClearExperiments();
     else
@@ -381,12 +399,33 @@ BOOL CMkExtDaqProject::Import()
     progress.SetText(QStringLiteral("Importing Exp Data..."));
     progress.SetRange(0, static_cast<int>(m_groups.size()), 1);
     for (auto& group : m_groups) {
+        if (progress.IsCancelled()) {
+            m_bCancelled = true;
+            break;
+        }
         if (!SetupGroup(*group)) {
             progress.Hide();
             return FALSE;
         }
         ImportTargetData(*group);
         progress.Step();
+        if (m_bCancelled)
+            break;
+    }
+    if (m_bCancelled) {
+        m_pProject->ClearExperiments();
+        for (auto& before : experimentsBefore) {
+            CMElement* child = before.release();
+            m_pProject->AddChild(child);
+            m_pProject->AddElementToTree(child);
+        }
+        restoreFiles();
+        *m_pProject->GetDAQConfig() = configBefore;
+        m_pProject->SetGSetting(gSettingBefore);
+        m_pProject->SetSpectrumScale(scaleBefore);
+        m_spareStores.clear();
+        progress.Hide();
+        return FALSE;
     }
     progress.Hide();
     m_spareStores.clear();
@@ -471,8 +510,14 @@ int CMkExtDaqProject::ImportFiles()
     for (int i = 0; i < files.GetCount(); ++i) {
         progress.SetText(Sprintf(QStringLiteral("Scanning in [%s]..."), {QFileInfo(files[i]).fileName()}));
         progress.Step();
-        if (!ScanFile(files[i], i))
-            return 0;
+        if (progress.IsCancelled()) {
+            m_bCancelled = true;
+            return -2;
+        }
+        if (!ScanFile(files[i], i)) {
+            m_bCancelled = progress.IsCancelled();
+            return m_bCancelled ? -2 : 0;
+        }
     }
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const auto& a, const auto& b) { return a->m_nTime < b->m_nTime; });
@@ -827,8 +872,10 @@ void CMkExtDaqProject::ImportTargetData(const TAG_UFRPMINFO& group)
             continue;
         if (!WithinTolerance(entry->m_nTime, group.nTime, m_nTolerance) || entry->GetDatasetCount() == 0)
             continue;
-        if (progress.IsCancelled())
+        if (progress.IsCancelled()) {
+            m_bCancelled = true;
             break;
+        }
         CUFExpInfo info;
         info.SetSubsystemName(0, entry->m_strName);
         info.SetModelValue(0, entry->m_dMassOrVolume);

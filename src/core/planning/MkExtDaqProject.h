@@ -157,6 +157,7 @@ public:
     int m_nIdentifyByName = 0;
     int m_nUseFirstRpmList = 0;
     int m_nClearAll = 0;
+    bool m_bCancelled = false; // the user cancelled the running import
     int m_nTolerance = PlanningIds::kDefaultTimeTolerance;
 
 private:

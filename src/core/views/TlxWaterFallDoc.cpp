@@ -266,6 +266,10 @@ void CTlxWaterFallDoc::LoadRpmData()
     options.SetStartRpm(static_cast<float>(m_nRpmMin));
     options.SetEndRpm(static_cast<float>(m_nRpmMax));
     options.SetRpmStep(static_cast<float>(m_nRpmStep));
+    m_bCancelled = false;
+    // A cancelled load keeps the sets loaded before.
+    std::vector<std::unique_ptr<CTlxRpmData>> before = std::move(m_dataSets);
+    const int currentBefore = m_nCurrentDataIndex;
     DeleteAllData();
     IProjectRoot* root = Root();
     const CZuSubsystemTable* table = root ? root->GetModelSubsystemTable() : nullptr;
@@ -282,8 +286,15 @@ void CTlxWaterFallDoc::LoadRpmData()
         const QString name = (*table)[i];
         const int kind = root->IsAcoustic(name) ? kPressure : kVelocity;
         progress.SetText(name);
-        progress.Step();
+        if (progress.IsCancelled()) {
+            m_dataSets = std::move(before);
+            m_nCurrentDataIndex = currentBefore;
+            m_bCancelled = true;
+            progress.Hide();
+            return;
+        }
         LoadSubsystemRpmData(name, kind, options);
+        progress.Step();
     }
     RemoveInvalidRows();
     progress.Hide();
@@ -293,10 +304,16 @@ bool CTlxWaterFallDoc::ApplyRpmRange(int a, int b, int step)
 {
     if (a != b && step <= 0)
         return false;
+    const int minBefore = m_nRpmMin, maxBefore = m_nRpmMax, stepBefore = m_nRpmStep;
     m_nRpmMin = std::min(a, b);
     m_nRpmMax = std::max(a, b);
     m_nRpmStep = step;
     LoadRpmData();
+    if (m_bCancelled) {
+        m_nRpmMin = minBefore;
+        m_nRpmMax = maxBefore;
+        m_nRpmStep = stepBefore;
+    }
     return true;
 }
 
@@ -405,6 +422,7 @@ void CTlxWaterFallDoc::RemoveInvalidRows()
 bool CTlxWaterFallDoc::ImportUniversalFiles()
 {
     DeleteAllData();
+    m_bCancelled = false;
     auto* project = dynamic_cast<CExtUFDaqProject*>(m_pProject);
     IProgressSink& progress = Progress();
     progress.Show();
@@ -414,8 +432,13 @@ bool CTlxWaterFallDoc::ImportUniversalFiles()
     } catch (const CUserException&) {
         ok = false;
     }
+    // A cancelled import keeps nothing of what it had read.
+    if (!ok && progress.IsCancelled()) {
+        m_bCancelled = true;
+        DeleteAllData();
+    }
     progress.Hide();
-    if (!ok)
+    if (!ok && !m_bCancelled)
         AfxMessageBox(WaterfallIds::ImportFailed);
     return ok;
 }
@@ -428,6 +451,8 @@ bool CTlxWaterFallDoc::ImportFileList(const QStringList& files)
         const QString& path = files[i];
         progress.SetText(Sprintf(QStringLiteral("Importing Universal File[%s]..."), {QFileInfo(path).fileName()}));
         progress.Step();
+        if (progress.IsCancelled())
+            return false;
         if (!QFileInfo::exists(path)) {
             AfxMessageBox(FormatResString(WaterfallIds::FileMissing, {path}));
             return false;

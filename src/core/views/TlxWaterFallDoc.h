@@ -93,10 +93,12 @@ public:
     bool GetRpmDataRange(double& minimum, double& maximum) const;
 
     // Octave band: averages every subsystem of the model over the RPM range.
+    // A cancel keeps the sets loaded before.
     void LoadRpmData();
     // A new octave-band RPM range (the bounds in either order) and reload;
     // false, with nothing changed, for a step of 0 or less over a range
-    // whose minimum is below its maximum.
+    // whose minimum is below its maximum. A cancelled reload keeps the
+    // range and the sets of before.
     bool ApplyRpmRange(int a, int b, int step);
     // New axis ranges from the texts of the axis-range dialog, each a
     // number read as atof does: both bounds of an axis within its data
@@ -113,8 +115,11 @@ public:
     void RemoveInvalidRows();
 
     // Narrow band: reads every dataset 58 of the external project's files.
-    // False after a failure or a cancel (the import-failed message shown).
+    // False after a failure (the import-failed message shown) or a cancel
+    // (no set kept).
     bool ImportUniversalFiles();
+    // Whether the last load or import stopped on the user's cancel.
+    bool WasCancelled() const { return m_bCancelled; }
     // The file loop over the given files; false on the first failure.
     bool ImportFileList(const QStringList& files);
     // Reads the spectra of one file into the sets; false on failure (the
@@ -157,6 +162,7 @@ public:
     int m_nRpmMin = 1000;
     int m_nRpmMax = 5000;
     int m_nRpmStep = 50;
+    bool m_bCancelled = false;
     CZuSubsystemTable m_subsystems;
     std::vector<std::unique_ptr<CTlxRpmData>> m_dataSets;
     int m_bOctaveBand = 1;

@@ -431,6 +431,42 @@ void CMainFrame::StepProgress()
     bar->setValue(std::min(bar->maximum(), bar->value() + m_progressStep));
 }
 
+void CMainFrame::SetRange(int lower, int upper, int step)
+{
+    SetProgressRange(lower, upper, step);
+    m_progressWindow.SetRange(lower, upper, step);
+}
+
+void CMainFrame::Show()
+{
+    BeginProgress();
+    m_progressWindow.Show();
+}
+
+void CMainFrame::Hide()
+{
+    EndProgress();
+    m_progressWindow.Hide();
+}
+
+void CMainFrame::HideAll()
+{
+    EndProgress();
+    m_progressWindow.HideAll();
+}
+
+void CMainFrame::Step()
+{
+    StepProgress();
+    m_progressWindow.Step();
+}
+
+void CMainFrame::SetText(const QString& text)
+{
+    SetProgressText(text);
+    m_progressWindow.SetText(text);
+}
+
 qint64 CMainFrame::GetProcessId() const { return QCoreApplication::applicationPid(); }
 
 BOOL CMainFrame::NotifyAutomationClient(WPARAM wParam)

@@ -8,6 +8,7 @@
 // and the requests of dialogs and the project window. Commands go through
 // the application's command chain, the open project document first.
 #include "gui/app/MenuResource.h"
+#include "gui/ui/DlgProgress.h"
 #include "platform/Commands.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
@@ -64,11 +65,16 @@ public:
     QString ProgressText() const;
 
     // IProgressSink: the same pane for core code.
-    void SetRange(int lower, int upper, int step) override { SetProgressRange(lower, upper, step); }
-    void Show() override { BeginProgress(); }
-    void Hide() override { EndProgress(); }
-    void Step() override { StepProgress(); }
-    void SetText(const QString& text) override { SetProgressText(text); }
+    // The pane follows it and the progress window shows it, whose Cancel
+    // is the cancel the core asks for.
+    void SetRange(int lower, int upper, int step) override;
+    void Show() override;
+    void Hide() override;
+    void Step() override;
+    void SetText(const QString& text) override;
+    bool IsCancelled() const override { return m_progressWindow.IsCancelled(); }
+    void HideAll() override;
+    CProgressWindowSink& ProgressWindow() { return m_progressWindow; }
 
     // Reloads menu, toolbar and shortcut bar from the bundle in use.
     void ReloadTexts();
@@ -173,6 +179,7 @@ private:
     std::map<UINT, QAction*> m_actions;
     std::vector<QMenu*> m_recentMenus;
     int m_progressStep = 1;
+    CProgressWindowSink m_progressWindow{this};
     BOOL m_bClosing = FALSE;
     bool m_showContextMenus = true;
 };

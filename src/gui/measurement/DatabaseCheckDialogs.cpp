@@ -373,8 +373,11 @@ BOOL CDlgDaqDbCheck::Apply()
         check.Close();
         throw;
     }
+    // A cancelled check has put its values back; the progress window has
+    // told the user so.
     check.Close();
-    AfxMessageBox(ResString(ok ? kCheckDone : kCheckFailed), MB_OK);
+    if (!check.WasCancelled())
+        AfxMessageBox(ResString(ok ? kCheckDone : kCheckFailed), MB_OK);
     return TRUE;
 }
 

@@ -1,5 +1,7 @@
 #include "gui/ui/DlgProgress.h"
 
+#include "platform/UiSink.h"
+
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -100,4 +102,90 @@ void CloseProgressDialog()
 {
     delete g_progress.data();
     g_progress = nullptr;
+}
+
+// ---------------------------------------------------------------- progress sink
+
+CProgressWindowSink::~CProgressWindowSink()
+{
+    if (m_depth > 0)
+        CloseProgressDialog();
+}
+
+CDlgProgress* CProgressWindowSink::Window() const { return m_depth > 0 ? GetProgressDialog() : nullptr; }
+
+void CProgressWindowSink::Pump() const
+{
+    if (CDlgProgress* dlg = Window(); dlg && dlg->PumpMessages())
+        m_cancelled = true;
+}
+
+void CProgressWindowSink::SetRange(int lower, int upper, int step)
+{
+    m_lower = lower;
+    m_upper = upper;
+    m_step = std::max(1, step);
+    if (CDlgProgress* dlg = Window())
+        dlg->SetRange(upper, lower);
+}
+
+void CProgressWindowSink::Show()
+{
+    if (m_depth++ > 0)
+        return;
+    m_cancelled = false;
+    m_reported = false;
+    CDlgProgress* dlg = OpenProgressDialog(m_parent);
+    if (!dlg->isModal()) {
+        dlg->hide();
+        dlg->setWindowModality(Qt::ApplicationModal);
+        dlg->show();
+    }
+    dlg->SetRange(m_upper, m_lower);
+    dlg->SetMessage(m_text);
+    Pump();
+}
+
+void CProgressWindowSink::Hide()
+{
+    if (m_depth == 0 || --m_depth > 0)
+        return;
+    CloseProgressDialog();
+    if (m_reported) {
+        m_reported = false;
+        AfxMessageBox(OperationCancelled, MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+void CProgressWindowSink::HideAll()
+{
+    if (m_depth > 0)
+        CloseProgressDialog();
+    m_depth = 0;
+    m_reported = false;
+}
+
+void CProgressWindowSink::Step()
+{
+    if (CDlgProgress* dlg = Window()) {
+        QProgressBar* bar = dlg->MainBar();
+        dlg->SetPos(std::min(bar->maximum(), bar->value() + m_step));
+    }
+    Pump();
+}
+
+void CProgressWindowSink::SetText(const QString& text)
+{
+    m_text = text;
+    if (CDlgProgress* dlg = Window())
+        dlg->SetMessage(text);
+    Pump();
+}
+
+bool CProgressWindowSink::IsCancelled() const
+{
+    Pump();
+    if (m_cancelled)
+        m_reported = true;
+    return m_cancelled;
 }

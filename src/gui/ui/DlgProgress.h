@@ -3,6 +3,7 @@
 // and a secondary progress bar and a Cancel button that only raises a flag.
 // Long operations call PumpMessages between their steps and stop when it
 // reports the cancel.
+#include "platform/Progress.h"
 #include "platform/Types.h"
 
 #include <QDialog>
@@ -55,3 +56,40 @@ CDlgProgress* OpenProgressDialog(QWidget* parent);
 CDlgProgress* GetProgressDialog();
 // Destroys the window; nothing when none is open.
 void CloseProgressDialog();
+
+// The message that tells the user a long operation stopped on Cancel.
+constexpr UINT OperationCancelled = 6171;
+
+// Core progress shown in the progress window: the outermost Show opens it,
+// the matching Hide closes it, every step and text paints it and runs the
+// waiting events, and the Cancel button becomes the cancel the core asks
+// for. While it is open the window takes the user's input alone, so no other
+// command starts in the middle of the work. When the work stopped on a
+// cancel it asked for, the closing tells the user so.
+class CProgressWindowSink : public IProgressSink {
+public:
+    explicit CProgressWindowSink(QWidget* parent = nullptr) : m_parent(parent) {}
+    ~CProgressWindowSink() override;
+
+    void SetRange(int lower, int upper, int step) override;
+    void Show() override;
+    void Hide() override;
+    void Step() override;
+    void SetText(const QString& text) override;
+    bool IsCancelled() const override;
+    // Closes the window at once, without the cancel message.
+    void HideAll() override;
+
+    // The window while this sink has it open, or null.
+    CDlgProgress* Window() const;
+
+private:
+    void Pump() const;
+
+    QWidget* m_parent;
+    int m_depth = 0;
+    int m_lower = 0, m_upper = 100, m_step = 1;
+    QString m_text;
+    mutable bool m_cancelled = false;
+    mutable bool m_reported = false;
+};

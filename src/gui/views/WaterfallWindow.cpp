@@ -950,6 +950,9 @@ CTlxWaterFallFrame* CTlxWaterFallTemplate::OpenWaterfall(CMElement* element, int
     auto doc = std::make_unique<CTlxWaterFallDoc>();
     doc->m_bOctaveBand = octaveBand ? 1 : 0;
     doc->SetProject(project);
+    // A cancelled load opens no window.
+    if (doc->WasCancelled())
+        return nullptr;
     CTlxWaterFallDoc* d = doc.get();
     auto* frame = new CTlxWaterFallFrame(std::move(doc));
     if (area)

@@ -215,6 +215,7 @@ private:
 // file, and what every experiment stores, as archive bytes.
 struct Recalculated {
     BOOL ok = FALSE;
+    bool cancelled = false;
     QStringList tree;
     QStringList messages;
     std::vector<QString> progressTexts;
@@ -241,7 +242,7 @@ std::vector<QByteArray> StoredResults(const std::vector<CDAQExperiment*>& experi
 // stored functions with others. The second file is not a .daq file (a
 // message), the fourth is missing, the fifth lacks the pulse signal (its
 // calculation fails); the others are recalculated.
-Recalculated RecalculateSix(int threads)
+Recalculated RecalculateSix(int threads, int cancelAfter = -1)
 {
     testing_support::TestEnvironment env;
     TreeRecorder tree;
@@ -280,10 +281,13 @@ Recalculated RecalculateSix(int threads)
         const int stepsBefore = env.progress().Steps();
         const std::size_t textsBefore = env.progress().Texts().size();
         const std::size_t eventsBefore = env.progress().Events().size();
+        if (cancelAfter >= 0)
+            env.progress().CancelAfter(stepsBefore + cancelAfter);
         CDAQCalculator calculator(x.daq);
         calculator.SetThreadCount(threads);
         calculator.AddExperiments(list);
         out.ok = calculator.Run();
+        out.cancelled = calculator.WasCancelled();
         const QString path = env.tempPath() + QStringLiteral("/errors.err");
         calculator.WriteErrorFile(path);
         out.errorFile = ReadText(path);
@@ -333,6 +337,31 @@ TEST(DAQCalculator, RecalculationOnSeveralThreadsLeavesWhatOneThreadLeaves)
         EXPECT_EQ(many.progressEvents, one.progressEvents) << threads;
         EXPECT_EQ(many.errorFile, one.errorFile) << threads;
         EXPECT_TRUE(many.stored == one.stored) << threads;
+    }
+}
+
+// A cancel before the first, in the middle of or before the last experiment
+// stores no result on one thread or several: every experiment keeps what it
+// had and the tree is not touched. A cancel after the last step comes too
+// late: the recalculation completes.
+TEST(DAQCalculator, ACancelledRecalculationKeepsEveryExperimentAsItWas)
+{
+    const Recalculated whole = RecalculateSix(1);
+    for (const int threads : {1, 3}) {
+        for (const int cancelAfter : {0, 3, 5}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, cancel after " << cancelAfter);
+            const Recalculated cancelled = RecalculateSix(threads, cancelAfter);
+            EXPECT_FALSE(cancelled.ok);
+            EXPECT_TRUE(cancelled.cancelled);
+            EXPECT_EQ(cancelled.steps, cancelAfter);
+            EXPECT_TRUE(cancelled.tree.isEmpty());
+            EXPECT_TRUE(cancelled.stored == cancelled.storedBefore);
+            EXPECT_FALSE(cancelled.progressEvents.empty());
+            EXPECT_EQ(cancelled.progressEvents.back(), QStringLiteral("hide"));
+        }
+        const Recalculated late = RecalculateSix(threads, 6);
+        EXPECT_FALSE(late.cancelled);
+        EXPECT_TRUE(late.stored == whole.stored);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/project/VARNOProject.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
+#include "platform/Progress.h"
 #include "support/FakeMarlo.h"
 #include "support/TestSupport.h"
 
@@ -536,6 +537,68 @@ TEST_F(DatabaseCheck, StoresCurrentValuesAndTheDatabaseLimitsOnceAndRewritesThem
             expected = n == 0 ? 0.0 : (rms ? std::sqrt(acc / n) : acc / n);
         }
         EXPECT_NEAR(result->DataValue(k, 0), expected, 1e-9 * std::max(1.0, std::abs(expected))) << k;
+    }
+}
+
+// A cancel at the start, in the middle or before the last group puts every
+// value back: the stored project is byte for byte as before, with no check
+// function added; a first check's functions keep their values. The last
+// step's cancel comes after the last safe point: the check completes.
+TEST_F(DatabaseCheck, ACancelledRunChangesNoStoredValue)
+{
+    const auto stored = [this] { return Store([this](CArchive& ar) { daq->Serialize(ar); }); };
+    const auto axisState = [this] {
+        std::vector<int> modes;
+        for (int i = 0; i < daq->GetChildCount(); ++i)
+            if (auto* g = dynamic_cast<CVARNOExp*>(daq->GetChild(i)))
+                for (int j = 0; j < g->GetChildCount(); ++j)
+                    if (auto* e = dynamic_cast<CDAQExperiment*>(g->GetChild(j)); e && e->GetFirstSubsystemRpmFunc()) {
+                        modes.push_back(e->GetFirstSubsystemRpmFunc()->GetAxisMode());
+                        modes.push_back(e->GetFirstSubsystemRpmFunc()->GetAverageWidth());
+                    }
+        return modes;
+    };
+    const int steps = daq->GetChildCount();
+    int groups = 0;
+    for (int i = 0; i < steps; ++i)
+        groups += dynamic_cast<CVARNOExp*>(daq->GetChild(i)) ? 1 : 0;
+    ASSERT_GE(groups, 2) << "the middle needs a group before and after it";
+    for (const bool checkedBefore : {false, true}) {
+        if (checkedBefore) {
+            daq->SetDBCheckValue(0.0);
+            CDatabaseLimitCheck first;
+            ASSERT_TRUE(first.Run(*daq));
+            first.Close();
+        }
+        // The cancelled run averages over a range: its values differ from the first check's.
+        daq->SetDBCheckValue(100.0);
+        const QByteArray before = stored();
+        const std::vector<int> axesBefore = axisState();
+        for (const int cancelAfter : {0, 1, steps - 1}) {
+            SCOPED_TRACE(testing::Message() << "checked before " << checkedBefore << ", cancel after " << cancelAfter);
+            CRecordingProgressSink sink;
+            sink.CancelAfter(cancelAfter);
+            ScopedProgressSink scoped(&sink);
+            CDatabaseLimitCheck check;
+            EXPECT_FALSE(check.Run(*daq));
+            check.Close();
+            EXPECT_TRUE(check.WasCancelled());
+            EXPECT_EQ(sink.Steps(), cancelAfter);
+            EXPECT_TRUE(stored() == before);
+            EXPECT_EQ(axisState(), axesBefore);
+            if (!checkedBefore) {
+                EXPECT_EQ(ResultOf(FirstExperiment()), nullptr);
+            }
+        }
+        CRecordingProgressSink late;
+        late.CancelAfter(steps);
+        ScopedProgressSink scoped(&late);
+        CDatabaseLimitCheck check;
+        EXPECT_TRUE(check.Run(*daq));
+        check.Close();
+        EXPECT_FALSE(check.WasCancelled());
+        EXPECT_NE(ResultOf(FirstExperiment()), nullptr);
+        EXPECT_FALSE(stored() == before);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "platform/Progress.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 #include "core/planning/UfGen.h"
@@ -594,6 +595,53 @@ TEST_F(UFImport, ASecondImportOfTheSameFilesAddsNothing)
     CMkExtDaqProject second(ext);
     ASSERT_TRUE(second.Import());
     EXPECT_EQ(ExperimentCount(), 2);
+}
+
+// A cancel at any step, from the scan of the first file to the last
+// experiment, leaves the project byte for byte as it was (its file list and
+// its experiments, also those a clearing import takes away first); once no
+// step is left to cancel, the import completes.
+TEST_F(UFImport, ACancelledImportLeavesTheProjectAsItWas)
+{
+    files << Write(QStringLiteral("first.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
+    {
+        CMkExtDaqProject first(ext);
+        ASSERT_TRUE(first.Import());
+    }
+    ASSERT_EQ(ExperimentCount(), 2);
+    ufgen::RunUp later = Run({1000.0, 2000.0, 3000.0}, {{80, 2.0}}, {{80, 1.0}});
+    later.startTime = kStart + 86400;
+    files << Write(QStringLiteral("second.unv"), later);
+    const auto stored = [this] { return testing_support::Store([this](CArchive& ar) { ext->Serialize(ar); }); };
+    for (const int clear : {1, 0}) {
+        SCOPED_TRACE(testing::Message() << "clear all " << clear);
+        clearAllFlag = clear;
+        const QByteArray before = stored();
+        const QStringList filesBefore = ext->GetFileList().Names();
+        int cancelAfter = 0;
+        bool done = false;
+        for (; cancelAfter < 100 && !done; ++cancelAfter) {
+            CRecordingProgressSink sink;
+            sink.CancelAfter(cancelAfter);
+            ScopedProgressSink scoped(&sink);
+            CMkExtDaqProject maker(ext);
+            done = maker.Import();
+            if (!done) {
+                EXPECT_TRUE(stored() == before) << "cancelled after " << cancelAfter << " steps";
+                EXPECT_EQ(ext->GetFileList().Names(), filesBefore);
+                EXPECT_EQ(ExperimentCount(), 2);
+            }
+        }
+        ASSERT_TRUE(done);
+        EXPECT_GE(cancelAfter, 5) << "two files scanned and two experiments made before the last step";
+        EXPECT_EQ(ExperimentCount(), 4);
+        // The next round starts from the first import again.
+        CMkExtDaqProject reset(ext);
+        files.removeLast();
+        clearAllFlag = 1;
+        ASSERT_TRUE(reset.Import());
+        files << QDir(env.tempPath()).filePath(QStringLiteral("second.unv"));
+    }
 }
 
 TEST_F(UFImport, UntickedMeasurementsAreLeftOut)

@@ -16,10 +16,12 @@
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
+#include "platform/Progress.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -430,7 +432,10 @@ TEST_F(WaterfallFiles, AMissingFileStopsWithItsMessageAndNoRecords)
     EXPECT_FALSE(env.progress().Visible());
 }
 
-TEST_F(WaterfallFiles, ACancelEndsTheImportWithTheFailedMessageOnly)
+// A cancel before the first file, while the first or while the second file
+// is read keeps no set and shows no failure (the progress display tells of
+// the cancel); with no step left to cancel the import completes.
+TEST_F(WaterfallFiles, ACancelledImportKeepsNothingAndSaysNoFailure)
 {
     ASSERT_TRUE(testing_support::UseEnglishBundle());
     ufgen::RunUp run = SmallRun(3);
@@ -441,12 +446,20 @@ TEST_F(WaterfallFiles, ACancelEndsTheImportWithTheFailedMessageOnly)
     CExtUFDaqProject project(QStringLiteral("External"));
     project.GetFileList().Add(path);
     project.GetFileList().Add(path);
-    env.progress().CancelAfter(1); // cancelled once the first file has begun
-    doc.m_bOctaveBand = 0;
-    doc.SetProject(&project);
-    EXPECT_TRUE(doc.m_ufSubsystems.empty());
-    EXPECT_EQ(doc.GetDataCount(), 0);
-    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{QStringLiteral("The universal files could not be read.")}));
+    for (const int cancelAfter : {0, 1, 2, 3}) {
+        SCOPED_TRACE(cancelAfter);
+        env.ui().Clear();
+        CRecordingProgressSink progress;
+        progress.CancelAfter(cancelAfter);
+        ScopedProgressSink scoped(&progress);
+        CTlxWaterFallDoc fresh;
+        fresh.m_bOctaveBand = 0;
+        fresh.SetProject(&project);
+        EXPECT_EQ(fresh.WasCancelled(), cancelAfter < 3);
+        EXPECT_EQ(fresh.GetDataCount(), cancelAfter < 3 ? 0 : 1);
+        EXPECT_TRUE(env.ui().Messages().empty());
+        EXPECT_FALSE(progress.Visible());
+    }
 }
 
 // ---------------------------------------------------------------- records and names
@@ -720,6 +733,59 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
                   (std::vector<double>{1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000}));
     }
     file.OnCloseDocument();
+}
+
+// A cancelled first load keeps no set; a cancelled reload over a new RPM
+// range keeps the range and the sets of before, at the start, in the middle
+// and before the last subsystem.
+TEST(WaterfallOctaveBand, ACancelledLoadKeepsWhatWasThereBefore)
+{
+    testing_support::TestEnvironment env;
+    const QString path =
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    CVARNODoc file;
+    ASSERT_TRUE(file.OnOpenDocument(path));
+    CDaqProject* daq = file.GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    const int subsystems = file.GetProject()->GetModelSubsystemTable()->GetCount();
+    ASSERT_GE(subsystems, 3);
+    {
+        CRecordingProgressSink progress;
+        progress.CancelAfter(1);
+        ScopedProgressSink scoped(&progress);
+        CTlxWaterFallDoc doc;
+        doc.SetProject(daq);
+        EXPECT_TRUE(doc.WasCancelled());
+        EXPECT_EQ(doc.GetDataCount(), 0);
+        EXPECT_FALSE(progress.Visible());
+    }
+    CTlxWaterFallDoc doc;
+    doc.SetProject(daq);
+    ASSERT_FALSE(doc.WasCancelled());
+    ASSERT_GT(doc.GetDataCount(), 1);
+    const int minimum = doc.m_nRpmMin, maximum = doc.m_nRpmMax, step = doc.m_nRpmStep;
+    std::vector<const CTlxRpmData*> sets;
+    for (int i = 0; i < doc.GetDataCount(); ++i)
+        sets.push_back(doc.GetData(i));
+    const int current = doc.GetCurrentDataIndex();
+    for (const int cancelAfter : {0, subsystems / 2, subsystems - 1}) {
+        SCOPED_TRACE(cancelAfter);
+        CRecordingProgressSink progress;
+        progress.CancelAfter(cancelAfter);
+        ScopedProgressSink scoped(&progress);
+        EXPECT_TRUE(doc.ApplyRpmRange(minimum, minimum + 2 * step, step));
+        EXPECT_TRUE(doc.WasCancelled());
+        EXPECT_EQ(doc.m_nRpmMin, minimum);
+        EXPECT_EQ(doc.m_nRpmMax, maximum);
+        EXPECT_EQ(doc.m_nRpmStep, step);
+        ASSERT_EQ(doc.GetDataCount(), static_cast<int>(sets.size()));
+        for (int i = 0; i < doc.GetDataCount(); ++i)
+            EXPECT_EQ(doc.GetData(i), sets[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(doc.GetCurrentDataIndex(), current);
+    }
+    ASSERT_TRUE(doc.ApplyRpmRange(minimum, minimum + 2 * step, step));
+    EXPECT_FALSE(doc.WasCancelled());
+    EXPECT_EQ(doc.m_nRpmMax, minimum + 2 * step);
 }
 
 TEST(WaterfallOctaveBand, OnlyRpmPointsWithinTheMeasuredRunUpMakeRows)

@@ -15,6 +15,7 @@
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/OptionsSheet.h"
+#include "gui/ui/DlgProgress.h"
 #include "gui/project/ProjectDialogs.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/TLXDataWindow.h"
@@ -98,6 +99,26 @@ TEST_F(WindowCommandRouting, ACommandThatThrowsIsReportedAndTheUnsavedProjectSta
     EXPECT_EQ(app.GetRootProject(), root);
     EXPECT_EQ(root->GetProjectCount(), projects);
     EXPECT_TRUE(doc->IsModified());
+}
+
+// Work that breaks off inside a nested progress display (its Hide never
+// runs) leaves no progress window behind to hold the program's input.
+TEST_F(WindowCommandRouting, ACommandThatThrowsInANestedProgressDisplayClosesTheProgressWindow)
+{
+    constexpr UINT kThrowing = 0x7FF1;
+    app.OnCommand(kThrowing, [] {
+        Progress().Show();
+        Progress().Show();
+        throw std::runtime_error("out of memory in the middle");
+    });
+    EXPECT_NO_THROW(app.ExecuteCommand(kThrowing));
+    EXPECT_EQ(GetProgressDialog(), nullptr);
+    EXPECT_FALSE(app.GetMainFrame()->ProgressVisible());
+    // The next run opens and closes it as usual.
+    Progress().Show();
+    EXPECT_NE(GetProgressDialog(), nullptr);
+    Progress().Hide();
+    EXPECT_EQ(GetProgressDialog(), nullptr);
 }
 
 TEST_F(WindowCommandRouting, ImportedFileListShowsTheRootProjectsVersions)

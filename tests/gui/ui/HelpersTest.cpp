@@ -7,6 +7,8 @@
 #include "gui/ui/WidgetUiSink.h"
 #include "gui/ui/ZuDataTipCtrl.h"
 #include "gui/ui/ZuDlgWizard.h"
+#include "support/TestSupport.h"
+#include "platform/UiSink.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -121,6 +123,90 @@ TEST(DlgProgress, PumpingRunsWaitingEvents)
     dlg->PumpMessages();
     EXPECT_TRUE(ran);
     CloseProgressDialog();
+}
+
+TEST(ProgressWindowSink, ShowsTheCoreProgressInTheWindowFromTheOutermostShowToItsHide)
+{
+    CRecordingUiSink ui;
+    ScopedUiSink scoped(&ui);
+    CProgressWindowSink sink;
+    sink.SetRange(0, 40, 2);
+    sink.SetText(QStringLiteral("Scanning"));
+    EXPECT_EQ(GetProgressDialog(), nullptr); // nothing shown before Show
+    sink.Show();
+    CDlgProgress* dlg = GetProgressDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    // The window takes the input alone while the work runs.
+    EXPECT_EQ(dlg->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dlg->MainBar()->maximum(), 40);
+    EXPECT_EQ(dlg->GetMessage(), QStringLiteral("Scanning"));
+    sink.Step();
+    sink.Step();
+    EXPECT_EQ(dlg->MainBar()->value(), 4);
+    // A nested Show and Hide keep the window of the outer run.
+    sink.Show();
+    sink.SetText(QStringLiteral("Importing"));
+    sink.Hide();
+    EXPECT_EQ(GetProgressDialog(), dlg);
+    EXPECT_EQ(dlg->GetMessage(), QStringLiteral("Importing"));
+    EXPECT_FALSE(sink.IsCancelled());
+    sink.Hide();
+    EXPECT_EQ(GetProgressDialog(), nullptr);
+    EXPECT_TRUE(ui.Calls().empty()); // a finished run says nothing
+    sink.Hide();                      // an extra Hide does nothing
+}
+
+TEST(ProgressWindowSink, CancelIsReportedUntilTheRunEndsAndTheUserIsToldItWasCancelled)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    CRecordingUiSink ui;
+    ScopedUiSink scoped(&ui);
+    CProgressWindowSink sink;
+    sink.Show();
+    GetProgressDialog()->CancelButton()->click();
+    EXPECT_TRUE(sink.IsCancelled());
+    sink.Step();
+    EXPECT_TRUE(sink.IsCancelled()); // asked again at the next safe point
+    sink.Hide();
+    ASSERT_EQ(ui.Calls().size(), 1u);
+    EXPECT_EQ(ui.Calls()[0].text, QStringLiteral("The operation was cancelled."));
+    // The next run starts uncancelled.
+    sink.Show();
+    EXPECT_FALSE(sink.IsCancelled());
+    sink.Hide();
+    EXPECT_EQ(ui.Calls().size(), 1u);
+}
+
+TEST(ProgressWindowSink, HidingAllClosesTheWindowOfNestedRunsWithoutTheCancelMessage)
+{
+    CRecordingUiSink ui;
+    ScopedUiSink scoped(&ui);
+    CProgressWindowSink sink;
+    sink.Show();
+    sink.Show();
+    GetProgressDialog()->CancelButton()->click();
+    EXPECT_TRUE(sink.IsCancelled());
+    sink.HideAll();
+    EXPECT_EQ(GetProgressDialog(), nullptr);
+    EXPECT_TRUE(ui.Calls().empty());
+    sink.Show();
+    EXPECT_NE(GetProgressDialog(), nullptr);
+    EXPECT_FALSE(sink.IsCancelled());
+    sink.Hide();
+    EXPECT_EQ(GetProgressDialog(), nullptr);
+}
+
+TEST(ProgressWindowSink, ACancelTheWorkNeverAskedAboutIsNotReported)
+{
+    CRecordingUiSink ui;
+    ScopedUiSink scoped(&ui);
+    CProgressWindowSink sink;
+    sink.Show();
+    GetProgressDialog()->CancelButton()->click();
+    sink.Step(); // the click is taken in, but the work finishes anyway
+    sink.Hide();
+    EXPECT_TRUE(ui.Calls().empty());
 }
 
 // ---------------------------------------------------------------- file and folder dialogs
