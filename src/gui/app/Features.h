@@ -58,9 +58,11 @@ void ShowConnectionDialog(QWidget* parent);
 void ShowExpPlanList(CVARNOApp& app, int mode, QWidget* parent);
 // The sensor and local-point assignment (1225).
 void AssignSensors(CVARNOApp& app, QWidget* parent);
-// The planning as one workbook (1229, 1230); true on success.
+// The planning as one workbook (1229, 1230); true on success. An import
+// says what it read into the project (plans, unit lists, subsystems with
+// their local points, channel count).
 bool ExportExpPlans(CVARNOApp& app, const QString& path);
-bool ImportExpPlans(CVARNOApp& app, const QString& path);
+bool ImportExpPlans(CVARNOApp& app, const QString& path, QString* imported = nullptr);
 // The channel database's import or export (1130).
 void ChannelDatabase(CVARNOApp& app, QWidget* parent);
 // The system choice of a new DAQ project (1156): -1 cancelled or failed,
