@@ -581,9 +581,23 @@ BOOL ConnectTLXSystem(int force, int ask, QWidget* parent)
             return FALSE;
         }
     }
+    return TakeTLXChannels(*multi);
+}
+
+BOOL TakeTLXChannels(CMultiTLXInterface& multi)
+{
     if (IProjectProvider* project = GetProjectProvider())
-        project->SetChannelCount(multi->GetChannelCount());
-    return multi->BuildChannelManager() ? TRUE : FALSE;
+        project->SetChannelCount(multi.GetChannelCount());
+    return multi.BuildChannelManager() ? TRUE : FALSE;
+}
+
+void RunConnectionCommand(QWidget* parent)
+{
+    CMultiTLXInterface* multi = CDAQ::GetMultiInterface();
+    if (!multi)
+        return;
+    RunTLXConnectionDialog(multi, parent);
+    TakeTLXChannels(*multi);
 }
 
 int RunTLXConnectionDialog(CMultiTLXInterface* daq, QWidget* parent)

@@ -48,7 +48,8 @@ void InstallViewsFeature(CVARNOApp& app);
 
 namespace feature {
 // ---- Acquisition.
-// The unit registration dialog (1224) and the connection dialog (1228).
+// The unit registration dialog (1224) and the connection dialog (1228),
+// after which the project takes the connected units' channel count.
 void RegisterUnits(CVARNOApp& app, QWidget* parent);
 void ShowConnectionDialog(QWidget* parent);
 
