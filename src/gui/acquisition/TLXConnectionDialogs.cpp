@@ -430,8 +430,15 @@ void CDlgRegTLXOmra::OnReadHardware()
 
 void CDlgRegTLXOmra::OnAdd()
 {
-    if (m_tables.empty())
+    // A project without tables (a plan workbook listed none) starts again
+    // with an empty first table, as a new project has.
+    if (m_tables.empty()) {
+        m_tables.push_back(std::make_unique<CTLXOmraList>(0));
+        FillList();
+        Select(0);
+        ShowTable();
         return;
+    }
     const int from = m_nSelected >= 0 ? m_nSelected : 0;
     std::vector<CTLXOmraList*> pointers;
     for (const auto& t : m_tables)
