@@ -24,7 +24,7 @@ public:
         kArchiveError = 4,
         kReadOnly = 5,
         kExperimentMissing = 6,
-        kInvalidFile = 8,
+        kInvalidFile = 8, // no marker: the reader has shown its message itself
     };
     // Message strings of the codes.
     static constexpr UINT kMsgNotFound = 7065;

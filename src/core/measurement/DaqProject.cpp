@@ -283,8 +283,12 @@ CExpProject* CDaqProject::OpenExperimentDocument(CDAQExperiment* experiment)
     CDAQIO reader(experiment);
     CExpProject* project = reader.Load();
     if (!project || !reader.GetErrorList().empty()) {
-        for (const CDAQIO::tagERRORINFO& error : reader.GetErrorList())
+        for (const CDAQIO::tagERRORINFO& error : reader.GetErrorList()) {
+            // The reader has said itself that the file is no acquisition data file.
+            if (error.nCode == CDAQIO::kInvalidFile)
+                continue;
             AfxMessageBox(CDAQIO::FormatErrorMessage(error), MB_OK | MB_ICONEXCLAMATION);
+        }
         if (project)
             project->GetChildList().Clear(FALSE);  // the experiments stay in the tree
         delete project;

@@ -320,6 +320,11 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
     // Everything was read: replace the project's planning.
     m_nChannelCount = in.channelCount;
     m_nSlotCount = in.slotCount;
+    QStringList listed;
+    for (const auto& entry : in.localPoints)
+        if (!listed.contains(entry.first))
+            listed << entry.first;
+    m_imported = {plans.GetCount(), static_cast<int>(in.lists.size()), static_cast<int>(listed.size())};
     m_root.SetChannelCount(in.channelCount);
     if (CTLXSensorMapList* own = m_root.GetSensorMapList())
         own->ReplaceMaps(plans.TakeMaps());

@@ -47,6 +47,15 @@ public:
     int GetChannelCount() const { return m_nChannelCount; }
     int GetSlotCount() const { return m_nSlotCount; }
 
+    // What the last successful import put into the root (zero before).
+    struct ImportCounts {
+        int plans = 0;
+        int unitLists = 0;
+        // Subsystems of the project whose local points the workbook lists.
+        int subsystems = 0;
+    };
+    const ImportCounts& GetImported() const { return m_imported; }
+
     // The text block of a plan: 32 lines, each of five tab-separated fields
     // (slot label, unit, channel, sensor, subsystem) per block of 32 rows,
     // blocks separated by a tab, every line ended by "\n".
@@ -63,4 +72,5 @@ private:
     IPlanningRoot& m_root;
     int m_nChannelCount = 0;
     int m_nSlotCount = 0;
+    ImportCounts m_imported;
 };

@@ -583,8 +583,6 @@ CTLXOmraListArray CVARNOProject::GetOmraLists() const
 
 void CVARNOProject::SetOmraLists(CTLXOmraListOwner lists)
 {
-    if (lists.empty())
-        lists.push_back(std::make_unique<CTLXOmraList>(0));
     m_omraLists = std::move(lists);
     if (m_pSensorMapList)
         m_pSensorMapList->SetOmraLists(GetOmraLists());

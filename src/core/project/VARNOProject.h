@@ -192,7 +192,8 @@ public:
     COmraChDB* GetOmraChDB() const override { return m_pOmraChDB.get(); }
     CTLXOmraListArray GetOmraLists() const override;
     // Takes the unit lists in place of the present ones and links the
-    // sensor maps to them; an empty array keeps one new, empty list.
+    // sensor maps to them; after an empty array the project has no list,
+    // and a plan without its list offers all 256 channel positions.
     void SetOmraLists(CTLXOmraListOwner lists) override;
     // Write the channel database to a text file, or read it from a text
     // file or a workbook. When either fails, the error report is written

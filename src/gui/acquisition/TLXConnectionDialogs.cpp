@@ -430,8 +430,15 @@ void CDlgRegTLXOmra::OnReadHardware()
 
 void CDlgRegTLXOmra::OnAdd()
 {
-    if (m_tables.empty())
+    // A project without tables (a plan workbook listed none) starts again
+    // with an empty first table, as a new project has.
+    if (m_tables.empty()) {
+        m_tables.push_back(std::make_unique<CTLXOmraList>(0));
+        FillList();
+        Select(0);
+        ShowTable();
         return;
+    }
     const int from = m_nSelected >= 0 ? m_nSelected : 0;
     std::vector<CTLXOmraList*> pointers;
     for (const auto& t : m_tables)
@@ -581,9 +588,23 @@ BOOL ConnectTLXSystem(int force, int ask, QWidget* parent)
             return FALSE;
         }
     }
+    return TakeTLXChannels(*multi);
+}
+
+BOOL TakeTLXChannels(CMultiTLXInterface& multi)
+{
     if (IProjectProvider* project = GetProjectProvider())
-        project->SetChannelCount(multi->GetChannelCount());
-    return multi->BuildChannelManager() ? TRUE : FALSE;
+        project->SetChannelCount(multi.GetChannelCount());
+    return multi.BuildChannelManager() ? TRUE : FALSE;
+}
+
+void RunConnectionCommand(QWidget* parent)
+{
+    CMultiTLXInterface* multi = CDAQ::GetMultiInterface();
+    if (!multi)
+        return;
+    RunTLXConnectionDialog(multi, parent);
+    TakeTLXChannels(*multi);
 }
 
 int RunTLXConnectionDialog(CMultiTLXInterface* daq, QWidget* parent)

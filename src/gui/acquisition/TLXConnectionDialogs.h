@@ -172,6 +172,12 @@ public:
 // takes the interface's channel count and the configuration model is
 // rebuilt.
 BOOL ConnectTLXSystem(int force, int ask, QWidget* parent);
+// The open project takes the interface's channel count and the interface
+// rebuilds its merged configuration model; TRUE when it was built.
+BOOL TakeTLXChannels(CMultiTLXInterface& multi);
+// The connection command: the connection dialog on the process-wide
+// interface, then its units' channels taken as above.
+void RunConnectionCommand(QWidget* parent);
 
 // Entry points for the application's commands and readiness check.
 // The connection dialog on the interface (the process-wide one for null).

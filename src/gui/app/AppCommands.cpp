@@ -43,8 +43,13 @@ QString AskWorkbook(bool open)
     return files.isEmpty() ? QString() : files.first();
 }
 
-void ReportOutcome(bool ok)
+// Done or failed; a success may say in the secondary text what it did.
+void ReportOutcome(bool ok, const QString& done = {})
 {
+    if (ok && !done.isEmpty()) {
+        AfxMessageBox(ResString(FrameIds::Done), done, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     AfxMessageBox(ok ? FrameIds::Done : FrameIds::Failed, ok ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONWARNING);
 }
 
@@ -192,7 +197,10 @@ void CVARNOApp::InstallAppCommands()
         if (AfxMessageBox(FrameIds::ImportPlansQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         const QString path = AskWorkbook(true);
-        if (!path.isEmpty())
-            ReportOutcome(feature::ImportExpPlans(*this, path));
+        if (path.isEmpty())
+            return;
+        QString imported;
+        const bool ok = feature::ImportExpPlans(*this, path, &imported);
+        ReportOutcome(ok, imported);
     });
 }

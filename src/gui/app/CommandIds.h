@@ -120,4 +120,5 @@ constexpr UINT OptAskRevise = 6318;
 // Application.
 constexpr UINT OptionsTitle = 6164;
 constexpr UINT ImportPlansQuestion = 6257;
+constexpr UINT PlansImported = 6321; // file, plans, unit lists, subsystems, channels
 } // namespace FrameIds

@@ -23,5 +23,5 @@ void feature::RegisterUnits(CVARNOApp& app, QWidget* parent)
 
 void feature::ShowConnectionDialog(QWidget* parent)
 {
-    RunTLXConnectionDialog(nullptr, parent);
+    RunConnectionCommand(parent);
 }

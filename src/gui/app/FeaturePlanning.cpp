@@ -14,6 +14,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/app/AppIds.h"
+#include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/SensorViewOpening.h"
 #include "gui/app/VARNOApp.h"
@@ -28,8 +29,10 @@
 #include "gui/planning/SensorWindow.h"
 #include "gui/planning/UFImportDialogs.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace {
@@ -112,7 +115,7 @@ void InstallPreprocessingSteps()
 // The planning as one workbook. A failure says why here; the command then
 // reports the outcome. A failed import leaves the planning as it was; a
 // successful one marks the project modified.
-bool PlanWorkbook(CVARNOApp& app, const QString& path, bool importing)
+bool PlanWorkbook(CVARNOApp& app, const QString& path, bool importing, QString* imported = nullptr)
 {
     CVARNOProject* root = app.GetRootProject();
     if (!root)
@@ -130,6 +133,11 @@ bool PlanWorkbook(CVARNOApp& app, const QString& path, bool importing)
         CDlgExpPlanList::PlansReplaced();
         if (app.GetProjectDocument())
             app.GetProjectDocument()->SetModifiedFlag(TRUE);
+        if (imported) {
+            const CExpPlanIO::ImportCounts& read = io.GetImported();
+            *imported = FormatResString(FrameIds::PlansImported, {QFileInfo(path).fileName(), read.plans, read.unitLists,
+                                                                  read.subsystems, io.GetChannelCount()});
+        }
     }
     return true;
 }
@@ -165,9 +173,9 @@ bool feature::ExportExpPlans(CVARNOApp& app, const QString& path)
     return PlanWorkbook(app, path, false);
 }
 
-bool feature::ImportExpPlans(CVARNOApp& app, const QString& path)
+bool feature::ImportExpPlans(CVARNOApp& app, const QString& path, QString* imported)
 {
-    return PlanWorkbook(app, path, true);
+    return PlanWorkbook(app, path, true, imported);
 }
 
 void feature::ChannelDatabase(CVARNOApp& app, QWidget* parent)

@@ -48,7 +48,8 @@ void InstallViewsFeature(CVARNOApp& app);
 
 namespace feature {
 // ---- Acquisition.
-// The unit registration dialog (1224) and the connection dialog (1228).
+// The unit registration dialog (1224) and the connection dialog (1228),
+// after which the project takes the connected units' channel count.
 void RegisterUnits(CVARNOApp& app, QWidget* parent);
 void ShowConnectionDialog(QWidget* parent);
 
@@ -58,9 +59,11 @@ void ShowConnectionDialog(QWidget* parent);
 void ShowExpPlanList(CVARNOApp& app, int mode, QWidget* parent);
 // The sensor and local-point assignment (1225).
 void AssignSensors(CVARNOApp& app, QWidget* parent);
-// The planning as one workbook (1229, 1230); true on success.
+// The planning as one workbook (1229, 1230); true on success. An import
+// says what it read into the project (plans, unit lists, subsystems with
+// their local points, channel count).
 bool ExportExpPlans(CVARNOApp& app, const QString& path);
-bool ImportExpPlans(CVARNOApp& app, const QString& path);
+bool ImportExpPlans(CVARNOApp& app, const QString& path, QString* imported = nullptr);
 // The channel database's import or export (1130).
 void ChannelDatabase(CVARNOApp& app, QWidget* parent);
 // The system choice of a new DAQ project (1156): -1 cancelled or failed,

@@ -151,9 +151,14 @@ TEST_F(ExpPlanIOTest, WrittenWorkbookReadsBackToTheSamePlanning)
     other.SetPoints("Floor", {"gone"});
     other.SetPoints("Dash", {"D-1"});
     CExpPlanIO io(other);
+    EXPECT_EQ(io.GetImported().plans, 0);
     ASSERT_TRUE(io.Import(path));
     EXPECT_EQ(io.GetChannelCount(), 16);
     EXPECT_EQ(io.GetSlotCount(), 2);
+    // What was read: the two plans, lists 0 and 4, and Dash, Floor and Roof.
+    EXPECT_EQ(io.GetImported().plans, 2);
+    EXPECT_EQ(io.GetImported().unitLists, 2);
+    EXPECT_EQ(io.GetImported().subsystems, 3);
     // Dash is listed with no points: emptied.
     EXPECT_EQ(PlanningOf(other), before);
 }
@@ -227,8 +232,13 @@ TEST_F(ExpPlanIOTest, ImportEdgeCases)
     WriteXlsxFile(book, path);
 
     root.SetPoints("Roof", {"R-9"});
-    ASSERT_TRUE(CExpPlanIO(root).Import(path));
+    CExpPlanIO io(root);
+    ASSERT_TRUE(io.Import(path));
     EXPECT_EQ(root.channels, 8);
+    // Only Roof of the two listed subsystems is the project's.
+    EXPECT_EQ(io.GetImported().plans, 1);
+    EXPECT_EQ(io.GetImported().unitLists, 0);
+    EXPECT_EQ(io.GetImported().subsystems, 1);
     // No unit-list rows: no lists; the plan is built without one.
     EXPECT_TRUE(root.lists.empty());
     EXPECT_EQ(root.assignment.FindSubsystem("Nowhere"), -1);

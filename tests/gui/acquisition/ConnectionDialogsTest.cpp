@@ -238,6 +238,27 @@ TEST(UnitTableDialog, TablesAreAddedAndOnlyLaterOnesDeleted)
     EXPECT_EQ(t.root.GetSensorMapList()->GetOmraLists(), t.root.GetOmraLists());
 }
 
+// A project left without tables (a plan workbook listed none) gets an
+// empty first table, system 0, from Add; OK hands it to the project.
+TEST(UnitTableDialog, AddWithoutTablesStartsAnEmptyFirstTable)
+{
+    Tables t;
+    t.root.SetOmraLists({});
+    CDlgRegTLXOmra dlg(&t.root);
+    ASSERT_EQ(dlg.GetTableCount(), 0);
+    dlg.OnAdd();
+    ASSERT_EQ(dlg.GetTableCount(), 1);
+    EXPECT_EQ(dlg.GetSelected(), 0);
+    EXPECT_EQ(dlg.Table(0).GetSystemNo(), 0);
+    EXPECT_EQ(dlg.List()->item(0)->text(), FormatResString(7126, {0}));
+    EXPECT_EQ(dlg.Grid()->GetTextMatrix(0, 0), FormatResString(7126, {0}));
+    dlg.Grid()->SetTextMatrix(1, 1, QStringLiteral("5"));
+    dlg.accept();
+    ASSERT_EQ(t.root.GetOmraLists().size(), 1u);
+    EXPECT_EQ(t.root.GetOmraLists()[0]->GetSystemNo(), 0);
+    EXPECT_EQ(t.root.GetOmraLists()[0]->GetText(0, 0), FormatResString(7068, {5}));
+}
+
 TEST(UnitTableDialog, ATableThatAPlanOfTheProjectUsesStaysWithoutBeingTold)
 {
     Tables t;

@@ -30,9 +30,11 @@
 #include "gui/measurement/DataCheckDialogs.h"
 #include "gui/project/DockTreeWnd.h"
 #include "platform/Resources.h"
+#include "platform/Archive.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -250,6 +252,43 @@ TEST(ExperimentRoad, AProjectSavedIntoANewFolderOpensItsExperimentsFromItsOwnDat
     }
 }
 
+
+// An experiment whose .daq file was written by another program (its first
+// header string lacks the marker) opens no window and says so once, with
+// the file's path.
+TEST(ExperimentRoad, AForeignDaqFileIsNamedOnceAndOpensNothing)
+{
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    QMdiArea* mdi = app.GetMainFrame()->MdiArea();
+    mdi->setViewMode(QMdiArea::SubWindowView);
+    const QString demoFile =
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    ASSERT_FALSE(demoFile.isEmpty());
+    CVARNODoc* doc = app.OpenDocumentFile(demoFile);
+    ASSERT_NE(doc, nullptr);
+    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    auto* experiment = FirstOf<CDAQExperiment>(daq);
+    ASSERT_NE(experiment, nullptr);
+    const QString path = CDAQIO::GetDAQFilePath(experiment);
+    ASSERT_TRUE(QFile::exists(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(testing_support::Store([](CArchive& ar) {
+        ar << QStringLiteral("Another program") << QStringLiteral("x") << QStringLiteral("y") << QStringLiteral("z");
+    }));
+    file.close();
+
+    env.ui().Clear();
+    const int windows = static_cast<int>(mdi->subWindowList().size());
+    EXPECT_EQ(daq->OpenExperimentDocument(experiment), nullptr);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(CDAQIO::kMsgInvalid, {path})});
+    EXPECT_EQ(static_cast<int>(mdi->subWindowList().size()), windows);
+    CloseWithoutSaving(app);
+}
 
 // The DAQ settings name a pulse channel that the connected unit lacks, so
 // the channels of the new measurement cannot be set up. The property

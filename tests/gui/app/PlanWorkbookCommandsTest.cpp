@@ -6,6 +6,7 @@
 #include "CommandTestSupport.h"
 
 #include "core/office/Workbook.h"
+#include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXSensorMap.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/measurement/DaqProject.h"
@@ -119,7 +120,14 @@ TEST_F(PlanWorkbookCommands, ExportThenImportRestoresThePlanning)
     app.ExecuteCommand(Cmd::ImportExpPlans);
     EXPECT_EQ(Planning(), expected);
     EXPECT_TRUE(doc->IsModified());
+    // Done, and what was read: one plan, one unit list, every subsystem of
+    // the assignment (the export lists them all) and 16 channels.
+    const int subsystems = root->GetSensorAssignment()->GetCount();
+    ASSERT_GT(subsystems, 0);
     EXPECT_EQ(Messages(), (std::vector<QString>{ResString(6257), ResString(6168)}));
+    const CRecordingUiSink::Call done = env.ui().Calls().back();
+    EXPECT_EQ(done.detail, FormatResString(6321, {QStringLiteral("plans.xlsx"), 1, 1, subsystems, 16}));
+    EXPECT_EQ(done.type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
 }
 
 TEST_F(PlanWorkbookCommands, AnImportClosesThePlanMapAndTheListShowsTheNewPlans)

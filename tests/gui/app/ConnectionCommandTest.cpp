@@ -1,0 +1,85 @@
+// Command 1228, the connection dialog from the menu: the units connected
+// or disconnected there give the project its channel count (every DAQ
+// project with it) and the merged configuration model its channels.
+#include "CommandTestSupport.h"
+
+#include "core/acquisition/AcqTestSupport.h"
+#include "core/acquisition/MultiTLXInterface.h"
+#include "core/channels/TlxConfig.h"
+#include "core/measurement/DaqProject.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "gui/acquisition/TLXConnectionDialogs.h"
+#include "gui/app/CommandIds.h"
+
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+
+namespace {
+
+// The channel counts of the root and of each DAQ project.
+std::vector<int> ChannelCounts(CVARNOProject& root)
+{
+    std::vector<int> counts{root.GetChannelCount()};
+    for (int i = 0; CDaqProject* daq = root.GetDaqProject(i); ++i)
+        counts.push_back(daq->GetChannelCount());
+    return counts;
+}
+
+TEST(ConnectionCommand, TheProjectTakesTheChannelsOfTheUnitsOfTheDialog)
+{
+    // Two simulated units of 8 and 16 channels.
+    acq_test::SimFixture sim({8, 16});
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    CVARNOProject* root = doc->GetProject();
+    ASSERT_NE(root->GetDaqProject(0), nullptr);
+    root->SetChannelCount(64);
+    CMultiTLXInterface* multi = CDAQ::GetMultiInterface();
+    ASSERT_NE(multi, nullptr);
+    ASSERT_EQ(multi->GetUnitCount(), 0);
+
+    // Both units connected in the dialog, which is then closed.
+    {
+        ScopedDialogRunner runner([](QDialog& dialog) {
+            if (auto* c = dynamic_cast<CDlgTLXConnection*>(&dialog)) {
+                c->OnConnect();
+                c->OnConnect();
+            }
+            dialog.reject();
+            return dialog.result();
+        });
+        app.ExecuteCommand(Cmd::ConnectionDialog);
+    }
+    ASSERT_EQ(multi->GetUnitCount(), 2);
+    const std::vector<int> all(ChannelCounts(*root).size(), 24);
+    EXPECT_EQ(ChannelCounts(*root), all);
+    EXPECT_EQ(multi->GetChannelManager().GetChannels().GetSize(), 24);
+
+    // The 16-channel unit disconnected: 8 channels are left.
+    {
+        ScopedDialogRunner runner([](QDialog& dialog) {
+            if (auto* c = dynamic_cast<CDlgTLXConnection*>(&dialog)) {
+                c->List()->setCurrentItem(c->List()->topLevelItem(1));
+                c->List()->topLevelItem(1)->setSelected(true);
+                c->OnDisconnect();
+            }
+            dialog.reject();
+            return dialog.result();
+        });
+        app.ExecuteCommand(Cmd::ConnectionDialog);
+    }
+    ASSERT_EQ(multi->GetUnitCount(), 1);
+    EXPECT_EQ(ChannelCounts(*root), std::vector<int>(all.size(), 8));
+    EXPECT_EQ(multi->GetChannelManager().GetChannels().GetSize(), 8);
+
+    CloseWithoutSaving(app);
+    CDAQ::Release();
+}
+
+} // namespace
