@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringList>
+#include <QThread>
 
 #include <atomic>
 
@@ -22,6 +23,8 @@ struct FakeMarloState {
     std::atomic<int> opened{0};
     std::atomic<int> closeAllCalls{0};
     std::atomic<int> quitCalls{0};
+    // While set, opening a file gives no answer (the stand-in hangs there).
+    std::atomic<bool> hangOnOpen{false};
 };
 
 // The name the stand-in answers under: one per test process, so that tests
@@ -54,6 +57,8 @@ inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloS
             .Method("GetProcessID", [](const QVariantList&) { return QVariant(qint32(1)); })
             .Method("OpenDatabaseFile",
                     [state, projectPtr](const QVariantList& a) {
+                        while (state->hangOnOpen.load())
+                            QThread::msleep(10);
                         if (!QFileInfo(DispArgString(a, 0)).isFile())
                             return DispObjectValue(nullptr);
                         ++state->opened;

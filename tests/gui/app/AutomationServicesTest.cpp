@@ -78,6 +78,45 @@ TEST(AutomationServices, OpenFileInMarloSaysWhatFailed)
     CMARLOWrapper::SetProgId(QString());
 }
 
+TEST(AutomationServices, AMarloThatGivesNoAnswerFailsWithTheMessagesOfOpening)
+{
+    if (!HasSessionBus())
+        GTEST_SKIP() << "no D-Bus session bus: the stand-in MARLO cannot run here";
+    TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    IDispatchWait* before = CDispatch::SetWaitView(nullptr);
+    CDispatch::SetCallTimeout(1000);
+    const QString db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
+    QFile(db).open(QIODevice::WriteOnly);
+    {
+        // The file does not open: MARLO hangs in it.
+        auto state = std::make_shared<FakeMarloState>();
+        auto fake = StartFakeMarlo(state);
+        ASSERT_TRUE(fake->ok());
+        state->hangOnOpen = true;
+        EXPECT_THROW(app.OpenFileInMARLO(db, FALSE), CUserException);
+        ASSERT_EQ(env.ui().Messages().size(), 1u);
+        EXPECT_EQ(env.ui().Messages()[0].toStdString(), QStringLiteral("Failed to open the file of MARLO!\n%1").arg(db).toStdString());
+        state->hangOnOpen = false;
+        app.CloseMARLO();
+    }
+    {
+        // MARLO takes no call at all.
+        auto state = std::make_shared<FakeMarloState>();
+        auto fake = StartFakeMarlo(state);
+        ASSERT_TRUE(fake->ok());
+        fake->StopAnswering();
+        EXPECT_THROW(app.OpenFileInMARLO(db, FALSE), CUserException);
+        ASSERT_EQ(env.ui().Messages().size(), 2u);
+        EXPECT_EQ(env.ui().Messages()[1].toStdString(), "Failed to run MARLO.");
+        app.CloseMARLO();
+    }
+    CDispatch::SetCallTimeout(0);
+    CDispatch::SetWaitView(before);
+    CMARLOWrapper::SetProgId(QString());
+}
+
 // A call to a peer that never answers opens the progress window over the
 // program; its Cancel ends the call, and the window closes again.
 TEST(DispatchWaitWindow, CancelOfTheProgressWindowEndsACallThatGetsNoAnswer)
