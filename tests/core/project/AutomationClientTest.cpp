@@ -506,6 +506,26 @@ TEST_F(DatabaseCheck, StoresCurrentValuesAndTheDatabaseLimitsOnceAndRewritesThem
     }
 }
 
+TEST_F(DatabaseCheck, CancellingTheWaitForMarloEndsTheWholeCheck)
+{
+    IDispatchWait* before = CDispatch::SetWaitView(nullptr);
+    CancellingWait wait;
+    CDispatch::SetWaitView(&wait);
+    // The limit only stops a broken test; the cancel ends the wait.
+    CDispatch::SetCallTimeout(120000);
+    state->hangOnLimits = true;
+    CDatabaseLimitCheck check;
+    EXPECT_FALSE(check.Run(*daq));
+    EXPECT_EQ(state->hungLimitCalls.load(), 1) << "no further experiment waits for MARLO again";
+    EXPECT_EQ(wait.ended, 1);
+    state->hangOnLimits = false;
+    check.Close();
+    EXPECT_EQ(state->quitCalls.load(), 1) << "MARLO is ended after the run";
+    EXPECT_NE(ResultOf(FirstExperiment()), nullptr) << "what was made so far stays";
+    CDispatch::SetCallTimeout(0);
+    CDispatch::SetWaitView(before);
+}
+
 TEST_F(DatabaseCheck, WithoutADatabaseFileTheRunFailsAndChangesNothing)
 {
     daq->SetDBCheckFile(db + QStringLiteral(".missing"));
