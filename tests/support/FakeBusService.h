@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -85,6 +86,9 @@ public:
         m_thread.wait();
     }
     bool ok() const { return m_ok; }
+    // A hung peer: from now on the calls are taken and never answered;
+    // with namesToo false the name lookups are still answered.
+    void StopAnswering(bool namesToo = true) { m_silent.store(namesToo ? 2 : 1); }
 
 private:
     class Node : public QDBusVirtualObject {
@@ -93,6 +97,9 @@ private:
         QString introspect(const QString&) const override { return QString(); }
         bool handleMessage(const QDBusMessage& call, const QDBusConnection& connection) override
         {
+            const int silent = m_service.m_silent.load();
+            if (silent == 2 || (silent == 1 && call.member() != QLatin1String("GetIDsOfNames")))
+                return true;
             QDBusConnection(connection).send(m_service.Answer(call));
             return true;
         }
@@ -145,6 +152,7 @@ private:
     QHash<CDispatchObject*, QString> m_paths;
     QHash<QString, CDispatchObject*> m_byPath;
     bool m_ok = false;
+    std::atomic<int> m_silent{0};
 };
 
 // Whether the tests have a session bus.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringList>
+#include <QThread>
 
 #include <atomic>
 
@@ -22,6 +23,11 @@ struct FakeMarloState {
     std::atomic<int> opened{0};
     std::atomic<int> closeAllCalls{0};
     std::atomic<int> quitCalls{0};
+    // While set, opening a file gives no answer (the stand-in hangs there).
+    std::atomic<bool> hangOnOpen{false};
+    // While set, asking for a limit gives no answer; the calls that hung.
+    std::atomic<bool> hangOnLimits{false};
+    std::atomic<int> hungLimitCalls{0};
 };
 
 // The name the stand-in answers under: one per test process, so that tests
@@ -45,7 +51,14 @@ inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloS
                           return QVariant(state->commonNames[i]);
                       })
             .Method("SearchCommonNameIndex", [state](const QVariantList& a) { return QVariant(qint32(state->commonNames.indexOf(DispArgString(a, 0)))); })
-            .Method("GetMinPvValue", [](const QVariantList& a) { return QVariant(1000.0 * DispArgLong(a, 0) + DispArgDouble(a, 1)); })
+            .Method("GetMinPvValue",
+                    [state](const QVariantList& a) {
+                        if (state->hangOnLimits.load())
+                            ++state->hungLimitCalls;
+                        while (state->hangOnLimits.load())
+                            QThread::msleep(10);
+                        return QVariant(1000.0 * DispArgLong(a, 0) + DispArgDouble(a, 1));
+                    })
             .Method("GetMaxPvValue", [](const QVariantList& a) { return QVariant(1000.0 * DispArgLong(a, 0) + 2.0 * DispArgDouble(a, 1)); });
         CDispatchObject* projectPtr = project.get();
         auto app = std::make_unique<FakeObject>("MARLOApplication");
@@ -54,6 +67,8 @@ inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloS
             .Method("GetProcessID", [](const QVariantList&) { return QVariant(qint32(1)); })
             .Method("OpenDatabaseFile",
                     [state, projectPtr](const QVariantList& a) {
+                        while (state->hangOnOpen.load())
+                            QThread::msleep(10);
                         if (!QFileInfo(DispArgString(a, 0)).isFile())
                             return DispObjectValue(nullptr);
                         ++state->opened;

@@ -517,6 +517,14 @@ void CMultiTLXInterface::RunWorker()
             }
         }
     }
+    // With the manual trigger the record begins at the software trigger
+    // (the progress form's start): the units start then. A monitoring run
+    // starts at once.
+    while (!aborted && First()->IsManualTrigger() == 1 && !First()->IsTriggered() && !IsMonitoring()) {
+        aborted = AnyAbort();
+        if (!aborted)
+            AcqClock().SleepMs(CTLXDAQInterface::kCompletionPollMs);
+    }
     if (!aborted && !AnyAbort()) {
         // The last unit starts first: the first unit of the cascade releases them all.
         for (int i = GetUnitCount() - 1; i >= 0; --i) {

@@ -6,6 +6,9 @@
 // thread runs a synchronised acquisition on all units, and the units'
 // configuration models are merged into one.
 //
+// With the manual trigger on, the worker starts the units once they have
+// settled and the first unit has been triggered (a monitoring run needs no
+// trigger), so the record begins at the user's start.
 // Around the copy of the units' data the worker sends 0xA304 and 0xA305 to
 // the notification window and waits until each was handled, unless the run
 // is aborted meanwhile. The interface owns its worker: a new start,

@@ -80,7 +80,7 @@ public:
     void SetUsable(int flag) { m_nUsable = flag; }
     int IsUsable() const { return m_nUsable; }
     void SetMonitoring(int flag) { m_nMonitoring = flag; }
-    int IsMonitoring() const { return m_nMonitoring; }
+    int IsMonitoring() const { return m_nMonitoring.load(); }
     int GetMasterBoardIndex() const { return m_nMasterBoard; }
     // ((board | 0x8000) << 16) | hardware channel; 0 for no channel.
     int GetChannelAddress(int channel) const;
@@ -140,6 +140,6 @@ private:
     int m_nMasterBoard = -1;
     int m_nCascadeRole = -1;
     int m_nUsable = 1;
-    int m_nMonitoring = 0;
+    std::atomic<int> m_nMonitoring{0};
     std::thread m_worker;
 };

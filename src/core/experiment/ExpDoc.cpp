@@ -457,6 +457,12 @@ void CExpDoc::OnDataReady()
 
 void CExpDoc::OnRunFinished()
 {
+    // The band results of the new record are made at once, so that the
+    // comparison and the result windows show it beside the earlier
+    // experiments; one that cannot be calculated waits for a recalculation,
+    // which says why.
+    if (!m_bLastReadFailed && m_pProject && m_pProject->HasMeasuredData())
+        CalculateResults();
     UpdateAllViews(nullptr, 0, nullptr);
     if (!m_bLastReadFailed)
         if (IExperimentShell* shell = ExperimentShell())
@@ -470,16 +476,23 @@ int CExpDoc::Recalculate()
 {
     if (!m_pProject)
         return 0;
-    CMElementList results;
-    if (!m_pProject->CalculateBands(results)) {
+    if (!CalculateResults()) {
         AfxMessageBox(ExpDocIds::RecalcFailed, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
+    return 1;
+}
+
+bool CExpDoc::CalculateResults()
+{
+    CMElementList results;
+    if (!m_pProject->CalculateBands(results))
+        return false;
     for (CMElement* e : m_pProject->GetChildList())
         if (auto* experiment = dynamic_cast<CDAQExperiment*>(e))
             experiment->StoreResults(results);
     results.Clear(TRUE);
-    return 1;
+    return true;
 }
 
 int CExpDoc::DumpElement(CMElement* element, const QString& path, const QString* parameter)

@@ -195,6 +195,8 @@ public:
     int GetReadBlockSize(int sampleCount) const;
 
 private:
+    // The band calculation stored into the experiments, without a message.
+    bool CalculateResults();
     int ReadPulseData(int sampleCount, int blockSize);
     int ReadChannelData(int sampleCount, int blockSize);
     // Stamps a datum just read with the rate the unit sampled at.

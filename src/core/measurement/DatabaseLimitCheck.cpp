@@ -54,20 +54,30 @@ BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
     }
     if (!m_marlo)
         return FALSE;
-    for (int i = 0; i < project.GetChildCount(); ++i) {
-        if (auto* group = dynamic_cast<CVARNOExp*>(project.GetChild(i))) {
-            progress.SetText(group->GetFirstSubsystemName());
-            if (progress.IsCancelled()) {
-                m_cancelled = true;
-                Undo();
-                return FALSE;
+    try {
+        for (int i = 0; i < project.GetChildCount(); ++i) {
+            if (auto* group = dynamic_cast<CVARNOExp*>(project.GetChild(i))) {
+                progress.SetText(group->GetFirstSubsystemName());
+                if (progress.IsCancelled()) {
+                    m_cancelled = true;
+                    Undo();
+                    return FALSE;
+                }
+                for (int j = 0; j < group->GetChildCount(); ++j) {
+                    if (auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(j)))
+                        CheckExperiment(*experiment);
+                }
             }
-            for (int j = 0; j < group->GetChildCount(); ++j) {
-                if (auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(j)))
-                    CheckExperiment(*experiment);
-            }
+            progress.Step();
         }
-        progress.Step();
+    } catch (const COleException& e) {
+        // The user cancelled the wait for MARLO's answer: the check stops
+        // as at its own cancel, and what it changed so far is put back.
+        if (e.GetSCode() != RPC_E_CALL_CANCELED)
+            throw;
+        m_cancelled = true;
+        Undo();
+        return FALSE;
     }
     m_changes.clear();
     return TRUE;
@@ -207,6 +217,10 @@ void CDatabaseLimitCheck::FillLimits(CMultiVectorFunction& function, int index)
             function.DataValue(k, 1) = low;
             function.DataValue(k, 2) = high;
         }
+    } catch (const COleException& e) {
+        // A cancel by the user ends the whole check.
+        if (e.GetSCode() == RPC_E_CALL_CANCELED)
+            throw;
     } catch (const CException&) {
         // The remaining points keep their values.
     }

@@ -8,13 +8,21 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 
 // ---------------------------------------------------------------- CDispParams
 
@@ -105,7 +113,101 @@ bool HasService(const QString& name)
     return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(name).value();
 }
 
+int& CallTimeout()
+{
+    static int ms = CDispatch::kCallTimeout;
+    return ms;
+}
+
+IDispatchWait*& WaitView()
+{
+    static IDispatchWait* view = nullptr;
+    return view;
+}
+
+enum class WaitEnd { done, timedOut, cancelled };
+
+// Waits in a local event loop until done() holds (looked at on every tick
+// and whenever watcher reports), the time limit passes or the user cancels
+// the wait window. Until the window opens, user input waits for later; the
+// window itself keeps input away from the other windows.
+WaitEnd WaitFor(const std::function<bool()>& done, QDBusPendingCallWatcher* watcher, int timeoutMs, const QString& service)
+{
+    if (done())
+        return WaitEnd::done;
+    QCoreApplication* app = QCoreApplication::instance();
+    IDispatchWait* view = app && QThread::currentThread() == app->thread() ? WaitView() : nullptr;
+    const QDeadlineTimer deadline(timeoutMs);
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(20);
+    WaitEnd end = WaitEnd::done;
+    bool shown = false;
+    bool showNow = false;
+    auto look = [&] {
+        if (done())
+            end = WaitEnd::done;
+        else if (deadline.hasExpired())
+            end = WaitEnd::timedOut;
+        else if (shown && view->IsCancelled())
+            end = WaitEnd::cancelled;
+        else if (view && !shown && waited.elapsed() >= CDispatch::kShowAfterMs)
+            showNow = true;
+        else
+            return;
+        loop.quit();
+    };
+    QObject::connect(&tick, &QTimer::timeout, &loop, look);
+    if (watcher)
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &loop, look);
+    tick.start();
+    for (;;) {
+        loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (!showNow)
+            break;
+        showNow = false;
+        shown = true;
+        view->Begin(service);
+    }
+    tick.stop();
+    if (shown)
+        view->End();
+    return end;
+}
+
+// Sends the call and waits for its answer; a wait without an answer raises.
+QDBusMessage CallAndWait(const QDBusMessage& call, const QString& service)
+{
+    const int timeoutMs = CallTimeout();
+    // The bus's own limit lies beyond the wait's, which is the one that counts.
+    const QDBusPendingCall pending = Bus().asyncCall(call, timeoutMs > INT_MAX - 1000 ? INT_MAX : timeoutMs + 1000);
+    QDBusPendingCallWatcher watcher(pending);
+    switch (WaitFor([&pending] { return pending.isFinished(); }, &watcher, timeoutMs, service)) {
+    case WaitEnd::done:
+        return pending.reply();
+    case WaitEnd::timedOut:
+        throw COleException(RPC_E_TIMEOUT, QStringLiteral("No answer from %1.").arg(service));
+    case WaitEnd::cancelled:
+        break;
+    }
+    throw COleException(RPC_E_CALL_CANCELED, QStringLiteral("The call to %1 was cancelled.").arg(service));
+}
+
 } // namespace
+
+void CDispatch::SetCallTimeout(int ms)
+{
+    CallTimeout() = ms > 0 ? ms : kCallTimeout;
+}
+
+int CDispatch::GetCallTimeout() { return CallTimeout(); }
+
+IDispatchWait* CDispatch::SetWaitView(IDispatchWait* view)
+{
+    return std::exchange(WaitView(), view);
+}
 
 void CDispatch::SetConnectionName(const QString& name)
 {
@@ -128,15 +230,12 @@ BOOL CDispatch::CreateDispatch(const QString& progId)
         if (!QFileInfo(program).isExecutable() || !QProcess::startDetached(program, {QStringLiteral("/Automation")}, QString(), &pid))
             return FALSE;
         const QString name = QStringLiteral("VARNO.Application.p%1").arg(pid);
-        QDeadlineTimer deadline(kStartTimeout);
-        while (!deadline.hasExpired()) {
-            if (HasService(name)) {
-                AttachDispatch(name, QStringLiteral("/"));
-                return TRUE;
-            }
-            QThread::msleep(50);
-        }
-        return FALSE;
+        // The interface goes on while the new instance comes up; a start
+        // that is not there in time, or whose wait is cancelled, fails.
+        if (WaitFor([&name] { return HasService(name); }, nullptr, kStartTimeout, name) != WaitEnd::done)
+            return FALSE;
+        AttachDispatch(name, QStringLiteral("/"));
+        return TRUE;
     }
     // Other programs are only attached to when they are on the bus.
     if (!HasService(progId))
@@ -164,7 +263,7 @@ long CDispatch::GetDispID(const char* name) const
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, m_path, QLatin1String(dispwire::kInterface),
                                                        QStringLiteral("GetIDsOfNames"));
     call << QString::fromUtf8(name);
-    const QDBusMessage reply = Bus().call(call);
+    const QDBusMessage reply = CallAndWait(call, m_service);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return DISPID_UNKNOWN;
     return reply.arguments().first().toInt();
@@ -183,7 +282,7 @@ void CDispatch::InvokeHelper(long dispid, int flags, CDispParams* params, int vt
         wireArgs.append(dispwire::ToWire(a, {}));
     QDBusMessage call = QDBusMessage::createMethodCall(m_service, m_path, QLatin1String(dispwire::kInterface), QStringLiteral("Invoke"));
     call << static_cast<qint32>(dispid) << static_cast<qint32>(flags) << wireArgs;
-    const QDBusMessage reply = Bus().call(call, QDBus::Block, 600000);
+    const QDBusMessage reply = CallAndWait(call, m_service);
     if (reply.type() == QDBusMessage::ErrorMessage)
         dispwire::ThrowError(reply.errorName(), reply.errorMessage());
     if (reply.type() != QDBusMessage::ReplyMessage)

@@ -79,6 +79,24 @@ private:
     std::vector<long> m_named;
 };
 
+// What the user sees of a call that waits for another program. Once a call
+// has waited kShowAfterMs on the interface thread, Begin opens the wait
+// window (with a Cancel that IsCancelled reports) and End closes it; the
+// window must keep input away from every other window while it is open.
+// Without one a wait shows nothing and ends with the answer or its limit.
+class IDispatchWait {
+public:
+    virtual ~IDispatchWait() = default;
+    virtual void Begin(const QString& service) = 0;
+    virtual bool IsCancelled() = 0;
+    virtual void End() = 0;
+};
+
+// Status codes of a call that got no answer in its time and of a call
+// whose wait the user cancelled (the automation runtime's values).
+constexpr quint32 RPC_E_TIMEOUT = 0x8001011Fu;
+constexpr quint32 RPC_E_CALL_CANCELED = 0x80010002u;
+
 class CDispatch {
 public:
     CDispatch() = default;
@@ -96,13 +114,18 @@ public:
     const QString& GetService() const { return m_service; }
     const QString& GetPath() const { return m_path; }
 
-    // -1 without an object or for an unknown name.
+    // -1 without an object or for an unknown name; a lookup that gets no
+    // answer raises as a call does.
     long GetDispID(const char* name) const;
 
     // Calls the member; without an object or with dispid -1 nothing is
     // called and result is left as it is. A refusal of the callee raises
     // COleDispatchException, any other failure COleException. The result
     // is converted to vtResult (VT_VARIANT: as it comes).
+    // Every call and name lookup waits for the answer in a local event loop
+    // (timers and painting go on); one that gets no answer within the call
+    // time limit raises COleException RPC_E_TIMEOUT, one whose wait the
+    // user cancels RPC_E_CALL_CANCELED.
     virtual void InvokeHelper(long dispid, int flags, CDispParams* params, int vtResult, QVariant* result);
 
     QVariant GetPropertyVariant(const char* name, CDispParams* params = nullptr);
@@ -129,6 +152,15 @@ public:
     static void SetConnectionName(const QString& name);
     // How long a start waits for the new instance, in milliseconds (20 s).
     static constexpr int kStartTimeout = 20000;
+    // How long a call waits for its answer (10 minutes); SetCallTimeout
+    // changes it for every client (0 or less: the default again).
+    static constexpr int kCallTimeout = 600000;
+    static void SetCallTimeout(int ms);
+    static int GetCallTimeout();
+    // How long a call waits before the wait window opens.
+    static constexpr int kShowAfterMs = 500;
+    // The wait window (not owned; null: none); gives the one before.
+    static IDispatchWait* SetWaitView(IDispatchWait* view);
 
 private:
     QVariant Call(const char* name, int flags, CDispParams* params, int vt);

@@ -212,8 +212,28 @@ CMARLOWrapper* CVARNOApp::OpenFileInMARLO(const QString& path, BOOL visible)
         AfxMessageBox(QStringLiteral("Failed to run MARLO."), MB_OK | MB_ICONERROR);
         throw CUserException();
     }
-    m_marlo->SetVisible(visible);
-    if (!path.isEmpty() && !m_marlo->OpenFile(path)) {
+    // A MARLO that gives no answer in time, or whose wait the user
+    // cancelled, is one that cannot be run, or that cannot open the file.
+    const auto gotNoAnswer = [](const COleException& e) {
+        return e.GetSCode() == RPC_E_TIMEOUT || e.GetSCode() == RPC_E_CALL_CANCELED;
+    };
+    try {
+        m_marlo->SetVisible(visible);
+    } catch (const COleException& e) {
+        if (!gotNoAnswer(e))
+            throw;
+        AfxMessageBox(QStringLiteral("Failed to run MARLO."), MB_OK | MB_ICONERROR);
+        throw CUserException();
+    }
+    bool opened = true;
+    try {
+        opened = path.isEmpty() || m_marlo->OpenFile(path);
+    } catch (const COleException& e) {
+        if (!gotNoAnswer(e))
+            throw;
+        opened = false;
+    }
+    if (!opened) {
         AfxMessageBox(QStringLiteral("Failed to open the file of MARLO!\n%1").arg(path), MB_OK | MB_ICONERROR);
         throw CUserException();
     }

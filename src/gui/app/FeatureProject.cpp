@@ -7,6 +7,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
 #include "core/project/ProjectProviders.h"
+#include "gui/app/DispatchWaitWindow.h"
 #include "gui/app/DocTemplate.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
@@ -35,6 +36,13 @@ void InstallProjectFeature(CVARNOApp& app)
 void InstallOfficeFeature(CVARNOApp&)
 {
     InstallOfficeImaging();
+    // A call to another program that waits shows the progress window with
+    // Cancel over the running application's main window.
+    static CDispatchWaitWindow wait([]() -> QWidget* {
+        CVARNOApp* running = GetVARNOApp();
+        return running ? running->GetMainFrame() : nullptr;
+    });
+    CDispatch::SetWaitView(&wait);
 }
 
 void InstallModelFeature(CVARNOApp& app)

@@ -33,6 +33,8 @@ public:
     BOOL PumpMessages();
     // The Cancel button: raises the flag, the window stays.
     void OnCancel();
+    // The cancel flag, left as it is.
+    BOOL IsCancelPending() const { return m_cancel; }
 
     QProgressBar* MainBar() const { return m_main; }
     QProgressBar* SubBar() const { return m_sub; }

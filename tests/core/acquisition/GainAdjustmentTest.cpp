@@ -160,6 +160,8 @@ TEST(GainAdjustment, TrialRunOnTheSimulatedUnit)
     multi.SetNotify(&window, Msg::AcqStarted, Msg::AcqStopped, Msg::AcqDataReady);
     manager.Prepare();
     ASSERT_EQ(manager.Start(), 1);
+    // The user's start of sampling: the record begins.
+    manager.HandleTrigger();
     ASSERT_TRUE(PumpUntil([&] { return owner.calls.contains(QStringLiteral("OnRunFinished")); }));
     multi.AbortWorkers();
     const int n = multi.GetSampleCount();

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -351,6 +353,48 @@ TEST(RunControl, RecordFinishAndAbortOnTheMultiUnitInterface)
     EXPECT_EQ(log.Count(Msg::AcqDataReady), 0);
 }
 
+// With the manual trigger the units start at the user's start of sampling,
+// however long they have been ready; a monitoring run needs no trigger.
+TEST(RunControl, AManualTriggerRunStartsTheUnitsAtTheTrigger)
+{
+    acq_test::SimFixture sim({16}, /*autoAdvance=*/false);
+    acq_test::MessageLog log;
+    CMultiTLXInterface multi;
+    ASSERT_EQ(multi.AddUnit(), 1);
+    log.Attach(multi);
+    CDaqProject owner(QStringLiteral("DAQ1"));
+    CDAQConfig config;
+    RecordingSupport support;
+    CDAQExeManager manager;
+    manager.SetMeasureTime(0.05f);
+    manager.SetOwner(&owner);
+    manager.SetSupport(&support);
+    manager.SetConfig(&config);
+    manager.SetInterface(&multi);
+    manager.Prepare();
+    ASSERT_EQ(manager.Start(), 1);
+    // Settled, and longer ago than a whole record: still nothing runs.
+    sim.clock().Advance(40000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    acq_test::PumpPending();
+    EXPECT_EQ(sim.Record(0).starts, 0);
+    EXPECT_EQ(log.Count(Msg::AcqDataReady), 0);
+    manager.HandleTrigger();
+    ASSERT_TRUE(acq_test::PumpUntil([&] { return sim.Record(0).starts == 1; }));
+    EXPECT_EQ(sim.Record(0).startTimeMs, 40000) << "the record begins at the trigger";
+    sim.clock().Advance(1000);
+    ASSERT_TRUE(acq_test::PumpUntil([&] { return log.Count(Msg::AcqDataReady) == 1; }));
+    multi.AbortWorkers();
+
+    // A monitoring run starts without one.
+    manager.Prepare();
+    multi.SetMonitoring(1);
+    ASSERT_EQ(manager.Start(), 1);
+    ASSERT_TRUE(acq_test::PumpUntil([&] { return sim.Record(0).starts == 2; }));
+    multi.SetMonitoring(0);
+    multi.AbortWorkers();
+}
+
 TEST(RunControl, UnreadableChannelEndsTheRunAsStopped)
 {
     acq_test::SimFixture sim({16, 8});
@@ -374,6 +418,8 @@ TEST(RunControl, UnreadableChannelEndsTheRunAsStopped)
     manager.SetInterface(&multi);
     manager.Prepare();
     ASSERT_EQ(manager.Start(), 1);
+    // The software trigger of the user's start: the record begins.
+    multi.Trigger();
     ASSERT_TRUE(acq_test::PumpUntil([&] { return support.calls.size() > 1; }));
     multi.AbortWorkers();
     acq_test::PumpPending();

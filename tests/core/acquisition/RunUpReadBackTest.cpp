@@ -53,6 +53,8 @@ protected:
         multi.SetNotify(&window, Msg::AcqStarted, Msg::AcqStopped, Msg::AcqDataReady);
         manager.Prepare();
         ASSERT_EQ(manager.Start(), 1);
+        // The software trigger of the user's start: the record begins.
+        multi.Trigger();
         ASSERT_TRUE(PumpUntil([&] { return support.calls.contains(QStringLiteral("OnRunFinished")); }));
         multi.AbortWorkers();
         n = multi.GetSampleCount();

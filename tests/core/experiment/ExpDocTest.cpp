@@ -143,6 +143,8 @@ protected:
     void Run(CExpDoc* doc)
     {
         ASSERT_EQ(doc->StartRun(), 1);
+        // The progress form's start: the record begins.
+        doc->OnSamplingStart(0, 0);
         ASSERT_TRUE(PumpUntil([&] { return !shell.window.dataReady.empty(); }));
         multi.AbortWorkers();
     }

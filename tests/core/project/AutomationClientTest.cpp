@@ -24,6 +24,7 @@
 #include <QDBusServer>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
@@ -155,6 +156,78 @@ TEST_F(LateBound, TheCalleesRefusalComesBackAsTheSameException)
     } catch (const COleDispatchException& e) {
         EXPECT_EQ(e.GetCode(), kDispReadOnlyCode);
     }
+}
+
+// A peer that takes calls and never answers them.
+class HungPeer : public LateBound {
+protected:
+    void SetUp() override
+    {
+        LateBound::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_EQ(client.GetPropertyLong("Count"), 42) << "the peer answers until it hangs";
+    }
+    void TearDown() override
+    {
+        CDispatch::SetCallTimeout(0);
+        CDispatch::SetWaitView(viewBefore);
+        // The service ends before the calls it left open: they are dropped.
+        service.reset();
+    }
+    IDispatchWait* viewBefore = CDispatch::SetWaitView(nullptr);
+};
+
+// A wait window that is cancelled as soon as it is open.
+struct CancellingWait : IDispatchWait {
+    void Begin(const QString& service) override { begun.push_back(service); }
+    bool IsCancelled() override { return !begun.empty(); }
+    void End() override { ++ended; }
+    std::vector<QString> begun;
+    int ended = 0;
+};
+
+TEST_F(HungPeer, ACallWithoutAnswerFailsAtItsLimitWhileTimersGoOn)
+{
+    CDispatch::SetCallTimeout(1500);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(10);
+    // First only the call hangs, then the name lookup before it as well.
+    for (const bool namesToo : {false, true}) {
+        service->StopAnswering(namesToo);
+        ticks = 0;
+        try {
+            client.GetPropertyLong("Count");
+            FAIL() << namesToo << ": no exception";
+        } catch (const COleException& e) {
+            EXPECT_EQ(e.GetSCode(), RPC_E_TIMEOUT) << namesToo;
+            EXPECT_EQ(e.Message().toStdString(), QStringLiteral("No answer from %1.").arg(SampleServiceName()).toStdString());
+        }
+        EXPECT_GT(ticks, 0) << namesToo << ": the event loop ran while the call waited";
+    }
+}
+
+TEST_F(HungPeer, CancellingTheWaitWindowEndsTheCall)
+{
+    // The limit only stops a broken test; the cancel ends the wait.
+    CDispatch::SetCallTimeout(120000);
+    service->StopAnswering(false);
+    CancellingWait wait;
+    CDispatch::SetWaitView(&wait);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        client.GetPropertyString("Count");
+        FAIL() << "no exception";
+    } catch (const COleException& e) {
+        EXPECT_EQ(e.GetSCode(), RPC_E_CALL_CANCELED);
+        EXPECT_EQ(e.Message().toStdString(), QStringLiteral("The call to %1 was cancelled.").arg(SampleServiceName()).toStdString());
+    }
+    EXPECT_LT(clock.elapsed(), 60000) << "the cancel, not the limit, ended the wait";
+    EXPECT_EQ(wait.begun, (std::vector<QString>{SampleServiceName()}));
+    EXPECT_EQ(wait.ended, 1);
 }
 
 TEST(MarloClient, WithoutMarloNothingIsAvailable)
@@ -600,6 +673,27 @@ TEST_F(DatabaseCheck, ACancelledRunChangesNoStoredValue)
         EXPECT_NE(ResultOf(FirstExperiment()), nullptr);
         EXPECT_FALSE(stored() == before);
     }
+}
+
+TEST_F(DatabaseCheck, CancellingTheWaitForMarloEndsTheWholeCheck)
+{
+    IDispatchWait* before = CDispatch::SetWaitView(nullptr);
+    CancellingWait wait;
+    CDispatch::SetWaitView(&wait);
+    // The limit only stops a broken test; the cancel ends the wait.
+    CDispatch::SetCallTimeout(120000);
+    state->hangOnLimits = true;
+    CDatabaseLimitCheck check;
+    EXPECT_FALSE(check.Run(*daq));
+    EXPECT_EQ(state->hungLimitCalls.load(), 1) << "no further experiment waits for MARLO again";
+    EXPECT_EQ(wait.ended, 1);
+    state->hangOnLimits = false;
+    check.Close();
+    EXPECT_EQ(state->quitCalls.load(), 1) << "MARLO is ended after the run";
+    EXPECT_TRUE(check.WasCancelled());
+    EXPECT_EQ(ResultOf(FirstExperiment()), nullptr) << "what was made so far is put back";
+    CDispatch::SetCallTimeout(0);
+    CDispatch::SetWaitView(before);
 }
 
 TEST_F(DatabaseCheck, WithoutADatabaseFileTheRunFailsAndChangesNothing)

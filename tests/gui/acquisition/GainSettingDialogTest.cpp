@@ -93,11 +93,15 @@ TEST(GainSettingDialog, TrialRunOnTheSimulatedUnitGivesTheGainsItsAmplitudesCall
     dlg.TimeEdit()->setText(QStringLiteral("1"));
     dlg.OnAutoAdjust();
     ASSERT_TRUE(dlg.RunManager().IsRunning());
-    // The run's start opens the progress form, the data adjust the gains
-    // and close it.
+    // The run's start opens the progress form, whose start begins the
+    // record; the data adjust the gains and close it.
     bool sawForm = false;
     ASSERT_TRUE(PumpUntil([&] {
-        sawForm = sawForm || CFormProgress::GetInstance() != nullptr;
+        if (CFormProgress* form = CFormProgress::GetInstance()) {
+            sawForm = true;
+            if (form->StartButton()->isEnabled())
+                form->StartButton()->click();
+        }
         return !dlg.RunManager().IsRunning();
     }));
     EXPECT_TRUE(sawForm);

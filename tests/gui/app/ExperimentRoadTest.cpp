@@ -8,6 +8,8 @@
 #include "core/acquisition/AcqTestSupport.h"
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/elements/MTreeCtrl.h"
+#include "core/acquisition/SimTlxUnit.h"
+#include "core/experiment/ExpDataComp.h"
 #include "core/experiment/ExpDoc.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
@@ -19,6 +21,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectWindow.h"
+#include "gui/acquisition/AcqWindows.h"
 #include "gui/acquisition/FormProgress.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
@@ -41,10 +44,37 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 using namespace app_testing;
 using acq_test::PumpUntil;
 
 namespace {
+
+// The status of the progress form as the end of the transfer reaches it and
+// as the data reach the experiment tree.
+class FormStates : public QObject {
+public:
+    FormStates(QObject* form, QObject* tree)
+    {
+        form->installEventFilter(this);
+        tree->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != CMessageEvent::EventType())
+            return false;
+        const UINT message = static_cast<CMessageEvent*>(e)->Message();
+        CFormProgress* form = CFormProgress::GetInstance();
+        if (form && (message == AcqMsg::FormTransferEnd || message == Msg::AcqDataReady) &&
+            (seen.isEmpty() || seen.back() != form->StatusText()))
+            seen.append(form->StatusText());
+        return false;
+    }
+    QStringList seen;
+};
 
 TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
 {
@@ -117,15 +147,32 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     ASSERT_TRUE(PumpUntil([] { return CFormProgress::GetInstance() != nullptr; }));
     CFormProgress* form = CFormProgress::GetInstance();
     EXPECT_FALSE(form->StopButton()->isHidden());
+    EXPECT_EQ(form->StatusText().toStdString(), "<< Wait ... >>");
     // Once the unit has settled the form lets sampling start.
     sim.clock().Advance(30000);
-    ASSERT_TRUE(PumpUntil([form] { return form->StartButton()->isEnabled(); }));
+    ASSERT_TRUE(PumpUntil([form] { return form->StatusText() == QStringLiteral("<< Start >>"); }));
+    EXPECT_TRUE(form->StartButton()->isEnabled());
+    // The record waits for the user's start, however long the unit has been ready.
+    sim.clock().Advance(5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    acq_test::PumpPending();
+    ASSERT_EQ(CFormProgress::GetInstance(), form) << "the run ended before sampling was started";
+    EXPECT_EQ(form->StatusText().toStdString(), "<< Start >>");
+    EXPECT_EQ(CSimTlxSystem::Instance().GetRecord(0).starts, 0);
+    // The form's states from here on, as the transfer and the data reach it.
+    FormStates states(form, frame->TreeView());
     form->StartButton()->click();
+    EXPECT_EQ(form->StatusText().toStdString(), "<< Sampling ... >>");
+    EXPECT_FALSE(form->StartButton()->isEnabled());
+    EXPECT_TRUE(form->StopButton()->isEnabled());
     sim.clock().Advance(400);
+    ASSERT_TRUE(PumpUntil([form] { return form->TimeText() == QStringLiteral("Sampling Time: 0.4 sec"); }));
     form->StopButton()->click();
+    EXPECT_EQ(form->StatusText().toStdString(), "<< Wait ... >>");
     sim.clock().SetAutoAdvance(true);
     ASSERT_TRUE(PumpUntil([] { return CDlgDaqDataCheck::GetInstance() != nullptr; }));
     EXPECT_EQ(CFormProgress::GetInstance(), nullptr);
+    EXPECT_EQ(states.seen, (QStringList{QStringLiteral("<< Data transfer ... >>"), QStringLiteral("<< Data Transfer ... done >>")}));
     EXPECT_EQ(CDlgDaqDataCheck::GetInstance()->GetElement(), expDoc->GetProject());
     CDAQ::GetMultiInterface()->AbortWorkers();
 
@@ -152,6 +199,9 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
         back->GetChildList().Clear(FALSE);
     }
 
+    // The band results of the new record are there without a recalculation.
+    EXPECT_NE(experiment->FindRpmFunc(group->GetFirstSubsystemName()), nullptr);
+
     // The charts follow the tree: the repeat of the source gives one
     // diagnosis point per sensor, its first datum the time signal.
     CMElement* source = p->FindExcitation(group->GetFirstSubsystemName());
@@ -169,11 +219,19 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
 
     // Closing the measurement asks whether to go on; No shows the data
     // comparison of the measured groups, modally.
+    // The comparison shows the new experiment beside the one measured before.
     int comparisons = 0;
+    std::vector<CDAQExperiment*> compared;
     {
-        ScopedDialogRunner runner([&comparisons](QDialog& dialog) {
-            if (auto* c = dynamic_cast<CDlgExpDataComp*>(&dialog); c && c->isModal() && c->SubsystemList()->count() > 1)
+        ScopedDialogRunner runner([&](QDialog& dialog) {
+            if (auto* c = dynamic_cast<CDlgExpDataComp*>(&dialog); c && c->isModal() && c->SubsystemList()->count() > 1) {
                 ++comparisons;
+                CMElementList groups;
+                groups.Add(group);
+                const CExpCompDataInfoList infos = BuildExpCompDataInfos(daq, groups, ExpCompFlavour::Subsystem);
+                for (int i = 0; infos.size() == 2 && i < static_cast<int>(infos[1].functions.size()); ++i)
+                    compared.push_back(ExpCompExperiment(infos[1], i));
+            }
             return int(QDialog::Rejected);
         });
         sim.env().ui().QueueAnswer(IDNO);
@@ -183,6 +241,8 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(comparisons, 1);
+    EXPECT_NE(std::find(compared.begin(), compared.end(), earlier), compared.end());
+    EXPECT_NE(std::find(compared.begin(), compared.end(), experiment), compared.end());
     EXPECT_TRUE(app.GetMainFrame()->MdiArea()->subWindowList().isEmpty());
 
     // The stored experiment opens in run state 1; a second open brings the same window forward.
