@@ -121,6 +121,7 @@ TEST(AutomationServices, AMarloThatGivesNoAnswerFailsWithTheMessagesOfOpening)
 // program; its Cancel ends the call, and the window closes again.
 TEST(DispatchWaitWindow, CancelOfTheProgressWindowEndsACallThatGetsNoAnswer)
 {
+    TestEnvironment env;
     if (!HasSessionBus())
         GTEST_SKIP() << "no D-Bus session bus: the stand-in peer cannot run here";
     const QString name = QStringLiteral("com.orvanne.test.Hung.p%1").arg(QCoreApplication::applicationPid());
@@ -167,6 +168,7 @@ TEST(DispatchWaitWindow, CancelOfTheProgressWindowEndsACallThatGetsNoAnswer)
 
 TEST(DispatchWaitWindow, AWindowThatWasOpenStaysWithItsMessage)
 {
+    TestEnvironment env;
     CDlgProgress* open = OpenProgressDialog(nullptr);
     open->SetMessage(QStringLiteral("Checking"));
     CDispatchWaitWindow wait([] { return nullptr; });
