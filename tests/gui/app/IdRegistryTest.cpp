@@ -4,6 +4,10 @@
 // the constants of the id namespaces (names ending in "Ids" or "Texts"),
 // and the constants and numbers passed to the functions that take a string
 // id (ResString, FormatResString, AfxMessageBox, the option readers, ...).
+#include "CommandTestSupport.h"
+
+#include "core/project/VARNODoc.h"
+#include "platform/Commands.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
@@ -541,4 +545,26 @@ TEST(IdRegistry, CommandAndMessageNumbersAreUniqueInTheirSpace)
         }
     }
     EXPECT_TRUE(clashes.isEmpty()) << clashes.join(QLatin1Char('\n')).toStdString();
+}
+
+// The program's own tables give each command one handler: the application,
+// the main frame and the open project document, from start-up through a
+// language switch there and back.
+TEST(IdRegistry, TheProgramsTablesGiveEachCommandOneHandler)
+{
+    struct Recorder {
+        Recorder() : before(CCmdTarget::SetDuplicateHandlerReport([this](UINT id) { ids.push_back(id); })) {}
+        ~Recorder() { CCmdTarget::SetDuplicateHandlerReport(before); }
+        std::vector<UINT> ids;
+        CCmdTarget::DuplicateHandlerReport before;
+    } seconds; // made before the application, which registers as it starts
+    testing_support::TestEnvironment env;
+    app_testing::ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    ASSERT_NE(app.OpenDocumentFile(app_testing::DemoProjectFile()), nullptr);
+    ASSERT_TRUE(app.SetLanguage(Language::Japanese));
+    ASSERT_TRUE(app.SetLanguage(Language::English));
+    app_testing::CloseWithoutSaving(app);
+    EXPECT_EQ(seconds.ids, std::vector<UINT>());
 }
