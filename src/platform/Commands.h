@@ -38,7 +38,9 @@ public:
     // One command id has one handler on a target. Registering a second one
     // (a single id, or a range that covers an id already handled) is a
     // wiring fault: it is reported (see SetDuplicateHandlerReport) and false
-    // is returned; the new handler replaces the old one as before.
+    // is returned. Routing stays as it was: a later single handler replaces
+    // the earlier one, a single id goes before a range, and an earlier range
+    // before a later one.
     bool OnCommand(UINT id, Handler handler);
     bool OnCommandRange(UINT first, UINT last, RangeHandler handler);
     // Likewise one update handler per id.

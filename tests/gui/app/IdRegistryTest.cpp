@@ -6,7 +6,6 @@
 // id (ResString, FormatResString, AfxMessageBox, the option readers, ...).
 #include "CommandTestSupport.h"
 
-#include "core/project/VARNODoc.h"
 #include "platform/Commands.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
@@ -17,6 +16,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <set>
@@ -136,17 +136,35 @@ std::vector<UINT> Numbers(const QString& text)
 std::vector<Constant> Constants(const Source& s)
 {
     static const QRegularExpression decl(QStringLiteral(
-        R"(\bconstexpr\s+(?:UINT|unsigned(?:\s+int)?)\s+([A-Za-z_]\w*)\s*(\[\s*\w*\s*\])?\s*=\s*([^;]*);)"));
+        R"(\bconstexpr\s+(?:UINT|unsigned(?:\s+int)?)\s+([A-Za-z_]\w*)\s*(\[[^\]=;]*\])?\s*=\s*([^;]*);)"));
+    // `enum : UINT { Name = 123, ... }` (an enum class's names are its own scope).
+    static const QRegularExpression enumDecl(QStringLiteral(
+        R"(\benum\s+(class\s+|struct\s+)?(\w+\s*)?:\s*(?:UINT|unsigned(?:\s+int)?)\s*\{([^}]*)\})"));
+    static const QRegularExpression enumerator(QStringLiteral(R"((\w+)\s*=\s*(0[xX][0-9A-Fa-f]+|\d+)[uU]?\s*(?:,|$))"));
     static const QRegularExpression literals(QStringLiteral(R"(^[\s{},]*(?:(?:0[xX][0-9A-Fa-f]+|\d+)[uU]?[\s{},]*)+$)"));
     static const QRegularExpression scopeHead(QStringLiteral(
         R"(^\s*(?:template\s*<[^{]*>\s*)?(?:namespace|class|struct)\s+(?:[A-Z_]+_EXPORT\s+)?((?:\w+::)*\w+)[^(=]*$)"));
     static const QRegularExpression preprocessor(QStringLiteral(R"(^\s*#[^\n]*)"), QRegularExpression::MultilineOption);
     static const QRegularExpression access(QStringLiteral(R"(\b(?:public|protected|private)\s*:(?!:))"));
-    std::map<int, QRegularExpressionMatch> at;
+    struct Found {
+        QString ownScope; // an enum class's name
+        QString name;
+        std::vector<UINT> values;
+        bool array;
+    };
+    std::map<int, std::vector<Found>> at;
     for (auto it = decl.globalMatch(s.text); it.hasNext();) {
         auto m = it.next();
         if (literals.match(m.captured(3)).hasMatch())
-            at.emplace(int(m.capturedStart()), m);
+            at[int(m.capturedStart())].push_back({{}, m.captured(1), Numbers(m.captured(3)), m.capturedLength(2) > 0});
+    }
+    for (auto it = enumDecl.globalMatch(s.text); it.hasNext();) {
+        const auto m = it.next();
+        const QString own = m.capturedLength(1) > 0 ? m.captured(2).trimmed() : QString();
+        for (auto e = enumerator.globalMatch(m.captured(3)); e.hasNext();) {
+            const auto v = e.next();
+            at[int(m.capturedStart())].push_back({own, v.captured(1), Numbers(v.captured(2)), false});
+        }
     }
     std::vector<Constant> constants;
     std::vector<QString> scopes; // one entry per open brace; empty when unnamed
@@ -159,8 +177,8 @@ std::vector<Constant> Constants(const Source& s)
                     scope = *r;
                     break;
                 }
-            const auto& m = it->second;
-            constants.push_back({s.file, scope, m.captured(1), Numbers(m.captured(3)), m.capturedLength(2) > 0});
+            for (const Found& f : it->second)
+                constants.push_back({s.file, f.ownScope.isEmpty() ? scope : f.ownScope, f.name, f.values, f.array});
         }
         const QChar c = s.text[i];
         if (c == QLatin1Char('{')) {
@@ -197,9 +215,9 @@ class CodeScan {
 public:
     explicit CodeScan(std::vector<Source> sources) : m_sources(std::move(sources))
     {
-        for (const Source& s : m_sources) {
-            m_byFile[s.file] = &s;
-            for (Constant& c : Constants(s))
+        for (size_t i = 0; i < m_sources.size(); ++i) {
+            m_byFile[m_sources[i].file] = i;
+            for (Constant& c : Constants(m_sources[i]))
                 m_constants.push_back(std::move(c));
         }
     }
@@ -275,15 +293,21 @@ private:
                     found.push_back(&c);
             return found;
         }
-        // The file itself, then the files it includes.
-        QStringList files{s.file};
-        files << s.includes;
-        for (const QString& file : files) {
-            for (const Constant& c : m_constants)
-                if (c.file == file && c.name == name)
-                    found.push_back(&c);
-            if (!found.empty())
-                break;
+        // The file itself, then the files it includes, nearest first.
+        std::set<QString> visited{s.file};
+        QStringList layer{s.file};
+        while (!layer.isEmpty() && found.empty()) {
+            for (const QString& file : layer)
+                for (const Constant& c : m_constants)
+                    if (c.file == file && c.name == name)
+                        found.push_back(&c);
+            QStringList next;
+            for (const QString& file : layer)
+                if (auto src = m_byFile.find(file); src != m_byFile.end())
+                    for (const QString& include : m_sources[src->second].includes)
+                        if (visited.insert(include).second)
+                            next << include;
+            layer = next;
         }
         // One name in several namespaces: the file says which one it means.
         if (found.size() > 1) {
@@ -298,7 +322,7 @@ private:
     }
 
     std::vector<Source> m_sources;
-    std::map<QString, const Source*> m_byFile;
+    std::map<QString, size_t> m_byFile;
     std::vector<Constant> m_constants;
 };
 
@@ -407,7 +431,12 @@ TEST(IdRegistry, BothBundlesHoldTheSameStringIds)
 
 TEST(IdRegistry, TheScanFindsIdsInNamespacesClassesAndCalls)
 {
-    const Source header = MakeSource(QStringLiteral("a/A.h"), QStringLiteral(R"src(
+    const Source base = MakeSource(QStringLiteral("a/Base.h"), QStringLiteral(R"src(
+class CBaseDlg {
+    enum : UINT { kBaseTitle = 108, kBaseCount = 2 };
+};
+)src"));
+    const Source header = MakeSource(QStringLiteral("a/A.h"), QStringLiteral(R"src(#include "a/Base.h"
 namespace AIds {
 constexpr UINT Title = 100; // "a // b"
 constexpr UINT Pair[] = {101, 0x66};
@@ -426,6 +455,7 @@ namespace {
 constexpr UINT kLocal = 104;
 constexpr UINT kIcon = 5000;
 constexpr UINT kUnused = 105;
+constexpr UINT kSized[CBaseDlg::kBaseCount] = {109, 110};
 }
 void F(int i, bool b, UINT id)
 {
@@ -436,9 +466,11 @@ void F(int i, bool b, UINT id)
     AfxMessageBox(107, MB_OK);
     CoreStatus::Failed(0);
     LoadResString(AIds::Pair[i], text);
+    ResString(kBaseTitle);
+    ResString(kSized[i]);
 }
 )src"));
-    const CodeScan scan({header, body});
+    const CodeScan scan({base, header, body});
     std::map<QString, std::vector<UINT>> byName;
     for (const Constant& c : scan.constants())
         byName[c.Qualified()] = c.values;
@@ -446,13 +478,15 @@ void F(int i, bool b, UINT id)
     EXPECT_EQ(byName[QStringLiteral("ACmd::Run")], std::vector<UINT>{900});
     EXPECT_EQ(byName[QStringLiteral("CThing::kName")], std::vector<UINT>{103});
     EXPECT_EQ(byName[QStringLiteral("kLocal")], std::vector<UINT>{104});
+    EXPECT_EQ(byName[QStringLiteral("CBaseDlg::kBaseTitle")], std::vector<UINT>{108});
 
     std::set<UINT> ids;
     for (const NamedId& id : scan.StringIds())
         ids.insert(id.id);
     // 105 is never passed, 106 is half of a conditional (not a whole
-    // argument), 900 is a command, 999 and 5000 are in a text and a comment.
-    EXPECT_EQ(ids, (std::set<UINT>{100, 101, 102, 103, 104, 107}));
+    // argument), 900 is a command, 999 and 5000 are in a text and a comment;
+    // 108 comes from a header that the included header includes.
+    EXPECT_EQ(ids, (std::set<UINT>{100, 101, 102, 103, 104, 107, 108, 109, 110}));
 }
 
 TEST(IdRegistry, EveryStringIdTheCodeNamesIsInBothBundles)
