@@ -2,7 +2,70 @@
 
 #include "platform/Exceptions.h"
 
+#include <QtGlobal>
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 void CCmdUI::SetText(const QString& text) { m_text = text; }
+
+namespace {
+CCmdTarget::DuplicateHandlerReport& DuplicateReport()
+{
+    static CCmdTarget::DuplicateHandlerReport report;
+    return report;
+}
+
+bool ReportDuplicate(UINT id)
+{
+    if (const auto& report = DuplicateReport())
+        report(id);
+    else
+        Q_ASSERT_X(false, "CCmdTarget", qPrintable(QStringLiteral("a second handler for command %1").arg(id)));
+    return false;
+}
+} // namespace
+
+CCmdTarget::DuplicateHandlerReport CCmdTarget::SetDuplicateHandlerReport(DuplicateHandlerReport report)
+{
+    return std::exchange(DuplicateReport(), std::move(report));
+}
+
+bool CCmdTarget::OnCommand(UINT id, Handler handler)
+{
+    const bool second = HandlesCommand(id);
+    m_commands[id] = std::move(handler);
+    return second ? ReportDuplicate(id) : true;
+}
+
+bool CCmdTarget::OnCommandRange(UINT first, UINT last, RangeHandler handler)
+{
+    // The first id of the new range that a handler already covers.
+    std::optional<UINT> taken;
+    for (const auto& [id, h] : m_commands) {
+        (void)h;
+        if (id >= first && id <= last) {
+            taken = id;
+            break;
+        }
+    }
+    for (const Range& r : m_ranges) {
+        if (r.first <= last && first <= r.last) {
+            const UINT overlap = std::max(first, r.first);
+            if (!taken || overlap < *taken)
+                taken = overlap;
+        }
+    }
+    m_ranges.push_back({first, last, std::move(handler)});
+    return taken ? ReportDuplicate(*taken) : true;
+}
+
+bool CCmdTarget::OnUpdate(UINT id, UpdateHandler handler)
+{
+    const bool second = m_updates.count(id) != 0;
+    m_updates[id] = std::move(handler);
+    return second ? ReportDuplicate(id) : true;
+}
 
 bool CCmdTarget::HandlesCommand(UINT id) const
 {

@@ -35,12 +35,22 @@ public:
 
     virtual ~CCmdTarget() = default;
 
-    void OnCommand(UINT id, Handler handler) { m_commands[id] = std::move(handler); }
-    void OnCommandRange(UINT first, UINT last, RangeHandler handler)
-    {
-        m_ranges.push_back({first, last, std::move(handler)});
-    }
-    void OnUpdate(UINT id, UpdateHandler handler) { m_updates[id] = std::move(handler); }
+    // One command id has one handler on a target. Registering a second one
+    // (a single id, or a range that covers an id already handled) is a
+    // wiring fault: it is reported (see SetDuplicateHandlerReport) and false
+    // is returned. Routing stays as it was: a later single handler replaces
+    // the earlier one, a single id goes before a range, and an earlier range
+    // before a later one.
+    bool OnCommand(UINT id, Handler handler);
+    bool OnCommandRange(UINT first, UINT last, RangeHandler handler);
+    // Likewise one update handler per id.
+    bool OnUpdate(UINT id, UpdateHandler handler);
+
+    // Called with the id when a target is given a second handler for it.
+    // Without one, a debug build stops on an assertion and a release build
+    // goes on. Gives the report installed before; null removes it.
+    using DuplicateHandlerReport = std::function<void(UINT id)>;
+    static DuplicateHandlerReport SetDuplicateHandlerReport(DuplicateHandlerReport report);
 
     // Runs the command when this target handles it.
     virtual bool OnCmdMsg(UINT id);

@@ -72,6 +72,57 @@ TEST(Commands, ChainOrderStateAndDisabledCommands)
     EXPECT_EQ(app.CommandRanges(), (std::vector<std::pair<UINT, UINT>>{{57616, 57631}}));
 }
 
+// One command id has one handler on a target: a second registration is a
+// wiring fault that is reported (a debug build stops on it) and answered
+// with false; the later handler runs, as it always did.
+TEST(Commands, ASecondHandlerForOneIdIsReported)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(CCmdTarget&)> first, second;
+        std::vector<UINT> reported; // empty: the second one is no duplicate
+    };
+    const auto command = [](UINT id) { return [id](CCmdTarget& t) { return t.OnCommand(id, [] {}); }; };
+    const auto range = [](UINT first, UINT last) {
+        return [first, last](CCmdTarget& t) { return t.OnCommandRange(first, last, [](UINT) {}); };
+    };
+    const auto update = [](UINT id) { return [id](CCmdTarget& t) { return t.OnUpdate(id, [](CCmdUI&) {}); }; };
+    const std::vector<Case> cases = {
+        {"one id twice", command(100), command(100), {100}},
+        {"an id inside a range", range(200, 210), command(205), {205}},
+        {"a range over an id", command(205), range(200, 210), {205}},
+        {"overlapping ranges", range(200, 210), range(208, 220), {208}},
+        {"a range inside a range", range(200, 210), range(202, 203), {202}},
+        {"one update handler twice", update(100), update(100), {100}},
+        {"two ids", command(100), command(101), {}},
+        {"ranges side by side", range(200, 210), range(211, 220), {}},
+        {"an id after a range", range(200, 210), command(211), {}},
+        {"a command and its update handler", command(100), update(100), {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<UINT> reported;
+        const auto before = CCmdTarget::SetDuplicateHandlerReport([&](UINT id) { reported.push_back(id); });
+        CCmdTarget target;
+        EXPECT_TRUE(c.first(target)) << c.what;
+        EXPECT_EQ(c.second(target), c.reported.empty()) << c.what;
+        EXPECT_EQ(reported, c.reported) << c.what;
+        CCmdTarget::SetDuplicateHandlerReport(before);
+    }
+
+    // The later handler is the one that runs; installing a report gives
+    // back the one installed before.
+    std::vector<UINT> reported;
+    const auto before = CCmdTarget::SetDuplicateHandlerReport([&](UINT id) { reported.push_back(id); });
+    CCmdTarget target;
+    std::string ran;
+    target.OnCommand(100, [&] { ran = "first"; });
+    target.OnCommand(100, [&] { ran = "second"; });
+    EXPECT_TRUE(CCmdTarget::SetDuplicateHandlerReport(before) != nullptr);
+    EXPECT_TRUE(target.OnCmdMsg(100));
+    EXPECT_EQ(ran, "second");
+    EXPECT_EQ(reported, (std::vector<UINT>{100}));
+}
+
 TEST(ProgressProtocol, MessagesMapOntoTheSink)
 {
     CRecordingProgressSink sink;
