@@ -16,7 +16,6 @@
 #include "gui/model/DlgInputPowerData.h"
 #include "gui/model/ModelDialogs.h"
 #include "gui/office/ImageSupport.h"
-#include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DialogRunner.h"
 
 void InstallProjectFeature(CVARNOApp& app)
@@ -26,11 +25,6 @@ void InstallProjectFeature(CVARNOApp& app)
     // The project document's template comes first; each view family adds
     // its own at its place in the order.
     app.RegisterTemplate(std::make_unique<CProjectDocTemplate>());
-    // The project window's result pickers open their views.
-    CDockTreeWnd::SetResultViewOpener([](CMElement* result, QWidget* window) {
-        if (CVARNOApp* running = GetVARNOApp())
-            running->OpenDataView(result, window);
-    });
 }
 
 void InstallOfficeFeature(CVARNOApp&)
@@ -50,10 +44,6 @@ void InstallModelFeature(CVARNOApp& app)
     // The project window makes the input-power editor, which opens a power
     // function in its data view and solves with the analysis engine.
     CDlgInputPowerData::InstallEditorFactory();
-    CDlgInputPowerData::SetDataViewOpener([](CMElement* e, QWidget* w) {
-        if (CVARNOApp* running = GetVARNOApp())
-            running->OpenDataView(e, w);
-    });
     CDlgInputPowerData::SetSolver(CDlgInputPowerData::AnalysisSolver());
     // The model file of a new analytical model is chosen in the model information dialog.
     SetModelInfoPrompt([&app](CModelProject&) {

@@ -28,6 +28,8 @@ void InstallViewsFeature(CVARNOApp& app)
     SetResultViewContextProvider([&app] {
         ResultViewContext c;
         c.area = app.GetMainFrame() ? app.GetMainFrame()->MdiArea() : nullptr;
+        c.project = app.GetProjectDocument();
+        c.templates = &app.Templates();
         if (CVARNOProject* root = app.GetRootProject()) {
             c.properties = root->GetZuStdDataList();
             c.bands = root->GetOctaveManager();

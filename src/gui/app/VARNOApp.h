@@ -126,8 +126,8 @@ public:
 private:
     void InstallDocumentCommands();
     void InstallAppCommands();
-    // The element's window of the routed family: the open one brought
-    // forward (the switchable-axis view never is), else a new one.
+    // The element's window of the routed family over the registered
+    // templates (OpenRoutedView, gui/views/ResultViewRouting.h).
     QMdiSubWindow* OpenResultView(const ResultViewRoute& route, CMElement* element, int rangeFlag, QObject* window);
     // A view request on the element from that window, with the open
     // project's document and display options.

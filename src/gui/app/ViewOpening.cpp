@@ -19,7 +19,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/app/MainFrame.h"
-#include "gui/views/ResultViewTemplates.h"
+#include "gui/views/ResultViewRouting.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Exceptions.h"
@@ -29,30 +29,6 @@
 #include <QMdiSubWindow>
 
 namespace {
-
-QObject* FrameOf(CMElement* element)
-{
-    if (auto* t = dynamic_cast<CZuTableData*>(element))
-        return t->GetThisFrameWnd();
-    if (auto* f = dynamic_cast<CZuRpmSelFunc*>(element))
-        return f->GetThisFrameWnd();
-    return nullptr;
-}
-
-void RecordFrame(CMElement* element, QMdiSubWindow* frame)
-{
-    if (auto* t = dynamic_cast<CZuTableData*>(element))
-        t->SetThisFrameWnd(frame);
-    else if (auto* f = dynamic_cast<CZuRpmSelFunc*>(element))
-        f->SetThisFrameWnd(frame);
-}
-
-// The element's open frame brought forward, restored; null when it has none.
-QMdiSubWindow* Reactivate(CMElement* element)
-{
-    auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(element));
-    return CZuMSDIWinApp::ActivateFrame(frame) ? frame : nullptr;
-}
 
 void CloseFrame(QPointer<QMdiSubWindow>& frame)
 {
@@ -142,33 +118,16 @@ QMdiSubWindow* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
 QMdiSubWindow* CVARNOApp::OpenResultView(const ResultViewRoute& route, CMElement* element, int rangeFlag,
                                          QObject* window)
 {
-    CViewTemplate* t = route.docName.isEmpty() ? nullptr : FindViewTemplate(route.docName);
-    if (!t || !element)
-        return nullptr;
-    // The switchable-axis view shares the element's record with "DataView":
-    // it is never brought forward, and an element shows in one at a time.
-    const bool swAxis = route.docName == QLatin1String("SwAxisView");
-    if (swAxis) {
-        for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())
-            if (doc.element == element)
-                return nullptr;
-    } else if (QMdiSubWindow* open = Reactivate(element)) {
-        return open;
-    }
     ViewRequest request = RequestFor(element, window);
     request.rangeFlag = rangeFlag;
-    request.orderTracking = route.orderTracking ? TRUE : FALSE;
-    QMdiSubWindow* frame = t->OpenView(request);
-    if (frame && !swAxis)
-        RecordFrame(element, frame);
-    return frame;
+    return OpenRoutedView(route, request, [this](const QString& docName) { return FindViewTemplate(docName); });
 }
 
 QMdiSubWindow* CVARNOApp::OpenSwAxisView(CZuRpmSelFunc* function, QObject* window)
 {
     if (!function || function->GetRpmCount() == 0)
         return nullptr;
-    return OpenResultView({QStringLiteral("SwAxisView")}, function, -1, window);
+    return OpenResultView({QLatin1String(ResultViewDoc::kSwAxisView)}, function, -1, window);
 }
 
 QMdiSubWindow* CVARNOApp::OpenExperimentGroupView(CVARNOExp* group, const QString& subsystem, int rangeFlag, QObject* window)
@@ -192,7 +151,7 @@ QMdiSubWindow* CVARNOApp::OpenExperimentGroupView(CVARNOExp* group, const QStrin
         average = group->AverageExperimentData(name, TRUE, nullptr);
     else if (auto* daq = dynamic_cast<CDaqProject*>(group->GetOwner()))
         average = daq->AverageExperimentData(name, TRUE, nullptr);
-    return average ? OpenResultView({QStringLiteral("VrnDataView")}, average, rangeFlag, window) : nullptr;
+    return average ? OpenResultView({QLatin1String(ResultViewDoc::kVrnDataView)}, average, rangeFlag, window) : nullptr;
 }
 
 QMdiSubWindow* CVARNOApp::OpenModelView(CMElement* element, QObject* window)

@@ -11,6 +11,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/views/ResultViewRouting.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -32,12 +33,6 @@ CDlgInputPowerData::Solver& SolverSlot()
 {
     static CDlgInputPowerData::Solver solver;
     return solver;
-}
-
-CDlgInputPowerData::DataViewOpener& OpenerSlot()
-{
-    static CDlgInputPowerData::DataViewOpener opener;
-    return opener;
 }
 
 // The input-power functions of a set, in child order.
@@ -98,11 +93,6 @@ CDlgInputPowerData::Solver CDlgInputPowerData::AnalysisSolver()
         return result && result->AddInputPower(set, FALSE) && result->UpdateAllData(model, 1, nullptr) ? TRUE : FALSE;
     };
     return solver;
-}
-
-void CDlgInputPowerData::SetDataViewOpener(DataViewOpener opener)
-{
-    OpenerSlot() = std::move(opener);
 }
 
 CDlgInputPowerData::CDlgInputPowerData(CMElement* modelProject, QWidget* parent, QObject* messageTarget)
@@ -480,8 +470,8 @@ void CDlgInputPowerData::OnRemoveSubsystem()
 void CDlgInputPowerData::OnShowFunction()
 {
     CZuPowerFunc* f = GetSelectedFunction();
-    if (f && OpenerSlot())
-        OpenerSlot()(f, this);
+    if (f)
+        OpenResultWindow(f, this);
 }
 
 void CDlgInputPowerData::OnOK()

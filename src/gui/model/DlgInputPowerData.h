@@ -68,11 +68,6 @@ public:
     // input powers and is solved band by band.
     static Solver AnalysisSolver();
 
-    // Opens the view of a function (the application installs it); nothing
-    // opens without one.
-    using DataViewOpener = std::function<void(CMElement* element, QWidget* dialog)>;
-    static void SetDataViewOpener(DataViewOpener opener);
-
     // The messages go to messageTarget, or to the parent when it is null.
     explicit CDlgInputPowerData(CMElement* modelProject, QWidget* parent = nullptr, QObject* messageTarget = nullptr);
     ~CDlgInputPowerData() override;

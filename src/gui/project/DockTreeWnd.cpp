@@ -12,6 +12,7 @@
 #include "gui/project/TreeImages.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/DlgSelectSubsystemPair.h"
+#include "gui/views/ResultViewRouting.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
@@ -444,17 +445,6 @@ void CDockTreeWnd::DestroyInputPowerEditor()
 
 // ---------------------------------------------------------------- pickers
 
-CDockTreeWnd::ResultViewOpener& CDockTreeWnd::ViewOpener()
-{
-    static ResultViewOpener opener;
-    return opener;
-}
-
-void CDockTreeWnd::SetResultViewOpener(ResultViewOpener opener)
-{
-    ViewOpener() = std::move(opener);
-}
-
 LRESULT CDockTreeWnd::OnSubsystemPicker(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == 2) {
@@ -606,8 +596,7 @@ void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& 
         }
     }
     SendMessage(m_handle, Msg::AddElement, static_cast<WPARAM>(static_cast<LPARAM>(tab)), reinterpret_cast<LPARAM>(made));
-    if (ViewOpener())
-        ViewOpener()(made, this);
+    OpenResultWindow(made, this);
 }
 
 void CDockTreeWnd::DestroyPickers()

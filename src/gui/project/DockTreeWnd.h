@@ -122,9 +122,6 @@ public:
     // Cancel) destroys the picker.
     CDlgSelectSubsystem* GetSubsystemPicker() const { return m_picker; }
     CDlgSelectSubsystemPair* GetSubsystemPairPicker() const { return m_pairPicker; }
-    // Opens the view of a computed result (the application installs it).
-    using ResultViewOpener = std::function<void(CMElement* result, QWidget* window)>;
-    static void SetResultViewOpener(ResultViewOpener opener);
 
     // IProjectWindow: the protocol messages and the tabs.
     LRESULT AddElement(int tab, CMElement* element) override;
@@ -164,12 +161,12 @@ private:
     void DestroyInputPowerEditor();
     LRESULT OnSubsystemPicker(WPARAM wParam, LPARAM lParam);
     LRESULT OnSubsystemPairPicker(WPARAM wParam, LPARAM lParam);
-    // Computes the command's result from the element and shows it.
+    // Computes the command's result from the element and shows it in its
+    // result window.
     void ApplyChoice(CMElement* element, UINT command, const QString& first, const QString& second);
     void DestroyPickers();
     // Destroys the pickers opened for an element inside that subtree.
     void ForgetPickersUnder(const CMElement* element);
-    static ResultViewOpener& ViewOpener();
     static InputPowerEditorFactory& EditorFactory();
     void MarkModified() const;
     // Reads a tab's tree again, keeping which elements are expanded.

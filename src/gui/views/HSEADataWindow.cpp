@@ -83,10 +83,8 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
     m_bar->hide();
     SetPaneWidths(100, 200, 400);
     RestoreLayout(QStringLiteral("DataView"));
-    // The window is recorded on the selector of a table that has one.
-    m_recordHolder = GetSelector();
-    if (!m_recordHolder)
-        m_tableRecord = table;
+    // The RPM list of a table of a selector picks among its tables.
+    m_selector = GetSelector();
     // Undo (57643) on the table's keys and context menu, enabled by its rule.
     Commands().OnUpdate(kCmdEditUndo, [this](CCmdUI& ui) { ui.Enable(CanUndo()); });
     Commands().OnCommand(kCmdEditUndo, [this] { OnEditUndo(); });
@@ -101,7 +99,7 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
     connect(Table()->model(), &QAbstractItemModel::modelReset, undo, [this, undo] { undo->setEnabled(CanUndo()); });
     undo->setEnabled(false);
     connect(m_rpmList, &QComboBox::activated, this, [this](int i) {
-        CZuRpmSelFunc* sel = m_recordHolder;
+        CZuRpmSelFunc* sel = m_selector;
         if (!sel || i < 0)
             return;
         if (CZuTableData* t = sel->GetRpmData(m_rpmList->itemData(i).toInt())) {
@@ -109,14 +107,6 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
             UpdateAllViews(kNoPane, 0);
         }
     });
-}
-
-CHSEADataWindow::~CHSEADataWindow()
-{
-    if (m_recordHolder && m_recordHolder->GetThisFrameWnd() == m_recordedFrame)
-        m_recordHolder->SetThisFrameWnd(nullptr);
-    if (m_tableRecord && m_tableRecord->GetThisFrameWnd() == m_recordedFrame)
-        m_tableRecord->SetThisFrameWnd(nullptr);
 }
 
 CZuRpmSelFunc* CHSEADataWindow::GetSelector() const
@@ -132,8 +122,7 @@ void CHSEADataWindow::SetTableData(CZuTableData* table)
 void CHSEADataWindow::Detach()
 {
     m_table = nullptr;
-    m_recordHolder = nullptr;
-    m_tableRecord = nullptr;
+    m_selector = nullptr;
     m_source.Set(nullptr, 0);
     Model()->SetSource(nullptr, 2);
 }
@@ -143,7 +132,7 @@ void CHSEADataWindow::ShowRpmBar()
     m_bar->show();
     if (m_orderTracking == 1)
         m_caption->setText(ResString(ResultTexts::OrderColon));
-    if (CZuRpmSelFunc* sel = m_recordHolder) {
+    if (CZuRpmSelFunc* sel = m_selector) {
         m_rpmList->clear();
         for (int i = 0; i < sel->GetRpmCount(); ++i)
             m_rpmList->addItem(Sprintf(QStringLiteral("%g"), {sel->GetRpm(i)}), i);

@@ -36,7 +36,6 @@ class CHSEADataWindow : public CResultWindow {
     Q_OBJECT
 public:
     CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOOL orderTracking, QWidget* parent = nullptr);
-    ~CHSEADataWindow() override;
 
     CZuTableData* GetTableData() const { return m_table; }
     void SetTableData(CZuTableData* table);
@@ -77,8 +76,7 @@ protected:
 private:
     void FillSelect();
     CZuTableData* m_table;
-    CZuRpmSelFunc* m_recordHolder = nullptr;
-    CZuTableData* m_tableRecord = nullptr;
+    CZuRpmSelFunc* m_selector = nullptr;
     CTableDataSource m_source;
     int m_freq = 0;
     BOOL m_orderTracking;

@@ -1,21 +1,21 @@
 #include "gui/views/ResultViewTemplates.h"
 
-#include "core/analysis/AnalysisProject.h"
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuTableData.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/views/HSEADataWindow.h"
 #include "gui/views/ModelWindow.h"
+#include "gui/views/ResultViewRouting.h"
 #include "gui/views/SwAxisWindow.h"
 #include "gui/views/TLXDataWindow.h"
 #include "gui/views/WaterfallWindow.h"
 #include "gui/ui/CloseWithElement.h"
-#include "platform/Settings.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -30,20 +30,11 @@ constexpr UINT kVrnDataViewId = 107;
 constexpr UINT kRMVViewId = 112;
 constexpr UINT kSwAxisViewId = 114;
 
-bool IsOrderTrackingOwner(const CMElement* e)
-{
-    for (const CMElement* o = e ? e->GetOwner() : nullptr; o; o = o->GetOwner())
-        if (const auto* a = dynamic_cast<const CAnalysisProject*>(o))
-            return a->GetProjectType() == CAnalysisProject::kOrderTracking;
-    return false;
-}
-
 // ---------------------------------------------------------------- families
 
 class CVrnDataTemplate : public CResultViewTemplate {
 public:
-    CVrnDataTemplate() : CResultViewTemplate(kVrnDataViewId) {}
-    bool Accepts(CMElement* e) const override { return dynamic_cast<CZuRpmFunc*>(e) != nullptr; }
+    CVrnDataTemplate() : CResultViewTemplate(kVrnDataViewId, ResultViewDoc::kVrnDataView) {}
 
 protected:
     CResultWindow* MakeWindow(CMElement* e, const ResultViewContext& c, int axisMode) override
@@ -54,14 +45,11 @@ protected:
         w->InitBar();
         return w;
     }
-    QObject* RecordedFrame(CMElement* e) const override { return static_cast<CZuTableData*>(e)->GetThisFrameWnd(); }
-    void Record(CMElement* e, QObject* f) override { static_cast<CZuTableData*>(e)->SetThisFrameWnd(f); }
 };
 
 class CRMVTemplate : public CResultViewTemplate {
 public:
-    CRMVTemplate() : CResultViewTemplate(kRMVViewId) {}
-    bool Accepts(CMElement* e) const override { return dynamic_cast<CZuRpmMultiVecFunc*>(e) != nullptr; }
+    CRMVTemplate() : CResultViewTemplate(kRMVViewId, ResultViewDoc::kRMVView) {}
 
 protected:
     CResultWindow* MakeWindow(CMElement* e, const ResultViewContext& c, int axisMode) override
@@ -72,53 +60,22 @@ protected:
         w->InitBar();
         return w;
     }
-    QObject* RecordedFrame(CMElement* e) const override { return static_cast<CZuRpmSelFunc*>(e)->GetThisFrameWnd(); }
-    void Record(CMElement* e, QObject* f) override { static_cast<CZuRpmSelFunc*>(e)->SetThisFrameWnd(f); }
 };
 
 // A table, or an RPM selection function shown through its first table.
 class CDataViewTemplate : public CResultViewTemplate {
 public:
-    CDataViewTemplate() : CResultViewTemplate(kDataViewId) {}
-    bool Accepts(CMElement* e) const override
-    {
-        if (auto* sel = dynamic_cast<CZuRpmSelFunc*>(e))
-            return sel->GetRpmCount() > 0 && sel->GetRpmData(0) != nullptr;
-        return dynamic_cast<CZuTableData*>(e) != nullptr;
-    }
+    CDataViewTemplate() : CResultViewTemplate(kDataViewId, ResultViewDoc::kDataView) {}
 
 protected:
-    static CZuTableData* TableOf(CMElement* e)
-    {
-        if (auto* sel = dynamic_cast<CZuRpmSelFunc*>(e))
-            return sel->GetRpmData(0);
-        return static_cast<CZuTableData*>(e);
-    }
     CResultWindow* MakeWindow(CMElement* e, const ResultViewContext& c, int) override
     {
-        const BOOL order = IsOrderTrackingOwner(e) || e->GetKind() == 106;
-        return new CHSEADataWindow(TableOf(e), c.options, order);
-    }
-    QObject* RecordedFrame(CMElement* e) const override
-    {
+        CZuTableData* table = nullptr;
         if (auto* sel = dynamic_cast<CZuRpmSelFunc*>(e))
-            return sel->GetThisFrameWnd();
-        CZuTableData* t = TableOf(e);
-        if (auto* sel = dynamic_cast<CZuRpmSelFunc*>(t->GetOwner()))
-            return sel->GetThisFrameWnd();
-        return t->GetThisFrameWnd();
-    }
-    void Record(CMElement* e, QObject* f) override
-    {
-        if (auto* sel = dynamic_cast<CZuRpmSelFunc*>(e)) {
-            sel->SetThisFrameWnd(f);
-            return;
-        }
-        CZuTableData* t = TableOf(e);
-        if (auto* sel = dynamic_cast<CZuRpmSelFunc*>(t->GetOwner()))
-            sel->SetThisFrameWnd(f);
+            table = sel->GetRpmData(0);
         else
-            t->SetThisFrameWnd(f);
+            table = static_cast<CZuTableData*>(e);
+        return new CHSEADataWindow(table, c.options, ShowsOrderValues(e) ? TRUE : FALSE);
     }
     void AfterInitialUpdate(CResultWindow* w, CMElement*) override
     {
@@ -130,20 +87,13 @@ protected:
 
 class CSwAxisTemplate : public CResultViewTemplate {
 public:
-    CSwAxisTemplate() : CResultViewTemplate(kSwAxisViewId) {}
-    bool Accepts(CMElement* e) const override
-    {
-        auto* sel = dynamic_cast<CZuRpmSelFunc*>(e);
-        return sel && sel->GetRpmCount() > 0;
-    }
+    CSwAxisTemplate() : CResultViewTemplate(kSwAxisViewId, ResultViewDoc::kSwAxisView) {}
 
 protected:
     CResultWindow* MakeWindow(CMElement* e, const ResultViewContext& c, int) override
     {
         return new CSwAxisWindow(static_cast<CZuRpmSelFunc*>(e), c.options);
     }
-    QObject* RecordedFrame(CMElement* e) const override { return static_cast<CZuRpmSelFunc*>(e)->GetThisFrameWnd(); }
-    void Record(CMElement* e, QObject* f) override { static_cast<CZuRpmSelFunc*>(e)->SetThisFrameWnd(f); }
     void AfterInitialUpdate(CResultWindow* w, CMElement*) override
     {
         auto* sw = static_cast<CSwAxisWindow*>(w);
@@ -165,6 +115,11 @@ void SetResultViewContextProvider(ResultViewContextProvider provider)
 ResultViewContext CurrentResultViewContext()
 {
     return Provider() ? Provider()() : ResultViewContext();
+}
+
+CResultViewTemplate::CResultViewTemplate(UINT resourceId, const char* docName)
+    : CViewTemplate(resourceId), m_docName(docName)
+{
 }
 
 CResultWindow* CResultViewTemplate::WindowOf(QObject* frame)
@@ -192,19 +147,16 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
 {
     if (!element || !Accepts(element))
         return nullptr;
-    if (QObject* open = RecordedFrame(element)) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open)) {
-            if (sub->isMinimized())
-                sub->showNormal();
-            if (QMdiArea* area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-        } else if (auto* w = qobject_cast<QWidget*>(open)) {
-            w->showNormal();
-            w->raise();
-            w->activateWindow();
-        }
-        return open;
-    }
+    const QString docName = QLatin1String(m_docName);
+    auto shown = [&] {
+        const std::vector<OpenDocument> open = OpenDocuments();
+        return std::any_of(open.begin(), open.end(), [&](const OpenDocument& doc) { return doc.element == element; });
+    };
+    return OpenRecordedWindow(docName, element, shown, [&] { return MakeFrame(element, context, axisMode); });
+}
+
+QObject* CResultViewTemplate::MakeFrame(CMElement* element, const ResultViewContext& context, int axisMode)
+{
     CResultWindow* w = MakeWindow(element, context, axisMode);
     if (!w)
         return nullptr;
@@ -227,12 +179,13 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
         w->setWindowTitle(title);
         w->resize(900, 420);
     }
-    Record(element, frame);
-    w->SetRecordedFrame(frame);
+    w->SetOpenedFor(element, frame);
+    std::erase_if(m_open, [](const auto& entry) { return entry.first.isNull(); });
+    m_open.emplace_back(frame, w);
     // The window forgets its element and closes when the element goes.
     CloseWithElement(frame, element, [window = QPointer<CResultWindow>(w)] {
         if (window)
-            window->Detach();
+            window->ElementGoing();
     });
     w->InitialUpdate();
     AfterInitialUpdate(w, element);
@@ -243,6 +196,26 @@ QObject* CResultViewTemplate::OpenView(CMElement* element, const ResultViewConte
         w->show();
     }
     return frame;
+}
+
+bool CResultViewTemplate::Accepts(CMElement* element) const
+{
+    return ResultViewAccepts(QLatin1String(m_docName), element);
+}
+
+std::vector<CViewTemplate::OpenDocument> CResultViewTemplate::OpenDocuments() const
+{
+    std::vector<OpenDocument> docs;
+    for (const auto& [frame, window] : m_open) {
+        auto* w = qobject_cast<CResultWindow*>(window.data());
+        if (!frame || !w || !w->OpenedFor())
+            continue;
+        OpenDocument doc;
+        doc.element = w->OpenedFor();
+        doc.frame = qobject_cast<QMdiSubWindow*>(frame.data());
+        docs.push_back(doc);
+    }
+    return docs;
 }
 
 std::vector<std::unique_ptr<CDocTemplate>> CreateResultViewTemplates()
@@ -256,50 +229,4 @@ std::vector<std::unique_ptr<CDocTemplate>> CreateResultViewTemplates()
     list.push_back(std::make_unique<C3DModelTemplate>(C3DModelTemplate::kModelView2Id));
     list.push_back(std::make_unique<CTlxWaterFallTemplate>());
     return list;
-}
-
-// ---------------------------------------------------------------- routing
-
-namespace {
-// Option 6184 at 1: selection functions open in the switchable-axis view,
-// except dominant paths and power contributions.
-constexpr UINT kOptionSwAxisView = 6184;
-} // namespace
-
-ResultViewRoute RouteResultView(CMElement* element)
-{
-    ResultViewRoute route;
-    if (!element)
-        return route;
-    if (dynamic_cast<CZuRpmFunc*>(element)) {
-        route.docName = QStringLiteral("VrnDataView");
-        return route;
-    }
-    const int kind = element->GetKind();
-    if (kind == ElementKind::LocalPointBandResponse || kind == ElementKind::SplComparison ||
-        kind == ElementKind::VibrationLevelComparison) {
-        route.docName = QStringLiteral("RMVView");
-        return route;
-    }
-    if (auto* selection = dynamic_cast<CZuRpmSelFunc*>(element)) {
-        if (kind != ElementKind::LocalPointOrderResponse && GetOptionInt(kOptionSwAxisView) == 1 &&
-            kind != ElementKind::DominantPaths && kind != ElementKind::PowerContribution) {
-            if (selection->GetRpmCount() > 0)
-                route.docName = QStringLiteral("SwAxisView");
-            return route;
-        }
-        // "DataView" shows the first RPM entry.
-        if (selection->GetRpmCount() == 0 || !selection->GetRpmData(0))
-            return route;
-        auto* owner = dynamic_cast<CAnalysisProject*>(selection->GetOwner());
-        route.docName = QStringLiteral("DataView");
-        route.orderTracking = (owner && owner->GetProjectType() == CAnalysisProject::kOrderTracking) ||
-                              kind == ElementKind::LocalPointOrderResponse;
-        return route;
-    }
-    if (kind == ElementKind::LocalPointOrderResponse)
-        return route;
-    if (dynamic_cast<CZuTableData*>(element))
-        route.docName = QStringLiteral("DataView");
-    return route;
 }

@@ -4,6 +4,7 @@
 #include "core/model/HSEAOptions.h"
 #include "core/views/TableSources.h"
 #include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultViewRouting.h"
 #include "gui/views/ResultTexts.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -131,6 +132,19 @@ CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(p
 CResultWindow::~CResultWindow()
 {
     SaveLayout();
+    ForgetWindow(m_openedFor, m_recordedFrame);
+}
+
+void CResultWindow::SetOpenedFor(CMElement* element, QObject* frame)
+{
+    m_openedFor = element;
+    m_recordedFrame = frame;
+}
+
+void CResultWindow::ElementGoing()
+{
+    m_openedFor = nullptr;
+    Detach();
 }
 
 namespace {

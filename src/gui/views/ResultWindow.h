@@ -15,6 +15,7 @@
 #include <vector>
 
 class CHSEAOptions;
+class CMElement;
 class CResultTableModel;
 class QAction;
 class ITableSource;
@@ -45,12 +46,15 @@ public:
     // The object the element records as its frame: the workspace's window
     // around this one, or this one.
     QObject* FrameObject();
-    // The frame the template recorded on the element (compared when the
-    // window goes, so that only its own record is cleared).
-    void SetRecordedFrame(QObject* frame) { m_recordedFrame = frame; }
+    // The element the template opened the window for and the frame around
+    // it: when the window goes, the element's record of that frame is
+    // forgotten (ResultViewRouting.h).
+    void SetOpenedFor(CMElement* element, QObject* frame);
+    CMElement* OpenedFor() const { return m_openedFor; }
     QObject* RecordedFrame() const { return m_recordedFrame; }
-    // The element goes: the window forgets it (it is closed right after).
-    virtual void Detach() = 0;
+    // The element goes: the window forgets it and its data (it is closed
+    // right after).
+    void ElementGoing();
 
     // Passes the update to the panes (sender: the pane that sends, or none).
     void UpdateAllViews(Pane sender, int hint);
@@ -167,10 +171,14 @@ protected:
     // fifths. A pane wide enough is left as it is.
     void FitTablePane();
 
+    // The window forgets its data (the element goes).
+    virtual void Detach() = 0;
+
     CHSEAOptions* m_options;
-    QObject* m_recordedFrame = nullptr;
 
 private:
+    CMElement* m_openedFor = nullptr;
+    QObject* m_recordedFrame = nullptr;
     void ShowTableMenu(const QPoint& pos);
     CCmdTarget m_commands;
     QString m_layoutKind;

@@ -54,13 +54,6 @@ CSwAxisWindow::CSwAxisWindow(CZuRpmSelFunc* func, CHSEAOptions* options, QWidget
     });
 }
 
-CSwAxisWindow::~CSwAxisWindow()
-{
-    if (CZuRpmSelFunc* f = m_index.GetRpmSelFunc())
-        if (f->GetThisFrameWnd() == m_recordedFrame)
-            f->SetThisFrameWnd(nullptr);
-}
-
 void CSwAxisWindow::Detach()
 {
     m_index.SetRpmSelFunc(nullptr);

@@ -12,7 +12,6 @@ class CSwAxisWindow : public CResultWindow {
     Q_OBJECT
 public:
     CSwAxisWindow(CZuRpmSelFunc* func, CHSEAOptions* options, QWidget* parent = nullptr);
-    ~CSwAxisWindow() override;
 
     CSwAxisIndex& Index() { return m_index; }
     void Detach() override;

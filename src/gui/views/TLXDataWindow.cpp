@@ -9,6 +9,7 @@
 #include "gui/ui/FlowLayout.h"
 #include "gui/views/ResultTableModel.h"
 #include "gui/views/ResultTexts.h"
+#include "gui/views/ResultViewRouting.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -155,7 +156,7 @@ void CTLXDataWindow::OnOptions()
 {
     CResultWindow::OnOptions();
     // The bar follows the changed options.
-    if (QObject* frame = FunctionFrame())
+    if (QObject* frame = RecordedWindow(OpenedFor()))
         SendToFrame(frame, kMsgRefreshDataBar);
 }
 
@@ -335,18 +336,6 @@ CVRNDataWindow::CVRNDataWindow(CZuRpmFunc* func, CZuStdDataList* properties, con
     AddContextCommand(kCmdPlotAll, ResString(ResultTexts::PlotAll))->setCheckable(true);
 }
 
-QObject* CVRNDataWindow::FunctionFrame() const
-{
-    return m_doc.GetData() ? m_doc.GetData()->GetThisFrameWnd() : nullptr;
-}
-
-CVRNDataWindow::~CVRNDataWindow()
-{
-    if (CZuRpmFunc* f = m_doc.GetData())
-        if (f->GetThisFrameWnd() == m_recordedFrame)
-            f->SetThisFrameWnd(nullptr);
-}
-
 void CVRNDataWindow::Detach()
 {
     m_doc.SetData(nullptr);
@@ -467,18 +456,6 @@ CRMVDataWindow::CRMVDataWindow(CZuRpmMultiVecFunc* func, CZuStdDataList* propert
     m_doc.SetOptions(options);
     SetPaneWidths(100, 150, 400);
     RestoreLayout(QStringLiteral("RMVView"));
-}
-
-QObject* CRMVDataWindow::FunctionFrame() const
-{
-    return m_doc.GetData() ? m_doc.GetData()->GetThisFrameWnd() : nullptr;
-}
-
-CRMVDataWindow::~CRMVDataWindow()
-{
-    if (CZuRpmSelFunc* f = m_doc.GetData())
-        if (f->GetThisFrameWnd() == m_recordedFrame)
-            f->SetThisFrameWnd(nullptr);
 }
 
 void CRMVDataWindow::Detach()

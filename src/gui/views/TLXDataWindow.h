@@ -52,7 +52,6 @@ protected:
     // 1184: after the sheet and the panes, message 0x2400 to the frame the
     // function records.
     void OnOptions() override;
-    virtual QObject* FunctionFrame() const = 0;
     // Value axis and labels shared by the two families.
     GraphAxes AxesFor(const CMElement* data, int axisMode) const;
 
@@ -103,7 +102,6 @@ class CVRNDataWindow : public CTLXDataWindow {
 public:
     CVRNDataWindow(CZuRpmFunc* func, CZuStdDataList* properties, const COctaveManager* bands, CHSEAOptions* options,
                    QWidget* parent = nullptr);
-    ~CVRNDataWindow() override;
     CVRNDataDoc& Doc() { return m_doc; }
     void Detach() override;
     // Command 1159: toggles "HSS_PlotAllData".
@@ -116,7 +114,6 @@ protected:
     bool PasteData(QTextStream& in, const QPoint& target) override;
     void OnTableClick(int, int) override {}
     int DataKind() const override;
-    QObject* FunctionFrame() const override;
 
 private:
     bool PlotAll() const;
@@ -132,7 +129,6 @@ class CRMVDataWindow : public CTLXDataWindow {
 public:
     CRMVDataWindow(CZuRpmMultiVecFunc* func, CZuStdDataList* properties, const COctaveManager* bands,
                    CHSEAOptions* options, QWidget* parent = nullptr);
-    ~CRMVDataWindow() override;
     CRMVDataDoc& Doc() { return m_doc; }
     void Detach() override;
     void RebuildGraph();
@@ -143,7 +139,6 @@ protected:
     bool PasteData(QTextStream& in, const QPoint& target) override;
     void OnSelectEntry(int entry) override;
     int DataKind() const override;
-    QObject* FunctionFrame() const override;
 
 private:
     CRMVDataDoc m_doc;

@@ -16,6 +16,7 @@
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/views/ResultViewTemplates.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
@@ -417,10 +418,34 @@ TEST_F(InputPowerEditorTest, RemoveTakesTheSelectedLinesFunction)
     EXPECT_EQ(ListItems(*dlg), QStringList{QStringLiteral("Dash Panel-F")});
 }
 
-TEST_F(InputPowerEditorTest, ShowOpensTheSelectedFunctionThroughTheInstalledOpener)
+// A "DataView" template that notes the elements it is asked to show and
+// makes no window.
+class NotingTemplate : public CViewTemplate {
+public:
+    explicit NotingTemplate(std::vector<CMElement*>& opened) : CViewTemplate(106), m_opened(opened)
+    {
+        SetDocString(QStringLiteral("\nDataView"));
+    }
+    QMdiSubWindow* OpenView(const ViewRequest& request) override
+    {
+        m_opened.push_back(request.element);
+        return nullptr;
+    }
+
+private:
+    std::vector<CMElement*>& m_opened;
+};
+
+TEST_F(InputPowerEditorTest, ShowOpensTheSelectedFunctionInItsResultWindow)
 {
     std::vector<CMElement*> opened;
-    CDlgInputPowerData::SetDataViewOpener([&](CMElement* e, QWidget*) { opened.push_back(e); });
+    std::vector<std::unique_ptr<CDocTemplate>> templates;
+    templates.push_back(std::make_unique<NotingTemplate>(opened));
+    SetResultViewContextProvider([&] {
+        ResultViewContext c;
+        c.templates = &templates;
+        return c;
+    });
     auto dlg = Editor();
     dlg->NewSet();
     dlg->AddSubsystem(QStringLiteral("Dash Panel"));
@@ -431,8 +456,9 @@ TEST_F(InputPowerEditorTest, ShowOpensTheSelectedFunctionThroughTheInstalledOpen
     dlg->Button(3027)->click();
     emit dlg->SubsystemList()->itemDoubleClicked(dlg->SubsystemList()->currentItem());
     EXPECT_EQ(opened, (std::vector<CMElement*>{f, f}));
-    CDlgInputPowerData::SetDataViewOpener({});
-    dlg->Button(3027)->click(); // no opener: nothing happens
+    SetResultViewContextProvider(nullptr);
+    dlg->Button(3027)->click(); // no templates: nothing happens
+    EXPECT_EQ(opened.size(), 2u);
 }
 
 // ---------------------------------------------------------------- modes and solve

@@ -8,6 +8,7 @@
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/DlgSelectSubsystemPair.h"
+#include "gui/views/ResultViewTemplates.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 using analysis_test::ChainProject;
@@ -37,6 +39,24 @@ QStringList Items(const QComboBox* list)
     return items;
 }
 
+// A "DataView" template that notes the elements it is asked to show and
+// makes no window.
+class NotingTemplate : public CViewTemplate {
+public:
+    explicit NotingTemplate(std::vector<CMElement*>& opened) : CViewTemplate(106), m_opened(opened)
+    {
+        SetDocString(QStringLiteral("\nDataView"));
+    }
+    QMdiSubWindow* OpenView(const ViewRequest& request) override
+    {
+        m_opened.push_back(request.element);
+        return nullptr;
+    }
+
+private:
+    std::vector<CMElement*>& m_opened;
+};
+
 class PickerMessages : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,11 +66,18 @@ protected:
         ASSERT_TRUE(chain.solved);
         SetOpenProjectDocument(&doc);
         window.AddProjectTab(chain.analysis);
-        CDockTreeWnd::SetResultViewOpener([this](CMElement* e, QWidget*) { opened.push_back(e); });
+        // The result windows open through the templates of the result-view
+        // context: a stand-in "DataView" notes what it is asked to show.
+        templates.push_back(std::make_unique<NotingTemplate>(opened));
+        SetResultViewContextProvider([this] {
+            ResultViewContext c;
+            c.templates = &templates;
+            return c;
+        });
     }
     void TearDown() override
     {
-        CDockTreeWnd::SetResultViewOpener(nullptr);
+        SetResultViewContextProvider(nullptr);
         window.RemoveAllTabs();
         SetOpenProjectDocument(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -63,6 +90,7 @@ protected:
     CVARNODoc doc;
     CDockTreeWnd window;
     std::vector<CMElement*> opened;
+    std::vector<std::unique_ptr<CDocTemplate>> templates;
 };
 
 TEST_F(PickerMessages, VibrationLevelOfAHybridResultIsComputedShownAndOpened)
