@@ -150,37 +150,37 @@ void CVARNOApp::InstallAppCommands()
         {Cmd::FwdTree1092, 1092}, {Cmd::FwdTree1098, 1098}, {Cmd::FwdTree1087, 1087}, {Cmd::FwdTree1090, 1090}};
     for (const auto& [from, to] : treeForwards)
         AddCommandRule(*this, from, [this, to] { return feature::ExperimentTreeEnables(*this, to); },
-             [this, to] { SendFrameCommand(to); });
+                       [this, to] { SendFrameCommand(to); });
 
     AddCommandRule(*this, Cmd::SelectResultType,
-         [this] {
-             if (!dynamic_cast<CAnalysisProject*>(GetProject(-1)))
-                 return false;
-             CMElementList list;
-             CMElement* e = GetSelectedElements(list) > 0 ? list[0] : nullptr;
-             if (dynamic_cast<CZuRpmResultData*>(e))
-                 return true;
-             // A power contribution into a subsystem the model knows.
-             auto* pc = dynamic_cast<CZuRpmPcFunc*>(e);
-             return pc && (GetRootProject()->IsAcoustic(pc->GetSubsystemName()) ||
-                           GetRootProject()->IsStructure(pc->GetSubsystemName()));
-         },
-         [this] {
-             CDlgSelectResultType dlg([this](UINT id) { return FrameCommandEnabled(id); }, m_pMainWnd);
-             if (RunDialog(dlg) != QDialog::Accepted || dlg.GetCommand() == 0)
-                 return;
-             SendFrameCommand(dlg.GetCommand());
-         });
+                   [this] {
+                       if (!dynamic_cast<CAnalysisProject*>(GetProject(-1)))
+                           return false;
+                       CMElementList list;
+                       CMElement* e = GetSelectedElements(list) > 0 ? list[0] : nullptr;
+                       if (dynamic_cast<CZuRpmResultData*>(e))
+                           return true;
+                       // A power contribution into a subsystem the model knows.
+                       auto* pc = dynamic_cast<CZuRpmPcFunc*>(e);
+                       return pc && (GetRootProject()->IsAcoustic(pc->GetSubsystemName()) ||
+                                     GetRootProject()->IsStructure(pc->GetSubsystemName()));
+                   },
+                   [this] {
+                       CDlgSelectResultType dlg([this](UINT id) { return FrameCommandEnabled(id); }, m_pMainWnd);
+                       if (RunDialog(dlg) != QDialog::Accepted || dlg.GetCommand() == 0)
+                           return;
+                       SendFrameCommand(dlg.GetCommand());
+                   });
 
     AddCommandRule(*this, Cmd::RegisterUnits, open, [this] { feature::RegisterUnits(*this, m_pMainWnd); });
     AddCommandRule(*this, Cmd::AssignSensors, open, [this] { feature::AssignSensors(*this, m_pMainWnd); });
     AddCommandRule(*this, Cmd::ExpPlanList, open, [this] { feature::ShowExpPlanList(*this, 0, m_pMainWnd); });
     AddCommandRule(*this, Cmd::DaqExpPlanList,
-         [this] {
-             auto* daq = dynamic_cast<CDaqProject*>(GetProject(-1));
-             return daq && daq->GetKind() != ElementKind::ExternalDaqProject;
-         },
-         [this] { feature::ShowExpPlanList(*this, 1, m_pMainWnd); });
+                   [this] {
+                       auto* daq = dynamic_cast<CDaqProject*>(GetProject(-1));
+                       return daq && daq->GetKind() != ElementKind::ExternalDaqProject;
+                   },
+                   [this] { feature::ShowExpPlanList(*this, 1, m_pMainWnd); });
     AddCommandRule(*this, Cmd::ConnectionDialog, open, [this] { feature::ShowConnectionDialog(m_pMainWnd); });
     AddCommandRule(*this, Cmd::ExportExpPlans, open, [this] {
         const QString path = AskWorkbook(false);

@@ -165,97 +165,97 @@ void CMainFrame::InstallProjectCommands()
             dlg->WatchProjectWindow(m_projectWindow);
     });
     AddCommandRule(c, Cmd::SensorView,
-         [this, root] { return root() && root()->GetSensorProject() && m_app->FindViewTemplate(QStringLiteral("SensorView")); },
-         [this, root] { m_app->OpenSensorView(root()->GetSensorProject(), m_handle); });
+                   [this, root] { return root() && root()->GetSensorProject() && m_app->FindViewTemplate(QStringLiteral("SensorView")); },
+                   [this, root] { m_app->OpenSensorView(root()->GetSensorProject(), m_handle); });
     AddCommandRule(c, Cmd::DaqSettings, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
-         [this, acquisitionDaq] { EditDAQSettings(acquisitionDaq(), FALSE); });
+                   [this, acquisitionDaq] { EditDAQSettings(acquisitionDaq(), FALSE); });
     AddCommandRule(c, Cmd::DaqRunSetup, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
-         [this, acquisitionDaq] { EditDAQRunSetup(acquisitionDaq(), FALSE); });
+                   [this, acquisitionDaq] { EditDAQRunSetup(acquisitionDaq(), FALSE); });
     AddCommandRule(c, Cmd::ExperimentProperties, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
-         [this, acquisitionDaq] { feature::OpenExperimentProperties(acquisitionDaq(), this); });
+                   [this, acquisitionDaq] { feature::OpenExperimentProperties(acquisitionDaq(), this); });
     AddCommandRule(c, Cmd::DataManagement, [singleGroup] { return singleGroup() != nullptr; },
-         [this, singleGroup] { feature::OpenDataManagement(singleGroup(), this); });
+                   [this, singleGroup] { feature::OpenDataManagement(singleGroup(), this); });
     AddCommandRule(c, Cmd::RecalculateGroup,
-         [daq, singleGroup] { return daq() && daq()->GetKind() == ElementKind::ExternalDaqProject && singleGroup(); },
-         [this] { RecalculateGroup(); });
+                   [daq, singleGroup] { return daq() && daq()->GetKind() == ElementKind::ExternalDaqProject && singleGroup(); },
+                   [this] { RecalculateGroup(); });
     AddCommandRule(c, Cmd::RecalculateDaqProject, [daq] { return daq() != nullptr; }, [this] { RecalculateDAQProject(); });
     AddCommandRule(c, Cmd::NewAnalysisProject, [modelProject] { return modelProject() != nullptr; }, [this] { NewAnalysisProject(); });
     AddCommandRule(c, Cmd::InputIdentification,
-         [analysis] {
-             CAnalysisProject* p = analysis();
-             if (!p)
-                 return false;
-             CMElementList functions;
-             return !p->FindInputPowerFolder() || p->GetInputPowerFunctions(functions) == 0;
-         },
-         [this] { StartInputIdentification(); });
+                   [analysis] {
+                       CAnalysisProject* p = analysis();
+                       if (!p)
+                           return false;
+                       CMElementList functions;
+                       return !p->FindInputPowerFolder() || p->GetInputPowerFunctions(functions) == 0;
+                   },
+                   [this] { StartInputIdentification(); });
     AddCommandRule(c, Cmd::EnergyResponse, [analysis] { return analysis() != nullptr; }, [this, analysis] {
         CZuSubsystemTable inputs;
         analysis()->GetInputPowerSubsystems(inputs);
         OpenCalcSubsystemChooser(Cmd::EnergyResponse, inputs.Names());
     });
     AddCommandRule(c, Cmd::SplBySingleInput, [analysis] { return GetOptionInt(FrameIds::OptSplBySingleInput) != 0 && analysis(); },
-         [this, analysis] {
-             CZuSubsystemTable inputs;
-             analysis()->GetInputPowerSubsystems(inputs);
-             OpenCalcSubsystemChooser(Cmd::SplBySingleInput, inputs.Names());
-         });
+                   [this, analysis] {
+                       CZuSubsystemTable inputs;
+                       analysis()->GetInputPowerSubsystems(inputs);
+                       OpenCalcSubsystemChooser(Cmd::SplBySingleInput, inputs.Names());
+                   });
     AddCommandRule(c, Cmd::StAcSplBySingleInput, [analysis] { return GetOptionInt(FrameIds::OptStAcSplBySingleInput) != 0 && analysis(); },
-         [this, analysis] {
-             CZuSubsystemTable inputs;
-             analysis()->GetInputPowerSubsystems(inputs);
-             OpenCalcSubsystemChooser(Cmd::StAcSplBySingleInput, inputs.Names());
-         });
+                   [this, analysis] {
+                       CZuSubsystemTable inputs;
+                       analysis()->GetInputPowerSubsystems(inputs);
+                       OpenCalcSubsystemChooser(Cmd::StAcSplBySingleInput, inputs.Names());
+                   });
     for (UINT id : {Cmd::VibrationLevel, Cmd::SoundPressureLevel, Cmd::DominantPath, Cmd::PowerContribution})
         AddCommandRule(c, id, [this, analysis] { return IsResultOf(analysis(), SelectedElement()); }, [this, id] { CalcResultFunction(id); });
     AddCommandRule(c, Cmd::PowerContributionOut,
-         [this, root] {
-             QString name;
-             CMElement* e = SelectedElement();
-             return root() && PowerContributionSubsystem(e, name) && root()->IsAcoustic(name);
-         },
-         [this] { ShowPowerContribution(); });
+                   [this, root] {
+                       QString name;
+                       CMElement* e = SelectedElement();
+                       return root() && PowerContributionSubsystem(e, name) && root()->IsAcoustic(name);
+                   },
+                   [this] { ShowPowerContribution(); });
     AddCommandRule(c, Cmd::CompareWithMeasurement,
-         [this, analysis] { return analysis() && analysis()->GetDAQProject() && IsLevelFunction(SelectedElement()); },
-         [this, analysis] {
-             CWaitCursor wait;
-             CMElement* e = SelectedElement();
-             if (auto* rpm = dynamic_cast<CZuRpmFunc*>(e))
-                 analysis()->CreateExpComparison(rpm);
-             else if (auto* ot = dynamic_cast<CZuOTFunc*>(e))
-                 analysis()->CreateExpComparisonOT(ot);
-         });
+                   [this, analysis] { return analysis() && analysis()->GetDAQProject() && IsLevelFunction(SelectedElement()); },
+                   [this, analysis] {
+                       CWaitCursor wait;
+                       CMElement* e = SelectedElement();
+                       if (auto* rpm = dynamic_cast<CZuRpmFunc*>(e))
+                           analysis()->CreateExpComparison(rpm);
+                       else if (auto* ot = dynamic_cast<CZuOTFunc*>(e))
+                           analysis()->CreateExpComparisonOT(ot);
+                   });
     AddCommandRule(c, Cmd::ResultSelection, [this, analysis] { return analysis() && IsLevelFunction(SelectedElement()); },
-         [this, analysis] {
-             if (CDlgSelectResult* dlg = CDlgSelectResult::Open(analysis(), SelectedElement(), this))
-                 dlg->WatchProjectWindow(m_projectWindow);
-         });
+                   [this, analysis] {
+                       if (CDlgSelectResult* dlg = CDlgSelectResult::Open(analysis(), SelectedElement(), this))
+                           dlg->WatchProjectWindow(m_projectWindow);
+                   });
     AddCommandRule(c, Cmd::DuplicateAnalysis, [analysis] { return analysis() != nullptr; }, [this] { DuplicateAnalysisProject(); });
     AddCommandRule(c, Cmd::InputPowerSources,
-         [this] {
-             CMElement* e = SelectedElement();
-             return dynamic_cast<CZuRpmResultData*>(e) || dynamic_cast<CZuOTResultData*>(e);
-         },
-         [this] {
-             CPropertySheet sheet(FrameIds::InputPowerSourcesTitle, this);
-             auto* page = new CPPageIPSrcList;
-             page->SetResultData(SelectedElement());
-             sheet.AddPage(page);
-             sheet.DoModal();
-         });
+                   [this] {
+                       CMElement* e = SelectedElement();
+                       return dynamic_cast<CZuRpmResultData*>(e) || dynamic_cast<CZuOTResultData*>(e);
+                   },
+                   [this] {
+                       CPropertySheet sheet(FrameIds::InputPowerSourcesTitle, this);
+                       auto* page = new CPPageIPSrcList;
+                       page->SetResultData(SelectedElement());
+                       sheet.AddPage(page);
+                       sheet.DoModal();
+                   });
     AddCommandRule(c, Cmd::AnalysisSettings, [analysis] { return analysis() != nullptr; },
-         [this, analysis] { EditAnalysisSettings(analysis(), FALSE); });
+                   [this, analysis] { EditAnalysisSettings(analysis(), FALSE); });
     AddCommandRule(c, Cmd::NewDaqProject,
-         [root] {
-             return root() && (GetOptionInt(FrameIds::OptSecondDaqProject) != 0 || !root()->GetDaqProject(0));
-         },
-         [this] { NewDAQProject(); });
+                   [root] {
+                       return root() && (GetOptionInt(FrameIds::OptSecondDaqProject) != 0 || !root()->GetDaqProject(0));
+                   },
+                   [this] { NewDAQProject(); });
     AddCommandRule(c, Cmd::CalcOptions, [daq] { return daq() != nullptr; }, [this, daq] { EditCalcOptions(daq(), FALSE); });
     AddCommandRule(c, Cmd::CompareExperimentData, [group] { return group() != nullptr; },
-         [this, group] { feature::OpenExpDataComparison(group(), this); });
+                   [this, group] { feature::OpenExpDataComparison(group(), this); });
     AddCommandRule(c, Cmd::CompareLocalPoints,
-         [group] { return GetOptionInt(FrameIds::OptLocalPointComparison) != 0 && group(); },
-         [this, group] { feature::OpenLocalPointComparison(group(), this); });
+                   [group] { return GetOptionInt(FrameIds::OptLocalPointComparison) != 0 && group(); },
+                   [this, group] { feature::OpenLocalPointComparison(group(), this); });
     AddCommandRule(c, Cmd::EnergyRatioComparison, [daq] { return daq() != nullptr; }, [this, daq] {
         CDlgDaqERComp::DestroyInstance();
         // It reads the DAQ project's band set: it goes before the project.
@@ -283,34 +283,34 @@ void CMainFrame::InstallProjectCommands()
         }
     });
     AddCommandRule(c, Cmd::ReplaceAnalyticalModel, [modelProject] { return modelProject() && modelProject()->GetASEAModelData(); },
-         [modelProject] {
-             CModelImporter importer(GetOpenProjectDocument());
-             if (modelProject()->ReplaceASEAModelData([&importer] { return importer.ImportASEAModel(); }))
-                 if (CVARNODoc* doc = GetOpenProjectDocument())
-                     doc->SetModifiedFlag(TRUE);
-         });
+                   [modelProject] {
+                       CModelImporter importer(GetOpenProjectDocument());
+                       if (modelProject()->ReplaceASEAModelData([&importer] { return importer.ImportASEAModel(); }))
+                           if (CVARNODoc* doc = GetOpenProjectDocument())
+                               doc->SetModifiedFlag(TRUE);
+                   });
     AddCommandRule(c, Cmd::ReplaceHybridModel, [modelProject] { return modelProject() && modelProject()->GetHSEAModelData(); },
-         [root, modelProject] {
-             // The input powers are calculated again afterwards, which deletes
-             // the analysis results: the user decides before anything changes.
-             const QString results = ResultsOfAnalyses(*root());
-             if (!results.isEmpty()
-                 && AfxMessageBox(FormatResString(FrameIds::ReplaceHybridQuestion, {results}), MB_YESNO | MB_ICONQUESTION)
-                        != IDYES)
-                 return;
-             CModelImporter importer(GetOpenProjectDocument());
-             if (!modelProject()->ReplaceHSEAModelData([&importer] { return importer.ImportHSEAModel(); }))
-                 return;
-             if (CVARNODoc* doc = GetOpenProjectDocument())
-                 doc->SetModifiedFlag(TRUE);
-             CMElementList analyses;
-             if (root()->GetAnalysisProjects(analyses) == 0)
-                 return;
-             AfxMessageBox(FrameIds::ReplacedHybrid, MB_OK | MB_ICONINFORMATION);
-             AfxMessageBox(root()->RecalculateInputPowers() ? FrameIds::Done : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
-         });
+                   [root, modelProject] {
+                       // The input powers are calculated again afterwards, which deletes
+                       // the analysis results: the user decides before anything changes.
+                       const QString results = ResultsOfAnalyses(*root());
+                       if (!results.isEmpty()
+                           && AfxMessageBox(FormatResString(FrameIds::ReplaceHybridQuestion, {results}), MB_YESNO | MB_ICONQUESTION)
+                                  != IDYES)
+                           return;
+                       CModelImporter importer(GetOpenProjectDocument());
+                       if (!modelProject()->ReplaceHSEAModelData([&importer] { return importer.ImportHSEAModel(); }))
+                           return;
+                       if (CVARNODoc* doc = GetOpenProjectDocument())
+                           doc->SetModifiedFlag(TRUE);
+                       CMElementList analyses;
+                       if (root()->GetAnalysisProjects(analyses) == 0)
+                           return;
+                       AfxMessageBox(FrameIds::ReplacedHybrid, MB_OK | MB_ICONINFORMATION);
+                       AfxMessageBox(root()->RecalculateInputPowers() ? FrameIds::Done : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
+                   });
     AddCommandRule(c, Cmd::ChannelDatabase, [root] { return root() && root()->GetSensorProject(); },
-         [this] { feature::ChannelDatabase(*m_app, this); });
+                   [this] { feature::ChannelDatabase(*m_app, this); });
     // Also an application command: with a document window active that one runs.
     c.OnUpdate(Cmd::InputPowerEditor, [this, modelProject](CCmdUI& ui) {
         if (m_mdi->activeSubWindow())
@@ -334,16 +334,16 @@ void CMainFrame::InstallProjectCommands()
     });
     auto external = [project]() -> CBaseProject* { return dynamic_cast<CExtUFDaqProject*>(project()); };
     AddCommandRule(c, Cmd::PreprocessingWizard, [external] { return external() != nullptr; },
-         [this, external] { feature::OpenPreprocessingWizard(external(), this); });
+                   [this, external] { feature::OpenPreprocessingWizard(external(), this); });
     AddCommandRule(c, Cmd::DaqDbCheck, [daq] { return daq() != nullptr; }, [this, daq] { feature::ShowDaqDbCheck(daq(), this); });
     // The acquisition units of the process as the hardware reports them.
     AddCommandRule(c, Cmd::UnitStatus, [] { return CDAQ::GetMultiInterface() != nullptr; },
-         [this] { CDlgOmraStatus::CreateInstance(CDAQ::GetMultiInterface(), this); });
+                   [this] { CDlgOmraStatus::CreateInstance(CDAQ::GetMultiInterface(), this); });
     AddCommandRule(c, Cmd::WaterfallExternal,
-         [this, external] { return external() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
-         [this, external] { m_app->OpenWaterfall(static_cast<CDaqProject*>(external()), 0, m_handle); });
+                   [this, external] { return external() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
+                   [this, external] { m_app->OpenWaterfall(static_cast<CDaqProject*>(external()), 0, m_handle); });
     AddCommandRule(c, Cmd::WaterfallDaq, [this, daq] { return daq() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
-         [this, daq] { m_app->OpenWaterfall(daq(), 1, m_handle); });
+                   [this, daq] { m_app->OpenWaterfall(daq(), 1, m_handle); });
 }
 
 // ---------------------------------------------------------------- messages

@@ -348,15 +348,15 @@ void CExpTreeView::InstallCommands()
             });
     });
     AddCommandRule(*this, ExpTreeCmd::Delete,
-         [this] {
-             CMElement* e = m_pCurrent;
-             if (!e || !Project())
-                 return false;
-             if (dynamic_cast<CExpDataSet*>(e) || dynamic_cast<CCalcProjectManager*>(e))
-                 return true;
-             return e == Project() && Project()->HasMeasuredData();
-         },
-         [this] { OnDelete(); });
+                   [this] {
+                       CMElement* e = m_pCurrent;
+                       if (!e || !Project())
+                           return false;
+                       if (dynamic_cast<CExpDataSet*>(e) || dynamic_cast<CCalcProjectManager*>(e))
+                           return true;
+                       return e == Project() && Project()->HasMeasuredData();
+                   },
+                   [this] { OnDelete(); });
     AddCommandRule(*this, ExpTreeCmd::Properties, always, [this] {
         if (PropertiesHook())
             PropertiesHook()(*this, m_pCurrent);
@@ -364,15 +364,15 @@ void CExpTreeView::InstallCommands()
             OnProperties();
     });
     AddCommandRule(*this, ExpTreeCmd::AccelDiagnosis,
-         [this] { return Project() && Project()->GetRpmMode() != 1 && CurrentPulseDatum(); },
-         [this] { OnAccelDiagnosis(); });
+                   [this] { return Project() && Project()->GetRpmMode() != 1 && CurrentPulseDatum(); },
+                   [this] { OnAccelDiagnosis(); });
     // The real-time monitor is never chosen from here.
     AddCommandRule(*this, ExpTreeCmd::RealTimeMonitor, [] { return false; }, [] {});
     AddCommandRule(*this, ExpTreeCmd::DumpData, always, [this] { OnDump(false); });
     AddCommandRule(*this, ExpTreeCmd::DumpDataWithParameter, always, [this] { OnDump(true); });
     AddCommandRule(*this, ExpTreeCmd::Ignored, always, [] {});
     AddCommandRule(*this, ExpTreeCmd::ExpOptions, [] { return static_cast<bool>(OptionsSheetHook()); },
-         [this] { OptionsSheetHook()(*this); });
+                   [this] { OptionsSheetHook()(*this); });
 }
 
 void CExpTreeView::OnDelete()
