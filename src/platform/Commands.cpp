@@ -67,6 +67,15 @@ bool CCmdTarget::OnUpdate(UINT id, UpdateHandler handler)
     return second ? ReportDuplicate(id) : true;
 }
 
+void AddCommandRule(CCmdTarget& target, UINT id, std::function<bool()> enabled, CCmdTarget::Handler run)
+{
+    target.OnUpdate(id, [enabled](CCmdUI& ui) { ui.Enable(enabled()); });
+    target.OnCommand(id, [enabled, run = std::move(run)] {
+        if (enabled())
+            run();
+    });
+}
+
 bool CCmdTarget::HandlesCommand(UINT id) const
 {
     if (m_commands.count(id))

@@ -73,6 +73,12 @@ private:
     std::map<UINT, UpdateHandler> m_updates;
 };
 
+// Registers a command on the target with the rule that enables it: the
+// update handler shows the rule, and the command handler asks the rule
+// again and runs only when it holds, since a command also arrives as a
+// message that no menu state has checked.
+void AddCommandRule(CCmdTarget& target, UINT id, std::function<bool()> enabled, CCmdTarget::Handler run);
+
 class CCommandRouter {
 public:
     // The chain, in the order commands are offered (null entries skipped).

@@ -72,6 +72,29 @@ TEST(Commands, ChainOrderStateAndDisabledCommands)
     EXPECT_EQ(app.CommandRanges(), (std::vector<std::pair<UINT, UINT>>{{57616, 57631}}));
 }
 
+// A command registered with its rule shows the rule as its state, and its
+// handler asks the rule again: a command sent straight to the target (as a
+// message is) while the rule does not hold does nothing.
+TEST(Commands, ARuleEnablesTheCommandAndGuardsItsHandler)
+{
+    CCmdTarget target;
+    bool holds = false;
+    int ran = 0;
+    AddCommandRule(target, 300, [&] { return holds; }, [&] { ++ran; });
+
+    CCommandRouter router;
+    router.SetChain({&target});
+    EXPECT_FALSE(router.Update(300).m_enabled);
+    EXPECT_TRUE(target.OnCmdMsg(300)); // handled, but not run
+    EXPECT_EQ(ran, 0);
+    holds = true;
+    EXPECT_TRUE(router.Update(300).m_enabled);
+    EXPECT_TRUE(router.Execute(300));
+    EXPECT_TRUE(target.OnCmdMsg(300));
+    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(target.CommandIds(), (std::vector<UINT>{300}));
+}
+
 // One command id has one handler on a target: a second registration is a
 // wiring fault that is reported (a debug build stops on it) and answered
 // with false; the later handler runs, as it always did.

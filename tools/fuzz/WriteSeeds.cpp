@@ -289,13 +289,14 @@ void DataTexts()
             continue;
         file.close();
         const QString book = path + QStringLiteral(".xlsx");
-        try {
+        {
             ZuText2Excel converter;
-            if (!converter.Convert(book, {path}))
+            const CoreStatus converted = converter.Convert(book, {path});
+            if (!converted.ok()) {
+                if (converted.id() != 0)
+                    std::fprintf(stderr, "cannot convert %s\n", name);
                 continue;
-        } catch (const CUserException&) {
-            std::fprintf(stderr, "cannot convert %s\n", name);
-            continue;
+            }
         }
         const QString base = QFileInfo(QLatin1String(name)).completeBaseName();
         Write("fuzz_workbook", base + QStringLiteral(".xlsx"), ReadAll(book));

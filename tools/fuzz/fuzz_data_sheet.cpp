@@ -5,18 +5,14 @@
 #include "FuzzWorkbook.h"
 
 #include "core/office/ExcelConverters.h"
-#include "platform/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Init();
     const QString path = fuzz::WriteFile(QStringLiteral("data.xlsx"), fuzz::WorkbookInput(fuzz::Bytes(data, size)));
-    try {
-        // Without a model only names with a wave suffix pass.
-        ZuExcel2Text converter(nullptr);
-        converter.Convert(path, 0);
-    } catch (const CUserException&) {
-        // the converter said why
-    }
+    // Without a model only names with a wave suffix pass; a sheet it cannot
+    // convert gives a failed status.
+    ZuExcel2Text converter(nullptr);
+    converter.Convert(path, 0);
     return 0;
 }

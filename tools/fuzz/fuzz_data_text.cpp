@@ -3,17 +3,13 @@
 #include "FuzzSupport.h"
 
 #include "core/office/ExcelConverters.h"
-#include "platform/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Init();
     const QString path = fuzz::WriteFile(QStringLiteral("data.txt"), data, size);
-    try {
-        ZuText2Excel converter;
-        converter.Convert(fuzz::Folder() + QStringLiteral("/data.xlsx"), {path});
-    } catch (const CUserException&) {
-        // the converter said why
-    }
+    // A file it cannot convert gives a failed status.
+    ZuText2Excel converter;
+    converter.Convert(fuzz::Folder() + QStringLiteral("/data.xlsx"), {path});
     return 0;
 }

@@ -113,7 +113,7 @@ BOOL ExportText(CAnalysisProject& project, const Request& request, const QString
     return file.commit() ? TRUE : FALSE;
 }
 
-BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path)
+BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status)
 {
     if (path.isEmpty())
         return FALSE;
@@ -134,15 +134,18 @@ BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QSt
     }
     try {
         ZuText2Excel converter;
-        return converter.Convert(path, paths) ? TRUE : FALSE;
+        const CoreStatus converted = converter.Convert(path, paths);
+        if (status)
+            *status = converted;
+        return converted.ok() ? TRUE : FALSE;
     } catch (const CException&) {
         return FALSE;
     }
 }
 
-BOOL Export(CAnalysisProject& project, const Request& request, const QString& path)
+BOOL Export(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status)
 {
-    return IsExcelFile(path) ? ExportWorkbook(project, request, path) : ExportText(project, request, path);
+    return IsExcelFile(path) ? ExportWorkbook(project, request, path, status) : ExportText(project, request, path);
 }
 
 QString DefaultFileName(int content, const QString& projectName, const QString& valueText, bool allRpms,

@@ -5,6 +5,7 @@
 // line "#Input Power Data", followed by the folder's block. A workbook is
 // made from that text in a temporary file, removed afterwards: only the
 // chosen file is written, and an old file stays when anything fails.
+#include "core/common/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -37,10 +38,13 @@ inline constexpr const char* kExportFailed = "Faild to export the Input power da
 BOOL WriteText(CAnalysisProject& project, const Request& request, CStdioFile& file, const QString& headerPath);
 // The text file at the path.
 BOOL ExportText(CAnalysisProject& project, const Request& request, const QString& path);
-// The workbook at the path (converted from the text).
-BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path);
-// A workbook for a ".xlsx" or ".xls" path, text otherwise.
-BOOL Export(CAnalysisProject& project, const Request& request, const QString& path);
+// The workbook at the path (converted from the text). A failed conversion
+// puts the converter's message into the status, when one is given.
+BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path,
+                    CoreStatus* status = nullptr);
+// A workbook for a ".xlsx" or ".xls" path, text otherwise; the status as
+// ExportWorkbook gives it.
+BOOL Export(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status = nullptr);
 
 // The proposed file name: "IP_", "IE_" or "IPV_" by content, the project
 // name, then "-<rpm>RPM" ("-All RPM" for every RPM point) or "-OT<order>".

@@ -5,7 +5,6 @@
 #include "core/elements/StdioFile.h"
 #include "core/modeldb/ModelData.h"
 #include "platform/Exceptions.h"
-#include "platform/UiSink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +13,8 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+
+using namespace ExcelConverterIds;
 
 namespace {
 
@@ -45,11 +46,15 @@ const QString kThirdOctave = QStringLiteral("THIRD_OCTAVE_FREQUENCY_DOMAIN");
 const QString kUserDefined = QStringLiteral("USER_DEFINED_FREQUENCY_DOMAIN");
 constexpr int kNameRow = 10;
 
-// Shows the message and ends the conversion quietly.
-[[noreturn]] void Fail(const QString& message)
+// Ends the conversion with the status; Convert catches it and gives the
+// status back.
+struct ConversionFailed {
+    CoreStatus status;
+};
+
+[[noreturn]] void Fail(UINT id, std::initializer_list<FmtArg> args = {})
 {
-    AfxMessageBox(message, MB_OK);
-    throw CUserException();
+    throw ConversionFailed{CoreStatus::Failed(id, args)};
 }
 
 // The number at the start of a text (as atof reads it; 0 without one).
@@ -71,25 +76,27 @@ QStringList Words(const QString& line) { return line.split(QRegularExpression(QS
 
 // ---------------------------------------------------------------- text to workbook
 
-ZuText2Excel::ZuText2Excel()
-{
-    if (!Create(FALSE))
-        Fail(QStringLiteral("ZuText2Excel: Failed to start Excel."));
-}
+ZuText2Excel::ZuText2Excel() { m_started = Create(FALSE) != FALSE; }
 
 ZuText2Excel::~ZuText2Excel() { KillProcess(); }
 
-BOOL ZuText2Excel::Convert(const QString& workbookPath, const QStringList& textFiles)
+CoreStatus ZuText2Excel::Convert(const QString& workbookPath, const QStringList& textFiles)
 {
     m_paths = textFiles;
-    if (!Open(QString()))
-        Fail(QStringLiteral("ZuText2Excel: Failed to open a new Excel file."));
-    for (int i = 1; i <= textFiles.size(); ++i) {
-        if (GetSheetCount() < i && !AddSheet(QStringLiteral("Sheet%1").arg(i), GetSheetCount()))
-            Fail(QStringLiteral("ZuText2Excel: Failed to export data to a Excel file.\n[%1]").arg(textFiles[i - 1]));
-        ConvertFile(i, textFiles[i - 1]);
+    try {
+        if (!m_started)
+            Fail(TextStartFailed);
+        if (!Open(QString()))
+            Fail(TextNewWorkbookFailed);
+        for (int i = 1; i <= textFiles.size(); ++i) {
+            if (GetSheetCount() < i && !AddSheet(QStringLiteral("Sheet%1").arg(i), GetSheetCount()))
+                Fail(TextExportFailed, {textFiles[i - 1]});
+            ConvertFile(i, textFiles[i - 1]);
+        }
+    } catch (const ConversionFailed& failed) {
+        return failed.status;
     }
-    return SaveAs(workbookPath, kFormatWorkbookNormal);
+    return SaveAs(workbookPath, kFormatWorkbookNormal) ? CoreStatus() : CoreStatus::Failed();
 }
 
 void ZuText2Excel::ConvertFile(int sheet, const QString& path)
@@ -98,39 +105,40 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
     ActivateSheetByIndex(sheet);
     CStdioFile file;
     if (!file.Open(path, CStdioFile::modeRead | CStdioFile::typeText))
-        Fail(QStringLiteral("ZuText2Excel: Failed to open a text file.\n[%1]").arg(path));
-    const QString generalError = QStringLiteral("ZuText2Excel: Failed to export data to a Excel file.\n[%1]").arg(path);
-    auto put = [&](int row, int col, const QString& text, const QString& error) {
+        Fail(TextOpenFailed, {path});
+    const CoreStatus generalError = CoreStatus::Failed(TextExportFailed, {path});
+    // Writes a cell, or ends with the error.
+    auto put = [&](int row, int col, const QString& text, const CoreStatus& error) {
         if (!SetCellText(row, col, text))
-            Fail(error);
+            throw ConversionFailed{error};
     };
 
     // Header and type.
     QString header[4];
     if (!file.ReadString(header[0]))
-        Fail(generalError);
+        throw ConversionFailed{generalError};
     if (!header[0].startsWith(QLatin1String("#@")))
-        Fail(QStringLiteral("ZuExcel2Text: This is not a data sheet [%1].").arg(GetSheetName()));
+        Fail(NotADataSheet, {GetSheetName()});
     for (int i = 1; i < 4; ++i)
         if (!file.ReadString(header[i]))
-            Fail(generalError);
+            throw ConversionFailed{generalError};
     const DataType* type = FindType(header[3]);
     if (!type)
-        Fail(QStringLiteral("ZuExcel2Text: Invalid data type [%1].").arg(header[3]));
+        Fail(InvalidDataType, {header[3]});
     for (int i = 0; i < 4; ++i)
         put(i + 1, 1, header[i], generalError);
 
     // Data name.
     QString name;
     if (!file.ReadString(name) || name.isEmpty())
-        Fail(QStringLiteral("ZuExcel2Text: Empty data name."));
-    put(5, 1, name.mid(1, name.size() - 2), QStringLiteral("ZuText2Excel: Failed to export a data name: [%1].").arg(name));
+        Fail(EmptyDataName);
+    put(5, 1, name.mid(1, name.size() - 2), CoreStatus::Failed(TextDataNameFailed, {name}));
 
     // Frequencies and the band labels.
-    const QString freqError = QStringLiteral("ZuExcel2Text: Failed to export frequencies.");
+    const CoreStatus freqError = CoreStatus::Failed(FrequenciesFailed);
     QString keyword, first, last;
     if (!file.ReadString(keyword) || !file.ReadString(first) || !file.ReadString(last))
-        Fail(freqError);
+        throw ConversionFailed{freqError};
     QStringList labels;
     if (keyword != kUserDefined) {
         put(6, 1, first, freqError);
@@ -142,10 +150,10 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
         for (int k = 1;; ++k) {
             QString line;
             if (!file.ReadString(line))
-                Fail(freqError);
+                throw ConversionFailed{freqError};
             const QStringList fields = Words(line);
             if (fields.size() < 3)
-                Fail(freqError);
+                throw ConversionFailed{freqError};
             for (int r = 0; r < 3; ++r)
                 put(6 + r, k, fields[r], freqError);
             labels << fields[0];
@@ -158,21 +166,21 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
     // the second empty line and the section line.
     for (QString line;;) {
         if (!file.ReadString(line))
-            Fail(generalError);
+            throw ConversionFailed{generalError};
         if (line.isEmpty())
             break;
     }
     QString skipped;
     if (!file.ReadString(skipped) || !file.ReadString(skipped))
-        Fail(generalError);
+        throw ConversionFailed{generalError};
 
-    const QString dataError = QStringLiteral("ZuText2Excel: Failed to export to a excel data.");
-    auto writeDown = [&](const QString& line, int col, int fromRow, const QString& error) {
+    const CoreStatus dataError = CoreStatus::Failed(TextDataFailed);
+    // Writes the fields of a line down the column; a failed cell ends with
+    // the error, or without one with the message naming the cell.
+    auto writeDown = [&](const QString& line, int col, int fromRow, const CoreStatus* error) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         for (int k = 0; k < fields.size(); ++k)
-            put(fromRow + k, col, fields[k], error.isEmpty()
-                    ? QStringLiteral("ZuExcel2Text: Failed to export to a excel data at (%1, %2).").arg(fromRow + k).arg(col)
-                    : error);
+            put(fromRow + k, col, fields[k], error ? *error : CoreStatus::Failed(DataCellFailed, {fromRow + k, col}));
         return fromRow + static_cast<int>(fields.size()) - 1;
     };
     auto labelsFrom = [&](int row) {
@@ -186,7 +194,7 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
             QString title, values;
             if (!file.ReadString(title) || title.isEmpty() || !file.ReadString(values) || values.isEmpty())
                 break;
-            writeDown(values, col, kNameRow, dataError);
+            writeDown(values, col, kNameRow, &dataError);
         }
     } else if (type->code == 58) {
         labelsFrom(kNameRow + 2);
@@ -194,10 +202,10 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
             QString title, forward, reverse;
             if (!file.ReadString(title) || title.isEmpty() || !file.ReadString(forward) || forward.isEmpty())
                 break;
-            writeDown(forward, col, kNameRow, dataError);
+            writeDown(forward, col, kNameRow, &dataError);
             if (!file.ReadString(reverse) || reverse.isEmpty())
                 break;
-            writeDown(reverse, col + 1, kNameRow, dataError);
+            writeDown(reverse, col + 1, kNameRow, &dataError);
         }
     } else {
         int nameRow = kNameRow;
@@ -214,14 +222,14 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
                 nameRow = firstGroup ? kNameRow : lowest + 2;
                 firstGroup = false;
                 label = blockLabel;
-                put(nameRow, 1, label, QStringLiteral("ZuExcel2Text: Failed to export to a excel data at (%1, %2).").arg(nameRow).arg(1));
+                put(nameRow, 1, label, CoreStatus::Failed(DataCellFailed, {nameRow, 1}));
                 labelsFrom(nameRow + 1);
                 lowest = std::max(lowest, nameRow + static_cast<int>(labels.size()));
                 col = 2;
             }
             if (!file.ReadString(values) || values.isEmpty())
                 break;
-            lowest = std::max(lowest, writeDown(values, col, nameRow, QString()));
+            lowest = std::max(lowest, writeDown(values, col, nameRow, nullptr));
             ++col;
         }
     }
@@ -232,8 +240,7 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
 
 ZuExcel2Text::ZuExcel2Text(const CModelData* model, BOOL visible) : m_model(model)
 {
-    if (!Create(visible))
-        Fail(QStringLiteral("ZuExcel2Text: Failed to start Excel."));
+    m_started = Create(visible) != FALSE;
 }
 
 ZuExcel2Text::~ZuExcel2Text() { KillProcess(); }
@@ -255,19 +262,25 @@ bool ZuExcel2Text::CompleteName(const QString& name, QString& completed) const
     return true;
 }
 
-BOOL ZuExcel2Text::Convert(const QString& workbookPath, int sheet)
+CoreStatus ZuExcel2Text::Convert(const QString& workbookPath, int sheet)
 {
     m_files.clear();
-    if (!Open(workbookPath))
-        Fail(QStringLiteral("ZuExcel2Text: Failed to open the Excel file.\n[%1]").arg(workbookPath));
-    const int count = GetSheetCount();
-    if (sheet <= 0) {
-        for (int n = 1; n <= count; ++n)
-            ConvertSheet(workbookPath, n);
-    } else if (sheet <= count) {
-        ConvertSheet(workbookPath, sheet);
+    try {
+        if (!m_started)
+            Fail(SheetStartFailed);
+        if (!Open(workbookPath))
+            Fail(SheetOpenFailed, {workbookPath});
+        const int count = GetSheetCount();
+        if (sheet <= 0) {
+            for (int n = 1; n <= count; ++n)
+                ConvertSheet(workbookPath, n);
+        } else if (sheet <= count) {
+            ConvertSheet(workbookPath, sheet);
+        }
+    } catch (const ConversionFailed& failed) {
+        return failed.status;
     }
-    return TRUE;
+    return CoreStatus();
 }
 
 void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
@@ -277,32 +290,32 @@ void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
     m_currentFile = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_%1.txt").arg(sheet);
     CStdioFile file;
     if (!file.Open(m_currentFile, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
-        Fail(QStringLiteral("ZuExcel2Text: Failed to open a text file."));
-    auto write = [&](const QString& text, const QString& error) {
+        Fail(SheetTextOpenFailed);
+    auto write = [&](const QString& text, const CoreStatus& error) {
         try {
             file.WriteString(text);
         } catch (const CFileException&) {
-            Fail(error);
+            throw ConversionFailed{error};
         }
     };
 
     // Header and type.
     if (!GetCellText(1, 1).startsWith(QLatin1String("#@")))
-        Fail(QStringLiteral("ZuExcel2Text: This is not a data sheet [%1].").arg(GetSheetName()));
+        Fail(NotADataSheet, {GetSheetName()});
     const DataType* type = FindType(GetCellText(4, 1));
     if (!type)
-        Fail(QStringLiteral("ZuExcel2Text: Invalid data type [%1].").arg(GetCellText(4, 1)));
+        Fail(InvalidDataType, {GetCellText(4, 1)});
     for (int r = 1; r <= 4; ++r)
-        write(GetCellText(r, 1) + QLatin1Char('\n'), QStringLiteral("ZuExcel2Text: Failed to export file headers."));
+        write(GetCellText(r, 1) + QLatin1Char('\n'), CoreStatus::Failed(SheetHeadersFailed));
 
     // Data name.
     const QString dataName = GetCellText(5, 1);
     if (dataName.isEmpty())
-        Fail(QStringLiteral("ZuExcel2Text: Empty data name."));
-    write(QStringLiteral("[%1]\n").arg(dataName), QStringLiteral("ZuExcel2Text: Failed to export a data name: [%1].").arg(dataName));
+        Fail(EmptyDataName);
+    write(QStringLiteral("[%1]\n").arg(dataName), CoreStatus::Failed(SheetDataNameFailed, {dataName}));
 
     // Frequencies: one column per band while row 6 holds a text.
-    const QString freqError = QStringLiteral("ZuExcel2Text: Failed to export frequencies.");
+    const CoreStatus freqError = CoreStatus::Failed(FrequenciesFailed);
     QStringList centre, lower, upper;
     for (int col = 1; col <= kMaxWorkbookColumns && !GetCellText(6, col).isEmpty(); ++col) {
         centre << GetCellText(6, col);
@@ -310,7 +323,7 @@ void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
         upper << GetCellText(8, col);
     }
     if (centre.isEmpty())
-        Fail(freqError);
+        throw ConversionFailed{freqError};
     if (upper[0].isEmpty() || (centre.size() == 2 && lower[0].isEmpty())) {
         write(kThirdOctave + QLatin1Char('\n') + centre[0] + QLatin1Char('\n') + centre.value(1) + QLatin1Char('\n'), freqError);
     } else {
@@ -340,16 +353,16 @@ void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
     for (const QString& name : names) {
         QString completed;
         if (CompleteName(name, completed))
-            write(completed + QLatin1Char('\n'), QStringLiteral("ZuExcel2Text: Failed to export subsystems list."));
+            write(completed + QLatin1Char('\n'), CoreStatus::Failed(SheetSubsystemsFailed));
     }
 
     // The blocks.
-    write(QStringLiteral("\n\n%1\n").arg(QLatin1String(type->sectionLine)), QStringLiteral("ZuExcel2Text: Failed to export subsystems list."));
+    write(QStringLiteral("\n\n%1\n").arg(QLatin1String(type->sectionLine)), CoreStatus::Failed(SheetSubsystemsFailed));
     for (int row = kNameRow; row <= kMaxWorkbookRows && !GetCellText(row, 2).isEmpty();) {
         const QString label = GetCellText(row, 1);
         int lowest = row + nameRows - 1;
         for (int col = 2; col <= kMaxWorkbookColumns && !GetCellText(row, col).isEmpty(); ++col) {
-            const QString valueError = QStringLiteral("ZuExcel2Text: Failed to export excel data value at (%1, %2).").arg(row).arg(col);
+            const CoreStatus valueError = CoreStatus::Failed(SheetValueFailed, {row, col});
             QString values;
             int r = row + nameRows;
             for (; r <= kMaxWorkbookRows; ++r) {
@@ -387,7 +400,7 @@ void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
     try {
         file.Close();
     } catch (const CFileException&) {
-        Fail(QStringLiteral("ZuExcel2Text: Failed to export excel data value at (%1, %2).").arg(kNameRow).arg(2));
+        Fail(SheetValueFailed, {kNameRow, 2});
     }
     m_files << m_currentFile;
 }

@@ -14,8 +14,9 @@
 // carry their label ("#IP", "#IE", "#IPV") in column A of the name row and
 // are separated by one empty row.
 //
-// Every failure shows its message through the UI sink and then throws
-// CUserException.
+// A conversion gives back how it ended: done, or the string id (with its
+// arguments) of the message that tells why not; the caller shows it.
+#include "core/common/CoreStatus.h"
 #include "core/office/ExcelWrapper.h"
 
 #include <QString>
@@ -24,6 +25,28 @@
 class CModelData;
 class CStdioFile;
 
+// The messages of the converters.
+namespace ExcelConverterIds {
+constexpr UINT TextStartFailed = 7300;
+constexpr UINT TextNewWorkbookFailed = 7301;
+constexpr UINT TextExportFailed = 7302;     // text file
+constexpr UINT TextOpenFailed = 7303;       // text file
+constexpr UINT NotADataSheet = 7304;        // sheet name
+constexpr UINT InvalidDataType = 7305;      // type line
+constexpr UINT EmptyDataName = 7306;
+constexpr UINT TextDataNameFailed = 7307;   // data name line
+constexpr UINT FrequenciesFailed = 7308;
+constexpr UINT TextDataFailed = 7309;
+constexpr UINT DataCellFailed = 7310;       // row, column
+constexpr UINT SheetStartFailed = 7311;
+constexpr UINT SheetOpenFailed = 7312;      // workbook
+constexpr UINT SheetTextOpenFailed = 7313;
+constexpr UINT SheetHeadersFailed = 7314;
+constexpr UINT SheetDataNameFailed = 7315;  // data name
+constexpr UINT SheetSubsystemsFailed = 7316;
+constexpr UINT SheetValueFailed = 7317;     // row, column
+} // namespace ExcelConverterIds
+
 class ZuText2Excel : public CExcelWrapper {
 public:
     ZuText2Excel();
@@ -31,10 +54,12 @@ public:
 
     // Writes each text file into its own sheet of a new workbook (sheets
     // beyond the first are added as "Sheet%d") and saves it at the path.
-    BOOL Convert(const QString& workbookPath, const QStringList& textFiles);
+    // A workbook that cannot be saved fails without a message.
+    CoreStatus Convert(const QString& workbookPath, const QStringList& textFiles);
 
 private:
     void ConvertFile(int sheet, const QString& path);
+    bool m_started = false;
     QString m_currentFile;
     QStringList m_paths;
 };
@@ -48,7 +73,7 @@ public:
 
     // Converts sheet n (every sheet when n <= 0) into "<folder>/<base>_<n>.txt"
     // beside the workbook; the files written are listed by GetFiles.
-    BOOL Convert(const QString& workbookPath, int sheet);
+    CoreStatus Convert(const QString& workbookPath, int sheet);
     const QStringList& GetFiles() const { return m_files; }
 
 private:
@@ -58,6 +83,7 @@ private:
     bool CompleteName(const QString& name, QString& completed) const;
 
     const CModelData* m_model;
+    bool m_started = false;
     QStringList m_files;
     QString m_currentFile;
 };

@@ -115,9 +115,11 @@ void CDlgExportInputPowerBase::accept()
     if (m_value->currentText().isEmpty() || path.isEmpty())
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExportTo(path);
+    CoreStatus status;
+    const bool ok = ExportTo(path, status);
     QGuiApplication::restoreOverrideCursor();
     if (!ok) {
+        ShowStatus(status);
         AfxMessageBox(QString::fromLatin1(input_power_export::kExportFailed), MB_OK);
         return;
     }
@@ -179,7 +181,7 @@ QString CDlgExportInputPower::DefaultName() const
                                                false);
 }
 
-bool CDlgExportInputPower::ExportTo(const QString& path)
+bool CDlgExportInputPower::ExportTo(const QString& path, CoreStatus& status)
 {
     if (!m_project)
         return false;
@@ -187,7 +189,7 @@ bool CDlgExportInputPower::ExportTo(const QString& path)
     request.content = Content();
     request.value = ddx::AtoF(m_value->currentText());
     request.allRpms = m_all->isChecked() ? TRUE : FALSE;
-    return input_power_export::Export(*m_project, request, path) != FALSE;
+    return input_power_export::Export(*m_project, request, path, &status) != FALSE;
 }
 
 // ---------------------------------------------------------------- order tracking
@@ -244,7 +246,7 @@ QString CDlgExportInputPowerForOT::DefaultName() const
     return input_power_export::DefaultFileName(Content(), m_name->text(), m_value->currentText(), false, true);
 }
 
-bool CDlgExportInputPowerForOT::ExportTo(const QString& path)
+bool CDlgExportInputPowerForOT::ExportTo(const QString& path, CoreStatus& status)
 {
     if (!m_project)
         return false;
@@ -252,7 +254,7 @@ bool CDlgExportInputPowerForOT::ExportTo(const QString& path)
     request.content = Content();
     request.value = ddx::AtoF(m_value->currentText());
     input_power_export::OrderBandMode(m_bandGroup->checkedId(), m_bandWidth, request.mode, request.bandValue);
-    return input_power_export::Export(*m_project, request, path) != FALSE;
+    return input_power_export::Export(*m_project, request, path, &status) != FALSE;
 }
 
 // ---------------------------------------------------------------- entry

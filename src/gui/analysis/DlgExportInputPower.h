@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class CAnalysisProject;
+class CoreStatus;
 class CSXButton;
 class QButtonGroup;
 class QCheckBox;
@@ -41,8 +42,9 @@ protected:
     void Build(const QString& valueLabel, QWidget* extra);
     void InitContent();
     virtual QString DefaultName() const = 0;
-    // Exports to the path; false on failure.
-    virtual bool ExportTo(const QString& path) = 0;
+    // Exports to the path; false on failure, with the message of a failed
+    // conversion in the status.
+    virtual bool ExportTo(const QString& path, CoreStatus& status) = 0;
 
     CAnalysisProject* m_project;
     CSXButton* m_browse = nullptr;
@@ -64,7 +66,7 @@ public:
 
 protected:
     QString DefaultName() const override;
-    bool ExportTo(const QString& path) override;
+    bool ExportTo(const QString& path, CoreStatus& status) override;
 
 private:
     QCheckBox* m_all;
@@ -85,7 +87,7 @@ public:
 
 protected:
     QString DefaultName() const override;
-    bool ExportTo(const QString& path) override;
+    bool ExportTo(const QString& path, CoreStatus& status) override;
 
 private:
     QRadioButton* m_band[4] = {};

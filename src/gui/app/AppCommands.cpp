@@ -22,6 +22,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/DlgSelectResultType.h"
+#include "platform/Commands.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -88,23 +89,16 @@ bool CVARNOApp::RunOptionsSheet(QWidget* parent)
 
 void CVARNOApp::InstallAppCommands()
 {
-    auto rule = [this](UINT id, std::function<bool()> enabled, std::function<void()> run) {
-        OnUpdate(id, [enabled](CCmdUI& ui) { ui.Enable(enabled()); });
-        OnCommand(id, [enabled, run] {
-            if (enabled())
-                run();
-        });
-    };
     auto open = [this] { return GetProjectDocument() != nullptr; };
 
-    rule(Cmd::AddModelProject, open, [this] { GetProjectDocument()->AddModelProject(); });
+    AddCommandRule(*this, Cmd::AddModelProject, open, [this] { GetProjectDocument()->AddModelProject(); });
     // Sent anyway on the model tab, the document refuses with its message.
     OnUpdate(Cmd::DeleteActiveProject, [this](CCmdUI& ui) { ui.Enable(GetProjectDocument() && GetActiveProjectIndex() > 0); });
     OnCommand(Cmd::DeleteActiveProject, [this] {
         if (GetProjectDocument() && GetActiveProjectIndex() >= 0)
             GetProjectDocument()->DeleteProject(GetActiveProjectIndex());
     });
-    rule(Cmd::RenameActiveProject, [this] { return GetProjectDocument() && GetActiveProjectIndex() > 0; }, [this] {
+    AddCommandRule(*this, Cmd::RenameActiveProject, [this] { return GetProjectDocument() && GetActiveProjectIndex() > 0; }, [this] {
         const int index = GetActiveProjectIndex();
         CBaseProject* project = GetProject(index);
         if (!project)
@@ -116,7 +110,7 @@ void CVARNOApp::InstallAppCommands()
         m_pMainWnd->ProjectWindow()->RenameTab(index, dlg.GetName());
         GetProjectDocument()->SetModifiedFlag(TRUE);
     });
-    rule(Cmd::InputPowerEditor, [this] { return GetProject(0) != nullptr; }, [this] {
+    AddCommandRule(*this, Cmd::InputPowerEditor, [this] { return GetProject(0) != nullptr; }, [this] {
         SendMessage(m_pMainWnd->ProjectWindow()->Handle(), Msg::InputPowerEditor, Cmd::InputPowerEditor,
                     reinterpret_cast<LPARAM>(GetProject(0)));
     });
@@ -124,20 +118,20 @@ void CVARNOApp::InstallAppCommands()
         auto* model = dynamic_cast<CModelProject*>(GetProject(-1));
         return model && model->GetHSEAModelData() ? model : nullptr;
     };
-    rule(Cmd::InputPowerSolve, [hybridProject] { return hybridProject() != nullptr; }, [this, hybridProject] {
+    AddCommandRule(*this, Cmd::InputPowerSolve, [hybridProject] { return hybridProject() != nullptr; }, [this, hybridProject] {
         SendMessage(m_pMainWnd->ProjectWindow()->Handle(), Msg::InputPowerEditor, Cmd::InputPowerSolve,
                     reinterpret_cast<LPARAM>(hybridProject()));
     });
     // The hybrid model's pickers, opened in the project window on the model data.
     for (UINT id : {Cmd::HybridClfPair, Cmd::HybridIntrinsicDlf, Cmd::HybridKind6Pair}) {
-        rule(id, [hybridProject] { return hybridProject() != nullptr; }, [this, hybridProject, id] {
+        AddCommandRule(*this, id, [hybridProject] { return hybridProject() != nullptr; }, [this, hybridProject, id] {
             const UINT message = id == Cmd::HybridIntrinsicDlf ? Msg::SubsystemPickerA : Msg::SubsystemPickerB;
             SendMessage(m_pMainWnd->ProjectWindow()->Handle(), message, id,
                         reinterpret_cast<LPARAM>(hybridProject()->GetHSEAModelData()));
         });
     }
-    rule(Cmd::OptionsSheet, open, [this] { RunOptionsSheet(m_pMainWnd); });
-    rule(Cmd::ImportModelData, open, [this] { GetProjectDocument()->ImportModelDataFile(); });
+    AddCommandRule(*this, Cmd::OptionsSheet, open, [this] { RunOptionsSheet(m_pMainWnd); });
+    AddCommandRule(*this, Cmd::ImportModelData, open, [this] { GetProjectDocument()->ImportModelDataFile(); });
 
     // Forwarders: the target's rule, then the target as a command to the frame.
     const std::pair<UINT, UINT> forwards[] = {
@@ -150,50 +144,50 @@ void CVARNOApp::InstallAppCommands()
         {Cmd::FwdEnergyResponse, Cmd::EnergyResponse},
     };
     for (const auto& [from, to] : forwards)
-        rule(from, [this, to] { return FrameCommandEnabled(to); }, [this, to] { SendFrameCommand(to); });
+        AddCommandRule(*this, from, [this, to] { return FrameCommandEnabled(to); }, [this, to] { SendFrameCommand(to); });
     // The experiment tree's own commands, by the tree's rules.
     const std::pair<UINT, UINT> treeForwards[] = {
         {Cmd::FwdTree1092, 1092}, {Cmd::FwdTree1098, 1098}, {Cmd::FwdTree1087, 1087}, {Cmd::FwdTree1090, 1090}};
     for (const auto& [from, to] : treeForwards)
-        rule(from, [this, to] { return feature::ExperimentTreeEnables(*this, to); },
-             [this, to] { SendFrameCommand(to); });
+        AddCommandRule(*this, from, [this, to] { return feature::ExperimentTreeEnables(*this, to); },
+                       [this, to] { SendFrameCommand(to); });
 
-    rule(Cmd::SelectResultType,
-         [this] {
-             if (!dynamic_cast<CAnalysisProject*>(GetProject(-1)))
-                 return false;
-             CMElementList list;
-             CMElement* e = GetSelectedElements(list) > 0 ? list[0] : nullptr;
-             if (dynamic_cast<CZuRpmResultData*>(e))
-                 return true;
-             // A power contribution into a subsystem the model knows.
-             auto* pc = dynamic_cast<CZuRpmPcFunc*>(e);
-             return pc && (GetRootProject()->IsAcoustic(pc->GetSubsystemName()) ||
-                           GetRootProject()->IsStructure(pc->GetSubsystemName()));
-         },
-         [this] {
-             CDlgSelectResultType dlg([this](UINT id) { return FrameCommandEnabled(id); }, m_pMainWnd);
-             if (RunDialog(dlg) != QDialog::Accepted || dlg.GetCommand() == 0)
-                 return;
-             SendFrameCommand(dlg.GetCommand());
-         });
+    AddCommandRule(*this, Cmd::SelectResultType,
+                   [this] {
+                       if (!dynamic_cast<CAnalysisProject*>(GetProject(-1)))
+                           return false;
+                       CMElementList list;
+                       CMElement* e = GetSelectedElements(list) > 0 ? list[0] : nullptr;
+                       if (dynamic_cast<CZuRpmResultData*>(e))
+                           return true;
+                       // A power contribution into a subsystem the model knows.
+                       auto* pc = dynamic_cast<CZuRpmPcFunc*>(e);
+                       return pc && (GetRootProject()->IsAcoustic(pc->GetSubsystemName()) ||
+                                     GetRootProject()->IsStructure(pc->GetSubsystemName()));
+                   },
+                   [this] {
+                       CDlgSelectResultType dlg([this](UINT id) { return FrameCommandEnabled(id); }, m_pMainWnd);
+                       if (RunDialog(dlg) != QDialog::Accepted || dlg.GetCommand() == 0)
+                           return;
+                       SendFrameCommand(dlg.GetCommand());
+                   });
 
-    rule(Cmd::RegisterUnits, open, [this] { feature::RegisterUnits(*this, m_pMainWnd); });
-    rule(Cmd::AssignSensors, open, [this] { feature::AssignSensors(*this, m_pMainWnd); });
-    rule(Cmd::ExpPlanList, open, [this] { feature::ShowExpPlanList(*this, 0, m_pMainWnd); });
-    rule(Cmd::DaqExpPlanList,
-         [this] {
-             auto* daq = dynamic_cast<CDaqProject*>(GetProject(-1));
-             return daq && daq->GetKind() != ElementKind::ExternalDaqProject;
-         },
-         [this] { feature::ShowExpPlanList(*this, 1, m_pMainWnd); });
-    rule(Cmd::ConnectionDialog, open, [this] { feature::ShowConnectionDialog(m_pMainWnd); });
-    rule(Cmd::ExportExpPlans, open, [this] {
+    AddCommandRule(*this, Cmd::RegisterUnits, open, [this] { feature::RegisterUnits(*this, m_pMainWnd); });
+    AddCommandRule(*this, Cmd::AssignSensors, open, [this] { feature::AssignSensors(*this, m_pMainWnd); });
+    AddCommandRule(*this, Cmd::ExpPlanList, open, [this] { feature::ShowExpPlanList(*this, 0, m_pMainWnd); });
+    AddCommandRule(*this, Cmd::DaqExpPlanList,
+                   [this] {
+                       auto* daq = dynamic_cast<CDaqProject*>(GetProject(-1));
+                       return daq && daq->GetKind() != ElementKind::ExternalDaqProject;
+                   },
+                   [this] { feature::ShowExpPlanList(*this, 1, m_pMainWnd); });
+    AddCommandRule(*this, Cmd::ConnectionDialog, open, [this] { feature::ShowConnectionDialog(m_pMainWnd); });
+    AddCommandRule(*this, Cmd::ExportExpPlans, open, [this] {
         const QString path = AskWorkbook(false);
         if (!path.isEmpty())
             ReportOutcome(feature::ExportExpPlans(*this, path));
     });
-    rule(Cmd::ImportExpPlans, open, [this] {
+    AddCommandRule(*this, Cmd::ImportExpPlans, open, [this] {
         if (AfxMessageBox(FrameIds::ImportPlansQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         const QString path = AskWorkbook(true);

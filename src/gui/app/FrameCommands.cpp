@@ -34,6 +34,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/PropertySheet.h"
+#include "platform/Commands.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -140,14 +141,6 @@ bool CMainFrame::event(QEvent* e)
 void CMainFrame::InstallProjectCommands()
 {
     CCmdTarget& c = m_commands;
-    auto rule = [&c](UINT id, std::function<bool()> enabled, std::function<void()> run) {
-        c.OnUpdate(id, [enabled](CCmdUI& ui) { ui.Enable(enabled()); });
-        // The handler asks the rule again: commands also come as messages.
-        c.OnCommand(id, [enabled, run] {
-            if (enabled())
-                run();
-        });
-    };
     auto project = [this] { return SelectedProject(); };
     auto daq = [this] { return dynamic_cast<CDaqProject*>(SelectedProject()); };
     auto analysis = [this] { return dynamic_cast<CAnalysisProject*>(SelectedProject()); };
@@ -163,114 +156,114 @@ void CMainFrame::InstallProjectCommands()
     };
     auto modelProject = [root]() -> CModelProject* { return root() ? root()->GetModelProject() : nullptr; };
 
-    rule(Cmd::ModelView, [project] { return project() != nullptr; }, [this, modelProject] {
+    AddCommandRule(c, Cmd::ModelView, [project] { return project() != nullptr; }, [this, modelProject] {
         if (CModelProject* model = modelProject())
             m_app->OpenModelView(model->GetModelData(TRUE), m_handle);
     });
-    rule(Cmd::SourceTargetDefinition, [root] { return root() != nullptr; }, [this, root] {
+    AddCommandRule(c, Cmd::SourceTargetDefinition, [root] { return root() != nullptr; }, [this, root] {
         if (CDlgSrcTrgDefinition* dlg = CDlgSrcTrgDefinition::Open(root(), this))
             dlg->WatchProjectWindow(m_projectWindow);
     });
-    rule(Cmd::SensorView,
-         [this, root] { return root() && root()->GetSensorProject() && m_app->FindViewTemplate(QStringLiteral("SensorView")); },
-         [this, root] { m_app->OpenSensorView(root()->GetSensorProject(), m_handle); });
-    rule(Cmd::DaqSettings, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
-         [this, acquisitionDaq] { EditDAQSettings(acquisitionDaq(), FALSE); });
-    rule(Cmd::DaqRunSetup, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
-         [this, acquisitionDaq] { EditDAQRunSetup(acquisitionDaq(), FALSE); });
-    rule(Cmd::ExperimentProperties, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
-         [this, acquisitionDaq] { feature::OpenExperimentProperties(acquisitionDaq(), this); });
-    rule(Cmd::DataManagement, [singleGroup] { return singleGroup() != nullptr; },
-         [this, singleGroup] { feature::OpenDataManagement(singleGroup(), this); });
-    rule(Cmd::RecalculateGroup,
-         [daq, singleGroup] { return daq() && daq()->GetKind() == ElementKind::ExternalDaqProject && singleGroup(); },
-         [this] { RecalculateGroup(); });
-    rule(Cmd::RecalculateDaqProject, [daq] { return daq() != nullptr; }, [this] { RecalculateDAQProject(); });
-    rule(Cmd::NewAnalysisProject, [modelProject] { return modelProject() != nullptr; }, [this] { NewAnalysisProject(); });
-    rule(Cmd::InputIdentification,
-         [analysis] {
-             CAnalysisProject* p = analysis();
-             if (!p)
-                 return false;
-             CMElementList functions;
-             return !p->FindInputPowerFolder() || p->GetInputPowerFunctions(functions) == 0;
-         },
-         [this] { StartInputIdentification(); });
-    rule(Cmd::EnergyResponse, [analysis] { return analysis() != nullptr; }, [this, analysis] {
+    AddCommandRule(c, Cmd::SensorView,
+                   [this, root] { return root() && root()->GetSensorProject() && m_app->FindViewTemplate(QStringLiteral("SensorView")); },
+                   [this, root] { m_app->OpenSensorView(root()->GetSensorProject(), m_handle); });
+    AddCommandRule(c, Cmd::DaqSettings, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
+                   [this, acquisitionDaq] { EditDAQSettings(acquisitionDaq(), FALSE); });
+    AddCommandRule(c, Cmd::DaqRunSetup, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
+                   [this, acquisitionDaq] { EditDAQRunSetup(acquisitionDaq(), FALSE); });
+    AddCommandRule(c, Cmd::ExperimentProperties, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
+                   [this, acquisitionDaq] { feature::OpenExperimentProperties(acquisitionDaq(), this); });
+    AddCommandRule(c, Cmd::DataManagement, [singleGroup] { return singleGroup() != nullptr; },
+                   [this, singleGroup] { feature::OpenDataManagement(singleGroup(), this); });
+    AddCommandRule(c, Cmd::RecalculateGroup,
+                   [daq, singleGroup] { return daq() && daq()->GetKind() == ElementKind::ExternalDaqProject && singleGroup(); },
+                   [this] { RecalculateGroup(); });
+    AddCommandRule(c, Cmd::RecalculateDaqProject, [daq] { return daq() != nullptr; }, [this] { RecalculateDAQProject(); });
+    AddCommandRule(c, Cmd::NewAnalysisProject, [modelProject] { return modelProject() != nullptr; }, [this] { NewAnalysisProject(); });
+    AddCommandRule(c, Cmd::InputIdentification,
+                   [analysis] {
+                       CAnalysisProject* p = analysis();
+                       if (!p)
+                           return false;
+                       CMElementList functions;
+                       return !p->FindInputPowerFolder() || p->GetInputPowerFunctions(functions) == 0;
+                   },
+                   [this] { StartInputIdentification(); });
+    AddCommandRule(c, Cmd::EnergyResponse, [analysis] { return analysis() != nullptr; }, [this, analysis] {
         CZuSubsystemTable inputs;
         analysis()->GetInputPowerSubsystems(inputs);
         OpenCalcSubsystemChooser(Cmd::EnergyResponse, inputs.Names());
     });
-    rule(Cmd::SplBySingleInput, [analysis] { return GetOptionInt(FrameIds::OptSplBySingleInput) != 0 && analysis(); },
-         [this, analysis] {
-             CZuSubsystemTable inputs;
-             analysis()->GetInputPowerSubsystems(inputs);
-             OpenCalcSubsystemChooser(Cmd::SplBySingleInput, inputs.Names());
-         });
-    rule(Cmd::StAcSplBySingleInput, [analysis] { return GetOptionInt(FrameIds::OptStAcSplBySingleInput) != 0 && analysis(); },
-         [this, analysis] {
-             CZuSubsystemTable inputs;
-             analysis()->GetInputPowerSubsystems(inputs);
-             OpenCalcSubsystemChooser(Cmd::StAcSplBySingleInput, inputs.Names());
-         });
+    AddCommandRule(c, Cmd::SplBySingleInput, [analysis] { return GetOptionInt(FrameIds::OptSplBySingleInput) != 0 && analysis(); },
+                   [this, analysis] {
+                       CZuSubsystemTable inputs;
+                       analysis()->GetInputPowerSubsystems(inputs);
+                       OpenCalcSubsystemChooser(Cmd::SplBySingleInput, inputs.Names());
+                   });
+    AddCommandRule(c, Cmd::StAcSplBySingleInput, [analysis] { return GetOptionInt(FrameIds::OptStAcSplBySingleInput) != 0 && analysis(); },
+                   [this, analysis] {
+                       CZuSubsystemTable inputs;
+                       analysis()->GetInputPowerSubsystems(inputs);
+                       OpenCalcSubsystemChooser(Cmd::StAcSplBySingleInput, inputs.Names());
+                   });
     for (UINT id : {Cmd::VibrationLevel, Cmd::SoundPressureLevel, Cmd::DominantPath, Cmd::PowerContribution})
-        rule(id, [this, analysis] { return IsResultOf(analysis(), SelectedElement()); }, [this, id] { CalcResultFunction(id); });
-    rule(Cmd::PowerContributionOut,
-         [this, root] {
-             QString name;
-             CMElement* e = SelectedElement();
-             return root() && PowerContributionSubsystem(e, name) && root()->IsAcoustic(name);
-         },
-         [this] { ShowPowerContribution(); });
-    rule(Cmd::CompareWithMeasurement,
-         [this, analysis] { return analysis() && analysis()->GetDAQProject() && IsLevelFunction(SelectedElement()); },
-         [this, analysis] {
-             CWaitCursor wait;
-             CMElement* e = SelectedElement();
-             if (auto* rpm = dynamic_cast<CZuRpmFunc*>(e))
-                 analysis()->CreateExpComparison(rpm);
-             else if (auto* ot = dynamic_cast<CZuOTFunc*>(e))
-                 analysis()->CreateExpComparisonOT(ot);
-         });
-    rule(Cmd::ResultSelection, [this, analysis] { return analysis() && IsLevelFunction(SelectedElement()); },
-         [this, analysis] {
-             if (CDlgSelectResult* dlg = CDlgSelectResult::Open(analysis(), SelectedElement(), this))
-                 dlg->WatchProjectWindow(m_projectWindow);
-         });
-    rule(Cmd::DuplicateAnalysis, [analysis] { return analysis() != nullptr; }, [this] { DuplicateAnalysisProject(); });
-    rule(Cmd::InputPowerSources,
-         [this] {
-             CMElement* e = SelectedElement();
-             return dynamic_cast<CZuRpmResultData*>(e) || dynamic_cast<CZuOTResultData*>(e);
-         },
-         [this] {
-             CPropertySheet sheet(FrameIds::InputPowerSourcesTitle, this);
-             auto* page = new CPPageIPSrcList;
-             page->SetResultData(SelectedElement());
-             sheet.AddPage(page);
-             sheet.DoModal();
-         });
-    rule(Cmd::AnalysisSettings, [analysis] { return analysis() != nullptr; },
-         [this, analysis] { EditAnalysisSettings(analysis(), FALSE); });
-    rule(Cmd::NewDaqProject,
-         [root] {
-             return root() && (GetOptionInt(FrameIds::OptSecondDaqProject) != 0 || !root()->GetDaqProject(0));
-         },
-         [this] { NewDAQProject(); });
-    rule(Cmd::CalcOptions, [daq] { return daq() != nullptr; }, [this, daq] { EditCalcOptions(daq(), FALSE); });
-    rule(Cmd::CompareExperimentData, [group] { return group() != nullptr; },
-         [this, group] { feature::OpenExpDataComparison(group(), this); });
-    rule(Cmd::CompareLocalPoints,
-         [group] { return GetOptionInt(FrameIds::OptLocalPointComparison) != 0 && group(); },
-         [this, group] { feature::OpenLocalPointComparison(group(), this); });
-    rule(Cmd::EnergyRatioComparison, [daq] { return daq() != nullptr; }, [this, daq] {
+        AddCommandRule(c, id, [this, analysis] { return IsResultOf(analysis(), SelectedElement()); }, [this, id] { CalcResultFunction(id); });
+    AddCommandRule(c, Cmd::PowerContributionOut,
+                   [this, root] {
+                       QString name;
+                       CMElement* e = SelectedElement();
+                       return root() && PowerContributionSubsystem(e, name) && root()->IsAcoustic(name);
+                   },
+                   [this] { ShowPowerContribution(); });
+    AddCommandRule(c, Cmd::CompareWithMeasurement,
+                   [this, analysis] { return analysis() && analysis()->GetDAQProject() && IsLevelFunction(SelectedElement()); },
+                   [this, analysis] {
+                       CWaitCursor wait;
+                       CMElement* e = SelectedElement();
+                       if (auto* rpm = dynamic_cast<CZuRpmFunc*>(e))
+                           analysis()->CreateExpComparison(rpm);
+                       else if (auto* ot = dynamic_cast<CZuOTFunc*>(e))
+                           analysis()->CreateExpComparisonOT(ot);
+                   });
+    AddCommandRule(c, Cmd::ResultSelection, [this, analysis] { return analysis() && IsLevelFunction(SelectedElement()); },
+                   [this, analysis] {
+                       if (CDlgSelectResult* dlg = CDlgSelectResult::Open(analysis(), SelectedElement(), this))
+                           dlg->WatchProjectWindow(m_projectWindow);
+                   });
+    AddCommandRule(c, Cmd::DuplicateAnalysis, [analysis] { return analysis() != nullptr; }, [this] { DuplicateAnalysisProject(); });
+    AddCommandRule(c, Cmd::InputPowerSources,
+                   [this] {
+                       CMElement* e = SelectedElement();
+                       return dynamic_cast<CZuRpmResultData*>(e) || dynamic_cast<CZuOTResultData*>(e);
+                   },
+                   [this] {
+                       CPropertySheet sheet(FrameIds::InputPowerSourcesTitle, this);
+                       auto* page = new CPPageIPSrcList;
+                       page->SetResultData(SelectedElement());
+                       sheet.AddPage(page);
+                       sheet.DoModal();
+                   });
+    AddCommandRule(c, Cmd::AnalysisSettings, [analysis] { return analysis() != nullptr; },
+                   [this, analysis] { EditAnalysisSettings(analysis(), FALSE); });
+    AddCommandRule(c, Cmd::NewDaqProject,
+                   [root] {
+                       return root() && (GetOptionInt(FrameIds::OptSecondDaqProject) != 0 || !root()->GetDaqProject(0));
+                   },
+                   [this] { NewDAQProject(); });
+    AddCommandRule(c, Cmd::CalcOptions, [daq] { return daq() != nullptr; }, [this, daq] { EditCalcOptions(daq(), FALSE); });
+    AddCommandRule(c, Cmd::CompareExperimentData, [group] { return group() != nullptr; },
+                   [this, group] { feature::OpenExpDataComparison(group(), this); });
+    AddCommandRule(c, Cmd::CompareLocalPoints,
+                   [group] { return GetOptionInt(FrameIds::OptLocalPointComparison) != 0 && group(); },
+                   [this, group] { feature::OpenLocalPointComparison(group(), this); });
+    AddCommandRule(c, Cmd::EnergyRatioComparison, [daq] { return daq() != nullptr; }, [this, daq] {
         CDlgDaqERComp::DestroyInstance();
         // It reads the DAQ project's band set: it goes before the project.
         if (CDlgDaqERComp* dlg = CDlgDaqERComp::Open(daq(), this))
             CloseWithElement(dlg, daq());
     });
     auto daqOrAnalysis = [daq, analysis] { return daq() || analysis(); };
-    rule(Cmd::RenameProject, daqOrAnalysis, [this, project] {
+    AddCommandRule(c, Cmd::RenameProject, daqOrAnalysis, [this, project] {
         CBaseProject* p = project();
         CDlgRename dlg(p->GetName(), m_projectWindow);
         if (RunDialog(dlg) != QDialog::Accepted || dlg.GetName().isEmpty())
@@ -280,7 +273,7 @@ void CMainFrame::InstallProjectCommands()
         if (CVARNODoc* doc = GetOpenProjectDocument())
             doc->SetModifiedFlag(TRUE);
     });
-    rule(Cmd::RemoveProject, daqOrAnalysis, [this, project] {
+    AddCommandRule(c, Cmd::RemoveProject, daqOrAnalysis, [this, project] {
         CBaseProject* p = project();
         if (AfxMessageBox(FormatResString(FrameIds::RemoveProjectQuestion, {p->GetName()}), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
@@ -289,35 +282,35 @@ void CMainFrame::InstallProjectCommands()
             doc->SetModifiedFlag(TRUE);
         }
     });
-    rule(Cmd::ReplaceAnalyticalModel, [modelProject] { return modelProject() && modelProject()->GetASEAModelData(); },
-         [modelProject] {
-             CModelImporter importer(GetOpenProjectDocument());
-             if (modelProject()->ReplaceASEAModelData([&importer] { return importer.ImportASEAModel(); }))
-                 if (CVARNODoc* doc = GetOpenProjectDocument())
-                     doc->SetModifiedFlag(TRUE);
-         });
-    rule(Cmd::ReplaceHybridModel, [modelProject] { return modelProject() && modelProject()->GetHSEAModelData(); },
-         [root, modelProject] {
-             // The input powers are calculated again afterwards, which deletes
-             // the analysis results: the user decides before anything changes.
-             const QString results = ResultsOfAnalyses(*root());
-             if (!results.isEmpty()
-                 && AfxMessageBox(FormatResString(FrameIds::ReplaceHybridQuestion, {results}), MB_YESNO | MB_ICONQUESTION)
-                        != IDYES)
-                 return;
-             CModelImporter importer(GetOpenProjectDocument());
-             if (!modelProject()->ReplaceHSEAModelData([&importer] { return importer.ImportHSEAModel(); }))
-                 return;
-             if (CVARNODoc* doc = GetOpenProjectDocument())
-                 doc->SetModifiedFlag(TRUE);
-             CMElementList analyses;
-             if (root()->GetAnalysisProjects(analyses) == 0)
-                 return;
-             AfxMessageBox(FrameIds::ReplacedHybrid, MB_OK | MB_ICONINFORMATION);
-             AfxMessageBox(root()->RecalculateInputPowers() ? FrameIds::Done : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
-         });
-    rule(Cmd::ChannelDatabase, [root] { return root() && root()->GetSensorProject(); },
-         [this] { feature::ChannelDatabase(*m_app, this); });
+    AddCommandRule(c, Cmd::ReplaceAnalyticalModel, [modelProject] { return modelProject() && modelProject()->GetASEAModelData(); },
+                   [modelProject] {
+                       CModelImporter importer(GetOpenProjectDocument());
+                       if (modelProject()->ReplaceASEAModelData([&importer] { return importer.ImportASEAModel(); }))
+                           if (CVARNODoc* doc = GetOpenProjectDocument())
+                               doc->SetModifiedFlag(TRUE);
+                   });
+    AddCommandRule(c, Cmd::ReplaceHybridModel, [modelProject] { return modelProject() && modelProject()->GetHSEAModelData(); },
+                   [root, modelProject] {
+                       // The input powers are calculated again afterwards, which deletes
+                       // the analysis results: the user decides before anything changes.
+                       const QString results = ResultsOfAnalyses(*root());
+                       if (!results.isEmpty()
+                           && AfxMessageBox(FormatResString(FrameIds::ReplaceHybridQuestion, {results}), MB_YESNO | MB_ICONQUESTION)
+                                  != IDYES)
+                           return;
+                       CModelImporter importer(GetOpenProjectDocument());
+                       if (!modelProject()->ReplaceHSEAModelData([&importer] { return importer.ImportHSEAModel(); }))
+                           return;
+                       if (CVARNODoc* doc = GetOpenProjectDocument())
+                           doc->SetModifiedFlag(TRUE);
+                       CMElementList analyses;
+                       if (root()->GetAnalysisProjects(analyses) == 0)
+                           return;
+                       AfxMessageBox(FrameIds::ReplacedHybrid, MB_OK | MB_ICONINFORMATION);
+                       AfxMessageBox(root()->RecalculateInputPowers() ? FrameIds::Done : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
+                   });
+    AddCommandRule(c, Cmd::ChannelDatabase, [root] { return root() && root()->GetSensorProject(); },
+                   [this] { feature::ChannelDatabase(*m_app, this); });
     // Also an application command: with a document window active that one runs.
     c.OnUpdate(Cmd::InputPowerEditor, [this, modelProject](CCmdUI& ui) {
         if (m_mdi->activeSubWindow())
@@ -340,17 +333,17 @@ void CMainFrame::InstallProjectCommands()
         AfxMessageBox(done ? FrameIds::ClfsDone : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
     });
     auto external = [project]() -> CBaseProject* { return dynamic_cast<CExtUFDaqProject*>(project()); };
-    rule(Cmd::PreprocessingWizard, [external] { return external() != nullptr; },
-         [this, external] { feature::OpenPreprocessingWizard(external(), this); });
-    rule(Cmd::DaqDbCheck, [daq] { return daq() != nullptr; }, [this, daq] { feature::ShowDaqDbCheck(daq(), this); });
+    AddCommandRule(c, Cmd::PreprocessingWizard, [external] { return external() != nullptr; },
+                   [this, external] { feature::OpenPreprocessingWizard(external(), this); });
+    AddCommandRule(c, Cmd::DaqDbCheck, [daq] { return daq() != nullptr; }, [this, daq] { feature::ShowDaqDbCheck(daq(), this); });
     // The acquisition units of the process as the hardware reports them.
-    rule(Cmd::UnitStatus, [] { return CDAQ::GetMultiInterface() != nullptr; },
-         [this] { CDlgOmraStatus::CreateInstance(CDAQ::GetMultiInterface(), this); });
-    rule(Cmd::WaterfallExternal,
-         [this, external] { return external() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
-         [this, external] { m_app->OpenWaterfall(static_cast<CDaqProject*>(external()), 0, m_handle); });
-    rule(Cmd::WaterfallDaq, [this, daq] { return daq() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
-         [this, daq] { m_app->OpenWaterfall(daq(), 1, m_handle); });
+    AddCommandRule(c, Cmd::UnitStatus, [] { return CDAQ::GetMultiInterface() != nullptr; },
+                   [this] { CDlgOmraStatus::CreateInstance(CDAQ::GetMultiInterface(), this); });
+    AddCommandRule(c, Cmd::WaterfallExternal,
+                   [this, external] { return external() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
+                   [this, external] { m_app->OpenWaterfall(static_cast<CDaqProject*>(external()), 0, m_handle); });
+    AddCommandRule(c, Cmd::WaterfallDaq, [this, daq] { return daq() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
+                   [this, daq] { m_app->OpenWaterfall(daq(), 1, m_handle); });
 }
 
 // ---------------------------------------------------------------- messages

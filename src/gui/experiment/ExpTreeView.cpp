@@ -23,6 +23,7 @@
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"
+#include "platform/Commands.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -307,21 +308,17 @@ bool CExpTreeView::ExecuteCommand(UINT id)
 
 void CExpTreeView::InstallCommands()
 {
-    auto rule = [this](UINT id, std::function<bool()> enabled, std::function<void()> run) {
-        CCmdTarget::OnUpdate(id, [enabled](CCmdUI& ui) { ui.Enable(enabled()); });
-        OnCommand(id, std::move(run));
-    };
     auto always = [] { return true; };
     auto unitsReady = [this] {
         CMultiTLXInterface* daq = m_pDoc ? m_pDoc->GetInterface() : nullptr;
         return daq && daq->AreAllUnitsOpen() && daq->IsFinished();
     };
-    rule(ExpTreeCmd::Connect, [this] { return RunFinished(); }, [this] {
+    AddCommandRule(*this, ExpTreeCmd::Connect, [this] { return RunFinished(); }, [this] {
         MakeAcqSystemReady(0, 1);
         if (!m_pDoc->SetupChannels())
             AfxMessageBox(ExpDocIds::SetupFailed, MB_OK | MB_ICONEXCLAMATION);
     });
-    rule(ExpTreeCmd::StartRun, unitsReady, [this] {
+    AddCommandRule(*this, ExpTreeCmd::StartRun, unitsReady, [this] {
         if (!m_pDoc->StartRun())
             AfxMessageBox(ExpDocIds::StartFailed, MB_OK | MB_ICONWARNING);
     });
@@ -331,8 +328,8 @@ void CExpTreeView::InstallCommands()
         CMultiTLXInterface* daq = m_pDoc ? m_pDoc->GetInterface() : nullptr;
         return daq && daq->GetUnitCount() > 0 && unitsReady();
     };
-    rule(ExpTreeCmd::GainSetting, unitsToSet, [this] { RunTlxGainSetting(Project(), this); });
-    rule(ExpTreeCmd::Recalculate, [this] { return Project() && Project()->HasMeasuredData(); }, [this] {
+    AddCommandRule(*this, ExpTreeCmd::GainSetting, unitsToSet, [this] { RunTlxGainSetting(Project(), this); });
+    AddCommandRule(*this, ExpTreeCmd::Recalculate, [this] { return Project() && Project()->HasMeasuredData(); }, [this] {
         if (!EditRecalculationOptions())
             return;
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -340,7 +337,7 @@ void CExpTreeView::InstallCommands()
         QGuiApplication::restoreOverrideCursor();
         m_pDoc->UpdateAllViews(nullptr, -1, Project());
     });
-    rule(ExpTreeCmd::DataCheck, always, [this] {
+    AddCommandRule(*this, ExpTreeCmd::DataCheck, always, [this] {
         if (CDlgDaqDataCheck::GetInstance() || !Project())
             return;
         // A clicked row shows its data set in the charts.
@@ -350,32 +347,32 @@ void CExpTreeView::InstallCommands()
                     m_pDoc->UpdateAllViews(nullptr, 0, set);
             });
     });
-    rule(ExpTreeCmd::Delete,
-         [this] {
-             CMElement* e = m_pCurrent;
-             if (!e || !Project())
-                 return false;
-             if (dynamic_cast<CExpDataSet*>(e) || dynamic_cast<CCalcProjectManager*>(e))
-                 return true;
-             return e == Project() && Project()->HasMeasuredData();
-         },
-         [this] { OnDelete(); });
-    rule(ExpTreeCmd::Properties, always, [this] {
+    AddCommandRule(*this, ExpTreeCmd::Delete,
+                   [this] {
+                       CMElement* e = m_pCurrent;
+                       if (!e || !Project())
+                           return false;
+                       if (dynamic_cast<CExpDataSet*>(e) || dynamic_cast<CCalcProjectManager*>(e))
+                           return true;
+                       return e == Project() && Project()->HasMeasuredData();
+                   },
+                   [this] { OnDelete(); });
+    AddCommandRule(*this, ExpTreeCmd::Properties, always, [this] {
         if (PropertiesHook())
             PropertiesHook()(*this, m_pCurrent);
         else
             OnProperties();
     });
-    rule(ExpTreeCmd::AccelDiagnosis,
-         [this] { return Project() && Project()->GetRpmMode() != 1 && CurrentPulseDatum(); },
-         [this] { OnAccelDiagnosis(); });
+    AddCommandRule(*this, ExpTreeCmd::AccelDiagnosis,
+                   [this] { return Project() && Project()->GetRpmMode() != 1 && CurrentPulseDatum(); },
+                   [this] { OnAccelDiagnosis(); });
     // The real-time monitor is never chosen from here.
-    rule(ExpTreeCmd::RealTimeMonitor, [] { return false; }, [] {});
-    rule(ExpTreeCmd::DumpData, always, [this] { OnDump(false); });
-    rule(ExpTreeCmd::DumpDataWithParameter, always, [this] { OnDump(true); });
-    rule(ExpTreeCmd::Ignored, always, [] {});
-    rule(ExpTreeCmd::ExpOptions, [] { return static_cast<bool>(OptionsSheetHook()); },
-         [this] { OptionsSheetHook()(*this); });
+    AddCommandRule(*this, ExpTreeCmd::RealTimeMonitor, [] { return false; }, [] {});
+    AddCommandRule(*this, ExpTreeCmd::DumpData, always, [this] { OnDump(false); });
+    AddCommandRule(*this, ExpTreeCmd::DumpDataWithParameter, always, [this] { OnDump(true); });
+    AddCommandRule(*this, ExpTreeCmd::Ignored, always, [] {});
+    AddCommandRule(*this, ExpTreeCmd::ExpOptions, [] { return static_cast<bool>(OptionsSheetHook()); },
+                   [this] { OptionsSheetHook()(*this); });
 }
 
 void CExpTreeView::OnDelete()

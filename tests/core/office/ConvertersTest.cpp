@@ -69,7 +69,7 @@ protected:
     {
         {
             ZuText2Excel converter;
-            ASSERT_TRUE(converter.Convert(Path(QStringLiteral("book.xlsx")), files));
+            ASSERT_TRUE(converter.Convert(Path(QStringLiteral("book.xlsx")), files).ok());
         }
         ASSERT_TRUE(book.Create(FALSE));
         ASSERT_TRUE(book.Open(Path(QStringLiteral("book.xlsx"))));
@@ -84,7 +84,7 @@ protected:
     QString BackToText(int sheet, const CModelData* model = nullptr)
     {
         ZuExcel2Text converter(model);
-        EXPECT_TRUE(converter.Convert(Path(QStringLiteral("book.xlsx")), sheet));
+        EXPECT_TRUE(converter.Convert(Path(QStringLiteral("book.xlsx")), sheet).ok());
         EXPECT_EQ(converter.GetFiles().size(), 1);
         return ReadText(Path(QStringLiteral("book_%1.txt").arg(sheet)));
     }
@@ -170,9 +170,10 @@ TEST_F(Converters, MissingLastBandFailsWithItsMessage)
 {
     const QString path = WriteText(QStringLiteral("short.txt"), UserBandFile(20));
     ZuText2Excel converter;
-    EXPECT_THROW(converter.Convert(Path(QStringLiteral("short.xlsx")), {path}), CUserException);
-    ASSERT_EQ(env.ui().Calls().size(), 1u);
-    EXPECT_EQ(env.ui().Calls()[0].text, "ZuExcel2Text: Failed to export frequencies.");
+    const CoreStatus status = converter.Convert(Path(QStringLiteral("short.xlsx")), {path});
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.Text(), "ZuExcel2Text: Failed to export frequencies.");
+    EXPECT_TRUE(env.ui().Calls().empty()); // the caller shows it
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("short.xlsx"))));
 }
 
@@ -187,17 +188,15 @@ TEST_F(Converters, TextFilesThatAreNoDataFilesAreNamed)
         {Header("X") + "#CLFs Data\n\n", "ZuExcel2Text: Empty data name."},
     };
     for (const auto& c : cases) {
-        env.ui().Clear();
         ZuText2Excel converter;
-        EXPECT_THROW(converter.Convert(Path(QStringLiteral("x.xlsx")), {WriteText(QStringLiteral("x.txt"), c.text)}),
-                     CUserException);
-        ASSERT_EQ(env.ui().Calls().size(), 1u);
-        EXPECT_EQ(env.ui().Calls()[0].text, c.message);
+        const CoreStatus status = converter.Convert(Path(QStringLiteral("x.xlsx")), {WriteText(QStringLiteral("x.txt"), c.text)});
+        EXPECT_FALSE(status.ok());
+        EXPECT_EQ(status.Text(), c.message);
     }
-    env.ui().Clear();
     ZuText2Excel converter;
-    EXPECT_THROW(converter.Convert(Path(QStringLiteral("x.xlsx")), {Path(QStringLiteral("none.txt"))}), CUserException);
-    EXPECT_EQ(env.ui().Calls()[0].text, "ZuText2Excel: Failed to open a text file.\n[" + Path(QStringLiteral("none.txt")) + "]");
+    const CoreStatus status = converter.Convert(Path(QStringLiteral("x.xlsx")), {Path(QStringLiteral("none.txt"))});
+    EXPECT_EQ(status.Text(), "ZuText2Excel: Failed to open a text file.\n[" + Path(QStringLiteral("none.txt")) + "]");
+    EXPECT_TRUE(env.ui().Calls().empty());
 }
 
 TEST_F(Converters, TwoFilesFillSheet1AndAddSheet2)
@@ -211,7 +210,7 @@ TEST_F(Converters, TwoFilesFillSheet1AndAddSheet2)
     EXPECT_EQ(book.GetSheetCellText(2, 4, 1), "#CLFs Data");
     // Every sheet back to its own file beside the workbook.
     ZuExcel2Text back(nullptr);
-    ASSERT_TRUE(back.Convert(Path(QStringLiteral("book.xlsx")), 0));
+    ASSERT_TRUE(back.Convert(Path(QStringLiteral("book.xlsx")), 0).ok());
     EXPECT_EQ(back.GetFiles(), (QStringList{Path(QStringLiteral("book_1.txt")), Path(QStringLiteral("book_2.txt"))}));
     EXPECT_EQ(ReadText(Path(QStringLiteral("book_2.txt"))), Crlf(kClf));
 }
@@ -261,12 +260,11 @@ TEST_F(Converters, FailedSheetKeepsTheOldTextFile)
     WriteSheet(Path(QStringLiteral("book.xlsx")), {{1, 1, "#@ h"}, {4, 1, "#CLFs Data"}});
     const QString out = WriteText(QStringLiteral("book_1.txt"), QStringLiteral("old\n"));
     ZuExcel2Text converter(nullptr);
-    EXPECT_THROW(converter.Convert(Path(QStringLiteral("book.xlsx")), 1), CUserException);
-    EXPECT_EQ(env.ui().Calls().back().text, "ZuExcel2Text: Empty data name.");
+    EXPECT_EQ(converter.Convert(Path(QStringLiteral("book.xlsx")), 1).Text(), "ZuExcel2Text: Empty data name.");
     EXPECT_EQ(ReadText(out), "old\r\n");
     EXPECT_TRUE(converter.GetFiles().isEmpty());
 
-    EXPECT_THROW(converter.Convert(Path(QStringLiteral("missing.xlsx")), 1), CUserException);
-    EXPECT_EQ(env.ui().Calls().back().text,
+    EXPECT_EQ(converter.Convert(Path(QStringLiteral("missing.xlsx")), 1).Text(),
               "ZuExcel2Text: Failed to open the Excel file.\n[" + Path(QStringLiteral("missing.xlsx")) + "]");
+    EXPECT_TRUE(env.ui().Calls().empty());
 }

@@ -191,7 +191,7 @@ TEST_F(ExportDialog, WorkbookHoldsTheCellsOfTheTextAndNothingIsLeftBeside)
     const QString refBook = env.tempPath() + QStringLiteral("/ref.xlsx");
     {
         ZuText2Excel converter;
-        ASSERT_TRUE(converter.Convert(refBook, {refText}));
+        ASSERT_TRUE(converter.Convert(refBook, {refText}).ok());
     }
     CExcelWrapper got, want;
     ASSERT_TRUE(got.Create(FALSE));
