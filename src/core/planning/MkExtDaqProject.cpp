@@ -15,6 +15,7 @@
 #include "core/planning/UFSubsystemManager.h"
 #include "core/planning/UFTextFile.h"
 #include "core/planning/UFTextScan.h"
+#include "core/planning/UFWorkers.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/results/CalcOptions.h"
 #include "core/results/MultiVectorFunction.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 using namespace PlanningIds;
 using namespace MeasurementIds;
@@ -158,9 +160,14 @@ CModelProject* ModelProjectOf(const IProjectRoot* root)
 // its values reads them: a file that ends (or a dataset that closes) before
 // the values its header gives is refused, instead of being imported with
 // that spectrum silently missing.
+// Each dataset goes to the sink: the import object itself, or a list the
+// calling thread hands to the import object when the file is read on a
+// worker thread.
 class CUFImportScanner : public CUFScanner {
 public:
-    CUFImportScanner(CMkExtDaqProject& maker, int fileIndex) : m_maker(maker), m_nFile(fileIndex) {}
+    using Sink = std::function<void(std::unique_ptr<CHALVUFIndex>)>;
+
+    explicit CUFImportScanner(Sink sink) : m_sink(std::move(sink)) {}
 
 protected:
     bool ReadDataset(CUFTextFile& file) override
@@ -185,7 +192,7 @@ protected:
             m_bComplex = index->GetOrdinateType() == 5 || index->GetOrdinateType() == 6;
             m_strIdLine1 = index->GetIdLine(0);
         }
-        m_maker.AddDataset(std::move(index), m_nFile);
+        m_sink(std::move(index));
     }
 
 private:
@@ -214,8 +221,7 @@ private:
         return std::min(numbers, needed) / perValue;
     }
 
-    CMkExtDaqProject& m_maker;
-    int m_nFile;
+    Sink m_sink;
     int m_nValues = 0;
     bool m_bComplex = false;
     QString m_strIdLine1;
@@ -507,16 +513,24 @@ int CMkExtDaqProject::ImportFiles()
         return 0;
     const CZuStringList& files = m_pProject->GetFileList();
     progress.SetRange(0, files.GetCount(), 1);
-    for (int i = 0; i < files.GetCount(); ++i) {
-        progress.SetText(Sprintf(QStringLiteral("Scanning in [%s]..."), {QFileInfo(files[i]).fileName()}));
-        progress.Step();
-        if (progress.IsCancelled()) {
-            m_bCancelled = true;
-            return -2;
-        }
-        if (!ScanFile(files[i], i)) {
+    const int threads = std::min(UFReadThreads(), files.GetCount());
+    if (threads > 1) {
+        if (!ScanFiles(files, threads)) {
             m_bCancelled = progress.IsCancelled();
             return m_bCancelled ? -2 : 0;
+        }
+    } else {
+        for (int i = 0; i < files.GetCount(); ++i) {
+            progress.SetText(Sprintf(QStringLiteral("Scanning in [%s]..."), {QFileInfo(files[i]).fileName()}));
+            progress.Step();
+            if (progress.IsCancelled()) {
+                m_bCancelled = true;
+                return -2;
+            }
+            if (!ScanFile(files[i], i)) {
+                m_bCancelled = progress.IsCancelled();
+                return m_bCancelled ? -2 : 0;
+            }
         }
     }
     std::stable_sort(m_entries.begin(), m_entries.end(),
@@ -557,8 +571,72 @@ int CMkExtDaqProject::ImportFiles()
 
 BOOL CMkExtDaqProject::ScanFile(const QString& path, int fileIndex)
 {
-    CUFImportScanner scanner(*this, fileIndex);
+    CUFImportScanner scanner(
+        [this, fileIndex](std::unique_ptr<CHALVUFIndex> index) { AddDataset(std::move(index), fileIndex); });
     return scanner.ScanFile(path);
+}
+
+namespace {
+// What the scan of one file on a worker thread hands back: its datasets in
+// file order, and what it would have said.
+struct FileScan {
+    BOOL ok = FALSE;
+    std::vector<std::unique_ptr<CHALVUFIndex>> indexes;
+    CRecordingUiSink messages;
+};
+} // namespace
+
+BOOL CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
+{
+    IProgressSink& progress = Progress();
+    const std::size_t count = static_cast<std::size_t>(files.GetCount());
+    std::vector<QString> paths;
+    for (int i = 0; i < files.GetCount(); ++i)
+        paths.push_back(files[i]);
+    // The workers scan the files; the datasets are placed here, file after
+    // file in list order, as one thread would place them.
+    std::atomic<bool> stop{false};
+    COrderedWork<std::unique_ptr<FileScan>> work(count, threads, [&](std::size_t i) {
+        auto scan = std::make_unique<FileScan>();
+        ScopedThreadUiSink messages(&scan->messages);
+        CRecordingProgressSink quiet;
+        ScopedThreadProgressSink noProgress(&quiet);
+        CUFImportScanner scanner([&scan](std::unique_ptr<CHALVUFIndex> index) {
+            scan->indexes.push_back(std::move(index));
+        });
+        scanner.SetPositionCallback([&stop](int) { return !stop.load(); });
+        scan->ok = scanner.ScanFile(paths[i]);
+        return scan;
+    });
+    work.SetPoll([&] {
+        if (progress.IsCancelled())
+            stop = true;
+        return !stop.load();
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+        progress.SetText(Sprintf(QStringLiteral("Scanning in [%s]..."), {QFileInfo(paths[i]).fileName()}));
+        progress.Step();
+        // A cancel stops at each file's step, as the one-thread road does.
+        if (progress.IsCancelled()) {
+            stop = true;
+            return FALSE;
+        }
+        const std::unique_ptr<FileScan> scan = work.Take(i);
+        try {
+            for (auto& index : scan->indexes)
+                AddDataset(std::move(index), static_cast<int>(i));
+        } catch (const CUserException&) {
+            stop = true;
+            CUFScanner::ShowFileFailed(paths[i]);
+            return FALSE;
+        }
+        ShowRecordedMessages(scan->messages);
+        if (!scan->ok) {
+            stop = true;
+            return FALSE;
+        }
+    }
+    return TRUE;
 }
 
 bool CMkExtDaqProject::ResolvePoint(CHALVUFIndex& index) const
@@ -781,6 +859,40 @@ void CMkExtDaqProject::FillBandVectors(CUFDaqData& entry, const TAG_UFRPMINFO& g
     const int bandCount = bands ? bands->GetFreqCount() : 0;
     const int n = GetLocalPointCount(entry.m_strName);
     const double scale = GroupScale();
+    const BOOL squareRoot = m_nSpectrumForm == 0;
+    // The datasets below are read in this order; with worker threads their
+    // values are read ahead (a few per thread at a time), and each one is
+    // taken before it is computed.
+    std::vector<CHALVFreqData*> ahead;
+    const int threads = UFReadThreads();
+    if (threads > 1 && bands) {
+        std::unordered_set<const CHALVFreqData*> listed;
+        for (int gridIndex : group.grid) {
+            const double rpm = group.rpms[static_cast<std::size_t>(gridIndex)];
+            for (int lp : entry.GetLocalPointKeys())
+                if (lp >= 0 && lp < n)
+                    if (CHALVFreqData* d = entry.DatasetToLoad(rpm, lp); d && listed.insert(d).second)
+                        ahead.push_back(d);
+        }
+    }
+    // A task reads a block of datasets that mostly lie one after the other
+    // in their file, through a file of its own; what it would say is
+    // dropped, as a dataset that cannot be read is read (and reported) again
+    // when it is computed.
+    constexpr std::size_t kBlock = 8;
+    const int gSetting = m_nGSetting;
+    COrderedWork<bool> reads(
+        (ahead.size() + kBlock - 1) / kBlock, threads,
+        [&](std::size_t b) {
+            CRecordingUiSink quiet;
+            ScopedThreadUiSink messages(&quiet);
+            CUFTextFile file;
+            for (std::size_t i = b * kBlock; i < ahead.size() && i < (b + 1) * kBlock; ++i)
+                entry.ReadAhead(*ahead[i], gSetting, squareRoot, file);
+            return true;
+        },
+        static_cast<std::size_t>(2 * threads));
+    std::size_t taken = 0;
     for (int gridIndex : group.grid) {
         const double rpm = group.rpms[static_cast<std::size_t>(gridIndex)];
         auto* v = new CMultiVectorFunction(Sprintf(QStringLiteral("%.2f"), {rpm}), ColumnTable(n), bandCount, vectors,
@@ -792,7 +904,11 @@ void CMkExtDaqProject::FillBandVectors(CUFDaqData& entry, const TAG_UFRPMINFO& g
             // Local points the sensor assignment does not hold have no column.
             if (lp < 0 || lp >= n)
                 continue;
-            if (!entry.LoadAndCompute(rpm, lp, m_nGSetting, *bands, m_nSpectrumForm == 0))
+            if (taken < ahead.size() && entry.DatasetToLoad(rpm, lp) == ahead[taken])
+                if (taken++ % kBlock == 0)
+                    reads.Take((taken - 1) / kBlock);
+
+            if (!entry.LoadAndCompute(rpm, lp, m_nGSetting, *bands, squareRoot))
                 continue;
             const CZuFunc* row = entry.FindBandFunction(rpm, lp);
             for (int i = 0; row && i < bandCount && i < row->GetDataCount(); ++i)

@@ -128,6 +128,9 @@ public:
     // -1 data check cancelled, -2 nothing to import (the reason shown).
     int ImportFiles();
     BOOL ScanFile(const QString& path, int fileIndex);
+    // Scans the files on worker threads and places their datasets in list
+    // order, as ScanFile file after file does; FALSE where that would stop.
+    BOOL ScanFiles(const CZuStringList& files, int threads);
     BOOL SetupGroup(TAG_UFRPMINFO& group);
     BOOL DetectRpmGrid(TAG_UFRPMINFO& group);
     void ImportTargetData(const TAG_UFRPMINFO& group);

@@ -103,15 +103,42 @@ CZuFunc* CUFDaqData::FindSpectrumFunction(double rpm, int localPoint) const
     return rows ? rows->spectrum : nullptr;
 }
 
+CHALVFreqData* CUFDaqData::FindDataset(double rpm, int localPoint) const
+{
+    for (const auto& d : m_datasets)
+        if (d->GetRpm() == rpm && d->GetIndex()->GetFirstNumber() == localPoint)
+            return d.get();
+    return nullptr;
+}
+
+TAG_UFREADOPTIONS CUFDaqData::ReadOptions(int gSetting, BOOL squareRoot) const
+{
+    TAG_UFREADOPTIONS options;
+    options.reload = 0;
+    options.reverse = 0;
+    options.gToSI = gSetting == 1 && IsStructure() ? 1 : 0;
+    options.squareRoot = squareRoot ? 1 : 0;
+    return options;
+}
+
+CHALVFreqData* CUFDaqData::DatasetToLoad(double rpm, int localPoint) const
+{
+    CHALVFreqData* dataset = FindDataset(rpm, localPoint);
+    if (!dataset || KeyIndex(localPoint) < 0 || FindBandFunction(rpm, localPoint))
+        return nullptr;
+    return dataset;
+}
+
+void CUFDaqData::ReadAhead(CHALVFreqData& dataset, int gSetting, BOOL squareRoot, CUFTextFile& file) const
+{
+    const TAG_UFREADOPTIONS options = ReadOptions(gSetting, squareRoot);
+    dataset.Load(QFileInfo(dataset.GetIndex()->GetFilePath()).path(), &options, file);
+}
+
 BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands,
                                 BOOL squareRoot)
 {
-    CHALVFreqData* dataset = nullptr;
-    for (const auto& d : m_datasets)
-        if (d->GetRpm() == rpm && d->GetIndex()->GetFirstNumber() == localPoint) {
-            dataset = d.get();
-            break;
-        }
+    CHALVFreqData* dataset = FindDataset(rpm, localPoint);
     if (!dataset)
         return FALSE;
     const int key = KeyIndex(localPoint);
@@ -119,11 +146,7 @@ BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const 
         return FALSE;
     if (FindBandFunction(rpm, localPoint))
         return TRUE;
-    TAG_UFREADOPTIONS options;
-    options.reload = 0;
-    options.reverse = 0;
-    options.gToSI = gSetting == 1 && IsStructure() ? 1 : 0;
-    options.squareRoot = squareRoot ? 1 : 0;
+    const TAG_UFREADOPTIONS options = ReadOptions(gSetting, squareRoot);
     if (!m_file)
         m_file = std::make_unique<CUFTextFile>();
     if (!dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options, *m_file))

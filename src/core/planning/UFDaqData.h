@@ -44,6 +44,14 @@ public:
     // were made (or were made before). The universal file stays open for
     // the next dataset until the functions are freed.
     BOOL LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands, BOOL squareRoot);
+    // The dataset LoadAndCompute reads for that RPM and local point, none
+    // when there is none or its values are made already.
+    CHALVFreqData* DatasetToLoad(double rpm, int localPoint) const;
+    // Reads a dataset's values ahead, with the options LoadAndCompute reads
+    // them with, through a file of the caller's (for a worker thread: it
+    // changes nothing but the dataset). LoadAndCompute then takes the values
+    // held; a dataset that cannot be read is left without values.
+    void ReadAhead(CHALVFreqData& dataset, int gSetting, BOOL squareRoot, CUFTextFile& file) const;
     CZuFunc* FindBandFunction(double rpm, int localPoint) const;
     CZuFunc* FindSpectrumFunction(double rpm, int localPoint) const;
     // sqrt(2 x the sum of the spectrum lines in [f - width / 2, f + width / 2)),
@@ -71,6 +79,8 @@ public:
     const std::vector<int>& GetLocalPointKeys() const { return m_keys; }
 
 private:
+    CHALVFreqData* FindDataset(double rpm, int localPoint) const;
+    TAG_UFREADOPTIONS ReadOptions(int gSetting, BOOL squareRoot) const;
     int KeyIndex(int localPoint) const;
     void ComputeBandFunction(const CHALVUFData& dataset, int key, double rpm, const COctaveManager& bands,
                              bool acceleration);

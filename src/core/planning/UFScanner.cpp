@@ -36,9 +36,14 @@ BOOL CUFScanner::ScanFile(const QString& path)
         AfxMessageBox(Sprintf("File ERR(%d): Importing file [%s].", {static_cast<int>(e.GetCause()), path}));
         return FALSE;
     } catch (const CUserException&) {
-        AfxMessageBox(Sprintf("Faild to Importe the file [%s].", {path}));
+        ShowFileFailed(path);
         return FALSE;
     }
+}
+
+void CUFScanner::ShowFileFailed(const QString& path)
+{
+    AfxMessageBox(Sprintf("Faild to Importe the file [%s].", {path}));
 }
 
 bool CUFScanner::ReadDataset(CUFTextFile& file)

@@ -30,6 +30,8 @@ public:
     // cannot be read ("Filed to make a UF index data. ..." then "Faild to
     // Importe the file [%s]."); the indexes read before stay.
     BOOL ScanFile(const QString& path);
+    // The message of a file given up for a dataset that cannot be read.
+    static void ShowFileFailed(const QString& path);
 
     // The indexes of the datasets 58 found, in file order.
     std::vector<std::unique_ptr<CHALVUFIndex>>& GetIndexes() { return m_indexes; }

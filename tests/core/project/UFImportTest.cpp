@@ -13,6 +13,7 @@
 #include "core/planning/MkExtDaqProject.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFDaqData.h"
+#include "core/planning/UFWorkers.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
@@ -20,12 +21,14 @@
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "platform/Archive.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 #include "core/planning/UfGen.h"
 
 #include <QDir>
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,27 +69,8 @@ protected:
     {
         ASSERT_TRUE(testing_support::UseEnglishBundle());
         m_before = GetOpenProjectDocument();
-        doc.SetPathName(QDir(env.tempPath()).filePath(QStringLiteral("project.vrn")));
-        SetOpenProjectDocument(&doc);
-        InstallOpenProjectProviders();
-        MakeProjectDataFolder(doc.GetPathName());
-        const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
-        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash, kSide}));
-        root = doc.GetProject();
-        ASSERT_NE(root->CreateModelProjectFromFiles(kModel, dataFile), nullptr);
-        root->SetTargetSubsystem(kCabin);
-        CZuSubsystemTable all;
-        for (const QString& s : {kDash, kSide, kCabin})
-            all.Add(s);
-        CSensorAssignment* assignment = root->GetSensorAssignment();
-        assignment->AddSubsystems(&all);
-        for (const QString& s : {kDash, kSide, kCabin}) {
-            const int i = assignment->FindSubsystem(s);
-            const int n = s == kCabin ? 1 : 2;
-            assignment->SetLocalPointCount(i, n);
-            for (int k = 0; k < n; ++k)
-                assignment->SetLocalPoint(i, k, QStringLiteral("%1-%2").arg(s).arg(k));
-        }
+        root = MakeProject(doc, env.tempPath());
+        ASSERT_NE(root, nullptr);
         ext = root->AddExtDaqProject();
         ASSERT_NE(ext, nullptr);
         const COctaveManagerEx* bands = ext->GetOctaveManagerEx();
@@ -114,6 +98,35 @@ protected:
             return true;
         };
         m_promptsBefore = SetUFImportPrompts(prompts);
+    }
+
+    // The project of the fixture in a folder: the example model, the
+    // cabin as target, the local points; it becomes the open project.
+    static CVARNOProject* MakeProject(CVARNODoc& doc, const QString& folder)
+    {
+        doc.SetPathName(QDir(folder).filePath(QStringLiteral("project.vrn")));
+        SetOpenProjectDocument(&doc);
+        InstallOpenProjectProviders();
+        MakeProjectDataFolder(doc.GetPathName());
+        const QString dataFile = QDir(folder).filePath(QStringLiteral("model.txt"));
+        CVARNOProject* root = doc.GetProject();
+        if (!demo::WriteModelDataFile(kModel, dataFile, {kDash, kSide}) ||
+            !root->CreateModelProjectFromFiles(kModel, dataFile))
+            return nullptr;
+        root->SetTargetSubsystem(kCabin);
+        CZuSubsystemTable all;
+        for (const QString& s : {kDash, kSide, kCabin})
+            all.Add(s);
+        CSensorAssignment* assignment = root->GetSensorAssignment();
+        assignment->AddSubsystems(&all);
+        for (const QString& s : {kDash, kSide, kCabin}) {
+            const int i = assignment->FindSubsystem(s);
+            const int n = s == kCabin ? 1 : 2;
+            assignment->SetLocalPointCount(i, n);
+            for (int k = 0; k < n; ++k)
+                assignment->SetLocalPoint(i, k, QStringLiteral("%1-%2").arg(s).arg(k));
+        }
+        return root;
     }
 
     void TearDown() override
@@ -698,6 +711,56 @@ TEST_F(UFImport, TheProjectSavesReopensAndAveragesAgainToTheSameFunctions)
     ASSERT_EQ(after->GetRpmCount(), 3);
     for (int r = 0; r < 3; ++r)
         EXPECT_NEAR(after->GetValue(r, 0), before->GetValue(r, 0), 1e-12) << r;
+}
+
+// ---------------------------------------------------------------- threads
+
+// Files read on worker threads are placed as one thread places them: a
+// run-up of several files, each with several blocks of datasets, imported
+// on one thread and on four saves the same project.
+TEST_F(UFImport, OneThreadAndFourSaveTheSameProject)
+{
+    std::vector<double> rpms;
+    for (int k = 0; k < 37; ++k)
+        rpms.push_back(1000.0 + 50.0 * k);
+    for (int f = 0; f < 5; ++f) {
+        ufgen::RunUp run = Run(rpms, {{80, 1.0 + f, 0.5}, {160, 0.25, 0.0}}, {{120, 2.0, 0.1}});
+        run.startTime = kStart + 3600 * f;
+        files << Write(QStringLiteral("run%1.unv").arg(f), run);
+    }
+    const auto importAndSave = [&](int threads, const QString& name) {
+        const int before = SetUFReadThreadCount(threads);
+        const QString folder = QDir(env.tempPath()).filePath(name);
+        QDir().mkpath(folder);
+        QByteArray bytes;
+        {
+            CVARNODoc other;
+            CVARNOProject* otherRoot = MakeProject(other, folder);
+            EXPECT_NE(otherRoot, nullptr);
+            CExtUFDaqProject* otherExt = otherRoot ? otherRoot->AddExtDaqProject() : nullptr;
+            if (otherExt) {
+                QString header;
+                otherExt->GetNodeTable().ReadFile(QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt")),
+                                                  header);
+                CMkExtDaqProject maker(otherExt);
+                EXPECT_TRUE(maker.Import());
+                // The external DAQ project as the project file keeps it (the
+                // rest of the file holds the save's date and ids).
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                CArchive ar(&buffer, CArchive::store);
+                otherExt->Serialize(ar);
+                ar.Close();
+            }
+        }
+        SetOpenProjectDocument(&doc);
+        SetUFReadThreadCount(before);
+        return bytes;
+    };
+    const QByteArray one = importAndSave(1, QStringLiteral("t1"));
+    const QByteArray four = importAndSave(4, QStringLiteral("t4"));
+    ASSERT_GT(one.size(), 100000) << "every experiment with its functions";
+    EXPECT_TRUE(one == four);
 }
 
 } // namespace

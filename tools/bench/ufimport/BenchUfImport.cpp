@@ -4,19 +4,22 @@
 //   import: the import of the same files into an external DAQ project of the
 //           example model (scan, grouping, band, spectrum and order values,
 //           experiments), the dialogs answered by the bench.
-// Prints both times and their ratio.
+//   cores:  the same import on four threads (a project of its own).
+// Prints the times and the ratios import / floor (one thread) and one
+// thread / four threads.
+#include "BenchBundles.h"
+#include "BenchRatio.h"
+#include "UfScanFloor.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
 #include "core/planning/SensorAssignment.h"
+#include "core/planning/UFWorkers.h"
+#include "core/planning/UfGen.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "support/TestSupport.h"
-#include "BenchBundles.h"
-#include "BenchRatio.h"
-#include "UfScanFloor.h"
-#include "core/planning/UfGen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,133 +33,166 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since)
-{
-    return std::chrono::duration<double>(Clock::now() - since).count();
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-ufgen::Point Point(const char* name, const char* shortName, int lp, int node, bool cavity)
-{
-    ufgen::Point p;
-    p.subsystem = QString::fromLatin1(name);
-    p.shortName = QString::fromLatin1(shortName);
-    p.localPoint = lp;
-    p.node = node;
-    p.cavity = cavity;
-    p.lines = {{80, 1.0, 0.25}, {160, 0.5, 0.0}, {1200, 0.1, 0.0}};
-    return p;
+ufgen::Point Point(const char *name, const char *shortName, int lp, int node,
+                   bool cavity) {
+  ufgen::Point p;
+  p.subsystem = QString::fromLatin1(name);
+  p.shortName = QString::fromLatin1(shortName);
+  p.localPoint = lp;
+  p.node = node;
+  p.cavity = cavity;
+  p.lines = {{80, 1.0, 0.25}, {160, 0.5, 0.0}, {1200, 0.1, 0.0}};
+  return p;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    if (!UseBuildBundles())
-        return 1;
-    const QStringList args = app.arguments();
-    const qint64 megabytes = args.size() > 1 ? args[1].toLongLong() : 1024;
-    QTemporaryDir temp(args.size() > 2 ? args[2] + QStringLiteral("/ufimport-XXXXXX") : QString());
-    if (!temp.isValid())
-        return 1;
-    testing_support::TestEnvironment env;
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  if (!UseBuildBundles())
+    return 1;
+  const QStringList args = app.arguments();
+  const qint64 megabytes = args.size() > 1 ? args[1].toLongLong() : 1024;
+  QTemporaryDir temp(args.size() > 2
+                         ? args[2] + QStringLiteral("/ufimport-XXXXXX")
+                         : QString());
+  if (!temp.isValid())
+    return 1;
+  testing_support::TestEnvironment env;
 
-    // The files: 3201 lines (0 to 4000 Hz), five points, RPM 1000 up by 10.
-    ufgen::RunUp run;
-    run.lineCount = 3201;
-    run.increment = 1.25;
-    run.points = {Point("Dash Panel", "DP", 0, 1, false), Point("Dash Panel", "DP", 1, 2, false),
-                  Point("Side Frame -L", "SFL", 0, 3, false), Point("Side Frame -L", "SFL", 1, 4, false),
-                  Point("Cabin", "C", 0, 5, true)};
-    const std::size_t perDataset = ufgen::Dataset58(run, run.points[0], 1000.0, run.startTime).size();
-    const int fileCount = static_cast<int>(std::max<qint64>(1, megabytes / 128));
-    const qint64 perFile = (megabytes << 20) / fileCount;
-    const int rpmCount =
-        static_cast<int>(std::max<qint64>(2, perFile / static_cast<qint64>(perDataset * run.points.size())));
-    for (int k = 0; k < rpmCount; ++k)
-        run.rpms.push_back(1000.0 + 10.0 * k);
-    QStringList files;
-    qint64 bytes = 0;
-    int datasets = 0;
-    const auto writing = Clock::now();
-    for (int f = 0; f < fileCount; ++f) {
-        run.startTime = 1200000000 + 3600LL * f;
-        const QString path = QDir(temp.path()).filePath(QStringLiteral("run%1.unv").arg(f));
-        int n = 0;
-        if (!ufgen::WriteRunUp(path, run, 0, &n)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
-        datasets += n;
-        bytes += QFileInfo(path).size();
-        files << path;
+  // The files: 3201 lines (0 to 4000 Hz), five points, RPM 1000 up by 10.
+  ufgen::RunUp run;
+  run.lineCount = 3201;
+  run.increment = 1.25;
+  run.points = {Point("Dash Panel", "DP", 0, 1, false),
+                Point("Dash Panel", "DP", 1, 2, false),
+                Point("Side Frame -L", "SFL", 0, 3, false),
+                Point("Side Frame -L", "SFL", 1, 4, false),
+                Point("Cabin", "C", 0, 5, true)};
+  const std::size_t perDataset =
+      ufgen::Dataset58(run, run.points[0], 1000.0, run.startTime).size();
+  const int fileCount = static_cast<int>(std::max<qint64>(1, megabytes / 128));
+  const qint64 perFile = (megabytes << 20) / fileCount;
+  const int rpmCount = static_cast<int>(std::max<qint64>(
+      2, perFile / static_cast<qint64>(perDataset * run.points.size())));
+  for (int k = 0; k < rpmCount; ++k)
+    run.rpms.push_back(1000.0 + 10.0 * k);
+  QStringList files;
+  qint64 bytes = 0;
+  int datasets = 0;
+  const auto writing = Clock::now();
+  for (int f = 0; f < fileCount; ++f) {
+    run.startTime = 1200000000 + 3600LL * f;
+    const QString path =
+        QDir(temp.path()).filePath(QStringLiteral("run%1.unv").arg(f));
+    int n = 0;
+    if (!ufgen::WriteRunUp(path, run, 0, &n)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+      return 1;
     }
-    const QString table = QDir(temp.path()).filePath(QStringLiteral("UFNodeTable.txt"));
-    ufgen::WriteNodeTable(table, run);
-    std::printf("files: %d, %.0f MB, %d datasets of %d lines, %d RPMs per file (written in %.1f s)\n", fileCount,
-                bytes / 1048576.0, datasets, run.lineCount, rpmCount, Seconds(writing));
+    datasets += n;
+    bytes += QFileInfo(path).size();
+    files << path;
+  }
+  const QString table =
+      QDir(temp.path()).filePath(QStringLiteral("UFNodeTable.txt"));
+  ufgen::WriteNodeTable(table, run);
+  std::printf("files: %d, %.0f MB, %d datasets of %d lines, %d RPMs per file "
+              "(written in %.1f s)\n",
+              fileCount, bytes / 1048576.0, datasets, run.lineCount, rpmCount,
+              Seconds(writing));
 
-    // The floor: the scanner's index of every file and every dataset's values.
-    std::size_t values = 0;
-    auto runFloor = [&]() { return ScanAndReadAllValues(files, values); };
-    const double floorBefore = runFloor();
+  // The floor: the scanner's index of every file and every dataset's values.
+  std::size_t values = 0;
+  auto runFloor = [&]() { return ScanAndReadAllValues(files, values); };
+  const double floorBefore = runFloor();
 
-    // The import into an external DAQ project of the example model.
+  // The import into an external DAQ project of the example model, on the
+  // threads given, into a project of its own.
+  const auto runImport = [&](int threads, const QString &name,
+                             int &experiments) -> double {
+    const int before = SetUFReadThreadCount(threads);
     CVARNODoc doc;
-    doc.SetPathName(QDir(temp.path()).filePath(QStringLiteral("project.vrn")));
+    QDir(temp.path()).mkpath(name);
+    doc.SetPathName(
+        QDir(temp.path()).filePath(name + QStringLiteral("/project.vrn")));
     SetOpenProjectDocument(&doc);
     InstallOpenProjectProviders();
     MakeProjectDataFolder(doc.GetPathName());
     const QString model = QStringLiteral(VARNO_BENCH_MODEL);
-    const QStringList sources = {QStringLiteral("Dash Panel"), QStringLiteral("Side Frame -L")};
-    const QString dataFile = QDir(temp.path()).filePath(QStringLiteral("model.txt"));
-    CVARNOProject* root = doc.GetProject();
-    if (!demo::WriteModelDataFile(model, dataFile, sources) || !root->CreateModelProjectFromFiles(model, dataFile))
-        return 1;
+    const QStringList sources = {QStringLiteral("Dash Panel"),
+                                 QStringLiteral("Side Frame -L")};
+    const QString dataFile =
+        QDir(temp.path()).filePath(name + QStringLiteral("/model.txt"));
+    CVARNOProject *root = doc.GetProject();
+    if (!demo::WriteModelDataFile(model, dataFile, sources) ||
+        !root->CreateModelProjectFromFiles(model, dataFile))
+      return -1.0;
     root->SetTargetSubsystem(QStringLiteral("Cabin"));
     CZuSubsystemTable all;
-    for (const QString& s : sources)
-        all.Add(s);
+    for (const QString &s : sources)
+      all.Add(s);
     all.Add(QStringLiteral("Cabin"));
-    CSensorAssignment* assignment = root->GetSensorAssignment();
+    CSensorAssignment *assignment = root->GetSensorAssignment();
     assignment->AddSubsystems(&all);
     for (int i = 0; i < assignment->GetCount(); ++i) {
-        const int n = assignment->GetSubsystemName(i) == QStringLiteral("Cabin") ? 1 : 2;
-        assignment->SetLocalPointCount(i, n);
-        for (int k = 0; k < n; ++k)
-            assignment->SetLocalPoint(i, k, QStringLiteral("s%1-%2").arg(i).arg(k));
+      const int n =
+          assignment->GetSubsystemName(i) == QStringLiteral("Cabin") ? 1 : 2;
+      assignment->SetLocalPointCount(i, n);
+      for (int k = 0; k < n; ++k)
+        assignment->SetLocalPoint(i, k, QStringLiteral("s%1-%2").arg(i).arg(k));
     }
-    CExtUFDaqProject* ext = root->AddExtDaqProject();
+    CExtUFDaqProject *ext = root->AddExtDaqProject();
     QString header;
     ext->GetNodeTable().ReadFile(table, header);
     UFImportPrompts prompts;
-    prompts.importSettings = [&](UFImportSettings& s) {
-        s.files->Clear();
-        for (const QString& f : files)
-            s.files->Add(f);
-        return true;
+    prompts.importSettings = [&](UFImportSettings &s) {
+      s.files->Clear();
+      for (const QString &f : files)
+        s.files->Add(f);
+      return true;
     };
-    prompts.dataCheck = [](std::vector<CUFDaqData*>&, const CZuSubsystemTable&, int&) { return true; };
+    prompts.dataCheck = [](std::vector<CUFDaqData *> &,
+                           const CZuSubsystemTable &, int &) { return true; };
     SetUFImportPrompts(prompts);
     const auto importStart = Clock::now();
     CMkExtDaqProject maker(ext);
     const BOOL ok = maker.Import();
     const double import = Seconds(importStart);
-    int experiments = 0;
+    experiments = 0;
     for (int g = 0; g < ext->GetChildCount(); ++g)
-        experiments += ext->GetChild(g)->GetChildCount();
+      experiments += ext->GetChild(g)->GetChildCount();
     SetUFImportPrompts({});
     SetOpenProjectDocument(nullptr);
-    // The floor again after the import, so that a change of the machine's
-    // load during the run shows.
-    const double floorAfter = runFloor();
-    const double floor = std::min(floorBefore, floorAfter);
+    SetUFReadThreadCount(before);
+    return ok ? import : -1.0;
+  };
+  int experiments = 0;
+  const double import = runImport(1, QStringLiteral("serial"), experiments);
+  const bool ok = import >= 0.0;
+  constexpr int kCores = 4;
+  int coreExperiments = 0;
+  const double cores =
+      runImport(kCores, QStringLiteral("cores"), coreExperiments);
+  // The floor again after the import, so that a change of the machine's
+  // load during the run shows.
+  const double floorAfter = runFloor();
+  const double floor = std::min(floorBefore, floorAfter);
 
-    std::printf("floor (scan + all values): %.2f s before, %.2f s after the import, %.0f MB/s, %zu values\n",
-                floorBefore, floorAfter, bytes / 1048576.0 / floor, values);
-    std::printf("import: %.2f s, %.0f MB/s, %s, %d experiments\n", import, bytes / 1048576.0 / import,
-                ok ? "done" : "FAILED", experiments);
-    std::printf("import / floor: %.2f\n", import / floor);
-    PrintRatio("ufimport.import_over_scan", import / floor);
-    return ok ? 0 : 1;
+  std::printf("floor (scan + all values): %.2f s before, %.2f s after the "
+              "import, %.0f MB/s, %zu values\n",
+              floorBefore, floorAfter, bytes / 1048576.0 / floor, values);
+  std::printf("import on 1 thread: %.2f s, %.0f MB/s, %s, %d experiments\n",
+              import, bytes / 1048576.0 / import, ok ? "done" : "FAILED",
+              experiments);
+  std::printf("import / floor: %.2f\n", import / floor);
+  std::printf("import on %d threads: %.2f s, %s, %d experiments\n", kCores,
+              cores, cores >= 0.0 ? "done" : "FAILED", coreExperiments);
+  PrintRatio("ufimport.import_over_scan", import / floor);
+  PrintRatio("ufimport.1thread/cores", import / cores);
+  return ok && cores >= 0.0 ? 0 : 1;
 }
