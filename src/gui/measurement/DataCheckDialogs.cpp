@@ -4,6 +4,7 @@
 #include "core/measurement/ExpData.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Resources.h"
 
 #include <QApplication>
@@ -37,11 +38,6 @@ constexpr int kTwipsPerPixel = 15;
 
 CDlgDaqDataCheck* g_instance = nullptr;
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 CDlgDaqDataCheck* CDlgDaqDataCheck::Create(CMElement* element, QWidget* parent)
@@ -116,7 +112,7 @@ void CDlgDaqDataCheck::done(int result)
 
 void CDlgDaqDataCheck::OnElementChosen()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     m_pCheck.reset();
     m_pCheck = std::make_unique<CDaqDataCheck>(m_pElement);
     m_combo->setCurrentIndex(0);
@@ -197,7 +193,7 @@ void CDlgDaqDataCheck::OnOptions()
     if (RunDialog(options) != QDialog::Accepted)
         return;
     if (m_pCheck) {
-        WaitCursor wait;
+        CWaitCursor wait;
         m_pCheck->Run();
     }
     FillGrid();

@@ -18,6 +18,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgProgress.h"
 #include "gui/ui/UiResources.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -72,11 +73,6 @@ CSensorFrame* g_sensorFrameWidget = nullptr;
 // The window title of the template (the first field of its document string).
 QString TemplateTitle() { return ResString(SensorWindowIds::Template).section(QLatin1Char('\n'), 0, 0); }
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 QIcon SensorKindIcon(int kind)
@@ -224,7 +220,7 @@ void CSensorDoc::OnUpdateMeasuredData()
     if (AfxMessageBox(SensorWindowIds::ConfirmUpdate, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         CMElementList projects;
         const int count = root->GetDaqProjects(projects);
         CDlgProgress progress(m_view);
