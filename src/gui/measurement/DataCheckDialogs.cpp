@@ -4,6 +4,7 @@
 #include "core/measurement/ExpData.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/KeyedWindows.h"
 #include "gui/ui/WaitCursor.h"
 #include "platform/Resources.h"
 
@@ -36,27 +37,27 @@ constexpr UINT kInputRangeTip = 23481;
 constexpr int kColumnTwips[4] = {2700, 1050, 400, 400};
 constexpr int kTwipsPerPixel = 15;
 
-CDlgDaqDataCheck* g_instance = nullptr;
+using OpenCheck = CSingleWindow<CDlgDaqDataCheck>;
 
 } // namespace
 
 CDlgDaqDataCheck* CDlgDaqDataCheck::Create(CMElement* element, QWidget* parent)
 {
-    if (g_instance)
-        return nullptr;
-    g_instance = new CDlgDaqDataCheck(element, parent);
-    g_instance->show();
-    return g_instance;
+    CDlgDaqDataCheck* dialog =
+        OpenCheck::Create([element, parent] { return new CDlgDaqDataCheck(element, parent); });
+    if (dialog)
+        dialog->show();
+    return dialog;
 }
 
 CDlgDaqDataCheck* CDlgDaqDataCheck::GetInstance()
 {
-    return g_instance;
+    return OpenCheck::Get();
 }
 
 void CDlgDaqDataCheck::DestroyInstance()
 {
-    delete g_instance;
+    OpenCheck::Destroy();
 }
 
 CDlgDaqDataCheck::CDlgDaqDataCheck(CMElement* element, QWidget* parent)
@@ -98,15 +99,13 @@ CDlgDaqDataCheck::CDlgDaqDataCheck(CMElement* element, QWidget* parent)
 
 CDlgDaqDataCheck::~CDlgDaqDataCheck()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    OpenCheck::Leave(this);
 }
 
 void CDlgDaqDataCheck::done(int result)
 {
     QDialog::done(result);
-    if (g_instance == this)
-        g_instance = nullptr;
+    OpenCheck::Leave(this);
     deleteLater();
 }
 
