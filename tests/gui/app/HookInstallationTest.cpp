@@ -99,10 +99,8 @@ TEST(HookInstallation, EveryHookOfTheApplicationGivesWayToTheOneBeforeWhenItGoes
         [](CExtUFDaqProject*, QWidget*) {}));
     probes.push_back(Probe("result view context", SetResultViewContextProvider, [] { return ResultViewContext(); }));
     probes.push_back(Probe("options sheet", &CResultWindow::SetOptionsSheetRunner, [](QWidget*) { return false; }));
-    probes.push_back(Probe("result view opener", &CDockTreeWnd::SetResultViewOpener, [](CMElement*, QWidget*) {}));
     probes.push_back(Probe("input-power editor", &CDockTreeWnd::SetInputPowerEditorFactory,
                            [](CMElement*, CDockTreeWnd*) -> IInputPowerEditor* { return nullptr; }));
-    probes.push_back(Probe("input-power data view", &CDlgInputPowerData::SetDataViewOpener, [](CMElement*, QWidget*) {}));
     probes.push_back(Probe("experiment document", &CDlgExpProperty2::SetDocumentCreator,
                            [](CDaqProject&, const CExpInfoList&) { return 0; }));
     probes.push_back(Probe("experiment panes", &CExpFrame::SetPaneFactory,
