@@ -62,7 +62,7 @@ std::optional<VersionWords> CModuleInfo::GetFileVersion() const
     return m_path.isEmpty() ? std::nullopt : m_file;
 }
 
-void CModuleInfo::SetOverride(const CModuleInfo* info) { g_override = info; }
+const CModuleInfo* CModuleInfo::SetOverride(const CModuleInfo* info) { return std::exchange(g_override, info); }
 
 CModuleInfo CModuleInfo::Current() { return g_override ? *g_override : CModuleInfo(); }
 

@@ -38,7 +38,7 @@ public:
     }
 
     // Replaces the module information of the running program (tests); reset with nullptr.
-    static void SetOverride(const CModuleInfo* info);
+    static const CModuleInfo* SetOverride(const CModuleInfo* info);
     static CModuleInfo Current();
 
 private:

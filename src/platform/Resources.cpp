@@ -147,7 +147,10 @@ std::function<void()> g_reloadHook;
 
 int CurrentLanguage() { return g_language; }
 
-void SetLanguageReloadHook(std::function<void()> hook) { g_reloadHook = std::move(hook); }
+std::function<void()> SetLanguageReloadHook(std::function<void()> hook)
+{
+    return std::exchange(g_reloadHook, std::move(hook));
+}
 
 bool SetLanguage(int language)
 {

@@ -80,4 +80,4 @@ bool SetLanguage(int language);
 // The language of the bundle in use; 0 before the first load.
 int CurrentLanguage();
 // Called after a successful switch (the GUI reloads its texts).
-void SetLanguageReloadHook(std::function<void()> hook);
+std::function<void()> SetLanguageReloadHook(std::function<void()> hook);

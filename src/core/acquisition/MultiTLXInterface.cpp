@@ -5,6 +5,7 @@
 #include "core/acquisition/WorkerMessages.h"
 #include "core/measurement/ChannelRangeReader.h"
 #include "platform/Messages.h"
+#include "platform/ScopedHook.h"
 
 #include <new>
 #include <system_error>
@@ -598,10 +599,12 @@ int CDAQ::HasDAQInterface() { return g_interface ? 1 : 0; }
 
 void CDAQ::Release() { delete std::exchange(g_interface, nullptr); }
 
-void InstallAcquisitionRangeReader()
+void InstallAcquisitionRangeReader(CHookInstallations* installed)
 {
-    SetChannelRangeReader([](int channel) {
+    CHookInstallations hooks;
+    hooks.Install(SetChannelRangeReader, [](int channel) {
         CBaseDAQInterface* daq = CDAQ::GetDAQInterface();
         return daq ? daq->GetChannelRange(channel) : 10.0f;
     });
+    hooks.MoveTo(installed);
 }

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+class CHookInstallations;
+
 class CTLXDAQInterface;
 
 class CMultiTLXInterface : public CBaseDAQInterface {
@@ -129,5 +131,6 @@ public:
 };
 
 // Lets the core read the input ranges of the process-wide interface
-// (the experiment project's initialisation).
-void InstallAcquisitionRangeReader();
+// (the experiment project's initialisation); with installed, the reader
+// before comes back when that goes.
+void InstallAcquisitionRangeReader(CHookInstallations* installed = nullptr);

@@ -10,5 +10,5 @@ ChannelRangeReader& Reader()
 }
 } // namespace
 
-void SetChannelRangeReader(ChannelRangeReader reader) { Reader() = std::move(reader); }
+ChannelRangeReader SetChannelRangeReader(ChannelRangeReader reader) { return std::exchange(Reader(), std::move(reader)); }
 const ChannelRangeReader& GetChannelRangeReader() { return Reader(); }

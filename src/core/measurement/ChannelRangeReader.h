@@ -5,5 +5,5 @@
 #include <functional>
 
 using ChannelRangeReader = std::function<float(int channel)>;
-void SetChannelRangeReader(ChannelRangeReader reader);
+ChannelRangeReader SetChannelRangeReader(ChannelRangeReader reader);
 const ChannelRangeReader& GetChannelRangeReader();

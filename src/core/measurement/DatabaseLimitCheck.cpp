@@ -23,9 +23,9 @@ CDatabaseLimitCheck::MarloAccess& Access()
 }
 } // namespace
 
-void CDatabaseLimitCheck::SetMarloAccess(MarloAccess access)
+CDatabaseLimitCheck::MarloAccess CDatabaseLimitCheck::SetMarloAccess(MarloAccess access)
 {
-    Access() = std::move(access);
+    return std::exchange(Access(), std::move(access));
 }
 
 const CDatabaseLimitCheck::MarloAccess& CDatabaseLimitCheck::GetMarloAccess()

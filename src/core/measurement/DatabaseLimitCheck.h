@@ -26,7 +26,7 @@ public:
         std::function<CMARLOWrapper*(const QString& path, BOOL visible)> open;
         std::function<void()> close;
     };
-    static void SetMarloAccess(MarloAccess access);
+    static MarloAccess SetMarloAccess(MarloAccess access);
     static const MarloAccess& GetMarloAccess();
 
     // The name of the result function of a subsystem.

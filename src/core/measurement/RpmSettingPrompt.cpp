@@ -10,5 +10,5 @@ RpmSettingPrompt& Prompt()
 }
 } // namespace
 
-void SetRpmSettingPrompt(RpmSettingPrompt prompt) { Prompt() = std::move(prompt); }
+RpmSettingPrompt SetRpmSettingPrompt(RpmSettingPrompt prompt) { return std::exchange(Prompt(), std::move(prompt)); }
 const RpmSettingPrompt& GetRpmSettingPrompt() { return Prompt(); }

@@ -7,5 +7,5 @@
 class CRPMOptions;
 
 using RpmSettingPrompt = std::function<bool(CRPMOptions&)>;
-void SetRpmSettingPrompt(RpmSettingPrompt prompt);
+RpmSettingPrompt SetRpmSettingPrompt(RpmSettingPrompt prompt);
 const RpmSettingPrompt& GetRpmSettingPrompt();

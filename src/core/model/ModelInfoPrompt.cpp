@@ -10,5 +10,5 @@ ModelInfoPrompt& Prompt()
 }
 } // namespace
 
-void SetModelInfoPrompt(ModelInfoPrompt prompt) { Prompt() = std::move(prompt); }
+ModelInfoPrompt SetModelInfoPrompt(ModelInfoPrompt prompt) { return std::exchange(Prompt(), std::move(prompt)); }
 const ModelInfoPrompt& GetModelInfoPrompt() { return Prompt(); }

@@ -8,5 +8,5 @@
 class CModelProject;
 
 using ModelInfoPrompt = std::function<QString(CModelProject&)>;
-void SetModelInfoPrompt(ModelInfoPrompt prompt);
+ModelInfoPrompt SetModelInfoPrompt(ModelInfoPrompt prompt);
 const ModelInfoPrompt& GetModelInfoPrompt();

@@ -10,5 +10,5 @@ OpenDAQRawDataHook& OpenHook()
 }
 } // namespace
 
-void SetOpenDAQRawDataHook(OpenDAQRawDataHook hook) { OpenHook() = std::move(hook); }
+OpenDAQRawDataHook SetOpenDAQRawDataHook(OpenDAQRawDataHook hook) { return std::exchange(OpenHook(), std::move(hook)); }
 const OpenDAQRawDataHook& GetOpenDAQRawDataHook() { return OpenHook(); }

@@ -11,5 +11,5 @@ class CMElement;
 // gives the experiment project read from it; null when none opened. Empty:
 // nothing opens.
 using OpenDAQRawDataHook = std::function<CMElement*(CMElement* daqProject, CMElement* experiment)>;
-void SetOpenDAQRawDataHook(OpenDAQRawDataHook hook);
+OpenDAQRawDataHook SetOpenDAQRawDataHook(OpenDAQRawDataHook hook);
 const OpenDAQRawDataHook& GetOpenDAQRawDataHook();

@@ -12,6 +12,7 @@
 #include "core/channels/SensorProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "platform/ScopedHook.h"
 
 namespace {
 
@@ -102,16 +103,18 @@ COpenProjectResultEnvironment g_resultEnvironment;
 
 } // namespace
 
-void InstallOpenProjectProviders()
+void InstallOpenProjectProviders(CHookInstallations* installed)
 {
-    SetProjectProvider(&g_provider);
-    SetSensorProvider(&g_provider);
-    SetResultEnvironment(&g_resultEnvironment);
+    CHookInstallations hooks;
+    hooks.Install(SetProjectProvider, &g_provider);
+    hooks.Install(SetSensorProvider, &g_provider);
+    hooks.Install(SetResultEnvironment, &g_resultEnvironment);
     // The result tables look up the bands of the analysis project above them.
-    SetAnalysisBandSetHook([](const CMElement* element) -> const COctaveManager* {
+    hooks.Install(SetAnalysisBandSetHook, [](const CMElement* element) -> const COctaveManager* {
         const auto* project = dynamic_cast<const CAnalysisProject*>(element);
         return project ? project->GetOctaveManager() : nullptr;
     });
+    hooks.MoveTo(installed);
 }
 
 void RemoveOpenProjectProviders()

@@ -3,7 +3,10 @@
 // count, subsystem aliases, sensors and their assignment) from the open
 // project document. Without an open project they give the neutral answers.
 
-// Installs the providers of the open project (once at start-up).
-void InstallOpenProjectProviders();
+class CHookInstallations;
+
+// Installs the providers of the open project (once at start-up); with
+// installed, what was there before comes back when those go.
+void InstallOpenProjectProviders(CHookInstallations* installed = nullptr);
 // Removes them again.
 void RemoveOpenProjectProviders();

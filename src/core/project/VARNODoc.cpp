@@ -43,10 +43,11 @@ LONG Now()
 
 CVARNODoc* GetOpenProjectDocument() { return g_openDocument; }
 
-void SetOpenProjectDocument(CVARNODoc* doc)
+CVARNODoc* SetOpenProjectDocument(CVARNODoc* doc)
 {
-    g_openDocument = doc;
+    CVARNODoc* previous = std::exchange(g_openDocument, doc);
     SetOpenProjectDocumentLink(doc);
+    return previous;
 }
 
 QString ProjectAppName() { return ResString(Ids::AppTitle); }

@@ -127,7 +127,10 @@ public:
     void ResetHistory(const QString& path = QString());
 
     // The application's new-project steps (not owned; null removes them).
-    static void SetNewProjectHandler(INewProjectHandler* handler) { ::SetNewProjectHandler(handler); }
+    static INewProjectHandler* SetNewProjectHandler(INewProjectHandler* handler)
+    {
+        return ::SetNewProjectHandler(handler);
+    }
 
 private:
     void ClearContents();
@@ -142,7 +145,7 @@ private:
 
 // The application's open project document, or null.
 CVARNODoc* GetOpenProjectDocument();
-void SetOpenProjectDocument(CVARNODoc* doc);
+CVARNODoc* SetOpenProjectDocument(CVARNODoc* doc);
 
 // The application name written into the history and the property list.
 QString ProjectAppName();

@@ -13,7 +13,7 @@ AnalysisBandSetHook& BandSetHook()
 }
 } // namespace
 
-void SetAnalysisBandSetHook(AnalysisBandSetHook hook) { BandSetHook() = std::move(hook); }
+AnalysisBandSetHook SetAnalysisBandSetHook(AnalysisBandSetHook hook) { return std::exchange(BandSetHook(), std::move(hook)); }
 const AnalysisBandSetHook& GetAnalysisBandSetHook() { return BandSetHook(); }
 
 ResultDisplayOptions GetResultDisplayOptions(const QString& subsystemName)

@@ -14,7 +14,7 @@ class COctaveManager;
 
 // Gives the band set of an element when it is an analysis project, else null.
 using AnalysisBandSetHook = std::function<const COctaveManager*(const CMElement*)>;
-void SetAnalysisBandSetHook(AnalysisBandSetHook hook);
+AnalysisBandSetHook SetAnalysisBandSetHook(AnalysisBandSetHook hook);
 const AnalysisBandSetHook& GetAnalysisBandSetHook();
 
 // The display options of a table cell as the open project gives them.

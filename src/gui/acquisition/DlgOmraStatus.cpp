@@ -6,6 +6,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/KeyedWindows.h"
 #include "gui/ui/MSFlexGrid.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Resources.h"
 
 #include <QApplication>
@@ -26,11 +27,6 @@ constexpr int kCentre = 4;
 
 using OpenStatus = CSingleWindow<CDlgOmraStatus>;
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 CDlgOmraStatus::CModal::CModal(CMultiTLXInterface* daq, QWidget* parent) : m_dialog(new CDlgOmraStatus(daq, 1, parent)) {}
@@ -83,11 +79,11 @@ CDlgOmraStatus::CDlgOmraStatus(CMultiTLXInterface* daq, int modal, QWidget* pare
     resize(760, 320);
 
     connect(m_refresh, &QPushButton::clicked, this, [this] {
-        WaitCursor wait;
+        CWaitCursor wait;
         Refresh(TRUE);
     });
 
-    WaitCursor wait;
+    CWaitCursor wait;
     Refresh(FALSE);
 }
 

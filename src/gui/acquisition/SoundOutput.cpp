@@ -1,6 +1,7 @@
 #include "gui/acquisition/SoundOutput.h"
 
 #include "core/acquisition/MultiTLXInterface.h"
+#include "platform/ScopedHook.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -78,8 +79,10 @@ void CQtSoundOutput::Close()
     m_device.reset();
 }
 
-void InstallAcquisitionServices()
+void InstallAcquisitionServices(CHookInstallations* installed)
 {
-    SetSoundOutputFactory([] { return std::make_unique<CQtSoundOutput>(); });
-    InstallAcquisitionRangeReader();
+    CHookInstallations hooks;
+    hooks.Install(SetSoundOutputFactory, [] { return std::make_unique<CQtSoundOutput>(); });
+    InstallAcquisitionRangeReader(&hooks);
+    hooks.MoveTo(installed);
 }

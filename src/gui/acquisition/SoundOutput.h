@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CHookInstallations;
 class QAudioSink;
 
 // A read-only, endless stream of the source's 16-bit samples.
@@ -45,5 +46,6 @@ private:
 };
 
 // Installs the Qt sound output and lets the core read the acquisition
-// interface's input ranges.
-void InstallAcquisitionServices();
+// interface's input ranges; with installed, what was there before comes
+// back when those go.
+void InstallAcquisitionServices(CHookInstallations* installed = nullptr);

@@ -14,6 +14,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EditFlexGrid.h"
 #include "gui/ui/SXButton.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -57,12 +58,6 @@ constexpr UINT kSlotGroupCaption = 21532;
 constexpr UINT kIconUp = 5025;
 constexpr UINT kIconDown = 5020;
 constexpr UINT kIconRead = 5039;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 bool AskOk(UINT id) { return AfxMessageBox(id, MB_OKCANCEL | MB_ICONQUESTION) == IDOK; }
 
@@ -177,7 +172,7 @@ void CDlgTLXConnection::OnConnect()
 {
     if (!m_pInterface || !AskOk(kConnectQuestion))
         return;
-    WaitCursor wait;
+    CWaitCursor wait;
     auto* box = new CDlgConnectWaiting(nullptr);
     box->show();
     if (m_pInterface->AddUnit())
@@ -209,7 +204,7 @@ void CDlgTLXConnection::OnReconnect()
 {
     if (!m_pInterface || !AskOk(kConnectQuestion))
         return;
-    WaitCursor wait;
+    CWaitCursor wait;
     auto* box = new CDlgConnectWaiting(nullptr);
     box->show();
     if (!m_pInterface->Open())
@@ -417,7 +412,7 @@ void CDlgRegTLXOmra::OnReadHardware()
         return;
     CTlxOmraChMgr model;
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         if (CMultiTLXInterface* multi = CDAQ::GetMultiInterface())
             model.CopyFrom(multi->GetChannelManager());
     }
@@ -582,7 +577,7 @@ BOOL ConnectTLXSystem(int force, int ask, QWidget* parent)
             return FALSE;
     }
     if (force == 1 || (ask == 1 && ConfirmInitHardware(parent))) {
-        WaitCursor wait;
+        CWaitCursor wait;
         if (!multi->Open()) {
             AfxMessageBox(kOpenFailed);
             return FALSE;

@@ -9,6 +9,7 @@
 #include "core/results/RPMOptions.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/ui/KeyedWindows.h"
 #include "gui/ui/ModelViews.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -36,16 +37,16 @@ constexpr UINT kResultCaption = 21425;
 constexpr UINT kProjectLabel = 21426;
 constexpr UINT kResultLabel = 21427;
 
-CDlgSelectCalcSubsystem* g_chooser = nullptr;
-CDlgSrcTrgDefinition* g_definition = nullptr;
-CDlgSelectResult* g_result = nullptr;
+using OpenChooser = CSingleWindow<CDlgSelectCalcSubsystem>;
+using OpenDefinition = CSingleWindow<CDlgSrcTrgDefinition>;
+using OpenResult = CSingleWindow<CDlgSelectResult>;
 
 // Forgets the dialog and lets it go once the events that reached it are done.
 template <class Dialog>
-void Release(Dialog*& instance)
+void Release()
 {
-    Dialog* dialog = instance;
-    instance = nullptr;
+    Dialog* dialog = CSingleWindow<Dialog>::Get();
+    CSingleWindow<Dialog>::Leave(dialog);
     if (dialog) {
         dialog->hide();
         dialog->deleteLater();
@@ -92,20 +93,17 @@ void CCalcDialog::OnElementLeaving(CMElement* element)
 
 CDlgSelectCalcSubsystem* CDlgSelectCalcSubsystem::Open(QWidget* parent)
 {
-    if (g_chooser)
-        return nullptr;
-    g_chooser = new CDlgSelectCalcSubsystem(parent);
-    return g_chooser;
+    return OpenChooser::Create([parent] { return new CDlgSelectCalcSubsystem(parent); });
 }
 
 CDlgSelectCalcSubsystem* CDlgSelectCalcSubsystem::Get()
 {
-    return g_chooser;
+    return OpenChooser::Get();
 }
 
 void CDlgSelectCalcSubsystem::Close()
 {
-    Release(g_chooser);
+    Release<CDlgSelectCalcSubsystem>();
 }
 
 CDlgSelectCalcSubsystem::CDlgSelectCalcSubsystem(QWidget* parent)
@@ -132,8 +130,7 @@ CDlgSelectCalcSubsystem::CDlgSelectCalcSubsystem(QWidget* parent)
 
 CDlgSelectCalcSubsystem::~CDlgSelectCalcSubsystem()
 {
-    if (g_chooser == this)
-        g_chooser = nullptr;
+    OpenChooser::Leave(this);
 }
 
 void CDlgSelectCalcSubsystem::AddSubsystem(const QString& name, BOOL checked)
@@ -205,21 +202,23 @@ void CDlgSelectCalcSubsystem::reject()
 
 CDlgSrcTrgDefinition* CDlgSrcTrgDefinition::Open(CVARNOProject* root, QWidget* parent)
 {
-    if (g_definition || !root)
+    if (!root)
         return nullptr;
-    g_definition = new CDlgSrcTrgDefinition(root, parent);
-    g_definition->show();
-    return g_definition;
+    CDlgSrcTrgDefinition* dialog =
+        OpenDefinition::Create([root, parent] { return new CDlgSrcTrgDefinition(root, parent); });
+    if (dialog)
+        dialog->show();
+    return dialog;
 }
 
 CDlgSrcTrgDefinition* CDlgSrcTrgDefinition::Get()
 {
-    return g_definition;
+    return OpenDefinition::Get();
 }
 
 void CDlgSrcTrgDefinition::Close()
 {
-    Release(g_definition);
+    Release<CDlgSrcTrgDefinition>();
 }
 
 CDlgSrcTrgDefinition::CDlgSrcTrgDefinition(CVARNOProject* root, QWidget* parent)
@@ -270,8 +269,7 @@ CDlgSrcTrgDefinition::CDlgSrcTrgDefinition(CVARNOProject* root, QWidget* parent)
 CDlgSrcTrgDefinition::~CDlgSrcTrgDefinition()
 {
     delete m_picker;
-    if (g_definition == this)
-        g_definition = nullptr;
+    OpenDefinition::Leave(this);
 }
 
 QStringList CDlgSrcTrgDefinition::ListedSources() const
@@ -428,22 +426,22 @@ void CDlgSrcTrgDefinition::reject()
 CDlgSelectResult* CDlgSelectResult::Open(CAnalysisProject* project, CMElement* function, QWidget* parent)
 {
     Close();
-    g_result = new CDlgSelectResult(project, function, parent);
-    g_result->show();
-    g_result->m_timer.start();
-    return g_result;
+    CDlgSelectResult* dialog = OpenResult::Create([&] { return new CDlgSelectResult(project, function, parent); });
+    dialog->show();
+    dialog->m_timer.start();
+    return dialog;
 }
 
 CDlgSelectResult* CDlgSelectResult::Get()
 {
-    return g_result;
+    return OpenResult::Get();
 }
 
 void CDlgSelectResult::Close()
 {
-    if (g_result)
-        g_result->m_timer.stop();
-    Release(g_result);
+    if (CDlgSelectResult* dialog = OpenResult::Get())
+        dialog->m_timer.stop();
+    Release<CDlgSelectResult>();
 }
 
 CDlgSelectResult::CDlgSelectResult(CAnalysisProject* project, CMElement* function, QWidget* parent)
@@ -471,8 +469,7 @@ CDlgSelectResult::CDlgSelectResult(CAnalysisProject* project, CMElement* functio
 
 CDlgSelectResult::~CDlgSelectResult()
 {
-    if (g_result == this)
-        g_result = nullptr;
+    OpenResult::Leave(this);
 }
 
 std::vector<const CMElement*> CDlgSelectResult::HeldElements() const

@@ -3,6 +3,7 @@
 #include "core/bands/OctaveManager.h"
 #include "core/results/ZuRpmFunc.h"
 #include "gui/ui/KeyedWindows.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -23,12 +24,6 @@ constexpr UINT kByRpm = 21411;
 constexpr UINT kByBand = 21412;
 
 using OpenComparison = CSingleWindow<CDlgDaqERComp>;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QVector<double> Vector(const std::vector<double>& v)
 {
@@ -138,7 +133,7 @@ bool CDlgDaqERComp::event(QEvent* e)
 
 BOOL CDlgDaqERComp::SetData(CDaqProject* project)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     return m_comparison.SetData(project);
 }
 

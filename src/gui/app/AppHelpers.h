@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers of the application's commands and view opening.
+#include "gui/ui/WaitCursor.h"
 #include "platform/Types.h"
 
 #include <QCursor>
@@ -9,15 +10,6 @@
 
 class CMElement;
 class CObject;
-
-// The wait cursor for the life of the object.
-class CWaitCursor {
-public:
-    CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 namespace app_helpers {
 // The filter of the text-file prompts.

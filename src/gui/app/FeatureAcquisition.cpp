@@ -8,12 +8,15 @@
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
 
-void InstallAcquisitionFeature(CVARNOApp& app)
+CHookInstallations InstallAcquisitionFeature(CVARNOApp& app)
 {
+    CHookInstallations hooks;
     // Test noise plays through Qt Multimedia; experiments read the acquisition's input ranges.
-    InstallAcquisitionServices();
+    InstallAcquisitionServices(&hooks);
     // Readiness: the connection, asked for in front of the main window.
-    SetAcqReadyCheck([&app](int force, int ask) { return ConnectTLXSystem(force, ask, app.GetMainFrame()); });
+    hooks.Install(SetAcqReadyCheck,
+                  [&app](int force, int ask) { return ConnectTLXSystem(force, ask, app.GetMainFrame()); });
+    return hooks;
 }
 
 void feature::RegisterUnits(CVARNOApp& app, QWidget* parent)

@@ -21,6 +21,7 @@
 #include "gui/experiment/MeasurementSetupHooks.h"
 #include "gui/ui/CloseWithElement.h"
 #include "core/elements/ElementLifetime.h"
+#include "platform/ScopedHook.h"
 
 #include <QMdiArea>
 
@@ -57,15 +58,12 @@ CElementGoingListener& ProjectGoing()
 }
 } // namespace
 
-void UninstallExperimentFeature()
+CHookInstallations InstallExperimentFeature(CVARNOApp& app)
 {
-    ProjectGoing().Stop();
-}
-
-std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app)
-{
+    CHookInstallations hooks;
     // The windows that show the project's experiments go with the project,
-    // and with the DAQ project or the experiments they show.
+    // and with the DAQ project or the experiments they show, while the
+    // feature is installed.
     ProjectGoing().Listen([&app](CMElement* going) {
         auto* t = dynamic_cast<CExpDocTemplate*>(app.FindViewTemplate(QStringLiteral("DAQSystem")));
         if (going) {
@@ -81,11 +79,12 @@ std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app)
             CDlgExpLPDataComp::DestroyInstance(frame);
         }
     });
+    hooks.Add(CScopedHook([] { ProjectGoing().Stop(); }));
     // The property window's OK makes the measurement's experiment document.
     // A document whose channels could not be set up is closed again (the
     // document has said why), without the questions of a measurement's end,
     // so the next OK can make a new one.
-    CDlgExpProperty2::SetDocumentCreator([](CDaqProject& project, const CExpInfoList& records) {
+    hooks.Install(&CDlgExpProperty2::SetDocumentCreator, [](CDaqProject& project, const CExpInfoList& records) {
         CExpInfoList copy;
         for (const CExpInfo& r : records)
             copy.AddTail(r);
@@ -100,7 +99,7 @@ std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app)
         return 1;
     });
     // Its "Table" and "Pictures" buttons.
-    InstallMeasurementSetupHooks();
+    InstallMeasurementSetupHooks(&hooks);
 
     // The experiment window ("DAQSystem", resource 104): its template, the
     // shell through which its documents open windows and reach the main
@@ -112,20 +111,26 @@ std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app)
     CExpDocTemplate* templ = expTemplate.get();
     app.RegisterTemplate(std::move(expTemplate));
     // Its windows' chart panes and options sheet.
-    InstallExpWindowParts();
+    InstallExpWindowParts(&hooks);
     ExpShellLinks links;
     links.newDocument = [&app](BOOL force) { return app.NewDAQSystemDocument(force); };
     links.openDocumentFor = [&app](CMElement* e) { return app.OpenDAQSystemDocumentFor(e); };
     links.sendMainWindowCommand = [&app](UINT id) { app.SendFrameCommand(id); };
     links.shuttingDown = [&app] { return app.GetMainFrame() && app.GetMainFrame()->IsClosing(); };
-    auto shell = std::make_unique<CExpShell>(*templ, std::move(links));
-    SetExperimentShell(shell.get());
-    SetOpenDAQRawDataHook([](CMElement* daq, CMElement* experiment) -> CMElement* {
+    // The installation keeps the shell; it goes when the installation
+    // puts back the shell before it (a shell installed later stays).
+    auto shell = std::make_shared<CExpShell>(*templ, std::move(links));
+    IExperimentShell* before = SetExperimentShell(shell.get());
+    hooks.Add(CScopedHook([shell, before] {
+        if (ExperimentShell() == shell.get())
+            SetExperimentShell(before);
+    }));
+    hooks.Install(SetOpenDAQRawDataHook, [](CMElement* daq, CMElement* experiment) -> CMElement* {
         auto* project = dynamic_cast<CDaqProject*>(daq);
         auto* e = dynamic_cast<CDAQExperiment*>(experiment);
         return project && e ? project->OpenExperimentDocument(e) : nullptr;
     });
-    return shell;
+    return hooks;
 }
 
 void feature::OpenExperimentProperties(CDaqProject* project, QWidget* frame)

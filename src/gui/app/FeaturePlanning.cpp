@@ -44,7 +44,7 @@ CMainFrame* FrameOf()
 }
 
 // The import's dialogs. The subsystem chooser opens the model view beside it.
-void InstallUFImportPrompts()
+void InstallUFImportPrompts(CHookInstallations& hooks)
 {
     UFImportPrompts prompts = MakeUFImportPrompts([]() -> QWidget* { return FrameOf(); });
     prompts.subsystemChooser = [chooser = prompts.subsystemChooser](UINT message, CMElement* element,
@@ -55,12 +55,17 @@ void InstallUFImportPrompts()
         if (model && FrameOf())
             app->OpenModelView(model->GetModelData(TRUE), FrameOf()->Handle());
     };
-    SetUFImportPrompts(prompts);
+    hooks.Install(SetUFImportPrompts, prompts);
 }
 
 // The steps of the pre-processing wizard. The main frame is asked for at each use.
-void InstallPreprocessingSteps()
+void InstallPreprocessingSteps(CHookInstallations& hooks)
 {
+    // A step's opener, installed for as long as the feature.
+    auto install = [&hooks](int step, PreprocessingStepOpener opener) {
+        hooks.Install([step](PreprocessingStepOpener o) { return SetPreprocessingStepOpener(step, std::move(o)); },
+                      std::move(opener));
+    };
     // The sensor configuration steps: the sensor window, then its import.
     auto sensorStep = [](UINT command) {
         return [command](CExtUFDaqProject*, QWidget*) {
@@ -72,9 +77,9 @@ void InstallPreprocessingSteps()
                 app->ExecuteCommand(command);
         };
     };
-    SetPreprocessingStepOpener(PreprocessingStep::SensorWorkbookImport, sensorStep(SensorWindowCmd::ImportWorkbook));
-    SetPreprocessingStepOpener(PreprocessingStep::SensorTextImport, sensorStep(SensorWindowCmd::ImportText));
-    SetPreprocessingStepOpener(PreprocessingStep::SensorWindow, sensorStep(0));
+    install(PreprocessingStep::SensorWorkbookImport, sensorStep(SensorWindowCmd::ImportWorkbook));
+    install(PreprocessingStep::SensorTextImport, sensorStep(SensorWindowCmd::ImportText));
+    install(PreprocessingStep::SensorWindow, sensorStep(0));
     // The sensor assignment: from a local points file first (the dialog
     // only when one was read), or at once.
     auto assignStep = [](bool importFirst) {
@@ -83,8 +88,8 @@ void InstallPreprocessingSteps()
             RunAssignSensors(app ? app->GetRootProject() : nullptr, w, importFirst);
         };
     };
-    SetPreprocessingStepOpener(PreprocessingStep::SensorAssignmentFromFile, assignStep(true));
-    SetPreprocessingStepOpener(PreprocessingStep::SensorAssignment, assignStep(false));
+    install(PreprocessingStep::SensorAssignmentFromFile, assignStep(true));
+    install(PreprocessingStep::SensorAssignment, assignStep(false));
     // The plan steps and the short names of subsystems: the plan dialogs,
     // parented to the main frame so that closing the wizard menu never
     // closes an editor with unsaved changes.
@@ -92,16 +97,16 @@ void InstallPreprocessingSteps()
         QWidget* frame = FrameOf();
         return frame ? frame : given;
     };
-    SetPreprocessingStepOpener(PreprocessingStep::MaxChannels, [planParent](CExtUFDaqProject* p, QWidget* w) {
+    install(PreprocessingStep::MaxChannels, [planParent](CExtUFDaqProject* p, QWidget* w) {
         RunMaxChannelCount(p, planParent(w));
     });
-    SetPreprocessingStepOpener(PreprocessingStep::NewPlan, [planParent](CExtUFDaqProject* p, QWidget* w) {
+    install(PreprocessingStep::NewPlan, [planParent](CExtUFDaqProject* p, QWidget* w) {
         OpenPlanEditor(p, planParent(w));
     });
-    SetPreprocessingStepOpener(PreprocessingStep::PlanList, [planParent](CExtUFDaqProject* p, QWidget* w) {
+    install(PreprocessingStep::PlanList, [planParent](CExtUFDaqProject* p, QWidget* w) {
         OpenPlanListDialog(p, planParent(w));
     });
-    SetPreprocessingStepOpener(PreprocessingStep::SubsystemShortNames, [](CExtUFDaqProject* p, QWidget* w) {
+    install(PreprocessingStep::SubsystemShortNames, [](CExtUFDaqProject* p, QWidget* w) {
         CVARNOApp* app = GetVARNOApp();
         // Without an external project (the import dialog) the short names
         // are the open project's: its model project leads to them.
@@ -144,17 +149,21 @@ bool PlanWorkbook(CVARNOApp& app, const QString& path, bool importing, QString* 
 
 } // namespace
 
-void InstallPlanningFeature(CVARNOApp& app)
+CHookInstallations InstallPlanningFeature(CVARNOApp& app)
 {
+    CHookInstallations hooks;
     // The sensor window.
     RegisterSensorViewTemplate(app);
     // The add-subsystem dialog of the plan windows, on the open project.
-    InstallPlanAddSubsystemDialogs([]() -> CVARNOProject* {
-        CVARNOApp* running = GetVARNOApp();
-        return running ? running->GetRootProject() : nullptr;
-    });
-    InstallUFImportPrompts();
-    InstallPreprocessingSteps();
+    InstallPlanAddSubsystemDialogs(
+        []() -> CVARNOProject* {
+            CVARNOApp* running = GetVARNOApp();
+            return running ? running->GetRootProject() : nullptr;
+        },
+        &hooks);
+    InstallUFImportPrompts(hooks);
+    InstallPreprocessingSteps(hooks);
+    return hooks;
 }
 
 void feature::ShowExpPlanList(CVARNOApp& app, int mode, QWidget* parent)

@@ -18,44 +18,54 @@
 #include "gui/office/ImageSupport.h"
 #include "gui/ui/DialogRunner.h"
 
-void InstallProjectFeature(CVARNOApp& app)
+CHookInstallations InstallProjectFeature(CVARNOApp& app)
 {
+    CHookInstallations hooks;
     // The shared helpers and result tables ask the open project.
-    InstallOpenProjectProviders();
+    InstallOpenProjectProviders(&hooks);
     // The project document's template comes first; each view family adds
     // its own at its place in the order.
     app.RegisterTemplate(std::make_unique<CProjectDocTemplate>());
+    return hooks;
 }
 
-void InstallOfficeFeature(CVARNOApp&)
+CHookInstallations InstallOfficeFeature(CVARNOApp&)
 {
-    InstallOfficeImaging();
+    CHookInstallations hooks;
+    InstallOfficeImaging(&hooks);
     // A call to another program that waits shows the progress window with
     // Cancel over the running application's main window.
     static CDispatchWaitWindow wait([]() -> QWidget* {
         CVARNOApp* running = GetVARNOApp();
         return running ? running->GetMainFrame() : nullptr;
     });
-    CDispatch::SetWaitView(&wait);
+    hooks.Install(&CDispatch::SetWaitView, &wait);
+    return hooks;
 }
 
-void InstallModelFeature(CVARNOApp& app)
+CHookInstallations InstallModelFeature(CVARNOApp& app)
 {
+    CHookInstallations hooks;
     // The project window makes the input-power editor, which opens a power
     // function in its data view and solves with the analysis engine.
-    CDlgInputPowerData::InstallEditorFactory();
-    CDlgInputPowerData::SetSolver(CDlgInputPowerData::AnalysisSolver());
+    CDlgInputPowerData::InstallEditorFactory(&hooks);
+    hooks.Install(&CDlgInputPowerData::SetSolver, CDlgInputPowerData::AnalysisSolver());
     // The model file of a new analytical model is chosen in the model information dialog.
-    SetModelInfoPrompt([&app](CModelProject&) {
+    hooks.Install(SetModelInfoPrompt, [&app](CModelProject&) {
         CModelInformationDlg dlg(TRUE, app.GetMainFrame());
         return RunDialog(dlg) == QDialog::Accepted ? dlg.ModelFilePath() : QString();
     });
+    return hooks;
 }
 
-void InstallMeasurementFeature(CVARNOApp& app)
+CHookInstallations InstallMeasurementFeature(CVARNOApp& app)
 {
+    CHookInstallations hooks;
     // Averaging over experiments whose RPM rows differ confirms the RPM range.
-    SetRpmSettingPrompt([&app](CRPMOptions& options) { return CDlgDataViewRpmSetting::Prompt(options, app.GetMainFrame()); });
+    hooks.Install(SetRpmSettingPrompt, [&app](CRPMOptions& options) {
+        return CDlgDataViewRpmSetting::Prompt(options, app.GetMainFrame());
+    });
+    return hooks;
 }
 
 void feature::ShowDaqDbCheck(CDaqProject* project, QWidget* parent)

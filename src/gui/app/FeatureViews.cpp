@@ -4,6 +4,7 @@
 #include "gui/app/Features.h"
 
 #include "core/analysis/AnalysisProject.h"
+#include "core/office/PictureWindows.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
@@ -19,13 +20,14 @@
 
 #include <QMdiArea>
 
-void InstallViewsFeature(CVARNOApp& app)
+CHookInstallations InstallViewsFeature(CVARNOApp& app)
 {
+    CHookInstallations hooks;
     for (auto& t : CreateResultViewTemplates())
         app.RegisterTemplate(std::move(t));
     // The picture elements open and close their windows through the picture window.
-    CDlgPicture::InstallPictureWindows();
-    SetResultViewContextProvider([&app] {
+    hooks.Add(CScopedHook([before = CDlgPicture::InstallPictureWindows()] { SetPictureWindows(before); }));
+    hooks.Install(SetResultViewContextProvider, [&app] {
         ResultViewContext c;
         c.area = app.GetMainFrame() ? app.GetMainFrame()->MdiArea() : nullptr;
         c.project = app.GetProjectDocument();
@@ -38,7 +40,9 @@ void InstallViewsFeature(CVARNOApp& app)
         return c;
     });
     // The result windows' options command runs the application's sheet.
-    CResultWindow::SetOptionsSheetRunner([&app](QWidget* parent) { return app.RunOptionsSheet(parent); });
+    hooks.Install(&CResultWindow::SetOptionsSheetRunner,
+                  [&app](QWidget* parent) { return app.RunOptionsSheet(parent); });
+    return hooks;
 }
 
 void feature::ShowCavityPowerContribution(CZuRpmPcFunc* function, QWidget* parent)

@@ -1,14 +1,15 @@
 #pragma once
 // The program's features, one entry each. An entry registers what its
 // feature folder brings to the running program: its view templates and
-// the hooks through which the libraries below reach it. InitInstance
+// the hooks through which the libraries below reach it. It gives back the
+// hooks' installations; the application keeps them and lets them go when
+// it goes, which puts back what was installed before. InitInstance
 // calls the entries in the order below; the commands of the main frame
 // and of the application open the features' windows through the
 // functions of namespace feature, directly. Tests answer the modal
 // dialogs these open through the dialog runner (gui/ui/DialogRunner.h).
+#include "platform/ScopedHook.h"
 #include "platform/Types.h"
-
-#include <memory>
 
 class CAnalysisProject;
 class CBaseProject;
@@ -18,33 +19,31 @@ class CVARNOExp;
 class CZuRpmMultiVecFunc;
 class CZuRpmPcFunc;
 class CZuSubsystemTable;
-class IExperimentShell;
 class QString;
 class QWidget;
 
 // gui/project: the project document's template, the open-project
 // providers and the project window's way to the result views.
-void InstallProjectFeature(CVARNOApp& app);
+[[nodiscard]] CHookInstallations InstallProjectFeature(CVARNOApp& app);
 // gui/office: pictures of other formats decoded and bitmaps drawn.
-void InstallOfficeFeature(CVARNOApp& app);
+[[nodiscard]] CHookInstallations InstallOfficeFeature(CVARNOApp& app);
 // gui/model: the input-power editor and the model file prompt.
-void InstallModelFeature(CVARNOApp& app);
+[[nodiscard]] CHookInstallations InstallModelFeature(CVARNOApp& app);
 // gui/measurement: the RPM range prompt of averaged experiments.
-void InstallMeasurementFeature(CVARNOApp& app);
+[[nodiscard]] CHookInstallations InstallMeasurementFeature(CVARNOApp& app);
 // gui/acquisition: test noise, input ranges and the readiness check of
 // the acquisition system.
-void InstallAcquisitionFeature(CVARNOApp& app);
+[[nodiscard]] CHookInstallations InstallAcquisitionFeature(CVARNOApp& app);
 // gui/planning: the sensor window, the plan dialogs and the import of
 // universal files with its pre-processing steps.
-void InstallPlanningFeature(CVARNOApp& app);
+[[nodiscard]] CHookInstallations InstallPlanningFeature(CVARNOApp& app);
 // gui/experiment: the experiment window's template and the shell through
-// which experiment documents reach the application (the caller keeps it).
-std::unique_ptr<IExperimentShell> InstallExperimentFeature(CVARNOApp& app);
-// Its windows no longer follow the project (the application goes).
-void UninstallExperimentFeature();
+// which experiment documents reach the application (its installation
+// keeps it); its windows follow the project while installed.
+[[nodiscard]] CHookInstallations InstallExperimentFeature(CVARNOApp& app);
 // gui/views: the result windows' templates, the picture windows and what
 // a new result window takes from the open project.
-void InstallViewsFeature(CVARNOApp& app);
+[[nodiscard]] CHookInstallations InstallViewsFeature(CVARNOApp& app);
 
 namespace feature {
 // ---- Acquisition.

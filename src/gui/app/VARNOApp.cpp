@@ -90,7 +90,7 @@ CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
         if (m_pMainWnd)
             m_pMainWnd->close();
     });
-    CVARNODoc::SetNewProjectHandler(this);
+    m_hooks.Install(&CVARNODoc::SetNewProjectHandler, static_cast<INewProjectHandler*>(this));
     // About box, update check, history, dumps, analysis exchange and exports.
     InstallExchangeCommands(*this);
 }
@@ -100,24 +100,12 @@ CVARNOApp::~CVARNOApp()
     // The project goes before the windows that show it.
     if (CProjectDocTemplate* t = ProjectTemplate())
         t->CloseDocument();
-    // The experiment documents no longer reach this application.
-    if (ExperimentShell() == m_expShell.get())
-        SetExperimentShell(nullptr);
-    SetOpenDAQRawDataHook(nullptr);
-    UninstallExperimentFeature();
-    CVARNODoc::SetNewProjectHandler(nullptr);
-    // The result windows stop asking this application.
-    SetResultViewContextProvider(nullptr);
-    CResultWindow::SetOptionsSheetRunner(nullptr);
-    SetModelInfoPrompt(nullptr);
-    SetRpmSettingPrompt(nullptr);
-    if (m_pMainWnd) {
-        SetProgressSink(nullptr);
-        delete m_pMainWnd;
-        m_pMainWnd = nullptr;
-    }
-    if (m_uiSink && &Ui() == m_uiSink.get())
-        SetUiSink(nullptr);
+    // The libraries no longer reach this application: every hook it and
+    // its features installed gives way to the one before, the last first.
+    m_hooks.RestoreAll();
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+    // The question sink goes last (its installation, then the sink).
 }
 
 BOOL CVARNOApp::InitInstance(const QStringList& arguments)
@@ -128,21 +116,26 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     if (&Ui() == &DefaultUiSink()) {
         m_uiSink = std::make_unique<CWidgetUiSink>();
         m_uiSink->SetDefaultFolder([this] { return FileDialogFolder(); });
-        SetUiSink(m_uiSink.get());
+        // A sink installed after this one stays when the application goes.
+        IUiSink* before = SetUiSink(m_uiSink.get());
+        m_uiSinkInstalled = CScopedHook([sink = m_uiSink.get(), before] {
+            if (&Ui() == sink)
+                SetUiSink(before);
+        });
     }
     if (!CZuWinApp::InitInstance())
         return FALSE;
     m_recent.ReadList();
     // The features, each with its templates and hooks; the templates
     // register in this order.
-    InstallProjectFeature(*this);
-    InstallOfficeFeature(*this);
-    InstallModelFeature(*this);
-    InstallMeasurementFeature(*this);
-    InstallAcquisitionFeature(*this);
-    InstallPlanningFeature(*this);
-    m_expShell = InstallExperimentFeature(*this);
-    InstallViewsFeature(*this);
+    m_hooks.Add(InstallProjectFeature(*this));
+    m_hooks.Add(InstallOfficeFeature(*this));
+    m_hooks.Add(InstallModelFeature(*this));
+    m_hooks.Add(InstallMeasurementFeature(*this));
+    m_hooks.Add(InstallAcquisitionFeature(*this));
+    m_hooks.Add(InstallPlanningFeature(*this));
+    m_hooks.Add(InstallExperimentFeature(*this));
+    m_hooks.Add(InstallViewsFeature(*this));
 
     auto* frame = new CMainFrame(this);
     m_pMainWnd = frame;
@@ -153,7 +146,7 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         return FALSE;
     }
     SetProjectWindow(frame->ProjectWindow());
-    SetProgressSink(frame);
+    m_hooks.Install(SetProgressSink, static_cast<IProgressSink*>(frame));
     if (m_uiSink)
         m_uiSink->SetParent(frame);
 

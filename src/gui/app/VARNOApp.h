@@ -8,6 +8,7 @@
 // (AutomationServices.h).
 #include "core/project/VARNODoc.h"
 #include "gui/app/ZuWinApp.h"
+#include "platform/ScopedHook.h"
 #include "platform/Types.h"
 
 #include <QPointer>
@@ -33,7 +34,6 @@ class CMElementList;
 class CMARLOWrapper;
 class CVARNOProject;
 class CWidgetUiSink;
-class IExperimentShell;
 
 class CVARNOApp : public CZuMSDIWinApp, public INewProjectHandler {
     Q_OBJECT
@@ -137,6 +137,8 @@ private:
 
     CCmdTarget m_docCommands;
     std::unique_ptr<CWidgetUiSink> m_uiSink;
+    // Its installation, which goes before the sink does.
+    CScopedHook m_uiSinkInstalled;
     bool m_automationStart = false;
     bool m_hasAutomationObject = false;
     bool m_runningObjectRegistered = false;
@@ -148,8 +150,9 @@ private:
     QPointer<QMdiSubWindow> m_modelViewFrame;
     QPointer<QMdiSubWindow> m_sensorViewFrame;
     QPointer<QMdiSubWindow> m_waterfallFrame;
-    // The experiment documents' way to the application.
-    std::unique_ptr<IExperimentShell> m_expShell;
+    // The hooks that the application and its features installed, in the
+    // order of installation (gui/app/Features.h).
+    CHookInstallations m_hooks;
 };
 
 CVARNOApp* GetVARNOApp();

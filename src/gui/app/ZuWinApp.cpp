@@ -27,12 +27,12 @@ CZuWinApp* AfxGetApp() { return g_app; }
 CZuWinApp::CZuWinApp()
 {
     g_app = this;
-    SetLanguageReloadHook([this] { OnLanguageChanged(); });
+    m_languageReload = InstallHook(SetLanguageReloadHook, std::function<void()>([this] { OnLanguageChanged(); }));
 }
 
 CZuWinApp::~CZuWinApp()
 {
-    SetLanguageReloadHook(nullptr);
+    m_languageReload.Restore();
     if (m_toolkitTranslator && QCoreApplication::instance())
         QCoreApplication::removeTranslator(m_toolkitTranslator.get());
     if (g_app == this)

@@ -7,6 +7,7 @@
 #include "gui/app/DocTemplate.h"
 #include "gui/app/RecentFileList.h"
 #include "platform/Commands.h"
+#include "platform/ScopedHook.h"
 
 #include <QObject>
 #include <QStringList>
@@ -76,6 +77,9 @@ protected:
     CMainFrame* m_pMainWnd = nullptr;
     QString m_appName;
     CCommandRouter m_router;
+    // A language switch reloads this application's texts; the hook before
+    // comes back when it goes.
+    CScopedHook m_languageReload;
 };
 
 class CZuMSDIWinApp : public CZuWinApp {

@@ -9,6 +9,7 @@
 #include "gui/acquisition/DlgOmraStatus.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgSelectSubsystem.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -57,14 +58,6 @@ CDlgExpProperty2::DocumentCreator& InstalledCreator()
     static CDlgExpProperty2::DocumentCreator creator;
     return creator;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 const COmraChDB* ChannelDatabaseOf(const CDaqProject* project)
 {
@@ -190,7 +183,7 @@ CDlgSelectSubsystem* CDlgExpProperty2::Picker() const
 
 void CDlgExpProperty2::Create()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     // The table and the pictures are windows of their own, there only when installed.
     m_table->setEnabled(GetHooks().openSensorTable && GetHooks().makeSensorGroup);
     m_pictures->setEnabled(static_cast<bool>(GetHooks().showPictures));

@@ -56,7 +56,10 @@ const Button kToolBar2[] = {
 
 } // namespace
 
-void CExpFrame::SetPaneFactory(PaneFactory factory) { Factory() = std::move(factory); }
+CExpFrame::PaneFactory CExpFrame::SetPaneFactory(PaneFactory factory)
+{
+    return std::exchange(Factory(), std::move(factory));
+}
 void CExpFrame::SetFlagFolder(const QString& folder) { FlagFolder() = folder; }
 
 CExpFrame::CExpFrame(std::unique_ptr<CExpDoc> doc, int mdiWidth, int mdiHeight, QWidget* parent)

@@ -48,7 +48,7 @@ public:
     enum Pane { DiagPane = 0, DataPane = 1 };
     // Makes the widget of a chart pane; without one a plain widget stands in.
     using PaneFactory = std::function<QWidget*(Pane pane, CExpDoc* doc, CExpFrame* frame)>;
-    static void SetPaneFactory(PaneFactory factory);
+    static PaneFactory SetPaneFactory(PaneFactory factory);
     // The folder where "hidden_menu.flg" is looked for (the program's
     // folder unless set; empty restores that).
     static void SetFlagFolder(const QString& folder);

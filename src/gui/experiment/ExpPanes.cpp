@@ -6,6 +6,7 @@
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/experiment/ExpViews.h"
+#include "platform/ScopedHook.h"
 
 CExpPaneLink::CExpPaneLink(CExpChartView* view, CExpDoc* doc, CExpFrame* frame)
     : QObject(view), m_pView(view), m_pDoc(doc), m_pFrame(frame)
@@ -88,8 +89,10 @@ void RunOptionsSheet(CExpTreeView& tree)
 
 } // namespace
 
-void InstallExpWindowParts()
+void InstallExpWindowParts(CHookInstallations* installed)
 {
-    CExpFrame::SetPaneFactory(&MakePane);
-    CExpTreeView::SetOptionsSheetHook(&RunOptionsSheet);
+    CHookInstallations hooks;
+    hooks.Install(&CExpFrame::SetPaneFactory, &MakePane);
+    hooks.Install(&CExpTreeView::SetOptionsSheetHook, &RunOptionsSheet);
+    hooks.MoveTo(installed);
 }

@@ -9,6 +9,7 @@
 
 class CExpChartView;
 class CExpFrame;
+class CHookInstallations;
 
 // Makes a chart pane a view of the document for as long as the pane lives.
 class CExpPaneLink : public QObject, public IExpView {
@@ -30,5 +31,6 @@ private:
 };
 
 // Installs the chart panes and the options sheet for every experiment
-// window made afterwards.
-void InstallExpWindowParts();
+// window made afterwards; with installed, what was there before comes back
+// when those go.
+void InstallExpWindowParts(CHookInstallations* installed = nullptr);

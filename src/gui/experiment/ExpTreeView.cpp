@@ -57,10 +57,14 @@ const QString kDumpFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (
 
 } // namespace
 
-void CExpTreeView::SetOptionsSheetHook(std::function<void(CExpTreeView&)> hook) { OptionsSheetHook() = std::move(hook); }
-void CExpTreeView::SetPropertiesHook(std::function<void(CExpTreeView&, CMElement*)> hook)
+std::function<void(CExpTreeView&)> CExpTreeView::SetOptionsSheetHook(std::function<void(CExpTreeView&)> hook)
 {
-    PropertiesHook() = std::move(hook);
+    return std::exchange(OptionsSheetHook(), std::move(hook));
+}
+std::function<void(CExpTreeView&, CMElement*)> CExpTreeView::SetPropertiesHook(
+    std::function<void(CExpTreeView&, CMElement*)> hook)
+{
+    return std::exchange(PropertiesHook(), std::move(hook));
 }
 
 CExpTreeView::CExpTreeView(CExpDoc* doc, QWidget* parent) : QTreeView(parent), m_pDoc(doc), m_model(new CMTreeCtrl(this))

@@ -56,8 +56,9 @@ public:
     // The windows of later parts, reached through hooks: the experiment
     // options sheet (1185) and the experiment property dialog (1175). A
     // command without its hook is disabled.
-    static void SetOptionsSheetHook(std::function<void(CExpTreeView&)> hook);
-    static void SetPropertiesHook(std::function<void(CExpTreeView&, CMElement*)> hook);
+    static std::function<void(CExpTreeView&)> SetOptionsSheetHook(std::function<void(CExpTreeView&)> hook);
+    static std::function<void(CExpTreeView&, CMElement*)> SetPropertiesHook(
+        std::function<void(CExpTreeView&, CMElement*)> hook);
 
     // Whether the command of the tree is enabled now (its update rule).
     bool IsCommandEnabled(UINT id);

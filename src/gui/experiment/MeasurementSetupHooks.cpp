@@ -6,6 +6,7 @@
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/DlgSubsystemSensorTable.h"
 #include "gui/ui/DialogRunner.h"
+#include "platform/ScopedHook.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void OpenSensorTable(CDlgExpProperty2& owner)
 
 } // namespace
 
-void InstallMeasurementSetupHooks()
+void InstallMeasurementSetupHooks(CHookInstallations* installed)
 {
     CDlgExpProperty2::Hooks hooks = CDlgExpProperty2::GetHooks();
     hooks.openSensorTable = &OpenSensorTable;
@@ -50,5 +51,7 @@ void InstallMeasurementSetupHooks()
         CDlgCheckExpPics check(subsystems, parent);
         check.DoModal();
     };
-    CDlgExpProperty2::SetHooks(hooks);
+    CHookInstallations installation;
+    installation.Install(&CDlgExpProperty2::SetHooks, hooks);
+    installation.MoveTo(installed);
 }

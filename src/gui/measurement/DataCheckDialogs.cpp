@@ -4,6 +4,8 @@
 #include "core/measurement/ExpData.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/KeyedWindows.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Resources.h"
 
 #include <QApplication>
@@ -35,32 +37,27 @@ constexpr UINT kInputRangeTip = 23481;
 constexpr int kColumnTwips[4] = {2700, 1050, 400, 400};
 constexpr int kTwipsPerPixel = 15;
 
-CDlgDaqDataCheck* g_instance = nullptr;
+using OpenCheck = CSingleWindow<CDlgDaqDataCheck>;
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 CDlgDaqDataCheck* CDlgDaqDataCheck::Create(CMElement* element, QWidget* parent)
 {
-    if (g_instance)
-        return nullptr;
-    g_instance = new CDlgDaqDataCheck(element, parent);
-    g_instance->show();
-    return g_instance;
+    CDlgDaqDataCheck* dialog =
+        OpenCheck::Create([element, parent] { return new CDlgDaqDataCheck(element, parent); });
+    if (dialog)
+        dialog->show();
+    return dialog;
 }
 
 CDlgDaqDataCheck* CDlgDaqDataCheck::GetInstance()
 {
-    return g_instance;
+    return OpenCheck::Get();
 }
 
 void CDlgDaqDataCheck::DestroyInstance()
 {
-    delete g_instance;
+    OpenCheck::Destroy();
 }
 
 CDlgDaqDataCheck::CDlgDaqDataCheck(CMElement* element, QWidget* parent)
@@ -102,21 +99,19 @@ CDlgDaqDataCheck::CDlgDaqDataCheck(CMElement* element, QWidget* parent)
 
 CDlgDaqDataCheck::~CDlgDaqDataCheck()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    OpenCheck::Leave(this);
 }
 
 void CDlgDaqDataCheck::done(int result)
 {
     QDialog::done(result);
-    if (g_instance == this)
-        g_instance = nullptr;
+    OpenCheck::Leave(this);
     deleteLater();
 }
 
 void CDlgDaqDataCheck::OnElementChosen()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     m_pCheck.reset();
     m_pCheck = std::make_unique<CDaqDataCheck>(m_pElement);
     m_combo->setCurrentIndex(0);
@@ -197,7 +192,7 @@ void CDlgDaqDataCheck::OnOptions()
     if (RunDialog(options) != QDialog::Accepted)
         return;
     if (m_pCheck) {
-        WaitCursor wait;
+        CWaitCursor wait;
         m_pCheck->Run();
     }
     FillGrid();

@@ -6,6 +6,7 @@
 #include "core/model/ModelText.h"
 #include "core/office/DispatchClient.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -55,10 +56,6 @@ void CloseMarlo()
         CDatabaseLimitCheck::GetMarloAccess().close();
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 // ---------------------------------------------------------------- mapping
@@ -126,7 +123,7 @@ BOOL CDlgExpDatabaseMapping::OnInitDialog()
     if (!marlo)
         return FALSE;
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         m_common.clear();
         try {
             const LONG count = marlo->GetCommonNameCount();
@@ -316,7 +313,7 @@ void CDlgDaqDbCheck::ChooseDatabase(const QString& path)
     if (!marlo)
         return;
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         m_mapping.clear();
         try {
             for (int i = 0; i < table->GetCount(); ++i)

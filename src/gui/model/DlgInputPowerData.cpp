@@ -15,6 +15,7 @@
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
 
 #include <QComboBox>
@@ -58,16 +59,19 @@ std::vector<double> ValuesOf(const CZuPowerFunc* f)
 }
 } // namespace
 
-void CDlgInputPowerData::InstallEditorFactory()
+void CDlgInputPowerData::InstallEditorFactory(CHookInstallations* installed)
 {
-    CDockTreeWnd::SetInputPowerEditorFactory([](CMElement* modelProject, CDockTreeWnd* window) -> IInputPowerEditor* {
-        return new CDlgInputPowerData(modelProject, window, window->Handle());
-    });
+    CHookInstallations hooks;
+    hooks.Install(&CDockTreeWnd::SetInputPowerEditorFactory,
+                  [](CMElement* modelProject, CDockTreeWnd* window) -> IInputPowerEditor* {
+                      return new CDlgInputPowerData(modelProject, window, window->Handle());
+                  });
+    hooks.MoveTo(installed);
 }
 
-void CDlgInputPowerData::SetSolver(Solver solver)
+CDlgInputPowerData::Solver CDlgInputPowerData::SetSolver(Solver solver)
 {
-    SolverSlot() = std::move(solver);
+    return std::exchange(SolverSlot(), std::move(solver));
 }
 
 const CDlgInputPowerData::Solver& CDlgInputPowerData::GetSolver()

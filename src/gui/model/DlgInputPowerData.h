@@ -17,6 +17,8 @@
 #include <QString>
 #include <functional>
 
+class CHookInstallations;
+
 class CHSEAGeneralData;
 class CHSEAModelData;
 class CMElement;
@@ -59,9 +61,10 @@ public:
         // solves it with the model; FALSE when either step fails.
         std::function<BOOL(CMElement* result, CHSEAModelData* model, CHSEAGeneralData* set)> solve;
     };
-    // The project window makes the editor through this factory.
-    static void InstallEditorFactory();
-    static void SetSolver(Solver solver);
+    // The project window makes the editor through this factory; with
+    // installed, the factory before comes back when that goes.
+    static void InstallEditorFactory(CHookInstallations* installed = nullptr);
+    static Solver SetSolver(Solver solver);
     static const Solver& GetSolver();
     // The analysis engine's solve: the hybrid result data (a descendant of
     // that name, else a new one over the model's bands) takes the set's

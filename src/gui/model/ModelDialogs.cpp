@@ -152,7 +152,10 @@ void CModelInformationDlg::OnBrowse()
 
 // ---------------------------------------------------------------- PELTRA
 
-void CDlgImportHSEAModel::SetConnector(Connector connector) { TheConnector() = std::move(connector); }
+CDlgImportHSEAModel::Connector CDlgImportHSEAModel::SetConnector(Connector connector)
+{
+    return std::exchange(TheConnector(), std::move(connector));
+}
 
 CDlgImportHSEAModel::CDlgImportHSEAModel(const QString& workFolder, QWidget* parent)
     : QDialog(parent), m_workFolder(workFolder), m_pathEdit(new QLineEdit(this)), m_list(new QListWidget(this))

@@ -85,7 +85,7 @@ class CDlgImportHSEAModel : public QDialog {
 public:
     enum { IDD = 4094, IDC_MODELS = 3163, IDC_PATH = 3137 };
     using Connector = std::function<std::unique_ptr<IPeltraProject>(const QString& projectFile)>;
-    static void SetConnector(Connector connector);
+    static Connector SetConnector(Connector connector);
 
     // Exported files are written into workFolder (a private temporary folder).
     CDlgImportHSEAModel(const QString& workFolder, QWidget* parent = nullptr);

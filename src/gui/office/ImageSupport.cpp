@@ -2,6 +2,7 @@
 
 #include "core/office/DIBitmap.h"
 #include "core/office/DibStream.h"
+#include "platform/ScopedHook.h"
 
 #include <QImageReader>
 #include <QPaintDevice>
@@ -56,10 +57,12 @@ QImage ImageFromParts(const BITMAPINFOHEADER* header, const RGBQUAD* colours, in
 
 } // namespace
 
-void InstallOfficeImaging()
+void InstallOfficeImaging(CHookInstallations* installed)
 {
-    SetPictureDecoder(&DecodePicture);
-    SetDibPainter(&PaintDib);
+    CHookInstallations hooks;
+    hooks.Install(SetPictureDecoder, &DecodePicture);
+    hooks.Install(SetDibPainter, &PaintDib);
+    hooks.MoveTo(installed);
 }
 
 bool DecodePicture(const QString& path, DibStream& image)

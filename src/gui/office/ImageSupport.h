@@ -11,8 +11,11 @@ class DibStream;
 struct DibDrawRequest;
 class QPainter;
 
-// Installs the decoder and the painter (at start-up).
-void InstallOfficeImaging();
+class CHookInstallations;
+
+// Installs the decoder and the painter (at start-up); with installed, what
+// was there before comes back when those go.
+void InstallOfficeImaging(CHookInstallations* installed = nullptr);
 
 // A 32-bit bottom-up image of a picture file; false for an unreadable file
 // and for icons and vector pictures.

@@ -8,6 +8,7 @@
 #include "core/projectbase/ProjectFolders.h"
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/SXButton.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Exceptions.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -32,14 +33,6 @@ constexpr COLORREF kNameBack = MakeColorRef(204, 255, 204);
 constexpr COLORREF kUnusedBack = MakeColorRef(228, 228, 228);
 constexpr int kColumns = CDlgAssignGlobalNode::kFirstPointColumn + GlobalNodeGrid::kMaxLocalPoints;
 constexpr const char* kNodeFileName = "UFNodeTable.txt";
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void MarkModified()
 {
@@ -161,7 +154,7 @@ CSXButton* CDlgAssignGlobalNode::Button(UINT id) const
 
 void CDlgAssignGlobalNode::Refresh()
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     m_grid->SetRedraw(false);
     m_grid->SetTextMatrix(0, 1, QStringLiteral("Subsystem"));
     for (int c = kFirstPointColumn; c < kColumns; ++c)

@@ -14,6 +14,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
 
 #include <QCheckBox>
@@ -205,9 +206,10 @@ void CDlgExpPlanAddSubsystem::accept()
     QDialog::accept();
 }
 
-void InstallPlanAddSubsystemDialogs(std::function<CVARNOProject*()> openRoot)
+void InstallPlanAddSubsystemDialogs(std::function<CVARNOProject*()> openRoot, CHookInstallations* installed)
 {
-    SetPlanAddSubsystemRunner([openRoot](CExpPlan& plan, QWidget* parent) {
+    CHookInstallations hooks;
+    hooks.Install(SetPlanAddSubsystemRunner, [openRoot](CExpPlan& plan, QWidget* parent) {
         CVARNOProject* root = openRoot ? openRoot() : nullptr;
         if (!root)
             return false;
@@ -215,11 +217,12 @@ void InstallPlanAddSubsystemDialogs(std::function<CVARNOProject*()> openRoot)
         dlg.SetPlan(&plan);
         return RunDialog(dlg) == QDialog::Accepted;
     });
-    SetPlanAddSubsystemHook([](CHALVExpPlan& plan, CExtUFDaqProject* project, QWidget* parent) {
+    hooks.Install(SetPlanAddSubsystemHook, [](CHALVExpPlan& plan, CExtUFDaqProject* project, QWidget* parent) {
         if (!project)
             return false;
         CDlgExpPlanAddSubsystem dlg(AddSubsystemSource::OfExtProject(*project), parent);
         dlg.SetPlan(&plan);
         return RunDialog(dlg) == QDialog::Accepted;
     });
+    hooks.MoveTo(installed);
 }

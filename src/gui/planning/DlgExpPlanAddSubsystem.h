@@ -12,6 +12,7 @@
 
 class CExpPlan;
 class CExtUFDaqProject;
+class CHookInstallations;
 class CSensorAssignment;
 class CTLXSensorMap;
 class CVARNOProject;
@@ -104,5 +105,6 @@ private:
 };
 
 // Installs the dialog for the plan map of the open project and for the
-// plan editor of external DAQ projects.
-void InstallPlanAddSubsystemDialogs(std::function<CVARNOProject*()> openRoot);
+// plan editor of external DAQ projects; with installed, the ones before
+// come back when those go.
+void InstallPlanAddSubsystemDialogs(std::function<CVARNOProject*()> openRoot, CHookInstallations* installed = nullptr);

@@ -32,7 +32,10 @@ constexpr UINT kChannelPartTitle = 21812;
 CSensorIdProposer* g_proposer = nullptr;
 } // namespace
 
-void CDlgSensorProperty::SetIdProposer(CSensorIdProposer* proposer) { g_proposer = proposer; }
+CSensorIdProposer* CDlgSensorProperty::SetIdProposer(CSensorIdProposer* proposer)
+{
+    return std::exchange(g_proposer, proposer);
+}
 
 CDlgSensorProperty::CDlgSensorProperty(int newSensorMode, QWidget* parent, int showChannel, int editable)
     : QDialog(parent), m_newSensorMode(newSensorMode), m_showChannel(showChannel), m_editable(editable)

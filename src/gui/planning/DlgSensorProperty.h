@@ -72,7 +72,7 @@ public:
 
     // The program's proposer of IDs is used unless another is installed
     // (null: the program's one again).
-    static void SetIdProposer(CSensorIdProposer* proposer);
+    static CSensorIdProposer* SetIdProposer(CSensorIdProposer* proposer);
 
     QComboBox* TypeList() const { return m_type; }
     QLineEdit* IdEdit() const { return m_id; }

@@ -103,7 +103,10 @@ QPushButton* AddButton(QWidget* parent, QBoxLayout* layout, std::vector<std::pai
 
 } // namespace
 
-void SetPlanAddSubsystemHook(PlanAddSubsystemHook hook) { AddSubsystemHook() = std::move(hook); }
+PlanAddSubsystemHook SetPlanAddSubsystemHook(PlanAddSubsystemHook hook)
+{
+    return std::exchange(AddSubsystemHook(), std::move(hook));
+}
 
 PlanRowContext ProjectRowContext(const CExtUFDaqProject& project)
 {

@@ -89,7 +89,7 @@ constexpr UINT Export = 2006;
 // The add-subsystem dialog on a plan of the project (true on OK), set by
 // the library that has it; without one the editor's button is disabled.
 using PlanAddSubsystemHook = std::function<bool(CHALVExpPlan& plan, CExtUFDaqProject* project, QWidget* parent)>;
-void SetPlanAddSubsystemHook(PlanAddSubsystemHook hook);
+PlanAddSubsystemHook SetPlanAddSubsystemHook(PlanAddSubsystemHook hook);
 
 // The row contents of a project's plans: its root's sensor assignment,
 // structure test, model aliases and sensor database, its node table and

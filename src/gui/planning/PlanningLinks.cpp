@@ -8,9 +8,9 @@ PlanAddSubsystemRunner& Runner()
 }
 } // namespace
 
-void SetPlanAddSubsystemRunner(PlanAddSubsystemRunner runner)
+PlanAddSubsystemRunner SetPlanAddSubsystemRunner(PlanAddSubsystemRunner runner)
 {
-    Runner() = std::move(runner);
+    return std::exchange(Runner(), std::move(runner));
 }
 
 bool HasPlanAddSubsystemRunner()

@@ -11,7 +11,7 @@ class QWidget;
 using PlanAddSubsystemRunner = std::function<bool(CExpPlan& plan, QWidget* parent)>;
 
 // Installs (an empty function removes) the runner.
-void SetPlanAddSubsystemRunner(PlanAddSubsystemRunner runner);
+PlanAddSubsystemRunner SetPlanAddSubsystemRunner(PlanAddSubsystemRunner runner);
 bool HasPlanAddSubsystemRunner();
 // Runs it; false when none is installed or the dialog was cancelled.
 bool RunPlanAddSubsystem(CExpPlan& plan, QWidget* parent);

@@ -10,12 +10,16 @@ std::map<int, PreprocessingStepOpener>& Openers()
 }
 } // namespace
 
-void SetPreprocessingStepOpener(int step, PreprocessingStepOpener opener)
+PreprocessingStepOpener SetPreprocessingStepOpener(int step, PreprocessingStepOpener opener)
 {
+    PreprocessingStepOpener previous;
+    if (auto it = Openers().find(step); it != Openers().end())
+        previous = std::move(it->second);
     if (opener)
         Openers()[step] = std::move(opener);
     else
         Openers().erase(step);
+    return previous;
 }
 
 bool HasPreprocessingStepOpener(int step)

@@ -26,7 +26,7 @@ enum : int {
 using PreprocessingStepOpener = std::function<void(CExtUFDaqProject*, QWidget*)>;
 
 // Registers (an empty function removes) the opener of a window.
-void SetPreprocessingStepOpener(int step, PreprocessingStepOpener opener);
+PreprocessingStepOpener SetPreprocessingStepOpener(int step, PreprocessingStepOpener opener);
 bool HasPreprocessingStepOpener(int step);
 // Runs the opener; false when the window has none.
 bool OpenPreprocessingStep(int step, CExtUFDaqProject* project, QWidget* parent);

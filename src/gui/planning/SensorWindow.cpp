@@ -18,6 +18,8 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgProgress.h"
 #include "gui/ui/UiResources.h"
+#include "gui/ui/KeyedWindows.h"
+#include "gui/ui/WaitCursor.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -67,16 +69,18 @@ int TabOfUnitCode(int unitCode)
 
 // The one sensor window: its document window and the frame inside it.
 QPointer<QMdiSubWindow> g_sensorFrame;
-CSensorFrame* g_sensorFrameWidget = nullptr;
+using OpenFrame = CSingleWindow<CSensorFrame>;
+
+// Forgets the window (a later open makes a new one).
+void ForgetSensorWindow()
+{
+    g_sensorFrame.clear();
+    OpenFrame::Leave(OpenFrame::Get());
+}
 
 // The window title of the template (the first field of its document string).
 QString TemplateTitle() { return ResString(SensorWindowIds::Template).section(QLatin1Char('\n'), 0, 0); }
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 QIcon SensorKindIcon(int kind)
@@ -224,7 +228,7 @@ void CSensorDoc::OnUpdateMeasuredData()
     if (AfxMessageBox(SensorWindowIds::ConfirmUpdate, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     {
-        WaitCursor wait;
+        CWaitCursor wait;
         CMElementList projects;
         const int count = root->GetDaqProjects(projects);
         CDlgProgress progress(m_view);
@@ -584,8 +588,8 @@ CSensorFrame::CSensorFrame(QWidget* parent) : QWidget(parent), m_pDoc(std::make_
 CSensorFrame::~CSensorFrame()
 {
     // Closing the window forgets it, so that the next open makes a new one.
-    if (g_sensorFrameWidget == this) {
-        g_sensorFrameWidget = nullptr;
+    if (OpenFrame::Get() == this) {
+        OpenFrame::Leave(this);
         g_sensorFrame.clear();
     }
 }
@@ -607,20 +611,17 @@ void CloseSensorWindow()
 {
     if (QMdiSubWindow* open = g_sensorFrame.data())
         open->close();
-    g_sensorFrame.clear();
-    g_sensorFrameWidget = nullptr;
+    ForgetSensorWindow();
 }
 
 QMdiSubWindow* OpenSensorWindow(CSensorProject* project, CVARNODoc* projectDoc, const SensorFrameMaker& makeFrame)
 {
     // A window left over from a project that was closed goes first.
-    if (g_sensorFrameWidget && g_sensorFrameWidget->GetDocument()->IsStale())
+    if (OpenFrame::Get() && OpenFrame::Get()->GetDocument()->IsStale())
         CloseSensorWindow();
     // A window closed but not yet deleted is gone for the user.
-    if (g_sensorFrame && g_sensorFrame->isHidden() && !g_sensorFrame->isMinimized()) {
-        g_sensorFrame.clear();
-        g_sensorFrameWidget = nullptr;
-    }
+    if (g_sensorFrame && g_sensorFrame->isHidden() && !g_sensorFrame->isMinimized())
+        ForgetSensorWindow();
     if (QMdiSubWindow* open = g_sensorFrame.data()) {
         if (open->isMinimized())
             open->showNormal();
@@ -641,7 +642,7 @@ QMdiSubWindow* OpenSensorWindow(CSensorProject* project, CVARNODoc* projectDoc, 
         return nullptr;
     }
     g_sensorFrame = window;
-    g_sensorFrameWidget = frame;
+    OpenFrame::Create([frame] { return frame; });
     frame->GetDocument()->UpdateAllViews();
     return window;
 }

@@ -399,9 +399,9 @@ CDockTreeWnd::InputPowerEditorFactory& CDockTreeWnd::EditorFactory()
     return factory;
 }
 
-void CDockTreeWnd::SetInputPowerEditorFactory(InputPowerEditorFactory factory)
+CDockTreeWnd::InputPowerEditorFactory CDockTreeWnd::SetInputPowerEditorFactory(InputPowerEditorFactory factory)
 {
-    EditorFactory() = std::move(factory);
+    return std::exchange(EditorFactory(), std::move(factory));
 }
 
 LRESULT CDockTreeWnd::OnInputPowerEditor(WPARAM wParam, LPARAM lParam)

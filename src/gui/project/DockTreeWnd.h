@@ -110,7 +110,7 @@ public:
     // Makes the input-power editor for a model project, with the window
     // as its parent (its messages go to the window's handle).
     using InputPowerEditorFactory = std::function<IInputPowerEditor*(CMElement* modelProject, CDockTreeWnd* window)>;
-    static void SetInputPowerEditorFactory(InputPowerEditorFactory factory);
+    static InputPowerEditorFactory SetInputPowerEditorFactory(InputPowerEditorFactory factory);
     // The open input-power editor, or null.
     IInputPowerEditor* GetInputPowerEditor() const { return m_inputPowerEditor; }
 

@@ -6,10 +6,10 @@ namespace {
 IModelSubsystemHighlighter* g_views[2] = {nullptr, nullptr};
 } // namespace
 
-void SetModelViewHighlighters(IModelSubsystemHighlighter* first, IModelSubsystemHighlighter* second)
+std::pair<IModelSubsystemHighlighter*, IModelSubsystemHighlighter*> SetModelViewHighlighters(
+    IModelSubsystemHighlighter* first, IModelSubsystemHighlighter* second)
 {
-    g_views[0] = first;
-    g_views[1] = second;
+    return {std::exchange(g_views[0], first), std::exchange(g_views[1], second)};
 }
 
 void HighlightInModelViews(const QStringList& names)

@@ -55,10 +55,9 @@ bool IsRpmIndexed(const CZuTableData* t)
 }
 } // namespace
 
-void SetOpenModelWindows(IModelWindow* first, IModelWindow* second)
+std::pair<IModelWindow*, IModelWindow*> SetOpenModelWindows(IModelWindow* first, IModelWindow* second)
 {
-    g_modelWindows[0] = first;
-    g_modelWindows[1] = second;
+    return {std::exchange(g_modelWindows[0], first), std::exchange(g_modelWindows[1], second)};
 }
 
 IModelWindow* OpenModelWindow(int kind)

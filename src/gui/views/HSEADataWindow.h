@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+#include <utility>
+
 class CZuMatFunc;
 class CZuRpmSelFunc;
 class CZuSubsystemTable;
@@ -29,7 +31,7 @@ public:
 };
 // The open model views (null: that kind is not open); the table windows
 // colour each one that is open.
-void SetOpenModelWindows(IModelWindow* first, IModelWindow* second);
+std::pair<IModelWindow*, IModelWindow*> SetOpenModelWindows(IModelWindow* first, IModelWindow* second);
 IModelWindow* OpenModelWindow(int kind);
 
 class CHSEADataWindow : public CResultWindow {

@@ -4,6 +4,7 @@
 #include "core/modeldb/ModelData.h"
 #include "core/modeldb/ModelPicture.h"
 #include "gui/ui/ModelViews.h"
+#include "gui/ui/WaitCursor.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/ResultWindow.h"
 #include "gui/ui/CloseWithElement.h"
@@ -43,14 +44,6 @@ Picture MakePicture(const CModelData* model, const QSizeF& size)
     p.fit = model_picture::FitInto(model_picture::Bounds(p.shapes), size, C3DModelView::kMargin);
     return p;
 }
-
-class CWaitCursor {
-public:
-    CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-};
 
 } // namespace
 

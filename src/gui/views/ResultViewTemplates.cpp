@@ -107,9 +107,9 @@ protected:
 
 } // namespace
 
-void SetResultViewContextProvider(ResultViewContextProvider provider)
+ResultViewContextProvider SetResultViewContextProvider(ResultViewContextProvider provider)
 {
-    Provider() = std::move(provider);
+    return std::exchange(Provider(), std::move(provider));
 }
 
 ResultViewContext CurrentResultViewContext()

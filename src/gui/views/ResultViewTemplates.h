@@ -33,7 +33,7 @@ struct ResultViewContext {
 };
 using ResultViewContextProvider = std::function<ResultViewContext()>;
 // Installs what the templates ask when they open a window (the application).
-void SetResultViewContextProvider(ResultViewContextProvider provider);
+ResultViewContextProvider SetResultViewContextProvider(ResultViewContextProvider provider);
 // What the installed provider gives (an empty context without one).
 ResultViewContext CurrentResultViewContext();
 

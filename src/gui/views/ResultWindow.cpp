@@ -49,7 +49,10 @@ CResultWindow::OptionsSheetRunner& OptionsRunner()
 void MarkCommand(QAction* action, UINT id) { action->setProperty("commandId", id); }
 } // namespace
 
-void CResultWindow::SetOptionsSheetRunner(OptionsSheetRunner runner) { OptionsRunner() = std::move(runner); }
+CResultWindow::OptionsSheetRunner CResultWindow::SetOptionsSheetRunner(OptionsSheetRunner runner)
+{
+    return std::exchange(OptionsRunner(), std::move(runner));
+}
 
 CResultWindow::CResultWindow(CHSEAOptions* options, QWidget* parent) : QWidget(parent), m_options(options)
 {

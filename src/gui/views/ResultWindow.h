@@ -71,7 +71,7 @@ public:
     // The application's options sheet (true when the user applied it); the
     // windows' command 1184 runs it and is disabled without one.
     using OptionsSheetRunner = std::function<bool(QWidget* parent)>;
-    static void SetOptionsSheetRunner(OptionsSheetRunner runner);
+    static OptionsSheetRunner SetOptionsSheetRunner(OptionsSheetRunner runner);
 
     // Commands 57634 (with headers) / 1107 (without) and 57637.
     void OnEditCopy(bool headers);

@@ -1,5 +1,6 @@
 #include "gui/views/WaterfallDialogs.h"
 #include "core/views/TlxWaterFallDoc.h"
+#include "gui/ui/KeyedWindows.h"
 #include "platform/Format.h"
 #include "platform/UiSink.h"
 
@@ -17,8 +18,19 @@
 #include <utility>
 
 namespace {
-CDlgAxisMinMax* g_pAxisMinMax = nullptr;
-CDlgRpmSetting* g_pRpmSetting = nullptr;
+using OpenAxisMinMax = CSingleWindow<CDlgAxisMinMax>;
+using OpenRpmSetting = CSingleWindow<CDlgRpmSetting>;
+
+// Forgets the dialog and lets it go once the events that reached it are done.
+template <class Dialog>
+void Release()
+{
+    if (Dialog* dialog = CSingleWindow<Dialog>::Get()) {
+        CSingleWindow<Dialog>::Leave(dialog);
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
 
 QString G(double v)
 {
@@ -71,8 +83,7 @@ CDlgAxisMinMax::CDlgAxisMinMax(CTlxWaterFallDoc* doc, QWidget* parent)
 
 CDlgAxisMinMax::~CDlgAxisMinMax()
 {
-    if (g_pAxisMinMax == this)
-        g_pAxisMinMax = nullptr;
+    OpenAxisMinMax::Leave(this);
 }
 
 void CDlgAxisMinMax::OnAutoClicked(bool frequency)
@@ -138,8 +149,7 @@ CDlgRpmSetting::CDlgRpmSetting(CTlxWaterFallDoc* doc, QWidget* parent)
 
 CDlgRpmSetting::~CDlgRpmSetting()
 {
-    if (g_pRpmSetting == this)
-        g_pRpmSetting = nullptr;
+    OpenRpmSetting::Leave(this);
 }
 
 bool CDlgRpmSetting::Apply()
@@ -175,44 +185,34 @@ void CDlgRpmSetting::reject()
 
 CDlgAxisMinMax* OpenAxisMinMaxDialog(CTlxWaterFallDoc* doc, QWidget* parent)
 {
-    if (!g_pAxisMinMax) {
-        g_pAxisMinMax = new CDlgAxisMinMax(doc, parent);
-        g_pAxisMinMax->show();
-    }
-    return g_pAxisMinMax;
+    if (CDlgAxisMinMax* made = OpenAxisMinMax::Create([doc, parent] { return new CDlgAxisMinMax(doc, parent); }))
+        made->show();
+    return OpenAxisMinMax::Get();
 }
 
 CDlgRpmSetting* OpenRpmSettingDialog(CTlxWaterFallDoc* doc, QWidget* parent)
 {
-    if (!g_pRpmSetting) {
-        g_pRpmSetting = new CDlgRpmSetting(doc, parent);
-        g_pRpmSetting->show();
-    }
-    return g_pRpmSetting;
+    if (CDlgRpmSetting* made = OpenRpmSetting::Create([doc, parent] { return new CDlgRpmSetting(doc, parent); }))
+        made->show();
+    return OpenRpmSetting::Get();
 }
 
 CDlgAxisMinMax* AxisMinMaxDialog()
 {
-    return g_pAxisMinMax;
+    return OpenAxisMinMax::Get();
 }
 
 CDlgRpmSetting* RpmSettingDialog()
 {
-    return g_pRpmSetting;
+    return OpenRpmSetting::Get();
 }
 
 void CloseAxisMinMaxDialog()
 {
-    if (CDlgAxisMinMax* dialog = std::exchange(g_pAxisMinMax, nullptr)) {
-        dialog->hide();
-        dialog->deleteLater();
-    }
+    Release<CDlgAxisMinMax>();
 }
 
 void CloseRpmSettingDialog()
 {
-    if (CDlgRpmSetting* dialog = std::exchange(g_pRpmSetting, nullptr)) {
-        dialog->hide();
-        dialog->deleteLater();
-    }
+    Release<CDlgRpmSetting>();
 }
