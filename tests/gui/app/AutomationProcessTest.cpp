@@ -193,6 +193,20 @@ CDispatch AnalysisOfType(CDispatch& doc, LONG type)
     return found;
 }
 
+// Creates the application object of a new instance and opens the project
+// file in it: the project document, or null when a step failed.
+CDispatch StartWithProject(CDispatch& app, const QString& project, QString& service)
+{
+    if (!app.CreateDispatch(QStringLiteral("VARNO.Application")))
+        return CDispatch();
+    service = app.GetService();
+    CDispParams path(1);
+    path.SetString(0, project);
+    if (!app.CallMethodBool("OpenProjectFile", &path))
+        return CDispatch();
+    return app.GetPropertyDispatch("ProjectFile");
+}
+
 // In an instance started for its client, a call whose work would show a
 // box answers at once with the box's text as its error: the order export
 // of an order no band of the model holds.
@@ -208,12 +222,7 @@ TEST(AutomationProcess, ACallOfAHiddenInstanceNeverWaitsForAClick)
     QString service;
     {
         CDispatch app;
-        ASSERT_TRUE(app.CreateDispatch(QStringLiteral("VARNO.Application")));
-        service = app.GetService();
-        CDispParams path(1);
-        path.SetString(0, project);
-        ASSERT_TRUE(app.CallMethodBool("OpenProjectFile", &path));
-        CDispatch doc = app.GetPropertyDispatch("ProjectFile");
+        CDispatch doc = StartWithProject(app, project, service);
         ASSERT_FALSE(doc.IsNull());
         CDispatch orders = AnalysisOfType(doc, 1);
         ASSERT_FALSE(orders.IsNull());
@@ -256,12 +265,7 @@ TEST(AutomationProcess, AnExportAtNoRpmPointFailsAndCloseWindowsEndsAHiddenInsta
     QString service;
     {
         CDispatch app;
-        ASSERT_TRUE(app.CreateDispatch(QStringLiteral("VARNO.Application")));
-        service = app.GetService();
-        CDispParams path(1);
-        path.SetString(0, project);
-        ASSERT_TRUE(app.CallMethodBool("OpenProjectFile", &path));
-        CDispatch doc = app.GetPropertyDispatch("ProjectFile");
+        CDispatch doc = StartWithProject(app, project, service);
         ASSERT_FALSE(doc.IsNull());
         CDispatch rpmAnalysis = AnalysisOfType(doc, 0);
         ASSERT_FALSE(rpmAnalysis.IsNull());
