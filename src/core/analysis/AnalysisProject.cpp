@@ -64,6 +64,11 @@ COctaveManagerEx* CAnalysisProject::GetOctaveManager() const
     return m_pBands.get();
 }
 
+const COctaveManager* CAnalysisProject::GetResultBandSet() const
+{
+    return GetOctaveManager();
+}
+
 const std::vector<int>& CAnalysisProject::GetBandIndexMap()
 {
     if (m_bandIndexMap.empty())

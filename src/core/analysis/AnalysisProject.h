@@ -19,6 +19,7 @@
 //   the band set in place (an empty one when the project has none)
 // Schema 7 and older are refused with message 6099.
 #include "core/analysis/CalcIEOptions.h"
+#include "core/elements/ResultBandSetOwner.h"
 #include "core/projectbase/BaseProject.h"
 #include "core/results/CalcOptions.h"
 #include "core/results/RPMOptions.h"
@@ -55,7 +56,7 @@ constexpr UINT SPLsFolderName = 6064;
 constexpr UINT OldProject = 6099;
 } // namespace AnalysisIds
 
-class CAnalysisProject : public CBaseProject {
+class CAnalysisProject : public CBaseProject, public IResultBandSetOwner {
     DECLARE_SERIAL(CAnalysisProject)
 public:
     enum ProjectType : int { kRpmAnalysis = 0, kOrderTracking = 1 };
@@ -90,6 +91,8 @@ public:
     COctaveManagerEx* GetOctaveManager() const;
     // The band set held, without making one.
     const COctaveManagerEx* PeekOctaveManager() const { return m_pBands.get(); }
+    // The result tables below this project use its band set (GetOctaveManager).
+    const COctaveManager* GetResultBandSet() const override;
 
     // The band index map: for each analysis band the index of the model band
     // of the same meaning. An empty map is built first.

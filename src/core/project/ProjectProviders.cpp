@@ -1,10 +1,8 @@
 #include "core/project/ProjectProviders.h"
 
-#include "core/analysis/AnalysisProject.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/OpenProjectProviders.h"
 #include "core/results/ResultEnvironment.h"
-#include "core/results/ResultHooks.h"
 #include "core/model/HSEAOptions.h"
 #include "core/model/ModelProject.h"
 #include "core/channels/Sensor.h"
@@ -109,11 +107,6 @@ void InstallOpenProjectProviders(CHookInstallations* installed)
     hooks.Install(SetProjectProvider, &g_provider);
     hooks.Install(SetSensorProvider, &g_provider);
     hooks.Install(SetResultEnvironment, &g_resultEnvironment);
-    // The result tables look up the bands of the analysis project above them.
-    hooks.Install(SetAnalysisBandSetHook, [](const CMElement* element) -> const COctaveManager* {
-        const auto* project = dynamic_cast<const CAnalysisProject*>(element);
-        return project ? project->GetOctaveManager() : nullptr;
-    });
     hooks.MoveTo(installed);
 }
 
@@ -125,5 +118,4 @@ void RemoveOpenProjectProviders()
         SetSensorProvider(nullptr);
     if (ResultEnvironment() == &g_resultEnvironment)
         SetResultEnvironment(nullptr);
-    SetAnalysisBandSetHook(nullptr);
 }

@@ -1,20 +1,8 @@
 #include "core/results/ResultHooks.h"
 
 #include "core/elements/MElement.h"
+#include "core/elements/ResultBandSetOwner.h"
 #include "core/results/ResultEnvironment.h"
-
-#include <utility>
-
-namespace {
-AnalysisBandSetHook& BandSetHook()
-{
-    static AnalysisBandSetHook hook;
-    return hook;
-}
-} // namespace
-
-AnalysisBandSetHook SetAnalysisBandSetHook(AnalysisBandSetHook hook) { return std::exchange(BandSetHook(), std::move(hook)); }
-const AnalysisBandSetHook& GetAnalysisBandSetHook() { return BandSetHook(); }
 
 ResultDisplayOptions GetResultDisplayOptions(const QString& subsystemName)
 {
@@ -29,12 +17,12 @@ ResultDisplayOptions GetResultDisplayOptions(const QString& subsystemName)
 
 const COctaveManager* FindAnalysisBandSet(const CMElement* element)
 {
-    const AnalysisBandSetHook& hook = GetAnalysisBandSetHook();
-    if (element && hook) {
-        for (const CMElement* e = element->GetOwner(); e; e = e->GetOwner()) {
-            if (const COctaveManager* bands = hook(e))
-                return bands;
-        }
+    if (!element)
+        return nullptr;
+    for (const CMElement* e = element->GetOwner(); e; e = e->GetOwner()) {
+        const auto* owner = dynamic_cast<const IResultBandSetOwner*>(e);
+        if (const COctaveManager* bands = owner ? owner->GetResultBandSet() : nullptr)
+            return bands;
     }
     return nullptr;
 }

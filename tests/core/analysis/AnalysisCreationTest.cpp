@@ -8,7 +8,6 @@
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/OctaveManager.h"
 #include "core/measurement/DaqProject.h"
-#include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/results/ZuOTFunc.h"
 #include "support/TestSupport.h"
@@ -147,11 +146,14 @@ TEST_F(AnalysisCreation, ResultTablesFindTheBandSetOfTheirAnalysis)
     CZuOTFunc* table = result->CreateSplFunc(QStringLiteral("Panel"));
     result->AddChild(table);
 
-    EXPECT_EQ(table->GetBandSet(), nullptr);
-    InstallOpenProjectProviders();
+    ASSERT_NE(p->PeekOctaveManager(), nullptr);
     EXPECT_EQ(table->GetBandSet(), p->PeekOctaveManager());
-    RemoveOpenProjectProviders();
-    EXPECT_EQ(table->GetBandSet(), nullptr);
+
+    // Taken out of the analysis, the table has no band set.
+    result->DeleteChild(table, FALSE);
+    std::unique_ptr<CZuOTFunc> loose(table);
+    loose->SetOwner(nullptr);
+    EXPECT_EQ(loose->GetBandSet(), nullptr);
 }
 
 } // namespace

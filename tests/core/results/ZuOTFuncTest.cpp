@@ -2,6 +2,7 @@
 // copy, paste, dump and its schemas.
 #include "core/results/ZuOTFunc.h"
 
+#include "core/elements/ResultBandSetOwner.h"
 #include "core/results/ResultHooks.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/bands/FreqInfo.h"
@@ -24,19 +25,21 @@ using testing_support::TestEnvironment;
 
 namespace {
 
+// An analysis project stand-in: the element whose band set the tables below
+// it use (null: none).
+struct BandSetOwner : CMElement, IResultBandSetOwner {
+    BandSetOwner() : CMElement(QStringLiteral("Analysis1"), nullptr, 0) {}
+    const COctaveManager* GetResultBandSet() const override { return bandSet; }
+    const COctaveManager* bandSet = nullptr;
+};
+
 // An analysis project stand-in that holds the third-octave bands 20 Hz to
 // 1 kHz, and order tables below it whose every value is the centre of its band.
 struct OrderFixture {
-    CMElement project{QStringLiteral("Analysis1"), nullptr, 0};
     COctaveManagerEx bands{BandType::kThirdOctave, 20.0, 1000.0};
+    BandSetOwner project;
 
-    OrderFixture()
-    {
-        SetAnalysisBandSetHook([this](const CMElement* e) -> const COctaveManager* {
-            return e == &project ? &bands : nullptr;
-        });
-    }
-    ~OrderFixture() { SetAnalysisBandSetHook(nullptr); }
+    OrderFixture() { project.bandSet = &bands; }
     OrderFixture(const OrderFixture&) = delete;
     OrderFixture& operator=(const OrderFixture&) = delete;
 
@@ -106,7 +109,7 @@ TEST(ZuOTFuncCells, WithoutABandSetTheValueIsMissing)
 {
     OrderFixture fx;
     auto ot = fx.Make({3000.0}, {2.0}, 1.0f);
-    SetAnalysisBandSetHook(nullptr);
+    fx.project.bandSet = nullptr;
     EXPECT_TRUE(std::isinf(ot->GetCellValue(0, 0)));
     EXPECT_EQ(ot->GetTableCellData(1, 1, 0, 2), QStringLiteral("----"));
 }

@@ -9,7 +9,6 @@
 #include "core/office/DIBitmap.h"
 #include "core/office/PictureWindows.h"
 #include "core/project/ExperimentDocumentHooks.h"
-#include "core/results/ResultHooks.h"
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
@@ -90,8 +89,6 @@ TEST(HookInstallation, EveryHookOfTheApplicationGivesWayToTheOneBeforeWhenItGoes
     probes.push_back(Probe("RPM range", SetRpmSettingPrompt, [](CRPMOptions&) { return false; }));
     probes.push_back(Probe("stored acquisition data", SetOpenDAQRawDataHook,
                            [](CMElement*, CMElement*) -> CMElement* { return nullptr; }));
-    probes.push_back(Probe("analysis bands", SetAnalysisBandSetHook,
-                           [](const CMElement*) -> const COctaveManager* { return nullptr; }));
     probes.push_back(Probe("plan add-subsystem", SetPlanAddSubsystemRunner, [](CExpPlan&, QWidget*) { return false; }));
     probes.push_back(Probe(
         "plan list step",
