@@ -467,7 +467,9 @@ bool CTlxWaterFallDoc::ImportFileList(const QStringList& files)
 bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
 {
     Scanner scanner(*this, fileIndex);
-    return scanner.ScanFile(path);
+    const bool ok = scanner.ScanFile(path);
+    ShowUFScanMessages(scanner.GetMessages());
+    return ok;
 }
 
 CTlxRpmData* CTlxWaterFallDoc::FindOrCreateUfData(int points, int node, const QString& uid, int kind,
