@@ -60,8 +60,12 @@ protected:
         const double rpm = index->GetZAxisValue();
         // One block of values for every dataset: its memory is reused.
         m_values.SetIndex(*index);
-        if (!m_values.ReadValues(*m_pFile, &options))
-            throw CUserException();
+        // Values that cannot be read give up the file; the reader has
+        // told why.
+        if (!m_values.ReadValues(*m_pFile, &options)) {
+            FailDataset(CoreStatus::Failed());
+            return;
+        }
         const auto& v = m_values.GetValues();
         CZuFunc* row = set->MakeRow(rpm);
         double* levels = row->GetDataPointer();
