@@ -165,7 +165,8 @@ CModelProject* ModelProjectOf(const IProjectRoot* root)
 // worker thread.
 class CUFImportScanner : public CUFScanner {
 public:
-    using Sink = std::function<void(std::unique_ptr<CHALVUFIndex>)>;
+    // Places a dataset; a status that failed fails the dataset and the file.
+    using Sink = std::function<CoreStatus(std::unique_ptr<CHALVUFIndex>)>;
 
     explicit CUFImportScanner(Sink sink) : m_sink(std::move(sink)) {}
 
@@ -175,14 +176,13 @@ protected:
         m_nValues = 0;
         if (CUFScanner::ReadDataset(file))
             return true;
-        if (m_nValues <= 0)
+        if (DatasetFailed() || m_nValues <= 0)
             return false;
         const long long held = CountValues(file);
-        if (held >= m_nValues)
-            return false;
-        AfxMessageBox(FormatResString(ShortDataset, {file.GetFilePath(), m_strIdLine1, held, m_nValues}),
-                      MB_OK | MB_ICONEXCLAMATION);
-        throw CUserException();
+        if (held < m_nValues)
+            FailDataset(CoreStatus::Failed(ShortDataset, {file.GetFilePath(), m_strIdLine1, held, m_nValues}),
+                        MB_OK | MB_ICONEXCLAMATION);
+        return false;
     }
 
     void AddDataset(std::unique_ptr<CHALVUFIndex> index) override
@@ -192,7 +192,9 @@ protected:
             m_bComplex = index->GetOrdinateType() == 5 || index->GetOrdinateType() == 6;
             m_strIdLine1 = index->GetIdLine(0);
         }
-        m_sink(std::move(index));
+        const CoreStatus placed = m_sink(std::move(index));
+        if (!placed.ok())
+            FailDataset(placed);
     }
 
 private:
@@ -491,16 +493,16 @@ BOOL CMkExtDaqProject::Split()
     const QStringList paths = files.Names();
     files.Clear();
     for (const QString& path : paths) {
-        try {
-            CSplitUf split(path);
-            if (split.GetParts().isEmpty())
-                files.Add(path);
-            else
-                for (const QString& part : split.GetParts())
-                    files.Add(part);
-        } catch (const CException&) {
+        CSplitUf split(path);
+        if (!split.GetStatus().ok()) {
+            ShowStatus(split.GetStatus());
             return FALSE;
         }
+        if (split.GetParts().isEmpty())
+            files.Add(path);
+        else
+            for (const QString& part : split.GetParts())
+                files.Add(part);
     }
     return TRUE;
 }
@@ -572,17 +574,20 @@ int CMkExtDaqProject::ImportFiles()
 BOOL CMkExtDaqProject::ScanFile(const QString& path, int fileIndex)
 {
     CUFImportScanner scanner(
-        [this, fileIndex](std::unique_ptr<CHALVUFIndex> index) { AddDataset(std::move(index), fileIndex); });
-    return scanner.ScanFile(path);
+        [this, fileIndex](std::unique_ptr<CHALVUFIndex> index) { return AddDataset(std::move(index), fileIndex); });
+    const BOOL ok = scanner.ScanFile(path);
+    ShowUFScanMessages(scanner.GetMessages());
+    return ok;
 }
 
 namespace {
 // What the scan of one file on a worker thread hands back: its datasets in
-// file order, and what it would have said.
+// file order, what it would have said and the messages of its failure.
 struct FileScan {
     BOOL ok = FALSE;
     std::vector<std::unique_ptr<CHALVUFIndex>> indexes;
     CRecordingUiSink messages;
+    std::vector<UFScanMessage> failure;
 };
 } // namespace
 
@@ -603,9 +608,11 @@ BOOL CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
         ScopedThreadProgressSink noProgress(&quiet);
         CUFImportScanner scanner([&scan](std::unique_ptr<CHALVUFIndex> index) {
             scan->indexes.push_back(std::move(index));
+            return CoreStatus();
         });
         scanner.SetPositionCallback([&stop](int) { return !stop.load(); });
         scan->ok = scanner.ScanFile(paths[i]);
+        scan->failure = scanner.GetMessages();
         return scan;
     });
     work.SetPoll([&] {
@@ -622,15 +629,16 @@ BOOL CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
             return FALSE;
         }
         const std::unique_ptr<FileScan> scan = work.Take(i);
-        try {
-            for (auto& index : scan->indexes)
-                AddDataset(std::move(index), static_cast<int>(i));
-        } catch (const CUserException&) {
-            stop = true;
-            CUFScanner::ShowFileFailed(paths[i]);
-            return FALSE;
+        for (auto& index : scan->indexes) {
+            const CoreStatus placed = AddDataset(std::move(index), static_cast<int>(i));
+            if (!placed.ok()) {
+                stop = true;
+                ShowUFScanMessages({{placed}, CUFScanner::FileFailed(paths[i])});
+                return FALSE;
+            }
         }
         ShowRecordedMessages(scan->messages);
+        ShowUFScanMessages(scan->failure);
         if (!scan->ok) {
             stop = true;
             return FALSE;
@@ -668,31 +676,29 @@ bool CMkExtDaqProject::IsImportedSpectrum(const CHALVUFIndex& index)
            index.GetAxis(CUF58Index::AxisAbscissa).specificType == kFrequencyAxis;
 }
 
-void CMkExtDaqProject::AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileIndex)
+CoreStatus CMkExtDaqProject::AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileIndex)
 {
     if (!index || !m_pProject)
-        return;
+        return CoreStatus();
     ++m_nDatasets58;
     if (!IsImportedSpectrum(*index)) {
         const int type = index->GetFunctionType();
         const auto at = std::lower_bound(m_otherFunctionTypes.begin(), m_otherFunctionTypes.end(), type);
         if (at == m_otherFunctionTypes.end() || *at != type)
             m_otherFunctionTypes.insert(at, type);
-        return;
+        return CoreStatus();
     }
     ++m_nSpectra;
     if (m_nConstantRpmFlag == 1)
         index->SetZAxisValue(m_nConstantRpm);
     // A data set whose RPM cannot be used fails the file, as one whose
     // header cannot be read.
-    if (!UsableRpm(index->GetZAxisValue())) {
-        AfxMessageBox(Sprintf("Filed to make a UF index data.\n%s\n%s\n%s\n%s\n%s\n",
-                              {index->GetIdLine(0), index->GetIdLine(1), index->GetIdLine(2), index->GetIdLine(3),
-                               index->GetIdLine(4)}));
-        throw CUserException();
-    }
+    if (!UsableRpm(index->GetZAxisValue()))
+        return CoreStatus::Failed(UFScanIds::IndexFailed, {index->GetIdLine(0), index->GetIdLine(1),
+                                                           index->GetIdLine(2), index->GetIdLine(3),
+                                                           index->GetIdLine(4)});
     if (!ResolvePoint(*index) || m_subsystems.GetIndex(index->GetFirstName()) < 0)
-        return;
+        return CoreStatus();
 
     auto data = std::make_unique<CHALVFreqData>();
     data->SetIndex(*index);
@@ -725,6 +731,7 @@ void CMkExtDaqProject::AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileI
     static const COctaveManager kNoBands;
     const COctaveManagerEx* bands = m_pProject->GetOctaveManagerEx();
     entry->AddDataset(std::move(data), bands ? static_cast<const COctaveManager&>(*bands) : kNoBands, m_nTolerance);
+    return CoreStatus();
 }
 
 CUFDaqData* CMkExtDaqProject::FindEntry(const QString& name, qint64 time) const

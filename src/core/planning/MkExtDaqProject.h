@@ -9,6 +9,7 @@
 // The dialogs of these steps are reached through UFImportPrompts, which the
 // application installs and tests script; progress and cancel go through the
 // progress sink.
+#include "core/common/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
 #include "platform/Types.h"
 
@@ -127,6 +128,8 @@ public:
     // Reads the files: split, scan, sort, data check. 1 done, 0 failed,
     // -1 data check cancelled, -2 nothing to import (the reason shown).
     int ImportFiles();
+    // Scans one file into the entries and groups; the messages of a file
+    // that fails are shown, as the import goes on to say it failed.
     BOOL ScanFile(const QString& path, int fileIndex);
     // Scans the files on worker threads and places their datasets in list
     // order, as ScanFile file after file does; FALSE where that would stop.
@@ -137,8 +140,10 @@ public:
     // The result functions of an entry for a group (the caller owns them).
     void MakeFunctions(CUFDaqData& entry, const TAG_UFRPMINFO& group, CMElementList& out);
     int GetLocalPointCount(const QString& subsystem) const;
-    // Places a dataset (its point resolved) in an entry and a group.
-    void AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileIndex);
+    // Places a dataset (its point resolved) in an entry and a group; a
+    // dataset whose RPM cannot be used fails (UFScanIds::IndexFailed), as
+    // one whose header cannot be read.
+    CoreStatus AddDataset(std::unique_ptr<CHALVUFIndex> index, int fileIndex);
     // Whether the import reads a dataset: an auto spectrum or a spectrum
     // over frequency.
     static bool IsImportedSpectrum(const CHALVUFIndex& index);

@@ -6,6 +6,14 @@
 #include "platform/Progress.h"
 #include "platform/UiSink.h"
 
+using namespace UFScanIds;
+
+void ShowUFScanMessages(const std::vector<UFScanMessage>& messages)
+{
+    for (const UFScanMessage& message : messages)
+        ShowStatus(message.status, message.type);
+}
+
 CUFScanner::CUFScanner()
     : m_position([](int) { return !Progress().IsCancelled(); })
 {
@@ -15,6 +23,8 @@ CUFScanner::~CUFScanner() = default;
 
 BOOL CUFScanner::ScanFile(const QString& path)
 {
+    m_messages.clear();
+    m_datasetFailed = false;
     try {
         CUFTextFile file;
         file.Open(path);
@@ -30,20 +40,29 @@ BOOL CUFScanner::ScanFile(const QString& path)
             inside = !inside;
             if (inside && ReadDataset(file))
                 inside = false;
+            if (m_datasetFailed) {
+                m_messages.push_back(FileFailed(path));
+                return FALSE;
+            }
         }
         return TRUE;
     } catch (const CFileException& e) {
-        AfxMessageBox(Sprintf("File ERR(%d): Importing file [%s].", {static_cast<int>(e.GetCause()), path}));
-        return FALSE;
-    } catch (const CUserException&) {
-        ShowFileFailed(path);
+        m_messages.push_back({CoreStatus::Failed(FileError, {static_cast<int>(e.GetCause()), path})});
         return FALSE;
     }
 }
 
-void CUFScanner::ShowFileFailed(const QString& path)
+UFScanMessage CUFScanner::FileFailed(const QString& path)
 {
-    AfxMessageBox(Sprintf("Faild to Importe the file [%s].", {path}));
+    return {CoreStatus::Failed(UFScanIds::FileFailed, {path})};
+}
+
+void CUFScanner::FailDataset(const CoreStatus& status, UINT type)
+{
+    if (m_datasetFailed)
+        return;
+    m_datasetFailed = true;
+    m_messages.push_back({status, type});
 }
 
 bool CUFScanner::ReadDataset(CUFTextFile& file)
@@ -59,10 +78,9 @@ bool CUFScanner::ReadDataset(CUFTextFile& file)
     index->SetFilePath(file.GetFilePath());
     index->SetPosition(file.GetPosition());
     if (!index->ReadHeader(file)) {
-        AfxMessageBox(Sprintf("Filed to make a UF index data.\n%s\n%s\n%s\n%s\n%s\n",
-                              {index->GetIdLine(0), index->GetIdLine(1), index->GetIdLine(2), index->GetIdLine(3),
-                               index->GetIdLine(4)}));
-        throw CUserException();
+        FailDataset(CoreStatus::Failed(IndexFailed, {index->GetIdLine(0), index->GetIdLine(1), index->GetIdLine(2),
+                                                     index->GetIdLine(3), index->GetIdLine(4)}));
+        return false;
     }
     AddDataset(std::move(index));
     return false;

@@ -2,6 +2,7 @@
 // The scan of a universal file for its datasets 58: every dataset 58 gets
 // its index record with the parsed header and point names; datasets of
 // other types are passed over.
+#include "core/common/CoreStatus.h"
 #include "core/planning/UFIndex.h"
 #include "platform/Types.h"
 
@@ -12,6 +13,23 @@
 #include <vector>
 
 class CUFTextFile;
+
+// The messages of the scan and split of universal files.
+namespace UFScanIds {
+constexpr UINT FileError = 7320;   // a file error while scanning (cause, file)
+constexpr UINT IndexFailed = 7321; // a dataset header that cannot be used (its five ID lines)
+constexpr UINT FileFailed = 7322;  // the file given up after a dataset that cannot be read (file)
+constexpr UINT SplitFailed = 7323; // a file error while splitting (cause, file)
+} // namespace UFScanIds
+
+// A message of a scan that failed, with the type of its message box.
+struct UFScanMessage {
+    CoreStatus status;
+    UINT type = MB_OK;
+};
+
+// Shows the messages of a scan, in order, through the UI sink.
+void ShowUFScanMessages(const std::vector<UFScanMessage>& messages);
 
 class CUFScanner {
 public:
@@ -26,12 +44,15 @@ public:
     void SetPositionCallback(PositionCallback callback) { m_position = std::move(callback); }
 
     // Scans a file. FALSE after a cancel (no message), after a file error
-    // ("File ERR(%d): Importing file [%s].") and after a dataset whose header
-    // cannot be read ("Filed to make a UF index data. ..." then "Faild to
-    // Importe the file [%s]."); the indexes read before stay.
+    // (FileError) and after a dataset that cannot be read (IndexFailed, or
+    // the message of a subclass, then FileFailed); the indexes read before
+    // stay. Shows nothing: the messages of a failure are in GetMessages.
     BOOL ScanFile(const QString& path);
+    // The messages of the last scan that failed, in the order they are
+    // shown; empty after a scan that went through or was cancelled.
+    const std::vector<UFScanMessage>& GetMessages() const { return m_messages; }
     // The message of a file given up for a dataset that cannot be read.
-    static void ShowFileFailed(const QString& path);
+    static UFScanMessage FileFailed(const QString& path);
 
     // The indexes of the datasets 58 found, in file order.
     std::vector<std::unique_ptr<CHALVUFIndex>>& GetIndexes() { return m_indexes; }
@@ -39,14 +60,19 @@ public:
 protected:
     // Reads one dataset right after its opening delimiter: the type line,
     // and for a dataset 58 its index. Returns true when the type line was
-    // itself a delimiter (an empty dataset, closed at once). Throws
-    // CUserException after showing the message of a header that cannot be
-    // read.
+    // itself a delimiter (an empty dataset, closed at once). A header that
+    // cannot be read fails the dataset (FailDataset).
     virtual bool ReadDataset(CUFTextFile& file);
     // Takes the index of a dataset 58; by default it is kept in GetIndexes.
     virtual void AddDataset(std::unique_ptr<CHALVUFIndex> index);
+    // Fails the dataset being read with its message: the scan stops after
+    // it and gives up the file. The first failure counts.
+    void FailDataset(const CoreStatus& status, UINT type = MB_OK);
+    bool DatasetFailed() const { return m_datasetFailed; }
 
 private:
     PositionCallback m_position;
+    std::vector<UFScanMessage> m_messages;
+    bool m_datasetFailed = false;
     std::vector<std::unique_ptr<CHALVUFIndex>> m_indexes;
 };

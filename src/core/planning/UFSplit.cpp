@@ -1,5 +1,6 @@
 #include "core/planning/UFSplit.h"
 
+#include "core/planning/UFScanner.h"
 #include "core/planning/UFTextFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
@@ -128,8 +129,7 @@ void CSplitUf::Split()
         for (int n = 1; !WritePart(source, n); ++n) {
         }
     } catch (const CFileException& e) {
-        AfxMessageBox(Sprintf("ERR(%d): Splitting universal file.\n%s", {static_cast<int>(e.GetCause()), m_path}));
-        throw CUserException();
+        m_status = CoreStatus::Failed(UFScanIds::SplitFailed, {static_cast<int>(e.GetCause()), m_path});
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Splitting of huge universal files into numbered part files that each end
 // at a dataset boundary.
+#include "core/common/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -17,9 +18,9 @@ public:
         qint64 linesPerPart = 25000000;
     };
 
-    // Splits the file at once when it is not small. On failure shows
-    // "ERR(%d): Splitting universal file.\n%s" and throws CUserException;
-    // parts already written stay on disk.
+    // Splits the file at once when it is not small. A failure is kept in
+    // GetStatus (UFScanIds::SplitFailed); parts already written stay on
+    // disk.
     explicit CSplitUf(const QString& path);
     CSplitUf(const QString& path, const Limits& limits);
 
@@ -32,6 +33,8 @@ public:
     // The parts written, in order; empty when the file was not split.
     const QStringList& GetParts() const { return m_parts; }
     const QString& GetPath() const { return m_path; }
+    // How the split ended; shows nothing.
+    const CoreStatus& GetStatus() const { return m_status; }
 
     // The path of part n: "<folder>/<name>_<nnn><extension>".
     static QString PartPath(const QString& path, int n);
@@ -42,4 +45,5 @@ private:
     QString m_path;
     Limits m_limits;
     QStringList m_parts;
+    CoreStatus m_status;
 };

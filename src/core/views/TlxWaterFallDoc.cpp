@@ -60,8 +60,12 @@ protected:
         const double rpm = index->GetZAxisValue();
         // One block of values for every dataset: its memory is reused.
         m_values.SetIndex(*index);
-        if (!m_values.ReadValues(*m_pFile, &options))
-            throw CUserException();
+        // Values that cannot be read give up the file; the reader has
+        // told why.
+        if (!m_values.ReadValues(*m_pFile, &options)) {
+            FailDataset(CoreStatus::Failed());
+            return;
+        }
         const auto& v = m_values.GetValues();
         CZuFunc* row = set->MakeRow(rpm);
         double* levels = row->GetDataPointer();
@@ -467,7 +471,9 @@ bool CTlxWaterFallDoc::ImportFileList(const QStringList& files)
 bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
 {
     Scanner scanner(*this, fileIndex);
-    return scanner.ScanFile(path);
+    const bool ok = scanner.ScanFile(path);
+    ShowUFScanMessages(scanner.GetMessages());
+    return ok;
 }
 
 CTlxRpmData* CTlxWaterFallDoc::FindOrCreateUfData(int points, int node, const QString& uid, int kind,

@@ -5,6 +5,7 @@
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
 #include "core/planning/UFNodeMap.h"
+#include "core/planning/UFWorkers.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
@@ -108,6 +109,45 @@ TEST_F(UFImportRefusal, EachRefusedFileNamesItsReason)
         EXPECT_EQ(checks, 0) << "no data check";
         EXPECT_EQ(project.GetChildCount(), 0);
         EXPECT_EQ(env.ui().Messages(), std::vector<QString>(c.messages.begin(), c.messages.end()));
+    }
+}
+
+// Files scanned on several threads say what one thread says, in file
+// order: the messages of the first file refused, and none of a later one.
+// A file that is not there is refused by the split, before any scan.
+TEST_F(UFImportRefusal, SeveralThreadsSayWhatOneSaysInFileOrder)
+{
+    struct Case {
+        std::vector<const char*> files;
+        QStringList messages;
+    };
+    const QString undated =
+        QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nNONE\nundated spectrum\nNONE\n");
+    const Case cases[] = {
+        {{"frf.unv", "endsearly.unv"}, GivenUp(Short("endsearly.unv", "101 b Eng-1", 7, 10), DataPath("endsearly.unv"))},
+        {{"endsearly.unv", "undated.unv"}, GivenUp(Short("endsearly.unv", "101 b Eng-1", 7, 10), DataPath("endsearly.unv"))},
+        {{"spectra.unv", "undated.unv", "truncated.unv"}, GivenUp(undated, DataPath("undated.unv"))},
+        {{"timedata.unv", "no-such-file.unv", "undated.unv"},
+         {QStringLiteral("ERR(%1): Splitting universal file.\n%2")
+              .arg(int(CFileException::fileNotFound))
+              .arg(DataPath("no-such-file.unv")),
+          ResString(PlanningIds::ImportFailed)}},
+    };
+    for (const Case& c : cases) {
+        files.clear();
+        for (const char* f : c.files)
+            files << DataPath(f);
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(files.join(QStringLiteral(" ")).toStdString() + " on " + std::to_string(threads));
+            const int before = SetUFReadThreadCount(threads);
+            CExtUFDaqProject project;
+            project.GetNodeTable().SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
+            env.ui().Clear();
+            CMkExtDaqProject maker(&project);
+            EXPECT_FALSE(maker.Import());
+            SetUFReadThreadCount(before);
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>(c.messages.begin(), c.messages.end()));
+        }
     }
 }
 

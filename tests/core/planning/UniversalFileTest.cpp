@@ -1197,6 +1197,17 @@ TEST(UFDaqDataSpectra, SpectraOfALocalPointShareTheirLinesAndKeepTheirPowers)
 
 class UFScanTest : public ::testing::Test {
 protected:
+    // The texts of the messages a scan gives back; the scan itself shows
+    // none.
+    QStringList Messages(const CUFScanner& scanner)
+    {
+        EXPECT_TRUE(m_env.ui().Calls().empty()) << "the scan showed a message itself";
+        QStringList texts;
+        for (const UFScanMessage& message : scanner.GetMessages())
+            texts << message.status.Text();
+        return texts;
+    }
+
     ScopedTimeZone m_tz{"UTC0"};
     testing_support::TestEnvironment m_env;
 };
@@ -1260,11 +1271,11 @@ TEST_F(UFScanTest, AnUndatedHeaderGivesUpTheFile)
     CUFScanner scanner;
     EXPECT_FALSE(scanner.ScanFile(path));
     EXPECT_TRUE(scanner.GetIndexes().empty());
-    const auto& calls = m_env.ui().Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].text,
+    const QStringList calls = Messages(scanner);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0],
               QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nNONE\nundated spectrum\nNONE\n"));
-    EXPECT_EQ(calls[1].text, QStringLiteral("Faild to Importe the file [%1].").arg(path));
+    EXPECT_EQ(calls[1], QStringLiteral("Faild to Importe the file [%1].").arg(path));
 }
 
 TEST_F(UFScanTest, AHeaderThatDoesNotParseGivesUpTheFile)
@@ -1273,11 +1284,16 @@ TEST_F(UFScanTest, AHeaderThatDoesNotParseGivesUpTheFile)
     CUFScanner scanner;
     EXPECT_FALSE(scanner.ScanFile(path));
     EXPECT_TRUE(scanner.GetIndexes().empty());
-    const auto& calls = m_env.ui().Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].text,
+    const QStringList calls = Messages(scanner);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0],
               QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nnot a date\nNONE\nNONE\n"));
-    EXPECT_EQ(calls[1].text, QStringLiteral("Faild to Importe the file [%1].").arg(path));
+    EXPECT_EQ(calls[1], QStringLiteral("Faild to Importe the file [%1].").arg(path));
+    // The messages are shown in that order, each in a box of its own.
+    ShowUFScanMessages(scanner.GetMessages());
+    ASSERT_EQ(m_env.ui().Calls().size(), 2u);
+    EXPECT_EQ(m_env.ui().Calls()[0].text, calls[0]);
+    EXPECT_EQ(m_env.ui().Calls()[1].text, calls[1]);
 }
 
 TEST_F(UFScanTest, MissingFileNonUniversalFileAndCancel)
@@ -1285,15 +1301,15 @@ TEST_F(UFScanTest, MissingFileNonUniversalFileAndCancel)
     const QString missing = DataPath("no-such-file.unv");
     CUFScanner scanner;
     EXPECT_FALSE(scanner.ScanFile(missing));
-    ASSERT_EQ(m_env.ui().Calls().size(), 1u);
-    EXPECT_EQ(m_env.ui().Calls()[0].text,
+    const QStringList messages = Messages(scanner);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0],
               QStringLiteral("File ERR(%1): Importing file [%2].").arg(int(CFileException::fileNotFound)).arg(missing));
 
-    m_env.ui().Clear();
     CUFScanner other;
     EXPECT_TRUE(other.ScanFile(DataPath("notuniversal.unv")));
     EXPECT_TRUE(other.GetIndexes().empty());
-    EXPECT_TRUE(m_env.ui().Calls().empty());
+    EXPECT_TRUE(Messages(other).empty());
 
     // A cancel at the fifth delimiter: the first dataset is indexed, then
     // the scan ends without a message.
@@ -1302,7 +1318,7 @@ TEST_F(UFScanTest, MissingFileNonUniversalFileAndCancel)
     cancelled.SetPositionCallback([&](int) { return ++calls < 5; });
     EXPECT_FALSE(cancelled.ScanFile(DataPath("spectra.unv")));
     EXPECT_EQ(cancelled.GetIndexes().size(), 1u);
-    EXPECT_TRUE(m_env.ui().Calls().empty());
+    EXPECT_TRUE(Messages(cancelled).empty());
 
     // The progress sink's cancel is polled by default.
     m_env.progress().CancelAfter(0);
@@ -1331,12 +1347,12 @@ TEST_F(UFScanTest, LongLinesAndATruncatedHeader)
     EXPECT_EQ(second.GetIndexes()[0]->GetAxis(CUF58Index::AxisOrdinateNumerator).units, QString(255, u'u'));
 
     // The third dataset of truncated.unv ends inside its header.
-    m_env.ui().Clear();
     CUFScanner truncated;
     EXPECT_FALSE(truncated.ScanFile(DataPath("truncated.unv")));
     EXPECT_EQ(truncated.GetIndexes().size(), 2u);
-    ASSERT_EQ(m_env.ui().Calls().size(), 2u);
-    EXPECT_TRUE(m_env.ui().Calls()[0].text.startsWith(QStringLiteral("Filed to make a UF index data.\n103 b Eng-3\n")));
+    const QStringList calls = Messages(truncated);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_TRUE(calls[0].startsWith(QStringLiteral("Filed to make a UF index data.\n103 b Eng-3\n")));
 }
 
 // ---------------------------------------------------------------------------
@@ -1354,6 +1370,7 @@ TEST_F(UFSplitTest, SmallFilesAreNotSplit)
     QFile::copy(DataPath("spectra.unv"), path);
     CSplitUf split(path);
     EXPECT_TRUE(split.IsSmall());
+    EXPECT_TRUE(split.GetStatus().ok());
     EXPECT_TRUE(split.GetParts().isEmpty());
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("run_001.unv"))));
 }
@@ -1443,17 +1460,15 @@ TEST_F(UFSplitTest, PartNames)
     EXPECT_EQ(CSplitUf::PartPath(QStringLiteral("C:\\data\\run.unv"), 2), QStringLiteral("C:\\data\\run_002.unv"));
 }
 
-TEST_F(UFSplitTest, AFileThatCannotBeOpenedReportsAndThrows)
+TEST_F(UFSplitTest, AFileThatCannotBeOpenedGivesItsErrorBack)
 {
     const QString missing = m_dir.filePath(QStringLiteral("missing.unv"));
-    try {
-        CSplitUf split(missing);
-        FAIL() << "no exception";
-    } catch (const CUserException&) {
-    }
-    ASSERT_EQ(m_env.ui().Calls().size(), 1u);
-    EXPECT_EQ(m_env.ui().Calls()[0].text,
+    CSplitUf split(missing);
+    EXPECT_FALSE(split.GetStatus().ok());
+    EXPECT_EQ(split.GetStatus().Text(),
               QStringLiteral("ERR(%1): Splitting universal file.\n%2").arg(int(CFileException::fileNotFound)).arg(missing));
+    EXPECT_TRUE(split.GetParts().isEmpty());
+    EXPECT_TRUE(m_env.ui().Calls().empty()) << "the split showed a message itself";
 }
 
 // ---------------------------------------------------------------------------

@@ -292,6 +292,26 @@ TEST_F(UFImport, AnRpmOutOfRangeFailsTheFile)
             refused = refused || call.text == QStringLiteral("Faild to Importe the file [%1].").arg(files[0]);
         EXPECT_TRUE(refused) << rpm;
     }
+    // Scanned on several threads, a later file with such an RPM is refused
+    // with the same messages, after the files before it are read.
+    files = {Write(QStringLiteral("good.unv"), Run({1000.0, 1500.0}, {{80, 1.0}}, {{80, 1.0}})),
+             Write(QStringLiteral("bad.unv"), Run({1000.0, 2.0e23}, {{80, 1.0}}, {{80, 1.0}}))};
+    std::vector<QString> said[2];
+    for (const int threads : {1, 3}) {
+        const int before = SetUFReadThreadCount(threads);
+        env.ui().Clear();
+        CMkExtDaqProject maker(ext);
+        EXPECT_FALSE(maker.Import()) << threads;
+        SetUFReadThreadCount(before);
+        EXPECT_EQ(ExperimentCount(), 0) << threads;
+        said[threads == 1 ? 0 : 1] = env.ui().Messages();
+    }
+    ASSERT_EQ(said[0].size(), 3u);
+    EXPECT_TRUE(said[0][0].startsWith(QStringLiteral("Filed to make a UF index data.\n"))) << said[0][0].toStdString();
+    EXPECT_EQ(said[0][1], QStringLiteral("Faild to Importe the file [%1].").arg(files[1]));
+    EXPECT_EQ(said[0][2], ResString(PlanningIds::ImportFailed));
+    EXPECT_EQ(said[1], said[0]);
+
     // The grid refuses such RPMs as well, when given them directly.
     CMkExtDaqProject maker(ext);
     maker.m_nConstantRpmFlag = 0;

@@ -369,6 +369,21 @@ TEST_F(WaterfallFiles, UnitsLabelChoosesKindAndGScaling)
     EXPECT_NEAR(g->GetValue(1, 1), kOneG, 1e-4) << "a later dataset in g";
 }
 
+// A dataset whose values cannot be read (an uneven abscissa) gives up the
+// file after its own message.
+TEST_F(WaterfallFiles, ADatasetThatCannotBeReadGivesUpTheFile)
+{
+    ufgen::RunUp run = SmallRun(3);
+    const std::string good = ufgen::Dataset58(run, Point(4, false, {{0, 1.0, 0.0}}), 1000.0, 0);
+    const std::string uneven = Replace(ufgen::Dataset58(run, Point(4, false, {{0, 1.0, 0.0}}), 2000.0, 0),
+                                       "         2         3         1", "         2         3         0");
+    ASSERT_NE(uneven, ufgen::Dataset58(run, Point(4, false, {{0, 1.0, 0.0}}), 2000.0, 0));
+    const QString path = Write(QStringLiteral("uneven.unv"), good + uneven);
+    EXPECT_FALSE(doc.ScanUniversalFile(path, 0));
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{QStringLiteral("Unsupported data form of universal file."),
+                                                         QStringLiteral("Faild to Importe the file [%1].").arg(path)}));
+}
+
 TEST_F(WaterfallFiles, ComplexValuesGiveTheirMagnitude)
 {
     ufgen::RunUp run = SmallRun(3);
