@@ -8,6 +8,7 @@
 #include "core/planning/UFData.h"
 #include "core/planning/UFScanner.h"
 #include "core/planning/UFTextFile.h"
+#include "core/planning/UFWorkers.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Exceptions.h"
@@ -20,15 +21,134 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <complex>
+#include <limits>
 #include <cstdlib>
 
 // Reads the spectra of one universal file: every dataset 58 of function
 // type 2 or 12 over a frequency abscissa becomes a row of the set of its
-// response node and UID.
+// response node and UID. On several threads each worker reads a block of
+// the file into records that the calling thread adds in file order.
 class CTlxWaterFallDoc::Scanner : public CUFScanner {
 public:
+    // A dataset read on a worker, to be added in file order.
+    struct Parsed {
+        std::unique_ptr<CHALVUFIndex> index;
+        int kind = kVelocity;
+        bool acceleration = false;
+        std::vector<std::complex<double>> values;
+        // The levels of all values for the dataset's own kind.
+        std::vector<double> levels;
+    };
+    // What a worker read from a block: its datasets, and where and in which
+    // state the delimiter loop stood when it reached the next block.
+    struct Block {
+        std::vector<Parsed> datasets;
+        qint64 stop = -1;
+        bool inside = false;
+        bool ok = false;
+    };
+
     Scanner(CTlxWaterFallDoc& doc, int fileIndex) : m_doc(doc), m_nFileIndex(fileIndex) {}
+
+    // Datasets are kept in *into rather than added to the sets.
+    void SetRecording(std::vector<Parsed>* into) { m_record = into; }
+
+    // The delimiter loop of ScanFile from the file's position with the
+    // given state, up to the first line that starts at or after end; false
+    // when goOn answers false.
+    bool ScanLines(CUFTextFile& file, qint64 end, bool& inside, const PositionCallback& goOn)
+    {
+        const qint64 length = file.GetLength();
+        std::string_view line;
+        while (file.GetPosition() < end && file.ReadLine(line)) {
+            if (!UFIsDelimiter(line))
+                continue;
+            const int percent = length > 0 ? static_cast<int>(file.GetPosition() * 100 / length) : 100;
+            if (goOn && !goOn(percent))
+                return false;
+            inside = !inside;
+            if (inside && ReadDataset(file))
+                inside = false;
+        }
+        return true;
+    }
+
+    // ScanFile from a position and state of its delimiter loop to the end.
+    BOOL ScanFrom(const QString& path, qint64 position, bool inside)
+    {
+        try {
+            CUFTextFile file;
+            file.Open(path);
+            if (position > 0)
+                file.Seek(position);
+            return ScanLines(file, std::numeric_limits<qint64>::max(), inside,
+                             [](int) { return !Progress().IsCancelled(); });
+        } catch (const CFileException& e) {
+            AfxMessageBox(Sprintf("File ERR(%d): Importing file [%s].", {static_cast<int>(e.GetCause()), path}));
+            return FALSE;
+        } catch (const CUserException&) {
+            ShowFileFailed(path);
+            return FALSE;
+        }
+    }
+
+    // Adds a dataset read on a worker, as AddDataset does.
+    void Add(Parsed&& d)
+    {
+        const CHALVUFIndex& index = *d.index;
+        CTlxRpmData* set =
+            m_doc.FindOrCreateUfData(index.GetValueCount(), index.GetResponseNode(), index.GetUID(), d.kind,
+                                     index.GetAbscissaMinimum(), index.GetAbscissaIncrement(), d.acceleration);
+        set->SetFileIndex(m_nFileIndex);
+        const double rpm = index.GetZAxisValue();
+        CZuFunc* row = set->MakeRow(rpm);
+        const std::size_t points = static_cast<std::size_t>(set->GetPointCount());
+        if (set->GetKind() == d.kind && points == d.levels.size())
+            std::copy(d.levels.begin(), d.levels.end(), row->GetDataPointer());
+        else
+            FillLevels(set->GetKind(), points, d.values, row->GetDataPointer());
+        set->AddRpmData(rpm, row);
+    }
+
+    // The first byte of each block of a file for threads workers: 0, then
+    // lines that close a dataset and are followed by a dataset 58, about
+    // evenly spaced. Only 0 for a small file or one that cannot be read.
+    static std::vector<qint64> BlockStarts(const QString& path, int threads)
+    {
+        constexpr qint64 kMinBlock = qint64(16) << 10;
+        std::vector<qint64> starts{0};
+        try {
+            CUFTextFile file;
+            file.Open(path, qint64(64) << 10);
+            const qint64 length = file.GetLength();
+            const qint64 blocks = std::min<qint64>(qint64(threads) * 8, length / kMinBlock);
+            std::string_view line;
+            for (qint64 k = 1; k < blocks; ++k) {
+                const qint64 target = length * k / blocks;
+                if (target <= starts.back() || target >= length)
+                    continue;
+                file.Seek(target);
+                if (!file.ReadLine(line)) // the rest of a line
+                    break;
+                qint64 closing = -1;
+                for (;;) {
+                    const qint64 at = file.GetPosition();
+                    if (at >= length * (k + 1) / blocks || !file.ReadLine(line))
+                        break;
+                    if (closing >= 0 && UFHasMarker(line, "    58")) {
+                        starts.push_back(closing);
+                        break;
+                    }
+                    closing = UFIsDatasetEnd(line) ? at : -1;
+                }
+            }
+        } catch (const CFileException&) {
+            return {0};
+        }
+        return starts;
+    }
 
 protected:
     bool ReadDataset(CUFTextFile& file) override
@@ -52,6 +172,20 @@ protected:
         const int kind =
             units == QStringLiteral("pa") || m_doc.m_acousticNodes.count(node) ? kPressure : kVelocity;
         const bool acceleration = kind != kPressure && (ordinate.specificType == kAccelerationType || options.gToSI);
+        if (m_record) {
+            m_values.SetIndex(*index);
+            if (!m_values.ReadValues(*m_pFile, &options))
+                throw CUserException();
+            Parsed d;
+            d.kind = kind;
+            d.acceleration = acceleration;
+            d.values = m_values.GetValues();
+            d.levels.resize(d.values.size());
+            FillLevels(kind, d.values.size(), d.values, d.levels.data());
+            d.index = std::move(index);
+            m_record->push_back(std::move(d));
+            return;
+        }
         CTlxRpmData* set = m_doc.FindOrCreateUfData(index->GetValueCount(), node, index->GetUID(), kind,
                                                     index->GetAbscissaMinimum(), index->GetAbscissaIncrement(),
                                                     acceleration);
@@ -62,11 +196,20 @@ protected:
         m_values.SetIndex(*index);
         if (!m_values.ReadValues(*m_pFile, &options))
             throw CUserException();
-        const auto& v = m_values.GetValues();
         CZuFunc* row = set->MakeRow(rpm);
-        double* levels = row->GetDataPointer();
-        const int setKind = set->GetKind();
-        const std::size_t points = static_cast<std::size_t>(set->GetPointCount());
+        FillLevels(set->GetKind(), static_cast<std::size_t>(set->GetPointCount()), m_values.GetValues(),
+                   row->GetDataPointer());
+        set->AddRpmData(rpm, row);
+    }
+
+private:
+    // The ordinate's specific data type of acceleration.
+    static constexpr int kAccelerationType = 12;
+
+    // The levels of a set's row of points from a dataset's values.
+    static void FillLevels(int setKind, std::size_t points, const std::vector<std::complex<double>>& v,
+                           double* levels)
+    {
         for (std::size_t j = 0; j < points; ++j) {
             // A dataset shorter than the set fills only what it holds.
             if (j >= v.size()) {
@@ -78,17 +221,13 @@ protected:
             const std::complex<double> x = v[j];
             levels[j] = NarrowBandLevel(setKind, x.imag() == 0.0 ? std::fabs(x.real()) : std::abs(x));
         }
-        set->AddRpmData(rpm, row);
     }
-
-private:
-    // The ordinate's specific data type of acceleration.
-    static constexpr int kAccelerationType = 12;
 
     CTlxWaterFallDoc& m_doc;
     int m_nFileIndex;
     CUFTextFile* m_pFile = nullptr;
     CHALVFreqData m_values;
+    std::vector<Parsed>* m_record = nullptr;
 };
 
 CTlxWaterFallDoc::CTlxWaterFallDoc() = default;
@@ -467,7 +606,67 @@ bool CTlxWaterFallDoc::ImportFileList(const QStringList& files)
 bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
 {
     Scanner scanner(*this, fileIndex);
-    return scanner.ScanFile(path);
+    const int threads = UFReadThreads();
+    const std::vector<qint64> starts =
+        threads > 1 ? Scanner::BlockStarts(path, threads) : std::vector<qint64>{0};
+    if (starts.size() < 2)
+        return scanner.ScanFile(path);
+
+    // Each worker reads a block as if the delimiter loop stood outside a
+    // dataset at its start; the calling thread takes a block's datasets
+    // only when the loop, as the blocks before left it, stands exactly
+    // there, and otherwise reads on itself: the sets are those of one
+    // thread whatever the blocks.
+    std::atomic<bool> stop{false};
+    COrderedWork<Scanner::Block> work(
+        starts.size(), threads,
+        [&](std::size_t i) {
+            Scanner::Block block;
+            CRecordingUiSink quiet;
+            ScopedThreadUiSink messages(&quiet);
+            Scanner reader(*this, fileIndex);
+            reader.SetRecording(&block.datasets);
+            try {
+                CUFTextFile file;
+                file.Open(path);
+                file.Seek(starts[i]);
+                bool inside = false;
+                const qint64 end = i + 1 < starts.size() ? starts[i + 1] : std::numeric_limits<qint64>::max();
+                block.ok = reader.ScanLines(file, end, inside, [&](int) { return !stop; });
+                block.stop = file.GetPosition();
+                block.inside = inside;
+            } catch (...) {
+                // Whatever failed is met again, with its message, when the
+                // calling thread reads the block itself.
+                block.ok = false;
+            }
+            block.ok = block.ok && quiet.Calls().empty();
+            return block;
+        },
+        static_cast<std::size_t>(threads) * 2);
+    work.SetPoll([&] {
+        if (Progress().IsCancelled())
+            stop = true;
+        return !stop;
+    });
+    qint64 position = 0;
+    bool inside = false;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (stop || Progress().IsCancelled()) {
+            stop = true;
+            return false;
+        }
+        Scanner::Block block = work.Take(i);
+        if (!block.ok || inside || position != starts[i]) {
+            stop = true;
+            return scanner.ScanFrom(path, position, inside);
+        }
+        for (Scanner::Parsed& d : block.datasets)
+            scanner.Add(std::move(d));
+        position = block.stop;
+        inside = block.inside;
+    }
+    return true;
 }
 
 CTlxRpmData* CTlxWaterFallDoc::FindOrCreateUfData(int points, int node, const QString& uid, int kind,
