@@ -37,7 +37,9 @@ public:
         std::unique_ptr<CHALVUFIndex> index;
         int kind = kVelocity;
         bool acceleration = false;
-        std::vector<std::complex<double>> values;
+        bool gToSI = false;
+        // Where the values start in the file.
+        qint64 valuesAt = 0;
         // The levels of all values for the dataset's own kind.
         std::vector<double> levels;
     };
@@ -94,8 +96,10 @@ public:
         }
     }
 
-    // Adds a dataset read on a worker, as AddDataset does.
-    void Add(Parsed&& d)
+    // Adds a dataset read on a worker, as AddDataset does. Throws as
+    // ScanFile's reading does when the values must be read again (for a
+    // set of another kind or length) and cannot be.
+    void Add(const QString& path, Parsed&& d)
     {
         const CHALVUFIndex& index = *d.index;
         CTlxRpmData* set =
@@ -107,8 +111,19 @@ public:
         const std::size_t points = static_cast<std::size_t>(set->GetPointCount());
         if (set->GetKind() == d.kind && points == d.levels.size())
             std::copy(d.levels.begin(), d.levels.end(), row->GetDataPointer());
-        else
-            FillLevels(set->GetKind(), points, d.values, row->GetDataPointer());
+        else {
+            std::unique_ptr<CZuFunc> unfilled(row);
+            CUFTextFile file;
+            file.Open(path);
+            file.Seek(d.valuesAt);
+            TAG_UFREADOPTIONS options;
+            options.gToSI = d.gToSI ? 1 : 0;
+            m_values.SetIndex(index);
+            if (!m_values.ReadValues(file, &options))
+                throw CUserException();
+            FillLevels(set->GetKind(), points, m_values.GetValues(), row->GetDataPointer());
+            unfilled.release();
+        }
         set->AddRpmData(rpm, row);
     }
 
@@ -173,15 +188,17 @@ protected:
             units == QStringLiteral("pa") || m_doc.m_acousticNodes.count(node) ? kPressure : kVelocity;
         const bool acceleration = kind != kPressure && (ordinate.specificType == kAccelerationType || options.gToSI);
         if (m_record) {
-            m_values.SetIndex(*index);
-            if (!m_values.ReadValues(*m_pFile, &options))
-                throw CUserException();
             Parsed d;
             d.kind = kind;
             d.acceleration = acceleration;
-            d.values = m_values.GetValues();
-            d.levels.resize(d.values.size());
-            FillLevels(kind, d.values.size(), d.values, d.levels.data());
+            d.gToSI = options.gToSI != 0;
+            d.valuesAt = m_pFile->GetPosition();
+            m_values.SetIndex(*index);
+            if (!m_values.ReadValues(*m_pFile, &options))
+                throw CUserException();
+            const auto& v = m_values.GetValues();
+            d.levels.resize(v.size());
+            FillLevels(kind, v.size(), v, d.levels.data());
             d.index = std::move(index);
             m_record->push_back(std::move(d));
             return;
@@ -661,8 +678,18 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
             stop = true;
             return scanner.ScanFrom(path, position, inside);
         }
-        for (Scanner::Parsed& d : block.datasets)
-            scanner.Add(std::move(d));
+        try {
+            for (Scanner::Parsed& d : block.datasets)
+                scanner.Add(path, std::move(d));
+        } catch (const CFileException& e) {
+            stop = true;
+            AfxMessageBox(Sprintf("File ERR(%d): Importing file [%s].", {static_cast<int>(e.GetCause()), path}));
+            return false;
+        } catch (const CUserException&) {
+            stop = true;
+            CUFScanner::ShowFileFailed(path);
+            return false;
+        }
         position = block.stop;
         inside = block.inside;
     }
