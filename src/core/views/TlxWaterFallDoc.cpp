@@ -1,6 +1,7 @@
 #include "core/views/TlxWaterFallDoc.h"
 
 #include "core/elements/ZuFunc.h"
+#include "core/elements/ZuValueStore.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
@@ -40,8 +41,9 @@ public:
         bool gToSI = false;
         // Where the values start in the file.
         qint64 valuesAt = 0;
-        // The levels of all values for the dataset's own kind.
-        std::vector<double> levels;
+        // The row of all values' levels for the dataset's own kind, in the
+        // memory of the block's rows; its data index is set when it is added.
+        std::unique_ptr<CZuFunc> row;
     };
     // What a worker read from a block: its datasets, and where and in which
     // state the delimiter loop stood when it reached the next block.
@@ -107,11 +109,13 @@ public:
                                      index.GetAbscissaMinimum(), index.GetAbscissaIncrement(), d.acceleration);
         set->SetFileIndex(m_nFileIndex);
         const double rpm = index.GetZAxisValue();
-        CZuFunc* row = set->MakeRow(rpm);
         const std::size_t points = static_cast<std::size_t>(set->GetPointCount());
-        if (set->GetKind() == d.kind && points == d.levels.size())
-            std::copy(d.levels.begin(), d.levels.end(), row->GetDataPointer());
-        else {
+        CZuFunc* row = nullptr;
+        if (set->GetKind() == d.kind && points == static_cast<std::size_t>(d.row->GetDataCount())) {
+            row = d.row.release();
+            set->SetRowIndex(*row);
+        } else {
+            row = set->MakeRow(rpm);
             std::unique_ptr<CZuFunc> unfilled(row);
             CUFTextFile file;
             file.Open(path);
@@ -197,8 +201,17 @@ protected:
             if (!m_values.ReadValues(*m_pFile, &options))
                 throw CUserException();
             const auto& v = m_values.GetValues();
-            d.levels.resize(v.size());
-            FillLevels(kind, v.size(), v, d.levels.data());
+            if (!m_rowStore)
+                m_rowStore = CZuValueStore::Create();
+            const double rpm = index->GetZAxisValue();
+            d.row = std::make_unique<CZuFunc>(Sprintf(QStringLiteral("%g"), {rpm}), 0, nullptr, kind, m_rowStore);
+            // The rows of a block hold one index while they are as long.
+            CZuFunc* last = m_record->empty() ? nullptr : m_record->back().row.get();
+            if (last && static_cast<std::size_t>(last->GetDataCount()) == v.size())
+                d.row->ShareIndex(*last);
+            else
+                d.row->SetDataCount(static_cast<int>(v.size()));
+            FillLevels(kind, v.size(), v, d.row->GetDataPointer());
             d.index = std::move(index);
             m_record->push_back(std::move(d));
             return;
@@ -245,6 +258,7 @@ private:
     CUFTextFile* m_pFile = nullptr;
     CHALVFreqData m_values;
     std::vector<Parsed>* m_record = nullptr;
+    std::shared_ptr<CZuValueStore> m_rowStore;
 };
 
 CTlxWaterFallDoc::CTlxWaterFallDoc() = default;

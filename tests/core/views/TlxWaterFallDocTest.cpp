@@ -901,8 +901,8 @@ std::string RunText(const ufgen::RunUp& run, const std::function<std::string(int
 
 // The import on one thread and on four gives the same sets, the same
 // answer and the same messages, also where the delimiter loop meets value
-// lines that look like delimiters, where a dataset cannot be read and
-// with "\r\n" line ends.
+// lines that look like delimiters, where a dataset cannot be read, where
+// datasets of one set differ in length and with "\r\n" line ends.
 TEST_F(WaterfallFiles, OneThreadAndFourGiveTheSameSetsByteForByte)
 {
     const ufgen::RunUp run = ThreadRun();
@@ -923,6 +923,17 @@ TEST_F(WaterfallFiles, OneThreadAndFourGiveTheSameSetsByteForByte)
     const auto unreadable = [&](int k, const std::string& text) {
         return k == 35 ? WithValues(text, 4, "  1.00000E+00  0.00000E+00\n") : text;
     };
+    // Every fifth dataset is shorter, the first of one set among them: rows
+    // as long as their set and rows longer or shorter.
+    ufgen::RunUp shortRun = run;
+    shortRun.lineCount = 400;
+    const auto shorter = [&](int k, const std::string& text) {
+        if (k % 5)
+            return text;
+        const std::size_t points = run.points.size();
+        return ufgen::Dataset58(shortRun, run.points[static_cast<std::size_t>(k) % points],
+                                run.rpms[static_cast<std::size_t>(k) / points], 0);
+    };
     const auto crlf = [](int, const std::string& text) {
         std::string out;
         for (char c : text)
@@ -937,6 +948,7 @@ TEST_F(WaterfallFiles, OneThreadAndFourGiveTheSameSetsByteForByte)
     const std::vector<Case> cases = {{"plain", same, true},
                                      {"lookalike", lookalike, true},
                                      {"unreadable", unreadable, false},
+                                     {"shorter", shorter, true},
                                      {"crlf", crlf, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
