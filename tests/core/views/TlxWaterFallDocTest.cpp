@@ -978,3 +978,51 @@ TEST_F(WaterfallFiles, OneThreadAndFourGiveTheSameSetsByteForByte)
         EXPECT_TRUE(bytes[0] == bytes[1]) << "the sets differ";
     }
 }
+
+namespace {
+
+// Cancels once the text of the given set name has been shown.
+class CancelAtSetSink : public CRecordingProgressSink {
+public:
+    explicit CancelAtSetSink(QString name) : m_name(std::move(name)) {}
+    void SetText(const QString& text) override
+    {
+        CRecordingProgressSink::SetText(text);
+        m_cancelled = m_cancelled || text.startsWith(m_name);
+    }
+    bool IsCancelled() const override { return m_cancelled; }
+
+private:
+    QString m_name;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+// A cancel in the middle of a file stops the import on one thread and on
+// four alike: nothing kept, no message.
+TEST_F(WaterfallFiles, ACancelInsideAFileStopsOnOneThreadAndOnFour)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    const ufgen::RunUp run = ThreadRun();
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("cancel.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    CExtUFDaqProject project(QStringLiteral("External"));
+    project.GetFileList().Add(path);
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const int before = SetUFReadThreadCount(threads);
+        env.ui().Clear();
+        // The third point's set is made after the first RPM's datasets.
+        CancelAtSetSink progress(QStringLiteral("00003-"));
+        ScopedProgressSink scoped(&progress);
+        CTlxWaterFallDoc fresh;
+        fresh.m_bOctaveBand = 0;
+        fresh.SetProject(&project);
+        SetUFReadThreadCount(before);
+        EXPECT_TRUE(fresh.WasCancelled());
+        EXPECT_EQ(fresh.GetDataCount(), 0);
+        EXPECT_TRUE(env.ui().Messages().empty());
+        EXPECT_FALSE(progress.Visible());
+    }
+}
