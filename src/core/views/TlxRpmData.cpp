@@ -74,15 +74,20 @@ CZuFunc* CTlxRpmData::MakeRow(double rpm) const
     if (!m_store)
         m_store = CZuValueStore::Create();
     auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), 0, nullptr, GetKind(), m_store);
+    SetRowIndex(*row);
+    return row;
+}
+
+void CTlxRpmData::SetRowIndex(CZuFunc& row) const
+{
     // The last row's index is taken over while it is the abscissa.
     if (!m_rows.empty() && m_rows.back()->GetIndexArray() == m_abscissa) {
-        row->ShareIndex(*m_rows.back());
-        return row;
+        row.ShareIndex(*m_rows.back());
+        return;
     }
-    row->SetDataCount(GetPointCount());
+    row.SetDataCount(GetPointCount());
     for (int j = 0; j < GetPointCount(); ++j)
-        row->DataIndex(j) = m_abscissa[static_cast<std::size_t>(j)];
-    return row;
+        row.DataIndex(j) = m_abscissa[static_cast<std::size_t>(j)];
 }
 
 void CTlxRpmData::Serialize(CArchive& ar)

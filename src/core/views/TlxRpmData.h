@@ -39,6 +39,10 @@ public:
     // while the abscissa stays the same hold one copy of its values, and
     // the values of all rows made here lie together in the set's store.
     CZuFunc* MakeRow(double rpm) const;
+    // Gives a row made elsewhere, of the set's point count, the abscissa as
+    // its data index as MakeRow does: shared with the last row's while that
+    // is the abscissa.
+    void SetRowIndex(CZuFunc& row) const;
     // Appends an RPM value and its row; takes ownership of the row.
     void AddRpmData(double rpm, CZuFunc* row);
     // Removes count rows from index on (clamped to the rows held); nothing

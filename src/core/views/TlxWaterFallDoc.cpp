@@ -1,6 +1,7 @@
 #include "core/views/TlxWaterFallDoc.h"
 
 #include "core/elements/ZuFunc.h"
+#include "core/elements/ZuValueStore.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
@@ -8,6 +9,7 @@
 #include "core/planning/UFData.h"
 #include "core/planning/UFScanner.h"
 #include "core/planning/UFTextFile.h"
+#include "core/planning/UFWorkers.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Exceptions.h"
@@ -20,15 +22,159 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <complex>
+#include <limits>
 #include <cstdlib>
 
 // Reads the spectra of one universal file: every dataset 58 of function
 // type 2 or 12 over a frequency abscissa becomes a row of the set of its
-// response node and UID.
+// response node and UID. On several threads each worker reads a block of
+// the file into records that the calling thread adds in file order.
 class CTlxWaterFallDoc::Scanner : public CUFScanner {
 public:
+    // A dataset read on a worker, to be added in file order.
+    struct Parsed {
+        std::unique_ptr<CHALVUFIndex> index;
+        int kind = kVelocity;
+        bool acceleration = false;
+        bool gToSI = false;
+        // Where the values start in the file.
+        qint64 valuesAt = 0;
+        // The row of all values' levels for the dataset's own kind, in the
+        // memory of the block's rows; its data index is set when it is added.
+        std::unique_ptr<CZuFunc> row;
+    };
+    // What a worker read from a block: its datasets, and where and in which
+    // state the delimiter loop stood when it reached the next block.
+    struct Block {
+        std::vector<Parsed> datasets;
+        qint64 stop = -1;
+        bool inside = false;
+        bool ok = false;
+    };
+
     Scanner(CTlxWaterFallDoc& doc, int fileIndex) : m_doc(doc), m_nFileIndex(fileIndex) {}
+
+    // Datasets are kept in *into rather than added to the sets.
+    void SetRecording(std::vector<Parsed>* into) { m_record = into; }
+
+    // The delimiter loop of ScanFile from the file's position with the
+    // given state, up to the first line that starts at or after end; false
+    // when goOn answers false.
+    bool ScanLines(CUFTextFile& file, qint64 end, bool& inside, const PositionCallback& goOn)
+    {
+        const qint64 length = file.GetLength();
+        std::string_view line;
+        while (file.GetPosition() < end && file.ReadLine(line)) {
+            if (!UFIsDelimiter(line))
+                continue;
+            const int percent = length > 0 ? static_cast<int>(file.GetPosition() * 100 / length) : 100;
+            if (goOn && !goOn(percent))
+                return false;
+            inside = !inside;
+            if (inside && ReadDataset(file))
+                inside = false;
+            if (DatasetFailed())
+                return false;
+        }
+        return true;
+    }
+
+    // ScanFile from a position and state of its delimiter loop to the end.
+    BOOL ScanFrom(const QString& path, qint64 position, bool inside)
+    {
+        try {
+            CUFTextFile file;
+            file.Open(path);
+            if (position > 0)
+                file.Seek(position);
+            if (ScanLines(file, std::numeric_limits<qint64>::max(), inside,
+                          [](int) { return !Progress().IsCancelled(); }))
+                return TRUE;
+            // A dataset that cannot be read gives up the file, as ScanFile does.
+            if (DatasetFailed()) {
+                ShowUFScanMessages(GetMessages());
+                ShowUFScanMessages({FileFailed(path)});
+            }
+            return FALSE;
+        } catch (const CFileException& e) {
+            ShowUFScanMessages({{CoreStatus::Failed(UFScanIds::FileError, {static_cast<int>(e.GetCause()), path})}});
+            return FALSE;
+        }
+    }
+
+    // Adds a dataset read on a worker, as AddDataset does; false when the
+    // values must be read again (for a set of another kind or length) and
+    // cannot be (the reader has told why).
+    bool Add(const QString& path, Parsed&& d)
+    {
+        const CHALVUFIndex& index = *d.index;
+        CTlxRpmData* set =
+            m_doc.FindOrCreateUfData(index.GetValueCount(), index.GetResponseNode(), index.GetUID(), d.kind,
+                                     index.GetAbscissaMinimum(), index.GetAbscissaIncrement(), d.acceleration);
+        set->SetFileIndex(m_nFileIndex);
+        const double rpm = index.GetZAxisValue();
+        const std::size_t points = static_cast<std::size_t>(set->GetPointCount());
+        CZuFunc* row = nullptr;
+        if (set->GetKind() == d.kind && points == static_cast<std::size_t>(d.row->GetDataCount())) {
+            row = d.row.release();
+            set->SetRowIndex(*row);
+        } else {
+            row = set->MakeRow(rpm);
+            std::unique_ptr<CZuFunc> unfilled(row);
+            CUFTextFile file;
+            file.Open(path);
+            file.Seek(d.valuesAt);
+            TAG_UFREADOPTIONS options;
+            options.gToSI = d.gToSI ? 1 : 0;
+            m_values.SetIndex(index);
+            if (!m_values.ReadValues(file, &options))
+                return false;
+            FillLevels(set->GetKind(), points, m_values.GetValues(), row->GetDataPointer());
+            unfilled.release();
+        }
+        set->AddRpmData(rpm, row);
+        return true;
+    }
+
+    // The first byte of each block of a file for threads workers: 0, then
+    // lines that close a dataset and are followed by a dataset 58, about
+    // evenly spaced. Only 0 for a small file or one that cannot be read.
+    static std::vector<qint64> BlockStarts(const QString& path, int threads)
+    {
+        constexpr qint64 kMinBlock = qint64(16) << 10;
+        std::vector<qint64> starts{0};
+        try {
+            CUFTextFile file;
+            file.Open(path, qint64(64) << 10);
+            const qint64 length = file.GetLength();
+            const qint64 blocks = std::min<qint64>(qint64(threads) * 8, length / kMinBlock);
+            std::string_view line;
+            for (qint64 k = 1; k < blocks; ++k) {
+                const qint64 target = length * k / blocks;
+                if (target <= starts.back() || target >= length)
+                    continue;
+                file.Seek(target);
+                if (!file.ReadLine(line)) // the rest of a line
+                    break;
+                qint64 closing = -1;
+                for (;;) {
+                    const qint64 at = file.GetPosition();
+                    if (at >= length * (k + 1) / blocks || !file.ReadLine(line))
+                        break;
+                    if (closing >= 0 && UFHasMarker(line, "    58")) {
+                        starts.push_back(closing);
+                        break;
+                    }
+                    closing = UFIsDatasetEnd(line) ? at : -1;
+                }
+            }
+        } catch (const CFileException&) {
+            return {0};
+        }
+        return starts;
+    }
 
 protected:
     bool ReadDataset(CUFTextFile& file) override
@@ -52,6 +198,35 @@ protected:
         const int kind =
             units == QStringLiteral("pa") || m_doc.m_acousticNodes.count(node) ? kPressure : kVelocity;
         const bool acceleration = kind != kPressure && (ordinate.specificType == kAccelerationType || options.gToSI);
+        if (m_record) {
+            Parsed d;
+            d.kind = kind;
+            d.acceleration = acceleration;
+            d.gToSI = options.gToSI != 0;
+            d.valuesAt = m_pFile->GetPosition();
+            m_values.SetIndex(*index);
+            // Values that cannot be read give up the file; the reader has
+            // told why.
+            if (!m_values.ReadValues(*m_pFile, &options)) {
+                FailDataset(CoreStatus::Failed());
+                return;
+            }
+            const auto& v = m_values.GetValues();
+            if (!m_rowStore)
+                m_rowStore = CZuValueStore::Create();
+            const double rpm = index->GetZAxisValue();
+            d.row = std::make_unique<CZuFunc>(Sprintf(QStringLiteral("%g"), {rpm}), 0, nullptr, kind, m_rowStore);
+            // The rows of a block hold one index while they are as long.
+            CZuFunc* last = m_record->empty() ? nullptr : m_record->back().row.get();
+            if (last && static_cast<std::size_t>(last->GetDataCount()) == v.size())
+                d.row->ShareIndex(*last);
+            else
+                d.row->SetDataCount(static_cast<int>(v.size()));
+            FillLevels(kind, v.size(), v, d.row->GetDataPointer());
+            d.index = std::move(index);
+            m_record->push_back(std::move(d));
+            return;
+        }
         CTlxRpmData* set = m_doc.FindOrCreateUfData(index->GetValueCount(), node, index->GetUID(), kind,
                                                     index->GetAbscissaMinimum(), index->GetAbscissaIncrement(),
                                                     acceleration);
@@ -66,11 +241,20 @@ protected:
             FailDataset(CoreStatus::Failed());
             return;
         }
-        const auto& v = m_values.GetValues();
         CZuFunc* row = set->MakeRow(rpm);
-        double* levels = row->GetDataPointer();
-        const int setKind = set->GetKind();
-        const std::size_t points = static_cast<std::size_t>(set->GetPointCount());
+        FillLevels(set->GetKind(), static_cast<std::size_t>(set->GetPointCount()), m_values.GetValues(),
+                   row->GetDataPointer());
+        set->AddRpmData(rpm, row);
+    }
+
+private:
+    // The ordinate's specific data type of acceleration.
+    static constexpr int kAccelerationType = 12;
+
+    // The levels of a set's row of points from a dataset's values.
+    static void FillLevels(int setKind, std::size_t points, const std::vector<std::complex<double>>& v,
+                           double* levels)
+    {
         for (std::size_t j = 0; j < points; ++j) {
             // A dataset shorter than the set fills only what it holds.
             if (j >= v.size()) {
@@ -82,17 +266,14 @@ protected:
             const std::complex<double> x = v[j];
             levels[j] = NarrowBandLevel(setKind, x.imag() == 0.0 ? std::fabs(x.real()) : std::abs(x));
         }
-        set->AddRpmData(rpm, row);
     }
-
-private:
-    // The ordinate's specific data type of acceleration.
-    static constexpr int kAccelerationType = 12;
 
     CTlxWaterFallDoc& m_doc;
     int m_nFileIndex;
     CUFTextFile* m_pFile = nullptr;
     CHALVFreqData m_values;
+    std::vector<Parsed>* m_record = nullptr;
+    std::shared_ptr<CZuValueStore> m_rowStore;
 };
 
 CTlxWaterFallDoc::CTlxWaterFallDoc() = default;
@@ -471,9 +652,81 @@ bool CTlxWaterFallDoc::ImportFileList(const QStringList& files)
 bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
 {
     Scanner scanner(*this, fileIndex);
-    const bool ok = scanner.ScanFile(path);
-    ShowUFScanMessages(scanner.GetMessages());
-    return ok;
+    const int threads = UFReadThreads();
+    const std::vector<qint64> starts =
+        threads > 1 ? Scanner::BlockStarts(path, threads) : std::vector<qint64>{0};
+    if (starts.size() < 2) {
+        const bool ok = scanner.ScanFile(path);
+        ShowUFScanMessages(scanner.GetMessages());
+        return ok;
+    }
+
+    // Each worker reads a block as if the delimiter loop stood outside a
+    // dataset at its start; the calling thread takes a block's datasets
+    // only when the loop, as the blocks before left it, stands exactly
+    // there, and otherwise reads on itself: the sets are those of one
+    // thread whatever the blocks.
+    std::atomic<bool> stop{false};
+    COrderedWork<Scanner::Block> work(
+        starts.size(), threads,
+        [&](std::size_t i) {
+            Scanner::Block block;
+            CRecordingUiSink quiet;
+            ScopedThreadUiSink messages(&quiet);
+            Scanner reader(*this, fileIndex);
+            reader.SetRecording(&block.datasets);
+            try {
+                CUFTextFile file;
+                file.Open(path);
+                file.Seek(starts[i]);
+                bool inside = false;
+                const qint64 end = i + 1 < starts.size() ? starts[i + 1] : std::numeric_limits<qint64>::max();
+                block.ok = reader.ScanLines(file, end, inside, [&](int) { return !stop; });
+                block.stop = file.GetPosition();
+                block.inside = inside;
+            } catch (...) {
+                // Whatever failed is met again, with its message, when the
+                // calling thread reads the block itself.
+                block.ok = false;
+            }
+            block.ok = block.ok && quiet.Calls().empty() && reader.GetMessages().empty();
+            return block;
+        },
+        static_cast<std::size_t>(threads) * 2);
+    work.SetPoll([&] {
+        if (Progress().IsCancelled())
+            stop = true;
+        return !stop;
+    });
+    qint64 position = 0;
+    bool inside = false;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (stop || Progress().IsCancelled()) {
+            stop = true;
+            return false;
+        }
+        Scanner::Block block = work.Take(i);
+        if (!block.ok || inside || position != starts[i]) {
+            stop = true;
+            return scanner.ScanFrom(path, position, inside);
+        }
+        try {
+            for (Scanner::Parsed& d : block.datasets) {
+                if (!scanner.Add(path, std::move(d))) {
+                    stop = true;
+                    ShowUFScanMessages({CUFScanner::FileFailed(path)});
+                    return false;
+                }
+            }
+        } catch (const CFileException& e) {
+            stop = true;
+            ShowUFScanMessages({{CoreStatus::Failed(UFScanIds::FileError, {static_cast<int>(e.GetCause()), path})}});
+            return false;
+        }
+        position = block.stop;
+        inside = block.inside;
+    }
+    return true;
 }
 
 CTlxRpmData* CTlxWaterFallDoc::FindOrCreateUfData(int points, int node, const QString& uid, int kind,

@@ -123,7 +123,9 @@ public:
     // The file loop over the given files; false on the first failure.
     bool ImportFileList(const QStringList& files);
     // Reads the spectra of one file into the sets; false on failure (the
-    // message shown).
+    // message shown). On more than one thread (UFReadThreads) blocks of the
+    // file's datasets are read side by side and added in file order: the
+    // sets are the same as on one.
     bool ScanUniversalFile(const QString& path, int fileIndex);
     // The subsystem records from the external project's node numbers.
     void BuildUfSubsystems();

@@ -8,6 +8,7 @@
 #include "core/elements/ZuFunc.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/ExtUFDaqProject.h"
+#include "core/planning/UFWorkers.h"
 #include "core/planning/UfGen.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/views/TlxWaterFallChart.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -856,4 +858,186 @@ TEST(WaterfallOctaveBand, OnlyRpmPointsWithinTheMeasuredRunUpMakeRows)
         EXPECT_TRUE(differs);
     }
     file.OnCloseDocument();
+}
+
+// ---------------------------------------------------------------- threads
+
+namespace {
+
+// Everything the narrow-band import keeps of a set, byte for byte.
+std::string SetBytes(const CTlxWaterFallDoc& doc)
+{
+    std::string out;
+    const auto add = [&out](const auto& value) {
+        out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    for (int i = 0; i < doc.GetDataCount(); ++i) {
+        const CTlxRpmData* set = doc.GetData(i);
+        out += set->GetName().toStdString() + '|';
+        add(set->GetKind());
+        add(set->GetFileIndex());
+        add(set->IsAcceleration());
+        for (int j = 0; j < set->GetPointCount(); ++j)
+            add(set->GetAbscissa(j));
+        for (int r = 0; r < set->GetRowCount(); ++r) {
+            add(set->GetRpmArray()[static_cast<std::size_t>(r)]);
+            out += set->GetRow(r)->GetName().toStdString() + '|';
+            for (int j = 0; j < set->GetPointCount(); ++j)
+                add(set->GetValue(r, j));
+        }
+    }
+    return out;
+}
+
+// A run-up of several points whose file is split into many blocks.
+ufgen::RunUp ThreadRun()
+{
+    ufgen::RunUp run = SmallRun(600);
+    for (int k = 0; k < 12; ++k)
+        run.rpms.push_back(1000.0 + 250.0 * k);
+    for (int n = 1; n <= 4; ++n)
+        run.points.push_back(Point(n, n == 4, {{n * 7, 0.5 * n, 0.25}, {300 + n, 0.01, 0.0}}));
+    return run;
+}
+
+// The datasets of the run, RPM by RPM, point by point, each passed through
+// edit (its running number and text).
+std::string RunText(const ufgen::RunUp& run, const std::function<std::string(int, const std::string&)>& edit)
+{
+    std::string text;
+    int k = 0;
+    for (double rpm : run.rpms)
+        for (const ufgen::Point& p : run.points)
+            text += edit(k++, ufgen::Dataset58(run, p, rpm, 0));
+    return text;
+}
+
+} // namespace
+
+// The import on one thread and on four gives the same sets, the same
+// answer and the same messages, also where the delimiter loop meets value
+// lines that look like delimiters, where a dataset cannot be read, where
+// datasets of one set differ in length and with "\r\n" line ends.
+TEST_F(WaterfallFiles, OneThreadAndFourGiveTheSameSetsByteForByte)
+{
+    const ufgen::RunUp run = ThreadRun();
+    ufgen::RunUp other = run;
+    other.functionType = 3;
+    const auto same = [](int, const std::string& text) { return text; };
+    // Every third dataset is of a type not read, with a first value line
+    // that starts like a delimiter: the loop takes it for one and so passes
+    // over the dataset after it.
+    const auto lookalike = [&](int k, const std::string& text) {
+        if (k % 3)
+            return text;
+        return text
+            + WithValues(ufgen::Dataset58(other, run.points[0], 999.0, 0), 2,
+                         "    -1.00000E+00  2.00000E+00\n  1.00000E+00\n");
+    };
+    // A dataset in the last third has values of a form that is not read.
+    const auto unreadable = [&](int k, const std::string& text) {
+        return k == 35 ? WithValues(text, 4, "  1.00000E+00  0.00000E+00\n") : text;
+    };
+    // Every fifth dataset is shorter, the first of one set among them: rows
+    // as long as their set and rows longer or shorter.
+    ufgen::RunUp shortRun = run;
+    shortRun.lineCount = 400;
+    const auto shorter = [&](int k, const std::string& text) {
+        if (k % 5)
+            return text;
+        const std::size_t points = run.points.size();
+        return ufgen::Dataset58(shortRun, run.points[static_cast<std::size_t>(k) % points],
+                                run.rpms[static_cast<std::size_t>(k) / points], 0);
+    };
+    const auto crlf = [](int, const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::string(int, const std::string&)> edit;
+        bool ok;
+    };
+    const std::vector<Case> cases = {{"plain", same, true},
+                                     {"lookalike", lookalike, true},
+                                     {"unreadable", unreadable, false},
+                                     {"shorter", shorter, true},
+                                     {"crlf", crlf, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = RunText(run, c.edit);
+        ASSERT_GT(text.size(), std::size_t(200) << 10) << "large enough for many blocks";
+        // Two files: the second the first's datasets at other RPMs.
+        ufgen::RunUp later = run;
+        for (double& rpm : later.rpms)
+            rpm += 100.0;
+        const QStringList files = {Write(QStringLiteral("%1-1.unv").arg(c.name), text),
+                                   Write(QStringLiteral("%1-2.unv").arg(c.name), RunText(later, same))};
+        std::string bytes[2];
+        std::vector<QString> messages[2];
+        for (int t = 0; t < 2; ++t) {
+            const int before = SetUFReadThreadCount(t == 0 ? 1 : 4);
+            CTlxWaterFallDoc fresh;
+            fresh.m_bOctaveBand = 0;
+            env.ui().Clear();
+            EXPECT_EQ(fresh.ImportFileList(files), c.ok);
+            SetUFReadThreadCount(before);
+            bytes[t] = SetBytes(fresh);
+            messages[t] = env.ui().Messages();
+            EXPECT_EQ(fresh.GetDataCount(), 4);
+        }
+        EXPECT_EQ(messages[0], messages[1]);
+        EXPECT_EQ(messages[0].empty(), c.ok);
+        EXPECT_TRUE(bytes[0] == bytes[1]) << "the sets differ";
+    }
+}
+
+namespace {
+
+// Cancels once the text of the given set name has been shown.
+class CancelAtSetSink : public CRecordingProgressSink {
+public:
+    explicit CancelAtSetSink(QString name) : m_name(std::move(name)) {}
+    void SetText(const QString& text) override
+    {
+        CRecordingProgressSink::SetText(text);
+        m_cancelled = m_cancelled || text.startsWith(m_name);
+    }
+    bool IsCancelled() const override { return m_cancelled; }
+
+private:
+    QString m_name;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
+// A cancel in the middle of a file stops the import on one thread and on
+// four alike: nothing kept, no message.
+TEST_F(WaterfallFiles, ACancelInsideAFileStopsOnOneThreadAndOnFour)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    const ufgen::RunUp run = ThreadRun();
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("cancel.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    CExtUFDaqProject project(QStringLiteral("External"));
+    project.GetFileList().Add(path);
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const int before = SetUFReadThreadCount(threads);
+        env.ui().Clear();
+        // The third point's set is made after the first RPM's datasets.
+        CancelAtSetSink progress(QStringLiteral("00003-"));
+        ScopedProgressSink scoped(&progress);
+        CTlxWaterFallDoc fresh;
+        fresh.m_bOctaveBand = 0;
+        fresh.SetProject(&project);
+        SetUFReadThreadCount(before);
+        EXPECT_TRUE(fresh.WasCancelled());
+        EXPECT_EQ(fresh.GetDataCount(), 0);
+        EXPECT_TRUE(env.ui().Messages().empty());
+        EXPECT_FALSE(progress.Visible());
+    }
 }

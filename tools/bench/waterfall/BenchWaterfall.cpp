@@ -3,13 +3,16 @@
 //   floor:  the universal-file scanner indexing the file and reading every
 //           dataset's values;
 //   import: the waterfall's narrow-band import of the same file into its
-//           RPM spectra sets (one set per point, one row per RPM);
+//           RPM spectra sets (one set per point, one row per RPM), on one
+//           thread;
+//   cores:  the same import on four threads (blocks of datasets of the
+//           file read side by side), which must give the same sets;
 //   memory: allocating the memory the sets keep (a value per point and
 //           row, and one data index per set, which its rows share), which
 //           the scanner does not keep;
 //   render: one full map of a set drawn offscreen (rows skipped as the
 //           narrow-band window starts, and all rows).
-// Prints the times and the import / floor ratio. Runs on the offscreen
+// Prints the times, the import / floor ratio and one thread / four threads. Runs on the offscreen
 // platform unless another is chosen.
 #include "core/views/TlxWaterFallDoc.h"
 #include "gui/views/WaterfallWindow.h"
@@ -17,6 +20,7 @@
 #include "BenchBundles.h"
 #include "BenchRatio.h"
 #include "UfScanFloor.h"
+#include "core/planning/UFWorkers.h"
 #include "core/planning/UfGen.h"
 
 #include <QApplication>
@@ -50,6 +54,28 @@ ufgen::Point Point(int n)
     // Engine orders and resonances over a floor on every line.
     p.lines = {{200, 1.0, 0.5}, {410, 0.5, 0.25}, {1600, 0.2, 0.0}, {5000, 0.05, 0.1}};
     return p;
+}
+
+// Whether two documents hold the same sets, value for value.
+bool SameSets(const CTlxWaterFallDoc& a, const CTlxWaterFallDoc& b)
+{
+    if (a.GetDataCount() != b.GetDataCount())
+        return false;
+    for (int i = 0; i < a.GetDataCount(); ++i) {
+        const CTlxRpmData* x = a.GetData(i);
+        const CTlxRpmData* y = b.GetData(i);
+        if (x->GetName() != y->GetName() || x->GetKind() != y->GetKind() || x->GetRpmArray() != y->GetRpmArray()
+            || x->GetPointCount() != y->GetPointCount() || x->IsAcceleration() != y->IsAcceleration())
+            return false;
+        for (int j = 0; j < x->GetPointCount(); ++j) {
+            if (x->GetAbscissa(j) != y->GetAbscissa(j))
+                return false;
+            for (int r = 0; r < x->GetRowCount(); ++r)
+                if (x->GetValue(r, j) != y->GetValue(r, j))
+                    return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -90,12 +116,26 @@ int main(int argc, char** argv)
     const auto runFloor = [&]() { return ScanAndReadAllValues({path}, values); };
     const double floorBefore = runFloor();
 
-    auto doc = std::make_unique<CTlxWaterFallDoc>();
-    doc->m_bOctaveBand = 0;
-    doc->m_nRpmSkip = 10;
-    const auto importStart = Clock::now();
-    const bool ok = doc->ImportFileList({path});
-    const double import = Seconds(importStart);
+    // The import on the threads given, into a document of its own.
+    const auto runImport = [&](int threads, std::unique_ptr<CTlxWaterFallDoc>& into) {
+        const int before = SetUFReadThreadCount(threads);
+        into = std::make_unique<CTlxWaterFallDoc>();
+        into->m_bOctaveBand = 0;
+        into->m_nRpmSkip = 10;
+        const auto start = Clock::now();
+        const bool done = into->ImportFileList({path});
+        const double seconds = Seconds(start);
+        SetUFReadThreadCount(before);
+        return done ? seconds : -1.0;
+    };
+    std::unique_ptr<CTlxWaterFallDoc> doc;
+    const double import = runImport(1, doc);
+    const bool ok = import >= 0.0;
+    constexpr int kCores = 4;
+    std::unique_ptr<CTlxWaterFallDoc> coreDoc;
+    const double cores = runImport(kCores, coreDoc);
+    const bool same = cores >= 0.0 && ok && SameSets(*doc, *coreDoc);
+    coreDoc.reset();
     const double floorAfter = runFloor();
     const double floor = std::min(floorBefore, floorAfter);
     if (!ok || doc->GetDataCount() != 16 || doc->GetData(0)->GetRowCount() != 101) {
@@ -107,7 +147,12 @@ int main(int argc, char** argv)
     std::printf("import: %.2f s, %d sets of %d rows x %d points\n", import, doc->GetDataCount(),
                 doc->GetData(0)->GetRowCount(), doc->GetData(0)->GetPointCount());
     std::printf("import / floor: %.2f\n", import / floor);
+    std::printf("import on %d threads: %.2f s, %s\n", kCores, cores,
+                same ? "the same sets" : "FAILED or OTHER SETS");
+    if (!same)
+        return 1;
     PrintRatio("waterfall.import_over_scan", import / floor);
+    PrintRatio("waterfall.1thread/cores", import / cores);
 
     // What keeping the sets costs by itself: each row holds a value per
     // point, each set one data index; fresh memory of that size, allocated
