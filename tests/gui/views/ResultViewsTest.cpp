@@ -110,8 +110,33 @@ QString CopyText(const std::function<void(QTextStream&)>& fn)
     return text;
 }
 
+// The open project shows its data in dB while this lives.
+class ScopedDbDisplay {
+public:
+    ScopedDbDisplay() : m_previous(SetResultEnvironment(&m_env)) {}
+    ~ScopedDbDisplay() { SetResultEnvironment(m_previous); }
+    ScopedDbDisplay(const ScopedDbDisplay&) = delete;
+    ScopedDbDisplay& operator=(const ScopedDbDisplay&) = delete;
+
+private:
+    struct InDb : IResultEnvironment {
+        BOOL GetShowDataInDB() const override { return TRUE; }
+        int GetWeightingFilter() const override { return 0; }
+        BOOL IsStructure(const QString&) const override { return FALSE; }
+        BOOL IsAcoustic(const QString&) const override { return FALSE; }
+    } m_env;
+    IResultEnvironment* m_previous;
+};
+
 class ResultViews : public ::testing::Test {
 protected:
+    // The windows show dB in a workspace large enough for table and graph.
+    void ShowInDb()
+    {
+        m_ctx.options.SetShowDataInDB(TRUE);
+        m_ctx.area.resize(1000, 600);
+        m_ctx.area.show();
+    }
     void SetUp() override
     {
         m_templates = CreateResultViewTemplates();
@@ -210,20 +235,8 @@ TEST_F(ResultViews, ACurveOfOneValidPointIsDrawnAsAMarker)
 {
     // In dB the bands without energy have no value ("----"): the curve of
     // the first RPM keeps its 100 Hz point alone, which no line can draw.
-    struct InDb : IResultEnvironment {
-        BOOL GetShowDataInDB() const override { return TRUE; }
-        int GetWeightingFilter() const override { return 0; }
-        BOOL IsStructure(const QString&) const override { return FALSE; }
-        BOOL IsAcoustic(const QString&) const override { return FALSE; }
-    } inDb;
-    IResultEnvironment* const previous = SetResultEnvironment(&inDb);
-    struct Restore {
-        IResultEnvironment* env;
-        ~Restore() { SetResultEnvironment(env); }
-    } restore{previous};
-    m_ctx.options.SetShowDataInDB(TRUE);
-    m_ctx.area.resize(1000, 600);
-    m_ctx.area.show();
+    const ScopedDbDisplay inDb;
+    ShowInDb();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_ctx.area));
     CMElement root(QStringLiteral("Root"), nullptr, 0);
     CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(QStringLiteral("Energy"), 5, &root, QStringLiteral("Cabin"),
@@ -543,20 +556,8 @@ TEST_F(ResultViews, TheFirstValueColumnIsInViewAtFirstOpening)
     // In dB the energy header "Energy [dB (ref=1J)]" makes the value column
     // wider than the table pane's own 150 px. The header follows the open
     // project's option, which the result environment gives.
-    struct InDb : IResultEnvironment {
-        BOOL GetShowDataInDB() const override { return TRUE; }
-        int GetWeightingFilter() const override { return 0; }
-        BOOL IsStructure(const QString&) const override { return FALSE; }
-        BOOL IsAcoustic(const QString&) const override { return FALSE; }
-    } inDb;
-    IResultEnvironment* const previous = SetResultEnvironment(&inDb);
-    struct Restore {
-        IResultEnvironment* env;
-        ~Restore() { SetResultEnvironment(env); }
-    } restore{previous};
-    m_ctx.options.SetShowDataInDB(TRUE);
-    m_ctx.area.resize(1000, 600);
-    m_ctx.area.show();
+    const ScopedDbDisplay inDb;
+    ShowInDb();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_ctx.area));
     CMElement root(QStringLiteral("Root"), nullptr, 0);
     CZuRpmFunc* f = MakeEnergy(&root);
