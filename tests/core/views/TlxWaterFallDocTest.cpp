@@ -531,22 +531,44 @@ TEST(WaterfallRecords, DisplayNamesCountPointsPerFile)
 
 // ---------------------------------------------------------------- demo narrow band
 
+// The demo project, open as the open project document with its providers
+// (the node lookup asks the open project's sensor assignment), and its
+// external DAQ project; all put back when it goes.
+struct OpenDemoWithExternalProject {
+    OpenDemoWithExternalProject()
+    {
+        const QString path =
+            demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+        opened = file.OnOpenDocument(path);
+        before = GetOpenProjectDocument();
+        SetOpenProjectDocument(&file);
+        InstallOpenProjectProviders();
+        root = file.GetProject();
+        for (int i = 0; opened && i < root->GetProjectCount(); ++i)
+            if (auto* p = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(i)))
+                externals.push_back(p);
+    }
+    ~OpenDemoWithExternalProject()
+    {
+        RemoveOpenProjectProviders();
+        SetOpenProjectDocument(before);
+        file.OnCloseDocument();
+    }
+
+    testing_support::TestEnvironment env;
+    CVARNODoc file;
+    bool opened = false;
+    CVARNODoc* before = nullptr;
+    CVARNOProject* root = nullptr;
+    std::vector<CExtUFDaqProject*> externals;
+};
+
 TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
 {
-    testing_support::TestEnvironment env;
-    const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    CVARNODoc file;
-    ASSERT_TRUE(file.OnOpenDocument(path));
-    // The node lookup asks the open project's sensor assignment.
-    CVARNODoc* before = GetOpenProjectDocument();
-    SetOpenProjectDocument(&file);
-    InstallOpenProjectProviders();
-    CVARNOProject* root = file.GetProject();
-    std::vector<CExtUFDaqProject*> externals;
-    for (int i = 0; i < root->GetProjectCount(); ++i)
-        if (auto* p = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(i)))
-            externals.push_back(p);
+    OpenDemoWithExternalProject demo;
+    ASSERT_TRUE(demo.opened);
+    testing_support::TestEnvironment& env = demo.env;
+    const std::vector<CExtUFDaqProject*>& externals = demo.externals;
     ASSERT_EQ(externals.size(), 1u);
     const QStringList files = externals[0]->GetFileList().Names();
     ASSERT_EQ(files.size(), 2);
@@ -589,9 +611,6 @@ TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
         EXPECT_EQ(drawn.rows.back(), 100);
         EXPECT_TRUE(drawn.hasLevels);
     }
-    RemoveOpenProjectProviders();
-    SetOpenProjectDocument(before);
-    file.OnCloseDocument();
 }
 
 // The cabin microphones of the demo's external project with a units label
@@ -600,20 +619,11 @@ TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
 // accelerometers of the source hold acceleration.
 TEST(WaterfallNarrowBand, AcousticSubsystemPointsArePressureWhateverTheirUnitsLabel)
 {
-    testing_support::TestEnvironment env;
-    const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    CVARNODoc file;
-    ASSERT_TRUE(file.OnOpenDocument(path));
-    CVARNODoc* before = GetOpenProjectDocument();
-    SetOpenProjectDocument(&file);
-    InstallOpenProjectProviders();
-    CVARNOProject* root = file.GetProject();
-    CExtUFDaqProject* external = nullptr;
-    for (int i = 0; i < root->GetProjectCount(); ++i)
-        if (auto* p = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(i)))
-            external = p;
-    ASSERT_NE(external, nullptr);
+    OpenDemoWithExternalProject demo;
+    ASSERT_TRUE(demo.opened);
+    ASSERT_FALSE(demo.externals.empty());
+    CVARNOProject* root = demo.root;
+    CExtUFDaqProject* external = demo.externals.back();
     ASSERT_TRUE(root->IsAcoustic(root->GetTargetSubsystem()));
     for (const QString& name : external->GetFileList().Names()) {
         QFile f(name);
@@ -654,9 +664,6 @@ TEST(WaterfallNarrowBand, AcousticSubsystemPointsArePressureWhateverTheirUnitsLa
         }
         EXPECT_EQ(microphones, 2);
     }
-    RemoveOpenProjectProviders();
-    SetOpenProjectDocument(before);
-    file.OnCloseDocument();
 }
 
 // ---------------------------------------------------------------- octave band
