@@ -20,6 +20,30 @@ namespace {
 
 using acq_test::RecordingSupport;
 
+// A run manager of a 0.05 s record on one unit of the multi-unit
+// interface, prepared, with its messages logged.
+struct OneUnitRun {
+    OneUnitRun()
+    {
+        added = multi.AddUnit() == 1;
+        log.Attach(multi);
+        manager.SetMeasureTime(0.05f);
+        manager.SetOwner(&owner);
+        manager.SetSupport(&support);
+        manager.SetConfig(&config);
+        manager.SetInterface(&multi);
+        manager.Prepare();
+    }
+
+    acq_test::MessageLog log; // outlives the interface, whose worker posts to it
+    CMultiTLXInterface multi;
+    bool added = false;
+    CDaqProject owner{QStringLiteral("DAQ1")};
+    CDAQConfig config;
+    RecordingSupport support;
+    CDAQExeManager manager;
+};
+
 // An interface that records which operations were called.
 class RecordingInterface : public CBaseDAQInterface {
 public:
@@ -327,20 +351,12 @@ TEST(RunControl, StreamBufferRefusesSamplesBeyondItsSize)
 TEST(RunControl, RecordFinishAndAbortOnTheMultiUnitInterface)
 {
     acq_test::SimFixture sim;
-    acq_test::MessageLog log;
-    CMultiTLXInterface multi;
-    ASSERT_EQ(multi.AddUnit(), 1);
-    log.Attach(multi);
-    CDaqProject owner(QStringLiteral("DAQ1"));
-    CDAQConfig config;
-    RecordingSupport support;
-    CDAQExeManager manager;
-    manager.SetMeasureTime(0.05f);
-    manager.SetOwner(&owner);
-    manager.SetSupport(&support);
-    manager.SetConfig(&config);
-    manager.SetInterface(&multi);
-    manager.Prepare();
+    OneUnitRun run;
+    ASSERT_TRUE(run.added);
+    acq_test::MessageLog& log = run.log;
+    CMultiTLXInterface& multi = run.multi;
+    RecordingSupport& support = run.support;
+    CDAQExeManager& manager = run.manager;
     EXPECT_EQ(multi.IsManualTrigger(), 1);
     ASSERT_EQ(manager.Start(), 1);
     EXPECT_EQ(manager.HandleRecordFinish(), 1);
@@ -358,20 +374,11 @@ TEST(RunControl, RecordFinishAndAbortOnTheMultiUnitInterface)
 TEST(RunControl, AManualTriggerRunStartsTheUnitsAtTheTrigger)
 {
     acq_test::SimFixture sim({16}, /*autoAdvance=*/false);
-    acq_test::MessageLog log;
-    CMultiTLXInterface multi;
-    ASSERT_EQ(multi.AddUnit(), 1);
-    log.Attach(multi);
-    CDaqProject owner(QStringLiteral("DAQ1"));
-    CDAQConfig config;
-    RecordingSupport support;
-    CDAQExeManager manager;
-    manager.SetMeasureTime(0.05f);
-    manager.SetOwner(&owner);
-    manager.SetSupport(&support);
-    manager.SetConfig(&config);
-    manager.SetInterface(&multi);
-    manager.Prepare();
+    OneUnitRun run;
+    ASSERT_TRUE(run.added);
+    acq_test::MessageLog& log = run.log;
+    CMultiTLXInterface& multi = run.multi;
+    CDAQExeManager& manager = run.manager;
     ASSERT_EQ(manager.Start(), 1);
     // Settled, and longer ago than a whole record: still nothing runs.
     sim.clock().Advance(40000);
