@@ -39,7 +39,7 @@ function(_varno_pch_host kind)
     file(CONFIGURE OUTPUT ${src} CONTENT "int main() { return 0; }\n")
     add_executable(${host} ${src})
     target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
-    target_compile_options(${host} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+    target_compile_options(${host} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
   else()
     file(CONFIGURE OUTPUT ${src} CONTENT "// Hosts the precompiled headers of the ${kind} targets.\n")
     add_library(${host} STATIC ${src})
@@ -72,6 +72,22 @@ function(varno_precompile target kind)
   endif()
 endfunction()
 
+# varno_automoc(<target>): moc runs for a target only where a file of its
+# folder declares a meta-object; any other target would compile an empty moc
+# file with its precompiled header (half a minute of compiler time in all).
+function(varno_automoc target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(GLOB files ${dir}/*.h ${dir}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} meta REGEX "Q_(OBJECT|GADGET|NAMESPACE)")
+    if(meta)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      return()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+endfunction()
+
 # varno_folder_library(<name> [PUBLIC <targets...>] [PRIVATE <targets...>])
 # The static library of one source folder: every .cpp in it. PUBLIC names
 # what its headers include, PRIVATE what only its sources do. Includes are
@@ -87,6 +103,7 @@ function(varno_folder_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
   varno_warnings(${name})
+  varno_automoc(${name})
   # The widget headers only where the folder links the widgets.
   if(name MATCHES "^varno_gui_" AND ("Qt6::Widgets" IN_LIST A_PUBLIC OR "Qt6::Widgets" IN_LIST A_PRIVATE
                                      OR "varno_gui_ui" IN_LIST A_PUBLIC OR "varno_gui_ui" IN_LIST A_PRIVATE))
@@ -178,6 +195,7 @@ endfunction()
 function(varno_add_test name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  varno_automoc(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/generated)
   varno_link(${name} ${A_LIBS})
   target_link_libraries(${name} PRIVATE varno_testsupport GTest::gtest GTest::gmock)
@@ -195,10 +213,11 @@ function(varno_add_test name)
     varno_precompile(${name} test)
   endif()
   varno_warnings(${name})
-  # Test code is compiled lighter than the program: -O1 with line tables
-  # takes about half the time and a quarter of the object size of -O2 -g,
-  # and the code under test keeps its own flags.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g1>)
+  # Test code is compiled lighter than the program: unoptimised with line
+  # tables it takes a fifth less time than -O1 (and -O1 half the time of
+  # -O2 -g), while the suite runs as fast, since the code under test keeps
+  # its own flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
   varno_test_data_dir(${name})
   add_dependencies(${name} varno_bundles)
   # (GUI test programs choose the offscreen platform themselves.)
