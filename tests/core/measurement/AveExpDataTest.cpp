@@ -43,6 +43,25 @@ void GiveRpmFunc(CDAQExperiment* e, const std::vector<double>& rpms, const std::
     e->StoreResults(one);
 }
 
+// Stores the cabin's order-2 function with one row per RPM, each holding value.
+void GiveOrderFunc(CDAQExperiment* e, const std::vector<double>& rpms, double value)
+{
+    auto* table = new CZuSubsystemTable;
+    table->Add(QStringLiteral("Order#2"));
+    const int rows = static_cast<int>(rpms.size());
+    std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}),
+                                                           table, rows, nullptr, ElementKind::OrderResponse));
+    o->SetSubsystemName(kCab);
+    o->SetOrderList(COrderList{2.0});
+    for (int r = 0; r < rows; ++r) {
+        o->DataIndex(r) = rpms[static_cast<std::size_t>(r)];
+        o->DataValue(r, 0) = value;
+    }
+    CMElementList one;
+    one.Add(o.get());
+    e->StoreResults(one);
+}
+
 struct Averaging {
     explicit Averaging(const QString& folder) : x(folder, synthetic::MakeSpec(2, 1, 1))
     {
@@ -146,19 +165,7 @@ TEST(AveExpData, OrderTrackingGridUsesTheWholeRpmStep)
     const std::vector<double> rpms{1000.0, 1062.5, 1125.0};
     for (CDAQExperiment* e : a.x.experiments) {
         GiveRpmFunc(e, rpms, {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}});
-        auto* table = new CZuSubsystemTable;
-        table->Add(QStringLiteral("Order#2"));
-        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}),
-                                                               table, 3, nullptr, ElementKind::OrderResponse));
-        o->SetSubsystemName(kCab);
-        o->SetOrderList(COrderList{2.0});
-        for (int r = 0; r < 3; ++r) {
-            o->DataIndex(r) = rpms[static_cast<std::size_t>(r)];
-            o->DataValue(r, 0) = 2.0;
-        }
-        CMElementList one;
-        one.Add(o.get());
-        e->StoreResults(one);
+        GiveOrderFunc(e, rpms, 2.0);
     }
     std::unique_ptr<CZuOTFunc> f(a.average.AverageOTFunctions(kCab, nullptr, FALSE));
     ASSERT_TRUE(f);
@@ -180,17 +187,7 @@ TEST(AveExpData, OrderAverageAtABandEdgeUsesTheWholeHertzBand)
     Averaging a(env.tempPath());
     for (CDAQExperiment* e : a.x.experiments) {
         GiveRpmFunc(e, {4250.0}, {{1.0, 1.0}});
-        auto* table = new CZuSubsystemTable;
-        table->Add(QStringLiteral("Order#2"));
-        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}),
-                                                               table, 1, nullptr, ElementKind::OrderResponse));
-        o->SetSubsystemName(kCab);
-        o->SetOrderList(COrderList{2.0});
-        o->DataIndex(0) = 4250.0;
-        o->DataValue(0, 0) = 4.0;
-        CMElementList one;
-        one.Add(o.get());
-        e->StoreResults(one);
+        GiveOrderFunc(e, {4250.0}, 4.0);
     }
     std::unique_ptr<CZuOTFunc> f(a.average.AverageOTFunctions(kCab, nullptr, FALSE));
     ASSERT_TRUE(f);
@@ -233,19 +230,7 @@ TEST(AveExpData, OrderAverageFillsOnlyTheRowsTheResultHas)
     const std::vector<double> rpms{1000.0, 1000.5, 1001.0};
     for (CDAQExperiment* e : a.x.experiments) {
         GiveRpmFunc(e, rpms, {{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}});
-        auto* table = new CZuSubsystemTable;
-        table->Add(QStringLiteral("Order#2"));
-        std::unique_ptr<COTMultiVecFunc> o(new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {kCab}),
-                                                               table, 3, nullptr, ElementKind::OrderResponse));
-        o->SetSubsystemName(kCab);
-        o->SetOrderList(COrderList{2.0});
-        for (int r = 0; r < 3; ++r) {
-            o->DataIndex(r) = rpms[static_cast<std::size_t>(r)];
-            o->DataValue(r, 0) = 3.0;
-        }
-        CMElementList one;
-        one.Add(o.get());
-        e->StoreResults(one);
+        GiveOrderFunc(e, rpms, 3.0);
     }
     std::unique_ptr<CZuOTFunc> f(a.average.AverageOTFunctions(kCab, nullptr, FALSE));
     ASSERT_TRUE(f);

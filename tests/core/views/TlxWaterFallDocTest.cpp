@@ -668,15 +668,32 @@ TEST(WaterfallNarrowBand, AcousticSubsystemPointsArePressureWhateverTheirUnitsLa
 
 // ---------------------------------------------------------------- octave band
 
+// The demo project opened from a file of its own, with its first DAQ
+// project; closed when it goes.
+struct OpenDemo {
+    OpenDemo()
+    {
+        const QString path =
+            demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+        opened = file.OnOpenDocument(path);
+        root = file.GetProject();
+        daq = opened && root ? root->GetDaqProject(0) : nullptr;
+    }
+    ~OpenDemo() { file.OnCloseDocument(); }
+
+    testing_support::TestEnvironment env;
+    CVARNODoc file;
+    bool opened = false;
+    CVARNOProject* root = nullptr;
+    CDaqProject* daq = nullptr;
+};
+
 TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
 {
-    testing_support::TestEnvironment env;
-    const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    CVARNODoc file;
-    ASSERT_TRUE(file.OnOpenDocument(path));
-    CVARNOProject* root = file.GetProject();
-    CDaqProject* daq = root->GetDaqProject(0);
+    OpenDemo demo;
+    ASSERT_TRUE(demo.opened);
+    CVARNOProject* root = demo.root;
+    CDaqProject* daq = demo.daq;
     ASSERT_NE(daq, nullptr);
 
     {
@@ -756,7 +773,6 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
         EXPECT_EQ(doc.GetData(0)->GetRpmArray(),
                   (std::vector<double>{1000, 1500, 2000, 2500, 3000, 3500, 4000, 4500, 5000}));
     }
-    file.OnCloseDocument();
 }
 
 // A cancelled first load keeps no set; a cancelled reload over a new RPM
@@ -764,14 +780,11 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
 // and before the last subsystem.
 TEST(WaterfallOctaveBand, ACancelledLoadKeepsWhatWasThereBefore)
 {
-    testing_support::TestEnvironment env;
-    const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    CVARNODoc file;
-    ASSERT_TRUE(file.OnOpenDocument(path));
-    CDaqProject* daq = file.GetProject()->GetDaqProject(0);
+    OpenDemo demo;
+    ASSERT_TRUE(demo.opened);
+    CDaqProject* daq = demo.daq;
     ASSERT_NE(daq, nullptr);
-    const int subsystems = file.GetProject()->GetModelSubsystemTable()->GetCount();
+    const int subsystems = demo.root->GetModelSubsystemTable()->GetCount();
     ASSERT_GE(subsystems, 3);
     {
         CRecordingProgressSink progress;
@@ -814,12 +827,9 @@ TEST(WaterfallOctaveBand, ACancelledLoadKeepsWhatWasThereBefore)
 
 TEST(WaterfallOctaveBand, OnlyRpmPointsWithinTheMeasuredRunUpMakeRows)
 {
-    testing_support::TestEnvironment env;
-    const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    CVARNODoc file;
-    ASSERT_TRUE(file.OnOpenDocument(path));
-    CDaqProject* daq = file.GetProject()->GetDaqProject(0);
+    OpenDemo demo;
+    ASSERT_TRUE(demo.opened);
+    CDaqProject* daq = demo.daq;
     ASSERT_NE(daq, nullptr);
     {
         CTlxWaterFallDoc doc;
@@ -864,7 +874,6 @@ TEST(WaterfallOctaveBand, OnlyRpmPointsWithinTheMeasuredRunUpMakeRows)
             differs = differs || cabin->GetValue(0, j) != cabin->GetValue(1, j);
         EXPECT_TRUE(differs);
     }
-    file.OnCloseDocument();
 }
 
 // ---------------------------------------------------------------- threads

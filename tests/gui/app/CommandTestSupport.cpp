@@ -7,10 +7,14 @@
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
+#include "gui/experiment/DlgExpProperty2.h"
+#include "gui/experiment/ExpFrame.h"
 #include "gui/project/DockTreeWnd.h"
 
 #include <QDir>
+#include <QMdiArea>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -79,6 +83,19 @@ void SelectIn(CVARNOApp& app, CMElement* project, const std::vector<CMElement*>&
     tree->SelectionModel()->clearSelection();
     for (CMElement* e : elements)
         tree->SelectionModel()->select(tree->IndexOf(e), QItemSelectionModel::Select);
+}
+
+CExpFrame* OpenNewMeasurement(CVARNOApp& app, CDaqProject* daq)
+{
+    SelectIn(app, daq);
+    app.ExecuteCommand(Cmd::ExperimentProperties);
+    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
+    if (!properties) {
+        ADD_FAILURE() << "the experiment properties did not open";
+        return nullptr;
+    }
+    properties->OnOK();
+    return qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
 }
 
 CAnalysisProject* DemoAnalysis(CVARNOProject* root, int type)

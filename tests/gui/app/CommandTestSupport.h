@@ -15,6 +15,7 @@
 
 class CAnalysisProject;
 class CDaqProject;
+class CExpFrame;
 class CMElement;
 class CVARNODoc;
 class CVARNOProject;
@@ -76,6 +77,12 @@ T* FirstOf(CMElement* element)
             return t;
     return nullptr;
 }
+
+// A new measurement of the DAQ project: its experiment properties opened
+// from its tab and confirmed (the caller's dialog runner answers the
+// questions). Gives the measurement's window, or null when none became the
+// active one.
+CExpFrame* OpenNewMeasurement(CVARNOApp& app, CDaqProject* daq);
 
 // The demo's RPM (0) or order-tracking (1) analysis project.
 CAnalysisProject* DemoAnalysis(CVARNOProject* root, int type);

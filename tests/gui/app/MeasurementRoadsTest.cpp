@@ -8,7 +8,6 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/ExpData.h"
 #include "gui/acquisition/FormProgress.h"
-#include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/experiment/ExpViews.h"
@@ -115,12 +114,7 @@ TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRang
     ASSERT_NE(daq, nullptr);
     ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
     ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
-    SelectIn(app, daq);
-    app.ExecuteCommand(Cmd::ExperimentProperties);
-    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
-    ASSERT_NE(properties, nullptr);
-    properties->OnOK();
-    auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    CExpFrame* frame = OpenNewMeasurement(app, daq);
     ASSERT_NE(frame, nullptr);
     CExpDoc* expDoc = frame->GetDocument();
     app.ExecuteCommand(Cmd::FwdTree1098);

@@ -20,9 +20,9 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
-#include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/measurement/DataCheckDialogs.h"
+#include "support/GridText.h"
 #include "support/TestSupport.h"
 
 #include <QMdiArea>
@@ -64,18 +64,6 @@ std::vector<CExpData*> DataOf(CExpProject* p, const QString& excitation)
     return data;
 }
 
-QStringList GridRows(const QTableWidget* grid)
-{
-    QStringList rows;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 // The demo opened, a new measurement of its first group on the simulated
 // unit recorded with the demo's settings, and the data check that the end
 // of the run opens. beforeStart runs on the new measurement's project before
@@ -103,12 +91,7 @@ protected:
         ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
 
         ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
-        SelectIn(app, daq);
-        app.ExecuteCommand(Cmd::ExperimentProperties);
-        CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
-        ASSERT_NE(properties, nullptr);
-        properties->OnOK();
-        auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+        CExpFrame* frame = OpenNewMeasurement(app, daq);
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(frame->GetDocument()->GetProject(), nullptr);
         beforeStart(*frame->GetDocument()->GetProject());
@@ -162,7 +145,7 @@ TEST_F(RecordingRange, ADefaultRecordingIsWithinFullScaleAndPassesTheDataCheck)
     ASSERT_NE(check->GetCheck(), nullptr);
     EXPECT_EQ(check->GetCheck()->GetOverLoadErrors()->GetDataList().GetSize(), 0);
     EXPECT_EQ(check->GetCheck()->GetInputRangeErrors()->GetDataList().GetSize(), 0);
-    EXPECT_EQ(GridRows(check->Grid()), QStringList());
+    EXPECT_EQ(testing_support::GridRows(check->Grid()), QStringList());
 }
 
 TEST_F(RecordingRange, ASourceAtGainTenClipsAtATenthOfAVoltAndIsMarkedOverloaded)

@@ -8,6 +8,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+#include "support/GridText.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -51,19 +52,6 @@ struct Tree {
     }();
 };
 
-// The texts of the grid, row by row, "|" between cells.
-QStringList Rows(const QTableWidget* grid)
-{
-    QStringList rows;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
 class DataCheckTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -98,7 +86,7 @@ TEST_F(DataCheckTest, FailingDataSetsAreRowsWithAnXOnYellowPerFailedCheck)
     for (int c = 0; c < 4; ++c)
         headers << grid->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, (QStringList{"Src LP#", "Repeat#", "1", "2"}));
-    EXPECT_EQ(Rows(grid), (QStringList{"Floor LP1|1|X|", "Floor LP1|3||X", "Floor LP1|4|X|X"}));
+    EXPECT_EQ(testing_support::GridRows(grid), (QStringList{"Floor LP1|1|X|", "Floor LP1|3||X", "Floor LP1|4|X|X"}));
     const QColor yellow = QColor::fromRgb(CDlgDaqDataCheck::kFailColour);
     EXPECT_EQ(grid->item(0, 2)->background().color(), yellow);
     EXPECT_EQ(grid->item(2, 3)->background().color(), yellow);
@@ -177,7 +165,7 @@ TEST_F(DataCheckTest, NewOptionsRunTheCheckAgain)
     });
     dlg->OptionsButton()->click();
     SetDialogRunner(std::move(before));
-    EXPECT_EQ(Rows(dlg->Grid()), QStringList{"Floor LP1|1||X"}); // 30 >= 25
+    EXPECT_EQ(testing_support::GridRows(dlg->Grid()), QStringList{"Floor LP1|1||X"}); // 30 >= 25
 }
 
 TEST_F(DataCheckTest, OptionsAreShownAsPercentagesAndStoredAsFractions)
