@@ -17,6 +17,7 @@
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/views/ResultViewTemplates.h"
+#include "gui/views/NotingTemplate.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
@@ -418,29 +419,11 @@ TEST_F(InputPowerEditorTest, RemoveTakesTheSelectedLinesFunction)
     EXPECT_EQ(ListItems(*dlg), QStringList{QStringLiteral("Dash Panel-F")});
 }
 
-// A "DataView" template that notes the elements it is asked to show and
-// makes no window.
-class NotingTemplate : public CViewTemplate {
-public:
-    explicit NotingTemplate(std::vector<CMElement*>& opened) : CViewTemplate(106), m_opened(opened)
-    {
-        SetDocString(QStringLiteral("\nDataView"));
-    }
-    QMdiSubWindow* OpenView(const ViewRequest& request) override
-    {
-        m_opened.push_back(request.element);
-        return nullptr;
-    }
-
-private:
-    std::vector<CMElement*>& m_opened;
-};
-
 TEST_F(InputPowerEditorTest, ShowOpensTheSelectedFunctionInItsResultWindow)
 {
     std::vector<CMElement*> opened;
     std::vector<std::unique_ptr<CDocTemplate>> templates;
-    templates.push_back(std::make_unique<NotingTemplate>(opened));
+    templates.push_back(std::make_unique<testing_support::NotingTemplate>(opened));
     SetResultViewContextProvider([&] {
         ResultViewContext c;
         c.templates = &templates;

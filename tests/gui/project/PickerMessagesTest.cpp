@@ -9,6 +9,7 @@
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/DlgSelectSubsystemPair.h"
 #include "gui/views/ResultViewTemplates.h"
+#include "gui/views/NotingTemplate.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
@@ -39,24 +40,6 @@ QStringList Items(const QComboBox* list)
     return items;
 }
 
-// A "DataView" template that notes the elements it is asked to show and
-// makes no window.
-class NotingTemplate : public CViewTemplate {
-public:
-    explicit NotingTemplate(std::vector<CMElement*>& opened) : CViewTemplate(106), m_opened(opened)
-    {
-        SetDocString(QStringLiteral("\nDataView"));
-    }
-    QMdiSubWindow* OpenView(const ViewRequest& request) override
-    {
-        m_opened.push_back(request.element);
-        return nullptr;
-    }
-
-private:
-    std::vector<CMElement*>& m_opened;
-};
-
 class PickerMessages : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,7 +51,7 @@ protected:
         window.AddProjectTab(chain.analysis);
         // The result windows open through the templates of the result-view
         // context: a stand-in "DataView" notes what it is asked to show.
-        templates.push_back(std::make_unique<NotingTemplate>(opened));
+        templates.push_back(std::make_unique<testing_support::NotingTemplate>(opened));
         SetResultViewContextProvider([this] {
             ResultViewContext c;
             c.templates = &templates;
