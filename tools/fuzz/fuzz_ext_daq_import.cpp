@@ -10,6 +10,7 @@
 // g setting, bit 3 points by name, bit 4 the first file's RPM list for the
 // others), then one universal file, or two separated by a zero byte.
 #include "FuzzSupport.h"
+#include "core/project/UFImportProject.h"
 
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
@@ -31,9 +32,9 @@
 namespace {
 
 const QString kModel = fuzz::TestDataPath("/models/small_car.xml");
-const QString kDash = QStringLiteral("Dash Panel");
-const QString kSide = QStringLiteral("Side Frame -L");
-const QString kCabin = QStringLiteral("Cabin");
+using uf_import_project::kCabin;
+using uf_import_project::kDash;
+using uf_import_project::kSide;
 
 ufgen::Point MakePoint(const QString& subsystem, const QString& shortName, int lp, int node, bool cavity)
 {
@@ -57,29 +58,9 @@ struct World {
     World()
     {
         const QDir folder(fuzz::Folder());
-        doc.SetPathName(folder.filePath(QStringLiteral("project.vrn")));
-        SetOpenProjectDocument(&doc);
-        InstallOpenProjectProviders();
-        MakeProjectDataFolder(doc.GetPathName());
-        const QString dataFile = folder.filePath(QStringLiteral("model.txt"));
-        if (!demo::WriteModelDataFile(kModel, dataFile, {kDash, kSide}))
+        root = uf_import_project::MakeProject(doc, folder.path(), kModel);
+        if (!root)
             __builtin_trap();
-        root = doc.GetProject();
-        if (!root->CreateModelProjectFromFiles(kModel, dataFile))
-            __builtin_trap();
-        root->SetTargetSubsystem(kCabin);
-        CZuSubsystemTable all;
-        for (const QString& s : {kDash, kSide, kCabin})
-            all.Add(s);
-        CSensorAssignment* assignment = root->GetSensorAssignment();
-        assignment->AddSubsystems(&all);
-        for (const QString& s : {kDash, kSide, kCabin}) {
-            const int i = assignment->FindSubsystem(s);
-            const int n = s == kCabin ? 1 : 2;
-            assignment->SetLocalPointCount(i, n);
-            for (int k = 0; k < n; ++k)
-                assignment->SetLocalPoint(i, k, QStringLiteral("%1-%2").arg(s).arg(k));
-        }
         ext = root->AddExtDaqProject();
         if (!ext)
             __builtin_trap();

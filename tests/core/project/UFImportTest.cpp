@@ -2,6 +2,7 @@
 // run-up files, with the dialogs answered by the test: grouping by time,
 // the RPM grid, band, spectrum and order values, the settings of the
 // import, the data check's ticks, repeated imports and a save and reopen.
+#include "UFImportProject.h"
 #include "core/analysis/AnalysisFixtures.h"
 #include "core/bands/OctaveManager.h"
 #include "core/measurement/DAQCalculator.h"
@@ -42,9 +43,9 @@ using analysis_test::ScopedWindow;
 namespace {
 
 const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
-const QString kDash = QStringLiteral("Dash Panel");
-const QString kSide = QStringLiteral("Side Frame -L");
-const QString kCabin = QStringLiteral("Cabin");
+using uf_import_project::kCabin;
+using uf_import_project::kDash;
+using uf_import_project::kSide;
 constexpr double kTwoPi = 6.28318530717959;
 constexpr std::int64_t kStart = 1200000000;
 
@@ -104,29 +105,7 @@ protected:
     // cabin as target, the local points; it becomes the open project.
     static CVARNOProject* MakeProject(CVARNODoc& doc, const QString& folder)
     {
-        doc.SetPathName(QDir(folder).filePath(QStringLiteral("project.vrn")));
-        SetOpenProjectDocument(&doc);
-        InstallOpenProjectProviders();
-        MakeProjectDataFolder(doc.GetPathName());
-        const QString dataFile = QDir(folder).filePath(QStringLiteral("model.txt"));
-        CVARNOProject* root = doc.GetProject();
-        if (!demo::WriteModelDataFile(kModel, dataFile, {kDash, kSide}) ||
-            !root->CreateModelProjectFromFiles(kModel, dataFile))
-            return nullptr;
-        root->SetTargetSubsystem(kCabin);
-        CZuSubsystemTable all;
-        for (const QString& s : {kDash, kSide, kCabin})
-            all.Add(s);
-        CSensorAssignment* assignment = root->GetSensorAssignment();
-        assignment->AddSubsystems(&all);
-        for (const QString& s : {kDash, kSide, kCabin}) {
-            const int i = assignment->FindSubsystem(s);
-            const int n = s == kCabin ? 1 : 2;
-            assignment->SetLocalPointCount(i, n);
-            for (int k = 0; k < n; ++k)
-                assignment->SetLocalPoint(i, k, QStringLiteral("%1-%2").arg(s).arg(k));
-        }
-        return root;
+        return uf_import_project::MakeProject(doc, folder, kModel);
     }
 
     void TearDown() override
