@@ -10,16 +10,47 @@
 
 #include <cstdio>
 
+namespace {
+
+void PrintUsage(std::FILE* to)
+{
+    std::fprintf(to,
+                 "usage: ufgen <folder> [megabytes]\n"
+                 "Writes a synthetic engine run-up as universal files (dataset 58) into <folder>:\n"
+                 "  run.unv          three structures of four local points and a cabin of two,\n"
+                 "                   RPM 1000 to 6000 by 250\n"
+                 "  UFNodeTable.txt  the node table of those points\n"
+                 "With [megabytes], the run-up is repeated until run.unv holds about that many megabytes.\n");
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: ufgen <folder> [megabytes]\n");
+    if (args.size() >= 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"))) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (args.size() < 2 || args.size() > 3 || args[1].startsWith(QLatin1Char('-'))) {
+        if (args.size() >= 2 && args[1].startsWith(QLatin1Char('-')))
+            std::fprintf(stderr, "ufgen: unknown option %s\n", qPrintable(args[1]));
+        PrintUsage(stderr);
         return 2;
     }
+    qint64 megabytes = 0;
+    if (args.size() > 2) {
+        bool ok = false;
+        megabytes = args[2].toLongLong(&ok);
+        // Up to a terabyte; the shift below must not overflow.
+        if (!ok || megabytes < 0 || megabytes > (qint64(1) << 20)) {
+            std::fprintf(stderr, "ufgen: megabytes must be a whole number from 0 to %lld, not %s\n",
+                         static_cast<long long>(qint64(1) << 20), qPrintable(args[2]));
+            return 2;
+        }
+    }
     const QDir folder(args[1]);
-    const qint64 megabytes = args.size() > 2 ? args[2].toLongLong() : 0;
     const ufgen::RunUp run = ufgen::StandardRunUp();
     int datasets = 0;
     if (!ufgen::WriteRunUp(folder.filePath(QStringLiteral("run.unv")), run, megabytes << 20, &datasets) ||

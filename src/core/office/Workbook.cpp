@@ -386,7 +386,28 @@ namespace {
 // column (u16) and a double (a number), 'T' row, column and a text, 'E' and
 // a text (the reason the file is refused), 'Z' (the end). A text is its
 // length (u32) and its UTF-8 bytes.
-constexpr int kXlsSeconds = 20; // the child's time
+
+// The child's budget: a base for the library and the process, and a share
+// that grows with the file (FreeXL keeps every cell of a sheet's stated
+// dimensions, some 16 bytes each), up to fixed caps.
+constexpr int kXlsMinSeconds = 2;
+constexpr int kXlsMaxSeconds = 20;
+constexpr qint64 kXlsBytesPerSecond = qint64(512) << 10;
+constexpr qint64 kXlsBaseMemory = qint64(192) << 20;
+constexpr qint64 kXlsMemoryPerFileByte = 32;
+constexpr qint64 kXlsMaxMemory = qint64(1) << 30;
+
+// The address space of this process in bytes (0 when it cannot be read).
+qint64 OwnAddressSpace()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray first = statm.readLine().split(' ').value(0);
+    bool ok = false;
+    const qint64 pages = first.toLongLong(&ok);
+    return ok && pages > 0 ? pages * ::sysconf(_SC_PAGESIZE) : 0;
+}
 
 class XlsOut {
 public:
@@ -567,18 +588,36 @@ bool DecodeXlsRecords(const QByteArray& bytes, const QString& path, Workbook& bo
 
 } // namespace
 
+XlsChildLimits XlsChildLimitsFor(qint64 fileBytes)
+{
+    const qint64 bytes = std::max<qint64>(fileBytes, 0);
+    XlsChildLimits l;
+    l.cpuSeconds = static_cast<int>(
+        std::clamp<qint64>(kXlsMinSeconds + bytes / kXlsBytesPerSecond, kXlsMinSeconds, kXlsMaxSeconds));
+    // Time for a busy machine on top of the processor time.
+    l.wallMs = (qint64(2) * l.cpuSeconds + 4) * 1000;
+    const qint64 share = bytes > (kXlsMaxMemory / kXlsMemoryPerFileByte) ? kXlsMaxMemory : bytes * kXlsMemoryPerFileByte;
+    l.memoryBytes = std::min(kXlsBaseMemory + share, kXlsMaxMemory);
+    return l;
+}
+
 Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits)
 {
+    qint64 fileBytes = 0;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw CWorkbookException(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+        fileBytes = file.size();
         if (file.size() > limits.maxFileBytes)
             throw CWorkbookException(path, QStringLiteral("the file is larger than %1 bytes").arg(limits.maxFileBytes));
         if (!DirectoryNamesFit(file))
             throw CWorkbookException(path, QStringLiteral("its directory has a name longer than its field"));
     }
     const QByteArray native = QFile::encodeName(path);
+    const XlsChildLimits budget = XlsChildLimitsFor(fileBytes);
+    // The child starts with this process's address space; it may add its budget.
+    const qint64 inherited = OwnAddressSpace();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         throw CWorkbookException(path, QStringLiteral("no pipe for its reader can be made"));
@@ -597,13 +636,16 @@ Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits)
 #if VARNO_XLS_SANITIZED
         __sanitizer_set_death_callback(nullptr);
 #endif
-        rlimit cpu{kXlsSeconds, kXlsSeconds};
+        const rlim_t seconds = static_cast<rlim_t>(budget.cpuSeconds);
+        rlimit cpu{seconds, seconds};
         ::setrlimit(RLIMIT_CPU, &cpu);
 #if !VARNO_XLS_SANITIZED
         // The child's address space (a sanitizer reserves far more than it uses).
-        constexpr rlim_t kXlsMemory = rlim_t(1) << 30;
-        rlimit memory{kXlsMemory, kXlsMemory};
+        const rlim_t space = static_cast<rlim_t>(inherited + budget.memoryBytes);
+        rlimit memory{space, space};
         ::setrlimit(RLIMIT_AS, &memory);
+#else
+        (void)inherited;
 #endif
         XlsChild(native.constData(), fds[1], limits);
     }
@@ -616,7 +658,7 @@ Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits)
     clock.start();
     bool stopped = false;
     for (;;) {
-        const qint64 left = qint64(kXlsSeconds) * 1000 - clock.elapsed();
+        const qint64 left = budget.wallMs - clock.elapsed();
         if (left <= 0) {
             stopped = true;
             break;

@@ -187,6 +187,17 @@ struct WorkbookReadLimits {
 Workbook ReadWorkbookFile(const QString& path, const WorkbookReadLimits& limits = {});
 // Reads the bytes of an .xlsx file; name is the file named in errors.
 Workbook ReadXlsxData(const QByteArray& bytes, const QString& name, const WorkbookReadLimits& limits = {});
+// What the child process that reads an old .xls file may take, by the
+// file's size: a small file gets little, so that records that make the
+// library allocate or loop without end are refused soon; a large genuine
+// workbook gets up to the fixed caps.
+struct XlsChildLimits {
+    int cpuSeconds = 0;     // processor time of the child
+    qint64 wallMs = 0;      // time the reader waits for the child's records
+    qint64 memoryBytes = 0; // address space the child may add to what it was forked with
+};
+XlsChildLimits XlsChildLimitsFor(qint64 fileBytes);
+
 // Reads an old .xls file through FreeXL, in a child process (see
 // ReadXlsFile in Workbook.cpp).
 Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits = {});

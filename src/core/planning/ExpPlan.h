@@ -19,6 +19,7 @@ class CZuSubsystemTable;
 
 namespace PlanningIds {
 constexpr UINT ReassignNoRoom = 7123; // "%s", "%s": the plan's name and the subsystem's
+constexpr UINT ChannelCountAboveBound = 7128; // "%s", %d: the count read and the most there can be
 } // namespace PlanningIds
 
 // A plan name: the base when it is not taken; otherwise "%s %d" with the

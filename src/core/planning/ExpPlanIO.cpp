@@ -2,12 +2,15 @@
 
 #include "core/channels/TlxConfig.h"
 #include "core/office/ExcelWrapper.h"
+#include "core/planning/ExpPlan.h"
 #include "core/planning/PlanExport.h"
 #include "core/planning/PlanningRoot.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "platform/Format.h"
+#include "platform/Resources.h"
 
+#include <QRegularExpression>
 #include <QStringView>
 
 #include <algorithm>
@@ -240,10 +243,16 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
     const QString unitSheet = QString::fromLatin1(kUnitSheet);
     if (!excel.ActivateSheet(unitSheet))
         return fail(NotFound(unitSheet));
-    in.channelCount = LeadingInt(excel.GetCellText(3, 3));
-    // More channels than an acquisition system can number are no count either.
-    if (in.channelCount <= 0 || !IsTlxChannelCount(in.channelCount))
+    const QString channelText = excel.GetCellText(3, 3);
+    in.channelCount = LeadingInt(channelText);
+    if (in.channelCount <= 0)
         return fail(QString::fromLatin1(kInvalidChannelCount));
+    // More channels than an acquisition system can number: the count read and the bound.
+    if (!IsTlxChannelCount(in.channelCount)) {
+        static const QRegularExpression leadingNumber(QStringLiteral("^\\s*\\+?(\\d+)"));
+        const QString digits = leadingNumber.match(channelText).captured(1);
+        return fail(FormatResString(PlanningIds::ChannelCountAboveBound, {digits, kMaxTlxChannelCount}));
+    }
     in.slotCount = LeadingInt(excel.GetCellText(4, 3));
     if (in.slotCount <= 0)
         return fail(QString::fromLatin1(kInvalidSlotCount));

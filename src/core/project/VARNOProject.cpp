@@ -599,11 +599,15 @@ void CVARNOProject::SetChannelCount(int n)
 
 BOOL CVARNOProject::SerializeHeader(CArchive& ar)
 {
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         ar << ResString(ProjectIds::FileHeader);
-    else
-        ar.ReadString();
-    return TRUE;
+        return TRUE;
+    }
+    // Every version wrote the same marker, in every language (without a
+    // loaded bundle there is nothing to compare with).
+    const QString marker = ResString(ProjectIds::FileHeader);
+    const QString read = ar.ReadString();
+    return marker.isEmpty() || read == marker;
 }
 
 void CVARNOProject::SerializeInfo(CArchive& ar)
@@ -666,12 +670,20 @@ void CVARNOProject::Load(CArchive& ar)
 {
     ProgressMessageScope noSteps(0);
 
-    SerializeHeader(ar);
+    // Not a file of an old program: the header itself is damaged.
+    auto damaged = [&ar] {
+        AfxMessageBox(ResString(ProjectIds::DamagedProjectFile), ar.GetFilePath(), MB_OK | MB_ICONEXCLAMATION);
+        throw CUserException();
+    };
+    if (!SerializeHeader(ar))
+        damaged();
     SerializeInfo(ar);
     CPID pid;
     SerializePID(ar, pid);
     BYTE version = 0;
     ar >> version;
+    if (version == 0 || version > kVersion)
+        damaged();
     if (version < kOldestVersion) {
         AfxMessageBox(ProjectIds::OldProjectFile);
         ar.Fail(CArchiveException::badSchema,

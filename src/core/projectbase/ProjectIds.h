@@ -17,6 +17,7 @@ constexpr UINT NotInputPowerData = 6133;
 constexpr UINT ModelDataFileTitle = 6139;
 constexpr UINT ImportModelDataTitle = 6142;
 constexpr UINT OldProjectFile = 6113;         // a project file too old to be read
+constexpr UINT DamagedProjectFile = 6112;     // a project file whose header holds no version ever written
 constexpr UINT DataFolderFormat = 7046;       // the data folder inside a project folder
 constexpr UINT DataNotCarried = 20971;        // a data file could not be copied to the new folder
 constexpr UINT DataFileInTheWay = 20972;      // the new data folder holds another file of that name

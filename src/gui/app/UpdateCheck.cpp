@@ -21,6 +21,8 @@ namespace {
 constexpr UINT kNewerBuild = 6315;
 constexpr UINT kBuildCurrent = 6316;
 constexpr UINT kCheckFailed = 6317;
+constexpr UINT kNoHomePage = 6324;       // "%s": the settings value that holds the host
+constexpr UINT kHomePageNotOpened = 6325; // "%s": the address
 
 BrowserOpener& Opener()
 {
@@ -164,6 +166,12 @@ void CheckForUpdateNow(const QString& path)
 void OpenHomePage(const QString& page)
 {
     const QString address = update_check::PageUrl(ReadUpdateHost(), page);
-    if (!address.isEmpty())
-        OpenBrowser(address + QStringLiteral("#his"));
+    if (address.isEmpty()) {
+        AfxMessageBox(FormatResString(kNoHomePage, {QString::fromLatin1(update_check::kHostValue)}),
+                      MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const QString url = address + QStringLiteral("#his");
+    if (!OpenBrowser(url))
+        AfxMessageBox(FormatResString(kHomePageNotOpened, {url}), MB_OK | MB_ICONEXCLAMATION);
 }

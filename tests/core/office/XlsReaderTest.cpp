@@ -3,11 +3,14 @@
 // (header, one FAT sector, one directory sector) holding a "Workbook"
 // stream of BIFF8 records.
 #include "core/office/ExcelWrapper.h"
+#include "core/office/Workbook.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <utility>
 
 using testing_support::Bytes;
@@ -251,4 +254,86 @@ TEST(XlsReader, LimitsHoldForOldFiles)
     }
     cells.maxCells = 6;
     EXPECT_EQ(ReadXlsFile(path, cells).sheets.size(), 2u);
+}
+
+namespace {
+
+// A workbook of small sheets whose dimension records state rows x columns:
+// FreeXL keeps a cell for every place of a sheet's stated dimensions.
+QByteArray StatedDimensionStream(std::uint32_t rows, unsigned cols, int sheets)
+{
+    QByteArray sheet = Bof(0x10) + Record(0x0200, Bytes().u32(0).u32(rows).u16(0).u16(cols).u16(0)) +
+                       Number(0, 0, 15, 0.25) + Eof();
+    auto globals = [&](std::uint32_t first) {
+        QByteArray g = Bof(0x05) + Record(0x0042, Bytes().u16(1200)) + Record(0x0022, Bytes().u16(0));
+        for (int i = 0; i < 15; ++i)
+            g += Xf(0, true);
+        g += Xf(0, false);
+        for (int i = 0; i < sheets; ++i)
+            g += Record(0x0085, Bytes()
+                                    .u32(first + static_cast<std::uint32_t>(i * sheet.size()))
+                                    .u8(0)
+                                    .u8(0)
+                                    .raw(Utf16(QStringLiteral("S%1").arg(i), true)));
+        return g + Eof();
+    };
+    QByteArray stream = globals(static_cast<std::uint32_t>(globals(0).size()));
+    for (int i = 0; i < sheets; ++i)
+        stream += sheet;
+    stream.append(QByteArray(std::max<qsizetype>(0, 4096 - stream.size()), '\0'));
+    return stream;
+}
+
+} // namespace
+
+// The child's budget follows the file: a small file gets little memory and
+// time, a large one up to the caps.
+TEST(XlsReader, TheReadersBudgetFollowsTheFilesSize)
+{
+    const XlsChildLimits small = XlsChildLimitsFor(1024);
+    EXPECT_LE(small.memoryBytes, qint64(300) << 20);
+    EXPECT_LE(small.cpuSeconds, 2);
+    EXPECT_GE(small.memoryBytes, qint64(64) << 20); // room for the library itself
+    const XlsChildLimits large = XlsChildLimitsFor(qint64(60) << 20);
+    EXPECT_EQ(large.memoryBytes, qint64(1) << 30);
+    EXPECT_EQ(large.cpuSeconds, 20);
+    // Never less for a larger file.
+    qint64 lastMemory = 0;
+    int lastSeconds = 0;
+    for (qint64 bytes : {qint64(0), qint64(4096), qint64(1) << 20, qint64(8) << 20, qint64(32) << 20, qint64(64) << 20}) {
+        const XlsChildLimits l = XlsChildLimitsFor(bytes);
+        EXPECT_GE(l.memoryBytes, lastMemory) << bytes;
+        EXPECT_GE(l.cpuSeconds, lastSeconds) << bytes;
+        EXPECT_GT(l.wallMs, qint64(l.cpuSeconds) * 1000) << bytes;
+        lastMemory = l.memoryBytes;
+        lastSeconds = l.cpuSeconds;
+    }
+}
+
+// A few KiB whose sheet states the largest dimensions make the library ask
+// for some hundred MiB: refused on the small file's budget, while sheets of
+// genuine size read.
+TEST(XlsReader, ASmallFileStatingHugeSheetsIsRefused)
+{
+    QTemporaryDir dir;
+    const QString hostile = dir.filePath(QStringLiteral("huge-dimensions.xls"));
+    {
+        QFile f(hostile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CompoundFile(StatedDimensionStream(65536, 256, 1)));
+    }
+    ASSERT_LT(QFileInfo(hostile).size(), 16 * 1024);
+    // The library needs some 260 MiB for the one sheet, more than the
+    // file's budget.
+    EXPECT_THROW(ReadXlsFile(hostile), CWorkbookException);
+
+    const QString genuine = dir.filePath(QStringLiteral("genuine.xls"));
+    {
+        QFile f(genuine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CompoundFile(StatedDimensionStream(2000, 64, 8)));
+    }
+    const Workbook book = ReadXlsFile(genuine);
+    ASSERT_EQ(book.sheets.size(), 8u);
+    EXPECT_EQ(book.sheets[7].Cell(1, 1)->number, 0.25);
 }

@@ -194,10 +194,16 @@ TEST_F(ExpPlanIOTest, AFailedImportLeavesTheProjectUnchanged)
         {"bad slot count", [](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(4, 3, "-2"); },
          "Invalid Max TLX Slot#."},
     };
-    // More channels than an acquisition system can number (32768).
-    for (const char* count : {"32769", "2147483647", "99999999999999999999", "100000000"})
+    // No count at all, or none above 0: the plain text.
+    for (const char* count : {"0", "-5", ""})
         cases.push_back({count, [count](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(3, 3, count); },
                          "Invalid Max Ch#."});
+    // More channels than an acquisition system can number (32768): the count
+    // as the workbook gives it, and the bound.
+    for (const char* count : {"32769", "2147483647", "99999999999999999999", "100000000"})
+        cases.push_back({count, [count](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(3, 3, count); },
+                         QStringLiteral("Invalid Max Ch#.\nThe workbook gives %1 channels; an acquisition system has at most 32768.")
+                             .arg(QString::fromLatin1(count))});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Workbook damaged = book;

@@ -323,6 +323,52 @@ TEST_F(ProjectDocument, FileThatFailsToOpenLeavesNoDocumentBehind)
     EXPECT_TRUE(env.ui().Calls()[0].text.startsWith(ResString(ProjectIds::FailedToOpenDocument)));
 }
 
+// A version byte that an old program wrote is said to be old; a header that
+// holds no version any program wrote is said to be damaged, once.
+TEST_F(ProjectDocument, AHeaderWithNoVersionEverWrittenIsSaidToBeDamaged)
+{
+    QByteArray wrongMarker = ProjectFileV8();
+    wrongMarker.replace("VARNO Project File", "VARNO Projxct File");
+    QByteArray shortMarker = ProjectFileV8();
+    // The marker's length byte says 4: the rest of the header is read off its place.
+    shortMarker[0] = 4;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        UINT first; // the first message shown
+    };
+    const std::vector<Case> cases = {
+        {"version 3 (an old program's)", ProjectFileV8({}, 3), ProjectIds::OldProjectFile},
+        {"version 1 (an old program's)", ProjectFileV8({}, 1), ProjectIds::OldProjectFile},
+        {"version 0", ProjectFileV8({}, 0), ProjectIds::DamagedProjectFile},
+        {"version 9 (never written)", ProjectFileV8({}, 9), ProjectIds::DamagedProjectFile},
+        {"version 200", ProjectFileV8({}, 200), ProjectIds::DamagedProjectFile},
+        {"damaged marker", wrongMarker, ProjectIds::DamagedProjectFile},
+        {"marker of the wrong length", shortMarker, ProjectIds::DamagedProjectFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.ui().Clear();
+        SetOpenProjectDocument(nullptr);
+        const QString path = Path("header.vrn");
+        WriteFile(path, c.bytes);
+
+        CVARNODoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(path));
+        EXPECT_EQ(doc.GetProject()->GetProjectCount(), 0);
+        EXPECT_EQ(GetOpenProjectDocument(), nullptr);
+        ASSERT_FALSE(env.ui().Calls().empty());
+        EXPECT_EQ(env.ui().Calls()[0].text, ResString(c.first));
+        if (c.first == ProjectIds::DamagedProjectFile) {
+            EXPECT_EQ(env.ui().Calls().size(), 1u);
+            EXPECT_EQ(env.ui().Calls()[0].detail, path);
+        }
+    }
+    // The texts differ: the damaged file is not called old.
+    EXPECT_NE(ResString(ProjectIds::DamagedProjectFile), ResString(ProjectIds::OldProjectFile));
+    EXPECT_FALSE(ResString(ProjectIds::DamagedProjectFile).isEmpty());
+}
+
 TEST_F(ProjectDocument, FailedSaveKeepsTheOldFileAndTheHistory)
 {
     auto doc = MakeProject();

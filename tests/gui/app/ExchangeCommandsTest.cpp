@@ -260,6 +260,28 @@ TEST_F(ExchangeCommands, StartUpSwitchAndHomePage)
         EXPECT_FALSE(app.UpdateCommand(id).m_enabled) << id;
 }
 
+TEST_F(ExchangeCommands, HomePageWithoutAnAddressOrABrowserSaysSo)
+{
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    // No update host in the settings: nothing to open, and the user is told.
+    SetUpdateHost(QString());
+    env.ui().Clear();
+    app.ExecuteCommand(ExchangeCmd::HomePage);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(LastMessage(), QStringLiteral("No home page address is set: the settings hold no update host (\"UpdateHost\")."));
+
+    // A browser that cannot be started: the address is said.
+    SetUpdateHost(QStringLiteral("updates.example.org"));
+    const BrowserOpener before = SetBrowserOpener([](const QString&) { return false; });
+    env.ui().Clear();
+    app.ExecuteCommand(ExchangeCmd::HomePage);
+    SetBrowserOpener(before);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(LastMessage(),
+              QStringLiteral("The home page could not be opened:\nhttp://updates.example.org/software/VARNO2.html#his"));
+}
+
 TEST_F(ExchangeCommands, AboutBoxShowsTheVersionTexts)
 {
     ASSERT_TRUE(app.InitInstance(QStringList()));
