@@ -315,6 +315,13 @@ TEST(XlsReader, TheReadersBudgetFollowsTheFilesSize)
 // genuine size read.
 TEST(XlsReader, ASmallFileStatingHugeSheetsIsRefused)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer build gives the reader no cap on its address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "a sanitizer build gives the reader no cap on its address space";
+#endif
+#endif
     QTemporaryDir dir;
     const QString hostile = dir.filePath(QStringLiteral("huge-dimensions.xls"));
     {
