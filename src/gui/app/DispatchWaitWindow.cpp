@@ -25,6 +25,7 @@ void CDispatchWaitWindow::Begin(const QString& service)
     m_opened = open == nullptr;
     m_window = open ? open : OpenProgressDialog(m_parent ? m_parent() : nullptr);
     m_message = open ? open->GetMessage() : QString();
+    m_modality = m_window->windowModality();
     m_window->SetMessage(FormatResString(kWaitingFor, {service}));
     SetModality(m_window, Qt::ApplicationModal);
 }
@@ -46,8 +47,11 @@ void CDispatchWaitWindow::End()
         if (GetProgressDialog() == m_window)
             CloseProgressDialog();
     } else {
+        // The operation that had the window open goes on as it began: a
+        // window that kept input from the other windows keeps it.
         m_window->SetMessage(m_message);
-        SetModality(m_window, Qt::NonModal);
+        if (m_window->windowModality() != m_modality)
+            SetModality(m_window, m_modality);
     }
     m_window = nullptr;
 }

@@ -28,5 +28,6 @@ private:
     QPointer<CDlgProgress> m_window;
     bool m_opened = false;
     QString m_message;
+    Qt::WindowModality m_modality = Qt::NonModal;
     int m_depth = 0;
 };

@@ -221,6 +221,28 @@ CDlgWizHALVMenu::CDlgWizHALVMenu() : CZuDlgWizard(Menu, nullptr)
     OnUpdate(ImportStep, needsProject);
     for (UINT c = FirstStep; c <= CloseStep; ++c)
         OnCommand(c, [this, c] { RunStep(c); });
+    m_projectGoing.Listen([this](CMElement* going) {
+        if (!going)
+            CloseWithProject();
+    });
+}
+
+void CDlgWizHALVMenu::CloseWithProject()
+{
+    m_projectGoing.Stop();
+    m_pProject = nullptr;
+    // Out of the registry at once: command 1231 makes a new menu for the
+    // next project.
+    if (GetInstance() == this)
+        UnregisterWizard(static_cast<WORD>(Menu));
+    if (m_running > 0) {
+        m_closing = true;
+        hide();
+        if (m_step)
+            m_step->reject();
+        return;
+    }
+    delete this;
 }
 
 void CDlgWizHALVMenu::SetProject(CExtUFDaqProject* project)
@@ -263,12 +285,28 @@ QWidget* CDlgWizHALVMenu::Anchor(int index) const
 void CDlgWizHALVMenu::RunStepDialog(CDlgWizStep& step, int anchor)
 {
     step.SetAnchorWindow(Anchor(anchor), 2);
+    m_step = &step;
     RunDialog(step);
-    UpdateDialogControls();
+    m_step = nullptr;
+    if (!m_closing)
+        UpdateDialogControls();
 }
 
 void CDlgWizHALVMenu::RunStep(UINT command)
 {
+    if (m_closing)
+        return;
+    // The project may close while a step runs: the menu goes once the
+    // step has returned here.
+    struct Running {
+        CDlgWizHALVMenu* menu;
+        explicit Running(CDlgWizHALVMenu* m) : menu(m) { ++menu->m_running; }
+        ~Running()
+        {
+            if (--menu->m_running == 0 && menu->m_closing)
+                menu->deleteLater();
+        }
+    } running(this);
     switch (command) {
     case SensorConfigStep: {
         CDlgWizSensorConfig step(this);
@@ -292,7 +330,8 @@ void CDlgWizHALVMenu::RunStep(UINT command)
     }
     case ImportStep:
         Import();
-        UpdateDialogControls();
+        if (!m_closing)
+            UpdateDialogControls();
         break;
     case CloseStep:
         // Out of the registry at once; the window goes when it has closed.

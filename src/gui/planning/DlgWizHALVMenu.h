@@ -4,6 +4,8 @@
 // a small modal dialog that offers its actions and closes after one of
 // them: sensor configuration, sensor assignment, global nodes, experiment
 // plans; then the import of the universal files and closing the wizard.
+// The menu goes with the open project: its steps work on that project.
+#include "core/elements/ElementLifetime.h"
 #include "gui/ui/ZuDlgWizard.h"
 #include "platform/Types.h"
 
@@ -112,8 +114,15 @@ private:
     CDlgWizHALVMenu();
     void RunStepDialog(CDlgWizStep& step, int anchor);
     void Import();
+    // The open project is about to go: the menu leaves the registry and
+    // goes, at once or, while one of its steps runs, when the step returns.
+    void CloseWithProject();
 
     CExtUFDaqProject* m_pProject = nullptr;
     QPointer<CDockTreeWnd> m_projectWindow;
     std::vector<QWidget*> m_anchors;
+    CElementGoingListener m_projectGoing;
+    QPointer<CDlgWizStep> m_step;
+    int m_running = 0;
+    bool m_closing = false;
 };

@@ -1,12 +1,14 @@
 // Closing the project closes every window that shows its data: result
 // views, the waterfall, the model and sensor windows, the power
-// contribution and comparison windows, picture windows and the experiment
-// windows; and a window whose element goes on its own closes with it.
+// contribution and comparison windows, picture windows, the experiment
+// windows, the calculation dialogs, the plan windows and the pre-processing
+// wizard; and a window whose element goes on its own closes with it.
 #include "CommandTestSupport.h"
 
 #include "core/acquisition/AcqTestSupport.h"
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/elements/ElementKinds.h"
 #include "core/experiment/ExpDoc.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
@@ -15,18 +17,26 @@
 #include "core/model/ModelProject.h"
 #include "core/modeldb/ModelData.h"
 #include "core/office/PictureElement.h"
+#include "core/planning/ExtUFDaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/app/Features.h"
 #include "gui/app/MainFrame.h"
+#include "gui/analysis/CalcDialogs.h"
 #include "gui/analysis/DlgDaqERComp.h"
 #include "gui/app/CommandIds.h"
 #include "gui/experiment/DlgDaqDataManagement.h"
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/DlgExpProperty2.h"
+#include "gui/planning/DlgExpPlanCableMap.h"
+#include "gui/planning/DlgExpPlanList.h"
+#include "gui/planning/DlgExpPlanMap.h"
+#include "gui/planning/DlgWizHALVMenu.h"
+#include "gui/planning/PlanDialogs.h"
+#include "gui/planning/PreprocessingSteps.h"
 #include "gui/views/DlgCavPcView.h"
 #include "gui/views/DlgCompSplBySingleIP.h"
 #include "gui/views/DlgPicture.h"
@@ -36,6 +46,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace app_testing;
@@ -48,6 +59,34 @@ protected:
     QWidget* Frame() const { return app.GetMainFrame(); }
     // Windows deleted later go now.
     static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    CExtUFDaqProject* External() const
+    {
+        for (int i = 0; i < root->GetProjectCount(); ++i)
+            if (auto* p = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(i)))
+                return p;
+        return nullptr;
+    }
+    // The pre-processing wizard of the external DAQ project, opened the
+    // user's way (1231 on its tab).
+    CDlgWizHALVMenu* OpenWizard()
+    {
+        CExtUFDaqProject* external = External();
+        if (!external)
+            return nullptr;
+        SelectIn(app, external);
+        app.ExecuteCommand(Cmd::PreprocessingWizard);
+        return CDlgWizHALVMenu::GetInstance();
+    }
+    // The first element of a kind under the element.
+    static CMElement* FirstOfKind(CMElement* element, int kind)
+    {
+        if (!element || element->GetKind() == kind)
+            return element;
+        for (int i = 0; i < element->GetChildCount(); ++i)
+            if (CMElement* e = FirstOfKind(element->GetChild(i), kind))
+                return e;
+        return nullptr;
+    }
 };
 
 TEST_F(ProjectClose, ClosesEveryWindowThatShowsItsData)
@@ -84,6 +123,29 @@ TEST_F(ProjectClose, ClosesEveryWindowThatShowsItsData)
     daq->AddChild(picture);
     picture->ShowPicture();
     keep("picture window", CDlgPicture::WindowOf(picture));
+    SelectIn(app, daq, {group});
+    app.ExecuteCommand(Cmd::DataManagement);
+    keep("data management", CDlgDaqDataManagement::GetInstance());
+    SelectIn(app, daq);
+    app.ExecuteCommand(Cmd::EnergyRatioComparison);
+    keep("energy-ratio comparison", CDlgDaqERComp::GetInstance());
+    app.ExecuteCommand(Cmd::SourceTargetDefinition);
+    keep("source and target definition", CDlgSrcTrgDefinition::Get());
+    CMElement* level = FirstOfKind(rpm, ElementKind::VibrationLevel);
+    ASSERT_NE(level, nullptr);
+    SelectIn(app, rpm, {level});
+    app.ExecuteCommand(Cmd::ResultSelection);
+    keep("result selection", CDlgSelectResult::Get());
+    app.ExecuteCommand(Cmd::ExpPlanList);
+    keep("experiment plan list", CDlgExpPlanList::Instance());
+    keep("experiment plan map", CDlgExpPlanMap::ShowExpPlanMap(root, Frame()));
+    keep("cable map", CDlgExpPlanCableMap::ShowCableMap(root, {0}, Frame()));
+    // The pre-processing wizard and the plan windows its steps open.
+    keep("pre-processing wizard", OpenWizard());
+    CExtUFDaqProject* external = External();
+    keep("plan editor", OpenPlanEditor(external, Frame()));
+    keep("holding plan", OpenHoldingPlan(external, Frame()));
+    keep("plan list of the external project", OpenPlanListDialog(external, Frame()));
     ASSERT_FALSE(Area()->subWindowList().isEmpty());
 
     CloseWithoutSaving(app);
@@ -92,6 +154,64 @@ TEST_F(ProjectClose, ClosesEveryWindowThatShowsItsData)
         EXPECT_TRUE(window.isNull()) << what << " stays open";
     EXPECT_TRUE(Area()->subWindowList().isEmpty());
     CDAQ::Release();
+}
+
+// The wizard goes when its project closes or another opens, also while
+// one of its steps runs; the next 1231 makes a menu for the project open
+// then.
+TEST_F(ProjectClose, ThePreprocessingWizardGoesWithItsProject)
+{
+    QPointer<CDlgWizHALVMenu> menu = OpenWizard();
+    ASSERT_FALSE(menu.isNull());
+    ASSERT_TRUE(menu->isVisible());
+    doc->SetModifiedFlag(FALSE);
+    const QString other = WriteProjectFile(env.tempPath(), QStringLiteral("Other"));
+    ASSERT_FALSE(other.isEmpty());
+    ASSERT_NE(app.OpenDocumentFile(other), nullptr);
+    Settle();
+    EXPECT_TRUE(menu.isNull()) << "the wizard stays over another project";
+    EXPECT_EQ(CDlgWizHALVMenu::GetInstance(), nullptr);
+
+    // Back to the demo; the project closes while step 1 runs: the step
+    // ends, and the menu goes once the step has returned.
+    CloseWithoutSaving(app);
+    doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    root = doc->GetProject();
+    menu = OpenWizard();
+    ASSERT_FALSE(menu.isNull());
+    int steps = 0;
+    bool stepEnded = false;
+    {
+        ScopedDialogRunner runner([&](QDialog& d) {
+            if (!dynamic_cast<CDlgWizStep*>(&d))
+                return int(QDialog::Rejected);
+            ++steps;
+            QTimer::singleShot(0, &d, [&] { CloseWithoutSaving(app); });
+            // Only a step that the closing left open is answered.
+            QTimer::singleShot(0, &d, [&d] {
+                if (d.isVisible())
+                    d.done(QDialog::Accepted);
+            });
+            const int answer = d.exec();
+            stepEnded = answer == QDialog::Rejected;
+            return answer;
+        });
+        menu->RunStep(WizardIds::SensorConfigStep);
+    }
+    EXPECT_EQ(steps, 1);
+    EXPECT_TRUE(stepEnded) << "the step was ended by the closing";
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(CDlgWizHALVMenu::GetInstance(), nullptr);
+    Settle();
+    EXPECT_TRUE(menu.isNull());
+    // TearDown closes nothing: the demo is opened again for it.
+    doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    root = doc->GetProject();
+    QPointer<CDlgWizHALVMenu> next = OpenWizard();
+    ASSERT_FALSE(next.isNull());
+    EXPECT_EQ(next->GetProject(), External());
 }
 
 TEST_F(ProjectClose, AWindowClosesWithItsElementAndTheOthersStay)

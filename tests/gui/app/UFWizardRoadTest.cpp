@@ -3,7 +3,8 @@
 // on the new external DAQ project (a second 1231 shows the same menu), the
 // global nodes are read from the generated node table, the files are
 // imported with one measurement unticked in the data check, and the
-// project saves and reopens with the same band values.
+// project saves and reopens with the same band values (the wizard goes
+// with the project it was opened in).
 #include "CommandTestSupport.h"
 
 #include "core/analysis/AnalysisFolders.h"
@@ -50,6 +51,7 @@
 #include <QListWidget>
 #include <QFileInfo>
 #include <QTreeWidget>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -185,7 +187,7 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
     ASSERT_EQ(root->GetProjectCount(), projects + 1);
     auto* ext = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(projects));
     ASSERT_NE(ext, nullptr);
-    CDlgWizHALVMenu* menu = CDlgWizHALVMenu::GetInstance();
+    QPointer<CDlgWizHALVMenu> menu = CDlgWizHALVMenu::GetInstance();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->GetProject(), ext);
@@ -227,7 +229,8 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
     saved = QFileInfo(doc->GetPathName()).dir().filePath(QStringLiteral("UFRoad.vrn"));
     ASSERT_TRUE(doc->OnSaveDocument(saved));
     CloseWithoutSaving(app);
-    EXPECT_EQ(CDlgWizHALVMenu::GetInstance(), menu) << "the menu outlives the project";
+    EXPECT_EQ(CDlgWizHALVMenu::GetInstance(), nullptr) << "the menu goes with the project";
+    EXPECT_TRUE(menu.isNull());
     doc = app.OpenDocumentFile(saved);
     ASSERT_NE(doc, nullptr);
     CExtUFDaqProject* again = nullptr;
@@ -235,7 +238,7 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
         if (auto* p = dynamic_cast<CExtUFDaqProject*>(doc->GetProject()->GetProjectAt(i)))
             again = p;
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(menu->GetProject(), nullptr) << "the menu does not hold a closed project";
+    EXPECT_EQ(CDlgWizHALVMenu::GetInstance(), nullptr) << "no menu over the project opened again";
     EXPECT_EQ(again->GetNodeTable().GetCount(), 3);
     group = again->FindExperimentGroup(source, target);
     ASSERT_NE(group, nullptr);
