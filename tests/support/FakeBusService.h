@@ -130,8 +130,12 @@ private:
             if (call.member() == QLatin1String("GetIDsOfNames"))
                 return call.createReply(QVariant(static_cast<qint32>(object->GetIDsOfNames(in.value(0).toString()))));
             QVariantList args;
-            for (const QVariant& a : dispwire::ArgumentsFromWire(in.value(2)))
-                args.append(dispwire::FromWire(a));
+            // An object argument reaches the member as the object it names.
+            for (const QVariant& a : dispwire::ArgumentsFromWire(in.value(2))) {
+                bool isPath = false;
+                const QVariant v = dispwire::FromWire(a, &isPath);
+                args.append(isPath ? DispObjectValue(m_byPath.value(v.toString())) : v);
+            }
             const QVariant r = object->Invoke(in.value(0).toInt(), in.value(1).toInt(), args);
             return call.createReply(QVariant::fromValue(QDBusVariant(dispwire::ToWire(r, [this](CDispatchObject* o) { return PathOf(o); }))));
         } catch (const COleDispatchException& e) {

@@ -28,6 +28,9 @@ QVariant ToWire(const QVariant& value, const std::function<QString(CDispatchObje
             return QVariant(QString());
         return QVariant::fromValue(QDBusObjectPath(path));
     }
+    // An object a client passes on goes as the path it holds.
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value;
     if (!value.isValid())
         return QVariant::fromValue(QVariantList());
     switch (value.typeId()) {

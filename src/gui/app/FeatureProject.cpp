@@ -6,6 +6,7 @@
 #include "core/model/ModelInfoPrompt.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/ModelProject.h"
+#include "core/project/PeltraConnection.h"
 #include "core/project/ProjectProviders.h"
 #include "gui/app/DispatchWaitWindow.h"
 #include "gui/app/DocTemplate.h"
@@ -55,6 +56,12 @@ CHookInstallations InstallModelFeature(CVARNOApp& app)
         CModelInformationDlg dlg(TRUE, app.GetMainFrame());
         return RunDialog(dlg) == QDialog::Accepted ? dlg.ModelFilePath() : QString();
     });
+    // Models from a PELTRA project are exported by the PELTRA service on the
+    // session bus; without one every PELTRA import ends in its error.
+    hooks.Install(&CDlgImportHSEAModel::SetConnector,
+                  CDlgImportHSEAModel::Connector([](const QString& projectFile) -> std::unique_ptr<IPeltraProject> {
+                      return CPeltraConnection::Open(projectFile);
+                  }));
     return hooks;
 }
 

@@ -27,7 +27,8 @@ class QWidget;
 [[nodiscard]] CHookInstallations InstallProjectFeature(CVARNOApp& app);
 // gui/office: pictures of other formats decoded and bitmaps drawn.
 [[nodiscard]] CHookInstallations InstallOfficeFeature(CVARNOApp& app);
-// gui/model: the input-power editor and the model file prompt.
+// gui/model: the input-power editor, the model file prompt and the
+// connection to PELTRA of the model import.
 [[nodiscard]] CHookInstallations InstallModelFeature(CVARNOApp& app);
 // gui/measurement: the RPM range prompt of averaged experiments.
 [[nodiscard]] CHookInstallations InstallMeasurementFeature(CVARNOApp& app);

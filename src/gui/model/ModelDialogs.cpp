@@ -173,9 +173,13 @@ CDlgImportHSEAModel::CDlgImportHSEAModel(const QString& workFolder, QWidget* par
     layout->addWidget(buttons);
 }
 
-// The conversation ends with the dialog; the PELTRA program is left to its
-// own end (no process is ended from here).
-CDlgImportHSEAModel::~CDlgImportHSEAModel() = default;
+// The conversation ends with the dialog: the project file is closed in
+// PELTRA while the dialog is still whole (the call waits for its answer).
+// PELTRA itself is left running; this program did not start it.
+CDlgImportHSEAModel::~CDlgImportHSEAModel()
+{
+    m_project.reset();
+}
 
 void CDlgImportHSEAModel::SetProjectFilePath(const QString& path)
 {
@@ -185,19 +189,36 @@ void CDlgImportHSEAModel::SetProjectFilePath(const QString& path)
 
 bool CDlgImportHSEAModel::Connect()
 {
+    if (!ConnectProject())
+        return false;
+    FillModelList();
+    return true;
+}
+
+bool CDlgImportHSEAModel::ConnectProject()
+{
     m_list->clear();
     m_project.reset();
+    m_history.reset();
     if (m_projectFilePath.isEmpty() || !TheConnector())
         return false;
     m_project = TheConnector()(m_projectFilePath);
     if (!m_project)
         return false;
+    m_history = m_project->TakeHistory();
+    return true;
+}
+
+void CDlgImportHSEAModel::FillModelList()
+{
+    m_list->clear();
+    if (!m_project)
+        return;
     const QStringList names = m_project->HybridModelNames();
     for (int i = 0; i < names.size(); ++i) {
         auto* item = new QListWidgetItem(names[i], m_list);
         item->setData(Qt::UserRole, i);
     }
-    return true;
 }
 
 int CDlgImportHSEAModel::exec()
@@ -218,7 +239,7 @@ int CDlgImportHSEAModel::Run()
 
 bool CDlgImportHSEAModel::ExportASEAModel()
 {
-    if (!m_project || m_workFolder.isEmpty())
+    if (!m_project || m_workFolder.isEmpty() || !m_project->SelectAnalyticalModel())
         return false;
     const int type = m_project->ModelFileType();
     if (type < 0)
@@ -256,7 +277,7 @@ bool CDlgImportHSEAModel::ExportModels()
 
 bool CDlgImportHSEAModel::ConnectAndExportASEAModel()
 {
-    if (Connect() && ExportASEAModel())
+    if (ConnectProject() && ExportASEAModel())
         return true;
     AfxMessageBox(PeltraComError(), MB_OK);
     return false;

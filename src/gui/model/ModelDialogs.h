@@ -2,6 +2,7 @@
 // The dialogs of a new model: the choice of the source (PELTRA or model
 // files), the model file choice and the export of models from a PELTRA
 // project.
+#include "core/project/PeltraConnection.h"
 #include "platform/Types.h"
 
 #include <QDialog>
@@ -64,22 +65,9 @@ private:
     QPushButton* m_ok;
 };
 
-// What the dialog asks of the PELTRA program over automation. PELTRA is
-// absent on this system: without a connector every connection fails.
-class IPeltraProject {
-public:
-    virtual ~IPeltraProject() = default;
-    // Names of the hybrid models of the project.
-    virtual QStringList HybridModelNames() = 0;
-    // The type of the model file (1 XML, otherwise the text form); -1 unknown.
-    virtual int ModelFileType() = 0;
-    // Writes the analytical model (model file and its ".dat" companion
-    // named after dataPath); false on failure or without one.
-    virtual bool ExportAnalyticalModel(const QString& dataPath) = 0;
-    // Writes hybrid model index into a text file.
-    virtual bool ExportHybridModel(int index, const QString& textPath) = 0;
-};
-
+// The export of models from a PELTRA project. The connector opens the
+// project in PELTRA (the program installs one that speaks to a PELTRA
+// service on the session bus); without one every connection fails.
 class CDlgImportHSEAModel : public QDialog {
     Q_OBJECT
 public:
@@ -93,6 +81,7 @@ public:
 
     void SetProjectFilePath(const QString& path);
     // Connects and fills the model list; false when PELTRA cannot be reached.
+    // The history of the PELTRA project is kept as the history element.
     bool Connect();
     bool ConnectAndExportASEAModel();
     bool ExportModels();
@@ -103,6 +92,11 @@ public:
     bool HybridChosen() const;
     QListWidget* ModelList() const { return m_list; }
     QString WorkFolder() const { return m_workFolder; }
+    // The history element made from the PELTRA project's history, for the
+    // caller to take on success (null without one); it stays with the
+    // dialog otherwise.
+    CProjectHistory* GetHistoryElement() const { return m_history.get(); }
+    std::unique_ptr<CProjectHistory> TakeHistoryElement() { return std::move(m_history); }
 
     int exec() override;
     // Connects and runs the dialog through the dialog runner.
@@ -110,6 +104,9 @@ public:
     void accept() override;
 
 private:
+    // Opens the project through the connector and takes its history.
+    bool ConnectProject();
+    void FillModelList();
     bool ExportASEAModel();
     bool ExportHSEAModel(int index);
 
@@ -119,6 +116,7 @@ private:
     QString m_textFilePath;
     bool m_hybridExported = false;
     std::unique_ptr<IPeltraProject> m_project;
+    std::unique_ptr<CProjectHistory> m_history;
     QLineEdit* m_pathEdit;
     QListWidget* m_list;
 };

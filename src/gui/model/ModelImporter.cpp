@@ -91,6 +91,8 @@ int CModelImporter::ImportModelFromPeltra()
     m_pResult = m_pRoot->CreateModelProjectFromFiles(m_modelFilePath, m_textFilePath, &status);
     QGuiApplication::restoreOverrideCursor();
     ShowStatus(status);
+    if (m_pResult)
+        AddToProjectHistory(dlg.TakeHistoryElement());
     DeleteTempFiles();
     return m_pResult ? 1 : 0;
 }
@@ -137,12 +139,24 @@ CZuData* CModelImporter::ImportModelData(const ModelImportSteps& steps)
         CoreStatus status;
         CZuData* data = exported ? steps.readExported(*model, status) : nullptr;
         ShowStatus(status);
+        if (data)
+            AddToProjectHistory(dlg.TakeHistoryElement());
         DeleteTempFiles();
         return data;
     }
     case 1: return steps.importFromFiles(*model);
     default: return nullptr;
     }
+}
+
+void CModelImporter::AddToProjectHistory(std::unique_ptr<CProjectHistory> entry)
+{
+    CProjectHistory* head = m_pDoc ? m_pDoc->GetProjectHistory() : nullptr;
+    if (!entry || !head)
+        return;
+    entry->SetOwner(head);
+    head->AddChild(entry.release());
+    m_pDoc->SetModifiedFlag(TRUE);
 }
 
 CMElement* CModelImporter::ImportASEAModel()

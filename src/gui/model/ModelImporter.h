@@ -6,8 +6,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 class CoreStatus;
+class CProjectHistory;
 class CDlgImportHSEAModel;
 class CMElement;
 class CModelProject;
@@ -68,6 +70,9 @@ private:
     // why the exported files do not read is shown, and the files are
     // deleted however the import ends), or from files.
     CZuData* ImportModelData(const ModelImportSteps& steps);
+    // Adds the history of the PELTRA project a model came from to the
+    // document's project history (nothing without one).
+    void AddToProjectHistory(std::unique_ptr<CProjectHistory> entry);
 
     CVARNODoc* m_pDoc;
     CVARNOProject* m_pRoot;

@@ -91,6 +91,8 @@ protected:
             o->Property("Count", [](const QVariantList&) { return QVariant(42); })
                 .Property("Flag", [](const QVariantList&) { return QVariant(true); })
                 .Property("Width", [](const QVariantList& a) { return QVariant(a.size()); })
+                .Property("Self", [self = o.get()](const QVariantList&) { return DispObjectValue(self); })
+                .Method("IsSelf", [self = o.get()](const QVariantList& a) { return QVariant(DispObjectOf(a.value(0)) == self); })
                 .Method("Refuse", [](const QVariantList&) -> QVariant {
                     throw COleDispatchException(7, 0, 0, 2, QStringLiteral("refused here"));
                 });
@@ -119,6 +121,17 @@ TEST_F(LateBound, UnknownMembersReadAsNothingAndNumbersConvert)
     EXPECT_TRUE(client.GetPropertyDispatch("Missing").IsNull());
     CDispatch none;
     EXPECT_EQ(none.GetPropertyLong("Count"), 0) << "no object: nothing is called";
+}
+
+TEST_F(LateBound, AnObjectArgumentReachesTheCalleeAsThatObject)
+{
+    CDispatch self = client.GetPropertyDispatch("Self");
+    ASSERT_FALSE(self.IsNull());
+    CDispParams p(1);
+    p.SetDispatch(0, self.GetPath());
+    EXPECT_TRUE(client.CallMethodBool("IsSelf", &p));
+    p.SetDispatch(0, QString());
+    EXPECT_FALSE(client.CallMethodBool("IsSelf", &p)) << "a null reference";
 }
 
 TEST_F(LateBound, OnlyAPropertyWriteNamesItsArgument)

@@ -13,6 +13,7 @@
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/model/DlgInputPowerData.h"
+#include "gui/model/ModelDialogs.h"
 #include "gui/planning/PlanningLinks.h"
 #include "gui/planning/PreprocessingSteps.h"
 #include "gui/project/DockTreeWnd.h"
@@ -86,6 +87,8 @@ TEST(HookInstallation, EveryHookOfTheApplicationGivesWayToTheOneBeforeWhenItGoes
     probes.push_back(Probe("picture windows", SetPictureWindows, static_cast<IPictureWindows*>(&pictures)));
     probes.push_back(Probe("progress", SetProgressSink, static_cast<IProgressSink*>(&progress)));
     probes.push_back(Probe("model information", SetModelInfoPrompt, [](CModelProject&) { return QString(); }));
+    probes.push_back(Probe("PELTRA connection", &CDlgImportHSEAModel::SetConnector,
+                           [](const QString&) -> std::unique_ptr<IPeltraProject> { return nullptr; }));
     probes.push_back(Probe("RPM range", SetRpmSettingPrompt, [](CRPMOptions&) { return false; }));
     probes.push_back(Probe("stored acquisition data", SetOpenDAQRawDataHook,
                            [](CMElement*, CMElement*) -> CMElement* { return nullptr; }));

@@ -33,6 +33,7 @@ public:
     };
     explicit FakePeltra(Log& log) : m_log(log) {}
     QStringList HybridModelNames() override { return {QStringLiteral("Hybrid A"), QStringLiteral("Hybrid B")}; }
+    bool SelectAnalyticalModel() override { return true; }
     int ModelFileType() override { return m_log.fileType; }
     bool ExportAnalyticalModel(const QString& dataPath) override
     {

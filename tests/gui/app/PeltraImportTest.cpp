@@ -1,0 +1,456 @@
+// The model import from PELTRA through the connection the program installs,
+// against a stand-in PELTRA on the session bus: a new project and the
+// replaced models with the history PELTRA reports, the temporary files,
+// PELTRA's answers that are refused, and a PELTRA that does not answer or
+// is not there.
+#include "CommandTestSupport.h"
+
+#include "core/model/ASEAModelData.h"
+#include "core/model/HSEAModelData.h"
+#include "core/model/ModelProject.h"
+#include "core/project/ProjectHistory.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "gui/app/AppExchangeCommands.h"
+#include "gui/app/CommandIds.h"
+#include "platform/Messages.h"
+#include "gui/model/ModelDialogs.h"
+#include "gui/model/ModelImporter.h"
+#include "gui/project/DlgNewProject.h"
+#include "gui/project/DlgProjectHistory.h"
+#include "support/FakePeltra.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+using namespace testing_support;
+
+namespace {
+
+#define REQUIRE_BUS()                                                                  \
+    if (!HasSessionBus())                                                              \
+    GTEST_SKIP() << "no D-Bus session bus: the automation calls cannot be tried here"
+
+const QString kComError = QStringLiteral("PELTRA COM Error!");
+
+// A wait window that records its opening and is cancelled once open.
+struct RecordingWait : IDispatchWait {
+    explicit RecordingWait(bool cancels) : cancels(cancels) {}
+    void Begin(const QString&) override { ++begun; }
+    bool IsCancelled() override { return cancels && begun > 0; }
+    void End() override { ++ended; }
+    bool cancels;
+    int begun = 0;
+    int ended = 0;
+};
+
+class ScopedWait {
+public:
+    ScopedWait(IDispatchWait* view, int callTimeout) : m_before(CDispatch::SetWaitView(view))
+    {
+        CDispatch::SetCallTimeout(callTimeout);
+    }
+    ~ScopedWait()
+    {
+        CDispatch::SetCallTimeout(0);
+        CDispatch::SetWaitView(m_before);
+    }
+
+private:
+    IDispatchWait* m_before;
+};
+
+// The stand-in's state and the PELTRA project file it opens; the stand-in
+// exports the small car model and the demo's model data text.
+struct PeltraSetUp {
+    void Prepare(const QString& folder)
+    {
+        projectFile = QDir(folder).filePath(QStringLiteral("engine.ppj"));
+        QFile f(projectFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        state->modelSource = TestDataPath("/models/small_car.xml");
+        state->hybridSource = QFileInfo(DemoProjectFile()).dir().filePath(QStringLiteral("Demo_model.txt"));
+        ASSERT_TRUE(QFileInfo::exists(state->hybridSource));
+    }
+    void Start()
+    {
+        fake = StartFakePeltra(state);
+        ASSERT_TRUE(fake->ok());
+    }
+    // Every file PELTRA was asked to write, with the model file beside the
+    // companion it was given.
+    QStringList Written() const
+    {
+        QStringList files = state->Exported();
+        for (const QString& f : state->Exported())
+            if (f.endsWith(QStringLiteral(".dat")))
+                files << f.left(f.size() - 4) + (state->modelFileType == 1 ? QStringLiteral(".xml") : QStringLiteral(".ntf"));
+        return files;
+    }
+
+    std::shared_ptr<FakePeltraState> state = std::make_shared<FakePeltraState>();
+    std::unique_ptr<FakeBusService> fake;
+    QString projectFile;
+};
+
+// Answers the dialogs of a PELTRA import: the new project "Engine" in the
+// test's folder, the source PELTRA, the export dialog with hybrid model
+// row (none when negative), and records what the history dialog lists.
+DialogRunner PeltraAnswers(const QString& folder, int hybrid, QStringList* historyRows = nullptr)
+{
+    return [=](QDialog& d) {
+        if (auto* p = dynamic_cast<CDlgNewProject*>(&d)) {
+            p->SetParentFolder(folder + QStringLiteral("/"));
+            p->SetProjectName(QStringLiteral("Engine"));
+            p->accept();
+            return p->result();
+        }
+        if (auto* m = dynamic_cast<CDlgNewModel*>(&d)) {
+            m->SetChoice(0);
+            return int(QDialog::Accepted);
+        }
+        if (auto* e = dynamic_cast<CDlgImportHSEAModel*>(&d)) {
+            if (hybrid >= 0)
+                e->ModelList()->setCurrentRow(hybrid);
+            e->accept();
+            // A refused OK leaves the dialog open: the user then cancels.
+            return e->result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        }
+        if (auto* h = dynamic_cast<CDlgProjectHistory*>(&d)) {
+            // Each row as its first column, indented by its level.
+            std::function<void(QTreeWidgetItem*, int)> add = [&](QTreeWidgetItem* item, int level) {
+                historyRows->append(QString(level, QLatin1Char(' ')) + item->text(0));
+                for (int i = 0; i < item->childCount(); ++i)
+                    add(item->child(i), level + 1);
+            };
+            for (int i = 0; historyRows && i < h->Tree()->topLevelItemCount(); ++i)
+                add(h->Tree()->topLevelItem(i), 0);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    };
+}
+
+// ---------------------------------------------------------------- a new project
+
+class PeltraImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_BUS();
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        peltra.Prepare(env.tempPath());
+        env.ui().Clear();
+    }
+
+    testing_support::TestEnvironment env;
+    ScopedServices services;
+    CVARNOApp app;
+    PeltraSetUp peltra;
+};
+
+TEST_F(PeltraImport, ANewProjectTakesBothModelsAndPeltrasHistoryAndLeavesNoTemporaryFile)
+{
+    peltra.Start();
+    QStringList historyRows;
+    ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 1, &historyRows));
+    env.ui().QueueFiles({peltra.projectFile});
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
+
+    CVARNODoc* doc = app.GetProjectDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(env.ui().Messages().size(), 1u) << "the new-project question alone";
+    CModelProject* model = app.GetRootProject()->GetModelProject();
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(model->GetASEAModelData(), nullptr);
+    EXPECT_NE(model->GetHSEAModelData(), nullptr);
+    EXPECT_EQ(peltra.state->Calls(),
+              (QStringList{QStringLiteral("OpenProjectFile engine.ppj"), QStringLiteral("HSEAModelData.Item 0"),
+                           QStringLiteral("HSEAModelData.Item 1"), QStringLiteral("ASEAModelData"), QStringLiteral("ModelFileType"),
+                           QStringLiteral("ExportData model.dat analytical 0"), QStringLiteral("HSEAModelData.Item 1"),
+                           QStringLiteral("ExportData hybrid.txt hybrid 1 0"), QStringLiteral("Close")}));
+    // The model file, its companion and the text file are gone.
+    const QStringList written = peltra.Written();
+    ASSERT_EQ(written.size(), 3);
+    for (const QString& f : written)
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+
+    // PELTRA's history hangs below the project's own entry, also in the saved file.
+    for (int pass = 0; pass < 2; ++pass) {
+        CProjectHistory* head = app.GetProjectDocument()->GetProjectHistory();
+        ASSERT_EQ(head->GetChildCount(), 1) << pass;
+        auto* fromPeltra = dynamic_cast<CProjectHistory*>(head->GetChild(0));
+        ASSERT_NE(fromPeltra, nullptr);
+        EXPECT_EQ(fromPeltra->GetOwner(), head);
+        EXPECT_EQ(fromPeltra->GetName(), QStringLiteral("PELTRA"));
+        EXPECT_EQ(fromPeltra->GetKind(), CProjectHistory::kOriginPELTRA);
+        ASSERT_EQ(fromPeltra->GetChildCount(), 1);
+        if (pass == 0) {
+            const QString path = doc->GetPathName();
+            ASSERT_TRUE(app.ExecuteCommand(Cmd::FileClose));
+            ASSERT_NE(app.OpenDocumentFile(path), nullptr);
+        }
+    }
+
+    // The history dialog lists them.
+    EXPECT_TRUE(app.ExecuteCommand(ExchangeCmd::ProjectHistory));
+    EXPECT_EQ(historyRows, (QStringList{QStringLiteral("Engine.vrn"), QStringLiteral(" engine.ppj"),
+                                        QStringLiteral("  body.tra [Body in white]")}));
+}
+
+struct FileTypeCase {
+    int type;
+    const char* suffix; // empty: the export fails
+};
+
+TEST_F(PeltraImport, TheModelFileIsNamedAfterItsTypeAndAnUnknownTypeFails)
+{
+    const FileTypeCase cases[] = {{1, ".xml"}, {0, ".ntf"}, {2, ".ntf"}, {-1, ""}};
+    peltra.Start();
+    for (const FileTypeCase& c : cases) {
+        SCOPED_TRACE(c.type);
+        peltra.state->modelFileType = c.type;
+        env.ui().Clear();
+        QTemporaryDir work;
+        CDlgImportHSEAModel dlg(work.path());
+        dlg.SetProjectFilePath(peltra.projectFile);
+        ASSERT_TRUE(dlg.Connect());
+        dlg.accept();
+        const QString suffix = QString::fromLatin1(c.suffix);
+        if (suffix.isEmpty()) {
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kComError});
+            EXPECT_TRUE(dlg.GetModelFilePath().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(env.ui().Messages().empty());
+        const QFileInfo model(dlg.GetModelFilePath());
+        EXPECT_EQ(model.dir().path(), work.path());
+        EXPECT_TRUE(model.fileName().endsWith(suffix)) << model.fileName().toStdString();
+        EXPECT_TRUE(model.exists()) << "PELTRA wrote it there";
+        EXPECT_TRUE(QFileInfo::exists(model.dir().filePath(model.completeBaseName() + QStringLiteral(".dat"))));
+    }
+    EXPECT_EQ(peltra.state->Calls().filter(QStringLiteral("ExportData")).size(), 3) << "none for the unknown type";
+
+    // The model file of the text form reads as well.
+    peltra.state->modelFileType = 0;
+    env.ui().Clear();
+    ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 0));
+    env.ui().QueueFiles({peltra.projectFile});
+    CVARNODoc doc;
+    CModelImporter importer(&doc);
+    EXPECT_EQ(importer.ImportModel(), 1);
+    EXPECT_TRUE(env.ui().Messages().empty());
+}
+
+TEST_F(PeltraImport, NoHybridModelChosenStillExportsTheAnalyticalModel)
+{
+    peltra.Start();
+    QTemporaryDir work;
+    CDlgImportHSEAModel dlg(work.path());
+    dlg.SetProjectFilePath(peltra.projectFile);
+    ASSERT_TRUE(dlg.Connect());
+    ASSERT_EQ(dlg.ModelList()->count(), 2);
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_TRUE(QFileInfo::exists(dlg.GetModelFilePath()));
+    EXPECT_TRUE(dlg.GetTextFilePath().isEmpty());
+    EXPECT_EQ(peltra.state->Calls().filter(QStringLiteral("ExportData")),
+              QStringList{QStringLiteral("ExportData model.dat analytical 0")});
+    ASSERT_NE(dlg.GetHistoryElement(), nullptr);
+    EXPECT_EQ(dlg.GetHistoryElement()->GetName(), QStringLiteral("PELTRA"));
+}
+
+// The three flows on a document whose model project has no models yet;
+// each gives whether it imported.
+class PeltraFlows : public PeltraImport {
+protected:
+    void SetUp() override
+    {
+        PeltraImport::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        model = new CModelProject(QStringLiteral("Model"));
+        doc.GetProject()->AddProject(model);
+    }
+    struct Flow {
+        const char* name;
+        std::function<bool(CModelImporter&)> run;
+    };
+    static std::vector<Flow> Flows()
+    {
+        return {{"new project", [](CModelImporter& i) { return i.ImportModel() != 0; }},
+                {"analytical model", [](CModelImporter& i) { return i.ImportASEAModel() != nullptr; }},
+                {"hybrid model", [](CModelImporter& i) { return i.ImportHSEAModel() != nullptr; }}};
+    }
+    // Runs every flow; each must end with the PELTRA error alone, import
+    // nothing and add no history.
+    void ExpectEveryFlowFails()
+    {
+        for (const Flow& f : Flows()) {
+            SCOPED_TRACE(f.name);
+            env.ui().Clear();
+            env.ui().QueueFiles({peltra.projectFile});
+            ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 0));
+            CModelImporter importer(&doc);
+            EXPECT_FALSE(f.run(importer));
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kComError});
+            EXPECT_EQ(doc.GetProjectHistory()->GetChildCount(), 0);
+        }
+    }
+
+    CVARNODoc doc;
+    CModelProject* model = nullptr;
+};
+
+TEST_F(PeltraFlows, WithoutPeltraOnTheBusEveryFlowEndsInTheComErrorWithoutWaiting)
+{
+    CPeltraConnection::SetProgId(QStringLiteral("PELTRA.Application.nobody%1").arg(QCoreApplication::applicationPid()));
+    RecordingWait wait(false);
+    ScopedWait scoped(&wait, 0);
+    ExpectEveryFlowFails();
+    EXPECT_EQ(wait.begun, 0) << "no call waited long enough to show the wait window";
+}
+
+TEST_F(PeltraFlows, AProjectWithoutAnalyticalModelIsRefusedByEveryFlow)
+{
+    peltra.state->analyticalCount = 0;
+    peltra.Start();
+    ExpectEveryFlowFails();
+    EXPECT_TRUE(peltra.state->Exported().isEmpty());
+    EXPECT_EQ(model->GetChildCount(), 0);
+}
+
+TEST_F(PeltraFlows, AHistoryDeeperOrWiderThanItsBoundsIsRefused)
+{
+    const struct {
+        int depth;
+        int width;
+    } cases[] = {{CProjectHistory::kMaxDispatchDepth + 1, -1}, {0, CProjectHistory::kMaxDispatchEntries}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        peltra.state->historyDepth = c.depth;
+        peltra.state->historyWidth = c.width;
+        peltra.Start();
+        ExpectEveryFlowFails();
+        EXPECT_TRUE(peltra.state->Exported().isEmpty());
+        peltra.fake.reset();
+    }
+}
+
+// A PELTRA that takes the export and never answers: the wait ends by the
+// user's Cancel or by the call limit, the import ends in the error, and
+// PELTRA is asked nothing more.
+TEST_F(PeltraFlows, APeltraThatNeverAnswersIsEndedByCancelAndByTheLimit)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "limit");
+        peltra.state->closeCalls = 0;
+        peltra.Start();
+        peltra.state->hangOnExport = true;
+        RecordingWait wait(true);
+        {
+            // The limit stops a broken test in the cancel case.
+            ScopedWait scoped(cancel ? &wait : nullptr, cancel ? 120000 : 1500);
+            env.ui().Clear();
+            env.ui().QueueFiles({peltra.projectFile});
+            ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 1));
+            CModelImporter importer(&doc);
+            EXPECT_EQ(importer.ImportModel(), 0);
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kComError});
+        }
+        EXPECT_EQ(wait.begun, cancel ? 1 : 0);
+        EXPECT_EQ(wait.ended, cancel ? 1 : 0);
+        peltra.state->hangOnExport = false;
+        peltra.fake.reset();
+        EXPECT_EQ(peltra.state->closeCalls.load(), 0) << "not asked to close after it stopped answering";
+        EXPECT_EQ(doc.GetProjectHistory()->GetChildCount(), 0);
+    }
+}
+
+// ---------------------------------------------------------------- replaced models
+
+class PeltraReplace : public DemoProjectTest {
+protected:
+    void SetUp() override
+    {
+        DemoProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        REQUIRE_BUS();
+        peltra.Prepare(env.tempPath());
+        peltra.Start();
+        model = root->GetModelProject();
+        ASSERT_NE(model, nullptr);
+        historyBefore = doc->GetProjectHistory()->GetChildCount();
+        doc->SetModifiedFlag(FALSE);
+        env.ui().Clear();
+        SelectIn(app, model);
+    }
+    void ExpectPeltrasHistoryAddedAndFilesGone()
+    {
+        CProjectHistory* head = doc->GetProjectHistory();
+        ASSERT_EQ(head->GetChildCount(), historyBefore + 1);
+        EXPECT_EQ(head->GetChild(historyBefore)->GetName(), QStringLiteral("PELTRA"));
+        EXPECT_EQ(head->GetChild(historyBefore)->GetOwner(), head);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_FALSE(peltra.Written().isEmpty());
+        for (const QString& f : peltra.Written())
+            EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+        EXPECT_EQ(peltra.state->closeCalls.load(), 1);
+    }
+
+    PeltraSetUp peltra;
+    CModelProject* model = nullptr;
+    int historyBefore = 0;
+};
+
+TEST_F(PeltraReplace, TheAnalyticalModelComesFromPeltraWithoutTheExportDialog)
+{
+    CASEAModelData* before = model->GetASEAModelData();
+    ASSERT_NE(before, nullptr);
+    int exportDialogs = 0;
+    const DialogRunner answers = PeltraAnswers(env.tempPath(), -1);
+    ScopedDialogRunner runner([&](QDialog& d) {
+        exportDialogs += dynamic_cast<CDlgImportHSEAModel*>(&d) ? 1 : 0;
+        return answers(d);
+    });
+    env.ui().QueueFiles({peltra.projectFile});
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ReplaceAnalyticalModel));
+    EXPECT_EQ(exportDialogs, 0);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    ASSERT_NE(model->GetASEAModelData(), nullptr);
+    EXPECT_NE(model->GetASEAModelData(), before);
+    EXPECT_EQ(peltra.state->Calls().filter(QStringLiteral("ExportData")),
+              QStringList{QStringLiteral("ExportData model.dat analytical 0")});
+    EXPECT_TRUE(peltra.state->Calls().filter(QStringLiteral("HSEAModelData")).isEmpty()) << "no model list is filled";
+    ExpectPeltrasHistoryAddedAndFilesGone();
+}
+
+TEST_F(PeltraReplace, TheHybridModelComesFromTheChosenPeltraModel)
+{
+    CHSEAModelData* before = model->GetHSEAModelData();
+    ASSERT_NE(before, nullptr);
+    ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 0));
+    env.ui().QueueAnswer(IDYES); // the analyses' results are calculated again
+    env.ui().QueueFiles({peltra.projectFile});
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ReplaceHybridModel));
+    EXPECT_FALSE(env.ui().Messages().empty());
+    for (const QString& m : env.ui().Messages())
+        EXPECT_NE(m, kComError);
+    ASSERT_NE(model->GetHSEAModelData(), nullptr);
+    EXPECT_NE(model->GetHSEAModelData(), before);
+    EXPECT_EQ(peltra.state->Calls().filter(QStringLiteral("ExportData")),
+              (QStringList{QStringLiteral("ExportData model.dat analytical 0"), QStringLiteral("ExportData hybrid.txt hybrid 0 0")}));
+    ExpectPeltrasHistoryAddedAndFilesGone();
+}
+
+} // namespace

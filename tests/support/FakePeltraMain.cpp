@@ -1,0 +1,44 @@
+// A stand-in PELTRA on the session bus for walking the model import in the
+// running program by hand:
+//
+//     fake_peltra [model file [model data text]]
+//
+// serves "PELTRA.Application" until it is ended. Any existing file opens as
+// a PELTRA project with a history, one analytical model (the model file and
+// the ".dat" beside it; default the small car model of tests/data) and two
+// hybrid models, which export the model data text (default: one written
+// from the model file, as the demo project writes its own).
+#include "core/project/DemoProjectMaker.h"
+#include "support/FakePeltra.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto state = std::make_shared<testing_support::FakePeltraState>();
+    state->modelSource = args.size() > 1 ? args[1] : testing_support::TestDataPath("/models/small_car.xml");
+    QTemporaryDir work;
+    if (args.size() > 2) {
+        state->hybridSource = args[2];
+    } else {
+        state->hybridSource = work.filePath(QStringLiteral("hybrid.txt"));
+        if (!demo::WriteModelDataFile(state->modelSource, state->hybridSource, demo::PlanRunUp(state->modelSource).sources)) {
+            std::fprintf(stderr, "fake_peltra: %s gives no model data text\n", qPrintable(state->modelSource));
+            return 1;
+        }
+    }
+    auto service = testing_support::StartFakePeltra(state, QString::fromLatin1(CPeltraConnection::kProgId));
+    if (!service->ok()) {
+        std::fprintf(stderr, "fake_peltra: %s cannot be served on the session bus\n", CPeltraConnection::kProgId);
+        return 1;
+    }
+    std::printf("fake_peltra: serving %s\n", CPeltraConnection::kProgId);
+    std::fflush(stdout);
+    return app.exec();
+}
