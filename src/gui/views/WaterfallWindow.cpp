@@ -368,7 +368,9 @@ void CTlxWaterFallView::SetAxes(int index)
     QCPAxis* fAxis = orientation == 0 ? m_plot->xAxis : m_plot->yAxis;
     QCPAxis* rAxis = orientation == 0 ? m_plot->yAxis : m_plot->xAxis;
     fAxis->setTicks(set != nullptr);
+    fAxis->grid()->setVisible(set != nullptr);
     rAxis->setTicks(set != nullptr || m_pDoc->m_bOctaveBand != 0);
+    rAxis->grid()->setVisible(rAxis->ticks());
     if (!set) {
         // Without a set there is no frequency to show; the RPM axis spans
         // the range that was asked for (octave band) and found empty.

@@ -545,6 +545,7 @@ void ExpectEmptyChart(CTlxWaterFallFrame* frame, double rpmLo, double rpmHi, tes
     EXPECT_FALSE(frame->View()->ColourScale()->visible()) << "no level scale beside an empty map";
     QCustomPlot* plot = frame->View()->Chart();
     EXPECT_FALSE(plot->xAxis->ticks()) << "no frequencies without a set";
+    EXPECT_FALSE(plot->xAxis->grid()->visible());
     EXPECT_TRUE(plot->yAxis->ticks());
     EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, rpmLo);
     EXPECT_DOUBLE_EQ(plot->yAxis->range().upper, rpmHi);
@@ -597,6 +598,7 @@ TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
     EXPECT_TRUE(frame->View()->ColourScale()->visible());
     EXPECT_EQ(frame->View()->LegendLabels().size(), 23);
     EXPECT_TRUE(frame->View()->Chart()->xAxis->ticks());
+    EXPECT_TRUE(frame->View()->Chart()->xAxis->grid()->visible());
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     project.OnCloseDocument();

@@ -36,8 +36,9 @@ long long StatusKb(const char* field)
 
 void Report(const char* when)
 {
-    std::printf("%-34s VmRSS %7.1f MB  VmHWM %7.1f MB\n", when, StatusKb("VmRSS") / 1024.0,
-                StatusKb("VmHWM") / 1024.0);
+    std::printf("%-34s VmRSS %7.1f MB  VmHWM %7.1f MB  (anonymous %.1f MB, files %.1f MB)\n", when,
+                StatusKb("VmRSS") / 1024.0, StatusKb("VmHWM") / 1024.0, StatusKb("RssAnon") / 1024.0,
+                StatusKb("RssFile") / 1024.0);
 }
 
 } // namespace
