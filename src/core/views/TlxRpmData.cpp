@@ -6,27 +6,48 @@
 #include "platform/Archive.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 
 IMPLEMENT_SERIAL(CTlxRpmData, CMElement, VERSIONABLE_SCHEMA | 1)
 
 CTlxRpmData::CTlxRpmData() = default;
 
-CTlxRpmData::CTlxRpmData(const QString& name, int points, CMElement* owner, int kind)
+CTlxRpmData::CTlxRpmData(const QString& name, int points, CMElement* owner, int kind, bool single)
     : CMElement(name, owner, kind)
     , m_abscissa(static_cast<std::size_t>(std::max(points, 0)), 0.0)
+    , m_bSingle(single)
 {
 }
 
-CTlxRpmData::~CTlxRpmData()
+CTlxRpmData::~CTlxRpmData() = default;
+
+int CTlxRpmData::AppendRow(double rpm)
 {
-    RemoveAllRows();
+    if (!m_store)
+        m_store = std::make_unique<CZuValueStore>();
+    const std::size_t bytes = std::max<std::size_t>(1, m_abscissa.size()) * LevelSize();
+    void* row = m_store->allocate(bytes, alignof(double));
+    std::memset(row, 0, bytes);
+    m_rows.push_back(row);
+    m_rpms.push_back(rpm);
+    return GetRowCount() - 1;
+}
+
+void CTlxRpmData::FreeRow(void* row)
+{
+    m_store->deallocate(row, std::max<std::size_t>(1, m_abscissa.size()) * LevelSize(), alignof(double));
 }
 
 void CTlxRpmData::AddRpmData(double rpm, CZuFunc* row)
 {
-    m_rpms.push_back(rpm);
-    m_rows.push_back(row);
+    const std::unique_ptr<CZuFunc> taken(row);
+    const int r = AppendRow(rpm);
+    const int points = std::min(GetPointCount(), row ? row->GetDataCount() : 0);
+    for (int j = 0; j < points; ++j)
+        SetValue(r, j, row->DataValue(j));
 }
 
 void CTlxRpmData::RemoveRows(int index, int count)
@@ -34,60 +55,58 @@ void CTlxRpmData::RemoveRows(int index, int count)
     if (index < 0 || index >= GetRowCount() || count <= 0)
         return;
     const int end = std::min(GetRowCount(), index + count);
-    for (int i = index; i < end; ++i)
-        delete m_rows[static_cast<std::size_t>(i)];
+    // The last rows first: the store takes back memory at its end.
+    for (int i = end; i-- > index;)
+        FreeRow(m_rows[static_cast<std::size_t>(i)]);
     m_rows.erase(m_rows.begin() + index, m_rows.begin() + end);
     m_rpms.erase(m_rpms.begin() + index, m_rpms.begin() + end);
 }
 
 void CTlxRpmData::RemoveAllRows()
 {
-    for (CZuFunc* row : m_rows)
-        delete row;
     m_rows.clear();
     m_rpms.clear();
-    // Rows made from now on start a new store; the old one goes with the
-    // last row that uses it.
+    // Every row's memory goes back with the store.
     m_store.reset();
+}
+
+QString CTlxRpmData::GetRowName(int row) const
+{
+    return Sprintf(QStringLiteral("%g"), {GetRpm(row)});
 }
 
 double CTlxRpmData::GetValue(int row, int point) const
 {
-    return GetRow(row)->DataValue(point);
+    const auto j = static_cast<std::size_t>(point);
+    if (j >= m_abscissa.size())
+        throw std::out_of_range("CTlxRpmData::GetValue");
+    const void* at = RowAt(row);
+    return m_bSingle ? static_cast<const float*>(at)[j] : static_cast<const double*>(at)[j];
 }
 
 void CTlxRpmData::SetValue(int row, int point, double value)
 {
-    GetRow(row)->DataValue(point) = value;
+    const auto j = static_cast<std::size_t>(point);
+    if (j >= m_abscissa.size())
+        throw std::out_of_range("CTlxRpmData::SetValue");
+    void* at = RowAt(row);
+    if (m_bSingle)
+        static_cast<float*>(at)[j] = static_cast<float>(value);
+    else
+        static_cast<double*>(at)[j] = value;
 }
 
-CZuFunc* CTlxRpmData::FindRpmRow(double rpm) const
+int CTlxRpmData::FindRpmRow(double rpm) const
 {
     for (std::size_t i = 0; i < m_rpms.size(); ++i)
         if (m_rpms[i] == rpm)
-            return m_rows[i];
-    return nullptr;
+            return static_cast<int>(i);
+    return -1;
 }
 
-CZuFunc* CTlxRpmData::MakeRow(double rpm) const
+std::size_t CTlxRpmData::GetLevelBytes() const
 {
-    if (!m_store)
-        m_store = CZuValueStore::Create();
-    auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), 0, nullptr, GetKind(), m_store);
-    SetRowIndex(*row);
-    return row;
-}
-
-void CTlxRpmData::SetRowIndex(CZuFunc& row) const
-{
-    // The last row's index is taken over while it is the abscissa.
-    if (!m_rows.empty() && m_rows.back()->GetIndexArray() == m_abscissa) {
-        row.ShareIndex(*m_rows.back());
-        return;
-    }
-    row.SetDataCount(GetPointCount());
-    for (int j = 0; j < GetPointCount(); ++j)
-        row.DataIndex(j) = m_abscissa[static_cast<std::size_t>(j)];
+    return m_rows.size() * m_abscissa.size() * LevelSize();
 }
 
 void CTlxRpmData::Serialize(CArchive& ar)
@@ -102,8 +121,19 @@ void CTlxRpmData::Serialize(CArchive& ar)
         for (double v : m_rpms)
             ar << v;
         ar << static_cast<std::int32_t>(m_rows.size());
-        for (const CZuFunc* row : m_rows)
-            ar.WriteObject(row);
+        // Each row as the function it stands for: named by its RPM, over
+        // the abscissa. All live while they are written: the archive knows
+        // an object by its address.
+        std::vector<std::unique_ptr<CZuFunc>> rows;
+        for (int r = 0; r < GetRowCount(); ++r) {
+            auto row = std::make_unique<CZuFunc>(GetRowName(r), GetPointCount(), nullptr, GetKind());
+            for (int j = 0; j < GetPointCount(); ++j) {
+                row->DataIndex(j) = m_abscissa[static_cast<std::size_t>(j)];
+                row->DataValue(j) = GetValue(r, j);
+            }
+            ar.WriteObject(row.get());
+            rows.push_back(std::move(row));
+        }
         return;
     }
     BYTE version = 0;
@@ -149,9 +179,8 @@ void CTlxRpmData::Serialize(CArchive& ar)
     // Everything was read: take it over.
     RemoveAllRows();
     m_abscissa = std::move(abscissa);
-    m_rpms = std::move(rpms);
-    for (auto& row : rows)
-        m_rows.push_back(row.release());
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        AddRpmData(rpms[r], rows[r].release());
 }
 
 void CTlxRpmData::WriteText(CStdioFile& file) const
@@ -163,7 +192,7 @@ void CTlxRpmData::WriteText(CStdioFile& file) const
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         line = Sprintf(QStringLiteral("%g"), {m_rpms[r]});
         for (int j = 0; j < GetPointCount(); ++j)
-            line += Sprintf(QStringLiteral("\t%g"), {m_rows[r]->DataValue(j)});
+            line += Sprintf(QStringLiteral("\t%g"), {GetValue(static_cast<int>(r), j)});
         file.WriteString(line + QStringLiteral("\n"));
     }
 }
@@ -190,11 +219,8 @@ void CTlxRpmData::ReadText(CStdioFile& file)
         return;
     while (file.ReadString(line) && !line.isEmpty()) {
         const QStringList fields = line.split(u'\t');
-        const double rpm = ReadNumber(fields[0]);
-        CZuFunc* row = MakeRow(rpm);
-        row->SetName(fields[0]);
+        const int row = AppendRow(ReadNumber(fields[0]));
         for (int j = 0; j < GetPointCount() && j + 1 < fields.size(); ++j)
-            row->DataValue(j) = ReadNumber(fields[j + 1]);
-        AddRpmData(rpm, row);
+            SetValue(row, j, ReadNumber(fields[j + 1]));
     }
 }

@@ -41,13 +41,17 @@ public:
         bool gToSI = false;
         // Where the values start in the file.
         qint64 valuesAt = 0;
-        // The row of all values' levels for the dataset's own kind, in the
-        // memory of the block's rows; its data index is set when it is added.
-        std::unique_ptr<CZuFunc> row;
+        // The levels of all values for the dataset's own kind, in the
+        // precision of its values, in the memory of the block.
+        const void* levels = nullptr;
+        std::size_t count = 0;
+        bool single = false;
     };
     // What a worker read from a block: its datasets, and where and in which
     // state the delimiter loop stood when it reached the next block.
     struct Block {
+        // Holds the levels of the datasets; goes back with the block.
+        std::shared_ptr<CZuValueStore> store;
         std::vector<Parsed> datasets;
         qint64 stop = -1;
         bool inside = false;
@@ -56,8 +60,13 @@ public:
 
     Scanner(CTlxWaterFallDoc& doc, int fileIndex) : m_doc(doc), m_nFileIndex(fileIndex) {}
 
-    // Datasets are kept in *into rather than added to the sets.
-    void SetRecording(std::vector<Parsed>* into) { m_record = into; }
+    // Datasets are kept in *into, their levels in store, rather than added
+    // to the sets.
+    void SetRecording(std::vector<Parsed>* into, std::shared_ptr<CZuValueStore> store)
+    {
+        m_record = into;
+        m_rowStore = std::move(store);
+    }
 
     // The delimiter loop of ScanFile from the file's position with the
     // given state, up to the first line that starts at or after end; false
@@ -82,15 +91,14 @@ public:
     }
 
     // ScanFile from a position and state of its delimiter loop to the end.
-    BOOL ScanFrom(const QString& path, qint64 position, bool inside)
+    BOOL ScanFrom(const QString& path, qint64 position, bool inside, const PositionCallback& goOn)
     {
         try {
             CUFTextFile file;
             file.Open(path);
             if (position > 0)
                 file.Seek(position);
-            if (ScanLines(file, std::numeric_limits<qint64>::max(), inside,
-                          [](int) { return !Progress().IsCancelled(); }))
+            if (ScanLines(file, std::numeric_limits<qint64>::max(), inside, goOn))
                 return TRUE;
             // A dataset that cannot be read gives up the file, as ScanFile does.
             if (DatasetFailed()) {
@@ -110,31 +118,29 @@ public:
     bool Add(const QString& path, Parsed&& d)
     {
         const CHALVUFIndex& index = *d.index;
-        CTlxRpmData* set =
-            m_doc.FindOrCreateUfData(index.GetValueCount(), index.GetResponseNode(), index.GetUID(), d.kind,
-                                     index.GetAbscissaMinimum(), index.GetAbscissaIncrement(), d.acceleration);
+        CTlxRpmData* set = m_doc.FindOrCreateUfData(index.GetValueCount(), index.GetResponseNode(), index.GetUID(),
+                                                    d.kind, index.GetAbscissaMinimum(),
+                                                    index.GetAbscissaIncrement(), d.acceleration, d.single);
         set->SetFileIndex(m_nFileIndex);
         const double rpm = index.GetZAxisValue();
         const std::size_t points = static_cast<std::size_t>(set->GetPointCount());
-        CZuFunc* row = nullptr;
-        if (set->GetKind() == d.kind && points == static_cast<std::size_t>(d.row->GetDataCount())) {
-            row = d.row.release();
-            set->SetRowIndex(*row);
-        } else {
-            row = set->MakeRow(rpm);
-            std::unique_ptr<CZuFunc> unfilled(row);
-            CUFTextFile file;
-            file.Open(path);
-            file.Seek(d.valuesAt);
-            TAG_UFREADOPTIONS options;
-            options.gToSI = d.gToSI ? 1 : 0;
-            m_values.SetIndex(index);
-            if (!m_values.ReadValues(file, &options))
-                return false;
-            FillLevels(set->GetKind(), points, m_values.GetValues(), row->GetDataPointer());
-            unfilled.release();
+        if (set->GetKind() == d.kind && points == d.count) {
+            const int row = set->AppendRow(rpm);
+            if (d.single)
+                CopyLevels(*set, row, static_cast<const float*>(d.levels));
+            else
+                CopyLevels(*set, row, static_cast<const double*>(d.levels));
+            return true;
         }
-        set->AddRpmData(rpm, row);
+        CUFTextFile file;
+        file.Open(path);
+        file.Seek(d.valuesAt);
+        TAG_UFREADOPTIONS options;
+        options.gToSI = d.gToSI ? 1 : 0;
+        m_values.SetIndex(index);
+        if (!m_values.ReadValues(file, &options))
+            return false;
+        FillRow(*set, set->AppendRow(rpm), m_values.GetValues());
         return true;
     }
 
@@ -198,11 +204,14 @@ protected:
         const int kind =
             units == QStringLiteral("pa") || m_doc.m_acousticNodes.count(node) ? kPressure : kVelocity;
         const bool acceleration = kind != kPressure && (ordinate.specificType == kAccelerationType || options.gToSI);
+        // Values written in single precision are kept in single precision.
+        const bool single = index->GetOrdinateType() == 2 || index->GetOrdinateType() == 5;
         if (m_record) {
             Parsed d;
             d.kind = kind;
             d.acceleration = acceleration;
             d.gToSI = options.gToSI != 0;
+            d.single = single;
             d.valuesAt = m_pFile->GetPosition();
             m_values.SetIndex(*index);
             // Values that cannot be read give up the file; the reader has
@@ -214,22 +223,21 @@ protected:
             const auto& v = m_values.GetValues();
             if (!m_rowStore)
                 m_rowStore = CZuValueStore::Create();
-            const double rpm = index->GetZAxisValue();
-            d.row = std::make_unique<CZuFunc>(Sprintf(QStringLiteral("%g"), {rpm}), 0, nullptr, kind, m_rowStore);
-            // The rows of a block hold one index while they are as long.
-            CZuFunc* last = m_record->empty() ? nullptr : m_record->back().row.get();
-            if (last && static_cast<std::size_t>(last->GetDataCount()) == v.size())
-                d.row->ShareIndex(*last);
+            d.count = v.size();
+            void* levels = m_rowStore->allocate(std::max<std::size_t>(1, v.size()) * (single ? sizeof(float) : sizeof(double)),
+                                                alignof(double));
+            if (single)
+                FillLevels(kind, v.size(), v, static_cast<float*>(levels));
             else
-                d.row->SetDataCount(static_cast<int>(v.size()));
-            FillLevels(kind, v.size(), v, d.row->GetDataPointer());
+                FillLevels(kind, v.size(), v, static_cast<double*>(levels));
+            d.levels = levels;
             d.index = std::move(index);
             m_record->push_back(std::move(d));
             return;
         }
         CTlxRpmData* set = m_doc.FindOrCreateUfData(index->GetValueCount(), node, index->GetUID(), kind,
                                                     index->GetAbscissaMinimum(), index->GetAbscissaIncrement(),
-                                                    acceleration);
+                                                    acceleration, single);
         set->SetFileIndex(m_nFileIndex);
 
         const double rpm = index->GetZAxisValue();
@@ -241,19 +249,37 @@ protected:
             FailDataset(CoreStatus::Failed());
             return;
         }
-        CZuFunc* row = set->MakeRow(rpm);
-        FillLevels(set->GetKind(), static_cast<std::size_t>(set->GetPointCount()), m_values.GetValues(),
-                   row->GetDataPointer());
-        set->AddRpmData(rpm, row);
+        FillRow(*set, set->AppendRow(rpm), m_values.GetValues());
     }
 
 private:
     // The ordinate's specific data type of acceleration.
     static constexpr int kAccelerationType = 12;
 
-    // The levels of a set's row of points from a dataset's values.
-    static void FillLevels(int setKind, std::size_t points, const std::vector<std::complex<double>>& v,
-                           double* levels)
+    // The levels of a set's row from a dataset's values, in the set's precision.
+    static void FillRow(CTlxRpmData& set, int row, const std::vector<std::complex<double>>& v)
+    {
+        const auto points = static_cast<std::size_t>(set.GetPointCount());
+        if (set.IsSingle())
+            FillLevels(set.GetKind(), points, v, set.SingleRow(row));
+        else
+            FillLevels(set.GetKind(), points, v, set.DoubleRow(row));
+    }
+
+    // A row of levels read on a worker into a set's row of as many points.
+    template <class T>
+    static void CopyLevels(CTlxRpmData& set, int row, const T* levels)
+    {
+        const auto points = static_cast<std::size_t>(set.GetPointCount());
+        if (float* to = set.SingleRow(row))
+            std::transform(levels, levels + points, to, [](T x) { return static_cast<float>(x); });
+        else
+            std::transform(levels, levels + points, set.DoubleRow(row), [](T x) { return static_cast<double>(x); });
+    }
+
+    // The levels of a row of points from a dataset's values.
+    template <class T>
+    static void FillLevels(int setKind, std::size_t points, const std::vector<std::complex<double>>& v, T* levels)
     {
         for (std::size_t j = 0; j < points; ++j) {
             // A dataset shorter than the set fills only what it holds.
@@ -264,7 +290,7 @@ private:
             // The magnitude of a real value is its absolute value, exactly
             // what the general form gives, without its cost.
             const std::complex<double> x = v[j];
-            levels[j] = NarrowBandLevel(setKind, x.imag() == 0.0 ? std::fabs(x.real()) : std::abs(x));
+            levels[j] = static_cast<T>(NarrowBandLevel(setKind, x.imag() == 0.0 ? std::fabs(x.real()) : std::abs(x)));
         }
     }
 
@@ -579,13 +605,9 @@ bool CTlxWaterFallDoc::LoadSubsystemRpmData(const QString& name, int kind, CRPMO
     for (int j = 0; j < table->GetFreqCount(); ++j)
         set->SetAbscissa(j, table->GetFreq(j));
     for (int e : measured) {
-        const double rpm = table->GetRpm(e);
-        auto* row = new CZuFunc(Sprintf(QStringLiteral("%g"), {rpm}), table->GetFreqCount(), nullptr, kind);
-        for (int j = 0; j < table->GetFreqCount(); ++j) {
-            row->DataIndex(j) = table->GetFreq(j);
-            row->DataValue(j) = OctaveBandLevel(kind, table->GetValue(e, j));
-        }
-        set->AddRpmData(rpm, row);
+        const int row = set->AppendRow(table->GetRpm(e));
+        for (int j = 0; j < table->GetFreqCount(); ++j)
+            set->SetValue(row, j, OctaveBandLevel(kind, table->GetValue(e, j)));
     }
     m_dataSets.push_back(std::move(set));
     return true;
@@ -631,27 +653,45 @@ bool CTlxWaterFallDoc::ImportUniversalFiles()
 bool CTlxWaterFallDoc::ImportFileList(const QStringList& files)
 {
     IProgressSink& progress = Progress();
-    progress.SetRange(0, static_cast<int>(files.size()), 1);
-    for (int i = 0; i < files.size(); ++i) {
+    // The bar runs over all files, a step for each hundredth of a file read.
+    const int count = static_cast<int>(std::min<qsizetype>(files.size(), std::numeric_limits<int>::max() / 100));
+    progress.SetRange(0, count * 100, 1);
+    int steps = 0;
+    const auto stepTo = [&](int to) {
+        for (; steps < to; ++steps)
+            progress.Step();
+    };
+    struct Caption {
+        QString& text;
+        ~Caption() { text.clear(); }
+    } caption{m_strImportCaption};
+    for (int i = 0; i < count; ++i) {
         const QString& path = files[i];
-        progress.SetText(Sprintf(QStringLiteral("Importing Universal File[%s]..."), {QFileInfo(path).fileName()}));
-        progress.Step();
+        m_strImportCaption = Sprintf(QStringLiteral("Importing Universal File[%s]..."), {QFileInfo(path).fileName()});
+        progress.SetText(m_strImportCaption);
         if (progress.IsCancelled())
             return false;
         if (!QFileInfo::exists(path)) {
             AfxMessageBox(FormatResString(WaterfallIds::FileMissing, {path}));
             return false;
         }
-        if (!ScanUniversalFile(path, i))
+        const auto atPercent = [&](int percent) {
+            stepTo(i * 100 + std::clamp(percent, 0, 100));
+            return !progress.IsCancelled();
+        };
+        if (!ScanUniversalFile(path, i, atPercent))
             return false;
+        stepTo((i + 1) * 100);
     }
     BuildUfSubsystems();
     return true;
 }
 
-bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
+bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex, const ProgressCallback& atPercent)
 {
     Scanner scanner(*this, fileIndex);
+    const ProgressCallback goOn = atPercent ? atPercent : [](int) { return !Progress().IsCancelled(); };
+    scanner.SetPositionCallback(goOn);
     const int threads = UFReadThreads();
     const std::vector<qint64> starts =
         threads > 1 ? Scanner::BlockStarts(path, threads) : std::vector<qint64>{0};
@@ -674,7 +714,8 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
             CRecordingUiSink quiet;
             ScopedThreadUiSink messages(&quiet);
             Scanner reader(*this, fileIndex);
-            reader.SetRecording(&block.datasets);
+            block.store = CZuValueStore::Create();
+            reader.SetRecording(&block.datasets, block.store);
             try {
                 CUFTextFile file;
                 file.Open(path);
@@ -700,6 +741,7 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
     });
     qint64 position = 0;
     bool inside = false;
+    const qint64 length = QFileInfo(path).size();
     for (std::size_t i = 0; i < starts.size(); ++i) {
         if (stop || Progress().IsCancelled()) {
             stop = true;
@@ -708,7 +750,7 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
         Scanner::Block block = work.Take(i);
         if (!block.ok || inside || position != starts[i]) {
             stop = true;
-            return scanner.ScanFrom(path, position, inside);
+            return scanner.ScanFrom(path, position, inside, goOn);
         }
         try {
             for (Scanner::Parsed& d : block.datasets) {
@@ -725,19 +767,24 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex)
         }
         position = block.stop;
         inside = block.inside;
+        if (length > 0 && !goOn(static_cast<int>(std::min<qint64>(position, length) * 100 / length))) {
+            stop = true;
+            return false;
+        }
     }
     return true;
 }
 
 CTlxRpmData* CTlxWaterFallDoc::FindOrCreateUfData(int points, int node, const QString& uid, int kind,
-                                                  double minimum, double increment, bool acceleration)
+                                                  double minimum, double increment, bool acceleration, bool single)
 {
     const QString name = Sprintf(QStringLiteral("%05d-%s"), {node, uid});
     for (auto& set : m_dataSets)
         if (set->GetName() == name)
             return set.get();
-    Progress().SetText(name);
-    auto set = std::make_unique<CTlxRpmData>(name, points, nullptr, kind);
+    // The file being read stays in view above the set being made.
+    Progress().SetText(m_strImportCaption.isEmpty() ? name : m_strImportCaption + QStringLiteral("\n") + name);
+    auto set = std::make_unique<CTlxRpmData>(name, points, nullptr, kind, single);
     set->SetAcceleration(acceleration);
     double x = minimum;
     for (int j = 0; j < points; ++j) {

@@ -53,7 +53,9 @@ public:
     // dataset does not hold), drawn as a gap. Far below any level a positive
     // value gives (about -6500 dB at the smallest double) yet of magnitude
     // below kInvalidMagnitude, so a missing cell never removes its row.
-    static constexpr double kMissingLevel = -1e30;
+    // A power of two (-2^100, about -1.27e30): a set held in single
+    // precision keeps it exactly.
+    static constexpr double kMissingLevel = -0x1p100;
 
     CTlxWaterFallDoc();
     ~CTlxWaterFallDoc();
@@ -126,7 +128,11 @@ public:
     // message shown). On more than one thread (UFReadThreads) blocks of the
     // file's datasets are read side by side and added in file order: the
     // sets are the same as on one.
-    bool ScanUniversalFile(const QString& path, int fileIndex);
+    // atPercent is told how far the reading is, in whole percent of the
+    // file, and stops it by answering false; without it the progress
+    // sink's cancel is asked.
+    using ProgressCallback = std::function<bool(int percent)>;
+    bool ScanUniversalFile(const QString& path, int fileIndex, const ProgressCallback& atPercent = {});
     // The subsystem records from the external project's node numbers.
     void BuildUfSubsystems();
     // The same with the node numbers of each subsystem's local points
@@ -187,7 +193,7 @@ private:
     IProjectRoot* Root() const;
     // The narrow-band set of a dataset's node and UID, made when absent.
     CTlxRpmData* FindOrCreateUfData(int points, int node, const QString& uid, int kind, double minimum,
-                                    double increment, bool acceleration);
+                                    double increment, bool acceleration, bool single);
     void DeleteAllData();
 
     CDaqProject* m_pProject = nullptr;
@@ -195,4 +201,6 @@ private:
     std::set<int> m_acousticNodes;
     QString m_strProjectName;
     QString m_strTargetSubsystem;
+    // The progress text of the file being imported.
+    QString m_strImportCaption;
 };

@@ -305,10 +305,17 @@ void CTlxWaterFallView::SetChartData(int index)
 {
     const CTlxRpmData* set = m_pDoc->GetData(index);
     if (!set) {
+        // Nothing to show: no map and no colour scale to read levels from.
         m_data = ChartData();
         m_map->SetData(nullptr, nullptr, m_pDoc->m_nOrientation, false);
+        m_legend.clear();
+        m_scale->axis()->setTicker(QSharedPointer<CFittingTextTicker>::create(m_scale->axis()));
+        m_scale->setVisible(false);
+        m_scale->axis()->setVisible(false);
         return;
     }
+    m_scale->setVisible(true);
+    m_scale->axis()->setVisible(true);
     const bool linear = m_pDoc->m_bLinearDisplay != 0;
     const bool hold = m_pDoc->GetLevelHold() != 0;
     // A narrow-band line without a level has an amplitude of 0: it lies
@@ -357,7 +364,24 @@ void CTlxWaterFallView::SetCaptions(int index)
 void CTlxWaterFallView::SetAxes(int index)
 {
     const CTlxRpmData* set = m_pDoc->GetData(index);
+    const int orientation = m_pDoc->m_nOrientation;
+    QCPAxis* fAxis = orientation == 0 ? m_plot->xAxis : m_plot->yAxis;
+    QCPAxis* rAxis = orientation == 0 ? m_plot->yAxis : m_plot->xAxis;
+    fAxis->setTicks(set != nullptr);
+    fAxis->grid()->setVisible(set != nullptr);
+    rAxis->setTicks(set != nullptr || m_pDoc->m_bOctaveBand != 0);
+    rAxis->grid()->setVisible(rAxis->ticks());
     if (!set) {
+        // Without a set there is no frequency to show; the RPM axis spans
+        // the range that was asked for (octave band) and found empty.
+        fAxis->setScaleType(QCPAxis::stLinear);
+        fAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+        fAxis->setRange(0.0, 1.0);
+        rAxis->setScaleType(QCPAxis::stLinear);
+        rAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+        const double lo = std::min(m_pDoc->m_nRpmMin, m_pDoc->m_nRpmMax);
+        const double hi = std::max(m_pDoc->m_nRpmMin, m_pDoc->m_nRpmMax);
+        rAxis->setRange(lo < hi ? QCPRange(lo, hi) : QCPRange(lo - 1.0, hi + 1.0));
         DrawCrosshair();
         return;
     }
@@ -366,9 +390,6 @@ void CTlxWaterFallView::SetAxes(int index)
     double flo = 0.0, fhi = 0.0, rlo = 0.0, rhi = 0.0;
     FrequencyAxisRange(*set, m_data, m_pDoc->m_dFreqAxisMin, m_pDoc->m_dFreqAxisMax, logarithmic, flo, fhi);
     RpmAxisRange(*set, m_data, m_pDoc->m_dRpmAxisMin, m_pDoc->m_dRpmAxisMax, rlo, rhi);
-    const int orientation = m_pDoc->m_nOrientation;
-    QCPAxis* fAxis = orientation == 0 ? m_plot->xAxis : m_plot->yAxis;
-    QCPAxis* rAxis = orientation == 0 ? m_plot->yAxis : m_plot->xAxis;
     if (logarithmic) {
         fAxis->setScaleType(QCPAxis::stLogarithmic);
         fAxis->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
@@ -964,12 +985,17 @@ CTlxWaterFallFrame* CTlxWaterFallTemplate::OpenWaterfall(CMElement* element, int
         delete frame;
         return nullptr;
     }
-    if (d->GetDataCount() > 0)
-        frame->UpdateAllViews(nullptr, std::max(0, d->GetCurrentDataIndex()));
+    // Without a set the chart shows its empty state rather than no axes.
+    const bool any = d->GetDataCount() > 0;
+    frame->UpdateAllViews(nullptr, any ? std::max(0, d->GetCurrentDataIndex()) : -1);
     // The waterfall works on the project's data: it goes before them.
     CloseWithElement(frame, project);
     frame->show();
     if (area)
         area->setActiveSubWindow(frame);
+    // Octave band: the checked experiments hold nothing in the RPM range
+    // (or none is checked); the window stays open for another range.
+    if (!any && d->m_bOctaveBand)
+        AfxMessageBox(WaterfallIds::NoDataInRange);
     return frame;
 }

@@ -100,20 +100,18 @@ TEST(TlxRpmDataArchive, WritesVersionElementCountsValuesAndRowObject)
     EXPECT_EQ(Store(*set, false).toHex(), expected.toHex());
 }
 
-TEST(TlxRpmDataArchive, RowsSharingTheAbscissaAreStoredEachWithItsIndex)
+TEST(TlxRpmDataArchive, RowsAreStoredEachWithTheAbscissaAsItsIndex)
 {
     CTlxRpmData set(QStringLiteral("P"), 2, nullptr, 1);
     set.SetAbscissa(0, 0.5);
     set.SetAbscissa(1, 1.0);
     for (double rpm : {1000.0, 1500.0}) {
-        CZuFunc* row = set.MakeRow(rpm);
-        row->DataValue(1) = rpm / 100.0;
-        set.AddRpmData(rpm, row);
+        const int row = set.AppendRow(rpm);
+        set.SetValue(row, 1, rpm / 100.0);
     }
-    ASSERT_TRUE(set.GetRow(1)->SharesIndexWith(*set.GetRow(0)));
-    EXPECT_EQ(set.GetRow(1)->GetIndexArray(), (std::vector<double>{0.5, 1.0}));
-    // The rows' values lie one after the other in the set's store.
-    EXPECT_EQ(set.GetRow(1)->GetDataPointer(), set.GetRow(0)->GetDataPointer() + 2);
+    // The rows' levels lie one after the other in the set's memory.
+    EXPECT_EQ(set.DoubleRow(1), set.DoubleRow(0) + 2);
+    EXPECT_EQ(set.SingleRow(0), nullptr);
 
     using testing_support::Bytes;
     Bytes expected;
@@ -142,7 +140,7 @@ TEST(TlxRpmDataArchive, RowsSharingTheAbscissaAreStoredEachWithItsIndex)
     CArchive ar(&buffer, CArchive::load);
     auto read = ar.ReadOwned<CTlxRpmData>();
     ASSERT_EQ(read->GetRowCount(), 2);
-    EXPECT_EQ(read->GetRow(1)->GetIndexArray(), (std::vector<double>{0.5, 1.0}));
+    EXPECT_EQ(read->GetRpmArray(), (std::vector<double>{1000.0, 1500.0}));
     EXPECT_EQ(read->GetValue(1, 1), 15.0);
 }
 
@@ -164,9 +162,8 @@ TEST(TlxRpmDataArchive, ReadsBackAndReplacesOldRows)
     ASSERT_EQ(read->GetRowCount(), 1);
     EXPECT_EQ(read->GetValue(0, 0), 90.5);
     EXPECT_EQ(read->GetValue(0, 1), -12.25);
-    EXPECT_EQ(read->GetRow(0)->DataIndex(1), 125.0);
-    EXPECT_EQ(read->FindRpmRow(1000.0), read->GetRow(0));
-    EXPECT_EQ(read->FindRpmRow(1000.5), nullptr);
+    EXPECT_EQ(read->FindRpmRow(1000.0), 0);
+    EXPECT_EQ(read->FindRpmRow(1000.5), -1);
 }
 
 TEST(TlxRpmDataText, WritesAbscissaLineThenOneLinePerRow)
@@ -187,10 +184,9 @@ TEST(TlxRpmDataText, RoundTripKeepsValues)
     EXPECT_EQ(read.GetAbscissaArray(), set->GetAbscissaArray());
     EXPECT_EQ(read.GetRpmArray(), set->GetRpmArray());
     ASSERT_EQ(read.GetRowCount(), 1);
-    EXPECT_EQ(read.GetRow(0)->GetName(), QStringLiteral("1000"));
+    EXPECT_EQ(read.GetRowName(0), QStringLiteral("1000"));
     EXPECT_EQ(read.GetValue(0, 0), 90.5);
     EXPECT_EQ(read.GetValue(0, 1), -12.25);
-    EXPECT_EQ(read.GetRow(0)->DataIndex(0), 63.0);
 }
 
 TEST(TlxRpmDataText, EmptyFieldReadsZeroShortRowKeepsZeroEmptyLineEnds)
@@ -207,7 +203,6 @@ TEST(TlxRpmDataText, EmptyFieldReadsZeroShortRowKeepsZeroEmptyLineEnds)
     EXPECT_EQ(read.GetValue(1, 0), 85.0);
     EXPECT_EQ(read.GetValue(1, 1), 0.0);
     EXPECT_EQ(read.GetValue(1, 2), 0.0);
-    EXPECT_EQ(read.GetRow(1)->DataIndex(2), 250.0);
 }
 
 TEST(TlxRpmDataText, NoAbscissaMakesNoRows)

@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -306,10 +308,7 @@ TEST_F(WaterfallFiles, OneNodeAndUidAtTwoRpmsGivesTwoRowsOfOneSet)
     EXPECT_NEAR(set->GetValue(0, 2), k1Pa, 1e-4);
     EXPECT_NEAR(set->GetValue(1, 5), 60.0, 1e-4);
     EXPECT_EQ(set->GetValue(0, 0), CTlxWaterFallDoc::kMissingLevel) << "a zero value is missing";
-    const CZuFunc* second = set->GetRow(1);
-    EXPECT_EQ(second->DataIndex(5), set->GetAbscissa(5));
-    EXPECT_TRUE(second->SharesIndexWith(*set->GetRow(0))) << "the rows hold one index";
-    EXPECT_EQ(set->GetRow(1)->GetName(), QStringLiteral("2000"));
+    EXPECT_EQ(set->GetRowName(1), QStringLiteral("2000"));
 }
 
 TEST_F(WaterfallFiles, OtherTypesFunctionType3AndTimeAbscissaAddNothing)
@@ -395,9 +394,10 @@ TEST_F(WaterfallFiles, ComplexValuesGiveTheirMagnitude)
                                                  "   1.00000E-03  0.00000E+00\n");
     ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("complex.unv"), text), 0));
     ASSERT_EQ(doc.GetDataCount(), 1);
-    EXPECT_NEAR(doc.GetData(0)->GetValue(0, 0), 13.979400086720376, 1e-9);
+    // Complex single-precision values are held in single precision.
+    EXPECT_EQ(doc.GetData(0)->GetValue(0, 0), static_cast<double>(static_cast<float>(13.979400086720376)));
     EXPECT_EQ(doc.GetData(0)->GetValue(0, 1), CTlxWaterFallDoc::kMissingLevel);
-    EXPECT_NEAR(doc.GetData(0)->GetValue(0, 2), -60.0, 1e-9);
+    EXPECT_EQ(doc.GetData(0)->GetValue(0, 2), -60.0);
     EXPECT_FALSE(std::isnan(doc.GetData(0)->GetValue(0, 0)));
 }
 
@@ -463,7 +463,9 @@ TEST_F(WaterfallFiles, ACancelledImportKeepsNothingAndSaysNoFailure)
     CExtUFDaqProject project(QStringLiteral("External"));
     project.GetFileList().Add(path);
     project.GetFileList().Add(path);
-    for (const int cancelAfter : {0, 1, 2, 3}) {
+    // The bar takes 100 steps a file: a cancel before the first, inside it,
+    // between the two, inside the second, and none (-1).
+    for (const int cancelAfter : {0, 50, 100, 150, -1}) {
         SCOPED_TRACE(cancelAfter);
         env.ui().Clear();
         CRecordingProgressSink progress;
@@ -472,8 +474,8 @@ TEST_F(WaterfallFiles, ACancelledImportKeepsNothingAndSaysNoFailure)
         CTlxWaterFallDoc fresh;
         fresh.m_bOctaveBand = 0;
         fresh.SetProject(&project);
-        EXPECT_EQ(fresh.WasCancelled(), cancelAfter < 3);
-        EXPECT_EQ(fresh.GetDataCount(), cancelAfter < 3 ? 0 : 1);
+        EXPECT_EQ(fresh.WasCancelled(), cancelAfter >= 0);
+        EXPECT_EQ(fresh.GetDataCount(), cancelAfter >= 0 ? 0 : 1);
         EXPECT_TRUE(env.ui().Messages().empty());
         EXPECT_FALSE(progress.Visible());
     }
@@ -897,7 +899,7 @@ std::string SetBytes(const CTlxWaterFallDoc& doc)
             add(set->GetAbscissa(j));
         for (int r = 0; r < set->GetRowCount(); ++r) {
             add(set->GetRpmArray()[static_cast<std::size_t>(r)]);
-            out += set->GetRow(r)->GetName().toStdString() + '|';
+            out += set->GetRowName(r).toStdString() + '|';
             for (int j = 0; j < set->GetPointCount(); ++j)
                 add(set->GetValue(r, j));
         }
@@ -1019,7 +1021,7 @@ public:
     void SetText(const QString& text) override
     {
         CRecordingProgressSink::SetText(text);
-        m_cancelled = m_cancelled || text.startsWith(m_name);
+        m_cancelled = m_cancelled || text.contains(m_name);
     }
     bool IsCancelled() const override { return m_cancelled; }
 
@@ -1056,4 +1058,106 @@ TEST_F(WaterfallFiles, ACancelInsideAFileStopsOnOneThreadAndOnFour)
         EXPECT_TRUE(env.ui().Messages().empty());
         EXPECT_FALSE(progress.Visible());
     }
+}
+
+namespace {
+
+// Records, at every text, the step the bar stood at, and at every cancel
+// question the step reached.
+class StepRecordingSink : public CRecordingProgressSink {
+public:
+    void SetText(const QString& text) override
+    {
+        CRecordingProgressSink::SetText(text);
+        m_textSteps.push_back(Steps());
+    }
+    bool IsCancelled() const override
+    {
+        m_askedAt.insert(Steps());
+        return false;
+    }
+    const std::vector<int>& TextSteps() const { return m_textSteps; }
+    const std::set<int>& AskedAt() const { return m_askedAt; }
+
+private:
+    std::vector<int> m_textSteps;
+    mutable std::set<int> m_askedAt;
+};
+
+} // namespace
+
+// The progress of a narrow-band import names the file being read above
+// every set it makes, and its bar moves through each file as the reading
+// does (100 steps a file), on one thread and on four.
+TEST_F(WaterfallFiles, TheProgressNamesTheFileAndMovesWithTheReading)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    const ufgen::RunUp run = ThreadRun();
+    const QString first = QDir(env.tempPath()).filePath(QStringLiteral("first.unv"));
+    const QString second = QDir(env.tempPath()).filePath(QStringLiteral("second.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(first, run));
+    ufgen::RunUp other = run;
+    for (ufgen::Point& p : other.points)
+        p.node += 10;
+    ASSERT_TRUE(ufgen::WriteRunUp(second, other));
+    for (const int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        const int before = SetUFReadThreadCount(threads);
+        StepRecordingSink progress;
+        ScopedProgressSink scoped(&progress);
+        CTlxWaterFallDoc fresh;
+        const bool done = fresh.ImportFileList({first, second});
+        SetUFReadThreadCount(before);
+        ASSERT_TRUE(done);
+        ASSERT_EQ(fresh.GetDataCount(), 8);
+        EXPECT_EQ(progress.Lower(), 0);
+        EXPECT_EQ(progress.Upper(), 200);
+        EXPECT_EQ(progress.Steps(), 200);
+        // Every text names its file; a set's name comes below it.
+        const std::vector<QString>& texts = progress.Texts();
+        ASSERT_EQ(texts.size(), 2U + 8U);
+        int sets = 0;
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            const int step = progress.TextSteps()[k];
+            const QString file = step < 100 ? QStringLiteral("first.unv") : QStringLiteral("second.unv");
+            EXPECT_TRUE(texts[k].startsWith(QStringLiteral("Importing Universal File[") + file + QStringLiteral("]...")))
+                << texts[k].toStdString();
+            if (texts[k].contains(u'\n')) {
+                ++sets;
+                EXPECT_TRUE(texts[k].section(u'\n', 1).startsWith(QStringLiteral("000"))) << texts[k].toStdString();
+            }
+        }
+        EXPECT_EQ(sets, 8);
+        EXPECT_EQ(progress.TextSteps().front(), 0) << "the bar starts empty";
+        // The bar stood between the ends of each file while it was read.
+        const auto within = [&](int lo, int hi) {
+            return std::any_of(progress.AskedAt().begin(), progress.AskedAt().end(),
+                               [&](int s) { return s > lo && s < hi; });
+        };
+        EXPECT_TRUE(within(0, 100));
+        EXPECT_TRUE(within(100, 200));
+    }
+}
+
+// Values read as single precision are held as such: four bytes a level,
+// the levels as the file gives them to single precision.
+TEST_F(WaterfallFiles, SinglePrecisionValuesAreHeldInFourBytes)
+{
+    ufgen::RunUp run = SmallRun(8);
+    run.rpms = {1000.0, 2000.0, 3000.0};
+    run.points = {Point(12, true, {{2, 1.0, 0.0}, {5, 0.02, 0.0}}), Point(3, false, {{1, 0.5, 0.0}})};
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("single.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    ASSERT_TRUE(doc.ImportFileList({path}));
+    ASSERT_EQ(doc.GetDataCount(), 2);
+    for (int i = 0; i < doc.GetDataCount(); ++i) {
+        const CTlxRpmData* set = doc.GetData(i);
+        EXPECT_TRUE(set->IsSingle());
+        EXPECT_EQ(set->GetLevelBytes(), 3U * 8U * sizeof(float));
+    }
+    const CTlxRpmData* cabin = doc.GetData(0);
+    // 20 log10(1 / 2E-5) and 20 log10(0.02 / 2E-5) = 60 dB, to float.
+    EXPECT_EQ(cabin->GetValue(2, 2), static_cast<double>(static_cast<float>(k1Pa)));
+    EXPECT_EQ(cabin->GetValue(2, 5), static_cast<double>(static_cast<float>(20.0 * std::log10(0.02 / 2e-5))));
+    EXPECT_EQ(cabin->GetValue(0, 0), CTlxWaterFallDoc::kMissingLevel) << "a missing level stays missing";
 }

@@ -6,6 +6,7 @@
 #include "gui/views/WaterfallWindow.h"
 
 #include "core/elements/ZuFunc.h"
+#include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
@@ -526,6 +527,37 @@ TEST_F(WaterfallWindow, OpensOverTheDemoDaqProjectOnTheTargetSubsystem)
     project.OnCloseDocument();
 }
 
+namespace {
+
+// The empty state of the octave-band chart: no sets, no map, no title and
+// no colour scale to read levels from, no frequency ticks, the RPM axis
+// over the range asked for, the buttons that need a set disabled, and the
+// message that says so.
+void ExpectEmptyChart(CTlxWaterFallFrame* frame, double rpmLo, double rpmHi, testing_support::TestEnvironment& env)
+{
+    ASSERT_EQ(env.ui().Messages().size(), 1U);
+    EXPECT_EQ(env.ui().Messages()[0], ResString(WaterfallIds::NoDataInRange));
+    EXPECT_EQ(frame->Doc()->GetDataCount(), 0);
+    EXPECT_EQ(frame->ListView()->topLevelItemCount(), 0);
+    EXPECT_TRUE(frame->View()->Data().rows.empty()) << "the chart lets go of the deleted sets";
+    EXPECT_EQ(frame->View()->Title(), QString());
+    EXPECT_TRUE(frame->View()->LegendLabels().isEmpty());
+    EXPECT_FALSE(frame->View()->ColourScale()->visible()) << "no level scale beside an empty map";
+    QCustomPlot* plot = frame->View()->Chart();
+    EXPECT_FALSE(plot->xAxis->ticks()) << "no frequencies without a set";
+    EXPECT_FALSE(plot->xAxis->grid()->visible());
+    EXPECT_TRUE(plot->yAxis->ticks());
+    EXPECT_DOUBLE_EQ(plot->yAxis->range().lower, rpmLo);
+    EXPECT_DOUBLE_EQ(plot->yAxis->range().upper, rpmHi);
+    EXPECT_FALSE(frame->Bar()->AxisRangeButton()->isEnabled());
+    EXPECT_FALSE(frame->Bar()->CopyPictureButton()->isEnabled());
+    // Drawn again (as a resize or an expose does) it paints an empty map.
+    plot->replot();
+    EXPECT_FALSE(plot->toPixmap().isNull());
+}
+
+} // namespace
+
 TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
 {
     const QString path =
@@ -538,6 +570,7 @@ TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
     CTlxWaterFallFrame* frame = templ.OpenWaterfall(project.GetProject()->GetDaqProject(0), 1, &area);
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(frame->View()->Data().hasLevels);
+    ASSERT_FALSE(frame->View()->LegendLabels().isEmpty());
 
     // Above the demo's run-up (1000 to 6000 RPM) there is nothing to show.
     frame->Bar()->RpmRangeButton()->click();
@@ -548,17 +581,7 @@ TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
     dialog->RpmMaxEdit()->setText(QStringLiteral("9000"));
     dialog->RpmStepEdit()->setText(QStringLiteral("50"));
     ASSERT_TRUE(dialog->Apply());
-    ASSERT_EQ(env.ui().Messages().size(), 1U);
-    EXPECT_EQ(env.ui().Messages()[0], ResString(WaterfallIds::NoDataInRange));
-    EXPECT_EQ(frame->Doc()->GetDataCount(), 0);
-    EXPECT_EQ(frame->ListView()->topLevelItemCount(), 0);
-    EXPECT_TRUE(frame->View()->Data().rows.empty()) << "the chart lets go of the deleted sets";
-    EXPECT_EQ(frame->View()->Title(), QString());
-    EXPECT_FALSE(frame->Bar()->AxisRangeButton()->isEnabled());
-    EXPECT_FALSE(frame->Bar()->CopyPictureButton()->isEnabled());
-    // Drawn again (as a resize or an expose does) it paints an empty map.
-    frame->View()->Chart()->replot();
-    EXPECT_FALSE(frame->View()->Chart()->toPixmap().isNull());
+    ExpectEmptyChart(frame, 8000.0, 9000.0, env);
 
     // Back over part of the run-up: the rows up to its end, shown and listed.
     env.ui().Clear();
@@ -572,6 +595,41 @@ TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
     ASSERT_NE(frame->Doc()->GetCurrentData(), nullptr);
     EXPECT_EQ(frame->Doc()->GetCurrentData()->GetRpmArray(), (std::vector<double>{5000, 5500, 6000}));
     EXPECT_EQ(frame->View()->Data().rows.size(), 3U);
+    EXPECT_TRUE(frame->View()->ColourScale()->visible());
+    EXPECT_EQ(frame->View()->LegendLabels().size(), 23);
+    EXPECT_TRUE(frame->View()->Chart()->xAxis->ticks());
+    EXPECT_TRUE(frame->View()->Chart()->xAxis->grid()->visible());
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    project.OnCloseDocument();
+}
+
+// With every experiment unchecked the window opens on the same empty
+// state over the project's RPM range, and says so.
+TEST_F(WaterfallWindow, NoCheckedExperimentOpensTheEmptyChartAndSaysSo)
+{
+    const QString path =
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    ASSERT_FALSE(path.isEmpty());
+    InstallOpenProjectProviders();
+    CVARNODoc project;
+    ASSERT_TRUE(project.OnOpenDocument(path));
+    CDaqProject* daq = project.GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    int unchecked = 0;
+    for (int g = 0; g < daq->GetChildCount(); ++g)
+        for (int e = 0; e < daq->GetChild(g)->GetChildCount(); ++e)
+            if (auto* experiment = dynamic_cast<CDAQExperiment*>(daq->GetChild(g)->GetChild(e))) {
+                experiment->SetCheck(0);
+                ++unchecked;
+            }
+    ASSERT_GT(unchecked, 0);
+    env.ui().Clear();
+    CTlxWaterFallTemplate templ;
+    CTlxWaterFallFrame* frame = templ.OpenWaterfall(daq, 1, &area);
+    ASSERT_NE(frame, nullptr);
+    ExpectEmptyChart(frame, frame->Doc()->m_nRpmMin, frame->Doc()->m_nRpmMax, env);
+    EXPECT_LT(frame->Doc()->m_nRpmMin, frame->Doc()->m_nRpmMax);
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     project.OnCloseDocument();
