@@ -21,6 +21,17 @@ CDatabaseLimitCheck::MarloAccess& Access()
     static CDatabaseLimitCheck::MarloAccess access;
     return access;
 }
+// Whether the result holds the values kept before the check, column by column.
+bool SameValues(const CMultiVectorFunction& result, const std::vector<double>& values)
+{
+    std::size_t v = 0;
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < result.GetDataCount(); ++k, ++v)
+            if (v >= values.size() || !(result.DataValue(k, c) == values[v]))
+                return false;
+    return v == values.size();
+}
+
 } // namespace
 
 CDatabaseLimitCheck::MarloAccess CDatabaseLimitCheck::SetMarloAccess(MarloAccess access)
@@ -43,6 +54,7 @@ BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
     m_project = &project;
     m_changes.clear();
     m_cancelled = false;
+    m_changed = false;
     IProgressSink& progress = Progress();
     progress.SetText(QStringLiteral("Checking Experimental Data..."));
     progress.SetRange(0, project.GetChildCount(), 1);
@@ -79,6 +91,10 @@ BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
         Undo();
         return FALSE;
     }
+    for (const Change& change : m_changes)
+        if (change.made || change.function->GetAxisMode() != change.axisMode ||
+            change.function->GetAverageWidth() != change.averageWidth || (change.result && !SameValues(*change.result, change.values)))
+            m_changed = true;
     m_changes.clear();
     return TRUE;
 }

@@ -39,6 +39,10 @@ public:
     BOOL Run(CDaqProject& project);
     // Whether the last run stopped on the user's cancel.
     bool WasCancelled() const { return m_cancelled; }
+    // Whether the last run changed what the project stores: a result
+    // function made or written again, or the view settings of a measured
+    // function. A cancelled run has put everything back.
+    bool HasChangedProject() const { return m_changed; }
     // Ends the progress display and MARLO; called after Run in every case.
     void Close();
 
@@ -64,6 +68,7 @@ private:
 
     std::vector<Change> m_changes;
     bool m_cancelled = false;
+    bool m_changed = false;
     CDaqProject* m_project = nullptr;
     CMARLOWrapper* m_marlo = nullptr;
 };

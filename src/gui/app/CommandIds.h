@@ -103,6 +103,7 @@ constexpr UINT RecalculateQuestion = 6255;
 constexpr UINT AnalysisSettingsTitle = 6005;
 constexpr UINT DuplicateQuestion = 6043;
 constexpr UINT NoEnergyResponse = 6076;
+constexpr UINT RecalcResponseQuestion = 6279; // the result that goes, with what was computed from it
 constexpr UINT ReviseQuestion = 6192;
 constexpr UINT IdentificationTitle = 6197;
 constexpr UINT PerSourceTitle = 6198;
@@ -121,4 +122,5 @@ constexpr UINT OptAskRevise = 6318;
 constexpr UINT OptionsTitle = 6164;
 constexpr UINT ImportPlansQuestion = 6257;
 constexpr UINT PlansImported = 6321; // file, plans, unit lists, subsystems, channels
+constexpr UINT TextNotWritten = 7063;  // the path
 } // namespace FrameIds

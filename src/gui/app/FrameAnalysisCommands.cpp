@@ -274,6 +274,12 @@ LRESULT CMainFrame::OnEnergyResponse(CZuSubsystemTable* table, CAnalysisProject*
 {
     if (!table || !IsLiveAnalysis(project))
         return 0;
+    // The new response takes the place of the one of the same sources, and
+    // what was computed from that goes with it: the user decides first.
+    if (const CZuData* old = project->FindEnergyResponse(*table))
+        if (AfxMessageBox(FormatResString(FrameIds::RecalcResponseQuestion, {app_helpers::ResultWithDerived(*old)}),
+                          MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return 0;
     CZuData* result = nullptr;
     {
         CWaitCursor wait;

@@ -98,13 +98,8 @@ QString ResultsOfAnalyses(const CVARNOProject& root)
         if (static_cast<CAnalysisProject*>(e)->GetResults(results) == 0)
             continue;
         QStringList names;
-        for (CMElement* result : results) {
-            QStringList derived;
-            for (int i = 0; i < result->GetChildCount(); ++i)
-                derived << result->GetChild(i)->GetName();
-            names << (derived.isEmpty() ? result->GetName()
-                                        : result->GetName() + QStringLiteral(" (") + derived.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        }
+        for (CMElement* result : results)
+            names << app_helpers::ResultWithDerived(*result);
         lines << e->GetName() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
     }
     return lines.join(QLatin1Char('\n'));

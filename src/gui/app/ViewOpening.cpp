@@ -1,6 +1,7 @@
 // The application's view opening: which template shows an element, bringing
 // an open window forward, and the single windows.
 #include "gui/app/AppHelpers.h"
+#include "gui/app/CommandIds.h"
 #include "gui/app/VARNOApp.h"
 
 #include "core/analysis/AnalysisProject.h"
@@ -23,6 +24,7 @@
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Exceptions.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
@@ -56,17 +58,23 @@ bool WriteElementText(CMElement* element, const QString& path)
     auto* writer = dynamic_cast<IDataWriter*>(element);
     if (!writer || path.isEmpty())
         return false;
+    bool written = false;
     try {
         CStdioFile file;
-        if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
-            return false;
-        if (!writer->WriteData(&file, QStringLiteral("0")))
-            return false;
-        file.Close();
-        return true;
+        if (file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText)) {
+            if (writer->WriteData(&file, QStringLiteral("0"))) {
+                file.Close();
+                written = true;
+            } else {
+                file.Abort();
+            }
+        }
     } catch (const CException&) {
-        return false;
+        // The file is discarded; one there before stays.
     }
+    if (!written)
+        AfxMessageBox(FormatResString(FrameIds::TextNotWritten, {path}), MB_OK | MB_ICONEXCLAMATION);
+    return written;
 }
 
 } // namespace app_helpers

@@ -4,6 +4,8 @@
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/DatabaseLimitCheck.h"
 #include "core/model/ModelText.h"
+#include "core/projectbase/BaseProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/office/DispatchClient.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/WaitCursor.h"
@@ -356,23 +358,39 @@ BOOL CDlgDaqDbCheck::Apply()
         AfxMessageBox(FormatResString(kFileNotFound, {path}), MB_OK);
         return FALSE;
     }
-    m_project.SetDBCheckFile(path);
     // The texts read as their leading numbers: "3000 rpm" is 3000, a text
     // without a number 0.
-    m_project.SetDBCheckRpm(ModelText::LeadingNumber(m_rpm->currentText()));
-    m_project.SetDBCheckItems(std::vector<std::int32_t>(m_mapping.begin(), m_mapping.end()));
-    m_project.SetDBCheckValue(m_sweep && m_average->isChecked() ? ModelText::LeadingNumber(m_range->text()) : 0.0);
+    const double rpm = ModelText::LeadingNumber(m_rpm->currentText());
+    const std::vector<std::int32_t> items(m_mapping.begin(), m_mapping.end());
+    const double range = m_sweep && m_average->isChecked() ? ModelText::LeadingNumber(m_range->text()) : 0.0;
+    const bool settingsChanged = m_project.GetDBCheckFile() != path || m_project.GetDBCheckRpm() != rpm ||
+                                 m_project.GetDBCheckItems() != items || m_project.GetDBCheckValue() != range;
+    m_project.SetDBCheckFile(path);
+    m_project.SetDBCheckRpm(rpm);
+    m_project.SetDBCheckItems(items);
+    m_project.SetDBCheckValue(range);
+    // The settings and the results are stored with the project, also when
+    // the check fails after them.
+    auto markModified = [this, settingsChanged](bool checkChanged) {
+        if (!settingsChanged && !checkChanged)
+            return;
+        if (IProjectRoot* root = m_project.GetRoot())
+            if (IProjectDocument* doc = root->GetProjectDocument())
+                doc->SetModifiedFlag(TRUE);
+    };
     CDatabaseLimitCheck check;
     BOOL ok = FALSE;
     try {
         ok = check.Run(m_project);
     } catch (...) {
         check.Close();
+        markModified(true);
         throw;
     }
     // A cancelled check has put its values back; the progress window has
     // told the user so.
     check.Close();
+    markModified(check.HasChangedProject());
     if (!check.WasCancelled())
         AfxMessageBox(ResString(ok ? kCheckDone : kCheckFailed), MB_OK);
     return TRUE;

@@ -33,11 +33,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace app_testing;
 
@@ -280,11 +282,13 @@ TEST_F(AnalysisCommands, RequestsForAProjectThatLeftTheRootDoNothing)
     EXPECT_EQ(SendMessage(frame, Msg::OtPowerContributionMode2, reinterpret_cast<WPARAM>(&none), reinterpret_cast<LPARAM>(rpm)), -1);
     EXPECT_EQ(SendMessage(frame, Msg::OtPowerContributionMode1, table, 0), -1);
 
-    // The same request for a project of the root is carried out.
+    // The same request for a project of the root is carried out, once the
+    // user has agreed that the result of the same sources goes.
     const int children = rpm->GetChildCount();
+    env.ui().QueueAnswer(IDYES);
     EXPECT_EQ(SendMessage(frame, Msg::RunHseaSolve, table, reinterpret_cast<LPARAM>(rpm)), 0);
-    ASSERT_EQ(env.ui().Messages().size(), 1u);
-    EXPECT_EQ(env.ui().Messages()[0], ResString(FrameIds::CalcDone));
+    ASSERT_EQ(env.ui().Messages().size(), 2u);
+    EXPECT_EQ(env.ui().Messages()[1], ResString(FrameIds::CalcDone));
     EXPECT_EQ(rpm->GetChildCount(), children) << "the new response replaces the one of the same sources";
 }
 
@@ -452,6 +456,62 @@ TEST_F(AnalysisCommands, OrderTrackingTextFilesOnAFullDiskAreReportedAndTheOldFi
     ASSERT_EQ(messages.size(), 3u);
     for (const QString& m : messages)
         EXPECT_TRUE(m.contains(path)) << m.toStdString();
+}
+
+// An order-tracking contribution is written as text by 1077 and by a
+// double-click (1191) on it: a file that cannot be opened or written is
+// reported on both roads, and a file there before stays.
+TEST_F(AnalysisCommands, BothRoadsOfAContributionTextReportAFileThatCannotBeWritten)
+{
+    auto* contributions = FirstOf<CZuOTPcFunc>(ot);
+    ASSERT_NE(contributions, nullptr);
+    // A regular file where the folder should be: no one can create the file below it.
+    const QString notAFolder = env.tempPath() + QStringLiteral("/plain");
+    {
+        QFile plain(notAFolder);
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    const QString old = env.tempPath() + QStringLiteral("/old.txt");
+    const struct {
+        const char* what;
+        UINT command;
+        QString path;
+        bool full;
+        QString message; // empty: the message names the path
+    } cases[] = {
+        {"menu, no folder", Cmd::PowerContributionOut, notAFolder + QStringLiteral("/pc.txt"), false,
+         QStringLiteral("Faile to open file.")},
+        {"menu, full disk", Cmd::PowerContributionOut, old, true, QString()},
+        {"double-click, no folder", Cmd::OpenSelection, notAFolder + QStringLiteral("/pc.txt"), false, QString()},
+        {"double-click, full disk", Cmd::OpenSelection, old, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile f(old);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        SelectIn(app, ot, {contributions});
+        env.ui().Clear();
+        env.ui().QueueFiles({c.path});
+        {
+            std::unique_ptr<testing_support::FileSizeLimit> full;
+            if (c.full)
+                full = std::make_unique<testing_support::FileSizeLimit>(16);
+            EXPECT_NO_THROW(app.ExecuteCommand(c.command));
+        }
+        const std::vector<QString> messages = env.ui().Messages();
+        ASSERT_EQ(messages.size(), 1u) << "the failed write is reported";
+        if (c.message.isEmpty())
+            EXPECT_TRUE(messages[0].contains(c.path)) << messages[0].toStdString();
+        else
+            EXPECT_EQ(messages[0], c.message);
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_FALSE(QFileInfo::exists(c.path) && c.path != old);
+    }
 }
 
 // The SPL by single input of an RPM analysis with the picker's defaults

@@ -86,11 +86,15 @@ TEST_F(DemoMessages, CalculationsOfTheModelAndTheAnalysisSpeakOfNoExperiments)
         EXPECT_EQ(clfs, ResString(FrameIds::ClfsDone));
         EXPECT_FALSE(clfs.contains(word, Qt::CaseInsensitive)) << clfs.toStdString();
 
-        // The energy response of the identified sources.
+        // The energy response of the identified sources, again: it asks
+        // before their result goes.
         env.ui().Clear();
         SendMessage(app.GetMainFrame()->Handle(), Msg::RunHseaSolve, reinterpret_cast<WPARAM>(&inputs),
                     reinterpret_cast<LPARAM>(rpm));
-        const QString response = OnlyMessage();
+        const std::vector<QString> messages = env.ui().Messages();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_FALSE(messages[0].contains(word, Qt::CaseInsensitive)) << messages[0].toStdString();
+        const QString response = messages[1];
         EXPECT_EQ(response, ResString(FrameIds::CalcDone));
         EXPECT_FALSE(response.contains(word, Qt::CaseInsensitive)) << response.toStdString();
     }

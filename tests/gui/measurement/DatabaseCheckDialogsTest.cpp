@@ -3,9 +3,16 @@
 // for unmapped subsystems, cut and switch, the confirmation, a database
 // that does not open and a project without model subsystems.
 #include "core/elements/ZuStringList.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/DatabaseLimitCheck.h"
 #include "core/office/DispatchClient.h"
+#include "core/project/DemoProjectMaker.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmFunc.h"
 #include "gui/measurement/DatabaseCheckDialogs.h"
 #include "support/FakeMarlo.h"
 #include "support/TestSupport.h"
@@ -208,6 +215,130 @@ TEST_F(MappingDialog, ADatabaseThatDoesNotOpenLeavesTheGridEmptyAndTheMappingAlo
     EXPECT_EQ(openFailures, 1);
     EXPECT_EQ(dlg.GetRowCount(), 0);
     EXPECT_EQ(dlg.GetMapping(), (std::vector<int>{1, 1, 1, 1}));
+}
+
+// OK stores the settings and the check's results with the project: the
+// document is marked modified when either changed, also when the check
+// fails after the settings were stored; an OK that changes nothing leaves
+// the flag as it was.
+class DaqDbCheckOk : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        if (!HasSessionBus())
+            GTEST_SKIP() << "no D-Bus session bus: the stand-in MARLO cannot run here";
+        state = std::make_shared<FakeMarloState>();
+        state->commonNames = {QStringLiteral("Roof"), QStringLiteral("Floor")};
+        fake = StartFakeMarlo(state);
+        ASSERT_TRUE(fake->ok());
+        const QString path = demo::MakeDemoProjectFile(env.tempPath(), TestDataPath("/models/small_car.xml"));
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        daq = doc.GetProject()->GetDaqProject(0);
+        ASSERT_NE(daq, nullptr);
+        db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
+        ASSERT_TRUE(QFile(db).open(QIODevice::WriteOnly));
+        const CZuSubsystemTable* table = doc.GetProject()->GetModelSubsystemTable();
+        ASSERT_NE(table, nullptr);
+        daq->SetDBCheckFile(db);
+        daq->SetDBCheckItems(std::vector<std::int32_t>(static_cast<size_t>(table->GetCount()), 1));
+        daq->GetDAQConfig()->SetRpmMode(0);
+        daq->GetDAQConfig()->SetRpmStep(50);
+        daq->SetDBCheckRpm(3000.0);
+        daq->SetDBCheckValue(0.0);
+        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible) -> CMARLOWrapper* {
+                                                 if (!marlo.Create() || (marlo.SetVisible(visible), !marlo.OpenFile(p)))
+                                                     throw CUserException();
+                                                 return &marlo;
+                                             },
+                                             [this] { marlo.Terminate(); }});
+        // A first check made the results; the project was saved since.
+        Ok([](CDlgDaqDbCheck&) {});
+        ASSERT_NE(FirstResult(), nullptr);
+        doc.SetModifiedFlag(FALSE);
+        env.ui().Clear();
+    }
+    void TearDown() override
+    {
+        CDatabaseLimitCheck::SetMarloAccess({});
+        doc.OnCloseDocument();
+    }
+    // Opens the dialog on the project, lets the change edit it and presses OK.
+    void Ok(const std::function<void(CDlgDaqDbCheck&)>& change)
+    {
+        CDlgDaqDbCheck dlg(*daq);
+        change(dlg);
+        EXPECT_TRUE(dlg.Apply());
+    }
+    CMultiVectorFunction* FirstResult() const
+    {
+        for (int i = 0; i < daq->GetChildCount(); ++i)
+            if (auto* group = dynamic_cast<CVARNOExp*>(daq->GetChild(i)))
+                for (int j = 0; j < group->GetChildCount(); ++j)
+                    if (auto* e = dynamic_cast<CDAQExperiment*>(group->GetChild(j))) {
+                        CMElementList found;
+                        e->Find(CDatabaseLimitCheck::CheckFunctionName(e->GetFirstSubsystemName()), found, TRUE);
+                        if (found.GetSize() > 0)
+                            return dynamic_cast<CMultiVectorFunction*>(found[0]);
+                    }
+        return nullptr;
+    }
+
+    TestEnvironment env;
+    std::shared_ptr<FakeMarloState> state;
+    std::unique_ptr<FakeBusService> fake;
+    CMARLOWrapper marlo;
+    CVARNODoc doc;
+    CDaqProject* daq = nullptr;
+    QString db;
+};
+
+TEST_F(DaqDbCheckOk, MarksTheProjectModifiedWhenSettingsOrResultsChanged)
+{
+    const struct {
+        const char* what;
+        std::function<void(DaqDbCheckOk&, CDlgDaqDbCheck&)> change;
+        bool modified;
+    } cases[] = {
+        {"nothing changed", [](DaqDbCheckOk&, CDlgDaqDbCheck&) {}, false},
+        {"another check RPM",
+         [](DaqDbCheckOk&, CDlgDaqDbCheck& dlg) { dlg.RpmCombo()->setCurrentIndex(dlg.RpmCombo()->currentIndex() + 1); }, true},
+        {"averaging switched on",
+         [](DaqDbCheckOk&, CDlgDaqDbCheck& dlg) {
+             dlg.AverageCheck()->setChecked(true);
+             dlg.RangeEdit()->setText(QStringLiteral("100"));
+         },
+         true},
+        {"another mapping",
+         [](DaqDbCheckOk&, CDlgDaqDbCheck& dlg) {
+             std::vector<int> mapping = dlg.GetMapping();
+             std::fill(mapping.begin(), mapping.end(), 0);
+             dlg.SetMapping(mapping);
+         },
+         true},
+        // The stored limits differ from the database's: the check writes them again.
+        {"results written again",
+         [](DaqDbCheckOk& t, CDlgDaqDbCheck&) {
+             CMultiVectorFunction* result = t.FirstResult();
+             for (int k = 0; k < result->GetDataCount(); ++k)
+                 result->DataValue(k, 2) = -1.0;
+         },
+         true},
+        // The settings are stored before the check, which fails here.
+        {"another database that does not open",
+         [](DaqDbCheckOk& t, CDlgDaqDbCheck& dlg) {
+             const QString other = QDir(t.env.tempPath()).filePath(QStringLiteral("other.db"));
+             QFile(other).open(QIODevice::WriteOnly);
+             dlg.PathEdit()->setText(other);
+             CDatabaseLimitCheck::SetMarloAccess({[](const QString&, BOOL) -> CMARLOWrapper* { throw CUserException(); }, [] {}});
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.SetModifiedFlag(FALSE);
+        Ok([&](CDlgDaqDbCheck& dlg) { c.change(*this, dlg); });
+        EXPECT_EQ(doc.IsModified() != FALSE, c.modified);
+    }
 }
 
 } // namespace
