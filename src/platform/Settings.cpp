@@ -1,9 +1,13 @@
 #include "platform/Settings.h"
 
+#include "platform/HeldOptions.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 #include <QSettings>
+
+#include <map>
+#include <mutex>
 
 namespace {
 ISettingsBackend* g_backend = nullptr;
@@ -254,8 +258,42 @@ bool OpenOption(CHSEARegOptions& reg, UINT id, QByteArray& name)
 }
 } // namespace
 
+namespace {
+// The options held for the session; read from worker threads too.
+std::mutex g_heldMutex;
+std::map<UINT, int> g_held;
+
+std::optional<int> HeldOption(UINT id)
+{
+    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    const auto found = g_held.find(id);
+    return found == g_held.end() ? std::nullopt : std::optional<int>(found->second);
+}
+} // namespace
+
+std::optional<int> HoldOptionInt(UINT id, std::optional<int> value)
+{
+    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    std::optional<int> before;
+    if (const auto found = g_held.find(id); found != g_held.end()) {
+        before = found->second;
+        g_held.erase(found);
+    }
+    if (value)
+        g_held[id] = *value;
+    return before;
+}
+
+CScopedHook HoldOptionIntForSession(UINT id, int value)
+{
+    const std::optional<int> before = HoldOptionInt(id, value);
+    return CScopedHook([id, before] { HoldOptionInt(id, before); });
+}
+
 int GetOptionInt(UINT id)
 {
+    if (const std::optional<int> held = HeldOption(id))
+        return *held;
     CHSEARegOptions reg;
     QByteArray name;
     if (!OpenOption(reg, id, name))
@@ -266,6 +304,10 @@ int GetOptionInt(UINT id)
 
 BOOL ReadOptionInt(UINT id, int* value)
 {
+    if (const std::optional<int> held = HeldOption(id)) {
+        *value = *held;
+        return TRUE;
+    }
     CHSEARegOptions reg;
     QByteArray name;
     if (!OpenOption(reg, id, name))
@@ -298,6 +340,7 @@ BOOL WriteOptionString(UINT id, const char* text)
 
 BOOL WriteOptionInt(UINT id, int value)
 {
+    HoldOptionInt(id, std::nullopt);
     CHSEARegOptions reg;
     QByteArray name;
     return OpenOption(reg, id, name) ? reg.SetDWord(name.constData(), value) : FALSE;

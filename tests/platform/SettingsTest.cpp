@@ -1,5 +1,6 @@
 // The settings store: maker-level values, option values by string id and
 // the failing-store path.
+#include "platform/HeldOptions.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
@@ -122,4 +123,33 @@ TEST(Settings, TestProgramsNeverWriteTheUsersOwnFolders)
         EXPECT_FALSE(file.startsWith(home + QStringLiteral("/.local"))) << file.toStdString();
         EXPECT_FALSE(file.startsWith(home + QStringLiteral("/.cache"))) << file.toStdString();
     }
+}
+
+// An option held for the session reads as held while the store keeps its
+// own value; a write ends the hold, and the installation's end lets it go.
+TEST(Settings, AHeldOptionIsReadButNeverStored)
+{
+    TestEnvironment env;
+    int v = 0;
+    {
+        const CScopedHook held = HoldOptionIntForSession(6172, 1);
+        EXPECT_EQ(GetOptionInt(6172), 1);
+        EXPECT_TRUE(ReadOptionInt(6172, &v));
+        EXPECT_EQ(v, 1);
+        CHSEARegOptions reg;
+        ASSERT_TRUE(reg.Open());
+        EXPECT_EQ(reg.GetDWord(ResString(6172).toUtf8().constData()), -1) << "not written";
+    }
+    EXPECT_EQ(GetOptionInt(6172), 0);
+    EXPECT_FALSE(ReadOptionInt(6172, &v));
+
+    ASSERT_TRUE(WriteOptionInt(6175, 0));
+    {
+        const CScopedHook held = HoldOptionIntForSession(6175, 1);
+        EXPECT_EQ(GetOptionInt(6175), 1);
+        // What is set is stored and read as set.
+        ASSERT_TRUE(WriteOptionInt(6175, 3));
+        EXPECT_EQ(GetOptionInt(6175), 3);
+    }
+    EXPECT_EQ(GetOptionInt(6175), 3);
 }

@@ -26,6 +26,7 @@
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "core/projectbase/ProjectFolders.h"
+#include "platform/HeldOptions.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
@@ -221,30 +222,25 @@ std::vector<double> DemoOrders()
 
 BOOL RecalculateRunUp(synthetic::Experiment& run)
 {
+    // The DAQ project's options are the ones its experiments are calculated
+    // with; each experiment keeps the same, so that a recalculation with the
+    // options unchanged gives the results stored here.
+    CCalcOptions options(run.options);
     COrderList orders;
     for (double o : DemoOrders())
         orders.Add(o);
-    run.options.SetOrderList(orders);
-    run.options.SetHighPassFrequency(0.0f);
-    CMElementList list = run.ExperimentList();
-    for (CMElement* e : list) {
-        static_cast<CDAQExperiment*>(e)->GetCalcOptions()->SetOrderList(orders);
-        static_cast<CDAQExperiment*>(e)->GetCalcOptions()->SetHighPassFrequency(0.0f);
-    }
+    options.SetOrderList(orders);
+    options.SetHighPassFrequency(0.0f);
+    run.project->ApplyRecalculationOptions(options);
     if (!run.SaveFiles())
         return FALSE;
-    const QByteArray option = ResString(MeasurementIds::OrderTrackingOption).toLatin1();
-    CHSEARegOptions reg;
-    if (!reg.Open())
-        return FALSE;
-    const int before = GetOptionInt(MeasurementIds::OrderTrackingOption);
-    reg.SetDWord(option.constData(), 1);
+    // Order tracking is on for the making only; the user's stored options
+    // are not written.
+    const CScopedHook orderTracking = HoldOptionIntForSession(MeasurementIds::OrderTrackingOption, 1);
     // Quietly: the demo is made at start-up.
     CDAQCalculator calculator(run.daq);
-    calculator.AddExperiments(list);
-    const BOOL done = calculator.Run();
-    reg.SetDWord(option.constData(), before);
-    return done;
+    calculator.AddExperiments(run.ExperimentList());
+    return calculator.Run();
 }
 
 BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)

@@ -18,7 +18,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 8;
+constexpr int kVersion = 9;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -43,9 +43,10 @@ synthetic::Spec RunUpSpec(const RunUpPlan& plan);
 // The orders of the order-tracking analysis.
 std::vector<double> DemoOrders();
 
-// Writes the run-up's .daq files and recalculates its experiments quietly
-// with the demo's orders and order tracking on (the option is set back
-// afterwards). TRUE on success.
+// Gives the DAQ project and its experiments the demo's orders and no
+// high-pass filter, writes the run-up's .daq files and recalculates its
+// experiments quietly with order tracking on (held for the calculation, not
+// written to the user's options). TRUE on success.
 BOOL RecalculateRunUp(synthetic::Experiment& run);
 
 // Makes an RPM and an order-tracking analysis of the run-up's DAQ project,

@@ -32,6 +32,7 @@
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/ResultWindow.h"
 #include "platform/Format.h"
+#include "platform/HeldOptions.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
@@ -189,12 +190,13 @@ void CVARNOApp::OpenDemoProject()
     // The demo shows the local-point comparison of its experiments and the
     // SPL by single input of its analyses in both forms, and new DAQ
     // projects of either system are made beside its DAQ project and its
-    // external one: their switches are turned on unless the user has set them.
+    // external one: their switches are on for this session unless the user
+    // has set them. The user's stored options stay as they are.
     for (const UINT option : {FrameIds::OptLocalPointComparison, FrameIds::OptSplBySingleInput,
                               FrameIds::OptStAcSplBySingleInput, FrameIds::OptSecondDaqProject}) {
         int value = 0;
         if (!ReadOptionInt(option, &value))
-            WriteOptionInt(option, 1);
+            m_hooks.Add(HoldOptionIntForSession(option, 1));
     }
 }
 

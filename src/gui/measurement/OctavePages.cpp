@@ -149,6 +149,7 @@ void CPPageOctave::OnInitDialog()
     if (!m_pSource || !m_pEdited)
         return;
     m_nChoice = m_pEdited->GetDomainType() == 0 ? kNoSubdivision : kNoChoice;
+    m_bChosen = false;
     for (int c = 0; c < 3; ++c)
         m_choices[c]->setChecked(c == m_nChoice);
     m_refreshing = true;
@@ -182,6 +183,7 @@ void CPPageOctave::OnChoice(int choice)
     if (!m_pSource || !m_pEdited)
         return;
     m_nChoice = choice;
+    m_bChosen = true;
     for (int c = 0; c < 3; ++c)
         m_choices[c]->setChecked(c == m_nChoice);
     if (choice == kNoSubdivision) {
@@ -269,9 +271,11 @@ void CPPageOctave::RefreshPreview()
 
 void CPPageOctave::BuildBandSet()
 {
-    // With no choice made the bands stay as they are (already subdivided
-    // bands are not turned back into third-octave bands).
-    if (m_bReadOnly || !m_pSource || !m_pEdited || m_nChoice == kNoChoice)
+    // Until a choice is made on the page the bands stay as they are:
+    // already subdivided bands are not turned back into third-octave bands,
+    // and bands the page opens on as not subdivided are not replaced by the
+    // source set, which may cover other frequencies.
+    if (m_bReadOnly || !m_pSource || !m_pEdited || m_nChoice == kNoChoice || !m_bChosen)
         return;
     if (m_nChoice == kNoSubdivision) {
         *m_pEdited = *m_pSource;

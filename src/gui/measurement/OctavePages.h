@@ -77,6 +77,8 @@ private:
     QListWidget* m_bands;
     QCheckBox* m_all;
     int m_nChoice = kNoChoice;
+    // A choice was clicked since the page opened.
+    bool m_bChosen = false;
     const COctaveManager* m_pSource = nullptr;
     COctaveManagerEx* m_pEdited = nullptr;
     BOOL m_bReadOnly = TRUE;

@@ -13,20 +13,29 @@
 #include "core/measurement/ExpInfo.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuRpmResultData.h"
+#include "core/measurement/CalcProject.h"
+#include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/TLXSensorMapList.h"
+#include "core/results/CalcOptions.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -50,6 +59,24 @@ void Kinds(const CMElement* e, QSet<int>& out)
     out.insert(e->GetKind());
     for (int i = 0; i < e->GetChildCount(); ++i)
         Kinds(e->GetChild(i), out);
+}
+
+// The band levels of an experiment's two subsystems, row by row.
+std::vector<double> BandLevels(const CDAQExperiment* e)
+{
+    std::vector<double> levels;
+    for (const CZuRpmFunc* f : {e->GetFirstSubsystemRpmFunc(), e->GetSecondSubsystemRpmFunc()})
+        for (int row = 0; f && row < f->GetRpmCount(); ++row)
+            for (int band = 0; band < f->GetFreqCount(); ++band)
+                levels.push_back(f->DataValue(row, band));
+    return levels;
+}
+
+// The settings file of the test's store.
+QString SettingsFile()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kRegistryKey), QStringLiteral("VARNO"))
+        .fileName();
 }
 
 } // namespace
@@ -240,4 +267,65 @@ TEST(DemoProjectFile, ASecondCallReusesTheDemoAndAnOlderOrDamagedOneIsMadeAgain)
     // Without a model nothing is made.
     WriteAll(marker, "");
     EXPECT_TRUE(demo::MakeDemoProjectFile(env.tempPath(), QString()).isEmpty());
+}
+
+// The demo's experiments are calculated with the options it stores: the DAQ
+// project's, which every experiment keeps too (the experiment window edits
+// the first experiment's and writes them into all). Calculated again with
+// them, each experiment's band levels come out as stored.
+TEST(DemoProjectFile, ItsStoredResultsAreWhatItsStoredOptionsGive)
+{
+    testing_support::TestEnvironment env;
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CDaqProject* daq = doc.GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    const CCalcOptions& used = *daq->GetCalcOptions();
+    EXPECT_EQ(used.GetHighPassFrequency(), 0.0f);
+    EXPECT_EQ(*used.GetOrderList(), (COrderList{2.0, 3.0, 4.0}));
+    CMElementList experiments;
+    ASSERT_EQ(daq->GetCheckedExperiments(experiments), 2);
+    std::vector<std::vector<double>> stored;
+    for (CMElement* e : experiments) {
+        const CCalcOptions& own = *static_cast<CDAQExperiment*>(e)->GetCalcOptions();
+        EXPECT_EQ(own.GetHighPassFrequency(), used.GetHighPassFrequency());
+        EXPECT_EQ(own.GetWindowType(), used.GetWindowType());
+        EXPECT_EQ(*own.GetOrderList(), *used.GetOrderList());
+        EXPECT_EQ(own.GetOTBandWidth(), used.GetOTBandWidth());
+        EXPECT_EQ(own.GetLineCount(), used.GetLineCount());
+        EXPECT_EQ(own.GetFrequencyStep(), used.GetFrequencyStep());
+        stored.push_back(BandLevels(static_cast<CDAQExperiment*>(e)));
+        ASSERT_FALSE(stored.back().empty());
+    }
+
+    CDAQCalculator calculator(daq);
+    calculator.AddExperiments(experiments);
+    ASSERT_TRUE(calculator.Run());
+    for (int i = 0; i < experiments.GetSize(); ++i) {
+        const std::vector<double> again = BandLevels(static_cast<CDAQExperiment*>(experiments[i]));
+        ASSERT_EQ(again.size(), stored[static_cast<std::size_t>(i)].size());
+        for (std::size_t k = 0; k < again.size(); ++k) {
+            const double was = stored[static_cast<std::size_t>(i)][k];
+            EXPECT_NEAR(again[k], was, 1e-6 * std::abs(was) + 1e-30) << "experiment " << i << ", value " << k;
+        }
+    }
+    doc.OnCloseDocument();
+}
+
+// Making the demo calculates with order tracking on without writing the
+// user's options: the settings file is as it was.
+TEST(DemoProjectFile, MakingItLeavesTheUsersSettingsFileAsItWas)
+{
+    testing_support::TestEnvironment env;
+    // A store the user has written to before: a default data window.
+    CHSEARegOptions reg;
+    ASSERT_TRUE(reg.Open());
+    ASSERT_TRUE(reg.SetDWord(CCalcOptions::kWindowTypeValue, 1));
+    const QByteArray before = ReadAll(SettingsFile());
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(demo::MakeDemoProjectFile(env.tempPath(), kModel).isEmpty());
+    EXPECT_EQ(ReadAll(SettingsFile()), before);
+    int value = 0;
+    EXPECT_FALSE(ReadOptionInt(MeasurementIds::OrderTrackingOption, &value));
 }

@@ -119,7 +119,9 @@ TEST(DemoResultCommands, TheDemoStartLeavesTheSwitchesTheUserSetOff)
         CloseWithoutSaving(app);
     }
     EXPECT_EQ(GetOptionInt(FrameIds::OptSplBySingleInput), 0);
-    EXPECT_EQ(GetOptionInt(FrameIds::OptStAcSplBySingleInput), 1);
+    // The other switch was on for the demo's session only.
+    int stored = 0;
+    EXPECT_FALSE(ReadOptionInt(FrameIds::OptStAcSplBySingleInput, &stored));
 }
 
 class DemoResultCommandsOnTheDemo : public DemoProjectTest {};

@@ -236,9 +236,13 @@ TEST(DemoProject, TurnsTheLocalPointComparisonOnUnlessTheUserSetItOff)
             CVARNOApp app;
             app.SetDemoFolder(env.tempPath() + QStringLiteral("/demo"));
             ASSERT_TRUE(app.InitInstance({QStringLiteral("/Demo")}));
+            EXPECT_EQ(GetOptionInt(FrameIds::OptLocalPointComparison), userSetOff ? 0 : 1) << userSetOff;
         }
         qputenv("VARNO_DEMO_MODEL", before);
-        EXPECT_EQ(GetOptionInt(FrameIds::OptLocalPointComparison), userSetOff ? 0 : 1) << userSetOff;
+        // On for the demo's session only: the store keeps what the user set.
+        int stored = -1;
+        EXPECT_EQ(ReadOptionInt(FrameIds::OptLocalPointComparison, &stored), userSetOff ? TRUE : FALSE) << userSetOff;
+        EXPECT_EQ(GetOptionInt(FrameIds::OptLocalPointComparison), 0) << userSetOff;
     }
 }
 

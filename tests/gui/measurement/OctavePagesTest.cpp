@@ -179,6 +179,22 @@ TEST(OctavePage, OkWithNoChoiceKeepsSubdividedBands)
     EXPECT_EQ(s.edited.GetFreqCount(), 2);
 }
 
+// Bands that are not subdivided open on "no subdivision"; OK with that
+// choice untouched keeps them, though the source set covers other
+// frequencies (the model's bands beside a DAQ project's to 5 kHz).
+TEST(OctavePage, OkWithTheOpeningChoiceUntouchedKeepsTheBands)
+{
+    testing_support::TestEnvironment env;
+    const COctaveManagerEx before(BandType::kThirdOctave, 100.0, 5000.0);
+    ASSERT_EQ(before.GetFreqCount(), 18);
+    OctaveSheet s(0.0f, 0.0f, false, &before);
+    s.sheet.show();
+    EXPECT_EQ(s.page->GetChoice(), CPPageOctave::kNoSubdivision);
+    EXPECT_EQ(Texts(s.page->Preview()).size(), 18) << "the page shows the bands as they are";
+    s.sheet.OkButton()->click();
+    EXPECT_EQ(s.edited, before);
+}
+
 TEST(OctavePage, ReadOnlyHidesTheBandChoiceAndChangesNothing)
 {
     testing_support::TestEnvironment env;
