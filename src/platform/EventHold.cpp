@@ -26,9 +26,12 @@ protected:
             const UINT id = message->Message();
             const WPARAM wParam = message->WParam();
             const LPARAM lParam = message->LParam();
+            // Delivered in its turn among the work that waited.
             RunAfterEventHold([to, id, wParam, lParam] {
-                if (to)
-                    PostMessage(to.data(), id, wParam, lParam);
+                if (!to)
+                    return;
+                CPostedMessageEvent again(id, wParam, lParam);
+                QCoreApplication::sendEvent(to.data(), &again);
             });
             return true;
         }

@@ -4,7 +4,7 @@
 // progress window paints. While a CEventHold lives on the program's main
 // thread, what could reach the document waits for its end instead of
 // running in the middle of it:
-// - a posted message is kept and posted again, in the order it came, once
+// - a posted message is kept and delivered, in the order it came, once
 //   the last hold has ended (a sent message is delivered as always);
 // - a timer's event is passed over (the timer fires again afterwards);
 // - work handed to RunAfterEventHold (an automation call) runs then.

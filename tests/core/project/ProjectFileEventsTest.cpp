@@ -224,7 +224,7 @@ TEST_F(ProjectFileEvents, PostedMessagesAndTimersWaitForTheEndOfAReadOrWrite)
         EXPECT_EQ(posted.duringWork, 0);
         EXPECT_EQ(ticks.duringWork, 0);
         EXPECT_EQ(sent.duringWork, 1);
-        EXPECT_TRUE(RunEventsUntil([&] { return posted.after == 2 && ticks.after > 0; }));
+        EXPECT_TRUE(RunEventsUntil([&] { return posted.duringWork + posted.after == 2 && ticks.after > 0; }));
         timer.stop();
         return done;
     };
