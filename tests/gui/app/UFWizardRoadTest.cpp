@@ -269,7 +269,8 @@ TEST_F(UFWizardRoad, ARefusedFileIsToldAfterTheProgressHasClosed)
             return QDialog::Accepted;
         }
         if (auto* import = dynamic_cast<CDlgImportUFDaqData*>(&d)) {
-            env.ui().QueueFiles({file});
+            // The sink of the messages below answers the file prompt.
+            static_cast<CRecordingUiSink&>(Ui()).QueueFiles({file});
             import->OnAdd();
             import->accept();
             return import->result();
@@ -312,7 +313,10 @@ TEST_F(UFWizardRoad, ARefusedFileIsToldAfterTheProgressHasClosed)
         ScopedUiSink scoped(&telling);
         menu->RunStep(WizardIds::ImportStep);
     }
-    ASSERT_EQ(told.size(), 3u);
+    QStringList texts;
+    for (const Told& t : told)
+        texts << t.text;
+    ASSERT_EQ(told.size(), 3u) << texts.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(told[1].text, QStringLiteral("Faild to Importe the file [%1].").arg(file));
     EXPECT_EQ(told[2].text, ResString(PlanningIds::ImportFailed));
     for (const Told& t : told) {
