@@ -1,6 +1,7 @@
 #include "platform/Messages.h"
 
 #include "platform/Exceptions.h"
+#include "platform/PostedMessage.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,7 @@ bool PostMessage(QObject* receiver, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!receiver)
         return false;
-    QCoreApplication::postEvent(receiver, new CMessageEvent(message, wParam, lParam));
+    QCoreApplication::postEvent(receiver, new CPostedMessageEvent(message, wParam, lParam));
     return true;
 }
 

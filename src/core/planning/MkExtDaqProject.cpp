@@ -411,8 +411,12 @@ BOOL CMkExtDaqProject::Import()
             m_bCancelled = true;
             break;
         }
-        if (!SetupGroup(*group)) {
+        bool setUp = false;
+        Keep([&] { setUp = SetupGroup(*group); });
+        if (!setUp) {
+            // The progress window closes before the failure is told.
             progress.Hide();
+            SayKept();
             return FALSE;
         }
         ImportTargetData(*group);
@@ -474,8 +478,10 @@ BOOL CMkExtDaqProject::RunImportDialog()
         IProgressSink& progress = Progress();
         progress.Show();
         progress.SetText(QStringLiteral("Importing Universal Files"));
-        const int result = ImportFiles();
+        const int result = ReadFiles();
         progress.Hide();
+        // The messages of a failure come after the progress window has closed.
+        SayKept();
         if (result == 1)
             return TRUE;
         if (result == -2)
@@ -495,7 +501,7 @@ BOOL CMkExtDaqProject::Split()
     for (const QString& path : paths) {
         CSplitUf split(path);
         if (!split.GetStatus().ok()) {
-            ShowStatus(split.GetStatus());
+            Keep([&] { ShowStatus(split.GetStatus()); });
             return FALSE;
         }
         if (split.GetParts().isEmpty())
@@ -507,7 +513,28 @@ BOOL CMkExtDaqProject::Split()
     return TRUE;
 }
 
+void CMkExtDaqProject::Keep(const std::function<void()>& show)
+{
+    // Only the show runs under the recording sink: no event runs in it.
+    ScopedThreadUiSink keep(&m_said);
+    show();
+}
+
+void CMkExtDaqProject::SayKept()
+{
+    CRecordingUiSink said;
+    std::swap(said, m_said);
+    ShowRecordedMessages(said);
+}
+
 int CMkExtDaqProject::ImportFiles()
+{
+    const int result = ReadFiles();
+    SayKept();
+    return result;
+}
+
+int CMkExtDaqProject::ReadFiles()
 {
     IProgressSink& progress = Progress();
     progress.SetText(QStringLiteral("Splitting huge universal files..."));
@@ -529,7 +556,7 @@ int CMkExtDaqProject::ImportFiles()
                 m_bCancelled = true;
                 return -2;
             }
-            if (!ScanFile(files[i], i)) {
+            if (!ScanFileKeepingMessages(files[i], i)) {
                 m_bCancelled = progress.IsCancelled();
                 return m_bCancelled ? -2 : 0;
             }
@@ -543,18 +570,20 @@ int CMkExtDaqProject::ImportFiles()
         return e->m_strName != m_strTarget && e->GetDatasetCount() > 0;
     });
     if (!anySource) {
-        if (m_nDatasets58 == 0) {
-            AfxMessageBox(NoDataset58, MB_OK | MB_ICONEXCLAMATION);
-        } else if (m_nSpectra == 0) {
-            QStringList types;
-            for (int type : m_otherFunctionTypes)
-                types << QString::number(type);
-            AfxMessageBox(FormatResString(NoSpectrum, {m_nDatasets58, types.join(QStringLiteral(", "))}),
-                          MB_OK | MB_ICONEXCLAMATION);
-        } else {
-            const bool noNodes = !m_nIdentifyByName && m_pProject->GetNodeTable().GetCount() == 0;
-            AfxMessageBox(noNodes ? NoNodeAssignment : NoMatchingData, MB_OK | MB_ICONEXCLAMATION);
-        }
+        Keep([this] {
+            if (m_nDatasets58 == 0) {
+                AfxMessageBox(NoDataset58, MB_OK | MB_ICONEXCLAMATION);
+            } else if (m_nSpectra == 0) {
+                QStringList types;
+                for (int type : m_otherFunctionTypes)
+                    types << QString::number(type);
+                AfxMessageBox(FormatResString(NoSpectrum, {m_nDatasets58, types.join(QStringLiteral(", "))}),
+                              MB_OK | MB_ICONEXCLAMATION);
+            } else {
+                const bool noNodes = !m_nIdentifyByName && m_pProject->GetNodeTable().GetCount() == 0;
+                AfxMessageBox(noNodes ? NoNodeAssignment : NoMatchingData, MB_OK | MB_ICONEXCLAMATION);
+            }
+        });
         return -2;
     }
     std::vector<CUFDaqData*> entries;
@@ -573,10 +602,17 @@ int CMkExtDaqProject::ImportFiles()
 
 BOOL CMkExtDaqProject::ScanFile(const QString& path, int fileIndex)
 {
+    const BOOL ok = ScanFileKeepingMessages(path, fileIndex);
+    SayKept();
+    return ok;
+}
+
+BOOL CMkExtDaqProject::ScanFileKeepingMessages(const QString& path, int fileIndex)
+{
     CUFImportScanner scanner(
         [this, fileIndex](std::unique_ptr<CHALVUFIndex> index) { return AddDataset(std::move(index), fileIndex); });
     const BOOL ok = scanner.ScanFile(path);
-    ShowUFScanMessages(scanner.GetMessages());
+    Keep([&] { ShowUFScanMessages(scanner.GetMessages()); });
     return ok;
 }
 
@@ -633,16 +669,20 @@ BOOL CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
             const CoreStatus placed = AddDataset(std::move(index), static_cast<int>(i));
             if (!placed.ok()) {
                 stop = true;
-                ShowUFScanMessages({{placed}, CUFScanner::FileFailed(paths[i])});
+                Keep([&] { ShowUFScanMessages({{placed}, CUFScanner::FileFailed(paths[i])}); });
                 return FALSE;
             }
         }
-        ShowRecordedMessages(scan->messages);
-        ShowUFScanMessages(scan->failure);
-        if (!scan->ok) {
-            stop = true;
-            return FALSE;
+        if (scan->ok) {
+            ShowRecordedMessages(scan->messages);
+            continue;
         }
+        stop = true;
+        Keep([&] {
+            ShowRecordedMessages(scan->messages);
+            ShowUFScanMessages(scan->failure);
+        });
+        return FALSE;
     }
     return TRUE;
 }

@@ -12,6 +12,7 @@
 #include "core/common/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
 #include "platform/Types.h"
+#include "platform/UiSink.h"
 
 #include <QString>
 
@@ -132,7 +133,8 @@ public:
     // that fails are shown, as the import goes on to say it failed.
     BOOL ScanFile(const QString& path, int fileIndex);
     // Scans the files on worker threads and places their datasets in list
-    // order, as ScanFile file after file does; FALSE where that would stop.
+    // order, as ScanFile file after file does; FALSE where that would stop,
+    // with the messages of the failure kept for SayKept.
     BOOL ScanFiles(const CZuStringList& files, int threads);
     BOOL SetupGroup(TAG_UFRPMINFO& group);
     BOOL DetectRpmGrid(TAG_UFRPMINFO& group);
@@ -173,6 +175,14 @@ private:
     // The root's global subsystem table, then the target subsystem.
     void MakeSubsystemTable();
     BOOL RunImportDialog();
+    // ImportFiles with the messages of a failure kept for SayKept, to be
+    // told once the progress window has closed.
+    int ReadFiles();
+    BOOL ScanFileKeepingMessages(const QString& path, int fileIndex);
+    // Runs show with what it shows kept instead (show runs no events).
+    void Keep(const std::function<void()>& show);
+    // Shows what was kept, in order, and forgets it.
+    void SayKept();
     BOOL Split();
     bool ResolvePoint(CHALVUFIndex& index) const;
     double GroupScale() const;
@@ -196,4 +206,6 @@ private:
     // The spectra memory entries let go, for the next entries to fill.
     std::vector<std::shared_ptr<CZuValueStore>> m_spareStores;
     std::vector<std::unique_ptr<CUFDaqData>> m_entries;
+    // The messages of a failure, kept until the progress window has closed.
+    CRecordingUiSink m_said;
 };

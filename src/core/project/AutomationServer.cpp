@@ -1,6 +1,7 @@
 #include "core/project/AutomationServer.h"
 
 #include "core/office/DispatchWire.h"
+#include "platform/EventHold.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
@@ -65,6 +66,16 @@ public:
     {
         if (message.interface() != QLatin1String(dispwire::kInterface))
             return false;
+        // A call that comes while a project file is read or written is
+        // answered once that has ended, never in the middle of it.
+        if (IsEventHeld()) {
+            QPointer<CAutomationServer> server(&m_server);
+            RunAfterEventHold([server, message, connection] {
+                QDBusConnection(connection).send(server ? server->Answer(message)
+                                                        : message.createErrorReply(QDBusError::UnknownObject, QString()));
+            });
+            return true;
+        }
         QDBusConnection(connection).send(m_server.Answer(message));
         return true;
     }

@@ -15,6 +15,7 @@
 #include "core/projectbase/ProjectIds.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "platform/Archive.h"
+#include "platform/EventHold.h"
 #include "platform/Format.h"
 #include "platform/ModuleInfo.h"
 #include "platform/Progress.h"
@@ -84,6 +85,9 @@ void CVARNODoc::ClearContents()
 
 void CVARNODoc::Serialize(CArchive& ar)
 {
+    // The steps paint the progress window; nothing else that could reach
+    // the half-read or half-written project runs until the end.
+    CEventHold hold;
     Progress().Show();
     try {
         m_project.Serialize(ar);

@@ -1,5 +1,6 @@
 #include "gui/ui/DlgProgress.h"
 
+#include "platform/EventHold.h"
 #include "platform/UiSink.h"
 
 #include <QCoreApplication>
@@ -82,7 +83,12 @@ BOOL CDlgProgress::PumpMessages()
 
 void CDlgProgress::OnCancel() { m_cancel = TRUE; }
 
-void CDlgProgress::reject() { OnCancel(); }
+void CDlgProgress::reject()
+{
+    // Escape and the close button cancel only what the Cancel button can.
+    if (m_cancelButton->isEnabled())
+        OnCancel();
+}
 
 CDlgProgress* OpenProgressDialog(QWidget* parent)
 {
@@ -116,7 +122,13 @@ CDlgProgress* CProgressWindowSink::Window() const { return m_depth > 0 ? GetProg
 
 void CProgressWindowSink::Pump() const
 {
-    if (CDlgProgress* dlg = Window(); dlg && dlg->PumpMessages())
+    CDlgProgress* dlg = Window();
+    if (!dlg)
+        return;
+    // The read or write of a project cannot stop halfway: its Cancel is
+    // off, and the events that wait for its end stay away (EventHold.h).
+    dlg->CancelButton()->setEnabled(!IsEventHeld());
+    if (dlg->PumpMessages())
         m_cancelled = true;
 }
 

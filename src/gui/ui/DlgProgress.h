@@ -40,7 +40,8 @@ public:
     QProgressBar* SubBar() const { return m_sub; }
     QPushButton* CancelButton() const { return m_cancelButton; }
 
-    // Cancel, Escape and the window's close button all cancel.
+    // Cancel, Escape and the window's close button all cancel, while the
+    // Cancel button is enabled.
     void reject() override;
 
 private:
@@ -66,8 +67,10 @@ constexpr UINT OperationCancelled = 6171;
 // the matching Hide closes it, every step and text paints it and runs the
 // waiting events, and the Cancel button becomes the cancel the core asks
 // for. While it is open the window takes the user's input alone, so no other
-// command starts in the middle of the work. When the work stopped on a
-// cancel it asked for, the closing tells the user so.
+// command starts in the middle of the work; while an event hold is on (the
+// read or write of a project), its Cancel is off and the events that could
+// reach the project wait for the end of the hold. When the work stopped on
+// a cancel it asked for, the closing tells the user so.
 class CProgressWindowSink : public IProgressSink {
 public:
     explicit CProgressWindowSink(QWidget* parent = nullptr) : m_parent(parent) {}

@@ -8,6 +8,7 @@
 #include "core/planning/UFWorkers.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "support/MessagesOverProgress.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -198,5 +199,44 @@ TEST_F(UFImportRefusal, ValuesAreCountedAsTheReaderReadsThem)
         else
             EXPECT_EQ(messages.front(), FormatResString(PlanningIds::ShortDataset,
                                                         {path, QStringLiteral("101 b Eng-1"), c.held, 10}));
+    }
+}
+
+// A refused file is told once the progress has closed: a file the scan
+// gives up, a file that holds nothing to import, and a file the split
+// cannot open, on one thread and on several. The messages stay as they are.
+TEST_F(UFImportRefusal, TheProgressClosesBeforeARefusalIsTold)
+{
+    struct Case {
+        const char* file; // read after a file of frequency responses
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"endsearly.unv", GivenUp(Short("endsearly.unv", "101 b Eng-1", 7, 10), DataPath("endsearly.unv"))},
+        {"notuniversal.unv", {FormatResString(PlanningIds::NoSpectrum, {1, QStringLiteral("4")})}},
+        {"no-such-file.unv",
+         {QStringLiteral("ERR(%1): Splitting universal file.\n%2")
+              .arg(int(CFileException::fileNotFound))
+              .arg(DataPath("no-such-file.unv")),
+          ResString(PlanningIds::ImportFailed)}},
+    };
+    for (const Case& c : cases) {
+        for (const int threads : {1, 3}) {
+            SCOPED_TRACE(std::string(c.file) + " on " + std::to_string(threads));
+            files = {DataPath("frf.unv"), DataPath(c.file)};
+            const int before = SetUFReadThreadCount(threads);
+            testing_support::MessagesOverProgress messages(env.progress());
+            {
+                ScopedUiSink telling(&messages);
+                CExtUFDaqProject project;
+                project.GetNodeTable().SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
+                CMkExtDaqProject maker(&project);
+                EXPECT_FALSE(maker.Import());
+            }
+            SetUFReadThreadCount(before);
+            EXPECT_EQ(messages.Messages(), std::vector<QString>(c.messages.begin(), c.messages.end()));
+            EXPECT_EQ(messages.overProgress, std::vector<QString>()) << "told while the progress still showed";
+            EXPECT_FALSE(env.progress().Visible());
+        }
     }
 }

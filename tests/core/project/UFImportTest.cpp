@@ -25,6 +25,7 @@
 #include "platform/Archive.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
+#include "support/MessagesOverProgress.h"
 #include "support/TestSupport.h"
 #include "core/planning/UfGen.h"
 
@@ -535,9 +536,15 @@ TEST_F(UFImport, OneRpmFailsUnlessTheRpmIsConstant)
 {
     files << Write(QStringLiteral("one.unv"), Run({2500.0}, {{80, 1.0}}, {{80, 1.0}}));
     {
+        // The failure is told once the progress has closed.
+        testing_support::MessagesOverProgress messages(env.progress());
+        ScopedUiSink telling(&messages);
         CMkExtDaqProject maker(ext);
         EXPECT_FALSE(maker.Import());
         EXPECT_EQ(ExperimentCount(), 0);
+        EXPECT_EQ(messages.Messages(), std::vector<QString>{QStringLiteral("Failed to detect valid RPM values!")});
+        EXPECT_EQ(messages.overProgress, std::vector<QString>());
+        EXPECT_FALSE(env.progress().Visible());
     }
     constantRpm = true;
     CMkExtDaqProject maker(ext);

@@ -36,6 +36,8 @@
 #include "gui/measurement/RpmPages.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/project/ProjectDialogs.h"
+#include "gui/ui/DlgProgress.h"
+#include "gui/ui/ProgressStatusBar.h"
 #include "gui/ui/PropertySheet.h"
 #include "gui/planning/DlgAssignGlobalNode.h"
 #include "gui/planning/DlgExpPlanAddSubsystem.h"
@@ -250,6 +252,84 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
     EXPECT_NEAR(func->GetValue(0, 0), expected, 1e-8);
     EXPECT_EQ(seen.count(QStringLiteral("CDlgSelectDAQSystem")), 1);
     EXPECT_EQ(seen.count(QStringLiteral("CDlgUFDataCheck")), 1);
+}
+
+// A generated file cut in the middle of its data is refused: the progress
+// window has closed and the status bar has left its progress text before
+// the messages are told, and the messages stay those of a refused file.
+TEST_F(UFWizardRoad, ARefusedFileIsToldAfterTheProgressHasClosed)
+{
+    const QString file = QDir(env.tempPath()).filePath(QStringLiteral("damaged.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(file, Run()));
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(damaged.resize(damaged.size() / 2));
+    }
+    ScopedDialogRunner runner([&](QDialog& d) -> int {
+        if (auto* system = dynamic_cast<CDlgSelectDAQSystem*>(&d)) {
+            system->SetChoice(1);
+            return QDialog::Accepted;
+        }
+        if (auto* import = dynamic_cast<CDlgImportUFDaqData*>(&d)) {
+            // The sink of the messages below answers the file prompt.
+            static_cast<CRecordingUiSink&>(Ui()).QueueFiles({file});
+            import->OnAdd();
+            import->accept();
+            return import->result();
+        }
+        ADD_FAILURE() << "unexpected dialog " << d.metaObject()->className();
+        return QDialog::Rejected;
+    });
+    CMainFrame* frame = app.GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+
+    // Each message with what showed behind it.
+    struct Told {
+        QString text;
+        bool progressWindow;
+        bool progressPane;
+        QString status;
+    };
+    class CTellingSink : public CRecordingUiSink {
+    public:
+        CTellingSink(CMainFrame* frame, std::vector<Told>& told) : m_frame(frame), m_told(told) {}
+        int MessageBox(const QString& text, const QString& caption, UINT type) override
+        {
+            m_told.push_back({text, GetProgressDialog() != nullptr, m_frame->ProgressVisible(),
+                              m_frame->StatusBar()->currentMessage()});
+            return CRecordingUiSink::MessageBox(text, caption, type);
+        }
+
+    private:
+        CMainFrame* m_frame;
+        std::vector<Told>& m_told;
+    };
+    app.ExecuteCommand(Cmd::NewDaqProject);
+    CDlgWizHALVMenu* menu = CDlgWizHALVMenu::GetInstance();
+    ASSERT_NE(menu, nullptr);
+    auto* ext = dynamic_cast<CExtUFDaqProject*>(menu->GetProject());
+    ASSERT_NE(ext, nullptr);
+    std::vector<Told> told;
+    {
+        CTellingSink telling(frame, told);
+        ScopedUiSink scoped(&telling);
+        menu->RunStep(WizardIds::ImportStep);
+    }
+    QStringList texts;
+    for (const Told& t : told)
+        texts << t.text;
+    ASSERT_EQ(told.size(), 3u) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(told[1].text, QStringLiteral("Faild to Importe the file [%1].").arg(file));
+    EXPECT_EQ(told[2].text, ResString(PlanningIds::ImportFailed));
+    for (const Told& t : told) {
+        SCOPED_TRACE(t.text.toStdString());
+        EXPECT_FALSE(t.progressWindow);
+        EXPECT_FALSE(t.progressPane);
+        EXPECT_FALSE(t.status.contains(QStringLiteral("Scanning in")));
+    }
+    EXPECT_EQ(ext->GetChildCount(), 0);
+    CDlgWizHALVMenu::DestroyInstance();
 }
 
 // The files of the ufgen tool (three structures of four points and a cabin

@@ -8,6 +8,7 @@
 #include "gui/ui/ZuDataTipCtrl.h"
 #include "gui/ui/ZuDlgWizard.h"
 #include "support/TestSupport.h"
+#include "platform/EventHold.h"
 #include "platform/UiSink.h"
 
 #include <QApplication>
@@ -207,6 +208,38 @@ TEST(ProgressWindowSink, ACancelTheWorkNeverAskedAboutIsNotReported)
     sink.Step(); // the click is taken in, but the work finishes anyway
     sink.Hide();
     EXPECT_TRUE(ui.Calls().empty());
+}
+
+// The read or write of a project cannot stop halfway: while a hold is on,
+// the window's steps paint it but its Cancel, Escape and close button
+// cancel nothing; after the hold they cancel again.
+TEST(ProgressWindowSink, DuringAnEventHoldNothingCancels)
+{
+    CRecordingUiSink ui;
+    ScopedUiSink scoped(&ui);
+    CProgressWindowSink sink;
+    sink.SetRange(0, 10, 1);
+    {
+        CEventHold hold;
+        sink.Show();
+        CDlgProgress* dlg = GetProgressDialog();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_FALSE(dlg->CancelButton()->isEnabled());
+        dlg->CancelButton()->click();
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        dlg->close();
+        sink.Step();
+        EXPECT_EQ(dlg->MainBar()->value(), 1);
+        EXPECT_FALSE(dlg->IsCancelPending());
+        EXPECT_FALSE(sink.IsCancelled());
+    }
+    sink.Step();
+    CDlgProgress* dlg = GetProgressDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->CancelButton()->isEnabled());
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    EXPECT_TRUE(sink.IsCancelled());
+    sink.HideAll();
 }
 
 // ---------------------------------------------------------------- file and folder dialogs
