@@ -27,6 +27,8 @@ struct FakeMarloState {
     std::atomic<bool> hangOnOpen{false};
     // While set, asking for a limit gives no answer; the calls that hung.
     std::atomic<bool> hangOnLimits{false};
+    // Milliseconds the next limit takes to answer (once).
+    std::atomic<int> slowNextLimitMs{0};
     std::atomic<int> hungLimitCalls{0};
 };
 
@@ -37,10 +39,15 @@ inline QString FakeMarloName()
     return QStringLiteral("MARLO.Application.t%1").arg(QCoreApplication::applicationPid());
 }
 
-inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloState> state)
+// Serves under name (default: this test process's own name, to which the
+// MARLO client is pointed).
+inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloState> state, QString name = QString())
 {
-    CMARLOWrapper::SetProgId(FakeMarloName());
-    return std::make_unique<FakeBusService>(FakeMarloName(), [state](std::vector<std::unique_ptr<CDispatchObject>>& owned) {
+    if (name.isEmpty()) {
+        name = FakeMarloName();
+        CMARLOWrapper::SetProgId(name);
+    }
+    return std::make_unique<FakeBusService>(name, [state](std::vector<std::unique_ptr<CDispatchObject>>& owned) {
         auto project = std::make_unique<FakeObject>("MARLOProject");
         project->Property("CommonNameCount", [state](const QVariantList&) { return QVariant(qint32(state->commonNames.size())); })
             .Property("CommonName",
@@ -53,6 +60,8 @@ inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloS
             .Method("SearchCommonNameIndex", [state](const QVariantList& a) { return QVariant(qint32(state->commonNames.indexOf(DispArgString(a, 0)))); })
             .Method("GetMinPvValue",
                     [state](const QVariantList& a) {
+                        if (const int ms = state->slowNextLimitMs.exchange(0); ms > 0)
+                            QThread::msleep(static_cast<unsigned long>(ms));
                         if (state->hangOnLimits.load())
                             ++state->hungLimitCalls;
                         while (state->hangOnLimits.load())
