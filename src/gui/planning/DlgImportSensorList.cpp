@@ -4,6 +4,7 @@
 #include "gui/planning/SensorWindow.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -84,14 +85,13 @@ void CDlgImportSensorList::LoadWorkbook()
 {
     if (m_path.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CWaitCursor wait;
     CImportSensorListFromExcel reader;
     // Missing sheets give no rows; nothing is said here.
     reader.ReadWorkbook(m_path);
     m_title = reader.GetTitle();
     for (const SensorListRow& row : reader.GetRows())
         AddRow(row);
-    QApplication::restoreOverrideCursor();
 }
 
 void CDlgImportSensorList::OnImport()

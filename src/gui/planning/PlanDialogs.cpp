@@ -21,6 +21,7 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -345,9 +346,10 @@ void CDlgHALVExpPlan::MoveSelection(int step)
     const std::vector<int> rows = SelectedRows();
     if (rows.empty() || !MovePlanRows(*m_work, rows.front(), rows.back(), step))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SortPlanByLocalPoint(*m_work, m_context);
-    QApplication::restoreOverrideCursor();
+    {
+        CWaitCursor wait;
+        SortPlanByLocalPoint(*m_work, m_context);
+    }
     RefreshRows();
     SelectRows(rows.front() + step, rows.back() + step);
     Modified();
@@ -411,9 +413,10 @@ void CDlgHALVExpPlan::DropAt(int row)
         AfxMessageBox(DropNoRoom, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SortPlanByLocalPoint(*m_work, m_context);
-    QApplication::restoreOverrideCursor();
+    {
+        CWaitCursor wait;
+        SortPlanByLocalPoint(*m_work, m_context);
+    }
     RefreshRows();
     Modified();
 }
