@@ -9,6 +9,7 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -114,10 +115,12 @@ void CDlgExportInputPowerBase::accept()
     const QString path = m_path->text().trimmed();
     if (m_value->currentText().isEmpty() || path.isEmpty())
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     CoreStatus status;
-    const bool ok = ExportTo(path, status);
-    QGuiApplication::restoreOverrideCursor();
+    bool ok = false;
+    {
+        CWaitCursor wait;
+        ok = ExportTo(path, status);
+    }
     if (!ok) {
         ShowStatus(status);
         AfxMessageBox(QString::fromLatin1(input_power_export::kExportFailed), MB_OK);

@@ -10,6 +10,7 @@
 #include "platform/Messages.h"
 #include "platform/ModuleInfo.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -204,10 +205,7 @@ CMARLOWrapper* CVARNOApp::OpenFileInMARLO(const QString& path, BOOL visible)
 {
     if (!m_marlo)
         m_marlo = std::make_unique<CMARLOWrapper>();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    CWaitCursor wait;
     if (m_marlo->Application().IsNull() && !m_marlo->Create()) {
         AfxMessageBox(QStringLiteral("Failed to run MARLO."), MB_OK | MB_ICONERROR);
         throw CUserException();

@@ -20,6 +20,7 @@
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/experiment/MeasurementSetupHooks.h"
 #include "gui/ui/CloseWithElement.h"
+#include "gui/views/ResultViewRouting.h"
 #include "core/elements/ElementLifetime.h"
 #include "platform/ScopedHook.h"
 
@@ -65,7 +66,7 @@ CHookInstallations InstallExperimentFeature(CVARNOApp& app)
     // and with the DAQ project or the experiments they show, while the
     // feature is installed.
     ProjectGoing().Listen([&app](CMElement* going) {
-        auto* t = dynamic_cast<CExpDocTemplate*>(app.FindViewTemplate(QStringLiteral("DAQSystem")));
+        auto* t = dynamic_cast<CExpDocTemplate*>(app.FindViewTemplate(QLatin1String(ResultViewDoc::kExperiment)));
         if (going) {
             if (t)
                 t->CloseDocumentsShowing(going);

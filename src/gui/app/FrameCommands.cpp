@@ -34,6 +34,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/PropertySheet.h"
+#include "gui/views/ResultViewRouting.h"
 #include "platform/Commands.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -160,7 +161,7 @@ void CMainFrame::InstallProjectCommands()
             dlg->WatchProjectWindow(m_projectWindow);
     });
     AddCommandRule(c, Cmd::SensorView,
-                   [this, root] { return root() && root()->GetSensorProject() && m_app->FindViewTemplate(QStringLiteral("SensorView")); },
+                   [this, root] { return root() && root()->GetSensorProject() && m_app->FindViewTemplate(QLatin1String(ResultViewDoc::kSensorView)); },
                    [this, root] { m_app->OpenSensorView(root()->GetSensorProject(), m_handle); });
     AddCommandRule(c, Cmd::DaqSettings, [acquisitionDaq] { return acquisitionDaq() != nullptr; },
                    [this, acquisitionDaq] { EditDAQSettings(acquisitionDaq(), FALSE); });
@@ -335,9 +336,9 @@ void CMainFrame::InstallProjectCommands()
     AddCommandRule(c, Cmd::UnitStatus, [] { return CDAQ::GetMultiInterface() != nullptr; },
                    [this] { CDlgOmraStatus::CreateInstance(CDAQ::GetMultiInterface(), this); });
     AddCommandRule(c, Cmd::WaterfallExternal,
-                   [this, external] { return external() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
+                   [this, external] { return external() && m_app->FindViewTemplate(QLatin1String(ResultViewDoc::kWaterfallView)); },
                    [this, external] { m_app->OpenWaterfall(static_cast<CDaqProject*>(external()), 0, m_handle); });
-    AddCommandRule(c, Cmd::WaterfallDaq, [this, daq] { return daq() && m_app->FindViewTemplate(QStringLiteral("TlxWaterFallView")); },
+    AddCommandRule(c, Cmd::WaterfallDaq, [this, daq] { return daq() && m_app->FindViewTemplate(QLatin1String(ResultViewDoc::kWaterfallView)); },
                    [this, daq] { m_app->OpenWaterfall(daq(), 1, m_handle); });
 }
 

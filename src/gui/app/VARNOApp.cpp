@@ -38,6 +38,7 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -219,9 +220,10 @@ BOOL CVARNOApp::CheckMARLOVersion()
     int major = -1, minor = -1, patch = -1, build = -1;
     QString version;
     if (GetStartupServices().marloVersionText) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        version = GetStartupServices().marloVersionText();
-        QGuiApplication::restoreOverrideCursor();
+        {
+            CWaitCursor wait;
+            version = GetStartupServices().marloVersionText();
+        }
         if (!version.isEmpty())
             ParseVersionText(version, major, minor, patch, build);
     }

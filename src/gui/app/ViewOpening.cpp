@@ -112,7 +112,7 @@ QMdiSubWindow* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
         if (daq)
             daq->OpenExperimentDocument(experiment);
         // The new window, or the one that already showed it (brought forward).
-        if (CViewTemplate* t = FindViewTemplate(QStringLiteral("DAQSystem")))
+        if (CViewTemplate* t = FindViewTemplate(QLatin1String(ResultViewDoc::kExperiment)))
             for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())
                 if (doc.runState == 1 && doc.element == experiment)
                     return doc.frame;
@@ -133,9 +133,10 @@ QMdiSubWindow* CVARNOApp::OpenResultView(const ResultViewRoute& route, CMElement
 
 QMdiSubWindow* CVARNOApp::OpenSwAxisView(CZuRpmSelFunc* function, QObject* window)
 {
-    if (!function || function->GetRpmCount() == 0)
+    const QString docName = QLatin1String(ResultViewDoc::kSwAxisView);
+    if (!ResultViewAccepts(docName, function))
         return nullptr;
-    return OpenResultView({QLatin1String(ResultViewDoc::kSwAxisView)}, function, -1, window);
+    return OpenResultView({docName}, function, -1, window);
 }
 
 QMdiSubWindow* CVARNOApp::OpenExperimentGroupView(CVARNOExp* group, const QString& subsystem, int rangeFlag, QObject* window)
@@ -167,8 +168,8 @@ QMdiSubWindow* CVARNOApp::OpenModelView(CMElement* element, QObject* window)
     auto* data = dynamic_cast<CModelData*>(element);
     if (!data)
         return nullptr;
-    const QString docName = data->GetFileType() == CModelData::kFileTypeXml ? QStringLiteral("ModelView2")
-                                                                            : QStringLiteral("ModelView");
+    const QString docName = QLatin1String(data->GetFileType() == CModelData::kFileTypeXml ? ResultViewDoc::kModelViewXml
+                                                                                          : ResultViewDoc::kModelView);
     CViewTemplate* t = FindViewTemplate(docName);
     if (!t)
         return nullptr;
@@ -182,7 +183,7 @@ QMdiSubWindow* CVARNOApp::OpenSensorView(CSensorProject* sensors, QObject* windo
 {
     if (ActivateFrame(m_sensorViewFrame))
         return m_sensorViewFrame;
-    CViewTemplate* t = FindViewTemplate(QStringLiteral("SensorView"));
+    CViewTemplate* t = FindViewTemplate(QLatin1String(ResultViewDoc::kSensorView));
     if (!t || !sensors)
         return nullptr;
     ViewRequest request;
@@ -195,7 +196,7 @@ QMdiSubWindow* CVARNOApp::OpenSensorView(CSensorProject* sensors, QObject* windo
 
 QMdiSubWindow* CVARNOApp::OpenWaterfall(CDaqProject* project, int mode, QObject* window)
 {
-    CViewTemplate* t = FindViewTemplate(QStringLiteral("TlxWaterFallView"));
+    CViewTemplate* t = FindViewTemplate(QLatin1String(ResultViewDoc::kWaterfallView));
     if (!t || !project)
         return nullptr;
     CloseFrame(m_waterfallFrame);
@@ -207,7 +208,7 @@ QMdiSubWindow* CVARNOApp::OpenWaterfall(CDaqProject* project, int mode, QObject*
 
 QMdiSubWindow* CVARNOApp::NewDAQSystemDocument(BOOL force)
 {
-    CViewTemplate* t = FindViewTemplate(QStringLiteral("DAQSystem"));
+    CViewTemplate* t = FindViewTemplate(QLatin1String(ResultViewDoc::kExperiment));
     if (!t)
         return nullptr;
     if (!force)
@@ -222,7 +223,7 @@ QMdiSubWindow* CVARNOApp::NewDAQSystemDocument(BOOL force)
 
 QMdiSubWindow* CVARNOApp::OpenDAQSystemDocumentFor(CMElement* element)
 {
-    CViewTemplate* t = FindViewTemplate(QStringLiteral("DAQSystem"));
+    CViewTemplate* t = FindViewTemplate(QLatin1String(ResultViewDoc::kExperiment));
     if (!t)
         return nullptr;
     for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())

@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -142,7 +143,7 @@ void CDlgDaqPicture::OnShow()
     const QString path = SelectedPath();
     if (path.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CWaitCursor wait;
     auto picture = std::make_unique<CPictureElement>();
     if (picture->LoadPicture(path)) {
         CDIBitmap& bitmap = picture->GetBitmap();
@@ -152,7 +153,6 @@ void CDlgDaqPicture::OnShow()
             m_frame->repaint();
         }
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void CDlgDaqPicture::OnOpen()

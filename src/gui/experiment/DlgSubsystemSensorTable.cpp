@@ -11,6 +11,7 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 #include "gui/ui/KeyedWindows.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,22 +97,25 @@ CDlgSubsystemSensorTable::~CDlgSubsystemSensorTable()
 
 void CDlgSubsystemSensorTable::Create()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_list->setColumnCount(1 + kFirstBundleColumns);
-    m_list->setHeaderLabels({QStringLiteral("Subsystem"), QStringLiteral("Bundle 1"), QStringLiteral("Bundle 2"),
-                             QStringLiteral("Bundle 3"), QStringLiteral("Bundle 4")});
-    m_list->header()->resizeSection(0, 150);
-    for (int c = 1; c <= kFirstBundleColumns; ++c)
-        m_list->header()->resizeSection(c, 70);
-    if (!MakeAcqSystemReady(0, 0)) {
-        QApplication::restoreOverrideCursor();
+    bool ready = false;
+    QStringList missing;
+    {
+        CWaitCursor wait;
+        m_list->setColumnCount(1 + kFirstBundleColumns);
+        m_list->setHeaderLabels({QStringLiteral("Subsystem"), QStringLiteral("Bundle 1"), QStringLiteral("Bundle 2"),
+                                 QStringLiteral("Bundle 3"), QStringLiteral("Bundle 4")});
+        m_list->header()->resizeSection(0, 150);
+        for (int c = 1; c <= kFirstBundleColumns; ++c)
+            m_list->header()->resizeSection(c, 70);
+        ready = MakeAcqSystemReady(0, 0);
+        if (ready)
+            m_data.Build(&missing);
+    }
+    if (!ready) {
         for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_channelBox, m_grid, m_ok})
             w->setEnabled(false);
         return;
     }
-    QStringList missing;
-    m_data.Build(&missing);
-    QApplication::restoreOverrideCursor();
     for (const QString& id : missing)
         AfxMessageBox(SensorNotFoundText(id), MB_OK | MB_ICONEXCLAMATION);
     FillSubsystemList();

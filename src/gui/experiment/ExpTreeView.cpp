@@ -29,6 +29,7 @@
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -336,9 +337,10 @@ void CExpTreeView::InstallCommands()
     AddCommandRule(*this, ExpTreeCmd::Recalculate, [this] { return Project() && Project()->HasMeasuredData(); }, [this] {
         if (!EditRecalculationOptions())
             return;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        m_pDoc->Recalculate();
-        QGuiApplication::restoreOverrideCursor();
+        {
+            CWaitCursor wait;
+            m_pDoc->Recalculate();
+        }
         m_pDoc->UpdateAllViews(nullptr, -1, Project());
     });
     AddCommandRule(*this, ExpTreeCmd::DataCheck, always, [this] {
@@ -484,9 +486,8 @@ void CExpTreeView::OnDump(bool withParameter)
     if (withParameter &&
         InputBox(QStringLiteral("Please, input the parameter."), parameter, QStringLiteral("Parameter"), this) != IDOK)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    CWaitCursor wait;
     m_pDoc->DumpElement(m_pCurrent, files.first(), withParameter ? &parameter : nullptr);
-    QGuiApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------- properties and diagnosis

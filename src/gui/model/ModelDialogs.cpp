@@ -4,6 +4,7 @@
 #include "gui/ui/SXButton.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -223,17 +224,19 @@ void CDlgImportHSEAModel::FillModelList()
 
 int CDlgImportHSEAModel::exec()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    Connect();
-    QGuiApplication::restoreOverrideCursor();
+    {
+        CWaitCursor wait;
+        Connect();
+    }
     return QDialog::exec();
 }
 
 int CDlgImportHSEAModel::Run()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    Connect();
-    QGuiApplication::restoreOverrideCursor();
+    {
+        CWaitCursor wait;
+        Connect();
+    }
     return RunDialog(*this);
 }
 
@@ -285,9 +288,11 @@ bool CDlgImportHSEAModel::ConnectAndExportASEAModel()
 
 void CDlgImportHSEAModel::accept()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExportModels();
-    QGuiApplication::restoreOverrideCursor();
+    bool ok = false;
+    {
+        CWaitCursor wait;
+        ok = ExportModels();
+    }
     if (!ok) {
         AfxMessageBox(PeltraComError(), MB_OK);
         return;

@@ -9,6 +9,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,10 +87,11 @@ int CModelImporter::ImportModelFromPeltra()
         AfxMessageBox(PeltraComError(), MB_OK);
         return 0;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     CoreStatus status;
-    m_pResult = m_pRoot->CreateModelProjectFromFiles(m_modelFilePath, m_textFilePath, &status);
-    QGuiApplication::restoreOverrideCursor();
+    {
+        CWaitCursor wait;
+        m_pResult = m_pRoot->CreateModelProjectFromFiles(m_modelFilePath, m_textFilePath, &status);
+    }
     ShowStatus(status);
     if (m_pResult)
         AddToProjectHistory(dlg.TakeHistoryElement());

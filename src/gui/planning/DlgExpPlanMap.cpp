@@ -22,6 +22,7 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -298,7 +299,7 @@ void CDlgExpPlanMap::BuildGrid()
 
 void CDlgExpPlanMap::RefreshRows()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CWaitCursor wait;
     const int rows = std::min(m_channelCount, m_work->GetRowArraySize());
     for (int r = 0; r < rows; ++r) {
         const tagSENSORMAP& row = m_work->Rows()[static_cast<std::size_t>(r)];
@@ -314,7 +315,6 @@ void CDlgExpPlanMap::RefreshRows()
     // subsystem names) widens to them.
     for (int col = 1; col < m_grid->GetCols(); ++col)
         m_grid->FitColumnToCells(col);
-    QApplication::restoreOverrideCursor();
 }
 
 void CDlgExpPlanMap::UpdateControls()

@@ -2,8 +2,10 @@
 
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/planning/SensorWindow.h"
+#include "gui/ui/KeyedWindows.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -17,18 +19,15 @@ namespace {
 constexpr UINT kCaption = 21823;
 constexpr UINT kImportText = 21824;
 
-QPointer<CDlgImportSensorList> g_dialog;
+using OpenImport = CSingleWindow<CDlgImportSensorList>;
 } // namespace
 
 CDlgImportSensorList* CDlgImportSensorList::Create(QWidget* owner)
 {
-    if (g_dialog)
-        return nullptr;
-    g_dialog = new CDlgImportSensorList(owner);
-    return g_dialog;
+    return OpenImport::Create([owner] { return new CDlgImportSensorList(owner); });
 }
 
-CDlgImportSensorList* CDlgImportSensorList::Instance() { return g_dialog.data(); }
+CDlgImportSensorList* CDlgImportSensorList::Instance() { return OpenImport::Get(); }
 
 CDlgImportSensorList::CDlgImportSensorList(QWidget* owner) : QDialog(owner), m_owner(owner)
 {
@@ -84,14 +83,13 @@ void CDlgImportSensorList::LoadWorkbook()
 {
     if (m_path.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CWaitCursor wait;
     CImportSensorListFromExcel reader;
     // Missing sheets give no rows; nothing is said here.
     reader.ReadWorkbook(m_path);
     m_title = reader.GetTitle();
     for (const SensorListRow& row : reader.GetRows())
         AddRow(row);
-    QApplication::restoreOverrideCursor();
 }
 
 void CDlgImportSensorList::OnImport()
@@ -146,7 +144,6 @@ void CDlgImportSensorList::done(int result)
 {
     QDialog::done(result);
     // The dialog is forgotten as it closes, so that the next import makes a new one.
-    if (g_dialog == this)
-        g_dialog.clear();
+    OpenImport::Leave(this);
     deleteLater();
 }

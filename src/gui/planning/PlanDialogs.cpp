@@ -15,12 +15,14 @@
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/EmbeddedGridWnd.h"
+#include "gui/ui/KeyedWindows.h"
 #include "gui/ui/ListSelection.h"
 #include "gui/ui/SXButton.h"
 #include "gui/ui/ZuDataTipCtrl.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,9 +46,9 @@ using namespace PlanDialogIds;
 
 namespace {
 
-QPointer<CDlgHALVExpPlan> g_editor;
-QPointer<CDlgHALVExpPlanEdit> g_holding;
-QPointer<CDlgHALVExpPlanList> g_list;
+using OpenEditor = CSingleWindow<CDlgHALVExpPlan>;
+using OpenHolding = CSingleWindow<CDlgHALVExpPlanEdit>;
+using OpenList = CSingleWindow<CDlgHALVExpPlanList>;
 
 PlanAddSubsystemHook& AddSubsystemHook()
 {
@@ -130,7 +132,7 @@ PlanRowContext ProjectRowContext(const CExtUFDaqProject& project)
 
 // ---------------------------------------------------------------- plan editor
 
-CDlgHALVExpPlan* CDlgHALVExpPlan::Instance() { return g_editor; }
+CDlgHALVExpPlan* CDlgHALVExpPlan::Instance() { return OpenEditor::Get(); }
 
 CDlgHALVExpPlan::CDlgHALVExpPlan(CExtUFDaqProject* project, QWidget* parent, bool holding)
     : QDialog(parent), m_project(project), m_holding(holding),
@@ -191,14 +193,13 @@ CDlgHALVExpPlan::CDlgHALVExpPlan(CExtUFDaqProject* project, QWidget* parent, boo
 
 CDlgHALVExpPlan::~CDlgHALVExpPlan() { delete m_dragLabel; }
 
-CDlgHALVExpPlan* CDlgHALVExpPlan::Partner() const { return g_holding; }
+CDlgHALVExpPlan* CDlgHALVExpPlan::Partner() const { return OpenHolding::Get(); }
 
 void CDlgHALVExpPlan::Forget()
 {
-    if (g_editor == this)
-        g_editor = nullptr;
-    if (g_list)
-        g_list->UpdateButtons();
+    OpenEditor::Leave(this);
+    if (CDlgHALVExpPlanList* list = OpenList::Get())
+        list->UpdateButtons();
 }
 
 void CDlgHALVExpPlan::Start()
@@ -239,7 +240,7 @@ bool CDlgHALVExpPlan::IsCommandEnabled(UINT id) const
     case PlanCmd::AddSubsystem: return !m_holding && static_cast<bool>(AddSubsystemHook());
     case PlanCmd::RemoveSubsystem:
     case PlanCmd::Options: return !m_holding;
-    case PlanCmd::Hold: return !m_holding || g_editor;
+    case PlanCmd::Hold: return !m_holding || OpenEditor::Get();
     case PlanCmd::MoveUp:
     case PlanCmd::MoveDown:
     case PlanCmd::Drag:
@@ -345,9 +346,10 @@ void CDlgHALVExpPlan::MoveSelection(int step)
     const std::vector<int> rows = SelectedRows();
     if (rows.empty() || !MovePlanRows(*m_work, rows.front(), rows.back(), step))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SortPlanByLocalPoint(*m_work, m_context);
-    QApplication::restoreOverrideCursor();
+    {
+        CWaitCursor wait;
+        SortPlanByLocalPoint(*m_work, m_context);
+    }
     RefreshRows();
     SelectRows(rows.front() + step, rows.back() + step);
     Modified();
@@ -411,9 +413,10 @@ void CDlgHALVExpPlan::DropAt(int row)
         AfxMessageBox(DropNoRoom, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SortPlanByLocalPoint(*m_work, m_context);
-    QApplication::restoreOverrideCursor();
+    {
+        CWaitCursor wait;
+        SortPlanByLocalPoint(*m_work, m_context);
+    }
     RefreshRows();
     Modified();
 }
@@ -423,7 +426,7 @@ void CDlgHALVExpPlan::MoveToPartner()
     const std::vector<int> rows = SelectedRows();
     if (rows.empty())
         return;
-    CDlgHALVExpPlan* other = m_holding ? g_editor.data() : OpenHoldingPlan(m_project, parentWidget());
+    CDlgHALVExpPlan* other = m_holding ? OpenEditor::Get() : OpenHoldingPlan(m_project, parentWidget());
     if (!other)
         return;
     const std::vector<int> moved = MoveRowsToPlan(*m_work, other->WorkingPlan(), rows);
@@ -458,7 +461,7 @@ void CDlgHALVExpPlan::RunOptions()
 {
     if (!RunChannelListOptions(m_project, this))
         return;
-    for (CDlgHALVExpPlan* dlg : {static_cast<CDlgHALVExpPlan*>(g_editor), static_cast<CDlgHALVExpPlan*>(g_holding)}) {
+    for (CDlgHALVExpPlan* dlg : {OpenEditor::Get(), static_cast<CDlgHALVExpPlan*>(OpenHolding::Get())}) {
         if (!dlg)
             continue;
         dlg->m_columns = m_project->GetPlanList().Columns();
@@ -521,8 +524,8 @@ void CDlgHALVExpPlan::Save()
         plan->SetComment(m_comment->text());
     }
     m_modified = false;
-    if (g_list)
-        g_list->Refresh();
+    if (CDlgHALVExpPlanList* list = OpenList::Get())
+        list->Refresh();
     MarkProjectModified(m_project);
 }
 
@@ -534,12 +537,12 @@ bool CDlgHALVExpPlan::TryClose()
             return false;
         }
     } else {
-        if (g_holding) {
-            if (!g_holding->IsEmpty()) {
+        if (CDlgHALVExpPlanEdit* holding = OpenHolding::Get()) {
+            if (!holding->IsEmpty()) {
                 AfxMessageBox(HoldingNotEmpty, MB_OK | MB_ICONEXCLAMATION);
                 return false;
             }
-            g_holding->Drop();
+            holding->Drop();
         }
         bool modified = m_modified;
         if (m_mode == EditOfPlan && m_edited
@@ -604,14 +607,13 @@ void CDlgHALVExpPlan::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- holding plan
 
-CDlgHALVExpPlanEdit* CDlgHALVExpPlanEdit::Instance() { return g_holding; }
+CDlgHALVExpPlanEdit* CDlgHALVExpPlanEdit::Instance() { return OpenHolding::Get(); }
 
-CDlgHALVExpPlan* CDlgHALVExpPlanEdit::Partner() const { return g_editor; }
+CDlgHALVExpPlan* CDlgHALVExpPlanEdit::Partner() const { return OpenEditor::Get(); }
 
 void CDlgHALVExpPlanEdit::Forget()
 {
-    if (g_holding == this)
-        g_holding = nullptr;
+    OpenHolding::Leave(this);
 }
 
 bool CDlgHALVExpPlanEdit::IsEmpty() const
@@ -625,7 +627,7 @@ bool CDlgHALVExpPlanEdit::IsEmpty() const
 
 // ---------------------------------------------------------------- plan list
 
-CDlgHALVExpPlanList* CDlgHALVExpPlanList::Instance() { return g_list; }
+CDlgHALVExpPlanList* CDlgHALVExpPlanList::Instance() { return OpenList::Get(); }
 
 CDlgHALVExpPlanList::CDlgHALVExpPlanList(CExtUFDaqProject* project, QWidget* parent)
     : QDialog(parent), m_project(project), m_list(new QTreeWidget(this))
@@ -669,8 +671,7 @@ CDlgHALVExpPlanList::CDlgHALVExpPlanList(CExtUFDaqProject* project, QWidget* par
 
 CDlgHALVExpPlanList::~CDlgHALVExpPlanList()
 {
-    if (g_list == this)
-        g_list = nullptr;
+    OpenList::Leave(this);
 }
 
 QPushButton* CDlgHALVExpPlanList::Button(UINT id) const { return FindCommandButton(m_buttons, id); }
@@ -709,9 +710,9 @@ bool CDlgHALVExpPlanList::IsCommandEnabled(UINT id) const
 {
     const bool selected = !SelectedPlans().empty();
     switch (id) {
-    case PlanCmd::NewPlan: return !g_editor;
+    case PlanCmd::NewPlan: return !OpenEditor::Get();
     case PlanCmd::CopyPlan:
-    case PlanCmd::EditPlan: return !g_editor && selected;
+    case PlanCmd::EditPlan: return !OpenEditor::Get() && selected;
     case PlanCmd::DeletePlans:
     case PlanCmd::PlanUp:
     case PlanCmd::PlanDown: return selected;
@@ -766,8 +767,8 @@ void CDlgHALVExpPlanList::DeleteSelected()
         if (const CHALVExpPlan* plan = list.GetPlan(i))
             names << plan->GetName();
     for (const QString& name : names) {
-        if (g_editor)
-            g_editor->ForgetPlan(list.FindPlan(name));
+        if (CDlgHALVExpPlan* editor = OpenEditor::Get())
+            editor->ForgetPlan(list.FindPlan(name));
         list.RemovePlan(name);
     }
     Refresh();
@@ -823,8 +824,7 @@ void CDlgHALVExpPlanList::keyPressEvent(QKeyEvent* event)
 void CDlgHALVExpPlanList::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (g_list == this)
-        g_list = nullptr;
+    OpenList::Leave(this);
     hide();
     deleteLater();
 }
@@ -833,36 +833,34 @@ void CDlgHALVExpPlanList::closeEvent(QCloseEvent* event)
 
 CDlgHALVExpPlan* OpenPlanEditor(CExtUFDaqProject* project, QWidget* parent, int mode, CHALVExpPlan* plan)
 {
-    if (g_editor) {
-        g_editor->show();
-        g_editor->raise();
-        g_editor->activateWindow();
-        return g_editor;
+    if (CDlgHALVExpPlan* open = OpenEditor::Get()) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
     }
     if (!project)
         return nullptr;
-    auto* dlg = new CDlgHALVExpPlan(project, parent, false);
-    g_editor = dlg;
+    CDlgHALVExpPlan* dlg = OpenEditor::Create([&] { return new CDlgHALVExpPlan(project, parent, false); });
     dlg->SetMode(mode);
     dlg->SetPlan(plan);
     dlg->Start();
     dlg->show();
-    if (g_list)
-        g_list->UpdateButtons();
+    if (CDlgHALVExpPlanList* list = OpenList::Get())
+        list->UpdateButtons();
     return dlg;
 }
 
 CDlgHALVExpPlan* OpenHoldingPlan(CExtUFDaqProject* project, QWidget* parent)
 {
-    if (g_holding) {
-        g_holding->show();
-        g_holding->raise();
-        return g_holding;
+    if (CDlgHALVExpPlanEdit* open = OpenHolding::Get()) {
+        open->show();
+        open->raise();
+        return open;
     }
     if (!project)
         return nullptr;
-    auto* dlg = new CDlgHALVExpPlanEdit(project, parent);
-    g_holding = dlg;
+    CDlgHALVExpPlanEdit* dlg = OpenHolding::Create([&] { return new CDlgHALVExpPlanEdit(project, parent); });
     dlg->Start();
     dlg->show();
     return dlg;
@@ -870,22 +868,23 @@ CDlgHALVExpPlan* OpenHoldingPlan(CExtUFDaqProject* project, QWidget* parent)
 
 CDlgHALVExpPlanList* OpenPlanListDialog(CExtUFDaqProject* project, QWidget* parent)
 {
-    if (!g_list) {
+    CDlgHALVExpPlanList* list = OpenList::Get();
+    if (!list) {
         if (!project)
             return nullptr;
-        g_list = new CDlgHALVExpPlanList(project, parent);
+        list = OpenList::Create([&] { return new CDlgHALVExpPlanList(project, parent); });
     }
-    g_list->show();
-    g_list->raise();
-    g_list->activateWindow();
-    return g_list;
+    list->show();
+    list->raise();
+    list->activateWindow();
+    return list;
 }
 
 void DestroyPlanDialogs()
 {
-    delete g_holding.data();
-    delete g_editor.data();
-    delete g_list.data();
+    OpenHolding::Destroy();
+    OpenEditor::Destroy();
+    OpenList::Destroy();
 }
 
 BOOL ExportPlansToWorkbook(CExtUFDaqProject& project, const std::vector<int>& plans, const QString& path)

@@ -67,16 +67,19 @@ int TabOfUnitCode(int unitCode)
     }
 }
 
-// The one sensor window: its document window and the frame inside it.
-QPointer<QMdiSubWindow> g_sensorFrame;
+// The one sensor window: the frame, held in the document window that
+// shows it.
 using OpenFrame = CSingleWindow<CSensorFrame>;
 
-// Forgets the window (a later open makes a new one).
-void ForgetSensorWindow()
+// The document window of the open frame; null without one.
+QMdiSubWindow* OpenSubWindow()
 {
-    g_sensorFrame.clear();
-    OpenFrame::Leave(OpenFrame::Get());
+    CSensorFrame* frame = OpenFrame::Get();
+    return frame ? qobject_cast<QMdiSubWindow*>(frame->parentWidget()) : nullptr;
 }
+
+// Forgets the window (a later open makes a new one).
+void ForgetSensorWindow() { OpenFrame::Leave(OpenFrame::Get()); }
 
 // The window title of the template (the first field of its document string).
 QString TemplateTitle() { return ResString(SensorWindowIds::Template).section(QLatin1Char('\n'), 0, 0); }
@@ -588,10 +591,7 @@ CSensorFrame::CSensorFrame(QWidget* parent) : QWidget(parent), m_pDoc(std::make_
 CSensorFrame::~CSensorFrame()
 {
     // Closing the window forgets it, so that the next open makes a new one.
-    if (OpenFrame::Get() == this) {
-        OpenFrame::Leave(this);
-        g_sensorFrame.clear();
-    }
+    OpenFrame::Leave(this);
 }
 
 bool CSensorFrame::ExecuteCommand(UINT id)
@@ -603,13 +603,13 @@ bool CSensorFrame::ExecuteCommand(UINT id)
 
 QMdiSubWindow* GetSensorViewFrame()
 {
-    return g_sensorFrame && !(g_sensorFrame->isHidden() && !g_sensorFrame->isMinimized()) ? g_sensorFrame.data()
-                                                                                          : nullptr;
+    QMdiSubWindow* open = OpenSubWindow();
+    return open && !(open->isHidden() && !open->isMinimized()) ? open : nullptr;
 }
 
 void CloseSensorWindow()
 {
-    if (QMdiSubWindow* open = g_sensorFrame.data())
+    if (QMdiSubWindow* open = OpenSubWindow())
         open->close();
     ForgetSensorWindow();
 }
@@ -620,9 +620,9 @@ QMdiSubWindow* OpenSensorWindow(CSensorProject* project, CVARNODoc* projectDoc, 
     if (OpenFrame::Get() && OpenFrame::Get()->GetDocument()->IsStale())
         CloseSensorWindow();
     // A window closed but not yet deleted is gone for the user.
-    if (g_sensorFrame && g_sensorFrame->isHidden() && !g_sensorFrame->isMinimized())
+    if (QMdiSubWindow* hidden = OpenSubWindow(); hidden && hidden->isHidden() && !hidden->isMinimized())
         ForgetSensorWindow();
-    if (QMdiSubWindow* open = g_sensorFrame.data()) {
+    if (QMdiSubWindow* open = OpenSubWindow()) {
         if (open->isMinimized())
             open->showNormal();
         if (QMdiArea* area = open->mdiArea())
@@ -641,7 +641,6 @@ QMdiSubWindow* OpenSensorWindow(CSensorProject* project, CVARNODoc* projectDoc, 
         delete frame;
         return nullptr;
     }
-    g_sensorFrame = window;
     OpenFrame::Create([frame] { return frame; });
     frame->GetDocument()->UpdateAllViews();
     return window;

@@ -15,6 +15,7 @@
 #include "gui/views/ResultViewRouting.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -551,11 +552,7 @@ void CDockTreeWnd::ApplyChoice(CMElement* element, UINT command, const QString& 
     default: break;
     }
     const QString replacedName = nameId != 0 ? FormatResString(nameId, {first}) : QString();
-    struct Wait {
-        Wait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~Wait() { QApplication::restoreOverrideCursor(); }
-    };
-    auto wait = std::make_unique<Wait>();
+    auto wait = std::make_unique<CWaitCursor>();
     auto* result = dynamic_cast<CHSEAResultData*>(element);
     auto* data = dynamic_cast<CZuData*>(element);
     CMElement* made = nullptr;

@@ -1,18 +1,18 @@
 #include "gui/ui/DlgProgress.h"
 
+#include "gui/ui/KeyedWindows.h"
 #include "platform/EventHold.h"
 #include "platform/UiSink.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-QPointer<CDlgProgress> g_progress;
+using OpenProgress = CSingleWindow<CDlgProgress>;
 
 void Step(QProgressBar* bar)
 {
@@ -92,23 +92,19 @@ void CDlgProgress::reject()
 
 CDlgProgress* OpenProgressDialog(QWidget* parent)
 {
-    if (g_progress) {
-        g_progress->showNormal();
-        g_progress->raise();
-        return g_progress;
+    if (CDlgProgress* open = OpenProgress::Get()) {
+        open->showNormal();
+        open->raise();
+        return open;
     }
-    g_progress = new CDlgProgress(parent);
-    g_progress->show();
-    return g_progress;
+    CDlgProgress* dialog = OpenProgress::Create([parent] { return new CDlgProgress(parent); });
+    dialog->show();
+    return dialog;
 }
 
-CDlgProgress* GetProgressDialog() { return g_progress; }
+CDlgProgress* GetProgressDialog() { return OpenProgress::Get(); }
 
-void CloseProgressDialog()
-{
-    delete g_progress.data();
-    g_progress = nullptr;
-}
+void CloseProgressDialog() { OpenProgress::Destroy(); }
 
 // ---------------------------------------------------------------- progress sink
 

@@ -12,6 +12,7 @@
 #include "core/results/ZuOTFunc.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultViewRouting.h"
 #include "gui/views/ResultTexts.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -81,7 +82,7 @@ CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOO
     SetBarWidget(m_bar);
     m_bar->hide();
     SetPaneWidths(100, 200, 400);
-    RestoreLayout(QStringLiteral("DataView"));
+    RestoreLayout(QLatin1String(ResultViewDoc::kDataView));
     // The RPM list of a table of a selector picks among its tables.
     m_selector = GetSelector();
     // Undo (57643) on the table's keys and context menu, enabled by its rule.

@@ -8,6 +8,13 @@
 // - the switchable-axis rule: when a selection function goes to
 //   "SwAxisView", and that its windows are never recorded nor brought
 //   forward (an element shows in one of them at a time).
+// The table routes the elements that a result window shows themselves. Two
+// kinds of the project tree open elsewhere, as no result window shows them:
+// a stored experiment opens in its experiment window ("DAQSystem") through
+// its measurement project, and an experiment group shows the average of one
+// subsystem's experiments, made once the user has picked the subsystem
+// (CVARNOApp::OpenDataView and OpenExperimentGroupView). Order-tracking path
+// and multi-vector functions are written as text first, then routed here.
 #include "gui/views/DocTemplateBase.h"
 
 #include <QString>
@@ -17,12 +24,19 @@ class CMElement;
 class QObject;
 
 // The document names of the result-window families (the second field of
-// their templates' document strings).
+// their templates' document strings), then of the other windows that the
+// application opens by document name.
 namespace ResultViewDoc {
 inline constexpr char kDataView[] = "DataView";
 inline constexpr char kVrnDataView[] = "VrnDataView";
 inline constexpr char kRMVView[] = "RMVView";
 inline constexpr char kSwAxisView[] = "SwAxisView";
+
+inline constexpr char kExperiment[] = "DAQSystem";
+inline constexpr char kSensorView[] = "SensorView";
+inline constexpr char kWaterfallView[] = "TlxWaterFallView";
+inline constexpr char kModelView[] = "ModelView";
+inline constexpr char kModelViewXml[] = "ModelView2";
 } // namespace ResultViewDoc
 
 // The routed family of an element: its document name (empty when no

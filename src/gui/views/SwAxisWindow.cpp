@@ -6,6 +6,7 @@
 #include "core/elements/ZuTableData.h"
 #include "core/model/HSEAOptions.h"
 #include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultViewRouting.h"
 #include "gui/views/ResultTexts.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -35,7 +36,7 @@ CSwAxisWindow::CSwAxisWindow(CZuRpmSelFunc* func, CHSEAOptions* options, QWidget
     SetBarWidget(bar);
     bar->hide();
     SetPaneWidths(100, 200, 400);
-    RestoreLayout(QStringLiteral("SwAxisView"));
+    RestoreLayout(QLatin1String(ResultViewDoc::kSwAxisView));
     // Options (1184); undo (57643) stays disabled in this window.
     InstallOptionsCommand();
     Commands().OnUpdate(57643, [](CCmdUI& ui) { ui.Enable(false); });

@@ -326,7 +326,7 @@ CVRNDataWindow::CVRNDataWindow(CZuRpmFunc* func, CZuStdDataList* properties, con
     m_doc.SetData(func);
     m_doc.SetOptions(options);
     SetPaneWidths(100, 150, 400);
-    RestoreLayout(QStringLiteral("VrnDataView"));
+    RestoreLayout(QLatin1String(ResultViewDoc::kVrnDataView));
     // Plot all (1159), checked while the option is on.
     Commands().OnUpdate(kCmdPlotAll, [this](CCmdUI& ui) {
         ui.Enable(m_options != nullptr);
@@ -455,7 +455,7 @@ CRMVDataWindow::CRMVDataWindow(CZuRpmMultiVecFunc* func, CZuStdDataList* propert
     m_doc.SetData(func);
     m_doc.SetOptions(options);
     SetPaneWidths(100, 150, 400);
-    RestoreLayout(QStringLiteral("RMVView"));
+    RestoreLayout(QLatin1String(ResultViewDoc::kRMVView));
 }
 
 void CRMVDataWindow::Detach()

@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 #include "gui/ui/CloseWithElement.h"
+#include "gui/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -691,9 +692,8 @@ void CTlxSubsystemTreeView::OnSelect()
     if (index == m_nLastIndex)
         return;
     m_nLastIndex = index;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CWaitCursor wait;
     emit Selected(index);
-    QApplication::restoreOverrideCursor();
 }
 
 // ---------------------------------------------------------------- frame

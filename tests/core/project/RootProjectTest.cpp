@@ -223,7 +223,7 @@ TEST(RootProjectFile, VersionBelow4IsRefusedWithMessage6113)
 {
     testing_support::TestEnvironment env;
     CVARNOProject root;
-    const QByteArray bytes = Bytes().str("h").str("").str("").str("").str("").str("PID:").u8(3);
+    const QByteArray bytes = Bytes().str("VARNO Project File").str("").str("").str("").str("").str("PID:").u8(3);
     try {
         LoadRoot(root, bytes);
         FAIL() << "a version-3 block was read";
