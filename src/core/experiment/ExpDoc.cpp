@@ -288,10 +288,17 @@ bool CExpDoc::HasUsableRunSettings() const
     return !m_pProject->GetDAQConfig() || m_pProject->GetDAQConfig()->IsUsableForRun();
 }
 
+CoreStatus CExpDoc::CheckStorage() const
+{
+    if (!m_pProject)
+        return CoreStatus::Failed();
+    return CDAQIO(m_pProject->GetChildList()).CheckWritable();
+}
+
 int CExpDoc::StartRun()
 {
     CMultiTLXInterface* daq = GetInterface();
-    if (!daq || !HasUsableRunSettings())
+    if (!daq || !HasUsableRunSettings() || !CheckStorage().ok())
         return 0;
     m_manager.SetSupport(this);
     daq->SetMeasureTime(m_manager.GetMeasureTime());

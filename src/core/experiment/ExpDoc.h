@@ -12,6 +12,7 @@
 // run-message operations below.
 #include "core/acquisition/DAQExeManager.h"
 #include "core/acquisition/DAQInterface.h"
+#include "core/common/CoreStatus.h"
 #include "core/experiment/ExpOptions.h"
 #include "core/measurement/ExpProject.h"
 #include "platform/Commands.h"
@@ -151,8 +152,12 @@ public:
     // before 0), the run manager's preparation, the start.
     int SetupChannels();
     int PrepareRun();
-    // 0 without starting anything on settings no run can take.
+    // 0 without starting anything on settings no run can take, or when the
+    // record could not be stored (CheckStorage).
     int StartRun();
+    // Whether the .daq file of every experiment can be written where the
+    // project keeps it: a run whose record cannot be kept is not started.
+    CoreStatus CheckStorage() const;
     // Whether the DAQ project's and the experiment's acquisition settings
     // can drive a run (CDAQConfig::IsUsableForRun).
     bool HasUsableRunSettings() const;

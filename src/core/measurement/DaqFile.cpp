@@ -14,9 +14,11 @@
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <system_error>
@@ -118,6 +120,23 @@ BOOL CDAQIO::DAQFileExists(const CDAQExperiment* experiment)
 {
     const QString path = GetDAQFilePath(experiment);
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+QString CDAQIO::SetAsideLeftover(const CDAQExperiment* experiment)
+{
+    const QString path = GetDAQFilePath(experiment);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    // An experiment's file name has no dot before ".daq": these never clash with one.
+    const QString base = path.chopped(4);
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = base + (n == 1 ? QStringLiteral(".discarded.daq")
+                                             : QStringLiteral(".discarded%1.daq").arg(n));
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        return QFile::rename(path, aside) ? aside : QString();
+    }
+    return {};
 }
 
 QString CDAQIO::ProgramHeaderText()
@@ -365,6 +384,28 @@ BOOL CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, const Q
         return FALSE;
     }
     return TRUE;
+}
+
+CoreStatus CDAQIO::CheckWritable() const
+{
+    for (CMElement* e : m_experiments) {
+        const auto* experiment = dynamic_cast<const CDAQExperiment*>(e);
+        if (!experiment)
+            continue;
+        const QString path = GetDAQFilePath(experiment);
+        if (path.isEmpty())
+            return CoreStatus::Failed(kMsgNoFolder);
+        // The same rule as the writer's for a file that is there already.
+        const QFileInfo info(path);
+        if (info.exists() && (!info.isFile() || !(info.permissions() & QFileDevice::WriteOwner)))
+            return CoreStatus::Failed(kMsgCannotStore, {QDir::toNativeSeparators(path)});
+        // The writer makes a temporary file beside the file first: one made
+        // and removed here says whether the folder takes it.
+        QTemporaryFile probe(path + QStringLiteral(".XXXXXX"));
+        if (!probe.open())
+            return CoreStatus::Failed(kMsgCannotStore, {QDir::toNativeSeparators(info.absolutePath())});
+    }
+    return {};
 }
 
 BOOL CDAQIO::SaveAll(CExpProject* project)

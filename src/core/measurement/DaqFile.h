@@ -4,6 +4,7 @@
 // target excitation and the experiment's excitation. CDAQIO names, reads,
 // merges and writes these files for a list of experiments and collects the
 // errors of the last operation.
+#include "core/common/CoreStatus.h"
 #include "core/elements/MElement.h"
 #include "platform/Types.h"
 
@@ -35,6 +36,10 @@ public:
     static constexpr UINT kMsgMissing = 7069;
     static constexpr UINT kMsgInvalid = 7085;
     static constexpr UINT kMsgUnexpected = 6213;
+    // "%s": the file or folder that cannot be written; no run is started.
+    static constexpr UINT kMsgCannotStore = 7070;
+    // The project has no folder yet; no run is started.
+    static constexpr UINT kMsgNoFolder = 7072;
 
     struct tagERRORINFO {
         int nCode = 0;
@@ -54,12 +59,22 @@ public:
     static QString GetDAQFilePath(const CDAQExperiment* experiment);
     static BOOL DAQFileExists(const CDAQExperiment* experiment);
     static QString FilterFileName(const QString& text);
+    // Moves a file found at a new experiment's path (left by a recording
+    // whose project was never saved) aside, to "<name>.discarded.daq" (a
+    // number after "discarded" when that is taken): no experiment's file is
+    // ever named so, and the bytes stay as they were. Gives the new path;
+    // empty when there was no file or it could not be moved.
+    static QString SetAsideLeftover(const CDAQExperiment* experiment);
 
     // Reads every experiment's file; merges several. The caller owns the
     // project; null when nothing could be read or an experiment is missing.
     CExpProject* Load();
     // Writes every experiment's file from the project; TRUE when all were written.
     BOOL SaveAll(CExpProject* project);
+    // Whether every experiment's file can be written where the project keeps
+    // it, tried before a run; the message names the file or folder that
+    // cannot be written, or says that the project has no folder yet.
+    CoreStatus CheckWritable() const;
 
     const std::vector<tagERRORINFO>& GetErrorList() const { return m_errors; }
     tagERRORINFO GetFirstError() const;

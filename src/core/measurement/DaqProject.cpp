@@ -257,9 +257,12 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
         AddElementToTree(experiment);
         experiments.Add(experiment);
     }
-    CExpProject* project = document->LoadProject(experiments);
-    if (!project)
-        project = document->CreateProject();
+    // The experiments are new: a file at one of their paths was left by a
+    // recording whose project was never saved. It is moved aside, not read:
+    // the new recording starts a file of its own.
+    for (CMElement* e : experiments)
+        CDAQIO::SetAsideLeftover(dynamic_cast<CDAQExperiment*>(e));
+    CExpProject* project = document->CreateProject();
     if (!project)
         return FALSE;
     project->SetRpmMode(GetDAQConfig()->GetRpmMode());

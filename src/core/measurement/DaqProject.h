@@ -84,7 +84,8 @@ public:
     // Sets a new measurement document up for the records (each stamped
     // with the current time): one new experiment per record in the group
     // of its subsystem pair (made when missing), the document's project
-    // loaded from their files or made empty, its .daq files written. FALSE
+    // made empty (a file found at a new experiment's path is moved aside,
+    // never read into it), its .daq files written. FALSE
     // without a document, with no record or without a project.
     BOOL OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records);
     // Opens the experiment's file in a new document of its own; null when

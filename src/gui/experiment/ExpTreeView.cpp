@@ -324,6 +324,11 @@ void CExpTreeView::InstallCommands()
             AfxMessageBox(ExpDocIds::SetupFailed, MB_OK | MB_ICONEXCLAMATION);
     });
     AddCommandRule(*this, ExpTreeCmd::StartRun, unitsReady, [this] {
+        // A record that could not be stored is not taken: said before the run.
+        if (const CoreStatus storage = m_pDoc->CheckStorage(); !storage.ok()) {
+            ShowStatus(storage, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         if (!m_pDoc->StartRun())
             AfxMessageBox(ExpDocIds::StartFailed, MB_OK | MB_ICONWARNING);
     });

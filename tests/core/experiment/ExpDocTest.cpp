@@ -15,11 +15,15 @@
 #include "core/measurement/ExperimentShell.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,6 +35,18 @@
 namespace {
 
 using acq_test::PumpUntil;
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 using acq_test::SimFixture;
 
 // The tree view's part in a run: the window that takes the acquisition
@@ -405,6 +421,106 @@ TEST_F(ExpDocRun, SettingsNoRunCanTakeAreSaidAndStartNothing)
         EXPECT_EQ(doc->GetRunManager().IsRunning(), 0) << c.name;
         *e.daq->GetDAQConfig() = good;
     }
+}
+
+// A file at the new experiment's path that it did not write (here the
+// record of experiment 1 under the name experiment 2 takes, as a session
+// that measured 2 and was closed without saving the project leaves it) is
+// neither read into the new measurement nor appended to: it is moved aside
+// whole, beside an older one moved aside before, and the new file holds
+// this measurement's record alone.
+TEST_F(ExpDocRun, ALeftoverFileAtANewExperimentsPathIsSetAsideNotTakenIn)
+{
+    CDAQExperiment* first = e.experiments[0];
+    first->SetNumber(2);
+    const QString path = CDAQIO::GetDAQFilePath(first);
+    first->SetNumber(1);
+    ASSERT_TRUE(path.endsWith(QStringLiteral("02_FloorPanel1-Cabair.daq"))) << path.toStdString();
+    CDAQIO writer(first);
+    ASSERT_TRUE(writer.WriteFile(first, e.project.get(), path));
+    const QByteArray leftover = ReadBytes(path);
+    ASSERT_FALSE(leftover.isEmpty());
+    const QString base = path.chopped(4);
+    const QString older = base + QStringLiteral(".discarded.daq");
+    ASSERT_TRUE(WriteBytes(older, "set aside before"));
+
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    CExpProject* p = doc->GetProject();
+    auto* experiment = dynamic_cast<CDAQExperiment*>(p->GetChildList()[0]);
+    ASSERT_NE(experiment, nullptr);
+    ASSERT_EQ(CDAQIO::GetDAQFilePath(experiment), path);
+    EXPECT_EQ(SetCount(p->FindRpmSignalData()), 0);
+    EXPECT_EQ(SetCount(p->FindExcitation(QStringLiteral("Floor Panel 1"))), 0);
+    EXPECT_EQ(ReadBytes(base + QStringLiteral(".discarded2.daq")), leftover);
+    EXPECT_EQ(ReadBytes(older), QByteArray("set aside before"));
+
+    Run(doc);
+    CDAQIO reader(experiment);
+    std::unique_ptr<CExpProject> back(reader.Load());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(SetCount(back->FindRpmSignalData()), 1);
+    EXPECT_EQ(SetCount(back->FindExcitation(QStringLiteral("Floor Panel 1"))), 1);
+    EXPECT_EQ(SetCount(back->FindExcitation(QStringLiteral("Cab (air)"))), 1);
+    back->GetChildList().Clear(FALSE);
+}
+
+// A record that could not be kept is not taken: before the run the document
+// says where its file cannot be written, and nothing starts. The folder and
+// the file are made unwritable in ways that hold for every user, root too:
+// the data folder is a regular file, the project has no folder, the file's
+// permissions say read-only.
+TEST_F(ExpDocRun, ARunWhoseRecordCannotBeStoredIsNotStarted)
+{
+    const QString dataFolder = GetProjectDataFolder();
+    const QString projectPath = e.m_doc.GetPathName();
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& file)> spoil; // gives the expected message
+        std::function<void(const QString& file)> mend;
+    };
+    const Case cases[] = {
+        {"data folder is a file",
+         [&](const QString&) {
+             QDir(dataFolder).removeRecursively();
+             WriteBytes(dataFolder, "not a folder");
+             return FormatResString(CDAQIO::kMsgCannotStore, {QDir::toNativeSeparators(dataFolder)});
+         },
+         [&](const QString&) {
+             QFile::remove(dataFolder);
+             QDir().mkpath(dataFolder);
+         }},
+        {"project not saved",
+         [&](const QString&) {
+             e.m_doc.SetPathName(QString());
+             return ResString(CDAQIO::kMsgNoFolder);
+         },
+         [&](const QString&) { e.m_doc.SetPathName(projectPath); }},
+        {"file read-only",
+         [&](const QString& file) {
+             QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+             return FormatResString(CDAQIO::kMsgCannotStore, {QDir::toNativeSeparators(file)});
+         },
+         [&](const QString& file) { QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }},
+    };
+    for (const Case& c : cases) {
+        shell.docs.clear();
+        CExpDoc* doc = NewMeasurement();
+        ASSERT_NE(doc, nullptr) << c.name;
+        const QString file = CDAQIO::GetDAQFilePath(dynamic_cast<CDAQExperiment*>(doc->GetProject()->GetChildList()[0]));
+        ASSERT_TRUE(QFileInfo(file).isFile()) << c.name;
+        EXPECT_TRUE(doc->CheckStorage().ok()) << c.name;
+        const QString expected = c.spoil(file);
+        const CoreStatus status = doc->CheckStorage();
+        EXPECT_FALSE(status.ok()) << c.name;
+        EXPECT_EQ(status.Text().toStdString(), expected.toStdString()) << c.name;
+        EXPECT_EQ(doc->StartRun(), 0) << c.name;
+        EXPECT_EQ(doc->GetRunManager().IsRunning(), 0) << c.name;
+        c.mend(file);
+        EXPECT_TRUE(doc->CheckStorage().ok()) << c.name;
+    }
+    // Nothing of the probes is left behind.
+    EXPECT_EQ(QDir(dataFolder).entryList({QStringLiteral("*.daq.*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(ExpDocRun, OnlyOneNewMeasurementAtATime)

@@ -20,6 +20,7 @@
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/acquisition/FormProgress.h"
@@ -37,6 +38,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -406,5 +408,67 @@ TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
         CloseWithoutSaving(app);
         CDAQ::Release();
     }
+}
+
+// A project whose folder cannot be written (here it lies below a regular
+// file, which holds for every user, root too): the start of a run says that
+// the record cannot be stored and where, and starts nothing, so that no
+// record is shown as if it had been kept.
+TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
+{
+    acq_test::SimFixture sim({16}, false);
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    CDAQConfig* c = daq->GetDAQConfig();
+    c->SetSamplingFrequency(16000.0f);
+    c->SetPulseChannel(15);
+    c->SetRecordLength(1.0f);
+    c->SetRpmMode(0);
+    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+    const QString blocker = sim.env().tempPath() + QStringLiteral("/blocker");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString demoPath = doc->GetPathName();
+    doc->SetPathName(blocker + QStringLiteral("/Demo.vrn"));
+    const QString dataFolder = GetProjectDataFolder();
+
+    ScopedDialogRunner runner([](QDialog& dialog) {
+        return static_cast<int>(dynamic_cast<CDlgExpDataComp*>(&dialog) ? QDialog::Rejected : QDialog::Accepted);
+    });
+    SelectIn(app, daq);
+    app.ExecuteCommand(Cmd::ExperimentProperties);
+    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
+    ASSERT_NE(properties, nullptr);
+    properties->OnOK();
+    auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    CExpDoc* expDoc = frame->GetDocument();
+
+    sim.env().ui().Clear();
+    EXPECT_TRUE(app.UpdateCommand(Cmd::FwdTree1098).m_enabled);
+    app.ExecuteCommand(Cmd::FwdTree1098);
+    EXPECT_EQ(sim.env().ui().Messages(),
+              std::vector<QString>({FormatResString(CDAQIO::kMsgCannotStore, {QDir::toNativeSeparators(dataFolder)})}));
+    EXPECT_EQ(expDoc->GetRunManager().IsRunning(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CFormProgress::GetInstance(), nullptr);
+    EXPECT_EQ(CDlgDaqDataCheck::GetInstance(), nullptr);
+    CDAQ::GetMultiInterface()->AbortWorkers();
+
+    for (int i = 0; i < 3; ++i)
+        sim.env().ui().QueueAnswer(IDNO);
+    frame->close();
+    QCoreApplication::processEvents();
+    doc->SetPathName(demoPath);
+    CloseWithoutSaving(app);
+    CDAQ::Release();
 }
 } // namespace
