@@ -90,9 +90,11 @@ QStringList Subsystems(const QStringList& given, const CUFNodeMap& map, const CS
     return names;
 }
 
-QStringList CoverMap(const CUFNodeMap& map, CSensorAssignment& assignment)
+namespace {
+// The local points each subsystem of the map needs: its highest numbered
+// local point + 1 (local points beyond the grid's 60 do not count).
+std::map<QString, int> NeededLocalPoints(const CUFNodeMap& map)
 {
-    // The local points each subsystem of the map needs.
     std::map<QString, int> needed;
     for (const auto& entry : map.GetNodes()) {
         const CUFNode& node = entry.second;
@@ -101,8 +103,28 @@ QStringList CoverMap(const CUFNodeMap& map, CSensorAssignment& assignment)
         int& n = needed[node.m_strName];
         n = std::max(n, node.m_nIndex + 1);
     }
+    return needed;
+}
+} // namespace
+
+std::vector<int> Counts(const QStringList& subsystems, const CSensorAssignment* assignment, const CUFNodeMap* cover)
+{
+    const std::map<QString, int> needed = cover ? NeededLocalPoints(*cover) : std::map<QString, int>();
+    std::vector<int> counts;
+    for (const QString& s : subsystems) {
+        const int index = assignment ? assignment->FindSubsystem(s) : -1;
+        int n = index >= 0 ? std::max(0, assignment->GetLocalPointCount(index)) : 0;
+        if (const auto it = needed.find(s); index >= 0 && it != needed.end())
+            n = std::max(n, it->second);
+        counts.push_back(n);
+    }
+    return counts;
+}
+
+QStringList CoverMap(const CUFNodeMap& map, CSensorAssignment& assignment)
+{
     QStringList widened;
-    for (const auto& [name, n] : needed) {
+    for (const auto& [name, n] : NeededLocalPoints(map)) {
         const int index = assignment.FindSubsystem(name);
         if (index < 0 || assignment.GetLocalPointCount(index) >= n)
             continue;

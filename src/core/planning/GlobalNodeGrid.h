@@ -54,6 +54,15 @@ void Rebuild(const std::vector<GlobalNodeRow>& rows, CUFNodeMap& map);
 // their nodes.
 QStringList Subsystems(const QStringList& given, const CUFNodeMap& map, const CSensorAssignment* assignment);
 
+// The local points of each subsystem as the grid shows them: the count of
+// its record in the assignment (0 without one). With a map to cover, a
+// subsystem with a record shows at least as many as the map numbers for it
+// (its highest local point + 1, at most 60), without the assignment
+// changing: a node table read into the grid shows all its local points
+// before anything is confirmed.
+std::vector<int> Counts(const QStringList& subsystems, const CSensorAssignment* assignment,
+                        const CUFNodeMap* cover = nullptr);
+
 // Gives every subsystem of the map that the assignment has a record for at
 // least as many local points as the map numbers for it (its highest local
 // point + 1, at most 60); the new local points have no sensor yet. Gives the

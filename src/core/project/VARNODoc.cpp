@@ -23,6 +23,7 @@
 #include "platform/Time.h"
 #include "platform/UiSink.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,18 @@ constexpr UINT kProjectDocString = 108;
 LONG Now()
 {
     return static_cast<LONG>(CTime::GetCurrentTime().GetTime());
+}
+
+// Whether two paths name one file: the same file where both exist, else
+// the same absolute path.
+bool SameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QFileInfo ia(a), ib(b);
+    if (ia.exists() && ib.exists())
+        return ia.canonicalFilePath() == ib.canonicalFilePath();
+    return QDir::cleanPath(ia.absoluteFilePath()) == QDir::cleanPath(ib.absoluteFilePath());
 }
 } // namespace
 
@@ -183,6 +196,33 @@ void CVARNODoc::ResetHistory(const QString& path)
     m_pHistory->SetLongProperty(CProjectHistory::kModifiedDate, now);
 }
 
+CVARNODoc::DiskStamp CVARNODoc::StampOf(const QString& path, QIODevice& file)
+{
+    DiskStamp stamp;
+    if (!file.seek(0))
+        return stamp;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return stamp;
+    stamp.path = path;
+    stamp.size = file.size();
+    stamp.hash = hash.result();
+    return stamp;
+}
+
+bool CVARNODoc::ChangedOnDisk(const QString& path) const
+{
+    if (m_disk.path.isEmpty() || !SameFile(path, m_disk.path))
+        return false;
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() != m_disk.size)
+        return true;
+    const DiskStamp now = StampOf(path, file);
+    return !now.hash.isEmpty() && now.hash != m_disk.hash;
+}
+
 void CVARNODoc::ReportSaveLoadException(const QString& path, const CException& e, bool saving) const
 {
     if (dynamic_cast<const CUserException*>(&e))
@@ -250,6 +290,9 @@ BOOL CVARNODoc::OnOpenDocument(const QString& path)
     }
     SetModifiedFlag(FALSE);
     m_strPathName = path;
+    // The bytes just read, from the file that was opened, whatever has been
+    // put under its name since.
+    m_disk = StampOf(path, file);
 
     AddProjectTabs();
     SetOpenProjectDocument(this);
@@ -298,6 +341,8 @@ BOOL CVARNODoc::OnSaveDocument(const QString& path)
         return FALSE;
     }
     SetModifiedFlag(FALSE);
+    QFile written(path);
+    m_disk = written.open(QIODevice::ReadOnly) ? StampOf(path, written) : DiskStamp();
     return TRUE;
 }
 
@@ -332,6 +377,11 @@ BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)
             return FALSE;
         target = chosen.first();
     }
+    // Another window or program wrote the file since this document read or
+    // wrote it: overwriting it loses that work unless the user wants it so.
+    if (ChangedOnDisk(target)
+        && AfxMessageBox(ResString(ProjectIds::ChangedOnDisk), target, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+        return FALSE;
     // A save into another folder takes the project's data files along
     // before the project file is written there, and takes them back when
     // that write fails.
@@ -340,12 +390,15 @@ BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)
         ShowStatus(carried, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
+    const DiskStamp before = m_disk;
     if (!OnSaveDocument(target)) {
         data.Undo();
         return FALSE;
     }
     if (replace)
         m_strPathName = target;
+    else
+        m_disk = before; // a copy: the document stays with its own file
     return TRUE;
 }
 

@@ -11,12 +11,14 @@
 #include "core/projectbase/OpenProjectDocument.h"
 #include "platform/Object.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CArchive;
+class QIODevice;
 class CAnalysisProject;
 class CBaseProject;
 class COctaveManagerEx;
@@ -57,14 +59,18 @@ public:
     BOOL OnOpenDocument(const QString& path);
     // Makes the data folder, then writes the file: into a temporary file
     // beside it, which replaces the old file only when it was written
-    // completely. Clears the modified flag on success; shows the error and
-    // leaves the history as it was on failure.
+    // completely. Clears the modified flag and notes what the file now
+    // holds on success; shows the error and leaves the history as it was
+    // on failure.
     BOOL OnSaveDocument(const QString& path);
     // Closes the experiment documents, removes every tab, deletes the child
     // projects and gives up the open-project-document slot.
     void OnCloseDocument();
     // Saves under a path (asked for when empty); with replace the document
-    // takes the path afterwards.
+    // takes the path afterwards. Before writing over the file this document
+    // last read or wrote, when another program or window has rewritten it
+    // since, asks whether to overwrite it: Cancel writes nothing and gives
+    // FALSE, the document staying modified.
     BOOL DoSave(const QString& path, BOOL replace = TRUE);
     // Saves under the document's path, asking for one when it has none.
     BOOL DoFileSave();
@@ -126,6 +132,12 @@ public:
     // path and times, otherwise the current time.
     void ResetHistory(const QString& path = QString());
 
+    // Whether path is the file this document last read or wrote and that
+    // file now holds something else (another size or other bytes). A file
+    // that is gone or cannot be read counts as unchanged: writing it loses
+    // nothing of anyone else's.
+    bool ChangedOnDisk(const QString& path) const;
+
     // The application's new-project steps (not owned; null removes them).
     static INewProjectHandler* SetNewProjectHandler(INewProjectHandler* handler)
     {
@@ -133,6 +145,14 @@ public:
     }
 
 private:
+    // What a project file held when this document read or wrote it.
+    struct DiskStamp {
+        QString path;
+        qint64 size = -1;
+        QByteArray hash;
+    };
+    static DiskStamp StampOf(const QString& path, QIODevice& file);
+
     void ClearContents();
     void ReportSaveLoadException(const QString& path, const CException& e, bool saving) const;
 
@@ -141,6 +161,7 @@ private:
     std::unique_ptr<CProjectHistory> m_pHistory;
     QString m_strPathName;
     BOOL m_bModified = FALSE;
+    DiskStamp m_disk;
 };
 
 // The application's open project document, or null.

@@ -597,6 +597,17 @@ void CVARNOProject::SetChannelCount(int n)
     }
 }
 
+bool CVARNOProject::HasChannelCount(int n) const
+{
+    if (m_nChannelCount != n)
+        return false;
+    for (const auto& p : m_projects) {
+        if (const auto* daq = dynamic_cast<const CDaqProject*>(p.get()); daq && daq->GetChannelCount() != n)
+            return false;
+    }
+    return true;
+}
+
 BOOL CVARNOProject::SerializeHeader(CArchive& ar)
 {
     if (ar.IsStoring()) {

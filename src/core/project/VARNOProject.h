@@ -212,6 +212,8 @@ public:
     int GetChannelCount() const override { return m_nChannelCount; }
     // Sets the root's channel count and that of every DAQ project.
     void SetChannelCount(int n) override;
+    // Whether the root and every DAQ project have n channels already.
+    bool HasChannelCount(int n) const;
 
     CZuStdDataList* GetZuStdDataList() override { return &m_properties; }
     const CZuStdDataList* GetZuStdDataList() const override { return &m_properties; }

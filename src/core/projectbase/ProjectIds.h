@@ -21,6 +21,7 @@ constexpr UINT DamagedProjectFile = 6112;     // a project file whose header hol
 constexpr UINT DataFolderFormat = 7046;       // the data folder inside a project folder
 constexpr UINT DataNotCarried = 20971;        // a data file could not be copied to the new folder
 constexpr UINT DataFileInTheWay = 20972;      // the new data folder holds another file of that name
+constexpr UINT ChangedOnDisk = 20981;         // the project file was rewritten elsewhere since it was read or written here
 constexpr UINT InfoFileVersion = 7059;        // the four program records of a file header
 constexpr UINT InfoModifiedTime = 7060;
 constexpr UINT InfoFileName = 7061;

@@ -4,9 +4,9 @@
 #include "core/acquisition/TLXDAQInterface.h"
 #include "core/channels/TlxConfig.h"
 #include "core/common/CoreStatus.h"
-#include "core/common/OpenProjectProviders.h"
 #include "core/planning/TLXOmraList.h"
 #include "core/planning/TLXSensorMapList.h"
+#include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "gui/acquisition/AcqWindows.h"
@@ -588,8 +588,14 @@ BOOL ConnectTLXSystem(int force, int ask, QWidget* parent)
 
 BOOL TakeTLXChannels(CMultiTLXInterface& multi)
 {
-    if (IProjectProvider* project = GetProjectProvider())
-        project->SetChannelCount(multi.GetChannelCount());
+    CVARNODoc* doc = GetOpenProjectDocument();
+    if (CVARNOProject* root = doc ? doc->GetProject() : nullptr) {
+        const int channels = multi.GetChannelCount();
+        if (!root->HasChannelCount(channels)) {
+            root->SetChannelCount(channels);
+            doc->SetModifiedFlag(TRUE);
+        }
+    }
     return multi.BuildChannelManager() ? TRUE : FALSE;
 }
 
@@ -599,6 +605,10 @@ void RunConnectionCommand(QWidget* parent)
     if (!multi)
         return;
     RunTLXConnectionDialog(multi, parent);
+    // Without a unit there are no channels to take: the project keeps its
+    // counts, as the connection step leaves them.
+    if (multi->GetUnitCount() == 0)
+        return;
     TakeTLXChannels(*multi);
 }
 

@@ -172,11 +172,13 @@ public:
 // takes the interface's channel count and the configuration model is
 // rebuilt.
 BOOL ConnectTLXSystem(int force, int ask, QWidget* parent);
-// The open project takes the interface's channel count and the interface
-// rebuilds its merged configuration model; TRUE when it was built.
+// The open project takes the interface's channel count (the root's and
+// every DAQ project's; a change marks the project modified) and the
+// interface rebuilds its merged configuration model; TRUE when it was built.
 BOOL TakeTLXChannels(CMultiTLXInterface& multi);
 // The connection command: the connection dialog on the process-wide
-// interface, then its units' channels taken as above.
+// interface, then, when a unit is registered, its units' channels taken as
+// above; without one the project keeps its channel counts.
 void RunConnectionCommand(QWidget* parent);
 
 // Entry points for the application's commands and readiness check.

@@ -124,10 +124,7 @@ void CDlgAssignGlobalNode::MakeRows()
         given.append(root->GetTargetSubsystem());
         const CSensorAssignment* assignment = root->GetSensorAssignment();
         m_subsystems = GlobalNodeGrid::Subsystems(given, m_map, assignment);
-        for (const QString& s : m_subsystems) {
-            const int i = assignment ? assignment->FindSubsystem(s) : -1;
-            m_counts.push_back(i >= 0 ? std::max(0, assignment->GetLocalPointCount(i)) : 0);
-        }
+        m_counts = GlobalNodeGrid::Counts(m_subsystems, assignment, m_bCoverMap ? &m_map : nullptr);
     }
     m_grid->SetRows(1 + static_cast<int>(m_subsystems.size()));
     for (int r = 1; r < m_grid->GetRows(); ++r)
@@ -136,9 +133,9 @@ void CDlgAssignGlobalNode::MakeRows()
 
 void CDlgAssignGlobalNode::TakeMap()
 {
-    if (CVARNODoc* doc = GetOpenProjectDocument(); doc && doc->GetProject())
-        if (CSensorAssignment* assignment = doc->GetProject()->GetSensorAssignment())
-            GlobalNodeGrid::CoverMap(m_map, *assignment);
+    // The rows show every local point the map numbers; the assignment
+    // takes them only on OK.
+    m_bCoverMap = true;
     MakeRows();
     // Rows may have moved: no colour of the old ones stays.
     m_grid->Clear();
@@ -272,5 +269,11 @@ void CDlgAssignGlobalNode::Paste()
 void CDlgAssignGlobalNode::accept()
 {
     GlobalNodeGrid::Rebuild(ReadRows(), m_map);
+    // The local points the confirmed map numbers beyond the assignment's
+    // counts (rows widened by a read or pasted table) join the assignment.
+    if (CVARNODoc* doc = GetOpenProjectDocument(); doc && doc->GetProject())
+        if (CSensorAssignment* assignment = doc->GetProject()->GetSensorAssignment())
+            if (!GlobalNodeGrid::CoverMap(m_map, *assignment).isEmpty())
+                doc->SetModifiedFlag(TRUE);
     QDialog::accept();
 }

@@ -62,8 +62,9 @@ public:
     explicit CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent = nullptr);
 
     // Load (57601): after question 6286, a node table file fills the map;
-    // TRUE when one was read. The subsystems of the table get rows, and as
-    // many local points in the sensor assignment as the table numbers.
+    // TRUE when one was read. The subsystems of the table get rows with as
+    // many local points as the table numbers; OK gives the sensor
+    // assignment those local points, Cancel leaves it as it was.
     BOOL LoadNodeTable();
     // Save (57603): the map to a chosen file.
     void SaveNodeTable();
@@ -78,12 +79,14 @@ public:
     const QStringList& Subsystems() const { return m_subsystems; }
     CSXButton* Button(UINT id) const;
 
+    // Makes the map from the grid; the sensor assignment takes the local
+    // points of widened rows.
     void accept() override;
 
 private:
     std::vector<GlobalNodeRow> ReadRows() const;
-    // The rows after the map has been filled from outside: the assignment
-    // widened to the map, then the subsystems and counts made again.
+    // The rows after the map has been filled from outside: the subsystems
+    // and counts made again, the counts widened to the map.
     void TakeMap();
     // The subsystems and their local-point counts, and the grid's rows.
     void MakeRows();
@@ -91,6 +94,9 @@ private:
     CUFNodeMap& m_map;
     QStringList m_subsystems;
     std::vector<int> m_counts;
+    // Whether the rows show every local point the map numbers (after a
+    // load or paste).
+    bool m_bCoverMap = false;
     CNodeGridWnd* m_grid;
     std::vector<CSXButton*> m_buttons;
 };

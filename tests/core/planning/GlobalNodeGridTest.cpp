@@ -169,6 +169,31 @@ TEST(GlobalNodeGrid, ANodeTableShowsEverySubsystemWithItsNodes)
     }
 }
 
+// The grid's counts: the assignment's, widened to a map to cover for the
+// subsystems the assignment has a record for, the assignment itself left as
+// it is.
+TEST(GlobalNodeGrid, CountsCoverTheMapWithoutChangingTheAssignment)
+{
+    CZuSubsystemTable model;
+    for (const char* s : {"A", "B", "D"})
+        model.Add(QString::fromLatin1(s));
+    CSensorAssignment assignment(&model);
+    assignment.SetLocalPointCount(assignment.FindSubsystem(QStringLiteral("A")), 2);
+    assignment.SetLocalPointCount(assignment.FindSubsystem(QStringLiteral("B")), 5);
+    assignment.SetLocalPointCount(assignment.FindSubsystem(QStringLiteral("D")), 1);
+    CUFNodeMap map;
+    map.SetAt(1, CUFNode(1, QStringLiteral("A"), 3));  // A needs 4
+    map.SetAt(2, CUFNode(2, QStringLiteral("B"), 1));  // B needs 2, has 5
+    map.SetAt(3, CUFNode(3, QStringLiteral("C"), 0));  // C has no record
+    map.SetAt(4, CUFNode(4, QStringLiteral("D"), 70)); // beyond the grid's 60
+
+    const QStringList names{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")};
+    EXPECT_EQ(GlobalNodeGrid::Counts(names, &assignment), (std::vector<int>{2, 5, 0, 1}));
+    EXPECT_EQ(GlobalNodeGrid::Counts(names, &assignment, &map), (std::vector<int>{4, 5, 0, 1}));
+    EXPECT_EQ(GlobalNodeGrid::Counts(names, nullptr, &map), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(assignment.GetLocalPointCount(assignment.FindSubsystem(QStringLiteral("A"))), 2);
+}
+
 TEST(UFNodeMapText, ClipboardTextRoundTrips)
 {
     CUFNodeMap map;

@@ -14,6 +14,7 @@
 #include "core/project/VARNODoc.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -579,6 +580,123 @@ TEST_F(ProjectDocument, SaveQuestionOfAModifiedDocument)
     EXPECT_TRUE(doc->SaveModified());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(env.ui().Calls()[0].text, "Save changes to Q.vrn?");
+}
+
+// Two documents (two windows of the program) on one project file: a save
+// that would write over what the other one saved since asks first.
+class TwoDocumentsOnOneFile : public ProjectDocument {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(MakeProject()->DoSave(path, TRUE));
+        ASSERT_TRUE(first.OnOpenDocument(path));
+        ASSERT_TRUE(second.OnOpenDocument(path));
+        env.ui().Clear();
+    }
+
+    // The questions asked so far: the path each one named.
+    QStringList Questions()
+    {
+        QStringList asked;
+        for (const CRecordingUiSink::Call& call : env.ui().Calls())
+            if (call.kind == CRecordingUiSink::Call::Message && call.text == ResString(ProjectIds::ChangedOnDisk))
+                asked << call.detail;
+        return asked;
+    }
+
+    // The target subsystem the file holds now.
+    QString TargetOnDisk() const
+    {
+        CVARNODoc reader;
+        EXPECT_TRUE(reader.OnOpenDocument(path));
+        return reader.GetProject()->GetTargetSubsystem();
+    }
+
+    const QString path = Path("Shared/Shared.vrn");
+    CVARNODoc first;
+    CVARNODoc second;
+};
+
+TEST_F(TwoDocumentsOnOneFile, OverwritingTheOthersSaveAsksAndCancelWritesNothing)
+{
+    // The second saves its edit; it is the only one to have written since.
+    second.GetProject()->SetTargetSubsystem(QStringLiteral("Trunk-"));
+    second.SetModifiedFlag(TRUE);
+    const qint64 sizeBefore = QFileInfo(path).size();
+    ASSERT_TRUE(second.DoFileSave());
+    EXPECT_TRUE(Questions().isEmpty());
+    // An edit of the same length: only the bytes tell that the file changed.
+    ASSERT_EQ(QFileInfo(path).size(), sizeBefore);
+    const QByteArray secondsFile = ReadFile(path);
+
+    first.GetProject()->SetTargetSubsystem(QStringLiteral("Roof-"));
+    first.SetModifiedFlag(TRUE);
+    env.ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(first.DoFileSave());
+    EXPECT_EQ(Questions(), QStringList{path});
+    EXPECT_EQ(env.ui().Calls().back().type, static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION));
+    EXPECT_EQ(ReadFile(path), secondsFile) << "cancel writes nothing";
+    EXPECT_TRUE(first.IsModified());
+    EXPECT_EQ(first.GetProject()->GetTargetSubsystem(), "Roof-");
+    EXPECT_EQ(TargetOnDisk(), "Trunk-");
+
+    // Asked again, the user overwrites; the next save of the first asks no
+    // more, while the second is now the one to be asked.
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDOK);
+    EXPECT_TRUE(first.DoFileSave());
+    EXPECT_EQ(Questions(), QStringList{path});
+    EXPECT_FALSE(first.IsModified());
+    EXPECT_EQ(TargetOnDisk(), "Roof-");
+    env.ui().Clear();
+    first.SetModifiedFlag(TRUE);
+    EXPECT_TRUE(first.DoFileSave());
+    EXPECT_TRUE(Questions().isEmpty());
+    second.SetModifiedFlag(TRUE);
+    env.ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(second.DoFileSave());
+    EXPECT_EQ(Questions(), QStringList{path});
+    EXPECT_EQ(TargetOnDisk(), "Roof-");
+}
+
+TEST_F(TwoDocumentsOnOneFile, NoQuestionWhereNothingOfTheOthersIsOverwritten)
+{
+    // The file written again with the very bytes it held.
+    const QByteArray bytes = ReadFile(path);
+    WriteFile(path, bytes);
+    first.SetModifiedFlag(TRUE);
+    EXPECT_TRUE(first.DoFileSave());
+
+    // The second saves as another file: a file of its own, whatever the
+    // shared one now holds.
+    const QString other = Path("Shared/Other.vrn");
+    second.GetProject()->SetTargetSubsystem(QStringLiteral("Trunk-"));
+    EXPECT_TRUE(second.DoSave(other, TRUE));
+    EXPECT_EQ(second.GetPathName(), other);
+    second.SetModifiedFlag(TRUE);
+    EXPECT_TRUE(second.DoFileSave());
+
+    // The shared file removed meanwhile: the first writes it anew.
+    ASSERT_TRUE(QFile::remove(path));
+    first.SetModifiedFlag(TRUE);
+    EXPECT_TRUE(first.DoFileSave());
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_TRUE(Questions().isEmpty());
+    EXPECT_EQ(TargetOnDisk(), "Cabin-");
+}
+
+TEST_F(TwoDocumentsOnOneFile, SavingAsOntoTheOwnRewrittenFileAsksToo)
+{
+    second.GetProject()->SetTargetSubsystem(QStringLiteral("Trunk-"));
+    ASSERT_TRUE(second.DoFileSave());
+    const QByteArray secondsFile = ReadFile(path);
+    first.SetModifiedFlag(TRUE);
+    env.ui().QueueFiles({path});
+    env.ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(first.DoSave(QString(), TRUE));
+    EXPECT_EQ(Questions(), QStringList{path});
+    EXPECT_EQ(ReadFile(path), secondsFile);
+    EXPECT_TRUE(first.IsModified());
 }
 
 namespace {

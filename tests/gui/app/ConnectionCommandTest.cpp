@@ -82,4 +82,61 @@ TEST(ConnectionCommand, TheProjectTakesTheChannelsOfTheUnitsOfTheDialog)
     CDAQ::Release();
 }
 
+// Closing the dialog with no unit connected leaves the project's counts and
+// its modified flag alone; counts that change mark the project modified,
+// counts that stay do not.
+TEST(ConnectionCommand, TheProjectChangesAndIsMarkedOnlyWhenUnitsGiveOtherCounts)
+{
+    acq_test::SimFixture sim({8, 16});
+    ScopedServices services;
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
+    ASSERT_NE(doc, nullptr);
+    CVARNOProject* root = doc->GetProject();
+    ASSERT_NE(root->GetDaqProject(0), nullptr);
+    root->SetChannelCount(64);
+    doc->SetModifiedFlag(FALSE);
+    const std::vector<int> kept = ChannelCounts(*root);
+    CMultiTLXInterface* multi = CDAQ::GetMultiInterface();
+    ASSERT_NE(multi, nullptr);
+    ASSERT_EQ(multi->GetUnitCount(), 0);
+
+    struct Case {
+        const char* what;
+        int connect;               // units connected in the dialog
+        int daqCountBefore;        // set on the first DAQ project before (0: as it is)
+        std::vector<int> expected; // the root's count, then each DAQ project's
+        bool modified;
+    };
+    const std::size_t n = kept.size();
+    const Case cases[] = {
+        {"no unit: the counts stay", 0, 0, kept, false},
+        {"two units: 8 + 16 channels", 2, 0, std::vector<int>(n, 24), true},
+        {"the same units again", 0, 0, std::vector<int>(n, 24), false},
+        {"one DAQ project of another count", 0, 12, std::vector<int>(n, 24), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.daqCountBefore)
+            root->GetDaqProject(0)->SetChannelCount(c.daqCountBefore);
+        doc->SetModifiedFlag(FALSE);
+        {
+            ScopedDialogRunner runner([&c](QDialog& dialog) {
+                if (auto* d = dynamic_cast<CDlgTLXConnection*>(&dialog))
+                    for (int i = 0; i < c.connect; ++i)
+                        d->OnConnect();
+                dialog.reject();
+                return dialog.result();
+            });
+            app.ExecuteCommand(Cmd::ConnectionDialog);
+        }
+        EXPECT_EQ(ChannelCounts(*root), c.expected);
+        EXPECT_EQ(doc->IsModified() != FALSE, c.modified);
+    }
+
+    CloseWithoutSaving(app);
+    CDAQ::Release();
+}
+
 } // namespace

@@ -213,16 +213,62 @@ TEST_F(GlobalNodeDialog, AReadNodeTableShowsAllItsSubsystemsAndOkKeepsThem)
     QSignalSpy started(dlg.Grid(), &CEmbeddedGridWnd::StartEditing);
     grid->edit(grid->Model()->index(2 - grid->GetFixedRows(), 5 - grid->GetFixedCols()));
     EXPECT_EQ(started.count(), 1);
+    dlg.accept();
+    // The sensor assignment takes the widened rows' local points with OK.
     const CSensorAssignment* a = doc.GetProject()->GetSensorAssignment();
     EXPECT_EQ(a->GetLocalPointCount(a->FindSubsystem(QStringLiteral("Dash"))), 4);
     EXPECT_EQ(a->GetLocalPointCount(a->FindSubsystem(QStringLiteral("Floor"))), 2);
-    dlg.accept();
+    EXPECT_EQ(a->GetLocalPointCount(a->FindSubsystem(QStringLiteral("Side"))), 3);
     CUFNode n;
     for (int number : {1, 2, 3, 4, 9, 20, 21})
         EXPECT_TRUE(map.Lookup(number, n)) << number;
     ASSERT_TRUE(map.Lookup(21, n));
     EXPECT_EQ(n, CUFNode(21, QStringLiteral("Floor"), 1));
     EXPECT_FALSE(map.Lookup(30, n)) << "no subsystem of the project";
+}
+
+// A node table read or pasted widens the rows of the grid only: until OK the
+// sensor assignment keeps its local-point counts, and Cancel leaves them as
+// they were.
+TEST_F(GlobalNodeDialog, CancelAfterAReadOrPastedTableLeavesTheSensorAssignmentAsItWas)
+{
+    SetCounts({{"Floor", 0}});
+    const QByteArray table = "Dash\t1\t2\t3\t4\r\nFloor\t20\t21\r\nCabin\t9\r\n";
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#@test\r\n# table\r\n#\r\n" + table);
+    file.close();
+
+    const CSensorAssignment* a = doc.GetProject()->GetSensorAssignment();
+    const auto counts = [a] {
+        std::vector<int> n;
+        for (const char* s : {"Cabin", "Dash", "Floor", "Side"})
+            n.push_back(a->GetLocalPointCount(a->FindSubsystem(QString::fromLatin1(s))));
+        return n;
+    };
+    const std::vector<int> before{1, 2, 0, 3};
+    ASSERT_EQ(counts(), before);
+
+    for (const char* how : {"read", "pasted"}) {
+        SCOPED_TRACE(how);
+        map.RemoveAll();
+        CDlgAssignGlobalNode dlg(map);
+        if (QByteArray(how) == "read") {
+            env.ui().QueueFiles({path});
+            ASSERT_TRUE(dlg.LoadNodeTable());
+            dlg.Refresh();
+        } else {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(table));
+            dlg.Paste();
+        }
+        // The grid shows the table's local points; the assignment is untouched.
+        EXPECT_EQ(Row(dlg, 2), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+        EXPECT_EQ(Row(dlg, 3), (QStringList{QStringLiteral("20"), QStringLiteral("21")}));
+        EXPECT_EQ(counts(), before);
+        dlg.reject();
+        EXPECT_EQ(counts(), before);
+    }
 }
 
 // ---------------------------------------------------------------- import dialog
