@@ -27,8 +27,8 @@ struct FakeMarloState {
     std::atomic<bool> hangOnOpen{false};
     // While set, asking for a limit gives no answer; the calls that hung.
     std::atomic<bool> hangOnLimits{false};
-    // Milliseconds the next limit takes to answer (once).
-    std::atomic<int> slowNextLimitMs{0};
+    // Milliseconds each limit takes to answer.
+    std::atomic<int> slowLimitMs{0};
     std::atomic<int> hungLimitCalls{0};
 };
 
@@ -60,7 +60,7 @@ inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloS
             .Method("SearchCommonNameIndex", [state](const QVariantList& a) { return QVariant(qint32(state->commonNames.indexOf(DispArgString(a, 0)))); })
             .Method("GetMinPvValue",
                     [state](const QVariantList& a) {
-                        if (const int ms = state->slowNextLimitMs.exchange(0); ms > 0)
+                        if (const int ms = state->slowLimitMs.load(); ms > 0)
                             QThread::msleep(static_cast<unsigned long>(ms));
                         if (state->hangOnLimits.load())
                             ++state->hungLimitCalls;

@@ -4,9 +4,9 @@
 //     fake_marlo [slow milliseconds] [common name ...]
 //
 // serves "MARLO.Application" until it is ended. Any existing file opens as a
-// database with the common names given (default "Roof" and "Floor"); the
-// first limit asked for answers after the slow milliseconds (default 2000),
-// so that the program's wait window comes up.
+// database with the common names given (default "Roof" and "Floor"); each
+// limit asked for answers after the slow milliseconds (default 2000), so
+// that the program's wait window comes up.
 #include "support/FakeMarlo.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: fake_marlo [slow milliseconds] [common name ...]\n");
         return 2;
     }
-    state->slowNextLimitMs = slow;
+    state->slowLimitMs = slow;
     state->commonNames = args.size() > 2 ? args.mid(2) : QStringList{QStringLiteral("Roof"), QStringLiteral("Floor")};
     auto service = testing_support::StartFakeMarlo(state, QString::fromLatin1(CMARLOWrapper::kProgId));
     if (!service->ok()) {
