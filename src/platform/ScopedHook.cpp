@@ -89,7 +89,6 @@ std::vector<std::shared_ptr<const CHookProbe>> CHookInstallations::Probes() cons
 {
     std::vector<std::shared_ptr<const CHookProbe>> probes;
     for (const CScopedHook& h : m_hooks)
-        if (h.Probe())
-            probes.push_back(h.Probe());
+        probes.push_back(h.Probe());
     return probes;
 }

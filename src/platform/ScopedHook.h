@@ -42,7 +42,9 @@ class CScopedHook
 {
 public:
     CScopedHook() = default;
-    // restore runs once, when the installation goes or is restored.
+    // restore runs once, when the installation goes or is restored; the
+    // probe tells about it. Made by InstallHook and KeepInstalled: install
+    // through those, so that every installation has its probe.
     CScopedHook(std::function<void()> restore, std::shared_ptr<const CHookProbe> probe)
         : m_restore(std::move(restore)), m_probe(std::move(probe))
     {
@@ -157,14 +159,16 @@ template <class Setter, class Value>
         const hook_detail::FunctionMark installed = hook_detail::MarkOf(function);
         Hook previous = set(std::move(function));
         const hook_detail::FunctionMark before = hook_detail::MarkOf(previous);
-        probe = std::make_shared<CHookProbe>(typeid(Hook), [set, installed]() mutable { return hook_detail::InUse<Hook>(set, installed); },
-                                             [set, before]() mutable { return hook_detail::InUse<Hook>(set, before); });
+        probe = std::make_shared<CHookProbe>(
+            typeid(Hook), [set, installed]() mutable { return hook_detail::InUse<Hook>(set, installed); },
+            [set, before]() mutable { return hook_detail::InUse<Hook>(set, before); });
         restore = [set, previous = std::move(previous)]() mutable { set(std::move(previous)); };
     } else if constexpr (hook_detail::IsComparable<Hook>::value) {
         const Hook installed(value);
         Hook previous = set(std::move(value));
-        probe = std::make_shared<CHookProbe>(typeid(Hook), [set, installed]() mutable { return hook_detail::InUse<Hook>(set, installed); },
-                                             [set, before = previous]() mutable { return hook_detail::InUse<Hook>(set, before); });
+        probe = std::make_shared<CHookProbe>(
+            typeid(Hook), [set, installed]() mutable { return hook_detail::InUse<Hook>(set, installed); },
+            [set, before = previous]() mutable { return hook_detail::InUse<Hook>(set, before); });
         restore = [set, previous = std::move(previous)]() mutable { set(std::move(previous)); };
     } else {
         auto standing = std::make_shared<bool>(true);
@@ -235,7 +239,8 @@ public:
     void RestoreAll();
     bool IsEmpty() const { return m_hooks.empty(); }
     std::size_t Count() const { return m_hooks.size(); }
-    // The probes of the installations, in the order of their installation.
+    // The probes of the installations, in the order of their installation
+    // (null for an installation that has none).
     std::vector<std::shared_ptr<const CHookProbe>> Probes() const;
 
 private:

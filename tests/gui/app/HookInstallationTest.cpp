@@ -33,12 +33,14 @@ std::string HookName(const CHookProbe& probe)
 }
 
 // The installations whose hook is not the one in use (while the
-// application lives).
+// application lives); one without a probe cannot tell and counts too.
 std::vector<std::string> NotInUse(const Probes& probes)
 {
     std::vector<std::string> found;
     for (const auto& p : probes)
-        if (!p->IsInstalledInUse() || p->IsBeforeInUse())
+        if (!p)
+            found.push_back("an installation without a probe");
+        else if (!p->IsInstalledInUse() || p->IsBeforeInUse())
             found.push_back(HookName(*p));
     return found;
 }
@@ -49,7 +51,9 @@ std::vector<std::string> NotGivenBack(const Probes& probes)
 {
     std::vector<std::string> found;
     for (const auto& p : probes)
-        if (p->IsInstalledInUse() || !p->IsBeforeInUse())
+        if (!p)
+            found.push_back("an installation without a probe");
+        else if (p->IsInstalledInUse() || !p->IsBeforeInUse())
             found.push_back(HookName(*p));
     return found;
 }
