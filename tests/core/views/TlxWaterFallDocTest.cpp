@@ -13,6 +13,7 @@
 #include "core/project/DemoProjectMaker.h"
 #include "core/views/TlxWaterFallChart.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
@@ -553,7 +554,7 @@ struct OpenDemoWithExternalProject {
         opened = file.OnOpenDocument(path);
         before = GetOpenProjectDocument();
         SetOpenProjectDocument(&file);
-        InstallOpenProjectProviders();
+        InstallOpenProjectProviders(&providers);
         root = file.GetProject();
         for (int i = 0; opened && i < root->GetProjectCount(); ++i)
             if (auto* p = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(i)))
@@ -561,7 +562,7 @@ struct OpenDemoWithExternalProject {
     }
     ~OpenDemoWithExternalProject()
     {
-        RemoveOpenProjectProviders();
+        providers.RestoreAll();
         SetOpenProjectDocument(before);
         file.OnCloseDocument();
     }
@@ -572,6 +573,7 @@ struct OpenDemoWithExternalProject {
     CVARNODoc* before = nullptr;
     CVARNOProject* root = nullptr;
     std::vector<CExtUFDaqProject*> externals;
+    CHookInstallations providers;
 };
 
 TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
