@@ -412,27 +412,4 @@ TEST_F(DatabaseCheckWithoutMarlo, TellsWhyOnceAndThenThatTheCheckFailed)
     app.CloseMARLO();
 }
 
-// The application's way to MARLO for the database check is its own while
-// it runs; when it goes, the way installed before it is back.
-struct MarkerMarloOpen {
-    CMARLOWrapper* operator()(const QString&, BOOL, CoreStatus&) const { return nullptr; }
-};
-
-TEST(AutomationServices, TheDatabaseChecksWayToMarloGoesWithTheApplication)
-{
-    TestEnvironment env;
-    ScopedServices services;
-    CDatabaseLimitCheck::MarloAccess before = CDatabaseLimitCheck::SetMarloAccess({MarkerMarloOpen(), [] {}});
-    const auto markerInstalled = [] { return CDatabaseLimitCheck::GetMarloAccess().open.target<MarkerMarloOpen>() != nullptr; };
-    {
-        CVARNOApp app;
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        EXPECT_FALSE(markerInstalled());
-        EXPECT_TRUE(CDatabaseLimitCheck::GetMarloAccess().open);
-        EXPECT_TRUE(CDatabaseLimitCheck::GetMarloAccess().close);
-    }
-    EXPECT_TRUE(markerInstalled());
-    CDatabaseLimitCheck::SetMarloAccess(std::move(before));
-}
-
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/acquisition/NoiseGenerator.h"
 #include "core/measurement/ChannelRangeReader.h"
+#include "core/measurement/DatabaseLimitCheck.h"
 #include "core/measurement/RpmSettingPrompt.h"
 #include "core/model/ModelInfoPrompt.h"
 #include "core/office/DIBitmap.h"
@@ -70,6 +71,23 @@ struct MarkerPictureWindows : IPictureWindows {
     void ShowForElement(CPictureElement*) override {}
 };
 
+struct MarkerMarloOpen {
+    CMARLOWrapper* operator()(const QString&, BOOL, CoreStatus&) const { return nullptr; }
+};
+
+// The database check's way to MARLO, a pair of functions: the marker is
+// its opening.
+HookProbe MarloAccessProbe()
+{
+    auto found = std::make_shared<CDatabaseLimitCheck::MarloAccess>(
+        CDatabaseLimitCheck::SetMarloAccess({MarkerMarloOpen(), [] {}}));
+    HookProbe p;
+    p.name = "database check's MARLO";
+    p.markerInstalled = [] { return CDatabaseLimitCheck::GetMarloAccess().open.target<MarkerMarloOpen>() != nullptr; };
+    p.putBack = [found] { CDatabaseLimitCheck::SetMarloAccess(std::move(*found)); };
+    return p;
+}
+
 } // namespace
 
 TEST(HookInstallation, EveryHookOfTheApplicationGivesWayToTheOneBeforeWhenItGoes)
@@ -90,6 +108,7 @@ TEST(HookInstallation, EveryHookOfTheApplicationGivesWayToTheOneBeforeWhenItGoes
     probes.push_back(Probe("PELTRA connection", &CDlgImportHSEAModel::SetConnector,
                            [](const QString&) -> std::unique_ptr<IPeltraProject> { return nullptr; }));
     probes.push_back(Probe("RPM range", SetRpmSettingPrompt, [](CRPMOptions&) { return false; }));
+    probes.push_back(MarloAccessProbe());
     probes.push_back(Probe("stored acquisition data", SetOpenDAQRawDataHook,
                            [](CMElement*, CMElement*) -> CMElement* { return nullptr; }));
     probes.push_back(Probe("plan add-subsystem", SetPlanAddSubsystemRunner, [](CExpPlan&, QWidget*) { return false; }));
