@@ -164,7 +164,7 @@ void ProjectAndMeasurement()
         Write("fuzz_vrn", QStringLiteral("project.vrn"), ReadAll(vrn));
 
     const QString sensors = folder + QStringLiteral("/sensors.txt");
-    if (root->GetSensorProject()->WriteText(sensors, QStringLiteral("Sensors")))
+    if (root->GetSensorProject()->WriteText(sensors, QStringLiteral("Sensors")).ok())
         Write("fuzz_sensor_text", QStringLiteral("sensors.txt"), ReadAll(sensors));
 
     // The analytical model as a model data text (with the header of the

@@ -66,6 +66,13 @@ double ParseLeadingDouble(const QString& text)
     return result.ec == std::errc() ? value : 0.0;
 }
 
+// What a read tells: the messages told so far, then the next one. A
+// failure fails the whole.
+CoreStatus Told(const CoreStatus& told, const CoreStatus& next)
+{
+    return told.ok() && told.id() == 0 && told.FollowOn().empty() ? next : told.Then(next);
+}
+
 // Field k of a row cut at tabs; empty when missing.
 QString Field(const QStringList& fields, int k)
 {
@@ -138,10 +145,13 @@ CMElement* CSensorProject::GetFolderOfUnitCode(int unitCode) const
     }
 }
 
-CSensor* CSensorProject::AddSensor(const SENSORINFO& info)
+CSensor* CSensorProject::AddSensor(const SENSORINFO& info, CoreStatus* status)
 {
+    if (status)
+        *status = CoreStatus();
     if (FindOne(info.strID, TRUE)) {
-        AfxMessageBox(kDuplicateSensorMessage, MB_OK | MB_ICONEXCLAMATION);
+        if (status)
+            *status = CoreStatus::Failed(kDuplicateSensorMessage);
         return nullptr;
     }
     CMElement* folder = GetFolderOfUnitCode(info.channel.nUnitCode);
@@ -253,8 +263,10 @@ BOOL CSensorProject::RemoveGroup(int i)
     return TRUE;
 }
 
-int CSensorProject::GetGroupUnitCode(const CSensorGroup* group, BOOL showMessage) const
+int CSensorProject::GetGroupUnitCode(const CSensorGroup* group, CoreStatus* status) const
 {
+    if (status)
+        *status = CoreStatus();
     if (!group || group->GetMemberCount() == 0)
         return 0;
     int common = 0;
@@ -262,8 +274,8 @@ int CSensorProject::GetGroupUnitCode(const CSensorGroup* group, BOOL showMessage
         const QString id = group->GetMemberName(i);
         CMElement* e = FindOne(id, TRUE);
         if (!e || !e->IsKindOf(RUNTIME_CLASS(CSensor))) {
-            if (showMessage)
-                AfxMessageBox(FormatResString(kUnknownSensorMessage, {id}), MB_OK | MB_ICONEXCLAMATION);
+            if (status)
+                *status = CoreStatus::Failed(kUnknownSensorMessage, {id});
             return 0;
         }
         const int code = static_cast<CSensor*>(e)->GetUnitCode();
@@ -360,7 +372,7 @@ void CSensorProject::Serialize(CArchive& ar)
 
 // ---------------------------------------------------------------- text file
 
-int CSensorProject::WriteText(const QString& path, const QString& title) const
+CoreStatus CSensorProject::WriteText(const QString& path, const QString& title) const
 {
     QString text;
     text += Sprintf(QStringLiteral("#@%s\n# %s\n#\n"), {title, path});
@@ -410,63 +422,59 @@ int CSensorProject::WriteText(const QString& path, const QString& title) const
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return 0;
+        return CoreStatus::Failed();
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        return 0;
+        return CoreStatus::Failed();
     }
-    return file.commit() ? 1 : 0;
+    return file.commit() ? CoreStatus() : CoreStatus::Failed();
 }
 
-CSensor* CSensorProject::AddSensorFromDialog(const SensorDialogValues& values)
+CSensor* CSensorProject::AddSensorFromDialog(const SensorDialogValues& values, CoreStatus* status)
 {
+    if (status)
+        *status = CoreStatus();
     SENSORINFO info;
-    return MakeSensorInfo(values, info) ? AddSensor(info) : nullptr;
+    return MakeSensorInfo(values, info) ? AddSensor(info, status) : nullptr;
 }
 
-BOOL CSensorProject::UpdateSensorFromDialog(CSensor* sensor, const SensorDialogValues& values)
+CoreStatus CSensorProject::UpdateSensorFromDialog(CSensor* sensor, const SensorDialogValues& values)
 {
     SENSORINFO info;
     if (!sensor || !MakeSensorInfo(values, info))
-        return FALSE;
-    if (const CMElement* holder = FindOne(info.strID, TRUE); holder && holder != sensor) {
-        AfxMessageBox(kDuplicateSensorMessage, MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
+        return CoreStatus::Failed();
+    if (const CMElement* holder = FindOne(info.strID, TRUE); holder && holder != sensor)
+        return CoreStatus::Failed(kDuplicateSensorMessage);
     sensor->SetSensorInfo(info);
-    return TRUE;
+    return CoreStatus();
 }
 
-CoreStatus CSensorProject::ImportText(const QString& path, QString& title)
+CoreStatus CSensorProject::ReadText(const QString& path, QString& title)
 {
-    if (ReadText(path, title))
-        return CoreStatus();
-    return CoreStatus::Failed(kSensorFileNotReadMessage, {path});
-}
-
-int CSensorProject::ReadText(const QString& path, QString& title)
-{
+    // What the rows read so far have to tell comes before the failure.
+    CoreStatus told;
+    const auto notRead = [&] { return Told(told, CoreStatus::Failed(kSensorFileNotReadMessage, {path})); };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
+        return notRead();
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return 0;
+        return notRead();
 
     // Read into a scratch database, so that a file that cannot be read to
     // its end leaves this one as it was.
     CTextLines lines(data);
     CSensorProject scratch;
     QString newTitle = title;
-    if (!scratch.ParseText(lines, newTitle))
-        return 0;
+    if (!scratch.ParseText(lines, newTitle, told))
+        return notRead();
     TakeContentsOf(scratch);
     title = newTitle;
-    return 1;
+    return told;
 }
 
-bool CSensorProject::ParseText(CTextLines& lines, QString& title)
+bool CSensorProject::ParseText(CTextLines& lines, QString& title, CoreStatus& told)
 {
     QString line;
     if (lines.Next(line) && line.startsWith(QLatin1String("#@"))) {
@@ -475,7 +483,7 @@ bool CSensorProject::ParseText(CTextLines& lines, QString& title)
         lines.Skip(); // "#"
         lines.Skip(); // "[Sensor List]"
     }
-    ReadSensorList(lines);
+    ReadSensorList(lines, told);
 
     if (!lines.Next(line) || line != kSensorBundleSection)
         return false;
@@ -488,7 +496,7 @@ bool CSensorProject::ParseText(CTextLines& lines, QString& title)
     return true;
 }
 
-void CSensorProject::ReadSensorList(CTextLines& lines)
+void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
 {
     for (CMElement* folder : {GetAccelerometerFolder(), GetMicrophoneFolder(), GetHammerFolder()})
         if (folder)
@@ -507,7 +515,10 @@ void CSensorProject::ReadSensorList(CTextLines& lines)
         info.channel.nUnitCode = static_cast<int>(ParseLeadingInt(field(5)));
         info.channel.nGFlag = static_cast<int>(ParseLeadingInt(field(6)));
         info.channel.fLimit = static_cast<float>(ParseLeadingDouble(field(7)));
-        AddSensor(info); // a duplicate ID is refused with its message; an unknown unit code is skipped
+        // A duplicate ID is refused with its message; an unknown unit code is skipped.
+        CoreStatus added;
+        if (!AddSensor(info, &added) && added.id() != 0)
+            told = Told(told, CoreStatus::Done(added.id()));
     }
 }
 

@@ -35,9 +35,9 @@ public:
     CMElement* GetFolderOfUnitCode(int unitCode) const;
 
     // Adds a sensor to the folder of its unit code. Null when an element of
-    // the project already has the ID as its name (message 6201) or when the
-    // unit code has no folder (no message).
-    CSensor* AddSensor(const SENSORINFO& info);
+    // the project already has the ID as its name (message 6201 in status)
+    // or when the unit code has no folder (no message).
+    CSensor* AddSensor(const SENSORINFO& info, CoreStatus* status = nullptr);
     // The sensor of that ID in the three folders, or null.
     CSensor* FindSensor(const QString& id) const;
     // Every sensor, folders in the order accelerometers, microphones,
@@ -65,40 +65,38 @@ public:
 
     // The unit code shared by the sensors of all members of the group; 0
     // when the group is empty, a member's sensor is missing (message 7107
-    // when showMessage is set), a sensor has unit code 0 or the codes differ.
-    int GetGroupUnitCode(const CSensorGroup* group, BOOL showMessage) const;
+    // with the ID in status), a sensor has unit code 0 or the codes differ.
+    int GetGroupUnitCode(const CSensorGroup* group, CoreStatus* status = nullptr) const;
 
     // Removes every sensor (the folders stay), every bundle and every group.
     void Clear();
 
     // The sensor of the property dialog's values (MakeSensorInfo), added
     // with AddSensor; null when the values have no type, the ID is taken
-    // (message 6201) or the unit code has no folder.
-    CSensor* AddSensorFromDialog(const SensorDialogValues& values);
+    // (message 6201 in status) or the unit code has no folder.
+    CSensor* AddSensorFromDialog(const SensorDialogValues& values, CoreStatus* status = nullptr);
     // Replaces the sensor's identity record by that of the values; the
-    // element takes the new ID as its name. FALSE (nothing changed) when
-    // the values have no type, or when another element of the project
-    // already has the new ID as its name (message 6201).
-    BOOL UpdateSensorFromDialog(CSensor* sensor, const SensorDialogValues& values);
+    // element takes the new ID as its name. Fails with nothing changed
+    // when the values have no type (no message), or when another element
+    // of the project already has the new ID as its name (message 6201).
+    CoreStatus UpdateSensorFromDialog(CSensor* sensor, const SensorDialogValues& values);
 
-    // The sensor text file. Both give 1 on success and 0 on failure. The
-    // writer replaces the file only when the whole text was written; the
-    // reader changes this database (and the title) only when the whole
-    // file was read.
-    int WriteText(const QString& path, const QString& title) const;
-    int ReadText(const QString& path, QString& title);
-    // The import command's read: ReadText, and when the file cannot be
-    // read the database stays as it was and the status carries message
-    // 21101 with the path.
+    // The sensor text file. The writer replaces the file only when the
+    // whole text was written; a failure has no message. The reader changes
+    // this database (and the title) only when the whole file was read; a
+    // file that cannot be read fails with message 21101 and the path. Its
+    // status first tells each sensor row refused for an ID taken already
+    // (message 6201, once per row), also when the read went well.
     static constexpr UINT kSensorFileNotReadMessage = 21101;
-    CoreStatus ImportText(const QString& path, QString& title);
+    CoreStatus WriteText(const QString& path, const QString& title) const;
+    CoreStatus ReadText(const QString& path, QString& title);
 
     void Serialize(CArchive& ar) override;
 
 private:
     class CTextLines;
-    bool ParseText(CTextLines& lines, QString& title);
-    void ReadSensorList(CTextLines& lines);
+    bool ParseText(CTextLines& lines, QString& title, CoreStatus& told);
+    void ReadSensorList(CTextLines& lines, CoreStatus& told);
     void ReadBundles(CTextLines& lines);
     void ReadGroups(CTextLines& lines);
     // Takes over the sensors, bundles and groups of another project.

@@ -49,7 +49,7 @@ QString CDatabaseLimitCheck::CheckFunctionName(const QString& subsystem)
     return QStringLiteral("Data Check [%1]").arg(subsystem);
 }
 
-BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
+CoreStatus CDatabaseLimitCheck::Run(CDaqProject& project)
 {
     m_project = &project;
     m_changes.clear();
@@ -59,13 +59,10 @@ BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
     progress.SetText(QStringLiteral("Checking Experimental Data..."));
     progress.SetRange(0, project.GetChildCount(), 1);
     progress.Show();
-    try {
-        m_marlo = Access().open ? Access().open(project.GetDBCheckFile(), FALSE) : nullptr;
-    } catch (const CUserException&) {
-        m_marlo = nullptr;
-    }
+    CoreStatus opened;
+    m_marlo = Access().open ? Access().open(project.GetDBCheckFile(), FALSE, opened) : nullptr;
     if (!m_marlo)
-        return FALSE;
+        return opened.ok() ? CoreStatus::Failed() : opened;
     try {
         for (int i = 0; i < project.GetChildCount(); ++i) {
             if (auto* group = dynamic_cast<CVARNOExp*>(project.GetChild(i))) {
@@ -73,7 +70,7 @@ BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
                 if (progress.IsCancelled()) {
                     m_cancelled = true;
                     Undo();
-                    return FALSE;
+                    return CoreStatus::Failed();
                 }
                 for (int j = 0; j < group->GetChildCount(); ++j) {
                     if (auto* experiment = dynamic_cast<CDAQExperiment*>(group->GetChild(j)))
@@ -89,14 +86,14 @@ BOOL CDatabaseLimitCheck::Run(CDaqProject& project)
             throw;
         m_cancelled = true;
         Undo();
-        return FALSE;
+        return CoreStatus::Failed();
     }
     for (const Change& change : m_changes)
         if (change.made || change.function->GetAxisMode() != change.axisMode ||
             change.function->GetAverageWidth() != change.averageWidth || (change.result && !SameValues(*change.result, change.values)))
             m_changed = true;
     m_changes.clear();
-    return TRUE;
+    return CoreStatus();
 }
 
 CMultiVectorFunction* CDatabaseLimitCheck::FindCheckFunction(CDAQExperiment& experiment, const QString& subsystem) const

@@ -4,6 +4,7 @@
 // spectrum at the check RPM and the database's minimum and maximum at each
 // of its frequencies, kept as a result function "Data Check [<subsystem>]"
 // under the experiment.
+#include "core/common/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -20,10 +21,11 @@ class CZuRpmFunc;
 class CDatabaseLimitCheck {
 public:
     // How the check reaches MARLO: open gives the shared client with the
-    // file open (hidden); a failure has shown its message and throws
-    // CUserException. close ends MARLO. The application installs them.
+    // file open (hidden), or null with the status that tells why (MARLO
+    // does not run, the file does not open). close ends MARLO. The
+    // application installs them; Set gives the access installed before.
     struct MarloAccess {
-        std::function<CMARLOWrapper*(const QString& path, BOOL visible)> open;
+        std::function<CMARLOWrapper*(const QString& path, BOOL visible, CoreStatus& status)> open;
         std::function<void()> close;
     };
     static MarloAccess SetMarloAccess(MarloAccess access);
@@ -34,9 +36,10 @@ public:
     // The data kind of the result function.
     static constexpr int kKind = 110;
 
-    // Runs the whole check; FALSE when MARLO cannot be opened or the user
-    // cancels. A cancelled check puts back every value it had changed.
-    BOOL Run(CDaqProject& project);
+    // Runs the whole check. Fails with the message of opening when MARLO
+    // cannot open the database, and without a message when the user
+    // cancels; a cancelled check puts back every value it had changed.
+    CoreStatus Run(CDaqProject& project);
     // Whether the last run stopped on the user's cancel.
     bool WasCancelled() const { return m_cancelled; }
     // Whether the last run changed what the project stores: a result

@@ -54,13 +54,11 @@ QString CASEAModelData::CompanionPath(const QString& modelPath)
     return modelPath.left(modelPath.size() - suffix.size()) + QStringLiteral("dat");
 }
 
-int CASEAModelData::LoadModelFile(const QString& path)
+CoreStatus CASEAModelData::LoadModelFile(const QString& path)
 {
     auto model = std::make_unique<CModelData>(this);
-    if (!model->ReadModelInfo(path, 0)) {
-        AfxMessageBox(AseaIds::ModelFileUnreadable, MB_OK);
-        return 0;
-    }
+    if (!model->ReadModelInfo(path, 0))
+        return CoreStatus::Failed(AseaIds::ModelFileUnreadable);
     CModelData* m = model.get();
     AddChild(model.release());
     SetFreqInfo(m->GetBandType(), m->GetStartFreq(), m->GetEndFreq());
@@ -133,22 +131,20 @@ QString Field(const QStringList& f, int i)
 
 } // namespace
 
-int CASEAModelData::ReadCompanion(CModelData& model)
+CoreStatus CASEAModelData::ReadCompanion(CModelData& model)
 {
     if (!PrepareCompanionRead(model))
-        return 0;
+        return CoreStatus::Failed();
     CZuVecFunc* nd = GetModalDensity(TRUE);
     CZuVecFunc* wn = GetWaveNumber(TRUE);
     CZuMatFunc* eta = GetEtaMatrix(TRUE);
     if (nd == nullptr || wn == nullptr || eta == nullptr)
-        return 0;
+        return CoreStatus::Failed();
     const QString path = CompanionPath(model.GetFileName());
     QString title = ResString(AseaIds::DefaultTitle);
     CStdioFile file;
-    if (!file.Open(path, CStdioFile::modeRead | CStdioFile::typeText)) {
-        AfxMessageBox(FormatResString(AseaIds::CompanionUnreadable, {path}), MB_OK);
-        return 0;
-    }
+    if (!file.Open(path, CStdioFile::modeRead | CStdioFile::typeText))
+        return CoreStatus::Failed(AseaIds::CompanionUnreadable, {path});
     const int bands = GetFreqCount();
     const CZuSubsystemTable* table = GetSubsystemTable();
     // Cavities start with the modal density of their volume in the model
@@ -171,7 +167,7 @@ int CASEAModelData::ReadCompanion(CModelData& model)
         case Section::Shell: {
             auto* shell = dynamic_cast<CModelShell*>(model.GetSubsystem(name, FALSE, FALSE));
             if (shell == nullptr)
-                return 0;
+                return CoreStatus::Failed();
             shell->SetArea(ModelText::FieldNumber(f, 3));
             shell->SetPerimeter(ModelText::FieldNumber(f, 5));
             shell->m_dMass = ModelText::FieldNumber(f, 6);
@@ -180,7 +176,7 @@ int CASEAModelData::ReadCompanion(CModelData& model)
         case Section::Cavity: {
             auto* cavity = dynamic_cast<CModelCavity*>(model.GetSubsystem(name, FALSE, FALSE));
             if (cavity == nullptr)
-                return 0;
+                return CoreStatus::Failed();
             cavity->m_dArea = ModelText::FieldNumber(f, 3);
             cavity->m_dVolume = ModelText::FieldNumber(f, 4);
             const int k = table->GetIndex(name + QStringLiteral("-"));
@@ -196,7 +192,7 @@ int CASEAModelData::ReadCompanion(CModelData& model)
             CZuVecFunc* target = section == Section::ModalDensity ? nd : wn;
             const int k = target->GetIndex(name);
             if (k < 0)
-                return 0;
+                return CoreStatus::Failed();
             for (int b = 0; b < bands; ++b)
                 target->DataValue(b, k) = ModelText::FieldNumber(f, 3 + b);
             if (section == Section::ModalDensity)
@@ -208,7 +204,7 @@ int CASEAModelData::ReadCompanion(CModelData& model)
                 break;
             const int k = table->GetIndex(name);
             if (k < 0)
-                return 0;
+                return CoreStatus::Failed();
             for (int b = 0; b < bands; ++b)
                 eta->DataValue(b, k, k) += ModelText::FieldNumber(f, 3 + b) * nd->DataValue(b, k);
             break;
@@ -220,7 +216,7 @@ int CASEAModelData::ReadCompanion(CModelData& model)
             const int i = table->GetIndex(name);
             const int j = table->GetIndex(other);
             if (i < 0 || j < 0)
-                return 0;
+                return CoreStatus::Failed();
             std::vector<double> v(static_cast<std::size_t>(bands));
             for (int b = 0; b < bands; ++b)
                 v[static_cast<std::size_t>(b)] = ModelText::FieldNumber(f, 3 + b);
@@ -247,7 +243,7 @@ int CASEAModelData::ReadCompanion(CModelData& model)
         }
     }
     GetZuStdDataList()->Add(new CZuStdStringData(AseaIds::TitleKey, title));
-    return 1;
+    return CoreStatus();
 }
 
 void CASEAModelData::SetCavityModalDensity(CModelData& model, CZuVecFunc& nd, int k)

@@ -23,6 +23,7 @@
 // without a positive volume has 0. A DLF or CLF line uses the modal
 // densities present when it is read, so "<Cavity>" and "<Modal Density" lines
 // come before the DLF and CLF lines of the same subsystems.
+#include "core/common/CoreStatus.h"
 #include "core/model/SEAModelData.h"
 
 #include <memory>
@@ -42,9 +43,11 @@ public:
     explicit CASEAModelData(CMElement* parent);
     ~CASEAModelData() override;
 
-    // Reads the model file and fills the model from its companion. Non-zero
-    // on success (messages 6073 and 7010 tell the user of a failure).
-    int LoadModelFile(const QString& path);
+    // Reads the model file and fills the model from its companion. Fails
+    // with message 6073 when the model file cannot be read, 7010 with the
+    // path when the companion cannot be opened, without a message when its
+    // content does not fit the model.
+    CoreStatus LoadModelFile(const QString& path);
     // The model file object (the first descendant of kind 21); with warn
     // set, message 6017 when there is none.
     CModelData* GetModelData(BOOL warn);
@@ -64,7 +67,7 @@ public:
 private:
     // Builds the subsystem table and the three functions from the model file.
     int PrepareCompanionRead(CModelData& model);
-    int ReadCompanion(CModelData& model);
+    CoreStatus ReadCompanion(CModelData& model);
     // Gives entry k of the subsystem table, when it is a cavity, the modal
     // density of its volume (0 without a positive volume).
     void SetCavityModalDensity(CModelData& model, CZuVecFunc& nd, int k);

@@ -284,10 +284,13 @@ const COctaveManager* CModelProject::GetModelBands() const
 // ---------------------------------------------------------------------------
 // Changes
 
-CASEAModelData* CModelProject::CreateASEAModelData(const QString& modelFile)
+CASEAModelData* CModelProject::CreateASEAModelData(const QString& modelFile, CoreStatus* status)
 {
     auto data = std::make_unique<CASEAModelData>(this);
-    if (!data->LoadModelFile(modelFile))
+    const CoreStatus loaded = data->LoadModelFile(modelFile);
+    if (status)
+        *status = loaded;
+    if (!loaded.ok())
         return nullptr;
     CASEAModelData* added = data.get();
     AddChild(data.release());
@@ -295,8 +298,10 @@ CASEAModelData* CModelProject::CreateASEAModelData(const QString& modelFile)
     return added;
 }
 
-CASEAModelData* CModelProject::NewASEAModelData()
+CASEAModelData* CModelProject::NewASEAModelData(CoreStatus* status)
 {
+    if (status)
+        *status = CoreStatus::Failed();
     QString path;
     if (const ModelInfoPrompt& prompt = GetModelInfoPrompt()) {
         path = prompt(*this);
@@ -311,7 +316,7 @@ CASEAModelData* CModelProject::NewASEAModelData()
     }
     if (path.isEmpty())
         return nullptr;
-    return CreateASEAModelData(path);
+    return CreateASEAModelData(path, status);
 }
 
 void CModelProject::UpdateConnections()

@@ -128,12 +128,11 @@ public:
     CoreStatus ImportTargetERs(const QString& path);
     CoreStatus ImportTransmissionCLFs(const QString& path);
     // Makes the analytical model from a model file and adds it; null (the
-    // model deleted again, after the analytical model's own message) on
-    // failure.
-    CASEAModelData* CreateASEAModelData(const QString& modelFile);
+    // model deleted again) with the reader's status on failure.
+    CASEAModelData* CreateASEAModelData(const QString& modelFile, CoreStatus* status = nullptr);
     // Asks for a model file (the model information prompt) and creates the
-    // analytical model from it; null when cancelled or failed.
-    CASEAModelData* NewASEAModelData();
+    // analytical model from it; null when cancelled (no message) or failed.
+    CASEAModelData* NewASEAModelData(CoreStatus* status = nullptr);
     // Replace the analytical, respectively hybrid, model by the one an
     // import flow makes (the model importer of the application): the model
     // that existed before the flow is withdrawn from the project window and

@@ -236,8 +236,12 @@ CModelProject* CVARNOProject::CreateModelProject(const ModelProjectSource& sourc
     model->SetID(m_nNextProjectNo);
     m_projects.emplace_back(model);
 
-    CoreStatus result = CoreStatus::Failed(ProjectIds::NoModelMade);
-    if (CASEAModelData* analytical = source.analyticalModel ? source.analyticalModel(*model) : nullptr) {
+    // Why the source gave no analytical model comes before "no model was made".
+    CoreStatus why = CoreStatus::Failed();
+    CASEAModelData* analytical = source.analyticalModel ? source.analyticalModel(*model, why) : nullptr;
+    const CoreStatus noModel = CoreStatus::Failed(ProjectIds::NoModelMade);
+    CoreStatus result = why.id() == 0 ? noModel : why.Then(noModel);
+    if (analytical) {
         m_HSEAOptions.SetSymmetricCopy(analytical->IsSymmetricModel());
         m_pSensorAssignment->AddSubsystems(model->GetSubsystemTable());
         // Model data that come without a reason were cancelled.
@@ -257,7 +261,7 @@ CModelProject* CVARNOProject::CreateModelProject(const ModelProjectSource& sourc
 
 CModelProject* CVARNOProject::CreateModelProject(CoreStatus* status)
 {
-    return CreateModelProject({[](CModelProject& model) { return model.NewASEAModelData(); },
+    return CreateModelProject({[](CModelProject& model, CoreStatus& why) { return model.NewASEAModelData(&why); },
                                [this](CModelProject& model, CoreStatus&) { return PromptImportModelData(&model); }},
                               status);
 }
@@ -266,7 +270,7 @@ CModelProject* CVARNOProject::CreateModelProjectFromFiles(const QString& modelFi
                                                          CoreStatus* status)
 {
     return CreateModelProject(
-        {[&](CModelProject& model) { return model.CreateASEAModelData(modelFile); },
+        {[&](CModelProject& model, CoreStatus& why) { return model.CreateASEAModelData(modelFile, &why); },
          [&](CModelProject& model, CoreStatus& why) { return ImportModelData(&model, dataFile, &why); }},
         status);
 }
@@ -290,9 +294,10 @@ CModelProject* CVARNOProject::AddModelProject(CoreStatus* status)
     auto model = std::make_unique<CModelProject>(Sprintf(QStringLiteral("Model #%1d"), {number}));
     model->SetRoot(this);
     model->SetID(number);
-    CASEAModelData* analytical = model->NewASEAModelData();
+    CoreStatus why;
+    CASEAModelData* analytical = model->NewASEAModelData(&why);
     if (analytical == nullptr)
-        return fail(CoreStatus::Failed());
+        return fail(why);
     analytical->SetName(Sprintf(QStringLiteral("Analytical SEA Model #%1d"), {number}));
     if (CoreStatus check = CheckModelCompatibility(analytical, FALSE); !check.ok())
         return fail(check);

@@ -102,14 +102,15 @@ public:
     // data from.
     struct ModelProjectSource {
         // Makes the analytical model in the model project; null when
-        // cancelled or failed.
-        std::function<CASEAModelData*(CModelProject&)> analyticalModel;
+        // cancelled or failed, with the reason in the status.
+        std::function<CASEAModelData*(CModelProject&, CoreStatus&)> analyticalModel;
         // Imports the model data into the model project; null when
         // cancelled or failed, with the reason in the status.
         std::function<CZuData*(CModelProject&, CoreStatus&)> modelData;
     };
     // Makes the model project of a new project as the only child: the
-    // analytical model from the source (message 6078 when it gives none),
+    // analytical model from the source (message 6078 when it gives none,
+    // after the source's own reason),
     // the symmetric-copy option from its symmetry, the sensor assignment's
     // subsystems, then the model data from the source. Null (the model
     // project deleted again) on failure.

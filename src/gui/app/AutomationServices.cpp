@@ -1,9 +1,9 @@
 #include "gui/app/AutomationServices.h"
 
-#include "core/measurement/DatabaseLimitCheck.h"
 #include "core/office/DispatchClient.h"
 #include "core/project/AutomationServer.h"
 #include "core/project/VARNODoc.h"
+#include "gui/app/AppIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
 #include "platform/Exceptions.h"
@@ -181,15 +181,6 @@ void InstallAutomationServices()
         marlo.Terminate();
         return version;
     };
-    // The database check reaches MARLO through the application's shared client.
-    CDatabaseLimitCheck::SetMarloAccess({[](const QString& path, BOOL visible) -> CMARLOWrapper* {
-                                             CVARNOApp* app = GetVARNOApp();
-                                             return app ? app->OpenFileInMARLO(path, visible) : nullptr;
-                                         },
-                                         [] {
-                                             if (CVARNOApp* app = GetVARNOApp())
-                                                 app->CloseMARLO();
-                                         }});
     s.notifyAutomationClient = [](WPARAM wParam) {
         CAutomationServer* server = Server();
         if (!server || ClientWindow() == 0)
@@ -201,14 +192,15 @@ void InstallAutomationServices()
 
 // ---------------------------------------------------------------- MARLO
 
-CMARLOWrapper* CVARNOApp::OpenFileInMARLO(const QString& path, BOOL visible)
+CMARLOWrapper* CVARNOApp::OpenFileInMARLO(const QString& path, BOOL visible, CoreStatus& status)
 {
+    status = CoreStatus();
     if (!m_marlo)
         m_marlo = std::make_unique<CMARLOWrapper>();
     CWaitCursor wait;
     if (m_marlo->Application().IsNull() && !m_marlo->Create()) {
-        AfxMessageBox(QStringLiteral("Failed to run MARLO."), MB_OK | MB_ICONERROR);
-        throw CUserException();
+        status = CoreStatus::Failed(AppIds::MarloNotRun);
+        return nullptr;
     }
     // A MARLO that gives no answer in time, or whose wait the user
     // cancelled, is one that cannot be run, or that cannot open the file.
@@ -220,8 +212,8 @@ CMARLOWrapper* CVARNOApp::OpenFileInMARLO(const QString& path, BOOL visible)
     } catch (const COleException& e) {
         if (!gotNoAnswer(e))
             throw;
-        AfxMessageBox(QStringLiteral("Failed to run MARLO."), MB_OK | MB_ICONERROR);
-        throw CUserException();
+        status = CoreStatus::Failed(AppIds::MarloNotRun);
+        return nullptr;
     }
     bool opened = true;
     try {
@@ -232,8 +224,8 @@ CMARLOWrapper* CVARNOApp::OpenFileInMARLO(const QString& path, BOOL visible)
         opened = false;
     }
     if (!opened) {
-        AfxMessageBox(QStringLiteral("Failed to open the file of MARLO!\n%1").arg(path), MB_OK | MB_ICONERROR);
-        throw CUserException();
+        status = CoreStatus::Failed(AppIds::MarloFileNotOpened, {path});
+        return nullptr;
     }
     return m_marlo.get();
 }

@@ -2,6 +2,7 @@
 // other formats, the model's editors and prompts, the measurement prompts.
 #include "gui/app/Features.h"
 
+#include "core/measurement/DatabaseLimitCheck.h"
 #include "core/measurement/RpmSettingPrompt.h"
 #include "core/model/ModelInfoPrompt.h"
 #include "core/measurement/DaqProject.h"
@@ -75,6 +76,12 @@ CHookInstallations InstallMeasurementFeature(CVARNOApp& app)
     hooks.Install(SetRpmSettingPrompt, [&app](CRPMOptions& options) {
         return CDlgDataViewRpmSetting::Prompt(options, app.GetMainFrame());
     });
+    // The database check reaches MARLO through the application's shared client.
+    hooks.Install(&CDatabaseLimitCheck::SetMarloAccess,
+                  CDatabaseLimitCheck::MarloAccess{[&app](const QString& path, BOOL visible, CoreStatus& status) {
+                                                       return app.OpenFileInMARLO(path, visible, status);
+                                                   },
+                                                   [&app] { app.CloseMARLO(); }});
     return hooks;
 }
 

@@ -30,7 +30,8 @@ class QWidget;
 // gui/model: the input-power editor, the model file prompt and the
 // connection to PELTRA of the model import.
 [[nodiscard]] CHookInstallations InstallModelFeature(CVARNOApp& app);
-// gui/measurement: the RPM range prompt of averaged experiments.
+// gui/measurement: the RPM range prompt of averaged experiments and the
+// database check's way to MARLO.
 [[nodiscard]] CHookInstallations InstallMeasurementFeature(CVARNOApp& app);
 // gui/acquisition: test noise, input ranges and the readiness check of
 // the acquisition system.

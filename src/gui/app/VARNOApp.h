@@ -6,6 +6,7 @@
 // start-up steps that belong to the automation server, the data-checking
 // program and the update check call the start-up services
 // (AutomationServices.h).
+#include "core/common/CoreStatus.h"
 #include "core/project/VARNODoc.h"
 #include "gui/app/ZuWinApp.h"
 #include "platform/ScopedHook.h"
@@ -52,9 +53,10 @@ public:
     // The start-up version check of MARLO.
     BOOL CheckMARLOVersion();
     // Automation: the shared MARLO client. Starts MARLO when it is not
-    // attached, shows or hides it and opens the file (when given); a
-    // failure shows its message and throws CUserException.
-    CMARLOWrapper* OpenFileInMARLO(const QString& path, BOOL visible);
+    // attached, shows or hides it and opens the file (when given); null
+    // with the status that tells why when MARLO does not run or the file
+    // does not open.
+    CMARLOWrapper* OpenFileInMARLO(const QString& path, BOOL visible, CoreStatus& status);
     // Ends the MARLO of the shared client.
     void CloseMARLO();
     // Whether the program was started by an automation client.

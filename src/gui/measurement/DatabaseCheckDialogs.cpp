@@ -2,6 +2,7 @@
 
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/DaqProject.h"
+#include "core/common/CoreStatus.h"
 #include "core/measurement/DatabaseLimitCheck.h"
 #include "core/model/ModelText.h"
 #include "core/projectbase/BaseProject.h"
@@ -40,16 +41,19 @@ constexpr UINT kFileNotFound = 7065;
 constexpr UINT kDatabaseFilter = 6314;
 constexpr UINT kNoModelSubsystems = 21950;
 
-// Opens the database in MARLO (hidden); null when it could not (the
-// message has been shown).
+// The box of MARLO's messages.
+constexpr UINT kMarloMessageBox = MB_OK | MB_ICONERROR;
+
+// Opens the database in MARLO (hidden); null when it could not, after the
+// message that tells why.
 CMARLOWrapper* OpenMarlo(const QString& path)
 {
     const CDatabaseLimitCheck::MarloAccess& access = CDatabaseLimitCheck::GetMarloAccess();
-    try {
-        return access.open ? access.open(path, FALSE) : nullptr;
-    } catch (const CUserException&) {
-        return nullptr;
-    }
+    CoreStatus status;
+    CMARLOWrapper* marlo = access.open ? access.open(path, FALSE, status) : nullptr;
+    if (!marlo)
+        ShowStatus(status, kMarloMessageBox);
+    return marlo;
 }
 
 void CloseMarlo()
@@ -379,20 +383,22 @@ BOOL CDlgDaqDbCheck::Apply()
                 doc->SetModifiedFlag(TRUE);
     };
     CDatabaseLimitCheck check;
-    BOOL ok = FALSE;
+    CoreStatus status;
     try {
-        ok = check.Run(m_project);
+        status = check.Run(m_project);
     } catch (...) {
         check.Close();
         markModified(true);
         throw;
     }
+    // Why MARLO could not open the database, while the check is still up.
+    ShowStatus(status, kMarloMessageBox);
     // A cancelled check has put its values back; the progress window has
     // told the user so.
     check.Close();
     markModified(check.HasChangedProject());
     if (!check.WasCancelled())
-        AfxMessageBox(ResString(ok ? kCheckDone : kCheckFailed), MB_OK);
+        AfxMessageBox(ResString(status.ok() ? kCheckDone : kCheckFailed), MB_OK);
     return TRUE;
 }
 

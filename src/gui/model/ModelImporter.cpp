@@ -164,10 +164,15 @@ void CModelImporter::AddToProjectHistory(std::unique_ptr<CProjectHistory> entry)
 CMElement* CModelImporter::ImportASEAModel()
 {
     return ImportModelData({[](CDlgImportHSEAModel& dlg) { return dlg.ConnectAndExportASEAModel(); },
-                            [this](CModelProject& model, CoreStatus&) -> CZuData* {
-                                return model.CreateASEAModelData(m_modelFilePath);
+                            [this](CModelProject& model, CoreStatus& status) -> CZuData* {
+                                return model.CreateASEAModelData(m_modelFilePath, &status);
                             },
-                            [](CModelProject& model) -> CZuData* { return model.NewASEAModelData(); }});
+                            [](CModelProject& model) -> CZuData* {
+                                CoreStatus status;
+                                CASEAModelData* data = model.NewASEAModelData(&status);
+                                ShowStatus(status);
+                                return data;
+                            }});
 }
 
 CZuData* CModelImporter::ImportHSEAModel()

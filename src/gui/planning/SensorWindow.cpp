@@ -164,7 +164,7 @@ int CSensorDoc::OnFileSave()
     const QStringList files = Ui().AskFileNames(prompt);
     if (files.isEmpty())
         return 0;
-    return project->WriteText(files.first(), ExportTitle());
+    return project->WriteText(files.first(), ExportTitle()).ok() ? 1 : 0;
 }
 
 void CSensorDoc::OnImportText()
@@ -183,12 +183,12 @@ void CSensorDoc::OnImportText()
     if (files.isEmpty())
         return;
     QString title = ResString(SensorWindowIds::DefaultTitle);
-    const CoreStatus status = project->ImportText(files.first(), title);
-    if (!status.ok()) {
-        // The database stays as it was.
-        ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
+    const CoreStatus status = project->ReadText(files.first(), title);
+    // The rows refused, then why the file could not be read; a database
+    // that could not be read stays as it was.
+    ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
+    if (!status.ok())
         return;
-    }
     AddHeaderProperty(title);
     UpdateAllViews();
     SetModifiedFlag();
@@ -216,10 +216,13 @@ void CSensorDoc::EditSensor(const QString& id)
     dlg.OnInitDialog();
     if (RunDialog(dlg) != QDialog::Accepted)
         return;
-    if (project->UpdateSensorFromDialog(sensor, dlg.Values())) {
-        UpdateAllViews();
-        SetModifiedFlag();
+    const CoreStatus status = project->UpdateSensorFromDialog(sensor, dlg.Values());
+    if (!status.ok()) {
+        ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
+        return;
     }
+    UpdateAllViews();
+    SetModifiedFlag();
 }
 
 void CSensorDoc::OnUpdateMeasuredData()
@@ -509,11 +512,14 @@ void CSensorListView::OnPropertyDialogMessage(WPARAM wParam)
         return;
     if (wParam == SensorWindowMsg::PropertyAdd) {
         CSensorProject* project = m_pDoc ? m_pDoc->GetSensorProject() : nullptr;
-        CSensor* sensor = project ? project->AddSensorFromDialog(m_propertyDialog->Values()) : nullptr;
-        if (sensor) {
-            m_pDoc->UpdateAllViews(1, sensor);
-            m_pDoc->SetModifiedFlag();
+        CoreStatus status;
+        CSensor* sensor = project ? project->AddSensorFromDialog(m_propertyDialog->Values(), &status) : nullptr;
+        if (!sensor) {
+            ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
+            return;
         }
+        m_pDoc->UpdateAllViews(1, sensor);
+        m_pDoc->SetModifiedFlag();
         return;
     }
     // The dialog asked to be closed from inside one of its own calls.

@@ -48,6 +48,18 @@ QStringList SensorIds(const CSensorProject& p)
     return ids;
 }
 
+// The string ids of the messages a status tells, in order.
+std::vector<UINT> ToldIds(const CoreStatus& status)
+{
+    std::vector<UINT> ids;
+    if (status.id() != 0)
+        ids.push_back(status.id());
+    for (const CoreStatus& next : status.FollowOn())
+        if (next.id() != 0)
+            ids.push_back(next.id());
+    return ids;
+}
+
 // "name:number:id,id,..." for each bundle.
 QStringList BundleTexts(const CSensorProject& p)
 {
@@ -141,11 +153,13 @@ TEST_F(SensorDatabase, AddSensorFilesByUnitCodeAndRefusesDuplicates)
     EXPECT_EQ(p.GetAccelerometerFolder()->GetChild(1)->GetName(), QStringLiteral("A2"));
     EXPECT_TRUE(env.ui().Messages().empty());
 
-    EXPECT_EQ(p.AddSensor(Info("P1", 9)), nullptr); // pressure has no folder: silently skipped
-    EXPECT_TRUE(env.ui().Messages().empty());
-    EXPECT_EQ(p.AddSensor(Info("M1", 7)), nullptr); // the ID is taken, whatever the folder
-    ASSERT_EQ(env.ui().Messages().size(), 1u);
-    EXPECT_EQ(env.ui().Messages()[0], ResString(CSensorProject::kDuplicateSensorMessage));
+    CoreStatus status;
+    EXPECT_EQ(p.AddSensor(Info("P1", 9), &status), nullptr); // pressure has no folder: silently skipped
+    EXPECT_EQ(status.id(), 0u);
+    EXPECT_EQ(p.AddSensor(Info("M1", 7), &status), nullptr); // the ID is taken, whatever the folder
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.Text(), ResString(CSensorProject::kDuplicateSensorMessage));
+    EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
     EXPECT_EQ(p.GetAllChildCount(), 3 + 4);
     EXPECT_EQ(p.FindSensor(QStringLiteral("P1")), nullptr);
 }
@@ -196,26 +210,29 @@ TEST_F(SensorDatabase, GroupUnitCode)
     p.AddSensor(Info("A2", 7));
     p.AddSensor(Info("M1", 15));
     CSensorGroup g;
-    EXPECT_EQ(p.GetGroupUnitCode(&g, TRUE), 0);
-    EXPECT_EQ(p.GetGroupUnitCode(nullptr, TRUE), 0);
+    CoreStatus status;
+    EXPECT_EQ(p.GetGroupUnitCode(&g, &status), 0);
+    EXPECT_EQ(status.id(), 0u);
+    EXPECT_EQ(p.GetGroupUnitCode(nullptr, &status), 0);
+    EXPECT_EQ(status.id(), 0u);
     g.AddMember(Member(QStringLiteral("A1"), 1, 0, 0));
     g.AddMember(Member(QStringLiteral("A2"), 1, 1, 1));
-    EXPECT_EQ(p.GetGroupUnitCode(&g, TRUE), 7);
+    EXPECT_EQ(p.GetGroupUnitCode(&g, &status), 7);
+    EXPECT_TRUE(status.ok());
     g.AddMember(Member(QStringLiteral("M1"), 1, 2, 2));
-    EXPECT_EQ(p.GetGroupUnitCode(&g, TRUE), 0); // codes differ
-    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(p.GetGroupUnitCode(&g, &status), 0); // codes differ
+    EXPECT_EQ(status.id(), 0u);
 
     CSensorGroup missing;
     missing.AddMember(Member(QStringLiteral("GONE"), 1, 0, 0));
-    EXPECT_EQ(p.GetGroupUnitCode(&missing, FALSE), 0);
-    EXPECT_TRUE(env.ui().Messages().empty());
-    EXPECT_EQ(p.GetGroupUnitCode(&missing, TRUE), 0);
-    ASSERT_EQ(env.ui().Messages().size(), 1u);
-    EXPECT_EQ(env.ui().Messages()[0], FormatResString(CSensorProject::kUnknownSensorMessage, {QStringLiteral("GONE")}));
+    EXPECT_EQ(p.GetGroupUnitCode(&missing), 0);
+    EXPECT_EQ(p.GetGroupUnitCode(&missing, &status), 0);
+    EXPECT_EQ(status.Text(), FormatResString(CSensorProject::kUnknownSensorMessage, {QStringLiteral("GONE")}));
+    EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
 
     CSensorGroup folder; // a member naming a folder, which is no sensor
     folder.AddMember(Member(ResString(6003), 1, 0, 0));
-    EXPECT_EQ(p.GetGroupUnitCode(&folder, FALSE), 0);
+    EXPECT_EQ(p.GetGroupUnitCode(&folder), 0);
 }
 
 TEST_F(SensorDatabase, ClearKeepsTheFolders)
@@ -317,7 +334,7 @@ TEST_F(SensorDatabase, WritesTheTextFileLineByLine)
     g->AddMember(Member(QStringLiteral("X"), 99, 0, 3)); // its bundle is gone: no cell
 
     const QString path = PathOf("sensors.dat");
-    ASSERT_EQ(p.WriteText(path, QStringLiteral("My sensors")), 1);
+    ASSERT_TRUE(p.WriteText(path, QStringLiteral("My sensors")).ok());
 
     const QByteArray expected = QByteArray("#@My sensors\r\n# ") + path.toUtf8() +
                                 "\r\n"
@@ -363,12 +380,14 @@ TEST_F(SensorDatabase, TextRoundTrip)
     g2->AddMember(Member(QStringLiteral("M1"), 4, 0, 1));
 
     const QString path = PathOf("round.dat");
-    ASSERT_EQ(p.WriteText(path, QStringLiteral("T")), 1);
+    ASSERT_TRUE(p.WriteText(path, QStringLiteral("T")).ok());
 
     CSensorProject q;
     QString title = QStringLiteral("before");
-    ASSERT_EQ(q.ReadText(path, title), 1);
+    const CoreStatus status = q.ReadText(path, title);
+    ASSERT_TRUE(status.ok());
     EXPECT_EQ(title, QStringLiteral("T"));
+    EXPECT_TRUE(ToldIds(status).empty());
     EXPECT_TRUE(env.ui().Messages().empty());
 
     EXPECT_EQ(SensorIds(q), (QStringList{"A1", "A2", "M1", "H1"}));
@@ -407,11 +426,12 @@ TEST_F(SensorDatabase, ReadsLineFeedFileWithoutHeader)
                                    "1\tA-1 #3\tA-1 #x\t#2\tA-1\tB #1\tA-1  #9\tA-1 #8\n");
     CSensorProject p;
     QString title = QStringLiteral("kept");
-    ASSERT_EQ(p.ReadText(path, title), 1);
+    const CoreStatus status = p.ReadText(path, title);
+    ASSERT_TRUE(status.ok());
     EXPECT_EQ(title, QStringLiteral("kept"));
     EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("A1")});
     EXPECT_FLOAT_EQ(p.FindSensor(QStringLiteral("A1"))->GetChannelInfo().fSensitivity, 1.5f);
-    EXPECT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kDuplicateSensorMessage});
 
     // Of nine IDs the ninth is ignored; a repeated ID is taken once.
     EXPECT_EQ(BundleTexts(p), (QStringList{"A-1:7:X1,X2,X3,X4,X5,X6,X7,X8", "B-2:8:Y1,Y2"}));
@@ -430,12 +450,12 @@ TEST_F(SensorDatabase, GroupingWrittenWith16ChannelsReadWith8)
     for (int i = 0; i < 8; ++i)
         g->AddMember(Member(b->GetSensorID(i), b->GetNumber(), i, i * 2)); // channels 0, 2, ..., 14
     const QString path = PathOf("wide.dat");
-    ASSERT_EQ(p.WriteText(path, QString()), 1);
+    ASSERT_TRUE(p.WriteText(path, QString()).ok());
 
     SetTestChannelCount(8);
     CSensorProject q;
     QString title;
-    ASSERT_EQ(q.ReadText(path, title), 1);
+    ASSERT_TRUE(q.ReadText(path, title).ok());
     EXPECT_EQ(GroupTexts(q), QStringList{QStringLiteral("0=S0/1/0 2=S1/1/1 4=S2/1/2 6=S3/1/3")});
 }
 
@@ -453,15 +473,54 @@ TEST_F(SensorDatabase, FailedReadLeavesTheDatabaseAsItWas)
                                   "\r\n"
                                   "[Bundles]\r\n");
     QString title = QStringLiteral("old title");
-    EXPECT_EQ(p.ReadText(bad, title), 0);
+    EXPECT_FALSE(p.ReadText(bad, title).ok());
     EXPECT_EQ(title, QStringLiteral("old title"));
     EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("OLD")});
     EXPECT_EQ(BundleTexts(p), QStringList{QStringLiteral("B:1:OLD")});
     EXPECT_EQ(GroupTexts(p), QStringList{QStringLiteral("0=OLD/1/0")});
 
-    EXPECT_EQ(p.ReadText(PathOf("missing.dat"), title), 0);
-    EXPECT_EQ(p.ReadText(WriteFile("empty.dat", ""), title), 0);
+    EXPECT_FALSE(p.ReadText(PathOf("missing.dat"), title).ok());
+    EXPECT_FALSE(p.ReadText(WriteFile("empty.dat", ""), title).ok());
     EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("OLD")});
+}
+
+// The reader shows nothing: its status tells each refused row, in the
+// order of the file, then why the file could not be read (with the path).
+TEST_F(SensorDatabase, ReadTellsRefusedRowsAndFailureInItsStatus)
+{
+    const QByteArray rows = "[Sensor List]\n"
+                            "A1\t\t\t\t1\t7\t0\t0\n"
+                            "A1\t\t\t\t2\t7\t0\t0\n"
+                            "M1\t\t\t\t3\t15\t0\t0\n"
+                            "M1\t\t\t\t4\t7\t0\t0\n"
+                            "\n";
+    constexpr UINT kTaken = CSensorProject::kDuplicateSensorMessage;
+    constexpr UINT kNotRead = CSensorProject::kSensorFileNotReadMessage;
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool ok;
+        std::vector<UINT> told;
+    } cases[] = {
+        {"good.dat", rows + "[Sensor Bundle]\n", true, {kTaken, kTaken}},
+        {"cut.dat", rows + "[Bundles]\n", false, {kTaken, kTaken, kNotRead}},
+        {"plain.dat", "[Sensor List]\nA1\t\t\t\t1\t7\t0\t0\n\n[Sensor Bundle]\n", true, {}},
+        {"empty.dat", "", false, {kNotRead}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSensorProject p;
+        const QString path = WriteFile(c.name, c.text);
+        QString title;
+        const CoreStatus status = p.ReadText(path, title);
+        EXPECT_EQ(status.ok(), c.ok);
+        EXPECT_EQ(ToldIds(status), c.told);
+        if (!c.ok) {
+            const CoreStatus& last = status.FollowOn().empty() ? status : status.FollowOn().back();
+            EXPECT_TRUE(last.Text().contains(path));
+        }
+        EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
+    }
 }
 
 TEST_F(SensorDatabase, SuccessfulReadReplacesEverything)
@@ -473,7 +532,7 @@ TEST_F(SensorDatabase, SuccessfulReadReplacesEverything)
     CMElement* folder = p.GetAccelerometerFolder();
     const QString path = WriteFile("new.dat", "[Sensor List]\nNEW\t\t\t\t1\t7\t0\t0\n\n[Sensor Bundle]\n");
     QString title;
-    ASSERT_EQ(p.ReadText(path, title), 1);
+    ASSERT_TRUE(p.ReadText(path, title).ok());
     EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("NEW")});
     EXPECT_EQ(p.GetAccelerometerFolder(), folder); // the folders stay
     EXPECT_EQ(p.FindSensor(QStringLiteral("NEW"))->GetOwner(), folder);
@@ -484,7 +543,7 @@ TEST_F(SensorDatabase, SuccessfulReadReplacesEverything)
 TEST_F(SensorDatabase, WriteToAnUnwritablePlaceFails)
 {
     CSensorProject p;
-    EXPECT_EQ(p.WriteText(PathOf("no-such-folder/x.dat"), QString()), 0);
+    EXPECT_FALSE(p.WriteText(PathOf("no-such-folder/x.dat"), QString()).ok());
 }
 
 } // namespace

@@ -125,21 +125,24 @@ TEST(SensorProperties, UpdateRefusesAnIdAnotherSensorHolds)
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_FLOAT_EQ(a->GetChannelInfo().fSensitivity, 10.197162f);
-    EXPECT_EQ(project.AddSensorFromDialog(Values(1, "A1", 1.0f, 1.0f)), nullptr);
-    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(6201)});
+    CoreStatus status;
+    EXPECT_EQ(project.AddSensorFromDialog(Values(1, "A1", 1.0f, 1.0f), &status), nullptr);
+    EXPECT_EQ(status.Text(), ResString(6201));
 
-    EXPECT_FALSE(project.UpdateSensorFromDialog(b, Values(2, "A1", 60.0f, 140.0f)));
-    EXPECT_EQ(env.ui().Messages().size(), 2u);
+    status = project.UpdateSensorFromDialog(b, Values(2, "A1", 60.0f, 140.0f));
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.Text(), ResString(6201));
+    EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
     EXPECT_EQ(b->GetID(), "M1");
     EXPECT_FLOAT_EQ(b->GetChannelInfo().fSensitivity, 50.0f);
 
     // Its own ID, and a free one, are taken.
-    EXPECT_TRUE(project.UpdateSensorFromDialog(b, Values(2, "M1", 60.0f, 140.0f)));
+    EXPECT_TRUE(project.UpdateSensorFromDialog(b, Values(2, "M1", 60.0f, 140.0f)).ok());
     EXPECT_FLOAT_EQ(b->GetChannelInfo().fSensitivity, 60.0f);
-    EXPECT_TRUE(project.UpdateSensorFromDialog(b, Values(2, "M2", 60.0f, 140.0f)));
+    EXPECT_TRUE(project.UpdateSensorFromDialog(b, Values(2, "M2", 60.0f, 140.0f)).ok());
     EXPECT_EQ(project.FindSensor(QStringLiteral("M2")), b);
     EXPECT_EQ(project.FindSensor(QStringLiteral("M1")), nullptr);
-    EXPECT_EQ(env.ui().Messages().size(), 2u);
+    EXPECT_TRUE(env.ui().Messages().empty());
 
     // A sensor stored per G is stored per m/s2 once updated.
     SENSORINFO perG = a->GetSensorInfo();
@@ -147,7 +150,7 @@ TEST(SensorProperties, UpdateRefusesAnIdAnotherSensorHolds)
     perG.channel.fSensitivity = 100.0f;
     perG.channel.fLimit = 50.0f;
     a->SetSensorInfo(perG);
-    EXPECT_TRUE(project.UpdateSensorFromDialog(a, SensorDialogValuesOf(a->GetSensorInfo())));
+    EXPECT_TRUE(project.UpdateSensorFromDialog(a, SensorDialogValuesOf(a->GetSensorInfo())).ok());
     EXPECT_EQ(a->GetSensorInfo().channel.nGFlag, 0);
     EXPECT_FLOAT_EQ(a->GetChannelInfo().fSensitivity, 10.197162f);
     EXPECT_FLOAT_EQ(a->GetChannelInfo().fLimit, 490.3325f);
@@ -165,7 +168,7 @@ TEST(SensorProperties, FailedTextImportKeepsTheDatabase)
     f.write("[Sensor List]\nX1\tm\tm\ts\t1\t7\t0\t1\n"); // no "[Sensor Bundle]" line
     f.close();
     QString title = QStringLiteral("before");
-    const CoreStatus status = project.ImportText(path, title);
+    const CoreStatus status = project.ReadText(path, title);
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.id(), CSensorProject::kSensorFileNotReadMessage);
     EXPECT_TRUE(status.Text().contains(path));
@@ -173,6 +176,6 @@ TEST(SensorProperties, FailedTextImportKeepsTheDatabase)
     EXPECT_NE(project.FindSensor(QStringLiteral("A1")), nullptr);
     EXPECT_EQ(project.FindSensor(QStringLiteral("X1")), nullptr);
     EXPECT_EQ(project.GetBundleCount(), 1);
-    EXPECT_TRUE(project.ImportText(QDir(env.tempPath()).filePath(QStringLiteral("missing.dat")), title).id() ==
+    EXPECT_TRUE(project.ReadText(QDir(env.tempPath()).filePath(QStringLiteral("missing.dat")), title).id() ==
                 CSensorProject::kSensorFileNotReadMessage);
 }

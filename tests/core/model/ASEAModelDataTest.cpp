@@ -47,7 +47,7 @@ TEST(AnalyticalModel, ExampleModelFromItsCompanion)
     project.AddChild(model);
     EXPECT_EQ(model->GetName(), QStringLiteral("Analytical SEA Model"));
     EXPECT_EQ(model->GetKind(), ElementKind::AnalyticalModel);
-    ASSERT_EQ(model->LoadModelFile(Example()), 1);
+    ASSERT_TRUE(model->LoadModelFile(Example()).ok());
     EXPECT_TRUE(env.ui().Calls().empty());
 
     EXPECT_EQ(model->GetSubsystemTable()->Names(),
@@ -116,7 +116,7 @@ TEST(AnalyticalModel, ExampleCabinIsCoupledAndDampedAndHearsThePowerIntoTheDashP
     TestEnvironment env;
     TypedProject project;
     CASEAModelData model(&project);
-    ASSERT_EQ(model.LoadModelFile(Example()), 1);
+    ASSERT_TRUE(model.LoadModelFile(Example()).ok());
     const QString dash = QStringLiteral("Dash Panel-F"), cabin = QStringLiteral("Cabin-");
 
     // The example's cabin lines: CLF dash panel -> cabin 0.001 in every band,
@@ -197,7 +197,7 @@ TEST(AnalyticalModel, ClfGapsAreFilledDownwardsThenUpwards)
                                  "<CLF>\tP1-F\tRoom-\t1\t1\t1\t1\t1\n");
     TypedProject project;
     CASEAModelData model(&project);
-    ASSERT_EQ(model.LoadModelFile(dir + "/gaps.xml"), 1);
+    ASSERT_TRUE(model.LoadModelFile(dir + "/gaps.xml").ok());
     ASSERT_EQ(model.GetFreqCount(), 5);
     const double expected[] = {0.002, 0.002, 0.004, 0.004, 0.004};
     CZuMatFunc* eta = model.GetEtaMatrix(1);
@@ -239,14 +239,14 @@ TEST(AnalyticalModel, CompanionLineRules)
         WriteText(dir + "/rules.dat", c.text);
         TypedProject project;
         CASEAModelData model(&project);
-        EXPECT_EQ(model.LoadModelFile(dir + "/rules.xml"), c.result) << c.what;
+        EXPECT_EQ(model.LoadModelFile(dir + "/rules.xml").ok() ? 1 : 0, c.result) << c.what;
     }
     // The cavity line with a CLF marker set the cavity.
     WriteText(dir + "/rules.dat", "#@First\n<Cavity>\tRoom\t<CLF>\t2\t3\n#@Second\n"
                                   "<Modal Density>\tP1-F\t-\t4\t5\n");
     TypedProject project;
     CASEAModelData model(&project);
-    ASSERT_EQ(model.LoadModelFile(dir + "/rules.xml"), 1);
+    ASSERT_TRUE(model.LoadModelFile(dir + "/rules.xml").ok());
     auto* room = dynamic_cast<CModelCavity*>(model.GetModelData(FALSE)->GetSubsystem(QStringLiteral("Room"), 0, 0));
     EXPECT_EQ(room->m_dArea, 2.0);
     EXPECT_EQ(room->m_dVolume, 3.0);
@@ -262,7 +262,7 @@ TEST(AnalyticalModel, CompanionLineRules)
     // Without a volume and without a density line the cavity keeps 0.
     WriteText(dir + "/rules.dat", "<Modal Density>\tP1-F\t-\t1\t1\t1\t1\t1\n");
     CASEAModelData bare(&project);
-    ASSERT_EQ(bare.LoadModelFile(dir + "/rules.xml"), 1);
+    ASSERT_TRUE(bare.LoadModelFile(dir + "/rules.xml").ok());
     for (UINT b = 0; b < 5; ++b)
         EXPECT_EQ(bare.ExtractModalDensity(QStringLiteral("Room-"), b), 0.0) << b;
 }
@@ -291,7 +291,7 @@ TEST(AnalyticalModel, CavityValueLinesAreReadAsThoseOfAShell)
         WriteText(dir + "/room.dat", text);
         TypedProject project;
         CASEAModelData model(&project);
-        ASSERT_EQ(model.LoadModelFile(dir + "/room.xml"), 1) << cavityFirst;
+        ASSERT_TRUE(model.LoadModelFile(dir + "/room.xml").ok()) << cavityFirst;
         CZuMatFunc* eta = model.GetEtaMatrix(1);
         for (int b = 0; b < 5; ++b) {
             const UINT band = static_cast<UINT>(b);
@@ -312,7 +312,7 @@ TEST(AnalyticalModel, CavityValueLinesAreReadAsThoseOfAShell)
                                  "<Intrinsic DLF>\tRoom-\t-\t0.01\t0.01\t0.01\t0.01\t0.01\n");
     TypedProject project;
     CASEAModelData model(&project);
-    ASSERT_EQ(model.LoadModelFile(dir + "/room.xml"), 1);
+    ASSERT_TRUE(model.LoadModelFile(dir + "/room.xml").ok());
     for (int b = 0; b < 5; ++b) {
         EXPECT_NEAR(model.ExtractModalDensity(QStringLiteral("Room-"), static_cast<UINT>(b)), volumeDensity(5.0, b),
                     1e-15)
@@ -323,7 +323,7 @@ TEST(AnalyticalModel, CavityValueLinesAreReadAsThoseOfAShell)
     // A later "<Cavity>" line without a volume leaves no density behind.
     WriteText(dir + "/room.dat", "<Cavity>\tRoom\t-\t10\t5\n<Cavity>\tRoom\t-\t10\t0\n");
     CASEAModelData emptied(&project);
-    ASSERT_EQ(emptied.LoadModelFile(dir + "/room.xml"), 1);
+    ASSERT_TRUE(emptied.LoadModelFile(dir + "/room.xml").ok());
     for (UINT b = 0; b < 5; ++b)
         EXPECT_EQ(emptied.ExtractModalDensity(QStringLiteral("Room-"), b), 0.0) << b;
 }
@@ -343,7 +343,7 @@ TEST(AnalyticalModel, CompanionPathReplacesOnlyTheExtension)
     WriteText(dir + "/car.dat", "#@Beside\n");
     TypedProject project;
     CASEAModelData model(&project);
-    ASSERT_EQ(model.LoadModelFile(dir + "/car.xml"), 1);
+    ASSERT_TRUE(model.LoadModelFile(dir + "/car.xml").ok());
     EXPECT_EQ(model.GetZuStdDataList()->GetString(39), QStringLiteral("Beside"));
 }
 
@@ -353,18 +353,20 @@ TEST(AnalyticalModel, FailuresAreReported)
     const QString dir = env.tempPath();
     TypedProject project;
     CASEAModelData model(&project);
-    EXPECT_EQ(model.LoadModelFile(dir + "/none.xml"), 0);
-    ASSERT_EQ(env.ui().Calls().size(), 1u);
-    EXPECT_EQ(env.ui().Calls()[0].text, ResString(6073));
+    CoreStatus status = model.LoadModelFile(dir + "/none.xml");
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.Text(), ResString(6073));
+    EXPECT_TRUE(env.ui().Calls().empty()) << "the caller shows the status";
     EXPECT_EQ(model.GetModelData(FALSE), nullptr);
     EXPECT_EQ(model.GetModelData(TRUE), nullptr);
     EXPECT_EQ(env.ui().Calls().back().text, ResString(6017));
 
     WriteText(dir + "/lone.xml", kFiveBandModel);
     env.ui().Clear();
-    EXPECT_EQ(model.LoadModelFile(dir + "/lone.xml"), 0);
-    ASSERT_EQ(env.ui().Calls().size(), 1u);
-    EXPECT_EQ(env.ui().Calls()[0].text, FormatResString(7010, {dir + "/lone.dat"}));
+    status = model.LoadModelFile(dir + "/lone.xml");
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.Text(), FormatResString(7010, {dir + "/lone.dat"}));
+    EXPECT_TRUE(env.ui().Calls().empty()) << "the caller shows the status";
     EXPECT_NE(model.GetModelData(FALSE), nullptr); // stays attached; the caller deletes the model
 }
 
@@ -393,7 +395,7 @@ TEST(AnalyticalModel, ArchiveKeepsModelFileAndDataFilesRecord)
     TestEnvironment env;
     TypedProject project;
     CASEAModelData model(&project);
-    ASSERT_EQ(model.LoadModelFile(Example()), 1);
+    ASSERT_TRUE(model.LoadModelFile(Example()).ok());
     for (int withRecord = 0; withRecord < 2; ++withRecord) {
         if (withRecord) {
             auto files = std::make_unique<CHSEAAnalyticalDataFiles>();

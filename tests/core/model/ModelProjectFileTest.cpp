@@ -55,7 +55,7 @@ TEST(ModelProjectFile, ModelsFromFilesSurviveUpdatesTextAndSaveAndReopen)
     // hybrid-model text form.
     {
         CASEAModelData analytical(nullptr);
-        ASSERT_EQ(analytical.LoadModelFile(dir + "/plates.xml"), 1);
+        ASSERT_TRUE(analytical.LoadModelFile(dir + "/plates.xml").ok());
         CHSEAModelData hybrid(&analytical, nullptr, 0, 0, FALSE, FALSE);
         CStdioFile out;
         ASSERT_TRUE(out.Open(dir + "/hybrid.txt", CStdioFile::modeWrite | CStdioFile::modeCreate));

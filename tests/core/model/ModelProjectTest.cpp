@@ -220,7 +220,7 @@ TEST_F(ModelProjectTest, ReplacedAnalyticalModelTakesThePlaceOfTheOldOne)
 
     // A model that the flow made outside the project becomes its child.
     auto loose = std::make_unique<CASEAModelData>(nullptr);
-    ASSERT_TRUE(loose->LoadModelFile(m_modelPath));
+    ASSERT_TRUE(loose->LoadModelFile(m_modelPath).ok());
     CASEAModelData* looseModel = loose.get();
     EXPECT_EQ(project->ReplaceASEAModelData([&] { return static_cast<CMElement*>(loose.release()); }), looseModel);
     EXPECT_EQ(project->GetChildCount(), 1);

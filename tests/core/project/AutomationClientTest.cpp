@@ -516,12 +516,16 @@ protected:
         daq->SetDBCheckItems(std::vector<std::int32_t>(static_cast<size_t>(table->GetCount()), 1));
         daq->GetDAQConfig()->SetRpmStep(50);
         daq->SetDBCheckRpm(3000.0);
-        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible) -> CMARLOWrapper* {
-                                                 if (!marlo.Create())
-                                                     throw CUserException();
+        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible, CoreStatus& status) -> CMARLOWrapper* {
+                                                 if (!marlo.Create()) {
+                                                     status = CoreStatus::Failed();
+                                                     return nullptr;
+                                                 }
                                                  marlo.SetVisible(visible);
-                                                 if (!marlo.OpenFile(p))
-                                                     throw CUserException();
+                                                 if (!marlo.OpenFile(p)) {
+                                                     status = CoreStatus::Failed();
+                                                     return nullptr;
+                                                 }
                                                  return &marlo;
                                              },
                                              [this] { marlo.Terminate(); }});
@@ -575,7 +579,7 @@ TEST_F(DatabaseCheck, StoresCurrentValuesAndTheDatabaseLimitsOnceAndRewritesThem
     CZuRpmFunc* measured = e->GetFirstSubsystemRpmFunc();
     daq->SetDBCheckValue(0.0);
     CDatabaseLimitCheck check;
-    EXPECT_TRUE(check.Run(*daq));
+    EXPECT_TRUE(check.Run(*daq).ok());
     check.Close();
     EXPECT_EQ(state->quitCalls.load(), 1) << "MARLO is ended after the run";
 
@@ -602,7 +606,7 @@ TEST_F(DatabaseCheck, StoresCurrentValuesAndTheDatabaseLimitsOnceAndRewritesThem
     // Range 100 with step 50 averages five rows; a second run rewrites.
     daq->SetDBCheckValue(100.0);
     CDatabaseLimitCheck again;
-    EXPECT_TRUE(again.Run(*daq));
+    EXPECT_TRUE(again.Run(*daq).ok());
     again.Close();
     ASSERT_EQ(ResultOf(e, &count), result);
     EXPECT_EQ(count, 1) << "no second function";
@@ -653,7 +657,7 @@ TEST_F(DatabaseCheck, ACancelledRunChangesNoStoredValue)
         if (checkedBefore) {
             daq->SetDBCheckValue(0.0);
             CDatabaseLimitCheck first;
-            ASSERT_TRUE(first.Run(*daq));
+            ASSERT_TRUE(first.Run(*daq).ok());
             first.Close();
         }
         // The cancelled run averages over a range: its values differ from the first check's.
@@ -666,7 +670,7 @@ TEST_F(DatabaseCheck, ACancelledRunChangesNoStoredValue)
             sink.CancelAfter(cancelAfter);
             ScopedProgressSink scoped(&sink);
             CDatabaseLimitCheck check;
-            EXPECT_FALSE(check.Run(*daq));
+            EXPECT_FALSE(check.Run(*daq).ok());
             check.Close();
             EXPECT_TRUE(check.WasCancelled());
             EXPECT_EQ(sink.Steps(), cancelAfter);
@@ -680,7 +684,7 @@ TEST_F(DatabaseCheck, ACancelledRunChangesNoStoredValue)
         late.CancelAfter(steps);
         ScopedProgressSink scoped(&late);
         CDatabaseLimitCheck check;
-        EXPECT_TRUE(check.Run(*daq));
+        EXPECT_TRUE(check.Run(*daq).ok());
         check.Close();
         EXPECT_FALSE(check.WasCancelled());
         EXPECT_NE(ResultOf(FirstExperiment()), nullptr);
@@ -697,7 +701,7 @@ TEST_F(DatabaseCheck, CancellingTheWaitForMarloEndsTheWholeCheck)
     CDispatch::SetCallTimeout(120000);
     state->hangOnLimits = true;
     CDatabaseLimitCheck check;
-    EXPECT_FALSE(check.Run(*daq));
+    EXPECT_FALSE(check.Run(*daq).ok());
     EXPECT_EQ(state->hungLimitCalls.load(), 1) << "no further experiment waits for MARLO again";
     EXPECT_EQ(wait.ended, 1);
     state->hangOnLimits = false;
@@ -713,7 +717,7 @@ TEST_F(DatabaseCheck, WithoutADatabaseFileTheRunFailsAndChangesNothing)
 {
     daq->SetDBCheckFile(db + QStringLiteral(".missing"));
     CDatabaseLimitCheck check;
-    EXPECT_FALSE(check.Run(*daq));
+    EXPECT_FALSE(check.Run(*daq).ok());
     check.Close();
     EXPECT_EQ(ResultOf(FirstExperiment()), nullptr);
 }

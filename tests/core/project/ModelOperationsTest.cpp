@@ -198,11 +198,13 @@ TEST_F(ModelOperations, FailedModelFileLeavesNoModelProject)
     EXPECT_EQ(root.CreateModelProjectFromFiles(Path("missing.xml"), DataFile(), &status), nullptr);
     EXPECT_EQ(root.GetProjectCount(), 0);
     EXPECT_EQ(root.GetNextProjectNumber(), 0);
-    // "No model was made" is the caller's to show.
+    // Why the model file was not read, then "no model was made": the
+    // caller's to show, in that order.
     EXPECT_FALSE(status.ok());
-    EXPECT_EQ(status.id(), ProjectIds::NoModelMade);
-    for (const QString& shown : env.ui().Messages())
-        EXPECT_NE(shown, ResString(ProjectIds::NoModelMade));
+    EXPECT_EQ(status.id(), AseaIds::ModelFileUnreadable);
+    ASSERT_EQ(status.FollowOn().size(), 1u);
+    EXPECT_EQ(status.FollowOn()[0].id(), ProjectIds::NoModelMade);
+    EXPECT_TRUE(env.ui().Messages().empty());
 
     // A data file that does not import fails the whole step too, with the
     // reason of the import.
@@ -223,10 +225,10 @@ TEST_F(ModelOperations, ModelProjectIsMadeFromTheSourceGiven)
     CVARNOProject root;
     QStringList steps;
     CVARNOProject::ModelProjectSource source;
-    source.analyticalModel = [&](CModelProject& model) {
+    source.analyticalModel = [&](CModelProject& model, CoreStatus& why) {
         steps << "model";
         EXPECT_EQ(root.GetModelProject(), &model) << "the model project is the only child while it is made";
-        return model.CreateASEAModelData(modelPath);
+        return model.CreateASEAModelData(modelPath, &why);
     };
     source.modelData = [&](CModelProject&, CoreStatus& status) -> CZuData* {
         steps << "data";
@@ -248,7 +250,7 @@ TEST_F(ModelOperations, ModelProjectIsMadeFromTheSourceGiven)
 
     // No analytical model: the data are not asked for.
     steps.clear();
-    source.analyticalModel = [&](CModelProject&) -> CASEAModelData* {
+    source.analyticalModel = [&](CModelProject&, CoreStatus&) -> CASEAModelData* {
         steps << "model";
         return nullptr;
     };

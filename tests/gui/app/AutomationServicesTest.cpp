@@ -17,6 +17,7 @@
 #include "gui/app/VARNOApp.h"
 #include "gui/measurement/DatabaseCheckDialogs.h"
 #include "gui/ui/DlgProgress.h"
+#include "platform/Resources.h"
 #include "support/FakeBusService.h"
 #include "support/FakeMarlo.h"
 #include "support/TestSupport.h"
@@ -73,22 +74,25 @@ TEST(AutomationServices, OpenFileInMarloSaysWhatFailed)
     ScopedServices services;
     CVARNOApp app;
     CMARLOWrapper::SetProgId(QString());
-    EXPECT_THROW(app.OpenFileInMARLO(QString(), FALSE), CUserException);
-    ASSERT_EQ(env.ui().Messages().size(), 1u);
-    EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Failed to run MARLO."));
+    CoreStatus status;
+    EXPECT_EQ(app.OpenFileInMARLO(QString(), FALSE, status), nullptr);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.Text(), QStringLiteral("Failed to run MARLO."));
 
     auto state = std::make_shared<FakeMarloState>();
     auto fake = StartFakeMarlo(state);
     ASSERT_TRUE(fake->ok());
     const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("none.db"));
-    EXPECT_THROW(app.OpenFileInMARLO(missing, FALSE), CUserException);
-    ASSERT_EQ(env.ui().Messages().size(), 2u);
-    EXPECT_EQ(env.ui().Messages()[1], QStringLiteral("Failed to open the file of MARLO!\n%1").arg(missing));
+    EXPECT_EQ(app.OpenFileInMARLO(missing, FALSE, status), nullptr);
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.Text(), QStringLiteral("Failed to open the file of MARLO!\n%1").arg(missing));
 
     const QString db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
     QFile(db).open(QIODevice::WriteOnly);
-    CMARLOWrapper* marlo = app.OpenFileInMARLO(db, FALSE);
+    CMARLOWrapper* marlo = app.OpenFileInMARLO(db, FALSE, status);
     ASSERT_NE(marlo, nullptr);
+    EXPECT_TRUE(status.ok());
+    EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
     EXPECT_EQ(state->opened.load(), 1);
     app.CloseMARLO();
     EXPECT_EQ(state->quitCalls.load(), 1);
@@ -112,9 +116,9 @@ TEST(AutomationServices, AMarloThatGivesNoAnswerFailsWithTheMessagesOfOpening)
         auto fake = StartFakeMarlo(state);
         ASSERT_TRUE(fake->ok());
         state->hangOnOpen = true;
-        EXPECT_THROW(app.OpenFileInMARLO(db, FALSE), CUserException);
-        ASSERT_EQ(env.ui().Messages().size(), 1u);
-        EXPECT_EQ(env.ui().Messages()[0].toStdString(), QStringLiteral("Failed to open the file of MARLO!\n%1").arg(db).toStdString());
+        CoreStatus status;
+        EXPECT_EQ(app.OpenFileInMARLO(db, FALSE, status), nullptr);
+        EXPECT_EQ(status.Text().toStdString(), QStringLiteral("Failed to open the file of MARLO!\n%1").arg(db).toStdString());
         state->hangOnOpen = false;
         app.CloseMARLO();
     }
@@ -124,11 +128,12 @@ TEST(AutomationServices, AMarloThatGivesNoAnswerFailsWithTheMessagesOfOpening)
         auto fake = StartFakeMarlo(state);
         ASSERT_TRUE(fake->ok());
         fake->StopAnswering();
-        EXPECT_THROW(app.OpenFileInMARLO(db, FALSE), CUserException);
-        ASSERT_EQ(env.ui().Messages().size(), 2u);
-        EXPECT_EQ(env.ui().Messages()[1].toStdString(), "Failed to run MARLO.");
+        CoreStatus status;
+        EXPECT_EQ(app.OpenFileInMARLO(db, FALSE, status), nullptr);
+        EXPECT_EQ(status.Text().toStdString(), "Failed to run MARLO.");
         app.CloseMARLO();
     }
+    EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
     CDispatch::SetCallTimeout(0);
     CDispatch::SetWaitView(before);
     CMARLOWrapper::SetProgId(QString());
@@ -379,6 +384,32 @@ TEST_F(DatabaseCheckWithASlowMarlo, NoOtherWindowTakesInputUntilTheCheckEnds)
     EXPECT_EQ(result, int(QDialog::Accepted));
     EXPECT_EQ(root->GetDaqProject(0), daq) << "the DAQ project is still there";
     EXPECT_EQ(GetProgressDialog(), nullptr);
+}
+
+// The database check through the application when MARLO does not run: the
+// user is told once why, then that the check failed, each in its box; the
+// check ends without anything escaping it.
+class DatabaseCheckWithoutMarlo : public DemoProjectTest {};
+
+TEST_F(DatabaseCheckWithoutMarlo, TellsWhyOnceAndThenThatTheCheckFailed)
+{
+    CMARLOWrapper::SetProgId(QString());
+    const QString db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
+    ASSERT_TRUE(QFile(db).open(QIODevice::WriteOnly));
+    env.ui().Clear();
+    CDlgDaqDbCheck dlg(*daq);
+    dlg.PathEdit()->setText(db);
+    BOOL applied = FALSE;
+    EXPECT_NO_THROW(applied = dlg.Apply());
+    EXPECT_TRUE(applied);
+    const auto& calls = env.ui().Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text, QStringLiteral("Failed to run MARLO."));
+    EXPECT_EQ(calls[0].type, UINT(MB_OK | MB_ICONERROR));
+    constexpr UINT kCheckFailed = 6169;
+    EXPECT_EQ(calls[1].text, ResString(kCheckFailed));
+    EXPECT_EQ(calls[1].type, UINT(MB_OK));
+    app.CloseMARLO();
 }
 
 } // namespace

@@ -95,12 +95,12 @@ TEST(HookInstallation, EveryHookOfTheApplicationIsInUseWhileItLivesAndGivesWayWh
             // language switch's and (with the demo) the held options.
             // At least, counted in the sources: the language switch and the
             // new-project handler (2); the features: project 3, office 3,
-            // model 4, measurement 1, acquisition 3, planning 12 (9 of them
+            // model 4, measurement 2 (the RPM prompt, MARLO), acquisition 3, planning 12 (9 of them
             // the wizard's steps), experiment 7, views 3; the main window's
             // project window and progress (2); with the demo, its four held
             // options. (The tests' own question sink keeps the
             // application's out.)
-            EXPECT_GE(probes.size(), demo ? 44u : 40u);
+            EXPECT_GE(probes.size(), demo ? 45u : 41u);
             EXPECT_TRUE(NotInUse(probes).empty()) << Join(NotInUse(probes));
             if (demo)
                 CloseWithoutSaving(app);

@@ -137,10 +137,11 @@ protected:
         QFile(db).open(QIODevice::WriteOnly);
         for (const char* s : {"Hood", "Panel", "Cabin", "Trunk"})
             model.Add(QString::fromLatin1(s));
-        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible) -> CMARLOWrapper* {
+        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible, CoreStatus& status) -> CMARLOWrapper* {
                                                  if (!marlo.Create() || (marlo.SetVisible(visible), !marlo.OpenFile(p))) {
                                                      ++openFailures;
-                                                     throw CUserException();
+                                                     status = CoreStatus::Failed();
+                                                     return nullptr;
                                                  }
                                                  return &marlo;
                                              },
@@ -245,9 +246,11 @@ public:
         daq->GetDAQConfig()->SetRpmStep(50);
         daq->SetDBCheckRpm(3000.0);
         daq->SetDBCheckValue(0.0);
-        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible) -> CMARLOWrapper* {
-                                                 if (!marlo.Create() || (marlo.SetVisible(visible), !marlo.OpenFile(p)))
-                                                     throw CUserException();
+        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible, CoreStatus& status) -> CMARLOWrapper* {
+                                                 if (!marlo.Create() || (marlo.SetVisible(visible), !marlo.OpenFile(p))) {
+                                                     status = CoreStatus::Failed();
+                                                     return nullptr;
+                                                 }
                                                  return &marlo;
                                              },
                                              [this] { marlo.Terminate(); }});
@@ -329,7 +332,11 @@ TEST_F(DaqDbCheckOk, MarksTheProjectModifiedWhenSettingsOrResultsChanged)
              const QString other = QDir(t.env.tempPath()).filePath(QStringLiteral("other.db"));
              QFile(other).open(QIODevice::WriteOnly);
              dlg.PathEdit()->setText(other);
-             CDatabaseLimitCheck::SetMarloAccess({[](const QString&, BOOL) -> CMARLOWrapper* { throw CUserException(); }, [] {}});
+             CDatabaseLimitCheck::SetMarloAccess({[](const QString&, BOOL, CoreStatus& status) -> CMARLOWrapper* {
+                                                      status = CoreStatus::Failed();
+                                                      return nullptr;
+                                                  },
+                                                  [] {}});
          },
          true},
     };

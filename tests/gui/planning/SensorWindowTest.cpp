@@ -381,6 +381,54 @@ TEST_F(SensorWindow, ImportOfAnUnreadableFileKeepsTheDatabase)
     EXPECT_FALSE(doc.IsModified());
 }
 
+// A file with rows of an ID taken already: each refused row is told in
+// its own box, in the file's order, and a file that cannot be read to its
+// end is told after them; the database changes only when it could be read.
+TEST_F(SensorWindow, ImportTellsEachRefusedRowThenWhetherTheFileWasRead)
+{
+    const QByteArray rows = "[Sensor List]\n"
+                            "N1\t\t\t\t1\t7\t0\t1\n"
+                            "N1\t\t\t\t2\t7\t0\t1\n"
+                            "N2\t\t\t\t3\t15\t0\t1\n"
+                            "N2\t\t\t\t4\t15\t0\t1\n"
+                            "\n";
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool read;
+    } cases[] = {{"cut.dat", rows + "[Bundles]\n", false}, {"good.dat", rows + "[Sensor Bundle]\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(env.tempPath()).filePath(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        env.ui().Clear();
+        env.ui().QueueAnswer(IDYES);
+        env.ui().QueueFiles({path});
+        frame.ExecuteCommand(SensorWindowCmd::ImportText);
+        const auto& calls = env.ui().Calls();
+        std::vector<QString> texts;
+        for (const auto& call : calls)
+            if (call.kind == CRecordingUiSink::Call::Message)
+                texts.push_back(call.text);
+        const QString taken = ResString(CSensorProject::kDuplicateSensorMessage);
+        std::vector<QString> expected{ResString(SensorWindowIds::ConfirmImport), taken, taken};
+        if (!c.read)
+            expected.push_back(FormatResString(CSensorProject::kSensorFileNotReadMessage, {path}));
+        EXPECT_EQ(texts, expected);
+        for (const auto& call : calls) {
+            if (call.kind == CRecordingUiSink::Call::Message && call.text != expected[0]) {
+                EXPECT_EQ(call.type, UINT(MB_OK | MB_ICONEXCLAMATION)) << call.text.toStdString();
+            }
+        }
+        // A file that was not read leaves the five sensors of the window.
+        const std::size_t count = c.read ? 2u : 5u;
+        EXPECT_EQ(project->GetSensors().size(), count);
+    }
+}
+
 TEST_F(SensorWindow, ExportedFileImportsBackWithItsTitleRecorded)
 {
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("sensors.dat"));
