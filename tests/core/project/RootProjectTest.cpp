@@ -625,7 +625,7 @@ TEST(OpenProjectProviders, MassOrVolumeFromTheOpenProjectsModel)
     root->AddProject(model);
     auto* data = new CASEAModelData(model);
     model->AddChild(data);
-    ASSERT_EQ(data->LoadModelFile(path), 1);
+    ASSERT_TRUE(data->LoadModelFile(path).ok());
     EXPECT_EQ(GetSubsystemMassOrVolume(QStringLiteral("Roof-F")), 0.0) << "no open project";
 
     SetOpenProjectDocument(&doc);
