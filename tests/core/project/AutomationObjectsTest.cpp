@@ -25,6 +25,7 @@
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDBusMessage>
@@ -456,16 +457,9 @@ TEST_F(AutomationObjects, ExportWritesTheProgramsTextAndAnEmptyFolderOnlyItsHead
 {
     CModuleInfo module{QStringLiteral("/opt/varno/VARNO"), VersionWords{2, 0, 3, 17}, VersionWords{2, 0, 3, 17}};
     module.SetDescriptionTexts(QStringLiteral("VARNO"), QString());
-    CModuleInfo::SetOverride(&module);
-    const TextHeaderClock clockBefore = SetTextHeaderClock([] { return QDateTime(QDate(2025, 3, 9), QTime(16, 45)); });
-    struct Restore {
-        TextHeaderClock clock;
-        ~Restore()
-        {
-            SetTextHeaderClock(clock);
-            CModuleInfo::SetOverride(nullptr);
-        }
-    } restore{clockBefore};
+    const CScopedHook moduleOverride = InstallHook(&CModuleInfo::SetOverride, &module);
+    const CScopedHook clock =
+        InstallHook(SetTextHeaderClock, [] { return QDateTime(QDate(2025, 3, 9), QTime(16, 45)); });
     auto read = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -581,8 +575,7 @@ class ExternalDaqAutomation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_before = GetOpenProjectDocument();
-        SetOpenProjectDocument(&doc);
+        m_open = InstallHook(SetOpenProjectDocument, &doc);
         InstallOpenProjectProviders();
         CVARNOProject* root = doc.GetProject();
         CZuSubsystemTable names;
@@ -608,7 +601,7 @@ protected:
         root->AddProject(ext);
         docObject = objects.OfDocument(&doc);
     }
-    void TearDown() override { SetOpenProjectDocument(m_before); }
+    void TearDown() override { m_open.Restore(); }
 
     testing_support::TestEnvironment env;
     CAutomationObjects objects;
@@ -617,7 +610,7 @@ protected:
     CDispatchObject* docObject = nullptr;
 
 private:
-    CVARNODoc* m_before = nullptr;
+    CScopedHook m_open;
 };
 
 TEST_F(ExternalDaqAutomation, TheDocumentFindsExternalProjectsOnly)

@@ -21,6 +21,7 @@
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "platform/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -499,7 +500,7 @@ TEST(BaseProject, ElementAnnouncementsGoToTheProjectsTabAndMarkTheDocumentModifi
 
     RecordingProjectWindow window(root);
     {
-        ScopedProjectWindow scope(&window);
+        const CScopedHook scope = InstallHook(SetProjectWindow, &window);
         EXPECT_EQ(daq->AddElementToTree(&element), 1);
         EXPECT_TRUE(doc.IsModified());
         doc.SetModifiedFlag(FALSE);

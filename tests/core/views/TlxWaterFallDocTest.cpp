@@ -18,6 +18,7 @@
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Progress.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -470,7 +471,7 @@ TEST_F(WaterfallFiles, ACancelledImportKeepsNothingAndSaysNoFailure)
         env.ui().Clear();
         CRecordingProgressSink progress;
         progress.CancelAfter(cancelAfter);
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
         fresh.m_bOctaveBand = 0;
         fresh.SetProject(&project);
@@ -791,7 +792,7 @@ TEST(WaterfallOctaveBand, ACancelledLoadKeepsWhatWasThereBefore)
     {
         CRecordingProgressSink progress;
         progress.CancelAfter(1);
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc doc;
         doc.SetProject(daq);
         EXPECT_TRUE(doc.WasCancelled());
@@ -811,7 +812,7 @@ TEST(WaterfallOctaveBand, ACancelledLoadKeepsWhatWasThereBefore)
         SCOPED_TRACE(cancelAfter);
         CRecordingProgressSink progress;
         progress.CancelAfter(cancelAfter);
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         EXPECT_TRUE(doc.ApplyRpmRange(minimum, minimum + 2 * step, step));
         EXPECT_TRUE(doc.WasCancelled());
         EXPECT_EQ(doc.m_nRpmMin, minimum);
@@ -1048,7 +1049,7 @@ TEST_F(WaterfallFiles, ACancelInsideAFileStopsOnOneThreadAndOnFour)
         env.ui().Clear();
         // The third point's set is made after the first RPM's datasets.
         CancelAtSetSink progress(QStringLiteral("00003-"));
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
         fresh.m_bOctaveBand = 0;
         fresh.SetProject(&project);
@@ -1104,7 +1105,7 @@ TEST_F(WaterfallFiles, TheProgressNamesTheFileAndMovesWithTheReading)
         SCOPED_TRACE(threads);
         const int before = SetUFReadThreadCount(threads);
         StepRecordingSink progress;
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
         const bool done = fresh.ImportFileList({first, second});
         SetUFReadThreadCount(before);

@@ -75,7 +75,7 @@ struct MarkerPictureWindows : IPictureWindows {
 TEST(HookInstallation, EveryHookOfTheApplicationGivesWayToTheOneBeforeWhenItGoes)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CRecordingProgressSink progress;
     MarkerPictureWindows pictures;
     const int planList = PreprocessingStep::PlanList;
