@@ -1,10 +1,31 @@
 #include "platform/ScopedHook.h"
 
+#include <atomic>
+#include <mutex>
+
+namespace {
+// What released installations keep: for good, as their hooks stay.
+std::mutex g_keptMutex;
+std::vector<std::shared_ptr<void>>& KeptForGood()
+{
+    static std::vector<std::shared_ptr<void>> kept;
+    return kept;
+}
+} // namespace
+
+std::uint64_t hook_detail::NextInstallationNumber()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 CScopedHook& CScopedHook::operator=(CScopedHook&& other) noexcept
 {
     if (this != &other) {
         Restore();
         m_restore = std::exchange(other.m_restore, nullptr);
+        m_probe = std::move(other.m_probe);
+        m_kept = std::move(other.m_kept);
     }
     return *this;
 }
@@ -16,6 +37,16 @@ void CScopedHook::Restore()
     // Once: a restore that installs reaches no installation of its own.
     std::function<void()> restore = std::exchange(m_restore, nullptr);
     restore();
+    m_kept.reset();
+}
+
+void CScopedHook::Release()
+{
+    m_restore = nullptr;
+    if (m_kept) {
+        const std::lock_guard<std::mutex> lock(g_keptMutex);
+        KeptForGood().push_back(std::move(m_kept));
+    }
 }
 
 CHookInstallations& CHookInstallations::operator=(CHookInstallations&& other) noexcept
@@ -52,4 +83,12 @@ void CHookInstallations::RestoreAll()
         m_hooks.pop_back();
         last.Restore();
     }
+}
+
+std::vector<std::shared_ptr<const CHookProbe>> CHookInstallations::Probes() const
+{
+    std::vector<std::shared_ptr<const CHookProbe>> probes;
+    for (const CScopedHook& h : m_hooks)
+        probes.push_back(h.Probe());
+    return probes;
 }

@@ -286,8 +286,7 @@ std::optional<int> HoldOptionInt(UINT id, std::optional<int> value)
 
 CScopedHook HoldOptionIntForSession(UINT id, int value)
 {
-    const std::optional<int> before = HoldOptionInt(id, value);
-    return CScopedHook([id, before] { HoldOptionInt(id, before); });
+    return InstallHook([id](std::optional<int> held) { return HoldOptionInt(id, held); }, std::optional<int>(value));
 }
 
 int GetOptionInt(UINT id)

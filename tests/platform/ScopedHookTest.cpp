@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,4 +82,131 @@ TEST_F(HookSlot, ListsJoinInOrderAndAListWithoutAKeeperStaysInstalled)
         forGood.MoveTo(nullptr);
     }
     EXPECT_EQ(g_hook, "kept");
+}
+
+namespace {
+
+using Call = std::function<int()>;
+Call g_call;
+Call SetCall(Call c) { return std::exchange(g_call, std::move(c)); }
+
+// A set of functions: a hook without a comparison.
+struct CallSet {
+    Call first, second;
+};
+CallSet g_callSet;
+CallSet SetCallSet(CallSet s) { return std::exchange(g_callSet, std::move(s)); }
+
+struct Target {
+    virtual ~Target() = default;
+};
+Target* g_target = nullptr;
+Target* SetTarget(Target* t) { return std::exchange(g_target, t); }
+
+// Counts the objects alive.
+struct Counted : Target {
+    explicit Counted(int& alive) : m_alive(alive) { ++m_alive; }
+    ~Counted() override { --m_alive; }
+    int& m_alive;
+};
+
+// Installs the same function twice (the same lambda in one place).
+CScopedHook InstallReturning(int n)
+{
+    return InstallHook(SetCall, [n] { return n; });
+}
+
+} // namespace
+
+// Each installation tells whether its own value is in use and whether the
+// one before it is: two installations of the same function are told apart.
+TEST(HookProbe, TellsItsOwnFunctionFromTheSameFunctionInstalledBefore)
+{
+    CScopedHook first = InstallReturning(1);
+    CScopedHook second = InstallReturning(2);
+    ASSERT_TRUE(first.Probe() && second.Probe());
+    EXPECT_EQ(g_call(), 2);
+    EXPECT_TRUE(second.Probe()->IsInstalledInUse());
+    EXPECT_FALSE(second.Probe()->IsBeforeInUse());
+    EXPECT_FALSE(first.Probe()->IsInstalledInUse());
+    EXPECT_EQ(g_call(), 2) << "asking leaves the hook as it was";
+    second.Restore();
+    EXPECT_EQ(g_call(), 1);
+    EXPECT_TRUE(second.Probe()->IsBeforeInUse());
+    EXPECT_FALSE(second.Probe()->IsInstalledInUse());
+    EXPECT_TRUE(first.Probe()->IsInstalledInUse());
+    first.Restore();
+    EXPECT_FALSE(g_call);
+    EXPECT_TRUE(first.Probe()->IsBeforeInUse());
+}
+
+TEST(HookProbe, AnEmptyFunctionIsInstalledAsNone)
+{
+    CScopedHook some = InstallReturning(3);
+    {
+        CScopedHook none = InstallHook(SetCall, Call());
+        EXPECT_FALSE(g_call);
+        EXPECT_TRUE(none.Probe()->IsInstalledInUse());
+    }
+    EXPECT_EQ(g_call(), 3);
+}
+
+// A released installation stays in use, whatever the kind of hook; the
+// check finds it.
+TEST(HookProbe, AReleasedInstallationOfEveryKindIsFoundStillInUse)
+{
+    // Released objects stay to the end of the process.
+    static int alive = 0;
+    CScopedHook call = InstallReturning(4);
+    CScopedHook set = InstallHook(SetCallSet, CallSet{[] { return 5; }, nullptr});
+    CScopedHook owned = InstallHook(SetTarget, std::make_unique<Counted>(alive));
+    CScopedHook listener = KeepInstalled(std::make_unique<Counted>(alive));
+    EXPECT_EQ(alive, 2);
+    std::vector<std::shared_ptr<const CHookProbe>> probes{call.Probe(), set.Probe(), owned.Probe(), listener.Probe()};
+    for (const auto& p : probes) {
+        EXPECT_TRUE(p->IsInstalledInUse());
+        EXPECT_FALSE(p->IsBeforeInUse());
+    }
+    call.Release();
+    set.Release();
+    owned.Release();
+    listener.Release();
+    EXPECT_EQ(alive, 2) << "what a released installation keeps stays";
+    ASSERT_NE(g_target, nullptr);
+    for (const auto& p : probes) {
+        EXPECT_TRUE(p->IsInstalledInUse());
+        EXPECT_FALSE(p->IsBeforeInUse());
+    }
+    SetCall(nullptr);
+    SetCallSet({});
+    SetTarget(nullptr);
+}
+
+// What an installation owns goes after the hook before is back; a listener
+// kept goes with its installation.
+TEST(HookProbe, OwnedObjectsGoWithTheirInstallation)
+{
+    int alive = 0;
+    Target before;
+    SetTarget(&before);
+    {
+        CHookInstallations hooks;
+        hooks.Install(SetTarget, std::make_unique<Counted>(alive));
+        hooks.Keep(std::make_unique<Counted>(alive));
+        hooks.Install(SetCallSet, CallSet{[] { return 6; }, [] { return 7; }});
+        const auto probes = hooks.Probes();
+        ASSERT_EQ(probes.size(), 3u);
+        EXPECT_EQ(alive, 2);
+        EXPECT_NE(g_target, &before);
+        EXPECT_EQ(g_callSet.second(), 7);
+        hooks.RestoreAll();
+        EXPECT_EQ(alive, 0);
+        EXPECT_EQ(g_target, &before);
+        EXPECT_FALSE(g_callSet.first);
+        for (const auto& p : probes) {
+            EXPECT_FALSE(p->IsInstalledInUse());
+            EXPECT_TRUE(p->IsBeforeInUse());
+        }
+    }
+    SetTarget(nullptr);
 }

@@ -30,6 +30,8 @@ struct FakeMarloState {
     // Milliseconds each limit takes to answer.
     std::atomic<int> slowLimitMs{0};
     std::atomic<int> hungLimitCalls{0};
+    // Limits asked for (minimum and maximum each count).
+    std::atomic<int> limitCalls{0};
 };
 
 // The name the stand-in answers under: one per test process, so that tests
@@ -60,6 +62,7 @@ inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloS
             .Method("SearchCommonNameIndex", [state](const QVariantList& a) { return QVariant(qint32(state->commonNames.indexOf(DispArgString(a, 0)))); })
             .Method("GetMinPvValue",
                     [state](const QVariantList& a) {
+                        ++state->limitCalls;
                         if (const int ms = state->slowLimitMs.load(); ms > 0)
                             QThread::msleep(static_cast<unsigned long>(ms));
                         if (state->hangOnLimits.load())
@@ -68,7 +71,10 @@ inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloS
                             QThread::msleep(10);
                         return QVariant(1000.0 * DispArgLong(a, 0) + DispArgDouble(a, 1));
                     })
-            .Method("GetMaxPvValue", [](const QVariantList& a) { return QVariant(1000.0 * DispArgLong(a, 0) + 2.0 * DispArgDouble(a, 1)); });
+            .Method("GetMaxPvValue", [state](const QVariantList& a) {
+                ++state->limitCalls;
+                return QVariant(1000.0 * DispArgLong(a, 0) + 2.0 * DispArgDouble(a, 1));
+            });
         CDispatchObject* projectPtr = project.get();
         auto app = std::make_unique<FakeObject>("MARLOApplication");
         app->Property("Version", [state](const QVariantList&) { return QVariant(state->version); })

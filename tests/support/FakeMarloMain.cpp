@@ -6,10 +6,13 @@
 // serves "MARLO.Application" until it is ended. Any existing file opens as a
 // database with the common names given (default "Roof" and "Floor"); each
 // limit asked for answers after the slow milliseconds (default 2000), so
-// that the program's wait window comes up.
+// that the program's wait window comes up. Whenever the calls it has
+// answered change, it prints how many databases were opened, how many
+// limits were asked for and how often every database was closed.
 #include "support/FakeMarlo.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -33,5 +36,18 @@ int main(int argc, char** argv)
     }
     std::printf("fake_marlo: serving %s\n", CMARLOWrapper::kProgId);
     std::fflush(stdout);
+    QTimer calls;
+    QObject::connect(&calls, &QTimer::timeout, [state, last = QString()]() mutable {
+        const QString now = QStringLiteral("opened %1, limits %2, closed all %3")
+                                .arg(state->opened.load())
+                                .arg(state->limitCalls.load())
+                                .arg(state->closeAllCalls.load());
+        if (now == last)
+            return;
+        last = now;
+        std::printf("fake_marlo: %s\n", qPrintable(now));
+        std::fflush(stdout);
+    });
+    calls.start(250);
     return app.exec();
 }

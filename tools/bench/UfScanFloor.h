@@ -18,7 +18,7 @@ inline double ScanAndReadAllValues(const QStringList& files, std::size_t& values
     for (const QString& path : files) {
         CUFScanner scanner;
         scanner.SetPositionCallback({});
-        if (!scanner.ScanFile(path))
+        if (!scanner.ScanFile(path).ok())
             return -1.0;
         for (auto& index : scanner.GetIndexes()) {
             CHALVFreqData data;

@@ -11,6 +11,32 @@ CoreStatus CoreStatus::Failed(UINT id, std::initializer_list<FmtArg> args)
     return status;
 }
 
+CoreStatus CoreStatus::Done(UINT id, std::initializer_list<FmtArg> args)
+{
+    CoreStatus status;
+    status.m_id = id;
+    status.m_args = args;
+    return status;
+}
+
+CoreStatus CoreStatus::WithBoxType(UINT type) const
+{
+    CoreStatus status = *this;
+    status.m_type = type;
+    return status;
+}
+
+CoreStatus CoreStatus::Then(const CoreStatus& next) const
+{
+    CoreStatus status = *this;
+    status.m_ok = m_ok && next.m_ok;
+    CoreStatus first = next;
+    first.m_next.clear();
+    status.m_next.push_back(std::move(first));
+    status.m_next.insert(status.m_next.end(), next.m_next.begin(), next.m_next.end());
+    return status;
+}
+
 QString CoreStatus::Text() const
 {
     if (m_id == 0)
@@ -19,11 +45,23 @@ QString CoreStatus::Text() const
     return m_args.empty() ? ResString(m_id) : Sprintf(ResString(m_id), m_args);
 }
 
-int ShowStatus(const CoreStatus& status, UINT type)
+namespace {
+
+int ShowOne(const CoreStatus& status, UINT type)
 {
     if (status.id() == 0)
         return IDOK;
     if (status.args().empty())
-        return AfxMessageBox(status.id(), type);
-    return AfxMessageBox(status.Text(), type);
+        return AfxMessageBox(status.id(), status.BoxType(type));
+    return AfxMessageBox(status.Text(), status.BoxType(type));
+}
+
+} // namespace
+
+int ShowStatus(const CoreStatus& status, UINT type)
+{
+    const int answer = ShowOne(status, type);
+    for (const CoreStatus& next : status.FollowOn())
+        ShowOne(next, type);
+    return answer;
 }

@@ -4,12 +4,20 @@
 // the user why. A failure without an id needs no message: the user
 // cancelled, or the flow has told him already. The core gives the status
 // back; the command or dialog that called it shows it (ShowStatus).
+//
+// A status may carry more than one message: a box type of its own (an
+// icon, say) where its message is not shown as the caller's other
+// messages are, and follow-on messages told after it, in order, each with
+// its own box type (a file given up after the dataset that could not be
+// read, then the import that failed). A flow that ends well may still have
+// something to tell (Done with an id: the import has finished).
 #include "platform/Format.h"
 #include "platform/Types.h"
 #include "platform/UiSink.h"
 
 #include <QString>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 class CoreStatus {
@@ -19,6 +27,16 @@ public:
     // Not done, with the message of that string id formatted with the
     // arguments; without an id (0) there is nothing to tell.
     static CoreStatus Failed(UINT id = 0, std::initializer_list<FmtArg> args = {});
+    // Done, with the message of that string id to tell.
+    static CoreStatus Done(UINT id, std::initializer_list<FmtArg> args = {});
+
+    // The same status with its message shown in a box of this type
+    // (MB_OK | MB_ICONEXCLAMATION, ...) whatever type ShowStatus is given.
+    CoreStatus WithBoxType(UINT type) const;
+    // This status followed by next: next's messages are told after this
+    // one's (and after those that follow it already); the result failed
+    // when either failed.
+    CoreStatus Then(const CoreStatus& next) const;
 
     bool ok() const { return m_ok; }
     // The string id of the message; 0 when there is nothing to tell.
@@ -26,14 +44,22 @@ public:
     const std::vector<FmtArg>& args() const { return m_args; }
     // The message text; empty when there is nothing to tell.
     QString Text() const;
+    // The box type of the message: its own, else the one given.
+    UINT BoxType(UINT given = MB_OK) const { return m_type.value_or(given); }
+    // The messages told after this one, in order (none of them has
+    // follow-ons of its own).
+    const std::vector<CoreStatus>& FollowOn() const { return m_next; }
 
 private:
     bool m_ok = true;
     UINT m_id = 0;
     std::vector<FmtArg> m_args;
+    std::optional<UINT> m_type;
+    std::vector<CoreStatus> m_next;
 };
 
-// Shows the message of a status in a message box of that type through the
-// UI sink and gives the answer; IDOK without showing anything when the
-// status has no message.
+// Shows the message of a status in a message box through the UI sink, then
+// its follow-on messages in order, each in the box type it carries, else
+// in the type given. Gives the answer to the status's own message; IDOK
+// when it has none (follow-on messages are shown all the same).
 int ShowStatus(const CoreStatus& status, UINT type = MB_OK);

@@ -1,15 +1,16 @@
 #pragma once
 // What the shared helpers ask of the open project: its band set, channel
 // count and subsystem aliases, its model data and its sensors. The project
-// layer installs these at start-up (each Set... gives what was installed
-// before; null removes it). Without one the helpers give the neutral answer
+// layer installs the provider at start-up (SetProjectProvider gives what was
+// installed before; null removes it). Without one the helpers give the neutral answer
 // documented at each.
 #include <QString>
 #include <QStringList>
 
 class COctaveManager;
 
-// The open project: its band set, channel count and subsystem aliases.
+// The open project: its band set, channel count and subsystem aliases, its
+// model data and its sensors.
 class IProjectProvider {
 public:
     virtual ~IProjectProvider() = default;
@@ -19,32 +20,31 @@ public:
     virtual void SetChannelCount(int count) = 0;
     // The display name of a model subsystem: its alias, else the name itself.
     virtual QString GetSubsystemAlias(const QString& name) const = 0;
-};
-
-// The model data of the open project.
-class IModelProvider {
-public:
-    virtual ~IModelProvider() = default;
     // The model subsystem of that name (without wave suffix): its type code,
-    // mass and volume; false when there is no model data or no such subsystem.
-    virtual bool GetModelSubsystem(const QString& name, int& typeCode, double& mass, double& volume) const = 0;
-};
-
-// The open project's sensor database and sensor assignment.
-class ISensorProvider {
-public:
-    virtual ~ISensorProvider() = default;
-    // The sensitivity (mV per unit) of the sensor; false when there is none.
-    virtual bool GetSensorSensitivity(const QString& sensorId, double& sensitivity) const = 0;
+    // mass and volume; false when there is no model data or no such
+    // subsystem (so without model data).
+    virtual bool GetModelSubsystem(const QString& name, int& typeCode, double& mass, double& volume) const
+    {
+        (void)name, (void)typeCode, (void)mass, (void)volume;
+        return false;
+    }
+    // The sensitivity (mV per unit) of the sensor in the project's sensor
+    // database; false when there is none (so without sensors).
+    virtual bool GetSensorSensitivity(const QString& sensorId, double& sensitivity) const
+    {
+        (void)sensorId, (void)sensitivity;
+        return false;
+    }
     // Fills sensorIds with the sensor IDs of the subsystem's local points, in
     // local-point order; gives what the sensor assignment gives (the number
-    // of local points, -1 when the subsystem is not assigned).
-    virtual int GetSensorAssignment(const QString& subsystem, QStringList& sensorIds) const = 0;
+    // of local points, -1 when the subsystem is not assigned, so without an
+    // assignment).
+    virtual int GetSensorAssignment(const QString& subsystem, QStringList& sensorIds) const
+    {
+        (void)subsystem, (void)sensorIds;
+        return -1;
+    }
 };
 
 IProjectProvider* SetProjectProvider(IProjectProvider* provider);
 IProjectProvider* GetProjectProvider();
-IModelProvider* SetModelProvider(IModelProvider* provider);
-IModelProvider* GetModelProvider();
-ISensorProvider* SetSensorProvider(ISensorProvider* provider);
-ISensorProvider* GetSensorProvider();

@@ -37,7 +37,7 @@ int MakeChannelIndex(int unit, int pair, int base)
 
 double GetSubsystemMassOrVolume(const QString& name)
 {
-    const IModelProvider* model = GetModelProvider();
+    const IProjectProvider* model = GetProjectProvider();
     if (!model)
         return 0.0;
     QString bare = name;
@@ -51,7 +51,7 @@ double GetSubsystemMassOrVolume(const QString& name)
 
 double GetSensorSensitivity(const QString& sensorId)
 {
-    const ISensorProvider* sensors = GetSensorProvider();
+    const IProjectProvider* sensors = GetProjectProvider();
     double sensitivity = 0.0;
     if (!sensors || !sensors->GetSensorSensitivity(sensorId, sensitivity))
         return 0.0;
@@ -61,7 +61,7 @@ double GetSensorSensitivity(const QString& sensorId)
 int GetSensorAssignment(const QString& subsystemName, QStringList& sensorIds)
 {
     sensorIds.clear();
-    const ISensorProvider* sensors = GetSensorProvider();
+    const IProjectProvider* sensors = GetProjectProvider();
     return sensors ? sensors->GetSensorAssignment(subsystemName, sensorIds) : -1;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Shortcuts to the open project (through the providers of
-// CommonProviders.h) and channel-index arithmetic.
+// Shortcuts to the open project (through the project provider of
+// OpenProjectProviders.h) and channel-index arithmetic.
 #include <QString>
 #include <QStringList>
 

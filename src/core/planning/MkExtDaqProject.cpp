@@ -180,8 +180,8 @@ protected:
             return false;
         const long long held = CountValues(file);
         if (held < m_nValues)
-            FailDataset(CoreStatus::Failed(ShortDataset, {file.GetFilePath(), m_strIdLine1, held, m_nValues}),
-                        MB_OK | MB_ICONEXCLAMATION);
+            FailDataset(CoreStatus::Failed(ShortDataset, {file.GetFilePath(), m_strIdLine1, held, m_nValues})
+                            .WithBoxType(MB_OK | MB_ICONEXCLAMATION));
         return false;
     }
 
@@ -372,10 +372,10 @@ int CMkExtDaqProject::GetLocalPointCount(const QString& subsystem) const
 
 // ---------------------------------------------------------------- import
 
-BOOL CMkExtDaqProject::Import()
+CoreStatus CMkExtDaqProject::Import()
 {
     if (!m_pProject)
-        return FALSE;
+        return CoreStatus::Failed();
     MakeSubsystemTable();
     m_bCancelled = false;
     // A cancelled import leaves the project as it was: its file list (the
@@ -386,10 +386,10 @@ BOOL CMkExtDaqProject::Import()
         for (const QString& path : filesBefore)
             m_pProject->GetFileList().Add(path);
     };
-    if (!RunImportDialog()) {
+    if (const CoreStatus read = RunImportDialog(); !read.ok()) {
         if (m_bCancelled)
             restoreFiles();
-        return FALSE;
+        return read;
     }
     const CDAQConfig configBefore = *m_pProject->GetDAQConfig();
     const int gSettingBefore = m_pProject->GetGSetting();
@@ -411,13 +411,10 @@ BOOL CMkExtDaqProject::Import()
             m_bCancelled = true;
             break;
         }
-        bool setUp = false;
-        Keep([&] { setUp = SetupGroup(*group); });
-        if (!setUp) {
+        if (const CoreStatus setUp = SetupGroup(*group); !setUp.ok()) {
             // The progress window closes before the failure is told.
             progress.Hide();
-            SayKept();
-            return FALSE;
+            return setUp;
         }
         ImportTargetData(*group);
         progress.Step();
@@ -437,15 +434,14 @@ BOOL CMkExtDaqProject::Import()
         m_pProject->SetSpectrumScale(scaleBefore);
         m_spareStores.clear();
         progress.Hide();
-        return FALSE;
+        return CoreStatus::Failed();
     }
     progress.Hide();
     m_spareStores.clear();
-    AfxMessageBox(ImportDone, MB_OK | MB_ICONINFORMATION);
-    return TRUE;
+    return CoreStatus::Done(ImportDone).WithBoxType(MB_OK | MB_ICONINFORMATION);
 }
 
-BOOL CMkExtDaqProject::RunImportDialog()
+CoreStatus CMkExtDaqProject::RunImportDialog()
 {
     for (;;) {
         ClearRun();
@@ -463,7 +459,7 @@ BOOL CMkExtDaqProject::RunImportDialog()
         settings.scaleText = Sprintf(QStringLiteral("%f"), {m_pProject->GetSpectrumScale()});
         const UFImportPrompts& prompts = GetUFImportPrompts();
         if (!prompts.importSettings || !prompts.importSettings(settings))
-            return FALSE;
+            return CoreStatus::Failed();
         m_nIdentifyByName = settings.identifyByName;
         m_nSpectrumForm = settings.spectrumForm;
         double scale = 0.0;
@@ -478,88 +474,70 @@ BOOL CMkExtDaqProject::RunImportDialog()
         IProgressSink& progress = Progress();
         progress.Show();
         progress.SetText(QStringLiteral("Importing Universal Files"));
-        const int result = ReadFiles();
+        bool again = false;
+        const CoreStatus read = ReadFiles(again);
+        // The messages of a failure are told by the caller, once the
+        // progress window has closed.
         progress.Hide();
-        // The messages of a failure come after the progress window has closed.
-        SayKept();
-        if (result == 1)
-            return TRUE;
-        if (result == -2)
-            return FALSE;
-        if (result == 0) {
-            AfxMessageBox(ImportFailed, MB_OK);
-            return FALSE;
-        }
+        // A cancelled data check brings the import dialog back.
+        if (!again)
+            return read;
     }
 }
 
-BOOL CMkExtDaqProject::Split()
+CoreStatus CMkExtDaqProject::Split()
 {
     CZuStringList& files = m_pProject->GetFileList();
     const QStringList paths = files.Names();
     files.Clear();
     for (const QString& path : paths) {
         CSplitUf split(path);
-        if (!split.GetStatus().ok()) {
-            Keep([&] { ShowStatus(split.GetStatus()); });
-            return FALSE;
-        }
+        if (const CoreStatus status = split.Split(); !status.ok())
+            return status;
         if (split.GetParts().isEmpty())
             files.Add(path);
         else
             for (const QString& part : split.GetParts())
                 files.Add(part);
     }
-    return TRUE;
+    return CoreStatus();
 }
 
-void CMkExtDaqProject::Keep(const std::function<void()>& show)
+CoreStatus CMkExtDaqProject::ImportFiles()
 {
-    // Only the show runs under the recording sink: no event runs in it.
-    ScopedThreadUiSink keep(&m_said);
-    show();
+    bool again = false;
+    return ReadFiles(again);
 }
 
-void CMkExtDaqProject::SayKept()
+CoreStatus CMkExtDaqProject::ReadFiles(bool& again)
 {
-    CRecordingUiSink said;
-    std::swap(said, m_said);
-    ShowRecordedMessages(said);
-}
-
-int CMkExtDaqProject::ImportFiles()
-{
-    const int result = ReadFiles();
-    SayKept();
-    return result;
-}
-
-int CMkExtDaqProject::ReadFiles()
-{
+    again = false;
     IProgressSink& progress = Progress();
+    // Files that cannot be read fail the import; a cancel meanwhile adds
+    // nothing to what they tell.
+    const auto failed = [&](const CoreStatus& status) {
+        m_bCancelled = progress.IsCancelled();
+        return m_bCancelled ? status : status.Then(CoreStatus::Failed(ImportFailed));
+    };
     progress.SetText(QStringLiteral("Splitting huge universal files..."));
-    if (!Split())
-        return 0;
+    if (const CoreStatus split = Split(); !split.ok())
+        return split.Then(CoreStatus::Failed(ImportFailed));
     const CZuStringList& files = m_pProject->GetFileList();
     progress.SetRange(0, files.GetCount(), 1);
     const int threads = std::min(UFReadThreads(), files.GetCount());
     if (threads > 1) {
-        if (!ScanFiles(files, threads)) {
-            m_bCancelled = progress.IsCancelled();
-            return m_bCancelled ? -2 : 0;
-        }
+        if (const CoreStatus scanned = ScanFiles(files, threads); !scanned.ok())
+            return failed(scanned);
     } else {
         for (int i = 0; i < files.GetCount(); ++i) {
             progress.SetText(Sprintf(QStringLiteral("Scanning in [%s]..."), {QFileInfo(files[i]).fileName()}));
             progress.Step();
             if (progress.IsCancelled()) {
                 m_bCancelled = true;
-                return -2;
+                return CoreStatus::Failed();
             }
-            if (!ScanFileKeepingMessages(files[i], i)) {
-                m_bCancelled = progress.IsCancelled();
-                return m_bCancelled ? -2 : 0;
-            }
+            if (const CoreStatus scanned = ScanFile(files[i], i); !scanned.ok())
+                return failed(scanned);
         }
     }
     std::stable_sort(m_entries.begin(), m_entries.end(),
@@ -570,64 +548,51 @@ int CMkExtDaqProject::ReadFiles()
         return e->m_strName != m_strTarget && e->GetDatasetCount() > 0;
     });
     if (!anySource) {
-        Keep([this] {
-            if (m_nDatasets58 == 0) {
-                AfxMessageBox(NoDataset58, MB_OK | MB_ICONEXCLAMATION);
-            } else if (m_nSpectra == 0) {
-                QStringList types;
-                for (int type : m_otherFunctionTypes)
-                    types << QString::number(type);
-                AfxMessageBox(FormatResString(NoSpectrum, {m_nDatasets58, types.join(QStringLiteral(", "))}),
-                              MB_OK | MB_ICONEXCLAMATION);
-            } else {
-                const bool noNodes = !m_nIdentifyByName && m_pProject->GetNodeTable().GetCount() == 0;
-                AfxMessageBox(noNodes ? NoNodeAssignment : NoMatchingData, MB_OK | MB_ICONEXCLAMATION);
-            }
-        });
-        return -2;
+        if (m_nDatasets58 == 0)
+            return CoreStatus::Failed(NoDataset58).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+        if (m_nSpectra == 0) {
+            QStringList types;
+            for (int type : m_otherFunctionTypes)
+                types << QString::number(type);
+            return CoreStatus::Failed(NoSpectrum, {m_nDatasets58, types.join(QStringLiteral(", "))})
+                .WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+        }
+        const bool noNodes = !m_nIdentifyByName && m_pProject->GetNodeTable().GetCount() == 0;
+        return CoreStatus::Failed(noNodes ? NoNodeAssignment : NoMatchingData).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
     }
     std::vector<CUFDaqData*> entries;
     for (auto& e : m_entries)
         entries.push_back(e.get());
     const UFImportPrompts& prompts = GetUFImportPrompts();
     int clearAll = m_nClearAll;
-    if (!prompts.dataCheck || !prompts.dataCheck(entries, m_subsystems, clearAll))
-        return -1;
+    if (!prompts.dataCheck || !prompts.dataCheck(entries, m_subsystems, clearAll)) {
+        again = true;
+        return CoreStatus::Failed();
+    }
     m_nClearAll = clearAll;
     // Measurements the user did not tick are left out of the import.
     for (auto& e : m_entries)
         e->DropUnused();
-    return 1;
+    return CoreStatus();
 }
 
-BOOL CMkExtDaqProject::ScanFile(const QString& path, int fileIndex)
-{
-    const BOOL ok = ScanFileKeepingMessages(path, fileIndex);
-    SayKept();
-    return ok;
-}
-
-BOOL CMkExtDaqProject::ScanFileKeepingMessages(const QString& path, int fileIndex)
+CoreStatus CMkExtDaqProject::ScanFile(const QString& path, int fileIndex)
 {
     CUFImportScanner scanner(
         [this, fileIndex](std::unique_ptr<CHALVUFIndex> index) { return AddDataset(std::move(index), fileIndex); });
-    const BOOL ok = scanner.ScanFile(path);
-    Keep([&] { ShowUFScanMessages(scanner.GetMessages()); });
-    return ok;
+    return scanner.ScanFile(path);
 }
 
 namespace {
 // What the scan of one file on a worker thread hands back: its datasets in
-// file order, what it would have said and the messages of its failure.
+// file order and how the scan ended.
 struct FileScan {
-    BOOL ok = FALSE;
     std::vector<std::unique_ptr<CHALVUFIndex>> indexes;
-    CRecordingUiSink messages;
-    std::vector<UFScanMessage> failure;
+    CoreStatus status;
 };
 } // namespace
 
-BOOL CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
+CoreStatus CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
 {
     IProgressSink& progress = Progress();
     const std::size_t count = static_cast<std::size_t>(files.GetCount());
@@ -639,7 +604,6 @@ BOOL CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
     std::atomic<bool> stop{false};
     COrderedWork<std::unique_ptr<FileScan>> work(count, threads, [&](std::size_t i) {
         auto scan = std::make_unique<FileScan>();
-        ScopedThreadUiSink messages(&scan->messages);
         CRecordingProgressSink quiet;
         ScopedThreadProgressSink noProgress(&quiet);
         CUFImportScanner scanner([&scan](std::unique_ptr<CHALVUFIndex> index) {
@@ -647,8 +611,7 @@ BOOL CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
             return CoreStatus();
         });
         scanner.SetPositionCallback([&stop](int) { return !stop.load(); });
-        scan->ok = scanner.ScanFile(paths[i]);
-        scan->failure = scanner.GetMessages();
+        scan->status = scanner.ScanFile(paths[i]);
         return scan;
     });
     work.SetPoll([&] {
@@ -662,29 +625,22 @@ BOOL CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
         // A cancel stops at each file's step, as the one-thread road does.
         if (progress.IsCancelled()) {
             stop = true;
-            return FALSE;
+            return CoreStatus::Failed();
         }
         const std::unique_ptr<FileScan> scan = work.Take(i);
         for (auto& index : scan->indexes) {
             const CoreStatus placed = AddDataset(std::move(index), static_cast<int>(i));
             if (!placed.ok()) {
                 stop = true;
-                Keep([&] { ShowUFScanMessages({{placed}, CUFScanner::FileFailed(paths[i])}); });
-                return FALSE;
+                return placed.Then(CUFScanner::FileFailed(paths[i]));
             }
         }
-        if (scan->ok) {
-            ShowRecordedMessages(scan->messages);
+        if (scan->status.ok())
             continue;
-        }
         stop = true;
-        Keep([&] {
-            ShowRecordedMessages(scan->messages);
-            ShowUFScanMessages(scan->failure);
-        });
-        return FALSE;
+        return scan->status;
     }
-    return TRUE;
+    return CoreStatus();
 }
 
 bool CMkExtDaqProject::ResolvePoint(CHALVUFIndex& index) const
@@ -842,13 +798,13 @@ int CMkExtDaqProject::NearestIndex(double value, const std::vector<double>& list
 
 // ---------------------------------------------------------------- groups
 
-BOOL CMkExtDaqProject::DetectRpmGrid(TAG_UFRPMINFO& group)
+CoreStatus CMkExtDaqProject::DetectRpmGrid(TAG_UFRPMINFO& group)
 {
     group.grid.clear();
     if (m_nConstantRpmFlag == 1) {
         group.grid.push_back(0);
         m_nRpmStep = 0;
-        return TRUE;
+        return CoreStatus();
     }
     const std::vector<double>& r = group.rpms;
     const int n = static_cast<int>(r.size());
@@ -856,22 +812,20 @@ BOOL CMkExtDaqProject::DetectRpmGrid(TAG_UFRPMINFO& group)
     // evenly spaced list maps one to one onto the grid.
     const bool usable = std::all_of(r.begin(), r.end(), UsableRpm);
     const int step = n >= 2 && usable ? RoundHalfUp((r.back() - r.front()) / (n - 1)) : 0;
-    if (n < 2 || step <= 0) {
-        AfxMessageBox(QStringLiteral("Failed to detect valid RPM values!"), MB_OK);
-        return FALSE;
-    }
+    if (n < 2 || step <= 0)
+        return CoreStatus::Failed(NoRpmGrid);
     m_nRpmStep = step;
     const int start = RoundHalfUp(r.front());
     const int count = RoundHalfUp((r.back() - start) / step) + 1;
     for (int k = 0; k < count; ++k)
         group.grid.push_back(NearestIndex(start + static_cast<double>(k) * step, r));
-    return TRUE;
+    return CoreStatus();
 }
 
-BOOL CMkExtDaqProject::SetupGroup(TAG_UFRPMINFO& group)
+CoreStatus CMkExtDaqProject::SetupGroup(TAG_UFRPMINFO& group)
 {
-    if (!DetectRpmGrid(group))
-        return FALSE;
+    if (const CoreStatus grid = DetectRpmGrid(group); !grid.ok())
+        return grid;
     CDAQConfig* config = m_pProject->GetDAQConfig();
     if (m_pRoot && m_pRoot->GetDAQConfig())
         *config = *m_pRoot->GetDAQConfig();
@@ -890,7 +844,7 @@ BOOL CMkExtDaqProject::SetupGroup(TAG_UFRPMINFO& group)
     }
     m_pProject->SetGSetting(m_nGSetting);
     m_pProject->SetSpectrumScale(m_dSpectrumScale);
-    return TRUE;
+    return CoreStatus();
 }
 
 double CMkExtDaqProject::GroupScale() const

@@ -8,7 +8,8 @@
 //
 // The dialogs of these steps are reached through UFImportPrompts, which the
 // application installs and tests script; progress and cancel go through the
-// progress sink.
+// progress sink. The messages of the import are given back in the status
+// it returns, to be shown once the progress window has closed.
 #include "core/common/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
 #include "platform/Types.h"
@@ -43,6 +44,7 @@ constexpr UINT NoMatchingData = 22853;   // no measurement of the files belongs 
 constexpr UINT NoDataset58 = 22854;      // the files hold no dataset 58
 constexpr UINT NoSpectrum = 22855;       // no dataset 58 is a spectrum over frequency (count, function types)
 constexpr UINT ShortDataset = 22856;     // a spectrum holds fewer values than its header gives (file, ID line 1, held, given)
+constexpr UINT NoRpmGrid = 22857;        // the RPMs of a group give no grid (fewer than two, or no step)
 constexpr int kDefaultTimeTolerance = 59;
 constexpr UINT OpenWizardCommand = 1231;
 } // namespace PlanningIds
@@ -115,8 +117,10 @@ public:
     // opens the pre-processing wizard on it (command 1231). Gives the
     // choice, -1 when cancelled.
     int SelectDAQSystem();
-    // The whole import; TRUE on success.
-    BOOL Import();
+    // The whole import. Done with the message that it has finished; failed
+    // without a message after a cancel (the project as it was), or with the
+    // messages of what went wrong, in order.
+    CoreStatus Import();
     // Settings, nodes, plans and layout of another external DAQ project.
     void CopySettingsFrom(const CExtUFDaqProject& source);
     // "UFNodeTable.txt" in the project folder; errors are ignored.
@@ -126,18 +130,22 @@ public:
     CExtUFDaqProject* GetProject() const { return m_pProject; }
 
     // Steps, open for tests and tools.
-    // Reads the files: split, scan, sort, data check. 1 done, 0 failed,
-    // -1 data check cancelled, -2 nothing to import (the reason shown).
-    int ImportFiles();
-    // Scans one file into the entries and groups; the messages of a file
-    // that fails are shown, as the import goes on to say it failed.
-    BOOL ScanFile(const QString& path, int fileIndex);
+    // Reads the files: split, scan, sort, data check. Fails without a
+    // message after a cancel of the reading or of the data check; with the
+    // reason when there is nothing to import; with the messages of files
+    // that cannot be read followed by ImportFailed.
+    CoreStatus ImportFiles();
+    // Scans one file into the entries and groups; fails with the messages
+    // of a file that cannot be read.
+    CoreStatus ScanFile(const QString& path, int fileIndex);
     // Scans the files on worker threads and places their datasets in list
-    // order, as ScanFile file after file does; FALSE where that would stop,
-    // with the messages of the failure kept for SayKept.
-    BOOL ScanFiles(const CZuStringList& files, int threads);
-    BOOL SetupGroup(TAG_UFRPMINFO& group);
-    BOOL DetectRpmGrid(TAG_UFRPMINFO& group);
+    // order, as ScanFile file after file does; fails where that would stop,
+    // with the same messages.
+    CoreStatus ScanFiles(const CZuStringList& files, int threads);
+    // Sets the acquisition settings up for a group; fails as DetectRpmGrid.
+    CoreStatus SetupGroup(TAG_UFRPMINFO& group);
+    // The RPM grid of a group; fails (NoRpmGrid) for RPMs without a step.
+    CoreStatus DetectRpmGrid(TAG_UFRPMINFO& group);
     void ImportTargetData(const TAG_UFRPMINFO& group);
     // The result functions of an entry for a group (the caller owns them).
     void MakeFunctions(CUFDaqData& entry, const TAG_UFRPMINFO& group, CMElementList& out);
@@ -174,16 +182,11 @@ private:
     friend class CUFImportScanner;
     // The root's global subsystem table, then the target subsystem.
     void MakeSubsystemTable();
-    BOOL RunImportDialog();
-    // ImportFiles with the messages of a failure kept for SayKept, to be
-    // told once the progress window has closed.
-    int ReadFiles();
-    BOOL ScanFileKeepingMessages(const QString& path, int fileIndex);
-    // Runs show with what it shows kept instead (show runs no events).
-    void Keep(const std::function<void()>& show);
-    // Shows what was kept, in order, and forgets it.
-    void SayKept();
-    BOOL Split();
+    CoreStatus RunImportDialog();
+    // ImportFiles; again tells a cancelled data check (the import dialog
+    // comes back).
+    CoreStatus ReadFiles(bool& again);
+    CoreStatus Split();
     bool ResolvePoint(CHALVUFIndex& index) const;
     double GroupScale() const;
     void FillBandVectors(CUFDaqData& entry, const TAG_UFRPMINFO& group, CMElement* vectors);
@@ -206,6 +209,4 @@ private:
     // The spectra memory entries let go, for the next entries to fill.
     std::vector<std::shared_ptr<CZuValueStore>> m_spareStores;
     std::vector<std::unique_ptr<CUFDaqData>> m_entries;
-    // The messages of a failure, kept until the progress window has closed.
-    CRecordingUiSink m_said;
 };

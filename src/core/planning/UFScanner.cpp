@@ -4,15 +4,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Progress.h"
-#include "platform/UiSink.h"
 
 using namespace UFScanIds;
-
-void ShowUFScanMessages(const std::vector<UFScanMessage>& messages)
-{
-    for (const UFScanMessage& message : messages)
-        ShowStatus(message.status, message.type);
-}
 
 CUFScanner::CUFScanner()
     : m_position([](int) { return !Progress().IsCancelled(); })
@@ -21,9 +14,9 @@ CUFScanner::CUFScanner()
 
 CUFScanner::~CUFScanner() = default;
 
-BOOL CUFScanner::ScanFile(const QString& path)
+CoreStatus CUFScanner::ScanFile(const QString& path)
 {
-    m_messages.clear();
+    m_failure = CoreStatus();
     m_datasetFailed = false;
     try {
         CUFTextFile file;
@@ -36,33 +29,37 @@ BOOL CUFScanner::ScanFile(const QString& path)
                 continue;
             const int percent = length > 0 ? static_cast<int>(file.GetPosition() * 100 / length) : 100;
             if (m_position && !m_position(percent))
-                return FALSE;
+                return CoreStatus::Failed();
             inside = !inside;
             if (inside && ReadDataset(file))
                 inside = false;
-            if (m_datasetFailed) {
-                m_messages.push_back(FileFailed(path));
-                return FALSE;
-            }
+            if (m_datasetFailed)
+                return DatasetFailure(path);
         }
-        return TRUE;
+        return CoreStatus();
     } catch (const CFileException& e) {
-        m_messages.push_back({CoreStatus::Failed(FileError, {static_cast<int>(e.GetCause()), path})});
-        return FALSE;
+        return CoreStatus::Failed(FileError, {static_cast<int>(e.GetCause()), path});
     }
 }
 
-UFScanMessage CUFScanner::FileFailed(const QString& path)
+CoreStatus CUFScanner::FileFailed(const QString& path)
 {
-    return {CoreStatus::Failed(UFScanIds::FileFailed, {path})};
+    return CoreStatus::Failed(UFScanIds::FileFailed, {path});
 }
 
-void CUFScanner::FailDataset(const CoreStatus& status, UINT type)
+void CUFScanner::FailDataset(const CoreStatus& status)
 {
     if (m_datasetFailed)
         return;
     m_datasetFailed = true;
-    m_messages.push_back({status, type});
+    m_failure = status;
+}
+
+CoreStatus CUFScanner::DatasetFailure(const QString& path) const
+{
+    if (!m_datasetFailed)
+        return CoreStatus();
+    return m_failure.Then(FileFailed(path));
 }
 
 bool CUFScanner::ReadDataset(CUFTextFile& file)

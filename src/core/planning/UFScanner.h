@@ -22,15 +22,6 @@ constexpr UINT FileFailed = 7322;  // the file given up after a dataset that can
 constexpr UINT SplitFailed = 7323; // a file error while splitting (cause, file)
 } // namespace UFScanIds
 
-// A message of a scan that failed, with the type of its message box.
-struct UFScanMessage {
-    CoreStatus status;
-    UINT type = MB_OK;
-};
-
-// Shows the messages of a scan, in order, through the UI sink.
-void ShowUFScanMessages(const std::vector<UFScanMessage>& messages);
-
 class CUFScanner {
 public:
     // Called at every dataset delimiter with the position in the file as a
@@ -43,16 +34,13 @@ public:
 
     void SetPositionCallback(PositionCallback callback) { m_position = std::move(callback); }
 
-    // Scans a file. FALSE after a cancel (no message), after a file error
+    // Scans a file. Fails after a cancel (no message), after a file error
     // (FileError) and after a dataset that cannot be read (IndexFailed, or
-    // the message of a subclass, then FileFailed); the indexes read before
-    // stay. Shows nothing: the messages of a failure are in GetMessages.
-    BOOL ScanFile(const QString& path);
-    // The messages of the last scan that failed, in the order they are
-    // shown; empty after a scan that went through or was cancelled.
-    const std::vector<UFScanMessage>& GetMessages() const { return m_messages; }
+    // the message of a subclass, followed by FileFailed); the indexes read
+    // before stay. Shows nothing.
+    CoreStatus ScanFile(const QString& path);
     // The message of a file given up for a dataset that cannot be read.
-    static UFScanMessage FileFailed(const QString& path);
+    static CoreStatus FileFailed(const QString& path);
 
     // The indexes of the datasets 58 found, in file order.
     std::vector<std::unique_ptr<CHALVUFIndex>>& GetIndexes() { return m_indexes; }
@@ -65,14 +53,18 @@ protected:
     virtual bool ReadDataset(CUFTextFile& file);
     // Takes the index of a dataset 58; by default it is kept in GetIndexes.
     virtual void AddDataset(std::unique_ptr<CHALVUFIndex> index);
-    // Fails the dataset being read with its message: the scan stops after
-    // it and gives up the file. The first failure counts.
-    void FailDataset(const CoreStatus& status, UINT type = MB_OK);
+    // Fails the dataset being read with its message (and its box type):
+    // the scan stops after it and gives up the file. The first failure
+    // counts.
+    void FailDataset(const CoreStatus& status);
     bool DatasetFailed() const { return m_datasetFailed; }
+    // The status of the dataset that failed, followed by FileFailed; done
+    // while no dataset has failed.
+    CoreStatus DatasetFailure(const QString& path) const;
 
 private:
     PositionCallback m_position;
-    std::vector<UFScanMessage> m_messages;
+    CoreStatus m_failure;
     bool m_datasetFailed = false;
     std::vector<std::unique_ptr<CHALVUFIndex>> m_indexes;
 };

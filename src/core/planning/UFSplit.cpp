@@ -4,7 +4,6 @@
 #include "core/planning/UFTextFile.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
-#include "platform/UiSink.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,10 +94,7 @@ private:
 
 CSplitUf::CSplitUf(const QString& path) : CSplitUf(path, Limits{}) {}
 
-CSplitUf::CSplitUf(const QString& path, const Limits& limits) : m_path(path), m_limits(limits)
-{
-    Split();
-}
+CSplitUf::CSplitUf(const QString& path, const Limits& limits) : m_path(path), m_limits(limits) {}
 
 BOOL CSplitUf::IsSmall() const
 {
@@ -119,18 +115,19 @@ QString CSplitUf::PartPath(const QString& path, int n)
     return Sprintf("%s%s%s_%03d%s", {QString(), folder, base, n, extension});
 }
 
-void CSplitUf::Split()
+CoreStatus CSplitUf::Split()
 {
     if (IsSmall())
-        return;
+        return CoreStatus();
     try {
         CUFSplitSource source(m_path);
         source.Open();
         for (int n = 1; !WritePart(source, n); ++n) {
         }
     } catch (const CFileException& e) {
-        m_status = CoreStatus::Failed(UFScanIds::SplitFailed, {static_cast<int>(e.GetCause()), m_path});
+        return CoreStatus::Failed(UFScanIds::SplitFailed, {static_cast<int>(e.GetCause()), m_path});
     }
+    return CoreStatus();
 }
 
 BOOL CSplitUf::WritePart(CUFSplitSource& source, int n)

@@ -18,11 +18,13 @@ public:
         qint64 linesPerPart = 25000000;
     };
 
-    // Splits the file at once when it is not small. A failure is kept in
-    // GetStatus (UFScanIds::SplitFailed); parts already written stay on
-    // disk.
     explicit CSplitUf(const QString& path);
     CSplitUf(const QString& path, const Limits& limits);
+
+    // Splits the file when it is not small. Fails on a file error
+    // (UFScanIds::SplitFailed); parts already written stay on disk. Shows
+    // nothing.
+    CoreStatus Split();
 
     // TRUE when the file opens and is shorter than the split size.
     BOOL IsSmall() const;
@@ -33,17 +35,12 @@ public:
     // The parts written, in order; empty when the file was not split.
     const QStringList& GetParts() const { return m_parts; }
     const QString& GetPath() const { return m_path; }
-    // How the split ended; shows nothing.
-    const CoreStatus& GetStatus() const { return m_status; }
 
     // The path of part n: "<folder>/<name>_<nnn><extension>".
     static QString PartPath(const QString& path, int n);
 
 private:
-    void Split();
-
     QString m_path;
     Limits m_limits;
     QStringList m_parts;
-    CoreStatus m_status;
 };

@@ -24,10 +24,6 @@ int GetUFReadThreadCount();
 // The setting resolved: 1 or more.
 int UFReadThreads();
 
-class CRecordingUiSink;
-// Shows on the calling thread the messages a worker recorded, in order.
-void ShowRecordedMessages(const CRecordingUiSink &messages);
-
 // Runs task(i) for i = 0 .. count - 1 on up to threads workers, each taking
 // the next index nobody has taken, at most ahead indexes beyond the last
 // one taken; Take(i) gives the results in index order. With fewer than two

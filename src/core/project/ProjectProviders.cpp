@@ -5,6 +5,7 @@
 #include "core/results/ResultEnvironment.h"
 #include "core/model/HSEAOptions.h"
 #include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
 #include "core/channels/Sensor.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/channels/SensorProject.h"
@@ -20,7 +21,7 @@ CVARNOProject* OpenRoot()
     return doc ? doc->GetProject() : nullptr;
 }
 
-class COpenProjectProvider : public IProjectProvider, public ISensorProvider {
+class COpenProjectProvider : public IProjectProvider {
 public:
     const COctaveManager* GetOctaveManager() const override
     {
@@ -43,6 +44,23 @@ public:
         const CVARNOProject* root = OpenRoot();
         const CModelProject* model = root ? root->GetModelProject() : nullptr;
         return model ? model->GetSubsystemAlias(name) : name;
+    }
+    bool GetModelSubsystem(const QString& name, int& typeCode, double& mass, double& volume) const override
+    {
+        // The model subsystem of the model file of the model project.
+        const CVARNOProject* root = OpenRoot();
+        const CModelProject* model = root ? root->GetModelProject() : nullptr;
+        const CModelSubsystem* subsystem = model ? model->GetModelSubsystem(name, FALSE, FALSE) : nullptr;
+        if (!subsystem)
+            return false;
+        typeCode = subsystem->GetType();
+        mass = 0.0;
+        volume = 0.0;
+        if (const auto* shell = dynamic_cast<const CModelShell*>(subsystem))
+            mass = shell->m_dMass;
+        if (const auto* cavity = dynamic_cast<const CModelCavity*>(subsystem))
+            volume = cavity->m_dVolume;
+        return true;
     }
 
     bool GetSensorSensitivity(const QString& sensorId, double& sensitivity) const override
@@ -104,18 +122,7 @@ COpenProjectResultEnvironment g_resultEnvironment;
 void InstallOpenProjectProviders(CHookInstallations* installed)
 {
     CHookInstallations hooks;
-    hooks.Install(SetProjectProvider, &g_provider);
-    hooks.Install(SetSensorProvider, &g_provider);
-    hooks.Install(SetResultEnvironment, &g_resultEnvironment);
+    hooks.Install(SetProjectProvider, static_cast<IProjectProvider*>(&g_provider));
+    hooks.Install(SetResultEnvironment, static_cast<IResultEnvironment*>(&g_resultEnvironment));
     hooks.MoveTo(installed);
-}
-
-void RemoveOpenProjectProviders()
-{
-    if (GetProjectProvider() == &g_provider)
-        SetProjectProvider(nullptr);
-    if (GetSensorProvider() == &g_provider)
-        SetSensorProvider(nullptr);
-    if (ResultEnvironment() == &g_resultEnvironment)
-        SetResultEnvironment(nullptr);
 }

@@ -8,5 +8,3 @@ class CHookInstallations;
 // Installs the providers of the open project (once at start-up); with
 // installed, what was there before comes back when those go.
 void InstallOpenProjectProviders(CHookInstallations* installed = nullptr);
-// Removes them again.
-void RemoveOpenProjectProviders();

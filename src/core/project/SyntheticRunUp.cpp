@@ -60,11 +60,11 @@ std::vector<float> OrderSine(float fs, int n, double amplitude, double order, do
 }
 
 Experiment::Experiment(const QString& folder, const Spec& spec, const std::function<void(CVARNODoc&)>& prepare)
-    : m_spec(spec), m_pDocBefore(GetOpenProjectDocument()), m_bProvidersBefore(GetProjectProvider() != nullptr)
+    : m_spec(spec), m_pDocBefore(GetOpenProjectDocument())
 {
     m_doc.SetPathName(QDir(folder).filePath(spec.fileName));
     SetOpenProjectDocument(&m_doc);
-    InstallOpenProjectProviders();
+    InstallOpenProjectProviders(&m_providers);
     MakeProjectDataFolder(m_doc.GetPathName());
     if (prepare)
         prepare(m_doc);
@@ -140,8 +140,7 @@ Experiment::Experiment(const QString& folder, const Spec& spec, const std::funct
 Experiment::~Experiment()
 {
     project.reset();
-    if (!m_bProvidersBefore)
-        RemoveOpenProjectProviders();
+    m_providers.RestoreAll();
     SetOpenProjectDocument(m_pDocBefore);
 }
 

@@ -12,6 +12,7 @@
 #include "core/measurement/ExpProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/results/CalcOptions.h"
+#include "platform/ScopedHook.h"
 
 #include <QString>
 #include <functional>
@@ -103,7 +104,8 @@ private:
 
     Spec m_spec;
     CVARNODoc* m_pDocBefore = nullptr;
-    bool m_bProvidersBefore = false;
+    // The open project's providers while the experiment lives.
+    CHookInstallations m_providers;
 };
 
 // A spec with nTarget target channels and, per first subsystem, nFirst

@@ -1,8 +1,11 @@
 // Replaces old multi-vector order results (kinds 5, 93 and 94) under an
 // element by order multi-vector functions with the orders 1, 2, ..., N (one
-// per vector). Installed for the shared helpers when the program starts.
+// per vector), for the shared helpers.
+#include "core/results/ResultUpgrader.h"
+
 #include "core/common/ResultUpgraderHook.h"
 #include "core/results/ZuOTSelFuncs.h"
+#include "platform/ScopedHook.h"
 
 #include <vector>
 
@@ -38,9 +41,11 @@ public:
 
 CResultUpgrader g_upgrader;
 
-struct UpgraderInstaller {
-    UpgraderInstaller() { SetResultUpgrader(&g_upgrader); }
-};
-const UpgraderInstaller g_installer;
-
 } // namespace
+
+void InstallResultUpgrader(CHookInstallations* installed)
+{
+    CHookInstallations hooks;
+    hooks.Install(SetResultUpgrader, static_cast<IResultUpgrader*>(&g_upgrader));
+    hooks.MoveTo(installed);
+}

@@ -60,6 +60,9 @@ public:
 
     Scanner(CTlxWaterFallDoc& doc, int fileIndex) : m_doc(doc), m_nFileIndex(fileIndex) {}
 
+    // Whether a dataset of the block read failed.
+    using CUFScanner::DatasetFailed;
+
     // Datasets are kept in *into, their levels in store, rather than added
     // to the sets.
     void SetRecording(std::vector<Parsed>* into, std::shared_ptr<CZuValueStore> store)
@@ -91,7 +94,7 @@ public:
     }
 
     // ScanFile from a position and state of its delimiter loop to the end.
-    BOOL ScanFrom(const QString& path, qint64 position, bool inside, const PositionCallback& goOn)
+    CoreStatus ScanFrom(const QString& path, qint64 position, bool inside, const PositionCallback& goOn)
     {
         try {
             CUFTextFile file;
@@ -99,16 +102,11 @@ public:
             if (position > 0)
                 file.Seek(position);
             if (ScanLines(file, std::numeric_limits<qint64>::max(), inside, goOn))
-                return TRUE;
+                return CoreStatus();
             // A dataset that cannot be read gives up the file, as ScanFile does.
-            if (DatasetFailed()) {
-                ShowUFScanMessages(GetMessages());
-                ShowUFScanMessages({FileFailed(path)});
-            }
-            return FALSE;
+            return DatasetFailed() ? DatasetFailure(path) : CoreStatus::Failed();
         } catch (const CFileException& e) {
-            ShowUFScanMessages({{CoreStatus::Failed(UFScanIds::FileError, {static_cast<int>(e.GetCause()), path})}});
-            return FALSE;
+            return CoreStatus::Failed(UFScanIds::FileError, {static_cast<int>(e.GetCause()), path});
         }
     }
 
@@ -324,14 +322,14 @@ CTlxRpmData* CTlxWaterFallDoc::GetData(int index) const
 
 // ---------------------------------------------------------------- binding
 
-void CTlxWaterFallDoc::SetProject(CDaqProject* project)
+CoreStatus CTlxWaterFallDoc::SetProject(CDaqProject* project)
 {
     m_pProject = project;
     IProjectRoot* root = Root();
     m_strTargetSubsystem = root ? root->GetTargetSubsystem() : QString();
     m_strProjectName = project ? project->GetName() : QString();
     if (!project)
-        return;
+        return CoreStatus();
     if (m_bOctaveBand) {
         const CDAQConfig* config = project->GetDAQConfig();
         m_nRpmMin = m_nRpmMax = config->GetFixedRpm();
@@ -342,7 +340,7 @@ void CTlxWaterFallDoc::SetProject(CDaqProject* project)
             m_nRpmStep = config->GetRpmStep();
         }
         LoadRpmData();
-        return;
+        return CoreStatus();
     }
     m_subsystems = CZuSubsystemTable();
     if (root && root->GetSubsystemTable())
@@ -362,7 +360,7 @@ void CTlxWaterFallDoc::SetProject(CDaqProject* project)
             m_acousticNodes.insert(nodes.begin(), nodes.end());
         }
     }
-    ImportUniversalFiles();
+    return ImportUniversalFiles();
 }
 
 int CTlxWaterFallDoc::GetCurrentDataIndex() const
@@ -626,31 +624,26 @@ void CTlxWaterFallDoc::RemoveInvalidRows()
 
 // ---------------------------------------------------------------- narrow band
 
-bool CTlxWaterFallDoc::ImportUniversalFiles()
+CoreStatus CTlxWaterFallDoc::ImportUniversalFiles()
 {
     DeleteAllData();
     m_bCancelled = false;
     auto* project = dynamic_cast<CExtUFDaqProject*>(m_pProject);
     IProgressSink& progress = Progress();
     progress.Show();
-    bool ok = false;
-    try {
-        ok = project && ImportFileList(project->GetFileList().Names());
-    } catch (const CUserException&) {
-        ok = false;
-    }
+    const CoreStatus read = project ? ImportFileList(project->GetFileList().Names()) : CoreStatus::Failed();
     // A cancelled import keeps nothing of what it had read.
-    if (!ok && progress.IsCancelled()) {
+    if (!read.ok() && progress.IsCancelled()) {
         m_bCancelled = true;
         DeleteAllData();
     }
     progress.Hide();
-    if (!ok && !m_bCancelled)
-        AfxMessageBox(WaterfallIds::ImportFailed);
-    return ok;
+    if (!read.ok() && !m_bCancelled)
+        return read.Then(CoreStatus::Failed(WaterfallIds::ImportFailed));
+    return read;
 }
 
-bool CTlxWaterFallDoc::ImportFileList(const QStringList& files)
+CoreStatus CTlxWaterFallDoc::ImportFileList(const QStringList& files)
 {
     IProgressSink& progress = Progress();
     // The bar runs over all files, a step for each hundredth of a file read.
@@ -670,24 +663,22 @@ bool CTlxWaterFallDoc::ImportFileList(const QStringList& files)
         m_strImportCaption = Sprintf(QStringLiteral("Importing Universal File[%s]..."), {QFileInfo(path).fileName()});
         progress.SetText(m_strImportCaption);
         if (progress.IsCancelled())
-            return false;
-        if (!QFileInfo::exists(path)) {
-            AfxMessageBox(FormatResString(WaterfallIds::FileMissing, {path}));
-            return false;
-        }
+            return CoreStatus::Failed();
+        if (!QFileInfo::exists(path))
+            return CoreStatus::Failed(WaterfallIds::FileMissing, {path});
         const auto atPercent = [&](int percent) {
             stepTo(i * 100 + std::clamp(percent, 0, 100));
             return !progress.IsCancelled();
         };
-        if (!ScanUniversalFile(path, i, atPercent))
-            return false;
+        if (const CoreStatus scanned = ScanUniversalFile(path, i, atPercent); !scanned.ok())
+            return scanned;
         stepTo((i + 1) * 100);
     }
     BuildUfSubsystems();
-    return true;
+    return CoreStatus();
 }
 
-bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex, const ProgressCallback& atPercent)
+CoreStatus CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex, const ProgressCallback& atPercent)
 {
     Scanner scanner(*this, fileIndex);
     const ProgressCallback goOn = atPercent ? atPercent : [](int) { return !Progress().IsCancelled(); };
@@ -695,11 +686,8 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex, con
     const int threads = UFReadThreads();
     const std::vector<qint64> starts =
         threads > 1 ? Scanner::BlockStarts(path, threads) : std::vector<qint64>{0};
-    if (starts.size() < 2) {
-        const bool ok = scanner.ScanFile(path);
-        ShowUFScanMessages(scanner.GetMessages());
-        return ok;
-    }
+    if (starts.size() < 2)
+        return scanner.ScanFile(path);
 
     // Each worker reads a block as if the delimiter loop stood outside a
     // dataset at its start; the calling thread takes a block's datasets
@@ -730,7 +718,7 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex, con
                 // calling thread reads the block itself.
                 block.ok = false;
             }
-            block.ok = block.ok && quiet.Calls().empty() && reader.GetMessages().empty();
+            block.ok = block.ok && quiet.Calls().empty() && !reader.DatasetFailed();
             return block;
         },
         static_cast<std::size_t>(threads) * 2);
@@ -745,7 +733,7 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex, con
     for (std::size_t i = 0; i < starts.size(); ++i) {
         if (stop || Progress().IsCancelled()) {
             stop = true;
-            return false;
+            return CoreStatus::Failed();
         }
         Scanner::Block block = work.Take(i);
         if (!block.ok || inside || position != starts[i]) {
@@ -756,23 +744,21 @@ bool CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileIndex, con
             for (Scanner::Parsed& d : block.datasets) {
                 if (!scanner.Add(path, std::move(d))) {
                     stop = true;
-                    ShowUFScanMessages({CUFScanner::FileFailed(path)});
-                    return false;
+                    return CUFScanner::FileFailed(path);
                 }
             }
         } catch (const CFileException& e) {
             stop = true;
-            ShowUFScanMessages({{CoreStatus::Failed(UFScanIds::FileError, {static_cast<int>(e.GetCause()), path})}});
-            return false;
+            return CoreStatus::Failed(UFScanIds::FileError, {static_cast<int>(e.GetCause()), path});
         }
         position = block.stop;
         inside = block.inside;
         if (length > 0 && !goOn(static_cast<int>(std::min<qint64>(position, length) * 100 / length))) {
             stop = true;
-            return false;
+            return CoreStatus::Failed();
         }
     }
-    return true;
+    return CoreStatus();
 }
 
 CTlxRpmData* CTlxWaterFallDoc::FindOrCreateUfData(int points, int node, const QString& uid, int kind,

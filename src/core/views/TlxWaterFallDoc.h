@@ -6,6 +6,7 @@
 // settings that the window's bar, chart and range dialogs share. Nothing of
 // it is saved: the sets are rebuilt when the window opens.
 #include "core/views/TlxRpmData.h"
+#include "core/common/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
 #include "platform/Types.h"
 
@@ -65,8 +66,9 @@ public:
     // Binds the document to the project and loads its sets: in octave-band
     // mode averaged over the RPM range of its acquisition settings, in
     // narrow-band mode read from the external project's universal files.
-    // The octave-band flag is set before.
-    void SetProject(CDaqProject* project);
+    // The octave-band flag is set before. Gives how the narrow-band import
+    // ended (ImportUniversalFiles); done otherwise.
+    CoreStatus SetProject(CDaqProject* project);
     CDaqProject* GetProject() const { return m_pProject; }
     const QString& GetProjectName() const { return m_strProjectName; }
     const QString& GetTargetSubsystem() const { return m_strTargetSubsystem; }
@@ -117,22 +119,24 @@ public:
     void RemoveInvalidRows();
 
     // Narrow band: reads every dataset 58 of the external project's files.
-    // False after a failure (the import-failed message shown) or a cancel
-    // (no set kept).
-    bool ImportUniversalFiles();
+    // Fails after a cancel (no message, no set kept) or with the messages of
+    // the failure followed by ImportFailed, shown by the caller once the
+    // progress window has closed.
+    CoreStatus ImportUniversalFiles();
     // Whether the last load or import stopped on the user's cancel.
     bool WasCancelled() const { return m_bCancelled; }
-    // The file loop over the given files; false on the first failure.
-    bool ImportFileList(const QStringList& files);
-    // Reads the spectra of one file into the sets; false on failure (the
-    // message shown). On more than one thread (UFReadThreads) blocks of the
+    // The file loop over the given files; fails on the first failure
+    // (FileMissing, or the messages of the file's scan), or a cancel.
+    CoreStatus ImportFileList(const QStringList& files);
+    // Reads the spectra of one file into the sets; fails with the messages
+    // of a file that cannot be read (as CUFScanner::ScanFile), or a cancel. On more than one thread (UFReadThreads) blocks of the
     // file's datasets are read side by side and added in file order: the
     // sets are the same as on one.
     // atPercent is told how far the reading is, in whole percent of the
     // file, and stops it by answering false; without it the progress
     // sink's cancel is asked.
     using ProgressCallback = std::function<bool(int percent)>;
-    bool ScanUniversalFile(const QString& path, int fileIndex, const ProgressCallback& atPercent = {});
+    CoreStatus ScanUniversalFile(const QString& path, int fileIndex, const ProgressCallback& atPercent = {});
     // The subsystem records from the external project's node numbers.
     void BuildUfSubsystems();
     // The same with the node numbers of each subsystem's local points

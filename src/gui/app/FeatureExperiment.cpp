@@ -51,21 +51,13 @@ void OpenGroupComparison(CVARNOExp* group, QWidget* frame)
 
 } // namespace
 
-namespace {
-CElementGoingListener& ProjectGoing()
-{
-    static CElementGoingListener listener;
-    return listener;
-}
-} // namespace
-
 CHookInstallations InstallExperimentFeature(CVARNOApp& app)
 {
     CHookInstallations hooks;
     // The windows that show the project's experiments go with the project,
     // and with the DAQ project or the experiments they show, while the
     // feature is installed.
-    ProjectGoing().Listen([&app](CMElement* going) {
+    hooks.Keep(std::make_unique<CElementGoingListener>([&app](CMElement* going) {
         auto* t = dynamic_cast<CExpDocTemplate*>(app.FindViewTemplate(QLatin1String(ResultViewDoc::kExperiment)));
         if (going) {
             if (t)
@@ -79,8 +71,7 @@ CHookInstallations InstallExperimentFeature(CVARNOApp& app)
             CDlgExpDataComp::DestroyInstance(frame);
             CDlgExpLPDataComp::DestroyInstance(frame);
         }
-    });
-    hooks.Add(CScopedHook([] { ProjectGoing().Stop(); }));
+    }));
     // The property window's OK makes the measurement's experiment document.
     // A document whose channels could not be set up is closed again (the
     // document has said why), without the questions of a measurement's end,
@@ -119,13 +110,8 @@ CHookInstallations InstallExperimentFeature(CVARNOApp& app)
     links.sendMainWindowCommand = [&app](UINT id) { app.SendFrameCommand(id); };
     links.shuttingDown = [&app] { return app.GetMainFrame() && app.GetMainFrame()->IsClosing(); };
     // The installation keeps the shell; it goes when the installation
-    // puts back the shell before it (a shell installed later stays).
-    auto shell = std::make_shared<CExpShell>(*templ, std::move(links));
-    IExperimentShell* before = SetExperimentShell(shell.get());
-    hooks.Add(CScopedHook([shell, before] {
-        if (ExperimentShell() == shell.get())
-            SetExperimentShell(before);
-    }));
+    // puts back the shell before it.
+    hooks.Install(SetExperimentShell, std::make_unique<CExpShell>(*templ, std::move(links)));
     hooks.Install(SetOpenDAQRawDataHook, [](CMElement* daq, CMElement* experiment) -> CMElement* {
         auto* project = dynamic_cast<CDaqProject*>(daq);
         auto* e = dynamic_cast<CDAQExperiment*>(experiment);

@@ -8,6 +8,7 @@
 #include "core/model/ModelProject.h"
 #include "core/project/PeltraConnection.h"
 #include "core/project/ProjectProviders.h"
+#include "core/results/ResultUpgrader.h"
 #include "gui/app/DispatchWaitWindow.h"
 #include "gui/app/DocTemplate.h"
 #include "gui/app/MainFrame.h"
@@ -24,6 +25,8 @@ CHookInstallations InstallProjectFeature(CVARNOApp& app)
     CHookInstallations hooks;
     // The shared helpers and result tables ask the open project.
     InstallOpenProjectProviders(&hooks);
+    // Old order results are converted by the result library.
+    InstallResultUpgrader(&hooks);
     // The project document's template comes first; each view family adds
     // its own at its place in the order.
     app.RegisterTemplate(std::make_unique<CProjectDocTemplate>());

@@ -26,7 +26,7 @@ CHookInstallations InstallViewsFeature(CVARNOApp& app)
     for (auto& t : CreateResultViewTemplates())
         app.RegisterTemplate(std::move(t));
     // The picture elements open and close their windows through the picture window.
-    hooks.Add(CScopedHook([before = CDlgPicture::InstallPictureWindows()] { SetPictureWindows(before); }));
+    hooks.Install(SetPictureWindows, CDlgPicture::PictureWindows());
     hooks.Install(SetResultViewContextProvider, [&app] {
         ResultViewContext c;
         c.area = app.GetMainFrame() ? app.GetMainFrame()->MdiArea() : nullptr;

@@ -142,8 +142,8 @@ CMainFrame::CMainFrame(CVARNOApp* app, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     m_idle->stop();
-    if (::ProjectWindow() == m_projectWindow)
-        SetProjectWindow(nullptr);
+    // The project window goes with the frame.
+    m_hooks.RestoreAll();
     DestroySingleWindows();
 }
 
@@ -184,6 +184,8 @@ BOOL CMainFrame::LoadFrame()
     statusBar()->showMessage(ResString(AppIds::ReadyText));
     UpdateFrameTitle();
     UpdateCommandUI();
+    // The core reaches the project tree through this frame's project window.
+    m_hooks.Install(SetProjectWindow, static_cast<IProjectWindow*>(m_projectWindow));
     return TRUE;
 }
 

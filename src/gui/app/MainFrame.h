@@ -12,6 +12,7 @@
 #include "platform/Commands.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
+#include "platform/ScopedHook.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -42,6 +43,9 @@ public:
     // Builds menus, toolbar, bars and title from the bundle in use; FALSE
     // when the bundle has no main menu.
     BOOL LoadFrame();
+    // What the frame installed (its project window, once loaded); taken
+    // back when it goes.
+    const CHookInstallations& Installations() const { return m_hooks; }
     CMessageTarget* Handle() const { return m_handle; }
     // The frame's own commands (a link of the command chain).
     CCmdTarget* Commands() { return &m_commands; }
@@ -178,6 +182,7 @@ private:
     CMenuResources m_resources;
     std::map<UINT, QAction*> m_actions;
     std::vector<QMenu*> m_recentMenus;
+    CHookInstallations m_hooks;
     int m_progressStep = 1;
     CProgressWindowSink m_progressWindow{this};
     BOOL m_bClosing = FALSE;

@@ -97,6 +97,16 @@ CVARNOApp::CVARNOApp() : CZuMSDIWinApp(FALSE)
     InstallExchangeCommands(*this);
 }
 
+std::vector<std::shared_ptr<const CHookProbe>> CVARNOApp::HookProbes() const
+{
+    std::vector<std::shared_ptr<const CHookProbe>> probes = CZuMSDIWinApp::HookProbes();
+    if (m_uiSinkInstalled.Probe())
+        probes.push_back(m_uiSinkInstalled.Probe());
+    for (const auto& p : m_hooks.Probes())
+        probes.push_back(p);
+    return probes;
+}
+
 CVARNOApp::~CVARNOApp()
 {
     // The project goes before the windows that show it.
@@ -118,12 +128,7 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     if (&Ui() == &DefaultUiSink()) {
         m_uiSink = std::make_unique<CWidgetUiSink>();
         m_uiSink->SetDefaultFolder([this] { return FileDialogFolder(); });
-        // A sink installed after this one stays when the application goes.
-        IUiSink* before = SetUiSink(m_uiSink.get());
-        m_uiSinkInstalled = CScopedHook([sink = m_uiSink.get(), before] {
-            if (&Ui() == sink)
-                SetUiSink(before);
-        });
+        m_uiSinkInstalled = InstallHook(SetUiSink, static_cast<IUiSink*>(m_uiSink.get()));
     }
     if (!CZuWinApp::InitInstance())
         return FALSE;
@@ -147,7 +152,6 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         m_pMainWnd = nullptr;
         return FALSE;
     }
-    SetProjectWindow(frame->ProjectWindow());
     m_hooks.Install(SetProgressSink, static_cast<IProgressSink*>(frame));
     if (m_uiSink)
         m_uiSink->SetParent(frame);

@@ -47,6 +47,7 @@ public:
     BOOL InitInstance(const QStringList& arguments);
     BOOL InitInstance() override { return InitInstance(QStringList()); }
     int ExitInstance() override;
+    std::vector<std::shared_ptr<const CHookProbe>> HookProbes() const override;
 
     // The start-up version check of MARLO.
     BOOL CheckMARLOVersion();

@@ -30,6 +30,17 @@ CZuWinApp::CZuWinApp()
     m_languageReload = InstallHook(SetLanguageReloadHook, std::function<void()>([this] { OnLanguageChanged(); }));
 }
 
+std::vector<std::shared_ptr<const CHookProbe>> CZuWinApp::HookProbes() const
+{
+    std::vector<std::shared_ptr<const CHookProbe>> probes;
+    if (m_languageReload.Probe())
+        probes.push_back(m_languageReload.Probe());
+    if (m_pMainWnd)
+        for (const auto& p : m_pMainWnd->Installations().Probes())
+            probes.push_back(p);
+    return probes;
+}
+
 CZuWinApp::~CZuWinApp()
 {
     m_languageReload.Restore();

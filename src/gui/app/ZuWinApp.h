@@ -33,6 +33,9 @@ public:
     virtual BOOL InitInstance();
     // Frees the bundle.
     virtual int ExitInstance();
+    // The probes of every hook installation the application keeps (those of
+    // its main window too), in no particular order.
+    virtual std::vector<std::shared_ptr<const CHookProbe>> HookProbes() const;
 
     virtual CDocTemplate* FindTemplateByDocName(const QString& name) const;
     CDocTemplate* FindTemplateByStringId(UINT id) const;

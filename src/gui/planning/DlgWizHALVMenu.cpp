@@ -349,7 +349,11 @@ void CDlgWizHALVMenu::Import()
     if (!project)
         return;
     CMkExtDaqProject maker(project);
-    if (maker.Import())
+    const CoreStatus imported = maker.Import();
+    // Told once the progress window has closed: the end of the import, or
+    // what went wrong.
+    ShowStatus(imported);
+    if (imported.ok())
         if (CVARNODoc* doc = GetOpenProjectDocument())
             doc->SetModifiedFlag(TRUE);
 }

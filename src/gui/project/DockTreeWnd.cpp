@@ -171,8 +171,6 @@ CDockTreeWnd::CDockTreeWnd(QWidget* parent)
 
 CDockTreeWnd::~CDockTreeWnd()
 {
-    if (ProjectWindow() == this)
-        SetProjectWindow(nullptr);
     if (m_inputPowerEditor)
         delete m_inputPowerEditor->Dialog();
     m_inputPowerEditor = nullptr;

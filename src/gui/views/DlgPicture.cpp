@@ -89,10 +89,10 @@ QSize CDlgPicture::ClientSizeFor(const QSize& picture)
     return shown + QSize(kBorder, kBorder);
 }
 
-IPictureWindows* CDlgPicture::InstallPictureWindows()
+IPictureWindows* CDlgPicture::PictureWindows()
 {
-    static CPictureWindowsHook hook;
-    return SetPictureWindows(&hook);
+    static CPictureWindowsHook windows;
+    return &windows;
 }
 
 void CDlgPicture::paintEvent(QPaintEvent*)

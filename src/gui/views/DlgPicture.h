@@ -29,9 +29,9 @@ public:
     static CDlgPicture* WindowOf(IPictureSource* element);
     // The client size of a window for a picture of that size.
     static QSize ClientSizeFor(const QSize& picture);
-    // Installs the picture elements' way of opening and closing their
-    // windows through this class; gives what was installed before.
-    static IPictureWindows* InstallPictureWindows();
+    // The picture elements' way of opening and closing their windows
+    // through this class (to install with SetPictureWindows).
+    static IPictureWindows* PictureWindows();
 
     IPictureSource* GetElement() const { return m_element; }
 

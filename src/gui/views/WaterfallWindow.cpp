@@ -970,7 +970,8 @@ CTlxWaterFallFrame* CTlxWaterFallTemplate::OpenWaterfall(CMElement* element, int
         return nullptr;
     auto doc = std::make_unique<CTlxWaterFallDoc>();
     doc->m_bOctaveBand = octaveBand ? 1 : 0;
-    doc->SetProject(project);
+    // What the narrow-band import tells comes after its progress window has closed.
+    ShowStatus(doc->SetProject(project));
     // A cancelled load opens no window.
     if (doc->WasCancelled())
         return nullptr;

@@ -67,4 +67,74 @@ TEST(CoreStatusTest, MessageIsShownAsTheStringIdWouldBe)
     EXPECT_EQ(env.ui().Messages()[1], QStringLiteral("Message 59999"));
 }
 
+// A failure told in several boxes: the messages come in order, each in the
+// box type it carries, else in the one ShowStatus is given; the answer is
+// that to the status's own message.
+TEST(CoreStatusTest, FollowOnMessagesAreShownInOrderEachInItsBox)
+{
+    testing_support::TestEnvironment env;
+    const UINT exclamation = MB_OK | MB_ICONEXCLAMATION;
+    const CoreStatus first = CoreStatus::Failed(7100, {12}).WithBoxType(exclamation);
+    const CoreStatus told = first.Then(CoreStatus::Failed(6050)).Then(CoreStatus::Failed(7052, {QStringLiteral("/a")}));
+    EXPECT_FALSE(told.ok());
+    EXPECT_EQ(told.id(), 7100u);
+    EXPECT_EQ(told.Text(), QStringLiteral("There is no model data with the number 12."));
+    EXPECT_EQ(told.BoxType(), exclamation);
+    ASSERT_EQ(told.FollowOn().size(), 2u);
+    EXPECT_EQ(told.FollowOn()[0].id(), 6050u);
+    EXPECT_EQ(told.FollowOn()[1].id(), 7052u);
+
+    env.ui().QueueAnswer(IDCANCEL);
+    env.ui().QueueAnswer(IDNO);
+    env.ui().QueueAnswer(IDNO);
+    EXPECT_EQ(ShowStatus(told, MB_OKCANCEL), IDCANCEL);
+    ASSERT_EQ(env.ui().Calls().size(), 3u);
+    EXPECT_EQ(env.ui().Calls()[0].text, QStringLiteral("There is no model data with the number 12."));
+    EXPECT_EQ(env.ui().Calls()[0].type, exclamation);
+    EXPECT_EQ(env.ui().Calls()[1].text,
+              QStringLiteral("The band set of the model data does not match the analytical SEA model."));
+    EXPECT_EQ(env.ui().Calls()[1].type, UINT(MB_OKCANCEL));
+    EXPECT_EQ(env.ui().Calls()[2].text, QStringLiteral("The model data file could not be read or written:\n/a"));
+    EXPECT_EQ(env.ui().Calls()[2].type, UINT(MB_OKCANCEL));
+}
+
+// Follow-ons of a follow-on come after it, in order; a status without a
+// message of its own still tells those that follow it, and a failure
+// anywhere fails the whole.
+TEST(CoreStatusTest, FollowOnsJoinInOrderAndAnyFailureFails)
+{
+    testing_support::TestEnvironment env;
+    const CoreStatus tail = CoreStatus::Failed(6050).Then(CoreStatus::Failed(7100, {3}).WithBoxType(MB_ICONSTOP));
+    const CoreStatus told = CoreStatus::Failed().Then(tail);
+    EXPECT_FALSE(told.ok());
+    EXPECT_EQ(told.id(), 0u);
+    ASSERT_EQ(told.FollowOn().size(), 2u);
+    EXPECT_TRUE(told.FollowOn()[0].FollowOn().empty());
+    EXPECT_EQ(ShowStatus(told), IDOK);
+    ASSERT_EQ(env.ui().Calls().size(), 2u);
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              QStringLiteral("The band set of the model data does not match the analytical SEA model."));
+    EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_OK));
+    EXPECT_EQ(env.ui().Calls()[1].text, QStringLiteral("There is no model data with the number 3."));
+    EXPECT_EQ(env.ui().Calls()[1].type, UINT(MB_ICONSTOP));
+
+    EXPECT_FALSE(CoreStatus().Then(CoreStatus::Failed()).ok());
+    EXPECT_FALSE(CoreStatus::Failed().Then(CoreStatus()).ok());
+    EXPECT_TRUE(CoreStatus().Then(CoreStatus()).ok());
+}
+
+// A flow that ends well may still have something to tell.
+TEST(CoreStatusTest, DoneWithAMessageTellsIt)
+{
+    testing_support::TestEnvironment env;
+    const CoreStatus done = CoreStatus::Done(6050).WithBoxType(MB_OK | MB_ICONINFORMATION);
+    EXPECT_TRUE(done.ok());
+    EXPECT_EQ(done.id(), 6050u);
+    EXPECT_EQ(ShowStatus(done), IDOK);
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              QStringLiteral("The band set of the model data does not match the analytical SEA model."));
+    EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_OK | MB_ICONINFORMATION));
+}
+
 } // namespace

@@ -6,26 +6,15 @@
 
 #include <QMap>
 
-class CFakeProject : public IProjectProvider,
-                     public IModelProvider,
-                     public ISensorProvider {
+class CFakeProject : public IProjectProvider {
 public:
     struct ModelSubsystem {
         int type;
         double mass, volume;
     };
 
-    CFakeProject()
-        : m_beforeProject(SetProjectProvider(this)),
-          m_beforeModel(SetModelProvider(this)), m_beforeSensor(SetSensorProvider(this))
-    {
-    }
-    ~CFakeProject() override
-    {
-        SetProjectProvider(m_beforeProject);
-        SetModelProvider(m_beforeModel);
-        SetSensorProvider(m_beforeSensor);
-    }
+    CFakeProject() : m_beforeProject(SetProjectProvider(this)) {}
+    ~CFakeProject() override { SetProjectProvider(m_beforeProject); }
 
     const COctaveManager* GetOctaveManager() const override { return bands; }
     int GetChannelCount() const override { return channels; }
@@ -67,6 +56,4 @@ public:
 
 private:
     IProjectProvider* m_beforeProject;
-    IModelProvider* m_beforeModel;
-    ISensorProvider* m_beforeSensor;
 };

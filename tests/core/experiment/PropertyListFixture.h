@@ -9,6 +9,7 @@
 #include "core/experiment/ExpPropertyList.h"
 #include "core/measurement/DaqProject.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "support/TestSupport.h"
@@ -21,7 +22,7 @@ class PropertyListProject {
 public:
     PropertyListProject()
     {
-        InstallOpenProjectProviders();
+        InstallOpenProjectProviders(&providers);
         SetOpenProjectDocument(&doc);
         root = doc.GetProject();
         root->SetChannelCount(16);
@@ -32,7 +33,7 @@ public:
     ~PropertyListProject()
     {
         SetOpenProjectDocument(nullptr);
-        RemoveOpenProjectProviders();
+        providers.RestoreAll();
     }
     PropertyListProject(const PropertyListProject&) = delete;
     PropertyListProject& operator=(const PropertyListProject&) = delete;
@@ -85,6 +86,7 @@ public:
     CDaqProject* daq = nullptr;
     CTlxOmraChMgr units;
     CExpPropertyTarget target;
+    CHookInstallations providers;
 };
 
 // A member placed on a channel.

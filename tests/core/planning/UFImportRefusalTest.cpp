@@ -22,6 +22,14 @@
 
 namespace {
 
+// Shows what a step gives back, as the window that ran it does, and tells
+// whether it was done.
+bool Shown(const CoreStatus& status)
+{
+    ShowStatus(status);
+    return status.ok();
+}
+
 QString DataPath(const char* name)
 {
     return QFileInfo(testing_support::TestDataPath("/uff/") + QLatin1String(name)).absoluteFilePath();
@@ -107,7 +115,7 @@ TEST_F(UFImportRefusal, EachRefusedFileNamesItsReason)
         env.ui().Clear();
         checks = 0;
         CMkExtDaqProject maker(&project);
-        EXPECT_FALSE(maker.Import());
+        EXPECT_FALSE(Shown(maker.Import()));
         EXPECT_EQ(checks, 0) << "no data check";
         EXPECT_EQ(project.GetChildCount(), 0);
         EXPECT_EQ(env.ui().Messages(), std::vector<QString>(c.messages.begin(), c.messages.end()));
@@ -146,7 +154,7 @@ TEST_F(UFImportRefusal, SeveralThreadsSayWhatOneSaysInFileOrder)
             project.GetNodeTable().SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
             env.ui().Clear();
             CMkExtDaqProject maker(&project);
-            EXPECT_FALSE(maker.Import());
+            EXPECT_FALSE(Shown(maker.Import()));
             SetUFReadThreadCount(before);
             EXPECT_EQ(env.ui().Messages(), std::vector<QString>(c.messages.begin(), c.messages.end()));
         }
@@ -192,7 +200,7 @@ TEST_F(UFImportRefusal, ValuesAreCountedAsTheReaderReadsThem)
         CExtUFDaqProject project;
         env.ui().Clear();
         CMkExtDaqProject maker(&project);
-        EXPECT_FALSE(maker.Import());
+        EXPECT_FALSE(Shown(maker.Import()));
         const std::vector<QString> messages = env.ui().Messages();
         ASSERT_FALSE(messages.empty());
         if (c.held < 0)
@@ -232,12 +240,58 @@ TEST_F(UFImportRefusal, TheProgressClosesBeforeARefusalIsTold)
                 CExtUFDaqProject project;
                 project.GetNodeTable().SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
                 CMkExtDaqProject maker(&project);
-                EXPECT_FALSE(maker.Import());
+                EXPECT_FALSE(Shown(maker.Import()));
             }
             SetUFReadThreadCount(before);
             EXPECT_EQ(messages.Messages(), std::vector<QString>(c.messages.begin(), c.messages.end()));
             EXPECT_EQ(messages.overProgress, std::vector<QString>()) << "told while the progress still showed";
             EXPECT_FALSE(env.progress().Visible());
         }
+    }
+}
+
+// The import shows nothing itself: it gives the messages of a refusal back,
+// in order and each with its box, for the window that ran it to show once
+// the progress has closed.
+TEST_F(UFImportRefusal, TheImportGivesItsMessagesBackEachWithItsBox)
+{
+    const UINT exclamation = MB_OK | MB_ICONEXCLAMATION;
+    const auto givenUp = [](const QString& first, UINT type, const char* file) {
+        return std::vector<std::pair<QString, UINT>>{
+            {first, type},
+            {QStringLiteral("Faild to Importe the file [%1].").arg(DataPath(file)), UINT(MB_OK)},
+            {ResString(PlanningIds::ImportFailed), UINT(MB_OK)}};
+    };
+    struct Case {
+        const char* file;
+        bool nodeTable;
+        std::vector<std::pair<QString, UINT>> told;
+    };
+    const Case cases[] = {
+        {"notuniversal.unv", false, {{ResString(PlanningIds::NoDataset58), exclamation}}},
+        {"spectra.unv", false, {{ResString(PlanningIds::NoNodeAssignment), exclamation}}},
+        {"endsearly.unv", true, givenUp(Short("endsearly.unv", "101 b Eng-1", 7, 10), exclamation, "endsearly.unv")},
+        {"undated.unv", true,
+         givenUp(QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nNONE\nundated spectrum\nNONE\n"),
+                 MB_OK, "undated.unv")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        files = {DataPath(c.file)};
+        CExtUFDaqProject project;
+        if (c.nodeTable)
+            project.GetNodeTable().SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
+        testing_support::MessagesOverProgress messages(env.progress());
+        const CScopedHook telling = InstallHook(SetUiSink, &messages);
+        CMkExtDaqProject maker(&project);
+        const auto imported = maker.Import();
+        EXPECT_TRUE(messages.Calls().empty()) << "the import showed a message itself";
+        EXPECT_FALSE(env.progress().Visible());
+        EXPECT_FALSE(Shown(imported));
+        std::vector<std::pair<QString, UINT>> told;
+        for (const CRecordingUiSink::Call& call : messages.Calls())
+            told.emplace_back(call.text, call.type);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(project.GetChildCount(), 0);
     }
 }

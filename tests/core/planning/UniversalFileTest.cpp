@@ -1030,7 +1030,7 @@ TEST_F(UFDataTest, CrLfLinesAndAWindowsPathReadTheSame)
     bytes.replace("\n", "\r\n");
     WriteAll(dir.filePath(QStringLiteral("spectra.unv")), bytes);
     CUFScanner scanner;
-    ASSERT_TRUE(scanner.ScanFile(dir.filePath(QStringLiteral("spectra.unv"))));
+    ASSERT_TRUE(scanner.ScanFile(dir.filePath(QStringLiteral("spectra.unv"))).ok());
     ASSERT_EQ(scanner.GetIndexes().size(), 3u);
     CHALVUFIndex index = *scanner.GetIndexes()[1];
     EXPECT_EQ(index.GetIdLine(1), QStringLiteral("[UID=ab12]")); // no "\r" left in the text
@@ -1113,7 +1113,7 @@ TEST_F(UFDataTest, DatasetsFarApartInOneOpenFileReadTheirOwnValues)
     ASSERT_TRUE(ufgen::WriteRunUp(path, run));
     CUFScanner scanner;
     scanner.SetPositionCallback({});
-    ASSERT_TRUE(scanner.ScanFile(path));
+    ASSERT_TRUE(scanner.ScanFile(path).ok());
     ASSERT_EQ(scanner.GetIndexes().size(), 12u);
     TAG_UFREADOPTIONS options;
     CUFTextFile file;
@@ -1150,7 +1150,7 @@ TEST(UFDaqDataSpectra, SpectraOfALocalPointShareTheirLinesAndKeepTheirPowers)
     ASSERT_TRUE(ufgen::WriteRunUp(path, run));
     CUFScanner scanner;
     scanner.SetPositionCallback({});
-    ASSERT_TRUE(scanner.ScanFile(path));
+    ASSERT_TRUE(scanner.ScanFile(path).ok());
     ASSERT_EQ(scanner.GetIndexes().size(), 2u);
 
     const COctaveManager bands(0, 2.0, 16000.0);
@@ -1199,12 +1199,14 @@ class UFScanTest : public ::testing::Test {
 protected:
     // The texts of the messages a scan gives back; the scan itself shows
     // none.
-    QStringList Messages(const CUFScanner& scanner)
+    QStringList Messages(const CoreStatus& status)
     {
         EXPECT_TRUE(m_env.ui().Calls().empty()) << "the scan showed a message itself";
         QStringList texts;
-        for (const UFScanMessage& message : scanner.GetMessages())
-            texts << message.status.Text();
+        if (status.id() != 0)
+            texts << status.Text();
+        for (const CoreStatus& next : status.FollowOn())
+            texts << next.Text();
         return texts;
     }
 
@@ -1222,7 +1224,7 @@ TEST_F(UFScanTest, EveryDataset58GetsItsIndexAndOthersArePassedOver)
         percents.push_back(percent);
         return true;
     });
-    ASSERT_TRUE(scanner.ScanFile(path));
+    ASSERT_TRUE(scanner.ScanFile(path).ok());
     const auto& indexes = scanner.GetIndexes();
     ASSERT_EQ(indexes.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -1245,7 +1247,7 @@ TEST_F(UFScanTest, AnEmptyDatasetClosesAtOnce)
     const QString path = dir.filePath(QStringLiteral("empty.unv"));
     WriteAll(path, "    -1\n    -1\n" + ReadAll(DataPath("spectra.unv")));
     CUFScanner scanner;
-    ASSERT_TRUE(scanner.ScanFile(path));
+    ASSERT_TRUE(scanner.ScanFile(path).ok());
     EXPECT_EQ(scanner.GetIndexes().size(), 3u);
 }
 
@@ -1258,7 +1260,7 @@ TEST_F(UFScanTest, FilesDatedInOtherFormsAreImported)
                        .replace("18-Jun-03 10:12:34", "6/18/2003 10:12:34 PM")
                        .replace("06/18/2003 10:12:35", "2003-06-18T10:12:35"));
     CUFScanner scanner;
-    ASSERT_TRUE(scanner.ScanFile(path));
+    ASSERT_TRUE(scanner.ScanFile(path).ok());
     ASSERT_EQ(scanner.GetIndexes().size(), 3u);
     EXPECT_EQ(scanner.GetIndexes()[0]->GetTime().GetTime(), UtcSeconds(2003, 6, 18, 22, 12, 34));
     EXPECT_EQ(scanner.GetIndexes()[1]->GetTime().GetTime(), UtcSeconds(2003, 6, 18, 10, 12, 35));
@@ -1269,9 +1271,10 @@ TEST_F(UFScanTest, AnUndatedHeaderGivesUpTheFile)
 {
     const QString path = DataPath("undated.unv");
     CUFScanner scanner;
-    EXPECT_FALSE(scanner.ScanFile(path));
+    const CoreStatus scanned = scanner.ScanFile(path);
+    EXPECT_FALSE(scanned.ok());
     EXPECT_TRUE(scanner.GetIndexes().empty());
-    const QStringList calls = Messages(scanner);
+    const QStringList calls = Messages(scanned);
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0],
               QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nNONE\nundated spectrum\nNONE\n"));
@@ -1282,15 +1285,16 @@ TEST_F(UFScanTest, AHeaderThatDoesNotParseGivesUpTheFile)
 {
     const QString path = DataPath("badheader.unv");
     CUFScanner scanner;
-    EXPECT_FALSE(scanner.ScanFile(path));
+    const CoreStatus scanned = scanner.ScanFile(path);
+    EXPECT_FALSE(scanned.ok());
     EXPECT_TRUE(scanner.GetIndexes().empty());
-    const QStringList calls = Messages(scanner);
+    const QStringList calls = Messages(scanned);
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0],
               QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nnot a date\nNONE\nNONE\n"));
     EXPECT_EQ(calls[1], QStringLiteral("Faild to Importe the file [%1].").arg(path));
     // The messages are shown in that order, each in a box of its own.
-    ShowUFScanMessages(scanner.GetMessages());
+    ShowStatus(scanned);
     ASSERT_EQ(m_env.ui().Calls().size(), 2u);
     EXPECT_EQ(m_env.ui().Calls()[0].text, calls[0]);
     EXPECT_EQ(m_env.ui().Calls()[1].text, calls[1]);
@@ -1300,30 +1304,33 @@ TEST_F(UFScanTest, MissingFileNonUniversalFileAndCancel)
 {
     const QString missing = DataPath("no-such-file.unv");
     CUFScanner scanner;
-    EXPECT_FALSE(scanner.ScanFile(missing));
-    const QStringList messages = Messages(scanner);
+    const CoreStatus scanned = scanner.ScanFile(missing);
+    EXPECT_FALSE(scanned.ok());
+    const QStringList messages = Messages(scanned);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],
               QStringLiteral("File ERR(%1): Importing file [%2].").arg(int(CFileException::fileNotFound)).arg(missing));
 
     CUFScanner other;
-    EXPECT_TRUE(other.ScanFile(DataPath("notuniversal.unv")));
+    const CoreStatus otherScanned = other.ScanFile(DataPath("notuniversal.unv"));
+    EXPECT_TRUE(otherScanned.ok());
     EXPECT_TRUE(other.GetIndexes().empty());
-    EXPECT_TRUE(Messages(other).empty());
+    EXPECT_TRUE(Messages(otherScanned).empty());
 
     // A cancel at the fifth delimiter: the first dataset is indexed, then
     // the scan ends without a message.
     CUFScanner cancelled;
     int calls = 0;
     cancelled.SetPositionCallback([&](int) { return ++calls < 5; });
-    EXPECT_FALSE(cancelled.ScanFile(DataPath("spectra.unv")));
+    const CoreStatus cancelledScan = cancelled.ScanFile(DataPath("spectra.unv"));
+    EXPECT_FALSE(cancelledScan.ok());
     EXPECT_EQ(cancelled.GetIndexes().size(), 1u);
-    EXPECT_TRUE(Messages(cancelled).empty());
+    EXPECT_TRUE(Messages(cancelledScan).empty());
 
     // The progress sink's cancel is polled by default.
     m_env.progress().CancelAfter(0);
     CUFScanner polled;
-    EXPECT_FALSE(polled.ScanFile(DataPath("spectra.unv")));
+    EXPECT_FALSE(polled.ScanFile(DataPath("spectra.unv")).ok());
 }
 
 TEST_F(UFScanTest, LongLinesAndATruncatedHeader)
@@ -1337,20 +1344,21 @@ TEST_F(UFScanTest, LongLinesAndATruncatedHeader)
                   "   12    0    0    0 Auto                 " + QByteArray(300, 'u'));
     WriteAll(path, bytes);
     CUFScanner scanner;
-    EXPECT_FALSE(scanner.ScanFile(path)); // the cut ID line fails the header
+    EXPECT_FALSE(scanner.ScanFile(path).ok()); // the cut ID line fails the header
     CUFScanner second;
     bytes.replace(QByteArray(3 << 20, 'x'), QByteArray(1000, 'x'));
     WriteAll(path, bytes);
-    ASSERT_TRUE(second.ScanFile(path));
+    ASSERT_TRUE(second.ScanFile(path).ok());
     ASSERT_EQ(second.GetIndexes().size(), 3u);
     EXPECT_EQ(second.GetIndexes()[0]->GetIdLine(3).size(), 1000);
     EXPECT_EQ(second.GetIndexes()[0]->GetAxis(CUF58Index::AxisOrdinateNumerator).units, QString(255, u'u'));
 
     // The third dataset of truncated.unv ends inside its header.
     CUFScanner truncated;
-    EXPECT_FALSE(truncated.ScanFile(DataPath("truncated.unv")));
+    const CoreStatus truncatedScan = truncated.ScanFile(DataPath("truncated.unv"));
+    EXPECT_FALSE(truncatedScan.ok());
     EXPECT_EQ(truncated.GetIndexes().size(), 2u);
-    const QStringList calls = Messages(truncated);
+    const QStringList calls = Messages(truncatedScan);
     ASSERT_EQ(calls.size(), 2);
     EXPECT_TRUE(calls[0].startsWith(QStringLiteral("Filed to make a UF index data.\n103 b Eng-3\n")));
 }
@@ -1370,7 +1378,7 @@ TEST_F(UFSplitTest, SmallFilesAreNotSplit)
     QFile::copy(DataPath("spectra.unv"), path);
     CSplitUf split(path);
     EXPECT_TRUE(split.IsSmall());
-    EXPECT_TRUE(split.GetStatus().ok());
+    EXPECT_TRUE(split.Split().ok());
     EXPECT_TRUE(split.GetParts().isEmpty());
     EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("run_001.unv"))));
 }
@@ -1383,6 +1391,7 @@ TEST_F(UFSplitTest, TheSizeThresholdIsTwoBillionBytes)
     ASSERT_TRUE(file.resize(1999999999)); // sparse: no disk space is used
     file.close();
     CSplitUf split(path); // one byte short: not split
+    EXPECT_TRUE(split.Split().ok());
     EXPECT_TRUE(split.IsSmall());
     EXPECT_TRUE(split.GetParts().isEmpty());
     ASSERT_TRUE(QFile::resize(path, 2000000000));
@@ -1400,6 +1409,7 @@ TEST_F(UFSplitTest, PartsEndAtDatasetBoundaries)
     const int lines = static_cast<int>(source.count('\n'));
     for (qint64 perPart : {1, 5, 10, 22, 40, 1000}) {
         CSplitUf split(path, CSplitUf::Limits{1, perPart});
+        ASSERT_TRUE(split.Split().ok());
         const QStringList parts = split.GetParts();
         ASSERT_FALSE(parts.isEmpty());
         QByteArray joined;
@@ -1436,6 +1446,7 @@ TEST_F(UFSplitTest, APartEndsWithTheDelimiterOfTheDatasetItStoppedIn)
     const QString path = m_dir.filePath(QStringLiteral("run.unv"));
     WriteAll(path, ReadAll(DataPath("spectra.unv")));
     CSplitUf split(path, CSplitUf::Limits{1, 10});
+    ASSERT_TRUE(split.Split().ok());
     const QByteArray first = ReadAll(split.GetParts().value(0));
     EXPECT_EQ(first.count('\n'), 23);
     EXPECT_TRUE(first.endsWith("  7.00000D+00 +8.0E+00\r\n    -1\r\n"));
@@ -1446,6 +1457,7 @@ TEST_F(UFSplitTest, ASourceEndingAtAPartEndGivesAnEmptyLastPart)
     const QString path = m_dir.filePath(QStringLiteral("two.unv"));
     WriteAll(path, "    -1\n   164\n    -1\n    -1\n   164\n    -1\n");
     CSplitUf split(path, CSplitUf::Limits{1, 2});
+    ASSERT_TRUE(split.Split().ok());
     ASSERT_EQ(split.GetParts().size(), 3);
     EXPECT_EQ(ReadAll(split.GetParts()[0]), QByteArray("    -1\r\n   164\r\n    -1\r\n"));
     EXPECT_EQ(ReadAll(split.GetParts()[1]), QByteArray("    -1\r\n   164\r\n    -1\r\n"));
@@ -1464,8 +1476,9 @@ TEST_F(UFSplitTest, AFileThatCannotBeOpenedGivesItsErrorBack)
 {
     const QString missing = m_dir.filePath(QStringLiteral("missing.unv"));
     CSplitUf split(missing);
-    EXPECT_FALSE(split.GetStatus().ok());
-    EXPECT_EQ(split.GetStatus().Text(),
+    const CoreStatus status = split.Split();
+    EXPECT_FALSE(status.ok());
+    EXPECT_EQ(status.Text(),
               QStringLiteral("ERR(%1): Splitting universal file.\n%2").arg(int(CFileException::fileNotFound)).arg(missing));
     EXPECT_TRUE(split.GetParts().isEmpty());
     EXPECT_TRUE(m_env.ui().Calls().empty()) << "the split showed a message itself";

@@ -9,6 +9,7 @@
 #include "core/acquisition/OmraChDB.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
+#include "core/model/ASEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/SensorAssignment.h"
@@ -19,10 +20,12 @@
 #include "core/common/ProjectShortcuts.h"
 #include "core/project/ProjectIdentifier.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "platform/ScopedHook.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -544,7 +547,8 @@ TEST(ProjectIdentifier, ArchiveForm)
 TEST(OpenProjectProviders, AnswerFromTheOpenProject)
 {
     testing_support::TestEnvironment env;
-    InstallOpenProjectProviders();
+    CHookInstallations providers;
+    InstallOpenProjectProviders(&providers);
     SetOpenProjectDocument(nullptr);
     EXPECT_EQ(GetProjectChannelCount(), 0);
     QStringList ids;
@@ -593,9 +597,49 @@ TEST(OpenProjectProviders, AnswerFromTheOpenProject)
     EXPECT_FALSE(shown.aWeighting);
 
     SetOpenProjectDocument(nullptr);
-    RemoveOpenProjectProviders();
+    providers.RestoreAll();
     EXPECT_EQ(GetProjectProvider(), nullptr);
     EXPECT_EQ(ResultEnvironment(), nullptr);
+}
+
+// The mass of a structure or the volume of a cavity of the open project's
+// model, through the providers the program installs.
+TEST(OpenProjectProviders, MassOrVolumeFromTheOpenProjectsModel)
+{
+    testing_support::TestEnvironment env;
+    CHookInstallations providers;
+    InstallOpenProjectProviders(&providers);
+    const QString path = env.tempPath() + QStringLiteral("/car.xml");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"(<VarnoModel version="1"><Bands type="0" start="100" end="160"/><Subsystems>)"
+                R"(<Shell name="Roof" type="FP" mass="12.5"/><Shell name="Trunk Lid" type="SC" mass="7"/>)"
+                R"(<Cavity name="Cabin" type="CA" volume="3.2"/></Subsystems></VarnoModel>)");
+        QFile companion(env.tempPath() + QStringLiteral("/car.dat"));
+        ASSERT_TRUE(companion.open(QIODevice::WriteOnly));
+        companion.write("<Modal Density>\tRoof-F\t-\t1\t1\t1\n");
+    }
+    CVARNODoc doc;
+    CVARNOProject* root = doc.GetProject();
+    auto* model = new CModelProject(QStringLiteral("Model"));
+    root->AddProject(model);
+    auto* data = new CASEAModelData(model);
+    model->AddChild(data);
+    ASSERT_EQ(data->LoadModelFile(path), 1);
+    EXPECT_EQ(GetSubsystemMassOrVolume(QStringLiteral("Roof-F")), 0.0) << "no open project";
+
+    SetOpenProjectDocument(&doc);
+    struct Case {
+        const char* name;
+        double expected;
+    };
+    const Case cases[] = {{"Roof-F", 12.5}, {"Roof", 12.5}, {"Trunk Lid-F", 7.0},
+                          {"Cabin-", 3.2},  {"Cabin", 3.2}, {"Floor-F", 0.0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetSubsystemMassOrVolume(QString::fromLatin1(c.name)), c.expected) << c.name;
+    SetOpenProjectDocument(nullptr);
+    providers.RestoreAll();
 }
 
 TEST(BaseProject, ProjectsAndDocumentsHoldTheApplicationLock)

@@ -43,6 +43,14 @@ using analysis_test::RecordingWindow;
 
 namespace {
 
+// Shows what a step gives back, as the window that ran it does, and tells
+// whether it was done.
+bool Shown(const CoreStatus& status)
+{
+    ShowStatus(status);
+    return status.ok();
+}
+
 const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
 using uf_import_project::kCabin;
 using uf_import_project::kDash;
@@ -192,7 +200,7 @@ TEST_F(UFImport, GroupsStayAnchoredAtTheirFirstDataset)
     CMkExtDaqProject maker(ext);
     ASSERT_EQ(maker.m_nTolerance, 59) << "the default tolerance without the option";
     for (int i = 0; i < paths.size(); ++i)
-        ASSERT_TRUE(maker.ScanFile(paths[i], i));
+        ASSERT_TRUE(Shown(maker.ScanFile(paths[i], i)));
     ASSERT_EQ(maker.Groups().size(), 2u);
     EXPECT_EQ(maker.Groups()[0]->nTime, kStart);
     EXPECT_EQ(maker.Groups()[1]->nTime, kStart + 60);
@@ -230,7 +238,7 @@ TEST_F(UFImport, AnEvenlySpacedRpmListMapsOneToOneOntoTheGrid)
     maker.m_nConstantRpmFlag = 0;
     TAG_UFRPMINFO group;
     group.rpms = {1000.0, 1500.0, 2000.0, 2500.0, 3000.0};
-    ASSERT_TRUE(maker.DetectRpmGrid(group));
+    ASSERT_TRUE(Shown(maker.DetectRpmGrid(group)));
     EXPECT_EQ(group.grid, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(maker.m_nRpmStep, 500);
 }
@@ -243,14 +251,14 @@ TEST_F(UFImport, AnRpmListWithoutAStepFails)
         TAG_UFRPMINFO group;
         group.rpms = rpms;
         env.ui().Clear();
-        EXPECT_FALSE(maker.DetectRpmGrid(group)) << rpms.size();
+        EXPECT_FALSE(Shown(maker.DetectRpmGrid(group))) << rpms.size();
         ASSERT_EQ(env.ui().Calls().size(), 1u);
         EXPECT_EQ(env.ui().Calls()[0].text, QStringLiteral("Failed to detect valid RPM values!"));
     }
     maker.m_nConstantRpmFlag = 1;
     TAG_UFRPMINFO one;
     one.rpms = {3000.0};
-    EXPECT_TRUE(maker.DetectRpmGrid(one));
+    EXPECT_TRUE(Shown(maker.DetectRpmGrid(one)));
     EXPECT_EQ(one.grid, std::vector<int>{0});
 }
 
@@ -264,7 +272,7 @@ TEST_F(UFImport, AnRpmOutOfRangeFailsTheFile)
         files = {Write(QStringLiteral("bad.unv"), Run({1000.0, rpm}, {{80, 1.0}}, {{80, 1.0}}))};
         env.ui().Clear();
         CMkExtDaqProject maker(ext);
-        EXPECT_FALSE(maker.Import()) << rpm;
+        EXPECT_FALSE(Shown(maker.Import())) << rpm;
         EXPECT_EQ(ExperimentCount(), 0) << rpm;
         bool refused = false;
         for (const auto& call : env.ui().Calls())
@@ -280,7 +288,7 @@ TEST_F(UFImport, AnRpmOutOfRangeFailsTheFile)
         const int before = SetUFReadThreadCount(threads);
         env.ui().Clear();
         CMkExtDaqProject maker(ext);
-        EXPECT_FALSE(maker.Import()) << threads;
+        EXPECT_FALSE(Shown(maker.Import())) << threads;
         SetUFReadThreadCount(before);
         EXPECT_EQ(ExperimentCount(), 0) << threads;
         said[threads == 1 ? 0 : 1] = env.ui().Messages();
@@ -296,16 +304,16 @@ TEST_F(UFImport, AnRpmOutOfRangeFailsTheFile)
     maker.m_nConstantRpmFlag = 0;
     TAG_UFRPMINFO group;
     group.rpms = {1000.0, 2.0e23};
-    EXPECT_FALSE(maker.DetectRpmGrid(group));
+    EXPECT_FALSE(Shown(maker.DetectRpmGrid(group)));
     group.rpms = {-1.0e6, 1.0e6};
-    ASSERT_TRUE(maker.DetectRpmGrid(group));
+    ASSERT_TRUE(Shown(maker.DetectRpmGrid(group)));
     EXPECT_EQ(maker.m_nRpmStep, 2000000);
     EXPECT_EQ(group.grid, (std::vector<int>{0, 1}));
 
     constantRpm = true;
     files = {Write(QStringLiteral("bad.unv"), Run({1000.0, 2.0e23}, {{80, 1.0}}, {{80, 1.0}}))};
     CMkExtDaqProject constant(ext);
-    EXPECT_TRUE(constant.Import());
+    EXPECT_TRUE(Shown(constant.Import()));
 }
 
 // ---------------------------------------------------------------- values
@@ -316,7 +324,7 @@ TEST_F(UFImport, AnAccelerationLineGivesItsVelocityBandValue)
     // band, times sqrt(0.3321125) in the band vectors.
     files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0, 3000.0}, {{80, 1.0}}, {{80, 1.0}}));
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
     const double band = std::sqrt(2.0) / (kTwoPi * 100.0);
     EXPECT_NEAR(band, 2.25079e-3, 1e-8);
     CDAQExperiment* e = Experiment(kDash);
@@ -348,7 +356,7 @@ TEST_F(UFImport, TheGSettingScalesStructuresOnly)
     files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
     gSetting = 1;
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
     CDAQExperiment* e = Experiment(kDash);
     const double scale = std::sqrt(0.3321125);
     // The dialog shows the scale factor with six decimals ("%f"), which
@@ -366,7 +374,7 @@ TEST_F(UFImport, ThePowerFormReadsSquareRootsAndScalesBySqrtHalf)
     files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 4.0}}, {{80, 4.0}}));
     spectrumForm = 0;
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
     CDAQExperiment* e = Experiment(kDash);
     EXPECT_NEAR(Vectors(e, kCabin, ElementKind::LocalPointBandResponse, 0)->DataValue(0, 0), 2.0, 1e-5);
 }
@@ -379,7 +387,7 @@ TEST_F(UFImport, AnOrderSumsTheLinesOfItsBand)
                    Run({2000.0, 3000.0}, {}, {{74, 5.0}, {75, 1.0}, {124, 2.0}, {125, 7.0}}, 1.0, 200));
     ASSERT_EQ(ext->GetCalcOptions()->GetOTBandWidth(), 50.0f);
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
     CDAQExperiment* e = Experiment(kDash);
     auto* orders = dynamic_cast<CZuRpmMultiVecFunc*>(e->FindResult(kCabin, ElementKind::LocalPointOrderResponse));
     ASSERT_NE(orders, nullptr);
@@ -434,7 +442,7 @@ TEST_F(UFImport, EveryMeasurementKeepsItsOwnSpectraWhenTheirMemoryIsReused)
         files << Write(QStringLiteral("run%1.unv").arg(r), run);
     }
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
     const double scale = std::sqrt(0.3321125);
     const double structure = std::sqrt(2.0) / (kTwoPi * 80.0) * scale;
     auto order2 = [](CDAQExperiment* e, const QString& subsystem) -> double {
@@ -468,7 +476,11 @@ TEST_F(UFImport, OtherFunctionTypesArePassedOver)
     run.functionType = 4;
     files << Write(QStringLiteral("frf.unv"), run);
     CMkExtDaqProject maker(ext);
-    EXPECT_EQ(maker.ImportFiles(), -2) << "nothing left to import";
+    const CoreStatus read = maker.ImportFiles();
+    // Nothing left to import: the reason alone, no failed import.
+    EXPECT_FALSE(read.ok());
+    EXPECT_NE(read.id(), 0u);
+    EXPECT_TRUE(read.FollowOn().empty());
     EXPECT_TRUE(maker.Entries().empty());
 }
 
@@ -514,7 +526,7 @@ TEST_F(UFImport, FilesWithNothingToImportSayWhatIsMissingAndAddNothing)
         env.ui().Clear();
         checks = 0;
         CMkExtDaqProject maker(ext);
-        EXPECT_FALSE(maker.Import());
+        EXPECT_FALSE(Shown(maker.Import()));
         EXPECT_EQ(ExperimentCount(), 0);
         EXPECT_EQ(checks, 0) << "no empty data check";
         ASSERT_EQ(env.ui().Messages().size(), 1u);
@@ -524,7 +536,7 @@ TEST_F(UFImport, FilesWithNothingToImportSayWhatIsMissingAndAddNothing)
     Write(QStringLiteral("run.unv"), run);
     env.ui().Clear();
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(ExperimentCount(), 2);
     ASSERT_FALSE(env.ui().Messages().empty());
@@ -539,7 +551,7 @@ TEST_F(UFImport, OneRpmFailsUnlessTheRpmIsConstant)
         testing_support::MessagesOverProgress messages(env.progress());
         const CScopedHook telling = InstallHook(SetUiSink, &messages);
         CMkExtDaqProject maker(ext);
-        EXPECT_FALSE(maker.Import());
+        EXPECT_FALSE(Shown(maker.Import()));
         EXPECT_EQ(ExperimentCount(), 0);
         EXPECT_EQ(messages.Messages(), std::vector<QString>{QStringLiteral("Failed to detect valid RPM values!")});
         EXPECT_EQ(messages.overProgress, std::vector<QString>());
@@ -547,7 +559,7 @@ TEST_F(UFImport, OneRpmFailsUnlessTheRpmIsConstant)
     }
     constantRpm = true;
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
     for (const auto& entry : maker.Entries())
         for (int i = 0; i < entry->GetDatasetCount(); ++i)
             EXPECT_EQ(entry->GetDataset(i)->GetRpm(), 3000.0);
@@ -577,7 +589,7 @@ TEST_F(UFImport, MeasurementsTakeTypeAndMassOrVolumeFromTheModelOfTheirProject)
     cabin->m_dVolume = 3.08;
     files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
 
     struct Expected {
         QString name;
@@ -608,10 +620,10 @@ TEST_F(UFImport, ASecondImportOfTheSameFilesAddsNothing)
 {
     files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
     CMkExtDaqProject first(ext);
-    ASSERT_TRUE(first.Import());
+    ASSERT_TRUE(Shown(first.Import()));
     ASSERT_EQ(ExperimentCount(), 2) << "dash panel and side frame, each against the cabin";
     CMkExtDaqProject second(ext);
-    ASSERT_TRUE(second.Import());
+    ASSERT_TRUE(Shown(second.Import()));
     EXPECT_EQ(ExperimentCount(), 2);
 }
 
@@ -624,7 +636,7 @@ TEST_F(UFImport, ACancelledImportLeavesTheProjectAsItWas)
     files << Write(QStringLiteral("first.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
     {
         CMkExtDaqProject first(ext);
-        ASSERT_TRUE(first.Import());
+        ASSERT_TRUE(Shown(first.Import()));
     }
     ASSERT_EQ(ExperimentCount(), 2);
     ufgen::RunUp later = Run({1000.0, 2000.0, 3000.0}, {{80, 2.0}}, {{80, 1.0}});
@@ -643,7 +655,7 @@ TEST_F(UFImport, ACancelledImportLeavesTheProjectAsItWas)
             sink.CancelAfter(cancelAfter);
             const CScopedHook scoped = InstallHook(SetProgressSink, &sink);
             CMkExtDaqProject maker(ext);
-            done = maker.Import();
+            done = Shown(maker.Import());
             if (!done) {
                 EXPECT_TRUE(stored() == before) << "cancelled after " << cancelAfter << " steps";
                 EXPECT_EQ(ext->GetFileList().Names(), filesBefore);
@@ -657,7 +669,7 @@ TEST_F(UFImport, ACancelledImportLeavesTheProjectAsItWas)
         CMkExtDaqProject reset(ext);
         files.removeLast();
         clearAllFlag = 1;
-        ASSERT_TRUE(reset.Import());
+        ASSERT_TRUE(Shown(reset.Import()));
         files << QDir(env.tempPath()).filePath(QStringLiteral("second.unv"));
     }
 }
@@ -673,7 +685,7 @@ TEST_F(UFImport, UntickedMeasurementsAreLeftOut)
                         e->UseFlags()[static_cast<std::size_t>(i)] = 0;
     };
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
     CDAQExperiment* e = Experiment(kDash);
     EXPECT_GT(Vectors(e, kDash, ElementKind::LocalPointBandResponse, 0)->DataValue(0, 0), 0.0);
     EXPECT_EQ(Vectors(e, kDash, ElementKind::LocalPointBandResponse, 1)->DataValue(0, 0), 0.0);
@@ -684,7 +696,7 @@ TEST_F(UFImport, TheProjectSavesReopensAndAveragesAgainToTheSameFunctions)
 {
     files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0, 3000.0}, {{80, 1.0, 2.0}}, {{80, 1.0}}));
     CMkExtDaqProject maker(ext);
-    ASSERT_TRUE(maker.Import());
+    ASSERT_TRUE(Shown(maker.Import()));
     CZuRpmFunc* before = Experiment(kDash)->GetFirstSubsystemRpmFunc();
     ASSERT_NE(before, nullptr);
     const double v2 = before->GetValue(2, 0);
@@ -748,7 +760,7 @@ TEST_F(UFImport, OneThreadAndFourSaveTheSameProject)
                 otherExt->GetNodeTable().ReadFile(QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt")),
                                                   header);
                 CMkExtDaqProject maker(otherExt);
-                EXPECT_TRUE(maker.Import());
+                EXPECT_TRUE(Shown(maker.Import()));
                 // The external DAQ project as the project file keeps it (the
                 // rest of the file holds the save's date and ids).
                 QBuffer buffer(&bytes);
@@ -769,3 +781,33 @@ TEST_F(UFImport, OneThreadAndFourSaveTheSameProject)
 }
 
 } // namespace
+
+// The import shows nothing itself: a finished import gives its message back
+// for an information box, and one whose RPMs give no grid the reason in a
+// plain box.
+TEST_F(UFImport, TheImportGivesItsEndBackToShow)
+{
+    files << Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0}, {{80, 1.0}}, {{80, 1.0}}));
+    {
+        env.ui().Clear();
+        CMkExtDaqProject maker(ext);
+        const CoreStatus imported = maker.Import();
+        EXPECT_TRUE(env.ui().Calls().empty()) << "the import showed a message itself";
+        EXPECT_TRUE(imported.ok());
+        EXPECT_EQ(ExperimentCount(), 2);
+        ShowStatus(imported);
+        ASSERT_EQ(env.ui().Calls().size(), 1u);
+        EXPECT_EQ(env.ui().Calls()[0].text, ResString(PlanningIds::ImportDone));
+        EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_OK | MB_ICONINFORMATION));
+    }
+    files = {Write(QStringLiteral("one.unv"), Run({2500.0}, {{80, 1.0}}, {{80, 1.0}}))};
+    env.ui().Clear();
+    CMkExtDaqProject maker(ext);
+    const CoreStatus imported = maker.Import();
+    EXPECT_TRUE(env.ui().Calls().empty()) << "the import showed a message itself";
+    EXPECT_FALSE(imported.ok());
+    ShowStatus(imported);
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, QStringLiteral("Failed to detect valid RPM values!"));
+    EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_OK));
+}

@@ -4,6 +4,8 @@
 
 #include "core/results/HSEAPowerContribution.h"
 #include "core/common/ProjectShortcuts.h"
+#include "core/results/ResultUpgrader.h"
+#include "platform/ScopedHook.h"
 #include "ResultTestSupport.h"
 #include "platform/Archive.h"
 
@@ -315,6 +317,8 @@ TEST(COTMultiVecFunc, OldOrderResultsAreUpgradedWithOneOrderPerVector)
     auto* already = new COTMultiVecFunc(QStringLiteral("new"), new CZuSubsystemTable, 1, nullptr, ElementKind::CountPerRpmStep);
     folder.AddChild(already);
 
+    CHookInstallations upgrader;
+    InstallResultUpgrader(&upgrader);
     UpgradeToOTMultiVecFunctions(&folder);
     ASSERT_EQ(folder.GetChildCount(), 4);
     EXPECT_EQ(folder.GetChild(0)->GetName(), QStringLiteral("k54"));

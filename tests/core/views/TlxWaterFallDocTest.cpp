@@ -13,10 +13,12 @@
 #include "core/project/DemoProjectMaker.h"
 #include "core/views/TlxWaterFallChart.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
+#include "platform/Exceptions.h"
 #include "platform/Progress.h"
 #include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
@@ -32,6 +34,14 @@
 #include <set>
 
 namespace {
+
+// Shows what a step gives back, as the window that ran it does, and tells
+// whether it was done.
+bool Shown(const CoreStatus& status)
+{
+    ShowStatus(status);
+    return status.ok();
+}
 
 // 20 log10(1 / 2E-5) = 20 log10(50000) = 93.9794 dB; 20 log10(9.80665) = 19.8304 dB.
 constexpr double k1Pa = 93.97940008672037;
@@ -297,7 +307,7 @@ TEST_F(WaterfallFiles, OneNodeAndUidAtTwoRpmsGivesTwoRowsOfOneSet)
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("a.unv"));
     ASSERT_TRUE(ufgen::WriteRunUp(path, run));
 
-    ASSERT_TRUE(doc.ImportFileList({path}));
+    ASSERT_TRUE(Shown(doc.ImportFileList({path})));
     ASSERT_EQ(doc.GetDataCount(), 1);
     CTlxRpmData* set = doc.GetData(0);
     EXPECT_TRUE(set->GetName().startsWith(QStringLiteral("00012-"))) << set->GetName().toStdString();
@@ -325,13 +335,13 @@ TEST_F(WaterfallFiles, OtherTypesFunctionType3AndTimeAbscissaAddNothing)
     run.abscissaType = 18;
     run.functionType = 2;
     text += Replace(ufgen::Dataset58(run, p, 1000.0, 0), "    58\n", "    55\n");
-    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("other.unv"), text), 0));
+    ASSERT_TRUE(Shown(doc.ScanUniversalFile(Write(QStringLiteral("other.unv"), text), 0)));
     EXPECT_EQ(doc.GetDataCount(), 0);
     EXPECT_TRUE(env.ui().Messages().empty());
 
     // The same file with one accepted dataset at the end reads it.
     text += ufgen::Dataset58(run, p, 1500.0, 0);
-    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("other2.unv"), text), 0));
+    ASSERT_TRUE(Shown(doc.ScanUniversalFile(Write(QStringLiteral("other2.unv"), text), 0)));
     ASSERT_EQ(doc.GetDataCount(), 1);
     EXPECT_EQ(doc.GetData(0)->GetRpmArray(), (std::vector<double>{1500.0}));
 }
@@ -352,7 +362,7 @@ TEST_F(WaterfallFiles, UnitsLabelChoosesKindAndGScaling)
                           "        11    0    0    0 Velocity            "),
                   gUnits, "m/s                 ")
         + Replace(g1, gUnits, "G                   ") + Replace(g2, gUnits, "g                   ") + acceleration;
-    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("units.unv"), text), 2));
+    ASSERT_TRUE(Shown(doc.ScanUniversalFile(Write(QStringLiteral("units.unv"), text), 2)));
     ASSERT_EQ(doc.GetDataCount(), 4);
     EXPECT_EQ(doc.GetData(0)->GetKind(), 2) << "PA";
     EXPECT_FALSE(doc.GetData(0)->IsAcceleration());
@@ -381,7 +391,7 @@ TEST_F(WaterfallFiles, ADatasetThatCannotBeReadGivesUpTheFile)
                                        "         2         3         1", "         2         3         0");
     ASSERT_NE(uneven, ufgen::Dataset58(run, Point(4, false, {{0, 1.0, 0.0}}), 2000.0, 0));
     const QString path = Write(QStringLiteral("uneven.unv"), good + uneven);
-    EXPECT_FALSE(doc.ScanUniversalFile(path, 0));
+    EXPECT_FALSE(Shown(doc.ScanUniversalFile(path, 0)));
     EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{QStringLiteral("Unsupported data form of universal file."),
                                                          QStringLiteral("Faild to Importe the file [%1].").arg(path)}));
 }
@@ -393,7 +403,7 @@ TEST_F(WaterfallFiles, ComplexValuesGiveTheirMagnitude)
     // (-3, 4) has magnitude 5: 20 log10 5 = 13.9794 dB; (0.001, 0) gives -60 dB.
     const std::string text = WithValues(base, 5, "  -3.00000E+00  4.00000E+00  0.00000E+00  0.00000E+00\n"
                                                  "   1.00000E-03  0.00000E+00\n");
-    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("complex.unv"), text), 0));
+    ASSERT_TRUE(Shown(doc.ScanUniversalFile(Write(QStringLiteral("complex.unv"), text), 0)));
     ASSERT_EQ(doc.GetDataCount(), 1);
     // Complex single-precision values are held in single precision.
     EXPECT_EQ(doc.GetData(0)->GetValue(0, 0), static_cast<double>(static_cast<float>(13.979400086720376)));
@@ -409,7 +419,7 @@ TEST_F(WaterfallFiles, AShorterLaterDatasetFillsOnlyWhatItHolds)
     two.minimum = 500.0; // not read again: the set keeps its abscissa
     const std::string text = ufgen::Dataset58(four, Point(7, false, {{0, 1.0, 0.0}, {3, 1.0, 0.0}}), 1000.0, 0)
         + ufgen::Dataset58(two, Point(7, false, {{0, 0.1, 0.0}, {1, 0.01, 0.0}}), 2000.0, 0);
-    ASSERT_TRUE(doc.ScanUniversalFile(Write(QStringLiteral("short.unv"), text), 0));
+    ASSERT_TRUE(Shown(doc.ScanUniversalFile(Write(QStringLiteral("short.unv"), text), 0)));
     ASSERT_EQ(doc.GetDataCount(), 1);
     CTlxRpmData* set = doc.GetData(0);
     EXPECT_EQ(set->GetAbscissaArray(), (std::vector<double>{10.0, 12.5, 15.0, 17.5}));
@@ -438,7 +448,7 @@ TEST_F(WaterfallFiles, AMissingFileStopsWithItsMessageAndNoRecords)
     project.GetFileList().Add(missing);
     project.GetFileList().Add(third);
     doc.m_bOctaveBand = 0;
-    doc.SetProject(&project);
+    ShowStatus(doc.SetProject(&project));
     EXPECT_EQ(doc.m_nRpmSkip, 0);
     EXPECT_TRUE(doc.m_ufSubsystems.empty());
     EXPECT_EQ(doc.GetDataCount(), 1) << "the sets read before stay";
@@ -474,7 +484,7 @@ TEST_F(WaterfallFiles, ACancelledImportKeepsNothingAndSaysNoFailure)
         const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
         fresh.m_bOctaveBand = 0;
-        fresh.SetProject(&project);
+        ShowStatus(fresh.SetProject(&project));
         EXPECT_EQ(fresh.WasCancelled(), cancelAfter >= 0);
         EXPECT_EQ(fresh.GetDataCount(), cancelAfter >= 0 ? 0 : 1);
         EXPECT_TRUE(env.ui().Messages().empty());
@@ -545,7 +555,7 @@ struct OpenDemoWithExternalProject {
         opened = file.OnOpenDocument(path);
         before = GetOpenProjectDocument();
         SetOpenProjectDocument(&file);
-        InstallOpenProjectProviders();
+        InstallOpenProjectProviders(&providers);
         root = file.GetProject();
         for (int i = 0; opened && i < root->GetProjectCount(); ++i)
             if (auto* p = dynamic_cast<CExtUFDaqProject*>(root->GetProjectAt(i)))
@@ -553,7 +563,7 @@ struct OpenDemoWithExternalProject {
     }
     ~OpenDemoWithExternalProject()
     {
-        RemoveOpenProjectProviders();
+        providers.RestoreAll();
         SetOpenProjectDocument(before);
         file.OnCloseDocument();
     }
@@ -564,6 +574,7 @@ struct OpenDemoWithExternalProject {
     CVARNODoc* before = nullptr;
     CVARNOProject* root = nullptr;
     std::vector<CExtUFDaqProject*> externals;
+    CHookInstallations providers;
 };
 
 TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
@@ -580,7 +591,7 @@ TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
     {
         CTlxWaterFallDoc doc;
         doc.m_bOctaveBand = 0;
-        doc.SetProject(externals[0]);
+        ShowStatus(doc.SetProject(externals[0]));
         EXPECT_TRUE(env.ui().Messages().empty());
         EXPECT_TRUE(doc.GetTitleText(QStringLiteral("Demo")).endsWith(QStringLiteral("Narrow Band")));
         // Two points in the cabin and two on the first source.
@@ -640,7 +651,7 @@ TEST(WaterfallNarrowBand, AcousticSubsystemPointsArePressureWhateverTheirUnitsLa
     {
         CTlxWaterFallDoc doc;
         doc.m_bOctaveBand = 0;
-        doc.SetProject(external);
+        ShowStatus(doc.SetProject(external));
         ASSERT_EQ(doc.GetDataCount(), 4);
         int microphones = 0;
         for (int i = 0; i < doc.GetDataCount(); ++i) {
@@ -701,7 +712,7 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
 
     {
         CTlxWaterFallDoc doc;
-        doc.SetProject(daq);
+        ShowStatus(doc.SetProject(daq));
         EXPECT_EQ(doc.GetProjectName(), daq->GetName());
         ASSERT_GT(doc.GetDataCount(), 1);
         const int target = doc.GetCurrentDataIndex();
@@ -794,13 +805,13 @@ TEST(WaterfallOctaveBand, ACancelledLoadKeepsWhatWasThereBefore)
         progress.CancelAfter(1);
         const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc doc;
-        doc.SetProject(daq);
+        ShowStatus(doc.SetProject(daq));
         EXPECT_TRUE(doc.WasCancelled());
         EXPECT_EQ(doc.GetDataCount(), 0);
         EXPECT_FALSE(progress.Visible());
     }
     CTlxWaterFallDoc doc;
-    doc.SetProject(daq);
+    ShowStatus(doc.SetProject(daq));
     ASSERT_FALSE(doc.WasCancelled());
     ASSERT_GT(doc.GetDataCount(), 1);
     const int minimum = doc.m_nRpmMin, maximum = doc.m_nRpmMax, step = doc.m_nRpmStep;
@@ -836,7 +847,7 @@ TEST(WaterfallOctaveBand, OnlyRpmPointsWithinTheMeasuredRunUpMakeRows)
     ASSERT_NE(daq, nullptr);
     {
         CTlxWaterFallDoc doc;
-        doc.SetProject(daq);
+        ShowStatus(doc.SetProject(daq));
         // The demo's run-up goes from 1000 to 6000 RPM.
         ASSERT_EQ(doc.m_nRpmMin, 1000);
         ASSERT_EQ(doc.m_nRpmMax, 6000);
@@ -1001,7 +1012,7 @@ TEST_F(WaterfallFiles, OneThreadAndFourGiveTheSameSetsByteForByte)
             CTlxWaterFallDoc fresh;
             fresh.m_bOctaveBand = 0;
             env.ui().Clear();
-            EXPECT_EQ(fresh.ImportFileList(files), c.ok);
+            EXPECT_EQ(Shown(fresh.ImportFileList(files)), c.ok);
             SetUFReadThreadCount(before);
             bytes[t] = SetBytes(fresh);
             messages[t] = env.ui().Messages();
@@ -1052,7 +1063,7 @@ TEST_F(WaterfallFiles, ACancelInsideAFileStopsOnOneThreadAndOnFour)
         const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
         fresh.m_bOctaveBand = 0;
-        fresh.SetProject(&project);
+        ShowStatus(fresh.SetProject(&project));
         SetUFReadThreadCount(before);
         EXPECT_TRUE(fresh.WasCancelled());
         EXPECT_EQ(fresh.GetDataCount(), 0);
@@ -1107,7 +1118,7 @@ TEST_F(WaterfallFiles, TheProgressNamesTheFileAndMovesWithTheReading)
         StepRecordingSink progress;
         const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
-        const bool done = fresh.ImportFileList({first, second});
+        const bool done = Shown(fresh.ImportFileList({first, second}));
         SetUFReadThreadCount(before);
         ASSERT_TRUE(done);
         ASSERT_EQ(fresh.GetDataCount(), 8);
@@ -1149,7 +1160,7 @@ TEST_F(WaterfallFiles, SinglePrecisionValuesAreHeldInFourBytes)
     run.points = {Point(12, true, {{2, 1.0, 0.0}, {5, 0.02, 0.0}}), Point(3, false, {{1, 0.5, 0.0}})};
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("single.unv"));
     ASSERT_TRUE(ufgen::WriteRunUp(path, run));
-    ASSERT_TRUE(doc.ImportFileList({path}));
+    ASSERT_TRUE(Shown(doc.ImportFileList({path})));
     ASSERT_EQ(doc.GetDataCount(), 2);
     for (int i = 0; i < doc.GetDataCount(); ++i) {
         const CTlxRpmData* set = doc.GetData(i);
@@ -1161,4 +1172,46 @@ TEST_F(WaterfallFiles, SinglePrecisionValuesAreHeldInFourBytes)
     EXPECT_EQ(cabin->GetValue(2, 2), static_cast<double>(static_cast<float>(k1Pa)));
     EXPECT_EQ(cabin->GetValue(2, 5), static_cast<double>(static_cast<float>(20.0 * std::log10(0.02 / 2e-5))));
     EXPECT_EQ(cabin->GetValue(0, 0), CTlxWaterFallDoc::kMissingLevel) << "a missing level stays missing";
+}
+
+// The narrow-band import shows nothing itself: it gives its messages back,
+// in order and each in a plain box, to be shown once the progress has
+// closed; the file loop and the scan of one file give theirs the same way.
+TEST_F(WaterfallFiles, TheImportGivesItsMessagesBack)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    ufgen::RunUp run = SmallRun(3);
+    run.rpms = {1000.0};
+    run.points = {Point(12, true, {{0, 1.0, 0.0}})};
+    const QString first = QDir(env.tempPath()).filePath(QStringLiteral("first.unv"));
+    ASSERT_TRUE(ufgen::WriteRunUp(first, run));
+    const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("gone.unv"));
+    CExtUFDaqProject project(QStringLiteral("External"));
+    project.GetFileList().Add(first);
+    project.GetFileList().Add(missing);
+
+    doc.m_bOctaveBand = 0;
+    const CoreStatus imported = doc.SetProject(&project);
+    EXPECT_TRUE(env.ui().Calls().empty()) << "the import showed a message itself";
+    EXPECT_FALSE(env.progress().Visible());
+    EXPECT_FALSE(imported.ok());
+    EXPECT_FALSE(doc.WasCancelled());
+    EXPECT_EQ(doc.GetDataCount(), 1) << "the sets read before stay";
+    ShowStatus(imported);
+    ASSERT_EQ(env.ui().Calls().size(), 2u);
+    EXPECT_EQ(env.ui().Calls()[0].text, QStringLiteral("The universal file was not found.\n%1").arg(missing));
+    EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_OK));
+    EXPECT_EQ(env.ui().Calls()[1].text, QStringLiteral("The universal files could not be read."));
+    EXPECT_EQ(env.ui().Calls()[1].type, UINT(MB_OK));
+
+    // A file error of one file: its message alone; the import adds that it failed.
+    env.ui().Clear();
+    CTlxWaterFallDoc fresh;
+    fresh.m_bOctaveBand = 0;
+    const CoreStatus scanned = fresh.ScanUniversalFile(missing, 0);
+    EXPECT_TRUE(env.ui().Calls().empty()) << "the scan showed a message itself";
+    EXPECT_FALSE(scanned.ok());
+    EXPECT_EQ(scanned.Text(),
+              QStringLiteral("File ERR(%1): Importing file [%2].").arg(int(CFileException::fileNotFound)).arg(missing));
+    EXPECT_TRUE(scanned.FollowOn().empty());
 }

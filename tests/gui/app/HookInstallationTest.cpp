@@ -1,119 +1,133 @@
-// The hooks the application and its features install while it runs: when
-// the application goes, each hook is the one that was there before it.
+// The hooks the application, its features and its main window install, as
+// their installations tell: each is the hook in use while the application
+// lives, and the one that was there before it is back when it goes.
 #include "AppTestSupport.h"
+#include "CommandTestSupport.h"
 
-#include "core/acquisition/NoiseGenerator.h"
-#include "core/measurement/ChannelRangeReader.h"
-#include "core/measurement/RpmSettingPrompt.h"
-#include "core/model/ModelInfoPrompt.h"
-#include "core/office/DIBitmap.h"
-#include "core/office/PictureWindows.h"
-#include "core/project/ExperimentDocumentHooks.h"
-#include "gui/acquisition/AcqWindows.h"
-#include "gui/experiment/DlgExpProperty2.h"
-#include "gui/experiment/ExpFrame.h"
-#include "gui/model/DlgInputPowerData.h"
-#include "gui/model/ModelDialogs.h"
-#include "gui/planning/PlanningLinks.h"
-#include "gui/planning/PreprocessingSteps.h"
-#include "gui/project/DockTreeWnd.h"
-#include "gui/views/ResultViewTemplates.h"
-#include "gui/views/ResultWindow.h"
-#include "platform/Progress.h"
+#include "gui/app/Features.h"
+#include "platform/ScopedHook.h"
 
+#include <QStringList>
+
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <cstdlib>
 #include <memory>
-#include <type_traits>
+#include <string>
 #include <vector>
 
 using namespace app_testing;
 
 namespace {
 
-// One hook: a marker installed before the application, whether the marker
-// is the hook in use, and the hook the test found (put back at the end).
-struct HookProbe {
-    const char* name;
-    std::function<bool()> markerInstalled;
-    std::function<void()> putBack;
-};
+using Probes = std::vector<std::shared_ptr<const CHookProbe>>;
 
-// Installs marker through set and gives the probe of it. A function hook
-// is the marker when it holds the marker's own type; a pointer hook when it
-// is the marker.
-template <class Setter, class Marker>
-HookProbe Probe(const char* name, Setter set, Marker marker)
+std::string HookName(const CHookProbe& probe)
 {
-    using Hook = decltype(set(marker));
-    auto found = std::make_shared<Hook>(set(marker));
-    HookProbe p;
-    p.name = name;
-    p.markerInstalled = [set, marker] {
-        Hook current = set(Hook{});
-        bool is = false;
-        if constexpr (std::is_pointer_v<Hook>)
-            is = current == Hook(marker);
-        else
-            is = current.template target<Marker>() != nullptr;
-        set(std::move(current));
-        return is;
-    };
-    p.putBack = [set, found] { set(std::move(*found)); };
-    return p;
+    int status = 0;
+    char* name = abi::__cxa_demangle(probe.HookType().name(), nullptr, nullptr, &status);
+    std::string text = status == 0 && name ? name : probe.HookType().name();
+    std::free(name);
+    return text;
 }
 
-bool MarkerDecoder(const QString&, DibStream&) { return false; }
+// The installations whose hook is not the one in use (while the
+// application lives); one without a probe cannot tell and counts too.
+std::vector<std::string> NotInUse(const Probes& probes)
+{
+    std::vector<std::string> found;
+    for (const auto& p : probes)
+        if (!p)
+            found.push_back("an installation without a probe");
+        else if (!p->IsInstalledInUse() || p->IsBeforeInUse())
+            found.push_back(HookName(*p));
+    return found;
+}
 
-struct MarkerPictureWindows : IPictureWindows {
-    void ShowForElement(CPictureElement*) override {}
-};
+// The installations that did not give way to the hook before them (once
+// the application went).
+std::vector<std::string> NotGivenBack(const Probes& probes)
+{
+    std::vector<std::string> found;
+    for (const auto& p : probes)
+        if (!p)
+            found.push_back("an installation without a probe");
+        else if (p->IsInstalledInUse() || !p->IsBeforeInUse())
+            found.push_back(HookName(*p));
+    return found;
+}
+
+std::string Join(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& n : names)
+        text += n + "; ";
+    return text;
+}
 
 } // namespace
 
-TEST(HookInstallation, EveryHookOfTheApplicationGivesWayToTheOneBeforeWhenItGoes)
+// A plain start and a start with the demo project, which holds options for
+// the session.
+TEST(HookInstallation, EveryHookOfTheApplicationIsInUseWhileItLivesAndGivesWayWhenItGoes)
+{
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "demo start" : "plain start");
+        testing_support::TestEnvironment env;
+        const CScopedHook services = NoStartupServices();
+        const QByteArray model = qgetenv("VARNO_DEMO_MODEL");
+        qputenv("VARNO_DEMO_MODEL", testing_support::TestDataPath("/models/small_car.xml").toLocal8Bit());
+        Probes probes;
+        {
+            CVARNOApp app;
+            QStringList arguments;
+            if (demo) {
+                app.SetDemoFolder(env.tempPath() + QStringLiteral("/demo"));
+                arguments << QStringLiteral("/Demo");
+            }
+            ASSERT_TRUE(app.InitInstance(arguments));
+            if (demo) {
+                ASSERT_NE(app.GetRootProject(), nullptr) << "the demo project is open";
+            }
+            probes = app.HookProbes();
+            // The features', the main window's, the question sink's, the
+            // language switch's and (with the demo) the held options.
+            // At least, counted in the sources: the language switch and the
+            // new-project handler (2); the features: project 3, office 3,
+            // model 4, measurement 1, acquisition 3, planning 12 (9 of them
+            // the wizard's steps), experiment 7, views 3; the main window's
+            // project window and progress (2); with the demo, its four held
+            // options. (The tests' own question sink keeps the
+            // application's out.)
+            EXPECT_GE(probes.size(), demo ? 44u : 40u);
+            EXPECT_TRUE(NotInUse(probes).empty()) << Join(NotInUse(probes));
+            if (demo)
+                CloseWithoutSaving(app);
+        }
+        qputenv("VARNO_DEMO_MODEL", model);
+        EXPECT_TRUE(NotGivenBack(probes).empty()) << Join(NotGivenBack(probes));
+    }
+}
+
+// A feature's installations left installed for good while the application
+// comes and goes: the check finds each of them, and none of the
+// application's own.
+TEST(HookInstallation, AFeatureInstallationLeftInstalledIsFound)
 {
     testing_support::TestEnvironment env;
     const CScopedHook services = NoStartupServices();
-    CRecordingProgressSink progress;
-    MarkerPictureWindows pictures;
-    const int planList = PreprocessingStep::PlanList;
-    std::vector<HookProbe> probes;
-    probes.push_back(Probe("acquisition readiness", SetAcqReadyCheck, [](int, int) { return BOOL(TRUE); }));
-    probes.push_back(Probe("channel ranges", SetChannelRangeReader, [](int) { return 1.0f; }));
-    probes.push_back(Probe("sound output", SetSoundOutputFactory, [] { return std::unique_ptr<ISoundOutput>(); }));
-    probes.push_back(Probe("picture decoder", SetPictureDecoder, &MarkerDecoder));
-    probes.push_back(Probe("picture windows", SetPictureWindows, static_cast<IPictureWindows*>(&pictures)));
-    probes.push_back(Probe("progress", SetProgressSink, static_cast<IProgressSink*>(&progress)));
-    probes.push_back(Probe("model information", SetModelInfoPrompt, [](CModelProject&) { return QString(); }));
-    probes.push_back(Probe("PELTRA connection", &CDlgImportHSEAModel::SetConnector,
-                           [](const QString&) -> std::unique_ptr<IPeltraProject> { return nullptr; }));
-    probes.push_back(Probe("RPM range", SetRpmSettingPrompt, [](CRPMOptions&) { return false; }));
-    probes.push_back(Probe("stored acquisition data", SetOpenDAQRawDataHook,
-                           [](CMElement*, CMElement*) -> CMElement* { return nullptr; }));
-    probes.push_back(Probe("plan add-subsystem", SetPlanAddSubsystemRunner, [](CExpPlan&, QWidget*) { return false; }));
-    probes.push_back(Probe(
-        "plan list step",
-        [planList](PreprocessingStepOpener o) { return SetPreprocessingStepOpener(planList, std::move(o)); },
-        [](CExtUFDaqProject*, QWidget*) {}));
-    probes.push_back(Probe("result view context", SetResultViewContextProvider, [] { return ResultViewContext(); }));
-    probes.push_back(Probe("options sheet", &CResultWindow::SetOptionsSheetRunner, [](QWidget*) { return false; }));
-    probes.push_back(Probe("input-power editor", &CDockTreeWnd::SetInputPowerEditorFactory,
-                           [](CMElement*, CDockTreeWnd*) -> IInputPowerEditor* { return nullptr; }));
-    probes.push_back(Probe("experiment document", &CDlgExpProperty2::SetDocumentCreator,
-                           [](CDaqProject&, const CExpInfoList&) { return 0; }));
-    probes.push_back(Probe("experiment panes", &CExpFrame::SetPaneFactory,
-                           [](CExpFrame::Pane, CExpDoc*, CExpFrame*) -> QWidget* { return nullptr; }));
-
-    {
-        CVARNOApp app;
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        for (const HookProbe& p : probes)
-            EXPECT_FALSE(p.markerInstalled()) << p.name << " is not the application's";
-    }
-    for (const HookProbe& p : probes)
-        EXPECT_TRUE(p.markerInstalled()) << p.name << " is not the one before the application";
-    for (auto it = probes.rbegin(); it != probes.rend(); ++it)
-        it->putBack();
+    auto app = std::make_unique<CVARNOApp>();
+    // What was there before this test comes back at its end.
+    CHookInstallations beforeTest = InstallAcquisitionFeature(*app);
+    CHookInstallations left = InstallAcquisitionFeature(*app);
+    const Probes leftProbes = left.Probes();
+    ASSERT_GE(leftProbes.size(), 2u);
+    left.MoveTo(nullptr);
+    ASSERT_TRUE(app->InitInstance(QStringList()));
+    const Probes appProbes = app->HookProbes();
+    EXPECT_TRUE(NotInUse(appProbes).empty()) << Join(NotInUse(appProbes));
+    app.reset();
+    EXPECT_TRUE(NotGivenBack(appProbes).empty()) << Join(NotGivenBack(appProbes));
+    EXPECT_EQ(NotGivenBack(leftProbes).size(), leftProbes.size()) << Join(NotGivenBack(leftProbes));
 }

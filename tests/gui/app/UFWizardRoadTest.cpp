@@ -504,7 +504,7 @@ TEST_F(UFWizardRoad, TheGeneratedFilesTakeTheRoadFromTheNodeTableToInputPowers)
     {
         CTlxWaterFallDoc waterfall;
         waterfall.m_bOctaveBand = 0;
-        waterfall.SetProject(ext);
+        ShowStatus(waterfall.SetProject(ext));
         ASSERT_EQ(waterfall.GetDataCount(), 14);
         ASSERT_EQ(waterfall.m_ufSubsystems.size(), static_cast<std::size_t>(sources.size() + 1));
         for (const TAG_UFSUBSYSTEM& record : waterfall.m_ufSubsystems)

@@ -7,6 +7,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/model/HSEAOptions.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/ui/DialogRunner.h"
@@ -31,7 +32,7 @@ protected:
     void SetUp() override
     {
         SetOpenProjectDocument(&doc);
-        InstallOpenProjectProviders();
+        InstallOpenProjectProviders(&providers);
         daq = doc.GetProject()->AddDaqProject();
         options().SetDecimalPlaces(3);
         options().SetTableCellWidth(10);
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        RemoveOpenProjectProviders();
+        providers.RestoreAll();
         SetOpenProjectDocument(nullptr);
     }
     CHSEAOptions& options() { return *doc.GetProject()->GetHSEAOptions(); }
@@ -67,6 +68,7 @@ protected:
     testing_support::TestEnvironment env;
     CVARNODoc doc;
     CDaqProject* daq = nullptr;
+    CHookInstallations providers;
 };
 
 TEST_F(OptionsSheetTest, OkChangesExactlyTheEditedValues)

@@ -12,6 +12,7 @@
 #include "core/model/HSEAOptions.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmFunc.h"
@@ -64,7 +65,8 @@ TEST(DemoProjectViews, EveryKindOpensWithItsTableGraphAndClipboardText)
     testing_support::TestEnvironment env;
     const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
     ASSERT_FALSE(path.isEmpty());
-    InstallOpenProjectProviders();
+    CHookInstallations providers;
+    InstallOpenProjectProviders(&providers);
     auto doc = std::make_unique<CVARNODoc>();
     ASSERT_TRUE(doc->OnOpenDocument(path));
     CVARNOProject* root = doc->GetProject();
@@ -170,5 +172,5 @@ TEST(DemoProjectViews, EveryKindOpensWithItsTableGraphAndClipboardText)
     doc->OnCloseDocument();
     doc.reset();
     EXPECT_TRUE(area.subWindowList().isEmpty());
-    RemoveOpenProjectProviders();
+    providers.RestoreAll();
 }

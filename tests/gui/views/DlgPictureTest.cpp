@@ -95,7 +95,7 @@ TEST(DlgPicture, APictureWithoutASizeCountsAs640By480)
 TEST(DlgPicture, PictureElementsOpenAndCloseTheirWindowsThroughTheHook)
 {
     testing_support::TestEnvironment env;
-    IPictureWindows* before = CDlgPicture::InstallPictureWindows();
+    IPictureWindows* before = SetPictureWindows(CDlgPicture::PictureWindows());
     auto* element = new StandInElement;
     element->ShowPicture();
     element->ShowPicture();

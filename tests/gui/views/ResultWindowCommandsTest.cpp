@@ -11,6 +11,7 @@
 #include "core/model/HSEAOptions.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmFunc.h"
@@ -41,7 +42,7 @@ protected:
     {
         const QString path = demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
         ASSERT_FALSE(path.isEmpty());
-        InstallOpenProjectProviders();
+        InstallOpenProjectProviders(&providers);
         doc = std::make_unique<CVARNODoc>();
         ASSERT_TRUE(doc->OnOpenDocument(path));
         root = doc->GetProject();
@@ -68,7 +69,7 @@ protected:
         area.closeAllSubWindows();
         doc->OnCloseDocument();
         doc.reset();
-        RemoveOpenProjectProviders();
+        providers.RestoreAll();
     }
 
     template <class T>
@@ -99,6 +100,7 @@ protected:
     ResultViewContext ctx;
     std::map<QString, std::unique_ptr<CResultViewTemplate>> templates;
     std::vector<CMElement*> all;
+    CHookInstallations providers;
 };
 
 TEST_F(ResultWindowCommands, OptionsRunTheSheetAndTheBarOfBothFamiliesFollows)

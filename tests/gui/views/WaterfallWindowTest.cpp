@@ -8,6 +8,7 @@
 #include "core/elements/ZuFunc.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
+#include "core/planning/ExtUFDaqProject.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
@@ -17,9 +18,11 @@
 #include "gui/ui/ZuDataTipCtrl.h"
 #include "gui/views/WaterfallDialogs.h"
 #include "platform/Resources.h"
+#include "support/MessagesOverProgress.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -633,4 +636,41 @@ TEST_F(WaterfallWindow, NoCheckedExperimentOpensTheEmptyChartAndSaysSo)
     frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     project.OnCloseDocument();
+}
+
+// A narrow-band window over an external project whose second file has gone:
+// the window tells the missing file and the failed import once the progress
+// window has closed, each in a plain box, and opens with what was read.
+TEST_F(WaterfallWindow, AMissingUniversalFileIsToldAfterTheProgressHasClosed)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    const QString path =
+        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    ASSERT_FALSE(path.isEmpty());
+    InstallOpenProjectProviders();
+    CVARNODoc project;
+    ASSERT_TRUE(project.OnOpenDocument(path));
+    CExtUFDaqProject* external = nullptr;
+    for (int i = 0; i < project.GetProject()->GetProjectCount(); ++i)
+        if (auto* p = dynamic_cast<CExtUFDaqProject*>(project.GetProject()->GetProjectAt(i)))
+            external = p;
+    ASSERT_NE(external, nullptr);
+    ASSERT_GE(external->GetFileList().GetCount(), 2);
+    const QString gone = external->GetFileList()[1];
+    ASSERT_TRUE(QFile::remove(gone));
+
+    testing_support::MessagesOverProgress messages(env.progress());
+    const CScopedHook telling = InstallHook(SetUiSink, &messages);
+    CTlxWaterFallTemplate templ;
+    CTlxWaterFallFrame* frame = templ.OpenWaterfall(external, 0, &area);
+    ASSERT_NE(frame, nullptr) << "a failed import still opens the window";
+    EXPECT_GT(frame->Doc()->GetDataCount(), 0) << "the sets of the first file stay";
+    std::vector<std::pair<QString, UINT>> told;
+    for (const CRecordingUiSink::Call& call : messages.Calls())
+        told.emplace_back(call.text, call.type);
+    EXPECT_EQ(told, (std::vector<std::pair<QString, UINT>>{
+                        {QStringLiteral("The universal file was not found.\n%1").arg(gone), UINT(MB_OK)},
+                        {QStringLiteral("The universal files could not be read."), UINT(MB_OK)}}));
+    EXPECT_EQ(messages.overProgress, std::vector<QString>());
+    EXPECT_FALSE(env.progress().Visible());
 }

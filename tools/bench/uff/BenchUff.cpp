@@ -188,7 +188,7 @@ int main(int argc, char** argv)
 
     start = Clock::now();
     CUFScanner scanner;
-    if (!scanner.ScanFile(path)) {
+    if (!scanner.ScanFile(path).ok()) {
         std::fprintf(stderr, "the scan failed\n");
         return 1;
     }

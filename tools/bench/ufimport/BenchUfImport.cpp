@@ -161,7 +161,7 @@ int main(int argc, char **argv) {
     SetUFImportPrompts(prompts);
     const auto importStart = Clock::now();
     CMkExtDaqProject maker(ext);
-    const BOOL ok = maker.Import();
+    const BOOL ok = maker.Import().ok() ? TRUE : FALSE;
     const double import = Seconds(importStart);
     experiments = 0;
     for (int g = 0; g < ext->GetChildCount(); ++g)

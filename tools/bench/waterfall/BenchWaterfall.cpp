@@ -123,7 +123,7 @@ int main(int argc, char** argv)
         into->m_bOctaveBand = 0;
         into->m_nRpmSkip = 10;
         const auto start = Clock::now();
-        const bool done = into->ImportFileList({path});
+        const bool done = into->ImportFileList({path}).ok();
         const double seconds = Seconds(start);
         SetUFReadThreadCount(before);
         return done ? seconds : -1.0;

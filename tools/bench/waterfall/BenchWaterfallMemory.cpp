@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 
     auto doc = std::make_unique<CTlxWaterFallDoc>();
     doc->m_bOctaveBand = 0;
-    if (!doc->ImportFileList({args[1]}) || doc->GetDataCount() == 0) {
+    if (!doc->ImportFileList({args[1]}).ok() || doc->GetDataCount() == 0) {
         std::fprintf(stderr, "the import failed\n");
         return 1;
     }
