@@ -576,7 +576,7 @@ protected:
     void SetUp() override
     {
         m_open = InstallHook(SetOpenProjectDocument, &doc);
-        InstallOpenProjectProviders();
+        InstallOpenProjectProviders(&m_providers);
         CVARNOProject* root = doc.GetProject();
         CZuSubsystemTable names;
         names.Add(QStringLiteral("Floor"));
@@ -601,7 +601,11 @@ protected:
         root->AddProject(ext);
         docObject = objects.OfDocument(&doc);
     }
-    void TearDown() override { m_open.Restore(); }
+    void TearDown() override
+    {
+        m_providers.RestoreAll();
+        m_open.Restore();
+    }
 
     testing_support::TestEnvironment env;
     CAutomationObjects objects;
@@ -611,6 +615,7 @@ protected:
 
 private:
     CScopedHook m_open;
+    CHookInstallations m_providers;
 };
 
 TEST_F(ExternalDaqAutomation, TheDocumentFindsExternalProjectsOnly)
