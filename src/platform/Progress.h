@@ -74,17 +74,6 @@ private:
     IProgressSink* m_before;
 };
 
-class ScopedProgressSink {
-public:
-    explicit ScopedProgressSink(IProgressSink* sink) : m_before(SetProgressSink(sink)) {}
-    ~ScopedProgressSink() { SetProgressSink(m_before); }
-    ScopedProgressSink(const ScopedProgressSink&) = delete;
-    ScopedProgressSink& operator=(const ScopedProgressSink&) = delete;
-
-private:
-    IProgressSink* m_before;
-};
-
 // Turns one message of the progress protocol into calls on a sink:
 // range (bounds in the low and high word of wParam, read as unsigned
 // 16-bit values; lParam the step), show, hide, step and text (wParam points

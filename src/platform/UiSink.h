@@ -130,15 +130,3 @@ public:
 private:
     IUiSink* m_before;
 };
-
-// Installs a sink for one scope.
-class ScopedUiSink {
-public:
-    explicit ScopedUiSink(IUiSink* sink) : m_before(SetUiSink(sink)) {}
-    ~ScopedUiSink() { SetUiSink(m_before); }
-    ScopedUiSink(const ScopedUiSink&) = delete;
-    ScopedUiSink& operator=(const ScopedUiSink&) = delete;
-
-private:
-    IUiSink* m_before;
-};

@@ -1,6 +1,7 @@
 // Language bundles: both load, share the names that must not change with
 // the language, and a missing bundle keeps the one in use.
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -78,7 +79,7 @@ TEST(Bundles, SwitchStoresTheLanguageAndRunsTheReloadHook)
 {
     TestEnvironment env;
     int reloads = 0;
-    SetLanguageReloadHook([&] { ++reloads; });
+    const CScopedHook languageReload = InstallHook(SetLanguageReloadHook, [&] { ++reloads; });
     ASSERT_TRUE(SetLanguage(17));
     EXPECT_EQ(CurrentLanguage(), 17);
     EXPECT_EQ(ReadLanguage(), 17);
@@ -87,5 +88,4 @@ TEST(Bundles, SwitchStoresTheLanguageAndRunsTheReloadHook)
     EXPECT_EQ(reloads, 1);
     ASSERT_TRUE(SetLanguage(9));
     EXPECT_EQ(reloads, 2);
-    SetLanguageReloadHook(nullptr);
 }

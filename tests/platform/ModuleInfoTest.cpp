@@ -1,5 +1,6 @@
 // Module information and GUID values.
 #include "platform/ModuleInfo.h"
+#include "platform/ScopedHook.h"
 
 #include <QDateTime>
 #include <QTemporaryFile>
@@ -38,9 +39,9 @@ TEST(ModuleInfo, ModifiedTimeOfARealFile)
 TEST(ModuleInfo, OverrideForTheRunningProgram)
 {
     CModuleInfo fixed(QStringLiteral("/x/VARNO"), VersionWords{3, 2, 1, 0}, std::nullopt);
-    CModuleInfo::SetOverride(&fixed);
+    CScopedHook installed = InstallHook(&CModuleInfo::SetOverride, &fixed);
     EXPECT_EQ(CModuleInfo::Current().GetFileVersionText(), QStringLiteral("3.2.1 build(0)"));
-    CModuleInfo::SetOverride(nullptr);
+    installed.Restore();
     EXPECT_FALSE(CModuleInfo::Current().GetFileVersionText().isEmpty());
 }
 

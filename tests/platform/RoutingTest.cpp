@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
 #include "support/TestSupport.h"
 
@@ -124,12 +125,12 @@ TEST(Commands, ASecondHandlerForOneIdIsReported)
     };
     for (const Case& c : cases) {
         std::vector<UINT> reported;
-        const auto before = CCmdTarget::SetDuplicateHandlerReport([&](UINT id) { reported.push_back(id); });
+        const CScopedHook report =
+            InstallHook(&CCmdTarget::SetDuplicateHandlerReport, [&](UINT id) { reported.push_back(id); });
         CCmdTarget target;
         EXPECT_TRUE(c.first(target)) << c.what;
         EXPECT_EQ(c.second(target), c.reported.empty()) << c.what;
         EXPECT_EQ(reported, c.reported) << c.what;
-        CCmdTarget::SetDuplicateHandlerReport(before);
     }
 
     // The later handler is the one that runs; installing a report gives
@@ -176,14 +177,14 @@ TEST(ThreadSinks, AWorkersSinksTakeItsMessagesAndProgressAndNobodyElses)
 {
     CRecordingUiSink program;
     CRecordingProgressSink programProgress;
-    ScopedUiSink ui(&program);
-    ScopedProgressSink progress(&programProgress);
+    const CScopedHook ui = InstallHook(SetUiSink, &program);
+    const CScopedHook progress = InstallHook(SetProgressSink, &programProgress);
 
     CRecordingUiSink worker;
     CRecordingProgressSink workerProgress;
     std::thread thread([&] {
-        ScopedThreadUiSink ownUi(&worker);
-        ScopedThreadProgressSink ownProgress(&workerProgress);
+        const CScopedHook ownUi = InstallHook(SetThreadUiSink, &worker);
+        const CScopedHook ownProgress = InstallHook(SetThreadProgressSink, &workerProgress);
         AfxMessageBox(QStringLiteral("from the worker"), MB_OK);
         Progress().Step();
     });
@@ -201,7 +202,7 @@ TEST(ThreadSinks, AWorkersSinksTakeItsMessagesAndProgressAndNobodyElses)
 
     // Once its scope ends a thread is back on the program's sinks.
     {
-        ScopedThreadUiSink ownUi(&worker);
+        const CScopedHook ownUi = InstallHook(SetThreadUiSink, &worker);
         AfxMessageBox(QStringLiteral("held"), MB_OK);
     }
     AfxMessageBox(QStringLiteral("shown"), MB_OK);

@@ -2,6 +2,7 @@
 // the failing-store path.
 #include "platform/HeldOptions.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -90,7 +91,7 @@ TEST(Settings, FailingStoreShowsMessage12302OncePerOpen)
 {
     TestEnvironment env;
     CFailingSettingsBackend failing;
-    ISettingsBackend* before = SetSettingsBackend(&failing);
+    CScopedHook backend = InstallHook(SetSettingsBackend, &failing);
 
     EXPECT_EQ(ReadLanguage(), 9);
     EXPECT_EQ(ReadAutoCheckLastVer(), 1);
@@ -100,7 +101,7 @@ TEST(Settings, FailingStoreShowsMessage12302OncePerOpen)
     EXPECT_EQ(reg.Open(), 0);
     EXPECT_FALSE(reg.IsOpen());
 
-    SetSettingsBackend(before);
+    backend.Restore();
     const auto& calls = env.ui().Calls();
     ASSERT_EQ(calls.size(), 5u);
     for (const auto& c : calls) {

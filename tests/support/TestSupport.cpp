@@ -69,14 +69,8 @@ TestEnvironment::TestEnvironment()
 {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
     UseEnglishBundle();
-    m_uiBefore = SetUiSink(&m_ui);
-    m_progressBefore = SetProgressSink(&m_progress);
-}
-
-TestEnvironment::~TestEnvironment()
-{
-    SetUiSink(m_uiBefore);
-    SetProgressSink(m_progressBefore);
+    m_sinks.Install(SetUiSink, &m_ui);
+    m_sinks.Install(SetProgressSink, &m_progress);
 }
 
 } // namespace testing_support

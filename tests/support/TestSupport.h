@@ -3,6 +3,7 @@
 // English bundle, a recording UI sink.
 #include "platform/Archive.h"
 #include "platform/Progress.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
@@ -59,7 +60,8 @@ void Load(const QByteArray& bytes, const std::function<void(CArchive&)>& fn, boo
 class TestEnvironment {
 public:
     TestEnvironment();
-    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
     CRecordingUiSink& ui() { return m_ui; }
     CRecordingProgressSink& progress() { return m_progress; }
     QString tempPath() const { return m_dir.path(); }
@@ -68,8 +70,7 @@ private:
     QTemporaryDir m_dir;
     CRecordingUiSink m_ui;
     CRecordingProgressSink m_progress;
-    IUiSink* m_uiBefore;
-    IProgressSink* m_progressBefore;
+    CHookInstallations m_sinks;
 };
 
 // Loads the English bundle into use (once); false when it is missing.

@@ -41,15 +41,3 @@ private:
 IAcqClock& AcqClock();
 // Installs a clock (not owned; null restores the steady clock); gives the one before.
 IAcqClock* SetAcqClock(IAcqClock* clock);
-
-// Installs a clock for one scope.
-class ScopedAcqClock {
-public:
-    explicit ScopedAcqClock(IAcqClock* clock) : m_before(SetAcqClock(clock)) {}
-    ~ScopedAcqClock() { SetAcqClock(m_before); }
-    ScopedAcqClock(const ScopedAcqClock&) = delete;
-    ScopedAcqClock& operator=(const ScopedAcqClock&) = delete;
-
-private:
-    IAcqClock* m_before;
-};

@@ -7,6 +7,7 @@
 #include "core/acquisition/DAQInterface.h"
 #include "core/acquisition/SimTlxUnit.h"
 #include "platform/Messages.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ namespace acq_test {
 // (advancing as sleepers ask when autoAdvance) and a test environment.
 class SimFixture {
 public:
-    explicit SimFixture(std::vector<int> channels = {16}, bool autoAdvance = true) : m_clock(autoAdvance), m_scope(&m_clock)
+    explicit SimFixture(std::vector<int> channels = {16}, bool autoAdvance = true) : m_clock(autoAdvance)
     {
         CSimTlxSetup setup;
         setup.units.clear();
@@ -45,7 +46,7 @@ public:
 private:
     testing_support::TestEnvironment m_env;
     CManualAcqClock m_clock;
-    ScopedAcqClock m_scope;
+    CScopedHook m_scope = InstallHook(SetAcqClock, &m_clock);
 };
 
 // Processes events until the condition holds or a generous real-time

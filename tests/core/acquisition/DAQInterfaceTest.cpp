@@ -10,7 +10,7 @@
 
 namespace {
 
-using acq_test::ScopedFakeSound;
+using acq_test::FakeSound;
 
 TEST(DAQInterface, NeverRunInterfaceReadsFinishedWithValidData)
 {
@@ -167,7 +167,7 @@ TEST(DAQInterface, SampleCountRoundsHalfUp)
 TEST(DAQInterface, UnknownNoiseTypeDeletesTheGeneratorAndWhiteCanBeChosenAgain)
 {
     acq_test::SimFixture sim;
-    ScopedFakeSound sound;
+    FakeSound sound;
     CBaseDAQInterface daq;
     ASSERT_EQ(daq.SetNoiseGenerator(CBaseDAQInterface::NoiseWhite), 1);
     ASSERT_EQ(daq.StartNoise(), 1);
@@ -185,7 +185,7 @@ TEST(DAQInterface, UnknownNoiseTypeDeletesTheGeneratorAndWhiteCanBeChosenAgain)
 TEST(DAQInterface, PinkAfterPlayingWhiteStopsWhiteAndOpensPinkWithoutStarting)
 {
     acq_test::SimFixture sim;
-    ScopedFakeSound sound;
+    FakeSound sound;
     CBaseDAQInterface daq;
     ASSERT_EQ(daq.SetNoiseGenerator(CBaseDAQInterface::NoiseWhite), 1);
     ASSERT_EQ(daq.StartNoise(), 1);

@@ -2,6 +2,7 @@
 // A sound output for tests: answers Open as told and records what the
 // generator asked of it; Pull takes samples as a device would.
 #include "core/acquisition/NoiseGenerator.h"
+#include "platform/ScopedHook.h"
 
 #include <QStringList>
 
@@ -47,18 +48,15 @@ private:
     FakeSoundLog* m_log;
 };
 
-// Installs fake outputs writing to one log for the life of the object.
-class ScopedFakeSound {
-public:
-    ScopedFakeSound()
-    {
-        m_before = SetSoundOutputFactory([this] { return std::make_unique<FakeSoundOutput>(&log); });
-    }
-    ~ScopedFakeSound() { SetSoundOutputFactory(m_before); }
-    FakeSoundLog log;
+// Fake outputs writing to one log, installed for the life of the object.
+struct FakeSound {
+    FakeSound() = default;
+    FakeSound(const FakeSound&) = delete;
+    FakeSound& operator=(const FakeSound&) = delete;
 
-private:
-    SoundOutputFactory m_before;
+    FakeSoundLog log;
+    CScopedHook installation =
+        InstallHook(SetSoundOutputFactory, [this] { return std::make_unique<FakeSoundOutput>(&log); });
 };
 
 } // namespace acq_test

@@ -13,7 +13,7 @@
 
 namespace {
 
-using acq_test::ScopedFakeSound;
+using acq_test::FakeSound;
 
 constexpr double kRate = 44100.0;
 const double kBandCentres[] = {250, 500, 1000, 2000, 4000, 8000, 16000};
@@ -166,12 +166,12 @@ TEST(NoiseGenerator, OpenReportsWhyThereIsNoSound)
     acq_test::SimFixture sim;
     {
         // No sound output installed: no device.
-        const SoundOutputFactory before = SetSoundOutputFactory({});
+        CScopedHook soundOutputs = InstallHook(SetSoundOutputFactory, SoundOutputFactory());
         CWhiteNoiseGenerator g(1, 16, 44100);
         EXPECT_EQ(g.Open(), 0);
         EXPECT_EQ(g.Start(), 0);
         EXPECT_EQ(g.IsPlaying(), 0);
-        SetSoundOutputFactory(before);
+        soundOutputs.Restore();
     }
     struct Case {
         ISoundOutput::OpenResult result;
@@ -180,7 +180,7 @@ TEST(NoiseGenerator, OpenReportsWhyThereIsNoSound)
     for (const Case& c : {Case{ISoundOutput::OpenResult::NoDevice, "No Sound Output Device"},
                           Case{ISoundOutput::OpenResult::NoCapabilities, "Noise Generator Cannot determine card capabilities"},
                           Case{ISoundOutput::OpenResult::CannotOpen, "Noise Generator Cannot Open Sound Device"}}) {
-        ScopedFakeSound sound;
+        FakeSound sound;
         sound.log.openResult = c.result;
         sim.env().ui().Clear();
         CPinkNoiseGenerator g(1, 16, 44100);
@@ -194,7 +194,7 @@ TEST(NoiseGenerator, OpenReportsWhyThereIsNoSound)
 
 TEST(NoiseGenerator, SecondStartOnlyResumes)
 {
-    ScopedFakeSound sound;
+    FakeSound sound;
     CWhiteNoiseGenerator g(1, 16, 44100);
     ASSERT_EQ(g.Open(), 1);
     EXPECT_EQ(g.Open(), 1);  // already open

@@ -160,13 +160,14 @@ TEST(ExperimentProject, InitializeTakesTheInputRangesOfTheInterface)
     exp.Initialize();
     EXPECT_EQ(exp.GetChannelValue(3), 10.0f);
     ASSERT_EQ(exp.GetChildCount(), 1);  // the pulse signal holder of a project without experiments
-    InstallAcquisitionRangeReader();
+    CHookInstallations rangeReader;
+    InstallAcquisitionRangeReader(&rangeReader);
     exp.Initialize();
     EXPECT_EQ(exp.GetChildCount(), 1);  // the tree is built once
     EXPECT_EQ(exp.GetChannelValue(3), 1.0f);
     EXPECT_EQ(exp.GetChannelValue(15), 10.0f);
     EXPECT_EQ(exp.GetChannelValue(0), 0.1f);  // the unit's power-on gain
-    SetChannelRangeReader({});
+    rangeReader.RestoreAll();
     CDAQ::Release();
 }
 

@@ -20,6 +20,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@
 
 using analysis_test::ChainProject;
 using analysis_test::RecordingWindow;
-using analysis_test::ScopedWindow;
 using testing_support::TestEnvironment;
 
 namespace {
@@ -103,7 +103,7 @@ protected:
     CDaqProject* daq = chain.root.AddDaqProject();
     CAnalysisProject* a = nullptr;
     RecordingWindow window;
-    ScopedWindow scoped{&window};
+    CScopedHook scoped = InstallHook(SetProjectWindow, &window);
 };
 
 TEST_F(AnalysisCalc, SourcesFindTheirResponseInAnyOrderAndRecomputeReplacesIt)
@@ -466,7 +466,7 @@ protected:
     CAnalysisProject* a = nullptr;
     CZuRpmResultData* data = nullptr;
     RecordingWindow window;
-    ScopedWindow scoped{&window};
+    CScopedHook scoped = InstallHook(SetProjectWindow, &window);
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, InPlaneWave,

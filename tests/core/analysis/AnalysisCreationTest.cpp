@@ -10,13 +10,13 @@
 #include "core/measurement/DaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/results/ZuOTFunc.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
 using analysis_test::RecordingWindow;
-using analysis_test::ScopedWindow;
 using testing_support::TestEnvironment;
 
 namespace {
@@ -36,14 +36,14 @@ protected:
         doc.SetModifiedFlag(FALSE);
         window.calls.clear();
     }
-    void TearDown() override { SetOpenProjectDocument(nullptr); }
-
     TestEnvironment env;
     RecordingWindow window;
-    ScopedWindow scoped{&window};
+    CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     CVARNODoc doc;
     CModelProject* model = nullptr;
     CDaqProject* daq = nullptr;
+    // Whichever document a test made the open one, none is after it.
+    CScopedHook m_openDocument = InstallHook(SetOpenProjectDocument, nullptr);
 };
 
 TEST_F(AnalysisCreation, AnRpmAnalysisWithItsOwnBandSet)

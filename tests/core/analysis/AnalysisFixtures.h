@@ -44,15 +44,6 @@ public:
     QStringList calls;
 };
 
-class ScopedWindow {
-public:
-    explicit ScopedWindow(IProjectWindow* window) : m_before(SetProjectWindow(window)) {}
-    ~ScopedWindow() { SetProjectWindow(m_before); }
-
-private:
-    IProjectWindow* m_before;
-};
-
 inline void WriteText(const QString& path, const QByteArray& text)
 {
     QFile f(path);

@@ -10,6 +10,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Archive.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 
 using analysis_test::ModelRoot;
 using analysis_test::RecordingWindow;
-using analysis_test::ScopedWindow;
 using testing_support::Bytes;
 using testing_support::Load;
 using testing_support::Store;
@@ -167,7 +167,7 @@ class AnalysisFolders : public ::testing::Test {
 protected:
     TestEnvironment env;
     RecordingWindow window;
-    ScopedWindow scoped{&window};
+    CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     CAnalysisProject project{QStringLiteral("Analysis1")};
 };
 

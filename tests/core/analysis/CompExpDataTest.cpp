@@ -19,6 +19,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,6 @@
 
 using analysis_test::ChainProject;
 using analysis_test::RecordingWindow;
-using analysis_test::ScopedWindow;
 using testing_support::TestEnvironment;
 
 namespace {
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CompExp, TheProjectHangsTheComparisonUnderTheResultData)
 {
     RecordingWindow window;
-    ScopedWindow scoped(&window);
+    const CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     Measure("S3", {1200.0}, {1.0});
     CZuRpmFunc* calc = Calculated("S3-", ElementKind::Spl, {1200.0});
     CZuRpmMultiVecFunc* first = a->CreateExpComparison(calc);

@@ -10,6 +10,7 @@
 #include "core/results/ZuOTSelFuncs.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -18,7 +19,6 @@
 #include <cmath>
 
 using analysis_test::RecordingWindow;
-using analysis_test::ScopedWindow;
 using input_test::InputProject;
 using input_test::Rows;
 using testing_support::TestEnvironment;
@@ -248,7 +248,7 @@ TEST_F(Export, TheExportedFileReadsBackAsAnInputPowerSet)
 TEST_F(Export, AddingAResultOfTheSameSubsystemReplacesTheOldOne)
 {
     RecordingWindow window;
-    ScopedWindow scoped(&window);
+    const CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     Powers();
     window.calls.clear();
     CMElementList list;

@@ -10,6 +10,7 @@
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuOTSelFuncs.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -17,7 +18,6 @@
 #include <cmath>
 
 using analysis_test::RecordingWindow;
-using analysis_test::ScopedWindow;
 using input_test::InputProject;
 using input_test::Part;
 using input_test::Rows;
@@ -282,7 +282,7 @@ TEST(InputPower, RecalculationIdentifiesEveryProjectAgain)
 {
     TestEnvironment env;
     RecordingWindow window;
-    ScopedWindow scoped(&window);
+    const CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     InputProject p(env.tempPath(), 1000.0, 1000.0, kChain, {ChainAt(1.0)});
     p.SetRange(2000.0f, 2000.0f, 50.0f);
     p.GiveEnergies(kNames, {{{1e-3}}, {{4e-4}}, {{1e-4}}});

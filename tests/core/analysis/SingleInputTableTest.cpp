@@ -11,6 +11,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,6 @@
 
 using analysis_test::ChainProject;
 using analysis_test::RecordingWindow;
-using analysis_test::ScopedWindow;
 using testing_support::TestEnvironment;
 
 namespace {
@@ -72,7 +72,7 @@ protected:
 
     TestEnvironment env;
     RecordingWindow window;
-    ScopedWindow scoped{&window};
+    CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     ChainProject chain{env.tempPath()};
 };
 

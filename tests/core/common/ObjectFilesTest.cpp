@@ -2,6 +2,7 @@
 #include "core/bands/OctaveManager.h"
 #include "core/common/ObjectFiles.h"
 #include "platform/ModuleInfo.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -110,13 +111,12 @@ TEST(VersionTextTest, ParseVersionText)
 TEST(VersionTextTest, ProductVersionAndModuleFolder)
 {
     const CModuleInfo info("/opt/varno/bin/VARNO", VersionWords{3, 1, 4, 40}, VersionWords{1, 2, 3, 41});
-    CModuleInfo::SetOverride(&info);
+    const CScopedHook program = InstallHook(&CModuleInfo::SetOverride, &info);
     EXPECT_EQ(GetProductVersionText(), "1.2.3");
     EXPECT_EQ(GetModuleFolder(), "/opt/varno/bin");
     const CModuleInfo bare("/opt/varno/bin/VARNO", std::nullopt, std::nullopt);
-    CModuleInfo::SetOverride(&bare);
+    const CScopedHook bareProgram = InstallHook(&CModuleInfo::SetOverride, &bare);
     EXPECT_EQ(GetProductVersionText(), QString());
-    CModuleInfo::SetOverride(nullptr);
 }
 
 TEST(VersionTextTest, ExtractTaggedValue)

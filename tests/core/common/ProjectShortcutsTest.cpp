@@ -3,6 +3,7 @@
 #include "core/common/ProjectShortcuts.h"
 #include "core/common/ResultUpgraderHook.h"
 #include "core/elements/MElement.h"
+#include "platform/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -96,10 +97,10 @@ TEST(ProjectShortcutsTest, UpgradeGoesToTheInstalledUpgrader)
     CMElement folder("Input Energies", nullptr, ElementKind::Folder);
     UpgradeToOTMultiVecFunctions(&folder); // none installed: nothing happens
     CCountingUpgrader upgrader;
-    IResultUpgrader* before = SetResultUpgrader(&upgrader);
+    CScopedHook installed = InstallHook(SetResultUpgrader, &upgrader);
     UpgradeToOTMultiVecFunctions(&folder);
     UpgradeToOTMultiVecFunctions(nullptr);
-    SetResultUpgrader(before);
+    installed.Restore();
     EXPECT_EQ(upgrader.calls, 1);
     EXPECT_EQ(upgrader.last, &folder);
 }

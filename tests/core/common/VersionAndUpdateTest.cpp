@@ -3,6 +3,7 @@
 #include "core/common/UpdateCheck.h"
 #include "core/common/VerRes.h"
 #include "platform/ModuleInfo.h"
+#include "platform/ScopedHook.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -16,16 +17,6 @@ CModuleInfo Module(VersionWords v, const QString& description = QStringLiteral("
     info.SetDescriptionTexts(description, notice);
     return info;
 }
-
-// Installs module information for one scope.
-class ScopedModule {
-public:
-    explicit ScopedModule(const CModuleInfo& info) : m_info(info) { CModuleInfo::SetOverride(&m_info); }
-    ~ScopedModule() { CModuleInfo::SetOverride(nullptr); }
-
-private:
-    CModuleInfo m_info;
-};
 
 } // namespace
 
@@ -54,7 +45,8 @@ TEST(VerRes, AModuleWithoutVersionGivesEmptyTexts)
     EXPECT_EQ(res.GetLegalNotice(), QString());
 
     // A path that is not the running program has no information here.
-    ScopedModule module(Module({1, 1, 1, 40}));
+    const CModuleInfo info = Module({1, 1, 1, 40});
+    const CScopedHook module = InstallHook(&CModuleInfo::SetOverride, &info);
     EXPECT_FALSE(res.Open(QStringLiteral("/somewhere/else")));
     EXPECT_TRUE(res.Open(QStringLiteral("/opt/varno/VARNO")));
     EXPECT_EQ(res.GetVersionShortText(), QStringLiteral("111B40"));
@@ -62,19 +54,19 @@ TEST(VerRes, AModuleWithoutVersionGivesEmptyTexts)
 
 TEST(VerRes, ProgramIdentificationAndDatedHeader)
 {
-    ScopedModule module(Module({1, 1, 1, 40}));
+    const CModuleInfo info = Module({1, 1, 1, 40});
+    const CScopedHook module = InstallHook(&CModuleInfo::SetOverride, &info);
     EXPECT_EQ(GetAppNameAndVersion(), QStringLiteral("VARNO Test 111B40"));
-    TextHeaderClock before = SetTextHeaderClock(
-        [] { return QDateTime(QDate(2024, 12, 14), QTime(7, 2, 59)); });
+    const CScopedHook clock =
+        InstallHook(SetTextHeaderClock, [] { return QDateTime(QDate(2024, 12, 14), QTime(7, 2, 59)); });
     EXPECT_EQ(DatedTextHeader(QStringLiteral("HSEA"), QStringLiteral("/tmp/m.txt")),
               QStringLiteral("#@12/14/2024 07:02 VARNO Test 111B40 [HSEA]\n# /tmp/m.txt\n#\n"));
-    SetTextHeaderClock(before);
 }
 
 TEST(VerRes, WithoutVersionTheIdentificationIsOneBlank)
 {
     CModuleInfo none(QStringLiteral("/opt/varno/VARNO"), std::nullopt, std::nullopt);
-    ScopedModule module(none);
+    const CScopedHook module = InstallHook(&CModuleInfo::SetOverride, &none);
     EXPECT_EQ(GetAppNameAndVersion(), QStringLiteral(" "));
 }
 

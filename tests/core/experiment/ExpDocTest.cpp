@@ -18,6 +18,7 @@
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -139,7 +140,7 @@ protected:
         c->SetRpmStep(500);
         records.AddTail(*e.experiments[0]->GetExpInfo());
     }
-    void TearDown() override { SetExperimentShell(before); }
+    void TearDown() override { m_shell.Restore(); }
 
     // A new measurement through the DAQ project, its channels set up.
     CExpDoc* NewMeasurement()
@@ -193,7 +194,7 @@ protected:
     synthetic::Experiment e{dir.path(), synthetic::MakeSpec(1, 2, 1)};
     FailingInterface multi;
     TestShell shell;
-    IExperimentShell* before = SetExperimentShell(&shell);
+    CScopedHook m_shell = InstallHook(SetExperimentShell, &shell);
     CExpInfoList records;
 };
 

@@ -2,6 +2,7 @@
 // settings store.
 #include "core/experiment/ExpOptions.h"
 
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -87,11 +88,11 @@ TEST(ExpOptions, ClosedStoreSaysSoKeepsZeroAndSavesNothing)
 {
     TestEnvironment env;
     CFailingSettingsBackend failing;
-    ISettingsBackend* before = SetSettingsBackend(&failing);
+    CScopedHook backend = InstallHook(SetSettingsBackend, &failing);
     CExpOptions o;
     o.SetGraphBandType(1);
     const int saved = o.SaveGraphDefaults();
-    SetSettingsBackend(before);
+    backend.Restore();
     EXPECT_EQ(saved, 0);
     EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{kStoreFailedText, kStoreFailedText}));
     EXPECT_EQ(o.GetGraphColor(), 0);
@@ -104,18 +105,18 @@ TEST(ExpOptions, AFailedWriteFailsTheSave)
     {
         // The band type is refused: the colour is not even tried.
         RefusingBackend refusing(QStringLiteral("DAQ_GraphBandType"));
-        ISettingsBackend* before = SetSettingsBackend(&refusing);
+        CScopedHook backend = InstallHook(SetSettingsBackend, &refusing);
         CExpOptions o;
         EXPECT_EQ(o.SaveGraphDefaults(), 0);
-        SetSettingsBackend(before);
+        backend.Restore();
         EXPECT_TRUE(refusing.written.empty());
     }
     {
         RefusingBackend refusing(QStringLiteral("DAQ_GraphColor"));
-        ISettingsBackend* before = SetSettingsBackend(&refusing);
+        CScopedHook backend = InstallHook(SetSettingsBackend, &refusing);
         CExpOptions o;
         EXPECT_EQ(o.SaveGraphDefaults(), 0);
-        SetSettingsBackend(before);
+        backend.Restore();
         EXPECT_EQ(refusing.written, std::vector<QString>{QStringLiteral("DAQ_GraphBandType")});
     }
     EXPECT_TRUE(env.ui().Messages().empty());

@@ -21,6 +21,7 @@
 #include "core/results/RPMOptions.h"
 #include "core/model/HSEAOptions.h"
 #include "core/modeldb/ModelData.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ TEST(AveExpData, DifferentRowsNeedTheConfirmedRange)
     config->SetEndRpm(2000);
     config->SetRpmStep(100);
     float shownStart = 0, shownEnd = 0, shownStep = 0;
-    SetRpmSettingPrompt([&](CRPMOptions& o) {
+    CScopedHook rpmPrompt = InstallHook(SetRpmSettingPrompt, [&](CRPMOptions& o) {
         shownStart = o.GetStartRpm();
         shownEnd = o.GetEndRpm();
         shownStep = o.GetRpmStep();
@@ -118,7 +119,7 @@ TEST(AveExpData, DifferentRowsNeedTheConfirmedRange)
     });
     a.x.m_doc.SetModifiedFlag(FALSE);
     std::unique_ptr<CZuRpmFunc> f(a.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr));
-    SetRpmSettingPrompt(nullptr);
+    rpmPrompt.Restore();
     EXPECT_TRUE(a.x.m_doc.IsModified());
     EXPECT_EQ(shownStart, 1000.0f);
     EXPECT_EQ(shownEnd, 2000.0f);

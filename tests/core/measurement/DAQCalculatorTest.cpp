@@ -20,6 +20,7 @@
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqFile.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -140,11 +141,11 @@ TEST(DAQCalculator, AnExperimentBrokenOffByAnExceptionIsFiledAndTheOthersGoOn)
     calculator.AddExperiments(list);
     ASSERT_NE(OpenProjectDocument(), nullptr);
     FailingOnceDocument failing(OpenProjectDocument());
-    IProjectDocument* before = SetOpenProjectDocumentLink(&failing);
+    CScopedHook openDocument = InstallHook(SetOpenProjectDocumentLink, &failing);
     const int stepsBefore = env.progress().Steps();
     BOOL ok = TRUE;
     EXPECT_NO_THROW(ok = calculator.Run());
-    SetOpenProjectDocumentLink(before);
+    openDocument.Restore();
     EXPECT_FALSE(ok);
     ASSERT_EQ(calculator.GetErrorList().size(), 1u);
     EXPECT_EQ(calculator.GetErrorList()[0].nCode, CDAQIO::kArchiveError);
@@ -179,9 +180,9 @@ TEST(DAQCalculator, AnExceptionOnTheCallingThreadEndsTheProgressDisplay)
     CDAQCalculator calculator(x.daq);
     calculator.AddExperiments(list);
     FailingTree tree;
-    IProjectWindow* before = SetProjectWindow(&tree);
+    CScopedHook projectWindow = InstallHook(SetProjectWindow, &tree);
     EXPECT_THROW(calculator.Run(), std::runtime_error);
-    SetProjectWindow(before);
+    projectWindow.Restore();
     EXPECT_FALSE(env.progress().Visible());
 }
 
@@ -246,7 +247,7 @@ Recalculated RecalculateSix(int threads, int cancelAfter = -1)
 {
     testing_support::TestEnvironment env;
     TreeRecorder tree;
-    IProjectWindow* before = SetProjectWindow(&tree);
+    CScopedHook projectWindow = InstallHook(SetProjectWindow, &tree);
     Recalculated out;
     {
         synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(6, 1, 2, 8192.0f, 2.0));
@@ -304,7 +305,7 @@ Recalculated RecalculateSix(int threads, int cancelAfter = -1)
                                   env.progress().Events().end());
         out.stored = StoredResults(x.experiments);
     }
-    SetProjectWindow(before);
+    projectWindow.Restore();
     return out;
 }
 } // namespace

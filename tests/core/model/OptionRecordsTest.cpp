@@ -5,6 +5,7 @@
 #include "core/model/UpdateLog.h"
 
 #include "platform/Archive.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -78,9 +79,9 @@ TEST(HSEAOptionsDefaults, ClosedStoreShowsTheMessageTwiceAndGivesDefaults)
 {
     TestEnvironment env;
     CFailingSettingsBackend failing;
-    ISettingsBackend* before = SetSettingsBackend(&failing);
+    CScopedHook backend = InstallHook(SetSettingsBackend, &failing);
     CHSEAOptions o;
-    SetSettingsBackend(before);
+    backend.Restore();
     EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{kStoreFailedText, kStoreFailedText}));
     EXPECT_EQ(o.GetDecimalPlaces(), 2);
     EXPECT_EQ(o.GetShowDataInDB(), 1);
@@ -115,9 +116,9 @@ TEST(HSEAOptionsDisplay, ClosedStoreReportsFailure)
     TestEnvironment env;
     CHSEAOptions o;
     CFailingSettingsBackend failing;
-    ISettingsBackend* before = SetSettingsBackend(&failing);
+    CScopedHook backend = InstallHook(SetSettingsBackend, &failing);
     const int result = o.WriteDisplayOptions();
-    SetSettingsBackend(before);
+    backend.Restore();
     EXPECT_EQ(result, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "core/office/PictureWindows.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -79,9 +80,9 @@ TEST(DIBitmap, UnreadableFilesGiveZero)
     // Not a BMP, and no decoder installed (headless).
     const QString text = dir.filePath(QStringLiteral("text.png"));
     WriteFile(text, QByteArray("not a picture"));
-    const PictureDecoder before = SetPictureDecoder(nullptr);
+    CScopedHook decoder = InstallHook(SetPictureDecoder, nullptr);
     EXPECT_FALSE(bitmap.LoadPicture(text));
-    SetPictureDecoder(before);
+    decoder.Restore();
     // A picture width of 0.
     QByteArray zero = BmpBytes(2, 2);
     zero.replace(18, 4, QByteArray(4, '\0'));
@@ -218,7 +219,7 @@ public:
 TEST(PictureElement, ShowsItsWindowThroughTheHookAndAnnouncesItsGoing)
 {
     RecordingPictureWindows windows;
-    IPictureWindows* before = SetPictureWindows(&windows);
+    const CScopedHook pictureWindows = InstallHook(SetPictureWindows, &windows);
     // The window listens for the element's going; the first announcement
     // is made while the picture is whole.
     struct Going {
@@ -236,7 +237,6 @@ TEST(PictureElement, ShowsItsWindowThroughTheHookAndAnnouncesItsGoing)
     ASSERT_FALSE(closed.empty());
     EXPECT_EQ(closed[0].element, windows.shown[0]);
     EXPECT_TRUE(closed[0].isPicture);
-    SetPictureWindows(before);
 }
 
 TEST(PictureElement, ProjectFileReopensWithTheSameBytes)

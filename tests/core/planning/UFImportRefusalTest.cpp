@@ -8,6 +8,7 @@
 #include "core/planning/UFWorkers.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/MessagesOverProgress.h"
 #include "support/TestSupport.h"
 
@@ -61,16 +62,16 @@ protected:
             ++checks;
             return false;
         };
-        m_before = SetUFImportPrompts(prompts);
+        m_prompts = InstallHook(SetUFImportPrompts, prompts);
     }
-    void TearDown() override { SetUFImportPrompts(m_before); }
+    void TearDown() override { m_prompts.Restore(); }
 
     testing_support::TestEnvironment env;
     QStringList files;
     int checks = 0;
 
 private:
-    UFImportPrompts m_before;
+    CScopedHook m_prompts;
 };
 
 } // namespace
@@ -235,7 +236,7 @@ TEST_F(UFImportRefusal, TheProgressClosesBeforeARefusalIsTold)
             const int before = SetUFReadThreadCount(threads);
             testing_support::MessagesOverProgress messages(env.progress());
             {
-                ScopedUiSink telling(&messages);
+                const CScopedHook telling = InstallHook(SetUiSink, &messages);
                 CExtUFDaqProject project;
                 project.GetNodeTable().SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
                 CMkExtDaqProject maker(&project);
@@ -281,7 +282,7 @@ TEST_F(UFImportRefusal, TheImportGivesItsMessagesBackEachWithItsBox)
         if (c.nodeTable)
             project.GetNodeTable().SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
         testing_support::MessagesOverProgress messages(env.progress());
-        ScopedUiSink telling(&messages);
+        const CScopedHook telling = InstallHook(SetUiSink, &messages);
         CMkExtDaqProject maker(&project);
         const auto imported = maker.Import();
         EXPECT_TRUE(messages.Calls().empty()) << "the import showed a message itself";

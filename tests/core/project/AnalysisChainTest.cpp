@@ -18,6 +18,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <cmath>
 
 using analysis_test::RecordingWindow;
-using analysis_test::ScopedWindow;
 
 namespace {
 
@@ -66,7 +66,7 @@ protected:
 
     testing_support::TestEnvironment env;
     RecordingWindow window;
-    ScopedWindow scoped{&window};
+    CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     demo::RunUpPlan plan;
     std::unique_ptr<synthetic::Experiment> run;
     CVARNOProject* root = nullptr;

@@ -10,6 +10,7 @@
 #include "core/elements/StdioFile.h"
 #include "core/project/AnalysisExchange.h"
 #include "core/project/VARNODoc.h"
+#include "platform/ScopedHook.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -44,21 +45,16 @@ protected:
         list.Add(p.Function("Cab", 3, {{1.5e-5}, {3.0}}).release());
         folder->AddResults(list);
         module.SetDescriptionTexts(QStringLiteral("VARNO"), QStringLiteral("(C) Orvanne"));
-        CModuleInfo::SetOverride(&module);
-        clockBefore = SetTextHeaderClock(
-            [] { return QDateTime(QDate(2024, 12, 14), QTime(7, 2, 31)); });
+        m_hooks.Install(&CModuleInfo::SetOverride, &module);
+        m_hooks.Install(SetTextHeaderClock, [] { return QDateTime(QDate(2024, 12, 14), QTime(7, 2, 31)); });
     }
-    void TearDown() override
-    {
-        SetTextHeaderClock(clockBefore);
-        CModuleInfo::SetOverride(nullptr);
-    }
+    void TearDown() override { m_hooks.RestoreAll(); }
     QString Path(const QString& name) const { return env.tempPath() + QLatin1Char('/') + name; }
 
     testing_support::TestEnvironment env;
     InputProject p{env.tempPath(), 500.0, 500.0, {{"Panel", false, 10.0}, {"Cab", true, 0.5}}, {TwoLosses()}};
     CModuleInfo module{QStringLiteral("/opt/varno/VARNO"), VersionWords{1, 1, 1, 40}, VersionWords{1, 1, 1, 40}};
-    TextHeaderClock clockBefore;
+    CHookInstallations m_hooks;
 };
 
 } // namespace
@@ -74,7 +70,7 @@ TEST_F(Exchange, ExportImportExportGivesTheSameBytesButTheProjectId)
     doc.GetProject()->AddDaqProject();
     doc.GetProject()->AddDaqProject();
     project_test::RecordingProjectWindow window(doc.GetProject());
-    project_test::ScopedProjectWindow scoped(&window);
+    const CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     doc.SetModifiedFlag(FALSE);
     CoreStatus status;
     CAnalysisProject* imported = exchange::ImportAnalysisProject(doc, first, &status);

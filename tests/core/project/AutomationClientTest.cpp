@@ -16,6 +16,7 @@
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Progress.h"
+#include "platform/ScopedHook.h"
 #include "support/FakeMarlo.h"
 #include "support/TestSupport.h"
 
@@ -184,11 +185,11 @@ protected:
     void TearDown() override
     {
         CDispatch::SetCallTimeout(0);
-        CDispatch::SetWaitView(viewBefore);
+        m_waitView.Restore();
         // The service ends before the calls it left open: they are dropped.
         service.reset();
     }
-    IDispatchWait* viewBefore = CDispatch::SetWaitView(nullptr);
+    CScopedHook m_waitView = InstallHook(&CDispatch::SetWaitView, nullptr);
 };
 
 // A wait window that is cancelled as soon as it is open.
@@ -228,7 +229,7 @@ TEST_F(HungPeer, CancellingTheWaitWindowEndsTheCall)
     CDispatch::SetCallTimeout(120000);
     service->StopAnswering(false);
     CancellingWait wait;
-    CDispatch::SetWaitView(&wait);
+    const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
     QElapsedTimer clock;
     clock.start();
     try {
@@ -668,7 +669,7 @@ TEST_F(DatabaseCheck, ACancelledRunChangesNoStoredValue)
             SCOPED_TRACE(testing::Message() << "checked before " << checkedBefore << ", cancel after " << cancelAfter);
             CRecordingProgressSink sink;
             sink.CancelAfter(cancelAfter);
-            ScopedProgressSink scoped(&sink);
+            const CScopedHook scoped = InstallHook(SetProgressSink, &sink);
             CDatabaseLimitCheck check;
             EXPECT_FALSE(check.Run(*daq).ok());
             check.Close();
@@ -682,7 +683,7 @@ TEST_F(DatabaseCheck, ACancelledRunChangesNoStoredValue)
         }
         CRecordingProgressSink late;
         late.CancelAfter(steps);
-        ScopedProgressSink scoped(&late);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &late);
         CDatabaseLimitCheck check;
         EXPECT_TRUE(check.Run(*daq).ok());
         check.Close();
@@ -694,9 +695,8 @@ TEST_F(DatabaseCheck, ACancelledRunChangesNoStoredValue)
 
 TEST_F(DatabaseCheck, CancellingTheWaitForMarloEndsTheWholeCheck)
 {
-    IDispatchWait* before = CDispatch::SetWaitView(nullptr);
     CancellingWait wait;
-    CDispatch::SetWaitView(&wait);
+    const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
     // The limit only stops a broken test; the cancel ends the wait.
     CDispatch::SetCallTimeout(120000);
     state->hangOnLimits = true;
@@ -710,7 +710,6 @@ TEST_F(DatabaseCheck, CancellingTheWaitForMarloEndsTheWholeCheck)
     EXPECT_TRUE(check.WasCancelled());
     EXPECT_EQ(ResultOf(FirstExperiment()), nullptr) << "what was made so far is put back";
     CDispatch::SetCallTimeout(0);
-    CDispatch::SetWaitView(before);
 }
 
 TEST_F(DatabaseCheck, WithoutADatabaseFileTheRunFailsAndChangesNothing)

@@ -25,6 +25,7 @@
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDBusMessage>
@@ -456,16 +457,9 @@ TEST_F(AutomationObjects, ExportWritesTheProgramsTextAndAnEmptyFolderOnlyItsHead
 {
     CModuleInfo module{QStringLiteral("/opt/varno/VARNO"), VersionWords{2, 0, 3, 17}, VersionWords{2, 0, 3, 17}};
     module.SetDescriptionTexts(QStringLiteral("VARNO"), QString());
-    CModuleInfo::SetOverride(&module);
-    const TextHeaderClock clockBefore = SetTextHeaderClock([] { return QDateTime(QDate(2025, 3, 9), QTime(16, 45)); });
-    struct Restore {
-        TextHeaderClock clock;
-        ~Restore()
-        {
-            SetTextHeaderClock(clock);
-            CModuleInfo::SetOverride(nullptr);
-        }
-    } restore{clockBefore};
+    const CScopedHook moduleOverride = InstallHook(&CModuleInfo::SetOverride, &module);
+    const CScopedHook clock =
+        InstallHook(SetTextHeaderClock, [] { return QDateTime(QDate(2025, 3, 9), QTime(16, 45)); });
     auto read = [](const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -581,9 +575,8 @@ class ExternalDaqAutomation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_before = GetOpenProjectDocument();
-        SetOpenProjectDocument(&doc);
-        InstallOpenProjectProviders();
+        m_open = InstallHook(SetOpenProjectDocument, &doc);
+        InstallOpenProjectProviders(&m_providers);
         CVARNOProject* root = doc.GetProject();
         CZuSubsystemTable names;
         names.Add(QStringLiteral("Floor"));
@@ -608,7 +601,11 @@ protected:
         root->AddProject(ext);
         docObject = objects.OfDocument(&doc);
     }
-    void TearDown() override { SetOpenProjectDocument(m_before); }
+    void TearDown() override
+    {
+        m_providers.RestoreAll();
+        m_open.Restore();
+    }
 
     testing_support::TestEnvironment env;
     CAutomationObjects objects;
@@ -617,7 +614,8 @@ protected:
     CDispatchObject* docObject = nullptr;
 
 private:
-    CVARNODoc* m_before = nullptr;
+    CScopedHook m_open;
+    CHookInstallations m_providers;
 };
 
 TEST_F(ExternalDaqAutomation, TheDocumentFindsExternalProjectsOnly)

@@ -5,6 +5,7 @@
 
 #include "core/acquisition/OmraChDB.h"
 #include "core/common/VerRes.h"
+#include "platform/ScopedHook.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,10 +51,9 @@ TEST_F(ChannelDBCommands, SuccessfulImportAndExportSayNothing)
 {
     EXPECT_TRUE(root.ImportChannelDB(Write("comments.txt", "#@Title\n# nothing else\n")));
     const QString out = Path("out.txt");
-    const TextHeaderClock before =
-        SetTextHeaderClock([] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5, 41)); });
+    CScopedHook clock = InstallHook(SetTextHeaderClock, [] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5, 41)); });
     EXPECT_TRUE(root.ExportChannelDB(out));
-    SetTextHeaderClock(before);
+    clock.Restore();
     EXPECT_TRUE(env.ui().Calls().empty());
     // The dated header of the program's text exports: time of writing,
     // program and version, the data kind.

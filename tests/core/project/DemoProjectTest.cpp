@@ -22,6 +22,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -219,13 +220,13 @@ TEST(DemoProjectFile, ChannelDatabaseFollowsTwoChannelUnitsAndRoundTrips)
     EXPECT_EQ(sensors->FindBundle(QStringLiteral("10102-OMRA"))->GetSensorIDs(), (QStringList{"ACC1-3", "ACC1-4"}));
 
     // Export, import, export: the same file, and nothing to report.
-    const TextHeaderClock before = SetTextHeaderClock([] { return QDateTime(QDate(2026, 3, 1), QTime(8, 0)); });
+    CScopedHook clock = InstallHook(SetTextHeaderClock, [] { return QDateTime(QDate(2026, 3, 1), QTime(8, 0)); });
     const QString first = QDir(env.tempPath()).filePath(QStringLiteral("channels.txt"));
     const QString second = QDir(env.tempPath()).filePath(QStringLiteral("channels2.txt"));
     ASSERT_TRUE(root->ExportChannelDB(first));
     EXPECT_TRUE(root->ImportChannelDB(first)) << ReadAll(first + QStringLiteral(".err.txt")).toStdString();
     ASSERT_TRUE(root->ExportChannelDB(second));
-    SetTextHeaderClock(before);
+    clock.Restore();
     const QByteArray a = ReadAll(first), b = ReadAll(second);
     EXPECT_EQ(a.count('\n'), 10) << "three header lines, the column line and six entries";
     // The files differ only in the path line.

@@ -5,6 +5,7 @@
 // its children saved in a project file and read back.
 #include "ProjectTestSupport.h"
 #include "core/project/NewProjectHandler.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include "core/elements/StdioFile.h"
@@ -70,13 +71,6 @@ public:
 
 class ModelOperations : public ::testing::Test {
 protected:
-    ModelOperations() : m_scope(&window) {}
-    ~ModelOperations() override
-    {
-        CVARNODoc::SetNewProjectHandler(nullptr);
-        SetOpenProjectDocument(nullptr);
-    }
-
     void SetUp() override { modelPath = WriteSmallModel(Folder("model"), false); }
 
     // A fresh folder under the test's temporary folder.
@@ -129,8 +123,10 @@ protected:
     testing_support::TestEnvironment env;
     FixedProgram program;
     RecordingProjectWindow window;
-    ScopedProjectWindow m_scope;
+    CScopedHook m_scope = InstallHook(SetProjectWindow, &window);
     QString modelPath;
+    // Whichever document a test made the open one, none is after it.
+    CScopedHook m_openDocument = InstallHook(SetOpenProjectDocument, nullptr);
 };
 
 std::vector<int> KindsOf(const CMElement& e)
@@ -562,7 +558,7 @@ TEST_F(ModelOperations, DocumentShowsWhyNoModelProjectWasAdded)
 TEST_F(ModelOperations, DocumentAddsTheModelProjectTabAndShowsItsModel)
 {
     RecordingHandler handler;
-    CVARNODoc::SetNewProjectHandler(&handler);
+    const CScopedHook newProject = InstallHook(&CVARNODoc::SetNewProjectHandler, &handler);
     CVARNODoc doc;
     ASSERT_NE(doc.GetProject()->CreateModelProjectFromFiles(modelPath, DataFile()), nullptr);
     doc.SetModifiedFlag(FALSE);

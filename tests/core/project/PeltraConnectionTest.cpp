@@ -3,6 +3,7 @@
 // the counts, items and histories of a PELTRA that are refused.
 #include "core/project/PeltraConnection.h"
 #include "core/project/ProjectHistory.h"
+#include "platform/ScopedHook.h"
 #include "support/FakePeltra.h"
 #include "support/TestSupport.h"
 
@@ -172,7 +173,7 @@ TEST_F(PeltraConversation, AProjectWithoutHistoryConnectsWithoutOne)
 TEST_F(PeltraConversation, APeltraThatStopsAnsweringIsAskedNothingMore)
 {
     Start();
-    IDispatchWait* viewBefore = CDispatch::SetWaitView(nullptr);
+    CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, nullptr);
     CDispatch::SetCallTimeout(1500);
     {
         std::unique_ptr<CPeltraConnection> peltra = CPeltraConnection::Open(projectFile);
@@ -184,7 +185,7 @@ TEST_F(PeltraConversation, APeltraThatStopsAnsweringIsAskedNothingMore)
         EXPECT_EQ(peltra->ModelFileType(), -1) << "not asked";
     }
     CDispatch::SetCallTimeout(0);
-    CDispatch::SetWaitView(viewBefore);
+    waitView.Restore();
     state->hangOnExport = false;
     fake.reset();
     EXPECT_EQ(state->closeCalls.load(), 0);

@@ -12,6 +12,7 @@
 #include "core/projectbase/ProjectFolders.h"
 #include "core/projectbase/ProjectIds.h"
 #include "core/project/VARNODoc.h"
+#include "platform/ScopedHook.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,9 +42,6 @@ namespace {
 
 class ProjectDocument : public ::testing::Test {
 protected:
-    ProjectDocument() : m_window(), m_scope(&m_window) {}
-    ~ProjectDocument() override { SetOpenProjectDocument(nullptr); }
-
     QString Path(const QString& relative) const { return env.tempPath() + QLatin1Char('/') + relative; }
 
     // A document with a model project, two DAQ projects (one external) and
@@ -77,7 +75,9 @@ protected:
     testing_support::TestEnvironment env;
     FixedProgram program;
     RecordingProjectWindow m_window;
-    ScopedProjectWindow m_scope;
+    CScopedHook m_scope = InstallHook(SetProjectWindow, &m_window);
+    // Whichever document a test made the open one, none is after it.
+    CScopedHook m_openDocument = InstallHook(SetOpenProjectDocument, nullptr);
 };
 
 QStringList ChildNames(const CVARNOProject& root)
@@ -258,7 +258,7 @@ TEST_F(ProjectDocument, FoldersAreEmptyWithoutAnOpenProject)
     EXPECT_EQ(GetProjectFolder(), "");
     EXPECT_EQ(GetProjectDataFolder(), "");
     CVARNODoc unsaved;
-    SetOpenProjectDocument(&unsaved);
+    const CScopedHook open = InstallHook(SetOpenProjectDocument, &unsaved);
     EXPECT_EQ(GetProjectFolder(), "");
     EXPECT_EQ(GetProjectDataFolder(), "");
     EXPECT_FALSE(MakeProjectDataFolder(QString()));
@@ -460,9 +460,9 @@ TEST_F(ProjectDataOnSaveAs, TheCopyInANewFolderHoldsTheDataFilesAndTheOriginalKe
     EXPECT_EQ(ReadFile(Path("Old/Data/Pictures/p_1.png")), picture);
 
     // The open project's data folder is now the copy's.
-    SetOpenProjectDocument(doc.get());
+    CScopedHook open = InstallHook(SetOpenProjectDocument, doc.get());
     EXPECT_TRUE(QFileInfo(QDir(GetProjectDataFolder()).filePath("A1B2_0101_Floor-Cab.daq")).isFile());
-    SetOpenProjectDocument(nullptr);
+    open.Restore();
 
     // Saving again there, or under another name in the same folder, finds
     // the same files in place and copies nothing.
@@ -535,7 +535,7 @@ TEST_F(ProjectDocument, TabsGoBeforeTheProjectsTheyShow)
     doc->RemoveProject(doc->GetProject()->GetProjectAt(2));
     EXPECT_EQ(ChildNames(*doc->GetProject()), (QStringList{"Model", "DAQ1"}));
 
-    SetOpenProjectDocument(doc.get());
+    const CScopedHook open = InstallHook(SetOpenProjectDocument, doc.get());
     doc->OnCloseDocument();
     EXPECT_EQ(doc->GetProject()->GetProjectCount(), 0);
     EXPECT_EQ(GetOpenProjectDocument(), nullptr);
@@ -732,12 +732,12 @@ TEST_F(ProjectDocument, NewProjectIsMadeAndSavedIntoItsFolder)
     DirectNewProject handler;
     handler.folder = Path("Projects");
     handler.name = QStringLiteral("Engine");
-    CVARNODoc::SetNewProjectHandler(&handler);
+    CScopedHook newProject = InstallHook(&CVARNODoc::SetNewProjectHandler, &handler);
 
     CVARNODoc doc;
     env.ui().QueueAnswer(IDYES);
     const BOOL made = doc.OnNewDocument();
-    CVARNODoc::SetNewProjectHandler(nullptr);
+    newProject.Restore();
     ASSERT_TRUE(made);
     const QString path = Path("Projects/Engine/Engine.vrn");
     EXPECT_EQ(doc.GetPathName(), path);
@@ -756,7 +756,7 @@ TEST_F(ProjectDocument, NewProjectStopsAtEveryRefusal)
     DirectNewProject handler;
     handler.folder = Path("P");
     handler.name = QStringLiteral("N");
-    CVARNODoc::SetNewProjectHandler(&handler);
+    CScopedHook newProject = InstallHook(&CVARNODoc::SetNewProjectHandler, &handler);
     {
         CVARNODoc doc;
         env.ui().QueueAnswer(IDNO);
@@ -773,12 +773,12 @@ TEST_F(ProjectDocument, NewProjectStopsAtEveryRefusal)
     {
         handler.failImport = true;
         CVARNODoc other;
-        SetOpenProjectDocument(&other);
+        const CScopedHook open = InstallHook(SetOpenProjectDocument, &other);
         CVARNODoc doc;
         EXPECT_FALSE(doc.OnNewDocument());
         EXPECT_EQ(GetOpenProjectDocument(), nullptr);
     }
-    CVARNODoc::SetNewProjectHandler(nullptr);
+    newProject.Restore();
     EXPECT_FALSE(QFileInfo::exists(Path("P")));
     EXPECT_TRUE(m_window.calls.isEmpty());
 }

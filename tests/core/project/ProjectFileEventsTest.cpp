@@ -12,6 +12,7 @@
 #include "core/project/AutomationServer.h"
 #include "core/project/VARNODoc.h"
 #include "platform/Messages.h"
+#include "platform/ScopedHook.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -78,9 +79,6 @@ struct Arrivals {
 
 class ProjectFileEvents : public ::testing::Test {
 protected:
-    ProjectFileEvents() : m_window(), m_scope(&m_window), m_progress(&progress) {}
-    ~ProjectFileEvents() override { SetOpenProjectDocument(nullptr); }
-
     QString Path(const QString& name) const { return env.tempPath() + QLatin1Char('/') + name; }
 
     // A model project and a DAQ project of a few hundred elements: the
@@ -120,9 +118,11 @@ protected:
     testing_support::TestEnvironment env;
     FixedProgram program;
     RecordingProjectWindow m_window;
-    ScopedProjectWindow m_scope;
+    CScopedHook m_scope = InstallHook(SetProjectWindow, &m_window);
     PumpingProgress progress;
-    ScopedProgressSink m_progress;
+    CScopedHook m_progress = InstallHook(SetProgressSink, &progress);
+    // Whichever document a test made the open one, none is after it.
+    CScopedHook m_openDocument = InstallHook(SetOpenProjectDocument, nullptr);
 };
 
 } // namespace

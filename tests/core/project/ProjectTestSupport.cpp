@@ -3,6 +3,7 @@
 #include "core/projectbase/BaseProject.h"
 #include "core/project/ProjectHistory.h"
 #include "core/project/VARNOProject.h"
+#include "platform/ScopedHook.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -70,12 +71,12 @@ FixedProgram::FixedProgram()
     EXPECT_TRUE(f.setFileTime(QDateTime::fromSecsSinceEpoch(kModuleTime, Qt::UTC), QFileDevice::FileModificationTime));
     f.close();
     m_info = std::make_unique<CModuleInfo>(path, VersionWords{2, 1, 1, 40}, VersionWords{2, 1, 0, 7});
-    CModuleInfo::SetOverride(m_info.get());
+    m_override = InstallHook(&CModuleInfo::SetOverride, m_info.get());
 }
 
 FixedProgram::~FixedProgram()
 {
-    CModuleInfo::SetOverride(nullptr);
+    m_override.Restore();
     if (m_tzBefore.isNull())
         qunsetenv("TZ");
     else

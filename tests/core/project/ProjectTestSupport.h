@@ -6,6 +6,7 @@
 #include "core/project/VARNOProject.h"
 #include "platform/ModuleInfo.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
@@ -40,18 +41,6 @@ private:
     const CVARNOProject* m_root;
 };
 
-// Installs a recording window for one scope.
-class ScopedProjectWindow {
-public:
-    explicit ScopedProjectWindow(IProjectWindow* window) : m_before(SetProjectWindow(window)) {}
-    ~ScopedProjectWindow() { SetProjectWindow(m_before); }
-    ScopedProjectWindow(const ScopedProjectWindow&) = delete;
-    ScopedProjectWindow& operator=(const ScopedProjectWindow&) = delete;
-
-private:
-    IProjectWindow* m_before;
-};
-
 // UTC as the local time zone, and a program file "varno" with a known
 // modification time and version words, for the life of the object.
 class FixedProgram {
@@ -64,6 +53,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<CModuleInfo> m_info;
+    CScopedHook m_override;
     QByteArray m_tzBefore;
 };
 

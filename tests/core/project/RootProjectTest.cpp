@@ -23,6 +23,7 @@
 #include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "platform/ScopedHook.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -502,7 +503,7 @@ TEST(BaseProject, ElementAnnouncementsGoToTheProjectsTabAndMarkTheDocumentModifi
 
     RecordingProjectWindow window(root);
     {
-        ScopedProjectWindow scope(&window);
+        const CScopedHook scope = InstallHook(SetProjectWindow, &window);
         EXPECT_EQ(daq->AddElementToTree(&element), 1);
         EXPECT_TRUE(doc.IsModified());
         doc.SetModifiedFlag(FALSE);

@@ -25,6 +25,7 @@
 #include "platform/Archive.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/MessagesOverProgress.h"
 #include "support/TestSupport.h"
 #include "core/planning/UfGen.h"
@@ -39,7 +40,6 @@
 #include <limits>
 
 using analysis_test::RecordingWindow;
-using analysis_test::ScopedWindow;
 
 namespace {
 
@@ -78,7 +78,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testing_support::UseEnglishBundle());
-        m_before = GetOpenProjectDocument();
+        // The document open before is open again at the end.
+        m_hooks.Install(SetOpenProjectDocument, GetOpenProjectDocument());
         root = MakeProject(doc, env.tempPath());
         ASSERT_NE(root, nullptr);
         ext = root->AddExtDaqProject();
@@ -107,7 +108,7 @@ protected:
             clearAll = clearAllFlag;
             return true;
         };
-        m_promptsBefore = SetUFImportPrompts(prompts);
+        m_hooks.Install(SetUFImportPrompts, prompts);
     }
 
     // The project of the fixture in a folder: the example model, the
@@ -119,8 +120,7 @@ protected:
 
     void TearDown() override
     {
-        SetUFImportPrompts(m_promptsBefore);
-        SetOpenProjectDocument(m_before);
+        m_hooks.RestoreAll();
     }
 
     // A run of the dash panel (nodes 1, 2), side frame (3) and cabin (4) at
@@ -171,7 +171,7 @@ protected:
 
     testing_support::TestEnvironment env;
     RecordingWindow window;
-    ScopedWindow scoped{&window};
+    CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     CVARNODoc doc;
     CVARNOProject* root = nullptr;
     CExtUFDaqProject* ext = nullptr;
@@ -184,8 +184,7 @@ protected:
     std::function<void(std::vector<CUFDaqData*>&)> untick;
 
 private:
-    CVARNODoc* m_before = nullptr;
-    UFImportPrompts m_promptsBefore;
+    CHookInstallations m_hooks;
 };
 
 // ---------------------------------------------------------------- groups and entries
@@ -550,7 +549,7 @@ TEST_F(UFImport, OneRpmFailsUnlessTheRpmIsConstant)
     {
         // The failure is told once the progress has closed.
         testing_support::MessagesOverProgress messages(env.progress());
-        ScopedUiSink telling(&messages);
+        const CScopedHook telling = InstallHook(SetUiSink, &messages);
         CMkExtDaqProject maker(ext);
         EXPECT_FALSE(Shown(maker.Import()));
         EXPECT_EQ(ExperimentCount(), 0);
@@ -654,7 +653,7 @@ TEST_F(UFImport, ACancelledImportLeavesTheProjectAsItWas)
         for (; cancelAfter < 100 && !done; ++cancelAfter) {
             CRecordingProgressSink sink;
             sink.CancelAfter(cancelAfter);
-            ScopedProgressSink scoped(&sink);
+            const CScopedHook scoped = InstallHook(SetProgressSink, &sink);
             CMkExtDaqProject maker(ext);
             done = Shown(maker.Import());
             if (!done) {

@@ -6,6 +6,7 @@
 #include "core/elements/ZfxOle.h"
 
 #include "platform/Archive.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -168,12 +169,12 @@ TEST(CalcOptionsDefaults, ClosedStoreGivesRectangularAndSaveFails)
 {
     TestEnvironment env;
     CFailingSettingsBackend failing;
-    ISettingsBackend* before = SetSettingsBackend(&failing);
+    CScopedHook backend = InstallHook(SetSettingsBackend, &failing);
     const int type = CCalcOptions::GetDefaultWindowType();
     CCalcOptions o;
     o.SetWindowType(2);
     const BOOL saved = o.SaveDefaultWindowType();
-    SetSettingsBackend(before);
+    backend.Restore();
     EXPECT_EQ(type, 0);
     EXPECT_EQ(o.GetHighPassFrequency(), 20.0f);
     EXPECT_EQ(saved, FALSE);

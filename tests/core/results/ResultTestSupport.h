@@ -3,6 +3,7 @@
 // element library's classes, a scripted open project, text capture.
 #include "core/results/ResultEnvironment.h"
 #include "core/elements/StdioFile.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -72,8 +73,7 @@ inline Bytes& VecFuncBody(Bytes& b, const char* name, int kind, std::initializer
 // A scripted open project for the result tables.
 class FakeEnvironment : public IResultEnvironment {
 public:
-    FakeEnvironment() { m_previous = SetResultEnvironment(this); }
-    ~FakeEnvironment() override { SetResultEnvironment(m_previous); }
+    FakeEnvironment() = default;
     FakeEnvironment(const FakeEnvironment&) = delete;
     FakeEnvironment& operator=(const FakeEnvironment&) = delete;
 
@@ -88,7 +88,7 @@ public:
     QSet<QString> cavities;
 
 private:
-    IResultEnvironment* m_previous = nullptr;
+    CScopedHook m_installed = InstallHook(SetResultEnvironment, this);
 };
 
 // Value texts of copied cells: 15 decimals, scientific or fixed.

@@ -10,6 +10,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "platform/ScopedHook.h"
 
 namespace cavpc_test {
 
@@ -47,7 +48,7 @@ struct ChainSetup {
 
     testing_support::TestEnvironment env;
     analysis_test::RecordingWindow window;
-    analysis_test::ScopedWindow scoped{&window};
+    CScopedHook scoped = InstallHook(SetProjectWindow, &window);
     analysis_test::ChainProject chain{env.tempPath()};
     CDaqProject* daq = chain.root.AddDaqProject();
     CAnalysisProject* a = nullptr;

@@ -20,6 +20,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Exceptions.h"
 #include "platform/Progress.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -480,7 +481,7 @@ TEST_F(WaterfallFiles, ACancelledImportKeepsNothingAndSaysNoFailure)
         env.ui().Clear();
         CRecordingProgressSink progress;
         progress.CancelAfter(cancelAfter);
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
         fresh.m_bOctaveBand = 0;
         ShowStatus(fresh.SetProject(&project));
@@ -802,7 +803,7 @@ TEST(WaterfallOctaveBand, ACancelledLoadKeepsWhatWasThereBefore)
     {
         CRecordingProgressSink progress;
         progress.CancelAfter(1);
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc doc;
         ShowStatus(doc.SetProject(daq));
         EXPECT_TRUE(doc.WasCancelled());
@@ -822,7 +823,7 @@ TEST(WaterfallOctaveBand, ACancelledLoadKeepsWhatWasThereBefore)
         SCOPED_TRACE(cancelAfter);
         CRecordingProgressSink progress;
         progress.CancelAfter(cancelAfter);
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         EXPECT_TRUE(doc.ApplyRpmRange(minimum, minimum + 2 * step, step));
         EXPECT_TRUE(doc.WasCancelled());
         EXPECT_EQ(doc.m_nRpmMin, minimum);
@@ -1059,7 +1060,7 @@ TEST_F(WaterfallFiles, ACancelInsideAFileStopsOnOneThreadAndOnFour)
         env.ui().Clear();
         // The third point's set is made after the first RPM's datasets.
         CancelAtSetSink progress(QStringLiteral("00003-"));
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
         fresh.m_bOctaveBand = 0;
         ShowStatus(fresh.SetProject(&project));
@@ -1115,7 +1116,7 @@ TEST_F(WaterfallFiles, TheProgressNamesTheFileAndMovesWithTheReading)
         SCOPED_TRACE(threads);
         const int before = SetUFReadThreadCount(threads);
         StepRecordingSink progress;
-        ScopedProgressSink scoped(&progress);
+        const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
         const bool done = Shown(fresh.ImportFileList({first, second}));
         SetUFReadThreadCount(before);

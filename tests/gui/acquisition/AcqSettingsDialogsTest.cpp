@@ -11,6 +11,7 @@
 #include "gui/acquisition/AcqSettingsDialogs.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -289,12 +290,12 @@ TEST(EngineRotationDialog, ReadOnlyDisplayWritesTheValuesBackUnchanged)
     EXPECT_TRUE(r.dlg.StartButton()->isHidden());
 
     // Through the entry point: OK closes and the values come back as they were.
-    DialogRunner before = SetDialogRunner([](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         d.accept();
         return d.result();
     });
     EXPECT_TRUE(EditEngineRotation(&r.project, CDlgEngineRotationSetup::ModeReadOnly, nullptr));
-    SetDialogRunner(std::move(before));
+    runner.Restore();
     const CDAQConfig& c = *r.project.GetDAQConfig();
     EXPECT_EQ(c.GetStartRpm(), 1000);
     EXPECT_EQ(c.GetEndRpm(), 6000);

@@ -18,6 +18,7 @@
 #include "gui/ui/EditFlexGrid.h"
 #include "gui/ui/MSFlexGrid.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -45,16 +46,6 @@ void Select(QTreeWidget* list, int row)
         list->topLevelItem(row)->setSelected(true);
     }
 }
-
-// Installs a readiness check for one scope.
-class ScopedReady {
-public:
-    explicit ScopedReady(AcqReadyCheck check) : m_before(SetAcqReadyCheck(std::move(check))) {}
-    ~ScopedReady() { SetAcqReadyCheck(std::move(m_before)); }
-
-private:
-    AcqReadyCheck m_before;
-};
 
 // Units with serials on boards (board number, serial), two channels each,
 // in the model of an interface.
@@ -291,7 +282,7 @@ TEST(UnitTableDialog, HardwareReadFillsTheBoardRows)
     // Two units on board 2, one on board 3 and one on board 0 (no row).
     FillModel(multi->GetChannelManager(), {{2, QStringLiteral("00021")}, {2, QStringLiteral("00022")},
                                            {3, QStringLiteral("00031")}, {0, QStringLiteral("00001")}});
-    ScopedReady ready([](int, int) { return TRUE; });
+    const CScopedHook ready = InstallHook(SetAcqReadyCheck, [](int, int) { return TRUE; });
     CDlgRegTLXOmra dlg(&t.root);
     dlg.OnReadHardware();
     CDAQ::Release();
@@ -399,13 +390,14 @@ TEST(AcquisitionReadiness, ConnectionOfferedWhenNoUnitIsRegistered)
 {
     SimFixture sim({8});
     // The user closes the connection dialog without connecting: not ready.
-    DialogRunner before = SetDialogRunner([](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         d.reject();
         return d.result();
     });
     EXPECT_FALSE(ConnectTLXSystem(0, 0, nullptr));
     // Now the user connects a unit in the dialog: ready, with its model.
-    SetDialogRunner([](QDialog& d) {
+    runner.Restore();
+    runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         if (auto* c = dynamic_cast<CDlgTLXConnection*>(&d))
             c->OnConnect();
         d.reject();
@@ -416,12 +408,13 @@ TEST(AcquisitionReadiness, ConnectionOfferedWhenNoUnitIsRegistered)
     EXPECT_EQ(multi->GetUnitCount(), 1);
     EXPECT_EQ(multi->GetChannelManager().GetChannels().GetSize(), 8);
     // Asked to open the units again, the user declines: still ready.
-    SetDialogRunner([](QDialog& d) {
+    runner.Restore();
+    runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         EXPECT_NE(dynamic_cast<CDlgConfirmInitHardware*>(&d), nullptr);
         d.reject();
         return d.result();
     });
     EXPECT_TRUE(ConnectTLXSystem(0, 1, nullptr));
-    SetDialogRunner(std::move(before));
+    runner.Restore();
     CDAQ::Release();
 }

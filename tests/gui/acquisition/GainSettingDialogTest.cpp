@@ -8,6 +8,7 @@
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/acquisition/DlgTlxGainSetting.h"
 #include "gui/acquisition/FormProgress.h"
+#include "platform/ScopedHook.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -36,18 +37,17 @@ QStringList Row(const QTreeWidget* list, int i)
 // experiment of two target channels (0, 1), one first-subsystem channel (2)
 // and the pulse on channel 15.
 struct GainFixture {
-    GainFixture() : e(dir.path(), synthetic::MakeSpec(1, 2, 1)), before(SetAcqReadyCheck([](int, int) { return TRUE; }))
+    GainFixture() : e(dir.path(), synthetic::MakeSpec(1, 2, 1))
     {
         daq.AddUnit();
         e.config.SetPulseChannel(15);
         e.daq->GetDAQConfig()->SetPulseChannel(15);
     }
-    ~GainFixture() { SetAcqReadyCheck(std::move(before)); }
     SimFixture sim{{16}};
     QTemporaryDir dir;
     synthetic::Experiment e;
     CMultiTLXInterface daq;
-    AcqReadyCheck before;
+    CScopedHook ready = InstallHook(SetAcqReadyCheck, [](int, int) { return TRUE; });
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/acquisition/FormProgress.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -203,7 +204,7 @@ TEST(AccelerationChart, RpmTextMeterAndTime)
     EXPECT_EQ(a.w->CurrentRpm(), rpm);
 
     CManualAcqClock clock;
-    ScopedAcqClock scope(&clock);
+    const CScopedHook scope = InstallHook(SetAcqClock, &clock);
     clock.Advance(5000);
     SendMessage(a.w, AcqMsg::AccelRecordStart);
     EXPECT_TRUE(a.w->IsTimerRunning());
@@ -238,7 +239,7 @@ TEST(RealTimeMonitor, RunsAgainUntilStopped)
     SimFixture sim({16});
     CMultiTLXInterface daq;
     ASSERT_EQ(daq.AddUnit(), 1);
-    AcqReadyCheck before = SetAcqReadyCheck([](int, int) { return TRUE; });
+    const CScopedHook ready = InstallHook(SetAcqReadyCheck, [](int, int) { return TRUE; });
     QTemporaryDir dir;
     synthetic::Experiment e(dir.path(), synthetic::MakeSpec(1, 2, 1));
 
@@ -273,14 +274,13 @@ TEST(RealTimeMonitor, RunsAgainUntilStopped)
     EXPECT_LE(monitor->DrawCount(), monitor->RunCount());
     CDlgRealTimeMonitor::DestroyInstance();
     EXPECT_EQ(CDlgRealTimeMonitor::GetInstance(), nullptr);
-    SetAcqReadyCheck(std::move(before));
 }
 
 TEST(RealTimeMonitor, DrawsAtMostTenTimesASecond)
 {
     testing_support::TestEnvironment env;
     CManualAcqClock clock;
-    ScopedAcqClock scope(&clock);
+    const CScopedHook scope = InstallHook(SetAcqClock, &clock);
     CMultiTLXInterface daq;
     CDlgRealTimeMonitor* monitor = CDlgRealTimeMonitor::CreateInstance(nullptr);
     monitor->SetInterface(&daq);
@@ -301,7 +301,7 @@ TEST(RealTimeMonitor, RefusedChannelIsSaid)
 {
     testing_support::TestEnvironment env;
     CMultiTLXInterface daq; // no unit: no channel can be enabled
-    AcqReadyCheck before = SetAcqReadyCheck([](int, int) { return TRUE; });
+    const CScopedHook ready = InstallHook(SetAcqReadyCheck, [](int, int) { return TRUE; });
     CDlgRealTimeMonitor* monitor = CDlgRealTimeMonitor::CreateInstance(nullptr);
     monitor->SetInterface(&daq);
     monitor->SetChannel(4);
@@ -310,5 +310,4 @@ TEST(RealTimeMonitor, RefusedChannelIsSaid)
     ASSERT_EQ(env.ui().Calls().size(), 1u);
     EXPECT_EQ(env.ui().Calls()[0].text, FormatResString(7053, {5}));
     CDlgRealTimeMonitor::DestroyInstance();
-    SetAcqReadyCheck(std::move(before));
 }

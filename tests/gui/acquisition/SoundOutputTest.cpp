@@ -2,6 +2,7 @@
 // pulls and what opening gives on a machine with or without a device.
 #include "core/acquisition/NoiseGenerator.h"
 #include "gui/acquisition/SoundOutput.h"
+#include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
 
 #include <QCoreApplication>
@@ -31,8 +32,9 @@ TEST(SoundOutput, DeviceStreamsTheGeneratorSamples)
 TEST(SoundOutput, OpenFollowsTheMachinesOutputDevice)
 {
     CRecordingUiSink ui;
-    ScopedUiSink scope(&ui);
-    const SoundOutputFactory before = SetSoundOutputFactory([] { return std::make_unique<CQtSoundOutput>(); });
+    const CScopedHook scope = InstallHook(SetUiSink, &ui);
+    const CScopedHook soundOutputs =
+        InstallHook(SetSoundOutputFactory, [] { return std::make_unique<CQtSoundOutput>(); });
     {
         CPinkNoiseGenerator noise(1, 16, 44100);
         const bool hasDevice = CQtSoundOutput::HasDevice();
@@ -53,7 +55,6 @@ TEST(SoundOutput, OpenFollowsTheMachinesOutputDevice)
             EXPECT_EQ(ui.Messages().size(), 1u);
         }
     }
-    SetSoundOutputFactory(before);
 }
 
 } // namespace

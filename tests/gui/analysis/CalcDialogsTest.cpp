@@ -14,6 +14,7 @@
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/ModelViews.h"
 #include "platform/Messages.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -59,15 +60,6 @@ public:
     }
     BOOL HighlightWithColor(const QString&, float, float, float) override { return TRUE; }
     QStringList names;
-};
-
-class ScopedWindow {
-public:
-    explicit ScopedWindow(IProjectWindow* window) : m_before(SetProjectWindow(window)) {}
-    ~ScopedWindow() { SetProjectWindow(m_before); }
-
-private:
-    IProjectWindow* m_before;
 };
 
 // A root with the small car model (Dash Panel, Floor-L, Floor-R, Cabin),
@@ -128,7 +120,7 @@ protected:
     CModelProject* model = nullptr;
     std::vector<CAnalysisProject*> analyses;
     CDockTreeWnd window;
-    ScopedWindow installed{&window};
+    CScopedHook installed = InstallHook(SetProjectWindow, &window);
     Frame frame;
 };
 

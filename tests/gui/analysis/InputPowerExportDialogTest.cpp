@@ -11,6 +11,7 @@
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/SXButton.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -42,17 +43,12 @@ protected:
         ASSERT_TRUE(p.analytical);
         p.SetRange(2500.0f, 2550.0f, 50.0f);
         module.SetDescriptionTexts(QStringLiteral("VARNO"), QString());
-        CModuleInfo::SetOverride(&module);
-        clockBefore = SetTextHeaderClock(
-            [] { return QDateTime(QDate(2024, 12, 14), QTime(7, 2)); });
+        m_hooks.Install(&CModuleInfo::SetOverride, &module);
+        m_hooks.Install(SetTextHeaderClock, [] { return QDateTime(QDate(2024, 12, 14), QTime(7, 2)); });
         out = env.tempPath() + QStringLiteral("/out");
         ASSERT_TRUE(QDir().mkpath(out));
     }
-    void TearDown() override
-    {
-        SetTextHeaderClock(clockBefore);
-        CModuleInfo::SetOverride(nullptr);
-    }
+    void TearDown() override { m_hooks.RestoreAll(); }
     void Powers()
     {
         CMElementList list;
@@ -92,7 +88,7 @@ protected:
     testing_support::TestEnvironment env;
     InputProject p{env.tempPath(), 500.0, 500.0, {{"Panel", false, 10.0}, {"Cab", true, 0.5}}};
     CModuleInfo module{QStringLiteral("/opt/varno/VARNO"), VersionWords{1, 1, 1, 40}, VersionWords{1, 1, 1, 40}};
-    TextHeaderClock clockBefore;
+    CHookInstallations m_hooks;
     QString out;
 };
 

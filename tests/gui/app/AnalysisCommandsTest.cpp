@@ -198,7 +198,7 @@ TEST_F(AnalysisCommands, TheOrderTrackingOptionDecidesKindChoiceAndPage)
         SCOPED_TRACE(c.option);
         WriteOptionInt(FrameIds::OptOrderTracking, c.option);
         bool kindOffered = false, orderPage = false;
-        ScopedDialogRunner runner([&](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             if (auto* s = dynamic_cast<CDlgSelectDaqProject*>(&d)) {
                 s->OnInitDialog();
                 s->accept();
@@ -232,7 +232,7 @@ TEST_F(AnalysisCommands, AnEmptyOrderListMakesNoOrderTrackingAnalysis)
 {
     WriteOptionInt(FrameIds::OptOrderTracking, 1);
     daq->GetCalcOptions()->GetOrderList()->RemoveAll();
-    ScopedDialogRunner runner([](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         if (auto* s = dynamic_cast<CDlgSelectDaqProject*>(&d)) {
             s->OnInitDialog();
             s->accept();
@@ -261,7 +261,7 @@ TEST_F(AnalysisCommands, RequestsForAProjectThatLeftTheRootDoNothing)
     rpm->GetInputPowerSubsystems(inputs);
     ASSERT_GT(inputs.GetCount(), 0);
     int dialogs = 0;
-    ScopedDialogRunner runner([&](QDialog&) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog&) {
         ++dialogs;
         return int(QDialog::Rejected);
     });
@@ -301,7 +301,7 @@ TEST_F(AnalysisCommands, TheResultChooserSendsTheCommandOfItsChoiceOnly)
     std::vector<QString> seen;
     std::vector<bool> radios;
     int choice = -1;
-    ScopedDialogRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         seen.push_back(QString::fromLatin1(d.metaObject()->className()));
         if (auto* r = dynamic_cast<CDlgSelectResultType*>(&d)) {
             radios.clear();
@@ -372,7 +372,7 @@ TEST_F(AnalysisCommands, OrderTrackingPerSourceAndContributionTablesGoToTextFile
     CZuSubsystemTable sources;
     ot->GetInputPowerSubsystems(sources);
     ASSERT_EQ(sources.GetCount(), 2);
-    ScopedDialogRunner runner([](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         if (auto* p = dynamic_cast<CDlgSelectSubsystem*>(&d)) {
             p->accept(); // the preset: the target cavity
             return p->result();
@@ -419,7 +419,7 @@ TEST_F(AnalysisCommands, OrderTrackingTextFilesOnAFullDiskAreReportedAndTheOldFi
     CZuSubsystemTable sources;
     ot->GetInputPowerSubsystems(sources);
     ASSERT_GT(sources.GetCount(), 0);
-    ScopedDialogRunner runner([](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         if (auto* p = dynamic_cast<CDlgSelectSubsystem*>(&d)) {
             p->accept();
             return p->result();
@@ -522,7 +522,7 @@ TEST_F(AnalysisCommands, SplBySingleInputOpensWithThePickersDefaults)
     rpm->GetInputPowerSubsystems(sources);
     ASSERT_GT(sources.GetCount(), 0);
     QString chosen;
-    ScopedDialogRunner runner([&chosen](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&chosen](QDialog& d) {
         if (auto* p = dynamic_cast<CDlgSelectSubsystem*>(&d)) {
             p->accept();
             chosen = p->GetSelectedName();

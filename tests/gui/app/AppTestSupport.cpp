@@ -3,8 +3,17 @@
 #include "core/project/VARNODoc.h"
 
 #include <QDir>
+#include <utility>
 
 namespace app_testing {
+
+CScopedHook NoStartupServices()
+{
+    // The services are a record the program fills in place; this setter
+    // gives the record before, as the hooks' setters do.
+    const auto set = [](StartupServices services) { return std::exchange(GetStartupServices(), std::move(services)); };
+    return InstallHook(set, StartupServices());
+}
 
 QString WriteProjectFile(const QString& folder, const QString& name)
 {

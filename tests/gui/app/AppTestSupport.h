@@ -3,6 +3,7 @@
 // English bundle, recording sinks and cleared start-up services.
 #include "gui/app/AutomationServices.h"
 #include "gui/app/VARNOApp.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
@@ -25,12 +26,9 @@ private:
     QByteArray m_before;
 };
 
-// Clears the start-up services before and after a test.
-class ScopedServices {
-public:
-    ScopedServices() { GetStartupServices() = StartupServices(); }
-    ~ScopedServices() { GetStartupServices() = StartupServices(); }
-};
+// Installs empty start-up services; the installation puts back the ones
+// before.
+[[nodiscard]] CScopedHook NoStartupServices();
 
 // Writes a project file with one DAQ project (the document's own save).
 QString WriteProjectFile(const QString& folder, const QString& name);

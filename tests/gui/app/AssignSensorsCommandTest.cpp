@@ -43,9 +43,9 @@ protected:
     }
 
     // Counts the assignment dialogs run and the subsystems they showed.
-    ScopedDialogRunner CountRuns()
+    CScopedHook CountRuns()
     {
-        return ScopedDialogRunner([this](QDialog& d) {
+        return InstallHook(SetDialogRunner, [this](QDialog& d) {
             if (auto* dlg = dynamic_cast<CDlgAssignSensors*>(&d)) {
                 ++runs;
                 subsystems = dlg->Subsystems();
@@ -74,7 +74,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CVARNODoc* doc = nullptr;
     CVARNOProject* root = nullptr;
@@ -86,7 +86,7 @@ protected:
 TEST_F(AssignSensorsCommand, CommandRunsTheDialogOnTheOpenProject)
 {
     ASSERT_TRUE(app.UpdateCommand(Cmd::AssignSensors).m_enabled);
-    const ScopedDialogRunner runner = CountRuns();
+    const CScopedHook runner = CountRuns();
     app.ExecuteCommand(Cmd::AssignSensors);
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(subsystems.contains(source));
@@ -98,7 +98,7 @@ TEST_F(AssignSensorsCommand, CommandRunsTheDialogOnTheOpenProject)
 TEST_F(AssignSensorsCommand, WizardFileStepShowsTheDialogOnlyAfterAFileWasRead)
 {
     ASSERT_TRUE(HasPreprocessingStepOpener(PreprocessingStep::SensorAssignmentFromFile));
-    const ScopedDialogRunner runner = CountRuns();
+    const CScopedHook runner = CountRuns();
     const QStringList before = Points();
 
     // A file that cannot be read: the failure is told, no dialog.

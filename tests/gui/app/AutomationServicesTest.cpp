@@ -52,7 +52,7 @@ TEST(AutomationServices, StartUpWarnsForAnOldMarloOnly)
     } cases[] = {{"1.1.1 build(0039)", true}, {"1.1.1 build(0041)", false}};
     for (const auto& c : cases) {
         TestEnvironment env;
-        ScopedServices services;
+        const CScopedHook services = NoStartupServices();
         InstallAutomationServices();
         auto state = std::make_shared<FakeMarloState>();
         state->version = QString::fromLatin1(c.version);
@@ -71,7 +71,7 @@ TEST(AutomationServices, OpenFileInMarloSaysWhatFailed)
     if (!HasSessionBus())
         GTEST_SKIP() << "no D-Bus session bus: the stand-in MARLO cannot run here";
     TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CMARLOWrapper::SetProgId(QString());
     CoreStatus status;
@@ -104,9 +104,9 @@ TEST(AutomationServices, AMarloThatGivesNoAnswerFailsWithTheMessagesOfOpening)
     if (!HasSessionBus())
         GTEST_SKIP() << "no D-Bus session bus: the stand-in MARLO cannot run here";
     TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
-    IDispatchWait* before = CDispatch::SetWaitView(nullptr);
+    CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, nullptr);
     CDispatch::SetCallTimeout(1000);
     const QString db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
     QFile(db).open(QIODevice::WriteOnly);
@@ -135,7 +135,7 @@ TEST(AutomationServices, AMarloThatGivesNoAnswerFailsWithTheMessagesOfOpening)
     }
     EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
     CDispatch::SetCallTimeout(0);
-    CDispatch::SetWaitView(before);
+    waitView.Restore();
     CMARLOWrapper::SetProgId(QString());
 }
 
@@ -159,7 +159,7 @@ TEST(DispatchWaitWindow, CancelOfTheProgressWindowEndsACallThatGetsNoAnswer)
     ASSERT_TRUE(client.CreateDispatch(name));
     peer.StopAnswering(false);
     CDispatchWaitWindow wait([] { return nullptr; });
-    IDispatchWait* before = CDispatch::SetWaitView(&wait);
+    CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
     // The limit only stops a broken test.
     CDispatch::SetCallTimeout(120000);
     QString message;
@@ -181,7 +181,7 @@ TEST(DispatchWaitWindow, CancelOfTheProgressWindowEndsACallThatGetsNoAnswer)
         scode = e.GetSCode();
     }
     CDispatch::SetCallTimeout(0);
-    CDispatch::SetWaitView(before);
+    waitView.Restore();
     EXPECT_EQ(scode, RPC_E_CALL_CANCELED);
     EXPECT_EQ(message.toStdString(), QStringLiteral("Waiting for an answer from %1 ...").arg(name).toStdString());
     EXPECT_TRUE(modal) << "the other windows take no input while the call waits";
@@ -354,7 +354,7 @@ TEST_F(DatabaseCheckWithASlowMarlo, NoOtherWindowTakesInputUntilTheCheckEnds)
     };
     int result = -1;
     {
-        ScopedDialogRunner runner([&](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             auto* check = dynamic_cast<CDlgDaqDbCheck*>(&d);
             if (!check)
                 return int(QDialog::Rejected);

@@ -133,7 +133,7 @@ protected:
     QMdiSubWindow* Active() const { return app.GetMainFrame()->MdiArea()->activeSubWindow(); }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CVARNODoc* doc = nullptr;
     CVARNOProject* root = nullptr;

@@ -42,18 +42,6 @@ private:
 // Registers a stand-in for one document name; gives it (owned by the app).
 StandInTemplate* AddStandIn(CVARNOApp& app, UINT id, const QString& docName);
 
-// Installs a dialog runner for the life of the object.
-class ScopedDialogRunner {
-public:
-    explicit ScopedDialogRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedDialogRunner() { SetDialogRunner(m_before); }
-    ScopedDialogRunner(const ScopedDialogRunner&) = delete;
-    ScopedDialogRunner& operator=(const ScopedDialogRunner&) = delete;
-
-private:
-    DialogRunner m_before;
-};
-
 // The demo project made once per test program from the small car model;
 // empty when it cannot be made.
 QString DemoProjectFile();
@@ -98,7 +86,7 @@ protected:
     virtual void BeforeOpening() {}
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CVARNODoc* doc = nullptr;
     CVARNOProject* root = nullptr;

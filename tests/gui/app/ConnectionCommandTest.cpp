@@ -32,7 +32,7 @@ TEST(ConnectionCommand, TheProjectTakesTheChannelsOfTheUnitsOfTheDialog)
 {
     // Two simulated units of 8 and 16 channels.
     acq_test::SimFixture sim({8, 16});
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
@@ -46,7 +46,7 @@ TEST(ConnectionCommand, TheProjectTakesTheChannelsOfTheUnitsOfTheDialog)
 
     // Both units connected in the dialog, which is then closed.
     {
-        ScopedDialogRunner runner([](QDialog& dialog) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
             if (auto* c = dynamic_cast<CDlgTLXConnection*>(&dialog)) {
                 c->OnConnect();
                 c->OnConnect();
@@ -63,7 +63,7 @@ TEST(ConnectionCommand, TheProjectTakesTheChannelsOfTheUnitsOfTheDialog)
 
     // The 16-channel unit disconnected: 8 channels are left.
     {
-        ScopedDialogRunner runner([](QDialog& dialog) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
             if (auto* c = dynamic_cast<CDlgTLXConnection*>(&dialog)) {
                 c->List()->setCurrentItem(c->List()->topLevelItem(1));
                 c->List()->topLevelItem(1)->setSelected(true);
@@ -88,7 +88,7 @@ TEST(ConnectionCommand, TheProjectTakesTheChannelsOfTheUnitsOfTheDialog)
 TEST(ConnectionCommand, TheProjectChangesAndIsMarkedOnlyWhenUnitsGiveOtherCounts)
 {
     acq_test::SimFixture sim({8, 16});
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
@@ -122,7 +122,7 @@ TEST(ConnectionCommand, TheProjectChangesAndIsMarkedOnlyWhenUnitsGiveOtherCounts
             root->GetDaqProject(0)->SetChannelCount(c.daqCountBefore);
         doc->SetModifiedFlag(FALSE);
         {
-            ScopedDialogRunner runner([&c](QDialog& dialog) {
+            const CScopedHook runner = InstallHook(SetDialogRunner, [&c](QDialog& dialog) {
                 if (auto* d = dynamic_cast<CDlgTLXConnection*>(&dialog))
                     for (int i = 0; i < c.connect; ++i)
                         d->OnConnect();

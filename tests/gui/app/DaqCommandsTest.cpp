@@ -44,7 +44,7 @@ protected:
     std::vector<QStringList> RunSheets(UINT command)
     {
         std::vector<QStringList> sheets;
-        ScopedDialogRunner runner([&](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             if (auto* sheet = dynamic_cast<CPropertySheet*>(&d)) {
                 QStringList pages;
                 for (int i = 0; i < sheet->GetPageCount(); ++i)
@@ -58,7 +58,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     // Answers the sampling settings and the run set-up (and rejects every
     // other dialog) while RunSheets runs; empty: all rejected.
     DialogRunner settings;
@@ -80,7 +80,7 @@ TEST_F(DaqCommands, APulseCountChangeBelowTheFloatStepChangesNothing)
     float entered = 0.0f;
     bool readOnly = false;
     float detectionPercent = -1.0f;
-    ScopedDialogRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d);
         if (!dlg)
             return int(QDialog::Rejected);
@@ -139,17 +139,13 @@ TEST_F(DaqCommands, ANewDaqProjectCancelledInItsSecondDialogIsRemovedAgain)
     // The acquisition system is chosen and ready.
     UFImportPrompts prompts = GetUFImportPrompts();
     prompts.selectDAQSystem = [] { return 0; };
-    SetUFImportPrompts(prompts);
-    const AcqReadyCheck ready = SetAcqReadyCheck([&](int force, int ask) {
+    const CScopedHook importPrompts = InstallHook(SetUFImportPrompts, prompts);
+    const CScopedHook ready = InstallHook(SetAcqReadyCheck, [&](int force, int ask) {
         ++connections;
         EXPECT_EQ(force, 0);
         EXPECT_EQ(ask, 0);
         return TRUE;
     });
-    struct Restore {
-        AcqReadyCheck check;
-        ~Restore() { SetAcqReadyCheck(check); }
-    } restore{ready};
     // The sampling settings take 25600 Hz; the run set-up is accepted as shown.
     struct {
         bool readOnly = true;
@@ -186,7 +182,7 @@ TEST_F(DaqCommands, ANewDaqProjectCancelledInItsSecondDialogIsRemovedAgain)
     EXPECT_EQ(setup.project, nullptr) << "the run set-up never came";
 
     // All three accepted: the project stays with the settings entered.
-    ScopedDialogRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         const int answer = settings(d);
         return answer == QDialog::Accepted ? answer : int(QDialog::Accepted);
     });
@@ -213,7 +209,7 @@ TEST_F(DaqCommands, RenameAndRemoveTheProjectOfTheActiveTab)
     const int tab = root->IndexOfProject(daq);
     CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
     SelectIn(app, daq);
-    ScopedDialogRunner runner([](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         if (auto* r = dynamic_cast<CDlgRename*>(&d)) {
             r->SetName(QStringLiteral("Run-up 2"));
             return int(QDialog::Accepted);

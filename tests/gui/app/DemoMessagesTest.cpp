@@ -104,7 +104,7 @@ TEST_F(DemoMessages, AddModelProjectWithTheDemoModelTextNamesTheModelFilesExpect
 {
     ASSERT_TRUE(QFileInfo::exists(DemoModelText()));
     QString filter;
-    ScopedDialogRunner runner([&filter](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&filter](QDialog& d) {
         if (auto* info = dynamic_cast<CModelInformationDlg*>(&d)) {
             info->SetModelFilePath(DemoModelText());
             return int(QDialog::Accepted);
@@ -154,7 +154,7 @@ TEST_F(DemoMessages, SaveAsAndExportInputPowerCarryTheirTitles)
 {
     const QString programTitle = ResString(Ids::AppTitle);
     QString exportTitle;
-    ScopedDialogRunner runner([&exportTitle](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&exportTitle](QDialog& d) {
         if (dynamic_cast<CDlgExportInputPower*>(&d))
             exportTitle = d.windowTitle();
         return int(QDialog::Rejected);

@@ -68,7 +68,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CVARNOProject* root = nullptr;
 };
@@ -84,7 +84,7 @@ TEST_F(DemoProjectKinds, EachKindIsMadeThroughItsMenuItem)
     } restore{before};
     int system = 0;
     bool externalData = false;
-    ScopedDialogRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         if (auto* choice = dynamic_cast<CDlgSelectDAQSystem*>(&d)) {
             choice->SetChoice(system);
             return int(QDialog::Accepted);

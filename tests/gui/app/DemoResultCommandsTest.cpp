@@ -61,7 +61,7 @@ CMElement* FirstOfKind(CMElement* under, int kind)
 TEST(DemoResultCommands, SplBySingleInputInBothFormsOpensFromTheDemoStart)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     app.SetDemoFolder(DemoFolder());
     ASSERT_TRUE(app.InitInstance({QStringLiteral("/Demo")}));
@@ -71,7 +71,7 @@ TEST(DemoResultCommands, SplBySingleInputInBothFormsOpensFromTheDemoStart)
     CAnalysisProject* rpm = DemoAnalysis(doc->GetProject(), CAnalysisProject::kRpmAnalysis);
     ASSERT_NE(rpm, nullptr);
     QString target;
-    ScopedDialogRunner runner([&target](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&target](QDialog& d) {
         if (auto* p = dynamic_cast<CDlgSelectSubsystem*>(&d)) {
             p->accept();
             target = p->GetSelectedName();
@@ -105,7 +105,7 @@ TEST(DemoResultCommands, SplBySingleInputInBothFormsOpensFromTheDemoStart)
 TEST(DemoResultCommands, TheDemoStartLeavesTheSwitchesTheUserSetOff)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     WriteOptionInt(FrameIds::OptSplBySingleInput, 0);
     {
         CVARNOApp app;
@@ -203,7 +203,7 @@ TEST_F(DemoResultCommandsOnTheDemo, InputPowerSourcesOfTheResultListBothSources)
     ASSERT_TRUE(app.UpdateCommand(Cmd::InputPowerSources).m_enabled);
     QStringList listed;
     QString title;
-    ScopedDialogRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         if (auto* sheet = dynamic_cast<CPropertySheet*>(&d)) {
             title = sheet->windowTitle();
             sheet->SetActivePage(0);

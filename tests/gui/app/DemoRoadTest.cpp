@@ -41,7 +41,7 @@ void Confirm(CDlgSelectCalcSubsystem* chooser, const QStringList& names)
 TEST(DemoRoad, NewAnalysisIdentifiedSolvedAndItsCabinSpl)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
@@ -55,7 +55,7 @@ TEST(DemoRoad, NewAnalysisIdentifiedSolvedAndItsCabinSpl)
     env.ui().Clear();
 
     QString cavity;
-    ScopedDialogRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         if (auto* s = dynamic_cast<CDlgSelectDaqProject*>(&d)) {
             s->OnInitDialog();
             s->accept();

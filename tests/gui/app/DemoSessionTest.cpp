@@ -60,7 +60,7 @@ TEST(DemoSession, AnExperimentRecalculatedWithItsOptionsUnchangedKeepsItsLevels)
 {
     for (const bool lookAtEveryPage : {false, true}) {
         testing_support::TestEnvironment env;
-        ScopedServices services;
+        const CScopedHook services = NoStartupServices();
         CVARNOApp app;
         ASSERT_TRUE(app.InitInstance(QStringList()));
         ASSERT_NE(app.OpenDocumentFile(DemoProjectFile()), nullptr);
@@ -78,7 +78,7 @@ TEST(DemoSession, AnExperimentRecalculatedWithItsOptionsUnchangedKeepsItsLevels)
         auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
         ASSERT_NE(frame, nullptr);
         int sheets = 0;
-        ScopedDialogRunner runner([&](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             auto* sheet = dynamic_cast<CPropertySheet*>(&d);
             if (!sheet)
                 return int(QDialog::Rejected);
@@ -112,7 +112,7 @@ TEST(DemoSession, TheDemosSwitchesHoldForItsSessionOnly)
     const UINT switches[] = {FrameIds::OptLocalPointComparison, FrameIds::OptSplBySingleInput,
                              FrameIds::OptStAcSplBySingleInput, FrameIds::OptSecondDaqProject};
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     // A store the program has run on (its language is stored) and the user
     // has set an option of their own in.
     WriteLanguage(ReadLanguage());

@@ -102,21 +102,16 @@ protected:
     void SetUp() override
     {
         module.SetDescriptionTexts(QStringLiteral("VARNO Test"), QStringLiteral("(C) Orvanne test"));
-        CModuleInfo::SetOverride(&module);
-        browserBefore = SetBrowserOpener([this](const QString& url) {
+        m_hooks.Install(&CModuleInfo::SetOverride, &module);
+        m_hooks.Install(SetBrowserOpener, [this](const QString& url) {
             opened << url;
             return true;
         });
         // Long enough that only a broken test waits it out: a server that
         // answers is never cut off on a slow machine.
-        timeoutBefore = SetUpdateCheckTimeout(60000);
+        m_hooks.Install(SetUpdateCheckTimeout, 60000);
     }
-    void TearDown() override
-    {
-        SetUpdateCheckTimeout(timeoutBefore);
-        SetBrowserOpener(browserBefore);
-        CModuleInfo::SetOverride(nullptr);
-    }
+    void TearDown() override { m_hooks.RestoreAll(); }
     // Runs the menu's check against a server with that answer.
     void CheckNow(int status, const QByteArray& body)
     {
@@ -129,12 +124,11 @@ protected:
     QString LastMessage() { return env.ui().Messages().empty() ? QString() : env.ui().Messages().back(); }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CModuleInfo module{QStringLiteral("/opt/varno/VARNO"), VersionWords{1, 1, 1, 40}, VersionWords{1, 1, 1, 40}};
     CVARNOApp app;
     QStringList opened, requests;
-    BrowserOpener browserBefore;
-    int timeoutBefore = 0;
+    CHookInstallations m_hooks;
 };
 
 } // namespace
@@ -273,10 +267,10 @@ TEST_F(ExchangeCommands, HomePageWithoutAnAddressOrABrowserSaysSo)
 
     // A browser that cannot be started: the address is said.
     SetUpdateHost(QStringLiteral("updates.example.org"));
-    const BrowserOpener before = SetBrowserOpener([](const QString&) { return false; });
+    CScopedHook browser = InstallHook(SetBrowserOpener, [](const QString&) { return false; });
     env.ui().Clear();
     app.ExecuteCommand(ExchangeCmd::HomePage);
-    SetBrowserOpener(before);
+    browser.Restore();
     ASSERT_EQ(env.ui().Messages().size(), 1u);
     EXPECT_EQ(LastMessage(),
               QStringLiteral("The home page could not be opened:\nhttp://updates.example.org/software/VARNO2.html#his"));
@@ -286,7 +280,7 @@ TEST_F(ExchangeCommands, AboutBoxShowsTheVersionTexts)
 {
     ASSERT_TRUE(app.InitInstance(QStringList()));
     QString title, version, notice;
-    DialogRunner before = SetDialogRunner([&](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto& about = dynamic_cast<CAboutDlg&>(d);
         title = about.windowTitle();
         version = about.VersionLabel()->text();
@@ -294,7 +288,7 @@ TEST_F(ExchangeCommands, AboutBoxShowsTheVersionTexts)
         return int(QDialog::Accepted);
     });
     app.ExecuteCommand(ExchangeCmd::About);
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_EQ(title, QStringLiteral("About VARNO Test"));
     EXPECT_EQ(version, QStringLiteral("VARNO Test\r\nVersion. 1.1.1 build(40)"));
     EXPECT_EQ(notice, QStringLiteral("(C) Orvanne test"));
@@ -330,7 +324,7 @@ TEST_F(ExchangeCommands, DumpsWriteTheSelectedElement)
 
     // With a parameter: the input box asks for it.
     QString prompt, caption;
-    DialogRunner before = SetDialogRunner([&](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto& box = dynamic_cast<CDlgInputBox&>(d);
         prompt = box.PromptLabel()->text();
         caption = box.windowTitle();
@@ -339,7 +333,7 @@ TEST_F(ExchangeCommands, DumpsWriteTheSelectedElement)
     });
     env.ui().QueueFiles({path});
     app.ExecuteCommand(ExchangeCmd::DumpDataWithParameter);
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_EQ(prompt, QStringLiteral("Please, input the parameter."));
     EXPECT_EQ(caption, QStringLiteral("Parameter"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -362,7 +356,7 @@ TEST_F(ExchangeCommands, HistoryShowsTheDocumentsHistory)
     EXPECT_TRUE(app.UpdateCommand(ExchangeCmd::ProjectHistory).m_enabled);
     int columns = 0;
     QString firstName, path;
-    DialogRunner before = SetDialogRunner([&](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto& dlg = dynamic_cast<CDlgProjectHistory&>(d);
         columns = dlg.Tree()->columnCount();
         if (QTreeWidgetItem* root = dlg.Tree()->topLevelItem(0)) {
@@ -372,7 +366,7 @@ TEST_F(ExchangeCommands, HistoryShowsTheDocumentsHistory)
         return int(QDialog::Accepted);
     });
     app.ExecuteCommand(ExchangeCmd::ProjectHistory);
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_EQ(columns, 5);
     EXPECT_EQ(firstName, QStringLiteral("P.vrn"));
     EXPECT_EQ(path, doc->GetProjectHistory()->GetStringProperty(CProjectHistory::kPathName));
@@ -422,12 +416,12 @@ TEST_F(ExchangeCommands, AnalysisFilesThroughTheCommands)
 
     // The input-power export opens the dialog of an RPM analysis.
     QString opened;
-    DialogRunner before = SetDialogRunner([&](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         opened = d.objectName();
         return int(QDialog::Rejected);
     });
     app.ExecuteCommand(ExchangeCmd::ExportInputPower);
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_EQ(opened, QStringLiteral("CDlgExportInputPower"));
 
     // A damaged file adds nothing and names the file.

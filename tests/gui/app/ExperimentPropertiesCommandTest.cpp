@@ -23,7 +23,7 @@ protected:
     {
         ASSERT_TRUE(app.InitInstance(QStringList()));
         // No acquisition unit answers: the dialog opens with its controls off.
-        m_check = SetAcqReadyCheck([](int, int) { return FALSE; });
+        m_ready = InstallHook(SetAcqReadyCheck, [](int, int) { return FALSE; });
         doc = app.OpenDocumentFile(DemoProjectFile());
         ASSERT_NE(doc, nullptr);
         daq = doc->GetProject()->GetDaqProject(0);
@@ -33,19 +33,19 @@ protected:
     void TearDown() override
     {
         CDlgExpProperty2::DestroyInstance(app.GetMainFrame());
-        SetAcqReadyCheck(m_check);
+        m_ready.Restore();
         CloseWithoutSaving(app);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CVARNODoc* doc = nullptr;
     CDaqProject* daq = nullptr;
 
 private:
-    AcqReadyCheck m_check;
+    CScopedHook m_ready;
 };
 
 TEST_F(ExperimentPropertiesCommand, OpensOneListForTheActiveDaqProject)

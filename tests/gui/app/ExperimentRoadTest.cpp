@@ -83,7 +83,7 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     // The clock moves only when told: the form's start and stop come while
     // the run waits.
     acq_test::SimFixture sim({16}, false);
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
@@ -106,7 +106,7 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     // 1110 on the DAQ project's tab: the target and the first source are
     // listed with the sensor groups of the channel database, ticked. The
     // hardware question is answered yes.
-    ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    const CScopedHook yes = InstallHook(SetDialogRunner, [](QDialog&) { return static_cast<int>(QDialog::Accepted); });
     SelectIn(app, daq);
     sim.env().ui().Clear();
     app.ExecuteCommand(Cmd::ExperimentProperties);
@@ -225,7 +225,7 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     int comparisons = 0;
     std::vector<CDAQExperiment*> compared;
     {
-        ScopedDialogRunner runner([&](QDialog& dialog) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& dialog) {
             if (auto* c = dynamic_cast<CDlgExpDataComp*>(&dialog); c && c->isModal() && c->SubsystemList()->count() > 1) {
                 ++comparisons;
                 CMElementList groups;
@@ -280,7 +280,7 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
 TEST(ExperimentRoad, AProjectSavedIntoANewFolderOpensItsExperimentsFromItsOwnData)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
@@ -321,7 +321,7 @@ TEST(ExperimentRoad, AProjectSavedIntoANewFolderOpensItsExperimentsFromItsOwnDat
 TEST(ExperimentRoad, AForeignDaqFileIsNamedOnceAndOpensNothing)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     QMdiArea* mdi = app.GetMainFrame()->MdiArea();
@@ -362,7 +362,7 @@ TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
 {
     for (const int answer : {IDYES, IDNO}) {
         acq_test::SimFixture sim({16}, false);
-        ScopedServices services;
+        const CScopedHook services = NoStartupServices();
         CVARNOApp app;
         ASSERT_TRUE(app.InitInstance(QStringList()));
         QMdiArea* mdi = app.GetMainFrame()->MdiArea();
@@ -379,7 +379,7 @@ TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
         ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
 
         int comparisons = 0;
-        ScopedDialogRunner runner([&comparisons](QDialog& dialog) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&comparisons](QDialog& dialog) {
             if (dynamic_cast<CDlgExpDataComp*>(&dialog))
                 ++comparisons;
             return int(QDialog::Accepted);
@@ -417,7 +417,7 @@ TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
 TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
 {
     acq_test::SimFixture sim({16}, false);
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
@@ -440,7 +440,7 @@ TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
     doc->SetPathName(blocker + QStringLiteral("/Demo.vrn"));
     const QString dataFolder = GetProjectDataFolder();
 
-    ScopedDialogRunner runner([](QDialog& dialog) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
         return static_cast<int>(dynamic_cast<CDlgExpDataComp*>(&dialog) ? QDialog::Rejected : QDialog::Accepted);
     });
     SelectIn(app, daq);

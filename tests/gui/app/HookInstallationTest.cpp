@@ -75,7 +75,7 @@ TEST(HookInstallation, EveryHookOfTheApplicationIsInUseWhileItLivesAndGivesWayWh
     for (const bool demo : {false, true}) {
         SCOPED_TRACE(demo ? "demo start" : "plain start");
         testing_support::TestEnvironment env;
-        ScopedServices services;
+        const CScopedHook services = NoStartupServices();
         const QByteArray model = qgetenv("VARNO_DEMO_MODEL");
         qputenv("VARNO_DEMO_MODEL", testing_support::TestDataPath("/models/small_car.xml").toLocal8Bit());
         Probes probes;
@@ -116,7 +116,7 @@ TEST(HookInstallation, EveryHookOfTheApplicationIsInUseWhileItLivesAndGivesWayWh
 TEST(HookInstallation, AFeatureInstallationLeftInstalledIsFound)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     auto app = std::make_unique<CVARNOApp>();
     // What was there before this test comes back at its end.
     CHookInstallations beforeTest = InstallAcquisitionFeature(*app);

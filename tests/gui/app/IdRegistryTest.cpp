@@ -587,13 +587,12 @@ TEST(IdRegistry, CommandAndMessageNumbersAreUniqueInTheirSpace)
 TEST(IdRegistry, TheProgramsTablesGiveEachCommandOneHandler)
 {
     struct Recorder {
-        Recorder() : before(CCmdTarget::SetDuplicateHandlerReport([this](UINT id) { ids.push_back(id); })) {}
-        ~Recorder() { CCmdTarget::SetDuplicateHandlerReport(before); }
         std::vector<UINT> ids;
-        CCmdTarget::DuplicateHandlerReport before;
+        CScopedHook report =
+            InstallHook(&CCmdTarget::SetDuplicateHandlerReport, [this](UINT id) { ids.push_back(id); });
     } seconds; // made before the application, which registers as it starts
     testing_support::TestEnvironment env;
-    app_testing::ScopedServices services;
+    const CScopedHook services = app_testing::NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     ASSERT_NE(app.OpenDocumentFile(app_testing::DemoProjectFile()), nullptr);

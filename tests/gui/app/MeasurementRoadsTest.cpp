@@ -48,7 +48,7 @@ namespace {
 TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstChosen)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
@@ -65,7 +65,7 @@ TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstCh
     QString shown;
     bool okEnabled = false;
     {
-        ScopedDialogRunner runner([&](QDialog& dialog) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& dialog) {
             auto* picker = dynamic_cast<CDlgSelectSubsystem*>(&dialog);
             if (!picker)
                 return int(QDialog::Rejected);
@@ -97,7 +97,7 @@ TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstCh
 TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRangeAndDrawsItsSpectrum)
 {
     acq_test::SimFixture sim({16}, false);
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
@@ -113,7 +113,7 @@ TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRang
     CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
     ASSERT_NE(daq, nullptr);
     ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
-    ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    const CScopedHook yes = InstallHook(SetDialogRunner, [](QDialog&) { return static_cast<int>(QDialog::Accepted); });
     CExpFrame* frame = OpenNewMeasurement(app, daq);
     ASSERT_NE(frame, nullptr);
     CExpDoc* expDoc = frame->GetDocument();
@@ -241,7 +241,7 @@ TEST(MeasurementRoads, LeavingWithASingleWindowOpenClosesEveryWindow)
     };
     for (const Case& c : cases) {
         testing_support::TestEnvironment env;
-        ScopedServices services;
+        const CScopedHook services = NoStartupServices();
         CVARNOApp app;
         ASSERT_TRUE(app.InitInstance(QStringList()));
         app.GetMainFrame()->show();

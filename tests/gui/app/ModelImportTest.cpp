@@ -56,27 +56,15 @@ private:
     Log& m_log;
 };
 
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(std::move(m_before)); }
-
-private:
-    DialogRunner m_before;
-};
-
-class ScopedConnector {
-public:
-    explicit ScopedConnector(FakePeltra::Log* log)
-    {
-        CDlgImportHSEAModel::SetConnector([log](const QString&) -> std::unique_ptr<IPeltraProject> {
-            if (!log)
-                return nullptr;
-            return std::make_unique<FakePeltra>(*log);
-        });
-    }
-    ~ScopedConnector() { CDlgImportHSEAModel::SetConnector(nullptr); }
-};
+// Connects to a stand-in PELTRA writing to the log (none: no PELTRA).
+CDlgImportHSEAModel::Connector StandInPeltra(FakePeltra::Log* log)
+{
+    return [log](const QString&) -> std::unique_ptr<IPeltraProject> {
+        if (!log)
+            return nullptr;
+        return std::make_unique<FakePeltra>(*log);
+    };
+}
 
 // Answers the source dialog with a choice and the PELTRA dialog with OK
 // (choosing a hybrid model when hybrid >= 0); records the work folder.
@@ -105,12 +93,12 @@ TEST(ModelImport, NoSourceChosenImportsNothing)
     testing_support::TestEnvironment env;
     CVARNODoc doc;
     for (int choice : {-1, 2}) {
-        ScopedRunner runner(Answer(choice, -1, nullptr));
+        const CScopedHook runner = InstallHook(SetDialogRunner, Answer(choice, -1, nullptr));
         CModelImporter importer(&doc);
         EXPECT_EQ(importer.ImportModel(), 0) << choice;
         EXPECT_EQ(importer.GetResult(), nullptr);
     }
-    ScopedRunner cancel([](QDialog&) { return int(QDialog::Rejected); });
+    const CScopedHook cancel = InstallHook(SetDialogRunner, [](QDialog&) { return int(QDialog::Rejected); });
     CModelImporter importer(&doc);
     EXPECT_EQ(importer.ImportModel(), 0);
     EXPECT_TRUE(env.ui().Messages().empty());
@@ -119,10 +107,10 @@ TEST(ModelImport, NoSourceChosenImportsNothing)
 TEST(ModelImport, AbsentPeltraEndsInTheComError)
 {
     testing_support::TestEnvironment env;
-    ScopedConnector none(nullptr);
+    const CScopedHook none = InstallHook(&CDlgImportHSEAModel::SetConnector, StandInPeltra(nullptr));
     CVARNODoc doc;
     QString work;
-    ScopedRunner runner(Answer(0, -1, &work));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(0, -1, &work));
     env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
     {
         CModelImporter importer(&doc);
@@ -138,7 +126,7 @@ TEST(ModelImport, CancelledPeltraFileDialogEndsQuietly)
 {
     testing_support::TestEnvironment env;
     CVARNODoc doc;
-    ScopedRunner runner(Answer(0, -1, nullptr));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(0, -1, nullptr));
     CModelImporter importer(&doc);
     EXPECT_EQ(importer.ImportModel(), 0);
     EXPECT_TRUE(env.ui().Messages().empty());
@@ -156,7 +144,7 @@ TEST_P(PeltraFileType, NamesTheModelFileAfterTheType)
     testing_support::TestEnvironment env;
     FakePeltra::Log log;
     log.fileType = GetParam().type;
-    ScopedConnector connector(&log);
+    const CScopedHook connector = InstallHook(&CDlgImportHSEAModel::SetConnector, StandInPeltra(&log));
     QTemporaryDir work;
     CDlgImportHSEAModel dlg(work.path());
     dlg.SetProjectFilePath(QStringLiteral("/nowhere/engine.ppj"));
@@ -179,10 +167,10 @@ TEST(ModelImport, FailedImportRemovesEveryExportedFile)
 {
     testing_support::TestEnvironment env;
     FakePeltra::Log log;
-    ScopedConnector connector(&log);
+    const CScopedHook connector = InstallHook(&CDlgImportHSEAModel::SetConnector, StandInPeltra(&log));
     CVARNODoc doc;
     QString work;
-    ScopedRunner runner(Answer(0, 1, &work));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(0, 1, &work));
     env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
     {
         CModelImporter importer(&doc);
@@ -201,9 +189,9 @@ TEST(ModelImport, FailedHybridExportIsReported)
     testing_support::TestEnvironment env;
     FakePeltra::Log log;
     log.hybridWorks = false;
-    ScopedConnector connector(&log);
+    const CScopedHook connector = InstallHook(&CDlgImportHSEAModel::SetConnector, StandInPeltra(&log));
     CVARNODoc doc;
-    ScopedRunner runner(Answer(0, 0, nullptr));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(0, 0, nullptr));
     env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
     CModelImporter importer(&doc);
     EXPECT_EQ(importer.ImportModel(), 0);
@@ -222,11 +210,11 @@ TEST(ModelImport, HybridModelThatDoesNotReadIsReportedAndItsFilesRemoved)
 {
     testing_support::TestEnvironment env;
     FakePeltra::Log log;
-    ScopedConnector connector(&log);
+    const CScopedHook connector = InstallHook(&CDlgImportHSEAModel::SetConnector, StandInPeltra(&log));
     CVARNODoc doc;
     CModelProject* model = AddEmptyModelProject(doc);
     QString work;
-    ScopedRunner runner(Answer(0, 1, &work));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(0, 1, &work));
     env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
     CModelImporter importer(&doc);
     EXPECT_EQ(importer.ImportHSEAModel(), nullptr);
@@ -244,10 +232,10 @@ TEST(ModelImport, AnalyticalModelFromPeltraRemovesItsFilesHoweverItEnds)
     testing_support::TestEnvironment env;
     FakePeltra::Log log;
     log.fileType = 1;
-    ScopedConnector connector(&log);
+    const CScopedHook connector = InstallHook(&CDlgImportHSEAModel::SetConnector, StandInPeltra(&log));
     CVARNODoc doc;
     CModelProject* model = AddEmptyModelProject(doc);
-    ScopedRunner runner(Answer(0, -1, nullptr));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(0, -1, nullptr));
     env.ui().QueueFiles({env.tempPath() + QStringLiteral("/engine.ppj")});
     {
         CModelImporter importer(&doc);
@@ -275,7 +263,7 @@ TEST(ModelImport, ModelsFromFilesTakeThePromptedFiles)
     testing_support::TestEnvironment env;
     CVARNODoc doc;
     CModelProject* model = AddEmptyModelProject(doc);
-    ScopedRunner runner(Answer(1, -1, nullptr));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(1, -1, nullptr));
     const QString modelFile = model_project_test::WriteSmallModel(env.tempPath(), false);
 
     env.ui().QueueFiles({modelFile});

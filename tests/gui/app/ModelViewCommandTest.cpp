@@ -35,7 +35,7 @@ QList<C3DWorkSheet*> ModelSheets(CVARNOApp& app)
 TEST(ModelViewCommand, OpensOneModelWindowOfTheDemoAndReplacesIt)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
@@ -78,7 +78,7 @@ TEST(ModelViewCommand, OpensOneModelWindowOfTheDemoAndReplacesIt)
 TEST(ModelViewCommand, AnAddedModelProjectIsShown)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);

@@ -78,7 +78,7 @@ public:
     // Runs the command with every modal dialog answered by the function.
     void Run(UINT id, std::function<int(QDialog&)> answer = {})
     {
-        ScopedDialogRunner runner([&](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             if (answer)
                 return answer(d);
             d.accept();

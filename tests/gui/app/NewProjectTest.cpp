@@ -53,15 +53,6 @@ QString WriteModel(const QString& folder)
     return folder + QStringLiteral("/plates.xml");
 }
 
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(std::move(m_before)); }
-
-private:
-    DialogRunner m_before;
-};
-
 class NewProject : public ::testing::Test {
 protected:
     void SetUp() override
@@ -98,7 +89,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     QString kModel;
     QString dataFile;
@@ -106,7 +97,7 @@ protected:
 
 TEST_F(NewProject, FromAModelFileMakesTheModelProjectTab)
 {
-    ScopedRunner runner(Answers(QStringLiteral("Engine")));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answers(QStringLiteral("Engine")));
     env.ui().QueueFiles({dataFile});
     EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
 
@@ -135,7 +126,7 @@ TEST_F(NewProject, FromAModelFileMakesTheModelProjectTab)
 TEST_F(NewProject, CancelledModelInformationSaysThatNoModelWasMade)
 {
     const DialogRunner answers = Answers(QStringLiteral("Engine"));
-    ScopedRunner runner([answers](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [answers](QDialog& d) {
         if (dynamic_cast<CModelInformationDlg*>(&d))
             return int(QDialog::Rejected);
         return answers(d);
@@ -156,7 +147,7 @@ TEST_F(NewProject, CancelledModelInformationSaysThatNoModelWasMade)
 
 TEST_F(NewProject, CancelledModelFileMakesNothing)
 {
-    ScopedRunner runner(Answers(QStringLiteral("Engine")));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answers(QStringLiteral("Engine")));
     // No model data file is chosen.
     EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
     EXPECT_EQ(env.ui().Messages().back(), QStringLiteral("No project was made.")) << "the user is told";
@@ -205,7 +196,7 @@ TEST(DemoProject, ModelNamesCarryOneNumberAndNothingIsNameless)
 TEST(DemoProject, SwitchMakesTheDemoOnceAndOpensIt)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     const QString model = WriteModel(env.tempPath() + QStringLiteral("/model"));
     const QByteArray before = qgetenv("VARNO_DEMO_MODEL");
     qputenv("VARNO_DEMO_MODEL", model.toLocal8Bit());
@@ -226,7 +217,7 @@ TEST(DemoProject, TurnsTheLocalPointComparisonOnUnlessTheUserSetItOff)
 {
     for (const bool userSetOff : {false, true}) {
         testing_support::TestEnvironment env;
-        ScopedServices services;
+        const CScopedHook services = NoStartupServices();
         const QString model = WriteModel(env.tempPath() + QStringLiteral("/model"));
         const QByteArray before = qgetenv("VARNO_DEMO_MODEL");
         qputenv("VARNO_DEMO_MODEL", model.toLocal8Bit());

@@ -50,20 +50,14 @@ struct RecordingWait : IDispatchWait {
     int ended = 0;
 };
 
-class ScopedWait {
+// Sets how long a call waits for its answer (0: the default) for the life
+// of the object; the default again after.
+class ScopedCallTimeout {
 public:
-    ScopedWait(IDispatchWait* view, int callTimeout) : m_before(CDispatch::SetWaitView(view))
-    {
-        CDispatch::SetCallTimeout(callTimeout);
-    }
-    ~ScopedWait()
-    {
-        CDispatch::SetCallTimeout(0);
-        CDispatch::SetWaitView(m_before);
-    }
-
-private:
-    IDispatchWait* m_before;
+    explicit ScopedCallTimeout(int ms) { CDispatch::SetCallTimeout(ms); }
+    ~ScopedCallTimeout() { CDispatch::SetCallTimeout(0); }
+    ScopedCallTimeout(const ScopedCallTimeout&) = delete;
+    ScopedCallTimeout& operator=(const ScopedCallTimeout&) = delete;
 };
 
 // The stand-in's state and the PELTRA project file it opens; the stand-in
@@ -150,7 +144,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     PeltraSetUp peltra;
 };
@@ -159,7 +153,7 @@ TEST_F(PeltraImport, ANewProjectTakesBothModelsAndPeltrasHistoryAndLeavesNoTempo
 {
     peltra.Start();
     QStringList historyRows;
-    ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 1, &historyRows));
+    const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), 1, &historyRows));
     env.ui().QueueFiles({peltra.projectFile});
     EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
 
@@ -242,7 +236,7 @@ TEST_F(PeltraImport, TheModelFileIsNamedAfterItsTypeAndAnUnknownTypeFails)
     // The model file of the text form reads as well.
     peltra.state->modelFileType = 0;
     env.ui().Clear();
-    ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 0));
+    const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), 0));
     env.ui().QueueFiles({peltra.projectFile});
     CVARNODoc doc;
     CModelImporter importer(&doc);
@@ -299,7 +293,7 @@ protected:
             SCOPED_TRACE(f.name);
             env.ui().Clear();
             env.ui().QueueFiles({peltra.projectFile});
-            ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 0));
+            const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), 0));
             CModelImporter importer(&doc);
             EXPECT_FALSE(f.run(importer));
             EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kComError});
@@ -315,7 +309,8 @@ TEST_F(PeltraFlows, WithoutPeltraOnTheBusEveryFlowEndsInTheComErrorWithoutWaitin
 {
     CPeltraConnection::SetProgId(QStringLiteral("PELTRA.Application.nobody%1").arg(QCoreApplication::applicationPid()));
     RecordingWait wait(false);
-    ScopedWait scoped(&wait, 0);
+    const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
+    const ScopedCallTimeout timeout(0);
     ExpectEveryFlowFails();
     EXPECT_EQ(wait.begun, 0) << "no call waited long enough to show the wait window";
 }
@@ -359,10 +354,11 @@ TEST_F(PeltraFlows, APeltraThatNeverAnswersIsEndedByCancelAndByTheLimit)
         RecordingWait wait(true);
         {
             // The limit stops a broken test in the cancel case.
-            ScopedWait scoped(cancel ? &wait : nullptr, cancel ? 120000 : 1500);
+            const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, cancel ? &wait : nullptr);
+            const ScopedCallTimeout timeout(cancel ? 120000 : 1500);
             env.ui().Clear();
             env.ui().QueueFiles({peltra.projectFile});
-            ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 1));
+            const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), 1));
             CModelImporter importer(&doc);
             EXPECT_EQ(importer.ImportModel(), 0);
             EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kComError});
@@ -419,7 +415,7 @@ TEST_F(PeltraReplace, TheAnalyticalModelComesFromPeltraWithoutTheExportDialog)
     ASSERT_NE(before, nullptr);
     int exportDialogs = 0;
     const DialogRunner answers = PeltraAnswers(env.tempPath(), -1);
-    ScopedDialogRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         exportDialogs += dynamic_cast<CDlgImportHSEAModel*>(&d) ? 1 : 0;
         return answers(d);
     });
@@ -439,7 +435,7 @@ TEST_F(PeltraReplace, TheHybridModelComesFromTheChosenPeltraModel)
 {
     CHSEAModelData* before = model->GetHSEAModelData();
     ASSERT_NE(before, nullptr);
-    ScopedDialogRunner runner(PeltraAnswers(env.tempPath(), 0));
+    const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), 0));
     env.ui().QueueAnswer(IDYES); // the analyses' results are calculated again
     env.ui().QueueFiles({peltra.projectFile});
     EXPECT_TRUE(app.ExecuteCommand(Cmd::ReplaceHybridModel));

@@ -87,7 +87,7 @@ protected:
     std::vector<QString> Messages() { return env.ui().Messages(); }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CVARNODoc* doc = nullptr;
     CVARNOProject* root = nullptr;
@@ -176,7 +176,7 @@ TEST_F(PlanWorkbookCommands, UnitRegistrationFromTheMenuKeepsTheTablesThatPlansU
 
     // The dialog is told to delete the used table, then the unused one, and OK.
     std::vector<int> tables;
-    ScopedDialogRunner runner([&](QDialog& dialog) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& dialog) {
         auto* units = dynamic_cast<CDlgRegTLXOmra*>(&dialog);
         if (!units)
             return int(QDialog::Rejected);

@@ -95,7 +95,7 @@ TEST_F(ProjectClose, ClosesEveryWindowThatShowsItsData)
     // a simulated unit, connected when the dialog asks.
     acq_test::SimFixture sim({16}, false);
     ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
-    ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    const CScopedHook yes = InstallHook(SetDialogRunner, [](QDialog&) { return static_cast<int>(QDialog::Accepted); });
     std::vector<std::pair<const char*, QPointer<QObject>>> windows;
     auto keep = [&](const char* what, QObject* window) {
         EXPECT_NE(window, nullptr) << what << " opens";
@@ -183,7 +183,7 @@ TEST_F(ProjectClose, ThePreprocessingWizardGoesWithItsProject)
     int steps = 0;
     bool stepEnded = false;
     {
-        ScopedDialogRunner runner([&](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             if (!dynamic_cast<CDlgWizStep*>(&d))
                 return int(QDialog::Rejected);
             ++steps;

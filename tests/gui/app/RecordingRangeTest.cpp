@@ -90,7 +90,8 @@ protected:
         target = group->GetSecondSubsystemName();
         ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
 
-        ScopedDialogRunner yes([](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+        const CScopedHook yes =
+            InstallHook(SetDialogRunner, [](QDialog&) { return static_cast<int>(QDialog::Accepted); });
         CExpFrame* frame = OpenNewMeasurement(app, daq);
         ASSERT_NE(frame, nullptr);
         ASSERT_NE(frame->GetDocument()->GetProject(), nullptr);
@@ -115,7 +116,7 @@ protected:
     }
 
     acq_test::SimFixture sim{{16}, true};
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CExpProject* measured = nullptr;
     QString source;

@@ -40,7 +40,7 @@ protected:
     // of the demo, counted in dialogs.
     void Run()
     {
-        ScopedDialogRunner runner([this](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [this](QDialog& d) {
             ++dialogs;
             if (auto* source = dynamic_cast<CDlgNewModel*>(&d)) {
                 source->SetChoice(1);

@@ -14,7 +14,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
-using app_testing::ScopedServices;
+using app_testing::NoStartupServices;
 
 namespace {
 
@@ -58,7 +58,7 @@ protected:
     QString TreeText(CMElement* element) const { return tree->data(tree->IndexOf(element)).toString(); }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     // Declared before the application: the project outlives the trees.
     CMElement project{QStringLiteral("Analysis1"), nullptr, ElementKind::Project};
     CVARNOApp app;

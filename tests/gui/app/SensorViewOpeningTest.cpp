@@ -18,7 +18,7 @@ namespace {
 TEST(SensorViewOpening, TheTemplateGivesTheOneWindowItsTitle)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     const CDocTemplate* t = app.FindTemplateByDocName(QStringLiteral("SensorView"));

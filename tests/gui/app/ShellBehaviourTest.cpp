@@ -34,15 +34,6 @@ using namespace app_testing;
 
 namespace {
 
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(std::move(m_before)); }
-
-private:
-    DialogRunner m_before;
-};
-
 // The patterns of a "name|pattern|name|pattern|" filter.
 QStringList FilterPatterns(const QString& filter)
 {
@@ -74,11 +65,11 @@ private:
 TEST(MissingBundle, IsSaidInABoxBeforeAnyWindowAndOnTheErrorStream)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     QTemporaryDir empty;
     auto before = SetCurrentBundle(nullptr);
     // The program's own start: no sink is installed before the application's.
-    ScopedUiSink programSink(nullptr);
+    const CScopedHook programSink = InstallHook(SetUiSink, nullptr);
     QString shown;
     bool windowBefore = false;
     QTimer::singleShot(0, [&] {
@@ -110,7 +101,7 @@ TEST(MissingBundle, IsSaidInABoxBeforeAnyWindowAndOnTheErrorStream)
 TEST(LanguageSwitch, ReachesDocumentWindowsBarsAndStandardButtons)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CMainFrame* frame = app.GetMainFrame();
@@ -154,7 +145,7 @@ TEST(LanguageSwitch, ReachesDocumentWindowsBarsAndStandardButtons)
 TEST(Frame, BothBarsDockAtTheirWidth)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     QCoreApplication::processEvents();
@@ -197,7 +188,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     QString path;
 };
@@ -271,10 +262,10 @@ TEST_F(ProjectFiles, AFileThatIsNoProjectGivesTheFormatMessageWithItsDetailBelow
 TEST(RpmRangePrompt, IsInstalledAtStartUpOverTheMainWindow)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     QWidget* parent = nullptr;
     bool ok = true;
-    ScopedRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto* dlg = dynamic_cast<CDlgDataViewRpmSetting*>(&d);
         if (!dlg)
             return int(QDialog::Rejected);

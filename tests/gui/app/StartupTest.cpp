@@ -45,7 +45,7 @@ void CountServices(Counters& c, const QString& marloVersion = QString())
 TEST(Startup, EmptySettingsStoreOpensInEnglishWithNoProject)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     EXPECT_EQ(CurrentLanguage(), Language::English);
@@ -76,7 +76,7 @@ TEST(Startup, EmptySettingsStoreOpensInEnglishWithNoProject)
 TEST(Startup, MissingBundleEndsStartUp)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     QTemporaryDir empty;
     auto before = SetCurrentBundle(nullptr);
     {
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, AutomationStart, ::testing::Values("/Automati
 TEST_P(AutomationStart, LeavesTheFrameHiddenAndRunsNoCheck)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     Counters counters;
     CountServices(counters, QStringLiteral("1.0.0 build(0001)"));
     CVARNOApp app;
@@ -115,7 +115,7 @@ TEST_P(AutomationStart, LeavesTheFrameHiddenAndRunsNoCheck)
 TEST(Startup, InteractiveStartRunsBothChecksOnce)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     Counters counters;
     CountServices(counters);
     CVARNOApp app;
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, CommandLineFile, ::testing::Bool());
 TEST_P(CommandLineFile, OpensTheProjectItNames)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     const QString folder = env.tempPath() + QStringLiteral("/dir with spaces");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = WriteProjectFile(folder, QStringLiteral("Car"));
@@ -169,7 +169,7 @@ class MarloCheck : public ::testing::TestWithParam<MarloCase> {};
 TEST_P(MarloCheck, OnlyTheBuildNumberDecides)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     const QString version = QString::fromLatin1(GetParam().version);
     GetStartupServices().marloVersionText = [version] { return version; };
     CVARNOApp app;
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, MarloCheck,
 TEST(LanguageSwitch, MissingBundleKeepsTheOneInUse)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     const QString newText = app.GetMainFrame()->Action(Cmd::ProjectNew)->text();
@@ -210,7 +210,7 @@ TEST(LanguageSwitch, MissingBundleKeepsTheOneInUse)
 TEST(LanguageSwitch, CommandReloadsMenusToolbarAndShortcutBar)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CMainFrame* frame = app.GetMainFrame();
@@ -248,7 +248,7 @@ TEST(Frame, TitleVersionDropsTheLastDottedPart)
 TEST(Frame, ProgressMessagesDriveThePane)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CMainFrame* frame = app.GetMainFrame();
@@ -286,7 +286,7 @@ TEST(Frame, ProgressMessagesDriveThePane)
 TEST(Frame, TheStatusBarShowsProgressInItsFirstPane)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CMainFrame* frame = app.GetMainFrame();
@@ -302,7 +302,7 @@ TEST(Frame, TheStatusBarShowsProgressInItsFirstPane)
 TEST(Frame, TheToolbarFollowsTheCommandChainOnTheIdleTick)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CMainFrame* frame = app.GetMainFrame();
@@ -320,7 +320,7 @@ TEST(Frame, TheToolbarFollowsTheCommandChainOnTheIdleTick)
 TEST(Frame, WithNoProjectOnlyTheAlwaysCommandsAreEnabled)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     for (UINT id : {1122u, 1123u, 57602u, 1191u, 57635u, 1189u, 1155u, 1156u, 57616u})
@@ -340,7 +340,7 @@ TEST(Frame, WithNoProjectOnlyTheAlwaysCommandsAreEnabled)
 TEST(Frame, ShortcutPopupsComeFromMenu110)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CDockShortcutWnd* bar = app.GetMainFrame()->ShortcutBar();
@@ -365,7 +365,7 @@ namespace {
 TEST(Frame, DumpEntriesAppearOnlyWithTheFlagFile)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     const QString flag = QCoreApplication::applicationDirPath() + QStringLiteral("/hidden_menu.flg");
     QFile::remove(flag);
     CVARNOApp app;
@@ -393,7 +393,7 @@ namespace {
 TEST(Frame, LabelEditRenamesNothingButResults)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CMElement owner(QStringLiteral("Project"), nullptr, ElementKind::Project);

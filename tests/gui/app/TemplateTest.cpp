@@ -52,7 +52,7 @@ TEST(Templates, KeepTheFixedOrderWhateverOrderTheyArrive)
 TEST(Templates, AnOpenFrameIsBroughtForwardRestored)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
@@ -71,7 +71,7 @@ TEST(Templates, AnOpenFrameIsBroughtForwardRestored)
 TEST(Templates, TheWaterfallsTemplateIsRegisteredAtItsPlace)
 {
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     ASSERT_TRUE(app.InitInstance(QStringList()));
     EXPECT_NE(dynamic_cast<CTlxWaterFallTemplate*>(app.FindViewTemplate(QStringLiteral("TlxWaterFallView"))), nullptr);

@@ -118,7 +118,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CVARNODoc* doc = nullptr;
     CVARNOProject* root = nullptr;
@@ -138,7 +138,7 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
     int sourceMeasurements = 0;
     QString untickedRow;
     int untickedFlag = -1;
-    ScopedDialogRunner runner([&](QDialog& d) -> int {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) -> int {
         seen << QString::fromLatin1(d.metaObject()->className());
         if (auto* system = dynamic_cast<CDlgSelectDAQSystem*>(&d)) {
             system->SetChoice(1);
@@ -266,7 +266,7 @@ TEST_F(UFWizardRoad, ARefusedFileIsToldAfterTheProgressHasClosed)
         ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
         ASSERT_TRUE(damaged.resize(damaged.size() / 2));
     }
-    ScopedDialogRunner runner([&](QDialog& d) -> int {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) -> int {
         if (auto* system = dynamic_cast<CDlgSelectDAQSystem*>(&d)) {
             system->SetChoice(1);
             return QDialog::Accepted;
@@ -313,7 +313,7 @@ TEST_F(UFWizardRoad, ARefusedFileIsToldAfterTheProgressHasClosed)
     std::vector<Told> told;
     {
         CTellingSink telling(frame, told);
-        ScopedUiSink scoped(&telling);
+        const CScopedHook scoped = InstallHook(SetUiSink, &telling);
         menu->RunStep(WizardIds::ImportStep);
     }
     QStringList texts;
@@ -364,7 +364,7 @@ TEST_F(UFWizardRoad, TheGeneratedFilesTakeTheRoadFromTheNodeTableToInputPowers)
     std::map<QString, std::vector<int>> gridNodes;
     QStringList checkedRecords;
     int checks = 0;
-    ScopedDialogRunner runner([&](QDialog& d) -> int {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) -> int {
         if (auto* system = dynamic_cast<CDlgSelectDAQSystem*>(&d)) {
             system->SetChoice(1);
             return QDialog::Accepted;
@@ -589,7 +589,7 @@ TEST_F(UFWizardRoad, AnAnalysisFromExternalDataIsMadeStepByStepAndCancelsWithout
 {
     bool acceptBands = false;
     QStringList pages;
-    ScopedDialogRunner runner([&](QDialog& d) -> int {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) -> int {
         if (auto* select = dynamic_cast<CDlgSelectDaqProject*>(&d)) {
             select->OnInitDialog();
             select->Combo()->setCurrentIndex(select->Combo()->count() - 1);

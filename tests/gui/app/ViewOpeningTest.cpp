@@ -63,7 +63,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     StandInTemplate *dataView, *vrn, *rmv, *swAxis, *model, *model2, *daqSystem;
 };

@@ -57,7 +57,7 @@ protected:
     }
 
     testing_support::TestEnvironment env;
-    ScopedServices services;
+    CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CVARNODoc* doc = nullptr;
     CVARNOProject* root = nullptr;
@@ -124,7 +124,7 @@ TEST_F(WindowCommandRouting, ACommandThatThrowsInANestedProgressDisplayClosesThe
 TEST_F(WindowCommandRouting, ImportedFileListShowsTheRootProjectsVersions)
 {
     int rows = -1;
-    ScopedDialogRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         if (auto* list = dynamic_cast<CDlgImportedFileList*>(&d))
             rows = list->List()->topLevelItemCount();
         return int(QDialog::Rejected);
@@ -180,7 +180,7 @@ TEST_F(WindowCommandRouting, TheActiveResultWindowAnswersOptionsAndPlotAll)
     SendMessage(w, kMsgRefreshDataBar);
     ASSERT_TRUE(w->WeightingRadio(0)->isChecked());
     int sheets = 0;
-    ScopedDialogRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         if (dynamic_cast<CPSheetOptions*>(&d)) {
             ++sheets;
             root->GetHSEAOptions()->SetWeightingFilter(0);

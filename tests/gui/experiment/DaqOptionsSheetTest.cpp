@@ -7,6 +7,7 @@
 #include "core/results/CalcOptions.h"
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/ui/DialogRunner.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -28,12 +29,12 @@ protected:
         input.pOptions = &options;
         input.pCalcOptions = withCalcOptions ? &first : nullptr;
         input.pDaqCalcOptions = &daq;
-        DialogRunner before = SetDialogRunner([&](QDialog& d) {
+        CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             fn(dynamic_cast<CPSheetDAQOptions&>(d));
             return d.result();
         });
         const bool ok = CPSheetDAQOptions::Run(input, nullptr, selectPage);
-        SetDialogRunner(std::move(before));
+        runner.Restore();
         return ok;
     }
 
@@ -148,9 +149,9 @@ TEST_F(DaqOptionsSheetTest, AFailedSaveSaysSoAndKeepsTheButton)
             CPPageDaqGraph2* page = sheet.GraphPage2();
             page->BandTypeRadio(1)->click();
             CFailingSettingsBackend failing;
-            ISettingsBackend* before = SetSettingsBackend(&failing);
+            CScopedHook backend = InstallHook(SetSettingsBackend, &failing);
             page->SaveDefaultsButton()->click();
-            SetSettingsBackend(before);
+            backend.Restore();
             EXPECT_TRUE(page->SaveDefaultsButton()->isEnabled());
             sheet.CancelButton()->click();
         },

@@ -19,6 +19,7 @@
 #include "gui/ui/SXButton.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <qcustomplot.h>
@@ -189,15 +190,6 @@ public:
     QString path;
 };
 
-class ScopedFlagDocument {
-public:
-    explicit ScopedFlagDocument(IProjectDocument* doc) : m_before(SetOpenProjectDocumentLink(doc)) {}
-    ~ScopedFlagDocument() { SetOpenProjectDocumentLink(m_before); }
-
-private:
-    IProjectDocument* m_before;
-};
-
 } // namespace
 
 // Flags kept as changed are to be saved with the project; flags put back,
@@ -206,7 +198,7 @@ TEST(DataManagement, KeptChangedFlagsMarkTheProjectModified)
 {
     Project pr({{1.0, 1.0}, {1.0, 1.0}});
     FlagDocument doc;
-    ScopedFlagDocument scoped(&doc);
+    const CScopedHook scoped = InstallHook(SetOpenProjectDocumentLink, &doc);
     const struct {
         const char* how;
         bool change;
@@ -239,7 +231,7 @@ TEST(ViewDataSelection, ApplyingTheUseFlagsMarksTheProjectModified)
 {
     Project pr;
     FlagDocument doc;
-    ScopedFlagDocument scoped(&doc);
+    const CScopedHook scoped = InstallHook(SetOpenProjectDocumentLink, &doc);
     RecordingParent parent;
     CDlgSelectViewData* w = OpenSelection(parent, pr.Groups(), {pr.x[0]});
     pr.env.ui().QueueAnswer(IDNO);
@@ -418,7 +410,7 @@ TEST(ViewDataSelection, CheckByDateAndCheckUsedKeepOtherChecks)
     pr.x[2]->SetCheck(0);
     RecordingParent parent;
     CDlgSelectViewData* w = OpenSelection(parent, pr.Groups(), {pr.x[1]});
-    const DialogRunner before = SetDialogRunner([](QDialog& dialog) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
         auto* calendar = dynamic_cast<CDlgCalender*>(&dialog);
         if (!calendar)
             return int(QDialog::Rejected);
@@ -426,7 +418,7 @@ TEST(ViewDataSelection, CheckByDateAndCheckUsedKeepOtherChecks)
         return int(QDialog::Accepted);
     });
     w->ButtonAt(CDlgSelectViewData::CheckByDate)->click();
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_TRUE(Checked(ItemOf(*w, pr.x[0])));
     EXPECT_TRUE(Checked(ItemOf(*w, pr.x[1])));
     EXPECT_FALSE(Checked(ItemOf(*w, pr.x[2])));
@@ -613,7 +605,7 @@ TEST(ExpDataComparison, RunsModallyForAClosedMeasurement)
 {
     Project pr;
     int seen = 0;
-    const DialogRunner before = SetDialogRunner([&](QDialog& dialog) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& dialog) {
         auto* c = dynamic_cast<CDlgExpDataComp*>(&dialog);
         if (c && c->isModal() && c->SubsystemList()->count() == 3 && c->LevelGrid()->GetCols() == 3)
             ++seen;
@@ -624,7 +616,7 @@ TEST(ExpDataComparison, RunsModallyForAClosedMeasurement)
     CMElementList groups = pr.Groups();
     groups.Add(pr.group); // once per experiment of the document
     shell.ShowExpDataComparison(&pr.p.daq, groups);
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_EQ(seen, 1);
 }
 

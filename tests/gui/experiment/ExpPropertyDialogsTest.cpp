@@ -15,6 +15,7 @@
 #include "gui/ui/FlexGridEx.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 
 #include <QComboBox>
@@ -153,7 +154,7 @@ TEST_F(ExpPropertyDialog, TakeOverButtonFollowsTheOption)
 
 class ExpPropertyListDialog : public ::testing::Test {
 protected:
-    ExpPropertyListDialog() : m_check(SetAcqReadyCheck([this](int, int) { return connected; }))
+    ExpPropertyListDialog()
     {
         // Cabin and Body each on a bundle of their own unit.
         p.AddUnit(QStringLiteral("1001"), 0);
@@ -168,8 +169,8 @@ protected:
     ~ExpPropertyListDialog() override
     {
         CDlgExpProperty2::DestroyInstance(&parent);
-        CDlgExpProperty2::SetDocumentCreator(nullptr);
-        SetAcqReadyCheck(m_check);
+        m_creator.Restore();
+        m_ready.Restore();
         Settle();
     }
 
@@ -184,13 +185,20 @@ protected:
         dlg->show();
         return dlg;
     }
+    // Makes the measurements of a confirmed dialog in place of the program.
+    void CreateDocuments(CDlgExpProperty2::DocumentCreator creator)
+    {
+        m_creator.Restore();
+        m_creator = InstallHook(&CDlgExpProperty2::SetDocumentCreator, std::move(creator));
+    }
 
     PropertyListProject p;
     RecordingParent parent;
     BOOL connected = TRUE;
 
 private:
-    AcqReadyCheck m_check;
+    CScopedHook m_ready = InstallHook(SetAcqReadyCheck, [this](int, int) { return connected; });
+    CScopedHook m_creator;
 };
 
 TEST_F(ExpPropertyListDialog, ListsTheTargetAndTheDatabaseSubsystemsTicked)
@@ -258,7 +266,7 @@ TEST_F(ExpPropertyListDialog, FailedCreationShowsTheDialogAgain)
     };
     for (const Case c : {Case{0, ExpPropertyListIds::NoDocument}, Case{-1, 0}}) {
         int calls = 0;
-        CDlgExpProperty2::SetDocumentCreator([&](CDaqProject&, const CExpInfoList&) {
+        CreateDocuments([&](CDaqProject&, const CExpInfoList&) {
             ++calls;
             return c.result;
         });
@@ -280,7 +288,7 @@ TEST_F(ExpPropertyListDialog, FailedCreationShowsTheDialogAgain)
     }
     // A creator that succeeds ends the dialog; it was given Body against Cabin.
     CExpInfoList made;
-    CDlgExpProperty2::SetDocumentCreator([&](CDaqProject& project, const CExpInfoList& records) {
+    CreateDocuments([&](CDaqProject& project, const CExpInfoList& records) {
         EXPECT_EQ(&project, p.daq);
         for (const CExpInfo& r : records)
             made.AddTail(r);
@@ -298,7 +306,7 @@ TEST_F(ExpPropertyListDialog, FailedCreationShowsTheDialogAgain)
 TEST_F(ExpPropertyListDialog, FailedCheckKeepsTheDialogOpenWithoutCreating)
 {
     int calls = 0;
-    CDlgExpProperty2::SetDocumentCreator([&](CDaqProject&, const CExpInfoList&) { return ++calls; });
+    CreateDocuments([&](CDaqProject&, const CExpInfoList&) { return ++calls; });
     CDlgExpProperty2* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     dlg->List()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
@@ -381,7 +389,7 @@ TEST_F(ExpPropertyListDialog, SensorTableConfirmationReplacesEveryGroup)
         return g;
     };
     hooks.destroySensorTable = [&](CDlgExpProperty2&) { ++destroyed; };
-    const CDlgExpProperty2::Hooks before = CDlgExpProperty2::SetHooks(hooks);
+    const CScopedHook dialogHooks = InstallHook(&CDlgExpProperty2::SetHooks, hooks);
     CDlgExpProperty2* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->TableButton()->isEnabled());
@@ -398,7 +406,6 @@ TEST_F(ExpPropertyListDialog, SensorTableConfirmationReplacesEveryGroup)
 
     CDlgExpProperty2::DestroyInstance(&parent);
     EXPECT_EQ(destroyed, 1) << "the table goes with the dialog";
-    CDlgExpProperty2::SetHooks(before);
 }
 
 TEST_F(ExpPropertyListDialog, PicturesAndTheirCheckGoThroughTheirHooks)
@@ -408,14 +415,14 @@ TEST_F(ExpPropertyListDialog, PicturesAndTheirCheckGoThroughTheirHooks)
     CDlgExpProperty2::Hooks hooks;
     hooks.showPictures = [&](const QString& name, QWidget*) { shown << name; };
     hooks.checkPictures = [&](const CZuSubsystemTable& names, QWidget*) { checked = names.Names(); };
-    const CDlgExpProperty2::Hooks before = CDlgExpProperty2::SetHooks(hooks);
+    const CScopedHook dialogHooks = InstallHook(&CDlgExpProperty2::SetHooks, hooks);
     p.root->GetSubsystemTable()->Add(QStringLiteral("Floor"));
     CDlgExpProperty2* dlg = Open();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->PicturesButton()->isEnabled());
     EXPECT_FALSE(dlg->TableButton()->isEnabled());
 
-    const DialogRunner runner = SetDialogRunner([](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         auto* picker = dynamic_cast<CDlgSelectSubsystem*>(&d);
         if (!picker || !picker->SelectSubsystem(QStringLiteral("Body")))
             return int(QDialog::Rejected);
@@ -423,15 +430,14 @@ TEST_F(ExpPropertyListDialog, PicturesAndTheirCheckGoThroughTheirHooks)
         return int(QDialog::Accepted);
     });
     dlg->OnPictures();
-    SetDialogRunner(runner);
+    runner.Restore();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Body")});
 
     // A third, unticked row is left out of the check.
     dlg->GetData().AddSubsystem(QStringLiteral("Floor"), 0, nullptr)->m_bTicked = 0;
-    CDlgExpProperty2::SetDocumentCreator([](CDaqProject&, const CExpInfoList&) { return 1; });
+    CreateDocuments([](CDaqProject&, const CExpInfoList&) { return 1; });
     dlg->OnOK();
     EXPECT_EQ(checked, (QStringList{QStringLiteral("Cabin"), QStringLiteral("Body")}));
-    CDlgExpProperty2::SetHooks(before);
 }
 
 } // namespace

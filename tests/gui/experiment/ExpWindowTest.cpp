@@ -24,6 +24,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/PropertySheet.h"
 #include "core/results/CalcOptions.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -170,14 +171,14 @@ TEST_F(ExpWindow, GainSettingNeedsAnAcquisitionUnit)
     for (int ch = 0; ch < project->GetChannelCount(); ++ch)
         before.push_back(project->GetChannelValue(ch));
     int dialogs = 0;
-    const DialogRunner runnerBefore = SetDialogRunner([&dialogs](QDialog&) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&dialogs](QDialog&) {
         ++dialogs;
         return int(QDialog::Accepted);
     });
 
     EXPECT_FALSE(tree->IsCommandEnabled(ExpTreeCmd::GainSetting));
     EXPECT_FALSE(tree->ExecuteCommand(ExpTreeCmd::GainSetting));
-    SetDialogRunner(runnerBefore);
+    runner.Restore();
     EXPECT_EQ(dialogs, 0);
     for (int ch = 0; ch < project->GetChannelCount(); ++ch)
         EXPECT_EQ(project->GetChannelValue(ch), before[static_cast<std::size_t>(ch)]) << ch;
@@ -343,7 +344,7 @@ class ExpWindowParts : public ExpWindow {
 protected:
     void SetUp() override
     {
-        InstallExpWindowParts();
+        InstallExpWindowParts(&m_parts);
         ExpWindow::SetUp();
         data = qobject_cast<CExpDataView*>(frame->DataView());
         diag = qobject_cast<CExpDiagView*>(frame->DiagView());
@@ -351,22 +352,25 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        CExpFrame::SetPaneFactory({});
-        CExpTreeView::SetOptionsSheetHook({});
+        m_parts.RestoreAll();
         CDlgAccelRpm::DestroyInstance();
         ExpWindow::TearDown();
     }
     // What a click in the tree tells the other views.
     void Click(CMElement* element) { frame->GetDocument()->UpdateAllViews(tree, -1, element); }
     // Runs fn in place of the user of the next modal dialog.
-    void Answer(std::function<int(QDialog&)> fn) { m_before = SetDialogRunner(std::move(fn)); }
-    ~ExpWindowParts() override { SetDialogRunner(m_before); }
+    void Answer(std::function<int(QDialog&)> fn)
+    {
+        m_runner.Restore();
+        m_runner = InstallHook(SetDialogRunner, std::move(fn));
+    }
 
     CExpDataView* data = nullptr;
     CExpDiagView* diag = nullptr;
 
 private:
-    DialogRunner m_before;
+    CHookInstallations m_parts;
+    CScopedHook m_runner;
 };
 
 TEST_F(ExpWindowParts, ChartsFollowTheTreeTheModesAndADiagnosisClick)
@@ -569,7 +573,7 @@ TEST_F(ExpWindow, RecalculateAsksForTheOptionsFirstAndCancelChangesNothing)
 
     QStringList pages;
     int answer = QDialog::Rejected;
-    const DialogRunner before = SetDialogRunner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         pages.clear();
         if (auto* sheet = dynamic_cast<CPropertySheet*>(&d)) {
             for (int i = 0; i < sheet->GetPageCount(); ++i)
@@ -593,5 +597,4 @@ TEST_F(ExpWindow, RecalculateAsksForTheOptionsFirstAndCancelChangesNothing)
         EXPECT_EQ(x->GetCalcOptions()->GetHighPassFrequency(), 7.0f);
     EXPECT_EQ(e.options.GetLineCount(), lines);
     EXPECT_TRUE(e.m_doc.IsModified());
-    SetDialogRunner(before);
 }

@@ -9,6 +9,7 @@
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/MeasurementSetupHooks.h"
 #include "gui/ui/DialogRunner.h"
+#include "platform/ScopedHook.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +29,6 @@ protected:
         for (const char* name : {"Engine", "Roof", "Floor"})
             subsystems.Add(QString::fromLatin1(name));
     }
-    ~PictureCheck() override { SetDialogRunner(m_before); }
-
     void Touch(const QString& file) const
     {
         QFile f(QDir(folder).filePath(file));
@@ -40,7 +39,7 @@ protected:
     // pictures; the pictures dialog stores one picture of its name.
     void RecordRuns()
     {
-        m_before = SetDialogRunner([this](QDialog& d) {
+        m_runner = InstallHook(SetDialogRunner, [this](QDialog& d) {
             if (auto* pictures = dynamic_cast<CDlgDaqPicture*>(&d)) {
                 shown << pictures->GetName();
                 Touch(pictures->GetName() + QStringLiteral("~1.jpg"));
@@ -66,7 +65,7 @@ protected:
     QStringList listed;
 
 private:
-    DialogRunner m_before;
+    CScopedHook m_runner;
 };
 
 TEST_F(PictureCheck, EverySubsystemWithPicturesClosesAtOnce)
@@ -80,7 +79,8 @@ TEST_F(PictureCheck, EverySubsystemWithPicturesClosesAtOnce)
     EXPECT_TRUE(shown.isEmpty());
 
     // The property list's hook behaves the same.
-    InstallMeasurementSetupHooks();
+    CHookInstallations setupHooks;
+    InstallMeasurementSetupHooks(&setupHooks);
     ASSERT_TRUE(CDlgExpProperty2::GetHooks().checkPictures);
     CDlgExpProperty2::GetHooks().checkPictures(subsystems, nullptr);
     EXPECT_TRUE(shown.isEmpty());

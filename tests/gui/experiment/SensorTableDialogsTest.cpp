@@ -17,6 +17,7 @@
 #include "gui/ui/SXButton.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ DialogRunner TickBundles(QStringList names)
 // 1002-A (c1).
 class SensorTableDialog : public ::testing::Test {
 protected:
-    SensorTableDialog() : m_check(SetAcqReadyCheck([](int, int) { return TRUE; }))
+    SensorTableDialog()
     {
         for (const auto& [serial, first] : {std::pair<const char*, int>{"1001", 0}, {"1002", 8}}) {
             CTlxOmraInfo unit;
@@ -71,7 +72,7 @@ protected:
     ~SensorTableDialog() override
     {
         CDlgSubsystemSensorTable::DestroyInstance(&parent);
-        SetAcqReadyCheck(m_check);
+        m_ready.Restore();
         Settle();
     }
 
@@ -104,7 +105,7 @@ protected:
     int C = -1;
 
 private:
-    AcqReadyCheck m_check;
+    CScopedHook m_ready = InstallHook(SetAcqReadyCheck, [](int, int) { return TRUE; });
 };
 
 TEST_F(SensorTableDialog, ListAndGridShowTheSubsystemsAndTheirLocalPoints)
@@ -135,10 +136,10 @@ TEST_F(SensorTableDialog, SixBundlesAddTwoUnitColumnsBlankForTheOthers)
 {
     CDlgSubsystemSensorTable* table = Open();
     ASSERT_NE(table, nullptr);
-    const DialogRunner before = SetDialogRunner(TickBundles(
+    CScopedHook runner = InstallHook(SetDialogRunner, TickBundles(
         {"1001-A", "1001-B", "1001-C", "1001-D", "1001-E", "1001-F"}));
     table->ChooseBundles(0);
-    SetDialogRunner(before);
+    runner.Restore();
     QTreeWidget* list = table->List();
     ASSERT_EQ(list->columnCount(), 7);
     EXPECT_EQ(list->headerItem()->text(5), QStringLiteral("OMRA 5"));
@@ -192,9 +193,9 @@ TEST_F(SensorTableDialog, NewBundlesDiscardEarlierChannelAssignments)
     EXPECT_EQ(table->Grid()->GetTextMatrix(1, 1), QStringLiteral("1001-CH2"));
     EXPECT_EQ(table->Grid()->GetTextMatrix(2, 1), QStringLiteral("a2"));
 
-    const DialogRunner before = SetDialogRunner(TickBundles({"1001-A"}));
+    CScopedHook runner = InstallHook(SetDialogRunner, TickBundles({"1001-A"}));
     table->ChooseBundles(0);
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_EQ(table->Grid()->GetTextMatrix(1, 1), QStringLiteral("1001-CH1"));
     EXPECT_EQ(table->Grid()->GetTextMatrix(2, 1), QStringLiteral("a1"));
     EXPECT_EQ(table->ChannelBox()->count(), 0);
@@ -252,7 +253,7 @@ TEST_F(SensorTableDialog, OkRunsTheChecksAndTellsTheParentWhileStillRegistered)
 
 TEST_F(SensorTableDialog, FailedConnectionLeavesOnlyCancel)
 {
-    SetAcqReadyCheck([](int, int) { return FALSE; });
+    const CScopedHook notReady = InstallHook(SetAcqReadyCheck, [](int, int) { return FALSE; });
     CDlgSubsystemSensorTable* table = Open();
     ASSERT_NE(table, nullptr);
     for (QWidget* w : std::initializer_list<QWidget*>{table->List(), table->ChannelBox(), table->Grid(), table->OkButton()})
@@ -290,8 +291,8 @@ TEST(BundleSelection, SelectionComesBackInOfferOrder)
 
 TEST_F(SensorTableDialog, PropertyListTableReplacesTheGroupsOnOkOnly)
 {
-    const CDlgExpProperty2::Hooks before = CDlgExpProperty2::GetHooks();
-    InstallMeasurementSetupHooks();
+    CHookInstallations setupHooks;
+    InstallMeasurementSetupHooks(&setupHooks);
     p.AddEntry(QStringLiteral("Cabin"), QStringLiteral("1001"), 0, QStringLiteral("a1"));
     p.AddEntry(QStringLiteral("Cabin"), QStringLiteral("1001"), 1, QStringLiteral("a2"));
     p.AddEntry(QStringLiteral("Roof"), QStringLiteral("1002"), 0, QStringLiteral("c1"));
@@ -332,7 +333,7 @@ TEST_F(SensorTableDialog, PropertyListTableReplacesTheGroupsOnOkOnly)
     EXPECT_EQ(list->GetData().GetAt(1)->GetGroup()->GetMemberChannel(0), 8);
 
     CDlgExpProperty2::DestroyInstance(&parent);
-    CDlgExpProperty2::SetHooks(before);
+    setupHooks.RestoreAll();
     Settle();
 }
 

@@ -7,6 +7,7 @@
 #include "core/measurement/ExpData.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/GridText.h"
 #include "support/TestSupport.h"
@@ -157,14 +158,14 @@ TEST_F(DataCheckTest, NewOptionsRunTheCheckAgain)
     CDlgDaqDataCheck* dlg = CDlgDaqDataCheck::Create(&t.root, nullptr);
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->Grid()->rowCount(), 0);
-    DialogRunner before = SetDialogRunner([](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         auto& options = dynamic_cast<CDlgExpDataCheckOption&>(d);
         options.InputRangeEdit()->setText(QStringLiteral("50"));
         options.accept();
         return options.result();
     });
     dlg->OptionsButton()->click();
-    SetDialogRunner(std::move(before));
+    runner.Restore();
     EXPECT_EQ(testing_support::GridRows(dlg->Grid()), QStringList{"Floor LP1|1||X"}); // 30 >= 25
 }
 
@@ -205,10 +206,10 @@ TEST_F(DataCheckTest, APercentageOutsideTheRangeOrAStoreThatDoesNotOpenKeepsTheD
     }
     dlg.OverLoadEdit()->setText(QStringLiteral("100"));
     CFailingSettingsBackend failing;
-    ISettingsBackend* before = SetSettingsBackend(&failing);
+    CScopedHook backend = InstallHook(SetSettingsBackend, &failing);
     env.ui().Clear();
     dlg.accept();
-    SetSettingsBackend(before);
+    backend.Restore();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(Ids::RegistryOpenFailed)});
     dlg.accept();

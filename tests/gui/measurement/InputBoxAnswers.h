@@ -2,6 +2,7 @@
 // Answers the input boxes that a page asks, as the user would type.
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"
+#include "platform/ScopedHook.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -14,24 +15,20 @@ namespace measurement_testing {
 // the object's end.
 class InputBoxAnswers {
 public:
-    explicit InputBoxAnswers(std::deque<QString> texts) : m_texts(std::move(texts))
-    {
-        m_before = SetDialogRunner([this](QDialog& d) {
-            auto* box = dynamic_cast<CDlgInputBox*>(&d);
-            if (!box || m_texts.empty())
-                return int(QDialog::Rejected);
-            box->ValueEdit()->setText(m_texts.front());
-            m_texts.pop_front();
-            return int(QDialog::Accepted);
-        });
-    }
-    ~InputBoxAnswers() { SetDialogRunner(std::move(m_before)); }
+    explicit InputBoxAnswers(std::deque<QString> texts) : m_texts(std::move(texts)) {}
     InputBoxAnswers(const InputBoxAnswers&) = delete;
     InputBoxAnswers& operator=(const InputBoxAnswers&) = delete;
 
 private:
     std::deque<QString> m_texts;
-    DialogRunner m_before;
+    CScopedHook m_runner = InstallHook(SetDialogRunner, [this](QDialog& d) {
+        auto* box = dynamic_cast<CDlgInputBox*>(&d);
+        if (!box || m_texts.empty())
+            return int(QDialog::Rejected);
+        box->ValueEdit()->setText(m_texts.front());
+        m_texts.pop_front();
+        return int(QDialog::Accepted);
+    });
 };
 
 } // namespace measurement_testing

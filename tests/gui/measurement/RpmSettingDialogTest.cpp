@@ -19,6 +19,7 @@
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
 #include "gui/project/DialogRunner.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDialogButtonBox>
@@ -39,16 +40,6 @@ CRPMOptions Range(float start, float end, float step)
     o.SetRpmStep(step);
     return o;
 }
-
-// Runs dialogs with a function in place of the user for one scope.
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(std::move(m_before)); }
-
-private:
-    DialogRunner m_before;
-};
 
 // Types the three fields and presses OK (or Cancel).
 DialogRunner Answer(const QString& start, const QString& end, const QString& step, bool ok, int* shown = nullptr,
@@ -76,7 +67,8 @@ TEST(RpmSettingDialog, ShowsTheRangeAndOkStoresTheTypedValues)
     testing_support::TestEnvironment env;
     CRPMOptions options = Range(1000.0f, 2000.0f, 100.0f);
     QStringList seen;
-    ScopedRunner runner(Answer(QStringLiteral(" 1500.5"), QStringLiteral("3000"), QStringLiteral("250"), true, nullptr, &seen));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(QStringLiteral(" 1500.5"), QStringLiteral("3000"),
+                                                                   QStringLiteral("250"), true, nullptr, &seen));
     EXPECT_TRUE(CDlgDataViewRpmSetting::Prompt(options, nullptr));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("100")}));
     EXPECT_EQ(options.GetStartRpm(), 1500.5f);
@@ -90,7 +82,8 @@ TEST(RpmSettingDialog, CancelLeavesTheRecordAsItWas)
 {
     testing_support::TestEnvironment env;
     CRPMOptions options = Range(1000.0f, 2000.0f, 100.0f);
-    ScopedRunner runner(Answer(QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), false));
+    const CScopedHook runner =
+        InstallHook(SetDialogRunner, Answer(QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), false));
     EXPECT_FALSE(CDlgDataViewRpmSetting::Prompt(options, nullptr));
     EXPECT_EQ(options, Range(1000.0f, 2000.0f, 100.0f));
 }
@@ -140,9 +133,9 @@ struct DifferentRows {
         config->SetEndRpm(2000);
         config->SetRpmStep(100);
         x.m_doc.SetModifiedFlag(FALSE);
-        SetRpmSettingPrompt([](CRPMOptions& o) { return CDlgDataViewRpmSetting::Prompt(o, nullptr); });
+        m_prompt =
+            InstallHook(SetRpmSettingPrompt, [](CRPMOptions& o) { return CDlgDataViewRpmSetting::Prompt(o, nullptr); });
     }
-    ~DifferentRows() { SetRpmSettingPrompt(nullptr); }
 
     static void Give(CDAQExperiment* e, const std::vector<double>& rpms, const std::vector<double>& values)
     {
@@ -157,6 +150,7 @@ struct DifferentRows {
 
     synthetic::Experiment x;
     CAveExpData average;
+    CScopedHook m_prompt;
 };
 
 TEST(RpmSettingDialog, OkAveragesOnTheConfirmedRangeAndKeepsIt)
@@ -165,7 +159,8 @@ TEST(RpmSettingDialog, OkAveragesOnTheConfirmedRangeAndKeepsIt)
     DifferentRows d(env.tempPath());
     int shown = 0;
     QStringList seen;
-    ScopedRunner runner(Answer(QStringLiteral("1000"), QStringLiteral("1500"), QStringLiteral("250"), true, &shown, &seen));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(QStringLiteral("1000"), QStringLiteral("1500"),
+                                                                   QStringLiteral("250"), true, &shown, &seen));
     std::unique_ptr<CZuRpmFunc> f(d.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(seen, (QStringList{QStringLiteral("1000"), QStringLiteral("2000"), QStringLiteral("100")}));
@@ -188,7 +183,8 @@ TEST(RpmSettingDialog, CancelEndsTheAverageWithNothingAndKeepsTheSettings)
     testing_support::TestEnvironment env;
     DifferentRows d(env.tempPath());
     int shown = 0;
-    ScopedRunner runner(Answer(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), false, &shown));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(QStringLiteral("1"), QStringLiteral("2"),
+                                                                   QStringLiteral("3"), false, &shown));
     EXPECT_EQ(d.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr), nullptr);
     EXPECT_EQ(shown, 1);
     CDAQConfig* config = d.x.daq->GetDAQConfig();

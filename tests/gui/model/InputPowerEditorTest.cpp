@@ -20,6 +20,7 @@
 #include "gui/views/NotingTemplate.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -57,22 +58,6 @@ protected:
     }
 };
 
-// Answers modal dialogs in place of the user.
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(m_before); }
-
-private:
-    DialogRunner m_before;
-};
-
-class ScopedSolver {
-public:
-    explicit ScopedSolver(CDlgInputPowerData::Solver s) { CDlgInputPowerData::SetSolver(std::move(s)); }
-    ~ScopedSolver() { CDlgInputPowerData::SetSolver({}); }
-};
-
 class InputPowerEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,10 +65,10 @@ protected:
         model = new CModelProject(QStringLiteral("Model"));
         doc.GetProject()->AddProject(model);
         ASSERT_NE(model->CreateASEAModelData(model_project_test::WriteSmallModel(env.tempPath())), nullptr);
-        SetOpenProjectDocument(&doc);
+        m_open = InstallHook(SetOpenProjectDocument, &doc);
         doc.SetModifiedFlag(FALSE);
     }
-    void TearDown() override { SetOpenProjectDocument(nullptr); }
+    void TearDown() override { m_open.Restore(); }
 
     std::unique_ptr<CDlgInputPowerData> Editor()
     {
@@ -126,6 +111,7 @@ protected:
     CVARNODoc doc;
     CModelProject* model = nullptr;
     Recorder parent;
+    CScopedHook m_open;
 };
 
 // ---------------------------------------------------------------- sets
@@ -188,7 +174,7 @@ TEST_F(InputPowerEditorTest, RenameTakesTheDialogsNameOnOkOnly)
     const QString before = set->GetName();
     parent.entries.clear();
     {
-        ScopedRunner runner([](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
             auto& rename = dynamic_cast<CDlgRename&>(d);
             rename.SetName(QStringLiteral("Idle run"));
             return int(QDialog::Rejected);
@@ -200,7 +186,7 @@ TEST_F(InputPowerEditorTest, RenameTakesTheDialogsNameOnOkOnly)
 
     QString offered;
     {
-        ScopedRunner runner([&](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             auto& rename = dynamic_cast<CDlgRename&>(d);
             offered = rename.GetName();
             rename.SetName(QStringLiteral("Idle run"));
@@ -229,7 +215,7 @@ TEST_F(InputPowerEditorTest, RenameToTheNameOfAnotherSetIsRefusedWithAMessage)
     ASSERT_EQ(dlg->GetSelectedSet(), second);
     parent.entries.clear();
     QString asked = firstName;
-    ScopedRunner runner([&asked](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&asked](QDialog& d) {
         dynamic_cast<CDlgRename&>(d).SetName(asked);
         return int(QDialog::Accepted);
     });
@@ -322,7 +308,7 @@ TEST_F(InputPowerEditorTest, AddSubsystemFromThePickerMakesAUnitInputPowerWithTh
     parent.entries.clear();
     QStringList offered;
     {
-        ScopedRunner runner([&](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             auto& picker = dynamic_cast<CDlgSelectSubsystem&>(d);
             offered = picker.GetSubsystems();
             EXPECT_TRUE(picker.SelectSubsystem(QStringLiteral("Floor-L")));
@@ -355,7 +341,7 @@ TEST_F(InputPowerEditorTest, AddSubsystemFromThePickerMakesAUnitInputPowerWithTh
     EXPECT_EQ(ListItems(*dlg), (QStringList{QStringLiteral("Floor-L-F"), QStringLiteral("Cabin-")}));
 
     // A cancelled picker adds nothing.
-    ScopedRunner cancel([](QDialog&) { return int(QDialog::Rejected); });
+    const CScopedHook cancel = InstallHook(SetDialogRunner, [](QDialog&) { return int(QDialog::Rejected); });
     dlg->Button(1000)->click();
     EXPECT_EQ(set->GetChildCount(), 2);
 }
@@ -424,7 +410,7 @@ TEST_F(InputPowerEditorTest, ShowOpensTheSelectedFunctionInItsResultWindow)
     std::vector<CMElement*> opened;
     std::vector<std::unique_ptr<CDocTemplate>> templates;
     templates.push_back(std::make_unique<testing_support::NotingTemplate>(opened));
-    SetResultViewContextProvider([&] {
+    CScopedHook contextProvider = InstallHook(SetResultViewContextProvider, [&] {
         ResultViewContext c;
         c.templates = &templates;
         return c;
@@ -439,7 +425,7 @@ TEST_F(InputPowerEditorTest, ShowOpensTheSelectedFunctionInItsResultWindow)
     dlg->Button(3027)->click();
     emit dlg->SubsystemList()->itemDoubleClicked(dlg->SubsystemList()->currentItem());
     EXPECT_EQ(opened, (std::vector<CMElement*>{f, f}));
-    SetResultViewContextProvider(nullptr);
+    contextProvider.Restore();
     dlg->Button(3027)->click(); // no templates: nothing happens
     EXPECT_EQ(opened.size(), 2u);
 }
@@ -583,7 +569,7 @@ TEST_F(InputPowerSolveTest, TheInstalledSolverWritesTheResultAndTheDialogCloses)
         seen.set = set;
         return outcome;
     };
-    ScopedSolver installed(solver);
+    const CScopedHook installed = InstallHook(&CDlgInputPowerData::SetSolver, solver);
 
     auto dlg = Editor();
     CHSEAGeneralData* set = dlg->NewSet();
@@ -639,7 +625,7 @@ protected:
     testing_support::TestEnvironment env;
     analysis_test::ChainProject chain{env.tempPath()};
     Recorder parent;
-    ScopedSolver engine{CDlgInputPowerData::AnalysisSolver()};
+    CScopedHook engine = InstallHook(&CDlgInputPowerData::SetSolver, CDlgInputPowerData::AnalysisSolver());
 };
 
 TEST_F(EngineSolveTest, OneWattIntoS1GivesTheChainEnergies)
@@ -742,7 +728,7 @@ TEST_F(ProjectWindowEditorTest, MadeOnFirstUseForTheModelProjectThenReused)
 
 TEST_F(ProjectWindowEditorTest, NoEditorWithoutAnOpenProject)
 {
-    SetOpenProjectDocument(nullptr);
+    const CScopedHook noProject = InstallHook(SetOpenProjectDocument, nullptr);
     Request(Cmd::InputPowerEditor, analysis.get());
     EXPECT_EQ(Editor(), nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "core/office/DIBitmap.h"
 #include "core/office/DibStream.h"
+#include "platform/ScopedHook.h"
 
 #include <QFile>
 #include <QImageWriter>
@@ -18,20 +19,14 @@ class ImageSupport : public ::testing::Test {
 protected:
     ImageSupport()
     {
-        m_decoder = SetPictureDecoder(nullptr);
-        m_painter = SetDibPainter(nullptr);
-        InstallOfficeImaging();
-    }
-    ~ImageSupport() override
-    {
-        SetPictureDecoder(m_decoder);
-        SetDibPainter(m_painter);
+        m_imaging.Install(SetPictureDecoder, nullptr);
+        m_imaging.Install(SetDibPainter, nullptr);
+        InstallOfficeImaging(&m_imaging);
     }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
-    PictureDecoder m_decoder;
-    DibPainter m_painter;
+    CHookInstallations m_imaging;
 };
 
 } // namespace

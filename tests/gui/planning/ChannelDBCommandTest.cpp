@@ -6,6 +6,7 @@
 #include "core/projectbase/OpenProjectDocument.h"
 #include "gui/planning/ChannelDBCommand.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -16,9 +17,6 @@ namespace {
 
 class ChannelDBCommand : public ::testing::Test {
 protected:
-    ChannelDBCommand() : m_before(SetOpenProjectDocumentLink(&doc)) {}
-    ~ChannelDBCommand() override { SetOpenProjectDocumentLink(m_before); }
-
     QString Write(const char* name, const QByteArray& content) const
     {
         QFile f(QDir(env.tempPath()).filePath(QString::fromLatin1(name)));
@@ -34,7 +32,7 @@ protected:
 
     testing_support::TestEnvironment env;
     CVARNODoc doc;
-    IProjectDocument* m_before;
+    CScopedHook m_open = InstallHook(SetOpenProjectDocumentLink, &doc);
 };
 
 TEST_F(ChannelDBCommand, ModifiersChooseTheDirection)

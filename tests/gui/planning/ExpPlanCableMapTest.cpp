@@ -15,6 +15,7 @@
 #include "gui/ui/GridCellTypes.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -33,8 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testing_support::UseEnglishBundle());
-        m_before = GetOpenProjectDocument();
-        SetOpenProjectDocument(&doc);
+        m_hooks.Install(SetOpenProjectDocument, &doc);
         root = doc.GetProject();
         root->SetChannelCount(16);
         CTLXOmraListOwner lists;
@@ -47,7 +47,7 @@ protected:
             }
         root->SetOmraLists(std::move(lists));
         doc.SetModifiedFlag(FALSE);
-        m_runnerBefore = SetDialogRunner({});
+        m_hooks.Install(SetDialogRunner, DialogRunner());
     }
 
     void TearDown() override
@@ -55,8 +55,7 @@ protected:
         CDlgExpPlanCableMap::DestroyInstance();
         CDlgExpPlanList::DestroyInstance();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetDialogRunner(m_runnerBefore);
-        SetOpenProjectDocument(m_before);
+        m_hooks.RestoreAll();
     }
 
     CDlgExpPlanCableMap* Open(const std::vector<int>& groups = {1, 0})
@@ -83,8 +82,7 @@ protected:
     CVARNOProject* root = nullptr;
 
 private:
-    CVARNODoc* m_before = nullptr;
-    DialogRunner m_runnerBefore;
+    CHookInstallations m_hooks;
 };
 
 TEST_F(ExpPlanCableMap, TwoGroupsGiveSixteenCablesInFourBlocks)
@@ -168,7 +166,7 @@ TEST_F(ExpPlanCableMap, SixteenChannelProjectNeedsExactlyTwoTicks)
 {
     CDlgExpPlanCableMap* map = Open();
     int runs = 0;
-    SetDialogRunner([&runs](QDialog& dlg) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&runs](QDialog& dlg) {
         ++runs;
         EXPECT_NE(dynamic_cast<CDlgAssignCables*>(&dlg), nullptr);
         return static_cast<int>(QDialog::Rejected);
@@ -207,7 +205,7 @@ TEST_F(ExpPlanCableMap, CablesThreeAndZeroMakeANewListAndPlanOpenedForEditing)
     Tick(map, 3);
     Tick(map, 0);
     std::vector<int> offered;
-    SetDialogRunner([&offered](QDialog& dlg) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&offered](QDialog& dlg) {
         auto& assign = dynamic_cast<CDlgAssignCables&>(dlg);
         assign.GetCables(offered);
         // Slot 1 takes the cable shown in slot 2's row: cable 3 ("Cable 4").

@@ -19,6 +19,7 @@
 #include "gui/ui/EmbeddedGridWnd.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>
@@ -60,9 +61,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testing_support::UseEnglishBundle());
-        m_before = GetOpenProjectDocument();
-        SetOpenProjectDocument(&doc);
-        m_shellBefore = SetExperimentShell(&shell);
+        m_hooks.Install(SetOpenProjectDocument, &doc);
+        m_hooks.Install(SetExperimentShell, &shell);
         root = doc.GetProject();
         root->SetChannelCount(16);
         CTLXOmraListOwner lists;
@@ -87,8 +87,7 @@ protected:
         CDlgExpPlanList::DestroyInstance();
         CDlgExpPlanMap::DestroyInstance();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetExperimentShell(m_shellBefore);
-        SetOpenProjectDocument(m_before);
+        m_hooks.RestoreAll();
     }
 
     void SetPoints(const QString& subsystem, const QStringList& points)
@@ -147,8 +146,7 @@ protected:
     RecordingShell shell;
 
 private:
-    CVARNODoc* m_before = nullptr;
-    IExperimentShell* m_shellBefore = nullptr;
+    CHookInstallations m_hooks;
 };
 
 // ---------------------------------------------------------------- plan list
@@ -473,7 +471,7 @@ TEST_F(ExpPlanMapDialogs, TheUnitRegistrationRelinksTheWorkingPlan)
     root->SetOmraLists(std::move(lists));
     CDlgExpPlanMap* map = OpenMap(CDlgExpPlanMap::NewPlan, nullptr);
     EXPECT_EQ(map->Button(ExpPlanMapCmd::Units)->text(), QStringLiteral("System 0"));
-    const DialogRunner before = SetDialogRunner([](QDialog& dialog) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
         auto* units = dynamic_cast<CDlgRegTLXOmra*>(&dialog);
         if (!units)
             return static_cast<int>(QDialog::Rejected);
@@ -482,7 +480,7 @@ TEST_F(ExpPlanMapDialogs, TheUnitRegistrationRelinksTheWorkingPlan)
         return dialog.result();
     });
     map->ExecuteCommand(ExpPlanMapCmd::Units);
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_EQ(map->WorkingPlan().GetSystemNo(), 4);
     EXPECT_EQ(map->WorkingPlan().GetRowCount(), 2);
     EXPECT_EQ(map->Button(ExpPlanMapCmd::Units)->text(), QStringLiteral("System 4"));
@@ -499,7 +497,7 @@ TEST_F(ExpPlanMapDialogs, TheUnitRegistrationOfTheMapKeepsATableThatAPlanUses)
     Plans().AddMap(4, &name);
     CDlgExpPlanMap* map = OpenMap(CDlgExpPlanMap::NewPlan, nullptr);
     int tables = 0;
-    const DialogRunner before = SetDialogRunner([&tables](QDialog& dialog) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&tables](QDialog& dialog) {
         auto* units = dynamic_cast<CDlgRegTLXOmra*>(&dialog);
         if (!units)
             return static_cast<int>(QDialog::Rejected);
@@ -509,7 +507,7 @@ TEST_F(ExpPlanMapDialogs, TheUnitRegistrationOfTheMapKeepsATableThatAPlanUses)
         return static_cast<int>(QDialog::Rejected);
     });
     map->ExecuteCommand(ExpPlanMapCmd::Units);
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_EQ(tables, 2);
     EXPECT_EQ(Messages().back(), FormatResString(7127, {FormatResString(7126, {4})}));
 }

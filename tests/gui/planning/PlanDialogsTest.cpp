@@ -18,6 +18,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -39,16 +40,6 @@ const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
 const QString kDash = QStringLiteral("Dash Panel");
 const QString kCabin = QStringLiteral("Cabin");
 
-// Installs a dialog runner for the life of the object.
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(m_before); }
-
-private:
-    DialogRunner m_before;
-};
-
 // The example model with the cabin as target; the dash panel has the local
 // points D1, D2, D3 and the cabin M1; sensor D2 has the sensitivity 10; an
 // external DAQ project whose plans have 16 rows.
@@ -57,9 +48,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testing_support::UseEnglishBundle());
-        m_before = GetOpenProjectDocument();
         doc.SetPathName(QDir(env.tempPath()).filePath(QStringLiteral("project.vrn")));
-        SetOpenProjectDocument(&doc);
+        m_open = InstallHook(SetOpenProjectDocument, &doc);
         root = doc.GetProject();
         const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
         ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}));
@@ -93,7 +83,7 @@ protected:
     {
         DestroyPlanDialogs();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetOpenProjectDocument(m_before);
+        m_open.Restore();
     }
 
     // A saved plan with the dash panel's sensors in the rows given.
@@ -128,7 +118,7 @@ protected:
     CExtUFDaqProject* ext = nullptr;
 
 private:
-    CVARNODoc* m_before = nullptr;
+    CScopedHook m_open;
 };
 
 TEST_F(PlanDialogs, RowsShowTheSensitivityAsTheFlagSays)
@@ -407,7 +397,7 @@ TEST_F(PlanDialogs, ChannelListOptionsRefuseACommaAndRebuildTheEditor)
                                              AddPlan(QStringLiteral("Run"), {{0, "D2"}}));
     const std::vector<tagCHTABLECOL> before = ext->GetPlanList().Columns();
     {
-        ScopedRunner runner([](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
             auto& dlg = dynamic_cast<CDlgHALVChListOptions&>(d);
             EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 1), QStringLiteral("User Channel ID"));
             EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 2), ResString(6313));
@@ -421,7 +411,7 @@ TEST_F(PlanDialogs, ChannelListOptionsRefuseACommaAndRebuildTheEditor)
     EXPECT_EQ(ext->GetPlanList().Columns(), before);
 
     {
-        ScopedRunner runner([](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
             auto& dlg = dynamic_cast<CDlgHALVChListOptions&>(d);
             // Row 1 keeps Global#; row 2 becomes the sensitivity under a
             // title of its own; row 3 ends the list; the flag turns on.
@@ -465,7 +455,7 @@ TEST_F(PlanDialogs, StoredOptionsComeBackOnReload)
 TEST_F(PlanDialogs, TheChannelCountGoesToTheProjectAndOnRequestToTheStore)
 {
     for (bool store : {false, true}) {
-        ScopedRunner runner([store](QDialog& d) {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [store](QDialog& d) {
             auto& dlg = dynamic_cast<CDlgHALVMaxCh&>(d);
             dlg.CountEdit()->setValue(store ? 24 : 20);
             dlg.DefaultCheck()->setChecked(store);
@@ -486,7 +476,7 @@ TEST_F(PlanDialogs, AnEmptiedShortNameComesBackAndAlternativesAreKept)
     CModelProject* model = root->GetModelProject();
     const QStringList names = root->GetModelSubsystemTable()->Names();
     ASSERT_FALSE(names.isEmpty());
-    ScopedRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto& dlg = dynamic_cast<CDlgHALVSSList&>(d);
         CFlexGridModel* cells = dlg.Grid()->Model();
         EXPECT_EQ(dlg.Grid()->GetRows(), names.size() + 1);
@@ -525,15 +515,16 @@ TEST_F(PlanDialogs, AMouseReleaseOverARowDropsTheDraggedRows)
 
 TEST_F(PlanDialogs, TheAddSubsystemButtonWaitsForItsDialog)
 {
-    SetPlanAddSubsystemHook([this](CHALVExpPlan& plan, CExtUFDaqProject* project, QWidget*) {
+    const auto addDash = [this](CHALVExpPlan& plan, CExtUFDaqProject* project, QWidget*) {
         EXPECT_EQ(project, ext);
         const CSensorAssignment* assignment = root->GetSensorAssignment();
         return plan.AddSubsystem(*assignment, assignment->FindSubsystem(kDash)) != FALSE;
-    });
+    };
+    CScopedHook addSubsystem = InstallHook(SetPlanAddSubsystemHook, addDash);
     CDlgHALVExpPlan* dlg = OpenPlanEditor(ext, nullptr);
     ASSERT_TRUE(dlg->Button(PlanCmd::AddSubsystem)->isEnabled());
     dlg->Button(PlanCmd::AddSubsystem)->click();
-    SetPlanAddSubsystemHook(nullptr);
+    addSubsystem.Restore();
     EXPECT_EQ(Cell(dlg, 0, 2), QStringLiteral("M1"));
     EXPECT_EQ(Cell(dlg, 3, 2), QStringLiteral("D3"));
     EXPECT_EQ(Cell(dlg, 3, 4), QStringLiteral("Dash Panel:03"));
@@ -560,12 +551,12 @@ TEST_F(PlanDialogs, AnEditedPlanThatIsDeletedIsSavedAsANewPlan)
 TEST_F(PlanDialogs, ThePlanWindowsCloseWithTheProject)
 {
     CDockTreeWnd window;
-    IProjectWindow* before = SetProjectWindow(&window);
+    CScopedHook installed = InstallHook(SetProjectWindow, &window);
     OpenPlanEditor(ext, nullptr);
     OpenHoldingPlan(ext, nullptr);
     OpenPlanListDialog(ext, nullptr);
     window.RemoveAllTabs();
-    SetProjectWindow(before);
+    installed.Restore();
     EXPECT_EQ(CDlgHALVExpPlan::Instance(), nullptr);
     EXPECT_EQ(CDlgHALVExpPlanEdit::Instance(), nullptr);
     EXPECT_EQ(CDlgHALVExpPlanList::Instance(), nullptr);

@@ -19,6 +19,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/MSFlexGrid.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -43,15 +44,6 @@ const QString kLeft = QStringLiteral("Side Frame -L");
 const QString kRight = QStringLiteral("Side Frame -R");
 const QString kCabin = QStringLiteral("Cabin");
 
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(m_before); }
-
-private:
-    DialogRunner m_before;
-};
-
 QStringList Ids(const char* stem, int first, int last)
 {
     QStringList ids;
@@ -68,9 +60,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testing_support::UseEnglishBundle());
-        m_before = GetOpenProjectDocument();
         doc.SetPathName(QDir(env.tempPath()).filePath(QStringLiteral("project.vrn")));
-        SetOpenProjectDocument(&doc);
+        m_hooks.Install(SetOpenProjectDocument, &doc);
         root = doc.GetProject();
         const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
         ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}));
@@ -93,9 +84,7 @@ protected:
 
     void TearDown() override
     {
-        SetPlanAddSubsystemRunner({});
-        SetPlanAddSubsystemHook({});
-        SetOpenProjectDocument(m_before);
+        m_hooks.RestoreAll();
     }
 
     void AddSensors(const QStringList& ids, int unitCode)
@@ -176,8 +165,7 @@ protected:
     CVARNODoc doc;
     CVARNOProject* root = nullptr;
 
-private:
-    CVARNODoc* m_before = nullptr;
+    CHookInstallations m_hooks;
 };
 
 // ---------------------------------------------------------------- the grid
@@ -324,7 +312,7 @@ TEST_F(AssignmentDialogs, PlanWithoutRoomKeepsTheDialogAndTheAssignment)
 TEST_F(AssignmentDialogs, GridRowOpensTheSelectionAndMarksTheProjectModified)
 {
     QString asked;
-    ScopedRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto* select = dynamic_cast<CDlgSelectSensors*>(&d);
         if (!select)
             return int(QDialog::Rejected);
@@ -400,7 +388,7 @@ TEST_F(AssignmentDialogs, LocalPointsFileIsWrittenAndReadBack)
 TEST_F(AssignmentDialogs, FileImportFirstShowsTheDialogOnlyWhenAFileWasRead)
 {
     int shown = 0;
-    ScopedRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         shown += dynamic_cast<CDlgAssignSensors*>(&d) != nullptr;
         return int(QDialog::Accepted);
     });
@@ -539,9 +527,9 @@ TEST_F(AssignmentDialogs, InstalledRunnerRunsTheDialogOnThePlanOfTheOpenProject)
 {
     SetPoints(kDash, Ids("A", 1, 2));
     CTLXSensorMap* plan = AddPlan(0, 4);
-    InstallPlanAddSubsystemDialogs([this] { return root; });
+    InstallPlanAddSubsystemDialogs([this] { return root; }, &m_hooks);
     ASSERT_TRUE(HasPlanAddSubsystemRunner());
-    ScopedRunner runner([](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         auto* add = dynamic_cast<CDlgExpPlanAddSubsystem*>(&d);
         if (!add)
             return int(QDialog::Rejected);

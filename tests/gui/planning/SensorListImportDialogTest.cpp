@@ -11,6 +11,7 @@
 #include "gui/planning/SensorWindow.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -21,16 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Makes the document the open project document for the life of the object.
-class ScopedOpenDocument {
-public:
-    explicit ScopedOpenDocument(IProjectDocument* doc) : m_before(SetOpenProjectDocumentLink(doc)) {}
-    ~ScopedOpenDocument() { SetOpenProjectDocumentLink(m_before); }
-
-private:
-    IProjectDocument* m_before;
-};
 
 
 void Row(WorkbookSheet& s, int row, std::initializer_list<const char*> texts)
@@ -66,7 +57,7 @@ TEST(SensorListImportDialog, ListsTheSheetsAndAddsTheSelectedRowsOnce)
 {
     testing_support::TestEnvironment env;
     CVARNODoc doc;
-    ScopedOpenDocument open(&doc);
+    const CScopedHook open = InstallHook(SetOpenProjectDocumentLink, &doc);
     CSensorProject* project = doc.GetProject()->GetSensorProject();
     CSensorFrame frame;
     frame.GetDocument()->SetSensorProject(project);

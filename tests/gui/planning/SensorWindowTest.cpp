@@ -10,6 +10,7 @@
 #include "gui/planning/SensorWindow.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -28,25 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Makes the document the open project document for the life of the object.
-class ScopedOpenDocument {
-public:
-    explicit ScopedOpenDocument(IProjectDocument* doc) : m_before(SetOpenProjectDocumentLink(doc)) {}
-    ~ScopedOpenDocument() { SetOpenProjectDocumentLink(m_before); }
-
-private:
-    IProjectDocument* m_before;
-};
-
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(m_before); }
-
-private:
-    DialogRunner m_before;
-};
 
 SENSORINFO Sensor(const char* id, int unitCode, float sensitivity, float limit, int gFlag = 0)
 {
@@ -99,7 +81,7 @@ protected:
 
     testing_support::TestEnvironment env;
     CVARNODoc doc;
-    ScopedOpenDocument open{&doc};
+    CScopedHook open = InstallHook(SetOpenProjectDocumentLink, &doc);
     CSensorProject* project = nullptr;
     CSensorFrame frame;
 };
@@ -190,7 +172,7 @@ TEST_F(SensorWindow, DeletingTwoSelectedRowsDeletesBothAfterTheQuestion)
 TEST_F(SensorWindow, EditingASensorStoredPerGStoresItPerMetrePerSecondSquared)
 {
     bool ran = false;
-    ScopedRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto& dlg = dynamic_cast<CDlgSensorProperty&>(d);
         ran = true;
         // Type 0 (per G), its list disabled; 100 mV/G and 50 G shown.
@@ -232,7 +214,7 @@ TEST_F(SensorWindow, ASelectedRowKeepsItsTextVisibleAfterItsPropertiesAreCancell
 {
     frame.resize(800, 400);
     frame.show();
-    ScopedRunner runner([](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         d.reject();
         return d.result();
     });
@@ -249,7 +231,7 @@ TEST_F(SensorWindow, ASelectedRowKeepsItsTextVisibleAfterItsPropertiesAreCancell
 
 TEST_F(SensorWindow, EditingRefusesAnIdAnotherSensorHolds)
 {
-    ScopedRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto& dlg = dynamic_cast<CDlgSensorProperty&>(d);
         dlg.IdEdit()->setText(QStringLiteral("MIC1"));
         dlg.accept();
@@ -266,7 +248,7 @@ TEST_F(SensorWindow, EditingRefusesAnIdAnotherSensorHolds)
 
 TEST_F(SensorWindow, GToggleShowsTheValuesPerGAndBack)
 {
-    ScopedRunner runner([&](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         auto& dlg = dynamic_cast<CDlgSensorProperty&>(d);
         EXPECT_EQ(dlg.TypeList()->currentIndex(), 1);
         EXPECT_TRUE(dlg.GToggle()->isEnabled());
@@ -291,7 +273,7 @@ TEST_F(SensorWindow, GToggleShowsTheValuesPerGAndBack)
 TEST_F(SensorWindow, NewSensorDialogStartsWithTheTypeOfTheTabAndAddsEachOk)
 {
     CSensorIdProposer proposer;
-    CDlgSensorProperty::SetIdProposer(&proposer);
+    const CScopedHook idProposer = InstallHook(&CDlgSensorProperty::SetIdProposer, &proposer);
     view()->SetActiveTab(2);
     frame.ExecuteCommand(SensorWindowCmd::NewSensor);
     CDlgSensorProperty* dlg = view()->PropertyDialog();
@@ -341,7 +323,6 @@ TEST_F(SensorWindow, NewSensorDialogStartsWithTheTypeOfTheTabAndAddsEachOk)
     ASSERT_NE(view()->PropertyDialog(), nullptr);
     EXPECT_EQ(view()->PropertyDialog()->TypeList()->currentIndex(), 2);
     EXPECT_EQ(view()->PropertyDialog()->IdEdit()->text(), QStringLiteral("Sensor3"));
-    CDlgSensorProperty::SetIdProposer(nullptr);
 }
 
 TEST(SensorPropertyDialog, ReadOnlyValuesAreStillChecked)
@@ -486,7 +467,7 @@ TEST(SensorWindowOpening, OneWindowAtATime)
 {
     testing_support::TestEnvironment env;
     CVARNODoc doc;
-    ScopedOpenDocument open(&doc);
+    const CScopedHook open = InstallHook(SetOpenProjectDocumentLink, &doc);
     CSensorProject* project = doc.GetProject()->GetSensorProject();
     QMdiArea area;
     area.setViewMode(QMdiArea::SubWindowView);
@@ -538,7 +519,7 @@ TEST(SensorWindowOpening, WindowOfAClosedProjectIsReplaced)
     QMdiSubWindow* window = nullptr;
     CSensorFrame* frame = nullptr;
     {
-        ScopedOpenDocument open(first.get());
+        const CScopedHook open = InstallHook(SetOpenProjectDocumentLink, first.get());
         window = OpenSensorWindow(first->GetProject()->GetSensorProject(), first.get(), maker);
         ASSERT_NE(window, nullptr);
         frame = dynamic_cast<CSensorFrame*>(window->widget());
@@ -553,7 +534,7 @@ TEST(SensorWindowOpening, WindowOfAClosedProjectIsReplaced)
     EXPECT_TRUE(env.ui().Calls().empty());
 
     CVARNODoc second;
-    ScopedOpenDocument open(&second);
+    const CScopedHook open = InstallHook(SetOpenProjectDocumentLink, &second);
     QMdiSubWindow* next = OpenSensorWindow(second.GetProject()->GetSensorProject(), &second, maker);
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, window);

@@ -16,6 +16,7 @@
 #include "gui/planning/PreprocessingSteps.h"
 #include "gui/planning/UFImportDialogs.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -40,15 +41,14 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(testing_support::UseEnglishBundle());
-        m_before = GetOpenProjectDocument();
-        SetOpenProjectDocument(&doc);
+        m_open = InstallHook(SetOpenProjectDocument, &doc);
         CVARNOProject* root = doc.GetProject();
         root->GetSubsystemTable()->Add(QStringLiteral("Side"));
         root->GetSubsystemTable()->Add(QStringLiteral("Dash"));
         root->SetTargetSubsystem(QStringLiteral("Cabin"));
         SetCounts({{"Cabin", 1}, {"Dash", 2}, {"Side", 3}});
     }
-    void TearDown() override { SetOpenProjectDocument(m_before); }
+    void TearDown() override { m_open.Restore(); }
 
     void SetCounts(std::initializer_list<std::pair<const char*, int>> counts)
     {
@@ -86,7 +86,7 @@ protected:
     CUFNodeMap map;
 
 private:
-    CVARNODoc* m_before = nullptr;
+    CScopedHook m_open;
 };
 
 TEST_F(GlobalNodeDialog, LocalPointsWithoutANodeAreNumberedInRowOrder)

@@ -12,6 +12,7 @@
 #include "core/project/VARNOProject.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -55,12 +56,12 @@ protected:
     // Runs the options sheet with fn in place of the user.
     bool Run(const std::function<void(CPSheetOptions&)>& fn)
     {
-        DialogRunner before = SetDialogRunner([&](QDialog& d) {
+        CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             fn(dynamic_cast<CPSheetOptions&>(d));
             return d.result();
         });
         const bool ok = CPSheetOptions::Run(QStringLiteral("Options"), options());
-        SetDialogRunner(std::move(before));
+        runner.Restore();
         return ok;
     }
 
@@ -211,10 +212,10 @@ TEST_F(OptionsSheetTest, SaveDefaultsWritesTheDisplayValuesToTheStore)
     // A store that does not open: its own message, then the page's.
     page->CellWidthEdit()->setText(QStringLiteral("23"));
     CFailingSettingsBackend failing;
-    ISettingsBackend* before = SetSettingsBackend(&failing);
+    CScopedHook backend = InstallHook(SetSettingsBackend, &failing);
     env.ui().Clear();
     page->SaveDefaultsButton()->click();
-    SetSettingsBackend(before);
+    backend.Restore();
     EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{ResString(Ids::RegistryOpenFailed),
                                                          QStringLiteral("The display settings could not be saved as defaults.")}));
     EXPECT_TRUE(page->SaveDefaultsButton()->isEnabled());

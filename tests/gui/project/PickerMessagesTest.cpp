@@ -11,6 +11,7 @@
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/NotingTemplate.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -47,12 +48,12 @@ protected:
         ASSERT_TRUE(chain.analytical);
         result = chain.Solve({1.0, 0.0, 0.0});
         ASSERT_TRUE(chain.solved);
-        SetOpenProjectDocument(&doc);
+        m_open = InstallHook(SetOpenProjectDocument, &doc);
         window.AddProjectTab(chain.analysis);
         // The result windows open through the templates of the result-view
         // context: a stand-in "DataView" notes what it is asked to show.
         templates.push_back(std::make_unique<testing_support::NotingTemplate>(opened));
-        SetResultViewContextProvider([this] {
+        m_contextProvider = InstallHook(SetResultViewContextProvider, [this] {
             ResultViewContext c;
             c.templates = &templates;
             return c;
@@ -60,9 +61,9 @@ protected:
     }
     void TearDown() override
     {
-        SetResultViewContextProvider(nullptr);
+        m_contextProvider.Restore();
         window.RemoveAllTabs();
-        SetOpenProjectDocument(nullptr);
+        m_open.Restore();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     std::vector<QString> Messages() { return env.ui().Messages(); }
@@ -74,6 +75,8 @@ protected:
     CDockTreeWnd window;
     std::vector<CMElement*> opened;
     std::vector<std::unique_ptr<CDocTemplate>> templates;
+    CScopedHook m_open;
+    CScopedHook m_contextProvider;
 };
 
 TEST_F(PickerMessages, VibrationLevelOfAHybridResultIsComputedShownAndOpened)

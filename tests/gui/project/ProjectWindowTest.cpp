@@ -3,6 +3,7 @@
 #include "core/elements/MElement.h"
 #include "core/project/VARNODoc.h"
 #include "gui/project/DockTreeWnd.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -49,13 +50,13 @@ protected:
     void SetUp() override
     {
         window.SetMainWindow(&main);
-        SetOpenProjectDocument(&doc);
+        m_open = InstallHook(SetOpenProjectDocument, &doc);
         doc.SetModifiedFlag(FALSE);
     }
     void TearDown() override
     {
         window.RemoveAllTabs();
-        SetOpenProjectDocument(nullptr);
+        m_open.Restore();
     }
     // A project element with a name, kept alive by the fixture.
     CMElement* Project(const char* name)
@@ -86,6 +87,7 @@ protected:
     Recorder main;
     CDockTreeWnd window;
     std::vector<std::unique_ptr<CMElement>> projects;
+    CScopedHook m_open;
 };
 
 TEST_F(ProjectWindowTest, RemovingAMiddleTabShiftsTheLaterTreesDown)

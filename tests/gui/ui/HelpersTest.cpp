@@ -7,6 +7,7 @@
 #include "gui/ui/WidgetUiSink.h"
 #include "gui/ui/ZuDataTipCtrl.h"
 #include "gui/ui/ZuDlgWizard.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 #include "platform/EventHold.h"
 #include "platform/UiSink.h"
@@ -33,14 +34,14 @@ TEST(DialogRunner, ADialogIsWideEnoughForItsTitle)
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Pre-processing Wizard of the measurement plan"));
     int width = 0;
-    const DialogRunner before = SetDialogRunner([&](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         d.show();
         QApplication::processEvents();
         width = d.width();
         return 0;
     });
     RunDialog(dialog);
-    SetDialogRunner(before);
+    runner.Restore();
     QFont bold = QApplication::font();
     bold.setBold(true);
     // The title in bold beside an icon and three title-bar buttons.
@@ -129,7 +130,7 @@ TEST(DlgProgress, PumpingRunsWaitingEvents)
 TEST(ProgressWindowSink, ShowsTheCoreProgressInTheWindowFromTheOutermostShowToItsHide)
 {
     CRecordingUiSink ui;
-    ScopedUiSink scoped(&ui);
+    const CScopedHook scoped = InstallHook(SetUiSink, &ui);
     CProgressWindowSink sink;
     sink.SetRange(0, 40, 2);
     sink.SetText(QStringLiteral("Scanning"));
@@ -162,7 +163,7 @@ TEST(ProgressWindowSink, CancelIsReportedUntilTheRunEndsAndTheUserIsToldItWasCan
 {
     ASSERT_TRUE(testing_support::UseEnglishBundle());
     CRecordingUiSink ui;
-    ScopedUiSink scoped(&ui);
+    const CScopedHook scoped = InstallHook(SetUiSink, &ui);
     CProgressWindowSink sink;
     sink.Show();
     GetProgressDialog()->CancelButton()->click();
@@ -182,7 +183,7 @@ TEST(ProgressWindowSink, CancelIsReportedUntilTheRunEndsAndTheUserIsToldItWasCan
 TEST(ProgressWindowSink, HidingAllClosesTheWindowOfNestedRunsWithoutTheCancelMessage)
 {
     CRecordingUiSink ui;
-    ScopedUiSink scoped(&ui);
+    const CScopedHook scoped = InstallHook(SetUiSink, &ui);
     CProgressWindowSink sink;
     sink.Show();
     sink.Show();
@@ -201,7 +202,7 @@ TEST(ProgressWindowSink, HidingAllClosesTheWindowOfNestedRunsWithoutTheCancelMes
 TEST(ProgressWindowSink, ACancelTheWorkNeverAskedAboutIsNotReported)
 {
     CRecordingUiSink ui;
-    ScopedUiSink scoped(&ui);
+    const CScopedHook scoped = InstallHook(SetUiSink, &ui);
     CProgressWindowSink sink;
     sink.Show();
     GetProgressDialog()->CancelButton()->click();
@@ -216,7 +217,7 @@ TEST(ProgressWindowSink, ACancelTheWorkNeverAskedAboutIsNotReported)
 TEST(ProgressWindowSink, DuringAnEventHoldNothingCancels)
 {
     CRecordingUiSink ui;
-    ScopedUiSink scoped(&ui);
+    const CScopedHook scoped = InstallHook(SetUiSink, &ui);
     CProgressWindowSink sink;
     sink.SetRange(0, 10, 1);
     {

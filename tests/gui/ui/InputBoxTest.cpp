@@ -2,6 +2,7 @@
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"
+#include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
 #include "support/TestSupport.h"
 
@@ -12,15 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class ScopedRunner {
-public:
-    explicit ScopedRunner(DialogRunner runner) : m_before(SetDialogRunner(std::move(runner))) {}
-    ~ScopedRunner() { SetDialogRunner(std::move(m_before)); }
-
-private:
-    DialogRunner m_before;
-};
 
 // Types the text and presses OK or Cancel; records what the box showed.
 DialogRunner Type(const QString& text, bool ok, QStringList* shown = nullptr)
@@ -38,7 +30,7 @@ DialogRunner Type(const QString& text, bool ok, QStringList* shown = nullptr)
 TEST(InputBox, OkGivesTheTypedTextAndShowsCaptionPromptAndValue)
 {
     QStringList shown;
-    ScopedRunner runner(Type(QStringLiteral("2.5"), true, &shown));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Type(QStringLiteral("2.5"), true, &shown));
     QString value = QStringLiteral("1");
     EXPECT_EQ(InputBox(QStringLiteral("Order to add:"), value, QStringLiteral("Add Order")), IDOK);
     EXPECT_EQ(value, QStringLiteral("2.5"));
@@ -47,7 +39,7 @@ TEST(InputBox, OkGivesTheTypedTextAndShowsCaptionPromptAndValue)
 
 TEST(InputBox, CancellingEmptiesTheCallersValue)
 {
-    ScopedRunner runner(Type(QStringLiteral("typed but cancelled"), false));
+    const CScopedHook runner = InstallHook(SetDialogRunner, Type(QStringLiteral("typed but cancelled"), false));
     QString value = QStringLiteral("kept?");
     EXPECT_EQ(InputBox(QStringLiteral("Parameter:"), value, QStringLiteral("Dump")), IDCANCEL);
     EXPECT_TRUE(value.isEmpty());

@@ -3,6 +3,7 @@
 // stays open when one refuses, Cancel applies nothing.
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/PropertySheet.h"
+#include "platform/ScopedHook.h"
 
 #include <QPushButton>
 #include <QStringList>
@@ -97,14 +98,14 @@ TEST(PropertySheet, ARefusingPageKeepsTheSheetOpenOnIt)
 TEST(PropertySheet, CancelAppliesNothingAndDoModalRunsThroughTheRunner)
 {
     Sheet s;
-    DialogRunner before = SetDialogRunner([&](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         EXPECT_EQ(&d, &s.sheet);
         EXPECT_TRUE(s.pages[0]->IsCreated()) << "the start page is made before the run";
         s.sheet.CancelButton()->click();
         return d.result();
     });
     EXPECT_EQ(s.sheet.DoModal(), QDialog::Rejected);
-    SetDialogRunner(std::move(before));
+    runner.Restore();
     EXPECT_EQ(s.log, QStringList{QStringLiteral("A init")});
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/results/HSEAPowerContribution.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 
 #include <QClipboard>
@@ -46,7 +47,6 @@ protected:
     void TearDown() override
     {
         CDlgCavPcView::CloseForElement(setup.function);
-        SetDialogRunner(nullptr);
     }
     // The window of the function, filled.
     CDlgCavPcView* Open()
@@ -221,7 +221,7 @@ TEST_F(CavPcView, FindingAContributorByNameSelectsIt)
     CDlgCavPcView* view = Open();
     ASSERT_NE(view, nullptr);
     QStringList offered;
-    SetDialogRunner([&offered](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&offered](QDialog& d) {
         auto& picker = dynamic_cast<CDlgSelectSubsystem&>(d);
         offered = picker.GetSubsystems();
         EXPECT_FALSE(picker.IsWaveTypeChoiceEnabled());

@@ -15,6 +15,7 @@
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -35,11 +36,11 @@ protected:
     void SetUp() override
     {
         templates = CreateResultViewTemplates();
-        SetResultViewContextProvider([this] { return Context(); });
+        m_contextProvider = InstallHook(SetResultViewContextProvider, [this] { return Context(); });
     }
     void TearDown() override
     {
-        SetResultViewContextProvider(nullptr);
+        m_contextProvider.Restore();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     ResultViewContext Context()
@@ -80,6 +81,7 @@ protected:
     CHSEAOptions options;
     QMdiArea area;
     std::vector<std::unique_ptr<CDocTemplate>> templates;
+    CScopedHook m_contextProvider;
 };
 
 TEST_F(ResultViewRouting, TheFirstRowThatTakesAnElementNamesAFamilyThatAcceptsIt)
@@ -198,7 +200,7 @@ TEST_F(ResultViewRouting, AnElementOpensInItsRoutedWindowOverTheInstalledTemplat
     CMElement folder(QStringLiteral("folder"), nullptr, ElementKind::Folder);
     EXPECT_EQ(OpenResultWindow(&folder, nullptr), nullptr);
     // Without templates in the context nothing opens.
-    SetResultViewContextProvider(nullptr);
+    m_contextProvider.Restore();
     auto* other = new CZuFunc(QStringLiteral("other"), 3, &root, ElementKind::InputPower);
     root.AddChild(other);
     EXPECT_EQ(OpenResultWindow(other, nullptr), nullptr);

@@ -23,6 +23,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -110,22 +111,12 @@ QString CopyText(const std::function<void(QTextStream&)>& fn)
     return text;
 }
 
-// The open project shows its data in dB while this lives.
-class ScopedDbDisplay {
-public:
-    ScopedDbDisplay() : m_previous(SetResultEnvironment(&m_env)) {}
-    ~ScopedDbDisplay() { SetResultEnvironment(m_previous); }
-    ScopedDbDisplay(const ScopedDbDisplay&) = delete;
-    ScopedDbDisplay& operator=(const ScopedDbDisplay&) = delete;
-
-private:
-    struct InDb : IResultEnvironment {
-        BOOL GetShowDataInDB() const override { return TRUE; }
-        int GetWeightingFilter() const override { return 0; }
-        BOOL IsStructure(const QString&) const override { return FALSE; }
-        BOOL IsAcoustic(const QString&) const override { return FALSE; }
-    } m_env;
-    IResultEnvironment* m_previous;
+// An open project that shows its data in dB.
+struct InDb : IResultEnvironment {
+    BOOL GetShowDataInDB() const override { return TRUE; }
+    int GetWeightingFilter() const override { return 0; }
+    BOOL IsStructure(const QString&) const override { return FALSE; }
+    BOOL IsAcoustic(const QString&) const override { return FALSE; }
 };
 
 class ResultViews : public ::testing::Test {
@@ -235,7 +226,8 @@ TEST_F(ResultViews, ACurveOfOneValidPointIsDrawnAsAMarker)
 {
     // In dB the bands without energy have no value ("----"): the curve of
     // the first RPM keeps its 100 Hz point alone, which no line can draw.
-    const ScopedDbDisplay inDb;
+    InDb dbDisplay;
+    const CScopedHook inDb = InstallHook(SetResultEnvironment, &dbDisplay);
     ShowInDb();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_ctx.area));
     CMElement root(QStringLiteral("Root"), nullptr, 0);
@@ -401,13 +393,10 @@ TEST_F(ResultViews, MultiVectorWindowStaysOnItsTableAfterBarPasteAndOptions)
         sel->AddRpmData(1000.0 * (e + 1), v);
     }
     int sheets = 0;
-    CResultWindow::SetOptionsSheetRunner([&](QWidget*) {
+    const CScopedHook optionsSheet = InstallHook(&CResultWindow::SetOptionsSheetRunner, [&](QWidget*) {
         ++sheets;
         return true;
     });
-    struct Restore {
-        ~Restore() { CResultWindow::SetOptionsSheetRunner(nullptr); }
-    } restore;
     auto* w = static_cast<CRMVDataWindow*>(CResultViewTemplate::WindowOf(Template("RMVView")->OpenView(sel, m_ctx.Get())));
     ASSERT_NE(w, nullptr);
     w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(2));
@@ -556,7 +545,8 @@ TEST_F(ResultViews, TheFirstValueColumnIsInViewAtFirstOpening)
     // In dB the energy header "Energy [dB (ref=1J)]" makes the value column
     // wider than the table pane's own 150 px. The header follows the open
     // project's option, which the result environment gives.
-    const ScopedDbDisplay inDb;
+    InDb dbDisplay;
+    const CScopedHook inDb = InstallHook(SetResultEnvironment, &dbDisplay);
     ShowInDb();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_ctx.area));
     CMElement root(QStringLiteral("Root"), nullptr, 0);
@@ -853,7 +843,7 @@ TEST_F(ResultViews, DataViewSearchAndModelHighlight)
     ASSERT_TRUE(w->CanSearch());
     // OK without a choice: message 6200 and the dialog stays; then a choice.
     int shown = 0;
-    const DialogRunner before = SetDialogRunner([&](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         ++shown;
         auto& dlg = dynamic_cast<CSearchDataInVectorDlg&>(d);
         dlg.accept();
@@ -863,7 +853,7 @@ TEST_F(ResultViews, DataViewSearchAndModelHighlight)
         return dlg.result();
     });
     w->OnSearch();
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_EQ(shown, 1);
     ASSERT_FALSE(m_env.ui().Messages().empty());
     EXPECT_EQ(m_env.ui().Messages()[0], Res(6200));

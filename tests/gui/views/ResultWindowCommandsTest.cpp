@@ -17,6 +17,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/ui/DialogRunner.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -163,12 +164,12 @@ TEST_F(ResultWindowCommands, SearchServesMatrixAndVectorTablesOnly)
     ASSERT_TRUE(State(w, kSearch).m_enabled);
     // The search dialog is the one the command shows.
     bool asked = false;
-    DialogRunner before = SetDialogRunner([&](QDialog& d) {
+    CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
         asked = dynamic_cast<CSearchDataInMatrixDlg*>(&d) != nullptr;
         return int(QDialog::Rejected);
     });
     EXPECT_TRUE(w->ExecuteCommand(kSearch));
-    SetDialogRunner(before);
+    runner.Restore();
     EXPECT_TRUE(asked);
 
     // A table of an RPM selector is neither.

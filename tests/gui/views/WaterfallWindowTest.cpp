@@ -660,7 +660,7 @@ TEST_F(WaterfallWindow, AMissingUniversalFileIsToldAfterTheProgressHasClosed)
     ASSERT_TRUE(QFile::remove(gone));
 
     testing_support::MessagesOverProgress messages(env.progress());
-    ScopedUiSink telling(&messages);
+    const CScopedHook telling = InstallHook(SetUiSink, &messages);
     CTlxWaterFallTemplate templ;
     CTlxWaterFallFrame* frame = templ.OpenWaterfall(external, 0, &area);
     ASSERT_NE(frame, nullptr) << "a failed import still opens the window";

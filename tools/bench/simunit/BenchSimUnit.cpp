@@ -5,6 +5,7 @@
 //   bench_simunit [seconds]
 #include "core/acquisition/AcqClock.h"
 #include "core/acquisition/SimTlxUnit.h"
+#include "platform/ScopedHook.h"
 #include "BenchRatio.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
     const int n = static_cast<int>(seconds * 102400.0);
 
     CManualAcqClock clock;
-    ScopedAcqClock scope(&clock);
+    const CScopedHook scope = InstallHook(SetAcqClock, &clock);
     CSimTlxSetup setup;
     CSimTlxSystem::Instance().Configure(setup);
     CSimTlxDevice device(CSimTlxSystem::Instance());
