@@ -63,17 +63,6 @@ IProgressSink* SetProgressSink(IProgressSink* sink);
 // thread's progress never reaches the main thread's pane.
 IProgressSink* SetThreadProgressSink(IProgressSink* sink);
 
-class ScopedThreadProgressSink {
-public:
-    explicit ScopedThreadProgressSink(IProgressSink* sink) : m_before(SetThreadProgressSink(sink)) {}
-    ~ScopedThreadProgressSink() { SetThreadProgressSink(m_before); }
-    ScopedThreadProgressSink(const ScopedThreadProgressSink&) = delete;
-    ScopedThreadProgressSink& operator=(const ScopedThreadProgressSink&) = delete;
-
-private:
-    IProgressSink* m_before;
-};
-
 // Turns one message of the progress protocol into calls on a sink:
 // range (bounds in the low and high word of wParam, read as unsigned
 // 16-bit values; lParam the step), show, hide, step and text (wParam points

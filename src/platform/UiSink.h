@@ -119,14 +119,3 @@ int AfxMessageBox(UINT stringId, UINT type = MB_OK);
 // The same with secondary detail below the main sentence.
 int AfxMessageBox(const QString& text, const QString& detail, UINT type);
 
-// Installs a sink for the calling thread for one scope.
-class ScopedThreadUiSink {
-public:
-    explicit ScopedThreadUiSink(IUiSink* sink) : m_before(SetThreadUiSink(sink)) {}
-    ~ScopedThreadUiSink() { SetThreadUiSink(m_before); }
-    ScopedThreadUiSink(const ScopedThreadUiSink&) = delete;
-    ScopedThreadUiSink& operator=(const ScopedThreadUiSink&) = delete;
-
-private:
-    IUiSink* m_before;
-};

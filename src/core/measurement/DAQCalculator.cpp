@@ -15,6 +15,7 @@
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
 #include "core/projectbase/BaseProject.h"
+#include "platform/ScopedHook.h"
 #include "platform/Format.h"
 #include "platform/Progress.h"
 #include "platform/Settings.h"
@@ -135,9 +136,9 @@ struct Outcome {
 // frees before it returns, and what it would say goes into the outcome.
 void CalculateExperiment(CDAQExperiment* experiment, Outcome& outcome)
 {
-    ScopedThreadUiSink messages(&outcome.messages);
+    const CScopedHook messages = InstallHook(SetThreadUiSink, static_cast<IUiSink*>(&outcome.messages));
     CRecordingProgressSink progress;
-    ScopedThreadProgressSink quiet(&progress);
+    const CScopedHook quiet = InstallHook(SetThreadProgressSink, static_cast<IProgressSink*>(&progress));
     // The channels are read block by block as the calculation needs them.
     const CDeferredSampleReading deferred;
     try {

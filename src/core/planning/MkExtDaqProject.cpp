@@ -22,6 +22,7 @@
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "platform/ScopedHook.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Progress.h"
@@ -605,7 +606,7 @@ CoreStatus CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
     COrderedWork<std::unique_ptr<FileScan>> work(count, threads, [&](std::size_t i) {
         auto scan = std::make_unique<FileScan>();
         CRecordingProgressSink quiet;
-        ScopedThreadProgressSink noProgress(&quiet);
+        const CScopedHook noProgress = InstallHook(SetThreadProgressSink, static_cast<IProgressSink*>(&quiet));
         CUFImportScanner scanner([&scan](std::unique_ptr<CHALVUFIndex> index) {
             scan->indexes.push_back(std::move(index));
             return CoreStatus();
@@ -886,7 +887,7 @@ void CMkExtDaqProject::FillBandVectors(CUFDaqData& entry, const TAG_UFRPMINFO& g
         (ahead.size() + kBlock - 1) / kBlock, threads,
         [&](std::size_t b) {
             CRecordingUiSink quiet;
-            ScopedThreadUiSink messages(&quiet);
+            const CScopedHook messages = InstallHook(SetThreadUiSink, static_cast<IUiSink*>(&quiet));
             CUFTextFile file;
             for (std::size_t i = b * kBlock; i < ahead.size() && i < (b + 1) * kBlock; ++i)
                 entry.ReadAhead(*ahead[i], gSetting, squareRoot, file);

@@ -1,6 +1,7 @@
 #include "core/project/AutomationServer.h"
 
 #include "core/office/DispatchWire.h"
+#include "platform/ScopedHook.h"
 #include "platform/EventHold.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -178,7 +179,7 @@ QDBusMessage CAutomationServer::Answer(const QDBusMessage& call)
     CCallMessages messages(Ui());
     QDBusMessage reply;
     {
-        ScopedThreadUiSink scope(&messages);
+        const CScopedHook scope = InstallHook(SetThreadUiSink, static_cast<IUiSink*>(&messages));
         reply = Dispatch(call);
     }
     if (messages.Texts().isEmpty() || reply.type() == QDBusMessage::ErrorMessage)

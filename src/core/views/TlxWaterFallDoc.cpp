@@ -12,6 +12,7 @@
 #include "core/planning/UFWorkers.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
+#include "platform/ScopedHook.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Progress.h"
@@ -700,7 +701,7 @@ CoreStatus CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileInde
         [&](std::size_t i) {
             Scanner::Block block;
             CRecordingUiSink quiet;
-            ScopedThreadUiSink messages(&quiet);
+            const CScopedHook messages = InstallHook(SetThreadUiSink, static_cast<IUiSink*>(&quiet));
             Scanner reader(*this, fileIndex);
             block.store = CZuValueStore::Create();
             reader.SetRecording(&block.datasets, block.store);
