@@ -14,6 +14,7 @@
 #include "core/modeldb/ModelData.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/HSEAPowerContribution.h"
@@ -221,7 +222,8 @@ TEST(ModelWindowDemo, TableCellsSelectAndColourTheModel)
     testing_support::TestEnvironment env;
     const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
     ASSERT_FALSE(path.isEmpty());
-    InstallOpenProjectProviders();
+    CHookInstallations providers;
+    InstallOpenProjectProviders(&providers);
     auto project = std::make_unique<CVARNODoc>();
     ASSERT_TRUE(project->OnOpenDocument(path));
     CVARNOProject* root = project->GetProject();

@@ -12,6 +12,7 @@
 #include "core/analysis/SingleInputEnergyTable.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "support/TestSupport.h"
@@ -275,7 +276,8 @@ TEST(SplWindowsDemo, TheDemoRpmAnalysisReachesBothWindowsWithLevels)
     ASSERT_FALSE(path.isEmpty());
     const demo::RunUpPlan plan = demo::PlanRunUp(model);
     ASSERT_FALSE(plan.target.isEmpty());
-    InstallOpenProjectProviders();
+    CHookInstallations providers;
+    InstallOpenProjectProviders(&providers);
     auto doc = std::make_unique<CVARNODoc>();
     ASSERT_TRUE(doc->OnOpenDocument(path));
     CVARNOProject* root = doc->GetProject();

@@ -11,6 +11,7 @@
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
+#include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/views/TlxWaterFallDoc.h"
@@ -495,7 +496,8 @@ TEST_F(WaterfallWindow, OpensOverTheDemoDaqProjectOnTheTargetSubsystem)
     const QString path =
         demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
     ASSERT_FALSE(path.isEmpty());
-    InstallOpenProjectProviders();
+    CHookInstallations providers;
+    InstallOpenProjectProviders(&providers);
     CVARNODoc project;
     ASSERT_TRUE(project.OnOpenDocument(path));
     CDaqProject* daq = project.GetProject()->GetDaqProject(0);
@@ -566,7 +568,8 @@ TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
     const QString path =
         demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
     ASSERT_FALSE(path.isEmpty());
-    InstallOpenProjectProviders();
+    CHookInstallations providers;
+    InstallOpenProjectProviders(&providers);
     CVARNODoc project;
     ASSERT_TRUE(project.OnOpenDocument(path));
     CTlxWaterFallTemplate templ;
@@ -614,7 +617,8 @@ TEST_F(WaterfallWindow, NoCheckedExperimentOpensTheEmptyChartAndSaysSo)
     const QString path =
         demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
     ASSERT_FALSE(path.isEmpty());
-    InstallOpenProjectProviders();
+    CHookInstallations providers;
+    InstallOpenProjectProviders(&providers);
     CVARNODoc project;
     ASSERT_TRUE(project.OnOpenDocument(path));
     CDaqProject* daq = project.GetProject()->GetDaqProject(0);
@@ -647,7 +651,8 @@ TEST_F(WaterfallWindow, AMissingUniversalFileIsToldAfterTheProgressHasClosed)
     const QString path =
         demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
     ASSERT_FALSE(path.isEmpty());
-    InstallOpenProjectProviders();
+    CHookInstallations providers;
+    InstallOpenProjectProviders(&providers);
     CVARNODoc project;
     ASSERT_TRUE(project.OnOpenDocument(path));
     CExtUFDaqProject* external = nullptr;
