@@ -2,6 +2,7 @@
 // that a second call reuses it, and that an older or damaged one is made
 // again.
 #include "core/project/DemoProjectMaker.h"
+#include "support/ExperimentLevels.h"
 
 #include "core/acquisition/OmraChDB.h"
 #include "core/analysis/AnalysisFolders.h"
@@ -62,16 +63,7 @@ void Kinds(const CMElement* e, QSet<int>& out)
         Kinds(e->GetChild(i), out);
 }
 
-// The band levels of an experiment's two subsystems, row by row.
-std::vector<double> BandLevels(const CDAQExperiment* e)
-{
-    std::vector<double> levels;
-    for (const CZuRpmFunc* f : {e->GetFirstSubsystemRpmFunc(), e->GetSecondSubsystemRpmFunc()})
-        for (int row = 0; f && row < f->GetRpmCount(); ++row)
-            for (int band = 0; band < f->GetFreqCount(); ++band)
-                levels.push_back(f->DataValue(row, band));
-    return levels;
-}
+using testing_support::BandLevels;
 
 // The settings file of the test's store.
 QString SettingsFile()

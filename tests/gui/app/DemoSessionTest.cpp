@@ -3,6 +3,7 @@
 // and the switches the demo turns on hold for its session only, the user's
 // stored options staying as they were.
 #include "CommandTestSupport.h"
+#include "support/ExperimentLevels.h"
 
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
@@ -30,16 +31,7 @@ using namespace app_testing;
 
 namespace {
 
-// The band levels of an experiment's two subsystems, row by row.
-std::vector<double> BandLevels(const CDAQExperiment* e)
-{
-    std::vector<double> levels;
-    for (const CZuRpmFunc* f : {e->GetFirstSubsystemRpmFunc(), e->GetSecondSubsystemRpmFunc()})
-        for (int row = 0; f && row < f->GetRpmCount(); ++row)
-            for (int band = 0; band < f->GetFreqCount(); ++band)
-                levels.push_back(f->DataValue(row, band));
-    return levels;
-}
+using testing_support::BandLevels;
 
 // Every value of the settings file but the recent-file list, which opening
 // any project rewrites.
