@@ -250,6 +250,14 @@ int CMultiTLXInterface::Open()
     return 1;
 }
 
+CoreStatus CMultiTLXInterface::TakeOpenMessages()
+{
+    CoreStatus told;
+    for (auto& u : m_units)
+        told = told.Then(u->TakeOpenMessages());
+    return told;
+}
+
 int CMultiTLXInterface::Configure(int x)
 {
     for (auto& u : m_units)

@@ -15,6 +15,7 @@
 // RemoveUnit, AbortWorkers and destruction end it and wait for it.
 #include "core/acquisition/DAQInterface.h"
 #include "core/channels/TlxConfig.h"
+#include "core/common/CoreStatus.h"
 
 #include <memory>
 #include <thread>
@@ -58,6 +59,9 @@ public:
     void AbortWorkers();
 
     int Open() override;
+    // What the units' opens had to tell, unit by unit (see
+    // CTLXDAQInterface::TakeOpenMessages); taking it empties it.
+    CoreStatus TakeOpenMessages();
     int Configure(int x) override;
     int GetMaxFrequency() override;
     int SetChannelRange(int channel, double volts) override;

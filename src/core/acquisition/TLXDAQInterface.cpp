@@ -145,7 +145,14 @@ void CTLXDAQInterface::InitialiseChannels()
     reader.SetInterface(this);
     reader.AddModel(&m_model);
     reader.ReadAll();
-    reader.VerifyAll();
+    m_openMessages = reader.VerifyAll();
+}
+
+CoreStatus CTLXDAQInterface::TakeOpenMessages()
+{
+    CoreStatus told;
+    std::swap(told, m_openMessages);
+    return told;
 }
 
 int CTLXDAQInterface::Close()

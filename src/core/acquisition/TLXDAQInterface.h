@@ -11,6 +11,7 @@
 #include "core/acquisition/DAQInterface.h"
 #include "core/acquisition/TlxDriver.h"
 #include "core/channels/TlxConfig.h"
+#include "core/common/CoreStatus.h"
 
 #include <QString>
 
@@ -35,6 +36,10 @@ public:
     ~CTLXDAQInterface() override;
 
     int Open() override;
+    // What the check of the configuration model against the hardware at
+    // the last open had to tell (boards and units that do not match), for
+    // the caller to show; taking it empties it.
+    CoreStatus TakeOpenMessages();
     int GetMaxFrequency() override;
     int SetChannelRange(int channel, double volts) override;
     int SetAllChannelRanges(double volts) override;
@@ -139,6 +144,7 @@ private:
     std::atomic<std::int64_t> m_openTimeMs{0};
     int m_nMasterBoard = -1;
     int m_nCascadeRole = -1;
+    CoreStatus m_openMessages;
     int m_nUsable = 1;
     std::atomic<int> m_nMonitoring{0};
     std::thread m_worker;

@@ -3,7 +3,6 @@
 #include "core/acquisition/TLXDAQInterface.h"
 #include "core/channels/TlxConfig.h"
 #include "platform/Resources.h"
-#include "platform/UiSink.h"
 
 void CTlxConfigReader::SetInterface(CTLXDAQInterface* unit)
 {
@@ -27,12 +26,13 @@ int CTlxConfigReader::ReadAll()
     return ok;
 }
 
-int CTlxConfigReader::VerifyAll()
+CoreStatus CTlxConfigReader::VerifyAll()
 {
+    CoreStatus told;
     for (CTlxOmraChMgr* m : m_models)
         if (m)
-            VerifyModel(*m);
-    return 1;
+            told = told.Then(VerifyModel(*m));
+    return told;
 }
 
 QString CTlxConfigReader::TextAt(const std::vector<std::uint8_t>& block, std::size_t at, std::size_t maxLength)
@@ -163,8 +163,9 @@ int CTlxConfigReader::ReadChannel(CTlxOmraChMgr& model, int board, int position,
     return 1;
 }
 
-void CTlxConfigReader::VerifyModel(CTlxOmraChMgr& model)
+CoreStatus CTlxConfigReader::VerifyModel(CTlxOmraChMgr& model)
 {
+    CoreStatus told;
     CTlxOmraChInfoList& channels = model.GetChannels();
     for (int i = 0; i < channels.GetSize(); ++i) {
         CTlxOmraChInfo& c = channels[i];
@@ -174,12 +175,12 @@ void CTlxConfigReader::VerifyModel(CTlxOmraChMgr& model)
         const int b = unit->GetBoard()->GetBoardNumber();
         const int h = c.GetHardwareChannel();
         if (GetBoardName(b) != unit->GetBoard()->GetName()) {
-            AfxMessageBox(FormatResString(AcquisitionIds::BoardMismatch, {b + 1}), MB_OK);
+            told = told.Then(CoreStatus::Done(AcquisitionIds::BoardMismatch, {b + 1}).WithBoxType(MB_OK));
             continue;
         }
         const QString serial = GetUnitSerial(b, h);
         if (serial != c.GetSerial()) {
-            AfxMessageBox(FormatResString(AcquisitionIds::UnitMismatch, {serial}), MB_OK);
+            told = told.Then(CoreStatus::Done(AcquisitionIds::UnitMismatch, {serial}).WithBoxType(MB_OK));
             continue;
         }
         unit->SetStatus(IsUnitPresent(b, h) ? 1 : 0);
@@ -192,4 +193,5 @@ void CTlxConfigReader::VerifyModel(CTlxOmraChMgr& model)
             bits += 2;
         c.SetStatusBits(bits);
     }
+    return told;
 }

@@ -7,6 +7,7 @@
 // the unit code at byte 3, the unit serial at bytes 4..8, the 1-based unit
 // channel number at byte 9 and the unit text at bytes 10..13.
 #include "core/acquisition/TlxDriver.h"
+#include "core/common/CoreStatus.h"
 
 #include <QString>
 
@@ -35,9 +36,12 @@ public:
     void AddModel(CTlxOmraChMgr* model) { m_models.push_back(model); }
 
     int ReadAll();
-    int VerifyAll();
+    // Checks every model against the hardware; the status tells each board
+    // and unit that does not match what the model holds (the others are
+    // checked all the same).
+    CoreStatus VerifyAll();
     int ReadModel(CTlxOmraChMgr& model);
-    void VerifyModel(CTlxOmraChMgr& model);
+    CoreStatus VerifyModel(CTlxOmraChMgr& model);
 
     int ReadBoardBlock(int board, std::vector<std::uint8_t>& buffer);
     int ReadChannelBlock(int board, int channel, std::vector<std::uint8_t>& buffer);

@@ -28,12 +28,31 @@ CoreStatus CoreStatus::WithBoxType(UINT type) const
 
 CoreStatus CoreStatus::Then(const CoreStatus& next) const
 {
+    // Done with nothing to tell: only next has something to say.
+    if (m_ok && m_id == 0 && m_next.empty())
+        return next;
     CoreStatus status = *this;
     status.m_ok = m_ok && next.m_ok;
     CoreStatus first = next;
     first.m_next.clear();
     status.m_next.push_back(std::move(first));
     status.m_next.insert(status.m_next.end(), next.m_next.begin(), next.m_next.end());
+    return status;
+}
+
+CoreStatus CoreStatus::WithDetail(const QString& detail) const
+{
+    CoreStatus status = *this;
+    status.m_detail = detail;
+    return status;
+}
+
+CoreStatus CoreStatus::AsDone() const
+{
+    CoreStatus status = *this;
+    status.m_ok = true;
+    for (CoreStatus& next : status.m_next)
+        next.m_ok = true;
     return status;
 }
 
@@ -51,6 +70,8 @@ int ShowOne(const CoreStatus& status, UINT type)
 {
     if (status.id() == 0)
         return IDOK;
+    if (!status.Detail().isEmpty())
+        return AfxMessageBox(status.Text(), status.Detail(), status.BoxType(type));
     if (status.args().empty())
         return AfxMessageBox(status.id(), status.BoxType(type));
     return AfxMessageBox(status.Text(), status.BoxType(type));

@@ -11,6 +11,7 @@
 // its own box type (a file given up after the dataset that could not be
 // read, then the import that failed). A flow that ends well may still have
 // something to tell (Done with an id: the import has finished).
+#include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Types.h"
 #include "platform/UiSink.h"
@@ -35,8 +36,14 @@ public:
     CoreStatus WithBoxType(UINT type) const;
     // This status followed by next: next's messages are told after this
     // one's (and after those that follow it already); the result failed
-    // when either failed.
+    // when either failed. Done with nothing to tell, this status gives
+    // next itself, so that messages are gathered from a done status.
     CoreStatus Then(const CoreStatus& next) const;
+    // The same status with a secondary text below its message (the file
+    // it concerns, what exactly failed).
+    CoreStatus WithDetail(const QString& detail) const;
+    // The same messages for a flow that went on after them: done.
+    CoreStatus AsDone() const;
 
     bool ok() const { return m_ok; }
     // The string id of the message; 0 when there is nothing to tell.
@@ -46,6 +53,8 @@ public:
     QString Text() const;
     // The box type of the message: its own, else the one given.
     UINT BoxType(UINT given = MB_OK) const { return m_type.value_or(given); }
+    // The secondary text of the message; empty when it has none.
+    const QString& Detail() const { return m_detail; }
     // The messages told after this one, in order (none of them has
     // follow-ons of its own).
     const std::vector<CoreStatus>& FollowOn() const { return m_next; }
@@ -55,10 +64,25 @@ private:
     UINT m_id = 0;
     std::vector<FmtArg> m_args;
     std::optional<UINT> m_type;
+    QString m_detail;
     std::vector<CoreStatus> m_next;
 };
 
-// Shows the message of a status in a message box through the UI sink, then
+// An archive that cannot be read, thrown by a Serialize that knows what to
+// tell the user of it: the code that called into the archive shows the
+// status in place of its own report.
+class CArchiveStatusException : public CArchiveException {
+public:
+    CArchiveStatusException(Cause cause, const QString& message, CoreStatus status)
+        : CArchiveException(cause, message), m_status(std::move(status)) {}
+    const CoreStatus& Status() const { return m_status; }
+
+private:
+    CoreStatus m_status;
+};
+
+// Shows the message of a status in a message box through the UI sink (its
+// detail as the box's secondary text), then
 // its follow-on messages in order, each in the box type it carries, else
 // in the type given. Gives the answer to the status's own message; IDOK
 // when it has none (follow-on messages are shown all the same).

@@ -116,6 +116,14 @@ void RebuildOrderFunc(CMultiVectorFunction* o, CZuRpmMultiVecFunc* m, const CSub
     }
 }
 
+// What is told of a file as it is met: that it is no acquisition data file.
+// The other errors of the reader go into the calculator's error list.
+CoreStatus ReaderMessage(const CDAQIO& reader)
+{
+    const CDAQIO::tagERRORINFO error = reader.GetFirstError();
+    return error.nCode == CDAQIO::kInvalidFile ? CDAQIO::ErrorStatus(error) : CoreStatus();
+}
+
 // What the recalculation of one experiment hands back to the calling thread.
 struct Outcome {
     bool read = false;       // the .daq file was read
@@ -123,6 +131,7 @@ struct Outcome {
     bool calculated = false; // the calculation gave its results
     CMElementList results;   // new result functions, owned here until stored
     CRecordingUiSink messages;
+    CoreStatus told;         // what the reader has to tell of the file
     std::exception_ptr failure;
 
     Outcome() = default;
@@ -146,6 +155,7 @@ void CalculateExperiment(CDAQExperiment* experiment, Outcome& outcome)
         std::unique_ptr<CExpProject> project(reader.Load());
         if (!project) {
             outcome.readError = reader.GetFirstError().nCode;
+            outcome.told = ReaderMessage(reader);
             return;
         }
         outcome.read = true;
@@ -335,6 +345,7 @@ BOOL CDAQCalculator::Recalculate()
             m_errors.clear();
             return FALSE;
         }
+        ShowStatus(outcome->told);
         ShowMessages(outcome->messages);
         // An experiment whose reading or calculation was broken off by an
         // exception is filed like one that could not be read or calculated;
@@ -482,6 +493,7 @@ void CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment)
     std::unique_ptr<CExpProject> project(reader.Load());
     if (!project) {
         // A file that cannot be read is reported, not passed over.
+        ShowStatus(ReaderMessage(reader));
         AddError(reader.GetFirstError().nCode, CDAQIO::GetDAQFileName(experiment));
         return;
     }

@@ -174,7 +174,12 @@ QString CDAQIO::GetLastErrorMessage() const
 
 QString CDAQIO::FormatErrorMessage(const tagERRORINFO& error)
 {
-    UINT id = 0;
+    return ErrorStatus(error).Text();
+}
+
+CoreStatus CDAQIO::ErrorStatus(const tagERRORINFO& error)
+{
+    UINT id = kMsgUnexpected;
     switch (error.nCode) {
     case kFileNotFound: id = kMsgNotFound; break;
     case kCannotOpen: id = kMsgCannotOpen; break;
@@ -185,9 +190,20 @@ QString CDAQIO::FormatErrorMessage(const tagERRORINFO& error)
     case kInvalidFile: id = kMsgInvalid; break;
     default: break;
     }
-    if (id == 0 || !error.pExperiment)
-        return ResString(kMsgUnexpected);
-    return FormatResString(id, {GetDAQFileName(error.pExperiment)});
+    CoreStatus status = CoreStatus::Failed(kMsgUnexpected);
+    // A file that is no acquisition data file is named by its path.
+    if (id != kMsgUnexpected && error.pExperiment)
+        status = CoreStatus::Failed(id, {id == kMsgInvalid && !error.strPath.isEmpty() ? error.strPath
+                                                                                      : GetDAQFileName(error.pExperiment)});
+    return status.WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+}
+
+CoreStatus CDAQIO::GetErrorStatus() const
+{
+    CoreStatus status;
+    for (const tagERRORINFO& error : m_errors)
+        status = status.Then(ErrorStatus(error));
+    return status;
 }
 
 QString CDAQIO::GetErrorHeader(int index)
@@ -206,8 +222,7 @@ CExpProject* CDAQIO::ReadArchive(CDAQExperiment* experiment, const QString& path
 {
     const QString first = ar.ReadString();
     if (!first.contains(kMarker)) {
-        AfxMessageBox(FormatResString(kMsgInvalid, {path}), MB_OK | MB_ICONEXCLAMATION);
-        AddError(kInvalidFile, experiment);
+        AddError(kInvalidFile, experiment, path);
         return nullptr;
     }
     for (int i = 0; i < 3; ++i)

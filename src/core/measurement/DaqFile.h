@@ -25,7 +25,7 @@ public:
         kArchiveError = 4,
         kReadOnly = 5,
         kExperimentMissing = 6,
-        kInvalidFile = 8, // no marker: the reader has shown its message itself
+        kInvalidFile = 8, // no marker: not an acquisition data file
     };
     // Message strings of the codes.
     static constexpr UINT kMsgNotFound = 7065;
@@ -44,6 +44,7 @@ public:
     struct tagERRORINFO {
         int nCode = 0;
         CDAQExperiment* pExperiment = nullptr;
+        QString strPath; // the file read, where the message names it
     };
 
     explicit CDAQIO(CDAQExperiment* experiment);
@@ -82,6 +83,11 @@ public:
     QString GetFirstErrorMessage() const;
     QString GetLastErrorMessage() const;
     static QString FormatErrorMessage(const tagERRORINFO& error);
+    // The message of an error, to be shown in an exclamation box.
+    static CoreStatus ErrorStatus(const tagERRORINFO& error);
+    // The messages of every error of the last operation, in order; done
+    // when there were none.
+    CoreStatus GetErrorStatus() const;
     static QString GetErrorHeader(int index);
 
     // One file, read or written at an explicit path (the path rules above
@@ -95,7 +101,10 @@ public:
 private:
     CExpProject* ReadArchive(CDAQExperiment* experiment, const QString& path, CArchive& ar);
     CExpProject* Merge(std::vector<CExpProject*>& projects);
-    void AddError(int code, CDAQExperiment* experiment) { m_errors.push_back({code, experiment}); }
+    void AddError(int code, CDAQExperiment* experiment, const QString& path = QString())
+    {
+        m_errors.push_back({code, experiment, path});
+    }
 
     int m_nCopyBack = 0;
     CMElementList m_experiments;

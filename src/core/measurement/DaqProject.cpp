@@ -277,8 +277,9 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
     return TRUE;
 }
 
-CExpProject* CDaqProject::OpenExperimentDocument(CDAQExperiment* experiment)
+CExpProject* CDaqProject::OpenExperimentDocument(CDAQExperiment* experiment, CoreStatus& status)
 {
+    status = CoreStatus();
     IExperimentShell* shell = ExperimentShell();
     IDAQSystemDocument* document = shell && experiment ? shell->OpenDAQSystemDocumentFor(experiment) : nullptr;
     if (!document)
@@ -286,12 +287,7 @@ CExpProject* CDaqProject::OpenExperimentDocument(CDAQExperiment* experiment)
     CDAQIO reader(experiment);
     CExpProject* project = reader.Load();
     if (!project || !reader.GetErrorList().empty()) {
-        for (const CDAQIO::tagERRORINFO& error : reader.GetErrorList()) {
-            // The reader has said itself that the file is no acquisition data file.
-            if (error.nCode == CDAQIO::kInvalidFile)
-                continue;
-            AfxMessageBox(CDAQIO::FormatErrorMessage(error), MB_OK | MB_ICONEXCLAMATION);
-        }
+        status = reader.GetErrorStatus();
         if (project)
             project->GetChildList().Clear(FALSE);  // the experiments stay in the tree
         delete project;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CDAQExperiment;
+class CoreStatus;
 class COctaveManager;
 class COctaveManagerEx;
 class CRPMOptions;
@@ -89,9 +90,10 @@ public:
     // without a document, with no record or without a project.
     BOOL OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records);
     // Opens the experiment's file in a new document of its own; null when
-    // one already shows it, or when the file cannot be read (each error is
-    // said and the document closed). Gives the project read.
-    CExpProject* OpenExperimentDocument(CDAQExperiment* experiment);
+    // one already shows it, or when the file cannot be read (the document
+    // closed, and each error in the status, for the caller to show). Gives
+    // the project read.
+    CExpProject* OpenExperimentDocument(CDAQExperiment* experiment, CoreStatus& status);
 
     // Forwards the calculation options (replaced first by options when
     // given) and a local-point entry to the checked experiments; out lists

@@ -379,6 +379,7 @@ CoreStatus CMkExtDaqProject::Import()
         return CoreStatus::Failed();
     MakeSubsystemTable();
     m_bCancelled = false;
+    m_told = CoreStatus();
     // A cancelled import leaves the project as it was: its file list (the
     // split replaces huge files by their parts) and its experiments.
     const QStringList filesBefore = m_pProject->GetFileList().Names();
@@ -415,7 +416,7 @@ CoreStatus CMkExtDaqProject::Import()
         if (const CoreStatus setUp = SetupGroup(*group); !setUp.ok()) {
             // The progress window closes before the failure is told.
             progress.Hide();
-            return setUp;
+            return m_told.Then(setUp);
         }
         ImportTargetData(*group);
         progress.Step();
@@ -435,11 +436,11 @@ CoreStatus CMkExtDaqProject::Import()
         m_pProject->SetSpectrumScale(scaleBefore);
         m_spareStores.clear();
         progress.Hide();
-        return CoreStatus::Failed();
+        return m_told.Then(CoreStatus::Failed());
     }
     progress.Hide();
     m_spareStores.clear();
-    return CoreStatus::Done(ImportDone).WithBoxType(MB_OK | MB_ICONINFORMATION);
+    return m_told.Then(CoreStatus::Done(ImportDone).WithBoxType(MB_OK | MB_ICONINFORMATION));
 }
 
 CoreStatus CMkExtDaqProject::RunImportDialog()
@@ -878,16 +879,13 @@ void CMkExtDaqProject::FillBandVectors(CUFDaqData& entry, const TAG_UFRPMINFO& g
         }
     }
     // A task reads a block of datasets that mostly lie one after the other
-    // in their file, through a file of its own; what it would say is
-    // dropped, as a dataset that cannot be read is read (and reported) again
-    // when it is computed.
+    // in their file, through a file of its own; a dataset that cannot be
+    // read is read (and its reason told) again when it is computed.
     constexpr std::size_t kBlock = 8;
     const int gSetting = m_nGSetting;
     COrderedWork<bool> reads(
         (ahead.size() + kBlock - 1) / kBlock, threads,
         [&](std::size_t b) {
-            CRecordingUiSink quiet;
-            const CScopedHook messages = InstallHook(SetThreadUiSink, static_cast<IUiSink*>(&quiet));
             CUFTextFile file;
             for (std::size_t i = b * kBlock; i < ahead.size() && i < (b + 1) * kBlock; ++i)
                 entry.ReadAhead(*ahead[i], gSetting, squareRoot, file);
@@ -910,8 +908,13 @@ void CMkExtDaqProject::FillBandVectors(CUFDaqData& entry, const TAG_UFRPMINFO& g
                 if (taken++ % kBlock == 0)
                     reads.Take((taken - 1) / kBlock);
 
-            if (!entry.LoadAndCompute(rpm, lp, m_nGSetting, *bands, squareRoot))
+            CoreStatus read;
+            if (!entry.LoadAndCompute(rpm, lp, m_nGSetting, *bands, squareRoot, read)) {
+                // The import goes on without the dataset; why is told at its end.
+                if (read.id() != 0)
+                    m_told = m_told.Then(read.AsDone());
                 continue;
+            }
             const CZuFunc* row = entry.FindBandFunction(rpm, lp);
             for (int i = 0; row && i < bandCount && i < row->GetDataCount(); ++i)
                 v->DataValue(i, lp) = row->DataValue(i) * scale;

@@ -176,6 +176,9 @@ public:
     int m_nUseFirstRpmList = 0;
     int m_nClearAll = 0;
     bool m_bCancelled = false; // the user cancelled the running import
+    // What the reading of datasets had to tell during the import, in order;
+    // told before the import's own end.
+    CoreStatus m_told;
     int m_nTolerance = PlanningIds::kDefaultTimeTolerance;
 
 private:

@@ -1,6 +1,7 @@
 #include "core/planning/UFDaqData.h"
 
 #include "core/bands/OctaveManager.h"
+#include "core/common/CoreStatus.h"
 #include "core/elements/ElementKinds.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuValueStore.h"
@@ -136,8 +137,9 @@ void CUFDaqData::ReadAhead(CHALVFreqData& dataset, int gSetting, BOOL squareRoot
 }
 
 BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands,
-                                BOOL squareRoot)
+                                BOOL squareRoot, CoreStatus& status)
 {
+    status = CoreStatus();
     CHALVFreqData* dataset = FindDataset(rpm, localPoint);
     if (!dataset)
         return FALSE;
@@ -149,7 +151,7 @@ BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const 
     const TAG_UFREADOPTIONS options = ReadOptions(gSetting, squareRoot);
     if (!m_file)
         m_file = std::make_unique<CUFTextFile>();
-    if (!dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options, *m_file))
+    if (!dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options, *m_file, &status))
         return FALSE;
     const bool acceleration =
         dataset->GetIndex()->GetAxis(CUF58Index::AxisOrdinateNumerator).specificType == kAccelerationType;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class CoreStatus;
 class COctaveManager;
 class CUFTextFile;
 class CZuFunc;
@@ -42,8 +43,10 @@ public:
     // Reads the dataset of that RPM and local point, stores its band values
     // and its spectrum at that RPM, and releases its values. TRUE when they
     // were made (or were made before). The universal file stays open for
-    // the next dataset until the functions are freed.
-    BOOL LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands, BOOL squareRoot);
+    // the next dataset until the functions are freed. Where the user is to
+    // be told why the values could not be read, status says it.
+    BOOL LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands, BOOL squareRoot,
+                        CoreStatus& status);
     // The dataset LoadAndCompute reads for that RPM and local point, none
     // when there is none or its values are made already.
     CHALVFreqData* DatasetToLoad(double rpm, int localPoint) const;

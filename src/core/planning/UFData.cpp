@@ -1,9 +1,9 @@
 #include "core/planning/UFData.h"
 
+#include "core/common/CoreStatus.h"
 #include "core/planning/UFTextFile.h"
 #include "core/planning/UFTextScan.h"
 #include "platform/Archive.h"
-#include "platform/UiSink.h"
 
 #include <QDir>
 
@@ -12,8 +12,6 @@
 
 IMPLEMENT_SERIAL(CHALVFreqData, CObject, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CHALVRpmData, CObject, VERSIONABLE_SCHEMA | 1)
-
-const char* const kUFUnsupportedDataForm = "Unsupported data form of universal file.";
 
 namespace {
 
@@ -60,13 +58,14 @@ qint64 CHALVUFData::ReadBlockHint() const
     return std::clamp<qint64>(n * NumbersPerValue() * 14 + 1024, 16 * 1024, CUFTextFile::kDefaultBlock);
 }
 
-BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options)
+BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options, CoreStatus* status)
 {
     CUFTextFile file;
-    return Load(folder, options, file);
+    return Load(folder, options, file, status);
 }
 
-BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file)
+BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file,
+                       CoreStatus* status)
 {
     if (!m_pIndex)
         return FALSE;
@@ -85,7 +84,7 @@ BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options, 
                 return FALSE;
             }
         }
-        if (ReadValues(file, options))
+        if (ReadValues(file, options, status))
             return TRUE;
         file.Close();
         return FALSE;
@@ -132,7 +131,7 @@ int CHALVFreqData::NumbersPerValue() const
     return m_pIndex && m_pIndex->GetOrdinateType() == 5 ? 2 : 1;
 }
 
-BOOL CHALVFreqData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options)
+BOOL CHALVFreqData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options, CoreStatus* status)
 {
     ClearValues();
     if (!m_pIndex)
@@ -141,7 +140,8 @@ BOOL CHALVFreqData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* optio
     // the ordinates: read as a spectrum they would be taken for values.
     const int type = m_pIndex->GetOrdinateType();
     if ((type != 2 && type != 5) || m_pIndex->GetAbscissaSpacing() == 0) {
-        AfxMessageBox(QString::fromLatin1(kUFUnsupportedDataForm), MB_OK);
+        if (status)
+            *status = CoreStatus::Failed(UFDataIds::UnsupportedDataForm).WithBoxType(MB_OK);
         return FALSE;
     }
     const int count = m_pIndex->GetValueCount();
@@ -188,7 +188,7 @@ int CHALVRpmData::NumbersPerValue() const
     return 3;
 }
 
-BOOL CHALVRpmData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options)
+BOOL CHALVRpmData::ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options, CoreStatus* /*status*/)
 {
     ClearValues();
     if (!m_pIndex)

@@ -3,6 +3,7 @@
 // and its values, read from the universal file on demand. Only the index is
 // kept in archives.
 #include "core/planning/UFIndex.h"
+#include "platform/Types.h"
 
 #include <QString>
 
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class CoreStatus;
 class CUFTextFile;
 
 // How a data block reads its values.
@@ -21,8 +23,11 @@ struct TAG_UFREADOPTIONS {
     int squareRoot = 0; // replace each frequency value by its square root
 };
 
-// The text of the message shown for an ordinate data type that cannot be read.
-extern const char* const kUFUnsupportedDataForm;
+namespace UFDataIds {
+// Values in a form that cannot be read: double precision, or a spectrum
+// over an uneven abscissa.
+constexpr UINT UnsupportedDataForm = 7324;
+} // namespace UFDataIds
 
 class CHALVUFData : public CObject {
 public:
@@ -36,16 +41,19 @@ public:
     // Reads the values of the dataset from the file of the index's file name
     // in folder. Without the reload option, held values are kept and TRUE
     // returned at once. FALSE (values cleared) when the file cannot be read,
-    // the dataset ends early or its values cannot be read.
-    virtual BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options);
+    // the dataset ends early or its values cannot be read; where the user
+    // is to be told why, status (when given) says it.
+    virtual BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options, CoreStatus* status = nullptr);
     // The same, reading through file: a file left open there on the same
     // path by an earlier load is read on instead of opened again. The file
     // is closed when the load fails.
-    BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file);
+    BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file,
+              CoreStatus* status = nullptr);
     // Reads the value lines from the file's position (the first value line).
     // TRUE when the dataset's number of values were read; on failure the
-    // values are cleared.
-    virtual BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options) = 0;
+    // values are cleared, and status (when given) says why where the user
+    // is to be told (values in a form that cannot be read).
+    virtual BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options, CoreStatus* status) = 0;
 
     // Abscissa minimum + i x abscissa increment; 0 without an index.
     double GetFrequency(int i) const;
@@ -87,7 +95,7 @@ class CHALVFreqData : public CHALVUFData {
     DECLARE_SERIAL(CHALVFreqData)
 public:
     CHALVFreqData() = default;
-    BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options) override;
+    BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options, CoreStatus* status) override;
 
 protected:
     int NumbersPerValue() const override;
@@ -98,7 +106,7 @@ class CHALVRpmData : public CHALVUFData {
     DECLARE_SERIAL(CHALVRpmData)
 public:
     CHALVRpmData() = default;
-    BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options) override;
+    BOOL ReadValues(CUFTextFile& file, const TAG_UFREADOPTIONS* options, CoreStatus* status) override;
     const std::vector<double>& GetRpmValues() const { return m_rpmValues; }
 
 protected:

@@ -223,20 +223,37 @@ bool CVARNODoc::ChangedOnDisk(const QString& path) const
     return !now.hash.isEmpty() && now.hash != m_disk.hash;
 }
 
-void CVARNODoc::ReportSaveLoadException(const QString& path, const CException& e, bool saving) const
+namespace {
+
+// The sentence first; the file and what exactly failed below it.
+CoreStatus SaveLoadFailure(UINT id, const QString& path, const QString& what)
 {
-    if (dynamic_cast<const CUserException*>(&e))
-        return;
-    UINT id = saving ? ProjectIds::FailedToSaveDocument : ProjectIds::FailedToOpenDocument;
-    if (!saving && dynamic_cast<const CArchiveException*>(&e))
-        id = ProjectIds::InvalidFileFormat;
-    // The sentence first; the file and what exactly failed below it.
     QStringList detail;
     if (!path.isEmpty())
         detail << path;
-    if (!e.Message().isEmpty())
-        detail << e.Message();
-    AfxMessageBox(ResString(id), detail.join(QLatin1Char('\n')), MB_OK | MB_ICONEXCLAMATION);
+    if (!what.isEmpty())
+        detail << what;
+    return CoreStatus::Failed(id).WithBoxType(MB_OK | MB_ICONEXCLAMATION).WithDetail(detail.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+CoreStatus CVARNODoc::LoadFailure(const QString& path, const QString& what)
+{
+    return SaveLoadFailure(ProjectIds::InvalidFileFormat, path, what);
+}
+
+void CVARNODoc::ReportSaveLoadException(const QString& path, const CException& e, bool saving) const
+{
+    // A reader that knows what to tell of the file says it itself.
+    if (const auto* told = dynamic_cast<const CArchiveStatusException*>(&e)) {
+        ShowStatus(told->Status());
+        return;
+    }
+    UINT id = saving ? ProjectIds::FailedToSaveDocument : ProjectIds::FailedToOpenDocument;
+    if (!saving && dynamic_cast<const CArchiveException*>(&e))
+        id = ProjectIds::InvalidFileFormat;
+    ShowStatus(SaveLoadFailure(id, path, e.Message()));
 }
 
 BOOL CVARNODoc::OnNewDocument()

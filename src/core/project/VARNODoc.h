@@ -18,6 +18,7 @@
 #include <vector>
 
 class CArchive;
+class CoreStatus;
 class QIODevice;
 class CAnalysisProject;
 class CBaseProject;
@@ -31,6 +32,10 @@ class CVARNODoc;
 class CVARNODoc : public CObject, public IProjectDocument {
     DECLARE_DYNCREATE(CVARNODoc)
 public:
+    // What the document tells of a file it cannot read: the sentence, with
+    // the file and what exactly failed below it.
+    static CoreStatus LoadFailure(const QString& path, const QString& what);
+
     CVARNODoc();
     ~CVARNODoc() override;
     CVARNODoc(const CVARNODoc&) = delete;

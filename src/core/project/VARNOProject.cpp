@@ -686,10 +686,14 @@ void CVARNOProject::Load(CArchive& ar)
 {
     ProgressMessageScope noSteps(0);
 
-    // Not a file of an old program: the header itself is damaged.
+    // Not a file of an old program: the header itself is damaged. The
+    // message says so, with the file below it, in place of the document's
+    // report of a file it cannot read.
     auto damaged = [&ar] {
-        AfxMessageBox(ResString(ProjectIds::DamagedProjectFile), ar.GetFilePath(), MB_OK | MB_ICONEXCLAMATION);
-        throw CUserException();
+        throw CArchiveStatusException(CArchiveException::badSchema, QStringLiteral("The project file header is damaged"),
+                                      CoreStatus::Failed(ProjectIds::DamagedProjectFile)
+                                          .WithBoxType(MB_OK | MB_ICONEXCLAMATION)
+                                          .WithDetail(ar.GetFilePath()));
     };
     if (!SerializeHeader(ar))
         damaged();
@@ -701,9 +705,12 @@ void CVARNOProject::Load(CArchive& ar)
     if (version == 0 || version > kVersion)
         damaged();
     if (version < kOldestVersion) {
-        AfxMessageBox(ProjectIds::OldProjectFile);
-        ar.Fail(CArchiveException::badSchema,
-                QStringLiteral("The project file has version %1, older than this program reads").arg(version));
+        // The file is too old, then (as for any file that cannot be read)
+        // the document's report with the file and the version found.
+        const QString what = QStringLiteral("The project file has version %1, older than this program reads").arg(version);
+        throw CArchiveStatusException(CArchiveException::badSchema, what,
+                                      CoreStatus::Failed(ProjectIds::OldProjectFile)
+                                          .Then(CVARNODoc::LoadFailure(ar.GetFilePath(), what)));
     }
 
     auto options = ReadItem<CHSEAOptions>(ar, "HSEA options");

@@ -111,10 +111,10 @@ public:
         }
     }
 
-    // Adds a dataset read on a worker, as AddDataset does; false when the
+    // Adds a dataset read on a worker, as AddDataset does; failed when the
     // values must be read again (for a set of another kind or length) and
-    // cannot be (the reader has told why).
-    bool Add(const QString& path, Parsed&& d)
+    // cannot be, with the reader's reason.
+    CoreStatus Add(const QString& path, Parsed&& d)
     {
         const CHALVUFIndex& index = *d.index;
         CTlxRpmData* set = m_doc.FindOrCreateUfData(index.GetValueCount(), index.GetResponseNode(), index.GetUID(),
@@ -129,7 +129,7 @@ public:
                 CopyLevels(*set, row, static_cast<const float*>(d.levels));
             else
                 CopyLevels(*set, row, static_cast<const double*>(d.levels));
-            return true;
+            return CoreStatus();
         }
         CUFTextFile file;
         file.Open(path);
@@ -137,10 +137,11 @@ public:
         TAG_UFREADOPTIONS options;
         options.gToSI = d.gToSI ? 1 : 0;
         m_values.SetIndex(index);
-        if (!m_values.ReadValues(file, &options))
-            return false;
+        CoreStatus read;
+        if (!m_values.ReadValues(file, &options, &read))
+            return read.ok() ? CoreStatus::Failed() : read;
         FillRow(*set, set->AppendRow(rpm), m_values.GetValues());
-        return true;
+        return CoreStatus();
     }
 
     // The first byte of each block of a file for threads workers: 0, then
@@ -213,10 +214,10 @@ protected:
             d.single = single;
             d.valuesAt = m_pFile->GetPosition();
             m_values.SetIndex(*index);
-            // Values that cannot be read give up the file; the reader has
-            // told why.
-            if (!m_values.ReadValues(*m_pFile, &options)) {
-                FailDataset(CoreStatus::Failed());
+            // Values that cannot be read give up the file, after the
+            // reader's reason.
+            if (CoreStatus read; !m_values.ReadValues(*m_pFile, &options, &read)) {
+                FailDataset(read.ok() ? CoreStatus::Failed() : read);
                 return;
             }
             const auto& v = m_values.GetValues();
@@ -242,10 +243,10 @@ protected:
         const double rpm = index->GetZAxisValue();
         // One block of values for every dataset: its memory is reused.
         m_values.SetIndex(*index);
-        // Values that cannot be read give up the file; the reader has
-        // told why.
-        if (!m_values.ReadValues(*m_pFile, &options)) {
-            FailDataset(CoreStatus::Failed());
+        // Values that cannot be read give up the file, after the reader's
+        // reason.
+        if (CoreStatus read; !m_values.ReadValues(*m_pFile, &options, &read)) {
+            FailDataset(read.ok() ? CoreStatus::Failed() : read);
             return;
         }
         FillRow(*set, set->AppendRow(rpm), m_values.GetValues());
@@ -743,9 +744,9 @@ CoreStatus CTlxWaterFallDoc::ScanUniversalFile(const QString& path, int fileInde
         }
         try {
             for (Scanner::Parsed& d : block.datasets) {
-                if (!scanner.Add(path, std::move(d))) {
+                if (const CoreStatus added = scanner.Add(path, std::move(d)); !added.ok()) {
                     stop = true;
-                    return CUFScanner::FileFailed(path);
+                    return added.Then(CUFScanner::FileFailed(path));
                 }
             }
         } catch (const CFileException& e) {

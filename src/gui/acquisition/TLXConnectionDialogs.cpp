@@ -175,11 +175,14 @@ void CDlgTLXConnection::OnConnect()
     CWaitCursor wait;
     auto* box = new CDlgConnectWaiting(nullptr);
     box->show();
-    if (m_pInterface->AddUnit())
+    const int added = m_pInterface->AddUnit();
+    delete box;
+    if (added)
         FillList();
     else
         AfxMessageBox(kConnectFailed);
-    delete box;
+    // What the check of the unit against its configuration found.
+    ShowStatus(m_pInterface->TakeOpenMessages());
 }
 
 void CDlgTLXConnection::OnDisconnect()
@@ -207,9 +210,11 @@ void CDlgTLXConnection::OnReconnect()
     CWaitCursor wait;
     auto* box = new CDlgConnectWaiting(nullptr);
     box->show();
-    if (!m_pInterface->Open())
-        AfxMessageBox(kConnectFailed);
+    const int opened = m_pInterface->Open();
     delete box;
+    if (!opened)
+        AfxMessageBox(kConnectFailed);
+    ShowStatus(m_pInterface->TakeOpenMessages());
 }
 
 void CDlgTLXConnection::OnMoveUp()
@@ -578,7 +583,9 @@ BOOL ConnectTLXSystem(int force, int ask, QWidget* parent)
     }
     if (force == 1 || (ask == 1 && ConfirmInitHardware(parent))) {
         CWaitCursor wait;
-        if (!multi->Open()) {
+        const int opened = multi->Open();
+        ShowStatus(multi->TakeOpenMessages());
+        if (!opened) {
             AfxMessageBox(kOpenFailed);
             return FALSE;
         }

@@ -3,6 +3,7 @@
 // comparisons of an experiment group.
 #include "gui/app/Features.h"
 
+#include "core/common/CoreStatus.h"
 #include "core/experiment/ExpDoc.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
@@ -115,7 +116,12 @@ CHookInstallations InstallExperimentFeature(CVARNOApp& app)
     hooks.Install(SetOpenDAQRawDataHook, [](CMElement* daq, CMElement* experiment) -> CMElement* {
         auto* project = dynamic_cast<CDaqProject*>(daq);
         auto* e = dynamic_cast<CDAQExperiment*>(experiment);
-        return project && e ? project->OpenExperimentDocument(e) : nullptr;
+        if (!project || !e)
+            return nullptr;
+        CoreStatus status;
+        CExpProject* opened = project->OpenExperimentDocument(e, status);
+        ShowStatus(status);
+        return opened;
     });
     return hooks;
 }

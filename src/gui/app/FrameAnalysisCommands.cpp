@@ -173,8 +173,6 @@ void CMainFrame::DuplicateAnalysisProject()
     CAnalysisProject* copy = nullptr;
     try {
         copy = dynamic_cast<CAnalysisProject*>(source->Duplicate());
-    } catch (const CUserException&) {
-        return; // its message has been shown
     } catch (const CException& e) {
         // A part that cannot be copied: the project stays as it was.
         AfxMessageBox(e.Message(), MB_OK | MB_ICONEXCLAMATION);

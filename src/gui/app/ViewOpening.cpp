@@ -6,6 +6,7 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/channels/SensorProject.h"
+#include "core/common/CoreStatus.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuStdData.h"
@@ -109,8 +110,11 @@ QMdiSubWindow* CVARNOApp::OpenDataView(CMElement* element, QObject* window)
     // A stored experiment opens in an experiment window of its own.
     if (auto* experiment = dynamic_cast<CDAQExperiment*>(element)) {
         auto* daq = dynamic_cast<CDaqProject*>(experiment->GetOwner() ? experiment->GetOwner()->GetOwner() : nullptr);
-        if (daq)
-            daq->OpenExperimentDocument(experiment);
+        if (daq) {
+            CoreStatus status;
+            daq->OpenExperimentDocument(experiment, status);
+            ShowStatus(status);
+        }
         // The new window, or the one that already showed it (brought forward).
         if (CViewTemplate* t = FindViewTemplate(QLatin1String(ResultViewDoc::kExperiment)))
             for (const CViewTemplate::OpenDocument& doc : t->OpenDocuments())

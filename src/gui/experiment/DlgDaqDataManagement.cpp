@@ -1,6 +1,7 @@
 #include "gui/experiment/DlgDaqDataManagement.h"
 
 #include "core/channels/DAQConfig.h"
+#include "core/common/CoreStatus.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
@@ -245,8 +246,11 @@ void CDlgDaqDataManagement::OnDelete()
 void CDlgDaqDataManagement::OnOpen()
 {
     CDAQExperiment* x = FirstSelected();
-    if (x && m_pDaqProject && !m_bExternal)
-        m_pDaqProject->OpenExperimentDocument(x);
+    if (x && m_pDaqProject && !m_bExternal) {
+        CoreStatus status;
+        m_pDaqProject->OpenExperimentDocument(x, status);
+        ShowStatus(status);
+    }
 }
 
 CPSheetAnaOptions* CDlgDaqDataManagement::MakeOptionsSheet(CDAQExperiment& experiment)

@@ -13,6 +13,17 @@ namespace {
 
 using acq_test::SimFixture;
 
+// The texts a status tells, in order.
+std::vector<QString> Texts(const CoreStatus& status)
+{
+    std::vector<QString> texts;
+    if (status.id() != 0)
+        texts.push_back(status.Text());
+    for (const CoreStatus& next : status.FollowOn())
+        texts.push_back(next.Text());
+    return texts;
+}
+
 TEST(ConfigReader, OneModuleSerialGivesOneUnitAndEightChannels)
 {
     // A module whose eight channels all report one serial is one unit.
@@ -120,7 +131,10 @@ TEST(ConfigReader, MismatchingBoardNameIsShownForEachChannel)
     sim.Configure(setup);
     CTLXDAQInterface unit;
     ASSERT_EQ(unit.Open(), 1);  // the verification does not change the outcome
-    const std::vector<QString> messages = sim.env().ui().Messages();
+    // The open shows nothing: its caller shows what it had to tell.
+    EXPECT_TRUE(sim.env().ui().Messages().empty());
+    const std::vector<QString> messages = Texts(unit.TakeOpenMessages());
+    EXPECT_TRUE(Texts(unit.TakeOpenMessages()).empty()) << "taken once";
     ASSERT_EQ(messages.size(), 8u);
     EXPECT_EQ(messages[0], FormatResString(AcquisitionIds::BoardMismatch, {2}));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("2")));
@@ -139,8 +153,8 @@ TEST(ConfigReader, MismatchingSerialIsShownWithTheSerialRead)
     CSimTlxSystem::Instance().SetUnitFaults(0, other);
     CTlxConfigReader reader;
     reader.SetInterface(&unit);
-    reader.VerifyModel(unit.GetChannelManager());
-    const std::vector<QString> messages = sim.env().ui().Messages();
+    const std::vector<QString> messages = Texts(reader.VerifyModel(unit.GetChannelManager()));
+    EXPECT_TRUE(sim.env().ui().Messages().empty());
     ASSERT_EQ(messages.size(), 8u);
     EXPECT_EQ(messages[0], FormatResString(AcquisitionIds::UnitMismatch, {QStringLiteral("55555")}));
 }

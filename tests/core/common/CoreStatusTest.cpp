@@ -137,4 +137,31 @@ TEST(CoreStatusTest, DoneWithAMessageTellsIt)
     EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_OK | MB_ICONINFORMATION));
 }
 
+// Messages gathered one by one from a done status: the first becomes the
+// status's own, the rest follow in order. A flow that went on after them
+// ends done with the same messages, and a detail stands below its message.
+TEST(CoreStatusTest, MessagesGatheredFromDoneComeInOrderWithTheirDetail)
+{
+    testing_support::TestEnvironment env;
+    CoreStatus gathered;
+    gathered = gathered.Then(CoreStatus::Failed(6050).WithDetail(QStringLiteral("/p/file.vrn")));
+    gathered = gathered.Then(CoreStatus::Failed(7100, {3}));
+    EXPECT_FALSE(gathered.ok());
+    EXPECT_EQ(gathered.id(), 6050u);
+    ASSERT_EQ(gathered.FollowOn().size(), 1u);
+    const CoreStatus done = gathered.AsDone().Then(CoreStatus::Done(7100, {4}));
+    EXPECT_TRUE(done.ok());
+    ASSERT_EQ(done.FollowOn().size(), 2u);
+    EXPECT_TRUE(done.FollowOn()[0].ok());
+
+    ShowStatus(done);
+    ASSERT_EQ(env.ui().Calls().size(), 3u);
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              QStringLiteral("The band set of the model data does not match the analytical SEA model."));
+    EXPECT_EQ(env.ui().Calls()[0].detail, QStringLiteral("/p/file.vrn"));
+    EXPECT_EQ(env.ui().Calls()[1].text, QStringLiteral("There is no model data with the number 3."));
+    EXPECT_TRUE(env.ui().Calls()[1].detail.isEmpty());
+    EXPECT_EQ(env.ui().Calls()[2].text, QStringLiteral("There is no model data with the number 4."));
+}
+
 } // namespace

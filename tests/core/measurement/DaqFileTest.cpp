@@ -133,9 +133,9 @@ TEST(DaqFileErrors, HeadersAndMessagesByCode)
     EXPECT_EQ(CDAQIO::GetErrorHeader(-1), QStringLiteral("\n##### UNEXPECTED ERROR #####\n"));
     CDAQExperiment e;
     e.SetExpName(QStringLiteral("S1/P2"));
-    EXPECT_TRUE(CDAQIO::FormatErrorMessage({5, &e}).contains(CDAQIO::GetDAQFileName(&e)));
-    EXPECT_EQ(CDAQIO::FormatErrorMessage({5, nullptr}), ResString(6213));
-    EXPECT_EQ(CDAQIO::FormatErrorMessage({7, &e}), ResString(6213));
+    EXPECT_TRUE(CDAQIO::FormatErrorMessage({5, &e, QString()}).contains(CDAQIO::GetDAQFileName(&e)));
+    EXPECT_EQ(CDAQIO::FormatErrorMessage({5, nullptr, QString()}), ResString(6213));
+    EXPECT_EQ(CDAQIO::FormatErrorMessage({7, &e, QString()}), ResString(6213));
     CDAQIO io(&e);
     EXPECT_EQ(io.GetFirstError().nCode, 0);
     EXPECT_EQ(io.GetLastErrorMessage(), QString());
@@ -332,8 +332,13 @@ TEST(DaqFileLoad, MissingEmptyAndForeignFilesGiveTheirErrors)
     EXPECT_EQ(io.Load(), nullptr);
     ASSERT_EQ(io.GetErrorList().size(), 1u);
     EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kInvalidFile);
-    ASSERT_EQ(env.ui().Messages().size(), 1u);
-    EXPECT_TRUE(env.ui().Messages()[0].contains(path));
+    // The reader shows nothing; its status names the file by its path.
+    EXPECT_TRUE(env.ui().Messages().empty());
+    const CoreStatus status = io.GetErrorStatus();
+    EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(status.FollowOn().empty());
+    EXPECT_EQ(status.Text(), FormatResString(CDAQIO::kMsgInvalid, {path}));
+    EXPECT_EQ(status.BoxType(), UINT(MB_OK | MB_ICONEXCLAMATION));
 }
 
 TEST(DaqFileLoad, DamagedFilesGiveErrorFourNeverACrash)

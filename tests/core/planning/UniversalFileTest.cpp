@@ -906,11 +906,13 @@ TEST_F(UFDataTest, DoublePrecisionFormsAreRefused)
         m_env.ui().Clear();
         auto block = Block("unsupported.unv", dataset);
         TAG_UFREADOPTIONS options;
-        EXPECT_FALSE(block->Load(Folder(), &options));
+        CoreStatus status;
+        EXPECT_FALSE(block->Load(Folder(), &options, &status));
         EXPECT_FALSE(block->HasValues());
-        ASSERT_EQ(m_env.ui().Calls().size(), 1u);
-        EXPECT_EQ(m_env.ui().Calls()[0].text, QStringLiteral("Unsupported data form of universal file."));
-        EXPECT_EQ(m_env.ui().Calls()[0].type & MB_TYPEMASK, MB_OK);
+        EXPECT_TRUE(m_env.ui().Calls().empty()) << "the reader showed a message itself";
+        EXPECT_FALSE(status.ok());
+        EXPECT_EQ(status.Text(), QStringLiteral("Unsupported data form of universal file."));
+        EXPECT_EQ(status.BoxType(MB_YESNO), UINT(MB_OK)) << "an OK box whatever the caller shows";
     }
 }
 
@@ -930,10 +932,11 @@ TEST_F(UFDataTest, AnUnevenAbscissaIsRefusedAsASpectrum)
     block->SetIndex(*ReadIndexAt(path, 0));
     ASSERT_EQ(block->GetIndex()->GetAbscissaSpacing(), 0);
     TAG_UFREADOPTIONS options;
-    EXPECT_FALSE(block->Load(dir.path(), &options));
+    CoreStatus status;
+    EXPECT_FALSE(block->Load(dir.path(), &options, &status));
     EXPECT_FALSE(block->HasValues());
-    ASSERT_EQ(m_env.ui().Calls().size(), 1u);
-    EXPECT_EQ(m_env.ui().Calls()[0].text, QStringLiteral("Unsupported data form of universal file."));
+    EXPECT_TRUE(m_env.ui().Calls().empty()) << "the reader showed a message itself";
+    EXPECT_EQ(status.Text(), QStringLiteral("Unsupported data form of universal file."));
 }
 
 TEST_F(UFDataTest, AShortDatasetFailsWithoutReadingTheNextOne)
@@ -1162,8 +1165,9 @@ TEST(UFDaqDataSpectra, SpectraOfALocalPointShareTheirLinesAndKeepTheirPowers)
         data->SetRpm(run.rpms[k]);
         ASSERT_TRUE(entry.AddDataset(std::move(data), bands, 10));
     }
+    CoreStatus read;
     for (double rpm : run.rpms)
-        ASSERT_TRUE(entry.LoadAndCompute(rpm, 0, 0, bands, FALSE));
+        ASSERT_TRUE(entry.LoadAndCompute(rpm, 0, 0, bands, FALSE, read));
     const CZuFunc* first = entry.FindSpectrumFunction(1000.0, 0);
     const CZuFunc* second = entry.FindSpectrumFunction(2000.0, 0);
     ASSERT_NE(first, nullptr);

@@ -31,6 +31,7 @@
 #include "core/planning/UfGen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QBuffer>
 #include <gtest/gtest.h>
 
@@ -570,6 +571,36 @@ TEST_F(UFImport, OneRpmFailsUnlessTheRpmIsConstant)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->FindResult(kDash, ElementKind::LocalPointOrderResponse), nullptr)
         << "no order functions at a constant RPM";
+}
+
+// A dataset whose values cannot be read (written over an uneven abscissa)
+// leaves its line empty and the import goes on; why is told after the
+// progress has closed, before the end of the import.
+TEST_F(UFImport, ADatasetThatCannotBeReadIsToldAtTheEndOfTheImport)
+{
+    const QString path = Write(QStringLiteral("run.unv"), Run({1000.0, 2000.0, 3000.0}, {{80, 1.0}}, {{80, 1.0}}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    // Record 7 of the first dataset: real single precision, 200 values, even spacing.
+    const QByteArray even("         2       200         1");
+    const qsizetype at = bytes.indexOf(even);
+    ASSERT_GE(at, 0);
+    bytes.replace(at, even.size(), QByteArray("         2       200         0"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    files << path;
+
+    testing_support::MessagesOverProgress messages(env.progress());
+    const CScopedHook telling = InstallHook(SetUiSink, &messages);
+    CMkExtDaqProject maker(ext);
+    EXPECT_TRUE(Shown(maker.Import()));
+    EXPECT_EQ(messages.Messages(), (std::vector<QString>{QStringLiteral("Unsupported data form of universal file."),
+                                                        ResString(PlanningIds::ImportDone)}));
+    EXPECT_EQ(messages.overProgress, std::vector<QString>());
+    EXPECT_EQ(ExperimentCount(), 2);
 }
 
 // ---------------------------------------------------------------- model data

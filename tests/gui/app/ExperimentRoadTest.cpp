@@ -7,6 +7,7 @@
 
 #include "core/acquisition/AcqTestSupport.h"
 #include "core/acquisition/MultiTLXInterface.h"
+#include "core/common/CoreStatus.h"
 #include "core/elements/MTreeCtrl.h"
 #include "core/acquisition/SimTlxUnit.h"
 #include "core/experiment/ExpDataComp.h"
@@ -248,8 +249,10 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     EXPECT_TRUE(app.GetMainFrame()->MdiArea()->subWindowList().isEmpty());
 
     // The stored experiment opens in run state 1; a second open brings the same window forward.
-    CExpProject* shown = daq->OpenExperimentDocument(experiment);
+    CoreStatus status;
+    CExpProject* shown = daq->OpenExperimentDocument(experiment, status);
     ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(status.id(), 0u);
     auto* stored = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->GetDocument()->GetRunState(), 1);
@@ -259,7 +262,8 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
     auto* other = app.GetMainFrame()->MdiArea()->addSubWindow(new QWidget);
     other->show();
     app.GetMainFrame()->MdiArea()->setActiveSubWindow(other);
-    EXPECT_EQ(daq->OpenExperimentDocument(experiment), nullptr);
+    EXPECT_EQ(daq->OpenExperimentDocument(experiment, status), nullptr);
+    EXPECT_EQ(status.id(), 0u) << "an open window is no failure";
     EXPECT_EQ(app.GetMainFrame()->MdiArea()->activeSubWindow(), stored);
     // The double-click's way opens nothing new either.
     EXPECT_EQ(app.OpenDataView(experiment, nullptr), stored);
@@ -299,8 +303,10 @@ TEST(ExperimentRoad, AProjectSavedIntoANewFolderOpensItsExperimentsFromItsOwnDat
         ASSERT_NE(experiment, nullptr);
         EXPECT_EQ(CDAQIO::GetDAQFilePath(experiment),
                   env.tempPath() + QStringLiteral("/Copies/Demo2/Data/") + CDAQIO::GetDAQFileName(experiment));
-        CExpProject* shown = daq->OpenExperimentDocument(experiment);
+        CoreStatus status;
+        CExpProject* shown = daq->OpenExperimentDocument(experiment, status);
         ASSERT_NE(shown, nullptr) << pass;
+        EXPECT_EQ(status.id(), 0u) << pass;
         EXPECT_TRUE(env.ui().Messages().empty())
             << pass << ": " << (env.ui().Messages().empty() ? std::string() : env.ui().Messages()[0].toStdString());
         ASSERT_NE(shown->FindRpmSignalData(), nullptr);
@@ -346,7 +352,8 @@ TEST(ExperimentRoad, AForeignDaqFileIsNamedOnceAndOpensNothing)
 
     env.ui().Clear();
     const int windows = static_cast<int>(mdi->subWindowList().size());
-    EXPECT_EQ(daq->OpenExperimentDocument(experiment), nullptr);
+    // Double-clicked in the tree, as a user opens it.
+    EXPECT_EQ(app.OpenDataView(experiment, nullptr), nullptr);
     EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(CDAQIO::kMsgInvalid, {path})});
     EXPECT_EQ(static_cast<int>(mdi->subWindowList().size()), windows);
     CloseWithoutSaving(app);

@@ -8,6 +8,7 @@
 #include "core/acquisition/AcqTestSupport.h"
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/common/CoreStatus.h"
 #include "core/elements/ElementKinds.h"
 #include "core/experiment/ExpDoc.h"
 #include "core/measurement/DaqExpGroups.h"
@@ -241,7 +242,8 @@ TEST_F(ProjectClose, RemovingADaqProjectClosesTheWindowsOfItsDataAndTheOthersSta
     // The stored experiment in its window, the data management of its
     // group (1091) and the energy-ratio comparison of the project (1082),
     // each opened the user's way.
-    ASSERT_NE(daq->OpenExperimentDocument(experiment), nullptr);
+    CoreStatus opened;
+    ASSERT_NE(daq->OpenExperimentDocument(experiment, opened), nullptr);
     QPointer<CExpFrame> window = qobject_cast<CExpFrame*>(Area()->activeSubWindow());
     ASSERT_FALSE(window.isNull());
     ASSERT_EQ(window->GetDocument()->GetProject()->GetDaqProject(), daq);
@@ -283,7 +285,8 @@ TEST_F(ProjectClose, AnExperimentWindowClosesWhenItsExperimentIsDeleted)
     ASSERT_NE(experiment, nullptr);
     auto* group = dynamic_cast<CVARNOExp*>(experiment->GetOwner());
     ASSERT_NE(group, nullptr);
-    ASSERT_NE(daq->OpenExperimentDocument(experiment), nullptr);
+    CoreStatus opened;
+    ASSERT_NE(daq->OpenExperimentDocument(experiment, opened), nullptr);
     QPointer<CExpFrame> window = qobject_cast<CExpFrame*>(Area()->activeSubWindow());
     ASSERT_FALSE(window.isNull());
 
