@@ -1,5 +1,6 @@
 // The root project: its file block, numbering of child projects, lookups
 // and the announcements of elements to the project window.
+#include "core/common/CoreStatus.h"
 #include "core/common/OpenProjectProviders.h"
 #include "core/results/ResultEnvironment.h"
 #include "core/results/ResultHooks.h"
@@ -20,6 +21,7 @@
 #include "core/common/ProjectShortcuts.h"
 #include "core/project/ProjectIdentifier.h"
 #include "core/project/ProjectProviders.h"
+#include "core/projectbase/ProjectIds.h"
 #include "platform/ScopedHook.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -231,11 +233,15 @@ TEST(RootProjectFile, VersionBelow4IsRefusedWithMessage6113)
     try {
         LoadRoot(root, bytes);
         FAIL() << "a version-3 block was read";
-    } catch (const CArchiveException& e) {
+    } catch (const CArchiveStatusException& e) {
         EXPECT_EQ(e.GetCause(), CArchiveException::badSchema);
+        // The reader shows nothing: the document that called it tells
+        // that the file is too old, then that it cannot be read.
+        EXPECT_TRUE(env.ui().Calls().empty());
+        EXPECT_EQ(e.Status().Text(), ResString(6113));
+        ASSERT_EQ(e.Status().FollowOn().size(), 1u);
+        EXPECT_EQ(e.Status().FollowOn()[0].id(), ProjectIds::InvalidFileFormat);
     }
-    ASSERT_EQ(env.ui().Calls().size(), 1u);
-    EXPECT_EQ(env.ui().Calls()[0].text, ResString(6113));
 }
 
 TEST(RootProjectFile, EveryObjectItemMustBePresentAndOfItsClass)
