@@ -5,6 +5,7 @@
 #include "core/acquisition/AcqTestSupport.h"
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/acquisition/TLXDAQInterface.h"
+#include "core/acquisition/TlxConfigReader.h"
 #include "core/channels/TlxConfig.h"
 #include "core/planning/TLXOmraList.h"
 #include "core/planning/TLXSensorMapList.h"
@@ -20,6 +21,7 @@
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -133,6 +135,36 @@ TEST(ConnectionDialog, FailedConnectionIsSaid)
     EXPECT_EQ(daq.GetUnitCount(), 0);
     ASSERT_EQ(sim.env().ui().Calls().size(), 2u);
     EXPECT_EQ(sim.env().ui().Calls()[1].text, ResString(6071));
+}
+
+// A unit whose boards do not match its configuration is connected all the
+// same; each mismatch is told once the "connecting" box has gone.
+TEST(ConnectionDialog, AMismatchOfTheConfigurationIsToldOnceTheWaitIsOver)
+{
+    SimFixture sim({8});
+    CSimTlxSetup setup = sim.Setup();
+    setup.units[0].wrongBoardName = true;
+    sim.Configure(setup);
+    struct Sink : CRecordingUiSink {
+        int MessageBox(const QString& text, const QString& caption, UINT type) override
+        {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<CDlgConnectWaiting*>(w) && w->isVisible())
+                    overWait.push_back(text);
+            return CRecordingUiSink::MessageBox(text, caption, type);
+        }
+        std::vector<QString> overWait;
+    } sink;
+    const CScopedHook telling = InstallHook(SetUiSink, static_cast<IUiSink*>(&sink));
+    CMultiTLXInterface daq;
+    CDlgTLXConnection dlg(&daq);
+    dlg.OnConnect();
+    EXPECT_EQ(daq.GetUnitCount(), 1);
+    const std::vector<QString> messages = sink.Messages();
+    ASSERT_EQ(messages.size(), 9u) << "the question, then a mismatch for each channel";
+    for (std::size_t i = 1; i < messages.size(); ++i)
+        EXPECT_EQ(messages[i], FormatResString(AcquisitionIds::BoardMismatch, {2})) << i;
+    EXPECT_EQ(sink.overWait, std::vector<QString>());
 }
 
 // ---------------------------------------------------------------- unit tables
