@@ -113,8 +113,24 @@ protected:
         return QColor(c.r, c.g, c.b);
     }
 
+    // The demo project, made afresh and opened with the open-project
+    // providers installed; null when it does not open. The window tests
+    // keep it until they end.
+    CVARNODoc* OpenDemo()
+    {
+        const QString path =
+            demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+        if (path.isEmpty())
+            return nullptr;
+        InstallOpenProjectProviders(&m_demoProviders);
+        m_demo = std::make_unique<CVARNODoc>();
+        return m_demo->OnOpenDocument(path) ? m_demo.get() : nullptr;
+    }
+
     testing_support::TestEnvironment env;
     QMdiArea area;
+    CHookInstallations m_demoProviders;
+    std::unique_ptr<CVARNODoc> m_demo;
 };
 
 } // namespace
@@ -493,13 +509,9 @@ TEST_F(WaterfallWindow, WithoutACurrentSetTheButtonsAreOffAndLinearTextsStay)
 
 TEST_F(WaterfallWindow, OpensOverTheDemoDaqProjectOnTheTargetSubsystem)
 {
-    const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    ASSERT_FALSE(path.isEmpty());
-    CHookInstallations providers;
-    InstallOpenProjectProviders(&providers);
-    CVARNODoc project;
-    ASSERT_TRUE(project.OnOpenDocument(path));
+    CVARNODoc* opened = OpenDemo();
+    ASSERT_NE(opened, nullptr);
+    CVARNODoc& project = *opened;
     CDaqProject* daq = project.GetProject()->GetDaqProject(0);
     ASSERT_NE(daq, nullptr);
 
@@ -565,13 +577,9 @@ void ExpectEmptyChart(CTlxWaterFallFrame* frame, double rpmLo, double rpmHi, tes
 
 TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
 {
-    const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    ASSERT_FALSE(path.isEmpty());
-    CHookInstallations providers;
-    InstallOpenProjectProviders(&providers);
-    CVARNODoc project;
-    ASSERT_TRUE(project.OnOpenDocument(path));
+    CVARNODoc* opened = OpenDemo();
+    ASSERT_NE(opened, nullptr);
+    CVARNODoc& project = *opened;
     CTlxWaterFallTemplate templ;
     CTlxWaterFallFrame* frame = templ.OpenWaterfall(project.GetProject()->GetDaqProject(0), 1, &area);
     ASSERT_NE(frame, nullptr);
@@ -614,13 +622,9 @@ TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
 // state over the project's RPM range, and says so.
 TEST_F(WaterfallWindow, NoCheckedExperimentOpensTheEmptyChartAndSaysSo)
 {
-    const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    ASSERT_FALSE(path.isEmpty());
-    CHookInstallations providers;
-    InstallOpenProjectProviders(&providers);
-    CVARNODoc project;
-    ASSERT_TRUE(project.OnOpenDocument(path));
+    CVARNODoc* opened = OpenDemo();
+    ASSERT_NE(opened, nullptr);
+    CVARNODoc& project = *opened;
     CDaqProject* daq = project.GetProject()->GetDaqProject(0);
     ASSERT_NE(daq, nullptr);
     int unchecked = 0;
@@ -648,13 +652,9 @@ TEST_F(WaterfallWindow, NoCheckedExperimentOpensTheEmptyChartAndSaysSo)
 TEST_F(WaterfallWindow, AMissingUniversalFileIsToldAfterTheProgressHasClosed)
 {
     ASSERT_TRUE(testing_support::UseEnglishBundle());
-    const QString path =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    ASSERT_FALSE(path.isEmpty());
-    CHookInstallations providers;
-    InstallOpenProjectProviders(&providers);
-    CVARNODoc project;
-    ASSERT_TRUE(project.OnOpenDocument(path));
+    CVARNODoc* opened = OpenDemo();
+    ASSERT_NE(opened, nullptr);
+    CVARNODoc& project = *opened;
     CExtUFDaqProject* external = nullptr;
     for (int i = 0; i < project.GetProject()->GetProjectCount(); ++i)
         if (auto* p = dynamic_cast<CExtUFDaqProject*>(project.GetProject()->GetProjectAt(i)))
