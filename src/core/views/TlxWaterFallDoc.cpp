@@ -868,6 +868,11 @@ QString CTlxWaterFallDoc::GetCopyText() const
         text += Sprintf(QStringLiteral("%g"), {set->GetAbscissa(j)});
         for (int r = 0; r < set->GetRowCount(); ++r) {
             const double level = set->GetValue(r, j);
+            // A missing cell is drawn as a gap and copied as an empty cell.
+            if (level == kMissingLevel || std::isnan(level)) {
+                text += QLatin1Char('\t');
+                continue;
+            }
             text += Sprintf(QStringLiteral("\t%g"), {m_bLinearDisplay ? ValueOf(kind, level) : level});
         }
         text += QStringLiteral("\n");

@@ -152,7 +152,8 @@ public:
     // Whether the copy command is enabled (a current set exists).
     bool CanCopy() const { return GetCurrentData() != nullptr; }
     // The current set as the clipboard text: RPM values across, abscissa
-    // points down, levels in display units. Empty without a current set.
+    // points down, levels in display units, a missing level as an empty
+    // cell. Empty without a current set.
     QString GetCopyText() const;
 
     // Level conversions: dB of a physical value (v must be above 0) and

@@ -297,6 +297,18 @@ TEST(WaterfallCopy, RpmAcrossAbscissaDownInDisplayUnits)
     EXPECT_EQ(doc.GetCopyText(), QStringLiteral("Cabin\t1000\t2000\n63\t0.02\t2\n125\t0.2\t2e-05\n"));
 }
 
+TEST(WaterfallCopy, AMissingLevelIsAnEmptyCellInEitherUnit)
+{
+    CTlxWaterFallDoc doc;
+    const double missing = CTlxWaterFallDoc::kMissingLevel;
+    AddSet(doc, QStringLiteral("Cabin"), 2, {63.0, 125.0}, {{1000.0, {missing, 80.0}}, {2000.0, {100.0, missing}}});
+    doc.m_nCurrentDataIndex = 0;
+    EXPECT_EQ(doc.GetCopyText(), QStringLiteral("Cabin\t1000\t2000\n63\t\t100\n125\t80\t\n"));
+    doc.m_bLinearDisplay = 1;
+    // 80 dB = 0.2 Pa, 100 dB = 2 Pa; a missing level is no 0 Pa either.
+    EXPECT_EQ(doc.GetCopyText(), QStringLiteral("Cabin\t1000\t2000\n63\t\t2\n125\t0.2\t\n"));
+}
+
 // ---------------------------------------------------------------- narrow band
 
 TEST_F(WaterfallFiles, OneNodeAndUidAtTwoRpmsGivesTwoRowsOfOneSet)
