@@ -2,6 +2,7 @@
 #include "core/views/TlxWaterFallDoc.h"
 #include "gui/ui/KeyedWindows.h"
 #include "platform/Format.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 #include <QCheckBox>
@@ -51,16 +52,16 @@ QDialogButtonBox* Buttons(QDialog* dialog, const std::function<void()>& ok, cons
 
 CDlgAxisMinMax::CDlgAxisMinMax(CTlxWaterFallDoc* doc, QWidget* parent)
     : QDialog(parent), m_freqMax(new QLineEdit(this)), m_freqMin(new QLineEdit(this)),
-      m_freqAuto(new QCheckBox(tr("Auto"), this)), m_rpmMax(new QLineEdit(this)), m_rpmMin(new QLineEdit(this)),
-      m_rpmAuto(new QCheckBox(tr("Auto"), this)), m_pDoc(doc)
+      m_freqAuto(new QCheckBox(ResString(WaterfallDialogIds::Auto), this)), m_rpmMax(new QLineEdit(this)), m_rpmMin(new QLineEdit(this)),
+      m_rpmAuto(new QCheckBox(ResString(WaterfallDialogIds::Auto), this)), m_pDoc(doc)
 {
-    setWindowTitle(tr("Axis Range"));
+    setWindowTitle(ResString(WaterfallDialogIds::AxisRangeTitle));
     auto* form = new QFormLayout;
-    form->addRow(tr("Frequency max"), m_freqMax);
-    form->addRow(tr("Frequency min"), m_freqMin);
+    form->addRow(ResString(WaterfallDialogIds::FrequencyMax), m_freqMax);
+    form->addRow(ResString(WaterfallDialogIds::FrequencyMin), m_freqMin);
     form->addRow(QString(), m_freqAuto);
-    form->addRow(tr("RPM max"), m_rpmMax);
-    form->addRow(tr("RPM min"), m_rpmMin);
+    form->addRow(ResString(WaterfallDialogIds::RpmMax), m_rpmMax);
+    form->addRow(ResString(WaterfallDialogIds::RpmMin), m_rpmMin);
     form->addRow(QString(), m_rpmAuto);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -134,11 +135,11 @@ CDlgRpmSetting::CDlgRpmSetting(CTlxWaterFallDoc* doc, QWidget* parent)
     : QDialog(parent), m_rpmMin(new QLineEdit(this)), m_rpmMax(new QLineEdit(this)), m_rpmStep(new QLineEdit(this)),
       m_pDoc(doc)
 {
-    setWindowTitle(tr("RPM Range"));
+    setWindowTitle(ResString(WaterfallDialogIds::RpmRangeTitle));
     auto* form = new QFormLayout;
-    form->addRow(tr("RPM min"), m_rpmMin);
-    form->addRow(tr("RPM max"), m_rpmMax);
-    form->addRow(tr("RPM step"), m_rpmStep);
+    form->addRow(ResString(WaterfallDialogIds::RpmMin), m_rpmMin);
+    form->addRow(ResString(WaterfallDialogIds::RpmMax), m_rpmMax);
+    form->addRow(ResString(WaterfallDialogIds::RpmStep), m_rpmStep);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(Buttons(this, [this] { Apply(); }, [] { CloseRpmSettingDialog(); }));

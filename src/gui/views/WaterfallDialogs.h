@@ -3,7 +3,20 @@
 // and the RPM range the octave-band sets are averaged over. Each exists at
 // most once; OK (or Enter) applies and leaves it open, Escape is ignored
 // and only the cancel button (or its window's destruction) closes it.
+#include "platform/Types.h"
+
 #include <QDialog>
+
+namespace WaterfallDialogIds {
+constexpr UINT AxisRangeTitle = 7392;
+constexpr UINT FrequencyMax = 7393;
+constexpr UINT FrequencyMin = 7394;
+constexpr UINT Auto = 7395;
+constexpr UINT RpmMax = 7396;
+constexpr UINT RpmMin = 7397;
+constexpr UINT RpmRangeTitle = 7398;
+constexpr UINT RpmStep = 7399;
+} // namespace WaterfallDialogIds
 
 class QCheckBox;
 class QLineEdit;

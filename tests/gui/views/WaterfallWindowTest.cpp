@@ -24,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -463,6 +464,38 @@ TEST_F(WaterfallWindow, CopiesDataAndPictureAndTheDialogsGoWithTheWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(AxisMinMaxDialog(), nullptr);
     EXPECT_EQ(RpmSettingDialog(), nullptr);
+}
+
+// The range dialogs take their texts from the bundle in use: with the
+// Japanese one they speak Japanese.
+TEST_F(WaterfallWindow, RangeDialogsShowTheTextsOfTheBundleInUse)
+{
+    auto japanese = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(17));
+    ASSERT_TRUE(japanese);
+    struct PutBack {
+        std::unique_ptr<CResourceBundle> bundle;
+        ~PutBack() { SetCurrentBundle(std::move(bundle)); }
+    } putBack{SetCurrentBundle(std::move(japanese))};
+    auto doc = OctaveDoc();
+    const auto label = [](QWidget* field) {
+        auto* form = field->parentWidget()->findChild<QFormLayout*>();
+        QWidget* text = form ? form->labelForField(field) : nullptr;
+        auto* l = qobject_cast<QLabel*>(text);
+        return l ? l->text() : QString();
+    };
+    CDlgAxisMinMax axes(doc.get());
+    EXPECT_EQ(axes.windowTitle(), QString::fromUtf8("軸範囲"));
+    EXPECT_EQ(label(axes.FreqMaxEdit()), QString::fromUtf8("周波数 最大"));
+    EXPECT_EQ(label(axes.FreqMinEdit()), QString::fromUtf8("周波数 最小"));
+    EXPECT_EQ(label(axes.RpmMaxEdit()), QString::fromUtf8("RPM 最大"));
+    EXPECT_EQ(label(axes.RpmMinEdit()), QString::fromUtf8("RPM 最小"));
+    EXPECT_EQ(axes.FreqAutoCheck()->text(), QString::fromUtf8("自動"));
+    EXPECT_EQ(axes.RpmAutoCheck()->text(), QString::fromUtf8("自動"));
+    CDlgRpmSetting rpm(doc.get());
+    EXPECT_EQ(rpm.windowTitle(), QString::fromUtf8("RPM範囲"));
+    EXPECT_EQ(label(rpm.RpmMinEdit()), QString::fromUtf8("RPM 最小"));
+    EXPECT_EQ(label(rpm.RpmMaxEdit()), QString::fromUtf8("RPM 最大"));
+    EXPECT_EQ(label(rpm.RpmStepEdit()), QString::fromUtf8("RPM ステップ"));
 }
 
 TEST_F(WaterfallWindow, AxisRangesApplyToTheSetOnDisplayAndASetWithoutLevelsKeepsTheStoredRange)
