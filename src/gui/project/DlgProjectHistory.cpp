@@ -3,12 +3,16 @@
 #include "core/project/ProjectHistory.h"
 #include "core/project/VARNODoc.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/UiResources.h"
 #include "platform/Resources.h"
 
+#include <QBitmap>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CDlgProjectHistory::CDlgProjectHistory(CProjectHistory* head, QWidget* parent) : QDialog(parent)
 {
@@ -35,6 +39,19 @@ CDlgProjectHistory::CDlgProjectHistory(CProjectHistory* head, QWidget* parent) :
     resize(980, 300);
 }
 
+QIcon CDlgProjectHistory::OriginIcon(int origin)
+{
+    constexpr int kSize = 16;
+    // The colour the strip draws where its images are transparent.
+    const QColor mask(0, 128, 128);
+    const QImage strip = LoadBundleImage(QStringLiteral("bitmaps"), kOriginBitmap);
+    if (origin < 0 || strip.isNull() || strip.width() < (origin + 1) * kSize)
+        return QIcon();
+    QPixmap image = QPixmap::fromImage(strip.copy(origin * kSize, 0, kSize, std::min(kSize, strip.height())));
+    image.setMask(QBitmap::fromImage(image.toImage().createMaskFromColor(mask.rgb(), Qt::MaskInColor)));
+    return QIcon(image);
+}
+
 QString CDlgProjectHistory::FormatTime(long long seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toLocalTime().toString(QStringLiteral("yyyy/MM/dd [HH:mm:ss]"));
@@ -46,6 +63,7 @@ void CDlgProjectHistory::Fill(CProjectHistory* entry, QTreeWidgetItem* item)
     if (entry->GetKind() == CProjectHistory::kOriginTRA)
         name = QStringLiteral("%1 [%2]").arg(name, entry->GetStringProperty(CProjectHistory::kTRAModelName));
     item->setText(0, name);
+    item->setIcon(0, OriginIcon(entry->GetKind()));
     item->setText(1, entry->GetStringProperty(CProjectHistory::kAppVersion));
     item->setText(2, FormatTime(entry->GetLongProperty(CProjectHistory::kCreationDate)));
     item->setText(3, FormatTime(entry->GetLongProperty(CProjectHistory::kModifiedDate)));

@@ -17,7 +17,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,4 +122,37 @@ TEST(HistoryDialog, ShowsEveryLevelWithItsColumns)
     QTreeWidgetItem* last = root->child(0)->child(0);
     EXPECT_EQ(last->text(0), QString());
     EXPECT_EQ(last->text(3), QDateTime::fromSecsSinceEpoch(0).toString(QStringLiteral("yyyy/MM/dd [HH:mm:ss]")));
+}
+
+// Each row shows the image of its entry's origin: the program's own, the
+// sibling programs' (as PELTRA reports them) and the old tools', one image
+// each, transparent around the picture; an origin not recognised shows none.
+TEST(HistoryDialog, EachRowShowsTheImageOfItsOrigin)
+{
+    testing_support::TestEnvironment env;
+    const int origins[] = {CProjectHistory::kOriginQEV, CProjectHistory::kOriginZIRAD, CProjectHistory::kOriginTRA,
+                           CProjectHistory::kOriginPELTRA, CProjectHistory::kOriginUnknown};
+    CProjectHistory head(QStringLiteral("VARNO"), CProjectHistory::kOriginThisProgram, nullptr);
+    for (int origin : origins)
+        head.AddChild(new CProjectHistory(QStringLiteral("tool"), origin, &head));
+
+    CDlgProjectHistory dlg(&head);
+    QTreeWidgetItem* root = dlg.Tree()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 5);
+    std::vector<std::pair<int, QImage>> shown;
+    const auto image = [](const QTreeWidgetItem* item) { return item->icon(0).pixmap(16, 16).toImage(); };
+    ASSERT_FALSE(root->icon(0).isNull()) << "the program's own entry";
+    shown.emplace_back(CProjectHistory::kOriginThisProgram, image(root));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_FALSE(root->child(i)->icon(0).isNull()) << "origin " << origins[i];
+        shown.emplace_back(origins[i], image(root->child(i)));
+    }
+    EXPECT_TRUE(root->child(4)->icon(0).isNull()) << "an origin not recognised";
+    for (std::size_t a = 0; a < shown.size(); ++a) {
+        EXPECT_EQ(shown[a].second.size(), QSize(16, 16)) << "origin " << shown[a].first;
+        EXPECT_EQ(qAlpha(shown[a].second.pixel(0, 0)), 0) << "transparent corner, origin " << shown[a].first;
+        for (std::size_t b = a + 1; b < shown.size(); ++b)
+            EXPECT_NE(shown[a].second, shown[b].second) << "origins " << shown[a].first << " and " << shown[b].first;
+    }
 }
