@@ -10,7 +10,9 @@
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Exceptions.h"
+#include "platform/Format.h"
 #include "platform/Progress.h"
+#include "platform/UiSink.h"
 
 
 #include <cmath>
@@ -55,6 +57,7 @@ CoreStatus CDatabaseLimitCheck::Run(CDaqProject& project)
     m_changes.clear();
     m_cancelled = false;
     m_changed = false;
+    m_compared = 0;
     IProgressSink& progress = Progress();
     progress.SetText(QStringLiteral("Checking Experimental Data..."));
     progress.SetRange(0, project.GetChildCount(), 1);
@@ -70,6 +73,7 @@ CoreStatus CDatabaseLimitCheck::Run(CDaqProject& project)
                 if (progress.IsCancelled()) {
                     m_cancelled = true;
                     Undo();
+                    m_compared = 0;
                     return CoreStatus::Failed();
                 }
                 for (int j = 0; j < group->GetChildCount(); ++j) {
@@ -86,13 +90,16 @@ CoreStatus CDatabaseLimitCheck::Run(CDaqProject& project)
             throw;
         m_cancelled = true;
         Undo();
-        return CoreStatus::Failed();
+        m_compared = 0;
+        return CoreStatus::Failed(DatabaseCheckIds::Cancelled).WithBoxType(MB_OK | MB_ICONINFORMATION);
     }
     for (const Change& change : m_changes)
         if (change.made || change.function->GetAxisMode() != change.axisMode ||
             change.function->GetAverageWidth() != change.averageWidth || (change.result && !SameValues(*change.result, change.values)))
             m_changed = true;
     m_changes.clear();
+    if (m_compared == 0)
+        return CoreStatus::Done(DatabaseCheckIds::NothingCompared, {Sprintf(QStringLiteral("%g"), {project.GetDBCheckRpm()})});
     return CoreStatus();
 }
 
@@ -187,8 +194,10 @@ void CDatabaseLimitCheck::CheckExperiment(CDAQExperiment& experiment)
         m_changes.back().result = result;
         m_changes.back().made = true;
     }
-    if (result)
+    if (result) {
         FillLimits(*result, index);
+        ++m_compared;
+    }
 }
 
 CMultiVectorFunction* CDatabaseLimitCheck::GetCheckFunction(CDAQExperiment& experiment, CZuRpmFunc& function, const QString& subsystem,

@@ -14,6 +14,13 @@
 
 class CDAQExperiment;
 class CDaqProject;
+
+namespace DatabaseCheckIds {
+// The user stopped the check in the wait for MARLO's answer.
+constexpr UINT Cancelled = 6171;
+// The run compared no experiment (%s: the check RPM).
+constexpr UINT NothingCompared = 7390;
+} // namespace DatabaseCheckIds
 class CMARLOWrapper;
 class CMultiVectorFunction;
 class CZuRpmFunc;
@@ -37,9 +44,14 @@ public:
     static constexpr int kKind = 110;
 
     // Runs the whole check. Fails with the message of opening when MARLO
-    // cannot open the database, and without a message when the user
-    // cancels; a cancelled check puts back every value it had changed.
+    // cannot open the database; a cancel in the progress display fails
+    // without a message (the display tells it), a cancel of the wait for
+    // MARLO's answer with Cancelled. A cancelled check puts back every
+    // value it had changed. A run that compared no experiment is done with
+    // NothingCompared.
     CoreStatus Run(CDaqProject& project);
+    // How many experiments the last run compared with the database.
+    int GetComparedCount() const { return m_compared; }
     // Whether the last run stopped on the user's cancel.
     bool WasCancelled() const { return m_cancelled; }
     // Whether the last run changed what the project stores: a result
@@ -72,6 +84,7 @@ private:
     std::vector<Change> m_changes;
     bool m_cancelled = false;
     bool m_changed = false;
+    int m_compared = 0;
     CDaqProject* m_project = nullptr;
     CMARLOWrapper* m_marlo = nullptr;
 };

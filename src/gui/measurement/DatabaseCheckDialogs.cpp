@@ -40,6 +40,7 @@ constexpr UINT kCheckFailed = 6169;
 constexpr UINT kFileNotFound = 7065;
 constexpr UINT kDatabaseFilter = 6314;
 constexpr UINT kNoModelSubsystems = 21950;
+constexpr UINT kNothingMapped = 7391;
 
 // The box of MARLO's messages.
 constexpr UINT kMarloMessageBox = MB_OK | MB_ICONERROR;
@@ -382,9 +383,17 @@ BOOL CDlgDaqDbCheck::Apply()
             if (IProjectDocument* doc = root->GetProjectDocument())
                 doc->SetModifiedFlag(TRUE);
     };
+    // A check without a mapped subsystem would compare nothing: it is not
+    // run, and the user is told why.
+    if (std::none_of(items.begin(), items.end(), [](std::int32_t index) { return index >= 0; })) {
+        markModified(false);
+        AfxMessageBox(ResString(kNothingMapped), MB_OK | MB_ICONEXCLAMATION);
+        return TRUE;
+    }
     CDatabaseLimitCheck check;
     CoreStatus status;
     try {
+        CWaitCursor wait;
         status = check.Run(m_project);
     } catch (...) {
         check.Close();
@@ -392,13 +401,21 @@ BOOL CDlgDaqDbCheck::Apply()
         throw;
     }
     // Why MARLO could not open the database, while the check is still up.
-    ShowStatus(status, kMarloMessageBox);
-    // A cancelled check has put its values back; the progress window has
-    // told the user so.
+    if (!status.ok() && !check.WasCancelled())
+        ShowStatus(status, kMarloMessageBox);
     check.Close();
     markModified(check.HasChangedProject());
-    if (!check.WasCancelled())
+    if (check.WasCancelled()) {
+        // A cancelled check has put its values back. A cancel in the
+        // progress window is told as that window closes; a cancel of the
+        // wait for MARLO is told here.
+        ShowStatus(status, MB_OK | MB_ICONINFORMATION);
+    } else if (status.ok() && status.id() != 0) {
+        // Done, but with something else to tell than that it has finished.
+        ShowStatus(status, MB_OK | MB_ICONINFORMATION);
+    } else {
         AfxMessageBox(ResString(status.ok() ? kCheckDone : kCheckFailed), MB_OK);
+    }
     return TRUE;
 }
 

@@ -16,12 +16,17 @@
 #include "gui/measurement/DatabaseCheckDialogs.h"
 #include "support/FakeMarlo.h"
 #include "support/TestSupport.h"
+#include "platform/Progress.h"
+#include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QCursor>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +351,100 @@ TEST_F(DaqDbCheckOk, MarksTheProjectModifiedWhenSettingsOrResultsChanged)
         Ok([&](CDlgDaqDbCheck& dlg) { c.change(*this, dlg); });
         EXPECT_EQ(doc.IsModified() != FALSE, c.modified);
     }
+}
+
+// Ends every wait for MARLO's answer as soon as the wait window is up.
+struct CancellingWait : IDispatchWait {
+    void Begin(const QString&) override { ++begun; }
+    bool IsCancelled() override { return begun > 0; }
+    void End() override {}
+    int begun = 0;
+};
+
+// Notes the cursor in use whenever the check shows progress.
+class CursorNotingProgress : public CRecordingProgressSink {
+public:
+    void Show() override
+    {
+        Note();
+        CRecordingProgressSink::Show();
+    }
+    void SetText(const QString& text) override
+    {
+        Note();
+        CRecordingProgressSink::SetText(text);
+    }
+    std::vector<int> shapes; // -1: no cursor of the program's own
+
+private:
+    void Note()
+    {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shapes.push_back(cursor ? static_cast<int>(cursor->shape()) : -1);
+    }
+};
+
+// What the user is told after OK, in every way the check can end: one last
+// word that says what happened.
+TEST_F(DaqDbCheckOk, TheLastWordSaysHowTheCheckEnded)
+{
+    const QString finished = ResString(6168);
+    const QString cancelled = ResString(6171);
+    const int mapped = static_cast<int>(daq->GetDBCheckItems().size());
+
+    {
+        SCOPED_TRACE("the wait for MARLO's answer cancelled");
+        CancellingWait wait;
+        const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
+        // The limit only stops a broken test; the cancel ends the wait.
+        CDispatch::SetCallTimeout(120000);
+        state->hangOnLimits = true;
+        env.ui().Clear();
+        Ok([](CDlgDaqDbCheck&) {});
+        state->hangOnLimits = false;
+        CDispatch::SetCallTimeout(0);
+        EXPECT_EQ(wait.begun, 1);
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{cancelled});
+    }
+    {
+        SCOPED_TRACE("no subsystem mapped");
+        const int opened = state->opened.load();
+        env.ui().Clear();
+        Ok([mapped](CDlgDaqDbCheck& dlg) { dlg.SetMapping(std::vector<int>(static_cast<size_t>(mapped), -1)); });
+        ASSERT_EQ(env.ui().Messages().size(), 1u);
+        EXPECT_EQ(env.ui().Messages()[0], ResString(7391));
+        EXPECT_EQ(state->opened.load(), opened) << "MARLO is not asked when nothing can be compared";
+        EXPECT_EQ(daq->GetDBCheckItems(), std::vector<std::int32_t>(static_cast<size_t>(mapped), -1)) << "the settings are kept";
+    }
+    {
+        SCOPED_TRACE("no experiment has data at the check RPM");
+        env.ui().Clear();
+        Ok([mapped](CDlgDaqDbCheck& dlg) {
+            dlg.SetMapping(std::vector<int>(static_cast<size_t>(mapped), 1));
+            dlg.RpmCombo()->setEditText(QStringLiteral("99000"));
+        });
+        ASSERT_EQ(env.ui().Messages().size(), 1u);
+        EXPECT_TRUE(env.ui().Messages()[0].contains(QStringLiteral("99000"))) << env.ui().Messages()[0].toStdString();
+        EXPECT_NE(env.ui().Messages()[0], finished);
+    }
+    {
+        SCOPED_TRACE("a check that compared");
+        env.ui().Clear();
+        Ok([](CDlgDaqDbCheck& dlg) { dlg.RpmCombo()->setEditText(QStringLiteral("3000")); });
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{finished});
+    }
+}
+
+TEST_F(DaqDbCheckOk, TheCheckRunsUnderTheWaitCursor)
+{
+    CursorNotingProgress progress;
+    const CScopedHook sink = InstallHook(SetProgressSink, &progress);
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    Ok([](CDlgDaqDbCheck&) {});
+    ASSERT_FALSE(progress.shapes.empty());
+    for (int shape : progress.shapes)
+        EXPECT_EQ(shape, static_cast<int>(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored after the run";
 }
 
 } // namespace
