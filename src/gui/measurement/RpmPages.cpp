@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -34,6 +35,18 @@ constexpr UINT kRefLabel = 21358;
 
 using ddx::Name;
 
+// A read-only field takes the colour of the page behind it, so that it
+// does not look as if it took what is typed.
+void SetReadOnly(QLineEdit* edit, bool readOnly)
+{
+    edit->setReadOnly(readOnly);
+    QPalette palette = edit->palette();
+    const QPalette page = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Base, readOnly ? page.color(group, QPalette::Window) : page.color(group, QPalette::Base));
+    edit->setPalette(palette);
+}
+
 bool Parse(const QLineEdit* edit, float& value)
 {
     bool ok = false;
@@ -48,7 +61,8 @@ CPPageAnaRPMSetup::CPPageAnaRPMSetup(QWidget* parent)
     : CPropertyPage(ResString(kRpmCaption), parent), m_list(new QListWidget(this)), m_listStep(new QLineEdit(this)),
       m_step(new QLineEdit(this)), m_end(new QLineEdit(this)), m_start(new QLineEdit(this)),
       m_range(new QRadioButton(ResString(kRangeRadio), this)), m_listMode(new QRadioButton(ResString(kListRadio), this)),
-      m_add(new QPushButton(ResString(kAdd), this)), m_delete(new QPushButton(ResString(kDelete), this))
+      m_add(new QPushButton(ResString(kAdd), this)), m_delete(new QPushButton(ResString(kDelete), this)),
+      m_fixedNote(new QLabel(ResString(RpmPageIds::RpmPointsFixed), this))
 {
     Name(m_list, "list", IDC_LIST);
     Name(m_listStep, "edit", IDC_LIST_STEP);
@@ -81,9 +95,14 @@ CPPageAnaRPMSetup::CPPageAnaRPMSetup(QWidget* parent)
     list->addRow(m_list);
     list->addRow(buttons);
     list->addRow(ResString(kListStepLabel), m_listStep);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(range);
-    layout->addLayout(list);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(range);
+    columns->addLayout(list);
+    m_fixedNote->setWordWrap(true);
+    m_fixedNote->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(m_fixedNote);
 }
 
 void CPPageAnaRPMSetup::OnInitDialog()
@@ -140,9 +159,11 @@ void CPPageAnaRPMSetup::ApplyMode()
     m_range->setEnabled(r.radios);
     m_listMode->setEnabled(r.radios);
     for (QLineEdit* edit : {m_start, m_end, m_step})
-        edit->setReadOnly(!r.rangeWritable);
+        SetReadOnly(edit, !r.rangeWritable);
     m_list->setEnabled(r.list);
-    m_listStep->setReadOnly(!r.listStepWritable);
+    SetReadOnly(m_listStep, !r.listStepWritable);
+    // Values that are shown only say so.
+    m_fixedNote->setVisible(m_nMode == kViewOnly);
     m_add->setEnabled(r.buttons);
     m_delete->setEnabled(r.buttons);
     if (m_nMode == kEditAll)

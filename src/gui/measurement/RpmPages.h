@@ -4,6 +4,7 @@
 #include "core/results/RPMOptions.h"
 #include "gui/ui/PropertySheet.h"
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -46,6 +47,8 @@ public:
     QRadioButton* ListRadio() const { return m_listMode; }
     QPushButton* AddButton() const { return m_add; }
     QPushButton* DeleteButton() const { return m_delete; }
+    // The note that says why the RPM points cannot be changed (view only).
+    QLabel* FixedNote() const { return m_fixedNote; }
 
     // Button 3001: asks for an RPM and adds it to the list.
     void OnAdd();
@@ -80,6 +83,7 @@ private:
     QRadioButton* m_listMode;
     QPushButton* m_add;
     QPushButton* m_delete;
+    QLabel* m_fixedNote;
 };
 
 // Shows the name of the DAQ project an analysis refers to; applies nothing.
@@ -111,4 +115,6 @@ constexpr UINT DeleteRpm = 6041;
 constexpr UINT RpmPrompt = 6124;
 constexpr UINT RpmCaption = 6209;
 constexpr UINT NoDaqProject = 6233;
+// Why the RPM points of an analysis are shown only.
+constexpr UINT RpmPointsFixed = 7400;
 } // namespace RpmPageIds

@@ -6,9 +6,12 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"
 #include "support/TestSupport.h"
+#include "platform/Resources.h"
 #include "InputBoxAnswers.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -187,6 +190,33 @@ TEST(RpmSetupPage, ModesEnableTheirControls)
         EXPECT_EQ(!s.page->ListStepEdit()->isReadOnly(), c.listStepWritable);
         EXPECT_EQ(s.page->AddButton()->isEnabled(), c.buttons);
         EXPECT_EQ(s.page->DeleteButton()->isEnabled(), c.buttons);
+    }
+}
+
+// A field that cannot be written does not look as if it could, and a page
+// that shows the RPM points only says why.
+TEST(RpmSetupPage, FieldsShownOnlyLookSoAndThePageSaysWhy)
+{
+    testing_support::TestEnvironment env;
+    struct Case {
+        int mode;
+        bool rangeShownOnly, noted;
+    };
+    const Case cases[] = {
+        {CPPageAnaRPMSetup::kEditAll, false, false},
+        {CPPageAnaRPMSetup::kRangeOnly, false, false},
+        {CPPageAnaRPMSetup::kViewOnly, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        RpmSheet s(Range(1000.0f, 6000.0f, 50.0f), c.mode);
+        const QColor behind = s.page->palette().color(QPalette::Active, QPalette::Window);
+        const QColor writable = s.page->palette().color(QPalette::Active, QPalette::Base);
+        ASSERT_NE(behind, writable) << "the style tells the two apart";
+        for (QLineEdit* edit : {s.page->StartEdit(), s.page->EndEdit(), s.page->StepEdit()})
+            EXPECT_EQ(edit->palette().color(QPalette::Active, QPalette::Base), c.rangeShownOnly ? behind : writable);
+        EXPECT_EQ(s.page->FixedNote()->isVisibleTo(s.page), c.noted);
+        EXPECT_EQ(s.page->FixedNote()->text(), ResString(RpmPageIds::RpmPointsFixed));
     }
 }
 
