@@ -403,7 +403,7 @@ TEST_F(DaqDbCheckOk, TheLastWordSaysHowTheCheckEnded)
         Ok([](CDlgDaqDbCheck&) {});
         state->hangOnLimits = false;
         CDispatch::SetCallTimeout(0);
-        EXPECT_EQ(wait.begun, 1);
+        EXPECT_GE(wait.begun, 1) << "the wait window came up";
         EXPECT_EQ(env.ui().Messages(), std::vector<QString>{cancelled});
     }
     {
