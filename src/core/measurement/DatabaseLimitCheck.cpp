@@ -15,6 +15,7 @@
 #include "platform/UiSink.h"
 
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -66,6 +67,9 @@ CoreStatus CDatabaseLimitCheck::Run(CDaqProject& project)
     m_marlo = Access().open ? Access().open(project.GetDBCheckFile(), FALSE, opened) : nullptr;
     if (!m_marlo)
         return opened.ok() ? CoreStatus::Failed() : opened;
+    const std::vector<std::int32_t>& mapping = project.GetDBCheckItems();
+    if (std::none_of(mapping.begin(), mapping.end(), [](std::int32_t index) { return index >= 0; }))
+        return CoreStatus::Done(DatabaseCheckIds::NothingMapped).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
     try {
         for (int i = 0; i < project.GetChildCount(); ++i) {
             if (auto* group = dynamic_cast<CVARNOExp*>(project.GetChild(i))) {

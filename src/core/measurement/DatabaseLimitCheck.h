@@ -20,6 +20,8 @@ namespace DatabaseCheckIds {
 constexpr UINT Cancelled = 6171;
 // The run compared no experiment (%s: the check RPM).
 constexpr UINT NothingCompared = 7390;
+// No model subsystem is mapped to a common name of the database.
+constexpr UINT NothingMapped = 7391;
 } // namespace DatabaseCheckIds
 class CMARLOWrapper;
 class CMultiVectorFunction;
@@ -47,8 +49,8 @@ public:
     // cannot open the database; a cancel in the progress display fails
     // without a message (the display tells it), a cancel of the wait for
     // MARLO's answer with Cancelled. A cancelled check puts back every
-    // value it had changed. A run that compared no experiment is done with
-    // NothingCompared.
+    // value it had changed. A run without a mapped subsystem is done with
+    // NothingMapped, one that compared no experiment with NothingCompared.
     CoreStatus Run(CDaqProject& project);
     // How many experiments the last run compared with the database.
     int GetComparedCount() const { return m_compared; }

@@ -40,7 +40,6 @@ constexpr UINT kCheckFailed = 6169;
 constexpr UINT kFileNotFound = 7065;
 constexpr UINT kDatabaseFilter = 6314;
 constexpr UINT kNoModelSubsystems = 21950;
-constexpr UINT kNothingMapped = 7391;
 
 // The box of MARLO's messages.
 constexpr UINT kMarloMessageBox = MB_OK | MB_ICONERROR;
@@ -383,13 +382,6 @@ BOOL CDlgDaqDbCheck::Apply()
             if (IProjectDocument* doc = root->GetProjectDocument())
                 doc->SetModifiedFlag(TRUE);
     };
-    // A check without a mapped subsystem would compare nothing: it is not
-    // run, and the user is told why.
-    if (std::none_of(items.begin(), items.end(), [](std::int32_t index) { return index >= 0; })) {
-        markModified(false);
-        AfxMessageBox(ResString(kNothingMapped), MB_OK | MB_ICONEXCLAMATION);
-        return TRUE;
-    }
     CDatabaseLimitCheck check;
     CoreStatus status;
     try {

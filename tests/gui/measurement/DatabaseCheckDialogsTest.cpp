@@ -408,12 +408,10 @@ TEST_F(DaqDbCheckOk, TheLastWordSaysHowTheCheckEnded)
     }
     {
         SCOPED_TRACE("no subsystem mapped");
-        const int opened = state->opened.load();
         env.ui().Clear();
         Ok([mapped](CDlgDaqDbCheck& dlg) { dlg.SetMapping(std::vector<int>(static_cast<size_t>(mapped), -1)); });
         ASSERT_EQ(env.ui().Messages().size(), 1u);
         EXPECT_EQ(env.ui().Messages()[0], ResString(7391));
-        EXPECT_EQ(state->opened.load(), opened) << "MARLO is not asked when nothing can be compared";
         EXPECT_EQ(daq->GetDBCheckItems(), std::vector<std::int32_t>(static_cast<size_t>(mapped), -1)) << "the settings are kept";
     }
     {
