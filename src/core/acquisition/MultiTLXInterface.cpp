@@ -254,7 +254,7 @@ CoreStatus CMultiTLXInterface::TakeOpenMessages()
 {
     CoreStatus told;
     for (auto& u : m_units)
-        told = told.Then(u->TakeOpenMessages());
+        told = std::move(told).Then(u->TakeOpenMessages());
     return told;
 }
 

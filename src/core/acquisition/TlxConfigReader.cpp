@@ -4,6 +4,8 @@
 #include "core/channels/TlxConfig.h"
 #include "platform/Resources.h"
 
+#include <utility>
+
 void CTlxConfigReader::SetInterface(CTLXDAQInterface* unit)
 {
     m_unit = unit;
@@ -31,7 +33,7 @@ CoreStatus CTlxConfigReader::VerifyAll()
     CoreStatus told;
     for (CTlxOmraChMgr* m : m_models)
         if (m)
-            told = told.Then(VerifyModel(*m));
+            told = std::move(told).Then(VerifyModel(*m));
     return told;
 }
 
@@ -175,12 +177,12 @@ CoreStatus CTlxConfigReader::VerifyModel(CTlxOmraChMgr& model)
         const int b = unit->GetBoard()->GetBoardNumber();
         const int h = c.GetHardwareChannel();
         if (GetBoardName(b) != unit->GetBoard()->GetName()) {
-            told = told.Then(CoreStatus::Done(AcquisitionIds::BoardMismatch, {b + 1}).WithBoxType(MB_OK));
+            told = std::move(told).Then(CoreStatus::Done(AcquisitionIds::BoardMismatch, {b + 1}).WithBoxType(MB_OK));
             continue;
         }
         const QString serial = GetUnitSerial(b, h);
         if (serial != c.GetSerial()) {
-            told = told.Then(CoreStatus::Done(AcquisitionIds::UnitMismatch, {serial}).WithBoxType(MB_OK));
+            told = std::move(told).Then(CoreStatus::Done(AcquisitionIds::UnitMismatch, {serial}).WithBoxType(MB_OK));
             continue;
         }
         unit->SetStatus(IsUnitPresent(b, h) ? 1 : 0);

@@ -7,6 +7,7 @@
 #include "platform/UiSink.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -68,9 +69,20 @@ double ParseLeadingDouble(const QString& text)
 
 // What a read tells: the messages told so far, then the next one. A
 // failure fails the whole.
-CoreStatus Told(const CoreStatus& told, const CoreStatus& next)
+CoreStatus Told(CoreStatus told, const CoreStatus& next)
 {
-    return told.ok() && told.id() == 0 && told.FollowOn().empty() ? next : told.Then(next);
+    return told.ok() && told.id() == 0 && told.FollowOn().empty() ? next : std::move(told).Then(next);
+}
+
+// What follows the message of rows refused for an ID taken already: how
+// many rows, how many IDs, and the first few of them.
+QString TakenIdsDetail(int rows, const QStringList& ids)
+{
+    constexpr int kShown = 5;
+    QString shown = QStringList(ids.mid(0, kShown)).join(QStringLiteral(", "));
+    if (ids.size() > kShown)
+        shown += QStringLiteral(", ...");
+    return FormatResString(CSensorProject::kTakenIdsDetail, {rows, static_cast<int>(ids.size()), shown});
 }
 
 // Field k of a row cut at tabs; empty when missing.
@@ -502,6 +514,10 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
         if (folder)
             folder->RemoveAll(TRUE);
 
+    // The rows refused for an ID taken already, and their IDs in file order.
+    int refusedRows = 0;
+    QStringList takenIds;
+    QSet<QString> takenSeen;
     QString line;
     while (lines.Next(line) && !line.isEmpty()) {
         const QStringList fields = line.split(QLatin1Char('\t'));
@@ -515,11 +531,22 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
         info.channel.nUnitCode = static_cast<int>(ParseLeadingInt(field(5)));
         info.channel.nGFlag = static_cast<int>(ParseLeadingInt(field(6)));
         info.channel.fLimit = static_cast<float>(ParseLeadingDouble(field(7)));
-        // A duplicate ID is refused with its message; an unknown unit code is skipped.
+        // A duplicate ID is refused (told once below); an unknown unit code is skipped.
         CoreStatus added;
-        if (!AddSensor(info, &added) && added.id() != 0)
-            told = Told(told, CoreStatus::Done(added.id()));
+        if (!AddSensor(info, &added) && added.id() != 0) {
+            if (added.id() != kDuplicateSensorMessage) {
+                told = Told(std::move(told), CoreStatus::Done(added.id()));
+                continue;
+            }
+            ++refusedRows;
+            if (!takenSeen.contains(info.strID)) {
+                takenSeen.insert(info.strID);
+                takenIds << info.strID;
+            }
+        }
     }
+    if (refusedRows > 0)
+        told = Told(std::move(told), CoreStatus::Done(kDuplicateSensorMessage).WithDetail(TakenIdsDetail(refusedRows, takenIds)));
 }
 
 void CSensorProject::ReadBundles(CTextLines& lines)

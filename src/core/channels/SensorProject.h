@@ -21,6 +21,9 @@ public:
     static constexpr UINT kMicrophoneFolderName = 6123;
     static constexpr UINT kHammerFolderName = 6087;
     static constexpr UINT kDuplicateSensorMessage = 6201;
+    // Below message 6201 when rows of a sensor text file are refused: how
+    // many rows, how many IDs, and the first IDs.
+    static constexpr UINT kTakenIdsDetail = 7413;
     static constexpr UINT kUnknownSensorMessage = 7107;
     static constexpr UINT kGroupCellFormat = 7001;
 
@@ -85,8 +88,9 @@ public:
     // whole text was written; a failure has no message. The reader changes
     // this database (and the title) only when the whole file was read; a
     // file that cannot be read fails with message 21101 and the path. Its
-    // status first tells each sensor row refused for an ID taken already
-    // (message 6201, once per row), also when the read went well.
+    // status first tells the sensor rows refused for an ID taken already
+    // (message 6201 once, with the number of rows and the IDs as its
+    // detail), also when the read went well.
     static constexpr UINT kSensorFileNotReadMessage = 21101;
     CoreStatus WriteText(const QString& path, const QString& title) const;
     CoreStatus ReadText(const QString& path, QString& title);

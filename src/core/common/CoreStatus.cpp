@@ -2,6 +2,8 @@
 
 #include "platform/Resources.h"
 
+#include <utility>
+
 CoreStatus CoreStatus::Failed(UINT id, std::initializer_list<FmtArg> args)
 {
     CoreStatus status;
@@ -26,17 +28,38 @@ CoreStatus CoreStatus::WithBoxType(UINT type) const
     return status;
 }
 
-CoreStatus CoreStatus::Then(const CoreStatus& next) const
+void CoreStatus::Append(const CoreStatus& next)
+{
+    m_ok = m_ok && next.m_ok;
+    // next's own message without its follow-ons, which come after it.
+    CoreStatus first;
+    first.m_ok = next.m_ok;
+    first.m_id = next.m_id;
+    first.m_args = next.m_args;
+    first.m_type = next.m_type;
+    first.m_detail = next.m_detail;
+    m_next.push_back(std::move(first));
+    m_next.insert(m_next.end(), next.m_next.begin(), next.m_next.end());
+}
+
+CoreStatus CoreStatus::Then(const CoreStatus& next) const&
 {
     // Done with nothing to tell: only next has something to say.
     if (m_ok && m_id == 0 && m_next.empty())
         return next;
     CoreStatus status = *this;
-    status.m_ok = m_ok && next.m_ok;
-    CoreStatus first = next;
-    first.m_next.clear();
-    status.m_next.push_back(std::move(first));
-    status.m_next.insert(status.m_next.end(), next.m_next.begin(), next.m_next.end());
+    status.Append(next);
+    return status;
+}
+
+CoreStatus CoreStatus::Then(const CoreStatus& next) &&
+{
+    if (&next == this)
+        return std::as_const(*this).Then(next);
+    if (m_ok && m_id == 0 && m_next.empty())
+        return next;
+    CoreStatus status = std::move(*this);
+    status.Append(next);
     return status;
 }
 

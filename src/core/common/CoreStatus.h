@@ -38,7 +38,11 @@ public:
     // one's (and after those that follow it already); the result failed
     // when either failed. Done with nothing to tell, this status gives
     // next itself, so that messages are gathered from a done status.
-    CoreStatus Then(const CoreStatus& next) const;
+    CoreStatus Then(const CoreStatus& next) const&;
+    // The same from a status given up (told = std::move(told).Then(next)):
+    // its messages are moved rather than copied, so that gathering n
+    // messages one by one takes time in proportion to n.
+    CoreStatus Then(const CoreStatus& next) &&;
     // The same status with a secondary text below its message (the file
     // it concerns, what exactly failed).
     CoreStatus WithDetail(const QString& detail) const;
@@ -60,6 +64,9 @@ public:
     const std::vector<CoreStatus>& FollowOn() const { return m_next; }
 
 private:
+    // Appends next and its follow-ons to this status's follow-ons.
+    void Append(const CoreStatus& next);
+
     bool m_ok = true;
     UINT m_id = 0;
     std::vector<FmtArg> m_args;

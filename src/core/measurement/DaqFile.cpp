@@ -26,6 +26,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 const QLatin1String kMarker("EXENAME:");
@@ -202,7 +203,7 @@ CoreStatus CDAQIO::GetErrorStatus() const
 {
     CoreStatus status;
     for (const tagERRORINFO& error : m_errors)
-        status = status.Then(ErrorStatus(error));
+        status = std::move(status).Then(ErrorStatus(error));
     return status;
 }
 

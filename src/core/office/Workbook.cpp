@@ -1,5 +1,7 @@
 #include "core/office/Workbook.h"
 
+#include "platform/Resources.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -601,6 +603,37 @@ XlsChildLimits XlsChildLimitsFor(qint64 fileBytes)
     return l;
 }
 
+void LimitXlsChild(const XlsChildLimits& limits, qint64 inherited)
+{
+    // At the limit the processor time ends the child with SIGXCPU; the
+    // hard limit a second later ends one that outlives it.
+    const rlim_t seconds = static_cast<rlim_t>(std::max(limits.cpuSeconds, 1));
+    rlimit cpu{seconds, seconds + 1};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+    rlimit core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &core);
+#if !VARNO_XLS_SANITIZED
+    // The child's address space (a sanitizer reserves far more than it uses).
+    const rlim_t space = static_cast<rlim_t>(inherited + limits.memoryBytes);
+    rlimit memory{space, space};
+    ::setrlimit(RLIMIT_AS, &memory);
+#else
+    (void)inherited;
+#endif
+}
+
+QString XlsChildFailure(int waitStatus, double cpuSecondsUsed, const XlsChildLimits& limits)
+{
+    if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0)
+        return QString();
+    if (WIFSIGNALED(waitStatus)) {
+        const int sig = WTERMSIG(waitStatus);
+        if (sig == SIGXCPU || (sig == SIGKILL && cpuSecondsUsed >= std::max(limits.cpuSeconds, 1)))
+            return ResString(WorkbookIds::XlsTookTooLong);
+    }
+    return QStringLiteral("its reader stopped on damaged data");
+}
+
 Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits)
 {
     qint64 fileBytes = 0;
@@ -636,17 +669,7 @@ Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits)
 #if VARNO_XLS_SANITIZED
         __sanitizer_set_death_callback(nullptr);
 #endif
-        const rlim_t seconds = static_cast<rlim_t>(budget.cpuSeconds);
-        rlimit cpu{seconds, seconds};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-#if !VARNO_XLS_SANITIZED
-        // The child's address space (a sanitizer reserves far more than it uses).
-        const rlim_t space = static_cast<rlim_t>(inherited + budget.memoryBytes);
-        rlimit memory{space, space};
-        ::setrlimit(RLIMIT_AS, &memory);
-#else
-        (void)inherited;
-#endif
+        LimitXlsChild(budget, inherited);
         XlsChild(native.constData(), fds[1], limits);
     }
     ::close(fds[1]);
@@ -656,17 +679,18 @@ Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits)
     const qint64 cap = limits.maxTotalBytes + (qint64(1) << 20);
     QElapsedTimer clock;
     clock.start();
-    bool stopped = false;
+    // Why the reader stopped the child, if it did.
+    enum class Stop { none, time, size, pipe } stopped = Stop::none;
     for (;;) {
         const qint64 left = budget.wallMs - clock.elapsed();
         if (left <= 0) {
-            stopped = true;
+            stopped = Stop::time;
             break;
         }
         pollfd p{fds[0], POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(std::min<qint64>(left, 1000)));
         if (ready < 0 && errno != EINTR) {
-            stopped = true;
+            stopped = Stop::pipe;
             break;
         }
         if (ready <= 0)
@@ -679,20 +703,27 @@ Workbook ReadXlsFile(const QString& path, const WorkbookReadLimits& limits)
             break;
         records.append(chunk, n);
         if (records.size() > cap) {
-            stopped = true;
+            stopped = Stop::size;
             break;
         }
     }
     ::close(fds[0]);
-    if (stopped)
+    if (stopped != Stop::none)
         ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
-    if (stopped)
-        throw CWorkbookException(path, QStringLiteral("its reader took too long or read too much"));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw CWorkbookException(path, QStringLiteral("its reader stopped on damaged data"));
+    if (stopped == Stop::time)
+        throw CWorkbookException(path, ResString(WorkbookIds::XlsTookTooLong));
+    if (stopped == Stop::size)
+        throw CWorkbookException(path, QStringLiteral("its reader read too much"));
+    if (stopped == Stop::pipe)
+        throw CWorkbookException(path, QStringLiteral("its reader's records could not be received"));
+    const double cpuUsed = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (const QString failure = XlsChildFailure(status, cpuUsed, budget); !failure.isEmpty())
+        throw CWorkbookException(path, failure);
     Workbook book;
     if (!DecodeXlsRecords(records, path, book))
         throw CWorkbookException(path, QStringLiteral("its reader stopped on damaged data"));

@@ -197,6 +197,19 @@ struct XlsChildLimits {
     qint64 memoryBytes = 0; // address space the child may add to what it was forked with
 };
 XlsChildLimits XlsChildLimitsFor(qint64 fileBytes);
+// Puts the calling process (the child) under its limits: a signal when its
+// processor time reaches cpuSeconds and its end a second later, an address
+// space of inherited + memoryBytes (not under a sanitizer), no core file.
+void LimitXlsChild(const XlsChildLimits& limits, qint64 inherited);
+// Why a child that ended by itself gave no workbook, from its wait status
+// and the processor seconds it used: empty when it finished; that reading
+// the file took too long when its processor time ran out; else that it
+// stopped on damaged data.
+QString XlsChildFailure(int waitStatus, double cpuSecondsUsed, const XlsChildLimits& limits);
+
+namespace WorkbookIds {
+constexpr UINT XlsTookTooLong = 7410; // the reason: reading the file took too long
+} // namespace WorkbookIds
 
 // Reads an old .xls file through FreeXL, in a child process (see
 // ReadXlsFile in Workbook.cpp).

@@ -379,7 +379,9 @@ CoreStatus CMkExtDaqProject::Import()
         return CoreStatus::Failed();
     MakeSubsystemTable();
     m_bCancelled = false;
-    m_told = CoreStatus();
+    m_refusals.clear();
+    m_nSpectraTried = 0;
+    m_nSpectraRead = 0;
     // A cancelled import leaves the project as it was: its file list (the
     // split replaces huge files by their parts) and its experiments.
     const QStringList filesBefore = m_pProject->GetFileList().Names();
@@ -416,14 +418,17 @@ CoreStatus CMkExtDaqProject::Import()
         if (const CoreStatus setUp = SetupGroup(*group); !setUp.ok()) {
             // The progress window closes before the failure is told.
             progress.Hide();
-            return m_told.Then(setUp);
+            return Refusals().Then(setUp);
         }
         ImportTargetData(*group);
         progress.Step();
         if (m_bCancelled)
             break;
     }
-    if (m_bCancelled) {
+    // Experiments without a single spectrum read are not kept: the project
+    // stays as it was, as after a cancel.
+    const bool nothingRead = !m_bCancelled && m_nSpectraTried > 0 && m_nSpectraRead == 0;
+    if (m_bCancelled || nothingRead) {
         m_pProject->ClearExperiments();
         for (auto& before : experimentsBefore) {
             CMElement* child = before.release();
@@ -436,11 +441,34 @@ CoreStatus CMkExtDaqProject::Import()
         m_pProject->SetSpectrumScale(scaleBefore);
         m_spareStores.clear();
         progress.Hide();
-        return m_told.Then(CoreStatus::Failed());
+        if (nothingRead)
+            return Refusals().Then(CoreStatus::Failed(NoSpectrumRead).WithBoxType(MB_OK | MB_ICONEXCLAMATION));
+        return Refusals().Then(CoreStatus::Failed());
     }
     progress.Hide();
     m_spareStores.clear();
-    return m_told.Then(CoreStatus::Done(ImportDone).WithBoxType(MB_OK | MB_ICONINFORMATION));
+    return Refusals().Then(CoreStatus::Done(ImportDone).WithBoxType(MB_OK | MB_ICONINFORMATION));
+}
+
+void CMkExtDaqProject::NoteRefusal(const CHALVFreqData* dataset, const CoreStatus& why)
+{
+    const QString file = dataset && dataset->GetIndex() ? dataset->GetIndex()->GetFilePath() : QString();
+    auto it = std::find_if(m_refusals.begin(), m_refusals.end(),
+                           [&](const Refusal& r) { return r.file == file && r.why.id() == why.id(); });
+    if (it == m_refusals.end()) {
+        m_refusals.push_back({file, why, {}});
+        it = m_refusals.end() - 1;
+    }
+    it->spectra.insert(dataset);
+}
+
+CoreStatus CMkExtDaqProject::Refusals() const
+{
+    CoreStatus told;
+    for (const Refusal& r : m_refusals)
+        told = std::move(told).Then(
+            r.why.WithDetail(FormatResString(UnreadSpectra, {r.file, static_cast<int>(r.spectra.size())})).AsDone());
+    return told;
 }
 
 CoreStatus CMkExtDaqProject::RunImportDialog()
@@ -909,12 +937,15 @@ void CMkExtDaqProject::FillBandVectors(CUFDaqData& entry, const TAG_UFRPMINFO& g
                     reads.Take((taken - 1) / kBlock);
 
             CoreStatus read;
+            ++m_nSpectraTried;
             if (!entry.LoadAndCompute(rpm, lp, m_nGSetting, *bands, squareRoot, read)) {
-                // The import goes on without the dataset; why is told at its end.
+                // The import goes on without the dataset; why is told at its
+                // end, once for each file.
                 if (read.id() != 0)
-                    m_told = m_told.Then(read.AsDone());
+                    NoteRefusal(entry.DatasetToLoad(rpm, lp), read);
                 continue;
             }
+            ++m_nSpectraRead;
             const CZuFunc* row = entry.FindBandFunction(rpm, lp);
             for (int i = 0; row && i < bandCount && i < row->GetDataCount(); ++i)
                 v->DataValue(i, lp) = row->DataValue(i) * scale;

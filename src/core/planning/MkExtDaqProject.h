@@ -19,10 +19,12 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CCalcOptions;
 class CExtUFDaqProject;
+class CHALVFreqData;
 class CHALVUFIndex;
 class CMElement;
 class CMElementList;
@@ -45,6 +47,8 @@ constexpr UINT NoDataset58 = 22854;      // the files hold no dataset 58
 constexpr UINT NoSpectrum = 22855;       // no dataset 58 is a spectrum over frequency (count, function types)
 constexpr UINT ShortDataset = 22856;     // a spectrum holds fewer values than its header gives (file, ID line 1, held, given)
 constexpr UINT NoRpmGrid = 22857;        // the RPMs of a group give no grid (fewer than two, or no step)
+constexpr UINT UnreadSpectra = 7411;     // below a refusal of spectra: the file and how many
+constexpr UINT NoSpectrumRead = 7412;    // no spectrum of the files could be read: nothing imported
 constexpr int kDefaultTimeTolerance = 59;
 constexpr UINT OpenWizardCommand = 1231;
 } // namespace PlanningIds
@@ -176,9 +180,6 @@ public:
     int m_nUseFirstRpmList = 0;
     int m_nClearAll = 0;
     bool m_bCancelled = false; // the user cancelled the running import
-    // What the reading of datasets had to tell during the import, in order;
-    // told before the import's own end.
-    CoreStatus m_told;
     int m_nTolerance = PlanningIds::kDefaultTimeTolerance;
 
 private:
@@ -197,6 +198,12 @@ private:
     CUFDaqData* FindEntry(const QString& name, qint64 time) const;
     CUFDaqData* NewEntry(const QString& name, qint64 time);
     void ClearRun();
+    // Notes a spectrum whose values could not be read, with why (told once
+    // per file and reason, with the number of its spectra refused).
+    void NoteRefusal(const CHALVFreqData* dataset, const CoreStatus& why);
+    // The refusals noted, each once, in the order met; done (the import
+    // went on without those spectra).
+    CoreStatus Refusals() const;
 
     IProjectRoot* m_pRoot = nullptr;
     CExtUFDaqProject* m_pProject = nullptr;
@@ -211,5 +218,15 @@ private:
     std::vector<int> m_otherFunctionTypes;
     // The spectra memory entries let go, for the next entries to fill.
     std::vector<std::shared_ptr<CZuValueStore>> m_spareStores;
+    // Spectra whose values could not be read, by file and reason in the
+    // order met, and the spectra the import tried to read and read.
+    struct Refusal {
+        QString file;
+        CoreStatus why;
+        std::unordered_set<const CHALVFreqData*> spectra;
+    };
+    std::vector<Refusal> m_refusals;
+    int m_nSpectraTried = 0;
+    int m_nSpectraRead = 0;
     std::vector<std::unique_ptr<CUFDaqData>> m_entries;
 };

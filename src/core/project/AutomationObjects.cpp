@@ -1171,12 +1171,17 @@ BOOL ExportAnalysisInputs(CAnalysisProject& project, const QString& path, double
     CStdioFile file;
     if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
         throw CFileException(CFileException::accessDenied, path, QStringLiteral("The file %1 cannot be created.").arg(path));
-    // The header of the program's own export; a folder that writes nothing
-    // (no results) leaves the header lines and the call returns FALSE.
+    // The header of the program's own export, then the folder's blocks. A
+    // folder that writes nothing (no results, or none at that value) leaves
+    // no file: the file that was there stays as it was.
     file.WriteString(DatedTextHeader(QStringLiteral("Input Power Data"), path));
     file.WriteString(QStringLiteral("#Input Power Data\n"));
     const int written = energies ? energies->ExportText(file, value, bandType, bandWidth, FALSE, FALSE)
                                  : inputPowers->ExportText(file, value, bandType, bandWidth, FALSE);
+    if (!written) {
+        file.Abort();
+        return FALSE;
+    }
     file.Close();
-    return written ? TRUE : FALSE;
+    return TRUE;
 }

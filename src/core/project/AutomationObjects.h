@@ -97,8 +97,9 @@ private:
 
 // Writes the input energies (powers FALSE) or input powers of an analysis
 // project at value (RPM or order) into a text file, through a temporary
-// file: nothing is left of a failed export. For an order-tracking analysis
-// bandType and bandWidth define the order bands. FALSE without the result
-// folder or results.
+// file: nothing is left of a failed export (a file that was there stays
+// as it was). For an order-tracking analysis bandType and bandWidth define
+// the order bands. FALSE without the result folder or without results at
+// the value.
 BOOL ExportAnalysisInputs(CAnalysisProject& project, const QString& path, double value, BOOL powers, int bandType,
                           double bandWidth);

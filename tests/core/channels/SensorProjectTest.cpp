@@ -484,8 +484,8 @@ TEST_F(SensorDatabase, FailedReadLeavesTheDatabaseAsItWas)
     EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("OLD")});
 }
 
-// The reader shows nothing: its status tells each refused row, in the
-// order of the file, then why the file could not be read (with the path).
+// The reader shows nothing: its status tells the refused rows once, then
+// why the file could not be read (with the path).
 TEST_F(SensorDatabase, ReadTellsRefusedRowsAndFailureInItsStatus)
 {
     const QByteArray rows = "[Sensor List]\n"
@@ -502,8 +502,8 @@ TEST_F(SensorDatabase, ReadTellsRefusedRowsAndFailureInItsStatus)
         bool ok;
         std::vector<UINT> told;
     } cases[] = {
-        {"good.dat", rows + "[Sensor Bundle]\n", true, {kTaken, kTaken}},
-        {"cut.dat", rows + "[Bundles]\n", false, {kTaken, kTaken, kNotRead}},
+        {"good.dat", rows + "[Sensor Bundle]\n", true, {kTaken}},
+        {"cut.dat", rows + "[Bundles]\n", false, {kTaken, kNotRead}},
         {"plain.dat", "[Sensor List]\nA1\t\t\t\t1\t7\t0\t0\n\n[Sensor Bundle]\n", true, {}},
         {"empty.dat", "", false, {kNotRead}},
     };
@@ -515,12 +515,64 @@ TEST_F(SensorDatabase, ReadTellsRefusedRowsAndFailureInItsStatus)
         const CoreStatus status = p.ReadText(path, title);
         EXPECT_EQ(status.ok(), c.ok);
         EXPECT_EQ(ToldIds(status), c.told);
+        if (!c.told.empty() && c.told.front() == kTaken) {
+            EXPECT_EQ(status.Detail(), QStringLiteral("2 rows were not read because their ID is taken already. "
+                                                      "The IDs (2): A1, M1"));
+        }
         if (!c.ok) {
             const CoreStatus& last = status.FollowOn().empty() ? status : status.FollowOn().back();
             EXPECT_TRUE(last.Text().contains(path));
         }
         EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
     }
+}
+
+// Rows of IDs taken already are told in one message, whatever their
+// number: how many rows, how many IDs, and the first five IDs in the
+// order of the file; the first row of each ID wins.
+TEST_F(SensorDatabase, RowsOfTakenIdsAreToldOnceWithTheIds)
+{
+    struct Case {
+        const char* what;
+        QByteArray rows;
+        QString detail;
+    };
+    // 20,000 rows of one ID: the first is read, 19,999 are refused.
+    QByteArray oneId;
+    for (int i = 0; i < 20000; ++i)
+        oneId += "S1\t\t\t\t" + QByteArray::number(i + 1) + "\t7\t0\t1\n";
+    // Seven IDs, each twice, after their first rows: 7 refused rows.
+    QByteArray sevenIds;
+    for (int round = 0; round < 2; ++round)
+        for (const char* id : {"G", "B", "F", "A", "E", "C", "D"})
+            sevenIds += QByteArray(id) + "\t\t\t\t" + QByteArray::number(round + 1) + "\t7\t0\t1\n";
+    // An ID of each folder's kind, repeated across folders.
+    const QByteArray mixed = "M\t\t\t\t1\t15\t0\t1\nH\t\t\t\t1\t8\t0\t1\nH\t\t\t\t2\t7\t0\t1\nM\t\t\t\t2\t8\t0\t1\n";
+    const Case cases[] = {
+        {"one ID", oneId, QStringLiteral("19999 rows were not read because their ID is taken already. The IDs (1): S1")},
+        {"seven IDs",
+         sevenIds,
+         QStringLiteral("7 rows were not read because their ID is taken already. The IDs (7): G, B, F, A, E, ...")},
+        {"across folders", mixed,
+         QStringLiteral("2 rows were not read because their ID is taken already. The IDs (2): H, M")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteFile("taken.dat", "[Sensor List]\n" + c.rows + "\n[Sensor Bundle]\n");
+        CSensorProject p;
+        QString title;
+        const CoreStatus status = p.ReadText(path, title);
+        EXPECT_TRUE(status.ok());
+        EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kDuplicateSensorMessage});
+        EXPECT_EQ(status.Text(), QStringLiteral("A sensor with this ID already exists."));
+        EXPECT_EQ(status.Detail(), c.detail);
+    }
+    // The first row of each ID was read.
+    CSensorProject p;
+    QString title;
+    p.ReadText(WriteFile("taken.dat", "[Sensor List]\n" + sevenIds + "\n[Sensor Bundle]\n"), title);
+    EXPECT_EQ(p.GetSensors().size(), 7u);
+    EXPECT_FLOAT_EQ(p.FindSensor(QStringLiteral("G"))->GetChannelInfo().fSensitivity, 1.0f);
 }
 
 TEST_F(SensorDatabase, SuccessfulReadReplacesEverything)

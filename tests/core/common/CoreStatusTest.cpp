@@ -3,7 +3,11 @@
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 
+#include <QVariant>
+
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace {
 
@@ -162,6 +166,60 @@ TEST(CoreStatusTest, MessagesGatheredFromDoneComeInOrderWithTheirDetail)
     EXPECT_EQ(env.ui().Calls()[1].text, QStringLiteral("There is no model data with the number 3."));
     EXPECT_TRUE(env.ui().Calls()[1].detail.isEmpty());
     EXPECT_EQ(env.ui().Calls()[2].text, QStringLiteral("There is no model data with the number 4."));
+}
+
+// A status given up while messages are gathered (std::move(told).Then)
+// gathers what the copying form gathers: the same messages in the same
+// order with their boxes, arguments and details, failed when any failed;
+// the status a follow-on is gathered from keeps its own messages.
+TEST(CoreStatusTest, GatheringFromAStatusGivenUpTellsWhatCopyingTells)
+{
+    const CoreStatus withTail =
+        CoreStatus::Done(7100, {5}).WithDetail(QStringLiteral("tail")).Then(CoreStatus::Failed(6050).WithBoxType(MB_ICONSTOP));
+    const std::vector<CoreStatus> steps = {CoreStatus(), CoreStatus::Done(7100, {1}).WithBoxType(MB_OK),
+                                           CoreStatus::Failed(7100, {2}), withTail, CoreStatus::Done(6050)};
+    CoreStatus copied;
+    CoreStatus moved;
+    for (const CoreStatus& step : steps) {
+        copied = copied.Then(step);
+        moved = std::move(moved).Then(step);
+    }
+    // Texts without a bundle: the ids, arguments, boxes and details decide.
+    const auto describe = [](const CoreStatus& s) {
+        std::vector<QString> out;
+        const auto one = [&out](const CoreStatus& m) {
+            QString args;
+            for (const FmtArg& a : m.args())
+                args += QLatin1Char(' ') + std::visit([](const auto& v) { return QVariant::fromValue(v).toString(); },
+                                                      a.Value());
+            out.push_back(QStringLiteral("%1%2 box %3 ok %4 [%5]")
+                              .arg(m.id())
+                              .arg(args)
+                              .arg(m.BoxType(99))
+                              .arg(int(m.ok()))
+                              .arg(m.Detail()));
+        };
+        one(s);
+        for (const CoreStatus& next : s.FollowOn())
+            one(next);
+        return out;
+    };
+    const std::vector<QString> expected = {
+        QStringLiteral("7100 1 box 0 ok 0 []"),     QStringLiteral("7100 2 box 99 ok 0 []"),
+        QStringLiteral("7100 5 box 99 ok 0 [tail]"), QStringLiteral("6050 box 16 ok 0 []"),
+        QStringLiteral("6050 box 99 ok 1 []"),
+    };
+    EXPECT_EQ(describe(copied), expected);
+    EXPECT_EQ(describe(moved), expected);
+    EXPECT_FALSE(moved.ok());
+    // The follow-on gathered keeps its own tail.
+    ASSERT_EQ(withTail.FollowOn().size(), 1u);
+    // A status gathered onto itself tells its messages twice.
+    CoreStatus twice = CoreStatus::Done(7100, {7}).Then(CoreStatus::Done(6050));
+    twice = std::move(twice).Then(twice);
+    ASSERT_EQ(twice.FollowOn().size(), 3u);
+    EXPECT_EQ(twice.FollowOn()[1].id(), 7100u);
+    EXPECT_EQ(twice.FollowOn()[2].id(), 6050u);
 }
 
 } // namespace

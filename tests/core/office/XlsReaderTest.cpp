@@ -11,7 +11,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <utility>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::Bytes;
 
@@ -343,4 +349,53 @@ TEST(XlsReader, ASmallFileStatingHugeSheetsIsRefused)
     const Workbook book = ReadXlsFile(genuine);
     ASSERT_EQ(book.sheets.size(), 8u);
     EXPECT_EQ(book.sheets[7].Cell(1, 1)->number, 0.25);
+}
+
+namespace {
+
+// Runs a child under the limits of the .xls reader's child, as it ends
+// (0 spinning until its processor time runs out, 1 on a fault, 2 having
+// finished, 3 failing), and gives what the reader makes of its end.
+QString ChildEnding(int how, const XlsChildLimits& limits)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (const int sig : {SIGSEGV, SIGXCPU})
+            std::signal(sig, SIG_DFL);
+        LimitXlsChild(limits, 0);
+        if (how == 0) {
+            volatile unsigned long n = 0;
+            for (;;)
+                n = n + 1;
+        }
+        if (how == 1)
+            ::raise(SIGSEGV);
+        ::_exit(how == 2 ? 0 : 3);
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                       + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return XlsChildFailure(status, cpu, limits);
+}
+
+} // namespace
+
+// A reader whose processor time ran out took too long; one that died on a
+// fault or failed stopped on damaged data; one that finished has nothing
+// to say.
+TEST(XlsReader, AReaderStoppedByItsTimeLimitTookTooLong)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    XlsChildLimits limits;
+    limits.cpuSeconds = 1;
+    limits.wallMs = 60000;
+    limits.memoryBytes = qint64(1) << 40;
+    const QString damaged = QStringLiteral("its reader stopped on damaged data");
+    EXPECT_EQ(ChildEnding(0, limits), QStringLiteral("reading the file took too long"));
+    EXPECT_EQ(ChildEnding(1, limits), damaged);
+    EXPECT_EQ(ChildEnding(2, limits), QString());
+    EXPECT_EQ(ChildEnding(3, limits), damaged);
 }

@@ -451,9 +451,9 @@ TEST_F(AutomationObjects, MessagesOfAnUnseenInstanceComeBackAsTheCallsError)
 }
 
 // The export writes what the program's own export of the same data writes,
-// header included; an empty result folder leaves the header lines and the
-// call gives FALSE; without the folder no file is made.
-TEST_F(AutomationObjects, ExportWritesTheProgramsTextAndAnEmptyFolderOnlyItsHeader)
+// header included; an empty result folder gives FALSE and leaves the file
+// that was there as it was; without the folder no file is made.
+TEST_F(AutomationObjects, ExportWritesTheProgramsTextAndAnEmptyFolderNothing)
 {
     CModuleInfo module{QStringLiteral("/opt/varno/VARNO"), VersionWords{2, 0, 3, 17}, VersionWords{2, 0, 3, 17}};
     module.SetDescriptionTexts(QStringLiteral("VARNO"), QString());
@@ -480,15 +480,52 @@ TEST_F(AutomationObjects, ExportWritesTheProgramsTextAndAnEmptyFolderOnlyItsHead
             << text.left(120).toStdString();
     }
 
+    const QByteArray before = read(path);
+    ASSERT_TRUE(before.contains("IP_")) << "the input powers written last";
     rpmAnalysis->FindInputEnergyFolder()->RemoveAll(TRUE);
     EXPECT_FALSE(Method(analysis, "ExportInputEnergy", {path, 3000.0}).toBool());
-    EXPECT_EQ(read(path), QByteArray("#@03/09/2025 16:45 VARNO 203B17 [Input Power Data]\r\n# " + path.toUtf8() + "\r\n#\r\n#Input Power Data\r\n"));
+    EXPECT_EQ(read(path), before);
 
     // Without the folder no file is made.
     const QString none = QDir(env.tempPath()).filePath(QStringLiteral("none.txt"));
     rpmAnalysis->DeleteChild(rpmAnalysis->FindInputEnergyFolder());
     EXPECT_FALSE(Method(analysis, "ExportInputEnergy", {none, 3000.0}).toBool());
     EXPECT_FALSE(QFile::exists(none));
+}
+
+// An export at an RPM that is no point of the analysis answers FALSE and
+// writes nothing: no file where there was none, the old file unchanged
+// where there was one. An RPM point of it is written.
+TEST_F(AutomationObjects, AnExportAtNoRpmPointLeavesNoFile)
+{
+    // The demo's analysis runs from 1000 to 6000 RPM in steps of 50.
+    CDispatchObject* analysis = objects.OfElement(rpmAnalysis);
+    const QString fresh = QDir(env.tempPath()).filePath(QStringLiteral("fresh.txt"));
+    const QString kept = QDir(env.tempPath()).filePath(QStringLiteral("kept.txt"));
+    const QByteArray old("an older export\r\n");
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const char* member : {"ExportInputPower", "ExportInputEnergy"}) {
+        for (const double rpm : {2025.0, 99999.0, -5.0}) {
+            SCOPED_TRACE(std::string(member) + " at " + std::to_string(rpm));
+            EXPECT_FALSE(Method(analysis, member, {fresh, rpm}).toBool());
+            EXPECT_FALSE(QFile::exists(fresh));
+            EXPECT_FALSE(Method(analysis, member, {kept, rpm}).toBool());
+            EXPECT_EQ(read(kept), old);
+        }
+    }
+    EXPECT_TRUE(Method(analysis, "ExportInputPower", {fresh, 3000.0}).toBool());
+    EXPECT_TRUE(read(fresh).contains("IP_"));
+    // Only the two files are in the folder: no temporary file was left.
+    const QStringList left = QDir(env.tempPath()).entryList({QStringLiteral("*.txt*")}, QDir::Files);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("fresh.txt"), QStringLiteral("kept.txt")}));
 }
 
 } // namespace

@@ -603,6 +603,77 @@ TEST_F(UFImport, ADatasetThatCannotBeReadIsToldAtTheEndOfTheImport)
     EXPECT_EQ(ExperimentCount(), 2);
 }
 
+// Spectra in double precision are refused once per file, with the file
+// and how many of its spectra were not read; when no spectrum at all could
+// be read the import fails and adds no experiment, and a file of which
+// some spectra were read imports the others.
+TEST_F(UFImport, SpectraInDoublePrecisionAreRefusedOncePerFile)
+{
+    // Record 7 of every dataset: real single precision (2), 200 values.
+    const QByteArray single("         2       200         1");
+    const QByteArray doubled("         4       200         1");
+    const auto writeDoubled = [&](const QString& name, std::int64_t start, int datasets) {
+        ufgen::RunUp run = Run({1000.0, 2000.0, 3000.0}, {{80, 1.0}}, {{80, 1.0}});
+        run.startTime = start;
+        const QString path = Write(name, run);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        qsizetype at = 0;
+        for (int k = 0; k < datasets; ++k) {
+            at = bytes.indexOf(single, at);
+            EXPECT_GE(at, 0);
+            bytes.replace(at, doubled.size(), doubled);
+        }
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    };
+    const QString refused = QStringLiteral("Unsupported data form of universal file.");
+    const auto detail = [](const QString& path, int count) {
+        return QStringLiteral("The file [%1]: %2 spectra were not read (values in double precision, or over an "
+                              "uneven abscissa).")
+            .arg(path)
+            .arg(count);
+    };
+    const auto told = [](const CRecordingUiSink& sink) {
+        std::vector<std::pair<QString, QString>> out;
+        for (const auto& call : sink.Calls())
+            out.emplace_back(call.text, call.detail);
+        return out;
+    };
+
+    // Every spectrum of the file: 3 RPMs of 4 points, 12 spectra.
+    const QString all = writeDoubled(QStringLiteral("all.unv"), kStart, 12);
+    files = {all};
+    {
+        testing_support::MessagesOverProgress messages(env.progress());
+        const CScopedHook telling = InstallHook(SetUiSink, &messages);
+        CMkExtDaqProject maker(ext);
+        EXPECT_FALSE(Shown(maker.Import()));
+        EXPECT_EQ(told(messages), (std::vector<std::pair<QString, QString>>{
+                                      {refused, detail(all, 12)},
+                                      {ResString(PlanningIds::NoSpectrumRead), QString()}}));
+        EXPECT_EQ(messages.overProgress, std::vector<QString>());
+        EXPECT_EQ(ExperimentCount(), 0);
+    }
+
+    // With a file of which one spectrum is refused, an hour later: each
+    // file is told once, and the import keeps what was read.
+    const QString one = writeDoubled(QStringLiteral("one.unv"), kStart + 3600, 1);
+    files = {all, one};
+    testing_support::MessagesOverProgress messages(env.progress());
+    const CScopedHook telling = InstallHook(SetUiSink, &messages);
+    CMkExtDaqProject maker(ext);
+    EXPECT_TRUE(Shown(maker.Import()));
+    EXPECT_EQ(told(messages), (std::vector<std::pair<QString, QString>>{
+                                  {refused, detail(all, 12)},
+                                  {refused, detail(one, 1)},
+                                  {ResString(PlanningIds::ImportDone), QString()}}));
+    EXPECT_EQ(messages.overProgress, std::vector<QString>());
+}
+
 // ---------------------------------------------------------------- model data
 
 TEST_F(UFImport, MeasurementsTakeTypeAndMassOrVolumeFromTheModelOfTheirProject)

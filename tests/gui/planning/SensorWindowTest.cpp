@@ -362,10 +362,10 @@ TEST_F(SensorWindow, ImportOfAnUnreadableFileKeepsTheDatabase)
     EXPECT_FALSE(doc.IsModified());
 }
 
-// A file with rows of an ID taken already: each refused row is told in
-// its own box, in the file's order, and a file that cannot be read to its
-// end is told after them; the database changes only when it could be read.
-TEST_F(SensorWindow, ImportTellsEachRefusedRowThenWhetherTheFileWasRead)
+// A file with rows of an ID taken already: the refused rows are told in
+// one box that names their IDs, and a file that cannot be read to its end
+// is told after it; the database changes only when it could be read.
+TEST_F(SensorWindow, ImportTellsTheRefusedRowsThenWhetherTheFileWasRead)
 {
     const QByteArray rows = "[Sensor List]\n"
                             "N1\t\t\t\t1\t7\t0\t1\n"
@@ -395,10 +395,16 @@ TEST_F(SensorWindow, ImportTellsEachRefusedRowThenWhetherTheFileWasRead)
             if (call.kind == CRecordingUiSink::Call::Message)
                 texts.push_back(call.text);
         const QString taken = ResString(CSensorProject::kDuplicateSensorMessage);
-        std::vector<QString> expected{ResString(SensorWindowIds::ConfirmImport), taken, taken};
+        std::vector<QString> expected{ResString(SensorWindowIds::ConfirmImport), taken};
         if (!c.read)
             expected.push_back(FormatResString(CSensorProject::kSensorFileNotReadMessage, {path}));
         EXPECT_EQ(texts, expected);
+        for (const auto& call : calls) {
+            if (call.text == taken) {
+                EXPECT_EQ(call.detail, QStringLiteral("2 rows were not read because their ID is taken already. "
+                                                      "The IDs (2): N1, N2"));
+            }
+        }
         for (const auto& call : calls) {
             if (call.kind == CRecordingUiSink::Call::Message && call.text != expected[0]) {
                 EXPECT_EQ(call.type, UINT(MB_OK | MB_ICONEXCLAMATION)) << call.text.toStdString();
