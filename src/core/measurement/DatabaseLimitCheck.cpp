@@ -11,9 +11,15 @@
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Exceptions.h"
 #include "platform/Progress.h"
+#include "platform/Resources.h"
 
 
 #include <cmath>
+
+namespace {
+// The texts this file shows.
+constexpr UINT kCheckingData = 7461; // "Checking Experimental Data..."
+} // namespace
 
 namespace {
 CDatabaseLimitCheck::MarloAccess& Access()
@@ -56,7 +62,7 @@ CoreStatus CDatabaseLimitCheck::Run(CDaqProject& project)
     m_cancelled = false;
     m_changed = false;
     IProgressSink& progress = Progress();
-    progress.SetText(QStringLiteral("Checking Experimental Data..."));
+    progress.SetText(ResString(kCheckingData));
     progress.SetRange(0, project.GetChildCount(), 1);
     progress.Show();
     CoreStatus opened;

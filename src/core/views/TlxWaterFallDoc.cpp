@@ -28,6 +28,11 @@
 #include <limits>
 #include <cstdlib>
 
+namespace {
+// The texts this file shows.
+constexpr UINT kImportingFile = 7466; // "Importing Universal File[%s]..."
+} // namespace
+
 // Reads the spectra of one universal file: every dataset 58 of function
 // type 2 or 12 over a frequency abscissa becomes a row of the set of its
 // response node and UID. On several threads each worker reads a block of
@@ -662,7 +667,7 @@ CoreStatus CTlxWaterFallDoc::ImportFileList(const QStringList& files)
     } caption{m_strImportCaption};
     for (int i = 0; i < count; ++i) {
         const QString& path = files[i];
-        m_strImportCaption = Sprintf(QStringLiteral("Importing Universal File[%s]..."), {QFileInfo(path).fileName()});
+        m_strImportCaption = FormatResString(kImportingFile, {QFileInfo(path).fileName()});
         progress.SetText(m_strImportCaption);
         if (progress.IsCancelled())
             return CoreStatus::Failed();

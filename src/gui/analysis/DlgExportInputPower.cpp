@@ -123,7 +123,7 @@ void CDlgExportInputPowerBase::accept()
     }
     if (!ok) {
         ShowStatus(status);
-        AfxMessageBox(QString::fromLatin1(input_power_export::kExportFailed), MB_OK);
+        AfxMessageBox(input_power_export::kExportFailed, MB_OK);
         return;
     }
     QDialog::accept();
