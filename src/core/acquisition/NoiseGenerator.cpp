@@ -1,11 +1,19 @@
 #include "core/acquisition/NoiseGenerator.h"
 
 #include "platform/UiSink.h"
+#include "platform/Resources.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+namespace {
+// The texts this file shows.
+constexpr UINT kNoSoundDevice = 7437; // "No Sound Output Device"
+constexpr UINT kNoCardCapabilities = 7438; // "Noise Generator Cannot determine card capabilities"
+constexpr UINT kSoundDeviceNotOpened = 7439; // "Noise Generator Cannot Open Sound Device"
+} // namespace
 
 namespace {
 SoundOutputFactory& Factory()
@@ -54,15 +62,15 @@ int CNoiseGenerator::Open()
         m_opened = 1;
         return 1;
     case ISoundOutput::OpenResult::NoDevice:
-        AfxMessageBox(QStringLiteral("No Sound Output Device"));
+        AfxMessageBox(kNoSoundDevice);
         return 0;
     case ISoundOutput::OpenResult::NoCapabilities:
-        AfxMessageBox(QStringLiteral("Noise Generator Cannot determine card capabilities"));
+        AfxMessageBox(kNoCardCapabilities);
         return 0;
     case ISoundOutput::OpenResult::CannotOpen:
         break;
     }
-    AfxMessageBox(QStringLiteral("Noise Generator Cannot Open Sound Device"));
+    AfxMessageBox(kSoundDeviceNotOpened);
     return 0;
 }
 

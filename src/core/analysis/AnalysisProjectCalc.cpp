@@ -35,6 +35,14 @@
 #include <vector>
 
 namespace {
+// The texts this file shows.
+constexpr UINT kCalculatingVibration = 7462; // "Calculating Vibration Level..."
+constexpr UINT kCalculatingSpl = 7463; // "Calculating SPL..."
+constexpr UINT kSearchingDominantPath = 7464; // "Searching Dominant Path..."
+constexpr UINT kCalculatingContribution = 7465; // "Calculating Power Contribution..."
+} // namespace
+
+namespace {
 
 constexpr double kMissing = std::numeric_limits<double>::infinity();
 constexpr UINT kSplBySingleInputName = 7039; // target
@@ -288,7 +296,7 @@ CZuRpmFunc* CAnalysisProject::CalcVibrationLevel(CZuRpmResultData* data, const Q
         return nullptr;
     const QString name = WaveName(*this, subsystem);
     CZuRpmFunc* holder = data->CreateVibrationLevelFunc(name);
-    return FillRpms(*this, *data, holder, add, QStringLiteral("Calculating Vibration Level..."),
+    return FillRpms(*this, *data, holder, add, ResString(kCalculatingVibration),
                     [&](CHSEAResultData& r, int) { return OwnedBy(holder, r.CalcVibrationLevel(name, FALSE)); });
 }
 
@@ -306,7 +314,7 @@ CZuRpmFunc* CAnalysisProject::CalcSPL(CZuRpmResultData* data, const QString& sub
     CZuRpmFunc* holder = data->CreateRpmFunc(name, title, ElementKind::Spl);
     if (!holder)
         return nullptr;
-    CZuRpmFunc* made = FillRpms(*this, *data, holder, add, QStringLiteral("Calculating SPL..."),
+    CZuRpmFunc* made = FillRpms(*this, *data, holder, add, ResString(kCalculatingSpl),
                                 [&](CHSEAResultData& r, int) { return OwnedBy(holder, r.CalcSPL(name, FALSE)); });
     // The earlier one goes once the new one is calculated; an added holder
     // has taken its place already.
@@ -322,7 +330,7 @@ CZuRpmDpFunc* CAnalysisProject::CalcDominantPath(CZuRpmResultData* data, const Q
         return nullptr;
     const QString name = WaveName(*this, subsystem);
     CZuRpmDpFunc* holder = data->CreateDominantPathFunc(name);
-    return FillRpms(*this, *data, holder, add, QStringLiteral("Searching Dominant Path..."),
+    return FillRpms(*this, *data, holder, add, ResString(kSearchingDominantPath),
                     [&](CHSEAResultData& result, int i) {
                         const int band = OrderBand(*this, data->GetRpm(i), order, data->GetFreqCount());
                         return result.CalcDominantPath(name, band, FALSE);
@@ -336,7 +344,7 @@ CZuRpmPcFunc* CAnalysisProject::CalcPowerContribution(CZuRpmResultData* data, co
         return nullptr;
     const QString name = WaveName(*this, subsystem);
     CZuRpmPcFunc* holder = data->CreatePowerContributionFunc(name);
-    return FillRpms(*this, *data, holder, add, QStringLiteral("Calculating Power Contribution..."),
+    return FillRpms(*this, *data, holder, add, ResString(kCalculatingContribution),
                     [&](CHSEAResultData& result, int i) {
                         const int band = OrderBand(*this, data->GetRpm(i), order, data->GetFreqCount());
                         CHSEAPowerContribution* pc = result.CalcPowerContribution(name, band, FALSE);
@@ -387,7 +395,7 @@ CZuOTFunc* CAnalysisProject::CalcVibrationLevelOT(CZuOTResultData* data, const Q
     const QString name = WaveName(*this, subsystem);
     CZuOTFunc* holder = data->CreateVibrationLevelFunc(name);
     return FillOrders(
-        *this, *data, holder, add, QStringLiteral("Calculating Vibration Level..."),
+        *this, *data, holder, add, ResString(kCalculatingVibration),
         [&](CZuRpmResultData* r, int) { return CalcVibrationLevel(r, name, 0); },
         [&](int j, CZuRpmFunc* f) { holder->AddOrder(ListOrder(*this, *data, j), f); });
 }
@@ -399,7 +407,7 @@ CZuOTFunc* CAnalysisProject::CalcSPLOT(CZuOTResultData* data, const QString& sub
     const QString name = ModelName(*this, subsystem);
     CZuOTFunc* holder = data->CreateSplFunc(name);
     return FillOrders(
-        *this, *data, holder, add, QStringLiteral("Calculating SPL..."),
+        *this, *data, holder, add, ResString(kCalculatingSpl),
         [&](CZuRpmResultData* r, int) { return CalcSPL(r, name, 0, recompute); },
         [&](int j, CZuRpmFunc* f) { holder->AddOrder(ListOrder(*this, *data, j), f); });
 }
@@ -411,7 +419,7 @@ CZuOTDpFunc* CAnalysisProject::CalcDominantPathOT(CZuOTResultData* data, const Q
     const QString name = WaveName(*this, subsystem);
     CZuOTDpFunc* holder = data->CreateDominantPathFunc(name);
     return FillOrders(
-        *this, *data, holder, add, QStringLiteral("Searching Dominant Path..."),
+        *this, *data, holder, add, ResString(kSearchingDominantPath),
         [&](CZuRpmResultData* r, int j) { return CalcDominantPath(r, name, data->GetOrder(j), 0); },
         [&](int j, CZuRpmDpFunc* f) { holder->AddOrder(data->GetOrder(j), f); });
 }
@@ -423,7 +431,7 @@ CZuOTPcFunc* CAnalysisProject::CalcPowerContributionOT(CZuOTResultData* data, co
     const QString name = WaveName(*this, subsystem);
     CZuOTPcFunc* holder = data->CreatePowerContributionFunc(name);
     return FillOrders(
-        *this, *data, holder, add, QStringLiteral("Calculating Power Contribution..."),
+        *this, *data, holder, add, ResString(kCalculatingContribution),
         [&](CZuRpmResultData* r, int j) { return CalcPowerContribution(r, name, data->GetOrder(j), 0); },
         [&](int j, CZuRpmPcFunc* f) { holder->AddOrder(ListOrder(*this, *data, j), f); });
 }

@@ -25,6 +25,11 @@
 #include <vector>
 
 namespace {
+// The texts this file shows.
+constexpr UINT kCalculatingEnergyFor = 7459; // "Calculating Energy for [%s]..."
+} // namespace
+
+namespace {
 
 constexpr int kKindEnergy = 5;
 
@@ -173,7 +178,7 @@ int CInputEnergyCalculator::CalculateEnergies(CMElementList& out)
     CMElementList experiments;
     for (int i = 0; i < count; ++i) {
         const QString& name = (*m_pSubsystems)[i];
-        progress.SetText(Sprintf(QStringLiteral("Calculating Energy for [%s]..."), {name}));
+        progress.SetText(FormatResString(kCalculatingEnergyFor, {name}));
         Experiments(name, experiments);
         CMElement* result = nullptr;
         if (experiments.GetSize() > 0)

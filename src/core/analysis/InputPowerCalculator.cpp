@@ -30,6 +30,14 @@
 #include <map>
 
 namespace {
+// The texts this file shows.
+constexpr UINT kCalculatingInputEnergy = 7455; // "Calculating Input Energy [%s]..."
+constexpr UINT kCalculatingInputPowers = 7456; // "Calculating Input Powers..."
+constexpr UINT kCalculatingOrderInputPowers = 7457; // "Calculating Input Powers (Order# %g)..."
+constexpr UINT kRevisingInputPower = 7458; // "Revising Input Power [%sHz]..."
+} // namespace
+
+namespace {
 
 constexpr int kKindPower = 3;
 
@@ -114,7 +122,7 @@ bool CInputPowerCalculator::BuildMatrix(int modelBand, bool showProgress)
         for (int c = 0; c < n; ++c) {
             QString bare = m_subsystems[c];
             CGfxUtil::RemoveWaveSign(bare);
-            progress.SetText(Sprintf(QStringLiteral("Calculating Input Energy [%s]..."), {bare}));
+            progress.SetText(FormatResString(kCalculatingInputEnergy, {bare}));
             progress.Step();
         }
         // The same 1 W responses the energy response superposes.
@@ -253,7 +261,7 @@ bool CInputPowerCalculator::IdentifyRpm(std::vector<CZuRpmFunc*>& powers)
         if (e->GetRpmArray() != energies[0]->GetRpmArray())
             return false;
     }
-    CProgressDisplay progress(rows, QStringLiteral("Calculating Input Powers..."));
+    CProgressDisplay progress(rows, ResString(kCalculatingInputPowers));
     for (const CZuRpmFunc* e : energies) {
         CZuRpmFunc* p = CZuRpmFunc::CreateRpmFunc(e->GetSubsystemName(), kKindPower, nullptr, e->GetSubsystemName(),
                                                   e->GetFreqArray(), e->GetRpmArray());
@@ -321,7 +329,7 @@ bool CInputPowerCalculator::IdentifyOrders(std::vector<std::vector<CZuRpmFunc*>>
     CProgressDisplay progress(rows);
     for (int o = 0; o < orders.GetSize(); ++o) {
         const double order = orders[o];
-        progress.SetText(Sprintf(QStringLiteral("Calculating Input Powers (Order# %g)..."), {order}));
+        progress.SetText(FormatResString(kCalculatingOrderInputPowers, {order}));
         std::vector<CZuRpmFunc*> powers;
         for (const CMultiVectorFunction* e : energies)
             powers.push_back(CZuRpmFunc::CreateRpmFunc(e->GetSubsystemName(), kKindPower, nullptr, e->GetSubsystemName(),
@@ -468,7 +476,7 @@ void CInputPowerCalculator::ReviseRpm(const std::vector<CZuRpmFunc*>& powers)
     int lastRevised = -1;
     for (int j = 0; j < bands; ++j) {
         const int m = ModelBandOf(j);
-        progress.SetText(Sprintf(QStringLiteral("Revising Input Power [%sHz]..."),
+        progress.SetText(FormatResString(kRevisingInputPower,
                                  {m >= 0 ? m_pModel->GetOctaveManager()->GetFreqAsString(m) : BandLabel(j)}));
         progress.Step();
         // A band that no model band holds was not identified.
@@ -534,7 +542,7 @@ void CInputPowerCalculator::ReviseOrders(const std::vector<CZuRpmFunc*>& powers)
         const int m = modelOfRow[static_cast<std::size_t>(i)];
         if (b < 0 || m < 0)
             continue;
-        progress.SetText(Sprintf(QStringLiteral("Revising Input Power [%sHz]..."),
+        progress.SetText(FormatResString(kRevisingInputPower,
                                  {m_pModel->GetOctaveManager()->GetFreqAsString(m)}));
         std::vector<int> listed;
         for (int s = 0; s < n; ++s) {

@@ -29,8 +29,8 @@ struct Request {
     double bandValue = 0.0;
 };
 
-// The message of every failed export, as it stands.
-inline constexpr const char* kExportFailed = "Faild to export the Input power data.";
+// The message of every failed export: "Faild to export the Input power data."
+constexpr UINT kExportFailed = 7433;
 
 // Writes the header (naming headerPath) and the block into an open file;
 // FALSE when the project lacks the folder of the content or the folder

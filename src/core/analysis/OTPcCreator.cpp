@@ -29,6 +29,11 @@
 #include <limits>
 
 namespace {
+// The texts this file shows.
+constexpr UINT kFileNotOpened = 7441; // "Faile to open file."
+} // namespace
+
+namespace {
 
 constexpr double kMissing = std::numeric_limits<double>::infinity();
 // The value of a share whose rate is not positive.
@@ -86,7 +91,7 @@ BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, i
     try {
         CStdioFile file;
         if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText)) {
-            AfxMessageBox(QStringLiteral("Faile to open file."), MB_OK);
+            AfxMessageBox(kFileNotOpened, MB_OK);
             return FALSE;
         }
         for (const auto& [title, kind] : blocks) {

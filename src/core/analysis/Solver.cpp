@@ -14,6 +14,14 @@
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Format.h"
 #include "platform/Progress.h"
+#include "platform/Resources.h"
+
+namespace {
+// The texts this file shows.
+constexpr UINT kCalculatingUnitEnergy = 7452; // "Calculating 1W Energy [%s]..."
+constexpr UINT kCalculatingEnergy = 7453; // "Calculating Energy..."
+constexpr UINT kCalculatingOrderEnergy = 7454; // "Calculating Energy (Order# %g)..."
+} // namespace
 
 namespace {
 
@@ -105,7 +113,7 @@ int CSolver::CalcUnitResponses(const CZuSubsystemTable& sources)
     for (int i = 0; i < sources.GetCount(); ++i) {
         const QString& name = sources[i];
         if (show) {
-            Progress().SetText(Sprintf(QStringLiteral("Calculating 1W Energy [%s]..."), {name}));
+            Progress().SetText(FormatResString(kCalculatingUnitEnergy, {name}));
             Progress().Step();
         }
         if (name.isEmpty())
@@ -204,7 +212,7 @@ int CSolver::Calculate()
             functions.push_back(rpm ? rpm : ot ? ot->GetRpmFunc(0) : nullptr);
         }
         std::unique_ptr<CZuRpmResultData> result(NewRpmResult());
-        CProgressDisplay progress(pointCount, QStringLiteral("Calculating Energy..."), show);
+        CProgressDisplay progress(pointCount, ResString(kCalculatingEnergy), show);
         if (!FillRpm(*result, functions, sources, map, true))
             return 0;
         m_pResult = std::move(result);
@@ -233,7 +241,7 @@ int CSolver::Calculate()
                     return 0;
                 functions.push_back(f);
             }
-            CProgressDisplay progress(pointCount, Sprintf(QStringLiteral("Calculating Energy (Order# %g)..."), {order}), show);
+            CProgressDisplay progress(pointCount, FormatResString(kCalculatingOrderEnergy, {order}), show);
             if (!FillRpm(*perOrder, functions, sources, map, false))
                 return 0;
         }

@@ -1,5 +1,6 @@
 #include "core/channels/SensorProject.h"
 
+#include "core/common/NumberText.h"
 #include "core/common/ProjectShortcuts.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
@@ -11,7 +12,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 
 namespace {
@@ -31,40 +31,6 @@ int KindOfUnitCode(int unitCode)
     case kUnitCodeHammer: return kSensorKindHammer;
     default: return 0;
     }
-}
-
-// The leading integer of a text, as atoi reads it (blanks, sign, digits);
-// 0 without digits; saturated at the int range.
-long long ParseLeadingInt(const QString& text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    long long value = 0;
-    for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
-        value = std::min(value * 10 + (text[i].unicode() - '0'), static_cast<long long>(INT_MAX) + 1);
-    value = negative ? -value : value;
-    return std::clamp(value, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX));
-}
-
-// The leading decimal number of a text, read the same in every locale; 0
-// without one.
-double ParseLeadingDouble(const QString& text)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
-    if (first != last && *first == '+')
-        ++first;
-    double value = 0.0;
-    const auto result = std::from_chars(first, last, value, std::chars_format::general);
-    return result.ec == std::errc() ? value : 0.0;
 }
 
 // What a read tells: the messages told so far, then the next one. A
@@ -527,10 +493,10 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
         info.strManufacturer = field(1);
         info.strModel = field(2);
         info.strSerialNumber = field(3);
-        info.channel.fSensitivity = static_cast<float>(ParseLeadingDouble(field(4)));
-        info.channel.nUnitCode = static_cast<int>(ParseLeadingInt(field(5)));
-        info.channel.nGFlag = static_cast<int>(ParseLeadingInt(field(6)));
-        info.channel.fLimit = static_cast<float>(ParseLeadingDouble(field(7)));
+        info.channel.fSensitivity = static_cast<float>(number_text::LeadingDouble(field(4)));
+        info.channel.nUnitCode = number_text::LeadingInt(field(5));
+        info.channel.nGFlag = number_text::LeadingInt(field(6));
+        info.channel.fLimit = static_cast<float>(number_text::LeadingDouble(field(7)));
         // A duplicate ID is refused (told once below); an unknown unit code is skipped.
         CoreStatus added;
         if (!AddSensor(info, &added) && added.id() != 0) {
@@ -557,7 +523,7 @@ void CSensorProject::ReadBundles(CTextLines& lines)
         const QStringList fields = line.split(QLatin1Char('\t'));
         CSensorBundle* bundle = AddBundle(QString());
         bundle->GetName() = Field(fields, 0);
-        bundle->GetNumber() = static_cast<int>(ParseLeadingInt(Field(fields, 1)));
+        bundle->GetNumber() = number_text::LeadingInt(Field(fields, 1));
         for (int k = 2; k < kBundleFields; ++k) {
             const QString id = Field(fields, k);
             if (!id.isEmpty())
@@ -583,7 +549,7 @@ void CSensorProject::ReadGroups(CTextLines& lines)
             QString name = cell.left(hash);
             while (!name.isEmpty() && (name.endsWith(QLatin1Char(' ')) || name.endsWith(QLatin1Char('\t'))))
                 name.chop(1);
-            const long long position = ParseLeadingInt(cell.mid(hash + 1)) - 1;
+            const long long position = static_cast<long long>(number_text::LeadingInt(cell.mid(hash + 1))) - 1;
             const CSensorBundle* bundle = FindBundle(name);
             if (!bundle || position < 0 || position >= bundle->GetSensorCount())
                 continue;

@@ -1,9 +1,8 @@
 #include "core/channels/TlxConfig.h"
 
+#include "core/common/NumberText.h"
 #include "platform/Archive.h"
 #include "platform/Resources.h"
-
-#include <climits>
 
 namespace {
 constexpr UINT kUnitLabelId = 7068;
@@ -25,31 +24,7 @@ void SkipVersion(CArchive& ar)
 void WriteVersion(CArchive& ar) { ar << static_cast<BYTE>(0); }
 } // namespace
 
-int TlxSerialToInt(const QString& serial)
-{
-    qsizetype i = 0;
-    const qsizetype n = serial.size();
-    while (i < n && (serial[i] == QLatin1Char(' ') || serial[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < n && (serial[i] == QLatin1Char('-') || serial[i] == QLatin1Char('+'))) {
-        negative = serial[i] == QLatin1Char('-');
-        ++i;
-    }
-    long long value = 0;
-    for (; i < n && serial[i] >= QLatin1Char('0') && serial[i] <= QLatin1Char('9'); ++i) {
-        value = value * 10 + (serial[i].unicode() - '0');
-        if (value > INT_MAX)
-            value = static_cast<long long>(INT_MAX) + 1; // saturate, keep scanning digits
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
+int TlxSerialToInt(const QString& serial) { return number_text::LeadingInt(serial); }
 
 // ---------------------------------------------------------------- records
 

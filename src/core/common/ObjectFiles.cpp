@@ -1,6 +1,7 @@
 #include "core/common/ObjectFiles.h"
 
 #include "core/bands/GfxUtil.h"
+#include "core/common/NumberText.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
 #include "platform/ModuleInfo.h"
@@ -10,32 +11,6 @@
 #include <QSaveFile>
 
 #include <memory>
-
-namespace {
-
-// atoi: optional blanks and sign, then digits; 0 without digits.
-int LeadingInt(const QString& piece)
-{
-    qsizetype i = 0;
-    const qsizetype n = piece.size();
-    while (i < n && (piece[i] == QLatin1Char(' ') || piece[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < n && (piece[i] == QLatin1Char('+') || piece[i] == QLatin1Char('-'))) {
-        negative = piece[i] == QLatin1Char('-');
-        ++i;
-    }
-    long long value = 0;
-    while (i < n && piece[i].isDigit() && piece[i].unicode() < 128) {
-        value = value * 10 + (piece[i].unicode() - '0');
-        if (value > 0x7FFFFFFFLL)
-            value = 0x7FFFFFFFLL;
-        ++i;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
-
-} // namespace
 
 CObject* DuplicateViaArchive(const CObject* object)
 {
@@ -108,7 +83,7 @@ BOOL ParseVersionText(const QString& text, int& major, int& minor, int& patch, i
     const QStringList numbers = trimmed.left(end).split(QLatin1Char('.'));
     int* const outs[3] = {&major, &minor, &patch};
     for (int i = 0; i < 3 && i < numbers.size(); ++i)
-        *outs[i] = LeadingInt(numbers[i]);
+        *outs[i] = number_text::LeadingInt(numbers[i]);
 
     const QString rest = trimmed.mid(end);
     const QString marker = QStringLiteral(" build(");
@@ -123,7 +98,7 @@ BOOL ParseVersionText(const QString& text, int& major, int& minor, int& patch, i
         return FALSE;
     while (buildPart.endsWith(QLatin1Char(')')))
         buildPart.chop(1);
-    build = LeadingInt(buildPart);
+    build = number_text::LeadingInt(buildPart);
     return TRUE;
 }
 

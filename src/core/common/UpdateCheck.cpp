@@ -1,5 +1,7 @@
 #include "core/common/UpdateCheck.h"
 
+#include "core/common/NumberText.h"
+
 #include <QStringList>
 #include <QUrl>
 
@@ -9,22 +11,7 @@ int BuildOfShortVersion(const QString& shortVersion)
 {
     const qsizetype b = shortVersion.indexOf(QLatin1Char('B'));
     const QString digits = b < 0 ? shortVersion : shortVersion.mid(b + 1);
-    // A leading decimal integer, as atoi reads it.
-    qsizetype i = 0;
-    while (i < digits.size() && (digits[i] == QLatin1Char(' ') || digits[i] == QLatin1Char('\t')))
-        ++i;
-    bool negative = false;
-    if (i < digits.size() && (digits[i] == QLatin1Char('-') || digits[i] == QLatin1Char('+'))) {
-        negative = digits[i] == QLatin1Char('-');
-        ++i;
-    }
-    long long value = 0;
-    for (; i < digits.size() && digits[i].isDigit() && digits[i].unicode() < 128; ++i) {
-        value = value * 10 + (digits[i].unicode() - '0');
-        if (value > 0x7FFFFFFF)
-            value = 0x7FFFFFFF;
-    }
-    return static_cast<int>(negative ? -value : value);
+    return number_text::LeadingInt(digits);
 }
 
 QString RequestObject(const QString& path, int seconds, const QString& mode)

@@ -20,6 +20,7 @@
 #include "platform/Progress.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
+#include "platform/Resources.h"
 
 #include <QSaveFile>
 
@@ -34,6 +35,11 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+
+namespace {
+// The texts this file shows.
+constexpr UINT kCalculating = 7460; // "Calculating %s..."
+} // namespace
 
 namespace {
 // The owner's kind decides the run: a DAQ project that records its
@@ -338,7 +344,7 @@ BOOL CDAQCalculator::Recalculate()
     ExperimentWorkers workers(experiments, GetThreadCountFor(static_cast<int>(experiments.size())));
     for (std::size_t i = 0; i < experiments.size(); ++i) {
         CDAQExperiment* experiment = experiments[i];
-        progress.SetText(Sprintf(QStringLiteral("Calculating %s..."), {ParentName(experiment)}));
+        progress.SetText(FormatResString(kCalculating, {ParentName(experiment)}));
         std::unique_ptr<Outcome> outcome = workers.Take(i, [&progress] { return !progress.IsCancelled(); });
         if (!outcome || progress.IsCancelled()) {
             m_bCancelled = true;
@@ -374,7 +380,7 @@ BOOL CDAQCalculator::Reaverage()
         auto* experiment = dynamic_cast<CDAQExperiment*>(element);
         if (!experiment)
             continue;
-        progress.SetText(Sprintf(QStringLiteral("Calculating %s..."), {ParentName(experiment)}));
+        progress.SetText(FormatResString(kCalculating, {ParentName(experiment)}));
         progress.Step();
         AverageRpmFuncs(experiment);
         AverageOrderFuncs(experiment);

@@ -12,11 +12,17 @@
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Progress.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
 
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+// The texts this file shows.
+constexpr UINT kCheckingData = 7461; // "Checking Experimental Data..."
+} // namespace
 
 namespace {
 CDatabaseLimitCheck::MarloAccess& Access()
@@ -60,7 +66,7 @@ CoreStatus CDatabaseLimitCheck::Run(CDaqProject& project)
     m_changed = false;
     m_compared = 0;
     IProgressSink& progress = Progress();
-    progress.SetText(QStringLiteral("Checking Experimental Data..."));
+    progress.SetText(ResString(kCheckingData));
     progress.SetRange(0, project.GetChildCount(), 1);
     progress.Show();
     CoreStatus opened;

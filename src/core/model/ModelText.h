@@ -1,6 +1,6 @@
 #pragma once
 // Small readers of the model text files: tab-separated fields of bounded
-// length and leading decimal numbers, read whatever the user's locale.
+// length and their numbers (core/common/NumberText.h reads them).
 #include <QString>
 #include <QStringList>
 
@@ -9,9 +9,7 @@ namespace ModelText {
 constexpr int kMaxField = 255;
 // The line split at tabs, each field cut to kMaxField characters.
 QStringList SplitFields(const QString& line);
-// The leading decimal number of a text ("1.5e-3 kg" gives 0.0015); 0 when
-// the text does not start with a number (blanks before it are skipped).
-double LeadingNumber(const QString& text);
-// The number of field i (0-based), 0 when the line has no such field.
+// The leading number of field i (0-based; "1.5e-3 kg" gives 0.0015), 0
+// when the line has no such field or the field no number.
 double FieldNumber(const QStringList& fields, int i);
 } // namespace ModelText

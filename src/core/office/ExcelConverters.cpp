@@ -2,6 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
+#include "core/common/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/modeldb/ModelData.h"
 #include "platform/Exceptions.h"
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 
 using namespace ExcelConverterIds;
@@ -55,18 +55,6 @@ struct ConversionFailed {
 [[noreturn]] void Fail(UINT id, std::initializer_list<FmtArg> args = {})
 {
     throw ConversionFailed{CoreStatus::Failed(id, args)};
-}
-
-// The number at the start of a text (as atof reads it; 0 without one).
-double LeadingNumber(const QString& text)
-{
-    const QByteArray latin = text.trimmed().toLatin1();
-    double v = 0.0;
-    const char* first = latin.constData();
-    if (*first == '+')
-        ++first;
-    std::from_chars(first, latin.constData() + latin.size(), v, std::chars_format::general);
-    return v;
 }
 
 // The whitespace-separated words of a band line (as "%s\t%s\t%s" reads them).
@@ -143,7 +131,7 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
     if (keyword != kUserDefined) {
         put(6, 1, first, freqError);
         put(6, 2, last, freqError);
-        const COctaveManager bands(0, LeadingNumber(first), LeadingNumber(last));
+        const COctaveManager bands(0, number_text::LeadingDouble(first), number_text::LeadingDouble(last));
         for (int k = 0; k < bands.GetFreqCount(); ++k)
             labels << bands.GetFreqAsString(k);
     } else {

@@ -1,5 +1,6 @@
 #include "core/planning/CableMap.h"
 
+#include "core/common/NumberText.h"
 #include "core/planning/PlanningRoot.h"
 #include "core/planning/TLXSensorMap.h"
 #include "core/planning/TLXSensorMapList.h"
@@ -98,16 +99,7 @@ int CableNumberOfText(const QString& text)
     if (words.size() < 2)
         return 0;
     // The leading digits, as a C reader takes them.
-    const QString& word = words[1];
-    int i = 0;
-    bool negative = false;
-    if (i < word.size() && (word[i] == QLatin1Char('-') || word[i] == QLatin1Char('+')))
-        negative = word[i++] == QLatin1Char('-');
-    long long value = 0;
-    for (; i < word.size() && word[i] >= QLatin1Char('0') && word[i] <= QLatin1Char('9') && value <= INT_MAX; ++i)
-        value = value * 10 + (word[i].unicode() - '0');
-    value = std::min<long long>(value, INT_MAX);
-    return static_cast<int>(negative ? -value : value);
+    return number_text::LeadingInt(words[1]);
 }
 
 int ExchangeCable(std::vector<int>& cables, int row, int number)

@@ -1,6 +1,7 @@
 #include "core/planning/ExpPlanIO.h"
 
 #include "core/channels/TlxConfig.h"
+#include "core/common/NumberText.h"
 #include "core/office/ExcelWrapper.h"
 #include "core/planning/ExpPlan.h"
 #include "core/planning/PlanExport.h"
@@ -39,13 +40,6 @@ int BlocksOf(int rows)
 QString Dec(int n)
 {
     return QString::number(n);
-}
-
-// The integer of a cell's leading digits (after blanks and a sign); 0 for
-// a text without them.
-int LeadingInt(const QString& text)
-{
-    return TlxSerialToInt(text);
 }
 
 QString NotFound(const QString& sheet)
@@ -244,7 +238,7 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
     if (!excel.ActivateSheet(unitSheet))
         return fail(NotFound(unitSheet));
     const QString channelText = excel.GetCellText(3, 3);
-    in.channelCount = LeadingInt(channelText);
+    in.channelCount = number_text::LeadingInt(channelText);
     if (in.channelCount <= 0)
         return fail(QString::fromLatin1(kInvalidChannelCount));
     // More channels than an acquisition system can number: the count read and the bound.
@@ -253,7 +247,7 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
         const QString digits = leadingNumber.match(channelText).captured(1);
         return fail(FormatResString(PlanningIds::ChannelCountAboveBound, {digits, kMaxTlxChannelCount}));
     }
-    in.slotCount = LeadingInt(excel.GetCellText(4, 3));
+    in.slotCount = number_text::LeadingInt(excel.GetCellText(4, 3));
     if (in.slotCount <= 0)
         return fail(QString::fromLatin1(kInvalidSlotCount));
     // Slots beyond the list's 32 have no place; the rows they take still count.
@@ -263,7 +257,7 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
         const QString number = excel.GetCellText(static_cast<int>(row), 2);
         if (number.isEmpty())
             break;
-        auto list = std::make_unique<CTLXOmraList>(LeadingInt(number));
+        auto list = std::make_unique<CTLXOmraList>(number_text::LeadingInt(number));
         for (int s = 0; s < readSlots; ++s)
             for (int p = 0; p < CTLXOmraList::kPositions; ++p)
                 list->SetText(s, p, excel.GetCellText(static_cast<int>(row) + 1 + s, 3 + p));
@@ -300,7 +294,7 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
         const QString name = excel.GetCellText(row, 2);
         if (name.isEmpty())
             break;
-        CTLXSensorMap* plan = plans.AddMap(LeadingInt(excel.GetCellText(row, 5)), &name);
+        CTLXSensorMap* plan = plans.AddMap(number_text::LeadingInt(excel.GetCellText(row, 5)), &name);
         plan->SetComment(excel.GetCellText(row, 6));
     }
 

@@ -1,18 +1,18 @@
 #include "core/planning/GlobalNodeGrid.h"
 
+#include "core/common/NumberText.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFNodeMap.h"
 
 #include <map>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace GlobalNodeGrid {
 
 int CellValue(const QString& text)
 {
-    return std::atoi(text.toLatin1().constData());
+    return number_text::LeadingInt(text);
 }
 
 std::vector<GlobalNodeRow> Build(CUFNodeMap& map, const QStringList& subsystems, const std::vector<int>& counts)

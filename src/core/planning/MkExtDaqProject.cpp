@@ -37,6 +37,15 @@
 #include <cmath>
 #include <unordered_set>
 
+namespace {
+// The texts this file shows.
+constexpr UINT kImportingExpData = 7445; // "Importing Exp Data..."
+constexpr UINT kImportingFiles = 7446; // "Importing Universal Files"
+constexpr UINT kSplittingFiles = 7447; // "Splitting huge universal files..."
+constexpr UINT kScanningFile = 7448; // "Scanning in [%s]..."
+constexpr UINT kImportingTargetData = 7449; // "Importing target data..."
+} // namespace
+
 using namespace PlanningIds;
 using namespace MeasurementIds;
 
@@ -408,7 +417,7 @@ CoreStatus CMkExtDaqProject::Import()
 
     IProgressSink& progress = Progress();
     progress.Show();
-    progress.SetText(QStringLiteral("Importing Exp Data..."));
+    progress.SetText(ResString(kImportingExpData));
     progress.SetRange(0, static_cast<int>(m_groups.size()), 1);
     for (auto& group : m_groups) {
         if (progress.IsCancelled()) {
@@ -503,7 +512,7 @@ CoreStatus CMkExtDaqProject::RunImportDialog()
 
         IProgressSink& progress = Progress();
         progress.Show();
-        progress.SetText(QStringLiteral("Importing Universal Files"));
+        progress.SetText(ResString(kImportingFiles));
         bool again = false;
         const CoreStatus read = ReadFiles(again);
         // The messages of a failure are told by the caller, once the
@@ -549,7 +558,7 @@ CoreStatus CMkExtDaqProject::ReadFiles(bool& again)
         m_bCancelled = progress.IsCancelled();
         return m_bCancelled ? status : status.Then(CoreStatus::Failed(ImportFailed));
     };
-    progress.SetText(QStringLiteral("Splitting huge universal files..."));
+    progress.SetText(ResString(kSplittingFiles));
     if (const CoreStatus split = Split(); !split.ok())
         return split.Then(CoreStatus::Failed(ImportFailed));
     const CZuStringList& files = m_pProject->GetFileList();
@@ -560,7 +569,7 @@ CoreStatus CMkExtDaqProject::ReadFiles(bool& again)
             return failed(scanned);
     } else {
         for (int i = 0; i < files.GetCount(); ++i) {
-            progress.SetText(Sprintf(QStringLiteral("Scanning in [%s]..."), {QFileInfo(files[i]).fileName()}));
+            progress.SetText(FormatResString(kScanningFile, {QFileInfo(files[i]).fileName()}));
             progress.Step();
             if (progress.IsCancelled()) {
                 m_bCancelled = true;
@@ -650,7 +659,7 @@ CoreStatus CMkExtDaqProject::ScanFiles(const CZuStringList& files, int threads)
         return !stop.load();
     });
     for (std::size_t i = 0; i < count; ++i) {
-        progress.SetText(Sprintf(QStringLiteral("Scanning in [%s]..."), {QFileInfo(paths[i]).fileName()}));
+        progress.SetText(FormatResString(kScanningFile, {QFileInfo(paths[i]).fileName()}));
         progress.Step();
         // A cancel stops at each file's step, as the one-thread road does.
         if (progress.IsCancelled()) {
@@ -1010,7 +1019,7 @@ void CMkExtDaqProject::MakeFunctions(CUFDaqData& entry, const TAG_UFRPMINFO& gro
 void CMkExtDaqProject::ImportTargetData(const TAG_UFRPMINFO& group)
 {
     IProgressSink& progress = Progress();
-    progress.SetText(QStringLiteral("Importing target data..."));
+    progress.SetText(ResString(kImportingTargetData));
     CUFDaqData* target = FindEntry(m_strTarget, group.nTime);
     if (!target)
         target = NewEntry(m_strTarget, group.nTime);

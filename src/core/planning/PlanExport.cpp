@@ -5,6 +5,13 @@
 #include "core/planning/UFNodeMap.h"
 #include "platform/Format.h"
 #include "platform/UiSink.h"
+#include "platform/Resources.h"
+
+namespace {
+// The texts this file shows.
+constexpr UINT kExcelNotStarted = 7435; // "Failed to run MS-Excel."
+constexpr UINT kWorkbookNotAdded = 7436; // "Failed to add new workbook."
+} // namespace
 
 int PlanRowLocalPoint(const tagHALV_SENSORMAP& row, const PlanRowContext& c)
 {
@@ -99,11 +106,11 @@ BOOL CExportExpPlanToExcel::Export(const QString& path)
 {
     CExcelWrapper excel;
     if (!excel.Create(TRUE)) {
-        AfxMessageBox(QStringLiteral("Failed to run MS-Excel."), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(kExcelNotStarted, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (!excel.Open()) {
-        AfxMessageBox(QStringLiteral("Failed to add new workbook."), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(kWorkbookNotAdded, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     QStringList names;

@@ -2,26 +2,12 @@
 
 #include "core/channels/SensorProject.h"
 #include "core/channels/SensorProperties.h"
+#include "core/common/NumberText.h"
 #include "core/office/ExcelWrapper.h"
 #include "core/office/Workbook.h"
 #include "platform/Resources.h"
 
-#include <charconv>
-
 namespace {
-
-// The leading decimal number of a text, in every locale alike; 0 without one.
-double LeadingNumber(const QString& text)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* first = bytes.constData();
-    const char* last = first + bytes.size();
-    if (first != last && *first == '+')
-        ++first;
-    double value = 0.0;
-    const auto r = std::from_chars(first, last, value, std::chars_format::general);
-    return r.ec == std::errc() ? value : 0.0;
-}
 
 QString CellText(const WorkbookSheet& sheet, int row, int column)
 {
@@ -138,11 +124,11 @@ SENSORINFO MakeSensorListRecord(const SensorListRow& row)
     info.strManufacturer = row.strManufacturer;
     info.strModel = row.strModel;
     info.strSerialNumber = row.strSerialNumber;
-    info.channel.fSensitivity = static_cast<float>(LeadingNumber(row.strSensitivity));
+    info.channel.fSensitivity = static_cast<float>(number_text::LeadingDouble(row.strSensitivity));
     static constexpr int kUnitCodes[3] = {kUnitCodeAcceleration, kUnitCodeMicrophone, kUnitCodeHammer};
     info.channel.nUnitCode = row.nImage >= 1 && row.nImage <= 3 ? kUnitCodes[row.nImage - 1] : -1;
     info.channel.nGFlag = row.strUnit == QLatin1String("mV/G") ? 1 : 0;
-    info.channel.fLimit = static_cast<float>(LeadingNumber(row.strLimit));
+    info.channel.fLimit = static_cast<float>(number_text::LeadingDouble(row.strLimit));
     return info;
 }
 

@@ -1,5 +1,6 @@
 #include "core/planning/UFIndex.h"
 
+#include "core/common/NumberText.h"
 #include "core/planning/UFTextFile.h"
 #include "core/planning/UFTextScan.h"
 #include "platform/Archive.h"
@@ -36,16 +37,10 @@ QString FieldText(std::string_view word)
     return HeaderText(word).left(kMaxField);
 }
 
-int AToI(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return uf::AToI(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
 // A 1-based point number as a 0-based one.
 int ZeroBased(const QString& numberText)
 {
-    return static_cast<int>(std::max<long long>(static_cast<long long>(AToI(numberText)) - 1, INT_MIN));
+    return static_cast<int>(std::max<long long>(static_cast<long long>(number_text::LeadingInt(numberText)) - 1, INT_MIN));
 }
 
 // ---------------------------------------------------------------------------
@@ -93,28 +88,12 @@ private:
 // An integer field: blanks, an optional sign, then digits to the field's end.
 bool FixedInt(const QString& text, qsizetype from, qsizetype width, int& value)
 {
-    const qsizetype end = from + width;
-    if (end > text.size())
+    if (from + width > text.size())
         return false;
-    qsizetype i = from;
-    while (i < end && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < end && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == end)
-        return false;
-    long long v = 0;
-    for (; i < end; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        v = v * 10 + (c - u'0');
-    }
-    value = static_cast<int>(std::clamp<long long>(negative ? -v : v, INT_MIN, INT_MAX));
-    return true;
+    const std::optional<int> v = number_text::ReadInt(QStringView(text).mid(from, width), number_text::kFixedField);
+    if (v)
+        value = *v;
+    return v.has_value();
 }
 
 // Whether only blanks stand from a column on.
@@ -516,20 +495,20 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
         if (n > 7)
             m_strReferenceEntity = FieldText(f[7].s);
         if (n > 8)
-            m_nReferenceNode = uf::AToI(f[8].s);
+            m_nReferenceNode = number_text::LeadingInt(f[8].s);
         if (n > 9)
             m_nReferenceDirection = static_cast<BYTE>(f[9].i);
         if (n < 10)
             return FALSE;
     }
     if (m_nResponseNode == 0)
-        m_nResponseNode = AToI(m_strResponseEntity);
+        m_nResponseNode = number_text::LeadingInt(m_strResponseEntity);
     if (m_nReferenceNode == 0)
-        m_nReferenceNode = AToI(m_strReferenceEntity);
+        m_nReferenceNode = number_text::LeadingInt(m_strReferenceEntity);
     if (m_nResponseNode == 0)
-        m_nResponseNode = AToI(m_idLines[0]);
+        m_nResponseNode = number_text::LeadingInt(m_idLines[0]);
     if (m_nReferenceNode == 0)
-        m_nReferenceNode = AToI(m_idLines[1]);
+        m_nReferenceNode = number_text::LeadingInt(m_idLines[1]);
 
     // Record 7 (3I10,3E13.5) holds numbers only, which never touch: its
     // words are its columns.

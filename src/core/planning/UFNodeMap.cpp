@@ -1,7 +1,7 @@
 #include "core/planning/UFNodeMap.h"
 
+#include "core/common/NumberText.h"
 #include "core/planning/UFTextFile.h"
-#include "core/planning/UFTextScan.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
 
@@ -12,19 +12,6 @@
 #include <algorithm>
 
 IMPLEMENT_SERIAL(CUFNodeMap, CObject, VERSIONABLE_SCHEMA | 1)
-
-namespace {
-
-// A node number field: an optionally signed integer with nothing else but
-// blanks around it.
-bool ParseNodeNumber(std::string_view field, int& number)
-{
-    const char* p = field.data();
-    const char* end = p + field.size();
-    return uf::ScanInt(p, end, number) && uf::SkipSpace(p, end) == end;
-}
-
-} // namespace
 
 BOOL CUFNodeMap::FindNode(CUFNode& node) const
 {
@@ -173,9 +160,9 @@ void CUFNodeMap::ReadBodyLine(std::string_view line)
         if (field == 0) {
             name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
         } else {
-            int number = 0;
-            if (ParseNodeNumber(text, number))
-                m_nodes[number] = CUFNode(number, name, field - 1);
+            // A node number field holds an integer and nothing else.
+            if (const std::optional<int> number = number_text::ReadInt(text, number_text::kWholeField))
+                m_nodes[*number] = CUFNode(*number, name, field - 1);
         }
         if (tab == std::string_view::npos)
             break;

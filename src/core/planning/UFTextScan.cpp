@@ -203,14 +203,6 @@ bool ScanWord(const char*& p, const char* end, std::string_view& word)
     return true;
 }
 
-int AToI(std::string_view text)
-{
-    const char* p = text.data();
-    const char* end = p + text.size();
-    int v = 0;
-    return ScanInt(p, end, v) ? v : 0;
-}
-
 namespace {
 
 // One field of the columns universal files are mostly written in: 13

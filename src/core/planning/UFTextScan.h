@@ -31,10 +31,6 @@ bool ScanInt(const char*& p, const char* end, int& value);
 // "%s": skips white space and takes the next run of non-blank characters.
 bool ScanWord(const char*& p, const char* end, std::string_view& word);
 
-// atoi: leading white space, optional sign, the digits that follow; 0 when
-// no digit stands there. Clamped to the 32-bit range.
-int AToI(std::string_view text);
-
 // Reads up to maxCount numbers with "%lf %lf ...", stopping at the first
 // field that is not a number. Returns how many were read; rest (when given)
 // receives the place where reading stopped.

@@ -28,8 +28,8 @@ inline constexpr const char* kVapExtension = "vap";
 inline constexpr const char* kVapFilter = "VARNO Analysis Project (*.vap)|*.vap||";
 inline constexpr const char* kVapExportTitle = "Export Analysis Project";
 inline constexpr const char* kVapImportTitle = "Import Analysis Project";
-// The message of a failed model text export, as it stands.
-inline constexpr const char* kHseaExportFailed = "Faild to export the HSEA model.";
+// The message of a failed model text export: "Faild to export the HSEA model."
+constexpr UINT kHseaExportFailed = 7431;
 
 // Writes the analysis project as the one object of an archive file. FALSE
 // (an old file untouched) when it cannot be written.

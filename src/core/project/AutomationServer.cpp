@@ -15,6 +15,11 @@
 #include <QStringList>
 
 namespace {
+// The texts this file shows.
+constexpr UINT kNotRevoked = 7440; // "Failed to RevokeActiveObejct()"
+} // namespace
+
+namespace {
 
 // Takes the messages of a call in place of the boxes: each is kept and
 // answered with the button that leaves things as they are. File and folder
@@ -130,7 +135,7 @@ bool CAutomationServer::RevokeRunningObject()
     const bool revoked = m_connection.isConnected() && m_connection.interface() &&
                          m_connection.interface()->unregisterService(QLatin1String(kRunningName)).value();
     if (!revoked)
-        AfxMessageBox(QStringLiteral("Failed to RevokeActiveObejct()"), MB_OK);
+        AfxMessageBox(kNotRevoked, MB_OK);
     return revoked;
 }
 

@@ -42,6 +42,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// The texts this file shows.
+constexpr UINT kLoading = 7450; // "Loading..."
+constexpr UINT kStoring = 7451; // "Storing [%s]..."
+} // namespace
+
 IMPLEMENT_SERIAL(CVARNOProject, CObject, VERSIONABLE_SCHEMA | 0)
 
 namespace {
@@ -665,7 +671,7 @@ void CVARNOProject::Store(CArchive& ar)
 
     ar << static_cast<DWORD>(m_projects.size());
     for (const auto& p : m_projects) {
-        Progress().SetText(Sprintf("Storing [%s]...", {p->GetName()}));
+        Progress().SetText(FormatResString(kStoring, {p->GetName()}));
         ar.WriteObject(p.get());
     }
     ar << m_strTargetSubsystem;
@@ -722,7 +728,7 @@ void CVARNOProject::Load(CArchive& ar)
     // Every child takes at least a two-byte tag.
     ar.CheckCount(n, 2);
     Progress().SetRange(0, static_cast<int>(n & 0xFFFF), 1);
-    Progress().SetText(QStringLiteral("Loading..."));
+    Progress().SetText(ResString(kLoading));
     std::vector<std::unique_ptr<CBaseProject>> children;
     for (DWORD i = 0; i < n; ++i) {
         auto child = ReadItem<CBaseProject>(ar, "child project");

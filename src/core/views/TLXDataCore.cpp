@@ -2,6 +2,7 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/channels/DAQConfig.h"
+#include "core/common/NumberText.h"
 #include "core/elements/MElement.h"
 #include "core/elements/ZuStdData.h"
 #include "core/measurement/DaqProject.h"
@@ -75,7 +76,7 @@ int CTLXDataCore::Read(int key, int defaultValue) const
         return i->GetInt();
     if (const auto* l = dynamic_cast<const CZuStdLongData*>(d))
         return static_cast<int>(l->GetLong());
-    return LeadingInt(d->GetText());
+    return number_text::LeadingInt(d->GetText());
 }
 
 void CTLXDataCore::Write(int key, int value)
@@ -98,22 +99,6 @@ int AverageHalfWidth(int movingAverage, int rpm, double resolution)
     if (movingAverage == 0 || !(resolution > 0.0))
         return 0;
     return static_cast<int>(static_cast<double>(rpm) / resolution);
-}
-
-int LeadingInt(const QString& text)
-{
-    const QString t = text.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        negative = t[i++] == QLatin1Char('-');
-    long long value = 0;
-    for (; i < t.size() && t[i].isDigit() && t[i].unicode() < 128; ++i) {
-        value = value * 10 + (t[i].unicode() - '0');
-        if (value > 2147483647LL)
-            value = 2147483647LL;
-    }
-    return static_cast<int>(negative ? -value : value);
 }
 
 DataBarEnables ComputeDataBarEnables(int axisRadio, int rangeRadio, int averageCheck, int kind, bool acoustic)

@@ -90,10 +90,6 @@ private:
 // The half width in rows of a moving average of width rpm.
 int AverageHalfWidth(int movingAverage, int rpm, double resolution);
 
-// The integer an edit text reads as: an optional sign and the leading
-// digits; 0 when it does not start with a number.
-int LeadingInt(const QString& text);
-
 // The enabled state of the settings bar's controls for its values.
 struct DataBarEnables {
     bool rangeRadios = false; // 3282, 3283

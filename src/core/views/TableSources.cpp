@@ -1,5 +1,6 @@
 #include "core/views/TableSources.h"
 
+#include "core/common/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuTableData.h"
@@ -10,7 +11,6 @@
 #include "platform/Format.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 bool DataViewShowsGraph(const CZuTableData* table)
@@ -35,48 +35,13 @@ void ITableSource::ColumnValues(int col, std::vector<double>& values, std::vecto
         has[static_cast<size_t>(r)] = CellValue(r + 1, col, values[static_cast<size_t>(r)]) ? 1 : 0;
 }
 
-namespace {
-
-// strtod in the C locale over the text's bytes; end gives the characters read.
-double ReadNumber(const QString& text, int& used)
-{
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* begin = bytes.constData();
-    char* end = nullptr;
-    // Only plain decimal forms: no hexadecimal, infinity or nan words.
-    int i = 0;
-    if (bytes.size() > i && (bytes[i] == '+' || bytes[i] == '-'))
-        ++i;
-    if (!(bytes.size() > i && ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == '.'))) {
-        used = 0;
-        return 0.0;
-    }
-    if (bytes.size() > i + 1 && bytes[i] == '0' && (bytes[i + 1] == 'x' || bytes[i + 1] == 'X')) {
-        used = i + 1;
-        return 0.0;
-    }
-    const double v = std::strtod(begin, &end);
-    used = static_cast<int>(end - begin);
-    return v;
-}
-
-} // namespace
-
 bool ParseCellNumber(const QString& text, double& value)
 {
-    int used = 0;
-    const double v = ReadNumber(text, used);
-    if (used == 0)
+    const std::optional<double> v = number_text::ReadDouble(text);
+    if (!v)
         return false;
-    value = v;
+    value = *v;
     return true;
-}
-
-double LeadingNumber(const QString& text)
-{
-    int used = 0;
-    const double v = ReadNumber(text, used);
-    return used == 0 ? 0.0 : v;
 }
 
 // ---------------------------------------------------------------- table data
@@ -295,7 +260,7 @@ bool PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QSt
     for (int i = 0; i < static_cast<int>(rows.size()) && i < points; ++i) {
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int j = 0; j < subsystems && j < row.size(); ++j)
-            target->DataValue(i, j) = LeadingNumber(row[j]);
+            target->DataValue(i, j) = number_text::LeadingDouble(row[j]);
     }
     return true;
 }
@@ -314,7 +279,7 @@ bool PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QS
             continue;
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int j = 0; j < f->GetSubsystemCount() && j < row.size(); ++j)
-            f->DataValue(point, j) = LeadingNumber(row[j]);
+            f->DataValue(point, j) = number_text::LeadingDouble(row[j]);
     }
     return true;
 }

@@ -38,11 +38,9 @@ public:
 // The decimals a value is read back with for the graphs.
 constexpr int kFullPrecisionDecimals = 15;
 
-// A number at the start of a text (C locale); false when none.
+// The number at the start of a cell's text (number_text::ReadDouble);
+// false when none. A pasted piece reads as number_text::LeadingDouble.
 bool ParseCellNumber(const QString& text, double& value);
-// The number a pasted piece reads as: the leading decimal number, 0 when
-// the text does not start with one.
-double LeadingNumber(const QString& text);
 
 // Whether the general table window draws a graph of the table: tables of
 // data types 3 to 5, whose rows stand for numbers (bands, RPM values). The

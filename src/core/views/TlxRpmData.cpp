@@ -1,5 +1,6 @@
 #include "core/views/TlxRpmData.h"
 
+#include "core/common/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuValueStore.h"
@@ -7,7 +8,6 @@
 #include "platform/Format.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -197,14 +197,6 @@ void CTlxRpmData::WriteText(CStdioFile& file) const
     }
 }
 
-namespace {
-double ReadNumber(const QString& field)
-{
-    const QByteArray bytes = field.toLatin1();
-    return std::atof(bytes.constData());
-}
-} // namespace
-
 void CTlxRpmData::ReadText(CStdioFile& file)
 {
     m_abscissa.clear();
@@ -214,13 +206,13 @@ void CTlxRpmData::ReadText(CStdioFile& file)
         return;
     const QStringList head = line.split(u'\t');
     for (qsizetype k = 1; k < head.size(); ++k)
-        m_abscissa.push_back(ReadNumber(head[k]));
+        m_abscissa.push_back(number_text::LeadingDouble(head[k]));
     if (m_abscissa.empty())
         return;
     while (file.ReadString(line) && !line.isEmpty()) {
         const QStringList fields = line.split(u'\t');
-        const int row = AppendRow(ReadNumber(fields[0]));
+        const int row = AppendRow(number_text::LeadingDouble(fields[0]));
         for (int j = 0; j < GetPointCount() && j + 1 < fields.size(); ++j)
-            SetValue(row, j, ReadNumber(fields[j + 1]));
+            SetValue(row, j, number_text::LeadingDouble(fields[j + 1]));
     }
 }

@@ -1,5 +1,6 @@
 #include "core/views/TlxWaterFallDoc.h"
 
+#include "core/common/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuValueStore.h"
 #include "core/measurement/DaqExpGroups.h"
@@ -26,7 +27,11 @@
 #include <atomic>
 #include <complex>
 #include <limits>
-#include <cstdlib>
+
+namespace {
+// The texts this file shows.
+constexpr UINT kImportingFile = 7466; // "Importing Universal File[%s]..."
+} // namespace
 
 // Reads the spectra of one universal file: every dataset 58 of function
 // type 2 or 12 over a frequency abscissa becomes a row of the set of its
@@ -531,7 +536,7 @@ bool CTlxWaterFallDoc::ApplyRpmRange(int a, int b, int step)
 bool CTlxWaterFallDoc::ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,
                                        const QString& rpmMin, const QString& rpmMax)
 {
-    const auto number = [](const QString& text) { return std::atof(text.toLocal8Bit().constData()); };
+    const auto number = [](const QString& text) { return number_text::LeadingDouble(text); };
     const auto within = [](double lo, double hi, double a, double b) {
         return lo <= a && a <= hi && lo <= b && b <= hi && a < b;
     };
@@ -662,7 +667,7 @@ CoreStatus CTlxWaterFallDoc::ImportFileList(const QStringList& files)
     } caption{m_strImportCaption};
     for (int i = 0; i < count; ++i) {
         const QString& path = files[i];
-        m_strImportCaption = Sprintf(QStringLiteral("Importing Universal File[%s]..."), {QFileInfo(path).fileName()});
+        m_strImportCaption = FormatResString(kImportingFile, {QFileInfo(path).fileName()});
         progress.SetText(m_strImportCaption);
         if (progress.IsCancelled())
             return CoreStatus::Failed();
@@ -799,7 +804,7 @@ void CTlxWaterFallDoc::BuildUfSubsystems(const NodeLookup& nodesOf)
     // The node of each set: its name read as an integer up to the first '-'.
     std::vector<int> setNodes;
     for (const auto& set : m_dataSets)
-        setNodes.push_back(std::atoi(set->GetName().section(u'-', 0, 0).toLatin1().constData()));
+        setNodes.push_back(number_text::LeadingInt(set->GetName().section(u'-', 0, 0)));
     for (int s = 0; s < m_subsystems.GetCount(); ++s) {
         TAG_UFSUBSYSTEM record;
         record.name = m_subsystems[s];

@@ -104,8 +104,8 @@ public:
     // whose minimum is below its maximum. A cancelled reload keeps the
     // range and the sets of before.
     bool ApplyRpmRange(int a, int b, int step);
-    // New axis ranges from the texts of the axis-range dialog, each a
-    // number read as atof does: both bounds of an axis within its data
+    // New axis ranges from the texts of the axis-range dialog, each read
+    // as its leading number (number_text::LeadingDouble): both bounds of an axis within its data
     // range and the minimum below the maximum. False, with nothing changed,
     // otherwise (the range-error message is the caller's).
     bool ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,

@@ -4,6 +4,7 @@
 #include "core/bands/OctaveManager.h"
 #include "core/channels/DAQConfig.h"
 #include "core/common/CoreStatus.h"
+#include "core/common/NumberText.h"
 #include "core/common/OpenProjectProviders.h"
 #include "core/measurement/DaqProject.h"
 #include "core/results/CalcOptions.h"
@@ -176,7 +177,7 @@ void CDlgDAQConfig::OnSelectMaxFrequency()
         return;
     if (!ReadValues())
         return;
-    m_fMaxFrequency = static_cast<float>(ddx::AtoF(m_fmax->itemText(i)));
+    m_fMaxFrequency = static_cast<float>(number_text::LeadingDouble(m_fmax->itemText(i)));
     m_fSamplingFrequency = SamplingFrequencyFor(m_fMaxFrequency);
     m_fLimitFrequency = static_cast<float>(LimitFrequencyFor(m_fSamplingFrequency));
     ShowValues();

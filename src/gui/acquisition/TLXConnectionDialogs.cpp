@@ -31,6 +31,11 @@
 #include <QVBoxLayout>
 
 namespace {
+// The texts this file shows.
+constexpr UINT kDisconnectFailed = 7430; // "Failed to disconnect to TLX."
+} // namespace
+
+namespace {
 constexpr UINT kConnectionCaption = 21520;
 constexpr UINT kConnectCaption = 21521;
 constexpr UINT kDisconnectCaption = 21522;
@@ -191,7 +196,7 @@ void CDlgTLXConnection::OnDisconnect()
     if (!m_pInterface || row < 0)
         return;
     if (!m_pInterface->RemoveUnit(row)) {
-        AfxMessageBox(QStringLiteral("Failed to disconnect to TLX."));
+        AfxMessageBox(kDisconnectFailed);
         return;
     }
     FillList();

@@ -20,6 +20,11 @@
 #include <qcustomplot.h>
 
 namespace {
+// The texts this file shows.
+constexpr UINT kNoClipboard = 7434; // "Clipboard cannot be opened!"
+} // namespace
+
+namespace {
 constexpr UINT kByRpm = 21411;
 constexpr UINT kByBand = 21412;
 
@@ -200,7 +205,7 @@ void CDlgDaqERComp::OnEditCopy()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) {
-        AfxMessageBox(QStringLiteral("Clipboard cannot be opened!"), MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(kNoClipboard, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     clipboard->setText(m_comparison.GetTableText());

@@ -2,6 +2,7 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/InputPowerExport.h"
+#include "core/common/NumberText.h"
 #include "core/results/RPMOptions.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
@@ -123,7 +124,7 @@ void CDlgExportInputPowerBase::accept()
     }
     if (!ok) {
         ShowStatus(status);
-        AfxMessageBox(QString::fromLatin1(input_power_export::kExportFailed), MB_OK);
+        AfxMessageBox(input_power_export::kExportFailed, MB_OK);
         return;
     }
     QDialog::accept();
@@ -190,7 +191,7 @@ bool CDlgExportInputPower::ExportTo(const QString& path, CoreStatus& status)
         return false;
     input_power_export::Request request;
     request.content = Content();
-    request.value = ddx::AtoF(m_value->currentText());
+    request.value = number_text::LeadingDouble(m_value->currentText());
     request.allRpms = m_all->isChecked() ? TRUE : FALSE;
     return input_power_export::Export(*m_project, request, path, &status) != FALSE;
 }
@@ -255,7 +256,7 @@ bool CDlgExportInputPowerForOT::ExportTo(const QString& path, CoreStatus& status
         return false;
     input_power_export::Request request;
     request.content = Content();
-    request.value = ddx::AtoF(m_value->currentText());
+    request.value = number_text::LeadingDouble(m_value->currentText());
     input_power_export::OrderBandMode(m_bandGroup->checkedId(), m_bandWidth, request.mode, request.bandValue);
     return input_power_export::Export(*m_project, request, path, &status) != FALSE;
 }

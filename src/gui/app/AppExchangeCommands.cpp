@@ -90,7 +90,7 @@ void ExportModelText(CVARNOApp& app)
     if (path.isEmpty())
         return;
     if (!exchange::ExportHSEAModelText(*root, path))
-        AfxMessageBox(QString::fromLatin1(exchange::kHseaExportFailed), MB_OK);
+        AfxMessageBox(exchange::kHseaExportFailed, MB_OK);
 }
 
 // The dump of the first selected element, with a parameter when asked.

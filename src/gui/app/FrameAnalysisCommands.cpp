@@ -43,6 +43,11 @@
 #include <memory>
 
 namespace {
+// The texts this file shows.
+constexpr UINT kDataNotMade = 7432; // "Failed to create data."
+} // namespace
+
+namespace {
 
 // Adds the name once; with symmetric, also its left / right counterpart
 // when the root knows it.
@@ -325,7 +330,7 @@ LRESULT CMainFrame::OnPerSourceResults(UINT message, CZuSubsystemTable* sources,
     }
     auto* perOrder = dynamic_cast<CZuOTMultiVecFunc*>(result);
     if (!perOrder) {
-        AfxMessageBox(QStringLiteral("Failed to create data."), MB_OK | MB_ICONWARNING);
+        AfxMessageBox(kDataNotMade, MB_OK | MB_ICONWARNING);
         return 0;
     }
     const QString path = app_helpers::AskTextFileToSave();

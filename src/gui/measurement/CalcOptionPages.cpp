@@ -1,5 +1,6 @@
 #include "gui/measurement/CalcOptionPages.h"
 
+#include "core/common/NumberText.h"
 #include "core/common/Statistics.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DlgInputBox.h"
@@ -465,7 +466,7 @@ void CPPageOrderTracking::OnAdd()
     QString text;
     if (InputBox(ResString(CalcPageIds::OrderPrompt), text, ResString(CalcPageIds::OrderCaption), this) != IDOK)
         return;
-    const double order = ddx::AtoF(text);
+    const double order = number_text::LeadingDouble(text);
     if (order <= 0.0) {
         AfxMessageBox(CalcPageIds::OrderNotPositive, MB_OK | MB_ICONEXCLAMATION);
         return;

@@ -4,7 +4,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/common/CoreStatus.h"
 #include "core/measurement/DatabaseLimitCheck.h"
-#include "core/model/ModelText.h"
+#include "core/common/NumberText.h"
 #include "core/projectbase/BaseProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/office/DispatchClient.h"
@@ -364,9 +364,9 @@ BOOL CDlgDaqDbCheck::Apply()
     }
     // The texts read as their leading numbers: "3000 rpm" is 3000, a text
     // without a number 0.
-    const double rpm = ModelText::LeadingNumber(m_rpm->currentText());
+    const double rpm = number_text::LeadingDouble(m_rpm->currentText());
     const std::vector<std::int32_t> items(m_mapping.begin(), m_mapping.end());
-    const double range = m_sweep && m_average->isChecked() ? ModelText::LeadingNumber(m_range->text()) : 0.0;
+    const double range = m_sweep && m_average->isChecked() ? number_text::LeadingDouble(m_range->text()) : 0.0;
     const bool settingsChanged = m_project.GetDBCheckFile() != path || m_project.GetDBCheckRpm() != rpm ||
                                  m_project.GetDBCheckItems() != items || m_project.GetDBCheckValue() != range;
     m_project.SetDBCheckFile(path);

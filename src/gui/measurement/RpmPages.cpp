@@ -1,5 +1,6 @@
 #include "gui/measurement/RpmPages.h"
 
+#include "core/common/NumberText.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DlgInputBox.h"
 #include "platform/Format.h"
@@ -212,7 +213,7 @@ void CPPageAnaRPMSetup::OnAdd()
     QString text;
     if (InputBox(ResString(RpmPageIds::RpmPrompt), text, ResString(RpmPageIds::RpmCaption), this) != IDOK)
         return;
-    const int rpm = ddx::AtoI(text);
+    const int rpm = number_text::LeadingInt(text);
     if (rpm <= 0) {
         AfxMessageBox(RpmPageIds::RpmNotPositive, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -243,7 +244,7 @@ void CPPageAnaRPMSetup::OnDelete()
     CArrayEx<float, float>& rpms = m_local.GetRpmList();
     rpms.RemoveAll();
     for (int i = 0; i < m_list->count(); ++i)
-        rpms.Add(static_cast<float>(ddx::AtoF(m_list->item(i)->text())));
+        rpms.Add(static_cast<float>(number_text::LeadingDouble(m_list->item(i)->text())));
     ShowValues();
     SetModified();
 }

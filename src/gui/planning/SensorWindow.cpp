@@ -47,10 +47,11 @@ constexpr UINT kImportWorkbookText = 21818;
 constexpr UINT kImportTextText = 21819;
 constexpr UINT kExportTextText = 21820;
 constexpr UINT kUpdateMeasuredText = 21821;
+// The caption of the progress box of that update.
+constexpr UINT kUpdatingSensors = 7467; // "Updating sensor properties for experimenal data..."
 
 // The workbook prompt of the sensor list import.
 const QString kWorkbookFilter = QStringLiteral("Excel Data (*.xlsx)|*.xlsx|All Files (*.*)|*.*||");
-const QString kUpdateCaption = QStringLiteral("Updating sensor properties for experimenal data...");
 
 // Width of one image in the kind bitmap, and its transparent colour.
 constexpr int kImageWidth = 16;
@@ -238,7 +239,7 @@ void CSensorDoc::OnUpdateMeasuredData()
         CMElementList projects;
         const int count = root->GetDaqProjects(projects);
         CDlgProgress progress(m_view);
-        progress.SetTitle(kUpdateCaption);
+        progress.SetTitle(ResString(kUpdatingSensors));
         progress.SetRange(count, 0);
         progress.show();
         for (CMElement* element : projects) {

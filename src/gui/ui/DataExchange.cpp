@@ -6,8 +6,6 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -111,29 +109,6 @@ bool ReadUInt(QLineEdit* edit, unsigned& value, unsigned min, unsigned max)
         return Refuse(edit, FormatResString(DataExchangeIds::IntegerOutOfRange, {QString::number(min), QString::number(max)}));
     value = v;
     return true;
-}
-
-double AtoF(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?))"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return 0.0;
-    const double v = m.captured(1).toDouble();
-    return std::isfinite(v) ? v : 0.0;
-}
-
-int AtoI(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral(R"(^\s*([+-]?\d+))"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return 0;
-    bool ok = false;
-    const qlonglong v = m.captured(1).toLongLong(&ok);
-    if (!ok)
-        return m.captured(1).startsWith(QLatin1Char('-')) ? INT_MIN : INT_MAX;
-    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
 void Name(QWidget* w, const char* kind, int id)

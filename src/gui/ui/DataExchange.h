@@ -31,12 +31,6 @@ bool ReadFloat(QLineEdit* edit, float& value, float min, float max);
 bool ReadInt(QLineEdit* edit, int& value, int min, int max);
 bool ReadUInt(QLineEdit* edit, unsigned& value, unsigned min, unsigned max);
 
-// The number at the start of a text, as the C library's atof and atoi read
-// it: leading blanks skipped, the longest number read, the rest ignored; 0
-// when the text does not start with a number.
-double AtoF(const QString& text);
-int AtoI(const QString& text);
-
 // Names a dialog's control after its resource id ("<kind><id>"), so that
 // tests and the layout code find it.
 void Name(QWidget* w, const char* kind, int id);

@@ -17,8 +17,7 @@
 
 namespace {
 
-// Option 6184 at 1: RPM selection functions open in the switchable-axis view.
-constexpr UINT kOptionSwAxisView = 6184;
+using ResultViewOption::kSwAxisView;
 
 // The kinds a multi-vector window shows: band spectra per local point and
 // the comparisons of calculated levels against measurement.
@@ -59,7 +58,7 @@ bool IsMultiVectorFunction(CMElement* e)
 
 bool IsSwitchableAxisSelection(CMElement* e)
 {
-    return SelectionOf(e) && GetOptionInt(kOptionSwAxisView) == 1 && !KindIn(e, kKeptInDataViewKinds);
+    return SelectionOf(e) && GetOptionInt(kSwAxisView) == 1 && !KindIn(e, kKeptInDataViewKinds);
 }
 
 bool HasRpmEntries(CMElement* e)

@@ -39,6 +39,12 @@ inline constexpr char kModelView[] = "ModelView";
 inline constexpr char kModelViewXml[] = "ModelView2";
 } // namespace ResultViewDoc
 
+// The option that steers the routing: at 1, RPM selection functions open in
+// the switchable-axis view.
+namespace ResultViewOption {
+inline constexpr UINT kSwAxisView = 6184;
+} // namespace ResultViewOption
+
 // The routed family of an element: its document name (empty when no
 // result window shows it) and whether the window shows order values.
 struct ResultViewRoute {

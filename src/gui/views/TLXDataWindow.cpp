@@ -2,6 +2,7 @@
 
 #include "core/bands/OctaveManager.h"
 #include "core/common/DataFormat.h"
+#include "core/common/NumberText.h"
 #include "core/model/HSEAOptions.h"
 #include "core/results/ResultEnvironment.h"
 #include "core/results/ZuRpmFunc.h"
@@ -134,7 +135,7 @@ CTLXDataWindow::CTLXDataWindow(CTLXDataCore& core, const COctaveManager* bands, 
     connect(m_average, &QCheckBox::clicked, this, [this, all] {
         UpdateBarControls();
         m_core.SetMovingAverage(m_average->isChecked() ? 1 : 0);
-        m_core.SetAverageRpm(LeadingInt(m_width->text()));
+        m_core.SetAverageRpm(number_text::LeadingInt(m_width->text()));
         all();
     });
     connect(m_width, &QLineEdit::editingFinished, this, [this] { OnAverageChanged(); });
@@ -163,7 +164,7 @@ void CTLXDataWindow::OnOptions()
 void CTLXDataWindow::OnAverageChanged()
 {
     UpdateBarControls();
-    m_core.SetAverageRpm(LeadingInt(m_width->text()));
+    m_core.SetAverageRpm(number_text::LeadingInt(m_width->text()));
     UpdateAllViews(kNoPane, 0);
 }
 

@@ -1,4 +1,5 @@
 #include "gui/views/WaterfallDialogs.h"
+#include "core/common/NumberText.h"
 #include "core/views/TlxWaterFallDoc.h"
 #include "gui/ui/KeyedWindows.h"
 #include "platform/Format.h"
@@ -14,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -155,7 +155,7 @@ CDlgRpmSetting::~CDlgRpmSetting()
 
 bool CDlgRpmSetting::Apply()
 {
-    const auto number = [](const QLineEdit* edit) { return std::atoi(edit->text().toLocal8Bit().constData()); };
+    const auto number = [](const QLineEdit* edit) { return number_text::LeadingInt(edit->text()); };
     if (!m_pDoc->ApplyRpmRange(number(m_rpmMin), number(m_rpmMax), number(m_rpmStep))) {
         AfxMessageBox(WaterfallIds::RangeError);
         return false;

@@ -1,5 +1,6 @@
 #include "gui/views/WaterfallWindow.h"
 
+#include "core/common/NumberText.h"
 #include "core/measurement/DaqProject.h"
 #include "core/views/TlxWaterFallDoc.h"
 #include "gui/ui/DataExchange.h"
@@ -590,7 +591,7 @@ void CTlxWaterFallBar::UpdateData(bool save)
         m_nDisplay = m_display->checkedId();
         m_nOrientation = m_orientation->checkedId();
         m_bClickMode = m_clickMode->isChecked() ? 1 : 0;
-        m_nRpmSkip = ddx::AtoI(m_rowSkip->text());
+        m_nRpmSkip = number_text::LeadingInt(m_rowSkip->text());
         return;
     }
     m_levelMax->setText(m_strLevelMax);
@@ -874,7 +875,7 @@ void CTlxWaterFallFrame::OnLevelHold()
 {
     m_bar->UpdateData(true);
     m_pDoc->SetLevelHold(m_bar->m_bLevelHold);
-    m_pDoc->SetLevelRange(ddx::AtoF(m_bar->m_strLevelMax), ddx::AtoF(m_bar->m_strLevelMin));
+    m_pDoc->SetLevelRange(number_text::LeadingDouble(m_bar->m_strLevelMax), number_text::LeadingDouble(m_bar->m_strLevelMin));
     AfterBarCommand();
 }
 

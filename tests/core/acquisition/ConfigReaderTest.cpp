@@ -6,6 +6,7 @@
 #include "core/acquisition/TlxConfigReader.h"
 #include "core/channels/TlxConfig.h"
 #include "platform/Resources.h"
+#include "support/StatusTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,7 @@ namespace {
 
 using acq_test::SimFixture;
 
-// The texts a status tells, in order.
-std::vector<QString> Texts(const CoreStatus& status)
-{
-    std::vector<QString> texts;
-    if (status.id() != 0)
-        texts.push_back(status.Text());
-    for (const CoreStatus& next : status.FollowOn())
-        texts.push_back(next.Text());
-    return texts;
-}
+using testing_support::ToldTexts;
 
 TEST(ConfigReader, OneModuleSerialGivesOneUnitAndEightChannels)
 {
@@ -133,8 +125,8 @@ TEST(ConfigReader, MismatchingBoardNameIsShownForEachChannel)
     ASSERT_EQ(unit.Open(), 1);  // the verification does not change the outcome
     // The open shows nothing: its caller shows what it had to tell.
     EXPECT_TRUE(sim.env().ui().Messages().empty());
-    const std::vector<QString> messages = Texts(unit.TakeOpenMessages());
-    EXPECT_TRUE(Texts(unit.TakeOpenMessages()).empty()) << "taken once";
+    const std::vector<QString> messages = ToldTexts(unit.TakeOpenMessages());
+    EXPECT_TRUE(ToldTexts(unit.TakeOpenMessages()).empty()) << "taken once";
     ASSERT_EQ(messages.size(), 8u);
     EXPECT_EQ(messages[0], FormatResString(AcquisitionIds::BoardMismatch, {2}));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("2")));
@@ -153,7 +145,7 @@ TEST(ConfigReader, MismatchingSerialIsShownWithTheSerialRead)
     CSimTlxSystem::Instance().SetUnitFaults(0, other);
     CTlxConfigReader reader;
     reader.SetInterface(&unit);
-    const std::vector<QString> messages = Texts(reader.VerifyModel(unit.GetChannelManager()));
+    const std::vector<QString> messages = ToldTexts(reader.VerifyModel(unit.GetChannelManager()));
     EXPECT_TRUE(sim.env().ui().Messages().empty());
     ASSERT_EQ(messages.size(), 8u);
     EXPECT_EQ(messages[0], FormatResString(AcquisitionIds::UnitMismatch, {QStringLiteral("55555")}));

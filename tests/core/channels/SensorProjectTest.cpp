@@ -4,6 +4,7 @@
 
 #include "core/common/ChannelCount.h"
 #include "platform/Resources.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -48,17 +49,7 @@ QStringList SensorIds(const CSensorProject& p)
     return ids;
 }
 
-// The string ids of the messages a status tells, in order.
-std::vector<UINT> ToldIds(const CoreStatus& status)
-{
-    std::vector<UINT> ids;
-    if (status.id() != 0)
-        ids.push_back(status.id());
-    for (const CoreStatus& next : status.FollowOn())
-        if (next.id() != 0)
-            ids.push_back(next.id());
-    return ids;
-}
+using testing_support::ToldIds;
 
 // "name:number:id,id,..." for each bundle.
 QStringList BundleTexts(const CSensorProject& p)

@@ -1,6 +1,7 @@
 // Universal files: number and record reading, index records, data blocks,
 // the scan for datasets 58, splitting, the node table and short names.
 #include "core/bands/OctaveManager.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/planning/UFDaqData.h"
 #include "core/planning/UFData.h"
@@ -12,6 +13,7 @@
 #include "core/planning/UFTextFile.h"
 #include "core/planning/UFTextScan.h"
 #include "core/planning/UfGen.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -305,10 +307,10 @@ TEST(UFTextScan, RecordConversionsStopAtTheFirstFailure)
     EXPECT_EQ(uf::ScanRecord("+5 -7 x", "ddd", f), 2);
     EXPECT_EQ(f[0].i, 5);
     EXPECT_EQ(f[1].i, -7);
-    EXPECT_EQ(uf::AToI("NONE"), 0);
-    EXPECT_EQ(uf::AToI("  101 b X-Eng-5"), 101);
-    EXPECT_EQ(uf::AToI("-12abc"), -12);
-    EXPECT_EQ(uf::AToI("99999999999"), 2147483647);
+    EXPECT_EQ(number_text::LeadingInt("NONE"), 0);
+    EXPECT_EQ(number_text::LeadingInt("  101 b X-Eng-5"), 101);
+    EXPECT_EQ(number_text::LeadingInt("-12abc"), -12);
+    EXPECT_EQ(number_text::LeadingInt("99999999999"), 2147483647);
 }
 
 // ---------------------------------------------------------------------------
@@ -1206,12 +1208,8 @@ protected:
     QStringList Messages(const CoreStatus& status)
     {
         EXPECT_TRUE(m_env.ui().Calls().empty()) << "the scan showed a message itself";
-        QStringList texts;
-        if (status.id() != 0)
-            texts << status.Text();
-        for (const CoreStatus& next : status.FollowOn())
-            texts << next.Text();
-        return texts;
+        const std::vector<QString> texts = testing_support::ToldTexts(status);
+        return QStringList(texts.begin(), texts.end());
     }
 
     ScopedTimeZone m_tz{"UTC0"};

@@ -3,6 +3,7 @@
 #include "core/views/AxisRules.h"
 #include "core/views/TableSources.h"
 
+#include "core/common/NumberText.h"
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuStringList.h"
 #include "core/elements/ZuFunc.h"
@@ -130,9 +131,9 @@ TEST(TableNumbers, CellTextsReadAsNumbers)
     EXPECT_DOUBLE_EQ(v, 0.003);
     EXPECT_FALSE(ParseCellNumber(QStringLiteral("----"), v));
     EXPECT_FALSE(ParseCellNumber(QString(), v));
-    EXPECT_DOUBLE_EQ(LeadingNumber(QStringLiteral("2.5abc")), 2.5);
-    EXPECT_DOUBLE_EQ(LeadingNumber(QStringLiteral("abc")), 0.0);
-    EXPECT_DOUBLE_EQ(LeadingNumber(QString()), 0.0);
+    EXPECT_DOUBLE_EQ(number_text::LeadingDouble(QStringLiteral("2.5abc")), 2.5);
+    EXPECT_DOUBLE_EQ(number_text::LeadingDouble(QStringLiteral("abc")), 0.0);
+    EXPECT_DOUBLE_EQ(number_text::LeadingDouble(QString()), 0.0);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/views/TLXDataCore.h"
 
 #include "core/analysis/AnalysisProject.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ZuStdData.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
@@ -111,11 +112,11 @@ TEST(ViewSettings, ResolutionComesFromTheAnalysisProject)
 
 TEST(ViewSettings, LeadingIntReadsAnEditText)
 {
-    EXPECT_EQ(LeadingInt(QStringLiteral("250")), 250);
-    EXPECT_EQ(LeadingInt(QStringLiteral("-40rpm")), -40);
-    EXPECT_EQ(LeadingInt(QStringLiteral("+7")), 7);
-    EXPECT_EQ(LeadingInt(QStringLiteral("abc")), 0);
-    EXPECT_EQ(LeadingInt(QString()), 0);
+    EXPECT_EQ(number_text::LeadingInt(QStringLiteral("250")), 250);
+    EXPECT_EQ(number_text::LeadingInt(QStringLiteral("-40rpm")), -40);
+    EXPECT_EQ(number_text::LeadingInt(QStringLiteral("+7")), 7);
+    EXPECT_EQ(number_text::LeadingInt(QStringLiteral("abc")), 0);
+    EXPECT_EQ(number_text::LeadingInt(QString()), 0);
 }
 
 TEST(DataBarRules, EnablingByModeAndKind)

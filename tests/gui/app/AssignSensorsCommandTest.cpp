@@ -22,14 +22,12 @@ using namespace app_testing;
 
 namespace {
 
-class AssignSensorsCommand : public ::testing::Test {
+class AssignSensorsCommand : public DemoProjectTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        doc = app.OpenDocumentFile(DemoProjectFile());
-        ASSERT_NE(doc, nullptr);
-        root = doc->GetProject();
+        DemoProjectTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(root->GetSubsystemTable()->GetCount(), 0);
         source = (*root->GetSubsystemTable())[0];
         ASSERT_GE(root->GetSensorAssignment()->FindSubsystem(source), 0);
@@ -38,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseWithoutSaving(app);
+        DemoProjectTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -73,11 +71,6 @@ protected:
         return ids;
     }
 
-    testing_support::TestEnvironment env;
-    CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CVARNOProject* root = nullptr;
     QString source;
     int runs = 0;
     QStringList subsystems;

@@ -8,8 +8,6 @@
 #include "core/measurement/DaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
-#include "core/results/ZuRpmFunc.h"
-#include "core/results/ZuRpmSelFuncs.h"
 #include "gui/app/AppIds.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
@@ -18,9 +16,11 @@
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/views/HSEADataWindow.h"
+#include "gui/views/ResultViewRouting.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/ResultWindow.h"
 #include "gui/views/WaterfallWindow.h"
+#include "platform/Settings.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -118,25 +118,17 @@ std::vector<UINT> Unreachable(const std::vector<CCmdTarget*>& tables, const Offe
     return missing;
 }
 
-class CommandReachability : public ::testing::Test {
+class CommandReachability : public DemoProjectTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        doc = app.OpenDocumentFile(DemoProjectFile());
-        ASSERT_NE(doc, nullptr);
-        root = doc->GetProject();
+        DemoProjectTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         application = ApplicationWays();
     }
-    void TearDown() override { CloseWithoutSaving(app); }
 
     QMdiSubWindow* Active() const { return app.GetMainFrame()->MdiArea()->activeSubWindow(); }
 
-    testing_support::TestEnvironment env;
-    CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CVARNOProject* root = nullptr;
     Offered application;
 };
 
@@ -179,16 +171,16 @@ TEST_F(CommandReachability, EveryResultWindowCommandIsOfferedByTheWindowOrTheMai
     };
     for (int i = 0; i < root->GetProjectCount(); ++i)
         collect(root->GetProjectAt(i));
-    for (CMElement* e : all) {
-        if (auto* f = dynamic_cast<CZuRpmFunc*>(e); f && f->GetTableFreqCount() > 0)
-            examples.emplace(QStringLiteral("VrnDataView"), e);
-        else if (auto* mv = dynamic_cast<CZuRpmMultiVecFunc*>(e); mv && mv->GetRpmCount() > 0)
-            examples.emplace(QStringLiteral("RMVView"), e);
-        else if (auto* sel = dynamic_cast<CZuRpmSelFunc*>(e); sel && sel->GetRpmCount() > 0 && sel->GetRpmData(0)) {
-            examples.emplace(QStringLiteral("DataView"), e);
-            examples.emplace(QStringLiteral("SwAxisView"), e);
-        }
+    // The first element the routing sends to each family; selection
+    // functions go to the switchable-axis view only with its option on.
+    const int swAxis = GetOptionInt(ResultViewOption::kSwAxisView);
+    for (int option : {0, 1}) {
+        WriteOptionInt(ResultViewOption::kSwAxisView, option);
+        for (CMElement* e : all)
+            if (const ResultViewRoute route = RouteResultView(e); !route.docName.isEmpty())
+                examples.emplace(route.docName, e);
     }
+    WriteOptionInt(ResultViewOption::kSwAxisView, swAxis);
     ASSERT_EQ(examples.size(), 4u);
     for (const auto& [name, element] : examples) {
         auto* t = dynamic_cast<CResultViewTemplate*>(app.FindViewTemplate(name));

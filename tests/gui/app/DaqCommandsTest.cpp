@@ -26,19 +26,14 @@ using namespace app_testing;
 
 namespace {
 
-class DaqCommands : public ::testing::Test {
+class DaqCommands : public DemoProjectTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        doc = app.OpenDocumentFile(DemoProjectFile());
-        ASSERT_NE(doc, nullptr);
-        root = doc->GetProject();
-        daq = root->GetDaqProject(0);
-        ASSERT_NE(daq, nullptr);
+        DemoProjectTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         env.ui().Clear();
     }
-    void TearDown() override { CloseWithoutSaving(app); }
 
     // The page classes of each sheet run, in order; every sheet is cancelled.
     std::vector<QStringList> RunSheets(UINT command)
@@ -57,15 +52,9 @@ protected:
         return sheets;
     }
 
-    testing_support::TestEnvironment env;
-    CScopedHook services = NoStartupServices();
     // Answers the sampling settings and the run set-up (and rejects every
     // other dialog) while RunSheets runs; empty: all rejected.
     DialogRunner settings;
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CVARNOProject* root = nullptr;
-    CDaqProject* daq = nullptr;
 };
 
 TEST_F(DaqCommands, APulseCountChangeBelowTheFloatStepChangesNothing)

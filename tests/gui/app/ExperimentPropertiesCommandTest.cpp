@@ -17,32 +17,23 @@ using namespace app_testing;
 
 namespace {
 
-class ExperimentPropertiesCommand : public ::testing::Test {
+class ExperimentPropertiesCommand : public DemoProjectTest {
 protected:
+    // No acquisition unit answers: the dialog opens with its controls off.
+    void BeforeOpening() override { m_ready = InstallHook(SetAcqReadyCheck, [](int, int) { return FALSE; }); }
     void SetUp() override
     {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        // No acquisition unit answers: the dialog opens with its controls off.
-        m_ready = InstallHook(SetAcqReadyCheck, [](int, int) { return FALSE; });
-        doc = app.OpenDocumentFile(DemoProjectFile());
-        ASSERT_NE(doc, nullptr);
-        daq = doc->GetProject()->GetDaqProject(0);
-        ASSERT_NE(daq, nullptr);
+        DemoProjectTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         SelectIn(app, daq);
     }
     void TearDown() override
     {
         CDlgExpProperty2::DestroyInstance(app.GetMainFrame());
         m_ready.Restore();
-        CloseWithoutSaving(app);
+        DemoProjectTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-
-    testing_support::TestEnvironment env;
-    CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CDaqProject* daq = nullptr;
 
 private:
     CScopedHook m_ready;

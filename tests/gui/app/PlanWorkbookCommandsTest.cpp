@@ -36,14 +36,12 @@ QT_END_NAMESPACE
 
 namespace {
 
-class PlanWorkbookCommands : public ::testing::Test {
+class PlanWorkbookCommands : public DemoProjectTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        doc = app.OpenDocumentFile(DemoProjectFile());
-        ASSERT_NE(doc, nullptr);
-        root = doc->GetProject();
+        DemoProjectTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         // A 16-channel project: unit list 3 with "U1" on slot 0, one plan
         // of it with a sensor on channel 2 of that unit.
         root->SetChannelCount(16);
@@ -63,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseWithoutSaving(app);
+        DemoProjectTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -86,11 +84,6 @@ protected:
     }
     std::vector<QString> Messages() { return env.ui().Messages(); }
 
-    testing_support::TestEnvironment env;
-    CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CVARNOProject* root = nullptr;
 };
 
 TEST_F(PlanWorkbookCommands, ExportThenImportRestoresThePlanning)

@@ -65,14 +65,12 @@ namespace {
 
 constexpr double kTwoPi = 6.28318530717959;
 
-class UFWizardRoad : public ::testing::Test {
+class UFWizardRoad : public DemoProjectTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        doc = app.OpenDocumentFile(DemoProjectFile());
-        ASSERT_NE(doc, nullptr);
-        root = doc->GetProject();
+        DemoProjectTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(root->GetSubsystemTable()->GetCount(), 0);
         source = (*root->GetSubsystemTable())[0];
         target = root->GetTargetSubsystem();
@@ -90,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseWithoutSaving(app);
+        DemoProjectTest::TearDown();
         if (!saved.isEmpty())
             QFile::remove(saved);
     }
@@ -117,11 +115,6 @@ protected:
         return run;
     }
 
-    testing_support::TestEnvironment env;
-    CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CVARNOProject* root = nullptr;
     QString source;
     QString target;
     QString saved;

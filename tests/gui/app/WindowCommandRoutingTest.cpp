@@ -41,26 +41,13 @@ namespace {
 constexpr UINT kImportedFileList = 1194;
 constexpr UINT kPlotAll = 1159;
 
-class WindowCommandRouting : public ::testing::Test {
+class WindowCommandRouting : public DemoProjectTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        doc = app.OpenDocumentFile(DemoProjectFile());
-        ASSERT_NE(doc, nullptr);
-        root = doc->GetProject();
-    }
     void TearDown() override
     {
         CDlgOmraStatus::DestroyInstance();
-        CloseWithoutSaving(app);
+        DemoProjectTest::TearDown();
     }
-
-    testing_support::TestEnvironment env;
-    CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    CVARNODoc* doc = nullptr;
-    CVARNOProject* root = nullptr;
 };
 
 // A command whose handler throws, chosen from a menu, sent or posted as a

@@ -1,4 +1,5 @@
 // The one-line input box and the leading-number readers its callers use.
+#include "core/common/NumberText.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"
@@ -58,10 +59,10 @@ TEST(LeadingNumbers, ReadAsTheCLibraryReadsThem)
         {"+7 rpm", 7.0, 7},       {"1,5", 1.0, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_DOUBLE_EQ(ddx::AtoF(QString::fromUtf8(c.text)), c.f) << c.text;
-        EXPECT_EQ(ddx::AtoI(QString::fromUtf8(c.text)), c.i) << c.text;
+        EXPECT_DOUBLE_EQ(number_text::LeadingDouble(QString::fromUtf8(c.text)), c.f) << c.text;
+        EXPECT_EQ(number_text::LeadingInt(QString::fromUtf8(c.text)), c.i) << c.text;
     }
-    EXPECT_EQ(ddx::AtoI(QStringLiteral("99999999999")), INT_MAX);
+    EXPECT_EQ(number_text::LeadingInt(QStringLiteral("99999999999")), INT_MAX);
 }
 
 TEST(DataExchange, RangeChecksSayTheRangeAndKeepTheValue)
