@@ -236,9 +236,10 @@ int CHSEAModelData::SetEtaEntry(int band, int row, int column, double value)
     if (eta == nullptr || band < 0 || band >= eta->GetDataCount() || row < 0 || row >= eta->GetRowCount() ||
         column < 0 || column >= eta->GetColCount())
         return 0;
-    // A coupling entry is negative: anything else changes nothing.
+    // A coupling entry is negative: anything else is taken as done and
+    // changes nothing.
     if (value >= 0.0)
-        return 0;
+        return 1;
     const double old = eta->DataValue(band, row, column);
     if (old == 0.0) {
         AfxMessageBox(FormatResString(HseaIds::ZeroCoupling, {eta->GetColTable()->At(column),
@@ -369,8 +370,9 @@ int CHSEAModelData::ApplyUpdate(tagUPDATE* entry)
             return 0;
         const double v = -(nd->DataValue(band, da) * value);
         result = SetEtaEntry(band, c, a, v);
+        // The entry's own change stays applied whatever its mirror gives.
         if (result && mirrored)
-            result = SetEtaEntry(band, mc, ma, v);
+            SetEtaEntry(band, mc, ma, v);
         break;
     }
     case tagUPDATE::kGlobalClf: {
@@ -378,7 +380,7 @@ int CHSEAModelData::ApplyUpdate(tagUPDATE* entry)
         result = SetGlobalClfValue(first, second, band, value, &old, true);
         entry->dOldValue = old;
         if (result && mirrored)
-            result = SetGlobalClfValue(mFirst, mSecond, band, value, nullptr, false);
+            SetGlobalClfValue(mFirst, mSecond, band, value, nullptr, false);
         break;
     }
     case tagUPDATE::kTotalDlf: {
@@ -396,7 +398,7 @@ int CHSEAModelData::ApplyUpdate(tagUPDATE* entry)
             return 0;
         result = SetTotalDlfEntry(band, k, value);
         if (result && mirrorOne)
-            result = SetTotalDlfEntry(band, mk, value);
+            SetTotalDlfEntry(band, mk, value);
         break;
     }
     case tagUPDATE::kEtaEntry: {

@@ -59,16 +59,21 @@ public:
     // (owned by the model, rebuilt at every call); null without an eta matrix.
     CZuMatFunc* GetSolveMatrix(QString source) override;
     // Applies every entry; entries that cannot be applied (or change nothing)
-    // are removed from the log. Non-zero when at least one was applied.
+    // are removed from the log, so that it lists what was applied. Non-zero
+    // when at least one was applied.
     int ApplyUpdateLog(CUpdateLog* log) override;
+    // Applies one entry, then its mirrored pair when symmetric copy is on;
+    // non-zero when the entry's own change was made (a mirror that cannot
+    // take the value does not undo it).
     virtual int ApplyUpdate(tagUPDATE* entry);
     // Switches off (1e-20) the direct and global CLFs between measured
     // subsystems. 0 without a global CLF container.
     int CreateGlobalClfs(const QString& target, const CZuSubsystemTable* measured);
 
     // Writes a CLF entry E[band][row][column] (a negative value); see the
-    // wave constraint. 0 when nothing changed: a value >= 0, an entry that is
-    // 0 (message 7084) or indices out of range.
+    // wave constraint. A value >= 0 is no coupling to write: 1, nothing
+    // changes. 0 for an entry that is 0 (message 7084) or indices out of
+    // range.
     int SetEtaEntry(int band, int row, int column, double value);
     // Writes the total DLF of subsystem index at a band. 0 when out of range.
     int SetTotalDlfEntry(int band, int index, double value);

@@ -110,6 +110,15 @@ CAnalysisProject* ImportAnalysisProject(CVARNODoc& doc, const QString& path, Cor
     CAnalysisProject* project = ReadAnalysisProjectFile(path, status);
     if (!project)
         return nullptr;
+    // Analyses are found by name: one whose name is in use comes in under
+    // the name a duplicate of it would have.
+    const QString name = project->GetName();
+    const QString unused = doc.GetProject()->UnusedProjectName(name);
+    if (unused != name) {
+        project->SetName(unused);
+        if (status)
+            *status = CoreStatus::Done(kVapRenamed, {name, unused});
+    }
     doc.GetProject()->AddProject(project);
     if (IProjectWindow* window = ProjectWindow())
         window->AddProjectTab(project);

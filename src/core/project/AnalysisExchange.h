@@ -22,6 +22,7 @@ namespace exchange {
 // Strings of the exchange.
 constexpr UINT kVapNotRead = 21700;      // "%s" could not be read as an exported analysis project
 constexpr UINT kVapNotWritten = 21701;   // "%s" could not be written
+constexpr UINT kVapRenamed = 7370;       // "%s" was imported as "%s": the name is in use
 
 // The file prompts of the analysis project file.
 inline constexpr const char* kVapExtension = "vap";
@@ -44,7 +45,9 @@ CAnalysisProject* ReadAnalysisProjectData(const QByteArray& bytes, const QString
 
 // Reads the file and adds its project to the document's root as a new
 // child (the next project number becomes its ID), gives it its tab and
-// marks the document modified. Null (nothing added) when it does not read.
+// marks the document modified. A project whose name a child already has
+// is renamed as a duplicate would be ("Copy of " before it) and the status
+// tells it (kVapRenamed, done). Null (nothing added) when it does not read.
 CAnalysisProject* ImportAnalysisProject(CVARNODoc& doc, const QString& path, CoreStatus* status = nullptr);
 
 // Writes the model project's hybrid SEA model as text: the dated header of

@@ -234,6 +234,19 @@ CBaseProject* CVARNOProject::FindProjectByID(int id) const
     return nullptr;
 }
 
+bool CVARNOProject::HasProjectNamed(const QString& name) const
+{
+    return std::any_of(m_projects.begin(), m_projects.end(), [&](const auto& p) { return p->GetName() == name; });
+}
+
+QString CVARNOProject::UnusedProjectName(QString name) const
+{
+    // Each round makes the name longer, so the loop ends within the child count.
+    while (HasProjectNamed(name))
+        name = QStringLiteral("Copy of ") + name;
+    return name;
+}
+
 CModelProject* CVARNOProject::CreateModelProject(const ModelProjectSource& source, CoreStatus* status)
 {
     auto* model = new CModelProject(QStringLiteral("Model"));

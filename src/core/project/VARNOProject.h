@@ -91,6 +91,12 @@ public:
     int IndexOfProject(const CBaseProject* project) const override;
     // Null for a negative ID or when no child has it.
     CBaseProject* FindProjectByID(int id) const override;
+    // Whether a child project has exactly that name.
+    bool HasProjectNamed(const QString& name) const;
+    // The name when no child project has it; else "Copy of " before it, as
+    // often as it takes to make a name no child has. Projects are found by
+    // name (results, automation, exports), so no two children share one.
+    QString UnusedProjectName(QString name) const;
     int GetNextProjectNumber() const { return m_nNextProjectNo; }
 
     // Model projects. The functions that take a status fill it, when one is

@@ -78,6 +78,8 @@ void ImportAnalysis(CVARNOApp& app)
     CoreStatus status;
     if (!exchange::ImportAnalysisProject(*doc, path, &status))
         ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
+    else
+        ShowStatus(status, MB_OK | MB_ICONINFORMATION);
 }
 
 void ExportModelText(CVARNOApp& app)

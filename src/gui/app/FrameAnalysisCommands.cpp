@@ -185,7 +185,8 @@ void CMainFrame::DuplicateAnalysisProject()
     }
     if (!copy)
         return;
-    copy->SetName(QStringLiteral("Copy of ") + source->GetName());
+    // A second copy of one project gets a name of its own.
+    copy->SetName(root->UnusedProjectName(QStringLiteral("Copy of ") + source->GetName()));
     // Identification starts again on the copy.
     if (CInputEnergyFolder* folder = copy->FindInputEnergyFolder())
         copy->DeleteChild(folder, TRUE);

@@ -410,6 +410,7 @@ void CExpTreeView::OnDelete()
                 }
             }
             m_pCurrent = p;
+            StoreMeasuredData();
         }
         m_pDoc->UpdateAllViews(this, -1, p);
         ShowProject();
@@ -426,7 +427,7 @@ void CExpTreeView::OnDelete()
         if (CMElement* owner = e->GetOwner())
             owner->DeleteChild(e, TRUE);
         m_pCurrent = p;
-        m_pDoc->SetModifiedFlag();
+        StoreMeasuredData();
         m_pDoc->UpdateAllViews(this, -1, p);
         ShowProject();
         SetCurrentElement(p);
@@ -450,11 +451,22 @@ void CExpTreeView::OnDelete()
             owner->DeleteChild(victim, TRUE);
     }
     m_pCurrent = p;
-    m_pDoc->SetModifiedFlag();
+    StoreMeasuredData();
     m_pDoc->UpdateAllViews(this, -1, p);
     ShowProject();
     SetCurrentElement(p);
     RefreshDataCheck();
+}
+
+void CExpTreeView::StoreMeasuredData()
+{
+    // The experiments' files hold the measured data: they follow at once (a
+    // file that cannot be written is told, and the document stays modified).
+    m_pDoc->SetModifiedFlag();
+    m_pDoc->DoFileSave();
+    // The project lists the experiments and their results.
+    if (IProjectDocument* document = OpenProjectDocument())
+        document->SetModifiedFlag(TRUE);
 }
 
 void CExpTreeView::RefreshDataCheck()

@@ -4,6 +4,7 @@
 #include "ModelFixtures.h"
 
 #include "core/elements/StdioFile.h"
+#include "core/elements/ZuFunc.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/GClfData.h"
 #include "core/model/HSEAModelData.h"
@@ -120,8 +121,9 @@ TEST_F(Hybrid, EtaEntryRules)
 {
     CHSEAModelData* m = Make(kWaveNames);
     const double before = E(m, 0, 5, 2);
-    EXPECT_EQ(m->SetEtaEntry(0, 5, 2, 0.0), 0);
-    EXPECT_EQ(m->SetEtaEntry(0, 5, 2, 0.5), 0);
+    // No coupling to write: taken as done, nothing changes.
+    EXPECT_EQ(m->SetEtaEntry(0, 5, 2, 0.0), 1);
+    EXPECT_EQ(m->SetEtaEntry(0, 5, 2, 0.5), 1);
     EXPECT_EQ(E(m, 0, 5, 2), before);
     EXPECT_TRUE(env.ui().Calls().empty());
 
@@ -234,17 +236,25 @@ TEST_F(Hybrid, UpdateLogWithMirroringAndDroppedEntries)
     log.AddUpdate(QStringLiteral("Sill -R-F"), QStringLiteral("Sill -R-F"), tagUPDATE::kTotalDlf, 2, 0.3);
     log.AddUpdate(QStringLiteral("Roof-F"), QStringLiteral("Door -L-F"), tagUPDATE::kEtaEntry, 0, -0.5);
     log.AddUpdate(QStringLiteral("Roof-F"), QStringLiteral("Door -L-F"), 9, 0, 1.0); // no such kind
-    // A negative CLF would give a positive eta entry: nothing changes, the entry is dropped.
+    // A negative CLF would give a positive eta entry: nothing changes, yet the
+    // entry counts as applied and stays.
     log.AddUpdate(QStringLiteral("Roof-F"), QStringLiteral("Sill -L-F"), tagUPDATE::kDirectClf, 0, -0.01);
     const double roofSill = E(m, 0, 3, 2);
     const double oldClf = m->ExtractClf(QStringLiteral("Door -L-F"), QStringLiteral("Sill -L-F"), 1u);
 
+    const double roofSillClf = m->ExtractClf(QStringLiteral("Roof-F"), QStringLiteral("Sill -L-F"), 0u);
+
     ASSERT_EQ(m->ApplyUpdateLog(&log), 1);
-    ASSERT_EQ(log.GetUpdateCount(), 3u);
+    ASSERT_EQ(log.GetUpdateCount(), 4u);
     EXPECT_EQ(log.GetUpdateAt(0)->strSubsystem2, QStringLiteral("Sill -L-F"));
     EXPECT_NEAR(log.GetUpdateAt(0)->dOldValue, oldClf, 1e-15);
     EXPECT_EQ(log.GetUpdateAt(1)->strSubsystem1, QStringLiteral("Sill -R-F"));
     EXPECT_EQ(log.GetUpdateAt(2)->nKind, tagUPDATE::kEtaEntry);
+    EXPECT_EQ(log.GetUpdateAt(3)->strSubsystem1, QStringLiteral("Roof-F"));
+    EXPECT_EQ(log.GetUpdateAt(3)->dNewValue, -0.01);
+    // Its old value is the fixture's CLF from index 2 to index 3: 0.001 * 3 + 0.0001 * 4.
+    EXPECT_NEAR(roofSillClf, 0.0034, 1e-15);
+    EXPECT_NEAR(log.GetUpdateAt(3)->dOldValue, 0.0034, 1e-15);
 
     EXPECT_NEAR(m->ExtractClf(QStringLiteral("Door -L-F"), QStringLiteral("Sill -L-F"), 1u), 0.05, 1e-15);
     // The mirrored pair gets the same eta entry.
@@ -267,6 +277,38 @@ TEST_F(Hybrid, UpdateLogWithMirroringAndDroppedEntries)
     CUpdateLog empty;
     EXPECT_EQ(m->ApplyUpdateLog(&empty), 1);
     EXPECT_EQ(m->ApplyUpdateLog(nullptr), 0);
+}
+
+TEST_F(Hybrid, UpdateLogKeepsAnEntryWhoseOwnChangeWasMadeThoughItsMirrorFails)
+{
+    CHSEAModelData* m = Make(kPairNames);
+    m->SetSymmetricCopy(TRUE);
+    // The mirrored direct pair has no coupling at band 1: row Sill -R-F (4), column Door -R-F (1).
+    m->GetEtaMatrix(1)->DataValue(1, 4, 1) = 0.0;
+    // The mirrored global pair holds one band only, so band 2 cannot be written there.
+    CMElement* common = m->GetGClfData()->GetOrAddCommonGroup();
+    common->AddChild(new CZuClfFunc(QString(), QStringLiteral("Sill -R-F"), QStringLiteral("Roof-F"), 1, common,
+                                    CGClfData::kKindClf));
+    const double oldClf = m->ExtractClf(QStringLiteral("Door -L-F"), QStringLiteral("Sill -L-F"), 1u);
+
+    CUpdateLog log;
+    log.AddUpdate(QStringLiteral("Door -L-F"), QStringLiteral("Sill -L-F"), tagUPDATE::kDirectClf, 1, 0.05);
+    log.AddUpdate(QStringLiteral("Sill -L-F"), QStringLiteral("Roof-F"), tagUPDATE::kGlobalClf, 2, 0.004);
+    ASSERT_EQ(m->ApplyUpdateLog(&log), 1);
+
+    // Both changes were made, so both entries stay in the log.
+    EXPECT_NEAR(m->ExtractClf(QStringLiteral("Door -L-F"), QStringLiteral("Sill -L-F"), 1u), 0.05, 1e-15);
+    EXPECT_EQ(m->GetGClfData()->ExtractGlobalClf(QStringLiteral("Sill -L-F"), QStringLiteral("Roof-F"), 2, QString()),
+              0.004);
+    ASSERT_EQ(log.GetUpdateCount(), 2u);
+    EXPECT_EQ(log.GetUpdateAt(0)->nKind, tagUPDATE::kDirectClf);
+    EXPECT_NEAR(log.GetUpdateAt(0)->dOldValue, oldClf, 1e-15);
+    EXPECT_EQ(log.GetUpdateAt(1)->nKind, tagUPDATE::kGlobalClf);
+    // The mirrors are left as they were; the zero coupling was told.
+    EXPECT_EQ(E(m, 1, 4, 1), 0.0);
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, FormatResString(7084, {QStringLiteral("Door -R-F"),
+                                                                 QStringLiteral("Sill -R-F"), m->GetFreq(1)}));
 }
 
 TEST_F(Hybrid, GlobalClfUpdateMakesAndMirrorsTheFunction)

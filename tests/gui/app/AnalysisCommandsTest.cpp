@@ -148,6 +148,20 @@ TEST_F(AnalysisCommands, TheDuplicateIsACopyWithoutInputEnergies)
     EXPECT_EQ(root->GetProjectCount(), before + 1);
 }
 
+TEST_F(AnalysisCommands, ASecondDuplicateOfOneProjectGetsANameOfItsOwn)
+{
+    const int before = root->GetProjectCount();
+    for (int i = 0; i < 2; ++i) {
+        SelectIn(app, rpm);
+        app.ExecuteCommand(Cmd::DuplicateAnalysis);
+    }
+    ASSERT_EQ(root->GetProjectCount(), before + 2);
+    EXPECT_EQ(root->GetProjectAt(before)->GetName(), QStringLiteral("Copy of ") + rpm->GetName());
+    EXPECT_EQ(root->GetProjectAt(before + 1)->GetName(), QStringLiteral("Copy of Copy of ") + rpm->GetName());
+    EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabText(before + 1),
+              QStringLiteral("Copy of Copy of ") + rpm->GetName());
+}
+
 } // namespace
 
 // An element whose archive form fails while storing, as a part of a project

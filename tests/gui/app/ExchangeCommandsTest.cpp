@@ -9,6 +9,7 @@
 #include "core/elements/MTreeCtrl.h"
 #include "core/project/AnalysisExchange.h"
 #include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/AppExchangeCommands.h"
@@ -437,4 +438,49 @@ TEST_F(ExchangeCommands, AnalysisFilesThroughTheCommands)
     EXPECT_EQ(window->GetTabCount(), 2);
     ASSERT_FALSE(env.ui().Messages().empty());
     EXPECT_TRUE(env.ui().Messages().back().contains(cut));
+}
+
+// An analysis whose name is in use comes in under the name a duplicate of
+// it would have, and the user is told; no two tabs share a name.
+TEST_F(ExchangeCommands, AnImportedAnalysisNeverSharesItsNameWithAnother)
+{
+    const QString file = WriteProjectFile(env.tempPath(), QStringLiteral("P"));
+    const QString vap = env.tempPath() + QStringLiteral("/a.vap");
+    QString name;
+    {
+        input_test::InputProject source(env.tempPath(), 500.0, 500.0, {{"Panel", false, 10.0}});
+        ASSERT_TRUE(source.analytical);
+        name = source.analysis->GetName();
+        ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*source.analysis, vap));
+    }
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CVARNODoc* doc = app.OpenDocumentFile(file);
+    ASSERT_NE(doc, nullptr);
+    CVARNOProject* root = doc->GetProject();
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    const int before = root->GetProjectCount();
+
+    const QStringList expected = {name, QStringLiteral("Copy of ") + name, QStringLiteral("Copy of Copy of ") + name};
+    for (int i = 0; i < expected.size(); ++i) {
+        env.ui().Clear();
+        env.ui().QueueFiles({vap});
+        app.ExecuteCommand(ExchangeCmd::ImportAnalysisProject);
+        ASSERT_EQ(root->GetProjectCount(), before + i + 1);
+        EXPECT_EQ(root->GetProjectAt(before + i)->GetName(), expected[i]);
+        EXPECT_EQ(window->GetTabText(before + i), expected[i]);
+        const std::vector<QString> messages = env.ui().Messages();
+        if (i == 0) {
+            EXPECT_TRUE(messages.empty()) << "a free name needs no word";
+        } else {
+            ASSERT_EQ(messages.size(), 1u) << i;
+            EXPECT_EQ(messages[0], QStringLiteral("The analysis project \"%1\" was imported as \"%2\": an analysis "
+                                                  "project of that name is already in the project.")
+                                       .arg(name, expected[i]));
+        }
+    }
+    QStringList names;
+    for (int i = 0; i < root->GetProjectCount(); ++i)
+        names << root->GetProjectAt(i)->GetName();
+    EXPECT_EQ(names.removeDuplicates(), 0) << names.join(QLatin1Char(',')).toStdString();
 }

@@ -10,6 +10,8 @@
 #include "core/project/SyntheticRunUp.h"
 #include "core/experiment/ExpOptions.h"
 #include "core/measurement/DaqDataCheck.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
 #include "gui/acquisition/AcqLiveWindows.h"
 #include "gui/experiment/DaqOptionsSheet.h"
@@ -144,6 +146,54 @@ TEST_F(ExpWindow, DeletingAtProjectLevelKeepsTheHolders)
     }
     // Nothing measured is left: the delete of the project is disabled.
     EXPECT_FALSE(tree->IsCommandEnabled(ExpTreeCmd::Delete));
+}
+
+// The data sets of each holder, as the experiment's .daq file holds them.
+std::map<QString, int> StoredDataSets(CDAQExperiment* experiment)
+{
+    CDAQIO reader(experiment);
+    std::unique_ptr<CExpProject> loaded(reader.Load());
+    std::map<QString, int> sets;
+    if (!loaded)
+        return sets;
+    for (int i = 0; i < loaded->GetChildCount(); ++i)
+        sets[loaded->GetChild(i)->GetName()] = loaded->GetChild(i)->GetChildCount();
+    // The experiments belong to the DAQ project.
+    loaded->GetChildList().Clear(FALSE);
+    return sets;
+}
+
+TEST_F(ExpWindow, DeletesReachTheExperimentFileAndMarkTheProjectModified)
+{
+    CDAQExperiment* experiment = project->GetExperiment(0);
+    ASSERT_NE(experiment, nullptr);
+    ASSERT_TRUE(frame->GetDocument()->DoFileSave());
+    const QString pulse = Holder(nullptr)->GetName();
+    const std::map<QString, int> both = {{pulse, 2}, {"Cab (air)", 2}, {"Floor Panel 1", 2}};
+    ASSERT_EQ(StoredDataSets(experiment), both);
+    e.m_doc.SetModifiedFlag(FALSE);
+
+    // One repeat: gone from every holder, in the file too.
+    tree->SetCurrentElement(Holder("Cab (air)")->GetChild(1));
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    const std::map<QString, int> one = {{pulse, 1}, {"Cab (air)", 1}, {"Floor Panel 1", 1}};
+    EXPECT_EQ(StoredDataSets(experiment), one);
+    EXPECT_TRUE(e.m_doc.IsModified());
+
+    // No at the project's question changes neither the file nor the project.
+    e.m_doc.SetModifiedFlag(FALSE);
+    tree->SetCurrentElement(project);
+    sim.env().ui().QueueAnswer(IDNO);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    EXPECT_EQ(StoredDataSets(experiment), one);
+    EXPECT_FALSE(e.m_doc.IsModified());
+
+    // Yes: every data set goes, the holders stay.
+    tree->SetCurrentElement(project);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    const std::map<QString, int> none = {{pulse, 0}, {"Cab (air)", 0}, {"Floor Panel 1", 0}};
+    EXPECT_EQ(StoredDataSets(experiment), none);
+    EXPECT_TRUE(e.m_doc.IsModified());
 }
 
 TEST_F(ExpWindow, StartNeedsEveryUnitOpenAndTheLastRunFinished)
