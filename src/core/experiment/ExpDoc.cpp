@@ -61,10 +61,17 @@ CExpDoc* CExpDoc::CreateForRun(CDaqProject* daq, CExpInfoList& records, int* set
     auto* doc = dynamic_cast<CExpDoc*>(shell->NewDAQSystemDocument(FALSE));
     if (!doc)
         return nullptr;
-    if (!daq->OpenDAQSystemDocument(doc, records)) {
-        doc->CloseDocument();
+    CoreStatus told;
+    if (!daq->OpenDAQSystemDocument(doc, records, &told)) {
+        doc->CloseUnprepared();
+        if (!told.Text().isEmpty()) {
+            ShowStatus(told, MB_OK | MB_ICONEXCLAMATION);
+            if (setupResult)
+                *setupResult = -1;
+        }
         return nullptr;
     }
+    ShowStatus(told);
     const int setup = doc->SetupChannels();
     if (setupResult)
         *setupResult = setup;
@@ -541,8 +548,14 @@ void CExpDoc::OnCloseDocument(bool sessionEnding)
     CDaqProject* daq = m_pProject->GetDaqProject();
     if (AfxMessageBox(ExpDocIds::ContinueQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         auto* next = shell && daq ? dynamic_cast<CExpDoc*>(shell->NewDAQSystemDocument(TRUE)) : nullptr;
-        if (next && daq->OpenDAQSystemDocument(next, records))
+        CoreStatus told;
+        if (next && daq->OpenDAQSystemDocument(next, records, &told)) {
+            ShowStatus(told);
             next->PrepareRun();
+        } else if (next) {
+            next->CloseUnprepared();
+            ShowStatus(told, MB_OK | MB_ICONEXCLAMATION);
+        }
     } else if (shell && daq) {
         shell->ShowExpDataComparison(daq, groups);
     }

@@ -86,7 +86,9 @@ public:
     // when another one is running a measurement), set up by the DAQ
     // project, then its channels (message 6071 when that fails, the
     // document stays). Null when no document could be made or set up.
-    // setupResult, when given, receives the channel set-up's result.
+    // setupResult, when given, receives the channel set-up's result, or -1
+    // when the set-up refused and said why (the data folder cannot take
+    // the files). Recordings moved aside by the set-up are told here.
     static CExpDoc* CreateForRun(CDaqProject* daq, CExpInfoList& records, int* setupResult = nullptr);
 
     // -1 until set; 0 a new measurement; 1 a stored experiment.

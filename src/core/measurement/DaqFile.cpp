@@ -128,11 +128,8 @@ QString CDAQIO::SetAsideLeftover(const CDAQExperiment* experiment)
     const QString path = GetDAQFilePath(experiment);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
-    // An experiment's file name has no dot before ".daq": these never clash with one.
-    const QString base = path.chopped(4);
     for (int n = 1; n < 1000; ++n) {
-        const QString aside = base + (n == 1 ? QStringLiteral(".discarded.daq")
-                                             : QStringLiteral(".discarded%1.daq").arg(n));
+        const QString aside = SetAsideRecordingPath(path, n);
         if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
             continue;
         return QFile::rename(path, aside) ? aside : QString();
@@ -421,6 +418,22 @@ CoreStatus CDAQIO::CheckWritable() const
         if (!probe.open())
             return CoreStatus::Failed(kMsgCannotStore, {QDir::toNativeSeparators(info.absolutePath())});
     }
+    return {};
+}
+
+CoreStatus CDAQIO::CheckDataFolder()
+{
+    const QString folder = GetProjectDataFolder();
+    if (folder.isEmpty())
+        return CoreStatus::Failed(kMsgNoFolder);
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    // The project's own data folder: made again when it went missing; a
+    // file in its place or a folder that cannot be made refuses.
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return CoreStatus::Failed(kMsgCannotStore, {shown});
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("probe.XXXXXX")));
+    if (!QFileInfo(folder).isDir() || !probe.open())
+        return CoreStatus::Failed(kMsgCannotStore, {shown});
     return {};
 }
 

@@ -40,6 +40,9 @@ public:
     static constexpr UINT kMsgCannotStore = 7070;
     // The project has no folder yet; no run is started.
     static constexpr UINT kMsgNoFolder = 7072;
+    // "%s": the recordings set aside (one path a line) by the set-up of a
+    // new measurement.
+    static constexpr UINT kMsgSetAside = 7350;
 
     struct tagERRORINFO {
         int nCode = 0;
@@ -76,6 +79,11 @@ public:
     // it, tried before a run; the message names the file or folder that
     // cannot be written, or says that the project has no folder yet.
     CoreStatus CheckWritable() const;
+    // Whether the open project's data folder takes new files, tried before
+    // new experiments are made: the folder is made when it is missing; the
+    // message names the folder that cannot be written, or says that the
+    // project has no folder yet.
+    static CoreStatus CheckDataFolder();
 
     const std::vector<tagERRORINFO>& GetErrorList() const { return m_errors; }
     tagERRORINFO GetFirstError() const;

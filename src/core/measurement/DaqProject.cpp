@@ -21,7 +21,9 @@
 #include "platform/Time.h"
 #include "platform/UiSink.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 IMPLEMENT_SERIAL(CDaqProject, CBaseProject, 0)
 
@@ -232,10 +234,19 @@ void CDaqProject::Serialize(CArchive& ar)
 
 // ---------------------------------------------------------------- experiment documents
 
-BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records)
+BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records, CoreStatus* told)
 {
+    if (told)
+        *told = CoreStatus();
     if (!document || records.IsEmpty())
         return FALSE;
+    // Every new experiment has its file from the start: where the data
+    // folder cannot take files, no experiment is made that could have none.
+    if (CoreStatus folder = CDAQIO::CheckDataFolder(); !folder.ok()) {
+        if (told)
+            *told = folder.WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     const CTime now = CTime::GetCurrentTime();
     CMElementList experiments;
     for (CExpInfo& record : records) {
@@ -260,8 +271,13 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
     // The experiments are new: a file at one of their paths was left by a
     // recording whose project was never saved. It is moved aside, not read:
     // the new recording starts a file of its own.
+    QStringList setAside;
     for (CMElement* e : experiments)
-        CDAQIO::SetAsideLeftover(dynamic_cast<CDAQExperiment*>(e));
+        if (const QString aside = CDAQIO::SetAsideLeftover(dynamic_cast<CDAQExperiment*>(e)); !aside.isEmpty())
+            setAside << QDir::toNativeSeparators(aside);
+    if (told && !setAside.isEmpty())
+        *told = CoreStatus::Done(CDAQIO::kMsgSetAside, {setAside.join(QLatin1Char('\n'))})
+                    .WithBoxType(MB_OK | MB_ICONINFORMATION);
     CExpProject* project = document->CreateProject();
     if (!project)
         return FALSE;

@@ -87,8 +87,11 @@ public:
     // of its subsystem pair (made when missing), the document's project
     // made empty (a file found at a new experiment's path is moved aside,
     // never read into it), its .daq files written. FALSE
-    // without a document, with no record or without a project.
-    BOOL OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records);
+    // without a document, with no record or without a project, and when
+    // the data folder cannot take the experiments' files: then nothing is
+    // made. told (when given) receives what the caller shows: why nothing
+    // was made, or the recordings moved aside.
+    BOOL OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records, CoreStatus* told = nullptr);
     // Opens the experiment's file in a new document of its own; null when
     // one already shows it, or when the file cannot be read (the document
     // closed, and each error in the status, for the caller to show). Gives

@@ -638,11 +638,10 @@ BOOL CVARNOProject::SerializeHeader(CArchive& ar)
         ar << ResString(ProjectIds::FileHeader);
         return TRUE;
     }
-    // Every version wrote the same marker, in every language (without a
-    // loaded bundle there is nothing to compare with).
-    const QString marker = ResString(ProjectIds::FileHeader);
-    const QString read = ar.ReadString();
-    return marker.isEmpty() || read == marker;
+    // The header is a text of the language the file was written in: it is
+    // read and passed over, never a reason to refuse the file.
+    ar.ReadString();
+    return TRUE;
 }
 
 void CVARNOProject::SerializeInfo(CArchive& ar)
@@ -714,14 +713,27 @@ void CVARNOProject::Load(CArchive& ar)
                                           .WithBoxType(MB_OK | MB_ICONEXCLAMATION)
                                           .WithDetail(ar.GetFilePath()));
     };
-    if (!SerializeHeader(ar))
-        damaged();
-    SerializeInfo(ar);
-    CPID pid;
-    SerializePID(ar, pid);
+    // The header text is the language's own: a file whose version this
+    // program reads opens whatever it says. It only tells an old program's
+    // file (this program's text before a version too old) from a damaged
+    // one when the version cannot be read.
+    const QString marker = ResString(ProjectIds::FileHeader);
+    const QString header = ar.ReadString();
+    const bool ownHeader = marker.isEmpty() || header == marker;
     BYTE version = 0;
-    ar >> version;
+    CPID pid;
+    try {
+        SerializeInfo(ar);
+        SerializePID(ar, pid);
+        ar >> version;
+    } catch (const CArchiveException&) {
+        if (ownHeader)
+            throw;
+        damaged();
+    }
     if (version == 0 || version > kVersion)
+        damaged();
+    if (version < kOldestVersion && !ownHeader)
         damaged();
     if (version < kOldestVersion) {
         // The file is too old, then (as for any file that cannot be read)

@@ -229,7 +229,8 @@ public:
     // a temporary and takes them over only when the whole block was read;
     // an empty or wrong object in any object item fails the read.
     void Serialize(CArchive& ar) override;
-    // The header string (read and discarded when loading); always TRUE.
+    // The header string: the language's text when storing, read and passed
+    // over when loading; always TRUE.
     virtual BOOL SerializeHeader(CArchive& ar);
     // The four records of the running program (read and discarded when loading).
     virtual void SerializeInfo(CArchive& ar);

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -67,6 +68,18 @@ QString BaseNameOfPath(const QString& path)
     return dot < 0 ? name : name.left(dot);
 }
 
+QString SetAsideRecordingPath(const QString& daqPath, int n)
+{
+    const QString base = daqPath.endsWith(QLatin1String(".daq")) ? daqPath.chopped(4) : daqPath;
+    return base + (n <= 1 ? QStringLiteral(".discarded.daq") : QStringLiteral(".discarded%1.daq").arg(n));
+}
+
+bool IsSetAsideRecording(const QString& path)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^.]+\\.discarded([2-9]|[1-9][0-9]+)?\\.daq$"));
+    return pattern.match(path.mid(LastSeparator(path) + 1)).hasMatch();
+}
+
 QString GetProjectFolder()
 {
     const IProjectDocument* doc = OpenProjectDocument();
@@ -108,7 +121,7 @@ CoreStatus CProjectDataCopy::Copy(const QString& fromProjectFile, const QString&
     QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        if (!IsInside(file, to))
+        if (!IsInside(file, to) && !IsSetAsideRecording(file))
             relative << source.relativeFilePath(file);
     }
     relative.sort();

@@ -22,11 +22,20 @@ QString FolderOfPath(const QString& path);
 // The file name of a path without folder and extension.
 QString BaseNameOfPath(const QString& path);
 
+// A recording set aside beside an experiment's file "<name>.daq" (one left
+// by a project that was never saved) is named "<name>.discarded.daq", the
+// n-th one (n > 1) "<name>.discarded<n>.daq". No experiment's file has a
+// dot before ".daq", so these never clash with one.
+QString SetAsideRecordingPath(const QString& daqPath, int n);
+// Whether a path names such a set-aside recording.
+bool IsSetAsideRecording(const QString& path);
+
 // Carries the files of a project's data folder (with its subfolders) to the
 // data folder beside another project file, for a save under another folder.
 // Nothing is copied when both files share one folder or the first has no
 // data folder. A file that stands in the new data folder already is left
-// alone when it holds the same bytes; one that differs stops the copy before
+// alone when it holds the same bytes; recordings set aside are not
+// the project's data and stay behind; one that differs stops the copy before
 // anything is written (the other project's data is never overwritten). A
 // copy that fails takes back what it made. The original folder is only read.
 class CProjectDataCopy {

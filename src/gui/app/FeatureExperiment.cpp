@@ -84,7 +84,7 @@ CHookInstallations InstallExperimentFeature(CVARNOApp& app)
         int setup = 0;
         CExpDoc* doc = CExpDoc::CreateForRun(&project, copy, &setup);
         if (!doc)
-            return 0;
+            return setup < 0 ? -1 : 0;
         if (setup == 0) {
             doc->CloseUnprepared();
             return -1;

@@ -605,6 +605,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    if (!m_app->StopRunningWork()) {
+        event->ignore();
+        return;
+    }
     if (CVARNODoc* doc = GetOpenProjectDocument()) {
         if (!doc->SaveModified()) {
             event->ignore();

@@ -134,6 +134,14 @@ BOOL CZuWinApp::SaveAllModified()
     return TRUE;
 }
 
+BOOL CZuWinApp::StopRunningWork()
+{
+    for (const auto& t : m_templates)
+        if (!t->StopRunningWork())
+            return FALSE;
+    return TRUE;
+}
+
 CDocTemplate* CZuWinApp::FindTemplateByDocName(const QString& name) const
 {
     for (const auto& t : m_templates) {
@@ -257,7 +265,9 @@ BOOL CZuMSDIWinApp::CloseProjectDocument()
     CProjectDocTemplate* t = ProjectTemplate();
     if (!t)
         return FALSE;
-    if (!SaveAllModified())
+    // A recording is told of (and stopped) before the save question: the
+    // project's going ends it.
+    if (!StopRunningWork() || !SaveAllModified())
         return FALSE;
     t->CloseDocument();
     t->ResetUntitledCount();

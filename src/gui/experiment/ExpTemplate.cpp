@@ -3,6 +3,8 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpTreeView.h"
+#include "platform/UiSink.h"
 
 #include <QMdiArea>
 
@@ -57,6 +59,22 @@ CExpFrame* CExpDocTemplate::FrameShowing(CMElement* experiment) const
         if (d.runState == 1 && d.element == experiment)
             return static_cast<CExpFrame*>(d.frame);
     return nullptr;
+}
+
+bool CExpDocTemplate::StopRunningWork()
+{
+    std::vector<QPointer<CExpTreeView>> going;
+    for (CExpFrame* f : Frames())
+        if (CExpTreeView* tree = f->TreeView(); tree && tree->IsRunGoing())
+            going.emplace_back(tree);
+    if (going.empty())
+        return true;
+    if (AfxMessageBox(ExpTemplateIds::StopRecordingQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    for (const QPointer<CExpTreeView>& tree : going)
+        if (tree)
+            tree->StopRun();
+    return true;
 }
 
 void CExpDocTemplate::CloseAllDocuments(bool endSession)

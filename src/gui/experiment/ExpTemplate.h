@@ -12,6 +12,11 @@
 class CExpFrame;
 class QMdiArea;
 
+namespace ExpTemplateIds {
+// Whether to stop a recording that is going so that the project can close.
+constexpr UINT StopRecordingQuestion = 7351;
+} // namespace ExpTemplateIds
+
 class CExpDocTemplate : public CViewTemplate {
 public:
     // area gives the workspace the windows open in (null: none opens).
@@ -31,6 +36,10 @@ public:
     // the element about to go (its DAQ project or one of its experiments);
     // the windows are gone on return.
     void CloseDocumentsShowing(const CMElement* going);
+    // A recording going in a window would end unannounced with the
+    // project: the user is asked first (7351) and Yes stops every such
+    // run, storing nothing of it; No keeps them and the project open.
+    bool StopRunningWork() override;
 
 private:
     std::function<QMdiArea*()> m_area;

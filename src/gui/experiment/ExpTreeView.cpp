@@ -116,6 +116,21 @@ bool CExpTreeView::RunFinished() const
     return daq && daq->IsFinished();
 }
 
+bool CExpTreeView::IsRunGoing() const
+{
+    return m_pDoc && m_pDoc->GetRunManager().IsRunning();
+}
+
+void CExpTreeView::StopRun()
+{
+    if (!IsRunGoing())
+        return;
+    if (CFormProgress* form = CFormProgress::GetInstance(); form && form->parent() == this)
+        form->reject();
+    if (IsRunGoing())
+        m_pDoc->OnSamplingCancel(0, 0);
+}
+
 // ---------------------------------------------------------------- updates
 
 void CExpTreeView::ShowProject()

@@ -47,6 +47,12 @@ public:
     ~CExpTreeView() override;
 
     CExpDoc* GetDocument() const { return m_pDoc; }
+    // Whether a run of the document is going (started, not yet stopped or
+    // stored).
+    bool IsRunGoing() const;
+    // Stops a run that is going as the progress form's Cancel does: the
+    // unit stops, the form goes and nothing of the run is stored.
+    void StopRun();
     CMTreeCtrl* Model() const { return m_model; }
     // The element last clicked or highlighted; null before.
     CMElement* GetCurrentElement() const { return m_pCurrent; }

@@ -40,6 +40,10 @@ public:
     // Asks each modified document of the template whether to save it;
     // false when the user cancelled (the documents stay open).
     virtual bool SaveAllModified() { return true; }
+    // Asks whether work going on in the template's documents (a recording)
+    // may stop before the project closes, and stops it; false when the
+    // user keeps it (nothing stopped, the project stays open).
+    virtual bool StopRunningWork() { return true; }
 
     void ResetUntitledCount() { m_untitled = 0; }
     int UntitledCount() const { return m_untitled; }

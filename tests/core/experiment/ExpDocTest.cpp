@@ -455,6 +455,10 @@ TEST_F(ExpDocRun, ALeftoverFileAtANewExperimentsPathIsSetAsideNotTakenIn)
     EXPECT_EQ(SetCount(p->FindExcitation(QStringLiteral("Floor Panel 1"))), 0);
     EXPECT_EQ(ReadBytes(base + QStringLiteral(".discarded2.daq")), leftover);
     EXPECT_EQ(ReadBytes(older), QByteArray("set aside before"));
+    // The user is told once, with the file moved aside now (not the older one).
+    EXPECT_EQ(sim.env().ui().Messages(),
+              std::vector<QString>({FormatResString(CDAQIO::kMsgSetAside,
+                                                    {QDir::toNativeSeparators(base + QStringLiteral(".discarded2.daq"))})}));
 
     Run(doc);
     CDAQIO reader(experiment);
@@ -522,6 +526,84 @@ TEST_F(ExpDocRun, ARunWhoseRecordCannotBeStoredIsNotStarted)
     }
     // Nothing of the probes is left behind.
     EXPECT_EQ(QDir(dataFolder).entryList({QStringLiteral("*.daq.*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A new measurement whose files the data folder cannot take is refused at
+// once, with the folder named, and leaves no experiment behind: none in the
+// group, no number used up, nothing new in the folder. The folder is made
+// unwritable in ways that hold for every user, root too: a regular file
+// stands where it goes, or the project has no folder at all.
+TEST_F(ExpDocRun, ANewMeasurementTheDataFolderCannotTakeMakesNoExperiment)
+{
+    const QString dataFolder = GetProjectDataFolder();
+    const QString projectPath = e.m_doc.GetPathName();
+    CMElement* group = e.experiments[0]->GetOwner();
+    auto* experiments = dynamic_cast<CVARNOExp*>(group);
+    ASSERT_NE(experiments, nullptr);
+    struct Case {
+        const char* name;
+        std::function<QString()> spoil; // gives the expected message
+        std::function<void()> mend;
+    };
+    const Case cases[] = {
+        {"data folder is a file",
+         [&] {
+             QDir(dataFolder).removeRecursively();
+             WriteBytes(dataFolder, "not a folder");
+             return FormatResString(CDAQIO::kMsgCannotStore,
+                                    {QDir::toNativeSeparators(QDir::cleanPath(dataFolder))});
+         },
+         [&] {
+             EXPECT_EQ(ReadBytes(dataFolder), QByteArray("not a folder"));
+             QFile::remove(dataFolder);
+             QDir().mkpath(dataFolder);
+         }},
+        {"project not saved",
+         [&] {
+             e.m_doc.SetPathName(QString());
+             return ResString(CDAQIO::kMsgNoFolder);
+         },
+         [&] { e.m_doc.SetPathName(projectPath); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.docs.clear();
+        const int children = group->GetChildCount();
+        const int counter = experiments->GetExperimentCounter();
+        const int groups = e.daq->GetChildCount();
+        const QString expected = c.spoil();
+        sim.env().ui().Clear();
+        int setup = 0;
+        EXPECT_EQ(CExpDoc::CreateForRun(e.daq, records, &setup), nullptr);
+        EXPECT_EQ(setup, -1);
+        EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({expected}));
+        EXPECT_EQ(group->GetChildCount(), children);
+        EXPECT_EQ(experiments->GetExperimentCounter(), counter);
+        EXPECT_EQ(e.daq->GetChildCount(), groups);
+        c.mend();
+    }
+    // Mended, the next measurement is made and its file written.
+    shell.docs.clear();
+    sim.env().ui().Clear();
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(sim.env().ui().Messages().empty());
+    const auto* made = dynamic_cast<CDAQExperiment*>(doc->GetProject()->GetChildList()[0]);
+    EXPECT_TRUE(QFileInfo(CDAQIO::GetDAQFilePath(made)).isFile());
+}
+
+// The project's data folder, gone since the project was saved, is made
+// again for a new measurement rather than refusing it.
+TEST_F(ExpDocRun, AMissingDataFolderIsMadeAgainForANewMeasurement)
+{
+    const QString dataFolder = GetProjectDataFolder();
+    ASSERT_TRUE(QDir(dataFolder).removeRecursively());
+    sim.env().ui().Clear();
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(sim.env().ui().Messages().empty());
+    const auto* made = dynamic_cast<CDAQExperiment*>(doc->GetProject()->GetChildList()[0]);
+    EXPECT_TRUE(QFileInfo(CDAQIO::GetDAQFilePath(made)).isFile());
 }
 
 TEST_F(ExpDocRun, OnlyOneNewMeasurementAtATime)

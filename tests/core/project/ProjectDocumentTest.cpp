@@ -325,10 +325,12 @@ TEST_F(ProjectDocument, FileThatFailsToOpenLeavesNoDocumentBehind)
 }
 
 // A version byte that an old program wrote is said to be old; a header that
-// holds no version any program wrote is said to be damaged, once.
+// holds no version any program wrote is said to be damaged, once. The
+// header text decides only between the two: an old version under a text
+// this program never wrote is damaged too.
 TEST_F(ProjectDocument, AHeaderWithNoVersionEverWrittenIsSaidToBeDamaged)
 {
-    QByteArray wrongMarker = ProjectFileV8();
+    QByteArray wrongMarker = ProjectFileV8({}, 3);
     wrongMarker.replace("VARNO Project File", "VARNO Projxct File");
     QByteArray shortMarker = ProjectFileV8();
     // The marker's length byte says 4: the rest of the header is read off its place.
@@ -344,7 +346,7 @@ TEST_F(ProjectDocument, AHeaderWithNoVersionEverWrittenIsSaidToBeDamaged)
         {"version 0", ProjectFileV8({}, 0), ProjectIds::DamagedProjectFile},
         {"version 9 (never written)", ProjectFileV8({}, 9), ProjectIds::DamagedProjectFile},
         {"version 200", ProjectFileV8({}, 200), ProjectIds::DamagedProjectFile},
-        {"damaged marker", wrongMarker, ProjectIds::DamagedProjectFile},
+        {"damaged marker, version 3", wrongMarker, ProjectIds::DamagedProjectFile},
         {"marker of the wrong length", shortMarker, ProjectIds::DamagedProjectFile},
     };
     for (const Case& c : cases) {
@@ -368,6 +370,41 @@ TEST_F(ProjectDocument, AHeaderWithNoVersionEverWrittenIsSaidToBeDamaged)
     // The texts differ: the damaged file is not called old.
     EXPECT_NE(ResString(ProjectIds::DamagedProjectFile), ResString(ProjectIds::OldProjectFile));
     EXPECT_FALSE(ResString(ProjectIds::DamagedProjectFile).isEmpty());
+}
+
+// The header is a text of the language the file was written in: a file
+// whose version this program reads opens whatever that text is, with all
+// it holds, and nothing is said.
+TEST_F(ProjectDocument, AFileOfAReadableVersionOpensWhateverItsHeaderSays)
+{
+    struct Case {
+        const char* what;
+        QByteArray header;
+    };
+    const std::vector<Case> cases = {
+        {"another language's text", QByteArray("VARNO \xe3\x83\x97\xe3\x83\xad\xe3\x82\xb8\xe3\x82\xa7\xe3\x82\xaf\xe3\x83\x88")},
+        {"a damaged letter", QByteArray("VARNO Projxct File")},
+        {"an empty text", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = ProjectFileV8();
+        const QByteArray own = QByteArray("\x12VARNO Project File");
+        ASSERT_TRUE(bytes.startsWith(own));
+        bytes.replace(0, own.size(), QByteArray(1, static_cast<char>(c.header.size())) + c.header);
+        env.ui().Clear();
+        SetOpenProjectDocument(nullptr);
+        const QString path = Path("language.vrn");
+        WriteFile(path, bytes);
+
+        CVARNODoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        EXPECT_TRUE(env.ui().Calls().empty());
+        ASSERT_EQ(doc.GetProject()->GetProjectCount(), 2);
+        EXPECT_EQ(doc.GetProject()->GetProjectAt(1)->GetName(), "DAQ3");
+        EXPECT_EQ(doc.GetProject()->GetChannelCount(), 24);
+        EXPECT_EQ(doc.GetProject()->GetTargetSubsystem(), "Cabin-");
+    }
 }
 
 TEST_F(ProjectDocument, FailedSaveKeepsTheOldFileAndTheHistory)
@@ -470,6 +507,33 @@ TEST_F(ProjectDataOnSaveAs, TheCopyInANewFolderHoldsTheDataFilesAndTheOriginalKe
     ASSERT_TRUE(doc->DoSave(Path("Elsewhere/New/Renamed.vrn"), TRUE));
     EXPECT_EQ(FilesIn(Path("Elsewhere/New/Data")), QStringList{"A1B2_0101_Floor-Cab.daq"});
     EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+// Recordings set aside beside an experiment's file are not the project's
+// data: a save into another folder leaves them where they are; every other
+// file goes, also one whose name only looks alike.
+TEST_F(ProjectDataOnSaveAs, RecordingsSetAsideStayBehind)
+{
+    const QString experimentFile = Path("Old/Data/A1B2_0101_Floor-Cab.daq");
+    const QStringList aside = {SetAsideRecordingPath(experimentFile, 1), SetAsideRecordingPath(experimentFile, 2),
+                               SetAsideRecordingPath(experimentFile, 12)};
+    EXPECT_EQ(QFileInfo(aside[0]).fileName(), "A1B2_0101_Floor-Cab.discarded.daq");
+    EXPECT_EQ(QFileInfo(aside[1]).fileName(), "A1B2_0101_Floor-Cab.discarded2.daq");
+    EXPECT_EQ(QFileInfo(aside[2]).fileName(), "A1B2_0101_Floor-Cab.discarded12.daq");
+    for (const QString& path : aside)
+        WriteFile(path, "set aside");
+    const QStringList lookAlike = {"notes.discarded.daq.txt", "A1B2_0101_discarded.daq", "Pictures/p.discarded.png"};
+    for (const QString& name : lookAlike)
+        WriteFile(Path("Old/Data/") + name, "data");
+
+    ASSERT_TRUE(doc->DoSave(Path("New/New.vrn"), TRUE));
+    EXPECT_TRUE(env.ui().Calls().empty());
+    EXPECT_EQ(FilesIn(Path("New/Data")),
+              QStringList({"A1B2_0101_discarded.daq", "A1B2_0101_Floor-Cab.daq", "notes.discarded.daq.txt"}));
+    EXPECT_EQ(ReadFile(Path("New/Data/Pictures/p.discarded.png")), QByteArray("data"));
+    for (const QString& path : aside)
+        EXPECT_EQ(ReadFile(path), QByteArray("set aside"));
+    EXPECT_EQ(ReadFile(Path("Old/Data/A1B2_0101_Floor-Cab.daq")), daq);
 }
 
 TEST_F(ProjectDataOnSaveAs, AnotherFileOfTheSameNameInTheNewFolderStopsTheSaveBeforeAnythingIsWritten)

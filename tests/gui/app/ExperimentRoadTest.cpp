@@ -22,6 +22,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectFolders.h"
+#include "core/projectbase/ProjectIds.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/acquisition/FormProgress.h"
@@ -30,6 +31,7 @@
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpTemplate.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/experiment/ExpViews.h"
 #include "gui/measurement/DataCheckDialogs.h"
@@ -41,6 +43,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -418,9 +422,74 @@ TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
 }
 
 // A project whose folder cannot be written (here it lies below a regular
-// file, which holds for every user, root too): the start of a run says that
-// the record cannot be stored and where, and starts nothing, so that no
-// record is shown as if it had been kept.
+// file, which holds for every user, root too) takes no new experiment: the
+// property window's OK says that the record cannot be stored and where,
+// once, makes no experiment (none in the group, none in the project tree,
+// no window) and comes back for another try.
+TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothing)
+{
+    acq_test::SimFixture sim({16}, false);
+    const CScopedHook services = NoStartupServices();
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    QMdiArea* mdi = app.GetMainFrame()->MdiArea();
+    mdi->setViewMode(QMdiArea::SubWindowView);
+    const QString demoFile =
+        demo::MakeDemoProjectFile(sim.env().tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    ASSERT_FALSE(demoFile.isEmpty());
+    CVARNODoc* doc = app.OpenDocumentFile(demoFile);
+    ASSERT_NE(doc, nullptr);
+    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+    auto* group = dynamic_cast<CVARNOExp*>(FirstOf<CDAQExperiment>(daq)->GetOwner());
+    ASSERT_NE(group, nullptr);
+    const int before = group->GetChildCount();
+    const int counter = group->GetExperimentCounter();
+    doc->SetModifiedFlag(FALSE);
+    const QString blocker = sim.env().tempPath() + QStringLiteral("/blocker");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    doc->SetPathName(blocker + QStringLiteral("/Demo.vrn"));
+    const QString dataFolder = GetProjectDataFolder();
+    CMTreeCtrlEx* projectTree = app.GetMainFrame()->ProjectWindow()->GetTreeOfProject(daq);
+    ASSERT_NE(projectTree, nullptr);
+    ASSERT_TRUE(projectTree->IndexOf(group).isValid());
+    const int rows = projectTree->rowCount(projectTree->IndexOf(group));
+
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    SelectIn(app, daq);
+    app.ExecuteCommand(Cmd::ExperimentProperties);
+    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
+    ASSERT_NE(properties, nullptr);
+    sim.env().ui().Clear();
+    properties->OnOK();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(sim.env().ui().Messages(),
+              std::vector<QString>({FormatResString(CDAQIO::kMsgCannotStore, {QDir::toNativeSeparators(dataFolder)})}));
+    EXPECT_EQ(group->GetChildCount(), before);
+    EXPECT_EQ(group->GetExperimentCounter(), counter);
+    EXPECT_EQ(projectTree->rowCount(projectTree->IndexOf(group)), rows);
+    for (QMdiSubWindow* w : mdi->subWindowList())
+        EXPECT_EQ(qobject_cast<CExpFrame*>(w), nullptr) << "a measurement window stayed or opened";
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(CDlgExpProperty2::GetInstance(app.GetMainFrame()), properties);
+    EXPECT_TRUE(properties->isVisible());
+
+    properties->OnCancel();
+    QCoreApplication::processEvents();
+    CloseWithoutSaving(app);
+    CDAQ::Release();
+}
+
+// A project whose folder cannot be written any more once the measurement
+// was set up (here it lies below a regular file, which holds for every
+// user, root too): the start of a run says that the record cannot be
+// stored and where, and starts nothing, so that no record is shown as if
+// it had been kept.
 TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
 {
     acq_test::SimFixture sim({16}, false);
@@ -444,8 +513,6 @@ TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     const QString demoPath = doc->GetPathName();
-    doc->SetPathName(blocker + QStringLiteral("/Demo.vrn"));
-    const QString dataFolder = GetProjectDataFolder();
 
     const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
         return static_cast<int>(dynamic_cast<CDlgExpDataComp*>(&dialog) ? QDialog::Rejected : QDialog::Accepted);
@@ -458,6 +525,8 @@ TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
     auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
     ASSERT_NE(frame, nullptr);
     CExpDoc* expDoc = frame->GetDocument();
+    doc->SetPathName(blocker + QStringLiteral("/Demo.vrn"));
+    const QString dataFolder = GetProjectDataFolder();
 
     sim.env().ui().Clear();
     EXPECT_TRUE(app.UpdateCommand(Cmd::FwdTree1098).m_enabled);
@@ -476,6 +545,100 @@ TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
     QCoreApplication::processEvents();
     doc->SetPathName(demoPath);
     CloseWithoutSaving(app);
+    CDAQ::Release();
+}
+
+// Closing the project while a run is sampling says so first: No keeps the
+// run and the project; Yes stops the run as the progress form's Cancel
+// does (nothing of it is stored), then the project closes as ever, with its
+// save question.
+TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTheRun)
+{
+    acq_test::SimFixture sim({16}, false);
+    const CScopedHook services = NoStartupServices();
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+    const QString demoFile =
+        demo::MakeDemoProjectFile(sim.env().tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    ASSERT_FALSE(demoFile.isEmpty());
+    CVARNODoc* doc = app.OpenDocumentFile(demoFile);
+    ASSERT_NE(doc, nullptr);
+    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    CDAQConfig* c = daq->GetDAQConfig();
+    c->SetSamplingFrequency(16000.0f);
+    c->SetPulseChannel(15);
+    c->SetRecordLength(1.0f);
+    c->SetRpmMode(0);
+    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
+        return static_cast<int>(dynamic_cast<CDlgExpDataComp*>(&dialog) ? QDialog::Rejected : QDialog::Accepted);
+    });
+    SelectIn(app, daq);
+    app.ExecuteCommand(Cmd::ExperimentProperties);
+    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
+    ASSERT_NE(properties, nullptr);
+    properties->OnOK();
+    QPointer<CExpFrame> frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    CExpDoc* expDoc = frame->GetDocument();
+    const auto* experiment = dynamic_cast<CDAQExperiment*>(expDoc->GetProject()->GetChildList()[0]);
+    ASSERT_NE(experiment, nullptr);
+    const QString file = CDAQIO::GetDAQFilePath(experiment);
+    const QByteArray setUp = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(setUp.isEmpty());
+
+    // The run is sampling.
+    app.ExecuteCommand(Cmd::FwdTree1098);
+    ASSERT_TRUE(PumpUntil([] { return CFormProgress::GetInstance() != nullptr; }));
+    CFormProgress* form = CFormProgress::GetInstance();
+    sim.clock().Advance(30000);
+    ASSERT_TRUE(PumpUntil([form] { return form->StartButton()->isEnabled(); }));
+    form->StartButton()->click();
+    sim.clock().Advance(400);
+    ASSERT_TRUE(expDoc->GetRunManager().IsRunning());
+    doc->SetModifiedFlag(TRUE);
+
+    // No: nothing changes, and the save question is not reached.
+    sim.env().ui().Clear();
+    sim.env().ui().QueueAnswer(IDNO);
+    app.ExecuteCommand(Cmd::FileClose);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({ResString(ExpTemplateIds::StopRecordingQuestion)}));
+    EXPECT_EQ(app.GetProjectDocument(), doc);
+    EXPECT_TRUE(expDoc->GetRunManager().IsRunning());
+    EXPECT_EQ(CFormProgress::GetInstance(), form);
+    ASSERT_FALSE(frame.isNull());
+
+    // Yes: the run stops, then the save question (No: the demo stays as made).
+    sim.env().ui().Clear();
+    sim.env().ui().QueueAnswer(IDYES);
+    sim.env().ui().QueueAnswer(IDNO);
+    app.ExecuteCommand(Cmd::FileClose);
+    QCoreApplication::processEvents();
+    sim.clock().SetAutoAdvance(true);
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        acq_test::PumpPending();
+    }
+    const std::vector<QString> messages = sim.env().ui().Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], ResString(ExpTemplateIds::StopRecordingQuestion));
+    EXPECT_EQ(messages[1], FormatResString(ProjectIds::AskToSave, {QFileInfo(demoFile).fileName()}));
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(CFormProgress::GetInstance(), nullptr);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(CDlgDaqDataCheck::GetInstance(), nullptr);
+    // The experiment's file is the one its set-up wrote: no data of the run.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), setUp);
+    CDAQ::GetMultiInterface()->AbortWorkers();
     CDAQ::Release();
 }
 } // namespace
