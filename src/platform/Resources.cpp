@@ -107,6 +107,11 @@ std::unique_ptr<CResourceBundle> SetCurrentBundle(std::unique_ptr<CResourceBundl
     return bundle;
 }
 
+void UnloadCurrentBundle()
+{
+    g_bundle.reset();
+}
+
 QString BundleFileName(int language)
 {
     return language == Language::Japanese ? QStringLiteral("VARNO_jpn.rcc") : QStringLiteral("VARNO_eng.rcc");

@@ -41,6 +41,9 @@ private:
 const CResourceBundle* CurrentBundle();
 // Makes a bundle the one in use, returning the one before.
 std::unique_ptr<CResourceBundle> SetCurrentBundle(std::unique_ptr<CResourceBundle> bundle);
+// Unloads the bundle in use as the program ends, while the application
+// still runs (the bundle's resources go with it).
+void UnloadCurrentBundle();
 
 // The language ids of the bundles (the system's primary language ids).
 namespace Language {

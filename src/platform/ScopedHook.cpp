@@ -1,5 +1,7 @@
 #include "platform/ScopedHook.h"
 
+#include "platform/HookProbe.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -12,6 +14,13 @@ std::vector<std::shared_ptr<void>>& KeptForGood()
     return kept;
 }
 } // namespace
+
+CScopedHook hook_detail::Access::Make(const std::type_info& hookType, std::function<void()> restore,
+                                     std::function<bool()> installedInUse, std::function<bool()> beforeInUse)
+{
+    return CScopedHook(std::move(restore),
+                       std::make_shared<CHookProbe>(hookType, std::move(installedInUse), std::move(beforeInUse)));
+}
 
 std::uint64_t hook_detail::NextInstallationNumber()
 {

@@ -1,14 +1,11 @@
 #pragma once
-// A hook's installation that puts back what was installed before when it
+// A hook's installation, which puts back what was installed before when it
 // goes. The layers below reach upward through setters that give the
 // previous hook (`Set...`); the layer that installs keeps the installations
-// and lets them go when what the hooks reach goes (the application, a test).
+// (the application, a test) and lets them go, the last installed first.
 //
 // Every installation is made by InstallHook (or CHookInstallations::Install
-// and Keep, which use it) and keeps a probe: whether the value it installed
-// is the hook in use, and whether the hook it found is. The probe answers
-// also after the installation went, so that the program's installations can
-// be checked to give way to what was there before them.
+// and Keep, which use it) and has a probe (platform/HookProbe.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,43 +14,23 @@
 #include <utility>
 #include <vector>
 
-// What an installation tells of itself.
-class CHookProbe
-{
-public:
-    CHookProbe(const std::type_info& hookType, std::function<bool()> installedInUse, std::function<bool()> beforeInUse)
-        : m_hookType(&hookType), m_installedInUse(std::move(installedInUse)), m_beforeInUse(std::move(beforeInUse))
-    {
-    }
-    // The type of the hook (what its setter takes and gives).
-    const std::type_info& HookType() const { return *m_hookType; }
-    // Whether the value the installation installed is the hook in use.
-    bool IsInstalledInUse() const { return m_installedInUse(); }
-    // Whether the hook the installation found is the one in use.
-    bool IsBeforeInUse() const { return m_beforeInUse(); }
+class CHookProbe;
+class CScopedHook;
 
-private:
-    const std::type_info* m_hookType;
-    std::function<bool()> m_installedInUse;
-    std::function<bool()> m_beforeInUse;
-};
+namespace hook_detail {
+struct Access;
+}
 
 class CScopedHook
 {
 public:
     CScopedHook() = default;
-    // restore runs once, when the installation goes or is restored; the
-    // probe tells about it. Made by InstallHook and KeepInstalled: install
-    // through those, so that every installation has its probe.
-    CScopedHook(std::function<void()> restore, std::shared_ptr<const CHookProbe> probe)
-        : m_restore(std::move(restore)), m_probe(std::move(probe))
-    {
-    }
     CScopedHook(CScopedHook&& other) noexcept
         : m_restore(std::exchange(other.m_restore, nullptr)), m_probe(std::move(other.m_probe)),
           m_kept(std::move(other.m_kept))
     {
     }
+    // Puts back what this one replaced, then takes over the other's.
     CScopedHook& operator=(CScopedHook&& other) noexcept;
     CScopedHook(const CScopedHook&) = delete;
     CScopedHook& operator=(const CScopedHook&) = delete;
@@ -63,33 +40,38 @@ public:
     void Restore();
     // Leaves the hook installed for good.
     void Release();
-    // Keeps the object while the installation stands; it goes after the
-    // hook before is back (with a released installation, never).
-    void Keep(std::shared_ptr<void> object) { m_kept = std::move(object); }
     bool IsActive() const { return static_cast<bool>(m_restore); }
     // The installation's probe (none for an empty installation).
     const std::shared_ptr<const CHookProbe>& Probe() const { return m_probe; }
 
 private:
+    friend struct hook_detail::Access;
+    CScopedHook(std::function<void()> restore, std::shared_ptr<const CHookProbe> probe)
+        : m_restore(std::move(restore)), m_probe(std::move(probe))
+    {
+    }
+
     std::function<void()> m_restore;
     std::shared_ptr<const CHookProbe> m_probe;
+    // What the installation owns; it goes after the hook before is back.
     std::shared_ptr<void> m_kept;
 };
 
 namespace hook_detail {
+
+// Makes the installations (ScopedHook.cpp): restore runs once; the two
+// checks answer the probe.
+struct Access {
+    static CScopedHook Make(const std::type_info& hookType, std::function<void()> restore,
+                            std::function<bool()> installedInUse, std::function<bool()> beforeInUse);
+    static void Keep(CScopedHook& hook, std::shared_ptr<void> object) { hook.m_kept = std::move(object); }
+};
 
 template <class T>
 struct IsFunction : std::false_type {
 };
 template <class R, class... A>
 struct IsFunction<std::function<R(A...)>> : std::true_type {
-};
-
-template <class T, class = void>
-struct IsComparable : std::false_type {
-};
-template <class T>
-struct IsComparable<T, std::void_t<decltype(std::declval<const T&>() == std::declval<const T&>())>> : std::true_type {
 };
 
 // A function hook as an installation installs it: the function and the
@@ -145,13 +127,14 @@ bool InUse(Setter& set, const Mark& mark)
 // installation puts that one back. A function hook is installed so that it
 // can be told apart from every other installation's; a hook of another
 // kind is told by its value (a pointer), or, when it has no comparison (a
-// set of functions), by whether its installation still stands.
+// set of functions) or cannot be copied (an owned object), by whether its
+// installation still stands.
 template <class Setter, class Value>
 [[nodiscard]] CScopedHook InstallHook(Setter set, Value value)
 {
     using Hook = std::decay_t<decltype(set(std::move(value)))>;
-    std::shared_ptr<const CHookProbe> probe;
-    std::function<void()> restore;
+    using hook_detail::Access;
+    using hook_detail::InUse;
     if constexpr (hook_detail::IsFunction<Hook>::value) {
         Hook function(std::move(value));
         if (function)
@@ -159,38 +142,41 @@ template <class Setter, class Value>
         const hook_detail::FunctionMark installed = hook_detail::MarkOf(function);
         Hook previous = set(std::move(function));
         const hook_detail::FunctionMark before = hook_detail::MarkOf(previous);
-        probe = std::make_shared<CHookProbe>(
-            typeid(Hook), [set, installed]() mutable { return hook_detail::InUse<Hook>(set, installed); },
-            [set, before]() mutable { return hook_detail::InUse<Hook>(set, before); });
-        restore = [set, previous = std::move(previous)]() mutable { set(std::move(previous)); };
-    } else if constexpr (hook_detail::IsComparable<Hook>::value) {
+        return Access::Make(
+            typeid(Hook), [set, previous = std::move(previous)]() mutable { set(std::move(previous)); },
+            [set, installed]() mutable { return InUse<Hook>(set, installed); },
+            [set, before]() mutable { return InUse<Hook>(set, before); });
+    } else if constexpr (std::is_copy_constructible_v<Hook> &&
+                         requires(const Hook& a) { static_cast<bool>(a == a); }) {
         const Hook installed(value);
         Hook previous = set(std::move(value));
-        probe = std::make_shared<CHookProbe>(
-            typeid(Hook), [set, installed]() mutable { return hook_detail::InUse<Hook>(set, installed); },
-            [set, before = previous]() mutable { return hook_detail::InUse<Hook>(set, before); });
-        restore = [set, previous = std::move(previous)]() mutable { set(std::move(previous)); };
+        const Hook before(previous);
+        return Access::Make(
+            typeid(Hook), [set, previous = std::move(previous)]() mutable { set(std::move(previous)); },
+            [set, installed]() mutable { return InUse<Hook>(set, installed); },
+            [set, before]() mutable { return InUse<Hook>(set, before); });
     } else {
+        auto previous = std::make_shared<Hook>(set(std::move(value)));
         auto standing = std::make_shared<bool>(true);
-        Hook previous = set(std::move(value));
-        // The installation's own value goes unchecked: whether it stands.
-        probe = std::make_shared<CHookProbe>(typeid(Hook), [standing] { return *standing; }, [standing] { return !*standing; });
-        restore = [set, previous = std::move(previous), standing]() mutable {
-            set(std::move(previous));
-            *standing = false;
-        };
+        return Access::Make(
+            typeid(Hook),
+            [set, previous, standing]() mutable {
+                set(std::move(*previous));
+                *standing = false;
+            },
+            [standing] { return *standing; }, [standing] { return !*standing; });
     }
-    return CScopedHook(std::move(restore), std::move(probe));
 }
 
 // Installs an object the installation owns through set, which takes it by
 // pointer: the object goes after the hook before it is back.
 template <class Setter, class T>
+    requires std::is_invocable_v<Setter&, T*>
 [[nodiscard]] CScopedHook InstallHook(Setter set, std::unique_ptr<T> owned)
 {
     std::shared_ptr<T> object(std::move(owned));
     CScopedHook hook = InstallHook(std::move(set), object.get());
-    hook.Keep(std::move(object));
+    hook_detail::Access::Keep(hook, std::move(object));
     return hook;
 }
 
@@ -201,9 +187,9 @@ template <class T>
 {
     std::shared_ptr<T> object(std::move(owned));
     std::weak_ptr<T> watch = object;
-    CScopedHook hook([] {}, std::make_shared<CHookProbe>(typeid(T), [watch] { return !watch.expired(); },
-                                                         [watch] { return watch.expired(); }));
-    hook.Keep(std::move(object));
+    CScopedHook hook = hook_detail::Access::Make(
+        typeid(T), [] {}, [watch] { return !watch.expired(); }, [watch] { return watch.expired(); });
+    hook_detail::Access::Keep(hook, std::move(object));
     return hook;
 }
 

@@ -2,6 +2,7 @@
 // the sinks of worker threads.
 #include "platform/Commands.h"
 #include "platform/Exceptions.h"
+#include "platform/HookProbe.h"
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
@@ -136,12 +137,14 @@ TEST(Commands, ASecondHandlerForOneIdIsReported)
     // The later handler is the one that runs; installing a report gives
     // back the one installed before.
     std::vector<UINT> reported;
-    const auto before = CCmdTarget::SetDuplicateHandlerReport([&](UINT id) { reported.push_back(id); });
+    CScopedHook report = InstallHook(CCmdTarget::SetDuplicateHandlerReport, [&](UINT id) { reported.push_back(id); });
     CCmdTarget target;
     std::string ran;
     target.OnCommand(100, [&] { ran = "first"; });
     target.OnCommand(100, [&] { ran = "second"; });
-    EXPECT_TRUE(CCmdTarget::SetDuplicateHandlerReport(before) != nullptr);
+    EXPECT_TRUE(report.Probe()->IsInstalledInUse()) << "the setter gives back the report installed";
+    report.Restore();
+    EXPECT_TRUE(report.Probe()->IsBeforeInUse());
     EXPECT_TRUE(target.OnCmdMsg(100));
     EXPECT_EQ(ran, "second");
     EXPECT_EQ(reported, (std::vector<UINT>{100}));

@@ -1,5 +1,6 @@
 // Hook installations: each puts back what was there before it, once, and a
 // list of them goes in the reverse order of installation.
+#include "platform/HookProbe.h"
 #include "platform/ScopedHook.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 // are answered). Include only where the test links the automation client.
 #include "core/office/DispatchWire.h"
 #include "platform/Dispatch.h"
+#include "platform/ScopedHook.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -89,6 +90,9 @@ public:
     // A hung peer: from now on the calls are taken and never answered;
     // with namesToo false the name lookups are still answered.
     void StopAnswering(bool namesToo = true) { m_silent.store(namesToo ? 2 : 1); }
+    // Keeps an installation while the service lives (the client pointed at
+    // it); it goes as the service has stopped.
+    void Keep(CScopedHook installation) { m_installations.Add(std::move(installation)); }
 
 private:
     class Node : public QDBusVirtualObject {
@@ -157,6 +161,7 @@ private:
     QHash<QString, CDispatchObject*> m_byPath;
     bool m_ok = false;
     std::atomic<int> m_silent{0};
+    CHookInstallations m_installations;
 };
 
 // Whether the tests have a session bus.

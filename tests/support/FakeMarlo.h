@@ -45,11 +45,12 @@ inline QString FakeMarloName()
 // MARLO client is pointed).
 inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloState> state, QString name = QString())
 {
+    CScopedHook pointed;
     if (name.isEmpty()) {
         name = FakeMarloName();
-        CMARLOWrapper::SetProgId(name);
+        pointed = InstallHook(CMARLOWrapper::SetProgId, name);
     }
-    return std::make_unique<FakeBusService>(name, [state](std::vector<std::unique_ptr<CDispatchObject>>& owned) {
+    auto service = std::make_unique<FakeBusService>(name, [state](std::vector<std::unique_ptr<CDispatchObject>>& owned) {
         auto project = std::make_unique<FakeObject>("MARLOProject");
         project->Property("CommonNameCount", [state](const QVariantList&) { return QVariant(qint32(state->commonNames.size())); })
             .Property("CommonName",
@@ -102,6 +103,8 @@ inline std::unique_ptr<FakeBusService> StartFakeMarlo(std::shared_ptr<FakeMarloS
         owned.push_back(std::move(app));
         return root;
     });
+    service->Keep(std::move(pointed));
+    return service;
 }
 
 } // namespace testing_support

@@ -106,8 +106,8 @@ inline std::unique_ptr<FakeObject> HistoryEntry(int id, const QString& app, cons
 // PELTRA connection is pointed).
 inline std::unique_ptr<FakeBusService> StartFakePeltra(std::shared_ptr<FakePeltraState> state, const QString& name = FakePeltraName())
 {
-    CPeltraConnection::SetProgId(name);
-    return std::make_unique<FakeBusService>(name, [state](std::vector<std::unique_ptr<CDispatchObject>>& owned) {
+    CScopedHook pointed = InstallHook(CPeltraConnection::SetProgId, name);
+    auto service = std::make_unique<FakeBusService>(name, [state](std::vector<std::unique_ptr<CDispatchObject>>& owned) {
         using namespace fake_peltra;
         auto keep = [&owned](std::unique_ptr<FakeObject> o) {
             CDispatchObject* p = o.get();
@@ -223,6 +223,8 @@ inline std::unique_ptr<FakeBusService> StartFakePeltra(std::shared_ptr<FakePeltr
             .Property("Hwnd", [](const QVariantList&) { return QVariant(qint32(1)); });
         return keep(std::move(app));
     });
+    service->Keep(std::move(pointed));
+    return service;
 }
 
 } // namespace testing_support

@@ -61,6 +61,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // The language bundle is unmounted while the application still runs.
-    SetCurrentBundle(nullptr);
+    UnloadCurrentBundle();
     return result;
 }

@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -41,7 +42,8 @@ bool UseEnglishBundle()
         auto b = CResourceBundle::Load(BundleFolder() + QStringLiteral("/") + BundleFileName(9));
         if (!b)
             return false;
-        SetCurrentBundle(std::move(b));
+        // For the rest of the program.
+        InstallHook(SetCurrentBundle, std::move(b)).Release();
         return true;
     }();
     return loaded;

@@ -4,6 +4,7 @@
 // to (VARNO_BUILD_BUNDLE_DIR, given by the build). A bundle that cannot be
 // loaded is said on the error stream.
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +21,7 @@ inline bool UseBuildBundles()
                      qPrintable(path));
         return false;
     }
-    SetCurrentBundle(std::move(bundle));
+    // For the rest of the program.
+    InstallHook(SetCurrentBundle, std::move(bundle)).Release();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Progress.h"
 #include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
 
 #include <QCoreApplication>
@@ -63,16 +64,19 @@ void Init()
     new QCoreApplication(argc, argv); // lives until the process ends
     static QuietUiSink ui;
     static QuietProgressSink progress;
-    SetUiSink(&ui);
-    SetProgressSink(&progress);
+    // For the rest of the process.
+    CHookInstallations sinks;
+    sinks.Install(SetUiSink, &ui);
+    sinks.Install(SetProgressSink, &progress);
     // The English texts: some of them name files and folders.
     if (qEnvironmentVariableIsEmpty("VARNO_BUNDLE_DIR"))
         qputenv("VARNO_BUNDLE_DIR", VARNO_FUZZ_BUNDLE_DIR);
     if (auto bundle = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(9))) {
-        SetCurrentBundle(std::move(bundle));
+        sinks.Install(SetCurrentBundle, std::move(bundle));
         // Unmounted while Qt's resource registry is still there.
-        std::atexit([] { SetCurrentBundle(nullptr); });
+        std::atexit(UnloadCurrentBundle);
     }
+    sinks.MoveTo(nullptr);
 }
 
 QString Folder()

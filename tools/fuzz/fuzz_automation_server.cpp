@@ -23,6 +23,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
+#include "platform/ScopedHook.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -195,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::Init();
     static World world;
-    IProjectDocument* before = SetOpenProjectDocumentLink(&world.doc);
+    const CScopedHook open = InstallHook(SetOpenProjectDocumentLink, &world.doc);
     Bytes in(data, size);
     for (int calls = 0; in.More() && calls < 16; ++calls) {
         QString path;
@@ -238,6 +239,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 world.handedOut.push_back(result.value<QDBusObjectPath>().path());
         }
     }
-    SetOpenProjectDocumentLink(before);
     return 0;
 }

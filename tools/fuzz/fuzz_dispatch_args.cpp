@@ -22,6 +22,7 @@
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "platform/Exceptions.h"
+#include "platform/ScopedHook.h"
 
 #include <QDBusObjectPath>
 #include <QString>
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Init();
     static World world;
     Bytes in(data, size);
-    IProjectDocument* before = SetOpenProjectDocumentLink(&world.doc);
+    const CScopedHook open = InstallHook(SetOpenProjectDocumentLink, &world.doc);
     CDispatchObject* document = world.objects.OfDocument(&world.doc);
     std::vector<CDispatchObject*> targets{document};
     while (in.More()) {
@@ -144,6 +145,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Refusals and call errors are answers.
         }
     }
-    SetOpenProjectDocumentLink(before);
     return 0;
 }

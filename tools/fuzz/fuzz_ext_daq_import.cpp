@@ -22,6 +22,7 @@
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/UiSink.h"
+#include "platform/ScopedHook.h"
 
 #include <QDir>
 
@@ -90,7 +91,8 @@ struct World {
             clearAll = 1; // each import replaces the last one's experiments
             return true;
         };
-        SetUFImportPrompts(prompts);
+        // For the rest of the process, as the project.
+        InstallHook(SetUFImportPrompts, prompts).Release();
     }
 };
 

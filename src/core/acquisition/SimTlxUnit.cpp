@@ -663,21 +663,9 @@ TLXRESULT CSimTlxDevice::Commit()
     return TLX_OK;
 }
 
-// ---------------------------------------------------------------- factory
-
-namespace {
-TlxDriverFactory& Factory()
-{
-    static TlxDriverFactory factory;
-    return factory;
-}
-} // namespace
+// ---------------------------------------------------------------- driver
 
 std::unique_ptr<ITlxMainDevice> CreateTlxDriver()
 {
-    if (Factory())
-        return Factory()();
     return std::make_unique<CSimTlxDevice>(CSimTlxSystem::Instance());
 }
-
-TlxDriverFactory SetTlxDriverFactory(TlxDriverFactory factory) { return std::exchange(Factory(), std::move(factory)); }

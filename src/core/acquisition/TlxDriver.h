@@ -97,10 +97,5 @@ public:
     virtual ITlxCascade* GetCascade() = 0;
 };
 
-using TlxDriverFactory = std::function<std::unique_ptr<ITlxMainDevice>()>;
-
-// Makes a driver object with the installed factory (the simulated units
-// unless another factory is installed); null when it cannot.
+// Makes a driver object (on the simulated units); null when it cannot.
 std::unique_ptr<ITlxMainDevice> CreateTlxDriver();
-// Installs a factory (empty restores the simulated units); gives the one before.
-TlxDriverFactory SetTlxDriverFactory(TlxDriverFactory factory);

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <utility>
 
 IMPLEMENT_SERIAL(CExpProject, CMElement, VERSIONABLE_SCHEMA | CExpProject::kSchema)
 
@@ -81,9 +82,9 @@ QString& MarkerFolder()
 }
 } // namespace
 
-void CExpProject::SetMarkerFolder(const QString& folder)
+QString CExpProject::SetMarkerFolder(QString folder)
 {
-    MarkerFolder() = folder;
+    return std::exchange(MarkerFolder(), std::move(folder));
 }
 
 QString CExpProject::GetMarkerFolder()

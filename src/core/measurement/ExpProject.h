@@ -104,8 +104,8 @@ public:
     CMElement* MakeRpmFunc(const QString& label, const CRPMOptions* options);
     CMElement* MakeFuncElement(const QString& label, const CRPMOptions* options);
     // The folder where the marker file is looked for (the program's folder
-    // unless set; an empty text restores that).
-    static void SetMarkerFolder(const QString& folder);
+    // unless set; an empty text restores that); gives the one before.
+    static QString SetMarkerFolder(QString folder);
     static QString GetMarkerFolder();
     static constexpr const char* kMarkerFileName = "as_tree_item.flg";
 

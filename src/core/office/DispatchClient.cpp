@@ -197,26 +197,28 @@ QDBusMessage CallAndWait(const QDBusMessage& call, const QString& service)
 
 } // namespace
 
-void CDispatch::SetCallTimeout(int ms)
+int CDispatch::SetCallTimeout(int ms)
 {
-    CallTimeout() = ms > 0 ? ms : kCallTimeout;
+    return std::exchange(CallTimeout(), ms > 0 ? ms : kCallTimeout);
 }
 
 int CDispatch::GetCallTimeout() { return CallTimeout(); }
+
+IDispatchWait* CDispatch::GetWaitView() { return WaitView(); }
 
 IDispatchWait* CDispatch::SetWaitView(IDispatchWait* view)
 {
     return std::exchange(WaitView(), view);
 }
 
-void CDispatch::SetConnectionName(const QString& name)
+QString CDispatch::SetConnectionName(QString name)
 {
-    ConnectionName() = name;
+    return std::exchange(ConnectionName(), std::move(name));
 }
 
-void CDispatch::SetServerProgram(const QString& path)
+QString CDispatch::SetServerProgram(QString path)
 {
-    ServerProgram() = path;
+    return std::exchange(ServerProgram(), std::move(path));
 }
 
 BOOL CDispatch::CreateDispatch(const QString& progId)
@@ -430,9 +432,9 @@ QString& MarloProgId()
 }
 } // namespace
 
-void CMARLOWrapper::SetProgId(const QString& progId)
+QString CMARLOWrapper::SetProgId(QString progId)
 {
-    MarloProgId() = progId.isEmpty() ? QString::fromLatin1(kProgId) : progId;
+    return std::exchange(MarloProgId(), progId.isEmpty() ? QString::fromLatin1(kProgId) : std::move(progId));
 }
 
 QString CMARLOWrapper::GetProgId()

@@ -145,22 +145,26 @@ public:
     void SetProperty(const char* name, CDispParams* params);
 
     // The program that "VARNO.Application" starts (default: VARNO_PROGRAM
-    // from the environment, else VARNO beside the running program).
-    static void SetServerProgram(const QString& path);
+    // from the environment, else VARNO beside the running program); gives
+    // the one before.
+    static QString SetServerProgram(QString path);
     // The bus connection the clients call through (a name given to
-    // QDBusConnection::connectToBus); empty: the session bus.
-    static void SetConnectionName(const QString& name);
+    // QDBusConnection::connectToBus); empty: the session bus. Gives the
+    // one before.
+    static QString SetConnectionName(QString name);
     // How long a start waits for the new instance, in milliseconds (20 s).
     static constexpr int kStartTimeout = 20000;
     // How long a call waits for its answer (10 minutes); SetCallTimeout
-    // changes it for every client (0 or less: the default again).
+    // changes it for every client (0 or less: the default again) and gives
+    // the one before.
     static constexpr int kCallTimeout = 600000;
-    static void SetCallTimeout(int ms);
+    static int SetCallTimeout(int ms);
     static int GetCallTimeout();
     // How long a call waits before the wait window opens.
     static constexpr int kShowAfterMs = 500;
     // The wait window (not owned; null: none); gives the one before.
     static IDispatchWait* SetWaitView(IDispatchWait* view);
+    static IDispatchWait* GetWaitView();
 
 private:
     QVariant Call(const char* name, int flags, CDispParams* params, int vt);
@@ -201,8 +205,9 @@ protected:
 class CMARLOWrapper : public CZuCOMWrapper {
 public:
     static constexpr const char* kProgId = "MARLO.Application";
-    // The name MARLO answers under (default kProgId; tests give a stand-in's).
-    static void SetProgId(const QString& progId);
+    // The name MARLO answers under (default kProgId, also for an empty
+    // name; tests give a stand-in's); gives the one before.
+    static QString SetProgId(QString progId);
     static QString GetProgId();
 
     BOOL Create() override;

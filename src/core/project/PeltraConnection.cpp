@@ -2,6 +2,8 @@
 
 #include "platform/Exceptions.h"
 
+#include <utility>
+
 namespace {
 QString& PeltraProgId()
 {
@@ -10,9 +12,9 @@ QString& PeltraProgId()
 }
 } // namespace
 
-void CPeltraConnection::SetProgId(const QString& progId)
+QString CPeltraConnection::SetProgId(QString progId)
 {
-    PeltraProgId() = progId.isEmpty() ? QString::fromLatin1(kProgId) : progId;
+    return std::exchange(PeltraProgId(), progId.isEmpty() ? QString::fromLatin1(kProgId) : std::move(progId));
 }
 
 QString CPeltraConnection::GetProgId()

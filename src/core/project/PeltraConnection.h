@@ -36,8 +36,9 @@ public:
 class CPeltraConnection : public IPeltraProject {
 public:
     static constexpr const char* kProgId = "PELTRA.Application";
-    // The name PELTRA answers under (default kProgId; tests give a stand-in's).
-    static void SetProgId(const QString& progId);
+    // The name PELTRA answers under (default kProgId, also for an empty
+    // name; tests give a stand-in's); gives the one before.
+    static QString SetProgId(QString progId);
     static QString GetProgId();
 
     // How many hybrid models a project may report; a larger count is refused.

@@ -60,10 +60,10 @@ std::vector<float> OrderSine(float fs, int n, double amplitude, double order, do
 }
 
 Experiment::Experiment(const QString& folder, const Spec& spec, const std::function<void(CVARNODoc&)>& prepare)
-    : m_spec(spec), m_pDocBefore(GetOpenProjectDocument())
+    : m_spec(spec)
 {
     m_doc.SetPathName(QDir(folder).filePath(spec.fileName));
-    SetOpenProjectDocument(&m_doc);
+    m_providers.Install(SetOpenProjectDocument, &m_doc);
     InstallOpenProjectProviders(&m_providers);
     MakeProjectDataFolder(m_doc.GetPathName());
     if (prepare)
@@ -141,7 +141,6 @@ Experiment::~Experiment()
 {
     project.reset();
     m_providers.RestoreAll();
-    SetOpenProjectDocument(m_pDocBefore);
 }
 
 int Experiment::SampleCount() const

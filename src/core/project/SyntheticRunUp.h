@@ -103,8 +103,8 @@ private:
     void AddRepeat(int r);
 
     Spec m_spec;
-    CVARNODoc* m_pDocBefore = nullptr;
-    // The open project's providers while the experiment lives.
+    // The open project (the document) and its providers while the
+    // experiment lives.
     CHookInstallations m_providers;
 };
 

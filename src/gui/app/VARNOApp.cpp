@@ -36,6 +36,7 @@
 #include "platform/Messages.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
+#include "platform/HookProbe.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 #include "gui/ui/WaitCursor.h"

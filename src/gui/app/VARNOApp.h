@@ -150,7 +150,6 @@ private:
     QString m_defaultFolder;
     QString m_demoFolder;
     // The single windows.
-    QPointer<QMdiSubWindow> m_modelViewFrame;
     QPointer<QMdiSubWindow> m_sensorViewFrame;
     QPointer<QMdiSubWindow> m_waterfallFrame;
     // The hooks that the application and its features installed, in the

@@ -178,9 +178,12 @@ QMdiSubWindow* CVARNOApp::OpenModelView(CMElement* element, QObject* window)
     if (!t)
         return nullptr;
     // One model view at a time, of either file type.
-    CloseFrame(m_modelViewFrame);
-    m_modelViewFrame = t->OpenView(RequestFor(data, window));
-    return m_modelViewFrame;
+    for (const char* kind : {ResultViewDoc::kModelView, ResultViewDoc::kModelViewXml})
+        if (CViewTemplate* open = FindViewTemplate(QLatin1String(kind)))
+            for (const CViewTemplate::OpenDocument& doc : open->OpenDocuments())
+                if (doc.frame)
+                    doc.frame->close();
+    return t->OpenView(RequestFor(data, window));
 }
 
 QMdiSubWindow* CVARNOApp::OpenSensorView(CSensorProject* sensors, QObject* window)

@@ -2,6 +2,7 @@
 
 #include "core/project/VARNODoc.h"
 #include "gui/app/AppIds.h"
+#include "platform/HookProbe.h"
 #include "gui/app/MainFrame.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -64,7 +65,7 @@ BOOL CZuWinApp::InitInstance()
 
 int CZuWinApp::ExitInstance()
 {
-    SetCurrentBundle(nullptr);
+    UnloadCurrentBundle();
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -60,7 +61,7 @@ CExpFrame::PaneFactory CExpFrame::SetPaneFactory(PaneFactory factory)
 {
     return std::exchange(Factory(), std::move(factory));
 }
-void CExpFrame::SetFlagFolder(const QString& folder) { FlagFolder() = folder; }
+QString CExpFrame::SetFlagFolder(QString folder) { return std::exchange(FlagFolder(), std::move(folder)); }
 
 CExpFrame::CExpFrame(std::unique_ptr<CExpDoc> doc, int mdiWidth, int mdiHeight, QWidget* parent)
     : QMdiSubWindow(parent), m_pDoc(std::move(doc))

@@ -50,8 +50,8 @@ public:
     using PaneFactory = std::function<QWidget*(Pane pane, CExpDoc* doc, CExpFrame* frame)>;
     static PaneFactory SetPaneFactory(PaneFactory factory);
     // The folder where "hidden_menu.flg" is looked for (the program's
-    // folder unless set; empty restores that).
-    static void SetFlagFolder(const QString& folder);
+    // folder unless set; empty restores that); gives the one before.
+    static QString SetFlagFolder(QString folder);
 
     // The frame takes the document; mdiWidth and mdiHeight are the
     // workspace's size (the frame takes 60 % and 80 % of it).

@@ -48,12 +48,6 @@ std::function<void(CExpTreeView&)>& OptionsSheetHook()
     return hook;
 }
 
-std::function<void(CExpTreeView&, CMElement*)>& PropertiesHook()
-{
-    static std::function<void(CExpTreeView&, CMElement*)> hook;
-    return hook;
-}
-
 const QString kDumpFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
 
 } // namespace
@@ -61,11 +55,6 @@ const QString kDumpFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (
 std::function<void(CExpTreeView&)> CExpTreeView::SetOptionsSheetHook(std::function<void(CExpTreeView&)> hook)
 {
     return std::exchange(OptionsSheetHook(), std::move(hook));
-}
-std::function<void(CExpTreeView&, CMElement*)> CExpTreeView::SetPropertiesHook(
-    std::function<void(CExpTreeView&, CMElement*)> hook)
-{
-    return std::exchange(PropertiesHook(), std::move(hook));
 }
 
 CExpTreeView::CExpTreeView(CExpDoc* doc, QWidget* parent) : QTreeView(parent), m_pDoc(doc), m_model(new CMTreeCtrl(this))
@@ -383,12 +372,7 @@ void CExpTreeView::InstallCommands()
                        return e == Project() && Project()->HasMeasuredData();
                    },
                    [this] { OnDelete(); });
-    AddCommandRule(*this, ExpTreeCmd::Properties, always, [this] {
-        if (PropertiesHook())
-            PropertiesHook()(*this, m_pCurrent);
-        else
-            OnProperties();
-    });
+    AddCommandRule(*this, ExpTreeCmd::Properties, always, [this] { OnProperties(); });
     AddCommandRule(*this, ExpTreeCmd::AccelDiagnosis,
                    [this] { return Project() && Project()->GetRpmMode() != 1 && CurrentPulseDatum(); },
                    [this] { OnAccelDiagnosis(); });

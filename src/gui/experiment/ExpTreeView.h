@@ -59,12 +59,9 @@ public:
     void SetCurrentElement(CMElement* element);
     void SetFrame(CExpFrame* frame) { m_pFrame = frame; }
 
-    // The windows of later parts, reached through hooks: the experiment
-    // options sheet (1185) and the experiment property dialog (1175). A
-    // command without its hook is disabled.
+    // The experiment options sheet (1185), reached through a hook; without
+    // it the command is disabled.
     static std::function<void(CExpTreeView&)> SetOptionsSheetHook(std::function<void(CExpTreeView&)> hook);
-    static std::function<void(CExpTreeView&, CMElement*)> SetPropertiesHook(
-        std::function<void(CExpTreeView&, CMElement*)> hook);
 
     // Whether the command of the tree is enabled now (its update rule).
     bool IsCommandEnabled(UINT id);

@@ -51,6 +51,21 @@ public:
         if (it != Map().end() && it->second == window)
             Map().erase(it);
     }
+    // The setter of the key's entry for an installation (InstallHook) of a
+    // window the program does not make, a test's stand-in: it enters the
+    // window in place of the one there (null takes the entry out) and
+    // gives the one before.
+    static auto EntrySetter(Key key)
+    {
+        return [key](Window* window) {
+            Window* before = Find(key);
+            if (window)
+                Map()[key] = window;
+            else
+                Map().erase(key);
+            return before;
+        };
+    }
 
 private:
     static std::map<Key, Window*>& Map()

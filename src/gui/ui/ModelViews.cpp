@@ -2,19 +2,10 @@
 
 #include "core/results/ModelSubsystemHighlighter.h"
 
-namespace {
-IModelSubsystemHighlighter* g_views[2] = {nullptr, nullptr};
-} // namespace
-
-std::pair<IModelSubsystemHighlighter*, IModelSubsystemHighlighter*> SetModelViewHighlighters(
-    IModelSubsystemHighlighter* first, IModelSubsystemHighlighter* second)
-{
-    return {std::exchange(g_views[0], first), std::exchange(g_views[1], second)};
-}
-
 void HighlightInModelViews(const QStringList& names)
 {
-    for (IModelSubsystemHighlighter* view : g_views) {
+    for (int kind : {0, 1}) {
+        IModelSubsystemHighlighter* view = OpenModelViews::Find(kind);
         if (!view)
             continue;
         view->ClearSelection();

@@ -1,16 +1,16 @@
 #pragma once
-// The 3-D model views of the two model document kinds, as the dialogs that
-// point at model subsystems see them. The views register while they are
-// open; with none open, highlighting does nothing.
-#include <QStringList>
+// The open 3-D model windows, one per model kind (0 "ModelView", 1
+// "ModelView2"), as the dialogs and table windows that point at model
+// subsystems see them. A window enters as it shows a model and leaves as it
+// closes; with none open, highlighting does nothing.
+#include "gui/ui/KeyedWindows.h"
 
-#include <utility>
+#include <QStringList>
 
 class IModelSubsystemHighlighter;
 
-// Registers the open views (null: that kind is not open); gives the ones
-// registered before.
-std::pair<IModelSubsystemHighlighter*, IModelSubsystemHighlighter*> SetModelViewHighlighters(
-    IModelSubsystemHighlighter* first, IModelSubsystemHighlighter* second);
+struct OpenModelViewsTag;
+using OpenModelViews = CKeyedWindows<IModelSubsystemHighlighter, int, OpenModelViewsTag>;
+
 // Makes the subsystems the selection of each open view, in list order.
 void HighlightInModelViews(const QStringList& names);

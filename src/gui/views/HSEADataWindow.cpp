@@ -11,6 +11,7 @@
 #include "core/results/ResultEnvironment.h"
 #include "core/results/ZuOTFunc.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/ModelViews.h"
 #include "gui/views/ResultTableModel.h"
 #include "gui/views/ResultViewRouting.h"
 #include "gui/views/ResultTexts.h"
@@ -30,7 +31,6 @@
 #include <QTreeWidget>
 
 namespace {
-IModelWindow* g_modelWindows[2] = {nullptr, nullptr};
 constexpr UINT kMsgNoChoice = 6200;
 constexpr UINT kCmdSearch = 1108;
 constexpr UINT kCmdEditUndo = 57643;
@@ -56,14 +56,9 @@ bool IsRpmIndexed(const CZuTableData* t)
 }
 } // namespace
 
-std::pair<IModelWindow*, IModelWindow*> SetOpenModelWindows(IModelWindow* first, IModelWindow* second)
-{
-    return {std::exchange(g_modelWindows[0], first), std::exchange(g_modelWindows[1], second)};
-}
-
 IModelWindow* OpenModelWindow(int kind)
 {
-    return kind == 0 || kind == 1 ? g_modelWindows[kind] : nullptr;
+    return dynamic_cast<IModelWindow*>(OpenModelViews::Find(kind));
 }
 
 CHSEADataWindow::CHSEADataWindow(CZuTableData* table, CHSEAOptions* options, BOOL orderTracking, QWidget* parent)

@@ -29,9 +29,8 @@ public:
     // Redraws after a colouring.
     virtual void UpdateModelViews() = 0;
 };
-// The open model views (null: that kind is not open); the table windows
-// colour each one that is open.
-std::pair<IModelWindow*, IModelWindow*> SetOpenModelWindows(IModelWindow* first, IModelWindow* second);
+// The open model window of a kind (gui/ui/ModelViews.h), null when that
+// kind is not open; the table windows colour each one that is open.
 IModelWindow* OpenModelWindow(int kind);
 
 class CHSEADataWindow : public CResultWindow {

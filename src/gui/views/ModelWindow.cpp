@@ -20,10 +20,6 @@
 
 namespace {
 
-// The documents that take highlights, by kind, and the open frames.
-C3DModelDoc* g_docs[2] = {nullptr, nullptr};
-QPointer<QObject> g_frames[2];
-
 QColor ToQColor(COLORREF c)
 {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
@@ -59,13 +55,9 @@ C3DModelDoc::~C3DModelDoc()
 void C3DModelDoc::Register(bool open)
 {
     if (open)
-        g_docs[m_kind] = this;
-    else if (g_docs[m_kind] == this)
-        g_docs[m_kind] = nullptr;
+        OpenModelViews::Enter(m_kind, this);
     else
-        return;
-    SetOpenModelWindows(g_docs[0], g_docs[1]);
-    SetModelViewHighlighters(g_docs[0], g_docs[1]);
+        OpenModelViews::Leave(m_kind, this);
 }
 
 void C3DModelDoc::LoadModel(CModelData* model)
@@ -87,13 +79,14 @@ void C3DModelDoc::Detach()
 
 QObject* C3DModelDoc::ThisFrame(int kind)
 {
-    return kind == 0 || kind == 1 ? g_frames[kind].data() : nullptr;
-}
-
-void C3DModelDoc::SetThisFrame(int kind, QObject* frame)
-{
-    if (kind == 0 || kind == 1)
-        g_frames[kind] = frame;
+    // The open document's worksheet, or the workspace window around it.
+    auto* doc = dynamic_cast<C3DModelDoc*>(OpenModelViews::Find(kind));
+    auto* sheet = doc ? qobject_cast<C3DWorkSheet*>(doc->parent()) : nullptr;
+    if (!sheet)
+        return nullptr;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(sheet->parentWidget()))
+        return sub;
+    return sheet;
 }
 
 QString C3DModelDoc::ModelName(const QString& name) const
@@ -396,9 +389,7 @@ void C3DWorkSheet::closeEvent(QCloseEvent* event)
 void CloseModelWindows()
 {
     for (int kind = 0; kind < 2; ++kind) {
-        QObject* frame = C3DModelDoc::ThisFrame(kind);
-        C3DModelDoc::SetThisFrame(kind, nullptr);
-        if (auto* w = qobject_cast<QWidget*>(frame))
+        if (auto* w = qobject_cast<QWidget*>(C3DModelDoc::ThisFrame(kind)))
             w->close();
     }
 }
@@ -410,6 +401,16 @@ C3DWorkSheet* C3DModelTemplate::SheetOf(QObject* frame)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
         return qobject_cast<C3DWorkSheet*>(sub->widget());
     return nullptr;
+}
+
+std::vector<CViewTemplate::OpenDocument> C3DModelTemplate::OpenDocuments() const
+{
+    const int kind = GetResourceId() == kModelView2Id ? 1 : 0;
+    auto* doc = dynamic_cast<C3DModelDoc*>(OpenModelViews::Find(kind));
+    auto* frame = qobject_cast<QMdiSubWindow*>(C3DModelDoc::ThisFrame(kind));
+    if (!doc || !frame)
+        return {};
+    return {{doc->GetModel(), 0, frame}};
 }
 
 QMdiSubWindow* C3DModelTemplate::OpenView(const ViewRequest& request)
@@ -447,7 +448,6 @@ QObject* C3DModelTemplate::OpenModel(CModelData* model, QMdiArea* area)
     sheet->WatchFrame(frame);
     model->SetThisFrameWnd(frame);
     CloseWithElement(frame, model);
-    C3DModelDoc::SetThisFrame(kind, frame);
     sheet->InitialUpdate();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
         sub->show();

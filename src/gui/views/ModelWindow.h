@@ -58,9 +58,8 @@ public:
 
     void UpdateAllViews(int hint) { emit Updated(hint); }
 
-    // The open frame of each kind (null when none is open).
+    // The frame of the open window of each kind (null when none is open).
     static QObject* ThisFrame(int kind);
-    static void SetThisFrame(int kind, QObject* frame);
 
 signals:
     void Updated(int hint);
@@ -173,6 +172,8 @@ public:
     static constexpr UINT kModelView2Id = 10003;
     explicit C3DModelTemplate(UINT resourceId) : CViewTemplate(resourceId) {}
     QMdiSubWindow* OpenView(const ViewRequest& request) override;
+    // The open window of the template's kind, when it is in a workspace.
+    std::vector<OpenDocument> OpenDocuments() const override;
     // The same into a workspace of the caller's (null: a top-level window);
     // gives the frame (the sub-window, or the worksheet itself).
     QObject* OpenModel(CModelData* model, QMdiArea* area);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/common/OpenProjectProviders.h"
+#include "platform/ScopedHook.h"
 // The open project's channel count as the sensor records see it, set by
 // the tests through a project provider.
 
@@ -14,11 +15,12 @@ private:
     int m_count = 16;
 };
 
-// Installs the test provider (once) and sets its channel count.
+// Installs the test provider (for the rest of the program, when it is not
+// the one in use) and sets its channel count.
 inline void SetTestChannelCount(int count)
 {
     static CTestChannelCount provider;
     if (GetProjectProvider() != &provider)
-        SetProjectProvider(&provider);
+        InstallHook(SetProjectProvider, &provider).Release();
     provider.SetChannelCount(count);
 }

@@ -3,6 +3,7 @@
 // installed for the life of the object.
 #include "core/bands/OctaveManager.h"
 #include "core/common/OpenProjectProviders.h"
+#include "platform/ScopedHook.h"
 
 #include <QMap>
 
@@ -12,9 +13,6 @@ public:
         int type;
         double mass, volume;
     };
-
-    CFakeProject() : m_beforeProject(SetProjectProvider(this)) {}
-    ~CFakeProject() override { SetProjectProvider(m_beforeProject); }
 
     const COctaveManager* GetOctaveManager() const override { return bands; }
     int GetChannelCount() const override { return channels; }
@@ -55,5 +53,6 @@ public:
     QMap<QString, QStringList> assignment;
 
 private:
-    IProjectProvider* m_beforeProject;
+    // Installed last, put back first.
+    CScopedHook m_installed = InstallHook(SetProjectProvider, this);
 };

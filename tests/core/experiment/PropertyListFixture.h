@@ -23,18 +23,14 @@ public:
     PropertyListProject()
     {
         InstallOpenProjectProviders(&providers);
-        SetOpenProjectDocument(&doc);
+        providers.Install(SetOpenProjectDocument, &doc);
         root = doc.GetProject();
         root->SetChannelCount(16);
         root->SetTargetSubsystem(QStringLiteral("Cabin"));
         daq = root->AddDaqProject();
         target.m_pProject = daq;
     }
-    ~PropertyListProject()
-    {
-        SetOpenProjectDocument(nullptr);
-        providers.RestoreAll();
-    }
+    ~PropertyListProject() { providers.RestoreAll(); }
     PropertyListProject(const PropertyListProject&) = delete;
     PropertyListProject& operator=(const PropertyListProject&) = delete;
 

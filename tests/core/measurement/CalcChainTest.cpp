@@ -21,6 +21,7 @@
 #include "core/measurement/CalcProject.h"
 #include "core/elements/StdioFile.h"
 #include "core/results/RPMOptions.h"
+#include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -342,7 +343,7 @@ TEST(ExpProject, MarkerFileKeepsTheCalculationManagerInTheTree)
 {
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), SineSpec());
-    CExpProject::SetMarkerFolder(env.tempPath());
+    const CScopedHook markerFolder = InstallHook(CExpProject::SetMarkerFolder, env.tempPath());
     CMElementList results;
     const int children = x.project->GetChildCount();
     x.project->CalculateBands(results);
@@ -363,7 +364,6 @@ TEST(ExpProject, MarkerFileKeepsTheCalculationManagerInTheTree)
     ASSERT_FALSE(data.empty());
     EXPECT_EQ(data[0]->GetRawCount(), 1024);
     results.Clear(TRUE);
-    CExpProject::SetMarkerFolder(QString());
 }
 
 TEST(ExpProject, SingleSubsystemFunctionsAtGivenRpmPoints)

@@ -253,6 +253,8 @@ TEST(PictureElement, ProjectFileReopensWithTheSameBytes)
         daq->AddChild(picture);
         ASSERT_TRUE(doc.DoSave(path, TRUE)) << (env.ui().Calls().empty() ? std::string() : env.ui().Calls().back().text.toStdString());
     }
+    // The document that opens becomes the open one until the test ends.
+    const CScopedHook openDocument = InstallHook(SetOpenProjectDocument, nullptr);
     CVARNODoc opened;
     ASSERT_TRUE(opened.OnOpenDocument(path));
     CMElement* found = nullptr;
@@ -264,5 +266,4 @@ TEST(PictureElement, ProjectFileReopensWithTheSameBytes)
     EXPECT_EQ(picture->GetKind(), 91);
     EXPECT_EQ(picture->GetBitmap().GetBlock(), block);
     EXPECT_TRUE(picture->GetBitmap().IsValid());
-    SetOpenProjectDocument(nullptr);
 }

@@ -149,13 +149,13 @@ TEST_F(UFImportRefusal, SeveralThreadsSayWhatOneSaysInFileOrder)
             files << DataPath(f);
         for (const int threads : {1, 3}) {
             SCOPED_TRACE(files.join(QStringLiteral(" ")).toStdString() + " on " + std::to_string(threads));
-            const int before = SetUFReadThreadCount(threads);
+            CScopedHook threadCount = InstallHook(SetUFReadThreadCount, threads);
             CExtUFDaqProject project;
             project.GetNodeTable().SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
             env.ui().Clear();
             CMkExtDaqProject maker(&project);
             EXPECT_FALSE(Shown(maker.Import()));
-            SetUFReadThreadCount(before);
+            threadCount.Restore();
             EXPECT_EQ(env.ui().Messages(), std::vector<QString>(c.messages.begin(), c.messages.end()));
         }
     }
@@ -233,7 +233,7 @@ TEST_F(UFImportRefusal, TheProgressClosesBeforeARefusalIsTold)
         for (const int threads : {1, 3}) {
             SCOPED_TRACE(std::string(c.file) + " on " + std::to_string(threads));
             files = {DataPath("frf.unv"), DataPath(c.file)};
-            const int before = SetUFReadThreadCount(threads);
+            CScopedHook threadCount = InstallHook(SetUFReadThreadCount, threads);
             testing_support::MessagesOverProgress messages(env.progress());
             {
                 const CScopedHook telling = InstallHook(SetUiSink, &messages);
@@ -242,7 +242,7 @@ TEST_F(UFImportRefusal, TheProgressClosesBeforeARefusalIsTold)
                 CMkExtDaqProject maker(&project);
                 EXPECT_FALSE(Shown(maker.Import()));
             }
-            SetUFReadThreadCount(before);
+            threadCount.Restore();
             EXPECT_EQ(messages.Messages(), std::vector<QString>(c.messages.begin(), c.messages.end()));
             EXPECT_EQ(messages.overProgress, std::vector<QString>()) << "told while the progress still showed";
             EXPECT_FALSE(env.progress().Visible());

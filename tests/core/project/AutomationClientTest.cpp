@@ -184,7 +184,6 @@ protected:
     }
     void TearDown() override
     {
-        CDispatch::SetCallTimeout(0);
         m_waitView.Restore();
         // The service ends before the calls it left open: they are dropped.
         service.reset();
@@ -203,7 +202,7 @@ struct CancellingWait : IDispatchWait {
 
 TEST_F(HungPeer, ACallWithoutAnswerFailsAtItsLimitWhileTimersGoOn)
 {
-    CDispatch::SetCallTimeout(1500);
+    const CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 1500);
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -226,7 +225,7 @@ TEST_F(HungPeer, ACallWithoutAnswerFailsAtItsLimitWhileTimersGoOn)
 TEST_F(HungPeer, CancellingTheWaitWindowEndsTheCall)
 {
     // The limit only stops a broken test; the cancel ends the wait.
-    CDispatch::SetCallTimeout(120000);
+    const CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 120000);
     service->StopAnswering(false);
     CancellingWait wait;
     const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
@@ -247,7 +246,7 @@ TEST_F(HungPeer, CancellingTheWaitWindowEndsTheCall)
 TEST(MarloClient, WithoutMarloNothingIsAvailable)
 {
     REQUIRE_BUS();
-    CMARLOWrapper::SetProgId(QString());
+    const CScopedHook realMarlo = InstallHook(CMARLOWrapper::SetProgId, QString());
     CMARLOWrapper marlo;
     EXPECT_FALSE(marlo.Create()) << "MARLO is not part of this system";
     const struct {
@@ -517,7 +516,7 @@ protected:
         daq->SetDBCheckItems(std::vector<std::int32_t>(static_cast<size_t>(table->GetCount()), 1));
         daq->GetDAQConfig()->SetRpmStep(50);
         daq->SetDBCheckRpm(3000.0);
-        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible, CoreStatus& status) -> CMARLOWrapper* {
+        hooks.Install(CDatabaseLimitCheck::SetMarloAccess, CDatabaseLimitCheck::MarloAccess{[this](const QString& p, BOOL visible, CoreStatus& status) -> CMARLOWrapper* {
                                                  if (!marlo.Create()) {
                                                      status = CoreStatus::Failed();
                                                      return nullptr;
@@ -536,7 +535,7 @@ protected:
     }
     void TearDown() override
     {
-        CDatabaseLimitCheck::SetMarloAccess({});
+        hooks.RestoreAll();
         doc.OnCloseDocument();
     }
     CDAQExperiment* FirstExperiment() const
@@ -572,6 +571,7 @@ protected:
     CVARNODoc doc;
     CDaqProject* daq = nullptr;
     QString db;
+    CHookInstallations hooks;
 };
 
 TEST_F(DatabaseCheck, StoresCurrentValuesAndTheDatabaseLimitsOnceAndRewritesThem)
@@ -698,7 +698,7 @@ TEST_F(DatabaseCheck, CancellingTheWaitForMarloEndsTheWholeCheck)
     CancellingWait wait;
     const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
     // The limit only stops a broken test; the cancel ends the wait.
-    CDispatch::SetCallTimeout(120000);
+    const CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 120000);
     state->hangOnLimits = true;
     CDatabaseLimitCheck check;
     EXPECT_FALSE(check.Run(*daq).ok());
@@ -709,7 +709,6 @@ TEST_F(DatabaseCheck, CancellingTheWaitForMarloEndsTheWholeCheck)
     EXPECT_EQ(state->quitCalls.load(), 1) << "MARLO is ended after the run";
     EXPECT_TRUE(check.WasCancelled());
     EXPECT_EQ(ResultOf(FirstExperiment()), nullptr) << "what was made so far is put back";
-    CDispatch::SetCallTimeout(0);
 }
 
 TEST_F(DatabaseCheck, WithoutADatabaseFileTheRunFailsAndChangesNothing)

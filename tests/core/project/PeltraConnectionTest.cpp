@@ -92,7 +92,8 @@ TEST_F(PeltraConversation, OpensReadsExportsAndClosesMemberByMember)
 
 TEST_F(PeltraConversation, NoServiceNoFileAndNoProjectGiveNoConnection)
 {
-    CPeltraConnection::SetProgId(QStringLiteral("PELTRA.Application.nobody%1").arg(QCoreApplication::applicationPid()));
+    const CScopedHook nobody = InstallHook(CPeltraConnection::SetProgId,
+                                           QStringLiteral("PELTRA.Application.nobody%1").arg(QCoreApplication::applicationPid()));
     EXPECT_TRUE(CPeltraConnection::Open(projectFile) == nullptr) << "no PELTRA on the bus";
     Start();
     EXPECT_TRUE(CPeltraConnection::Open(QString()) == nullptr);
@@ -174,7 +175,7 @@ TEST_F(PeltraConversation, APeltraThatStopsAnsweringIsAskedNothingMore)
 {
     Start();
     CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, nullptr);
-    CDispatch::SetCallTimeout(1500);
+    CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 1500);
     {
         std::unique_ptr<CPeltraConnection> peltra = CPeltraConnection::Open(projectFile);
         ASSERT_NE(peltra, nullptr);
@@ -184,7 +185,7 @@ TEST_F(PeltraConversation, APeltraThatStopsAnsweringIsAskedNothingMore)
         EXPECT_FALSE(peltra->IsAnswering());
         EXPECT_EQ(peltra->ModelFileType(), -1) << "not asked";
     }
-    CDispatch::SetCallTimeout(0);
+    timeout.Restore();
     waitView.Restore();
     state->hangOnExport = false;
     fake.reset();

@@ -254,7 +254,7 @@ TEST_F(ProjectDocument, DataFolderIsMadeOnOpenAndBeforeSave)
 
 TEST_F(ProjectDocument, FoldersAreEmptyWithoutAnOpenProject)
 {
-    SetOpenProjectDocument(nullptr);
+    const CScopedHook noOpen = InstallHook(SetOpenProjectDocument, nullptr);
     EXPECT_EQ(GetProjectFolder(), "");
     EXPECT_EQ(GetProjectDataFolder(), "");
     CVARNODoc unsaved;
@@ -294,7 +294,7 @@ TEST_F(ProjectDocument, FileThatFailsToOpenLeavesNoDocumentBehind)
         SCOPED_TRACE(c.what);
         env.ui().Clear();
         m_window.calls.clear();
-        SetOpenProjectDocument(nullptr);
+        const CScopedHook noOpen = InstallHook(SetOpenProjectDocument, nullptr);
         const QString path = Path("bad.vrn");
         WriteFile(path, c.bytes);
 
@@ -352,7 +352,7 @@ TEST_F(ProjectDocument, AHeaderWithNoVersionEverWrittenIsSaidToBeDamaged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         env.ui().Clear();
-        SetOpenProjectDocument(nullptr);
+        const CScopedHook noOpen = InstallHook(SetOpenProjectDocument, nullptr);
         const QString path = Path("header.vrn");
         WriteFile(path, c.bytes);
 

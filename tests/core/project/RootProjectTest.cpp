@@ -555,7 +555,7 @@ TEST(OpenProjectProviders, AnswerFromTheOpenProject)
     testing_support::TestEnvironment env;
     CHookInstallations providers;
     InstallOpenProjectProviders(&providers);
-    SetOpenProjectDocument(nullptr);
+    providers.Install(SetOpenProjectDocument, nullptr);
     EXPECT_EQ(GetProjectChannelCount(), 0);
     QStringList ids;
     EXPECT_EQ(GetSensorAssignment(QStringLiteral("Floor-F"), ids), -1);
@@ -576,7 +576,7 @@ TEST(OpenProjectProviders, AnswerFromTheOpenProject)
     root->GetSensorAssignment()->AddSubsystems(model->GetSubsystemTable());
     root->GetSensorAssignment()->SetLocalPointCount(0, 2);
     root->GetSensorAssignment()->SetLocalPoint(0, 1, QStringLiteral("A-1"));
-    SetOpenProjectDocument(&doc);
+    providers.Install(SetOpenProjectDocument, &doc);
 
     SetProjectChannelCount(40);
     EXPECT_EQ(GetProjectChannelCount(), 40);
@@ -602,7 +602,6 @@ TEST(OpenProjectProviders, AnswerFromTheOpenProject)
     EXPECT_FALSE(shown.showInDB);
     EXPECT_FALSE(shown.aWeighting);
 
-    SetOpenProjectDocument(nullptr);
     providers.RestoreAll();
     EXPECT_EQ(GetProjectProvider(), nullptr);
     EXPECT_EQ(ResultEnvironment(), nullptr);
@@ -635,7 +634,7 @@ TEST(OpenProjectProviders, MassOrVolumeFromTheOpenProjectsModel)
     ASSERT_TRUE(data->LoadModelFile(path).ok());
     EXPECT_EQ(GetSubsystemMassOrVolume(QStringLiteral("Roof-F")), 0.0) << "no open project";
 
-    SetOpenProjectDocument(&doc);
+    providers.Install(SetOpenProjectDocument, &doc);
     struct Case {
         const char* name;
         double expected;
@@ -644,7 +643,6 @@ TEST(OpenProjectProviders, MassOrVolumeFromTheOpenProjectsModel)
                           {"Cabin-", 3.2},  {"Cabin", 3.2}, {"Floor-F", 0.0}};
     for (const Case& c : cases)
         EXPECT_EQ(GetSubsystemMassOrVolume(QString::fromLatin1(c.name)), c.expected) << c.name;
-    SetOpenProjectDocument(nullptr);
     providers.RestoreAll();
 }
 

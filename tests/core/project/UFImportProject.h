@@ -9,6 +9,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectFolders.h"
+#include "platform/ScopedHook.h"
 
 #include <QDir>
 #include <QString>
@@ -26,7 +27,8 @@ inline const QString kCabin = QStringLiteral("Cabin");
 inline CVARNOProject* MakeProject(CVARNODoc& doc, const QString& folder, const QString& modelFile)
 {
     doc.SetPathName(QDir(folder).filePath(QStringLiteral("project.vrn")));
-    SetOpenProjectDocument(&doc);
+    // For good: the document takes itself out as it goes.
+    InstallHook(SetOpenProjectDocument, &doc).Release();
     InstallOpenProjectProviders();
     MakeProjectDataFolder(doc.GetPathName());
     const QString dataFile = QDir(folder).filePath(QStringLiteral("model.txt"));

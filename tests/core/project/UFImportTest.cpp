@@ -286,11 +286,11 @@ TEST_F(UFImport, AnRpmOutOfRangeFailsTheFile)
              Write(QStringLiteral("bad.unv"), Run({1000.0, 2.0e23}, {{80, 1.0}}, {{80, 1.0}}))};
     std::vector<QString> said[2];
     for (const int threads : {1, 3}) {
-        const int before = SetUFReadThreadCount(threads);
+        CScopedHook threadCount = InstallHook(SetUFReadThreadCount, threads);
         env.ui().Clear();
         CMkExtDaqProject maker(ext);
         EXPECT_FALSE(Shown(maker.Import())) << threads;
-        SetUFReadThreadCount(before);
+        threadCount.Restore();
         EXPECT_EQ(ExperimentCount(), 0) << threads;
         said[threads == 1 ? 0 : 1] = env.ui().Messages();
     }
@@ -848,7 +848,10 @@ TEST_F(UFImport, OneThreadAndFourSaveTheSameProject)
         files << Write(QStringLiteral("run%1.unv").arg(f), run);
     }
     const auto importAndSave = [&](int threads, const QString& name) {
-        const int before = SetUFReadThreadCount(threads);
+        // The test's document is the open project again afterwards.
+        CHookInstallations settings;
+        settings.Install(SetUFReadThreadCount, threads);
+        settings.Install(SetOpenProjectDocument, &doc);
         const QString folder = QDir(env.tempPath()).filePath(name);
         QDir().mkpath(folder);
         QByteArray bytes;
@@ -872,8 +875,6 @@ TEST_F(UFImport, OneThreadAndFourSaveTheSameProject)
                 ar.Close();
             }
         }
-        SetOpenProjectDocument(&doc);
-        SetUFReadThreadCount(before);
         return bytes;
     };
     const QByteArray one = importAndSave(1, QStringLiteral("t1"));

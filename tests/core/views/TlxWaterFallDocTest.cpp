@@ -565,8 +565,7 @@ struct OpenDemoWithExternalProject {
         const QString path =
             demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
         opened = file.OnOpenDocument(path);
-        before = GetOpenProjectDocument();
-        SetOpenProjectDocument(&file);
+        providers.Install(SetOpenProjectDocument, &file);
         InstallOpenProjectProviders(&providers);
         root = file.GetProject();
         for (int i = 0; opened && i < root->GetProjectCount(); ++i)
@@ -576,14 +575,12 @@ struct OpenDemoWithExternalProject {
     ~OpenDemoWithExternalProject()
     {
         providers.RestoreAll();
-        SetOpenProjectDocument(before);
         file.OnCloseDocument();
     }
 
     testing_support::TestEnvironment env;
     CVARNODoc file;
     bool opened = false;
-    CVARNODoc* before = nullptr;
     CVARNOProject* root = nullptr;
     std::vector<CExtUFDaqProject*> externals;
     CHookInstallations providers;
@@ -1020,12 +1017,12 @@ TEST_F(WaterfallFiles, OneThreadAndFourGiveTheSameSetsByteForByte)
         std::string bytes[2];
         std::vector<QString> messages[2];
         for (int t = 0; t < 2; ++t) {
-            const int before = SetUFReadThreadCount(t == 0 ? 1 : 4);
+            CScopedHook threadCount = InstallHook(SetUFReadThreadCount, t == 0 ? 1 : 4);
             CTlxWaterFallDoc fresh;
             fresh.m_bOctaveBand = 0;
             env.ui().Clear();
             EXPECT_EQ(Shown(fresh.ImportFileList(files)), c.ok);
-            SetUFReadThreadCount(before);
+            threadCount.Restore();
             bytes[t] = SetBytes(fresh);
             messages[t] = env.ui().Messages();
             EXPECT_EQ(fresh.GetDataCount(), 4);
@@ -1068,7 +1065,7 @@ TEST_F(WaterfallFiles, ACancelInsideAFileStopsOnOneThreadAndOnFour)
     project.GetFileList().Add(path);
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
-        const int before = SetUFReadThreadCount(threads);
+        CScopedHook threadCount = InstallHook(SetUFReadThreadCount, threads);
         env.ui().Clear();
         // The third point's set is made after the first RPM's datasets.
         CancelAtSetSink progress(QStringLiteral("00003-"));
@@ -1076,7 +1073,7 @@ TEST_F(WaterfallFiles, ACancelInsideAFileStopsOnOneThreadAndOnFour)
         CTlxWaterFallDoc fresh;
         fresh.m_bOctaveBand = 0;
         ShowStatus(fresh.SetProject(&project));
-        SetUFReadThreadCount(before);
+        threadCount.Restore();
         EXPECT_TRUE(fresh.WasCancelled());
         EXPECT_EQ(fresh.GetDataCount(), 0);
         EXPECT_TRUE(env.ui().Messages().empty());
@@ -1126,12 +1123,12 @@ TEST_F(WaterfallFiles, TheProgressNamesTheFileAndMovesWithTheReading)
     ASSERT_TRUE(ufgen::WriteRunUp(second, other));
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
-        const int before = SetUFReadThreadCount(threads);
+        CScopedHook threadCount = InstallHook(SetUFReadThreadCount, threads);
         StepRecordingSink progress;
         const CScopedHook scoped = InstallHook(SetProgressSink, &progress);
         CTlxWaterFallDoc fresh;
         const bool done = Shown(fresh.ImportFileList({first, second}));
-        SetUFReadThreadCount(before);
+        threadCount.Restore();
         ASSERT_TRUE(done);
         ASSERT_EQ(fresh.GetDataCount(), 8);
         EXPECT_EQ(progress.Lower(), 0);

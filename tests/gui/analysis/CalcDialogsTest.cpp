@@ -87,7 +87,6 @@ protected:
         CDlgSelectCalcSubsystem::Close();
         CDlgSrcTrgDefinition::Close();
         CDlgSelectResult::Close();
-        SetModelViewHighlighters(nullptr, nullptr);
         Flush();
     }
     static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -144,7 +143,7 @@ CDlgSelectCalcSubsystem* Chooser(Frame& frame, CAnalysisProject* project, CDockT
 TEST_F(CalcDialogsTest, ChooserSendsTheCheckedNamesWithItsMessageAndProject)
 {
     RecordingViews views;
-    SetModelViewHighlighters(&views, nullptr);
+    const CScopedHook open = InstallHook(OpenModelViews::EntrySetter(0), &views);
     CDlgSelectCalcSubsystem* dlg = Chooser(frame, analyses[0], &window);
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->isVisible());

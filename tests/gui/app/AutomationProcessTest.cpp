@@ -5,6 +5,7 @@
 // instance by leaving the bus.
 #include "core/office/DispatchClient.h"
 #include "core/project/DemoProjectMaker.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
@@ -51,10 +52,11 @@ TEST(AutomationProcess, AClientDrivesTheProgramThroughItsObjectModel)
 
     // The program runs headless and calls back nothing.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    CDispatch::SetServerProgram(QStringLiteral(VARNO_PROGRAM_PATH));
+    CHookInstallations pointed;
+    pointed.Install(CDispatch::SetServerProgram, QStringLiteral(VARNO_PROGRAM_PATH));
     // The client's own connection: the bus closes it only once no handle is left.
     ASSERT_TRUE(QDBusConnection::connectToBus(QDBusConnection::SessionBus, kClient).isConnected());
-    CDispatch::SetConnectionName(kClient);
+    pointed.Install(CDispatch::SetConnectionName, kClient);
     QString service;
     {
         CDispatch app;
@@ -160,7 +162,7 @@ TEST(AutomationProcess, AClientDrivesTheProgramThroughItsObjectModel)
     }
 
     // Leaving the bus ends the instance.
-    CDispatch::SetConnectionName(QString());
+    pointed.RestoreAll();
     QDBusConnection::disconnectFromBus(kClient);
     QDeadlineTimer deadline(20000);
     while (OnBus(service) && !deadline.hasExpired())
@@ -169,13 +171,13 @@ TEST(AutomationProcess, AClientDrivesTheProgramThroughItsObjectModel)
 }
 
 // Starts a client connection of that name for the built program, which
-// runs headless.
-void ConnectClient(const QString& client)
+// runs headless; the clients are pointed at both through pointed.
+void ConnectClient(const QString& client, CHookInstallations& pointed)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    CDispatch::SetServerProgram(QStringLiteral(VARNO_PROGRAM_PATH));
+    pointed.Install(CDispatch::SetServerProgram, QStringLiteral(VARNO_PROGRAM_PATH));
     ASSERT_TRUE(QDBusConnection::connectToBus(QDBusConnection::SessionBus, client).isConnected());
-    CDispatch::SetConnectionName(client);
+    pointed.Install(CDispatch::SetConnectionName, client);
 }
 
 // The first analysis project of that type (0 RPM, 1 order tracking) of the
@@ -218,7 +220,8 @@ TEST(AutomationProcess, ACallOfAHiddenInstanceNeverWaitsForAClick)
     const QString project = demo::MakeDemoProjectFile(env.tempPath(), kModel);
     ASSERT_FALSE(project.isEmpty());
     const QString client = kClient + QStringLiteral("-2");
-    ConnectClient(client);
+    CHookInstallations pointed;
+    ConnectClient(client, pointed);
     QString service;
     {
         CDispatch app;
@@ -242,7 +245,7 @@ TEST(AutomationProcess, ACallOfAHiddenInstanceNeverWaitsForAClick)
         EXPECT_EQ(error, QStringLiteral("!!OUT_OF_FREQUENCY_RANGE!!"));
         EXPECT_LT(timer.elapsed(), 20000);
     }
-    CDispatch::SetConnectionName(QString());
+    pointed.RestoreAll();
     QDBusConnection::disconnectFromBus(client);
     QDeadlineTimer deadline(20000);
     while (OnBus(service) && !deadline.hasExpired())
@@ -261,7 +264,8 @@ TEST(AutomationProcess, AnExportAtNoRpmPointFailsAndCloseWindowsEndsAHiddenInsta
     const QString project = demo::MakeDemoProjectFile(env.tempPath(), kModel);
     ASSERT_FALSE(project.isEmpty());
     const QString client = kClient + QStringLiteral("-3");
-    ConnectClient(client);
+    CHookInstallations pointed;
+    ConnectClient(client, pointed);
     QString service;
     {
         CDispatch app;
@@ -287,7 +291,7 @@ TEST(AutomationProcess, AnExportAtNoRpmPointFailsAndCloseWindowsEndsAHiddenInsta
             QThread::msleep(100);
         EXPECT_FALSE(OnBus(service)) << "CloseWindows ended the instance";
     }
-    CDispatch::SetConnectionName(QString());
+    pointed.RestoreAll();
     QDBusConnection::disconnectFromBus(client);
 }
 

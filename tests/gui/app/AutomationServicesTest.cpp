@@ -63,7 +63,6 @@ TEST(AutomationServices, StartUpWarnsForAnOldMarloOnly)
         EXPECT_EQ(env.ui().Messages().size(), c.warns ? 1u : 0u) << c.version;
         EXPECT_EQ(state->quitCalls.load(), 1) << "the version-check MARLO is ended at once";
     }
-    CMARLOWrapper::SetProgId(QString());
 }
 
 TEST(AutomationServices, OpenFileInMarloSaysWhatFailed)
@@ -73,7 +72,7 @@ TEST(AutomationServices, OpenFileInMarloSaysWhatFailed)
     TestEnvironment env;
     const CScopedHook services = NoStartupServices();
     CVARNOApp app;
-    CMARLOWrapper::SetProgId(QString());
+    const CScopedHook realMarlo = InstallHook(CMARLOWrapper::SetProgId, QString());
     CoreStatus status;
     EXPECT_EQ(app.OpenFileInMARLO(QString(), FALSE, status), nullptr);
     EXPECT_FALSE(status.ok());
@@ -96,7 +95,6 @@ TEST(AutomationServices, OpenFileInMarloSaysWhatFailed)
     EXPECT_EQ(state->opened.load(), 1);
     app.CloseMARLO();
     EXPECT_EQ(state->quitCalls.load(), 1);
-    CMARLOWrapper::SetProgId(QString());
 }
 
 TEST(AutomationServices, AMarloThatGivesNoAnswerFailsWithTheMessagesOfOpening)
@@ -107,7 +105,7 @@ TEST(AutomationServices, AMarloThatGivesNoAnswerFailsWithTheMessagesOfOpening)
     const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, nullptr);
-    CDispatch::SetCallTimeout(1000);
+    CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 1000);
     const QString db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
     QFile(db).open(QIODevice::WriteOnly);
     {
@@ -134,9 +132,8 @@ TEST(AutomationServices, AMarloThatGivesNoAnswerFailsWithTheMessagesOfOpening)
         app.CloseMARLO();
     }
     EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
-    CDispatch::SetCallTimeout(0);
+    timeout.Restore();
     waitView.Restore();
-    CMARLOWrapper::SetProgId(QString());
 }
 
 // A call to a peer that never answers opens the progress window over the
@@ -161,7 +158,7 @@ TEST(DispatchWaitWindow, CancelOfTheProgressWindowEndsACallThatGetsNoAnswer)
     CDispatchWaitWindow wait([] { return nullptr; });
     CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
     // The limit only stops a broken test.
-    CDispatch::SetCallTimeout(120000);
+    CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 120000);
     QString message;
     bool modal = false;
     QTimer user;
@@ -180,7 +177,7 @@ TEST(DispatchWaitWindow, CancelOfTheProgressWindowEndsACallThatGetsNoAnswer)
     } catch (const COleException& e) {
         scode = e.GetSCode();
     }
-    CDispatch::SetCallTimeout(0);
+    timeout.Restore();
     waitView.Restore();
     EXPECT_EQ(scode, RPC_E_CALL_CANCELED);
     EXPECT_EQ(message.toStdString(), QStringLiteral("Waiting for an answer from %1 ...").arg(name).toStdString());
@@ -287,16 +284,11 @@ TEST_F(DatabaseCheckWithASlowMarlo, NoOtherWindowTakesInputUntilTheCheckEnds)
     if (!HasSessionBus())
         GTEST_SKIP() << "no D-Bus session bus: the stand-in MARLO cannot run here";
     InstallAutomationServices();
-    struct Restore {
+    // MARLO is closed however the test ends.
+    struct CloseMarlo {
         CVARNOApp& app;
-        ~Restore()
-        {
-            app.CloseMARLO();
-            CDatabaseLimitCheck::SetMarloAccess({});
-            CMARLOWrapper::SetProgId(QString());
-            CDispatch::SetCallTimeout(0);
-        }
-    } restore{app};
+        ~CloseMarlo() { app.CloseMARLO(); }
+    } closeMarlo{app};
     auto state = std::make_shared<FakeMarloState>();
     state->commonNames = {QStringLiteral("Roof"), QStringLiteral("Floor")};
     auto fake = StartFakeMarlo(state);
@@ -319,16 +311,12 @@ TEST_F(DatabaseCheckWithASlowMarlo, NoOtherWindowTakesInputUntilTheCheckEnds)
         ASSERT_GE(counter.presses, 1);
     }
 
-    IDispatchWait* applications = CDispatch::SetWaitView(nullptr);
+    IDispatchWait* applications = CDispatch::GetWaitView();
     ASSERT_NE(applications, nullptr);
     ObservedWait wait(*applications);
-    CDispatch::SetWaitView(&wait);
-    struct PutBack {
-        IDispatchWait* view;
-        ~PutBack() { CDispatch::SetWaitView(view); }
-    } putBack{applications};
+    const CScopedHook observed = InstallHook(&CDispatch::SetWaitView, &wait);
     // The limit only stops a broken test.
-    CDispatch::SetCallTimeout(120000);
+    const CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 120000);
     // The first limit hangs until the wait window is up, then answers.
     state->hangOnLimits = true;
     wait.afterBegin = [&] { state->hangOnLimits = false; };
@@ -393,7 +381,7 @@ class DatabaseCheckWithoutMarlo : public DemoProjectTest {};
 
 TEST_F(DatabaseCheckWithoutMarlo, TellsWhyOnceAndThenThatTheCheckFailed)
 {
-    CMARLOWrapper::SetProgId(QString());
+    const CScopedHook realMarlo = InstallHook(CMARLOWrapper::SetProgId, QString());
     const QString db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
     ASSERT_TRUE(QFile(db).open(QIODevice::WriteOnly));
     env.ui().Clear();

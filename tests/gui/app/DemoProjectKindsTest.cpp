@@ -77,11 +77,7 @@ TEST_F(DemoProjectKinds, EachKindIsMadeThroughItsMenuItem)
 {
     Start();
     // Acquisition is ready (the connection dialogs have tests of their own).
-    const AcqReadyCheck before = SetAcqReadyCheck([](int, int) { return TRUE; });
-    struct Restore {
-        AcqReadyCheck check;
-        ~Restore() { SetAcqReadyCheck(check); }
-    } restore{before};
+    const CScopedHook ready = InstallHook(SetAcqReadyCheck, [](int, int) { return TRUE; });
     int system = 0;
     bool externalData = false;
     const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {

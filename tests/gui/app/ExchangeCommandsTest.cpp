@@ -179,10 +179,11 @@ TEST_F(ExchangeCommands, FailedChecksSay6317)
     for (const Case& c : cases) {
         // A server that never answers is waited for only briefly: whatever the
         // machine's speed, no answer can come in time.
-        const int before = c.status == 0 ? SetUpdateCheckTimeout(300) : 0;
-        CheckNow(c.status, c.body);
+        CScopedHook timeout;
         if (c.status == 0)
-            SetUpdateCheckTimeout(before);
+            timeout = InstallHook(SetUpdateCheckTimeout, 300);
+        CheckNow(c.status, c.body);
+        timeout.Restore();
         EXPECT_EQ(requests.size(), 1) << c.name;
         EXPECT_EQ(LastMessage(), ResString(6317)) << c.name;
         EXPECT_EQ(env.ui().Messages().size(), 1u) << c.name;

@@ -5,6 +5,7 @@
 #include "CommandTestSupport.h"
 
 #include "gui/app/Features.h"
+#include "platform/HookProbe.h"
 #include "platform/ScopedHook.h"
 
 #include <QStringList>

@@ -50,16 +50,6 @@ struct RecordingWait : IDispatchWait {
     int ended = 0;
 };
 
-// Sets how long a call waits for its answer (0: the default) for the life
-// of the object; the default again after.
-class ScopedCallTimeout {
-public:
-    explicit ScopedCallTimeout(int ms) { CDispatch::SetCallTimeout(ms); }
-    ~ScopedCallTimeout() { CDispatch::SetCallTimeout(0); }
-    ScopedCallTimeout(const ScopedCallTimeout&) = delete;
-    ScopedCallTimeout& operator=(const ScopedCallTimeout&) = delete;
-};
-
 // The stand-in's state and the PELTRA project file it opens; the stand-in
 // exports the small car model and the demo's model data text.
 struct PeltraSetUp {
@@ -307,10 +297,11 @@ protected:
 
 TEST_F(PeltraFlows, WithoutPeltraOnTheBusEveryFlowEndsInTheComErrorWithoutWaiting)
 {
-    CPeltraConnection::SetProgId(QStringLiteral("PELTRA.Application.nobody%1").arg(QCoreApplication::applicationPid()));
+    const CScopedHook nobody = InstallHook(CPeltraConnection::SetProgId,
+                                           QStringLiteral("PELTRA.Application.nobody%1").arg(QCoreApplication::applicationPid()));
     RecordingWait wait(false);
     const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
-    const ScopedCallTimeout timeout(0);
+    const CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 0);
     ExpectEveryFlowFails();
     EXPECT_EQ(wait.begun, 0) << "no call waited long enough to show the wait window";
 }
@@ -355,7 +346,7 @@ TEST_F(PeltraFlows, APeltraThatNeverAnswersIsEndedByCancelAndByTheLimit)
         {
             // The limit stops a broken test in the cancel case.
             const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, cancel ? &wait : nullptr);
-            const ScopedCallTimeout timeout(cancel ? 120000 : 1500);
+            const CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, cancel ? 120000 : 1500);
             env.ui().Clear();
             env.ui().QueueFiles({peltra.projectFile});
             const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), 1));

@@ -67,7 +67,7 @@ TEST(MissingBundle, IsSaidInABoxBeforeAnyWindowAndOnTheErrorStream)
     testing_support::TestEnvironment env;
     const CScopedHook services = NoStartupServices();
     QTemporaryDir empty;
-    auto before = SetCurrentBundle(nullptr);
+    CScopedHook noBundle = InstallHook(SetCurrentBundle, nullptr);
     // The program's own start: no sink is installed before the application's.
     const CScopedHook programSink = InstallHook(SetUiSink, nullptr);
     QString shown;
@@ -90,7 +90,7 @@ TEST(MissingBundle, IsSaidInABoxBeforeAnyWindowAndOnTheErrorStream)
         EXPECT_EQ(app.GetMainFrame(), nullptr);
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    SetCurrentBundle(std::move(before));
+    noBundle.Restore();
     EXPECT_EQ(shown, QStringLiteral("Failed to load the resource dll."));
     EXPECT_FALSE(windowBefore);
     EXPECT_NE(err.find("Failed to load the resource dll."), std::string::npos) << err;

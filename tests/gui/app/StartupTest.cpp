@@ -78,14 +78,14 @@ TEST(Startup, MissingBundleEndsStartUp)
     testing_support::TestEnvironment env;
     const CScopedHook services = NoStartupServices();
     QTemporaryDir empty;
-    auto before = SetCurrentBundle(nullptr);
+    CScopedHook noBundle = InstallHook(SetCurrentBundle, nullptr);
     {
         ScopedBundleFolder folder(empty.path());
         CVARNOApp app;
         EXPECT_FALSE(app.InitInstance(QStringList()));
         EXPECT_EQ(app.GetMainFrame(), nullptr);
     }
-    SetCurrentBundle(std::move(before));
+    noBundle.Restore();
     ASSERT_EQ(env.ui().Messages().size(), 1u);
     EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Failed to load the resource dll."));
 }

@@ -19,7 +19,7 @@ TEST(Templates, KeepTheFixedOrderWhateverOrderTheyArrive)
 {
     testing_support::TestEnvironment env;
     // Document strings of three view families, in a bundle of their own.
-    auto before = SetCurrentBundle(CResourceBundle::FromStrings({
+    const CScopedHook bundle = InstallHook(SetCurrentBundle, CResourceBundle::FromStrings({
         {108, QStringLiteral("\nProject\nVARNO Project\nVARNO Project Files (*.vrn)\n.vrn")},
         {106, QStringLiteral("Data\nDataView\nData")},
         {113, QStringLiteral("Sensors\nSensorView\nSensors")},
@@ -46,7 +46,6 @@ TEST(Templates, KeepTheFixedOrderWhateverOrderTheyArrive)
         EXPECT_EQ(app.FindTemplateByStringId(5001), nullptr) << "a missing string finds nothing";
         EXPECT_EQ(app.ProjectTemplate()->GetFilter(), QStringLiteral("VARNO Project Files (*.vrn)|*.vrn|"));
     }
-    SetCurrentBundle(std::move(before));
 }
 
 TEST(Templates, AnOpenFrameIsBroughtForwardRestored)

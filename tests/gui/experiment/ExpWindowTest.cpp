@@ -62,13 +62,13 @@ protected:
         doc->SetInterface(&multi);
         doc->SetProject(e.project.release());
         doc->GetProject()->SetDocument(doc.get());
-        CExpFrame::SetFlagFolder(flags.path());
+        flagFolder = InstallHook(CExpFrame::SetFlagFolder, flags.path());
         frame = std::make_unique<CExpFrame>(std::move(doc), 1000, 500);
         frame->GetDocument()->SendInitialUpdate();
         tree = frame->TreeView();
         project = frame->GetDocument()->GetProject();
     }
-    void TearDown() override { CExpFrame::SetFlagFolder(QString()); }
+    void TearDown() override { flagFolder.Restore(); }
 
     CMElement* Holder(const char* name) const
     {
@@ -87,6 +87,7 @@ protected:
     SimFixture sim;
     QTemporaryDir dir;
     QTemporaryDir flags;
+    CScopedHook flagFolder;
     synthetic::Experiment e{dir.path(), [] {
                                 synthetic::Spec s = synthetic::MakeSpec(1, 2, 1);
                                 s.repeats = 2;

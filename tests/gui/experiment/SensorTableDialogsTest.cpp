@@ -347,12 +347,11 @@ protected:
         folder = DaqPicturesFolder();
         source = QDir(p.env.tempPath()).filePath(QStringLiteral("photo.jpg"));
         Touch(source);
-        m_opener = CDlgDaqPicture::SetFileOpener([this](const QString& path, QWidget*) {
+        m_opener = InstallHook(CDlgDaqPicture::SetFileOpener, [this](const QString& path, QWidget*) {
             opened << path;
             return true;
         });
     }
-    ~DaqPictureDialog() override { CDlgDaqPicture::SetFileOpener(m_opener); }
 
     static void Touch(const QString& path)
     {
@@ -381,7 +380,7 @@ protected:
     QStringList opened;
 
 private:
-    CDlgDaqPicture::FileOpener m_opener;
+    CScopedHook m_opener;
 };
 
 TEST_F(DaqPictureDialog, MissingFolderIsMadeAndOnlyTheNamesPicturesAreListed)

@@ -14,6 +14,7 @@
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
 #include "gui/measurement/DatabaseCheckDialogs.h"
+#include "platform/ScopedHook.h"
 #include "support/FakeMarlo.h"
 #include "support/TestSupport.h"
 #include "platform/Progress.h"
@@ -142,7 +143,7 @@ protected:
         QFile(db).open(QIODevice::WriteOnly);
         for (const char* s : {"Hood", "Panel", "Cabin", "Trunk"})
             model.Add(QString::fromLatin1(s));
-        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible, CoreStatus& status) -> CMARLOWrapper* {
+        hooks.Install(CDatabaseLimitCheck::SetMarloAccess, CDatabaseLimitCheck::MarloAccess{[this](const QString& p, BOOL visible, CoreStatus& status) -> CMARLOWrapper* {
                                                  if (!marlo.Create() || (marlo.SetVisible(visible), !marlo.OpenFile(p))) {
                                                      ++openFailures;
                                                      status = CoreStatus::Failed();
@@ -152,7 +153,7 @@ protected:
                                              },
                                              [this] { marlo.Terminate(); }});
     }
-    void TearDown() override { CDatabaseLimitCheck::SetMarloAccess({}); }
+    void TearDown() override { hooks.RestoreAll(); }
 
     TestEnvironment env;
     std::shared_ptr<FakeMarloState> state;
@@ -161,6 +162,7 @@ protected:
     CZuSubsystemTable model;
     QString db;
     int openFailures = 0;
+    CHookInstallations hooks;
 };
 
 TEST_F(MappingDialog, RowsAreSortedCommonNamesAndUnmappedSubsystemsFollow)
@@ -251,7 +253,7 @@ public:
         daq->GetDAQConfig()->SetRpmStep(50);
         daq->SetDBCheckRpm(3000.0);
         daq->SetDBCheckValue(0.0);
-        CDatabaseLimitCheck::SetMarloAccess({[this](const QString& p, BOOL visible, CoreStatus& status) -> CMARLOWrapper* {
+        hooks.Install(CDatabaseLimitCheck::SetMarloAccess, CDatabaseLimitCheck::MarloAccess{[this](const QString& p, BOOL visible, CoreStatus& status) -> CMARLOWrapper* {
                                                  if (!marlo.Create() || (marlo.SetVisible(visible), !marlo.OpenFile(p))) {
                                                      status = CoreStatus::Failed();
                                                      return nullptr;
@@ -267,7 +269,7 @@ public:
     }
     void TearDown() override
     {
-        CDatabaseLimitCheck::SetMarloAccess({});
+        hooks.RestoreAll();
         doc.OnCloseDocument();
     }
     // Opens the dialog on the project, lets the change edit it and presses OK.
@@ -298,6 +300,7 @@ public:
     CVARNODoc doc;
     CDaqProject* daq = nullptr;
     QString db;
+    CHookInstallations hooks;
 };
 
 TEST_F(DaqDbCheckOk, MarksTheProjectModifiedWhenSettingsOrResultsChanged)
@@ -337,7 +340,7 @@ TEST_F(DaqDbCheckOk, MarksTheProjectModifiedWhenSettingsOrResultsChanged)
              const QString other = QDir(t.env.tempPath()).filePath(QStringLiteral("other.db"));
              QFile(other).open(QIODevice::WriteOnly);
              dlg.PathEdit()->setText(other);
-             CDatabaseLimitCheck::SetMarloAccess({[](const QString&, BOOL, CoreStatus& status) -> CMARLOWrapper* {
+             t.hooks.Install(CDatabaseLimitCheck::SetMarloAccess, CDatabaseLimitCheck::MarloAccess{[](const QString&, BOOL, CoreStatus& status) -> CMARLOWrapper* {
                                                       status = CoreStatus::Failed();
                                                       return nullptr;
                                                   },

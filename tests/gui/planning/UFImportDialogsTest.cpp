@@ -429,7 +429,9 @@ TEST(PreprocessingWizard, OneMenuAndStepsWithoutTheirWindowDisabled)
     EXPECT_FALSE(menu->StepButtonOf(WizardIds::ImportStep)->isEnabled());
 
     int opened = 0;
-    SetPreprocessingStepOpener(PreprocessingStep::PlanList, [&](CExtUFDaqProject*, QWidget*) { ++opened; });
+    CScopedHook opener = InstallHook(
+        [](PreprocessingStepOpener o) { return SetPreprocessingStepOpener(PreprocessingStep::PlanList, std::move(o)); },
+        [&](CExtUFDaqProject*, QWidget*) { ++opened; });
     CExtUFDaqProject project(QStringLiteral("UF"));
     CDlgWizExpPlan withProject(&project, nullptr);
     EXPECT_FALSE(withProject.Action(2001)->isEnabled()) << "no maximum channel dialog registered";
@@ -440,7 +442,7 @@ TEST(PreprocessingWizard, OneMenuAndStepsWithoutTheirWindowDisabled)
     EXPECT_EQ(withProject.result(), int(QDialog::Accepted));
     withProject.RunAction(2001);
     EXPECT_EQ(opened, 1);
-    SetPreprocessingStepOpener(PreprocessingStep::PlanList, {});
+    opener.Restore();
     EXPECT_FALSE(HasPreprocessingStepOpener(PreprocessingStep::PlanList));
 
     CDlgWizHALVMenu::DestroyInstance();

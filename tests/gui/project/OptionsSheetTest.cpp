@@ -31,7 +31,7 @@ class OptionsSheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetOpenProjectDocument(&doc);
+        providers.Install(SetOpenProjectDocument, &doc);
         InstallOpenProjectProviders(&providers);
         daq = doc.GetProject()->AddDaqProject();
         options().SetDecimalPlaces(3);
@@ -41,11 +41,7 @@ protected:
         options().SetWeightingFilter(1);
         options().SetAveragingMode(2);
     }
-    void TearDown() override
-    {
-        providers.RestoreAll();
-        SetOpenProjectDocument(nullptr);
-    }
+    void TearDown() override { providers.RestoreAll(); }
     CHSEAOptions& options() { return *doc.GetProject()->GetHSEAOptions(); }
     // The root block of the project file (the history that follows it
     // records the time of each save).

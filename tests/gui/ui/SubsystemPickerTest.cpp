@@ -9,6 +9,7 @@
 #include "gui/ui/ModelViews.h"
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
+#include "platform/ScopedHook.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -111,9 +112,11 @@ TEST_F(PickerTest, APickedSubsystemIsHighlightedInTheOpenModelViews)
     CDlgSelectSubsystem dlg(&model, nullptr);
     dlg.SetModelSubsystems(CDlgSelectSubsystem::kAll);
     emit dlg.List()->activated(1); // no view open: nothing
-    SetModelViewHighlighters(&first, &second);
-    emit dlg.List()->activated(3);
-    SetModelViewHighlighters(nullptr, nullptr);
+    {
+        const CScopedHook one = InstallHook(OpenModelViews::EntrySetter(0), &first);
+        const CScopedHook two = InstallHook(OpenModelViews::EntrySetter(1), &second);
+        emit dlg.List()->activated(3);
+    }
     EXPECT_EQ(first.names, QStringList{"Cabin"});
     EXPECT_EQ(second.names, QStringList{"Cabin"});
 }

@@ -6,6 +6,7 @@
 #include "core/office/PictureElement.h"
 #include "core/office/PictureSource.h"
 #include "core/office/PictureWindows.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -95,7 +96,7 @@ TEST(DlgPicture, APictureWithoutASizeCountsAs640By480)
 TEST(DlgPicture, PictureElementsOpenAndCloseTheirWindowsThroughTheHook)
 {
     testing_support::TestEnvironment env;
-    IPictureWindows* before = SetPictureWindows(CDlgPicture::PictureWindows());
+    const CScopedHook windows = InstallHook(SetPictureWindows, CDlgPicture::PictureWindows());
     auto* element = new StandInElement;
     element->ShowPicture();
     element->ShowPicture();
@@ -110,5 +111,4 @@ TEST(DlgPicture, PictureElementsOpenAndCloseTheirWindowsThroughTheHook)
     // Deleting the element closes its window: nothing keeps the element.
     delete element;
     EXPECT_FALSE(dlg);
-    SetPictureWindows(before);
 }

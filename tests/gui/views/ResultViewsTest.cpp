@@ -25,6 +25,7 @@
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
+#include "gui/ui/ModelViews.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -861,12 +862,12 @@ TEST_F(ResultViews, DataViewSearchAndModelHighlight)
 
     // A cell click hands the model the cell's subsystems without wave signs.
     RecordingModel model;
-    SetOpenModelWindows(&model, nullptr);
+    CScopedHook open = InstallHook(OpenModelViews::EntrySetter(0), &model);
     CZuSubsystemTable expected;
     v->GetSelection(1, 1, 0, expected);
     ASSERT_GT(expected.GetCount(), 0);
     w->Table()->clicked(w->Model()->index(1, 1));
-    SetOpenModelWindows(nullptr, nullptr);
+    open.Restore();
     ASSERT_EQ(model.calls.size(), expected.GetCount());
     for (const QString& c : model.calls) {
         EXPECT_TRUE(c.startsWith(QStringLiteral("S:"))) << c.toStdString();

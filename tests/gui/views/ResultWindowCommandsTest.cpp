@@ -65,7 +65,6 @@ protected:
     }
     void TearDown() override
     {
-        CResultWindow::SetOptionsSheetRunner(nullptr);
         area.closeAllSubWindows();
         doc->OnCloseDocument();
         doc.reset();
@@ -115,13 +114,13 @@ TEST_F(ResultWindowCommands, OptionsRunTheSheetAndTheBarOfBothFamiliesFollows)
         ASSERT_NE(w, nullptr) << kind;
         ASSERT_TRUE(w->WeightingRadio(0)->isChecked()) << kind << ": A-weighted";
 
-        CResultWindow::SetOptionsSheetRunner(nullptr);
+        const CScopedHook noSheet = InstallHook(CResultWindow::SetOptionsSheetRunner, nullptr);
         EXPECT_FALSE(State(w, kOptions).m_enabled) << kind << ": no sheet, no command";
         EXPECT_FALSE(w->ExecuteCommand(kOptions));
 
         // The user switches the weighting off in the sheet.
         int sheets = 0;
-        CResultWindow::SetOptionsSheetRunner([&](QWidget*) {
+        const CScopedHook sheet = InstallHook(CResultWindow::SetOptionsSheetRunner, [&](QWidget*) {
             ++sheets;
             options->SetWeightingFilter(0);
             return true;

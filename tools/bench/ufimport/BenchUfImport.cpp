@@ -19,6 +19,7 @@
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/projectbase/ProjectFolders.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -115,12 +116,14 @@ int main(int argc, char **argv) {
   // threads given, into a project of its own.
   const auto runImport = [&](int threads, const QString &name,
                              int &experiments) -> double {
-    const int before = SetUFReadThreadCount(threads);
     CVARNODoc doc;
+    // Put back as the run ends, the last first.
+    CHookInstallations settings;
+    settings.Install(SetUFReadThreadCount, threads);
     QDir(temp.path()).mkpath(name);
     doc.SetPathName(
         QDir(temp.path()).filePath(name + QStringLiteral("/project.vrn")));
-    SetOpenProjectDocument(&doc);
+    settings.Install(SetOpenProjectDocument, &doc);
     InstallOpenProjectProviders();
     MakeProjectDataFolder(doc.GetPathName());
     const QString model = QStringLiteral(VARNO_BENCH_MODEL);
@@ -158,7 +161,7 @@ int main(int argc, char **argv) {
     };
     prompts.dataCheck = [](std::vector<CUFDaqData *> &,
                            const CZuSubsystemTable &, int &) { return true; };
-    SetUFImportPrompts(prompts);
+    settings.Install(SetUFImportPrompts, prompts);
     const auto importStart = Clock::now();
     CMkExtDaqProject maker(ext);
     const BOOL ok = maker.Import().ok() ? TRUE : FALSE;
@@ -166,9 +169,6 @@ int main(int argc, char **argv) {
     experiments = 0;
     for (int g = 0; g < ext->GetChildCount(); ++g)
       experiments += ext->GetChild(g)->GetChildCount();
-    SetUFImportPrompts({});
-    SetOpenProjectDocument(nullptr);
-    SetUFReadThreadCount(before);
     return ok ? import : -1.0;
   };
   int experiments = 0;

@@ -22,6 +22,7 @@
 #include "UfScanFloor.h"
 #include "core/planning/UFWorkers.h"
 #include "core/planning/UfGen.h"
+#include "platform/ScopedHook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,14 +119,14 @@ int main(int argc, char** argv)
 
     // The import on the threads given, into a document of its own.
     const auto runImport = [&](int threads, std::unique_ptr<CTlxWaterFallDoc>& into) {
-        const int before = SetUFReadThreadCount(threads);
+        CScopedHook threadCount = InstallHook(SetUFReadThreadCount, threads);
         into = std::make_unique<CTlxWaterFallDoc>();
         into->m_bOctaveBand = 0;
         into->m_nRpmSkip = 10;
         const auto start = Clock::now();
         const bool done = into->ImportFileList({path}).ok();
         const double seconds = Seconds(start);
-        SetUFReadThreadCount(before);
+        threadCount.Restore();
         return done ? seconds : -1.0;
     };
     std::unique_ptr<CTlxWaterFallDoc> doc;

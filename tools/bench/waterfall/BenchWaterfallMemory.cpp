@@ -56,8 +56,9 @@ int main(int argc, char** argv)
     if (!UseBuildBundles())
         return 1;
     testing_support::TestEnvironment env;
+    CScopedHook threads;
     if (args.size() > 2)
-        SetUFReadThreadCount(args[2].toInt());
+        threads = InstallHook(SetUFReadThreadCount, args[2].toInt());
     std::printf("file: %.0f MB\n", QFileInfo(args[1]).size() / 1048576.0);
     const long long start = StatusKb("VmRSS");
     Report("before the import");
