@@ -66,13 +66,6 @@ double ParseLeadingDouble(const QString& text)
     return result.ec == std::errc() ? value : 0.0;
 }
 
-// What a read tells: the messages told so far, then the next one. A
-// failure fails the whole.
-CoreStatus Told(const CoreStatus& told, const CoreStatus& next)
-{
-    return told.ok() && told.id() == 0 && told.FollowOn().empty() ? next : told.Then(next);
-}
-
 // Field k of a row cut at tabs; empty when missing.
 QString Field(const QStringList& fields, int k)
 {
@@ -454,7 +447,7 @@ CoreStatus CSensorProject::ReadText(const QString& path, QString& title)
 {
     // What the rows read so far have to tell comes before the failure.
     CoreStatus told;
-    const auto notRead = [&] { return Told(told, CoreStatus::Failed(kSensorFileNotReadMessage, {path})); };
+    const auto notRead = [&] { return told.Then(CoreStatus::Failed(kSensorFileNotReadMessage, {path})); };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return notRead();
@@ -518,7 +511,7 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
         // A duplicate ID is refused with its message; an unknown unit code is skipped.
         CoreStatus added;
         if (!AddSensor(info, &added) && added.id() != 0)
-            told = Told(told, CoreStatus::Done(added.id()));
+            told = told.Then(CoreStatus::Done(added.id()));
     }
 }
 
