@@ -2,7 +2,7 @@
 // What a status tells the user, in order: its own message when it has one,
 // then the messages that follow it, as ShowStatus shows them (a message
 // without a string id shows nothing and is left out).
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 
 #include <QString>
 #include <vector>

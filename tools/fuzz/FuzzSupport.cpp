@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "platform/CoreStatus.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
@@ -113,6 +114,15 @@ void WritePath(const QString& path, const std::uint8_t* data, std::size_t size)
 QString TestDataPath(const char* tail)
 {
     return QStringLiteral(VARNO_TEST_DATA_DIR) + QString::fromUtf8(tail);
+}
+
+void Tell(const CoreStatus& status)
+{
+    // The lengths are summed and kept, so the formatting cannot be left out.
+    static volatile qsizetype told = 0;
+    told = told + status.Text().size() + status.Detail().size();
+    for (const CoreStatus& next : status.FollowOn())
+        told = told + next.Text().size() + next.Detail().size();
 }
 
 } // namespace fuzz

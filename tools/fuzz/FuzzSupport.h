@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class CoreStatus;
+
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +24,11 @@ QString WriteFile(const QString& name, const std::uint8_t* data, std::size_t siz
 QString WriteFile(const QString& name, const QByteArray& bytes);
 // Writes the bytes to that path.
 void WritePath(const QString& path, const std::uint8_t* data, std::size_t size);
+
+// Formats every message of a status as the user would be shown it (the
+// text with its arguments, the detail, each follow-on message), so that
+// values read from the input pass through message formatting.
+void Tell(const CoreStatus& status);
 
 // The path of the tests' data folder followed by the given tail.
 QString TestDataPath(const char* tail = "");

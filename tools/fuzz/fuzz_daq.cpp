@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDAQIO io(e);
     io.SetCopyBack(1);
     std::unique_ptr<CExpProject> loaded(io.Load());
+    fuzz::Tell(io.GetErrorStatus());
     loaded.reset();
 
     // Read again with every channel left in the file, then read its blocks

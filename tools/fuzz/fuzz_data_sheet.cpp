@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Without a model only names with a wave suffix pass; a sheet it cannot
     // convert gives a failed status.
     ZuExcel2Text converter(nullptr);
-    converter.Convert(path, 0);
+    fuzz::Tell(converter.Convert(path, 0));
     return 0;
 }

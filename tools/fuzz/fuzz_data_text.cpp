@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzz::WriteFile(QStringLiteral("data.txt"), data, size);
     // A file it cannot convert gives a failed status.
     ZuText2Excel converter;
-    converter.Convert(fuzz::Folder() + QStringLiteral("/data.xlsx"), {path});
+    fuzz::Tell(converter.Convert(fuzz::Folder() + QStringLiteral("/data.xlsx"), {path}));
     return 0;
 }

@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (zero)
         world.files << fuzz::WriteFile(QStringLiteral("run2.unv"), rest + first + 1, n - first - 1);
     CMkExtDaqProject maker(world.ext);
-    maker.Import();
+    fuzz::Tell(maker.Import());
     DefaultUiSink().Clear();
     return 0;
 }

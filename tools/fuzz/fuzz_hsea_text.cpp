@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzz::WriteFile(QStringLiteral("hsea.txt"), data, size);
     CModelProject project(QStringLiteral("Model"));
     project.CreateASEAModelData(fuzz::TestDataPath("/models/small_car.xml"));
-    project.ImportTargetERs(path);
-    project.ImportTransmissionCLFs(path);
+    fuzz::Tell(project.ImportTargetERs(path));
+    fuzz::Tell(project.ImportTransmissionCLFs(path));
     return 0;
 }

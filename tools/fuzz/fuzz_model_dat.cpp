@@ -16,6 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     fuzz::WriteFile(QStringLiteral("model.dat"), data, size);
     CASEAModelData analytical(nullptr);
-    analytical.LoadModelFile(model);
+    fuzz::Tell(analytical.LoadModelFile(model));
     return 0;
 }

@@ -10,7 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzz::WriteFile(QStringLiteral("data.txt"), data, size);
     CModelProject project(QStringLiteral("Model"));
     project.CreateASEAModelData(fuzz::TestDataPath("/models/small_car.xml"));
-    project.ImportModelData(path, FALSE);
-    project.ImportModelData(path, TRUE);
+    for (const BOOL binary : {FALSE, TRUE}) {
+        CoreStatus status;
+        project.ImportModelData(path, binary, &status);
+        fuzz::Tell(status);
+    }
     return 0;
 }

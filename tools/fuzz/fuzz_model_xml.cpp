@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)companion;
     const QString path = fuzz::WriteFile(QStringLiteral("model.xml"), data, size);
     CASEAModelData model(nullptr);
-    model.LoadModelFile(path);
+    fuzz::Tell(model.LoadModelFile(path));
     return 0;
 }

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A sensor added is stored per m/s2.
         if (sensor && sensor->GetSensorInfo().channel.nGFlag != 0)
             __builtin_trap();
-        (void)status.Text();
+        fuzz::Tell(status);
     }
     DefaultUiSink().Clear();
     return 0;

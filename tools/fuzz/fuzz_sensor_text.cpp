@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzz::WriteFile(QStringLiteral("sensors.txt"), data, size);
     CSensorProject sensors;
     QString title;
-    sensors.ReadText(path, title);
+    fuzz::Tell(sensors.ReadText(path, title));
     return 0;
 }

@@ -10,11 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzz::WriteFile(QStringLiteral("UFNodeTable.txt"), data, size);
     CUFNodeMap map;
     QString header;
-    try {
-        map.ReadFile(path, header);
-    } catch (const CFileException&) {
-        return 0;
-    }
-    map.WriteBody();
+    const CoreStatus read = map.ReadFile(path, header);
+    fuzz::Tell(read);
+    if (read.ok())
+        map.WriteBody();
     return 0;
 }

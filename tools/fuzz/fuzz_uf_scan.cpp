@@ -10,17 +10,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Init();
     const QString path = fuzz::WriteFile(QStringLiteral("input.unv"), data, size);
     CUFScanner scanner;
-    scanner.ScanFile(path);
+    fuzz::Tell(scanner.ScanFile(path));
     TAG_UFREADOPTIONS plain;
     TAG_UFREADOPTIONS all;
     all.reload = all.reverse = all.gToSI = all.squareRoot = 1;
     for (const auto& index : scanner.GetIndexes()) {
         CHALVFreqData spectrum;
         spectrum.SetIndex(*index);
-        spectrum.Load(fuzz::Folder(), &plain);
+        CoreStatus told;
+        spectrum.Load(fuzz::Folder(), &plain, &told);
         CHALVRpmData rpm;
         rpm.SetIndex(*index);
-        rpm.Load(fuzz::Folder(), &all);
+        rpm.Load(fuzz::Folder(), &all, &told);
+        fuzz::Tell(told);
     }
     return 0;
 }

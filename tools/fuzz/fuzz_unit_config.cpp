@@ -2,6 +2,8 @@
 // count, board and module kinds, board and channel information blocks and
 // channel status all come from the input, read into a configuration model
 // and verified against the same driver.
+#include "FuzzSupport.h"
+
 #include "core/acquisition/TlxConfigReader.h"
 #include "core/acquisition/TlxDriver.h"
 #include "core/channels/TlxConfig.h"
@@ -119,6 +121,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    fuzz::Init();
     Bytes in(data, size);
     FuzzDriver driver(in);
     CTlxConfigReader reader;
@@ -126,7 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CTlxOmraChMgr model;
     reader.AddModel(&model);
     reader.ReadAll();
-    reader.VerifyAll();
+    // The unit's serials and board numbers read from the input pass
+    // through the mismatch messages.
+    fuzz::Tell(reader.VerifyAll());
     // Every link of the model points into the model itself.
     for (int i = 0; i < model.GetChannels().GetSize(); ++i) {
         const CTlxOmraInfo* unit = model.GetChannels()[i].GetUnit();

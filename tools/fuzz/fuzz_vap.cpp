@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "core/analysis/AnalysisProject.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/project/AnalysisExchange.h"
 #include "platform/Archive.h"
 
@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CoreStatus status;
     std::unique_ptr<CAnalysisProject> project(exchange::ReadAnalysisProjectData(bytes, QStringLiteral("fuzz.vap"), &status));
+    fuzz::Tell(status);
     if (!project)
         return 0;
     QBuffer out;

@@ -6,7 +6,7 @@
 // shortest length and for a given length the step has a smallest size.
 // Also the rounding of the fixed-RPM measuring time to whole blocks and the
 // checks before the settings are taken.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>

@@ -52,14 +52,17 @@ int CMultiTLXInterface::MapChannel(int channel, int& unit, int& local) const
 
 // ---------------------------------------------------------------- units
 
-int CMultiTLXInterface::AddUnit() { return AddUnit(std::make_unique<CTLXDAQInterface>()); }
+int CMultiTLXInterface::AddUnit(CoreStatus* told) { return AddUnit(std::make_unique<CTLXDAQInterface>(), told); }
 
-int CMultiTLXInterface::AddUnit(std::unique_ptr<CTLXDAQInterface> unit)
+int CMultiTLXInterface::AddUnit(std::unique_ptr<CTLXDAQInterface> unit, CoreStatus* told)
 {
     if (!unit)
         return 0;
     AbortWorkers();
-    if (!unit->Open())
+    const CoreStatus opened = unit->OpenUnit();
+    if (told)
+        *told = opened;
+    if (!opened.ok())
         return 0;
     m_units.push_back(std::move(unit));
     m_offsets.push_back(0);
@@ -242,20 +245,15 @@ bool CMultiTLXInterface::AnyAbort() const
 
 // ---------------------------------------------------------------- forwarded operations
 
-int CMultiTLXInterface::Open()
+CoreStatus CMultiTLXInterface::OpenUnits()
 {
-    for (auto& u : m_units)
-        u->Open();
-    BuildChannelManager();
-    return 1;
-}
-
-CoreStatus CMultiTLXInterface::TakeOpenMessages()
-{
+    // A unit that does not open is left as it is, as the others open; what
+    // the opens found is told unit by unit.
     CoreStatus told;
     for (auto& u : m_units)
-        told = std::move(told).Then(u->TakeOpenMessages());
-    return told;
+        told = std::move(told).Then(u->OpenUnit().AsDone());
+    BuildChannelManager();
+    return told.AsDone();
 }
 
 int CMultiTLXInterface::Configure(int x)

@@ -15,7 +15,7 @@
 // RemoveUnit, AbortWorkers and destruction end it and wait for it.
 #include "core/acquisition/DAQInterface.h"
 #include "core/channels/TlxConfig.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 
 #include <memory>
 #include <thread>
@@ -30,10 +30,11 @@ public:
     CMultiTLXInterface();
     ~CMultiTLXInterface() override;
 
-    // Unit management.
-    int AddUnit();
+    // Unit management. Adding a unit opens it; what the check of its
+    // configuration found goes into told (CTLXDAQInterface::OpenUnit).
+    int AddUnit(CoreStatus* told = nullptr);
     // Adds an already made unit (opened here) the same way.
-    int AddUnit(std::unique_ptr<CTLXDAQInterface> unit);
+    int AddUnit(std::unique_ptr<CTLXDAQInterface> unit, CoreStatus* told = nullptr);
     int RemoveUnit(int index);
     int SwapUnits(int i, int j);
     int GetUnitCount() const { return static_cast<int>(m_units.size()); }
@@ -58,10 +59,10 @@ public:
     // Ends the run: every unit's worker wait, then this interface's worker.
     void AbortWorkers();
 
-    int Open() override;
-    // What the units' opens had to tell, unit by unit (see
-    // CTLXDAQInterface::TakeOpenMessages); taking it empties it.
-    CoreStatus TakeOpenMessages();
+    // Opens every unit again: done, with what the units' opens had to tell,
+    // unit by unit (CTLXDAQInterface::OpenUnit).
+    CoreStatus OpenUnits();
+    int Open() override { return OpenUnits().ok() ? 1 : 0; }
     int Configure(int x) override;
     int GetMaxFrequency() override;
     int SetChannelRange(int channel, double volts) override;

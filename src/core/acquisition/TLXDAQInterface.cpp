@@ -83,7 +83,7 @@ int CTLXDAQInterface::Connect()
     return 1;
 }
 
-int CTLXDAQInterface::Open()
+CoreStatus CTLXDAQInterface::OpenUnit()
 {
     bool ok = false;
     if (m_driver) {
@@ -94,14 +94,14 @@ int CTLXDAQInterface::Open()
     }
     if (!ok) {
         m_nUsable = 0;
-        return 0;
+        return CoreStatus::Failed();
     }
-    InitialiseChannels();
+    CoreStatus checked = InitialiseChannels();
     m_openTimeMs.store(AcqClock().NowMs());
-    return 1;
+    return checked.AsDone();
 }
 
-void CTLXDAQInterface::InitialiseChannels()
+CoreStatus CTLXDAQInterface::InitialiseChannels()
 {
     // The master board: the first board of its kind.
     m_nMasterBoard = -1;
@@ -145,14 +145,7 @@ void CTLXDAQInterface::InitialiseChannels()
     reader.SetInterface(this);
     reader.AddModel(&m_model);
     reader.ReadAll();
-    m_openMessages = reader.VerifyAll();
-}
-
-CoreStatus CTLXDAQInterface::TakeOpenMessages()
-{
-    CoreStatus told;
-    std::swap(told, m_openMessages);
-    return told;
+    return reader.VerifyAll();
 }
 
 int CTLXDAQInterface::Close()

@@ -11,7 +11,7 @@
 #include "core/acquisition/DAQInterface.h"
 #include "core/acquisition/TlxDriver.h"
 #include "core/channels/TlxConfig.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 
 #include <QString>
 
@@ -35,11 +35,14 @@ public:
     explicit CTLXDAQInterface(std::unique_ptr<ITlxMainDevice> driver);
     ~CTLXDAQInterface() override;
 
-    int Open() override;
-    // What the check of the configuration model against the hardware at
-    // the last open had to tell (boards and units that do not match), for
-    // the caller to show; taking it empties it.
-    CoreStatus TakeOpenMessages();
+    // Opens the unit and checks the configuration model against the
+    // hardware: done, with what the check found (boards and units that do
+    // not match) for the caller to show; failed without a message when the
+    // unit cannot be opened (the caller says so in its own words).
+    CoreStatus OpenUnit();
+    // Whether the unit opened, for callers of the base interface (what the
+    // check found is not told: callers that show it use OpenUnit).
+    int Open() override { return OpenUnit().ok() ? 1 : 0; }
     int GetMaxFrequency() override;
     int SetChannelRange(int channel, double volts) override;
     int SetAllChannelRanges(double volts) override;
@@ -119,7 +122,9 @@ private:
     void JoinWorker();
     bool WaitUntilReady();
     int Connect();
-    void InitialiseChannels();
+    // Numbers the channels and checks the configuration model against the
+    // hardware; gives what the check found.
+    CoreStatus InitialiseChannels();
     int BoardOf(int channel) const;
     int HardwareOf(int channel) const;
     bool HasChannel(int channel) const { return channel >= 0 && channel < GetChannelCountConst(); }
@@ -144,7 +149,6 @@ private:
     std::atomic<std::int64_t> m_openTimeMs{0};
     int m_nMasterBoard = -1;
     int m_nCascadeRole = -1;
-    CoreStatus m_openMessages;
     int m_nUsable = 1;
     std::atomic<int> m_nMonitoring{0};
     std::thread m_worker;

@@ -7,7 +7,7 @@
 // the unit code at byte 3, the unit serial at bytes 4..8, the 1-based unit
 // channel number at byte 9 and the unit text at bytes 10..13.
 #include "core/acquisition/TlxDriver.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // line "#Input Power Data", followed by the folder's block. A workbook is
 // made from that text in a temporary file, removed afterwards: only the
 // chosen file is written, and an old file stays when anything fails.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>

@@ -33,13 +33,6 @@ int KindOfUnitCode(int unitCode)
     }
 }
 
-// What a read tells: the messages told so far, then the next one. A
-// failure fails the whole.
-CoreStatus Told(CoreStatus told, const CoreStatus& next)
-{
-    return told.ok() && told.id() == 0 && told.FollowOn().empty() ? next : std::move(told).Then(next);
-}
-
 // What follows the message of rows refused for an ID taken already: how
 // many rows, how many IDs, and the first few of them.
 QString TakenIdsDetail(int rows, const QStringList& ids)
@@ -432,7 +425,7 @@ CoreStatus CSensorProject::ReadText(const QString& path, QString& title)
 {
     // What the rows read so far have to tell comes before the failure.
     CoreStatus told;
-    const auto notRead = [&] { return Told(told, CoreStatus::Failed(kSensorFileNotReadMessage, {path})); };
+    const auto notRead = [&] { return told.Then(CoreStatus::Failed(kSensorFileNotReadMessage, {path})); };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return notRead();
@@ -501,7 +494,7 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
         CoreStatus added;
         if (!AddSensor(info, &added) && added.id() != 0) {
             if (added.id() != kDuplicateSensorMessage) {
-                told = Told(std::move(told), CoreStatus::Done(added.id()));
+                told = std::move(told).Then(CoreStatus::Done(added.id()));
                 continue;
             }
             ++refusedRows;
@@ -512,7 +505,7 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
         }
     }
     if (refusedRows > 0)
-        told = Told(std::move(told), CoreStatus::Done(kDuplicateSensorMessage).WithDetail(TakenIdsDetail(refusedRows, takenIds)));
+        told = std::move(told).Then(CoreStatus::Done(kDuplicateSensorMessage).WithDetail(TakenIdsDetail(refusedRows, takenIds)));
 }
 
 void CSensorProject::ReadBundles(CTextLines& lines)

@@ -5,7 +5,7 @@
 #include "core/elements/MElement.h"
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProperties.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 
 #include <QString>
 #include <QStringList>

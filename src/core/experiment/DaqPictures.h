@@ -3,7 +3,7 @@
 // (or measurement) name kept in the project's pictures folder under the
 // names "name~n.ext", n from 1 upward. Listing, adding under the first
 // free number, and the size a picture is drawn at in its frame.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QSize>

@@ -12,7 +12,7 @@
 // run-message operations below.
 #include "core/acquisition/DAQExeManager.h"
 #include "core/acquisition/DAQInterface.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/experiment/ExpOptions.h"
 #include "core/measurement/ExpProject.h"
 #include "platform/Commands.h"

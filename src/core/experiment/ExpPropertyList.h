@@ -6,7 +6,7 @@
 // the experiment is made; and the experiment records handed to the
 // experiment document.
 #include "core/acquisition/OmraChDB.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/MElement.h"
 #include "core/measurement/ExpInfo.h"
 #include "platform/Object.h"

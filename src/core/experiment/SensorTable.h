@@ -11,7 +11,7 @@
 // measured on the k-th channel of that unit (the unit's channels in the
 // order of the manager's channel list). A local point keeps the bundle
 // number and the position in the bundle it came from.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
 #include "platform/Types.h"
 

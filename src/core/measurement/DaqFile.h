@@ -4,7 +4,7 @@
 // target excitation and the experiment's excitation. CDAQIO names, reads,
 // merges and writes these files for a list of experiments and collects the
 // errors of the last operation.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/MElement.h"
 #include "platform/Types.h"
 

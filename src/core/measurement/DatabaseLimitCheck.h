@@ -4,7 +4,7 @@
 // spectrum at the check RPM and the database's minimum and maximum at each
 // of its frequencies, kept as a result function "Data Check [<subsystem>]"
 // under the experiment.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>

@@ -57,8 +57,8 @@ QString CASEAModelData::CompanionPath(const QString& modelPath)
 CoreStatus CASEAModelData::LoadModelFile(const QString& path)
 {
     auto model = std::make_unique<CModelData>(this);
-    if (!model->ReadModelInfo(path, 0))
-        return CoreStatus::Failed(AseaIds::ModelFileUnreadable);
+    if (const CoreStatus read = model->ReadModelInfo(path, 0); !read.ok())
+        return CoreStatus::Failed(AseaIds::ModelFileUnreadable).WithDetail(read.Text());
     CModelData* m = model.get();
     AddChild(model.release());
     SetFreqInfo(m->GetBandType(), m->GetStartFreq(), m->GetEndFreq());

@@ -23,7 +23,7 @@
 // without a positive volume has 0. A DLF or CLF line uses the modal
 // densities present when it is read, so "<Cavity>" and "<Modal Density" lines
 // come before the DLF and CLF lines of the same subsystems.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/model/SEAModelData.h"
 
 #include <memory>

@@ -14,7 +14,7 @@
 // Archive form: a version byte (5), the project base, the data creation
 // counter (32 bits), then the short names of the subsystems as a subsystem
 // table (entry i belongs to subsystem i of the model subsystem table).
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
 #include "core/projectbase/BaseProject.h"
 

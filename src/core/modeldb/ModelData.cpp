@@ -283,50 +283,49 @@ bool ReadInt(const QXmlStreamAttributes& attrs, const char* name, int& value)
     return true;
 }
 
-// Reads the <Point> children of the current element up to its end.
-bool ReadOutline(QXmlStreamReader& xml, std::vector<ModelPoint>& outline, QString& error)
+// Reads the <Point> children of the current element up to its end; the
+// subsystem's name goes into the reason of a refusal.
+CoreStatus ReadOutline(QXmlStreamReader& xml, const QString& subsystem, std::vector<ModelPoint>& outline)
 {
     while (xml.readNextStartElement()) {
         if (xml.name() != QLatin1String("Point")) {
             xml.skipCurrentElement();
             continue;
         }
-        if (outline.size() >= static_cast<std::size_t>(CModelData::kMaxOutlinePoints)) {
-            error = QStringLiteral("too many outline points");
-            return false;
-        }
+        const qint64 line = xml.lineNumber();
+        if (outline.size() >= static_cast<std::size_t>(CModelData::kMaxOutlinePoints))
+            return CoreStatus::Failed(ModelDbIds::TooManyOutlinePoints, {line, subsystem, CModelData::kMaxOutlinePoints});
         ModelPoint p;
         const QXmlStreamAttributes a = xml.attributes();
-        if (!ReadDouble(a, "x", p.x, true) || !ReadDouble(a, "y", p.y, true) || !ReadDouble(a, "z", p.z, true)) {
-            error = QStringLiteral("a point needs numeric x, y and z");
-            return false;
-        }
+        if (!ReadDouble(a, "x", p.x, true) || !ReadDouble(a, "y", p.y, true) || !ReadDouble(a, "z", p.z, true))
+            return CoreStatus::Failed(ModelDbIds::PointNotNumeric, {line, subsystem});
         outline.push_back(p);
         xml.skipCurrentElement();
     }
-    return !xml.hasError();
+    return CoreStatus();
 }
 
 } // namespace
 
-int CModelData::ReadModelInfo(const QString& path, int /*flag*/)
+CoreStatus CModelData::ReadModelInfo(const QString& path, int /*flag*/)
 {
-    m_strLastError.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_strLastError = QStringLiteral("cannot open the file");
-        return 0;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return CoreStatus::Failed(ModelDbIds::ModelFileNotOpened, {path});
     QXmlStreamReader xml(&file);
-    auto fail = [&](const QString& why) {
-        m_strLastError = xml.hasError() ? xml.errorString() : why;
-        return 0;
+    // The parser's own complaint comes first: a refusal of ours after a
+    // malformed document would name the wrong cause.
+    auto fail = [&](UINT id, std::initializer_list<FmtArg> args) {
+        if (xml.hasError())
+            return CoreStatus::Failed(ModelDbIds::ModelFileMalformed, {static_cast<qint64>(xml.lineNumber()), xml.errorString()});
+        return CoreStatus::Failed(id, args);
     };
+    auto line = [&] { return static_cast<qint64>(xml.lineNumber()); };
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("VarnoModel"))
-        return fail(QStringLiteral("not a model file"));
+        return fail(ModelDbIds::NotAModelFile, {});
     int version = 0;
     if (!ReadInt(xml.attributes(), "version", version) || version < 1 || version > kXmlVersion)
-        return fail(QStringLiteral("unsupported model file version"));
+        return fail(ModelDbIds::ModelFileVersion, {xml.attributes().value(QLatin1String("version")).toString(), kXmlVersion});
 
     int bandType = -1;
     double start = 0.0;
@@ -338,7 +337,7 @@ int CModelData::ReadModelInfo(const QString& path, int /*flag*/)
             const QXmlStreamAttributes a = xml.attributes();
             if (!ReadInt(a, "type", bandType) || !ReadDouble(a, "start", start, true) ||
                 !ReadDouble(a, "end", end, true) || start > end)
-                return fail(QStringLiteral("bad band set"));
+                return fail(ModelDbIds::BadBandSet, {line()});
             haveBands = true;
             xml.skipCurrentElement();
         } else if (xml.name() == QLatin1String("Subsystems")) {
@@ -353,41 +352,43 @@ int CModelData::ReadModelInfo(const QString& path, int /*flag*/)
                 const QString name = a.value(QLatin1String("name")).toString().trimmed();
                 const int type = CModelSubsystem::TypeFromCode(a.value(QLatin1String("type")).toString());
                 if (name.isEmpty() || name.contains(QLatin1Char('\t')))
-                    return fail(QStringLiteral("a subsystem needs a name without tabs"));
+                    return fail(ModelDbIds::SubsystemNameInvalid, {line()});
                 if (type < 0 || CModelSubsystem::IsStructuralType(type) != shell)
-                    return fail(QStringLiteral("bad type of subsystem ") + name);
+                    return fail(ModelDbIds::SubsystemTypeInvalid, {line(), name});
                 std::unique_ptr<CModelSubsystem> s;
                 if (shell) {
                     auto sh = std::make_unique<CModelShell>(name, type);
                     if (!ReadDouble(a, "area", sh->m_dArea, false) ||
                         !ReadDouble(a, "perimeter", sh->m_dPerimeter, false) ||
                         !ReadDouble(a, "mass", sh->m_dMass, false))
-                        return fail(QStringLiteral("bad value of subsystem ") + name);
+                        return fail(ModelDbIds::SubsystemValueInvalid, {line(), name});
                     s = std::move(sh);
                 } else {
                     auto cv = std::make_unique<CModelCavity>(name, type);
                     if (!ReadDouble(a, "area", cv->m_dArea, false) || !ReadDouble(a, "volume", cv->m_dVolume, false))
-                        return fail(QStringLiteral("bad value of subsystem ") + name);
+                        return fail(ModelDbIds::SubsystemValueInvalid, {line(), name});
                     s = std::move(cv);
                 }
-                QString error;
-                if (!ReadOutline(xml, s->Outline(), error))
-                    return fail(error);
+                const qint64 at = line();
+                if (CoreStatus outline = ReadOutline(xml, name, s->Outline()); !outline.ok())
+                    return xml.hasError() ? fail(0, {}) : outline;
+                if (xml.hasError())
+                    return fail(0, {});
                 if (set->Find(name) != nullptr)
-                    return fail(QStringLiteral("subsystem named twice: ") + name);
+                    return fail(ModelDbIds::SubsystemNamedTwice, {at, name});
                 if (set->Add(std::move(s)) == nullptr)
-                    return fail(QStringLiteral("too many subsystems"));
+                    return fail(ModelDbIds::TooManySubsystems, {at, CModelSubsystemSet::kMaxSubsystems});
             }
             if (xml.hasError())
-                return fail(QString());
+                return fail(0, {});
         } else {
             xml.skipCurrentElement();
         }
     }
     if (xml.hasError())
-        return fail(QString());
+        return fail(0, {});
     if (!haveBands)
-        return fail(QStringLiteral("the model file has no band set"));
+        return fail(ModelDbIds::NoBandSet, {});
 
     m_pSubsystems = std::move(set);
     SetFreqInfo(bandType, start, end);
@@ -395,7 +396,7 @@ int CModelData::ReadModelInfo(const QString& path, int /*flag*/)
     m_strFileName = path;
     // The tree shows the model file object under the name of its file.
     SetName(FileNameOf(path));
-    return 1;
+    return CoreStatus();
 }
 
 int CModelData::WriteModelInfo(const QString& path) const

@@ -13,6 +13,7 @@
 // <Bands> element and one <Subsystems> element holding <Shell> and
 // <Cavity> elements with <Point> outlines.
 #include "core/elements/MElement.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QObject>
@@ -154,13 +155,12 @@ public:
     ~CModelData() override;
 
     // Reads the model file (replacing what the object held only when the
-    // whole file was read). flag is reserved (0). Non-zero on success; the
-    // reason of a failure is kept in GetLastError.
-    int ReadModelInfo(const QString& path, int flag);
+    // whole file was read). flag is reserved (0). Done, or failed with why
+    // (the line of the file where it is known).
+    CoreStatus ReadModelInfo(const QString& path, int flag);
     // Writes the model as an XML model file (version kXmlVersion). Non-zero
     // on success.
     int WriteModelInfo(const QString& path) const;
-    const QString& GetLastError() const { return m_strLastError; }
 
     const QString& GetFileName() const { return m_strFileName; }
     void SetFileName(const QString& path) { m_strFileName = path; }
@@ -201,11 +201,24 @@ public:
 private:
     QString m_strFileName;
     std::unique_ptr<CModelSubsystemSet> m_pSubsystems;
-    QString m_strLastError;
     QPointer<QObject> m_frame;
 };
 
 // String ids of the model database.
 namespace ModelDbIds {
 constexpr UINT SubsystemNotInModel = 11805; // "%s" is not a subsystem of the model file
+// Why a model file was not read.
+constexpr UINT ModelFileNotOpened = 11806;
+constexpr UINT NotAModelFile = 11807;
+constexpr UINT ModelFileVersion = 11808;
+constexpr UINT BadBandSet = 11809;
+constexpr UINT SubsystemNameInvalid = 11810;
+constexpr UINT SubsystemTypeInvalid = 11811;
+constexpr UINT SubsystemValueInvalid = 11812;
+constexpr UINT TooManyOutlinePoints = 11813;
+constexpr UINT PointNotNumeric = 11814;
+constexpr UINT SubsystemNamedTwice = 11815;
+constexpr UINT TooManySubsystems = 11816;
+constexpr UINT NoBandSet = 11817;
+constexpr UINT ModelFileMalformed = 11818;
 } // namespace ModelDbIds

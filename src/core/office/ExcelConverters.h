@@ -16,7 +16,7 @@
 //
 // A conversion gives back how it ended: done, or the string id (with its
 // arguments) of the message that tells why not; the caller shows it.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/office/ExcelWrapper.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // the system. The result is a new unit list and a new plan for it.
 //
 // A cable is one slot of a unit list: a chain of four units, 8 channels.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/planning/TLXOmraList.h"
 
 #include <QString>

@@ -354,12 +354,12 @@ void CMkExtDaqProject::LoadNodeTable()
 {
     if (!m_pProject)
         return;
-    try {
-        QString header;
-        m_pProject->GetNodeTable().ReadFile(QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName)),
-                                            header);
-    } catch (const CException&) {
-    }
+    // A table that cannot be read leaves the project's own: the user assigns
+    // the nodes in the import wizard, which reads a table when asked.
+    QString header;
+    const CoreStatus read =
+        m_pProject->GetNodeTable().ReadFile(QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName)), header);
+    (void)read;
 }
 
 void CMkExtDaqProject::SaveNodeTable()

@@ -10,7 +10,7 @@
 // application installs and tests script; progress and cancel go through the
 // progress sink. The messages of the import are given back in the status
 // it returns, to be shown once the progress window has closed.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
 #include "platform/Types.h"
 #include "platform/UiSink.h"

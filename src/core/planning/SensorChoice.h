@@ -3,7 +3,7 @@
 // dialog: which subsystems one side of the vehicle shows, which sensors the
 // selection offers, how a chosen sensor list reaches the plans and the
 // assignment, and how many channels and units a set of subsystems needs.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 
 #include <QString>
 #include <QStringList>

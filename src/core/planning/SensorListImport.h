@@ -10,7 +10,7 @@
 // The rows become identity records that the sensor database takes after
 // its checks (ImportSensorListRecord).
 #include "core/channels/ChannelInfo.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>

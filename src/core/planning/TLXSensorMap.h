@@ -3,7 +3,7 @@
 // 256 channel positions (row = slot x 8 + chain position x 2 + channel) the
 // unit there, the sensor wired to it and the subsystem that sensor
 // measures, with the plan's name and comment.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/planning/ExpPlan.h"
 #include "core/planning/TLXOmraList.h"
 

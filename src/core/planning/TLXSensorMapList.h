@@ -1,7 +1,7 @@
 #pragma once
 // The experiment plans of a project, in display order, linked to the root
 // project's unit lists.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/planning/TLXOmraList.h"
 #include "core/planning/TLXSensorMap.h"
 #include "platform/Object.h"

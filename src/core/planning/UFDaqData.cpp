@@ -1,7 +1,7 @@
 #include "core/planning/UFDaqData.h"
 
 #include "core/bands/OctaveManager.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/ElementKinds.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuValueStore.h"

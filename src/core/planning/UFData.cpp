@@ -1,6 +1,6 @@
 #include "core/planning/UFData.h"
 
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/planning/UFTextFile.h"
 #include "core/planning/UFTextScan.h"
 #include "platform/Archive.h"

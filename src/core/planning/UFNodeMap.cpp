@@ -117,19 +117,28 @@ void CUFNodeMap::WriteFile(const QString& path, const QString& header) const
                              Sprintf("Cannot write [%s]: %s", {path, file.errorString()}));
 }
 
-void CUFNodeMap::ReadFile(const QString& path, QString& header)
+CoreStatus CUFNodeMap::ReadFile(const QString& path, QString& header)
 {
-    CUFTextFile file;
-    file.Open(path, 64 * 1024);
-    std::string_view line;
-    if (file.ReadLine(line) && line.substr(0, 2) == "#@") {
-        header = QString::fromUtf8(line.data() + 2, static_cast<qsizetype>(line.size() - 2));
-        for (int i = 0; i < 2 && file.ReadLine(line); ++i) {
+    // Read into a map of its own: a file that fails half-way changes nothing.
+    CUFNodeMap read;
+    QString readHeader = header;
+    try {
+        CUFTextFile file;
+        file.Open(path, 64 * 1024);
+        std::string_view line;
+        if (file.ReadLine(line) && line.substr(0, 2) == "#@") {
+            readHeader = QString::fromUtf8(line.data() + 2, static_cast<qsizetype>(line.size() - 2));
+            for (int i = 0; i < 2 && file.ReadLine(line); ++i) {
+            }
         }
+        while (file.ReadLine(line))
+            read.ReadBodyLine(line);
+    } catch (const CException& e) {
+        return CoreStatus::Failed(UFNodeIds::NodeTableNotRead, {path}).WithDetail(e.Message());
     }
-    m_nodes.clear();
-    while (file.ReadLine(line))
-        ReadBodyLine(line);
+    m_nodes = std::move(read.m_nodes);
+    header = readHeader;
+    return CoreStatus();
 }
 
 void CUFNodeMap::ReadText(const QByteArray& text)

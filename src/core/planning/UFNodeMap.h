@@ -2,6 +2,7 @@
 // The node table of universal-file imports: global node numbers of the
 // universal files mapped to named points (a subsystem and a 0-based local
 // point), with its text file "UFNodeTable.txt".
+#include "platform/CoreStatus.h"
 #include "platform/Object.h"
 #include "platform/Types.h"
 
@@ -28,6 +29,11 @@ public:
 };
 
 // Node numbers to points; at most one node per number.
+// String ids of the node table file.
+namespace UFNodeIds {
+constexpr UINT NodeTableNotRead = 7520; // The node table %s could not be read.
+} // namespace UFNodeIds
+
 class CUFNodeMap : public CObject {
     DECLARE_SERIAL(CUFNodeMap)
 public:
@@ -52,11 +58,12 @@ public:
     // path, an empty comment line, then one line per name: the name and the
     // numbers of its nodes by index, TAB-separated. Throws CFileException.
     void WriteFile(const QString& path, const QString& header) const;
-    // Reads the text file into the map (emptied first). A first line that
-    // does not start with "#@" is dropped. An empty or non-numeric number
-    // field is passed over; the fields after it keep their local points.
-    // Throws CFileException.
-    void ReadFile(const QString& path, QString& header);
+    // Reads the text file into the map (replaced). A first line that does
+    // not start with "#@" is dropped. An empty or non-numeric number field
+    // is passed over; the fields after it keep their local points. A file
+    // that cannot be read leaves the map and the header as they were, and
+    // the status names it (the system's reason as its detail).
+    CoreStatus ReadFile(const QString& path, QString& header);
     // The lines of the body, each ended by "\r\n".
     QByteArray WriteBody() const;
     // Reads text as the file reader does (the map emptied first): body

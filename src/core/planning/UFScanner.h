@@ -2,7 +2,7 @@
 // The scan of a universal file for its datasets 58: every dataset 58 gets
 // its index record with the parsed header and point names; datasets of
 // other types are passed over.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/planning/UFIndex.h"
 #include "platform/Types.h"
 

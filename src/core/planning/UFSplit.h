@@ -1,7 +1,7 @@
 #pragma once
 // Splitting of huge universal files into numbered part files that each end
 // at a dataset boundary.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // chain position of an acquisition system) that need no grid: the number
 // of slots shown, the normal form of a cell, the check that no unit appears
 // twice, and the cells read from the hardware's configuration model.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // element's text dump, and the merge of results from a compatible
 // analysis project. Files are written to a temporary file that replaces
 // the old one only when the whole write succeeded.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QByteArray>

@@ -8,7 +8,7 @@
 #include "core/bands/OctaveManager.h"
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/CalcProject.h"

@@ -1,7 +1,7 @@
 #include "core/project/VARNODoc.h"
 
 #include "core/elements/ElementLifetime.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqProject.h"
 #include "core/elements/ZfxOle.h"

@@ -507,8 +507,8 @@ CModelProject* CVARNOProject::GetModelProject() const
 namespace {
 
 // Runs an import or export of the channel database; on failure writes the
-// report beside the file and says where it went.
-BOOL RunChannelIO(CVARNOProject& root, const QString& path, const std::function<BOOL(COmraChIO&)>& run)
+// report beside the file, and the status says where it went.
+CoreStatus RunChannelIO(CVARNOProject& root, const QString& path, const std::function<BOOL(COmraChIO&)>& run)
 {
     COmraChIO::CParams params;
     params.strFileName = path;
@@ -516,25 +516,23 @@ BOOL RunChannelIO(CVARNOProject& root, const QString& path, const std::function<
     params.pRoot = &root;
     COmraChIO io;
     io.SetParams(&params);
-    const BOOL ok = run(io);
-    if (!ok) {
-        const QString report = path + QStringLiteral(".err.txt");
-        const UINT message = io.GetErrRep()->WriteToFile(report) ? CVARNOProject::kChannelReportWritten
-                                                                 : CVARNOProject::kChannelReportNotWritten;
-        AfxMessageBox(FormatResString(message, {report}), MB_OK | MB_ICONEXCLAMATION);
-    }
-    return ok;
+    if (run(io))
+        return CoreStatus();
+    const QString report = path + QStringLiteral(".err.txt");
+    const UINT message = io.GetErrRep()->WriteToFile(report) ? CVARNOProject::kChannelReportWritten
+                                                             : CVARNOProject::kChannelReportNotWritten;
+    return CoreStatus::Failed(message, {report}).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace
 
-BOOL CVARNOProject::ExportChannelDB(const QString& path)
+CoreStatus CVARNOProject::ExportChannelDB(const QString& path)
 {
     return RunChannelIO(*this, path,
                         [](COmraChIO& io) { return io.Export(COmraChIO::DatedTitle(TextHeaderTime())); });
 }
 
-BOOL CVARNOProject::ImportChannelDB(const QString& path)
+CoreStatus CVARNOProject::ImportChannelDB(const QString& path)
 {
     return RunChannelIO(*this, path, [](COmraChIO& io) {
         QString header;

@@ -3,7 +3,7 @@
 // DAQ and analysis projects), the source and target subsystem choice, the
 // HSEA options, the project identifier and the records of the acquisition
 // side. It is written first in the project file.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/ZuStdData.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/HSEAOptions.h"
@@ -204,13 +204,13 @@ public:
     void SetOmraLists(CTLXOmraListOwner lists) override;
     // Write the channel database to a text file, or read it from a text
     // file or a workbook. When either fails, the error report is written
-    // beside the file (its name with ".err.txt" appended) and message 7090
-    // (report written) or 7056 (report not written) names that file.
-    // Give the operation's result.
+    // beside the file (its name with ".err.txt" appended) and the failed
+    // status names that file in message 7090 (report written) or 7056
+    // (report not written), for the caller to show.
     static constexpr UINT kChannelReportWritten = 7090;
     static constexpr UINT kChannelReportNotWritten = 7056;
-    BOOL ExportChannelDB(const QString& path);
-    BOOL ImportChannelDB(const QString& path);
+    CoreStatus ExportChannelDB(const QString& path);
+    CoreStatus ImportChannelDB(const QString& path);
     CTLXSensorMapList* GetSensorMapList() const override { return m_pSensorMapList.get(); }
     CSensorAssignment* GetSensorAssignment() const override { return m_pSensorAssignment.get(); }
     const CPID& GetPID() const { return m_pid; }

@@ -1,7 +1,7 @@
 #pragma once
 // The folders of the open project: the folder of its project file and the
 // data folder beside the file.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>

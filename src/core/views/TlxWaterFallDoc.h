@@ -6,7 +6,7 @@
 // settings that the window's bar, chart and range dialogs share. Nothing of
 // it is saved: the sets are rebuilt when the window opens.
 #include "core/views/TlxRpmData.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
 #include "platform/Types.h"
 

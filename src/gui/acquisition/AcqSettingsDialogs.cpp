@@ -3,7 +3,7 @@
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/bands/OctaveManager.h"
 #include "core/channels/DAQConfig.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/common/NumberText.h"
 #include "core/common/OpenProjectProviders.h"
 #include "core/measurement/DaqProject.h"

@@ -2,7 +2,7 @@
 
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/channels/TlxConfig.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "gui/ui/ColorStaticST.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/KeyedWindows.h"
@@ -95,9 +95,9 @@ BOOL CDlgOmraStatus::Refresh(BOOL reopen)
     if (!m_pInterface)
         return FALSE;
     if (reopen) {
-        const int opened = m_pInterface->Open();
-        ShowStatus(m_pInterface->TakeOpenMessages());
-        if (!opened || !m_pInterface->BuildChannelManager())
+        const CoreStatus opened = m_pInterface->OpenUnits();
+        ShowStatus(opened);
+        if (!opened.ok() || !m_pInterface->BuildChannelManager())
             return FALSE;
     }
     m_chains = BuildOmraChains(m_pInterface->GetChannelManager());

@@ -3,7 +3,7 @@
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/acquisition/TLXDAQInterface.h"
 #include "core/channels/TlxConfig.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/planning/TLXOmraList.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/project/VARNODoc.h"
@@ -180,14 +180,16 @@ void CDlgTLXConnection::OnConnect()
     CWaitCursor wait;
     auto* box = new CDlgConnectWaiting(nullptr);
     box->show();
-    const int added = m_pInterface->AddUnit();
+    CoreStatus checked;
+    const int added = m_pInterface->AddUnit(&checked);
     delete box;
     if (added)
         FillList();
-    else
+    // What the check of the unit against its configuration found, then
+    // whether it connected.
+    ShowStatus(checked);
+    if (!added)
         AfxMessageBox(kConnectFailed);
-    // What the check of the unit against its configuration found.
-    ShowStatus(m_pInterface->TakeOpenMessages());
 }
 
 void CDlgTLXConnection::OnDisconnect()
@@ -215,11 +217,11 @@ void CDlgTLXConnection::OnReconnect()
     CWaitCursor wait;
     auto* box = new CDlgConnectWaiting(nullptr);
     box->show();
-    const int opened = m_pInterface->Open();
+    const CoreStatus opened = m_pInterface->OpenUnits();
     delete box;
-    if (!opened)
+    ShowStatus(opened);
+    if (!opened.ok())
         AfxMessageBox(kConnectFailed);
-    ShowStatus(m_pInterface->TakeOpenMessages());
 }
 
 void CDlgTLXConnection::OnMoveUp()
@@ -588,9 +590,9 @@ BOOL ConnectTLXSystem(int force, int ask, QWidget* parent)
     }
     if (force == 1 || (ask == 1 && ConfirmInitHardware(parent))) {
         CWaitCursor wait;
-        const int opened = multi->Open();
-        ShowStatus(multi->TakeOpenMessages());
-        if (!opened) {
+        const CoreStatus opened = multi->OpenUnits();
+        ShowStatus(opened);
+        if (!opened.ok()) {
             AfxMessageBox(kOpenFailed);
             return FALSE;
         }

@@ -3,7 +3,7 @@
 // comparisons of an experiment group.
 #include "gui/app/Features.h"
 
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/experiment/ExpDoc.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"

@@ -6,7 +6,7 @@
 // start-up steps that belong to the automation server, the data-checking
 // program and the update check call the start-up services
 // (AutomationServices.h).
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/project/VARNODoc.h"
 #include "gui/app/ZuWinApp.h"
 #include "platform/ScopedHook.h"

@@ -6,7 +6,7 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuStdData.h"

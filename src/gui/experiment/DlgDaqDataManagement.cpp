@@ -1,7 +1,7 @@
 #include "gui/experiment/DlgDaqDataManagement.h"
 
 #include "core/channels/DAQConfig.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"

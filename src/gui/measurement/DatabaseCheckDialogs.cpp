@@ -2,7 +2,7 @@
 
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/DaqProject.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/measurement/DatabaseLimitCheck.h"
 #include "core/common/NumberText.h"
 #include "core/projectbase/BaseProject.h"

@@ -1,6 +1,6 @@
 #include "gui/model/ModelImporter.h"
 
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/model/ASEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/project/VARNODoc.h"

@@ -24,7 +24,10 @@ BOOL RunChannelDBCommand(CVARNOProject& root, QWidget* /*parent*/, Qt::KeyboardM
     if (files.isEmpty())
         return FALSE;
     const QString& path = files.first();
-    const BOOL ok = exporting ? root.ExportChannelDB(path) : root.ImportChannelDB(path);
+    // Where the report of a failure went, then whether it was done.
+    const CoreStatus done = exporting ? root.ExportChannelDB(path) : root.ImportChannelDB(path);
+    ShowStatus(done);
+    const BOOL ok = done.ok() ? TRUE : FALSE;
     if (ok && !exporting) {
         if (IProjectDocument* doc = OpenProjectDocument())
             doc->SetModifiedFlag(TRUE);

@@ -212,11 +212,9 @@ BOOL CDlgAssignGlobalNode::LoadNodeTable()
     const QStringList files = Ui().AskFileNames(NodeFilePrompt(true));
     if (files.isEmpty())
         return FALSE;
-    try {
-        QString header;
-        m_map.ReadFile(files.first(), header);
-    } catch (const CException&) {
-        AfxMessageBox(Failed, MB_OK | MB_ICONEXCLAMATION);
+    QString header;
+    if (const CoreStatus read = m_map.ReadFile(files.first(), header); !read.ok()) {
+        ShowStatus(read, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     TakeMap();

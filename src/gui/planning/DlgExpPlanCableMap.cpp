@@ -1,6 +1,6 @@
 #include "gui/planning/DlgExpPlanCableMap.h"
 
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/planning/CableMap.h"
 #include "core/planning/TLXSensorMap.h"
 #include "core/project/VARNOProject.h"

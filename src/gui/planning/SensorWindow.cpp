@@ -2,7 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/channels/SensorProject.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/common/ObjectFiles.h"
 #include "core/elements/ElementKinds.h"
 #include "core/elements/ZuStdData.h"

@@ -1,7 +1,7 @@
 #include "gui/ui/DlgSelectSubsystemPair.h"
 
 #include "core/bands/GfxUtil.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/ElementKinds.h"
 #include "core/elements/ZuData.h"
 #include "core/model/ASEAModelData.h"

@@ -122,11 +122,11 @@ TEST(ConfigReader, MismatchingBoardNameIsShownForEachChannel)
     setup.units[0].wrongBoardName = true;
     sim.Configure(setup);
     CTLXDAQInterface unit;
-    ASSERT_EQ(unit.Open(), 1);  // the verification does not change the outcome
+    const CoreStatus opened = unit.OpenUnit();
+    ASSERT_TRUE(opened.ok());  // the verification does not change the outcome
     // The open shows nothing: its caller shows what it had to tell.
     EXPECT_TRUE(sim.env().ui().Messages().empty());
-    const std::vector<QString> messages = ToldTexts(unit.TakeOpenMessages());
-    EXPECT_TRUE(ToldTexts(unit.TakeOpenMessages()).empty()) << "taken once";
+    const std::vector<QString> messages = ToldTexts(opened);
     ASSERT_EQ(messages.size(), 8u);
     EXPECT_EQ(messages[0], FormatResString(AcquisitionIds::BoardMismatch, {2}));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("2")));

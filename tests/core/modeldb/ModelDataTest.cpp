@@ -35,7 +35,8 @@ TEST(ModelFile, ExampleModelGivesBandsShellsAndCavity)
 {
     testing_support::TestEnvironment env;
     CModelData model;
-    ASSERT_EQ(model.ReadModelInfo(ExampleModel(), 0), 1) << model.GetLastError().toStdString();
+    const CoreStatus read = model.ReadModelInfo(ExampleModel(), 0);
+    ASSERT_TRUE(read.ok()) << read.Text().toStdString();
     EXPECT_EQ(model.GetKind(), ElementKind::ModelFile);
     EXPECT_EQ(model.GetFileType(), 1);
     EXPECT_EQ(model.GetFileName(), ExampleModel());
@@ -71,7 +72,7 @@ TEST(ModelFile, SubsystemLookupByWaveNameOnlyWithFlagAndWarnsWhenAsked)
 {
     testing_support::TestEnvironment env;
     CModelData model;
-    ASSERT_EQ(model.ReadModelInfo(ExampleModel(), 0), 1);
+    ASSERT_TRUE(model.ReadModelInfo(ExampleModel(), 0).ok());
     EXPECT_EQ(model.GetSubsystem(QStringLiteral("Dash Panel-F"), FALSE, FALSE), nullptr);
     EXPECT_NE(model.GetSubsystem(QStringLiteral("Dash Panel-F"), FALSE, TRUE), nullptr);
     EXPECT_NE(model.GetSubsystem(QStringLiteral("Cabin-"), FALSE, TRUE), nullptr);
@@ -81,48 +82,61 @@ TEST(ModelFile, SubsystemLookupByWaveNameOnlyWithFlagAndWarnsWhenAsked)
     EXPECT_TRUE(env.ui().Calls()[0].text.contains(QStringLiteral("Roof")));
 }
 
-TEST(ModelFile, RefusedFilesKeepWhatWasHeld)
+TEST(ModelFile, RefusedFilesKeepWhatWasHeldAndTellWhy)
 {
     testing_support::TestEnvironment env;
     struct Case {
         const char* what;
         const char* text;
+        UINT why;
     };
     const Case cases[] = {
-        {"newer version", R"(<VarnoModel version="2"><Bands type="0" start="100" end="160"/></VarnoModel>)"},
-        {"no version", R"(<VarnoModel><Bands type="0" start="100" end="160"/></VarnoModel>)"},
-        {"other root", R"(<Model version="1"><Bands type="0" start="100" end="160"/></Model>)"},
-        {"no bands", R"(<VarnoModel version="1"><Subsystems/></VarnoModel>)"},
-        {"bad number", R"(<VarnoModel version="1"><Bands type="0" start="x" end="160"/></VarnoModel>)"},
+        {"newer version", R"(<VarnoModel version="2"><Bands type="0" start="100" end="160"/></VarnoModel>)", ModelDbIds::ModelFileVersion},
+        {"no version", R"(<VarnoModel><Bands type="0" start="100" end="160"/></VarnoModel>)", ModelDbIds::ModelFileVersion},
+        {"other root", R"(<Model version="1"><Bands type="0" start="100" end="160"/></Model>)", ModelDbIds::NotAModelFile},
+        {"no bands", R"(<VarnoModel version="1"><Subsystems/></VarnoModel>)", ModelDbIds::NoBandSet},
+        {"bad number", R"(<VarnoModel version="1"><Bands type="0" start="x" end="160"/></VarnoModel>)", ModelDbIds::BadBandSet},
         {"name twice",
          R"(<VarnoModel version="1"><Bands type="0" start="100" end="160"/><Subsystems>)"
-         R"(<Shell name="A" type="FP"/><Shell name="A" type="FP"/></Subsystems></VarnoModel>)"},
+         R"(<Shell name="A" type="FP"/><Shell name="A" type="FP"/></Subsystems></VarnoModel>)", ModelDbIds::SubsystemNamedTwice},
         {"cavity type on a shell",
          R"(<VarnoModel version="1"><Bands type="0" start="100" end="160"/><Subsystems>)"
-         R"(<Shell name="A" type="CA"/></Subsystems></VarnoModel>)"},
+         R"(<Shell name="A" type="CA"/></Subsystems></VarnoModel>)", ModelDbIds::SubsystemTypeInvalid},
         {"point without z",
          R"(<VarnoModel version="1"><Bands type="0" start="100" end="160"/><Subsystems>)"
-         R"(<Shell name="A" type="FP"><Point x="1" y="2"/></Shell></Subsystems></VarnoModel>)"},
-        {"truncated", R"(<VarnoModel version="1"><Bands type="0" start="100" end="160"/><Subsystems>)"},
+         R"(<Shell name="A" type="FP"><Point x="1" y="2"/></Shell></Subsystems></VarnoModel>)", ModelDbIds::PointNotNumeric},
+        {"truncated", R"(<VarnoModel version="1"><Bands type="0" start="100" end="160"/><Subsystems>)", ModelDbIds::ModelFileMalformed},
     };
     for (const Case& c : cases) {
         CModelData model;
-        ASSERT_EQ(model.ReadModelInfo(ExampleModel(), 0), 1);
+        ASSERT_TRUE(model.ReadModelInfo(ExampleModel(), 0).ok());
         const QString path = WriteFile(env.tempPath(), QStringLiteral("bad.xml"), QByteArray(c.text));
-        EXPECT_EQ(model.ReadModelInfo(path, 0), 0) << c.what;
-        EXPECT_FALSE(model.GetLastError().isEmpty()) << c.what;
+        const CoreStatus read = model.ReadModelInfo(path, 0);
+        EXPECT_FALSE(read.ok()) << c.what;
+        EXPECT_EQ(read.id(), c.why) << c.what;
+        EXPECT_FALSE(read.Text().isEmpty()) << c.what;
         EXPECT_EQ(model.GetSubsystemCount(), 4) << c.what;
         EXPECT_EQ(model.GetFileName(), ExampleModel()) << c.what;
     }
+    // Each refusal that knows its line names it: all of these are on line 1.
+    const CoreStatus twice = CModelData().ReadModelInfo(
+        WriteFile(env.tempPath(), QStringLiteral("twice.xml"), QByteArray(cases[5].text)), 0);
+    ASSERT_EQ(twice.args().size(), 2u);
+    EXPECT_EQ(twice.args()[0], FmtArg(1LL));
+    EXPECT_EQ(twice.args()[1], FmtArg(QStringLiteral("A")));
     CModelData missing;
-    EXPECT_EQ(missing.ReadModelInfo(env.tempPath() + QStringLiteral("/none.xml"), 0), 0);
+    const QString none = env.tempPath() + QStringLiteral("/none.xml");
+    const CoreStatus read = missing.ReadModelInfo(none, 0);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.id(), ModelDbIds::ModelFileNotOpened);
+    EXPECT_TRUE(read.Text().contains(none));
 }
 
 TEST(ModelFile, WrittenFileReadsBackTheSameModel)
 {
     testing_support::TestEnvironment env;
     CModelData model;
-    ASSERT_EQ(model.ReadModelInfo(ExampleModel(), 0), 1);
+    ASSERT_TRUE(model.ReadModelInfo(ExampleModel(), 0).ok());
     auto* dash = static_cast<CModelShell*>(model.GetSubsystem(0));
     dash->SetArea(1.25);
     dash->SetPerimeter(4.5);
@@ -130,7 +144,7 @@ TEST(ModelFile, WrittenFileReadsBackTheSameModel)
     const QString path = env.tempPath() + QStringLiteral("/copy.xml");
     ASSERT_EQ(model.WriteModelInfo(path), 1);
     CModelData copy;
-    ASSERT_EQ(copy.ReadModelInfo(path, 0), 1);
+    ASSERT_TRUE(copy.ReadModelInfo(path, 0).ok());
     EXPECT_EQ(copy.GetSubsystemCount(), 4);
     auto* d2 = dynamic_cast<CModelShell*>(copy.GetSubsystem(0));
     ASSERT_NE(d2, nullptr);
@@ -144,7 +158,7 @@ TEST(ModelArchive, StoredModelReadsBackWithValues)
 {
     testing_support::TestEnvironment env;
     CModelData model;
-    ASSERT_EQ(model.ReadModelInfo(ExampleModel(), 0), 1);
+    ASSERT_TRUE(model.ReadModelInfo(ExampleModel(), 0).ok());
     static_cast<CModelShell*>(model.GetSubsystem(1))->SetArea(0.4);
     auto* cabin = static_cast<CModelCavity*>(model.GetSubsystem(3));
     cabin->m_dVolume = 3.08;

@@ -1547,7 +1547,15 @@ TEST(UFNodeMap, ReadingTheTextFile)
     EXPECT_EQ(unchanged, QStringLiteral("before"));
     EXPECT_EQ(map.GetNodes(), (std::map<int, CUFNode>{{7, CUFNode(7, QStringLiteral("Door"), 0)}}));
 
-    EXPECT_THROW(map.ReadFile(DataPath("missing.txt"), header), CFileException);
+    // A file that cannot be read is named, and the map and header stay.
+    const QString missing = DataPath("missing.txt");
+    const CoreStatus read = map.ReadFile(missing, header);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.id(), UFNodeIds::NodeTableNotRead);
+    EXPECT_TRUE(read.Text().contains(missing));
+    EXPECT_FALSE(read.Detail().isEmpty());
+    EXPECT_EQ(header, QStringLiteral("VARNO 1.0.0"));
+    EXPECT_EQ(map.GetNodes(), (std::map<int, CUFNode>{{7, CUFNode(7, QStringLiteral("Door"), 0)}}));
 }
 
 TEST(UFNodeMap, WritingTheTextFileAndReadingItBack)

@@ -1,5 +1,5 @@
 // The root project's channel database commands: on failure the report is
-// written beside the file and the user is told where it went, or that it
+// written beside the file and the status tells where it went, or that it
 // could not be written.
 #include "ProjectTestSupport.h"
 
@@ -38,21 +38,23 @@ TEST_F(ChannelDBCommands, FailedImportWritesTheReportBesideTheFile)
 {
     // Without a model project no subsystem is known.
     const QString path = Write("db.txt", "Engine\t12\t1\tACC1\n");
-    EXPECT_FALSE(root.ImportChannelDB(path));
+    const CoreStatus imported = root.ImportChannelDB(path);
+    EXPECT_FALSE(imported.ok());
     const QString report = path + QStringLiteral(".err.txt");
     EXPECT_EQ(ReadAll(report), "### SUBSYSTEM NOT FOUND ###\r\n[Subsystem]\t[OMRA SN]\t[OMRA CH]\t[Sensor ID]\r\nEngine\r\n\r\n");
-    ASSERT_EQ(env.ui().Calls().size(), 1u);
-    EXPECT_EQ(env.ui().Calls()[0].text, FormatResString(CVARNOProject::kChannelReportWritten, {report}));
-    EXPECT_TRUE(env.ui().Calls()[0].text.contains(report));
+    EXPECT_TRUE(env.ui().Calls().empty()) << "the caller shows the status";
+    EXPECT_EQ(imported.Text(), FormatResString(CVARNOProject::kChannelReportWritten, {report}));
+    EXPECT_TRUE(imported.Text().contains(report));
+    EXPECT_EQ(imported.BoxType(), static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
     EXPECT_EQ(root.GetOmraChDB()->GetItemList()->GetSize(), 0);
 }
 
 TEST_F(ChannelDBCommands, SuccessfulImportAndExportSayNothing)
 {
-    EXPECT_TRUE(root.ImportChannelDB(Write("comments.txt", "#@Title\n# nothing else\n")));
+    EXPECT_TRUE(root.ImportChannelDB(Write("comments.txt", "#@Title\n# nothing else\n")).ok());
     const QString out = Path("out.txt");
     CScopedHook clock = InstallHook(SetTextHeaderClock, [] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5, 41)); });
-    EXPECT_TRUE(root.ExportChannelDB(out));
+    EXPECT_TRUE(root.ExportChannelDB(out).ok());
     clock.Restore();
     EXPECT_TRUE(env.ui().Calls().empty());
     // The dated header of the program's text exports: time of writing,
@@ -66,9 +68,9 @@ TEST_F(ChannelDBCommands, SuccessfulImportAndExportSayNothing)
 TEST_F(ChannelDBCommands, ReportThatCannotBeWrittenIsNamed)
 {
     const QString out = Path("no/such/folder/out.txt");
-    EXPECT_FALSE(root.ExportChannelDB(out));
-    ASSERT_EQ(env.ui().Calls().size(), 1u);
-    EXPECT_EQ(env.ui().Calls()[0].text,
+    const CoreStatus exported = root.ExportChannelDB(out);
+    EXPECT_FALSE(exported.ok());
+    EXPECT_EQ(exported.Text(),
               FormatResString(CVARNOProject::kChannelReportNotWritten, {out + QStringLiteral(".err.txt")}));
 }
 

@@ -215,9 +215,9 @@ TEST(DemoProjectFile, ChannelDatabaseFollowsTwoChannelUnitsAndRoundTrips)
     CScopedHook clock = InstallHook(SetTextHeaderClock, [] { return QDateTime(QDate(2026, 3, 1), QTime(8, 0)); });
     const QString first = QDir(env.tempPath()).filePath(QStringLiteral("channels.txt"));
     const QString second = QDir(env.tempPath()).filePath(QStringLiteral("channels2.txt"));
-    ASSERT_TRUE(root->ExportChannelDB(first));
-    EXPECT_TRUE(root->ImportChannelDB(first)) << ReadAll(first + QStringLiteral(".err.txt")).toStdString();
-    ASSERT_TRUE(root->ExportChannelDB(second));
+    ASSERT_TRUE(root->ExportChannelDB(first).ok());
+    EXPECT_TRUE(root->ImportChannelDB(first).ok()) << ReadAll(first + QStringLiteral(".err.txt")).toStdString();
+    ASSERT_TRUE(root->ExportChannelDB(second).ok());
     clock.Restore();
     const QByteArray a = ReadAll(first), b = ReadAll(second);
     EXPECT_EQ(a.count('\n'), 10) << "three header lines, the column line and six entries";

@@ -1,6 +1,6 @@
 // The root project: its file block, numbering of child projects, lookups
 // and the announcements of elements to the project window.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/common/OpenProjectProviders.h"
 #include "core/results/ResultEnvironment.h"
 #include "core/results/ResultHooks.h"

@@ -7,7 +7,7 @@
 
 #include "core/acquisition/AcqTestSupport.h"
 #include "core/acquisition/MultiTLXInterface.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/MTreeCtrl.h"
 #include "core/acquisition/SimTlxUnit.h"
 #include "core/experiment/ExpDataComp.h"

@@ -8,7 +8,7 @@
 #include "core/acquisition/AcqTestSupport.h"
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/analysis/AnalysisProject.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "core/elements/ElementKinds.h"
 #include "core/experiment/ExpDoc.h"
 #include "core/measurement/DaqExpGroups.h"

@@ -70,7 +70,7 @@ class ModelWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(model.ReadModelInfo(kModel, 0), 1);
+        ASSERT_TRUE(model.ReadModelInfo(kModel, 0).ok());
         area.resize(1000, 700);
         area.show();
     }
@@ -187,7 +187,7 @@ TEST_F(ModelWindow, OneWindowAtATimeAndItClosesWithItsModel)
 
     // The model goes: its window closes at once and is found no more.
     auto* other = new CModelData;
-    ASSERT_EQ(other->ReadModelInfo(kModel, 0), 1);
+    ASSERT_TRUE(other->ReadModelInfo(kModel, 0).ok());
     QPointer<C3DWorkSheet> third = Open(C3DModelTemplate::kModelView2Id, other);
     ASSERT_TRUE(third);
     delete other;

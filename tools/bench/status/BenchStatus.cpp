@@ -15,7 +15,7 @@
 #include "core/acquisition/TlxConfigReader.h"
 #include "core/acquisition/TlxDriver.h"
 #include "core/channels/TlxConfig.h"
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "BenchRatio.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // The status a core operation gives its caller, and how the caller shows it.
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
 

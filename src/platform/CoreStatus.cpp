@@ -1,4 +1,4 @@
-#include "core/common/CoreStatus.h"
+#include "platform/CoreStatus.h"
 
 #include "platform/Resources.h"
 
