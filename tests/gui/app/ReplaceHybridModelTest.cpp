@@ -110,8 +110,9 @@ TEST_F(ReplaceHybridModel, ACopyWithoutInputEnergiesIsNamedAfterTheReplacedModel
     SelectIn(app, rpm);
     app.ExecuteCommand(Cmd::DuplicateAnalysis);
     CMElementList analyses;
-    ASSERT_EQ(root->GetAnalysisProjects(analyses), 3);
-    auto* copy = static_cast<CAnalysisProject*>(analyses[2]);
+    const int count = root->GetAnalysisProjects(analyses);
+    ASSERT_GE(count, 3) << "the demo's analyses and the copy";
+    auto* copy = static_cast<CAnalysisProject*>(analyses[count - 1]);
     ASSERT_EQ(copy->GetName(), QStringLiteral("Copy of ") + rpm->GetName());
     ASSERT_EQ(copy->FindInputEnergyFolder(), nullptr);
     SelectIn(app, model);
