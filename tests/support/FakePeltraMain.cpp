@@ -1,19 +1,21 @@
 // A stand-in PELTRA on the session bus for walking the model import in the
 // running program by hand:
 //
-//     fake_peltra [model file [model data text]]
+//     fake_peltra [model file [model data text [hybrid model names]]]
 //
 // serves "PELTRA.Application" until it is ended. Any existing file opens as
 // a PELTRA project with a history, one analytical model (the model file and
-// the ".dat" beside it; default the small car model of tests/data) and two
-// hybrid models, which export the model data text (default: one written
-// from the model file, as the demo project writes its own).
+// the ".dat" beside it; default the small car model of tests/data) and the
+// hybrid models (names separated by commas, an empty text for none;
+// default two), which export the model data text (default: one written
+// from the model file, as the demo project writes its own; "-" for it).
 #include "core/project/DemoProjectMaker.h"
 #include "support/FakePeltra.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -24,7 +26,9 @@ int main(int argc, char** argv)
     auto state = std::make_shared<testing_support::FakePeltraState>();
     state->modelSource = args.size() > 1 ? args[1] : testing_support::TestDataPath("/models/small_car.xml");
     QTemporaryDir work;
-    if (args.size() > 2) {
+    if (args.size() > 3)
+        state->hybridNames = args[3].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (args.size() > 2 && args[2] != QStringLiteral("-")) {
         state->hybridSource = args[2];
     } else {
         state->hybridSource = work.filePath(QStringLiteral("hybrid.txt"));
@@ -40,5 +44,15 @@ int main(int argc, char** argv)
     }
     std::printf("fake_peltra: serving %s\n", CPeltraConnection::kProgId);
     std::fflush(stdout);
+    // Every call PELTRA is asked, one line each, as it comes.
+    QTimer calls;
+    qsizetype printed = 0;
+    QObject::connect(&calls, &QTimer::timeout, [&] {
+        const QStringList log = state->Calls();
+        for (; printed < log.size(); ++printed)
+            std::printf("fake_peltra: %s\n", qPrintable(log[printed]));
+        std::fflush(stdout);
+    });
+    calls.start(100);
     return app.exec();
 }

@@ -451,7 +451,7 @@ BOOL CVARNOProject::CreateGlobalClfs()
     return model && model->CreateGlobalClfs(m_strTargetSubsystem, &m_sourceSubsystems) ? TRUE : FALSE;
 }
 
-BOOL CVARNOProject::RecalculateInputPowers()
+BOOL CVARNOProject::RecalculateInputPowers(QStringList* notIdentified)
 {
     CMElementList projects;
     if (GetAnalysisProjects(projects) == 0)
@@ -470,6 +470,8 @@ BOOL CVARNOProject::RecalculateInputPowers()
         }
         if (!project->CalcInputPower(nullptr, 1, revise)) {
             AfxMessageBox(FormatResString(ProjectIds::InputPowersFailed, {project->GetName()}), MB_OK);
+            if (notIdentified)
+                notIdentified->append(project->GetName());
             result = FALSE;
         }
     }

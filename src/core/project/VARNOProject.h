@@ -14,6 +14,7 @@
 #include "platform/Object.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -162,8 +163,9 @@ public:
     // the powers are revised when the revision option (string 6318) is on
     // and the user agrees (question 6192). A project whose identification
     // fails is named in message 7122 and makes the answer FALSE; the others
-    // still go on. TRUE without analysis projects.
-    BOOL RecalculateInputPowers();
+    // still go on. TRUE without analysis projects. notIdentified, when
+    // given, receives the names of the projects whose identification failed.
+    BOOL RecalculateInputPowers(QStringList* notIdentified = nullptr);
 
     // Child 0 when it is a model project.
     CModelProject* GetModelProject() const;

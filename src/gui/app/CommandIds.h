@@ -92,6 +92,7 @@ constexpr UINT Failed = 6169;
 constexpr UINT CalcDone = 6170;
 constexpr UINT ReplacedHybrid = 6254;
 constexpr UINT ReplaceHybridQuestion = 6273; // the results that go
+constexpr UINT ReplacedHybridNotIdentified = 7332; // the analysis projects without input powers
 constexpr UINT InputPowerSourcesTitle = 6191;
 constexpr UINT ClfsDone = 6170;
 // DAQ projects.

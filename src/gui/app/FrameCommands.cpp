@@ -303,7 +303,14 @@ void CMainFrame::InstallProjectCommands()
                        if (root()->GetAnalysisProjects(analyses) == 0)
                            return;
                        AfxMessageBox(FrameIds::ReplacedHybrid, MB_OK | MB_ICONINFORMATION);
-                       AfxMessageBox(root()->RecalculateInputPowers() ? FrameIds::Done : FrameIds::Failed, MB_OK | MB_ICONINFORMATION);
+                       // The model stays replaced whatever the identification gives:
+                       // the last word names the analyses left without input powers.
+                       QStringList notIdentified;
+                       if (root()->RecalculateInputPowers(&notIdentified))
+                           AfxMessageBox(FrameIds::Done, MB_OK | MB_ICONINFORMATION);
+                       else
+                           AfxMessageBox(FormatResString(FrameIds::ReplacedHybridNotIdentified, {notIdentified.join(QLatin1Char('\n'))}),
+                                         MB_OK | MB_ICONWARNING);
                    });
     AddCommandRule(c, Cmd::ChannelDatabase, [root] { return root() && root()->GetSensorProject(); },
                    [this] { feature::ChannelDatabase(*m_app, this); });

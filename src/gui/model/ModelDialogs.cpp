@@ -29,6 +29,8 @@ constexpr UINT kImportCaption = 20909;
 constexpr UINT kPeltraFileLabel = 20910;
 constexpr UINT kHybridModelsLabel = 20911;
 constexpr UINT kCheckLabel = 20919;
+constexpr UINT kChooseHybridModel = 7330;
+constexpr UINT kNoHybridModel = 7331; // the PELTRA project file
 // The browse buttons' folder icon.
 constexpr UINT kBrowseIcon = 5026;
 
@@ -198,6 +200,7 @@ bool CDlgImportHSEAModel::Connect()
 
 bool CDlgImportHSEAModel::ConnectProject()
 {
+    m_connectTried = true;
     m_list->clear();
     m_project.reset();
     m_history.reset();
@@ -222,21 +225,23 @@ void CDlgImportHSEAModel::FillModelList()
     }
 }
 
+void CDlgImportHSEAModel::ConnectOnce()
+{
+    if (m_connectTried)
+        return;
+    CWaitCursor wait;
+    Connect();
+}
+
 int CDlgImportHSEAModel::exec()
 {
-    {
-        CWaitCursor wait;
-        Connect();
-    }
+    ConnectOnce();
     return QDialog::exec();
 }
 
 int CDlgImportHSEAModel::Run()
 {
-    {
-        CWaitCursor wait;
-        Connect();
-    }
+    ConnectOnce();
     return RunDialog(*this);
 }
 
@@ -288,6 +293,15 @@ bool CDlgImportHSEAModel::ConnectAndExportASEAModel()
 
 void CDlgImportHSEAModel::accept()
 {
+    // A flow that reads a hybrid model says which is missing before
+    // anything is exported; an unconnected dialog fails below as before.
+    if (m_project && m_hybridRequired && !HybridChosen()) {
+        if (m_list->count() == 0)
+            AfxMessageBox(FormatResString(kNoHybridModel, {m_projectFilePath}), MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxMessageBox(ResString(kChooseHybridModel), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     bool ok = false;
     {
         CWaitCursor wait;

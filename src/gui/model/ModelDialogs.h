@@ -80,6 +80,9 @@ public:
     ~CDlgImportHSEAModel() override;
 
     void SetProjectFilePath(const QString& path);
+    // Whether OK needs a chosen hybrid model (the flows that read one):
+    // without one OK says what is missing and the dialog stays open.
+    void SetHybridRequired(bool required) { m_hybridRequired = required; }
     // Connects and fills the model list; false when PELTRA cannot be reached.
     // The history of the PELTRA project is kept as the history element.
     bool Connect();
@@ -98,6 +101,8 @@ public:
     CProjectHistory* GetHistoryElement() const { return m_history.get(); }
     std::unique_ptr<CProjectHistory> TakeHistoryElement() { return std::move(m_history); }
 
+    // Both connect first unless this dialog has tried already: a dialog
+    // opens the project in PELTRA once, however it is run.
     int exec() override;
     // Connects and runs the dialog through the dialog runner.
     int Run();
@@ -106,6 +111,8 @@ public:
 private:
     // Opens the project through the connector and takes its history.
     bool ConnectProject();
+    // Connect under the wait cursor, unless this dialog has tried already.
+    void ConnectOnce();
     void FillModelList();
     bool ExportASEAModel();
     bool ExportHSEAModel(int index);
@@ -115,6 +122,8 @@ private:
     QString m_modelFilePath;
     QString m_textFilePath;
     bool m_hybridExported = false;
+    bool m_hybridRequired = false;
+    bool m_connectTried = false;
     std::unique_ptr<IPeltraProject> m_project;
     std::unique_ptr<CProjectHistory> m_history;
     QLineEdit* m_pathEdit;

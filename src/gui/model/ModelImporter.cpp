@@ -78,12 +78,14 @@ int CModelImporter::ImportModelFromPeltra()
     }
     CDlgImportHSEAModel dlg(WorkFolder());
     dlg.SetProjectFilePath(project);
+    // A project is made of both models: OK waits for a hybrid model.
+    dlg.SetHybridRequired(true);
     if (dlg.Run() != QDialog::Accepted)
         return 0;
     m_modelFilePath = dlg.GetModelFilePath();
     m_textFilePath = dlg.GetTextFilePath();
     // A chosen hybrid model that could not be written is reported.
-    if (dlg.HybridChosen() && !dlg.HybridExported()) {
+    if (!dlg.HybridExported()) {
         AfxMessageBox(PeltraComError(), MB_OK);
         return 0;
     }
@@ -178,6 +180,7 @@ CMElement* CModelImporter::ImportASEAModel()
 CZuData* CModelImporter::ImportHSEAModel()
 {
     return ImportModelData({[](CDlgImportHSEAModel& dlg) {
+                                dlg.SetHybridRequired(true);
                                 if (dlg.Run() != QDialog::Accepted)
                                     return false;
                                 if (!dlg.HybridExported()) {

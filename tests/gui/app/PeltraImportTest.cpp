@@ -20,11 +20,15 @@
 #include "gui/project/DlgProjectHistory.h"
 #include "support/FakePeltra.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -188,6 +192,69 @@ TEST_F(PeltraImport, ANewProjectTakesBothModelsAndPeltrasHistoryAndLeavesNoTempo
                                         QStringLiteral("  body.tra [Body in white]")}));
 }
 
+// Answers the modal dialogs the program shows with exec(), as a user
+// would, while it waits in them: the new project "Engine" in folder, the
+// source PELTRA, and in the export dialog hybrid model row 1 and OK. It
+// records how many models the export dialog listed when it was shown.
+class ModalDialogUser {
+public:
+    explicit ModalDialogUser(const QString& folder) : m_folder(folder)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { AnswerShownDialog(); });
+        m_timer.start(20);
+    }
+    int exportDialogsShown = 0;
+    int listedWhenShown = -1;
+
+private:
+    void AnswerShownDialog()
+    {
+        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible())
+            return;
+        if (auto* p = dynamic_cast<CDlgNewProject*>(shown)) {
+            p->SetParentFolder(m_folder + QStringLiteral("/"));
+            p->SetProjectName(QStringLiteral("Engine"));
+        } else if (auto* m = dynamic_cast<CDlgNewModel*>(shown)) {
+            m->SetChoice(0);
+        } else if (auto* e = dynamic_cast<CDlgImportHSEAModel*>(shown)) {
+            ++exportDialogsShown;
+            listedWhenShown = e->ModelList()->count();
+            e->ModelList()->setCurrentRow(1);
+        } else {
+            shown->reject();
+            return;
+        }
+        // OK as the user clicks it.
+        for (QDialogButtonBox* box : shown->findChildren<QDialogButtonBox*>())
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+                return ok->click();
+        shown->accept();
+    }
+    QString m_folder;
+    QTimer m_timer;
+};
+
+// The program's own road, without a dialog runner: the export dialog is
+// shown with exec() and opens the project in PELTRA once, and closes it once.
+TEST_F(PeltraImport, TheShownExportDialogOpensThePeltraProjectOnce)
+{
+    peltra.Start();
+    const CScopedHook noRunner = InstallHook(SetDialogRunner, DialogRunner());
+    env.ui().QueueFiles({peltra.projectFile});
+    ModalDialogUser user(env.tempPath());
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
+
+    EXPECT_EQ(user.exportDialogsShown, 1);
+    EXPECT_EQ(user.listedWhenShown, 2) << "connected before it showed";
+    const QStringList calls = peltra.state->Calls();
+    EXPECT_EQ(calls.filter(QStringLiteral("OpenProjectFile")), QStringList{QStringLiteral("OpenProjectFile engine.ppj")});
+    EXPECT_EQ(peltra.state->closeCalls.load(), 1);
+    EXPECT_EQ(calls.filter(QStringLiteral("ExportData")).size(), 2) << calls.join(QLatin1Char(',')).toStdString();
+    ASSERT_NE(app.GetRootProject()->GetModelProject(), nullptr);
+    EXPECT_NE(app.GetRootProject()->GetModelProject()->GetHSEAModelData(), nullptr);
+}
+
 struct FileTypeCase {
     int type;
     const char* suffix; // empty: the export fails
@@ -294,6 +361,41 @@ protected:
     CVARNODoc doc;
     CModelProject* model = nullptr;
 };
+
+// The new project and the new hybrid model need a hybrid model: OK
+// without one says what is missing and leaves the dialog open; nothing is
+// exported and the user cancels.
+TEST_F(PeltraFlows, OkWithoutAHybridModelSaysWhatIsMissing)
+{
+    const struct {
+        const char* name;
+        QStringList models;
+        QString message;
+    } cases[] = {
+        {"none chosen", {QStringLiteral("Hybrid A"), QStringLiteral("Hybrid B")}, QStringLiteral("Choose a hybrid SEA model in the list.")},
+        {"none listed", {}, QStringLiteral("The PELTRA project %1 holds no hybrid SEA model.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peltra.state->hybridNames = c.models;
+        peltra.Start();
+        const QString message = QString(c.message).arg(peltra.projectFile);
+        for (const Flow& f : {Flows()[0], Flows()[2]}) {
+            SCOPED_TRACE(f.name);
+            env.ui().Clear();
+            env.ui().QueueFiles({peltra.projectFile});
+            const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), -1));
+            CModelImporter importer(&doc);
+            EXPECT_FALSE(f.run(importer));
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{message});
+            EXPECT_EQ(doc.GetProjectHistory()->GetChildCount(), 0);
+        }
+        EXPECT_TRUE(peltra.state->Exported().isEmpty());
+        EXPECT_EQ(model->GetChildCount(), 0);
+        EXPECT_EQ(doc.GetProject()->GetProjectCount(), 1) << "no second model project";
+        peltra.fake.reset();
+    }
+}
 
 TEST_F(PeltraFlows, WithoutPeltraOnTheBusEveryFlowEndsInTheComErrorWithoutWaiting)
 {

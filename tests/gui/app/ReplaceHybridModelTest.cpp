@@ -102,6 +102,40 @@ TEST_F(ReplaceHybridModel, YesReplacesTheModelAndRecalculatesTheInputPowers)
     EXPECT_TRUE(doc->IsModified());
 }
 
+// A copy of an analysis has no input energies to identify its powers
+// from: the model is still replaced, the others are identified again, and
+// the last word says so and names the copy instead of calling it all failed.
+TEST_F(ReplaceHybridModel, ACopyWithoutInputEnergiesIsNamedAfterTheReplacedModel)
+{
+    SelectIn(app, rpm);
+    app.ExecuteCommand(Cmd::DuplicateAnalysis);
+    CMElementList analyses;
+    const int count = root->GetAnalysisProjects(analyses);
+    ASSERT_GE(count, 3) << "the demo's analyses and the copy";
+    auto* copy = static_cast<CAnalysisProject*>(analyses[count - 1]);
+    ASSERT_EQ(copy->GetName(), QStringLiteral("Copy of ") + rpm->GetName());
+    ASSERT_EQ(copy->FindInputEnergyFolder(), nullptr);
+    SelectIn(app, model);
+    doc->SetModifiedFlag(FALSE);
+    env.ui().Clear();
+
+    env.ui().QueueAnswer(IDYES);
+    Run();
+    EXPECT_NE(model->GetHSEAModelData(), hybrid) << "replaced";
+    EXPECT_NE(rpm->FindInputPowerFolder(), nullptr) << "identified again";
+    EXPECT_NE(ot->FindInputPowerFolder(), nullptr) << "identified again";
+    EXPECT_EQ(copy->FindInputPowerFolder(), nullptr);
+    EXPECT_TRUE(doc->IsModified());
+    const std::vector<QString> messages = env.ui().Messages();
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[1], ResString(FrameIds::ReplacedHybrid));
+    EXPECT_EQ(messages[2], QStringLiteral("The input powers of Copy of %1 could not be identified.").arg(rpm->GetName()));
+    EXPECT_EQ(messages[3], QStringLiteral("The hybrid SEA model was replaced, but the input powers of these analysis projects "
+                                          "could not be identified; run their input identification again:\nCopy of %1")
+                               .arg(rpm->GetName()));
+    EXPECT_EQ(env.ui().Calls().back().type & 0xF0u, static_cast<UINT>(MB_ICONWARNING));
+}
+
 TEST_F(ReplaceHybridModel, AnalysesWithoutResultsAreNotAsked)
 {
     CMElementList analyses;
