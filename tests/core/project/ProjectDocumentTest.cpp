@@ -393,7 +393,7 @@ TEST_F(ProjectDocument, AFileOfAReadableVersionOpensWhateverItsHeaderSays)
         ASSERT_TRUE(bytes.startsWith(own));
         bytes.replace(0, own.size(), QByteArray(1, static_cast<char>(c.header.size())) + c.header);
         env.ui().Clear();
-        SetOpenProjectDocument(nullptr);
+        const CScopedHook noDocument = InstallHook(SetOpenProjectDocument, nullptr);
         const QString path = Path("language.vrn");
         WriteFile(path, bytes);
 

@@ -400,12 +400,12 @@ TEST_F(DaqDbCheckOk, TheLastWordSaysHowTheCheckEnded)
         CancellingWait wait;
         const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
         // The limit only stops a broken test; the cancel ends the wait.
-        CDispatch::SetCallTimeout(120000);
+        CScopedHook limit = InstallHook(&CDispatch::SetCallTimeout, 120000);
         state->hangOnLimits = true;
         env.ui().Clear();
         Ok([](CDlgDaqDbCheck&) {});
         state->hangOnLimits = false;
-        CDispatch::SetCallTimeout(0);
+        limit.Restore();
         EXPECT_GE(wait.begun, 1) << "the wait window came up";
         EXPECT_EQ(env.ui().Messages(), std::vector<QString>{cancelled});
     }

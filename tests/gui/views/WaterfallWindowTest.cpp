@@ -472,10 +472,7 @@ TEST_F(WaterfallWindow, RangeDialogsShowTheTextsOfTheBundleInUse)
 {
     auto japanese = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(17));
     ASSERT_TRUE(japanese);
-    struct PutBack {
-        std::unique_ptr<CResourceBundle> bundle;
-        ~PutBack() { SetCurrentBundle(std::move(bundle)); }
-    } putBack{SetCurrentBundle(std::move(japanese))};
+    const CScopedHook bundle = InstallHook(SetCurrentBundle, std::move(japanese));
     auto doc = OctaveDoc();
     const auto label = [](QWidget* field) {
         auto* form = field->parentWidget()->findChild<QFormLayout*>();
