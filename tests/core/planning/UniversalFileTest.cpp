@@ -1552,7 +1552,8 @@ TEST(UFNodeMap, ReadingTheTextFile)
     const CoreStatus read = map.ReadFile(missing, header);
     EXPECT_FALSE(read.ok());
     EXPECT_EQ(read.id(), UFNodeIds::NodeTableNotRead);
-    EXPECT_TRUE(read.Text().contains(missing));
+    ASSERT_EQ(read.args().size(), 1u);
+    EXPECT_EQ(read.args()[0], FmtArg(missing));
     EXPECT_FALSE(read.Detail().isEmpty());
     EXPECT_EQ(header, QStringLiteral("VARNO 1.0.0"));
     EXPECT_EQ(map.GetNodes(), (std::map<int, CUFNode>{{7, CUFNode(7, QStringLiteral("Door"), 0)}}));

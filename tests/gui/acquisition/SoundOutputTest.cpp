@@ -4,6 +4,7 @@
 #include "gui/acquisition/SoundOutput.h"
 #include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,6 +32,8 @@ TEST(SoundOutput, DeviceStreamsTheGeneratorSamples)
 
 TEST(SoundOutput, OpenFollowsTheMachinesOutputDevice)
 {
+    // The message's text comes from the language bundle.
+    testing_support::TestEnvironment env;
     CRecordingUiSink ui;
     const CScopedHook scope = InstallHook(SetUiSink, &ui);
     const CScopedHook soundOutputs =

@@ -16,6 +16,8 @@
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/views/HSEADataWindow.h"
+#include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
 #include "gui/views/ResultViewRouting.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/ResultWindow.h"
@@ -171,16 +173,16 @@ TEST_F(CommandReachability, EveryResultWindowCommandIsOfferedByTheWindowOrTheMai
     };
     for (int i = 0; i < root->GetProjectCount(); ++i)
         collect(root->GetProjectAt(i));
-    // The first element the routing sends to each family; selection
-    // functions go to the switchable-axis view only with its option on.
-    const int swAxis = GetOptionInt(ResultViewOption::kSwAxisView);
-    for (int option : {0, 1}) {
-        WriteOptionInt(ResultViewOption::kSwAxisView, option);
-        for (CMElement* e : all)
-            if (const ResultViewRoute route = RouteResultView(e); !route.docName.isEmpty())
-                examples.emplace(route.docName, e);
+    for (CMElement* e : all) {
+        if (auto* f = dynamic_cast<CZuRpmFunc*>(e); f && f->GetTableFreqCount() > 0)
+            examples.emplace(QStringLiteral("VrnDataView"), e);
+        else if (auto* mv = dynamic_cast<CZuRpmMultiVecFunc*>(e); mv && mv->GetRpmCount() > 0)
+            examples.emplace(QStringLiteral("RMVView"), e);
+        else if (auto* sel = dynamic_cast<CZuRpmSelFunc*>(e); sel && sel->GetRpmCount() > 0 && sel->GetRpmData(0)) {
+            examples.emplace(QStringLiteral("DataView"), e);
+            examples.emplace(QStringLiteral("SwAxisView"), e);
+        }
     }
-    WriteOptionInt(ResultViewOption::kSwAxisView, swAxis);
     ASSERT_EQ(examples.size(), 4u);
     for (const auto& [name, element] : examples) {
         auto* t = dynamic_cast<CResultViewTemplate*>(app.FindViewTemplate(name));

@@ -626,6 +626,8 @@ TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTh
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         acq_test::PumpPending();
     }
+    // Windows closed with the project go at the next turn of the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const std::vector<QString> messages = sim.env().ui().Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], ResString(ExpTemplateIds::StopRecordingQuestion));
