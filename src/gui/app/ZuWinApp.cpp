@@ -272,6 +272,10 @@ BOOL CZuMSDIWinApp::CloseProjectDocument()
         return FALSE;
     t->CloseDocument();
     t->ResetUntitledCount();
+    // The title stops naming the project as soon as it is gone, not when
+    // whatever follows (a new project's questions) has ended.
+    if (m_pMainWnd)
+        m_pMainWnd->UpdateFrameTitle();
     return TRUE;
 }
 

@@ -60,7 +60,7 @@ protected:
         kModel = WriteModel(env.tempPath() + QStringLiteral("/model"));
         ASSERT_TRUE(app.InitInstance(QStringList()));
         // The model data of the example, as the demo makes it.
-        const QString demo = MakeDemoProject(env.tempPath() + QStringLiteral("/demo"), kModel);
+        demo = MakeDemoProject(env.tempPath() + QStringLiteral("/demo"), kModel);
         ASSERT_FALSE(demo.isEmpty());
         dataFile = QFileInfo(demo).dir().filePath(QStringLiteral("Demo_model.txt"));
         env.ui().Clear();
@@ -93,6 +93,7 @@ protected:
     CVARNOApp app;
     QString kModel;
     QString dataFile;
+    QString demo;
 };
 
 TEST_F(NewProject, FromAModelFileMakesTheModelProjectTab)
@@ -155,6 +156,37 @@ TEST_F(NewProject, CancelledModelFileMakesNothing)
     EXPECT_EQ(GetOpenProjectDocument(), nullptr);
     EXPECT_EQ(app.GetMainFrame()->ProjectWindow()->GetTabCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(env.tempPath() + QStringLiteral("/Engine/Engine.vrn")));
+}
+
+TEST_F(NewProject, TheTitleStopsNamingTheClosedProjectWhileTheNewOneIsAskedFor)
+{
+    ASSERT_NE(app.OpenDocumentFile(demo), nullptr);
+    const QString demoName = QFileInfo(demo).fileName();
+    ASSERT_TRUE(app.GetMainFrame()->windowTitle().startsWith(demoName + QStringLiteral(" - ")));
+    const QString refused = env.tempPath() + QStringLiteral("/refused.xml");
+    {
+        QFile f(refused);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a model");
+    }
+    // The titles shown while the new project's dialogs are open.
+    QStringList titles;
+    const DialogRunner answers = Answers(QStringLiteral("Engine"));
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+        titles << app.GetMainFrame()->windowTitle();
+        if (auto* i = dynamic_cast<CModelInformationDlg*>(&d)) {
+            i->SetModelFilePath(refused);
+            return int(QDialog::Accepted);
+        }
+        return answers(d);
+    });
+    EXPECT_TRUE(app.ExecuteCommand(Cmd::ProjectNew));
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(env.ui().Messages().back(), QStringLiteral("No project was made."));
+    ASSERT_FALSE(titles.isEmpty());
+    for (const QString& title : titles)
+        EXPECT_FALSE(title.contains(demoName)) << title.toStdString();
+    EXPECT_FALSE(app.GetMainFrame()->windowTitle().contains(demoName));
 }
 
 // Every element under the element and its descendants.
