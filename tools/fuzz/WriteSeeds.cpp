@@ -442,7 +442,7 @@ void Plans()
     const QString folder = fuzz::Folder() + QStringLiteral("/plans");
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/plans.xlsx");
-    if (!CExpPlanIO(root).Export(path)) {
+    if (!CExpPlanIO(root).Export(path).ok()) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return;
     }

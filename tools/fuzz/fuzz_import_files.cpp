@@ -56,8 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: {
         const QString path = fuzz::WriteFile(QStringLiteral("plans.xlsx"), data + 1, size - 1);
         const int before = root.GetSensorMapList()->GetCount();
-        QString error;
-        if (!CExpPlanIO(root).Import(path, &error) && root.GetSensorMapList()->GetCount() != before)
+        const CoreStatus read = CExpPlanIO(root).Import(path);
+        fuzz::Tell(read);
+        if (!read.ok() && root.GetSensorMapList()->GetCount() != before)
             __builtin_trap(); // a refused import changes nothing
         break;
     }

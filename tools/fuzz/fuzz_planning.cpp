@@ -84,13 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 'P': {
         WorkbookReadLimits limits;
         try {
-            CExpPlanIO(root).ImportWorkbook(ReadXlsxData(rest, QStringLiteral("fuzz.xlsx"), limits));
+            fuzz::Tell(CExpPlanIO(root).ImportWorkbook(ReadXlsxData(rest, QStringLiteral("fuzz.xlsx"), limits)));
         } catch (const CWorkbookException&) {
         }
         break;
     }
     case 'W':
-        CExpPlanIO(root).ImportWorkbook(LaidOut(rest));
+        fuzz::Tell(CExpPlanIO(root).ImportWorkbook(LaidOut(rest)));
         break;
     default:
         break;

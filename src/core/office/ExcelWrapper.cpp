@@ -46,10 +46,13 @@ BOOL CExcelWrapper::Open(const QString& path)
             *book = ReadWorkbookFile(path);
         } catch (const CWorkbookException& e) {
             m_lastError = e.Message();
+            m_lastReason = e.GetReason();
             return FALSE;
         }
         if (book->sheets.empty()) {
-            m_lastError = CWorkbookException(path, QStringLiteral("it has no worksheet")).Message();
+            const CWorkbookException e(path, QStringLiteral("it has no worksheet"));
+            m_lastError = e.Message();
+            m_lastReason = e.GetReason();
             return FALSE;
         }
     }
@@ -57,6 +60,7 @@ BOOL CExcelWrapper::Open(const QString& path)
     m_current = 0;
     m_fullName = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     m_lastError.clear();
+    m_lastReason.clear();
     return TRUE;
 }
 
@@ -78,11 +82,13 @@ BOOL CExcelWrapper::SaveAs(const QString& path, int format)
         return FALSE;
     if (format != kFormatWorkbookNormal && format != kFormatExcel8 && format != kFormatOpenXml) {
         m_lastError = QStringLiteral("The file format %1 cannot be written.").arg(format);
+        m_lastReason = m_lastError;
         return FALSE;
     }
     QString target = path.isEmpty() ? m_fullName : path;
     if (target.isEmpty()) {
         m_lastError = QStringLiteral("The new workbook has no file name yet.");
+        m_lastReason = m_lastError;
         return FALSE;
     }
     // Old .xls workbooks are read but written as .xlsx.
@@ -92,10 +98,12 @@ BOOL CExcelWrapper::SaveAs(const QString& path, int format)
         WriteXlsxFile(*m_book, target);
     } catch (const CWorkbookException& e) {
         m_lastError = e.Message();
+        m_lastReason = e.GetReason();
         return FALSE;
     }
     m_fullName = QFileInfo(target).absoluteFilePath();
     m_lastError.clear();
+    m_lastReason.clear();
     return TRUE;
 }
 

@@ -59,8 +59,10 @@ public:
     BOOL KillProcess();
     // The workbook's file path (empty for a new, unsaved workbook).
     QString GetFullName() const;
-    // Why the last Open or SaveAs failed.
+    // Why the last Open or SaveAs failed: the whole sentence, naming the
+    // file, and the reason alone (for a message that names the file itself).
     const QString& GetLastError() const { return m_lastError; }
+    const QString& GetLastReason() const { return m_lastReason; }
 
     // Sheets.
     int GetSheetCount() const;
@@ -108,6 +110,7 @@ private:
     int m_current = -1; // index of the current sheet
     QString m_fullName;
     QString m_lastError;
+    QString m_lastReason;
 };
 
 // TRUE when the path's extension, lower-cased, is ".xlsx" or ".xls".

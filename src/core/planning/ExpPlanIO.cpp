@@ -42,9 +42,9 @@ QString Dec(int n)
     return QString::number(n);
 }
 
-QString NotFound(const QString& sheet)
+CoreStatus NotFound(const QString& sheet)
 {
-    return Sprintf(QString::fromLatin1(CExpPlanIO::kSheetNotFound), {sheet});
+    return CoreStatus::Failed(PlanningIds::SheetNotFound, {sheet});
 }
 
 QString SlotLabel(int slot)
@@ -117,7 +117,7 @@ QStringList CExpPlanIO::PlanSheetNames(const QStringList& planNames, const QStri
     return names;
 }
 
-BOOL CExpPlanIO::Export(const QString& path, QString* error)
+CoreStatus CExpPlanIO::Export(const QString& path)
 {
     CExcelWrapper excel;
     excel.Create(TRUE);
@@ -204,52 +204,41 @@ BOOL CExpPlanIO::Export(const QString& path, QString* error)
         }
     }
 
-    if (!excel.SaveAs(path, CExcelWrapper::kFormatWorkbookNormal)) {
-        if (error)
-            *error = excel.GetLastError();
-        return FALSE;
-    }
-    return TRUE;
+    if (!excel.SaveAs(path, CExcelWrapper::kFormatWorkbookNormal))
+        return CoreStatus::Failed(PlanningIds::WorkbookNotWritten, {path}).WithDetail(excel.GetLastReason());
+    return {};
 }
 
-BOOL CExpPlanIO::Import(const QString& path, QString* error)
+CoreStatus CExpPlanIO::Import(const QString& path)
 {
     CExcelWrapper excel;
     excel.Create(FALSE);
-    if (!excel.Open(path) || !excel.GetWorkbook()) {
-        if (error)
-            *error = excel.GetLastError();
-        return FALSE;
-    }
-    return ImportWorkbook(*excel.GetWorkbook(), error);
+    if (!excel.Open(path) || !excel.GetWorkbook())
+        return CoreStatus::Failed(PlanningIds::WorkbookNotRead, {path}).WithDetail(excel.GetLastReason());
+    return ImportWorkbook(*excel.GetWorkbook());
 }
 
-BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
+CoreStatus CExpPlanIO::ImportWorkbook(const Workbook& book)
 {
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return FALSE;
-    };
     SheetReader excel(book);
     ScratchPlanning in;
     // Unit lists.
     const QString unitSheet = QString::fromLatin1(kUnitSheet);
     if (!excel.ActivateSheet(unitSheet))
-        return fail(NotFound(unitSheet));
+        return NotFound(unitSheet);
     const QString channelText = excel.GetCellText(3, 3);
     in.channelCount = number_text::LeadingInt(channelText);
     if (in.channelCount <= 0)
-        return fail(QString::fromLatin1(kInvalidChannelCount));
+        return CoreStatus::Failed(PlanningIds::InvalidChannelCount);
     // More channels than an acquisition system can number: the count read and the bound.
     if (!IsTlxChannelCount(in.channelCount)) {
         static const QRegularExpression leadingNumber(QStringLiteral("^\\s*\\+?(\\d+)"));
         const QString digits = leadingNumber.match(channelText).captured(1);
-        return fail(FormatResString(PlanningIds::ChannelCountAboveBound, {digits, kMaxTlxChannelCount}));
+        return CoreStatus::Failed(PlanningIds::ChannelCountAboveBound, {digits, kMaxTlxChannelCount});
     }
     in.slotCount = number_text::LeadingInt(excel.GetCellText(4, 3));
     if (in.slotCount <= 0)
-        return fail(QString::fromLatin1(kInvalidSlotCount));
+        return CoreStatus::Failed(PlanningIds::InvalidSlotCount);
     // Slots beyond the list's 32 have no place; the rows they take still count.
     const int readSlots = std::min(in.slotCount, static_cast<int>(CTLXOmraList::kSlots));
     for (qint64 row = 4; row + 2 <= kLastRow; row += in.slotCount) {
@@ -267,7 +256,7 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
     // Local points of the subsystems the project has.
     const QString lpSheet = QString::fromLatin1(kLocalPointSheet);
     if (!excel.ActivateSheet(lpSheet))
-        return fail(NotFound(lpSheet));
+        return NotFound(lpSheet);
     const CSensorAssignment* assignment = m_root.GetSensorAssignment();
     for (int row = 3; row <= kLastRow; ++row) {
         const QString name = excel.GetCellText(row, 2);
@@ -288,7 +277,7 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
     // The plan list, built over the lists just read.
     const QString planSheet = QString::fromLatin1(kPlanListSheet);
     if (!excel.ActivateSheet(planSheet))
-        return fail(NotFound(planSheet));
+        return NotFound(planSheet);
     CTLXSensorMapList plans(PointersOf(in.lists));
     for (int row = 3; row <= kLastRow; ++row) {
         const QString name = excel.GetCellText(row, 2);
@@ -306,7 +295,7 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
     for (int i = 0; i < plans.GetCount(); ++i) {
         CTLXSensorMap* plan = plans.GetMap(i);
         if (!excel.ActivateSheet(sheets[i]))
-            return fail(NotFound(sheets[i]));
+            return NotFound(sheets[i]);
         // Blocks beyond the plan's rows have nothing to fill.
         const int blocks = std::min(BlocksOf(in.channelCount), BlocksOf(plan->GetRowArraySize()));
         for (int line = 0; line < kBlockRows; ++line) {
@@ -340,7 +329,7 @@ BOOL CExpPlanIO::ImportWorkbook(const Workbook& book, QString* error)
                 own->SetLocalPoint(index, k, ids[k]);
         }
     }
-    return TRUE;
+    return {};
 }
 
 QString CExpPlanIO::WriteSensorMapText(const CTLXSensorMap& plan)

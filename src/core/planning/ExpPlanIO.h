@@ -3,6 +3,7 @@
 // "OMRAs" (channel count, slot count and every unit list), "Local Points"
 // (the sensor assignment), "Exp. Plans" (the plan list) and one sheet per
 // plan; and the text block of one plan that the plan map copies and pastes.
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -14,13 +15,10 @@ class IPlanningRoot;
 
 class CExpPlanIO {
 public:
-    // Sheet names and the messages of a failed import, as they stand.
+    // Sheet names (the messages of a failed import are PlanningIds).
     static constexpr const char* kUnitSheet = "OMRAs";
     static constexpr const char* kLocalPointSheet = "Local Points";
     static constexpr const char* kPlanListSheet = "Exp. Plans";
-    static constexpr const char* kSheetNotFound = "The excel worksheet is not found.\n[%s]";
-    static constexpr const char* kInvalidChannelCount = "Invalid Max Ch#.";
-    static constexpr const char* kInvalidSlotCount = "Invalid Max TLX Slot#.";
     // Rows of one block of a plan sheet and of the text block.
     static constexpr int kBlockRows = 32;
     // The last row the import reads, and the last column of local points.
@@ -34,15 +32,16 @@ public:
     CExpPlanIO(const CExpPlanIO&) = delete;
     CExpPlanIO& operator=(const CExpPlanIO&) = delete;
 
-    // Writes the workbook; FALSE with the reason when it cannot be saved.
-    BOOL Export(const QString& path, QString* error = nullptr);
+    // Writes the workbook; failed, naming the file and why, when it cannot
+    // be saved.
+    CoreStatus Export(const QString& path);
     // Reads the whole workbook first; only when every sheet was read are the
     // channel count, the unit lists, the local points of the subsystems it
-    // lists and the plans of the root replaced. FALSE with the reason (the
-    // root unchanged) otherwise.
-    BOOL Import(const QString& path, QString* error = nullptr);
+    // lists and the plans of the root replaced. Failed with what is wrong
+    // (the root unchanged) otherwise.
+    CoreStatus Import(const QString& path);
     // The same from a workbook already read.
-    BOOL ImportWorkbook(const Workbook& book, QString* error = nullptr);
+    CoreStatus ImportWorkbook(const Workbook& book);
 
     int GetChannelCount() const { return m_nChannelCount; }
     int GetSlotCount() const { return m_nSlotCount; }

@@ -4,7 +4,6 @@
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFNodeMap.h"
 #include "platform/Format.h"
-#include "platform/UiSink.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -102,17 +101,13 @@ QString PlanSheetName(const QString& planName, const QStringList& namesInUse)
     }
 }
 
-BOOL CExportExpPlanToExcel::Export(const QString& path)
+CoreStatus CExportExpPlanToExcel::Export(const QString& path)
 {
     CExcelWrapper excel;
-    if (!excel.Create(TRUE)) {
-        AfxMessageBox(kExcelNotStarted, MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    if (!excel.Open()) {
-        AfxMessageBox(kWorkbookNotAdded, MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
+    if (!excel.Create(TRUE))
+        return CoreStatus::Failed(kExcelNotStarted);
+    if (!excel.Open())
+        return CoreStatus::Failed(kWorkbookNotAdded);
     QStringList names;
     for (int i = 0; i < excel.GetSheetCount(); ++i) {
         excel.ActivateSheetByIndex(i);
@@ -187,9 +182,7 @@ BOOL CExportExpPlanToExcel::Export(const QString& path)
         }
         excel.AutoFitColumns(2, lastColumn);
     }
-    if (!excel.SaveAs(path, CExcelWrapper::kFormatWorkbookNormal)) {
-        AfxMessageBox(excel.GetLastError(), MB_OK | MB_ICONEXCLAMATION);
-        return FALSE;
-    }
-    return TRUE;
+    if (!excel.SaveAs(path, CExcelWrapper::kFormatWorkbookNormal))
+        return CoreStatus::Failed(PlanningIds::WorkbookNotWritten, {path}).WithDetail(excel.GetLastReason());
+    return {};
 }

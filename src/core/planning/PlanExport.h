@@ -3,6 +3,7 @@
 // and the workbook export, and the export of plans with the subsystem list
 // into a workbook.
 #include "core/planning/ExpPlan.h"
+#include "platform/CoreStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,8 +59,8 @@ public:
     void SetSubsystems(const std::vector<SubsystemRow>& rows) { m_subsystems = rows; }
 
     // A new workbook with the sheet "SS List" and one sheet per selected
-    // plan, saved as .xlsx under the path; FALSE (message shown) on failure.
-    BOOL Export(const QString& path);
+    // plan, saved as .xlsx under the path; failed with why otherwise.
+    CoreStatus Export(const QString& path);
 
 private:
     const CHALVExpPlanList& m_plans;

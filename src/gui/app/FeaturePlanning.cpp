@@ -126,11 +126,9 @@ bool PlanWorkbook(CVARNOApp& app, const QString& path, bool importing, QString* 
     if (!root)
         return false;
     CExpPlanIO io(*root);
-    QString error;
-    const bool ok = importing ? io.Import(path, &error) : io.Export(path, &error);
-    if (!ok) {
-        if (!error.isEmpty())
-            AfxMessageBox(error, MB_OK | MB_ICONWARNING);
+    const CoreStatus done = importing ? io.Import(path) : io.Export(path);
+    if (!done.ok()) {
+        ShowStatus(done, MB_OK | MB_ICONWARNING);
         return false;
     }
     if (importing) {

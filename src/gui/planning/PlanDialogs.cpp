@@ -920,5 +920,8 @@ BOOL ExportPlansToWorkbook(CExtUFDaqProject& project, const std::vector<int>& pl
     CExportExpPlanToExcel exporter(project.GetPlanList(), ProjectRowContext(project));
     exporter.SetPlans(plans);
     exporter.SetSubsystems(rows);
-    return exporter.Export(path);
+    const CoreStatus written = exporter.Export(path);
+    if (!written.ok())
+        ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
+    return written.ok();
 }

@@ -266,5 +266,5 @@ void DestroyPlanDialogs();
 
 // Exports plans of the project to a workbook: the subsystem list (the
 // root's source subsystems and its target, by name, with short names and
-// mass or volume) and one sheet per plan. FALSE (message shown) on failure.
+// mass or volume) and one sheet per plan. FALSE (the reason shown) on failure.
 BOOL ExportPlansToWorkbook(CExtUFDaqProject& project, const std::vector<int>& plans, const QString& path);

@@ -5,6 +5,7 @@
 #include "core/planning/ExpPlanIO.h"
 #include "core/planning/PlanApply.h"
 #include "support/FakePlanningRoot.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 namespace {
 
 using FakeRoot = testing_support::FakePlanningRoot;
+using testing_support::ToldTexts;
 
 // A 16-channel project: list 0 with units on slot 0 (U1, U2) and slot 1
 // (U5), list 4 with one unit; a plan "Run 1/2" of list 0 with Floor (3
@@ -92,7 +94,7 @@ TEST_F(ExpPlanIOTest, ExportLaysOutTheFourKindsOfSheet)
 {
     Fill(root);
     const QString path = dir.filePath("plans.xlsx");
-    ASSERT_TRUE(CExpPlanIO(root).Export(path));
+    ASSERT_TRUE(CExpPlanIO(root).Export(path).ok());
     const Workbook book = ReadWorkbookFile(path);
     ASSERT_EQ(book.sheets.size(), 6u);
     EXPECT_EQ(book.sheets[0].Name(), "Sheet1");
@@ -144,7 +146,7 @@ TEST_F(ExpPlanIOTest, WrittenWorkbookReadsBackToTheSamePlanning)
     Fill(root);
     const QStringList before = PlanningOf(root);
     const QString path = dir.filePath("plans.xlsx");
-    ASSERT_TRUE(CExpPlanIO(root).Export(path));
+    ASSERT_TRUE(CExpPlanIO(root).Export(path).ok());
 
     FakeRoot other;
     other.channels = 64;
@@ -152,7 +154,7 @@ TEST_F(ExpPlanIOTest, WrittenWorkbookReadsBackToTheSamePlanning)
     other.SetPoints("Dash", {"D-1"});
     CExpPlanIO io(other);
     EXPECT_EQ(io.GetImported().plans, 0);
-    ASSERT_TRUE(io.Import(path));
+    ASSERT_TRUE(io.Import(path).ok());
     EXPECT_EQ(io.GetChannelCount(), 16);
     EXPECT_EQ(io.GetSlotCount(), 2);
     // What was read: the two plans, lists 0 and 4, and Dash, Floor and Roof.
@@ -167,7 +169,7 @@ TEST_F(ExpPlanIOTest, AFailedImportLeavesTheProjectUnchanged)
 {
     Fill(root);
     const QString path = dir.filePath("plans.xlsx");
-    ASSERT_TRUE(CExpPlanIO(root).Export(path));
+    ASSERT_TRUE(CExpPlanIO(root).Export(path).ok());
     Workbook book = ReadWorkbookFile(path);
 
     FakeRoot target;
@@ -210,14 +212,18 @@ TEST_F(ExpPlanIOTest, AFailedImportLeavesTheProjectUnchanged)
         c.damage(damaged);
         const QString broken = dir.filePath(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c.what)));
         WriteXlsxFile(damaged, broken);
-        QString error;
-        EXPECT_FALSE(CExpPlanIO(target).Import(broken, &error));
-        EXPECT_EQ(error, c.message);
+        const CoreStatus read = CExpPlanIO(target).Import(broken);
+        EXPECT_FALSE(read.ok());
+        EXPECT_EQ(ToldTexts(read), std::vector<QString>({c.message}));
         EXPECT_EQ(PlanningOf(target), before);
     }
-    QString error;
-    EXPECT_FALSE(CExpPlanIO(target).Import(dir.filePath("missing.xlsx"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    // A file that cannot be read is named, with why below.
+    const QString missing = dir.filePath("missing.xlsx");
+    const CoreStatus read = CExpPlanIO(target).Import(missing);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(ToldTexts(read), std::vector<QString>({QStringLiteral("The workbook %1 could not be read.").arg(missing)}));
+    EXPECT_FALSE(read.Detail().isEmpty());
+    EXPECT_FALSE(read.Detail().contains(missing)) << "the reason alone: the message names the file";
 }
 
 TEST_F(ExpPlanIOTest, ImportEdgeCases)
@@ -239,7 +245,7 @@ TEST_F(ExpPlanIOTest, ImportEdgeCases)
 
     root.SetPoints("Roof", {"R-9"});
     CExpPlanIO io(root);
-    ASSERT_TRUE(io.Import(path));
+    ASSERT_TRUE(io.Import(path).ok());
     EXPECT_EQ(root.channels, 8);
     // Only Roof of the two listed subsystems is the project's.
     EXPECT_EQ(io.GetImported().plans, 1);
@@ -261,9 +267,8 @@ TEST_F(ExpPlanIOTest, ImportEdgeCases)
     // Two plans of one name: the second is "P 1", whose sheet is missing.
     book.sheets[2].SetText(4, 2, "P");
     WriteXlsxFile(book, path);
-    QString error;
-    EXPECT_FALSE(CExpPlanIO(root).Import(path, &error));
-    EXPECT_EQ(error, "The excel worksheet is not found.\n[P 1]");
+    EXPECT_EQ(ToldTexts(CExpPlanIO(root).Import(path)),
+              std::vector<QString>({QStringLiteral("The excel worksheet is not found.\n[P 1]")}));
 }
 
 TEST_F(ExpPlanIOTest, HugeCountsReadAndWriteOnlyWhatExists)
@@ -282,14 +287,14 @@ TEST_F(ExpPlanIOTest, HugeCountsReadAndWriteOnlyWhatExists)
     book.sheets[3].SetText(34, 40, "S-255");
     book.sheets[3].SetText(34, 41, "Roof");
     CExpPlanIO io(root);
-    ASSERT_TRUE(io.ImportWorkbook(book));
+    ASSERT_TRUE(io.ImportWorkbook(book).ok());
     EXPECT_EQ(root.channels, 32768);
     EXPECT_EQ(io.GetSlotCount(), 2147483647);
     ASSERT_EQ(root.lists.size(), 1u);
     EXPECT_EQ(root.lists[0]->GetText(0, 3), "U4");
     EXPECT_EQ(root.maps.GetMap(0)->Rows()[255].strSensor, "S-255");
     EXPECT_EQ(CExpPlanIO(root).GetSlotCount(), 4096);
-    EXPECT_TRUE(CExpPlanIO(root).Export(dir.filePath("huge.xlsx")));
+    EXPECT_TRUE(CExpPlanIO(root).Export(dir.filePath("huge.xlsx")).ok());
     const Workbook written = ReadWorkbookFile(dir.filePath("huge.xlsx"));
     EXPECT_EQ(CellOf(written, "P", 34, 40), "S-255");
     EXPECT_EQ(CellOf(written, "OMRAs", 38, 2), "Slot 32");
@@ -302,24 +307,27 @@ TEST_F(ExpPlanIOTest, AWorkbookOverTheLimitsChangesNothing)
 {
     Fill(root);
     const QString path = dir.filePath("many.xlsx");
-    ASSERT_TRUE(CExpPlanIO(root).Export(path));
+    ASSERT_TRUE(CExpPlanIO(root).Export(path).ok());
     Workbook book = ReadWorkbookFile(path);
     for (int i = 0; book.sheets.size() < 257; ++i)
         book.sheets.emplace_back(QStringLiteral("More %1").arg(i));
     WriteXlsxFile(book, path);
     const QStringList before = PlanningOf(root);
-    QString error;
-    EXPECT_FALSE(CExpPlanIO(root).Import(path, &error));
-    EXPECT_TRUE(error.contains(QLatin1String("it lists more than 256 sheets"))) << error.toStdString();
+    const CoreStatus read = CExpPlanIO(root).Import(path);
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.id(), PlanningIds::WorkbookNotRead);
+    EXPECT_TRUE(read.Detail().contains(QLatin1String("it lists more than 256 sheets"))) << read.Detail().toStdString();
     EXPECT_EQ(PlanningOf(root), before);
 }
 
 TEST_F(ExpPlanIOTest, ExportReportsAFailedSave)
 {
     Fill(root);
-    QString error;
-    EXPECT_FALSE(CExpPlanIO(root).Export(dir.filePath("no/such/folder/plans.xlsx"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const QString path = dir.filePath("no/such/folder/plans.xlsx");
+    const CoreStatus written = CExpPlanIO(root).Export(path);
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(ToldTexts(written), std::vector<QString>({QStringLiteral("The workbook %1 could not be written.").arg(path)}));
+    EXPECT_FALSE(written.Detail().isEmpty());
 }
 
 TEST_F(ExpPlanIOTest, SheetNamesAreValidAndUnique)

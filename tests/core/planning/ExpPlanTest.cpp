@@ -399,7 +399,7 @@ TEST(PlanRows, TheExportWritesTheSubsystemListAndOneSheetPerPlan)
     exporter.SetPlans({0, 1});
     exporter.SetSubsystems({{QStringLiteral("Floor"), QStringLiteral("F"), 12.5}});
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("plans.xlsx"));
-    ASSERT_TRUE(exporter.Export(path));
+    ASSERT_TRUE(exporter.Export(path).ok());
 
     const Workbook book = ReadWorkbookFile(path);
     ASSERT_EQ(book.sheets.size(), 4u);

@@ -45,7 +45,7 @@ TEST(RootPlanWorkbook, WithoutUnitListsThePlansOfferEveryChannelPosition)
     testing_support::TestEnvironment env;
     CVARNOProject root;
     ASSERT_EQ(root.GetOmraLists().size(), 1u);
-    ASSERT_TRUE(CExpPlanIO(root).ImportWorkbook(WorkbookWithoutUnitLists()));
+    ASSERT_TRUE(CExpPlanIO(root).ImportWorkbook(WorkbookWithoutUnitLists()).ok());
 
     EXPECT_TRUE(root.GetOmraLists().empty());
     ASSERT_EQ(root.GetSensorMapList()->GetCount(), 1);

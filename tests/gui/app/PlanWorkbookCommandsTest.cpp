@@ -220,7 +220,7 @@ TEST_F(PlanWorkbookCommands, DamagedWorkbookLeavesThePlanningAndSaysWhy)
     const QStringList before = Planning();
     const std::pair<QString, QString> cases[] = {
         {noPlanList, QStringLiteral("The excel worksheet is not found.\n[Exp. Plans]")},
-        {garbage, QString()},
+        {garbage, QStringLiteral("The workbook %1 could not be read.").arg(garbage)},
     };
     for (const auto& [path, reason] : cases) {
         doc->SetModifiedFlag(FALSE);
