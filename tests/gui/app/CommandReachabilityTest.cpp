@@ -16,8 +16,6 @@
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/views/HSEADataWindow.h"
-#include "core/results/ZuRpmFunc.h"
-#include "core/results/ZuRpmSelFuncs.h"
 #include "gui/views/ResultViewRouting.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/ResultWindow.h"
@@ -173,16 +171,17 @@ TEST_F(CommandReachability, EveryResultWindowCommandIsOfferedByTheWindowOrTheMai
     };
     for (int i = 0; i < root->GetProjectCount(); ++i)
         collect(root->GetProjectAt(i));
-    for (CMElement* e : all) {
-        if (auto* f = dynamic_cast<CZuRpmFunc*>(e); f && f->GetTableFreqCount() > 0)
-            examples.emplace(QStringLiteral("VrnDataView"), e);
-        else if (auto* mv = dynamic_cast<CZuRpmMultiVecFunc*>(e); mv && mv->GetRpmCount() > 0)
-            examples.emplace(QStringLiteral("RMVView"), e);
-        else if (auto* sel = dynamic_cast<CZuRpmSelFunc*>(e); sel && sel->GetRpmCount() > 0 && sel->GetRpmData(0)) {
-            examples.emplace(QStringLiteral("DataView"), e);
-            examples.emplace(QStringLiteral("SwAxisView"), e);
-        }
-    }
+    // An example of each family: the first element its window can show, as
+    // the routing decides that (the demo sends no element to the
+    // switchable-axis view by itself: its selection functions with RPM data
+    // are all of the kinds that stay in "DataView").
+    for (const char* family : {ResultViewDoc::kVrnDataView, ResultViewDoc::kRMVView, ResultViewDoc::kDataView,
+                               ResultViewDoc::kSwAxisView})
+        for (CMElement* e : all)
+            if (ResultViewAccepts(QLatin1String(family), e)) {
+                examples.emplace(QLatin1String(family), e);
+                break;
+            }
     ASSERT_EQ(examples.size(), 4u);
     for (const auto& [name, element] : examples) {
         auto* t = dynamic_cast<CResultViewTemplate*>(app.FindViewTemplate(name));
