@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace app_testing;
@@ -83,30 +84,66 @@ public:
     QStringList seen;
 };
 
-TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
-{
-    // The clock moves only when told: the form's start and stop come while
-    // the run waits.
-    acq_test::SimFixture sim({16}, false);
+// The set-up of a road on the simulated unit: one unit of 16 channels on a
+// clock that moves only when told (the form's start and stop come while the
+// run waits), the application with its windows side by side, the demo
+// project open (the shared one, or a copy of the test's own where the test
+// changes its files or its folder) and the unit connected.
+class SimulatedRoad {
+public:
+    enum Demo { kSharedDemo, kOwnDemo };
+
+    SimulatedRoad() : sim({16}, false) {}
+
+    // Opens the demo and connects the unit, with the DAQ project's options
+    // set first; a failure says what was missing.
+    ::testing::AssertionResult Open(Demo demo, const std::function<void(CDAQConfig&)>& options = {})
+    {
+        if (!app.InitInstance(QStringList()))
+            return ::testing::AssertionFailure() << "the application did not start";
+        app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+        const QString file = demo == kSharedDemo ? DemoProjectFile()
+                                                 : demo::MakeDemoProjectFile(sim.env().tempPath(),
+                                                                             testing_support::TestDataPath("/models/small_car.xml"));
+        if (file.isEmpty() || !(doc = app.OpenDocumentFile(file)))
+            return ::testing::AssertionFailure() << "the demo project did not open";
+        if (!(daq = doc->GetProject()->GetDaqProject(0)))
+            return ::testing::AssertionFailure() << "the demo has no DAQ project";
+        if (options)
+            options(*daq->GetDAQConfig());
+        if (CDAQ::GetMultiInterface()->AddUnit() != 1)
+            return ::testing::AssertionFailure() << "the simulated unit did not connect";
+        return ::testing::AssertionSuccess();
+    }
+
+    acq_test::SimFixture sim;
     const CScopedHook services = NoStartupServices();
     CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance(QStringList()));
-    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
-    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
-    ASSERT_NE(doc, nullptr);
-    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
-    ASSERT_NE(daq, nullptr);
-    CDAQConfig* c = daq->GetDAQConfig();
-    c->SetSamplingFrequency(16000.0f);
-    c->SetPulseChannel(15);
-    c->SetRecordLength(1.0f);
-    c->SetRpmMode(0);
+    CVARNODoc* doc = nullptr;
+    CDaqProject* daq = nullptr;
+};
+
+// Runs of one second at 16 kHz, the pulse on the unit's last channel.
+void ShortRuns(CDAQConfig& c)
+{
+    c.SetSamplingFrequency(16000.0f);
+    c.SetPulseChannel(15);
+    c.SetRecordLength(1.0f);
+    c.SetRpmMode(0);
+}
+
+TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
+{
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kSharedDemo, ShortRuns));
+    acq_test::SimFixture& sim = road.sim;
+    CVARNOApp& app = road.app;
+    CDaqProject* daq = road.daq;
     auto* earlier = FirstOf<CDAQExperiment>(daq);
     ASSERT_NE(earlier, nullptr);
     auto* group = dynamic_cast<CVARNOExp*>(earlier->GetOwner());
     ASSERT_NE(group, nullptr);
     const int before = group->GetChildCount();
-    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
 
     // 1110 on the DAQ project's tab: the target and the first source are
     // listed with the sensor groups of the channel database, ticked. The
@@ -372,22 +409,13 @@ TEST(ExperimentRoad, AForeignDaqFileIsNamedOnceAndOpensNothing)
 TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
 {
     for (const int answer : {IDYES, IDNO}) {
-        acq_test::SimFixture sim({16}, false);
-        const CScopedHook services = NoStartupServices();
-        CVARNOApp app;
-        ASSERT_TRUE(app.InitInstance(QStringList()));
-        QMdiArea* mdi = app.GetMainFrame()->MdiArea();
-        mdi->setViewMode(QMdiArea::SubWindowView);
-        const QString demoFile =
-            demo::MakeDemoProjectFile(sim.env().tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-        ASSERT_FALSE(demoFile.isEmpty());
-        CVARNODoc* doc = app.OpenDocumentFile(demoFile);
-        ASSERT_NE(doc, nullptr);
-        CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
-        ASSERT_NE(daq, nullptr);
         // One unit of 16 channels; the pulse on the 41st.
-        daq->GetDAQConfig()->SetPulseChannel(40);
-        ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+        SimulatedRoad road;
+        ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo, [](CDAQConfig& c) { c.SetPulseChannel(40); }));
+        acq_test::SimFixture& sim = road.sim;
+        CVARNOApp& app = road.app;
+        CDaqProject* daq = road.daq;
+        QMdiArea* mdi = app.GetMainFrame()->MdiArea();
 
         int comparisons = 0;
         const CScopedHook runner = InstallHook(SetDialogRunner, [&comparisons](QDialog& dialog) {
@@ -428,20 +456,13 @@ TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
 // no window) and comes back for another try.
 TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothing)
 {
-    acq_test::SimFixture sim({16}, false);
-    const CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance(QStringList()));
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo));
+    acq_test::SimFixture& sim = road.sim;
+    CVARNOApp& app = road.app;
+    CVARNODoc* doc = road.doc;
+    CDaqProject* daq = road.daq;
     QMdiArea* mdi = app.GetMainFrame()->MdiArea();
-    mdi->setViewMode(QMdiArea::SubWindowView);
-    const QString demoFile =
-        demo::MakeDemoProjectFile(sim.env().tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    ASSERT_FALSE(demoFile.isEmpty());
-    CVARNODoc* doc = app.OpenDocumentFile(demoFile);
-    ASSERT_NE(doc, nullptr);
-    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
-    ASSERT_NE(daq, nullptr);
-    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
     auto* group = dynamic_cast<CVARNOExp*>(FirstOf<CDAQExperiment>(daq)->GetOwner());
     ASSERT_NE(group, nullptr);
     const int before = group->GetChildCount();
@@ -492,21 +513,12 @@ TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothi
 // it had been kept.
 TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
 {
-    acq_test::SimFixture sim({16}, false);
-    const CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance(QStringList()));
-    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
-    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
-    ASSERT_NE(doc, nullptr);
-    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
-    ASSERT_NE(daq, nullptr);
-    CDAQConfig* c = daq->GetDAQConfig();
-    c->SetSamplingFrequency(16000.0f);
-    c->SetPulseChannel(15);
-    c->SetRecordLength(1.0f);
-    c->SetRpmMode(0);
-    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kSharedDemo, ShortRuns));
+    acq_test::SimFixture& sim = road.sim;
+    CVARNOApp& app = road.app;
+    CVARNODoc* doc = road.doc;
+    CDaqProject* daq = road.daq;
     const QString blocker = sim.env().tempPath() + QStringLiteral("/blocker");
     {
         QFile file(blocker);
@@ -554,24 +566,12 @@ TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
 // save question.
 TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTheRun)
 {
-    acq_test::SimFixture sim({16}, false);
-    const CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance(QStringList()));
-    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
-    const QString demoFile =
-        demo::MakeDemoProjectFile(sim.env().tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-    ASSERT_FALSE(demoFile.isEmpty());
-    CVARNODoc* doc = app.OpenDocumentFile(demoFile);
-    ASSERT_NE(doc, nullptr);
-    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
-    ASSERT_NE(daq, nullptr);
-    CDAQConfig* c = daq->GetDAQConfig();
-    c->SetSamplingFrequency(16000.0f);
-    c->SetPulseChannel(15);
-    c->SetRecordLength(1.0f);
-    c->SetRpmMode(0);
-    ASSERT_EQ(CDAQ::GetMultiInterface()->AddUnit(), 1);
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo, ShortRuns));
+    acq_test::SimFixture& sim = road.sim;
+    CVARNOApp& app = road.app;
+    CVARNODoc* doc = road.doc;
+    CDaqProject* daq = road.daq;
 
     const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
         return static_cast<int>(dynamic_cast<CDlgExpDataComp*>(&dialog) ? QDialog::Rejected : QDialog::Accepted);
@@ -616,6 +616,7 @@ TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTh
     ASSERT_FALSE(frame.isNull());
 
     // Yes: the run stops, then the save question (No: the demo stays as made).
+    const QString projectName = QFileInfo(doc->GetPathName()).fileName();
     sim.env().ui().Clear();
     sim.env().ui().QueueAnswer(IDYES);
     sim.env().ui().QueueAnswer(IDNO);
@@ -631,7 +632,7 @@ TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTh
     const std::vector<QString> messages = sim.env().ui().Messages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], ResString(ExpTemplateIds::StopRecordingQuestion));
-    EXPECT_EQ(messages[1], FormatResString(ProjectIds::AskToSave, {QFileInfo(demoFile).fileName()}));
+    EXPECT_EQ(messages[1], FormatResString(ProjectIds::AskToSave, {projectName}));
     EXPECT_EQ(app.GetProjectDocument(), nullptr);
     EXPECT_EQ(CFormProgress::GetInstance(), nullptr);
     EXPECT_TRUE(frame.isNull());
