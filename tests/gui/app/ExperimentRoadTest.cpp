@@ -134,8 +134,9 @@ void ShortRuns(CDAQConfig& c)
 
 TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
 {
+    // The run is stored in the project's own copy of the demo.
     SimulatedRoad road;
-    ASSERT_TRUE(road.Open(SimulatedRoad::kSharedDemo, ShortRuns));
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo, ShortRuns));
     acq_test::SimFixture& sim = road.sim;
     CVARNOApp& app = road.app;
     CDaqProject* daq = road.daq;
