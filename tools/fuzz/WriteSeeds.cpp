@@ -144,7 +144,7 @@ void ProjectAndMeasurement()
     synthetic::Experiment x(folder, synthetic::MakeSpec(1, 1, 2, 2048.0f, 0.1));
     CDAQExperiment* e = x.experiments[0];
     CDAQIO writer(e);
-    if (writer.SaveAll(x.project.get()))
+    if (writer.SaveAll(x.project.get()).ok())
         Write("fuzz_daq", QStringLiteral("experiment.daq"), ReadAll(CDAQIO::GetDAQFilePath(e)));
 
     CVARNOProject* root = x.m_doc.GetProject();

@@ -29,15 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WritePath(CDAQIO::GetDAQFilePath(e), data, size);
     CDAQIO io(e);
     io.SetCopyBack(1);
-    std::unique_ptr<CExpProject> loaded(io.Load());
-    fuzz::Tell(io.GetErrorStatus());
+    CoreStatus status;
+    std::unique_ptr<CExpProject> loaded = io.Load(status);
+    fuzz::Tell(status);
     loaded.reset();
 
     // Read again with every channel left in the file, then read its blocks
     // and all of its samples from there.
     const CDeferredSampleReading deferring(1);
     CDAQIO again(e);
-    loaded.reset(again.Load());
+    loaded = again.Load(status);
+    fuzz::Tell(status);
     if (loaded) {
         CMElementList found;
         loaded->Find(RUNTIME_CLASS(CExpData), found, TRUE);

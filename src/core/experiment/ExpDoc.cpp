@@ -51,8 +51,18 @@ CExpDoc::~CExpDoc()
         m_pProject->SetDocument(nullptr);
 }
 
-CExpDoc* CExpDoc::CreateForRun(CDaqProject* daq, CExpInfoList& records, int* setupResult)
+namespace {
+// A refusal told in an exclamation box unless its message has a box type
+// of its own.
+CoreStatus Exclaimed(const CoreStatus& told)
 {
+    return told.id() != 0 && told.BoxType(0) == 0 ? told.WithBoxType(MB_OK | MB_ICONEXCLAMATION) : told;
+}
+} // namespace
+
+CExpDoc* CExpDoc::CreateForRun(CDaqProject* daq, CExpInfoList& records, CoreStatus& told, int* setupResult)
+{
+    told = CoreStatus();
     if (setupResult)
         *setupResult = 0;
     IExperimentShell* shell = ExperimentShell();
@@ -61,22 +71,20 @@ CExpDoc* CExpDoc::CreateForRun(CDaqProject* daq, CExpInfoList& records, int* set
     auto* doc = dynamic_cast<CExpDoc*>(shell->NewDAQSystemDocument(FALSE));
     if (!doc)
         return nullptr;
-    CoreStatus told;
     if (!daq->OpenDAQSystemDocument(doc, records, &told)) {
         doc->CloseUnprepared();
         if (!told.Text().isEmpty()) {
-            ShowStatus(told, MB_OK | MB_ICONEXCLAMATION);
+            told = Exclaimed(told);
             if (setupResult)
                 *setupResult = -1;
         }
         return nullptr;
     }
-    ShowStatus(told);
-    const int setup = doc->SetupChannels();
+    const CoreStatus setup = doc->SetupChannels();
     if (setupResult)
-        *setupResult = setup;
-    if (!setup)
-        AfxMessageBox(ExpDocIds::SetupFailed, MB_OK | MB_ICONEXCLAMATION);
+        *setupResult = setup.ok() ? 1 : 0;
+    if (!setup.ok())
+        told = told.Then(setup).Then(CoreStatus::Failed(ExpDocIds::SetupFailed).WithBoxType(MB_OK | MB_ICONEXCLAMATION));
     return doc;
 }
 
@@ -95,36 +103,32 @@ CExpProject* CExpDoc::CreateProject()
     return m_pProject.get();
 }
 
-CExpProject* CExpDoc::LoadProject(const CMElementList& experiments)
+CExpProject* CExpDoc::LoadProject(const CMElementList& experiments, CoreStatus& status)
 {
     m_pProject.reset();
     CDAQIO reader(experiments);
     reader.SetCopyBack(1);
-    CExpProject* project = reader.Load();
+    std::unique_ptr<CExpProject> project = reader.Load(status);
     if (!project)
         return nullptr;
-    if (!reader.GetErrorList().empty()) {
+    if (!status.ok()) {
         // The experiments belong to the DAQ project.
         project->GetChildList().Clear(FALSE);
-        delete project;
         return nullptr;
     }
-    m_pProject.reset(project);
-    return project;
+    m_pProject = std::move(project);
+    return m_pProject.get();
 }
 
-BOOL CExpDoc::DoFileSave()
+CoreStatus CExpDoc::DoFileSave()
 {
     if (!m_pProject)
-        return FALSE;
+        return CoreStatus::Failed();
     CDAQIO writer(m_pProject->GetChildList());
-    if (writer.SaveAll(m_pProject.get())) {
+    const CoreStatus saved = writer.SaveAll(m_pProject.get());
+    if (saved.ok())
         SetModifiedFlag(FALSE);
-        return TRUE;
-    }
-    for (const CDAQIO::tagERRORINFO& error : writer.GetErrorList())
-        AfxMessageBox(CDAQIO::FormatErrorMessage(error), MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
+    return saved;
 }
 
 void CExpDoc::FillRpmList()
@@ -232,42 +236,37 @@ CMultiTLXInterface* CExpDoc::GetInterface() const
     return m_pInterface ? m_pInterface : CDAQ::GetMultiInterface();
 }
 
-int CExpDoc::SetupChannels()
+CoreStatus CExpDoc::SetupChannels()
 {
     CMultiTLXInterface* daq = GetInterface();
     if (!m_pProject || !daq)
-        return 0;
+        return CoreStatus::Failed();
     CExpProject& p = *m_pProject;
     // Settings no run can take end the setup before any channel is touched.
-    if (!HasUsableRunSettings()) {
-        AfxMessageBox(ExpDocIds::SettingsUnusable, MB_OK | MB_ICONEXCLAMATION);
-        return 0;
-    }
+    if (!HasUsableRunSettings())
+        return CoreStatus::Failed(ExpDocIds::SettingsUnusable).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
     p.EnsureChannelCount();
     CDaqChannelManager channels;
     channels.SetChannelCount(p.GetChannelCount());
     channels.SetInterface(daq);
     if (!channels.DisableAllChannels())
-        return 0;
+        return CoreStatus::Failed();
     int failed = p.GetPulseChannelIndex();
     bool ok = channels.SetupChannel(failed, p.GetChannelValue(failed)) != 0;
     for (int i = 0; ok && i < p.GetExperimentCount(); ++i) {
         for (int j = 0; ok && j < p.GetGroupMemberCount(i); ++j) {
             CHANNELINFO record;
-            if (!p.GetChannelInfo(i, j, record)) {
-                AfxMessageBox(FormatResString(ExpDocIds::SensorMissing, {p.GetSensorName(i, j)}), MB_OK | MB_ICONEXCLAMATION);
-                return 0;
-            }
+            if (!p.GetChannelInfo(i, j, record))
+                return CoreStatus::Failed(ExpDocIds::SensorMissing, {p.GetSensorName(i, j)})
+                    .WithBoxType(MB_OK | MB_ICONEXCLAMATION);
             failed = p.GetGroupMember(i, j);
             ok = channels.SetupChannelInfo(failed, &record) != 0;
         }
     }
-    if (!ok) {
-        AfxMessageBox(FormatResString(ExpDocIds::ChannelUnusable, {failed + 1}), MB_OK | MB_ICONEXCLAMATION);
-        return 0;
-    }
+    if (!ok)
+        return CoreStatus::Failed(ExpDocIds::ChannelUnusable, {failed + 1}).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
     PrepareRun();
-    return 1;
+    return {};
 }
 
 int CExpDoc::PrepareRun()
@@ -315,7 +314,14 @@ int CExpDoc::StartRun()
 
 int CExpDoc::OnDataBlock(WPARAM w, LPARAM l) { return m_manager.HandleBlock(w, l); }
 int CExpDoc::OnStopRequest(WPARAM w, LPARAM l) { return m_manager.HandleStop(w, l); }
-int CExpDoc::OnDataReadyMessage(WPARAM w, LPARAM l) { return m_manager.HandleDataReady(w, l); }
+int CExpDoc::OnDataReadyMessage(WPARAM w, LPARAM l, CoreStatus& told)
+{
+    m_runTold = CoreStatus();
+    const int result = m_manager.HandleDataReady(w, l);
+    told = std::move(m_runTold);
+    m_runTold = CoreStatus();
+    return result;
+}
 int CExpDoc::OnRecordStartRequest(WPARAM w, LPARAM l) { return m_manager.HandleRecordStart(w, l); }
 int CExpDoc::OnRecordStopRequest(WPARAM w, LPARAM l) { return m_manager.HandleRecordStop(w, l); }
 int CExpDoc::OnSamplingStart(WPARAM, LPARAM) { return m_manager.HandleTrigger(); }
@@ -358,7 +364,7 @@ int CExpDoc::GetReadBlockSize(int sampleCount) const
     return fs >= 1.0 && fs <= 1073741824.0 ? NextPowerOfTwo(static_cast<int>(fs)) : 0;
 }
 
-int CExpDoc::ReadPulseData(int sampleCount, int blockSize)
+CoreStatus CExpDoc::ReadPulseData(int sampleCount, int blockSize)
 {
     CMultiTLXInterface* daq = GetInterface();
     const int n = blockSize > 0 ? sampleCount / blockSize : 0;
@@ -371,14 +377,12 @@ int CExpDoc::ReadPulseData(int sampleCount, int blockSize)
         if (!datum)
             continue;
         datum->Samples().assign(static_cast<std::size_t>(blockSize), 0.0f);
-        if (!daq->ReadChannelData(channel, datum->Samples().data(), blockSize, k * blockSize)) {
-            AfxMessageBox(ExpDocIds::ReadFailed, MB_OK | MB_ICONEXCLAMATION);
-            return 0;
-        }
+        if (!daq->ReadChannelData(channel, datum->Samples().data(), blockSize, k * blockSize))
+            return CoreStatus::Failed(ExpDocIds::ReadFailed).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
         TakeUnitRate(datum);
     }
     SetModifiedFlag();
-    return 1;
+    return {};
 }
 
 void CExpDoc::TakeUnitRate(CExpData* datum) const
@@ -392,7 +396,7 @@ void CExpDoc::TakeUnitRate(CExpData* datum) const
         datum->SetSamplingFrequency(rate);
 }
 
-int CExpDoc::ReadChannelData(int sampleCount, int blockSize)
+CoreStatus CExpDoc::ReadChannelData(int sampleCount, int blockSize)
 {
     CMultiTLXInterface* daq = GetInterface();
     const int n = blockSize > 0 ? sampleCount / blockSize : 0;
@@ -419,16 +423,14 @@ int CExpDoc::ReadChannelData(int sampleCount, int blockSize)
                 if (!datum)
                     continue;
                 datum->Samples().assign(static_cast<std::size_t>(blockSize), 0.0f);
-                if (!daq->ReadChannelData(channel, datum->Samples().data(), blockSize, k * blockSize)) {
-                    AfxMessageBox(ExpDocIds::ReadFailed, MB_OK | MB_ICONEXCLAMATION);
-                    return 0;
-                }
+                if (!daq->ReadChannelData(channel, datum->Samples().data(), blockSize, k * blockSize))
+                    return CoreStatus::Failed(ExpDocIds::ReadFailed).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
                 TakeUnitRate(datum);
             }
         }
     }
     SetModifiedFlag();
-    return 1;
+    return {};
 }
 
 void CExpDoc::RemoveRunDataSets()
@@ -454,9 +456,12 @@ void CExpDoc::OnDataReady()
         const int samples = daq->GetAcquiredCount();
         if (samples >= 1) {
             const int blockSize = GetReadBlockSize(samples);
-            const int pulse = ReadPulseData(samples, blockSize);
-            const int channels = pulse ? ReadChannelData(samples, blockSize) : 0;
-            ok = pulse && channels;
+            CoreStatus read = ReadPulseData(samples, blockSize);
+            if (read.ok())
+                read = ReadChannelData(samples, blockSize);
+            ok = read.ok();
+            if (!ok)
+                m_runTold = std::move(m_runTold).Then(read);
             // Half-read data never reach the files: what this run made goes.
             if (!ok) {
                 m_bLastReadFailed = true;
@@ -481,20 +486,19 @@ void CExpDoc::OnRunFinished()
     if (!m_bLastReadFailed)
         if (IExperimentShell* shell = ExperimentShell())
             shell->SendMainWindowCommand(ExpDocIds::DataCheckCommand);
-    DoFileSave();
+    if (const CoreStatus saved = DoFileSave(); !saved.ok())
+        m_runTold = std::move(m_runTold).Then(saved);
 }
 
 // ---------------------------------------------------------------- calculation and dumps
 
-int CExpDoc::Recalculate()
+CoreStatus CExpDoc::Recalculate()
 {
     if (!m_pProject)
-        return 0;
-    if (!CalculateResults()) {
-        AfxMessageBox(ExpDocIds::RecalcFailed, MB_OK | MB_ICONEXCLAMATION);
-        return 0;
-    }
-    return 1;
+        return CoreStatus::Failed();
+    if (!CalculateResults())
+        return CoreStatus::Failed(ExpDocIds::RecalcFailed).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+    return {};
 }
 
 bool CExpDoc::CalculateResults()
@@ -528,12 +532,12 @@ int CExpDoc::DumpElement(CMElement* element, const QString& path, const QString*
 
 // ---------------------------------------------------------------- closing
 
-void CExpDoc::OnCloseDocument(bool sessionEnding)
+CoreStatus CExpDoc::OnCloseDocument(const std::function<bool()>& goOn, bool sessionEnding)
 {
     IExperimentShell* shell = ExperimentShell();
     const bool ending = sessionEnding || (shell && shell->IsShuttingDown());
     if (ending || m_bUnprepared || m_nRunState != 0 || !m_pProject)
-        return;
+        return {};
     CExpInfoList records;
     CMElementList groups;
     for (CMElement* e : m_pProject->GetChildList()) {
@@ -546,17 +550,19 @@ void CExpDoc::OnCloseDocument(bool sessionEnding)
             groups.Add(group);
     }
     CDaqProject* daq = m_pProject->GetDaqProject();
-    if (AfxMessageBox(ExpDocIds::ContinueQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (goOn && goOn()) {
         auto* next = shell && daq ? dynamic_cast<CExpDoc*>(shell->NewDAQSystemDocument(TRUE)) : nullptr;
         CoreStatus told;
         if (next && daq->OpenDAQSystemDocument(next, records, &told)) {
-            ShowStatus(told);
             next->PrepareRun();
-        } else if (next) {
+            return told;
+        }
+        if (next) {
             next->CloseUnprepared();
-            ShowStatus(told, MB_OK | MB_ICONEXCLAMATION);
+            return Exclaimed(told);
         }
     } else if (shell && daq) {
         shell->ShowExpDataComparison(daq, groups);
     }
+    return {};
 }

@@ -84,12 +84,16 @@ public:
 
     // A new measurement of the records: a new document (run state 0, none
     // when another one is running a measurement), set up by the DAQ
-    // project, then its channels (message 6071 when that fails, the
-    // document stays). Null when no document could be made or set up.
-    // setupResult, when given, receives the channel set-up's result, or -1
-    // when the set-up refused and said why (the data folder cannot take
-    // the files). Recordings moved aside by the set-up are told here.
-    static CExpDoc* CreateForRun(CDaqProject* daq, CExpInfoList& records, int* setupResult = nullptr);
+    // project, then its channels (the document stays when that fails).
+    // Null when no document could be made or set up. setupResult, when
+    // given, receives the channel set-up's result, or -1 when the set-up
+    // refused and told says why (the data folder cannot take the files).
+    // told gives, in order, what the set-up of the DAQ project has to tell
+    // (recordings moved aside, files not written), then why the channels
+    // could not be set up followed by message 6071; every message carries
+    // its box type.
+    static CExpDoc* CreateForRun(CDaqProject* daq, CExpInfoList& records, CoreStatus& told,
+                                 int* setupResult = nullptr);
 
     // -1 until set; 0 a new measurement; 1 a stored experiment.
     int GetRunState() const { return m_nRunState; }
@@ -99,8 +103,11 @@ public:
     // IDAQSystemDocument.
     void SetProject(CExpProject* project) override;
     CExpProject* CreateProject() override;
-    CExpProject* LoadProject(const CMElementList& experiments) override;
-    BOOL DoFileSave() override;
+    CExpProject* LoadProject(const CMElementList& experiments, CoreStatus& status) override;
+    // Writes every experiment's .daq file (the document is no longer
+    // modified when all were written); the messages of the files not
+    // written, in order.
+    CoreStatus DoFileSave() override;
     void SetTitle(const QString& title) override { m_strTitle = title; }
     void FillRpmList() override;
     void SendInitialUpdate() override;
@@ -150,9 +157,9 @@ public:
     CMultiTLXInterface* GetInterface() const;
     CDAQExeManager& GetRunManager() { return m_manager; }
 
-    // A run: set-up of the channels (1 on success; 6089, 7107 or 7053 said
-    // before 0), the run manager's preparation, the start.
-    int SetupChannels();
+    // A run: set-up of the channels (done, or failed with 6089, 7107 or
+    // 7053 where it says why), the run manager's preparation, the start.
+    CoreStatus SetupChannels();
     int PrepareRun();
     // 0 without starting anything on settings no run can take, or when the
     // record could not be stored (CheckStorage).
@@ -167,24 +174,28 @@ public:
     // The acquisition messages, handed to the run manager.
     int OnDataBlock(WPARAM w, LPARAM l);
     int OnStopRequest(WPARAM w, LPARAM l);
-    int OnDataReadyMessage(WPARAM w, LPARAM l);
+    // told gives what the run's end has to tell, in order: the samples
+    // that could not be read (6070), then the files not written.
+    int OnDataReadyMessage(WPARAM w, LPARAM l, CoreStatus& told);
     int OnRecordStartRequest(WPARAM w, LPARAM l);
     int OnRecordStopRequest(WPARAM w, LPARAM l);
     int OnSamplingStart(WPARAM w, LPARAM l);
     int OnSamplingStop(WPARAM w, LPARAM l);
     int OnSamplingCancel(WPARAM w, LPARAM l);
 
-    // The band calculation of the measured data into the experiments
-    // (message 6077 when it fails); 1 on success.
-    int Recalculate();
+    // The band calculation of the measured data into the experiments:
+    // done, or failed with message 6077.
+    CoreStatus Recalculate();
     // Writes the element's text dump to the file (parameter null: none);
     // 0 when the element writes none or the file cannot be made.
     int DumpElement(CMElement* element, const QString& path, const QString* parameter);
 
-    // Before the document closes: a new measurement asks whether to go on
-    // with the same experiments in a new window (unless the program is
-    // shutting down, sessionEnding is set or it never got ready).
-    void OnCloseDocument(bool sessionEnding = false);
+    // Before the document closes: a new measurement asks goOn whether to go
+    // on with the same experiments in a new window (unless the program is
+    // shutting down, sessionEnding is set or it never got ready); without
+    // going on (or without goOn) it shows the comparison of the
+    // experiments. Gives what the new window's set-up has to tell.
+    CoreStatus OnCloseDocument(const std::function<bool()>& goOn, bool sessionEnding = false);
     // Whether the reads of the last run failed (its data sets were taken away).
     bool LastReadFailed() const { return m_bLastReadFailed; }
 
@@ -204,8 +215,8 @@ public:
 private:
     // The band calculation stored into the experiments, without a message.
     bool CalculateResults();
-    int ReadPulseData(int sampleCount, int blockSize);
-    int ReadChannelData(int sampleCount, int blockSize);
+    CoreStatus ReadPulseData(int sampleCount, int blockSize);
+    CoreStatus ReadChannelData(int sampleCount, int blockSize);
     // Stamps a datum just read with the rate the unit sampled at.
     void TakeUnitRate(CExpData* datum) const;
     // Takes the data sets made by the current run out of the tree.
@@ -224,5 +235,8 @@ private:
     // The data sets the reads of the current run made.
     std::vector<CMElement*> m_runSets;
     bool m_bLastReadFailed = false;
+    // What the handling of the current data-ready message has to tell,
+    // handed to its caller when it returns.
+    CoreStatus m_runTold;
     std::function<void()> m_closeHandler;
 };

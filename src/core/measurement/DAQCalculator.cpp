@@ -123,11 +123,11 @@ void RebuildOrderFunc(CMultiVectorFunction* o, CZuRpmMultiVecFunc* m, const CSub
 }
 
 // What is told of a file as it is met: that it is no acquisition data file.
-// The other errors of the reader go into the calculator's error list.
-CoreStatus ReaderMessage(const CDAQIO& reader)
+// The other errors of the reader go into the calculator's error list. The
+// reader of one experiment gives one message at most.
+CoreStatus ReaderMessage(const CoreStatus& read)
 {
-    const CDAQIO::tagERRORINFO error = reader.GetFirstError();
-    return error.nCode == CDAQIO::kInvalidFile ? CDAQIO::ErrorStatus(error) : CoreStatus();
+    return CDAQIO::ErrorCode(read) == CDAQIO::kInvalidFile ? read : CoreStatus();
 }
 
 // What the recalculation of one experiment hands back to the calling thread.
@@ -158,10 +158,11 @@ void CalculateExperiment(CDAQExperiment* experiment, Outcome& outcome)
     const CDeferredSampleReading deferred;
     try {
         CDAQIO reader(experiment);
-        std::unique_ptr<CExpProject> project(reader.Load());
+        CoreStatus read;
+        std::unique_ptr<CExpProject> project = reader.Load(read);
         if (!project) {
-            outcome.readError = reader.GetFirstError().nCode;
-            outcome.told = ReaderMessage(reader);
+            outcome.readError = CDAQIO::ErrorCode(read);
+            outcome.told = ReaderMessage(read);
             return;
         }
         outcome.read = true;
@@ -496,11 +497,12 @@ void CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment)
     auto* daq = dynamic_cast<CDaqProject*>(m_pOwner);
     const CSensorProject* sensors = daq ? daq->GetSensorProject() : nullptr;
     CDAQIO reader(experiment);
-    std::unique_ptr<CExpProject> project(reader.Load());
+    CoreStatus read;
+    std::unique_ptr<CExpProject> project = reader.Load(read);
     if (!project) {
         // A file that cannot be read is reported, not passed over.
-        ShowStatus(ReaderMessage(reader));
-        AddError(reader.GetFirstError().nCode, CDAQIO::GetDAQFileName(experiment));
+        ShowStatus(ReaderMessage(read));
+        AddError(CDAQIO::ErrorCode(read), CDAQIO::GetDAQFileName(experiment));
         return;
     }
     bool changed = false;
@@ -530,8 +532,8 @@ void CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment)
     }
     if (changed) {
         CDAQIO writer(project->GetExperiment(0));
-        if (!writer.SaveAll(project.get()))
-            AddError(writer.GetFirstError().nCode, CDAQIO::GetDAQFileName(experiment));
+        if (const CoreStatus saved = writer.SaveAll(project.get()); !saved.ok())
+            AddError(CDAQIO::ErrorCode(saved), CDAQIO::GetDAQFileName(experiment));
     }
     project->GetChildList().Clear(FALSE);
 }

@@ -150,58 +150,38 @@ QString CDAQIO::ProgramHeaderText()
 
 // ---------------------------------------------------------------- errors
 
-CDAQIO::tagERRORINFO CDAQIO::GetFirstError() const
-{
-    return m_errors.empty() ? tagERRORINFO{} : m_errors.front();
-}
+namespace {
+// The message of each error code.
+constexpr std::pair<int, UINT> kCodeMessages[] = {
+    {CDAQIO::kFileNotFound, CDAQIO::kMsgNotFound}, {CDAQIO::kCannotOpen, CDAQIO::kMsgCannotOpen},
+    {CDAQIO::kEmptyFile, CDAQIO::kMsgEmpty},       {CDAQIO::kArchiveError, CDAQIO::kMsgArchive},
+    {CDAQIO::kReadOnly, CDAQIO::kMsgReadOnly},     {CDAQIO::kExperimentMissing, CDAQIO::kMsgMissing},
+    {CDAQIO::kInvalidFile, CDAQIO::kMsgInvalid},
+};
+} // namespace
 
-CDAQIO::tagERRORINFO CDAQIO::GetLastError() const
-{
-    return m_errors.empty() ? tagERRORINFO{} : m_errors.back();
-}
-
-QString CDAQIO::GetFirstErrorMessage() const
-{
-    return m_errors.empty() ? QString() : FormatErrorMessage(m_errors.front());
-}
-
-QString CDAQIO::GetLastErrorMessage() const
-{
-    return m_errors.empty() ? QString() : FormatErrorMessage(m_errors.back());
-}
-
-QString CDAQIO::FormatErrorMessage(const tagERRORINFO& error)
-{
-    return ErrorStatus(error).Text();
-}
-
-CoreStatus CDAQIO::ErrorStatus(const tagERRORINFO& error)
+CoreStatus CDAQIO::ErrorStatus(int code, const CDAQExperiment* experiment, const QString& path)
 {
     UINT id = kMsgUnexpected;
-    switch (error.nCode) {
-    case kFileNotFound: id = kMsgNotFound; break;
-    case kCannotOpen: id = kMsgCannotOpen; break;
-    case kEmptyFile: id = kMsgEmpty; break;
-    case kArchiveError: id = kMsgArchive; break;
-    case kReadOnly: id = kMsgReadOnly; break;
-    case kExperimentMissing: id = kMsgMissing; break;
-    case kInvalidFile: id = kMsgInvalid; break;
-    default: break;
-    }
+    for (const auto& [known, message] : kCodeMessages)
+        if (known == code)
+            id = message;
     CoreStatus status = CoreStatus::Failed(kMsgUnexpected);
     // A file that is no acquisition data file is named by its path.
-    if (id != kMsgUnexpected && error.pExperiment)
-        status = CoreStatus::Failed(id, {id == kMsgInvalid && !error.strPath.isEmpty() ? error.strPath
-                                                                                      : GetDAQFileName(error.pExperiment)});
+    if (id != kMsgUnexpected && experiment)
+        status = CoreStatus::Failed(id, {id == kMsgInvalid && !path.isEmpty() ? path : GetDAQFileName(experiment)});
     return status.WithBoxType(MB_OK | MB_ICONEXCLAMATION);
 }
 
-CoreStatus CDAQIO::GetErrorStatus() const
+int CDAQIO::ErrorCode(const CoreStatus& status)
 {
-    CoreStatus status;
-    for (const tagERRORINFO& error : m_errors)
-        status = std::move(status).Then(ErrorStatus(error));
-    return status;
+    UINT id = status.id();
+    if (id == 0 && !status.FollowOn().empty())
+        id = status.FollowOn().front().id();
+    for (const auto& [code, message] : kCodeMessages)
+        if (id != 0 && message == id)
+            return code;
+    return 0;
 }
 
 QString CDAQIO::GetErrorHeader(int index)
@@ -216,53 +196,59 @@ QString CDAQIO::GetErrorHeader(int index)
 
 // ---------------------------------------------------------------- reading
 
-CExpProject* CDAQIO::ReadArchive(CDAQExperiment* experiment, const QString& path, CArchive& ar)
+std::unique_ptr<CExpProject> CDAQIO::ReadArchive(CDAQExperiment* experiment, const QString& path, CArchive& ar,
+                                                 CoreStatus& status)
 {
     const QString first = ar.ReadString();
     if (!first.contains(kMarker)) {
-        AddError(kInvalidFile, experiment, path);
+        status = ErrorStatus(kInvalidFile, experiment, path);
         return nullptr;
     }
     for (int i = 0; i < 3; ++i)
         ar.ReadString();
     std::unique_ptr<CDAQExperiment> read = ar.ReadOwned<CDAQExperiment>();
     std::unique_ptr<CExpProject> project = ar.ReadOwned<CExpProject>();
-    if (!read || !project)
+    if (!read || !project) {
+        status = CoreStatus::Failed();
         return nullptr;
+    }
     project->GetChildList().Add(read.release());
-    return project.release();
+    return project;
 }
 
-CExpProject* CDAQIO::ReadFile(CDAQExperiment* experiment, const QString& path)
+std::unique_ptr<CExpProject> CDAQIO::ReadFile(CDAQExperiment* experiment, const QString& path, CoreStatus& status)
 {
-    if (path.isEmpty())
+    status = CoreStatus();
+    if (path.isEmpty()) {
+        status = CoreStatus::Failed();
         return nullptr;
+    }
     const QFileInfo info(path);
     if (!info.exists()) {
-        AddError(kFileNotFound, experiment);
+        status = ErrorStatus(kFileNotFound, experiment);
         return nullptr;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        AddError(kCannotOpen, experiment);
+        status = ErrorStatus(kCannotOpen, experiment);
         return nullptr;
     }
     if (file.size() == 0) {
-        AddError(kEmptyFile, experiment);
+        status = ErrorStatus(kEmptyFile, experiment);
         return nullptr;
     }
-    CExpProject* project = nullptr;
+    std::unique_ptr<CExpProject> project;
     try {
         CArchive ar(&file, CArchive::load, path);
-        project = ReadArchive(experiment, path, ar);
+        project = ReadArchive(experiment, path, ar, status);
     } catch (const CArchiveException&) {
-        AddError(kArchiveError, experiment);
+        status = ErrorStatus(kArchiveError, experiment);
         return nullptr;
     } catch (const CFileException&) {
-        AddError(kArchiveError, experiment);
+        status = ErrorStatus(kArchiveError, experiment);
         return nullptr;
     } catch (const std::exception&) {
-        AddError(kArchiveError, experiment);
+        status = ErrorStatus(kArchiveError, experiment);
         return nullptr;
     }
     if (project)
@@ -301,18 +287,34 @@ CExpProject* CDAQIO::Merge(std::vector<CExpProject*>& projects)
     return merged;
 }
 
-CExpProject* CDAQIO::Load()
+std::unique_ptr<CExpProject> CDAQIO::Load(CoreStatus& status)
 {
-    m_errors.clear();
-    std::vector<CExpProject*> read;
+    status = CoreStatus();
+    std::vector<std::unique_ptr<CExpProject>> read;
     for (CMElement* e : m_experiments) {
         auto* experiment = dynamic_cast<CDAQExperiment*>(e);
-        if (CExpProject* p = ReadFile(experiment, GetDAQFilePath(experiment)))
-            read.push_back(p);
+        CoreStatus file;
+        if (std::unique_ptr<CExpProject> p = ReadFile(experiment, GetDAQFilePath(experiment), file))
+            read.push_back(std::move(p));
+        // A file read without anything to say of it is no failure of the
+        // whole: an experiment it lacks is told below.
+        else if (file.id() != 0)
+            status = std::move(status).Then(file);
     }
-    if (read.empty())
+    if (read.empty()) {
+        if (status.ok())
+            status = CoreStatus::Failed();
         return nullptr;
-    CExpProject* result = read.size() == 1 ? read.front() : Merge(read);
+    }
+    std::unique_ptr<CExpProject> result;
+    if (read.size() == 1) {
+        result = std::move(read.front());
+    } else {
+        std::vector<CExpProject*> parts;
+        for (std::unique_ptr<CExpProject>& p : read)
+            parts.push_back(p.release());
+        result.reset(Merge(parts));
+    }
 
     const CMElementList& found = result->GetChildList();
     for (CMElement* e : m_experiments) {
@@ -328,9 +330,8 @@ CExpProject* CDAQIO::Load()
             }
         }
         if (!match) {
-            AddError(kExperimentMissing, experiment);
-            DeleteListedExperiments(result);
-            delete result;
+            status = std::move(status).Then(ErrorStatus(kExperimentMissing, experiment));
+            DeleteListedExperiments(result.get());
             return nullptr;
         }
     }
@@ -347,34 +348,30 @@ CExpProject* CDAQIO::Load()
             }
         }
     }
-    DeleteListedExperiments(result);
+    DeleteListedExperiments(result.get());
     result->SetChildList(m_experiments);
     return result;
 }
 
 // ---------------------------------------------------------------- writing
 
-BOOL CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path)
+CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path)
 {
     if (!experiment || !project || path.isEmpty())
-        return FALSE;
+        return CoreStatus::Failed();
     // Read-only is a property of the file, not of who runs the program:
     // decided from the permission bits before anything is written.
     const QFileInfo info(path);
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner)) {
-        AddError(kReadOnly, experiment);
-        return FALSE;
-    }
+    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+        return ErrorStatus(kReadOnly, experiment);
     std::unique_ptr<CExpProject> made(project->MakeWritingProject(experiment));
     if (!made)
-        return FALSE;
+        return CoreStatus::Failed();
     // The new content goes to a temporary file beside the old one and
     // replaces it only when everything was written.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        AddError(kCannotOpen, experiment);
-        return FALSE;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return ErrorStatus(kCannotOpen, experiment);
     try {
         CArchive ar(&file, CArchive::store, path);
         const CModuleInfo module = CModuleInfo::Current();
@@ -388,15 +385,12 @@ BOOL CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, const Q
         ar.Close();
     } catch (const std::exception&) {
         file.cancelWriting();
-        AddError(kArchiveError, experiment);
-        return FALSE;
+        return ErrorStatus(kArchiveError, experiment);
     }
     const ReplacedFile replaced(path);
-    if (!file.commit()) {
-        AddError(kArchiveError, experiment);
-        return FALSE;
-    }
-    return TRUE;
+    if (!file.commit())
+        return ErrorStatus(kArchiveError, experiment);
+    return {};
 }
 
 CoreStatus CDAQIO::CheckWritable() const
@@ -437,16 +431,15 @@ CoreStatus CDAQIO::CheckDataFolder()
     return {};
 }
 
-BOOL CDAQIO::SaveAll(CExpProject* project)
+CoreStatus CDAQIO::SaveAll(CExpProject* project)
 {
-    m_errors.clear();
     if (!project)
-        return FALSE;
-    BOOL all = TRUE;
+        return CoreStatus::Failed();
+    CoreStatus status;
     for (CMElement* e : m_experiments) {
         auto* experiment = dynamic_cast<CDAQExperiment*>(e);
-        if (!WriteFile(experiment, project, GetDAQFilePath(experiment)))
-            all = FALSE;
+        if (CoreStatus written = WriteFile(experiment, project, GetDAQFilePath(experiment)); !written.ok())
+            status = std::move(status).Then(written);
     }
-    return all;
+    return status;
 }

@@ -2,13 +2,15 @@
 // The acquisition data file (.daq) of an experiment: four header strings,
 // the experiment and an experiment project with the pulse signal, the
 // target excitation and the experiment's excitation. CDAQIO names, reads,
-// merges and writes these files for a list of experiments and collects the
-// errors of the last operation.
+// merges and writes these files for a list of experiments; each read and
+// write gives its outcome as a status (done, or the messages of the files
+// that could not be read or written, in order).
 #include "platform/CoreStatus.h"
 #include "core/elements/MElement.h"
 #include "platform/Types.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 class CArchive;
@@ -17,7 +19,8 @@ class CExpProject;
 
 class CDAQIO {
 public:
-    // Error codes of the error list.
+    // Error codes of the files that cannot be read or written (the
+    // recalculation's error file is sorted by them).
     enum : int {
         kFileNotFound = 1,
         kCannotOpen = 2,
@@ -44,12 +47,6 @@ public:
     // new measurement.
     static constexpr UINT kMsgSetAside = 7350;
 
-    struct tagERRORINFO {
-        int nCode = 0;
-        CDAQExperiment* pExperiment = nullptr;
-        QString strPath; // the file read, where the message names it
-    };
-
     explicit CDAQIO(CDAQExperiment* experiment);
     explicit CDAQIO(const CMElementList& experiments);
     virtual ~CDAQIO();
@@ -70,11 +67,17 @@ public:
     // empty when there was no file or it could not be moved.
     static QString SetAsideLeftover(const CDAQExperiment* experiment);
 
-    // Reads every experiment's file; merges several. The caller owns the
-    // project; null when nothing could be read or an experiment is missing.
-    CExpProject* Load();
-    // Writes every experiment's file from the project; TRUE when all were written.
-    BOOL SaveAll(CExpProject* project);
+    // Reads every experiment's file; merges several. Gives the project (null
+    // when nothing could be read or an experiment is missing) and fills
+    // status: done when every file was read, else failed with the message of
+    // each file that could not be read and then of the experiment missing
+    // from the files, in the order met (failed without a message when
+    // nothing was there to read).
+    std::unique_ptr<CExpProject> Load(CoreStatus& status);
+    // Writes every experiment's file from the project: done when all were
+    // written, else failed with the message of each file not written, in
+    // order; the others are written all the same.
+    CoreStatus SaveAll(CExpProject* project);
     // Whether every experiment's file can be written where the project keeps
     // it, tried before a run; the message names the file or folder that
     // cannot be written, or says that the project has no folder yet.
@@ -85,36 +88,29 @@ public:
     // project has no folder yet.
     static CoreStatus CheckDataFolder();
 
-    const std::vector<tagERRORINFO>& GetErrorList() const { return m_errors; }
-    tagERRORINFO GetFirstError() const;
-    tagERRORINFO GetLastError() const;
-    QString GetFirstErrorMessage() const;
-    QString GetLastErrorMessage() const;
-    static QString FormatErrorMessage(const tagERRORINFO& error);
-    // The message of an error, to be shown in an exclamation box.
-    static CoreStatus ErrorStatus(const tagERRORINFO& error);
-    // The messages of every error of the last operation, in order; done
-    // when there were none.
-    CoreStatus GetErrorStatus() const;
+    // The message of an error code for an experiment's file (the path names
+    // a file that is no acquisition data file), in an exclamation box.
+    static CoreStatus ErrorStatus(int code, const CDAQExperiment* experiment, const QString& path = QString());
+    // The error code of the first message of a status this reader gave; 0
+    // when it has none or a message of no code.
+    static int ErrorCode(const CoreStatus& status);
+    // The header of the recalculation's error file for index 0 to 5.
     static QString GetErrorHeader(int index);
 
     // One file, read or written at an explicit path (the path rules above
     // give it for the list's operations).
-    CExpProject* ReadFile(CDAQExperiment* experiment, const QString& path);
-    BOOL WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path);
+    // The status as Load's, for that one file.
+    std::unique_ptr<CExpProject> ReadFile(CDAQExperiment* experiment, const QString& path, CoreStatus& status);
+    CoreStatus WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path);
 
     // The first header string (it carries the marker "EXENAME:").
     static QString ProgramHeaderText();
 
 private:
-    CExpProject* ReadArchive(CDAQExperiment* experiment, const QString& path, CArchive& ar);
+    std::unique_ptr<CExpProject> ReadArchive(CDAQExperiment* experiment, const QString& path, CArchive& ar,
+                                             CoreStatus& status);
     CExpProject* Merge(std::vector<CExpProject*>& projects);
-    void AddError(int code, CDAQExperiment* experiment, const QString& path = QString())
-    {
-        m_errors.push_back({code, experiment, path});
-    }
 
     int m_nCopyBack = 0;
     CMElementList m_experiments;
-    std::vector<tagERRORINFO> m_errors;
 };

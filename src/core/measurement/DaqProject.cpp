@@ -286,7 +286,10 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
     project->SetDaqProject(this);
     project->SetChildList(experiments);
     project->Initialize();
-    document->DoFileSave();
+    // The files not written are told before the recordings moved aside.
+    const CoreStatus saved = document->DoFileSave();
+    if (told && !saved.ok())
+        *told = saved.AsDone().Then(*told);
     document->SetTitle(QStringLiteral("DAQ System"));
     document->FillRpmList();
     document->SendInitialUpdate();
@@ -301,15 +304,15 @@ CExpProject* CDaqProject::OpenExperimentDocument(CDAQExperiment* experiment, Cor
     if (!document)
         return nullptr;
     CDAQIO reader(experiment);
-    CExpProject* project = reader.Load();
-    if (!project || !reader.GetErrorList().empty()) {
-        status = reader.GetErrorStatus();
-        if (project)
-            project->GetChildList().Clear(FALSE);  // the experiments stay in the tree
-        delete project;
+    std::unique_ptr<CExpProject> read = reader.Load(status);
+    if (!read || !status.ok()) {
+        if (read)
+            read->GetChildList().Clear(FALSE);  // the experiments stay in the tree
+        read.reset();
         document->CloseDocument();
         return nullptr;
     }
+    CExpProject* project = read.release();
     document->SetProject(project);
     project->SetDocument(document);
     project->SetDaqProject(this);

@@ -90,7 +90,8 @@ public:
     // without a document, with no record or without a project, and when
     // the data folder cannot take the experiments' files: then nothing is
     // made. told (when given) receives what the caller shows: why nothing
-    // was made, or the recordings moved aside.
+    // was made, or the files that could not be written followed by the
+    // recordings moved aside.
     BOOL OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records, CoreStatus* told = nullptr);
     // Opens the experiment's file in a new document of its own; null when
     // one already shows it, or when the file cannot be read (the document

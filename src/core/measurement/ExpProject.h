@@ -5,6 +5,7 @@
 // acquisition channel and the RPM mode. It is the second object of every
 // acquisition data file.
 #include "core/elements/MElement.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -41,14 +42,16 @@ public:
 class IDAQSystemDocument : public IExpDocument {
 public:
     // Reads the experiments' .daq files into a new project and keeps it;
-    // null (and no project) when they could not all be read.
-    virtual CExpProject* LoadProject(const CMElementList& experiments) = 0;
+    // null (and no project) when they could not all be read, status saying
+    // why.
+    virtual CExpProject* LoadProject(const CMElementList& experiments, CoreStatus& status) = 0;
     // Replaces the project by an empty "DAQ System"; gives it.
     virtual CExpProject* CreateProject() = 0;
     // Takes a loaded project (owned from now on).
     virtual void SetProject(CExpProject* project) = 0;
-    // Writes every experiment's .daq file; TRUE when all were written.
-    virtual BOOL DoFileSave() = 0;
+    // Writes every experiment's .daq file: done when all were written, else
+    // the messages of the files not written.
+    virtual CoreStatus DoFileSave() = 0;
     virtual void SetTitle(const QString& title) = 0;
     // Fills the RPM choice of the document's window.
     virtual void FillRpmList() = 0;

@@ -159,7 +159,7 @@ BOOL Experiment::SaveFiles()
 {
     *daq->GetDAQConfig() = config;
     CDAQIO writer(ExperimentList());
-    return writer.SaveAll(project.get());
+    return writer.SaveAll(project.get()).ok() ? TRUE : FALSE;
 }
 
 CMElementList Experiment::ExperimentList() const

@@ -82,7 +82,9 @@ CHookInstallations InstallExperimentFeature(CVARNOApp& app)
         for (const CExpInfo& r : records)
             copy.AddTail(r);
         int setup = 0;
-        CExpDoc* doc = CExpDoc::CreateForRun(&project, copy, &setup);
+        CoreStatus told;
+        CExpDoc* doc = CExpDoc::CreateForRun(&project, copy, told, &setup);
+        ShowStatus(told);
         if (!doc)
             return setup < 0 ? -1 : 0;
         if (setup == 0) {

@@ -277,7 +277,7 @@ void CExpFrame::CloseForSessionEnd()
     if (!m_bClosing && m_pDoc) {
         m_bClosing = true;
         m_pDoc->SetCloseHandler({});
-        m_pDoc->OnCloseDocument(true);
+        ShowStatus(m_pDoc->OnCloseDocument({}, true));
     }
     // The project's elements may go before this window does: the tree lets go of them now.
     if (m_pTree)
@@ -290,7 +290,10 @@ void CExpFrame::closeEvent(QCloseEvent* e)
     if (!m_bClosing && m_pDoc) {
         m_bClosing = true;
         m_pDoc->SetCloseHandler({});
-        m_pDoc->OnCloseDocument();
+        // A new measurement asks whether to go on with its experiments.
+        ShowStatus(m_pDoc->OnCloseDocument([] {
+            return AfxMessageBox(ExpDocIds::ContinueQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        }));
     }
     QMdiSubWindow::closeEvent(e);
 }

@@ -195,7 +195,9 @@ LRESULT CExpTreeView::OnRunMessage(UINT message, WPARAM w, LPARAM l, bool& handl
     case Msg::AcqCloseRpmMonitor:
         return m_pDoc->OnStopRequest(w, l);
     case Msg::AcqDataReady: {
-        const int result = m_pDoc->OnDataReadyMessage(w, l);
+        CoreStatus told;
+        const int result = m_pDoc->OnDataReadyMessage(w, l, told);
+        ShowStatus(told);
         if (result == 0)
             m_pDoc->UpdateAllViews(nullptr, ExpDocIds::DataStoredHint, Project());
         return result;
@@ -324,8 +326,10 @@ void CExpTreeView::InstallCommands()
     };
     AddCommandRule(*this, ExpTreeCmd::Connect, [this] { return RunFinished(); }, [this] {
         MakeAcqSystemReady(0, 1);
-        if (!m_pDoc->SetupChannels())
+        if (const CoreStatus setup = m_pDoc->SetupChannels(); !setup.ok()) {
+            ShowStatus(setup);
             AfxMessageBox(ExpDocIds::SetupFailed, MB_OK | MB_ICONEXCLAMATION);
+        }
     });
     AddCommandRule(*this, ExpTreeCmd::StartRun, unitsReady, [this] {
         // A record that could not be stored is not taken: said before the run.
@@ -346,10 +350,12 @@ void CExpTreeView::InstallCommands()
     AddCommandRule(*this, ExpTreeCmd::Recalculate, [this] { return Project() && Project()->HasMeasuredData(); }, [this] {
         if (!EditRecalculationOptions())
             return;
+        CoreStatus calculated;
         {
             CWaitCursor wait;
-            m_pDoc->Recalculate();
+            calculated = m_pDoc->Recalculate();
         }
+        ShowStatus(calculated);
         m_pDoc->UpdateAllViews(nullptr, -1, Project());
     });
     AddCommandRule(*this, ExpTreeCmd::DataCheck, always, [this] {
@@ -462,7 +468,7 @@ void CExpTreeView::StoreMeasuredData()
     // The experiments' files hold the measured data: they follow at once (a
     // file that cannot be written is told, and the document stays modified).
     m_pDoc->SetModifiedFlag();
-    m_pDoc->DoFileSave();
+    ShowStatus(m_pDoc->DoFileSave());
     // The project lists the experiments and their results.
     if (IProjectDocument* document = OpenProjectDocument())
         document->SetModifiedFlag(TRUE);

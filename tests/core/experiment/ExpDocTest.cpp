@@ -59,7 +59,10 @@ public:
         OnMessage(Msg::AcqStarted, [this](WPARAM, LPARAM) { ++started; return 0; });
         OnMessage(Msg::AcqStopped, [](WPARAM, LPARAM) { return 0; });
         OnMessage(Msg::AcqDataReady, [this](WPARAM w, LPARAM l) {
-            dataReady.push_back(doc->OnDataReadyMessage(w, l));
+            // What the run's end tells is shown as the tree view shows it.
+            CoreStatus told;
+            dataReady.push_back(doc->OnDataReadyMessage(w, l, told));
+            ShowStatus(told);
             return dataReady.back();
         });
     }
@@ -142,11 +145,21 @@ protected:
     }
     void TearDown() override { m_shell.Restore(); }
 
+    // A new measurement of the records, what it tells shown as the property
+    // window's OK shows it.
+    CExpDoc* CreateShown(CExpInfoList& list, int* setup = nullptr)
+    {
+        CoreStatus told;
+        CExpDoc* doc = CExpDoc::CreateForRun(e.daq, list, told, setup);
+        ShowStatus(told);
+        return doc;
+    }
+
     // A new measurement through the DAQ project, its channels set up.
     CExpDoc* NewMeasurement()
     {
         int setup = -1;
-        CExpDoc* doc = CExpDoc::CreateForRun(e.daq, records, &setup);
+        CExpDoc* doc = CreateShown(records, &setup);
         EXPECT_EQ(setup, 1);
         // Every channel at gain 0.1 (full scale 10 V), as the program's range
         // reader gives a new project on a unit that has just powered up:
@@ -241,7 +254,8 @@ TEST_F(ExpDocRun, SweepRunStoresOneDataSetPerHolderAndWritesTheFile)
 
     // The file reads back with the run's data sets.
     CDAQIO reader(experiment);
-    std::unique_ptr<CExpProject> back(reader.Load());
+    CoreStatus backTold;
+    std::unique_ptr<CExpProject> back = reader.Load(backTold);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(SetCount(back->FindRpmSignalData()), 1);
     EXPECT_EQ(Samples(back->FindExcitation(QStringLiteral("Floor Panel 1")), 0, 0), Samples(first, 0, 0));
@@ -326,7 +340,8 @@ TEST_F(ExpDocRun, FailedChannelReadTakesTheRunsDataSetsAwayBeforeSaving)
     EXPECT_TRUE(shell.commands.empty());
     EXPECT_EQ(shell.formsDestroyed, 1);
     CDAQIO reader(experiment);
-    std::unique_ptr<CExpProject> back(reader.Load());
+    CoreStatus backTold;
+    std::unique_ptr<CExpProject> back = reader.Load(backTold);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(SetCount(back->FindRpmSignalData()), 0);
     EXPECT_EQ(SetCount(back->FindExcitation(QStringLiteral("Floor Panel 1"))), 0);
@@ -382,7 +397,7 @@ TEST_F(ExpDocRun, SetupFailuresAreSaidBeforeTheSetupMessage)
         sim.env().ui().Clear();
         shell.docs.clear();
         int setup = -1;
-        CExpDoc* doc = CExpDoc::CreateForRun(e.daq, spoilt, &setup);
+        CExpDoc* doc = CreateShown(spoilt, &setup);
         EXPECT_NE(doc, nullptr) << c.name;
         EXPECT_EQ(setup, 0) << c.name;
         EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({c.first, ResString(ExpDocIds::SetupFailed)})) << c.name;
@@ -411,7 +426,7 @@ TEST_F(ExpDocRun, SettingsNoRunCanTakeAreSaidAndStartNothing)
         sim.env().ui().Clear();
         shell.docs.clear();
         int setup = -1;
-        CExpDoc* doc = CExpDoc::CreateForRun(e.daq, records, &setup);
+        CExpDoc* doc = CreateShown(records, &setup);
         ASSERT_NE(doc, nullptr) << c.name;
         EXPECT_EQ(setup, 0) << c.name;
         EXPECT_EQ(sim.env().ui().Messages(),
@@ -438,7 +453,7 @@ TEST_F(ExpDocRun, ALeftoverFileAtANewExperimentsPathIsSetAsideNotTakenIn)
     first->SetNumber(1);
     ASSERT_TRUE(path.endsWith(QStringLiteral("02_FloorPanel1-Cabair.daq"))) << path.toStdString();
     CDAQIO writer(first);
-    ASSERT_TRUE(writer.WriteFile(first, e.project.get(), path));
+    ASSERT_TRUE(writer.WriteFile(first, e.project.get(), path).ok());
     const QByteArray leftover = ReadBytes(path);
     ASSERT_FALSE(leftover.isEmpty());
     const QString base = path.chopped(4);
@@ -462,7 +477,8 @@ TEST_F(ExpDocRun, ALeftoverFileAtANewExperimentsPathIsSetAsideNotTakenIn)
 
     Run(doc);
     CDAQIO reader(experiment);
-    std::unique_ptr<CExpProject> back(reader.Load());
+    CoreStatus backTold;
+    std::unique_ptr<CExpProject> back = reader.Load(backTold);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(SetCount(back->FindRpmSignalData()), 1);
     EXPECT_EQ(SetCount(back->FindExcitation(QStringLiteral("Floor Panel 1"))), 1);
@@ -574,7 +590,7 @@ TEST_F(ExpDocRun, ANewMeasurementTheDataFolderCannotTakeMakesNoExperiment)
         const QString expected = c.spoil();
         sim.env().ui().Clear();
         int setup = 0;
-        EXPECT_EQ(CExpDoc::CreateForRun(e.daq, records, &setup), nullptr);
+        EXPECT_EQ(CreateShown(records, &setup), nullptr);
         EXPECT_EQ(setup, -1);
         EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({expected}));
         EXPECT_EQ(group->GetChildCount(), children);
@@ -609,7 +625,7 @@ TEST_F(ExpDocRun, AMissingDataFolderIsMadeAgainForANewMeasurement)
 TEST_F(ExpDocRun, OnlyOneNewMeasurementAtATime)
 {
     ASSERT_NE(NewMeasurement(), nullptr);
-    EXPECT_EQ(CExpDoc::CreateForRun(e.daq, records), nullptr);
+    EXPECT_EQ(CreateShown(records), nullptr);
 }
 
 // A record with a sampling frequency the unit does not have (2048 Hz, as the

@@ -55,7 +55,7 @@ void SaveFiles(synthetic::Experiment& x)
     for (CDAQExperiment* e : x.experiments)
         all.Add(e);
     CDAQIO writer(all);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
 }
 } // namespace
 
@@ -67,7 +67,7 @@ TEST(DAQCalculator, RecalculatesEveryReadableExperimentAndFilesTheFailures)
     // The middle experiment's file is written again without pulse-signal data.
     x.project->FindRpmSignalData()->RemoveAll(TRUE);
     CDAQIO middle(x.experiments[1]);
-    ASSERT_TRUE(middle.SaveAll(x.project.get()));
+    ASSERT_TRUE(middle.SaveAll(x.project.get()).ok());
 
     CMElementList list;
     for (CDAQExperiment* e : x.experiments)
@@ -270,7 +270,7 @@ Recalculated RecalculateSix(int threads, int cancelAfter = -1)
         SaveFiles(x);
         x.project->FindRpmSignalData()->RemoveAll(TRUE);
         CDAQIO withoutPulse(x.experiments[4]);
-        EXPECT_TRUE(withoutPulse.SaveAll(x.project.get()));
+        EXPECT_TRUE(withoutPulse.SaveAll(x.project.get()).ok());
         QFile foreign(CDAQIO::GetDAQFilePath(x.experiments[1]));
         EXPECT_TRUE(foreign.open(QIODevice::WriteOnly | QIODevice::Truncate));
         foreign.write(testing_support::Bytes().str("Program: other").str("a").str("b").str("c"));
@@ -546,7 +546,8 @@ TEST(DAQCalculator, SensorUpdateRescalesChangedSensitivitiesAndReportsUnreadable
     EXPECT_TRUE(env.ui().Messages()[0].startsWith(QStringLiteral("#### FAILED TO SAVE DAQ FILE ###\n[1]")));
 
     CDAQIO reader(x.experiments[0]);
-    std::unique_ptr<CExpProject> read(reader.Load());
+    CoreStatus readTold;
+    std::unique_ptr<CExpProject> read = reader.Load(readTold);
     ASSERT_TRUE(read);
     auto* datum = dynamic_cast<CExpData*>(read->FindExcitation(QStringLiteral("Floor Panel 1"))->GetDataSet(0)->GetChild(0));
     ASSERT_NE(datum, nullptr);

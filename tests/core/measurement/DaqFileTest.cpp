@@ -15,6 +15,7 @@
 
 #include "core/measurement/DaqFile.h"
 #include "platform/Archive.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <vector>
 
 using testing_support::Bytes;
+using testing_support::ToldIds;
 
 namespace {
 QByteArray ReadAll(const QString& path)
@@ -133,12 +135,16 @@ TEST(DaqFileErrors, HeadersAndMessagesByCode)
     EXPECT_EQ(CDAQIO::GetErrorHeader(-1), QStringLiteral("\n##### UNEXPECTED ERROR #####\n"));
     CDAQExperiment e;
     e.SetExpName(QStringLiteral("S1/P2"));
-    EXPECT_TRUE(CDAQIO::FormatErrorMessage({5, &e, QString()}).contains(CDAQIO::GetDAQFileName(&e)));
-    EXPECT_EQ(CDAQIO::FormatErrorMessage({5, nullptr, QString()}), ResString(6213));
-    EXPECT_EQ(CDAQIO::FormatErrorMessage({7, &e, QString()}), ResString(6213));
-    CDAQIO io(&e);
-    EXPECT_EQ(io.GetFirstError().nCode, 0);
-    EXPECT_EQ(io.GetLastErrorMessage(), QString());
+    EXPECT_TRUE(CDAQIO::ErrorStatus(5, &e).Text().contains(CDAQIO::GetDAQFileName(&e)));
+    EXPECT_EQ(CDAQIO::ErrorStatus(5, nullptr).Text(), ResString(6213));
+    EXPECT_EQ(CDAQIO::ErrorStatus(7, &e).Text(), ResString(6213));
+    // Each code's message gives the code back; a status without a message has none.
+    for (int code : {CDAQIO::kFileNotFound, CDAQIO::kCannotOpen, CDAQIO::kEmptyFile, CDAQIO::kArchiveError,
+                     CDAQIO::kReadOnly, CDAQIO::kExperimentMissing, CDAQIO::kInvalidFile})
+        EXPECT_EQ(CDAQIO::ErrorCode(CDAQIO::ErrorStatus(code, &e)), code) << code;
+    EXPECT_EQ(CDAQIO::ErrorCode(CDAQIO::ErrorStatus(7, &e)), 0);
+    EXPECT_EQ(CDAQIO::ErrorCode(CoreStatus()), 0);
+    EXPECT_EQ(CDAQIO::ErrorCode(CoreStatus::Failed()), 0);
 }
 
 TEST(DaqFileRoundTrip, OneExperimentSurvivesWriteAndRead)
@@ -153,8 +159,9 @@ TEST(DaqFileRoundTrip, OneExperimentSurvivesWriteAndRead)
     e->GetCalcOptions()->SetWindowType(4);
 
     CDAQIO writer(e);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()));
-    EXPECT_TRUE(writer.GetErrorList().empty());
+    const CoreStatus saved = writer.SaveAll(x.project.get());
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(ToldIds(saved).empty());
     EXPECT_TRUE(CDAQIO::DAQFileExists(e));
     EXPECT_EQ(QFileInfo(CDAQIO::GetDAQFilePath(e)).fileName(),
               QStringLiteral("S1P0_%1_FloorPanel1-Cabair.daq").arg(x.daq->GetID() * 100 + 1, 4, 10, QLatin1Char('0')));
@@ -166,9 +173,11 @@ TEST(DaqFileRoundTrip, OneExperimentSurvivesWriteAndRead)
     e->GetCalcOptions()->SetWindowType(1);
     CDAQIO reader(e);
     reader.SetCopyBack(1);
-    std::unique_ptr<CExpProject> loaded(reader.Load());
+    CoreStatus read;
+    std::unique_ptr<CExpProject> loaded = reader.Load(read);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(reader.GetErrorList().empty());
+    EXPECT_TRUE(read.ok());
+    EXPECT_TRUE(ToldIds(read).empty());
     EXPECT_EQ(loaded->GetName(), QStringLiteral("DAQ System"));
     EXPECT_EQ(loaded->GetRpmMode(), 1);
     EXPECT_EQ(loaded->GetDaqProject(), x.daq);
@@ -191,17 +200,19 @@ TEST(DaqFileRoundTrip, TwoFilesMergeIntoPulseTargetAndOneExcitationEach)
     both.Add(x.experiments[0]);
     both.Add(x.experiments[1]);
     CDAQIO writer(both);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
     // Each file holds the pulse signal, the target and its own excitation only.
     {
         CDAQIO one(x.experiments[1]);
-        std::unique_ptr<CExpProject> single(one.Load());
+        CoreStatus singleTold;
+    std::unique_ptr<CExpProject> single = one.Load(singleTold);
         ASSERT_NE(single, nullptr);
         ASSERT_EQ(single->GetChildCount(), 3);
         EXPECT_EQ(single->GetChild(2)->GetName(), QStringLiteral("Floor Panel 2"));
     }
     CDAQIO reader(both);
-    std::unique_ptr<CExpProject> merged(reader.Load());
+    CoreStatus mergedTold;
+    std::unique_ptr<CExpProject> merged = reader.Load(mergedTold);
     ASSERT_NE(merged, nullptr);
     ASSERT_EQ(merged->GetChildCount(), 4);
     EXPECT_EQ(merged->GetChildList().GetSize(), 2);
@@ -216,7 +227,7 @@ TEST(DaqFileRoundTrip, MergeSkipsAFileWithoutItsExcitation)
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
     CDAQIO first(x.experiments[0]);
-    ASSERT_TRUE(first.SaveAll(x.project.get()));
+    ASSERT_TRUE(first.SaveAll(x.project.get()).ok());
     // The second file names its experiment but carries only pulse and target data.
     CExpProject partial(QStringLiteral("DAQ System"), nullptr);
     partial.AddChild(x.project->GetChild(0)->Duplicate(&partial));
@@ -234,7 +245,8 @@ TEST(DaqFileRoundTrip, MergeSkipsAFileWithoutItsExcitation)
     both.Add(x.experiments[0]);
     both.Add(x.experiments[1]);
     CDAQIO reader(both);
-    std::unique_ptr<CExpProject> merged(reader.Load());
+    CoreStatus mergedTold;
+    std::unique_ptr<CExpProject> merged = reader.Load(mergedTold);
     ASSERT_NE(merged, nullptr);
     ASSERT_EQ(merged->GetChildCount(), 3);
     EXPECT_EQ(merged->GetChild(2)->GetName(), QStringLiteral("Floor Panel 1"));
@@ -248,7 +260,7 @@ TEST(DaqFileSave, AReadOnlyTargetIsReportedAndTheOthersAreWritten)
     both.Add(x.experiments[0]);
     both.Add(x.experiments[1]);
     CDAQIO writer(both);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
     const QString locked = CDAQIO::GetDAQFilePath(x.experiments[0]);
     const QString open = CDAQIO::GetDAQFilePath(x.experiments[1]);
     const QByteArray lockedBefore = ReadAll(locked);
@@ -256,11 +268,12 @@ TEST(DaqFileSave, AReadOnlyTargetIsReportedAndTheOthersAreWritten)
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     Datum(x.project.get(), 1)->GetData()[0] = 42.0f; // the target: in both files
-    EXPECT_FALSE(writer.SaveAll(x.project.get()));
-    ASSERT_EQ(writer.GetErrorList().size(), 1u);
-    EXPECT_EQ(writer.GetFirstError().nCode, CDAQIO::kReadOnly);
-    EXPECT_EQ(writer.GetFirstError().pExperiment, x.experiments[0]);
-    EXPECT_TRUE(writer.GetFirstErrorMessage().contains(CDAQIO::GetDAQFileName(x.experiments[0])));
+    const CoreStatus saved = writer.SaveAll(x.project.get());
+    EXPECT_FALSE(saved.ok());
+    ASSERT_EQ(ToldIds(saved), std::vector<UINT>{CDAQIO::kMsgReadOnly});
+    EXPECT_EQ(CDAQIO::ErrorCode(saved), CDAQIO::kReadOnly);
+    EXPECT_EQ(saved.args(), std::vector<FmtArg>{CDAQIO::GetDAQFileName(x.experiments[0])});
+    EXPECT_TRUE(saved.Text().contains(CDAQIO::GetDAQFileName(x.experiments[0])));
     EXPECT_EQ(ReadAll(locked), lockedBefore);
     EXPECT_NE(ReadAll(open), openBefore);
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -281,12 +294,14 @@ TEST(DaqFileSave, AFailedSaveLeavesTheOldFileIntact)
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
     CDAQIO writer(x.experiments[0]);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
     const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
     const QByteArray before = ReadAll(path);
     x.project->GetChild(2)->AddChild(new CUnwritableElement);
-    EXPECT_FALSE(writer.SaveAll(x.project.get()));
-    EXPECT_EQ(writer.GetLastError().nCode, CDAQIO::kArchiveError);
+    const CoreStatus saved = writer.SaveAll(x.project.get());
+    EXPECT_FALSE(saved.ok());
+    ASSERT_FALSE(ToldIds(saved).empty());
+    EXPECT_EQ(ToldIds(saved).back(), CDAQIO::kMsgArchive);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files).size(), 1); // no temporary file left
 }
@@ -297,10 +312,10 @@ TEST(DaqFileSave, ASaveOverAnOldFileReplacesItAndLetsTheOldOneGo)
     synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
     CDAQIO writer(x.experiments[0]);
     const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
     const QByteArray first = ReadAll(path);
     x.experiments[0]->GetExpInfo()->SetComment(QStringLiteral("Second take"));
-    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
     const QByteArray second = ReadAll(path);
     EXPECT_NE(second, first);
     EXPECT_TRUE(second.contains("Second take"));
@@ -319,22 +334,26 @@ TEST(DaqFileLoad, MissingEmptyAndForeignFilesGiveTheirErrors)
     CDAQExperiment* e = x.experiments[0];
     const QString path = CDAQIO::GetDAQFilePath(e);
     CDAQIO io(e);
-    EXPECT_EQ(io.Load(), nullptr);
-    ASSERT_EQ(io.GetErrorList().size(), 1u);
-    EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kFileNotFound);
+    CoreStatus missing;
+    EXPECT_EQ(io.Load(missing), nullptr);
+    EXPECT_FALSE(missing.ok());
+    ASSERT_EQ(ToldIds(missing), std::vector<UINT>{CDAQIO::kMsgNotFound});
+    EXPECT_EQ(CDAQIO::ErrorCode(missing), CDAQIO::kFileNotFound);
 
     WriteAll(path, QByteArray());
-    EXPECT_EQ(io.Load(), nullptr);
-    ASSERT_EQ(io.GetErrorList().size(), 1u);
-    EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kEmptyFile);
+    CoreStatus empty;
+    EXPECT_EQ(io.Load(empty), nullptr);
+    EXPECT_FALSE(empty.ok());
+    ASSERT_EQ(ToldIds(empty), std::vector<UINT>{CDAQIO::kMsgEmpty});
+    EXPECT_EQ(CDAQIO::ErrorCode(empty), CDAQIO::kEmptyFile);
 
     WriteAll(path, DaqHeader("Program: other"));
-    EXPECT_EQ(io.Load(), nullptr);
-    ASSERT_EQ(io.GetErrorList().size(), 1u);
-    EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kInvalidFile);
+    CoreStatus status;
+    EXPECT_EQ(io.Load(status), nullptr);
+    ASSERT_EQ(ToldIds(status), std::vector<UINT>{CDAQIO::kMsgInvalid});
+    EXPECT_EQ(CDAQIO::ErrorCode(status), CDAQIO::kInvalidFile);
     // The reader shows nothing; its status names the file by its path.
     EXPECT_TRUE(env.ui().Messages().empty());
-    const CoreStatus status = io.GetErrorStatus();
     EXPECT_FALSE(status.ok());
     EXPECT_TRUE(status.FollowOn().empty());
     EXPECT_EQ(status.Text(), FormatResString(CDAQIO::kMsgInvalid, {path}));
@@ -362,20 +381,22 @@ TEST(DaqFileLoad, DamagedFilesGiveErrorFourNeverACrash)
     for (const Case& c : cases) {
         WriteAll(path, c.bytes);
         CDAQIO io(e);
-        EXPECT_EQ(io.Load(), nullptr) << c.what;
-        ASSERT_EQ(io.GetErrorList().size(), 1u) << c.what;
-        EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kArchiveError) << c.what;
+        CoreStatus told;
+        EXPECT_EQ(io.Load(told), nullptr) << c.what;
+        EXPECT_FALSE(told.ok()) << c.what;
+        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive}) << c.what;
     }
     // A file cut short anywhere in real content also gives error 4.
     CDAQIO writer(e);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
     const QByteArray whole = ReadAll(path);
     for (qsizetype cut : {qsizetype(70), whole.size() / 2, whole.size() - 1}) {
         WriteAll(path, whole.left(cut));
         CDAQIO io(e);
-        EXPECT_EQ(io.Load(), nullptr) << cut;
-        ASSERT_EQ(io.GetErrorList().size(), 1u) << cut;
-        EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kArchiveError) << cut;
+        CoreStatus told;
+        EXPECT_EQ(io.Load(told), nullptr) << cut;
+        EXPECT_FALSE(told.ok()) << cut;
+        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive}) << cut;
     }
 }
 
@@ -384,13 +405,14 @@ TEST(DaqFileLoad, AFileOfAnotherExperimentGivesErrorSix)
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
     CDAQIO first(x.experiments[0]);
-    ASSERT_TRUE(first.SaveAll(x.project.get()));
+    ASSERT_TRUE(first.SaveAll(x.project.get()).ok());
     ASSERT_TRUE(QFile::copy(CDAQIO::GetDAQFilePath(x.experiments[0]), CDAQIO::GetDAQFilePath(x.experiments[1])));
     CDAQIO io(x.experiments[1]);
-    EXPECT_EQ(io.Load(), nullptr);
-    ASSERT_EQ(io.GetErrorList().size(), 1u);
-    EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kExperimentMissing);
-    EXPECT_EQ(io.GetFirstError().pExperiment, x.experiments[1]);
+    CoreStatus told;
+    EXPECT_EQ(io.Load(told), nullptr);
+    EXPECT_FALSE(told.ok());
+    ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgMissing});
+    EXPECT_EQ(told.args(), std::vector<FmtArg>{CDAQIO::GetDAQFileName(x.experiments[1])});
 }
 
 TEST(DaqFileRoundTrip, SixteenChannelsSurviveWriteReadAndMerge)
@@ -403,9 +425,10 @@ TEST(DaqFileRoundTrip, SixteenChannelsSurviveWriteReadAndMerge)
     both.Add(x.experiments[0]);
     both.Add(x.experiments[1]);
     CDAQIO writer(both);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()));
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
     CDAQIO reader(both);
-    std::unique_ptr<CExpProject> merged(reader.Load());
+    CoreStatus mergedTold;
+    std::unique_ptr<CExpProject> merged = reader.Load(mergedTold);
     ASSERT_NE(merged, nullptr);
     ASSERT_EQ(merged->GetChildCount(), 4);
     for (int i = 0; i < 4; ++i)
@@ -413,7 +436,7 @@ TEST(DaqFileRoundTrip, SixteenChannelsSurviveWriteReadAndMerge)
     // The merged project writes the same files again (input ranges included).
     const QByteArray before = ReadAll(CDAQIO::GetDAQFilePath(x.experiments[1]));
     merged->SetDaqProject(x.daq);
-    ASSERT_TRUE(writer.SaveAll(merged.get()));
+    ASSERT_TRUE(writer.SaveAll(merged.get()).ok());
     const QByteArray after = ReadAll(CDAQIO::GetDAQFilePath(x.experiments[1]));
     qsizetype diff = 0;
     while (diff < std::min(after.size(), before.size()) && after[diff] == before[diff])
@@ -438,7 +461,7 @@ struct LargeChannels {
     LargeChannels()
     {
         CDAQIO writer(e);
-        EXPECT_TRUE(writer.SaveAll(x.project.get()));
+        EXPECT_TRUE(writer.SaveAll(x.project.get()).ok());
     }
     std::unique_ptr<CExpProject> Read(bool deferred)
     {
@@ -446,7 +469,8 @@ struct LargeChannels {
         if (deferred)
             scope.emplace();
         CDAQIO reader(e);
-        return std::unique_ptr<CExpProject>(reader.Load());
+        CoreStatus told;
+        return reader.Load(told);
     }
 };
 
@@ -527,9 +551,10 @@ TEST(DaqFileDeferred, AFileCutShortBeforeOrAfterTheReadNeverGivesInventedSamples
     {
         const CDeferredSampleReading scope;
         CDAQIO reader(f.e);
-        EXPECT_EQ(reader.Load(), nullptr);
-        ASSERT_EQ(reader.GetErrorList().size(), 1u);
-        EXPECT_EQ(reader.GetFirstError().nCode, CDAQIO::kArchiveError);
+        CoreStatus told;
+        EXPECT_EQ(reader.Load(told), nullptr);
+        EXPECT_FALSE(told.ok());
+        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive});
     }
     // Cut after the read: blocks past the cut are not given, and the samples read
     // at first other use are none rather than zeros.

@@ -10,6 +10,7 @@
 #include "core/project/SyntheticRunUp.h"
 #include "core/project/VARNOProject.h"
 #include "platform/Archive.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -175,9 +176,10 @@ TEST(SharedObjects, DaqFilesWithSharedObjectsGiveTheArchiveError)
         file.write(c.bytes);
         file.close();
         CDAQIO io(e);
-        EXPECT_EQ(io.Load(), nullptr);
-        ASSERT_EQ(io.GetErrorList().size(), 1u);
-        EXPECT_EQ(io.GetFirstError().nCode, CDAQIO::kArchiveError);
+        CoreStatus told;
+        EXPECT_EQ(io.Load(told), nullptr);
+        EXPECT_FALSE(told.ok());
+        ASSERT_EQ(testing_support::ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive});
     }
     // The same experiment and an empty project of its own load.
     std::unique_ptr<CExpProject> read;

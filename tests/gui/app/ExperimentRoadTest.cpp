@@ -233,7 +233,8 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
         EXPECT_EQ(p->FindExcitation(p->GetExperimentLabel(i))->GetChildCount(), 1) << i;
     {
         CDAQIO reader(experiment);
-        std::unique_ptr<CExpProject> back(reader.Load());
+        CoreStatus backTold;
+    std::unique_ptr<CExpProject> back = reader.Load(backTold);
         ASSERT_NE(back, nullptr);
         ASSERT_EQ(back->FindRpmSignalData()->GetChildCount(), 1);
         auto* read = dynamic_cast<CExpData*>(back->FindRpmSignalData()->GetChild(0)->GetChild(0));

@@ -14,6 +14,7 @@
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
 #include "gui/acquisition/AcqLiveWindows.h"
+#include "gui/acquisition/AcqWindows.h"
 #include "gui/experiment/DaqOptionsSheet.h"
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/ExpFrame.h"
@@ -43,6 +44,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -153,7 +155,8 @@ TEST_F(ExpWindow, DeletingAtProjectLevelKeepsTheHolders)
 std::map<QString, int> StoredDataSets(CDAQExperiment* experiment)
 {
     CDAQIO reader(experiment);
-    std::unique_ptr<CExpProject> loaded(reader.Load());
+    CoreStatus loadedTold;
+    std::unique_ptr<CExpProject> loaded = reader.Load(loadedTold);
     std::map<QString, int> sets;
     if (!loaded)
         return sets;
@@ -168,7 +171,7 @@ TEST_F(ExpWindow, DeletesReachTheExperimentFileAndMarkTheProjectModified)
 {
     CDAQExperiment* experiment = project->GetExperiment(0);
     ASSERT_NE(experiment, nullptr);
-    ASSERT_TRUE(frame->GetDocument()->DoFileSave());
+    ASSERT_TRUE(frame->GetDocument()->DoFileSave().ok());
     const QString pulse = Holder(nullptr)->GetName();
     const std::map<QString, int> both = {{pulse, 2}, {"Cab (air)", 2}, {"Floor Panel 1", 2}};
     ASSERT_EQ(StoredDataSets(experiment), both);
@@ -210,6 +213,24 @@ TEST_F(ExpWindow, StartNeedsEveryUnitOpenAndTheLastRunFinished)
     EXPECT_FALSE(tree->IsCommandEnabled(ExpTreeCmd::Connect));
     multi.GetUnit(0)->SetFinished(1);
     EXPECT_TRUE(tree->IsCommandEnabled(ExpTreeCmd::Connect));
+}
+
+// The tree's connect on settings no run can take: the reason first, then
+// that the set-up failed, each in an exclamation box, and no channel touched.
+TEST_F(ExpWindow, AFailedConnectSaysWhyBeforeTheSetupMessage)
+{
+    const CScopedHook ready = InstallHook(SetAcqReadyCheck, AcqReadyCheck([](int, int) { return BOOL(TRUE); }));
+    CDaqProject* owner = project->GetDaqProject();
+    ASSERT_NE(owner, nullptr);
+    owner->GetDAQConfig()->SetSamplingFrequency(std::numeric_limits<float>::quiet_NaN());
+    const int enabled = multi.GetEnabledChannelCount();
+    sim.env().ui().Clear();
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Connect));
+    EXPECT_EQ(sim.env().ui().Messages(),
+              std::vector<QString>({ResString(ExpDocIds::SettingsUnusable), ResString(ExpDocIds::SetupFailed)}));
+    for (const CRecordingUiSink::Call& call : sim.env().ui().Calls())
+        EXPECT_EQ(call.type, UINT(MB_OK | MB_ICONEXCLAMATION)) << call.text.toStdString();
+    EXPECT_EQ(multi.GetEnabledChannelCount(), enabled);
 }
 
 // With no acquisition unit there is no gain to read or set: the gain

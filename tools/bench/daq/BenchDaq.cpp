@@ -124,7 +124,7 @@ int main(int argc, char** argv)
 
     // A first write gives the bytes for the copy (and warms the page cache).
     CDAQIO io(&experiment);
-    if (!io.WriteFile(&experiment, &project, daqPath)) {
+    if (!io.WriteFile(&experiment, &project, daqPath).ok()) {
         std::fprintf(stderr, "write failed\n");
         return 1;
     }
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         QFile::remove(copyPath);
 
         start = Clock::now();
-        if (!io.WriteFile(&experiment, &project, daqPath))
+        if (!io.WriteFile(&experiment, &project, daqPath).ok())
             return 1;
         write = std::min(write, Seconds(start));
 
@@ -173,7 +173,8 @@ int main(int argc, char** argv)
         }
 
         start = Clock::now();
-        std::unique_ptr<CExpProject> back(io.ReadFile(&experiment, daqPath));
+        CoreStatus status;
+        std::unique_ptr<CExpProject> back = io.ReadFile(&experiment, daqPath, status);
         if (!back)
             return 1;
         checksum += SumOfSamples(back.get());

@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         list.Add(e);
     {
         CDAQIO writer(list);
-        if (!writer.SaveAll(x.project.get())) {
+        if (!writer.SaveAll(x.project.get()).ok()) {
             std::fprintf(stderr, "the .daq files could not be written\n");
             return 1;
         }
@@ -169,7 +169,8 @@ int main(int argc, char** argv)
     auto floorExperiment = [&](CDAQExperiment* experiment, FloorPart& part) {
         const auto t = Clock::now();
         CDAQIO reader(experiment);
-        std::unique_ptr<CExpProject> project(reader.Load());
+        CoreStatus status;
+        std::unique_ptr<CExpProject> project = reader.Load(status);
         if (!project)
             return false;
         part.read += Seconds(t);
