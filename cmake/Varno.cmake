@@ -189,12 +189,74 @@ function(varno_test_data_dir target)
   varno_path_define(${target} VARNO_TEST_DATA_DIR ${PROJECT_SOURCE_DIR}/tests/data)
 endfunction()
 
-# varno_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# Test programs are compiled in batches (a unity build): each batch is one
+# file in the build folder that includes VARNO_UNITY_BATCH test sources, so
+# the project's headers are parsed, and the inline code they bring is
+# emitted, once per batch instead of once per source; a clean build of the
+# tests takes a fraction of the compiler time, since the precompiled header
+# covers only the Qt, standard and GoogleTest headers. The batches include
+# the sources by their path under tests/, which keeps them alike in every
+# checkout (the compiler cache shares them). A source that cannot share a
+# batch (a file-scope helper or a macro of the same name as another file's,
+# a definition of its own on the command line) is named APART and compiled
+# alone. VARNO_UNITY_TESTS=OFF compiles every source alone.
+option(VARNO_UNITY_TESTS "Compile the test programs' sources in batches" ON)
+set(VARNO_UNITY_BATCH 8 CACHE STRING "Test sources per batch of the test programs")
+
+# _varno_unity_sources(<out> <name> [APART <files...>] SOURCES <files...>)
+# The sources of test program <name> as compiled: the batches, and the
+# sources that are not batched (APART, and the headers).
+function(_varno_unity_sources out name)
+  cmake_parse_arguments(A "" "" "APART;SOURCES" ${ARGN})
+  set(result "")
+  set(batched "")
+  foreach(f ${A_SOURCES})
+    if(NOT IS_ABSOLUTE ${f})
+      set(f ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endif()
+    get_filename_component(base ${f} NAME)
+    if(VARNO_UNITY_TESTS AND f MATCHES "\\.cpp$" AND NOT base IN_LIST A_APART)
+      list(APPEND batched ${f})
+    else()
+      list(APPEND result ${f})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2)
+    set(${out} ${result} ${batched} PARENT_SCOPE)
+    return()
+  endif()
+  # Batches of even size, none above VARNO_UNITY_BATCH.
+  math(EXPR batches "(${count} + ${VARNO_UNITY_BATCH} - 1) / ${VARNO_UNITY_BATCH}")
+  set(i 0)
+  foreach(f ${batched})
+    math(EXPR b "${i} * ${batches} / ${count}")
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${f})
+    string(APPEND content_${b} "#include \"${rel}\"\n")
+    math(EXPR i "${i} + 1")
+  endforeach()
+  math(EXPR last "${batches} - 1")
+  foreach(b RANGE ${last})
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${b}.cpp)
+    set(content "// Generated: one batch of the sources of ${name}.\n${content_${b}}")
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
+    list(APPEND result ${file})
+    list(APPEND files ${file})
+  endforeach()
+  # GCC takes an included source for a header, and warns of each test whose
+  # fixture is in the source's anonymous namespace; in a batch that is meant.
+  set_source_files_properties(${files} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES
+    COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# varno_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI] [APART <files...>])
 # A GoogleTest program whose tests CTest discovers, labelled with its layer
 # (platform, core or gui; the layer check is labelled layers).
 function(varno_add_test name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;APART" ${ARGN})
+  _varno_unity_sources(sources ${name} APART ${A_APART} SOURCES ${A_SOURCES})
+  add_executable(${name} ${sources})
   varno_automoc(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/generated)
   varno_link(${name} ${A_LIBS})
@@ -229,10 +291,10 @@ function(varno_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ENVIRONMENT "VARNO_BUNDLE_DIR=${VARNO_BUNDLE_DIR}" LABELS ${label})
 endfunction()
 
-# varno_folder_test(<name> LIBS <targets...> [GUI])
+# varno_folder_test(<name> LIBS <targets...> [GUI] [APART <files...>])
 # One test program of every .cpp in the folder.
 function(varno_folder_test name)
-  cmake_parse_arguments(A "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "" "LIBS;APART" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(cpps ${sources})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
@@ -240,8 +302,8 @@ function(varno_folder_test name)
     message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} has no tests for ${name}")
   endif()
   if(A_GUI)
-    varno_add_test(${name} SOURCES ${sources} LIBS ${A_LIBS} GUI)
+    varno_add_test(${name} SOURCES ${sources} LIBS ${A_LIBS} APART ${A_APART} GUI)
   else()
-    varno_add_test(${name} SOURCES ${sources} LIBS ${A_LIBS})
+    varno_add_test(${name} SOURCES ${sources} LIBS ${A_LIBS} APART ${A_APART})
   endif()
 endfunction()
