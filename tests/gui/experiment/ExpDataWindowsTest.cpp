@@ -48,7 +48,7 @@ using comp_test::LocalTime;
 namespace {
 
 // A parent window that records the messages it is sent.
-class RecordingParent : public QWidget {
+class DataWindowParent : public QWidget {
 public:
     std::vector<std::tuple<UINT, WPARAM, LPARAM>> messages;
     std::vector<int> listSizes; // sizes of the checked lists sent with 0x8303
@@ -232,7 +232,7 @@ TEST(ViewDataSelection, ApplyingTheUseFlagsMarksTheProjectModified)
     Project pr;
     FlagDocument doc;
     const CScopedHook scoped = InstallHook(SetOpenProjectDocumentLink, &doc);
-    RecordingParent parent;
+    DataWindowParent parent;
     CDlgSelectViewData* w = OpenSelection(parent, pr.Groups(), {pr.x[0]});
     pr.env.ui().QueueAnswer(IDNO);
     w->ButtonAt(CDlgSelectViewData::ApplyUseFlags)->click();
@@ -343,7 +343,7 @@ TEST(ViewDataSelection, GroupChecksFollowTheirExperiments)
     // A group without results shows without children, unchecked.
     CVARNOExp* empty = pr.p.AddGroup(QStringLiteral("Floor"), QStringLiteral("Cabin"), QStringLiteral("P2"));
     pr.p.AddExperiment(empty, 1, LocalTime(2024, 3, 9, 9));
-    RecordingParent parent;
+    DataWindowParent parent;
     CMElementList groups = pr.Groups();
     groups.Add(empty);
     CDlgSelectViewData* w = OpenSelection(parent, groups, {pr.x[0], pr.x[1]});
@@ -387,7 +387,7 @@ TEST(ViewDataSelection, ApplyGivesExperimentsOfOneTimeStampTheFirstOnesCheck)
     // Same time stamp as the first experiment, used, but unchecked in the tree.
     CDAQExperiment* twin = pr.Add(g2, 1, pr.x[0]->GetExpInfo()->GetDate(), {1.0, 1.0}, 1);
     pr.x[0]->SetCheck(0);
-    RecordingParent parent;
+    DataWindowParent parent;
     CMElementList groups = pr.Groups();
     groups.Add(g2);
     CDlgSelectViewData* w = OpenSelection(parent, groups, {pr.x[0]});
@@ -408,7 +408,7 @@ TEST(ViewDataSelection, CheckByDateAndCheckUsedKeepOtherChecks)
 {
     Project pr({{1.0, 1.0}, {1.0, 1.0}, {1.0, 1.0}}); // on March 6, 7 and 8
     pr.x[2]->SetCheck(0);
-    RecordingParent parent;
+    DataWindowParent parent;
     CDlgSelectViewData* w = OpenSelection(parent, pr.Groups(), {pr.x[1]});
     CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
         auto* calendar = dynamic_cast<CDlgCalender*>(&dialog);
@@ -464,7 +464,7 @@ TEST(ExpDataComparison, DifferenceCellsAreMarkedYellowAndWhiteOnRed)
 {
     auto ratio = [](double db) { return std::pow(10.0, db / 20.0); };
     Project pr({{1.0, 1.0}, {ratio(0.7), ratio(-1.01)}});
-    RecordingParent parent;
+    DataWindowParent parent;
     CDlgExpDataComp* c = OpenOnEngine(pr, &parent);
     const CMSFlexGrid& diff = *c->DifferenceGrid();
     ASSERT_EQ(diff.GetRows(), 3);
@@ -483,7 +483,7 @@ TEST(ExpDataComparison, DifferenceCellsAreMarkedYellowAndWhiteOnRed)
 TEST(ExpDataComparison, ThreeExperimentsLeaveTheDifferenceTableEmpty)
 {
     Project pr({{1.0, 2.0}, {1.0, 2.0}, {1.0, 2.0}});
-    RecordingParent parent;
+    DataWindowParent parent;
     CDlgExpDataComp* c = OpenOnEngine(pr, &parent);
     EXPECT_EQ(c->LevelGrid()->GetCols(), 4);
     const CMSFlexGrid& diff = *c->DifferenceGrid();
@@ -496,7 +496,7 @@ TEST(ExpDataComparison, ThreeExperimentsLeaveTheDifferenceTableEmpty)
 TEST(ExpDataComparison, CtrlCCopiesTheTableWithSubsystemAndFixedValue)
 {
     Project pr({{1e-3, 1e-2}, {1e-1, 0.0}});
-    RecordingParent parent;
+    DataWindowParent parent;
     CDlgExpDataComp* c = OpenOnEngine(pr, &parent);
     QTest::keyClick(c->LevelGrid(), Qt::Key_C, Qt::ControlModifier);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -512,7 +512,7 @@ TEST(ExpDataComparison, CtrlCCopiesTheTableWithSubsystemAndFixedValue)
 TEST(ExpDataComparison, ChartHasAGraphPerExperimentWithGapsAndSelectsOnClick)
 {
     Project pr({{1e-3, 0.0}, {1e-2, 1e-1}});
-    RecordingParent parent;
+    DataWindowParent parent;
     CDlgExpDataComp* c = OpenOnEngine(pr, &parent);
     QCustomPlot* chart = c->Chart();
     ASSERT_EQ(chart->graphCount(), 2);
@@ -558,7 +558,7 @@ TEST(ExpDataComparison, NewExperimentListWithOtherAxesIsShownWithNoValueBeyondSh
     CDAQExperiment* short1 = pr.p.AddExperiment(pr.group, 7, LocalTime(2024, 4, 1, 9));
     CompProject::AddRpmFunc(short1, QStringLiteral("Engine"), {100.0}, {1000.0}, {{1.0}});
     short1->SetCheck(0);
-    RecordingParent parent;
+    DataWindowParent parent;
     CDlgExpDataComp* c = OpenOnEngine(pr, &parent);
     EXPECT_TRUE(pr.env.ui().Messages().empty());
     CMElementList list;
@@ -580,7 +580,7 @@ TEST(ExpDataComparison, ViewDataWindowGetsTheListsAndFollowsTheSubsystem)
 {
     Project pr;
     WriteOptionInt(ExpCompIds::ViewDataOption, 1);
-    RecordingParent parent;
+    DataWindowParent parent;
     CDlgExpDataComp* c = OpenOnEngine(pr, &parent);
     EXPECT_TRUE(c->ViewDataButton()->isEnabled());
     c->ViewDataButton()->click();
@@ -634,7 +634,7 @@ TEST(LocalPointComparison, DifferentLocalPointCountsFollowTheFirstAndAnotherSubs
     CompProject::AddLocalPointFunc(b, QStringLiteral("Cabin"), kBands, kRpms, 4, one);
     CompProject::AddLocalPointFunc(a, QStringLiteral("Engine"), kBands, kRpms, 2, one);
     CompProject::AddLocalPointFunc(b, QStringLiteral("Engine"), kBands, kRpms, 2, one);
-    RecordingParent parent;
+    DataWindowParent parent;
     CDlgExpLPDataComp* c = CDlgExpLPDataComp::CreateInstance(&parent, &parent);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(CDlgExpDataComp::FindInstance(&parent), nullptr);
