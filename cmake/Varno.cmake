@@ -88,18 +88,27 @@ function(varno_automoc target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
-# varno_folder_library(<name> [PUBLIC <targets...>] [PRIVATE <targets...>])
-# The static library of one source folder: every .cpp in it. PUBLIC names
-# what its headers include, PRIVATE what only its sources do. Includes are
-# rooted at src/; the include check of the tests keeps each folder to the
-# folders below it.
+# varno_folder_library(<name> [PUBLIC <targets...>] [PRIVATE <targets...>] [APART <files...>])
+# The static library of one source folder: every .cpp in it, compiled in
+# batches (see the test programs below; APART names a source compiled
+# alone). PUBLIC names what its headers include, PRIVATE what only its
+# sources do. Includes are rooted at src/; the include check of the tests
+# keeps each folder to the folders below it.
 function(varno_folder_library name)
-  cmake_parse_arguments(A "" "" "PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(A "" "" "PUBLIC;PRIVATE;APART" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR} has no sources for ${name}")
   endif()
-  add_library(${name} STATIC ${sources})
+  set(batched "")
+  if(VARNO_UNITY_LIBRARIES)
+    set(batched BATCHED)
+  endif()
+  _varno_unity_sources(compiled ${name} ROOT ${PROJECT_SOURCE_DIR}/src ${batched} APART ${A_APART} SOURCES ${sources})
+  # The headers too: moc finds the meta-objects it compiles in the target's
+  # headers (a batch has no header of its own name).
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${compiled} ${headers})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${A_PUBLIC} PRIVATE ${A_PRIVATE})
   varno_warnings(${name})
@@ -200,14 +209,19 @@ endfunction()
 # batch (a file-scope helper or a macro of the same name as another file's,
 # a definition of its own on the command line) is named APART and compiled
 # alone. VARNO_UNITY_TESTS=OFF compiles every source alone.
+# The folder libraries of src/ are compiled in batches the same way
+# (VARNO_UNITY_LIBRARIES, their sources included by their path under src/).
 option(VARNO_UNITY_TESTS "Compile the test programs' sources in batches" ON)
-set(VARNO_UNITY_BATCH 8 CACHE STRING "Test sources per batch of the test programs")
+option(VARNO_UNITY_LIBRARIES "Compile the folder libraries' sources in batches" ON)
+set(VARNO_UNITY_BATCH 8 CACHE STRING "Sources per batch of the test programs and the folder libraries")
 
-# _varno_unity_sources(<out> <name> [APART <files...>] SOURCES <files...>)
-# The sources of test program <name> as compiled: the batches, and the
-# sources that are not batched (APART, and the headers).
+# _varno_unity_sources(<out> <name> ROOT <dir> [BATCHED] [APART <files...>] SOURCES <files...>)
+# The sources of target <name> as compiled: the batches (when BATCHED), and
+# the sources that are not batched (APART, and the headers). The batches
+# include the sources by their path under ROOT, an include folder of the
+# target.
 function(_varno_unity_sources out name)
-  cmake_parse_arguments(A "" "" "APART;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "BATCHED" "ROOT" "APART;SOURCES" ${ARGN})
   set(result "")
   set(batched "")
   foreach(f ${A_SOURCES})
@@ -215,7 +229,7 @@ function(_varno_unity_sources out name)
       set(f ${CMAKE_CURRENT_SOURCE_DIR}/${f})
     endif()
     get_filename_component(base ${f} NAME)
-    if(VARNO_UNITY_TESTS AND f MATCHES "\\.cpp$" AND NOT base IN_LIST A_APART)
+    if(A_BATCHED AND f MATCHES "\\.cpp$" AND NOT base IN_LIST A_APART)
       list(APPEND batched ${f})
     else()
       list(APPEND result ${f})
@@ -231,7 +245,7 @@ function(_varno_unity_sources out name)
   set(i 0)
   foreach(f ${batched})
     math(EXPR b "${i} * ${batches} / ${count}")
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${f})
+    file(RELATIVE_PATH rel ${A_ROOT} ${f})
     string(APPEND content_${b} "#include \"${rel}\"\n")
     math(EXPR i "${i} + 1")
   endforeach()
@@ -243,8 +257,9 @@ function(_varno_unity_sources out name)
     list(APPEND result ${file})
     list(APPEND files ${file})
   endforeach()
-  # GCC takes an included source for a header, and warns of each test whose
-  # fixture is in the source's anonymous namespace; in a batch that is meant.
+  # GCC takes an included source for a header, and warns of each class
+  # with a member of a type in the source's anonymous namespace (a test's
+  # fixture, say); in a batch that is meant.
   set_source_files_properties(${files} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES
     COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set(${out} ${result} PARENT_SCOPE)
@@ -255,7 +270,11 @@ endfunction()
 # (platform, core or gui; the layer check is labelled layers).
 function(varno_add_test name)
   cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;APART" ${ARGN})
-  _varno_unity_sources(sources ${name} APART ${A_APART} SOURCES ${A_SOURCES})
+  set(batched "")
+  if(VARNO_UNITY_TESTS)
+    set(batched BATCHED)
+  endif()
+  _varno_unity_sources(sources ${name} ROOT ${PROJECT_SOURCE_DIR}/tests ${batched} APART ${A_APART} SOURCES ${A_SOURCES})
   add_executable(${name} ${sources})
   varno_automoc(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_BINARY_DIR}/generated)
