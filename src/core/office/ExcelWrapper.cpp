@@ -64,6 +64,17 @@ BOOL CExcelWrapper::Open(const QString& path)
     return TRUE;
 }
 
+QString CExcelWrapper::GetLastReason() const
+{
+    QString reason = m_lastReason.trimmed();
+    if (reason.isEmpty())
+        return reason;
+    reason[0] = reason[0].toUpper();
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return reason;
+}
+
 BOOL CExcelWrapper::CloseWorkbook(BOOL save, const QString& path)
 {
     if (!m_book)

@@ -60,9 +60,10 @@ public:
     // The workbook's file path (empty for a new, unsaved workbook).
     QString GetFullName() const;
     // Why the last Open or SaveAs failed: the whole sentence, naming the
-    // file, and the reason alone (for a message that names the file itself).
+    // file, and the reason alone as a sentence of its own (for a message
+    // that names the file itself).
     const QString& GetLastError() const { return m_lastError; }
-    const QString& GetLastReason() const { return m_lastReason; }
+    QString GetLastReason() const;
 
     // Sheets.
     int GetSheetCount() const;

@@ -316,7 +316,8 @@ TEST_F(ExpPlanIOTest, AWorkbookOverTheLimitsChangesNothing)
     const CoreStatus read = CExpPlanIO(root).Import(path);
     EXPECT_FALSE(read.ok());
     EXPECT_EQ(read.id(), PlanningIds::WorkbookNotRead);
-    EXPECT_TRUE(read.Detail().contains(QLatin1String("it lists more than 256 sheets"))) << read.Detail().toStdString();
+    EXPECT_TRUE(read.Detail().startsWith(QLatin1String("It lists more than 256 sheets"))) << read.Detail().toStdString();
+    EXPECT_TRUE(read.Detail().endsWith(QLatin1Char('.'))) << "the reason is a sentence of its own";
     EXPECT_EQ(PlanningOf(root), before);
 }
 
