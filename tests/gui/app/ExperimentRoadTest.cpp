@@ -116,12 +116,32 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // A new measurement of the DAQ project through its property window's
+    // OK (the dialogs answered by the runner installed); its window, or null.
+    CExpFrame* NewMeasurement()
+    {
+        SelectIn(app, daq);
+        app.ExecuteCommand(Cmd::ExperimentProperties);
+        CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
+        if (!properties)
+            return nullptr;
+        properties->OnOK();
+        return qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    }
+
     acq_test::SimFixture sim;
     const CScopedHook services = NoStartupServices();
     CVARNOApp app;
     CVARNODoc* doc = nullptr;
     CDaqProject* daq = nullptr;
 };
+
+// Every dialog of a new measurement is accepted but the comparison with
+// the experiment before.
+int AcceptAllButTheComparison(QDialog& dialog)
+{
+    return static_cast<int>(dynamic_cast<CDlgExpDataComp*>(&dialog) ? QDialog::Rejected : QDialog::Accepted);
+}
 
 // Runs of one second at 16 kHz, the pulse on the unit's last channel.
 void ShortRuns(CDAQConfig& c)
@@ -520,7 +540,6 @@ TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
     acq_test::SimFixture& sim = road.sim;
     CVARNOApp& app = road.app;
     CVARNODoc* doc = road.doc;
-    CDaqProject* daq = road.daq;
     const QString blocker = sim.env().tempPath() + QStringLiteral("/blocker");
     {
         QFile file(blocker);
@@ -528,15 +547,8 @@ TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
     }
     const QString demoPath = doc->GetPathName();
 
-    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
-        return static_cast<int>(dynamic_cast<CDlgExpDataComp*>(&dialog) ? QDialog::Rejected : QDialog::Accepted);
-    });
-    SelectIn(app, daq);
-    app.ExecuteCommand(Cmd::ExperimentProperties);
-    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
-    ASSERT_NE(properties, nullptr);
-    properties->OnOK();
-    auto* frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    const CScopedHook runner = InstallHook(SetDialogRunner, AcceptAllButTheComparison);
+    CExpFrame* frame = road.NewMeasurement();
     ASSERT_NE(frame, nullptr);
     CExpDoc* expDoc = frame->GetDocument();
     doc->SetPathName(blocker + QStringLiteral("/Demo.vrn"));
@@ -573,17 +585,9 @@ TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTh
     acq_test::SimFixture& sim = road.sim;
     CVARNOApp& app = road.app;
     CVARNODoc* doc = road.doc;
-    CDaqProject* daq = road.daq;
 
-    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& dialog) {
-        return static_cast<int>(dynamic_cast<CDlgExpDataComp*>(&dialog) ? QDialog::Rejected : QDialog::Accepted);
-    });
-    SelectIn(app, daq);
-    app.ExecuteCommand(Cmd::ExperimentProperties);
-    CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
-    ASSERT_NE(properties, nullptr);
-    properties->OnOK();
-    QPointer<CExpFrame> frame = qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+    const CScopedHook runner = InstallHook(SetDialogRunner, AcceptAllButTheComparison);
+    QPointer<CExpFrame> frame = road.NewMeasurement();
     ASSERT_NE(frame, nullptr);
     CExpDoc* expDoc = frame->GetDocument();
     const auto* experiment = dynamic_cast<CDAQExperiment*>(expDoc->GetProject()->GetChildList()[0]);
