@@ -1,6 +1,7 @@
 #include "core/project/DemoProjectMaker.h"
 
 #include "core/acquisition/OmraChDB.h"
+#include "core/acquisition/SamplingRules.h"
 #include "core/acquisition/SimTlxUnit.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuOTResultData.h"
@@ -42,6 +43,9 @@ namespace {
 
 constexpr double kRunUpStart = 950.0;
 constexpr double kRunUpEnd = 6050.0;
+// The maximum frequency of the run-up's acquisition settings: the last band
+// of its DAQ project's analysis bands.
+constexpr float kMaxFrequency = 5000.0f;
 
 CZuSubsystemTable Table(const QStringList& names)
 {
@@ -175,7 +179,9 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
 synthetic::Spec RunUpSpec(const RunUpPlan& plan)
 {
     synthetic::Spec spec;
-    spec.fs = 2048.0f;
+    // Sampled as the acquisition settings sample for the maximum frequency
+    // (2.56 x 5000 Hz: 12800 Hz), so that every analysis band has lines.
+    spec.fs = SamplingFrequencyFor(kMaxFrequency);
     spec.seconds = 4.0;
     spec.rpm0 = kRunUpStart;
     spec.rpm1 = kRunUpEnd;
@@ -225,6 +231,10 @@ BOOL RecalculateRunUp(synthetic::Experiment& run)
     // The DAQ project's options are the ones its experiments are calculated
     // with; each experiment keeps the same, so that a recalculation with the
     // options unchanged gives the results stored here.
+    // The acquisition settings as the settings dialog gives them for the
+    // maximum frequency: the run-up's sampling frequency and its limit.
+    run.config.SetMaxFrequency(kMaxFrequency);
+    run.config.SetLimitFrequency(static_cast<float>(LimitFrequencyFor(run.config.GetSamplingFrequency())));
     CCalcOptions options(run.options);
     COrderList orders;
     for (double o : DemoOrders())

@@ -18,7 +18,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 9;
+constexpr int kVersion = 10;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -35,15 +35,19 @@ RunUpPlan PlanRunUp(const QString& modelFile);
 // analytical model, then a "[Src]" line per source. TRUE when written.
 BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources);
 
-// A short run-up over 1000 to 6000 RPM: on every source accelerometers with
-// three sines of 100, 125 and 160 Hz and one following order 2; in the
-// target microphones with one sine of 125 Hz and one following order 2.
+// A short run-up over 1000 to 6000 RPM, sampled at 12800 Hz (what the
+// acquisition settings take for the 5000 Hz maximum frequency): on every
+// source accelerometers with three sines of 100, 125 and 160 Hz and one
+// following order 2; in the target microphones with one sine of 125 Hz and
+// one following order 2.
 synthetic::Spec RunUpSpec(const RunUpPlan& plan);
 
 // The orders of the order-tracking analysis.
 std::vector<double> DemoOrders();
 
-// Gives the DAQ project and its experiments the demo's orders and no
+// Gives the DAQ project the acquisition settings of the run-up (5000 Hz
+// maximum frequency, the sampling frequency of its data and the limit
+// frequency of that), and it and its experiments the demo's orders and no
 // high-pass filter, writes the run-up's .daq files and recalculates its
 // experiments quietly with order tracking on (held for the calculation, not
 // written to the user's options). TRUE on success.

@@ -225,6 +225,10 @@ CPSheetDAQOptions::CPSheetDAQOptions(const QString& caption, const CDaqOptionsIn
         m_pCalcPage->SetCalcOptions(m_input.pCalcOptions);
         AddPage(m_pCalcPage);
         m_pBandAvePage = new CPPageBandAve;
+        if (m_input.fMaxFrequency > 0.0f)
+            m_pBandAvePage->SetMaxFreq(m_input.fMaxFrequency);
+        if (m_input.fSamplingFrequency > 0.0f)
+            m_pBandAvePage->SetSamplingFreq(m_input.fSamplingFrequency);
         m_pBandAvePage->SetCalcOptions(m_input.pCalcOptions);
         m_pBandAvePage->SetDisplayFlags((m_input.nBlockMode == 0 ? CPPageBandAve::kShowLineCount
                                                                  : CPPageBandAve::kResolutionOnly) +

@@ -33,6 +33,11 @@ struct CDaqOptionsInput {
     // they choose what the line-count page shows.
     int nBlockMode = 0;
     int nRpmMode = 0;
+    // The maximum frequency of the acquisition settings and the sampling
+    // frequency of the data: the line-count page shows the FFT size and
+    // line spacing the calculation takes from them (0: the page's own).
+    float fMaxFrequency = 0.0f;
+    float fSamplingFrequency = 0.0f;
 };
 
 // The three value ranges.

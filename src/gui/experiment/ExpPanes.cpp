@@ -82,6 +82,10 @@ void RunOptionsSheet(CExpTreeView& tree)
             input.pDaqCalcOptions = daq->GetCalcOptions();
         input.nBlockMode = p->GetDAQConfig() ? p->GetDAQConfig()->GetBlockMode() : 0;
         input.nRpmMode = p->GetRpmMode();
+        // The FFT size of the calculation: the data's sampling frequency
+        // with the line count and the maximum frequency of the settings.
+        input.fMaxFrequency = p->GetMaxFrequency();
+        input.fSamplingFrequency = p->GetDataSamplingFrequency();
     }
     if (CPSheetDAQOptions::Run(input, &tree))
         doc->UpdateAllViews(&tree, 0, nullptr);

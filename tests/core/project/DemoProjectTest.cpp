@@ -244,8 +244,8 @@ TEST(DemoProjectFile, ASecondCallReusesTheDemoAndAnOlderOrDamagedOneIsMadeAgain)
     EXPECT_TRUE(QFile::exists(stray));
 
     // An older demo (another version in the marker) is made again.
-    QByteArray old = ReadAll(marker);
-    old[0] = '1';
+    const QByteArray current = ReadAll(marker);
+    const QByteArray old = QByteArray::number(demo::kVersion - 1) + current.mid(current.indexOf(' '));
     WriteAll(marker, old);
     EXPECT_EQ(demo::MakeDemoProjectFile(env.tempPath(), kModel), path);
     EXPECT_FALSE(QFile::exists(stray)) << "the old demo went as a whole";
@@ -301,6 +301,52 @@ TEST(DemoProjectFile, ItsStoredResultsAreWhatItsStoredOptionsGive)
         for (std::size_t k = 0; k < again.size(); ++k) {
             const double was = stored[static_cast<std::size_t>(i)][k];
             EXPECT_NEAR(again[k], was, 1e-6 * std::abs(was) + 1e-30) << "experiment " << i << ", value " << k;
+        }
+    }
+    doc.OnCloseDocument();
+}
+
+// The cabin's band levels at 1000 RPM, against a computation of their own
+// from the run-up's description: MIC1 0.2 Pa at 125 Hz, MIC2 0.3 Pa on
+// order 2 of the sweep from 950 to 6050 RPM in 4 s, at 12800 Hz. The first
+// pulse interval at or above 1000 RPM starts at sample 777, so the block of
+// 12800 x 800 / 5000 = 2048 samples (6.25 Hz lines) centred there begins at
+// sample 0. A rectangular window's DFT of those samples, summed over the
+// lines of each third-octave band (2 sum |X(k) / N|^2, root taken) and
+// averaged over the two microphones, gives 0.00375373 Pa (100 Hz),
+// 0.0740667 Pa (125 Hz: 0.2 / sqrt 2 from MIC1 on line 20, 0.0067 from
+// MIC2's leakage) and 0.000816445 Pa (1000 Hz), that is 45.47, 71.37 and
+// 32.22 dB re 20 uPa. Sampled at 2048 Hz the demo gave 61.19, 70.93 and
+// 40.59 dB, and nothing above 1024 Hz.
+TEST(DemoProjectFile, CabinLevelsAt1000RpmAreThoseOfItsSignals)
+{
+    testing_support::TestEnvironment env;
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CDaqProject* daq = doc.GetProject()->GetDaqProject(0);
+    ASSERT_NE(daq, nullptr);
+    EXPECT_EQ(daq->GetDAQConfig()->GetSamplingFrequency(), 12800.0f);
+    EXPECT_EQ(daq->GetDAQConfig()->GetMaxFrequency(), 5000.0f);
+    EXPECT_EQ(daq->GetDAQConfig()->GetLimitFrequency(), 5759.0f);
+    CMElementList experiments;
+    ASSERT_EQ(daq->GetCheckedExperiments(experiments), 2);
+    const struct {
+        double band;
+        double dB;
+    } expected[] = {{100.0, 45.4687}, {125.0, 71.3719}, {1000.0, 32.2179}};
+    for (CMElement* e : experiments) {
+        const CZuRpmFunc* cabin = static_cast<CDAQExperiment*>(e)->GetSecondSubsystemRpmFunc();
+        ASSERT_NE(cabin, nullptr);
+        const int row = cabin->GetRpmIndex(1000.0);
+        ASSERT_GE(row, 0);
+        for (const auto& c : expected) {
+            const std::vector<double>& bands = cabin->GetFreqArray();
+            const auto at = std::find(bands.begin(), bands.end(), c.band);
+            ASSERT_NE(at, bands.end()) << c.band;
+            const double pa = cabin->DataValue(row, static_cast<int>(at - bands.begin()));
+            ASSERT_GT(pa, 0.0) << c.band;
+            EXPECT_NEAR(20.0 * std::log10(pa / 2e-5), c.dB, 0.01) << c.band << " Hz";
         }
     }
     doc.OnCloseDocument();

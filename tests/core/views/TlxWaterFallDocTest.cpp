@@ -5,6 +5,7 @@
 // DAQ project.
 #include "core/views/TlxWaterFallDoc.h"
 
+#include "core/bands/OctaveManager.h"
 #include "core/elements/ZuFunc.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/ExtUFDaqProject.h"
@@ -735,8 +736,6 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
         }
 
         // The target's averages over the same range, turned into dB by hand.
-        // The demo's model has bands above the measured range, whose
-        // averages are 0: those cells are missing and the rows stay.
         CRPMOptions options;
         options.SetMode(CRPMOptions::kRangeMode);
         options.SetStartRpm(static_cast<float>(doc.m_nRpmMin));
@@ -746,16 +745,20 @@ TEST(WaterfallOctaveBand, DemoProjectSetsAreLevelsOfTheAveragedData)
         ASSERT_NE(averaged, nullptr);
         ASSERT_GT(averaged->GetRpmCount(), 0);
         ASSERT_EQ(cabin->GetPointCount(), averaged->GetFreqCount());
-        EXPECT_EQ(averaged->GetValue(0, averaged->GetFreqCount() - 1), 0.0);
         ASSERT_EQ(cabin->GetRpmArray(), averaged->GetRpmArray());
-        for (int r = 0; r < cabin->GetRowCount(); ++r) {
-            for (int j = 0; j < cabin->GetPointCount(); ++j) {
-                if (averaged->GetValue(r, j) <= 0.0) {
-                    EXPECT_EQ(cabin->GetValue(r, j), CTlxWaterFallDoc::kMissingLevel) << r << ' ' << j;
-                }
-            }
+        // The demo samples fast enough for all its analysis bands, up to
+        // the 5000 Hz of its acquisition settings: no cell of a measured
+        // subsystem is missing, the last band included.
+        const COctaveManagerEx* bands = daq->GetOctaveManagerEx();
+        ASSERT_EQ(cabin->GetPointCount(), bands->GetFreqCount());
+        EXPECT_DOUBLE_EQ(bands->GetFreq(bands->GetFreqCount() - 1), 5000.0);
+        for (int i = 0; i < doc.GetDataCount(); ++i) {
+            const CTlxRpmData* set = doc.GetData(i);
+            SCOPED_TRACE(set->GetName().toStdString());
+            for (int r = 0; r < set->GetRowCount(); ++r)
+                for (int j = 0; j < set->GetPointCount(); ++j)
+                    EXPECT_NE(set->GetValue(r, j), CTlxWaterFallDoc::kMissingLevel) << r << ' ' << j;
         }
-        EXPECT_EQ(cabin->GetValue(0, cabin->GetPointCount() - 1), CTlxWaterFallDoc::kMissingLevel);
         // The project keeps only its last average: copy it before loading again.
         const std::vector<double> rpms = averaged->GetRpmArray();
         std::vector<std::vector<double>> values(rpms.size());

@@ -554,6 +554,41 @@ TEST_F(ExpWindowParts, OptionsSheetWorksOnTheDocumentsOptionsAndRedrawsTheCharts
     EXPECT_NE(data->GetShownChart()->series.GetCount(), narrowBand) << "drawn again in bands";
 }
 
+// The line-count page shows the FFT size and line spacing of the
+// calculation: the data's 2048 Hz with the 800 lines and the 5000 Hz of the
+// acquisition settings, 2048 x 800 / 5000 = 327.7, nearest power of two 256
+// and 2048 / 256 = 8 Hz; not the page's own 12800 Hz (2048 and 6.25 Hz).
+TEST_F(ExpWindowParts, OptionsSheetShowsTheFftSizeAndSpacingOfTheCalculation)
+{
+    auto* datum = dynamic_cast<CExpData*>(Holder("Cab (air)")->GetChild(0)->GetChild(0));
+    ASSERT_NE(datum, nullptr);
+    ASSERT_EQ(datum->GetSamplingFrequency(), 2048.0f);
+    ASSERT_EQ(project->GetMaxFrequency(), 5000.0f);
+    ASSERT_EQ(project->GetLineCount(), 800.0f);
+    ASSERT_TRUE(datum->CalcSpectrum(static_cast<double>(project->GetStartRpm())));
+    EXPECT_EQ(datum->GetSpectrumLineCount(), 128) << "the calculation's block is 256 samples";
+    EXPECT_EQ(datum->GetSpectrumLineSpacing(), 8.0f);
+    int fftSize = 0;
+    float spacing = 0.0f;
+    QString shown;
+    Answer([&](QDialog& d) {
+        auto& sheet = dynamic_cast<CPSheetDAQOptions&>(d);
+        if (sheet.BandAvePage()) {
+            sheet.SetActivePage(sheet.BandAvePage());
+            fftSize = sheet.BandAvePage()->GetFFTSize();
+            spacing = sheet.BandAvePage()->GetResolution();
+            shown = sheet.BandAvePage()->FFTSizeEdit()->text() + QLatin1Char(' ')
+                    + sheet.BandAvePage()->ResolutionEdit()->text();
+        }
+        d.reject();
+        return d.result();
+    });
+    tree->ExecuteCommand(ExpTreeCmd::ExpOptions);
+    EXPECT_EQ(fftSize, 256);
+    EXPECT_EQ(spacing, 8.0f);
+    EXPECT_EQ(shown, QStringLiteral("256 8"));
+}
+
 TEST_F(ExpWindowParts, SensorPropertiesOfAChannelWriteBackItsIdentityTexts)
 {
     auto* datum = dynamic_cast<CExpData*>(Holder("Floor Panel 1")->GetChild(0)->GetChild(0));
