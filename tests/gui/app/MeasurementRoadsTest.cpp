@@ -175,7 +175,7 @@ TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRang
     const std::optional<CExpChart>& chart = dataView->GetShownChart();
     ASSERT_TRUE(chart.has_value());
     EXPECT_TRUE(chart->title.endsWith(QStringLiteral(" (Freq. Domain)"))) << chart->title.toStdString();
-    // The demo asks for 2048 Hz; the unit's lowest rate is 12800 Hz, so
+    // The demo asks for 12800 Hz, the unit's lowest rate, so
     // the lines reach 6400 Hz (less one line) and the frequency axis ends
     // at the decade above, 10 kHz.
     constexpr double kUnitRate = 12800.0;
