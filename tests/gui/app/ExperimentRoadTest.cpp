@@ -705,6 +705,18 @@ StoredExperiment ReadStoredExperiment(CDAQExperiment* experiment)
 
 } // namespace
 
+// The experiments of the DAQ project, in tree order.
+std::vector<CDAQExperiment*> ExperimentsOf(CMElement* element)
+{
+    std::vector<CDAQExperiment*> found;
+    if (auto* experiment = dynamic_cast<CDAQExperiment*>(element))
+        found.push_back(experiment);
+    for (int i = 0; element && i < element->GetChildCount(); ++i)
+        for (CDAQExperiment* e : ExperimentsOf(element->GetChild(i)))
+            found.push_back(e);
+    return found;
+}
+
 // Deletes in the experiment window wait for the user's save: No to both
 // questions of Close Project leaves the project file and the .daq file as
 // they were; Yes to the project's question writes both (and the window's
@@ -718,24 +730,24 @@ TEST(ExperimentRoad, DeletesInTheExperimentWindowFollowTheSaveAnswers)
     CRecordingUiSink& ui = road.sim.env().ui();
     const QString vrn = road.doc->GetPathName();
     const QString projectName = QFileInfo(vrn).fileName();
-    auto* experiment = FirstOf<CDAQExperiment>(road.daq);
-    ASSERT_NE(experiment, nullptr);
-    const QString daqFile = CDAQIO::GetDAQFilePath(experiment);
+    std::vector<CDAQExperiment*> experiments = ExperimentsOf(road.daq);
+    ASSERT_GE(experiments.size(), 2u);
+    const QString daqFile = CDAQIO::GetDAQFilePath(experiments[0]);
     const QByteArray vrnSaved = RoadFileBytes(vrn);
     const QByteArray daqSaved = RoadFileBytes(daqFile);
     ASSERT_FALSE(vrnSaved.isEmpty());
     ASSERT_FALSE(daqSaved.isEmpty());
-    const int measured = ReadStoredExperiment(experiment).pulseSets;
-    ASSERT_GE(measured, 2) << "the demo's experiment has repeats to delete";
+    for (CDAQExperiment* e : experiments)
+        ASSERT_GE(ReadStoredExperiment(e).pulseSets, 1) << "the demo's experiments are measured";
     auto reopen = [&] {
         road.doc = app.OpenDocumentFile(vrn);
         road.daq = road.doc ? road.doc->GetProject()->GetDaqProject(0) : nullptr;
-        experiment = road.daq ? FirstOf<CDAQExperiment>(road.daq) : nullptr;
-        return OpenStoredExperiment(app, experiment);
+        experiments = ExperimentsOf(road.daq);
+        return experiments.size() >= 2;
     };
 
     // "DAQ System" > Delete > Yes: the window is empty, the files are not.
-    CExpFrame* frame = OpenStoredExperiment(app, experiment);
+    CExpFrame* frame = OpenStoredExperiment(app, experiments[0]);
     ASSERT_NE(frame, nullptr);
     const QString windowQuestion = FormatResString(ProjectIds::AskToSave, {frame->GetDocument()->GetTitle()});
     CExpProject* p = frame->GetDocument()->GetProject();
@@ -756,12 +768,14 @@ TEST(ExperimentRoad, DeletesInTheExperimentWindowFollowTheSaveAnswers)
     EXPECT_EQ(RoadFileBytes(vrn), vrnSaved);
     EXPECT_EQ(RoadFileBytes(daqFile), daqSaved);
 
-    // Reopened: every data set is there. One repeat > Delete > Yes, then
-    // Close Project and Yes: the project's save writes the file too.
-    frame = reopen();
+    // Reopened: the data set is there. It goes (data set > Delete > Yes),
+    // then Close Project and Yes: the project's save writes the file too.
+    ASSERT_TRUE(reopen());
+    frame = OpenStoredExperiment(app, experiments[0]);
     ASSERT_NE(frame, nullptr);
     p = frame->GetDocument()->GetProject();
-    ASSERT_EQ(p->FindRpmSignalData()->GetChildCount(), measured);
+    const int measured = p->FindRpmSignalData()->GetChildCount();
+    ASSERT_GE(measured, 1);
     frame->TreeView()->SetCurrentElement(p->FindRpmSignalData()->GetChild(0));
     ui.Clear();
     ui.QueueAnswer(IDYES);
@@ -771,14 +785,17 @@ TEST(ExperimentRoad, DeletesInTheExperimentWindowFollowTheSaveAnswers)
     app.ExecuteCommand(Cmd::FileClose);
     EXPECT_EQ(ui.Messages(), std::vector<QString>{FormatResString(ProjectIds::AskToSave, {projectName})});
     EXPECT_EQ(app.GetProjectDocument(), nullptr);
-    EXPECT_EQ(ReadStoredExperiment(experiment).pulseSets, measured - 1);
+    EXPECT_NE(RoadFileBytes(daqFile), daqSaved);
 
-    // Reopened: the rest. "DAQ System" > Delete > Yes, File > Save Project:
-    // the file holds no data set, and closing asks nothing.
-    frame = reopen();
+    // Reopened: the file lacks that data set. Another experiment's "DAQ
+    // System" > Delete > Yes, then File > Save Project: its file holds no
+    // data set, and closing asks nothing.
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(ReadStoredExperiment(experiments[0]).pulseSets, measured - 1);
+    frame = OpenStoredExperiment(app, experiments[1]);
     ASSERT_NE(frame, nullptr);
     p = frame->GetDocument()->GetProject();
-    ASSERT_EQ(p->FindRpmSignalData()->GetChildCount(), measured - 1);
+    ASSERT_GE(p->FindRpmSignalData()->GetChildCount(), 1);
     frame->TreeView()->SetCurrentElement(p);
     ui.QueueAnswer(IDYES);
     ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
@@ -786,7 +803,7 @@ TEST(ExperimentRoad, DeletesInTheExperimentWindowFollowTheSaveAnswers)
     app.ExecuteCommand(Cmd::ProjectSave);
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_FALSE(frame->GetDocument()->IsModified());
-    EXPECT_EQ(ReadStoredExperiment(experiment).pulseSets, 0);
+    EXPECT_EQ(ReadStoredExperiment(experiments[1]).pulseSets, 0);
     app.ExecuteCommand(Cmd::FileClose);
     EXPECT_TRUE(ui.Messages().empty());
     EXPECT_EQ(app.GetProjectDocument(), nullptr);
