@@ -157,6 +157,8 @@ void CExpDoc::CloseDocument()
 void CExpDoc::CloseUnprepared()
 {
     m_bUnprepared = true;
+    // Nothing of it is worth a save question.
+    SetModifiedFlag(FALSE);
     CloseDocument();
 }
 

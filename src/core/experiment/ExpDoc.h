@@ -114,7 +114,8 @@ public:
     // Runs the close handler (the window's close); nothing without one.
     void CloseDocument() override;
     // Closes a new measurement whose channels could not be set up: nothing
-    // was measured, so the close asks nothing (no going on, no comparison).
+    // was measured, so the close asks nothing (no saving, no going on, no
+    // comparison).
     void CloseUnprepared();
     void SetCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
     // IExpDocument: every view.

@@ -587,10 +587,14 @@ void CMainFrame::InstallMessages()
     m_handle->OnMessage(Msg::CloseApplication, [this](WPARAM w, LPARAM) {
         if (CVARNODoc* doc = GetOpenProjectDocument()) {
             if (w)
-                doc->SaveModified();
+                m_app->SaveAllModified();
             doc->SetModifiedFlag(FALSE);
         }
-        return LRESULT(close() ? 0 : 1);
+        // Whatever was answered, the close asks nothing more.
+        m_bSaveQuestionsDone = true;
+        const bool closed = close();
+        m_bSaveQuestionsDone = false;
+        return LRESULT(closed ? 0 : 1);
     });
 }
 
@@ -610,7 +614,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     if (CVARNODoc* doc = GetOpenProjectDocument()) {
-        if (!doc->SaveModified()) {
+        // Every modified document asks (the project's and the experiment
+        // windows'); Cancel keeps the program.
+        if (!m_bSaveQuestionsDone && !m_app->SaveAllModified()) {
             event->ignore();
             return;
         }

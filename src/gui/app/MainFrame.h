@@ -186,5 +186,8 @@ private:
     int m_progressStep = 1;
     CProgressWindowSink m_progressWindow{this};
     BOOL m_bClosing = FALSE;
+    // The save questions were dealt with before the close (an automation
+    // client's close): the close asks none.
+    bool m_bSaveQuestionsDone = false;
     bool m_showContextMenus = true;
 };

@@ -286,16 +286,22 @@ CBaseProject* CVARNOApp::GetProject(int index) const
 
 void CVARNOApp::InstallDocumentCommands()
 {
+    // The project's save writes the experiments' files of its open
+    // experiment windows as well (into the project's data folder).
     m_docCommands.OnCommand(Cmd::ProjectSave, [this] {
         if (CVARNODoc* doc = GetProjectDocument())
-            if (doc->DoFileSave())
+            if (doc->DoFileSave()) {
                 m_recent.Add(doc->GetPathName());
+                SaveWithProject();
+            }
         UpdateFrameTitle();
     });
     m_docCommands.OnCommand(Cmd::ProjectSaveAs, [this] {
         if (CVARNODoc* doc = GetProjectDocument())
-            if (doc->DoSave(QString(), TRUE))
+            if (doc->DoSave(QString(), TRUE)) {
                 m_recent.Add(doc->GetPathName());
+                SaveWithProject();
+            }
         UpdateFrameTitle();
     });
     m_docCommands.OnCommand(Cmd::FileClose, [this] {

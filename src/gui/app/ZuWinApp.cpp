@@ -135,6 +135,15 @@ BOOL CZuWinApp::SaveAllModified()
     return TRUE;
 }
 
+BOOL CZuWinApp::SaveWithProject()
+{
+    BOOL all = TRUE;
+    for (const auto& t : m_templates)
+        if (!t->SaveWithProject())
+            all = FALSE;
+    return all;
+}
+
 BOOL CZuWinApp::StopRunningWork()
 {
     for (const auto& t : m_templates)
@@ -259,6 +268,22 @@ CVARNODoc* CZuMSDIWinApp::GetProjectDocument() const
 {
     CProjectDocTemplate* t = ProjectTemplate();
     return t ? t->GetFirstDoc() : nullptr;
+}
+
+BOOL CZuMSDIWinApp::SaveAllModified()
+{
+    CProjectDocTemplate* projectTemplate = ProjectTemplate();
+    for (const auto& t : m_templates) {
+        CVARNODoc* project = t.get() == projectTemplate ? GetProjectDocument() : nullptr;
+        const bool modified = project && project->IsModified();
+        if (!t->SaveAllModified())
+            return FALSE;
+        // Yes was answered: the project was written, and its experiments'
+        // files follow; the other documents then have nothing left to ask.
+        if (modified && !project->IsModified() && !SaveWithProject())
+            return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL CZuMSDIWinApp::CloseProjectDocument()

@@ -47,6 +47,9 @@ public:
     // Asks the save question of every modified document of every
     // template; FALSE when the user cancelled one.
     virtual BOOL SaveAllModified();
+    // Each template's SaveWithProject, after the project was saved; FALSE
+    // when a document could not be written.
+    BOOL SaveWithProject();
     // Each template's StopRunningWork; FALSE when one is kept going.
     BOOL StopRunningWork();
 
@@ -99,6 +102,9 @@ public:
     // Saves (asking over every template) and closes the open project;
     // FALSE when cancelled.
     virtual BOOL CloseProjectDocument();
+    // Asks over every template; a Yes to the project's question also writes
+    // what the other documents hold of the project, as its Save does.
+    BOOL SaveAllModified() override;
     void OnFileNew();
     void OnFileOpen();
     void OnOpenRecentFile(UINT id);

@@ -1,11 +1,15 @@
 #include "gui/experiment/ExpFrame.h"
 
 #include "core/elements/MTreeCtrl.h"
+#include "core/measurement/ExperimentShell.h"
+#include "core/projectbase/ProjectIds.h"
 #include "core/measurement/ExpData.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/ui/ToolBarEx.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -285,8 +289,30 @@ void CExpFrame::CloseForSessionEnd()
     close();
 }
 
+bool CExpFrame::SaveModified()
+{
+    if (m_bClosing || !m_pDoc || !m_pDoc->IsModified())
+        return true;
+    const int answer =
+        AfxMessageBox(FormatResString(ProjectIds::AskToSave, {m_pDoc->GetTitle()}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer != IDYES)
+        return true;
+    const CoreStatus saved = m_pDoc->DoFileSave();
+    ShowStatus(saved);
+    return saved.ok();
+}
+
 void CExpFrame::closeEvent(QCloseEvent* e)
 {
+    // What was changed here and not saved is asked about first (the
+    // program's end has asked already); Cancel keeps the window.
+    const IExperimentShell* shell = ExperimentShell();
+    if (!(shell && shell->IsShuttingDown()) && !SaveModified()) {
+        e->ignore();
+        return;
+    }
     if (!m_bClosing && m_pDoc) {
         m_bClosing = true;
         m_pDoc->SetCloseHandler({});

@@ -94,6 +94,11 @@ public:
     void OnSystemCommand(UINT id);
     // Closes the window at the end of a session: the document asks nothing.
     void CloseForSessionEnd();
+    // The save question of a modified document ("Save changes to ...?"):
+    // Yes writes its experiments' files; false when the user cancelled or
+    // a file could not be written (said why; the document stays modified).
+    // A window already closing asks nothing.
+    bool SaveModified();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -77,6 +77,28 @@ bool CExpDocTemplate::StopRunningWork()
     return true;
 }
 
+bool CExpDocTemplate::SaveAllModified()
+{
+    for (CExpFrame* f : Frames())
+        if (!f->SaveModified())
+            return false;
+    return true;
+}
+
+bool CExpDocTemplate::SaveWithProject()
+{
+    bool all = true;
+    for (CExpFrame* f : Frames()) {
+        CExpDoc* doc = f->GetDocument();
+        if (!doc || !doc->IsModified())
+            continue;
+        const CoreStatus saved = doc->DoFileSave();
+        ShowStatus(saved);
+        all = all && saved.ok();
+    }
+    return all;
+}
+
 void CExpDocTemplate::CloseAllDocuments(bool endSession)
 {
     for (CExpFrame* f : Frames()) {

@@ -40,6 +40,11 @@ public:
     // project: the user is asked first (7351) and Yes stops every such
     // run, storing nothing of it; No keeps them and the project open.
     bool StopRunningWork() override;
+    // Each window's save question (ExpFrame::SaveModified); false when one
+    // was cancelled or could not write its files.
+    bool SaveAllModified() override;
+    // Writes the files of every modified document, asking nothing.
+    bool SaveWithProject() override;
 
 private:
     std::function<QMdiArea*()> m_area;

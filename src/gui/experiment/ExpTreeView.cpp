@@ -179,6 +179,9 @@ LRESULT CExpTreeView::OnRunMessage(UINT message, WPARAM w, LPARAM l, bool& handl
     switch (message) {
     case Msg::SetModified:
         m_pDoc->SetModifiedFlag(w ? TRUE : FALSE);
+        // The experiments' texts are kept in the project file as well.
+        if (IProjectDocument* document = w ? OpenProjectDocument() : nullptr)
+            document->SetModifiedFlag(TRUE);
         return 0;
     case Msg::AcqStarted:
         if (CFormProgress* form = CFormProgress::GetInstance()) {
@@ -415,7 +418,7 @@ void CExpTreeView::OnDelete()
                 }
             }
             m_pCurrent = p;
-            StoreMeasuredData();
+            NoteMeasuredDataChanged();
         }
         m_pDoc->UpdateAllViews(this, -1, p);
         ShowProject();
@@ -432,7 +435,7 @@ void CExpTreeView::OnDelete()
         if (CMElement* owner = e->GetOwner())
             owner->DeleteChild(e, TRUE);
         m_pCurrent = p;
-        StoreMeasuredData();
+        NoteMeasuredDataChanged();
         m_pDoc->UpdateAllViews(this, -1, p);
         ShowProject();
         SetCurrentElement(p);
@@ -456,19 +459,19 @@ void CExpTreeView::OnDelete()
             owner->DeleteChild(victim, TRUE);
     }
     m_pCurrent = p;
-    StoreMeasuredData();
+    NoteMeasuredDataChanged();
     m_pDoc->UpdateAllViews(this, -1, p);
     ShowProject();
     SetCurrentElement(p);
     RefreshDataCheck();
 }
 
-void CExpTreeView::StoreMeasuredData()
+void CExpTreeView::NoteMeasuredDataChanged()
 {
-    // The experiments' files hold the measured data: they follow at once (a
-    // file that cannot be written is told, and the document stays modified).
+    // The experiments' files are written when the user saves (the project's
+    // save, or the document's save question): until then they keep what
+    // was last saved.
     m_pDoc->SetModifiedFlag();
-    ShowStatus(m_pDoc->DoFileSave());
     // The project lists the experiments and their results.
     if (IProjectDocument* document = OpenProjectDocument())
         document->SetModifiedFlag(TRUE);

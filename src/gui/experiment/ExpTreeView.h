@@ -96,9 +96,9 @@ private:
     void ShowProject();
     void OnDump(bool withParameter);
     void RefreshDataCheck();
-    // The measured data changed: writes the experiments' .daq files and marks
-    // the project modified.
-    void StoreMeasuredData();
+    // The measured data changed: the document and the project are marked
+    // modified; the experiments' .daq files follow when the user saves.
+    void NoteMeasuredDataChanged();
     // The pulse datum of the current element (itself, or the first child of
     // a data set) under "Engine RPM Signal Data"; null otherwise.
     CExpData* CurrentPulseDatum() const;

@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -85,6 +86,20 @@ CDlgSensorProperty::CDlgSensorProperty(int newSensorMode, QWidget* parent, int s
     connect(m_type, &QComboBox::activated, this, [this](int index) { m_values.nTypeIndex = index; });
 }
 
+namespace {
+// A value that cannot be changed here takes no typing and takes the colour
+// of the dialog behind it, so that it does not look as if it took any.
+void ShowValueReadOnly(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    const QPalette dialog = edit->parentWidget() ? edit->parentWidget()->palette() : QPalette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Base, dialog.color(group, QPalette::Window));
+    edit->setPalette(palette);
+}
+} // namespace
+
 QObject* CDlgSensorProperty::Owner() const { return m_owner ? m_owner.data() : parent(); }
 
 void CDlgSensorProperty::SetValues(const SensorDialogValues& values)
@@ -97,8 +112,8 @@ void CDlgSensorProperty::OnInitDialog()
 {
     m_gToggle->setEnabled(false);
     if (!m_editable) {
-        m_sensitivity->setReadOnly(true);
-        m_limit->setReadOnly(true);
+        ShowValueReadOnly(m_sensitivity);
+        ShowValueReadOnly(m_limit);
     }
     if (m_newSensorMode) {
         NextSensorID();

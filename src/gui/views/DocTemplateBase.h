@@ -40,6 +40,10 @@ public:
     // Asks each modified document of the template whether to save it;
     // false when the user cancelled (the documents stay open).
     virtual bool SaveAllModified() { return true; }
+    // Writes, without asking, each modified document whose data go with the
+    // project's own save (the project was just saved); false when one could
+    // not be written (it said why and stays modified).
+    virtual bool SaveWithProject() { return true; }
     // Asks whether work going on in the template's documents (a recording)
     // may stop before the project closes, and stops it; false when the
     // user keeps it (nothing stopped, the project stays open).

@@ -11,6 +11,7 @@
 #include "gui/app/MainFrame.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpTemplate.h"
 #include "gui/project/DockTreeWnd.h"
 
 #include <QDir>
@@ -68,6 +69,11 @@ void CloseWithoutSaving(CVARNOApp& app)
 {
     if (CVARNODoc* doc = app.GetProjectDocument())
         doc->SetModifiedFlag(FALSE);
+    // The experiment windows' changes are dropped as well.
+    for (const auto& t : app.Templates())
+        if (auto* experiments = dynamic_cast<CExpDocTemplate*>(t.get()))
+            for (CExpFrame* frame : experiments->Frames())
+                frame->GetDocument()->SetModifiedFlag(FALSE);
     app.CloseProjectDocument();
 }
 

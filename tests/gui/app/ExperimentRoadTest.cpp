@@ -29,12 +29,14 @@
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/experiment/DlgExpDataComp.h"
+#include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTemplate.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/experiment/ExpViews.h"
 #include "gui/measurement/DataCheckDialogs.h"
+#include "gui/planning/DlgSensorProperty.h"
 #include "gui/project/DockTreeWnd.h"
 #include "platform/Resources.h"
 #include "platform/Archive.h"
@@ -44,6 +46,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -651,3 +654,267 @@ TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTh
     CDAQ::Release();
 }
 } // namespace
+
+namespace {
+
+// The bytes of a file; empty when it cannot be read.
+QByteArray RoadFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The stored experiment of the demo in its window (run state 1); null when
+// it did not open.
+CExpFrame* OpenStoredExperiment(CVARNOApp& app, CDAQExperiment* experiment)
+{
+    CDaqProject* daq = nullptr;
+    for (CMElement* e = experiment; e && !daq; e = e->GetOwner())
+        daq = dynamic_cast<CDaqProject*>(e);
+    CoreStatus status;
+    if (!daq || !daq->OpenExperimentDocument(experiment, status))
+        return nullptr;
+    return qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+}
+
+// What the experiment's .daq file holds: the data sets of its pulse signal
+// and the sensor ID of the first datum of its own excitation.
+struct StoredExperiment {
+    int pulseSets = -1;
+    QString firstSensor;
+};
+StoredExperiment ReadStoredExperiment(CDAQExperiment* experiment)
+{
+    StoredExperiment stored;
+    CoreStatus status;
+    std::unique_ptr<CExpProject> p = CDAQIO(experiment).Load(status);
+    if (!p)
+        return stored;
+    if (CMElement* pulse = p->FindRpmSignalData())
+        stored.pulseSets = pulse->GetChildCount();
+    CMElement* own = p->FindExperimentExcitation(0);
+    CMElement* set = own && own->GetChildCount() > 0 ? own->GetChild(0) : nullptr;
+    SENSORINFO info;
+    if (auto* datum = set && set->GetChildCount() > 0 ? dynamic_cast<CExpData*>(set->GetChild(0)) : nullptr;
+        datum && datum->GetSensorInfo(info))
+        stored.firstSensor = info.strID;
+    // The experiments belong to the DAQ project.
+    p->GetChildList().Clear(FALSE);
+    return stored;
+}
+
+} // namespace
+
+// The experiments of the DAQ project, in tree order.
+std::vector<CDAQExperiment*> ExperimentsOf(CMElement* element)
+{
+    std::vector<CDAQExperiment*> found;
+    if (auto* experiment = dynamic_cast<CDAQExperiment*>(element))
+        found.push_back(experiment);
+    for (int i = 0; element && i < element->GetChildCount(); ++i)
+        for (CDAQExperiment* e : ExperimentsOf(element->GetChild(i)))
+            found.push_back(e);
+    return found;
+}
+
+// Deletes in the experiment window wait for the user's save: No to both
+// questions of Close Project leaves the project file and the .daq file as
+// they were; Yes to the project's question writes both (and the window's
+// question is not needed then); Save Project writes both, and closing then
+// asks nothing.
+TEST(ExperimentRoad, DeletesInTheExperimentWindowFollowTheSaveAnswers)
+{
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo));
+    CVARNOApp& app = road.app;
+    CRecordingUiSink& ui = road.sim.env().ui();
+    const QString vrn = road.doc->GetPathName();
+    const QString projectName = QFileInfo(vrn).fileName();
+    std::vector<CDAQExperiment*> experiments = ExperimentsOf(road.daq);
+    ASSERT_GE(experiments.size(), 2u);
+    const QString daqFile = CDAQIO::GetDAQFilePath(experiments[0]);
+    const QByteArray vrnSaved = RoadFileBytes(vrn);
+    const QByteArray daqSaved = RoadFileBytes(daqFile);
+    ASSERT_FALSE(vrnSaved.isEmpty());
+    ASSERT_FALSE(daqSaved.isEmpty());
+    for (CDAQExperiment* e : experiments)
+        ASSERT_GE(ReadStoredExperiment(e).pulseSets, 1) << "the demo's experiments are measured";
+    auto reopen = [&] {
+        road.doc = app.OpenDocumentFile(vrn);
+        road.daq = road.doc ? road.doc->GetProject()->GetDaqProject(0) : nullptr;
+        experiments = ExperimentsOf(road.daq);
+        return experiments.size() >= 2;
+    };
+
+    // "DAQ System" > Delete > Yes: the window is empty, the files are not.
+    CExpFrame* frame = OpenStoredExperiment(app, experiments[0]);
+    ASSERT_NE(frame, nullptr);
+    const QString windowQuestion = FormatResString(ProjectIds::AskToSave, {frame->GetDocument()->GetTitle()});
+    CExpProject* p = frame->GetDocument()->GetProject();
+    frame->TreeView()->SetCurrentElement(p);
+    ui.QueueAnswer(IDYES);
+    ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+    EXPECT_EQ(p->FindRpmSignalData()->GetChildCount(), 0);
+    EXPECT_EQ(RoadFileBytes(daqFile), daqSaved);
+    EXPECT_TRUE(road.doc->IsModified());
+
+    // Close Project, No and No: both files as they were saved.
+    ui.Clear();
+    ui.QueueAnswer(IDNO);
+    ui.QueueAnswer(IDNO);
+    app.ExecuteCommand(Cmd::FileClose);
+    EXPECT_EQ(ui.Messages(), (std::vector<QString>{FormatResString(ProjectIds::AskToSave, {projectName}), windowQuestion}));
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(RoadFileBytes(vrn), vrnSaved);
+    EXPECT_EQ(RoadFileBytes(daqFile), daqSaved);
+
+    // Reopened: the data set is there. It goes (data set > Delete > Yes),
+    // then Close Project and Yes: the project's save writes the file too.
+    ASSERT_TRUE(reopen());
+    frame = OpenStoredExperiment(app, experiments[0]);
+    ASSERT_NE(frame, nullptr);
+    p = frame->GetDocument()->GetProject();
+    const int measured = p->FindRpmSignalData()->GetChildCount();
+    ASSERT_GE(measured, 1);
+    frame->TreeView()->SetCurrentElement(p->FindRpmSignalData()->GetChild(0));
+    ui.Clear();
+    ui.QueueAnswer(IDYES);
+    ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+    ui.Clear();
+    ui.QueueAnswer(IDYES);
+    app.ExecuteCommand(Cmd::FileClose);
+    EXPECT_EQ(ui.Messages(), std::vector<QString>{FormatResString(ProjectIds::AskToSave, {projectName})});
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_NE(RoadFileBytes(daqFile), daqSaved);
+
+    // Reopened: the file lacks that data set. Another experiment's "DAQ
+    // System" > Delete > Yes, then File > Save Project: its file holds no
+    // data set, and closing asks nothing.
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(ReadStoredExperiment(experiments[0]).pulseSets, measured - 1);
+    frame = OpenStoredExperiment(app, experiments[1]);
+    ASSERT_NE(frame, nullptr);
+    p = frame->GetDocument()->GetProject();
+    ASSERT_GE(p->FindRpmSignalData()->GetChildCount(), 1);
+    frame->TreeView()->SetCurrentElement(p);
+    ui.QueueAnswer(IDYES);
+    ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+    ui.Clear();
+    app.ExecuteCommand(Cmd::ProjectSave);
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_FALSE(frame->GetDocument()->IsModified());
+    EXPECT_EQ(ReadStoredExperiment(experiments[1]).pulseSets, 0);
+    app.ExecuteCommand(Cmd::FileClose);
+    EXPECT_TRUE(ui.Messages().empty());
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    CDAQ::Release();
+}
+
+// A sensor's texts edited in the experiment window (data element >
+// Properties > OK) are kept by Save Project and by Yes to the window's save
+// question; closing the window or the project with the edit unsaved asks,
+// and No leaves the file as it was. The experiment's texts edited in the
+// tree's property dialog mark the project modified as well.
+TEST(ExperimentRoad, SensorAndExperimentTextsFollowTheSaveAnswers)
+{
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo));
+    CVARNOApp& app = road.app;
+    CRecordingUiSink& ui = road.sim.env().ui();
+    auto* experiment = FirstOf<CDAQExperiment>(road.daq);
+    ASSERT_NE(experiment, nullptr);
+    const QString daqFile = CDAQIO::GetDAQFilePath(experiment);
+    const QString firstId = ReadStoredExperiment(experiment).firstSensor;
+    ASSERT_FALSE(firstId.isEmpty());
+    QString typed;
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&typed](QDialog& d) {
+        if (auto* sensor = dynamic_cast<CDlgSensorProperty*>(&d)) {
+            sensor->IdEdit()->setText(typed);
+            sensor->ManufacturerEdit()->setText(QStringLiteral("Maker ") + typed);
+            sensor->accept();
+            return d.result();
+        }
+        return int(QDialog::Accepted);
+    });
+    // The sensor of the first datum of the experiment's own excitation
+    // renamed in the window; gives its window.
+    auto edit = [&](const QString& id) -> CExpFrame* {
+        CExpFrame* frame = OpenStoredExperiment(app, experiment);
+        CExpProject* p = frame ? frame->GetDocument()->GetProject() : nullptr;
+        CMElement* own = p ? p->FindExperimentExcitation(0) : nullptr;
+        if (!own || own->GetChildCount() == 0 || own->GetChild(0)->GetChildCount() == 0)
+            return nullptr;
+        frame->TreeView()->SetCurrentElement(own->GetChild(0)->GetChild(0));
+        typed = id;
+        frame->TreeView()->ExecuteCommand(ExpTreeCmd::Properties);
+        return frame;
+    };
+
+    // Closing the window asks: No closes it and the file keeps the old ID.
+    QPointer<CExpFrame> frame = edit(QStringLiteral("S-NO"));
+    ASSERT_NE(frame, nullptr);
+    const QString windowQuestion = FormatResString(ProjectIds::AskToSave, {frame->GetDocument()->GetTitle()});
+    ASSERT_TRUE(frame->GetDocument()->IsModified()) << "the edit was taken";
+    const QByteArray daqSaved = RoadFileBytes(daqFile);
+    ui.Clear();
+    ui.QueueAnswer(IDNO);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(ui.Messages(), std::vector<QString>{windowQuestion});
+    EXPECT_EQ(RoadFileBytes(daqFile), daqSaved);
+    // Yes writes it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frame = edit(QStringLiteral("S-YES"));
+    ASSERT_NE(frame, nullptr);
+    ui.Clear();
+    ui.QueueAnswer(IDYES);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(ui.Messages(), std::vector<QString>{windowQuestion});
+    EXPECT_EQ(ReadStoredExperiment(experiment).firstSensor, QStringLiteral("S-YES"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Save Project keeps an edit; closing the project then asks nothing.
+    frame = edit(QStringLiteral("S-SAVED"));
+    ASSERT_NE(frame, nullptr);
+    ui.Clear();
+    app.ExecuteCommand(Cmd::ProjectSave);
+    EXPECT_EQ(ReadStoredExperiment(experiment).firstSensor, QStringLiteral("S-SAVED"));
+    EXPECT_FALSE(frame->GetDocument()->IsModified());
+    const QString vrn = road.doc->GetPathName();
+    app.ExecuteCommand(Cmd::FileClose);
+    EXPECT_TRUE(ui.Messages().empty());
+    ASSERT_EQ(app.GetProjectDocument(), nullptr);
+
+    // An edit left unsaved when the project closes is asked about: the
+    // project itself is unchanged, so the window's question is the only one.
+    road.doc = app.OpenDocumentFile(vrn);
+    ASSERT_NE(road.doc, nullptr);
+    experiment = FirstOf<CDAQExperiment>(road.doc->GetProject()->GetDaqProject(0));
+    frame = edit(QStringLiteral("S-DROPPED"));
+    ASSERT_NE(frame, nullptr);
+    const QByteArray daqKept = RoadFileBytes(daqFile);
+    ui.Clear();
+    ui.QueueAnswer(IDNO);
+    app.ExecuteCommand(Cmd::FileClose);
+    EXPECT_EQ(ui.Messages(), std::vector<QString>{windowQuestion});
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(RoadFileBytes(daqFile), daqKept);
+
+    // The experiment's texts of the tree's property dialog (its edit mode)
+    // mark the project modified as well as the window.
+    road.doc = app.OpenDocumentFile(vrn);
+    ASSERT_NE(road.doc, nullptr);
+    experiment = FirstOf<CDAQExperiment>(road.doc->GetProject()->GetDaqProject(0));
+    frame = OpenStoredExperiment(app, experiment);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(road.doc->IsModified());
+    frame->TreeView()->SetCurrentElement(frame->GetDocument()->GetProject());
+    ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Properties));
+    CDlgExpProperty* texts = CDlgExpProperty::GetInstance(frame->TreeView());
+    ASSERT_NE(texts, nullptr);
+    texts->TextEdit(1)->setText(QStringLiteral("edited in the window"));
+    texts->OnOK();
+    EXPECT_TRUE(frame->GetDocument()->IsModified());
+    EXPECT_TRUE(road.doc->IsModified());
+    CloseWithoutSaving(app);
+    CDAQ::Release();
+}

@@ -13,6 +13,7 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
+#include "core/projectbase/ProjectIds.h"
 #include "gui/acquisition/AcqLiveWindows.h"
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/experiment/DaqOptionsSheet.h"
@@ -167,37 +168,82 @@ std::map<QString, int> StoredDataSets(CDAQExperiment* experiment)
     return sets;
 }
 
-TEST_F(ExpWindow, DeletesReachTheExperimentFileAndMarkTheProjectModified)
+// The bytes of a file; empty when it cannot be read.
+QByteArray DaqFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Deletes change the window and mark the document and the project
+// modified; the experiment's file keeps what was last saved until the
+// window's save question is answered: Cancel keeps the window, No closes it
+// with the file untouched.
+TEST_F(ExpWindow, DeletesWaitForTheSaveQuestionAndNoLeavesTheFile)
+{
+    CDAQExperiment* experiment = project->GetExperiment(0);
+    ASSERT_NE(experiment, nullptr);
+    CExpDoc* doc = frame->GetDocument();
+    doc->SetTitle(QStringLiteral("Floor.daq"));
+    ASSERT_TRUE(doc->DoFileSave().ok());
+    const QString pulse = Holder(nullptr)->GetName();
+    const std::map<QString, int> both = {{pulse, 2}, {"Cab (air)", 2}, {"Floor Panel 1", 2}};
+    ASSERT_EQ(StoredDataSets(experiment), both);
+    const QByteArray saved = DaqFileBytes(CDAQIO::GetDAQFilePath(experiment));
+    ASSERT_FALSE(saved.isEmpty());
+    e.m_doc.SetModifiedFlag(FALSE);
+
+    // One repeat: gone from every holder of the window, not from the file.
+    tree->SetCurrentElement(Holder("Cab (air)")->GetChild(1));
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    EXPECT_EQ(SetNames(Holder(nullptr)).size(), 1);
+    EXPECT_EQ(StoredDataSets(experiment), both);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(e.m_doc.IsModified());
+
+    // No at the delete's own question changes nothing.
+    tree->SetCurrentElement(project);
+    sim.env().ui().QueueAnswer(IDNO);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    EXPECT_EQ(SetNames(Holder(nullptr)).size(), 1);
+    // Yes: every data set goes from the window, the holders stay.
+    tree->SetCurrentElement(project);
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    EXPECT_EQ(SetNames(Holder(nullptr)).size(), 0);
+    EXPECT_EQ(StoredDataSets(experiment), both);
+
+    // Closing asks; Cancel keeps the window and its changes.
+    sim.env().ui().Clear();
+    sim.env().ui().QueueAnswer(IDCANCEL);
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>{FormatResString(ProjectIds::AskToSave, {"Floor.daq"})});
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(SetNames(Holder(nullptr)).size(), 0);
+    // No closes it and leaves the file as it was saved, byte for byte.
+    sim.env().ui().Clear();
+    sim.env().ui().QueueAnswer(IDNO);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(sim.env().ui().Messages().size(), 1u);
+    EXPECT_EQ(DaqFileBytes(CDAQIO::GetDAQFilePath(experiment)), saved);
+}
+
+// Yes to the window's save question writes what the window shows.
+TEST_F(ExpWindow, YesToTheSaveQuestionWritesTheDeletes)
 {
     CDAQExperiment* experiment = project->GetExperiment(0);
     ASSERT_NE(experiment, nullptr);
     ASSERT_TRUE(frame->GetDocument()->DoFileSave().ok());
-    const QString pulse = Holder(nullptr)->GetName();
-    const std::map<QString, int> both = {{pulse, 2}, {"Cab (air)", 2}, {"Floor Panel 1", 2}};
-    ASSERT_EQ(StoredDataSets(experiment), both);
-    e.m_doc.SetModifiedFlag(FALSE);
-
-    // One repeat: gone from every holder, in the file too.
-    tree->SetCurrentElement(Holder("Cab (air)")->GetChild(1));
+    tree->SetCurrentElement(Holder("Floor Panel 1")->GetChild(0));
     ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    const QString pulse = Holder(nullptr)->GetName();
+    ASSERT_EQ(StoredDataSets(experiment)[pulse], 2);
+    sim.env().ui().Clear();
+    sim.env().ui().QueueAnswer(IDYES);
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(sim.env().ui().Messages().size(), 1u);
     const std::map<QString, int> one = {{pulse, 1}, {"Cab (air)", 1}, {"Floor Panel 1", 1}};
     EXPECT_EQ(StoredDataSets(experiment), one);
-    EXPECT_TRUE(e.m_doc.IsModified());
-
-    // No at the project's question changes neither the file nor the project.
-    e.m_doc.SetModifiedFlag(FALSE);
-    tree->SetCurrentElement(project);
-    sim.env().ui().QueueAnswer(IDNO);
-    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
-    EXPECT_EQ(StoredDataSets(experiment), one);
-    EXPECT_FALSE(e.m_doc.IsModified());
-
-    // Yes: every data set goes, the holders stay.
-    tree->SetCurrentElement(project);
-    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
-    const std::map<QString, int> none = {{pulse, 0}, {"Cab (air)", 0}, {"Floor Panel 1", 0}};
-    EXPECT_EQ(StoredDataSets(experiment), none);
-    EXPECT_TRUE(e.m_doc.IsModified());
+    EXPECT_FALSE(frame->GetDocument()->IsModified());
 }
 
 TEST_F(ExpWindow, StartNeedsEveryUnitOpenAndTheLastRunFinished)
@@ -601,15 +647,25 @@ TEST_F(ExpWindowParts, SensorPropertiesOfAChannelWriteBackItsIdentityTexts)
     tree->SetCurrentElement(datum);
     frame->GetDocument()->SetModifiedFlag(FALSE);
     bool readOnly = false;
+    // The fields that cannot be changed look it: the dialog's colour behind
+    // them, where an editable field is white.
+    bool looksReadOnly = false;
     Answer([&](QDialog& d) {
         auto& dlg = dynamic_cast<CDlgSensorProperty&>(d);
         readOnly = dlg.SensitivityEdit()->isReadOnly() || !dlg.SensitivityEdit()->isEnabled();
+        const QColor behind = dlg.palette().color(QPalette::Window);
+        looksReadOnly = dlg.ManufacturerEdit()->palette().color(QPalette::Base) != behind;
+        for (QLineEdit* edit : {dlg.SensitivityEdit(), dlg.LimitEdit()})
+            looksReadOnly = looksReadOnly && edit->isReadOnly() && edit->isEnabled()
+                            && edit->palette().color(QPalette::Active, QPalette::Base) == behind
+                            && edit->palette().color(QPalette::Inactive, QPalette::Base) == behind;
         dlg.ManufacturerEdit()->setText(QStringLiteral("Maker"));
         dlg.accept();
         return d.result();
     });
     ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Properties));
     EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(looksReadOnly);
     SENSORINFO after;
     ASSERT_TRUE(datum->GetSensorInfo(after));
     EXPECT_EQ(after.strManufacturer, QStringLiteral("Maker"));
