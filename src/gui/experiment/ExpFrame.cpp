@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -31,6 +32,9 @@ QString& FlagFolder()
     static QString folder;
     return folder;
 }
+
+// How often the toolbars take their states when nothing else asks.
+constexpr int kIdleMs = 300;
 
 struct Button {
     UINT command;
@@ -118,6 +122,9 @@ CExpFrame::CExpFrame(std::unique_ptr<CExpDoc> doc, int mdiWidth, int mdiHeight, 
     InstallCommands();
     UpdateRpmChoice();
     AddHiddenMenu();
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &CExpFrame::UpdateCommandUI);
+    idle->start(kIdleMs);
     m_pDoc->SetCloseHandler([this] { close(); });
 }
 
@@ -245,6 +252,12 @@ void CExpFrame::InstallCommands()
 void CExpFrame::UpdateRpmChoice()
 {
     m_rpmCombo->setEnabled(CurrentDataUnder(true) && m_nChannelDisplay == 2);
+}
+
+void CExpFrame::UpdateCommandUI()
+{
+    m_toolBar1->OnUpdateCmdUI();
+    m_toolBar2->OnUpdateCmdUI();
 }
 
 // ---------------------------------------------------------------- RPM choice

@@ -97,6 +97,8 @@ void CExpTreeView::SetCurrentElement(CMElement* element)
         setCurrentIndex(index);
         scrollTo(index);
     }
+    if (m_pFrame)
+        m_pFrame->UpdateCommandUI();
 }
 
 bool CExpTreeView::RunFinished() const
@@ -256,8 +258,10 @@ void CExpTreeView::MakeCurrent(CMElement* element)
     // The charts and the frame's RPM choice follow the click.
     if (m_pDoc)
         m_pDoc->UpdateAllViews(this, -1, m_pCurrent);
-    if (m_pFrame)
+    if (m_pFrame) {
         m_pFrame->UpdateRpmChoice();
+        m_pFrame->UpdateCommandUI();
+    }
 }
 
 QMenu* CExpTreeView::CreateContextMenu(QWidget* parent)
