@@ -28,6 +28,7 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
+#include "gui/experiment/DlgCheckExpPics.h"
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/DlgExpProperty2.h"
 #include "gui/experiment/ExpFrame.h"
@@ -474,8 +475,9 @@ TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
 // A project whose folder cannot be written (here it lies below a regular
 // file, which holds for every user, root too) takes no new experiment: the
 // property window's OK says that the record cannot be stored and where,
-// once, makes no experiment (none in the group, none in the project tree,
-// no window) and comes back for another try.
+// once, before it asks for the set-up pictures (they would go into that
+// folder), makes no experiment (none in the group, none in the project
+// tree, no window) and comes back for another try.
 TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothing)
 {
     SimulatedRoad road;
@@ -502,7 +504,12 @@ TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothi
     ASSERT_TRUE(projectTree->IndexOf(group).isValid());
     const int rows = projectTree->rowCount(projectTree->IndexOf(group));
 
-    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    int pictureChecks = 0;
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&pictureChecks](QDialog& dialog) {
+        if (dynamic_cast<CDlgCheckExpPics*>(&dialog))
+            ++pictureChecks;
+        return static_cast<int>(QDialog::Accepted);
+    });
     SelectIn(app, daq);
     app.ExecuteCommand(Cmd::ExperimentProperties);
     CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
@@ -513,6 +520,7 @@ TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothi
 
     EXPECT_EQ(sim.env().ui().Messages(),
               std::vector<QString>({FormatResString(CDAQIO::kMsgCannotStore, {QDir::toNativeSeparators(dataFolder)})}));
+    EXPECT_EQ(pictureChecks, 0);
     EXPECT_EQ(group->GetChildCount(), before);
     EXPECT_EQ(group->GetExperimentCounter(), counter);
     EXPECT_EQ(projectTree->rowCount(projectTree->IndexOf(group)), rows);
