@@ -135,10 +135,10 @@ BOOL CZuWinApp::SaveAllModified()
     return TRUE;
 }
 
-BOOL CZuWinApp::StopRunningWork()
+BOOL CZuWinApp::StopRunningWork(bool programEnds)
 {
     for (const auto& t : m_templates)
-        if (!t->StopRunningWork())
+        if (!t->StopRunningWork(programEnds))
             return FALSE;
     return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include "core/elements/MTreeCtrl.h"
 #include "core/measurement/ExpData.h"
+#include "gui/experiment/ExpTemplate.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/ui/ToolBarEx.h"
 #include "platform/Format.h"
@@ -300,6 +301,14 @@ void CExpFrame::CloseForSessionEnd()
 
 void CExpFrame::closeEvent(QCloseEvent* e)
 {
+    // A recording going in this window ends with it: asked first, as the
+    // project's closing asks (the program's end has asked already).
+    IExperimentShell* shell = ExperimentShell();
+    if (!m_bClosing && m_pTree && !(shell && shell->IsShuttingDown()) &&
+        !AskToStopRecordings({m_pTree}, ExpTemplateIds::StopRecordingToCloseWindow)) {
+        e->ignore();
+        return;
+    }
     if (!m_bClosing && m_pDoc) {
         m_bClosing = true;
         m_pDoc->SetCloseHandler({});

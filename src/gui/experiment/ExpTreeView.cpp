@@ -199,6 +199,8 @@ LRESULT CExpTreeView::OnRunMessage(UINT message, WPARAM w, LPARAM l, bool& handl
     case Msg::AcqDataReady: {
         CoreStatus told;
         const int result = m_pDoc->OnDataReadyMessage(w, l, told);
+        if (result == 0 && told.ok() && !m_pDoc->LastReadFailed())
+            ++m_nStoredRuns;
         ShowStatus(told);
         if (result == 0)
             m_pDoc->UpdateAllViews(nullptr, ExpDocIds::DataStoredHint, Project());

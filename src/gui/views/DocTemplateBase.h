@@ -41,9 +41,10 @@ public:
     // false when the user cancelled (the documents stay open).
     virtual bool SaveAllModified() { return true; }
     // Asks whether work going on in the template's documents (a recording)
-    // may stop before the project closes, and stops it; false when the
-    // user keeps it (nothing stopped, the project stays open).
-    virtual bool StopRunningWork() { return true; }
+    // may stop before the project closes (with programEnds, before the
+    // program ends), and stops it; false when the user keeps it (nothing
+    // stopped, the project stays open).
+    virtual bool StopRunningWork(bool /*programEnds*/) { return true; }
 
     void ResetUntitledCount() { m_untitled = 0; }
     int UntitledCount() const { return m_untitled; }
