@@ -63,8 +63,10 @@ public:
     // Moves a file found at a new experiment's path (left by a recording
     // whose project was never saved) aside, to "<name>.discarded.daq" (a
     // number after "discarded" when that is taken): no experiment's file is
-    // ever named so, and the bytes stay as they were. Gives the new path;
-    // empty when there was no file or it could not be moved.
+    // ever named so, and the bytes stay as they were. A file that holds a
+    // set-up alone (no data set, nothing calculated) is removed instead.
+    // Gives the new path; empty when there was no file, it was removed or
+    // it could not be moved.
     static QString SetAsideLeftover(const CDAQExperiment* experiment);
 
     // Reads every experiment's file; merges several. Gives the project (null

@@ -269,8 +269,9 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
         experiments.Add(experiment);
     }
     // The experiments are new: a file at one of their paths was left by a
-    // recording whose project was never saved. It is moved aside, not read:
-    // the new recording starts a file of its own.
+    // recording whose project was never saved. It is moved aside, not taken
+    // in (removed when it holds a set-up alone): the new recording starts a
+    // file of its own.
     QStringList setAside;
     for (CMElement* e : experiments)
         if (const QString aside = CDAQIO::SetAsideLeftover(dynamic_cast<CDAQExperiment*>(e)); !aside.isEmpty())

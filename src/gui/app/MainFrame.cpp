@@ -609,7 +609,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!m_app->StopRunningWork()) {
+    if (!m_app->StopRunningWork(true)) {
         event->ignore();
         return;
     }

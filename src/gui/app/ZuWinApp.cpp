@@ -144,10 +144,10 @@ BOOL CZuWinApp::SaveWithProject()
     return all;
 }
 
-BOOL CZuWinApp::StopRunningWork()
+BOOL CZuWinApp::StopRunningWork(bool programEnds)
 {
     for (const auto& t : m_templates)
-        if (!t->StopRunningWork())
+        if (!t->StopRunningWork(programEnds))
             return FALSE;
     return TRUE;
 }

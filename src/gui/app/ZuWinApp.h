@@ -50,8 +50,9 @@ public:
     // Each template's SaveWithProject, after the project was saved; FALSE
     // when a document could not be written.
     BOOL SaveWithProject();
-    // Each template's StopRunningWork; FALSE when one is kept going.
-    BOOL StopRunningWork();
+    // Each template's StopRunningWork (programEnds: before the program
+    // ends, not only the project); FALSE when one is kept going.
+    BOOL StopRunningWork(bool programEnds = false);
 
     void AddDocTemplate(std::unique_ptr<CDocTemplate> t) { m_templates.push_back(std::move(t)); }
     // Adds a view family's template at its place in the fixed order of the

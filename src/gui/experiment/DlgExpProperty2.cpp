@@ -368,6 +368,13 @@ void CDlgExpProperty2::OnOK()
         ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // A folder that cannot take the measurement's files is refused before
+    // the pictures are asked for (they would go into that folder).
+    if (GetHooks().checkStorage)
+        if (const CoreStatus storage = GetHooks().checkStorage(); !storage.ok()) {
+            ShowStatus(storage, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
     if (m_target.m_nKind == 0 && GetHooks().checkPictures) {
         CZuSubsystemTable ticked;
         for (const QString& name : m_data.TickedNames())

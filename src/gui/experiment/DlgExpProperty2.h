@@ -13,6 +13,7 @@
 // disabled and the check is skipped. The experiment document is made
 // through the document creator that the application installs.
 #include "core/experiment/ExpPropertyList.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QDialog>
@@ -59,6 +60,10 @@ public:
         std::function<void(const QString& subsystem, QWidget* parent)> showPictures;
         // Runs the pictures check of the ticked subsystems modally.
         std::function<void(const CZuSubsystemTable& subsystems, QWidget* parent)> checkPictures;
+        // Whether the new measurement's files can be stored where the
+        // project keeps them; a refusal is shown before anything is asked
+        // and the dialog stays.
+        std::function<CoreStatus()> checkStorage;
     };
     // Installs the hooks; gives the ones before.
     static Hooks SetHooks(Hooks hooks);

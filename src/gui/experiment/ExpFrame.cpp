@@ -4,6 +4,7 @@
 #include "core/measurement/ExperimentShell.h"
 #include "core/projectbase/ProjectIds.h"
 #include "core/measurement/ExpData.h"
+#include "gui/experiment/ExpTemplate.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/ui/ToolBarEx.h"
 #include "platform/Format.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -35,6 +37,9 @@ QString& FlagFolder()
     static QString folder;
     return folder;
 }
+
+// How often the toolbars take their states when nothing else asks.
+constexpr int kIdleMs = 300;
 
 struct Button {
     UINT command;
@@ -122,6 +127,9 @@ CExpFrame::CExpFrame(std::unique_ptr<CExpDoc> doc, int mdiWidth, int mdiHeight, 
     InstallCommands();
     UpdateRpmChoice();
     AddHiddenMenu();
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &CExpFrame::UpdateCommandUI);
+    idle->start(kIdleMs);
     m_pDoc->SetCloseHandler([this] { close(); });
 }
 
@@ -251,6 +259,12 @@ void CExpFrame::UpdateRpmChoice()
     m_rpmCombo->setEnabled(CurrentDataUnder(true) && m_nChannelDisplay == 2);
 }
 
+void CExpFrame::UpdateCommandUI()
+{
+    m_toolBar1->OnUpdateCmdUI();
+    m_toolBar2->OnUpdateCmdUI();
+}
+
 // ---------------------------------------------------------------- RPM choice
 
 void CExpFrame::SetRpmList(const std::vector<double>& values)
@@ -306,10 +320,15 @@ bool CExpFrame::SaveModified()
 
 void CExpFrame::closeEvent(QCloseEvent* e)
 {
-    // What was changed here and not saved is asked about first (the
-    // program's end has asked already); Cancel keeps the window.
-    const IExperimentShell* shell = ExperimentShell();
-    if (!(shell && shell->IsShuttingDown()) && !SaveModified()) {
+    // A recording going in this window ends with it: asked first, as the
+    // project's closing asks; then what was changed here and not saved
+    // (the program's end has asked both already). No or Cancel keeps the
+    // window.
+    IExperimentShell* shell = ExperimentShell();
+    const bool ending = shell && shell->IsShuttingDown();
+    if (!ending && ((!m_bClosing && m_pTree &&
+                     !AskToStopRecordings({m_pTree}, ExpTemplateIds::StopRecordingToCloseWindow)) ||
+                    !SaveModified())) {
         e->ignore();
         return;
     }

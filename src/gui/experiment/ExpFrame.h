@@ -84,6 +84,10 @@ public:
     // The RPM choice is enabled only for a spectrum of data under an
     // excitation (the tree's current element and the channel display).
     void UpdateRpmChoice();
+    // The buttons of both toolbars take their states from the window's
+    // command chain: on every idle tick, and at once when the tree's
+    // current element changes (a command disabled for it looks disabled).
+    void UpdateCommandUI();
 
     // Frame, tree view, document: the command chain of this window.
     std::vector<CCmdTarget*> CommandChain() override;

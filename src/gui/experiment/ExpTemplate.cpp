@@ -61,20 +61,42 @@ CExpFrame* CExpDocTemplate::FrameShowing(CMElement* experiment) const
     return nullptr;
 }
 
-bool CExpDocTemplate::StopRunningWork()
+bool AskToStopRecordings(const std::vector<CExpTreeView*>& trees, UINT question)
 {
-    std::vector<QPointer<CExpTreeView>> going;
-    for (CExpFrame* f : Frames())
-        if (CExpTreeView* tree = f->TreeView(); tree && tree->IsRunGoing())
-            going.emplace_back(tree);
+    struct Going {
+        QPointer<CExpTreeView> tree;
+        int stored;
+    };
+    std::vector<Going> going;
+    for (CExpTreeView* tree : trees)
+        if (tree && tree->IsRunGoing())
+            going.push_back({tree, tree->StoredRunCount()});
     if (going.empty())
         return true;
-    if (AfxMessageBox(ExpTemplateIds::StopRecordingQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    // The runs go on while the question is open: one may end by itself.
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    for (const QPointer<CExpTreeView>& tree : going)
-        if (tree)
-            tree->StopRun();
+    bool endedAndStored = false;
+    for (const Going& g : going) {
+        if (!g.tree)
+            continue;
+        if (g.tree->IsRunGoing())
+            g.tree->StopRun();
+        else if (g.tree->StoredRunCount() > g.stored)
+            endedAndStored = true;
+    }
+    if (endedAndStored)
+        AfxMessageBox(ExpTemplateIds::RecordingEndedAndStored, MB_OK | MB_ICONINFORMATION);
     return true;
+}
+
+bool CExpDocTemplate::StopRunningWork(bool programEnds)
+{
+    std::vector<CExpTreeView*> trees;
+    for (CExpFrame* f : Frames())
+        trees.push_back(f->TreeView());
+    return AskToStopRecordings(trees, programEnds ? ExpTemplateIds::StopRecordingToExit
+                                                  : ExpTemplateIds::StopRecordingQuestion);
 }
 
 bool CExpDocTemplate::SaveAllModified()

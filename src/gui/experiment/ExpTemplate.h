@@ -12,10 +12,26 @@
 class CExpFrame;
 class QMdiArea;
 
+class CExpTreeView;
+
 namespace ExpTemplateIds {
 // Whether to stop a recording that is going so that the project can close.
 constexpr UINT StopRecordingQuestion = 7351;
+// The same when the program ends.
+constexpr UINT StopRecordingToExit = 7360;
+// The same when the experiment window closes.
+constexpr UINT StopRecordingToCloseWindow = 7361;
+// A recording ended by itself and was stored while the question was open.
+constexpr UINT RecordingEndedAndStored = 7362;
 } // namespace ExpTemplateIds
+
+// Asks question (Yes/No) when a run is going in any of the trees; true when
+// none is going or the user answered Yes. Yes stops every run still going
+// (nothing of it is stored). What follows is what is true when the user
+// answers: a run that ended by itself while the question was open and
+// stored its record was not thrown away, and after Yes the user is told so
+// (RecordingEndedAndStored) before whatever comes next.
+bool AskToStopRecordings(const std::vector<CExpTreeView*>& trees, UINT question);
 
 class CExpDocTemplate : public CViewTemplate {
 public:
@@ -37,9 +53,10 @@ public:
     // the windows are gone on return.
     void CloseDocumentsShowing(const CMElement* going);
     // A recording going in a window would end unannounced with the
-    // project: the user is asked first (7351) and Yes stops every such
-    // run, storing nothing of it; No keeps them and the project open.
-    bool StopRunningWork() override;
+    // project (or the program): the user is asked first (7351, or 7360
+    // when the program ends) and Yes stops every such run, storing nothing
+    // of it; No keeps them and the project open.
+    bool StopRunningWork(bool programEnds) override;
     // Each window's save question (ExpFrame::SaveModified); false when one
     // was cancelled or could not write its files.
     bool SaveAllModified() override;

@@ -97,6 +97,8 @@ void CExpTreeView::SetCurrentElement(CMElement* element)
         setCurrentIndex(index);
         scrollTo(index);
     }
+    if (m_pFrame)
+        m_pFrame->UpdateCommandUI();
 }
 
 bool CExpTreeView::RunFinished() const
@@ -200,6 +202,8 @@ LRESULT CExpTreeView::OnRunMessage(UINT message, WPARAM w, LPARAM l, bool& handl
     case Msg::AcqDataReady: {
         CoreStatus told;
         const int result = m_pDoc->OnDataReadyMessage(w, l, told);
+        if (result == 0 && told.ok() && !m_pDoc->LastReadFailed())
+            ++m_nStoredRuns;
         ShowStatus(told);
         if (result == 0)
             m_pDoc->UpdateAllViews(nullptr, ExpDocIds::DataStoredHint, Project());
@@ -259,8 +263,10 @@ void CExpTreeView::MakeCurrent(CMElement* element)
     // The charts and the frame's RPM choice follow the click.
     if (m_pDoc)
         m_pDoc->UpdateAllViews(this, -1, m_pCurrent);
-    if (m_pFrame)
+    if (m_pFrame) {
         m_pFrame->UpdateRpmChoice();
+        m_pFrame->UpdateCommandUI();
+    }
 }
 
 QMenu* CExpTreeView::CreateContextMenu(QWidget* parent)

@@ -53,6 +53,9 @@ public:
     // Stops a run that is going as the progress form's Cancel does: the
     // unit stops, the form goes and nothing of the run is stored.
     void StopRun();
+    // How many runs of the document have stored their record (read whole
+    // and written to the experiments' files).
+    int StoredRunCount() const { return m_nStoredRuns; }
     CMTreeCtrl* Model() const { return m_model; }
     // The element last clicked or highlighted; null before.
     CMElement* GetCurrentElement() const { return m_pCurrent; }
@@ -118,4 +121,5 @@ private:
     CMTreeCtrl* m_model;
     CMElement* m_pCurrent = nullptr;
     CExpFrame* m_pFrame = nullptr;
+    int m_nStoredRuns = 0;
 };

@@ -1,6 +1,7 @@
 #include "gui/experiment/MeasurementSetupHooks.h"
 
 #include "core/channels/Sensor.h"
+#include "core/measurement/DaqFile.h"
 #include "gui/experiment/DlgCheckExpPics.h"
 #include "gui/experiment/DlgDaqPicture.h"
 #include "gui/experiment/DlgExpProperty2.h"
@@ -51,6 +52,8 @@ void InstallMeasurementSetupHooks(CHookInstallations* installed)
         CDlgCheckExpPics check(subsystems, parent);
         check.DoModal();
     };
+    // The files of a new measurement go into the project's data folder.
+    hooks.checkStorage = [] { return CDAQIO::CheckDataFolder(); };
     CHookInstallations installation;
     installation.Install(&CDlgExpProperty2::SetHooks, hooks);
     installation.MoveTo(installed);

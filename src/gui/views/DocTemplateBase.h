@@ -45,9 +45,10 @@ public:
     // not be written (it said why and stays modified).
     virtual bool SaveWithProject() { return true; }
     // Asks whether work going on in the template's documents (a recording)
-    // may stop before the project closes, and stops it; false when the
-    // user keeps it (nothing stopped, the project stays open).
-    virtual bool StopRunningWork() { return true; }
+    // may stop before the project closes (with programEnds, before the
+    // program ends), and stops it; false when the user keeps it (nothing
+    // stopped, the project stays open).
+    virtual bool StopRunningWork(bool /*programEnds*/) { return true; }
 
     void ResetUntitledCount() { m_untitled = 0; }
     int UntitledCount() const { return m_untitled; }

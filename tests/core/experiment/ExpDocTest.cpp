@@ -486,6 +486,47 @@ TEST_F(ExpDocRun, ALeftoverFileAtANewExperimentsPathIsSetAsideNotTakenIn)
     back->GetChildList().Clear(FALSE);
 }
 
+// A file at the new experiment's path that holds a set-up alone (a
+// measurement set up, its run stopped before anything was stored, its
+// project closed without saving) keeps nothing of a recording: it is
+// removed, not set aside, and nothing is said of it; the new set-up writes
+// its own file there.
+TEST_F(ExpDocRun, ASetUpOnlyLeftoverAtANewExperimentsPathIsRemovedNotSetAside)
+{
+    CDAQExperiment* first = e.experiments[0];
+    first->SetNumber(2);
+    const QString path = CDAQIO::GetDAQFilePath(first);
+    CExpProject setUp(QStringLiteral("DAQ System"), nullptr);
+    setUp.SetDaqProject(e.daq);
+    CMElementList list;
+    list.Add(first);
+    setUp.SetChildList(list);
+    setUp.BuildTree();
+    CDAQIO writer(first);
+    const bool written = writer.WriteFile(first, &setUp, path).ok();
+    first->SetNumber(1);
+    setUp.GetChildList().Clear(FALSE);
+    ASSERT_TRUE(written);
+    ASSERT_FALSE(ReadBytes(path).isEmpty());
+
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    auto* experiment = dynamic_cast<CDAQExperiment*>(doc->GetProject()->GetChildList()[0]);
+    ASSERT_NE(experiment, nullptr);
+    ASSERT_EQ(CDAQIO::GetDAQFilePath(experiment), path);
+    EXPECT_TRUE(sim.env().ui().Messages().empty());
+    EXPECT_FALSE(QFileInfo::exists(path.chopped(4) + QStringLiteral(".discarded.daq")));
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.discarded*")}, QDir::Files),
+              QStringList());
+    // The new set-up's own file is there.
+    CDAQIO reader(experiment);
+    CoreStatus backTold;
+    std::unique_ptr<CExpProject> back = reader.Load(backTold);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(SetCount(back->FindRpmSignalData()), 0);
+    back->GetChildList().Clear(FALSE);
+}
+
 // A record that could not be kept is not taken: before the run the document
 // says where its file cannot be written, and nothing starts. The folder and
 // the file are made unwritable in ways that hold for every user, root too:

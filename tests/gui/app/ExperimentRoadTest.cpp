@@ -28,6 +28,7 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
+#include "gui/experiment/DlgCheckExpPics.h"
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/DlgExpProperty2.h"
@@ -477,8 +478,9 @@ TEST(ExperimentRoad, ASetUpThatFailsClosesTheNewMeasurementWithoutAskingToGoOn)
 // A project whose folder cannot be written (here it lies below a regular
 // file, which holds for every user, root too) takes no new experiment: the
 // property window's OK says that the record cannot be stored and where,
-// once, makes no experiment (none in the group, none in the project tree,
-// no window) and comes back for another try.
+// once, before it asks for the set-up pictures (they would go into that
+// folder), makes no experiment (none in the group, none in the project
+// tree, no window) and comes back for another try.
 TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothing)
 {
     SimulatedRoad road;
@@ -505,7 +507,12 @@ TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothi
     ASSERT_TRUE(projectTree->IndexOf(group).isValid());
     const int rows = projectTree->rowCount(projectTree->IndexOf(group));
 
-    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog&) { return static_cast<int>(QDialog::Accepted); });
+    int pictureChecks = 0;
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&pictureChecks](QDialog& dialog) {
+        if (dynamic_cast<CDlgCheckExpPics*>(&dialog))
+            ++pictureChecks;
+        return static_cast<int>(QDialog::Accepted);
+    });
     SelectIn(app, daq);
     app.ExecuteCommand(Cmd::ExperimentProperties);
     CDlgExpProperty2* properties = CDlgExpProperty2::GetInstance(app.GetMainFrame());
@@ -516,6 +523,7 @@ TEST(ExperimentRoad, ANewExperimentWhoseFileCannotBeWrittenIsRefusedAndAddsNothi
 
     EXPECT_EQ(sim.env().ui().Messages(),
               std::vector<QString>({FormatResString(CDAQIO::kMsgCannotStore, {QDir::toNativeSeparators(dataFolder)})}));
+    EXPECT_EQ(pictureChecks, 0);
     EXPECT_EQ(group->GetChildCount(), before);
     EXPECT_EQ(group->GetExperimentCounter(), counter);
     EXPECT_EQ(projectTree->rowCount(projectTree->IndexOf(group)), rows);
@@ -650,6 +658,186 @@ TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTh
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), setUp);
+    CDAQ::GetMultiInterface()->AbortWorkers();
+    CDAQ::Release();
+}
+// The bytes of a file; empty when it cannot be read.
+QByteArray RoadFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Starts a run of the active measurement window and its sampling (the unit
+// settled, the progress form's start pressed); the form, or null when the
+// run did not get that far.
+CFormProgress* StartRoadSampling(SimulatedRoad& road, CExpDoc* expDoc)
+{
+    road.app.ExecuteCommand(Cmd::FwdTree1098);
+    if (!PumpUntil([] { return CFormProgress::GetInstance() != nullptr; }))
+        return nullptr;
+    CFormProgress* form = CFormProgress::GetInstance();
+    road.sim.clock().Advance(30000);
+    if (!PumpUntil([form] { return form->StartButton()->isEnabled(); }))
+        return nullptr;
+    form->StartButton()->click();
+    road.sim.clock().Advance(400);
+    return expDoc->GetRunManager().IsRunning() ? form : nullptr;
+}
+
+// Every way that would end a sampling run asks first, and says what ends:
+// closing the project, the program (File > Exit), the window (its close
+// box, Window > Close All). No keeps the run, the window and the project.
+TEST(ExperimentRoad, EveryDoorThatWouldEndASamplingRunAsksFirstAndSaysWhatCloses)
+{
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo, ShortRuns));
+    acq_test::SimFixture& sim = road.sim;
+    CVARNOApp& app = road.app;
+    CVARNODoc* doc = road.doc;
+    const CScopedHook runner = InstallHook(SetDialogRunner, AcceptAllButTheComparison);
+    QPointer<CExpFrame> frame = road.NewMeasurement();
+    ASSERT_NE(frame, nullptr);
+    CExpDoc* expDoc = frame->GetDocument();
+    CFormProgress* form = StartRoadSampling(road, expDoc);
+    ASSERT_NE(form, nullptr);
+
+    struct Door {
+        const char* name;
+        std::function<void()> open;
+        UINT question;
+    };
+    const Door doors[] = {
+        {"Close Project", [&] { app.ExecuteCommand(Cmd::FileClose); }, ExpTemplateIds::StopRecordingQuestion},
+        {"File > Exit", [&] { app.ExecuteCommand(Cmd::AppExit); }, ExpTemplateIds::StopRecordingToExit},
+        {"the window's close box", [&] { frame->close(); }, ExpTemplateIds::StopRecordingToCloseWindow},
+        {"Window > Close All", [&] { app.ExecuteCommand(Cmd::WindowCloseAll); },
+         ExpTemplateIds::StopRecordingToCloseWindow},
+    };
+    for (const Door& door : doors) {
+        sim.env().ui().Clear();
+        sim.env().ui().QueueAnswer(IDNO);
+        door.open();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({ResString(door.question)})) << door.name;
+        ASSERT_FALSE(frame.isNull()) << door.name;
+        EXPECT_TRUE(frame->isVisible()) << door.name;
+        EXPECT_TRUE(expDoc->GetRunManager().IsRunning()) << door.name;
+        EXPECT_EQ(CFormProgress::GetInstance(), form) << door.name;
+        EXPECT_EQ(app.GetProjectDocument(), doc) << door.name;
+        EXPECT_FALSE(app.GetMainFrame()->IsClosing()) << door.name;
+    }
+    // The texts differ: each says what closes.
+    EXPECT_NE(ResString(ExpTemplateIds::StopRecordingToExit), ResString(ExpTemplateIds::StopRecordingQuestion));
+    EXPECT_NE(ResString(ExpTemplateIds::StopRecordingToCloseWindow), ResString(ExpTemplateIds::StopRecordingQuestion));
+
+    sim.env().ui().QueueAnswer(IDYES);
+    CloseWithoutSaving(app);
+    CDAQ::GetMultiInterface()->AbortWorkers();
+    CDAQ::Release();
+}
+
+// Yes to closing the measurement window while it samples stops the run as
+// the progress form's Cancel does: nothing of it is stored (the file is the
+// one the set-up wrote), and the window closes as a measurement's window
+// does, asking whether to go on (No: the comparison).
+TEST(ExperimentRoad, YesToClosingTheWindowWhileSamplingStopsTheRunAndStoresNothing)
+{
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo, ShortRuns));
+    acq_test::SimFixture& sim = road.sim;
+    CVARNOApp& app = road.app;
+    const CScopedHook runner = InstallHook(SetDialogRunner, AcceptAllButTheComparison);
+    QPointer<CExpFrame> frame = road.NewMeasurement();
+    ASSERT_NE(frame, nullptr);
+    CExpDoc* expDoc = frame->GetDocument();
+    const auto* experiment = dynamic_cast<CDAQExperiment*>(expDoc->GetProject()->GetChildList()[0]);
+    ASSERT_NE(experiment, nullptr);
+    const QString file = CDAQIO::GetDAQFilePath(experiment);
+    const QByteArray setUp = RoadFileBytes(file);
+    ASSERT_FALSE(setUp.isEmpty());
+    ASSERT_NE(StartRoadSampling(road, expDoc), nullptr);
+
+    sim.env().ui().Clear();
+    sim.env().ui().QueueAnswer(IDYES);
+    sim.env().ui().QueueAnswer(IDNO);
+    frame->close();
+    sim.clock().SetAutoAdvance(true);
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        acq_test::PumpPending();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(sim.env().ui().Messages(), std::vector<QString>({ResString(ExpTemplateIds::StopRecordingToCloseWindow),
+                                                               ResString(ExpDocIds::ContinueQuestion)}));
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(CFormProgress::GetInstance(), nullptr);
+    EXPECT_EQ(CDlgDaqDataCheck::GetInstance(), nullptr);
+    EXPECT_EQ(RoadFileBytes(file), setUp);
+
+    CloseWithoutSaving(app);
+    CDAQ::GetMultiInterface()->AbortWorkers();
+    CDAQ::Release();
+}
+
+// The program's message boxes as a user meets them: while the question is
+// open, the event loop of a real box runs, so what happens meanwhile is let
+// happen before the answer.
+class QuestionOpenSink : public CRecordingUiSink {
+public:
+    int MessageBox(const QString& text, const QString& caption, UINT type) override
+    {
+        if (whileOpen && text == question)
+            std::exchange(whileOpen, {})();
+        return CRecordingUiSink::MessageBox(text, caption, type);
+    }
+    QString question;
+    std::function<void()> whileOpen;
+};
+
+// The run ends by itself while the question whether to stop it is open (its
+// record is short) and is stored as every finished run is. After Yes the
+// user is told that it was stored, not thrown away as the question said;
+// the project's save question follows as ever.
+TEST(ExperimentRoad, ARunThatEndsWhileTheStopQuestionIsOpenIsSaidToBeStored)
+{
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo, ShortRuns));
+    acq_test::SimFixture& sim = road.sim;
+    CVARNOApp& app = road.app;
+    CVARNODoc* doc = road.doc;
+    const CScopedHook runner = InstallHook(SetDialogRunner, AcceptAllButTheComparison);
+    QPointer<CExpFrame> frame = road.NewMeasurement();
+    ASSERT_NE(frame, nullptr);
+    CExpDoc* expDoc = frame->GetDocument();
+    const auto* experiment = dynamic_cast<CDAQExperiment*>(expDoc->GetProject()->GetChildList()[0]);
+    ASSERT_NE(experiment, nullptr);
+    const QString file = CDAQIO::GetDAQFilePath(experiment);
+    const QByteArray setUp = RoadFileBytes(file);
+    ASSERT_NE(StartRoadSampling(road, expDoc), nullptr);
+
+    QuestionOpenSink sink;
+    sink.question = ResString(ExpTemplateIds::StopRecordingQuestion);
+    bool ended = false;
+    QPointer<CExpTreeView> tree = frame->TreeView();
+    sink.whileOpen = [&] {
+        sim.clock().SetAutoAdvance(true);
+        ended = PumpUntil([&] { return tree && !tree->IsRunGoing() && CDlgDaqDataCheck::GetInstance() != nullptr; });
+    };
+    const CScopedHook sinkHook = InstallHook(SetUiSink, static_cast<IUiSink*>(&sink));
+    const QString projectName = QFileInfo(doc->GetPathName()).fileName();
+    sink.QueueAnswer(IDYES);
+    sink.QueueAnswer(IDNO);
+    app.ExecuteCommand(Cmd::FileClose);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(sink.Messages(), std::vector<QString>({ResString(ExpTemplateIds::StopRecordingQuestion),
+                                                     ResString(ExpTemplateIds::RecordingEndedAndStored),
+                                                     FormatResString(ProjectIds::AskToSave, {projectName})}));
+    EXPECT_EQ(app.GetProjectDocument(), nullptr);
+    // The file holds the run, as the user was told.
+    const QByteArray stored = RoadFileBytes(file);
+    EXPECT_GT(stored.size(), setUp.size());
     CDAQ::GetMultiInterface()->AbortWorkers();
     CDAQ::Release();
 }

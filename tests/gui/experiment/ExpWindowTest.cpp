@@ -433,6 +433,59 @@ TEST_F(ExpWindow, RpmChoiceFollowsTheTreeSelection)
     EXPECT_TRUE(frame->RpmCombo()->isEnabled());
 }
 
+// The window's Delete button follows the kind of the element clicked in the
+// tree as the command does: a repeat, a calculation manager and the measured
+// project have a delete; the pulse holder, an excitation and a datum have
+// none, and for them the button looks disabled at once. Pressed there, it
+// asks nothing and deletes nothing.
+TEST_F(ExpWindow, TheBarsDeleteIsEnabledOnlyForTheKindsThatHaveADelete)
+{
+    auto* manager = new CCalcProjectManager(project);
+    project->AddChild(manager);
+    frame->GetDocument()->UpdateAllViews(nullptr, -1, project);
+    frame->show();
+    tree->expandAll();
+    QAction* button = nullptr;
+    for (QAction* a : frame->ToolBar1()->actions())
+        if (CToolBarEx::CommandId(a) == ExpTreeCmd::Delete)
+            button = a;
+    ASSERT_NE(button, nullptr);
+    auto click = [this](CMElement* element) {
+        const QModelIndex index = tree->Model()->IndexOf(element);
+        if (!index.isValid())
+            return false;
+        tree->scrollTo(index);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+        return tree->GetCurrentElement() == element;
+    };
+    struct Case {
+        const char* name;
+        CMElement* element;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"an excitation", Holder("Cab (air)"), false},
+        {"a repeat", Holder("Cab (air)")->GetChild(0), true},
+        {"the pulse holder", Holder(nullptr), false},
+        {"a pulse repeat", Holder(nullptr)->GetChild(1), true},
+        {"a datum", Holder("Floor Panel 1")->GetChild(0)->GetChild(0), false},
+        {"a calculation manager", manager, true},
+        {"the measured project", project, true},
+        {"another excitation", Holder("Floor Panel 1"), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(click(c.element)) << c.name;
+        EXPECT_EQ(button->isEnabled(), c.enabled) << c.name;
+    }
+
+    sim.env().ui().Clear();
+    button->trigger();
+    EXPECT_TRUE(sim.env().ui().Calls().empty());
+    EXPECT_EQ(SetNames(Holder(nullptr)).size(), 2);
+    EXPECT_EQ(SetNames(Holder("Floor Panel 1")).size(), 2);
+    EXPECT_EQ(SetNames(Holder("Cab (air)")).size(), 2);
+}
+
 TEST_F(ExpWindow, TreeContextMenuOffersTheCurrentElementsCommandsByTheirRules)
 {
     auto enabledIn = [this] {
