@@ -7,6 +7,7 @@
 #include "core/channels/TlxConfig.h"
 #include "platform/Resources.h"
 #include "support/StatusTexts.h"
+#include "support/TestSupport.h"
 
 #include <algorithm>
 #include <utility>
@@ -253,6 +254,7 @@ private:
 // the rest of the model is read all the same.
 TEST(ConfigReader, BlocksTheDriverDoesNotGiveAreTold)
 {
+    testing_support::TestEnvironment env;
     const struct {
         const char* what;
         std::vector<int> boards;

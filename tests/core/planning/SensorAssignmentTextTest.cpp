@@ -103,6 +103,7 @@ TEST(SensorAssignmentText, ReadTextLines)
 
 TEST(SensorAssignmentText, FileHeaderAndRoundTrip)
 {
+    testing_support::TestEnvironment env;
     QTemporaryDir dir;
     const QString path = dir.filePath("LocalPoints.txt");
     CSensorAssignment a = Make({"Floor", "Roof"});
@@ -147,6 +148,7 @@ TEST(SensorAssignmentText, FileHeaderAndRoundTrip)
 // before it; a last line without a line feed is read.
 TEST(SensorAssignmentText, AFileWithAnOverlongLineIsRefusedWhole)
 {
+    testing_support::TestEnvironment env;
     QTemporaryDir dir;
     CSensorAssignment a = Make({"Floor", "Roof"});
     SetPoints(a, "Floor", {"F-0"});
