@@ -43,6 +43,8 @@ struct FakePeltraState {
     bool withHistory = true;
     // While set, "ExportData" gives no answer (the stand-in hangs there).
     std::atomic<bool> hangOnExport{false};
+    // The same for "OpenProjectFile".
+    std::atomic<bool> hangOnOpen{false};
     std::atomic<int> closeCalls{0};
 
     void Log(const QString& call)
@@ -218,6 +220,8 @@ inline std::unique_ptr<FakeBusService> StartFakePeltra(std::shared_ptr<FakePeltr
         app->Method("OpenProjectFile", [state, filePtr](const QVariantList& a) {
                const QString path = DispArgString(a, 0);
                state->Log(QStringLiteral("OpenProjectFile %1").arg(QFileInfo(path).fileName()));
+               while (state->hangOnOpen.load())
+                   QThread::msleep(10);
                return DispObjectValue(QFileInfo(path).isFile() ? filePtr : nullptr);
            })
             .Property("Hwnd", [](const QVariantList&) { return QVariant(qint32(1)); });

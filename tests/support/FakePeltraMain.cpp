@@ -9,6 +9,8 @@
 // hybrid models (names separated by commas, an empty text for none;
 // default two), which export the model data text (default: one written
 // from the model file, as the demo project writes its own; "-" for it).
+// FAKE_PELTRA_HANG=open or =export makes that call never answer;
+// FAKE_PELTRA_ANALYTICAL gives the analytical model count (0: none).
 #include "core/project/DemoProjectMaker.h"
 #include "support/FakePeltra.h"
 #include "support/TestSupport.h"
@@ -37,6 +39,11 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    const QString hang = qEnvironmentVariable("FAKE_PELTRA_HANG");
+    state->hangOnOpen = hang == QStringLiteral("open");
+    state->hangOnExport = hang == QStringLiteral("export");
+    if (qEnvironmentVariableIsSet("FAKE_PELTRA_ANALYTICAL"))
+        state->analyticalCount = qEnvironmentVariableIntValue("FAKE_PELTRA_ANALYTICAL");
     auto service = testing_support::StartFakePeltra(state, QString::fromLatin1(CPeltraConnection::kProgId));
     if (!service->ok()) {
         std::fprintf(stderr, "fake_peltra: %s cannot be served on the session bus\n", CPeltraConnection::kProgId);

@@ -24,7 +24,7 @@ inline double ScanAndReadAllValues(const QStringList& files, std::size_t& values
             CHALVFreqData data;
             data.SetIndex(*index);
             TAG_UFREADOPTIONS options;
-            if (data.Load(QFileInfo(path).path(), &options))
+            if (data.Load(QFileInfo(path).path(), &options).ok())
                 values += data.GetValues().size();
         }
     }

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: {
         const QString path = fuzz::WriteFile(QStringLiteral("LocalPoints.txt"), data + 1, size - 1);
         QString header;
-        root.GetSensorAssignment()->ImportFile(path, header);
+        fuzz::Tell(root.GetSensorAssignment()->ImportFile(path, header));
         break;
     }
     }

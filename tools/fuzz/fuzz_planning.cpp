@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 'L': {
         QString header;
         CSensorAssignment& a = *root.GetSensorAssignment();
-        a.ImportText(QString::fromUtf8(rest), header);
+        fuzz::Tell(a.ImportText(QString::fromUtf8(rest), header));
         // The text form reads back to the same lists.
         CSensorAssignment b = a;
         b.ReadText(a.WriteText());

@@ -17,12 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& index : scanner.GetIndexes()) {
         CHALVFreqData spectrum;
         spectrum.SetIndex(*index);
-        CoreStatus told;
-        spectrum.Load(fuzz::Folder(), &plain, &told);
+        fuzz::Tell(spectrum.Load(fuzz::Folder(), &plain));
         CHALVRpmData rpm;
         rpm.SetIndex(*index);
-        rpm.Load(fuzz::Folder(), &all, &told);
-        fuzz::Tell(told);
+        fuzz::Tell(rpm.Load(fuzz::Folder(), &all));
     }
     return 0;
 }

@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.SetDriver(&driver, &driver);
     CTlxOmraChMgr model;
     reader.AddModel(&model);
-    reader.ReadAll();
+    fuzz::Tell(reader.ReadAll());
     // The unit's serials and board numbers read from the input pass
     // through the mismatch messages.
     fuzz::Tell(reader.VerifyAll());

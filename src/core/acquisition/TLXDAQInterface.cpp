@@ -144,8 +144,9 @@ CoreStatus CTLXDAQInterface::InitialiseChannels()
     CTlxConfigReader reader;
     reader.SetInterface(this);
     reader.AddModel(&m_model);
-    reader.ReadAll();
-    return reader.VerifyAll();
+    // A block the driver did not give is told; the unit opens with the rest.
+    const CoreStatus read = reader.ReadAll();
+    return read.AsDone().Then(reader.VerifyAll());
 }
 
 int CTLXDAQInterface::Close()

@@ -19,13 +19,12 @@ void CTlxConfigReader::SetDriver(ITlxMainDevice* device, ITlxChannelSettings* se
     m_settings = settings;
 }
 
-int CTlxConfigReader::ReadAll()
+CoreStatus CTlxConfigReader::ReadAll()
 {
-    int ok = 1;
+    CoreStatus told;
     for (CTlxOmraChMgr* m : m_models)
-        if (!m || !ReadModel(*m))
-            ok = 0;
-    return ok;
+        told = std::move(told).Then(m ? ReadModel(*m) : CoreStatus::Failed());
+    return told;
 }
 
 CoreStatus CTlxConfigReader::VerifyAll()
@@ -95,55 +94,52 @@ int CTlxConfigReader::StatusBit(int board, int channel, std::uint32_t mask)
     return (bits & mask) ? 1 : 0;
 }
 
-int CTlxConfigReader::ReadModel(CTlxOmraChMgr& model)
+CoreStatus CTlxConfigReader::ReadModel(CTlxOmraChMgr& model)
 {
     const int n = GetBoardCount();
     model.Clear();
-    int ok = 1;
+    CoreStatus told;
     // A board count read from a driver is bounded by the board numbers a model can hold.
     for (int b = 0; b < n && b < 256; ++b) {
         if (GetBoardKind(b) != static_cast<std::int64_t>(kTlxBoardUnit))
             continue;
-        if (!ReadBoard(model, b))
-            ok = 0;
-        if (!ReadUnits(model, b))
-            ok = 0;
+        told = std::move(told).Then(ReadBoard(model, b));
+        told = std::move(told).Then(ReadUnits(model, b));
     }
     model.Relink();
-    return ok;
+    return told;
 }
 
-int CTlxConfigReader::ReadBoard(CTlxOmraChMgr& model, int board)
+CoreStatus CTlxConfigReader::ReadBoard(CTlxOmraChMgr& model, int board)
 {
     std::vector<std::uint8_t> block;
     if (!ReadBoardBlock(board, block))
-        return 0;
+        return CoreStatus::Failed(AcquisitionIds::BoardNotRead, {board + 1});
     CTlxBoardInfo info;
     info.SetBoardNumber(static_cast<BYTE>(board));
     info.SetText1(TextAt(block, 8, block.size()));
     info.SetName(TextAt(block, 16, block.size()));
     info.SetText3(TextAt(block, 24, block.size()));
     model.GetBoards().Add(info);
-    return 1;
+    return {};
 }
 
-int CTlxConfigReader::ReadUnits(CTlxOmraChMgr& model, int board)
+CoreStatus CTlxConfigReader::ReadUnits(CTlxOmraChMgr& model, int board)
 {
-    int ok = 1;
+    CoreStatus told;
     for (int channel = 128; channel < 256; ++channel) {
         if (GetModuleKind(board, channel) != static_cast<std::int64_t>(kTlxModuleGX53))
             continue;
-        if (!ReadChannel(model, board, channel < 192 ? 0 : 1, channel))
-            ok = 0;
+        told = std::move(told).Then(ReadChannel(model, board, channel < 192 ? 0 : 1, channel));
     }
-    return ok;
+    return told;
 }
 
-int CTlxConfigReader::ReadChannel(CTlxOmraChMgr& model, int board, int position, int channel)
+CoreStatus CTlxConfigReader::ReadChannel(CTlxOmraChMgr& model, int board, int position, int channel)
 {
     std::vector<std::uint8_t> block;
     if (!ReadChannelBlock(board, channel, block))
-        return 0;
+        return CoreStatus::Failed(AcquisitionIds::ChannelNotRead, {channel, board + 1});
     const QString serial = TextAt(block, 4, 5);
     if (model.GetUnits().FindBySerial(serial) < 0) {
         CTlxOmraInfo unit;
@@ -162,7 +158,7 @@ int CTlxConfigReader::ReadChannel(CTlxOmraChMgr& model, int board, int position,
     info.SetChannelIndex(static_cast<std::int16_t>(model.GetChannels().GetSize()));
     info.SetStatusBits(0);
     model.GetChannels().Add(info);
-    return 1;
+    return {};
 }
 
 CoreStatus CTlxConfigReader::VerifyModel(CTlxOmraChMgr& model)

@@ -20,6 +20,8 @@ class CTlxOmraChMgr;
 namespace AcquisitionIds {
 constexpr unsigned BoardMismatch = 7008;  // formatted with the 1-based board number
 constexpr unsigned UnitMismatch = 7009;   // formatted with the serial read
+constexpr unsigned BoardNotRead = 7610;   // the 1-based board number
+constexpr unsigned ChannelNotRead = 7611; // the hardware channel and the 1-based board number
 } // namespace AcquisitionIds
 
 class CTlxConfigReader {
@@ -35,12 +37,15 @@ public:
     void SetDriver(ITlxMainDevice* device, ITlxChannelSettings* settings);
     void AddModel(CTlxOmraChMgr* model) { m_models.push_back(model); }
 
-    int ReadAll();
+    // Reads every model; the models are read whole all the same. Failed,
+    // telling each board and channel whose information block the driver
+    // did not give (7610, 7611), when one was missing.
+    CoreStatus ReadAll();
     // Checks every model against the hardware; the status tells each board
     // and unit that does not match what the model holds (the others are
     // checked all the same).
     CoreStatus VerifyAll();
-    int ReadModel(CTlxOmraChMgr& model);
+    CoreStatus ReadModel(CTlxOmraChMgr& model);
     CoreStatus VerifyModel(CTlxOmraChMgr& model);
 
     int ReadBoardBlock(int board, std::vector<std::uint8_t>& buffer);
@@ -59,9 +64,9 @@ public:
     static QString TextAt(const std::vector<std::uint8_t>& block, std::size_t at, std::size_t maxLength);
 
 private:
-    int ReadBoard(CTlxOmraChMgr& model, int board);
-    int ReadUnits(CTlxOmraChMgr& model, int board);
-    int ReadChannel(CTlxOmraChMgr& model, int board, int position, int channel);
+    CoreStatus ReadBoard(CTlxOmraChMgr& model, int board);
+    CoreStatus ReadUnits(CTlxOmraChMgr& model, int board);
+    CoreStatus ReadChannel(CTlxOmraChMgr& model, int board, int position, int channel);
     int StatusBit(int board, int channel, std::uint32_t mask);
 
     CTLXDAQInterface* m_unit = nullptr;

@@ -80,6 +80,9 @@ public:
         QString unused;
         return Next(unused);
     }
+    // The number of the line Next gave last (1 for the first); the line
+    // count once the file has ended.
+    int LineNumber() const { return static_cast<int>(std::min<qsizetype>(m_next, INT_MAX)); }
 
 private:
     QStringList m_lines;
@@ -423,29 +426,33 @@ CoreStatus CSensorProject::UpdateSensorFromDialog(CSensor* sensor, const SensorD
 
 CoreStatus CSensorProject::ReadText(const QString& path, QString& title)
 {
-    // What the rows read so far have to tell comes before the failure.
-    CoreStatus told;
-    const auto notRead = [&] { return told.Then(CoreStatus::Failed(kSensorFileNotReadMessage, {path})); };
+    // A file that is not read is told alone, with why: the rows it
+    // refused were not read either.
+    const auto notRead = [&path](const CoreStatus& why) {
+        return CoreStatus::Failed(kSensorFileNotReadMessage, {path}).WithDetail(why.Text());
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return notRead();
+        return notRead(CoreStatus::Failed(kFileNotOpenedMessage));
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return notRead();
+        return notRead(CoreStatus::Failed(kFileNotOpenedMessage));
 
     // Read into a scratch database, so that a file that cannot be read to
     // its end leaves this one as it was.
     CTextLines lines(data);
     CSensorProject scratch;
     QString newTitle = title;
-    if (!scratch.ParseText(lines, newTitle, told))
-        return notRead();
+    CoreStatus told;
+    const CoreStatus parsed = scratch.ParseText(lines, newTitle, told);
+    if (!parsed.ok())
+        return notRead(parsed);
     TakeContentsOf(scratch);
     title = newTitle;
     return told;
 }
 
-bool CSensorProject::ParseText(CTextLines& lines, QString& title, CoreStatus& told)
+CoreStatus CSensorProject::ParseText(CTextLines& lines, QString& title, CoreStatus& told)
 {
     QString line;
     if (lines.Next(line) && line.startsWith(QLatin1String("#@"))) {
@@ -456,15 +463,20 @@ bool CSensorProject::ParseText(CTextLines& lines, QString& title, CoreStatus& to
     }
     ReadSensorList(lines, told);
 
-    if (!lines.Next(line) || line != kSensorBundleSection)
-        return false;
+    if (!lines.Next(line)) {
+        if (lines.LineNumber() == 0)
+            return CoreStatus::Failed(kFileEmptyMessage);
+        return CoreStatus::Failed(kSectionMissingMessage, {lines.LineNumber(), kSensorBundleSection});
+    }
+    if (line != kSensorBundleSection)
+        return CoreStatus::Failed(kSectionExpectedMessage, {kSensorBundleSection, lines.LineNumber()});
     lines.Skip(); // bundle table header
     ReadBundles(lines);
 
     lines.Skip(); // "[Sensor Grouping]"
     lines.Skip(); // group table header
     ReadGroups(lines);
-    return true;
+    return {};
 }
 
 void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)

@@ -87,11 +87,19 @@ public:
     // The sensor text file. The writer replaces the file only when the
     // whole text was written; a failure has no message. The reader changes
     // this database (and the title) only when the whole file was read; a
-    // file that cannot be read fails with message 21101 and the path. Its
-    // status first tells the sensor rows refused for an ID taken already
-    // (message 6201 once, with the number of rows and the IDs as its
-    // detail), also when the read went well.
+    // file that cannot be read fails with message 21101 and the path, and
+    // why as its detail (and nothing else: its rows were not read). The
+    // status of a file read first tells the sensor rows refused for an ID
+    // taken already (message 6201 once, with the number of rows and the
+    // IDs as its detail).
     static constexpr UINT kSensorFileNotReadMessage = 21101;
+    // Why, below it: a section not where it belongs (the section, the
+    // line), a file that ends before it (the last line, the section), a
+    // file that cannot be opened, an empty file.
+    static constexpr UINT kSectionExpectedMessage = 7606;
+    static constexpr UINT kSectionMissingMessage = 7607;
+    static constexpr UINT kFileNotOpenedMessage = 7608;
+    static constexpr UINT kFileEmptyMessage = 7614;
     CoreStatus WriteText(const QString& path, const QString& title) const;
     CoreStatus ReadText(const QString& path, QString& title);
 
@@ -99,7 +107,8 @@ public:
 
 private:
     class CTextLines;
-    bool ParseText(CTextLines& lines, QString& title, CoreStatus& told);
+    // Failed with why the text cannot be read (the section and the line).
+    CoreStatus ParseText(CTextLines& lines, QString& title, CoreStatus& told);
     void ReadSensorList(CTextLines& lines, CoreStatus& told);
     void ReadBundles(CTextLines& lines);
     void ReadGroups(CTextLines& lines);

@@ -19,11 +19,13 @@ class CZuSubsystemTable;
 
 namespace PlanningIds {
 constexpr UINT ReassignNoRoom = 7123; // "%s", "%s": the plan's name and the subsystem's
-constexpr UINT ChannelCountAboveBound = 7128; // "%s", %d: the count read and the most there can be
 // The planning workbook.
 constexpr UINT SheetNotFound = 7521; // "%s": the sheet the workbook lacks
 constexpr UINT InvalidChannelCount = 7522;
 constexpr UINT InvalidSlotCount = 7523;
+// Below 7522 and 7523: the workbook, the cell's text (and the most channels there can be).
+constexpr UINT ChannelCountOutsideBounds = 7604;
+constexpr UINT SlotCountBelowOne = 7605;
 constexpr UINT WorkbookNotRead = 7524; // "%s": the file; the reason is the detail
 constexpr UINT WorkbookNotWritten = 7525; // "%s": the file; the reason is the detail
 } // namespace PlanningIds

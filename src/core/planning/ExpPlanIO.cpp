@@ -11,7 +11,6 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 
-#include <QRegularExpression>
 #include <QStringView>
 
 #include <algorithm>
@@ -215,10 +214,10 @@ CoreStatus CExpPlanIO::Import(const QString& path)
     excel.Create(FALSE);
     if (!excel.Open(path) || !excel.GetWorkbook())
         return CoreStatus::Failed(PlanningIds::WorkbookNotRead, {path}).WithDetail(excel.GetLastReason());
-    return ImportWorkbook(*excel.GetWorkbook());
+    return ImportWorkbook(*excel.GetWorkbook(), path);
 }
 
-CoreStatus CExpPlanIO::ImportWorkbook(const Workbook& book)
+CoreStatus CExpPlanIO::ImportWorkbook(const Workbook& book, const QString& name)
 {
     SheetReader excel(book);
     ScratchPlanning in;
@@ -226,19 +225,18 @@ CoreStatus CExpPlanIO::ImportWorkbook(const Workbook& book)
     const QString unitSheet = QString::fromLatin1(kUnitSheet);
     if (!excel.ActivateSheet(unitSheet))
         return NotFound(unitSheet);
+    // A count of none, or of more channels than an acquisition system can
+    // number: the workbook, the cell's text and the bounds.
     const QString channelText = excel.GetCellText(3, 3);
     in.channelCount = number_text::LeadingInt(channelText);
-    if (in.channelCount <= 0)
-        return CoreStatus::Failed(PlanningIds::InvalidChannelCount);
-    // More channels than an acquisition system can number: the count read and the bound.
-    if (!IsTlxChannelCount(in.channelCount)) {
-        static const QRegularExpression leadingNumber(QStringLiteral("^\\s*\\+?(\\d+)"));
-        const QString digits = leadingNumber.match(channelText).captured(1);
-        return CoreStatus::Failed(PlanningIds::ChannelCountAboveBound, {digits, kMaxTlxChannelCount});
-    }
-    in.slotCount = number_text::LeadingInt(excel.GetCellText(4, 3));
+    if (in.channelCount <= 0 || !IsTlxChannelCount(in.channelCount))
+        return CoreStatus::Failed(PlanningIds::InvalidChannelCount)
+            .WithDetail(FormatResString(PlanningIds::ChannelCountOutsideBounds, {name, channelText.trimmed(), kMaxTlxChannelCount}));
+    const QString slotText = excel.GetCellText(4, 3);
+    in.slotCount = number_text::LeadingInt(slotText);
     if (in.slotCount <= 0)
-        return CoreStatus::Failed(PlanningIds::InvalidSlotCount);
+        return CoreStatus::Failed(PlanningIds::InvalidSlotCount)
+            .WithDetail(FormatResString(PlanningIds::SlotCountBelowOne, {name, slotText.trimmed()}));
     // Slots beyond the list's 32 have no place; the rows they take still count.
     const int readSlots = std::min(in.slotCount, static_cast<int>(CTLXOmraList::kSlots));
     for (qint64 row = 4; row + 2 <= kLastRow; row += in.slotCount) {

@@ -40,8 +40,9 @@ public:
     // lists and the plans of the root replaced. Failed with what is wrong
     // (the root unchanged) otherwise.
     CoreStatus Import(const QString& path);
-    // The same from a workbook already read.
-    CoreStatus ImportWorkbook(const Workbook& book);
+    // The same from a workbook already read; name is the workbook the
+    // messages name (the file).
+    CoreStatus ImportWorkbook(const Workbook& book, const QString& name = QString());
 
     int GetChannelCount() const { return m_nChannelCount; }
     int GetSlotCount() const { return m_nSlotCount; }

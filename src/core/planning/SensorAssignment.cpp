@@ -198,40 +198,46 @@ BOOL CSensorAssignment::ExportFile(const QString& path, const QString& header) c
     return file.commit() ? TRUE : FALSE;
 }
 
-BOOL CSensorAssignment::ImportFile(const QString& path, QString& header)
+CoreStatus CSensorAssignment::ImportFile(const QString& path, QString& header)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return FALSE;
+        return CoreStatus::Failed(kFileNotReadMessage);
     // Line by line, each line bounded, so that a file chosen by mistake is
-    // never taken into memory whole: 1 a line, 0 the end, -1 a line longer
-    // than kMaxLineBytes or a read error.
-    auto next = [&file](QString& line) {
+    // never taken into memory whole: 1 a line, 0 the end, -1 a read error,
+    // -2 a line longer than kMaxLineBytes.
+    int lineNumber = 0;
+    auto next = [&file, &lineNumber](QString& line) {
         if (file.atEnd())
             return 0;
+        ++lineNumber;
         QByteArray bytes = file.readLine(kMaxLineBytes + 2);
         if (file.error() != QFileDevice::NoError)
             return -1;
         if (!bytes.endsWith('\n') && !file.atEnd())
-            return -1;
+            return -2;
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
         if (bytes.size() > kMaxLineBytes)
-            return -1;
+            return -2;
         line = QString::fromUtf8(bytes);
         return 1;
+    };
+    const auto failed = [&](int got) {
+        return got == -2 ? CoreStatus::Failed(kLineTooLongMessage, {lineNumber, path, static_cast<int>(kMaxLineBytes)})
+                         : CoreStatus::Failed(kFileNotReadMessage);
     };
     QString line;
     int got = next(line);
     if (got < 0)
-        return FALSE;
+        return failed(got);
     QString head = got > 0 ? line : QString();
     if (head.startsWith(QLatin1String("#@"))) {
         head = head.mid(2);
         // The path line and the closing "#" line.
         for (int i = 0; i < 2 && got > 0; ++i)
             if ((got = next(line)) < 0)
-                return FALSE;
+                return failed(got);
     }
     // The last line naming each record; taken only once the file was read.
     std::map<int, QStringList> read;
@@ -242,14 +248,14 @@ BOOL CSensorAssignment::ImportFile(const QString& path, QString& header)
             read[index] = std::move(ids);
     }
     if (got < 0)
-        return FALSE;
+        return failed(got);
     for (auto& [index, ids] : read)
         m_records[static_cast<std::size_t>(index)].localPoints = std::move(ids);
     header = head;
-    return TRUE;
+    return {};
 }
 
-BOOL CSensorAssignment::ImportText(const QString& text, QString& header)
+CoreStatus CSensorAssignment::ImportText(const QString& text, QString& header)
 {
     const qsizetype firstEnd = text.indexOf(QLatin1Char('\n'));
     QString first = firstEnd < 0 ? text : text.left(firstEnd);
@@ -266,7 +272,8 @@ BOOL CSensorAssignment::ImportText(const QString& text, QString& header)
     } else {
         header = first;
     }
-    return ReadText(text.mid(start));
+    ReadText(text.mid(start));
+    return {};
 }
 
 void CSensorAssignment::Serialize(CArchive& ar)

@@ -1,6 +1,7 @@
 #pragma once
 // The assignment of sensors to subsystems: per subsystem, the sensor IDs of
 // its local points. Subsystem names are unique and kept in ascending order.
+#include "platform/CoreStatus.h"
 #include "platform/Object.h"
 #include "platform/Types.h"
 
@@ -65,11 +66,14 @@ public:
     // Reads the file: after a first line "#@" (its rest is the header text)
     // two more lines are passed over; a first line without it is a header
     // line and is dropped. The file is read line by line up to the first
-    // empty line, never whole. 0, with nothing changed, when the file cannot
-    // be read or holds a line longer than a megabyte.
-    BOOL ImportFile(const QString& path, QString& header);
-    // The same from the file's text.
-    BOOL ImportText(const QString& text, QString& header);
+    // empty line, never whole. Failed, with nothing changed, when the file
+    // cannot be opened or read (message 7608) or holds a line longer than a
+    // megabyte (7609: the line, the file, the bound).
+    static constexpr UINT kFileNotReadMessage = 7608;
+    static constexpr UINT kLineTooLongMessage = 7609;
+    CoreStatus ImportFile(const QString& path, QString& header);
+    // The same from the file's text (which cannot fail to read).
+    CoreStatus ImportText(const QString& text, QString& header);
 
     // A 32-bit record count, then per record the name and its sensor IDs
     // (a count and the strings).

@@ -5,6 +5,7 @@
 #include "core/common/NumberText.h"
 #include "core/office/ExcelWrapper.h"
 #include "core/office/Workbook.h"
+#include "core/planning/ExpPlan.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -17,20 +18,22 @@ QString CellText(const WorkbookSheet& sheet, int row, int column)
 
 } // namespace
 
-int CImportSensorListFromExcel::ReadWorkbook(const QString& path)
+CoreStatus CImportSensorListFromExcel::ReadWorkbook(const QString& path)
 {
     for (auto& columns : m_columns)
         columns.clear();
     m_title = ResString(kDefaultTitle);
     CExcelWrapper excel;
-    if (!excel.Create(FALSE) || !excel.Open(path)) {
+    if (!excel.Create(FALSE) || !excel.Open(path) || !excel.GetWorkbook()) {
+        CoreStatus failed = CoreStatus::Failed(PlanningIds::WorkbookNotRead, {path}).WithDetail(excel.GetLastReason());
         excel.Quit();
-        return 0;
+        return failed;
     }
-    const int result = ReadBook(*excel.GetWorkbook());
+    // Missing sheets give no rows; the sheet search is not told.
+    ReadBook(*excel.GetWorkbook());
     excel.CloseWorkbook(FALSE);
     excel.Quit();
-    return result;
+    return {};
 }
 
 int CImportSensorListFromExcel::ReadBook(const Workbook& book)

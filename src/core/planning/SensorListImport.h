@@ -43,11 +43,14 @@ public:
     enum Sheet { kAccel = 0, kMic = 1, kHammer = 2 };
     static constexpr UINT kDefaultTitle = 6214;
 
-    // Reads the workbook file; 1 only when it was read and all three
-    // sheets were found (the rows of the sheets found stay available in
-    // any case), 0 otherwise.
-    int ReadWorkbook(const QString& path);
-    // The same over a workbook already read.
+    // Reads the workbook file: the rows of the sheets found (a missing
+    // sheet gives no rows). Failed with message 7524 (the file, the
+    // workbook layer's reason as the detail) when the file cannot be read
+    // as a workbook; no rows then.
+    CoreStatus ReadWorkbook(const QString& path);
+    // The same over a workbook already read: 1 only when all three sheets
+    // were found (the rows of the sheets found stay available in any
+    // case), 0 otherwise.
     int ReadBook(const Workbook& book);
 
     // The title: string 6214, or the text after "#@" of the last sheet

@@ -133,7 +133,8 @@ CHALVFreqData* CUFDaqData::DatasetToLoad(double rpm, int localPoint) const
 void CUFDaqData::ReadAhead(CHALVFreqData& dataset, int gSetting, BOOL squareRoot, CUFTextFile& file) const
 {
     const TAG_UFREADOPTIONS options = ReadOptions(gSetting, squareRoot);
-    dataset.Load(QFileInfo(dataset.GetIndex()->GetFilePath()).path(), &options, file);
+    // A read ahead that fails is read again, and told, by LoadAndCompute.
+    (void)dataset.Load(QFileInfo(dataset.GetIndex()->GetFilePath()).path(), &options, file);
 }
 
 BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const COctaveManager& bands,
@@ -151,7 +152,8 @@ BOOL CUFDaqData::LoadAndCompute(double rpm, int localPoint, int gSetting, const 
     const TAG_UFREADOPTIONS options = ReadOptions(gSetting, squareRoot);
     if (!m_file)
         m_file = std::make_unique<CUFTextFile>();
-    if (!dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options, *m_file, &status))
+    status = dataset->Load(QFileInfo(dataset->GetIndex()->GetFilePath()).path(), &options, *m_file);
+    if (!status.ok())
         return FALSE;
     const bool acceleration =
         dataset->GetIndex()->GetAxis(CUF58Index::AxisOrdinateNumerator).specificType == kAccelerationType;

@@ -58,20 +58,22 @@ qint64 CHALVUFData::ReadBlockHint() const
     return std::clamp<qint64>(n * NumbersPerValue() * 14 + 1024, 16 * 1024, CUFTextFile::kDefaultBlock);
 }
 
-BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options, CoreStatus* status)
+CoreStatus CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options)
 {
     CUFTextFile file;
-    return Load(folder, options, file, status);
+    return Load(folder, options, file);
 }
 
-BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file,
-                       CoreStatus* status)
+CoreStatus CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file)
 {
     if (!m_pIndex)
-        return FALSE;
+        return CoreStatus::Failed();
     if (!(options && options->reload) && !m_values.empty())
-        return TRUE;
+        return {};
     const QString path = QDir(folder).filePath(m_pIndex->GetFileName());
+    const auto valuesNotRead = [&] {
+        return CoreStatus::Failed(UFDataIds::ValuesNotRead, {QString::number(m_pIndex->GetPosition()), path});
+    };
     try {
         if (!file.IsOpen() || file.GetOpenPath() != path)
             file.Open(path, ReadBlockHint());
@@ -81,17 +83,18 @@ BOOL CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* options, 
             if (!file.ReadLine(line) || UFIsDatasetEnd(line)) {
                 file.Close();
                 ClearValues();
-                return FALSE;
+                return valuesNotRead();
             }
         }
-        if (ReadValues(file, options, status))
-            return TRUE;
+        CoreStatus why;
+        if (ReadValues(file, options, &why))
+            return {};
         file.Close();
-        return FALSE;
+        return why.ok() ? valuesNotRead() : why;
     } catch (const CFileException&) {
         file.Close();
         ClearValues();
-        return FALSE;
+        return CoreStatus::Failed(UFDataIds::FileNotRead, {path});
     }
 }
 

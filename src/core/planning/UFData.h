@@ -3,6 +3,7 @@
 // and its values, read from the universal file on demand. Only the index is
 // kept in archives.
 #include "core/planning/UFIndex.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-class CoreStatus;
 class CUFTextFile;
 
 // How a data block reads its values.
@@ -27,6 +27,11 @@ namespace UFDataIds {
 // Values in a form that cannot be read: double precision, or a spectrum
 // over an uneven abscissa.
 constexpr UINT UnsupportedDataForm = 7324;
+// The file of a dataset that cannot be opened or read (the path).
+constexpr UINT FileNotRead = 7612;
+// A dataset that ends before its values or whose values cannot be read
+// (its position in bytes, the path).
+constexpr UINT ValuesNotRead = 7613;
 } // namespace UFDataIds
 
 class CHALVUFData : public CObject {
@@ -39,16 +44,16 @@ public:
     CHALVUFIndex* GetIndex() { return m_pIndex.get(); }
 
     // Reads the values of the dataset from the file of the index's file name
-    // in folder. Without the reload option, held values are kept and TRUE
-    // returned at once. FALSE (values cleared) when the file cannot be read,
-    // the dataset ends early or its values cannot be read; where the user
-    // is to be told why, status (when given) says it.
-    virtual BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options, CoreStatus* status = nullptr);
+    // in folder. Without the reload option, held values are kept and done
+    // at once. Failed (values cleared) when the file cannot be read (7612),
+    // the dataset ends early or its values cannot be read (7613), or they
+    // are in a form that cannot be read (7324); without an index, failed
+    // with nothing to tell.
+    CoreStatus Load(const QString& folder, const TAG_UFREADOPTIONS* options);
     // The same, reading through file: a file left open there on the same
     // path by an earlier load is read on instead of opened again. The file
     // is closed when the load fails.
-    BOOL Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file,
-              CoreStatus* status = nullptr);
+    CoreStatus Load(const QString& folder, const TAG_UFREADOPTIONS* options, CUFTextFile& file);
     // Reads the value lines from the file's position (the first value line).
     // TRUE when the dataset's number of values were read; on failure the
     // values are cleared, and status (when given) says why where the user

@@ -25,21 +25,25 @@ QString CPeltraConnection::GetProgId()
 template <class Calls>
 bool CPeltraConnection::Ask(Calls&& calls)
 {
-    if (!m_answering)
+    if (!IsAnswering())
         return false;
     try {
         return calls();
     } catch (const COleException& e) {
-        if (e.GetSCode() == RPC_E_TIMEOUT || e.GetSCode() == RPC_E_CALL_CANCELED)
-            m_answering = false;
+        if (e.GetSCode() == RPC_E_TIMEOUT)
+            m_ending = PeltraEnd::TimedOut;
+        else if (e.GetSCode() == RPC_E_CALL_CANCELED)
+            m_ending = PeltraEnd::Cancelled;
     } catch (const CException&) {
         // A refusal or a result of another type fails the step.
     }
     return false;
 }
 
-std::unique_ptr<CPeltraConnection> CPeltraConnection::Open(const QString& projectFile)
+std::unique_ptr<CPeltraConnection> CPeltraConnection::Open(const QString& projectFile, PeltraEnd* ending)
 {
+    if (ending)
+        *ending = PeltraEnd::Answering;
     if (projectFile.isEmpty())
         return nullptr;
     std::unique_ptr<CPeltraConnection> c(new CPeltraConnection);
@@ -65,8 +69,11 @@ std::unique_ptr<CPeltraConnection> CPeltraConnection::Open(const QString& projec
         return true;
     });
     // A file that opened is closed again when the rest failed.
-    if (!opened)
+    if (!opened) {
+        if (ending)
+            *ending = c->m_ending;
         return nullptr;
+    }
     return c;
 }
 
@@ -117,10 +124,15 @@ QStringList CPeltraConnection::HybridModelNames()
 bool CPeltraConnection::SelectAnalyticalModel()
 {
     m_analyticalModel.ReleaseDispatch();
+    m_noAnalyticalModel = false;
     return Ask([this] {
         CDispatch models = m_project.GetPropertyDispatch("ASEAModelData");
-        if (models.IsNull() || models.GetPropertyLong("Count") <= 0)
+        if (models.IsNull())
             return false;
+        if (models.GetPropertyLong("Count") <= 0) {
+            m_noAnalyticalModel = true;
+            return false;
+        }
         CDispParams first(1);
         first.SetLong(0, 0);
         m_analyticalModel = models.GetPropertyDispatch("Item", &first);

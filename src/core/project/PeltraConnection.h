@@ -13,9 +13,19 @@
 
 #include <memory>
 
+// How a conversation with PELTRA stands: answering (a failed step was
+// refused or gave a result of another kind), or ended because a call got
+// no answer within the call limit, or because the user cancelled its wait.
+enum class PeltraEnd { Answering, TimedOut, Cancelled };
+
 class IPeltraProject {
 public:
     virtual ~IPeltraProject() = default;
+    // Whether PELTRA still answers; once it does not, nothing more is asked.
+    virtual PeltraEnd Ending() const { return PeltraEnd::Answering; }
+    // Whether the last SelectAnalyticalModel found that the project holds
+    // no analytical model (a count of 0 or less).
+    virtual bool HoldsNoAnalyticalModel() const { return false; }
     // The history of the project as PELTRA reported it when the project was
     // opened; null when there is none or it was taken already.
     virtual std::unique_ptr<CProjectHistory> TakeHistory() { return nullptr; }
@@ -50,7 +60,9 @@ public:
     // on the bus, the file does not open, a call fails, gets no answer or
     // its wait is cancelled, or the history is beyond the bounds of a
     // history (CProjectHistory::LoadFromDispatch).
-    static std::unique_ptr<CPeltraConnection> Open(const QString& projectFile);
+    // ending, when given, says whether PELTRA stopped answering (no answer
+    // in time, or the wait cancelled).
+    static std::unique_ptr<CPeltraConnection> Open(const QString& projectFile, PeltraEnd* ending = nullptr);
 
     // Closes the project file in PELTRA ("Close"), unless PELTRA stopped
     // answering. PELTRA itself is left running: this program did not start it.
@@ -75,7 +87,9 @@ public:
 
     // False once a call got no answer in its time or its wait was
     // cancelled: nothing more is asked of PELTRA then.
-    bool IsAnswering() const { return m_answering; }
+    bool IsAnswering() const { return m_ending == PeltraEnd::Answering; }
+    PeltraEnd Ending() const override { return m_ending; }
+    bool HoldsNoAnalyticalModel() const override { return m_noAnalyticalModel; }
 
 private:
     CPeltraConnection() = default;
@@ -92,5 +106,6 @@ private:
     CDispatch m_analyticalModel;
     int m_hybridCount = 0;
     std::unique_ptr<CProjectHistory> m_history;
-    bool m_answering = true;
+    PeltraEnd m_ending = PeltraEnd::Answering;
+    bool m_noAnalyticalModel = false;
 };

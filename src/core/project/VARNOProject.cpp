@@ -94,6 +94,9 @@ CVARNOProject::~CVARNOProject()
 
 void CVARNOProject::Append(CBaseProject* project)
 {
+    // "Analysis<n>" may be the name a user gave another child.
+    if (HasProjectNamed(project->GetName()))
+        project->SetName(UnusedProjectName(project->GetName()));
     project->SetRoot(this);
     project->SetID(m_nNextProjectNo);
     m_projects.emplace_back(project);
@@ -245,6 +248,23 @@ QString CVARNOProject::UnusedProjectName(QString name) const
     while (HasProjectNamed(name))
         name = QStringLiteral("Copy of ") + name;
     return name;
+}
+
+CoreStatus CVARNOProject::CheckProjectName(const CBaseProject* project, const QString& name) const
+{
+    const bool taken = std::any_of(m_projects.begin(), m_projects.end(),
+                                   [&](const auto& p) { return p.get() != project && p->GetName() == name; });
+    return taken ? CoreStatus::Failed(ProjectIds::ProjectNameTaken, {name}) : CoreStatus();
+}
+
+CoreStatus CVARNOProject::RenameProject(CBaseProject* project, const QString& name)
+{
+    if (!project)
+        return CoreStatus::Failed();
+    CoreStatus checked = CheckProjectName(project, name);
+    if (checked.ok())
+        project->SetName(name);
+    return checked;
 }
 
 CModelProject* CVARNOProject::CreateModelProject(const ModelProjectSource& source, CoreStatus* status)

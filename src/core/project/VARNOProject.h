@@ -58,7 +58,8 @@ public:
     IProjectDocument* GetProjectDocument() const override;
 
     // Child projects. Every new child gets this root and the next project
-    // number as its ID, is appended, and the number is raised by one.
+    // number as its ID, is appended, and the number is raised by one. A
+    // name another child has already is made unused (UnusedProjectName).
     CDaqProject* AddDaqProject();
     // A new external DAQ project "DAQ<n>": the root's acquisition settings
     // with the first frequency at the model's last band centre, and the
@@ -98,6 +99,13 @@ public:
     // often as it takes to make a name no child has. Projects are found by
     // name (results, automation, exports), so no two children share one.
     QString UnusedProjectName(QString name) const;
+    // Whether a child project may take that name: refused (message 7600
+    // with the name) when another child has it already; its own name is
+    // free for it.
+    CoreStatus CheckProjectName(const CBaseProject* project, const QString& name) const;
+    // Gives the child that name after the check above; nothing changes
+    // when it is refused.
+    CoreStatus RenameProject(CBaseProject* project, const QString& name);
     int GetNextProjectNumber() const { return m_nNextProjectNo; }
 
     // Model projects. The functions that take a status fill it, when one is

@@ -29,6 +29,7 @@ constexpr UINT InfoProductVersion = 7062;
 constexpr UINT ReviseInputPowersOption = 6318; // the option that offers the revision of input powers
 constexpr UINT ReviseInputPowersQuestion = 6192;
 constexpr UINT InputPowersFailed = 7122;      // an analysis project's name
+constexpr UINT ProjectNameTaken = 7600;       // a rename to the name of another child project: the name
 
 // Messages of the document framework.
 constexpr UINT FailedToOpenDocument = 0xF101;

@@ -103,10 +103,19 @@ void CVARNOApp::InstallAppCommands()
         CBaseProject* project = GetProject(index);
         if (!project)
             return;
+        CVARNOProject* root = GetRootProject();
+        if (!root)
+            return;
         CDlgRename dlg(project->GetName(), m_pMainWnd->ProjectWindow());
+        dlg.SetNameCheck([root, project](const QString& name) { return root->CheckProjectName(project, name); });
         if (RunDialog(dlg) != QDialog::Accepted || dlg.GetName().isEmpty())
             return;
-        project->SetName(dlg.GetName());
+        // Projects are found by name: no two children share one.
+        const CoreStatus renamed = root->RenameProject(project, dlg.GetName());
+        if (!renamed.ok()) {
+            ShowStatus(renamed, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         m_pMainWnd->ProjectWindow()->RenameTab(index, dlg.GetName());
         GetProjectDocument()->SetModifiedFlag(TRUE);
     });

@@ -63,8 +63,8 @@ CHookInstallations InstallModelFeature(CVARNOApp& app)
     // Models from a PELTRA project are exported by the PELTRA service on the
     // session bus; without one every PELTRA import ends in its error.
     hooks.Install(&CDlgImportHSEAModel::SetConnector,
-                  CDlgImportHSEAModel::Connector([](const QString& projectFile) -> std::unique_ptr<IPeltraProject> {
-                      return CPeltraConnection::Open(projectFile);
+                  CDlgImportHSEAModel::Connector([](const QString& projectFile, PeltraEnd& ending) -> std::unique_ptr<IPeltraProject> {
+                      return CPeltraConnection::Open(projectFile, &ending);
                   }));
     return hooks;
 }

@@ -261,10 +261,19 @@ void CMainFrame::InstallProjectCommands()
     auto daqOrAnalysis = [daq, analysis] { return daq() || analysis(); };
     AddCommandRule(c, Cmd::RenameProject, daqOrAnalysis, [this, project] {
         CBaseProject* p = project();
+        CVARNOProject* owner = m_app->GetRootProject();
+        if (!owner)
+            return;
         CDlgRename dlg(p->GetName(), m_projectWindow);
+        dlg.SetNameCheck([owner, p](const QString& name) { return owner->CheckProjectName(p, name); });
         if (RunDialog(dlg) != QDialog::Accepted || dlg.GetName().isEmpty())
             return;
-        p->SetName(dlg.GetName());
+        // Projects are found by name: no two children share one.
+        const CoreStatus renamed = owner->RenameProject(p, dlg.GetName());
+        if (!renamed.ok()) {
+            ShowStatus(renamed, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
         m_projectWindow->RenameTab(m_app->GetActiveProjectIndex(), dlg.GetName());
         if (CVARNODoc* doc = GetOpenProjectDocument())
             doc->SetModifiedFlag(TRUE);

@@ -31,6 +31,9 @@ constexpr UINT kHybridModelsLabel = 20911;
 constexpr UINT kCheckLabel = 20919;
 constexpr UINT kChooseHybridModel = 7330;
 constexpr UINT kNoHybridModel = 7331; // the PELTRA project file
+constexpr UINT kNoAnswerInTime = 7601;
+constexpr UINT kWaitCancelled = 7602;
+constexpr UINT kNoAnalyticalModel = 7603; // the PELTRA project file
 // The browse buttons' folder icon.
 constexpr UINT kBrowseIcon = 5026;
 
@@ -41,7 +44,7 @@ CDlgImportHSEAModel::Connector& TheConnector()
 }
 } // namespace
 
-QString PeltraComError() { return QStringLiteral("PELTRA COM Error!"); }
+QString PeltraComError() { return ResString(kPeltraComErrorId); }
 
 // ---------------------------------------------------------------- source
 
@@ -204,9 +207,10 @@ bool CDlgImportHSEAModel::ConnectProject()
     m_list->clear();
     m_project.reset();
     m_history.reset();
+    m_connectEnding = PeltraEnd::Answering;
     if (m_projectFilePath.isEmpty() || !TheConnector())
         return false;
-    m_project = TheConnector()(m_projectFilePath);
+    m_project = TheConnector()(m_projectFilePath, m_connectEnding);
     if (!m_project)
         return false;
     m_history = m_project->TakeHistory();
@@ -242,7 +246,29 @@ int CDlgImportHSEAModel::exec()
 int CDlgImportHSEAModel::Run()
 {
     ConnectOnce();
+    // A PELTRA that stopped answering gives no list: no empty dialog.
+    if (Ending() != PeltraEnd::Answering) {
+        ShowStatus(Failure(), MB_OK);
+        return QDialog::Rejected;
+    }
     return RunDialog(*this);
+}
+
+PeltraEnd CDlgImportHSEAModel::Ending() const
+{
+    return m_project ? m_project->Ending() : m_connectEnding;
+}
+
+CoreStatus CDlgImportHSEAModel::Failure() const
+{
+    switch (Ending()) {
+    case PeltraEnd::Cancelled: return CoreStatus::Failed(kWaitCancelled);
+    case PeltraEnd::TimedOut: return CoreStatus::Failed(kPeltraComErrorId).WithDetail(ResString(kNoAnswerInTime));
+    case PeltraEnd::Answering: break;
+    }
+    if (m_project && m_project->HoldsNoAnalyticalModel())
+        return CoreStatus::Failed(kPeltraComErrorId).WithDetail(FormatResString(kNoAnalyticalModel, {m_projectFilePath}));
+    return CoreStatus::Failed(kPeltraComErrorId);
 }
 
 bool CDlgImportHSEAModel::ExportASEAModel()
@@ -285,9 +311,15 @@ bool CDlgImportHSEAModel::ExportModels()
 
 bool CDlgImportHSEAModel::ConnectAndExportASEAModel()
 {
-    if (ConnectProject() && ExportASEAModel())
+    bool exported = false;
+    {
+        // The conversation may take a while; the message comes after it.
+        CWaitCursor wait;
+        exported = ConnectProject() && ExportASEAModel();
+    }
+    if (exported)
         return true;
-    AfxMessageBox(PeltraComError(), MB_OK);
+    ShowStatus(Failure(), MB_OK);
     return false;
 }
 
@@ -308,7 +340,7 @@ void CDlgImportHSEAModel::accept()
         ok = ExportModels();
     }
     if (!ok) {
-        AfxMessageBox(PeltraComError(), MB_OK);
+        ShowStatus(Failure(), MB_OK);
         return;
     }
     QDialog::accept();

@@ -3,6 +3,7 @@
 // files), the model file choice and the export of models from a PELTRA
 // project.
 #include "core/project/PeltraConnection.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QDialog>
@@ -72,7 +73,9 @@ class CDlgImportHSEAModel : public QDialog {
     Q_OBJECT
 public:
     enum { IDD = 4094, IDC_MODELS = 3163, IDC_PATH = 3137 };
-    using Connector = std::function<std::unique_ptr<IPeltraProject>(const QString& projectFile)>;
+    // Gives the project opened in PELTRA, or null; then ending says
+    // whether PELTRA stopped answering (it is Answering on entry).
+    using Connector = std::function<std::unique_ptr<IPeltraProject>(const QString& projectFile, PeltraEnd& ending)>;
     static Connector SetConnector(Connector connector);
 
     // Exported files are written into workFolder (a private temporary folder).
@@ -104,9 +107,19 @@ public:
     // Both connect first unless this dialog has tried already: a dialog
     // opens the project in PELTRA once, however it is run.
     int exec() override;
-    // Connects and runs the dialog through the dialog runner.
+    // Connects (under the wait cursor) and runs the dialog through the
+    // dialog runner; when PELTRA stopped answering while it connected (no
+    // answer in time, or the wait cancelled) that is told and the dialog
+    // is not shown (Rejected).
     int Run();
     void accept() override;
+
+    // Whether PELTRA stopped answering in this dialog's conversation.
+    PeltraEnd Ending() const;
+    // What a failed step tells: "PELTRA COM Error!" with why below it when
+    // PELTRA did not answer in time or the project holds no analytical
+    // model; that the wait was cancelled when the user cancelled it.
+    CoreStatus Failure() const;
 
 private:
     // Opens the project through the connector and takes its history.
@@ -124,11 +137,13 @@ private:
     bool m_hybridExported = false;
     bool m_hybridRequired = false;
     bool m_connectTried = false;
+    PeltraEnd m_connectEnding = PeltraEnd::Answering;
     std::unique_ptr<IPeltraProject> m_project;
     std::unique_ptr<CProjectHistory> m_history;
     QLineEdit* m_pathEdit;
     QListWidget* m_list;
 };
 
-// The message of a failed PELTRA conversation.
+// The message of a failed PELTRA conversation ("PELTRA COM Error!").
+constexpr UINT kPeltraComErrorId = 7615;
 QString PeltraComError();

@@ -86,7 +86,7 @@ int CModelImporter::ImportModelFromPeltra()
     m_textFilePath = dlg.GetTextFilePath();
     // A chosen hybrid model that could not be written is reported.
     if (!dlg.HybridExported()) {
-        AfxMessageBox(PeltraComError(), MB_OK);
+        ShowStatus(dlg.Failure(), MB_OK);
         return 0;
     }
     CoreStatus status;
@@ -184,7 +184,7 @@ CZuData* CModelImporter::ImportHSEAModel()
                                 if (dlg.Run() != QDialog::Accepted)
                                     return false;
                                 if (!dlg.HybridExported()) {
-                                    AfxMessageBox(PeltraComError(), MB_OK);
+                                    ShowStatus(dlg.Failure(), MB_OK);
                                     return false;
                                 }
                                 return true;

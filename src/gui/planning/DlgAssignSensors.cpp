@@ -220,15 +220,16 @@ BOOL CDlgAssignSensors::ImportLocalPoints()
     if (files.isEmpty())
         return FALSE;
     QString header;
-    const BOOL read = assignment->ImportFile(files.first(), header);
-    if (read) {
+    const CoreStatus read = assignment->ImportFile(files.first(), header);
+    if (read.ok()) {
         MarkModified();
         AfxMessageBox(Done, MB_OK | MB_ICONINFORMATION);
     } else {
-        AfxMessageBox(Failed, MB_OK | MB_ICONEXCLAMATION);
+        // "The operation failed.", and why below it.
+        ShowStatus(CoreStatus::Failed(Failed).WithDetail(read.Text()), MB_OK | MB_ICONEXCLAMATION);
     }
     RefreshGrid();
-    return read;
+    return read.ok() ? TRUE : FALSE;
 }
 
 void CDlgAssignSensors::ExportLocalPoints()

@@ -49,7 +49,7 @@ CDlgImportSensorList::CDlgImportSensorList(QWidget* owner) : QDialog(owner), m_o
     m_title = ResString(CImportSensorListFromExcel::kDefaultTitle);
 }
 
-void CDlgImportSensorList::OnInitDialog()
+CoreStatus CDlgImportSensorList::OnInitDialog()
 {
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -64,7 +64,7 @@ void CDlgImportSensorList::OnInitDialog()
     static const int widths[ColumnCount] = {100, 100, 100, 100, 120, 100, 100, 100};
     for (int c = 0; c < ColumnCount; ++c)
         m_list->setColumnWidth(c, widths[c]);
-    LoadWorkbook();
+    return LoadWorkbook();
 }
 
 void CDlgImportSensorList::AddRow(const SensorListRow& row)
@@ -79,17 +79,18 @@ void CDlgImportSensorList::AddRow(const SensorListRow& row)
     item->setIcon(0, SensorKindIcon(row.nImage));
 }
 
-void CDlgImportSensorList::LoadWorkbook()
+CoreStatus CDlgImportSensorList::LoadWorkbook()
 {
     if (m_path.isEmpty())
-        return;
+        return {};
     CWaitCursor wait;
     CImportSensorListFromExcel reader;
-    // Missing sheets give no rows; nothing is said here.
-    reader.ReadWorkbook(m_path);
+    // Missing sheets give no rows; nothing is said of them.
+    const CoreStatus read = reader.ReadWorkbook(m_path);
     m_title = reader.GetTitle();
     for (const SensorListRow& row : reader.GetRows())
         AddRow(row);
+    return read;
 }
 
 void CDlgImportSensorList::OnImport()

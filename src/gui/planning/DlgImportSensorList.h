@@ -30,11 +30,12 @@ public:
     // The title read from the workbook (string 6214 when it names none).
     const QString& Title() const { return m_title; }
 
-    // Sets the list up and loads the workbook.
-    void OnInitDialog();
+    // Sets the list up and loads the workbook; gives what the load gives.
+    CoreStatus OnInitDialog();
     // Reads the workbook of the path and lists its sensors: accelerometers,
-    // microphones, then hammers; a workbook that cannot be read lists none.
-    void LoadWorkbook();
+    // microphones, then hammers; a workbook that cannot be read lists none
+    // and is failed with why (for the caller to show).
+    CoreStatus LoadWorkbook();
     // Sends each selected row, in list order, to the owner as a sensor
     // record (message 4030, wParam 0, lParam the record).
     void OnImport();

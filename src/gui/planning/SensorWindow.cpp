@@ -485,7 +485,13 @@ void CSensorListView::OnImportWorkbook()
         return;
     auto* dlg = CDlgImportSensorList::Create(this);
     dlg->SetPath(files.first());
-    dlg->OnInitDialog();
+    const CoreStatus loaded = dlg->OnInitDialog();
+    // A file that is no workbook opens no empty list: why is told instead.
+    if (!loaded.ok()) {
+        delete dlg;
+        ShowStatus(loaded, MB_OK | MB_ICONWARNING);
+        return;
+    }
     dlg->show();
 }
 

@@ -21,6 +21,20 @@ CDlgRename::CDlgRename(const QString& name, QWidget* parent) : QDialog(parent), 
     m_edit->selectAll();
 }
 
+void CDlgRename::accept()
+{
+    if (m_check) {
+        const CoreStatus checked = m_check(GetName());
+        if (!checked.ok()) {
+            ShowStatus(checked, MB_OK | MB_ICONEXCLAMATION);
+            m_edit->setFocus();
+            m_edit->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
 QString CDlgRename::GetName() const
 {
     return m_edit->text().trimmed();

@@ -7,6 +7,11 @@
 #include "core/channels/TlxConfig.h"
 #include "platform/Resources.h"
 #include "support/StatusTexts.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -172,8 +177,113 @@ TEST(ConfigReader, WithoutDriverNothingIsRead)
     EXPECT_EQ(reader.GetBoardName(0), QString());
     EXPECT_EQ(reader.GetUnitSerial(0, 128), QString());
     EXPECT_EQ(reader.IsUnitPresent(0, 128), 0);
-    EXPECT_EQ(reader.ReadModel(model), 1);  // no boards: nothing failed
+    EXPECT_TRUE(reader.ReadModel(model).ok()); // no boards: nothing failed
     EXPECT_EQ(model.GetChannels().GetSize(), 0);
+}
+
+// A driver of two unit boards, each with one GX53 module channel (130);
+// the information blocks of the boards and channels listed fail.
+class BlockFailingDriver : public ITlxMainDevice, public ITlxChannelSettings {
+public:
+    std::vector<int> failingBoards;
+    std::vector<std::pair<int, int>> failingChannels;
+
+    TLXRESULT GetBoardCount(int* count) override { *count = 2; return TLX_OK; }
+    TLXRESULT GetBoardKind(int, std::uint32_t* kind) override { *kind = kTlxBoardUnit; return TLX_OK; }
+    TLXRESULT GetModuleKind(int, int channel, std::uint32_t* kind) override
+    {
+        *kind = channel == 130 ? kTlxModuleGX53 : 0u;
+        return TLX_OK;
+    }
+    TLXRESULT GetBoardInformation(int board, std::vector<std::uint8_t>& block) override
+    {
+        if (std::find(failingBoards.begin(), failingBoards.end(), board) != failingBoards.end())
+            return TLX_FAIL;
+        Put(block, 16, "K27");
+        return TLX_OK;
+    }
+    TLXRESULT GetChannelInformation(int board, int channel, std::vector<std::uint8_t>& block) override
+    {
+        if (std::find(failingChannels.begin(), failingChannels.end(), std::make_pair(board, channel)) != failingChannels.end())
+            return TLX_FAIL;
+        Put(block, 4, board == 0 ? "11111" : "22222");
+        return TLX_OK;
+    }
+    TLXRESULT GetChannelStatus(int, int, std::uint32_t* bits) override { *bits = 0; return TLX_OK; }
+
+    // Not asked by the reader.
+    TLXRESULT Connect(int, int) override { return TLX_OK; }
+    TLXRESULT Start() override { return TLX_OK; }
+    TLXRESULT Stop() override { return TLX_OK; }
+    TLXRESULT Prepare() override { return TLX_OK; }
+    TLXRESULT SoftwareTrigger() override { return TLX_OK; }
+    TLXRESULT Reinitialize() override { return TLX_OK; }
+    TLXRESULT Disconnect() override { return TLX_OK; }
+    TLXRESULT GetState(int* state) override { *state = 1; return TLX_OK; }
+    TLXRESULT GetLastError(int* error) override { *error = 0; return TLX_OK; }
+    TLXRESULT EnableChannel(int, int, int) override { return TLX_OK; }
+    TLXRESULT GetData(int, int, std::vector<float>&) override { return TLX_FAIL; }
+    TLXRESULT GetCounts(int, int, int*, int*, int*, int*) override { return TLX_FAIL; }
+    TLXRESULT SetHammerChannel(int, int) override { return TLX_OK; }
+    TLXRESULT IsChannelPresent(int, int, int* present) override { *present = 0; return TLX_OK; }
+    TLXRESULT IsChannelBusy(int, int, int* busy) override { *busy = 0; return TLX_OK; }
+    TLXRESULT GetAddress(QString*) override { return TLX_OK; }
+    TLXRESULT SetAddress(const QString&) override { return TLX_OK; }
+    ITlxMasterBoard* GetMasterBoard() override { return nullptr; }
+    ITlxChannelSettings* GetChannelSettings() override { return this; }
+    ITlxCascade* GetCascade() override { return nullptr; }
+    TLXRESULT SetTriggerRole(int, int, int) override { return TLX_OK; }
+    TLXRESULT SetSampleCount(int, int, int) override { return TLX_OK; }
+    TLXRESULT SetChannelMode(int, int, int) override { return TLX_OK; }
+    TLXRESULT SetRateCode(int, int, int) override { return TLX_OK; }
+    TLXRESULT GetRateCode(int, int, int* code) override { *code = 0; return TLX_OK; }
+    TLXRESULT SetTriggerLevel(int, int, float) override { return TLX_OK; }
+    TLXRESULT SetRangeCode(int, int, int) override { return TLX_OK; }
+    TLXRESULT GetRangeCode(int, int, int* code) override { *code = 0; return TLX_OK; }
+
+private:
+    static void Put(std::vector<std::uint8_t>& block, std::size_t at, const char* text)
+    {
+        for (std::size_t i = 0; text[i] && at + i < block.size(); ++i)
+            block[at + i] = static_cast<std::uint8_t>(text[i]);
+    }
+};
+
+// Each board and channel whose information block the driver does not give
+// is told, in order (the board 1-based, the hardware channel as it is);
+// the rest of the model is read all the same.
+TEST(ConfigReader, BlocksTheDriverDoesNotGiveAreTold)
+{
+    testing_support::TestEnvironment env;
+    const struct {
+        const char* what;
+        std::vector<int> boards;
+        std::vector<std::pair<int, int>> channels;
+        std::vector<QString> told;
+        int units;
+    } cases[] = {
+        {"all given", {}, {}, {}, 2},
+        {"board 2", {1}, {}, {QStringLiteral("The unit driver gave no information on board 2.")}, 2},
+        {"channel 130 of board 1", {}, {{0, 130}},
+         {QStringLiteral("The unit driver gave no information on channel 130 of board 1.")}, 1},
+        {"both", {0}, {{1, 130}},
+         {QStringLiteral("The unit driver gave no information on board 1."),
+          QStringLiteral("The unit driver gave no information on channel 130 of board 2.")}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlockFailingDriver driver;
+        driver.failingBoards = c.boards;
+        driver.failingChannels = c.channels;
+        CTlxConfigReader reader;
+        reader.SetDriver(&driver, &driver);
+        CTlxOmraChMgr model;
+        reader.AddModel(&model);
+        const CoreStatus read = reader.ReadAll();
+        EXPECT_EQ(read.ok(), c.told.empty());
+        EXPECT_EQ(ToldTexts(read), c.told);
+        EXPECT_EQ(model.GetUnits().GetSize(), c.units);
+    }
 }
 
 } // namespace

@@ -475,8 +475,9 @@ TEST_F(SensorDatabase, FailedReadLeavesTheDatabaseAsItWas)
     EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("OLD")});
 }
 
-// The reader shows nothing: its status tells the refused rows once, then
-// why the file could not be read (with the path).
+// The reader shows nothing: its status tells the refused rows once; a
+// file that cannot be read is told alone (its rows were not read), with
+// the path, and why below it: the section and the line.
 TEST_F(SensorDatabase, ReadTellsRefusedRowsAndFailureInItsStatus)
 {
     const QByteArray rows = "[Sensor List]\n"
@@ -492,11 +493,14 @@ TEST_F(SensorDatabase, ReadTellsRefusedRowsAndFailureInItsStatus)
         QByteArray text;
         bool ok;
         std::vector<UINT> told;
+        const char* why;
     } cases[] = {
-        {"good.dat", rows + "[Sensor Bundle]\n", true, {kTaken}},
-        {"cut.dat", rows + "[Bundles]\n", false, {kTaken, kNotRead}},
-        {"plain.dat", "[Sensor List]\nA1\t\t\t\t1\t7\t0\t0\n\n[Sensor Bundle]\n", true, {}},
-        {"empty.dat", "", false, {kNotRead}},
+        {"good.dat", rows + "[Sensor Bundle]\n", true, {kTaken}, ""},
+        // Line 7 is "[Bundles]".
+        {"cut.dat", rows + "[Bundles]\n", false, {kNotRead}, "The section [Sensor Bundle] was expected at line 7."},
+        {"ended.dat", rows, false, {kNotRead}, "The file ends after line 6, before the section [Sensor Bundle]."},
+        {"plain.dat", "[Sensor List]\nA1\t\t\t\t1\t7\t0\t0\n\n[Sensor Bundle]\n", true, {}, ""},
+        {"empty.dat", "", false, {kNotRead}, "The file is empty."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -511,11 +515,17 @@ TEST_F(SensorDatabase, ReadTellsRefusedRowsAndFailureInItsStatus)
                                                       "The IDs (2): A1, M1"));
         }
         if (!c.ok) {
-            const CoreStatus& last = status.FollowOn().empty() ? status : status.FollowOn().back();
-            EXPECT_TRUE(last.Text().contains(path));
+            EXPECT_TRUE(status.Text().contains(path));
+            EXPECT_EQ(status.Detail(), QString::fromLatin1(c.why));
         }
         EXPECT_TRUE(env.ui().Messages().empty()) << "the caller shows the status";
     }
+    // A file that cannot be opened says so.
+    CSensorProject p;
+    QString title;
+    const CoreStatus missing = p.ReadText(PathOf("missing.dat"), title);
+    EXPECT_EQ(ToldIds(missing), std::vector<UINT>{kNotRead});
+    EXPECT_EQ(missing.Detail(), QStringLiteral("The file cannot be opened or read."));
 }
 
 // Rows of IDs taken already are told in one message, whatever their

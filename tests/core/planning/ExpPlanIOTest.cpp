@@ -183,38 +183,44 @@ TEST_F(ExpPlanIOTest, AFailedImportLeavesTheProjectUnchanged)
         const char* what;
         std::function<void(Workbook&)> damage;
         QString message;
+        QString detail; // the reason below the message, naming the workbook
+    };
+    const auto countCell = [](int row, const char* text) {
+        return [row, text](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(row, 3, text); };
+    };
+    const auto fileOf = [this](const char* what) { return dir.filePath(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(what))); };
+    const auto channelsOutside = [&](const char* what, const char* text) {
+        return QStringLiteral("The workbook %1 gives \"%2\" as the channel count (sheet \"OMRAs\", cell C3); an acquisition "
+                              "system has from 1 to 32768 channels.")
+            .arg(fileOf(what), QString::fromLatin1(text));
     };
     std::vector<Case> cases = {
         {"no plan list", [](Workbook& b) { b.sheets.erase(b.sheets.begin() + b.FindSheet("Exp. Plans")); },
-         "The excel worksheet is not found.\n[Exp. Plans]"},
+         "The excel worksheet is not found.\n[Exp. Plans]", {}},
         {"no plan sheet", [](Workbook& b) { b.sheets.erase(b.sheets.begin() + b.FindSheet("B")); },
-         "The excel worksheet is not found.\n[B]"},
+         "The excel worksheet is not found.\n[B]", {}},
         {"no local points", [](Workbook& b) { b.sheets.erase(b.sheets.begin() + b.FindSheet("Local Points")); },
-         "The excel worksheet is not found.\n[Local Points]"},
-        {"bad channel count", [](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(3, 3, "x"); },
-         "Invalid Max Ch#."},
-        {"bad slot count", [](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(4, 3, "-2"); },
-         "Invalid Max TLX Slot#."},
+         "The excel worksheet is not found.\n[Local Points]", {}},
+        {"bad channel count", countCell(3, "x"), "Invalid Max Ch#.", channelsOutside("bad channel count", "x")},
+        {"bad slot count", countCell(4, "-2"), "Invalid Max TLX Slot#.",
+         QStringLiteral("The workbook %1 gives \"-2\" as the slot count (sheet \"OMRAs\", cell C4); it must be 1 or more.")
+             .arg(fileOf("bad slot count"))},
     };
-    // No count at all, or none above 0: the plain text.
-    for (const char* count : {"0", "-5", ""})
-        cases.push_back({count, [count](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(3, 3, count); },
-                         "Invalid Max Ch#."});
-    // More channels than an acquisition system can number (32768): the count
-    // as the workbook gives it, and the bound.
-    for (const char* count : {"32769", "2147483647", "99999999999999999999", "100000000"})
-        cases.push_back({count, [count](Workbook& b) { b.sheets[static_cast<std::size_t>(b.FindSheet("OMRAs"))].SetText(3, 3, count); },
-                         QStringLiteral("Invalid Max Ch#.\nThe workbook gives %1 channels; an acquisition system has at most 32768.")
-                             .arg(QString::fromLatin1(count))});
+    // No count at all, none above 0, or more channels than an acquisition
+    // system can number (32768): the Part's text, then the workbook, the
+    // count as it gives it and the bounds.
+    for (const char* count : {"0", "-1", "-5", "", "32769", "40000", "2147483647", "99999999999999999999", "100000000"})
+        cases.push_back({count, countCell(3, count), "Invalid Max Ch#.", channelsOutside(count, count)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Workbook damaged = book;
         c.damage(damaged);
-        const QString broken = dir.filePath(QStringLiteral("%1.xlsx").arg(QString::fromLatin1(c.what)));
+        const QString broken = fileOf(c.what);
         WriteXlsxFile(damaged, broken);
         const CoreStatus read = CExpPlanIO(target).Import(broken);
         EXPECT_FALSE(read.ok());
         EXPECT_EQ(ToldTexts(read), std::vector<QString>({c.message}));
+        EXPECT_EQ(read.Detail(), c.detail);
         EXPECT_EQ(PlanningOf(target), before);
     }
     // A file that cannot be read is named, with why below.

@@ -103,6 +103,7 @@ TEST(SensorAssignmentText, ReadTextLines)
 
 TEST(SensorAssignmentText, FileHeaderAndRoundTrip)
 {
+    testing_support::TestEnvironment env;
     QTemporaryDir dir;
     const QString path = dir.filePath("LocalPoints.txt");
     CSensorAssignment a = Make({"Floor", "Roof"});
@@ -115,7 +116,7 @@ TEST(SensorAssignmentText, FileHeaderAndRoundTrip)
     CSensorAssignment b = Make({"Floor", "Roof"});
     SetPoints(b, "Roof", {"gone"});
     QString header;
-    ASSERT_TRUE(b.ImportFile(path, header));
+    ASSERT_TRUE(b.ImportFile(path, header).ok());
     EXPECT_EQ(header, "VARNO 1.0");
     EXPECT_EQ(Points(b, "Floor"), (QStringList{"A-1", "A-2"}));
     EXPECT_TRUE(Points(b, "Roof").isEmpty());
@@ -124,21 +125,21 @@ TEST(SensorAssignmentText, FileHeaderAndRoundTrip)
     const QString plain = dir.filePath("plain.txt");
     WriteBytes(plain, "Floor\tX\nRoof\tY\n");
     CSensorAssignment c = Make({"Floor", "Roof"});
-    ASSERT_TRUE(c.ImportFile(plain, header));
+    ASSERT_TRUE(c.ImportFile(plain, header).ok());
     EXPECT_TRUE(Points(c, "Floor").isEmpty());
     EXPECT_EQ(Points(c, "Roof"), (QStringList{"Y"}));
 
     // A blank line in the middle ends the import.
     const QString blank = dir.filePath("blank.txt");
     WriteBytes(blank, "#@h\n# p\n#\nFloor\tX\n\nRoof\tY\n");
-    ASSERT_TRUE(c.ImportFile(blank, header));
+    ASSERT_TRUE(c.ImportFile(blank, header).ok());
     EXPECT_EQ(Points(c, "Floor"), (QStringList{"X"}));
     EXPECT_EQ(Points(c, "Roof"), (QStringList{"Y"}));
     SetPoints(c, "Roof", {"Z"});
-    ASSERT_TRUE(c.ImportFile(blank, header));
+    ASSERT_TRUE(c.ImportFile(blank, header).ok());
     EXPECT_EQ(Points(c, "Roof"), (QStringList{"Z"}));
 
-    EXPECT_FALSE(c.ImportFile(dir.filePath("missing.txt"), header));
+    EXPECT_EQ(c.ImportFile(dir.filePath("missing.txt"), header).Text(), QStringLiteral("The file cannot be opened or read."));
     EXPECT_FALSE(a.ExportFile(dir.filePath("no/such/folder/x.txt"), "h"));
 }
 
@@ -147,6 +148,7 @@ TEST(SensorAssignmentText, FileHeaderAndRoundTrip)
 // before it; a last line without a line feed is read.
 TEST(SensorAssignmentText, AFileWithAnOverlongLineIsRefusedWhole)
 {
+    testing_support::TestEnvironment env;
     QTemporaryDir dir;
     CSensorAssignment a = Make({"Floor", "Roof"});
     SetPoints(a, "Floor", {"F-0"});
@@ -158,19 +160,22 @@ TEST(SensorAssignmentText, AFileWithAnOverlongLineIsRefusedWhole)
         longLine += "\tS-12345";
     WriteBytes(path, "#@h\n# p\n#\nFloor\tX\n" + longLine + "\nFloor\tY\n");
     QString header = QStringLiteral("before");
-    EXPECT_FALSE(a.ImportFile(path, header));
+    // Why: the line (the fifth), the file and the bound.
+    const CoreStatus refused = a.ImportFile(path, header);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.Text(), QStringLiteral("Line 5 of the file %1 is longer than 1048576 bytes.").arg(path));
     EXPECT_EQ(Points(a, "Floor"), (QStringList{"F-0"}));
     EXPECT_EQ(Points(a, "Roof"), (QStringList{"R-0"}));
     EXPECT_EQ(header, "before");
 
     // The same without a line feed anywhere after the header.
     WriteBytes(path, "#@h\n" + longLine);
-    EXPECT_FALSE(a.ImportFile(path, header));
+    EXPECT_FALSE(a.ImportFile(path, header).ok());
     EXPECT_EQ(Points(a, "Roof"), (QStringList{"R-0"}));
 
     const QString last = dir.filePath("last.txt");
     WriteBytes(last, "#@h\r\n# p\r\n#\r\nFloor\tX\r\nRoof\tY");
-    ASSERT_TRUE(a.ImportFile(last, header));
+    ASSERT_TRUE(a.ImportFile(last, header).ok());
     EXPECT_EQ(header, "h");
     EXPECT_EQ(Points(a, "Floor"), (QStringList{"X"}));
     EXPECT_EQ(Points(a, "Roof"), (QStringList{"Y"}));

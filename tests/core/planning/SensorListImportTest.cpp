@@ -83,7 +83,8 @@ TEST(SensorListImport, MissingSheetStillListsTheOthers)
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("sensors.xlsx"));
     WriteXlsxFile(SensorBook(false), path);
     CImportSensorListFromExcel reader;
-    EXPECT_EQ(reader.ReadWorkbook(path), 0);
+    // The sheet search is not told: a workbook that was read is done.
+    EXPECT_TRUE(reader.ReadWorkbook(path).ok());
     EXPECT_EQ(reader.GetRows().size(), 4u);
     EXPECT_EQ(reader.GetRowCount(CImportSensorListFromExcel::kMic), 0);
     EXPECT_EQ(reader.GetTitle(), "Bench sensors");
@@ -103,8 +104,32 @@ TEST(SensorListImport, MissingSheetStillListsTheOthers)
     EXPECT_EQ(reader.GetRowCount(CImportSensorListFromExcel::kAccel), 1);
     EXPECT_EQ(reader.GetRows()[0].strID, "ignored");
 
-    EXPECT_EQ(reader.ReadWorkbook(QDir(env.tempPath()).filePath(QStringLiteral("missing.xlsx"))), 0);
+    EXPECT_FALSE(reader.ReadWorkbook(QDir(env.tempPath()).filePath(QStringLiteral("missing.xlsx"))).ok());
     EXPECT_TRUE(reader.GetRows().empty());
+}
+
+// A file that cannot be read as a workbook is named, with the workbook
+// layer's reason below as a sentence of its own, and lists no rows.
+TEST(SensorListImport, AFileThatIsNoWorkbookIsToldWithTheReason)
+{
+    testing_support::TestEnvironment env;
+    const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("missing.xlsx"));
+    const QString text = QDir(env.tempPath()).filePath(QStringLiteral("sensors.xlsx"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ID\tmanufacturer\nA-1\tNone\n");
+    file.close();
+    for (const QString& path : {missing, text}) {
+        SCOPED_TRACE(path.toStdString());
+        CImportSensorListFromExcel reader;
+        const CoreStatus read = reader.ReadWorkbook(path);
+        EXPECT_FALSE(read.ok());
+        EXPECT_EQ(read.Text(), QStringLiteral("The workbook %1 could not be read.").arg(path));
+        EXPECT_FALSE(read.Detail().isEmpty());
+        EXPECT_TRUE(read.Detail().endsWith(QLatin1Char('.'))) << read.Detail().toStdString();
+        EXPECT_FALSE(read.Detail().contains(path)) << "the reason alone: the message names the file";
+        EXPECT_TRUE(reader.GetRows().empty());
+    }
 }
 
 TEST(SensorListImport, UnitCellsAndRecords)

@@ -838,7 +838,7 @@ TEST_F(UFDataTest, RealValuesWithFortranExponentsAndOptions)
 {
     auto block = Block("spectra.unv", 0);
     TAG_UFREADOPTIONS options;
-    ASSERT_TRUE(block->Load(Folder(), &options));
+    ASSERT_TRUE(block->Load(Folder(), &options).ok());
     EXPECT_EQ(block->GetValues(), Real({1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_DOUBLE_EQ(block->GetFrequency(3), 3.75);
 
@@ -846,7 +846,7 @@ TEST_F(UFDataTest, RealValuesWithFortranExponentsAndOptions)
     options.gToSI = 1;
     options.squareRoot = 1;
     options.reverse = 1; // no effect on real values
-    ASSERT_TRUE(block->Load(Folder(), &options));
+    ASSERT_TRUE(block->Load(Folder(), &options).ok());
     ASSERT_EQ(block->GetValues().size(), 8u);
     for (int i = 0; i < 8; ++i) {
         EXPECT_DOUBLE_EQ(block->GetValues()[static_cast<std::size_t>(i)].real(), std::sqrt((i + 1) * 9.80665));
@@ -858,7 +858,7 @@ TEST_F(UFDataTest, ComplexValuesOverThreeLines)
 {
     auto block = Block("spectra.unv", 1);
     TAG_UFREADOPTIONS options;
-    ASSERT_TRUE(block->Load(Folder(), &options));
+    ASSERT_TRUE(block->Load(Folder(), &options).ok());
     const std::vector<std::complex<double>> expected = {{1, -2}, {3, 4}, {-5, -6}, {7, 8}, {9, -10}, {11, 12}, {13, -14}};
     EXPECT_EQ(block->GetValues(), expected); // the last two pairs of line 3 are not values
     EXPECT_DOUBLE_EQ(block->GetFrequency(2), 3.0);
@@ -866,14 +866,14 @@ TEST_F(UFDataTest, ComplexValuesOverThreeLines)
     options.reload = 1;
     options.reverse = 1;
     options.gToSI = 1;
-    ASSERT_TRUE(block->Load(Folder(), &options));
+    ASSERT_TRUE(block->Load(Folder(), &options).ok());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_DOUBLE_EQ(block->GetValues()[i].real(), expected[i].real() * 9.80665);
         EXPECT_DOUBLE_EQ(block->GetValues()[i].imag(), -expected[i].imag() * 9.80665);
     }
 
     options = TAG_UFREADOPTIONS{1, 0, 0, 1};
-    ASSERT_TRUE(block->Load(Folder(), &options));
+    ASSERT_TRUE(block->Load(Folder(), &options).ok());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const std::complex<double> z = block->GetValues()[i];
         EXPECT_GE(z.real(), 0.0);
@@ -885,7 +885,7 @@ TEST_F(UFDataTest, CoherenceInPercent)
 {
     auto block = Block("spectra.unv", 2);
     TAG_UFREADOPTIONS options;
-    ASSERT_TRUE(block->Load(Folder(), &options));
+    ASSERT_TRUE(block->Load(Folder(), &options).ok());
     EXPECT_EQ(block->GetValues(), Real({0.5, 0.85}));
 
     // Another units label, or another function type, keeps the values.
@@ -893,12 +893,12 @@ TEST_F(UFDataTest, CoherenceInPercent)
     QByteArray bytes = ReadAll(DataPath("spectra.unv"));
     bytes.replace("Coherence            %", "Coherence            ratio");
     WriteAll(dir.filePath(QStringLiteral("spectra.unv")), bytes);
-    ASSERT_TRUE(block->Load(dir.path(), &options)); // values held: nothing is read
+    ASSERT_TRUE(block->Load(dir.path(), &options).ok()); // values held: nothing is read
     EXPECT_EQ(block->GetValues(), Real({0.5, 0.85}));
     options.reload = 1;
     auto other = std::make_unique<CHALVFreqData>();
     other->SetIndex(*ReadIndexAt(dir.filePath(QStringLiteral("spectra.unv")), 2));
-    ASSERT_TRUE(other->Load(dir.path(), &options));
+    ASSERT_TRUE(other->Load(dir.path(), &options).ok());
     EXPECT_EQ(other->GetValues(), Real({50, 85}));
 }
 
@@ -908,8 +908,7 @@ TEST_F(UFDataTest, DoublePrecisionFormsAreRefused)
         m_env.ui().Clear();
         auto block = Block("unsupported.unv", dataset);
         TAG_UFREADOPTIONS options;
-        CoreStatus status;
-        EXPECT_FALSE(block->Load(Folder(), &options, &status));
+        const CoreStatus status = block->Load(Folder(), &options);
         EXPECT_FALSE(block->HasValues());
         EXPECT_TRUE(m_env.ui().Calls().empty()) << "the reader showed a message itself";
         EXPECT_FALSE(status.ok());
@@ -934,8 +933,8 @@ TEST_F(UFDataTest, AnUnevenAbscissaIsRefusedAsASpectrum)
     block->SetIndex(*ReadIndexAt(path, 0));
     ASSERT_EQ(block->GetIndex()->GetAbscissaSpacing(), 0);
     TAG_UFREADOPTIONS options;
-    CoreStatus status;
-    EXPECT_FALSE(block->Load(dir.path(), &options, &status));
+    const CoreStatus status = block->Load(dir.path(), &options);
+    EXPECT_FALSE(status.ok());
     EXPECT_FALSE(block->HasValues());
     EXPECT_TRUE(m_env.ui().Calls().empty()) << "the reader showed a message itself";
     EXPECT_EQ(status.Text(), QStringLiteral("Unsupported data form of universal file."));
@@ -945,16 +944,16 @@ TEST_F(UFDataTest, AShortDatasetFailsWithoutReadingTheNextOne)
 {
     auto block = Block("truncated.unv", 0); // ten values promised, seven present
     TAG_UFREADOPTIONS options;
-    EXPECT_FALSE(block->Load(Folder(), &options));
+    EXPECT_FALSE(block->Load(Folder(), &options).ok());
     EXPECT_FALSE(block->HasValues());
     // A failed read leaves no values behind, so a later load without reload
     // reads again and fails again rather than reporting stale values.
-    EXPECT_FALSE(block->Load(Folder(), &options));
+    EXPECT_FALSE(block->Load(Folder(), &options).ok());
     EXPECT_TRUE(m_env.ui().Calls().empty());
 
     // The dataset after it reads on its own.
     auto next = Block("truncated.unv", 1);
-    ASSERT_TRUE(next->Load(Folder(), &options));
+    ASSERT_TRUE(next->Load(Folder(), &options).ok());
     EXPECT_EQ(next->GetValues(), Real({8, 9, 10}));
 }
 
@@ -966,19 +965,19 @@ TEST_F(UFDataTest, AFailedReloadClearsHeldValues)
     auto block = std::make_unique<CHALVFreqData>();
     block->SetIndex(*ReadIndexAt(path, 0));
     TAG_UFREADOPTIONS options;
-    ASSERT_TRUE(block->Load(dir.path(), &options));
+    ASSERT_TRUE(block->Load(dir.path(), &options).ok());
 
     // Held values are kept without reload, even when the file is gone.
     ASSERT_TRUE(QFile::remove(path));
-    EXPECT_TRUE(block->Load(dir.path(), &options));
+    EXPECT_TRUE(block->Load(dir.path(), &options).ok());
     EXPECT_EQ(block->GetValues().size(), 8u);
 
     // A reload that fails leaves nothing that a later load could take as read.
     options.reload = 1;
-    EXPECT_FALSE(block->Load(dir.path(), &options));
+    EXPECT_FALSE(block->Load(dir.path(), &options).ok());
     EXPECT_FALSE(block->HasValues());
     options.reload = 0;
-    EXPECT_FALSE(block->Load(dir.path(), &options));
+    EXPECT_FALSE(block->Load(dir.path(), &options).ok());
 }
 
 TEST_F(UFDataTest, MalformedValueLinesAndBadPositions)
@@ -1012,7 +1011,13 @@ TEST_F(UFDataTest, MalformedValueLinesAndBadPositions)
         auto block = std::make_unique<CHALVFreqData>();
         block->SetIndex(*ReadIndexAt(path, c.dataset));
         TAG_UFREADOPTIONS options;
-        EXPECT_FALSE(block->Load(dir.path(), &options)) << c.what;
+        // Why: the dataset's position and the file.
+        const CoreStatus loaded = block->Load(dir.path(), &options);
+        EXPECT_FALSE(loaded.ok()) << c.what;
+        EXPECT_EQ(loaded.Text(), QStringLiteral("The values of the dataset at byte %1 of the universal file %2 could not be read.")
+                                     .arg(block->GetIndex()->GetPosition())
+                                     .arg(path))
+            << c.what;
         EXPECT_FALSE(block->HasValues()) << c.what;
     }
 
@@ -1023,9 +1028,16 @@ TEST_F(UFDataTest, MalformedValueLinesAndBadPositions)
     for (qint64 position : {qint64(-5), qint64(1) << 40, qint64(good.indexOf("  1.00000E+00-2.0"))}) {
         index.SetPosition(position);
         block->SetIndex(index);
-        EXPECT_FALSE(block->Load(Folder(), &options)) << position;
+        EXPECT_FALSE(block->Load(Folder(), &options).ok()) << position;
     }
-    EXPECT_FALSE(CHALVFreqData().Load(Folder(), &options)); // no index
+    const CoreStatus noIndex = CHALVFreqData().Load(Folder(), &options);
+    EXPECT_FALSE(noIndex.ok());
+    EXPECT_EQ(noIndex.id(), 0u) << "nothing to tell";
+    // A file that is not there is named.
+    auto gone = Block("spectra.unv", 0);
+    const CoreStatus missing = gone->Load(QDir(Folder()).filePath(QStringLiteral("nowhere")), &options);
+    EXPECT_EQ(missing.Text(), QStringLiteral("The universal file %1 could not be read.")
+                                  .arg(QDir(QDir(Folder()).filePath(QStringLiteral("nowhere"))).filePath(QStringLiteral("spectra.unv"))));
 }
 
 TEST_F(UFDataTest, CrLfLinesAndAWindowsPathReadTheSame)
@@ -1044,7 +1056,7 @@ TEST_F(UFDataTest, CrLfLinesAndAWindowsPathReadTheSame)
     CHALVFreqData block;
     block.SetIndex(index);
     TAG_UFREADOPTIONS options;
-    ASSERT_TRUE(block.Load(dir.path(), &options));
+    ASSERT_TRUE(block.Load(dir.path(), &options).ok());
     EXPECT_EQ(block.GetValues().size(), 7u);
     EXPECT_EQ(block.GetValues()[6], std::complex<double>(13, -14));
 }
@@ -1054,7 +1066,7 @@ TEST_F(UFDataTest, ValuesOverAnUnevenAbscissa)
     CHALVRpmData block;
     block.SetIndex(*ReadIndexAt(DataPath("rpm.unv"), 0));
     TAG_UFREADOPTIONS options{0, 1, 1, 1}; // square root is not used here
-    ASSERT_TRUE(block.Load(Folder(), &options));
+    ASSERT_TRUE(block.Load(Folder(), &options).ok());
     EXPECT_EQ(block.GetRpmValues(), (std::vector<double>{1000, 1500, 2000}));
     const std::vector<std::complex<double>> expected = {{1, 2}, {3, -4}, {5, 6}};
     ASSERT_EQ(block.GetValues().size(), 3u);
@@ -1073,26 +1085,26 @@ TEST_F(UFDataTest, DatasetsReadThroughOneOpenFileInAnyOrderAndAcrossFiles)
     CUFTextFile file;
     auto complex = Block("spectra.unv", 1);
     auto real = Block("spectra.unv", 0);
-    ASSERT_TRUE(complex->Load(Folder(), &options, file));
+    ASSERT_TRUE(complex->Load(Folder(), &options, file).ok());
     EXPECT_EQ(complex->GetValues().size(), 7u);
     EXPECT_EQ(complex->GetValues()[2], std::complex<double>(-5, -6));
     ASSERT_TRUE(file.IsOpen());
     EXPECT_TRUE(file.GetOpenPath().endsWith(QStringLiteral("/spectra.unv")));
     // Back to the first dataset of the same file.
-    ASSERT_TRUE(real->Load(Folder(), &options, file));
+    ASSERT_TRUE(real->Load(Folder(), &options, file).ok());
     EXPECT_EQ(real->GetValues(), Real({1, 2, 3, 4, 5, 6, 7, 8}));
     // Another file takes the place of the first.
     auto next = Block("truncated.unv", 1);
-    ASSERT_TRUE(next->Load(Folder(), &options, file));
+    ASSERT_TRUE(next->Load(Folder(), &options, file).ok());
     EXPECT_EQ(next->GetValues(), Real({8, 9, 10}));
     EXPECT_TRUE(file.GetOpenPath().endsWith(QStringLiteral("/truncated.unv")));
     // A dataset that fails closes the file; the next load opens it again.
     auto shortOne = Block("truncated.unv", 0);
-    EXPECT_FALSE(shortOne->Load(Folder(), &options, file));
+    EXPECT_FALSE(shortOne->Load(Folder(), &options, file).ok());
     EXPECT_FALSE(shortOne->HasValues());
     EXPECT_FALSE(file.IsOpen());
     options.reload = 1;
-    ASSERT_TRUE(next->Load(Folder(), &options, file));
+    ASSERT_TRUE(next->Load(Folder(), &options, file).ok());
     EXPECT_EQ(next->GetValues(), Real({8, 9, 10}));
 }
 
@@ -1125,7 +1137,7 @@ TEST_F(UFDataTest, DatasetsFarApartInOneOpenFileReadTheirOwnValues)
     for (int k : {7, 0, 11, 3, 4, 10, 1}) {
         CHALVFreqData block;
         block.SetIndex(*scanner.GetIndexes()[static_cast<std::size_t>(k)]);
-        ASSERT_TRUE(block.Load(dir.path(), &options, file)) << k;
+        ASSERT_TRUE(block.Load(dir.path(), &options, file).ok()) << k;
         const auto& values = block.GetValues();
         ASSERT_EQ(values.size(), 3201u) << k;
         EXPECT_EQ(values[80].real(), 1.0 + 0.5 * run.rpms[static_cast<std::size_t>(k)] / 1000.0) << k;

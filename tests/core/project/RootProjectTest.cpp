@@ -660,3 +660,49 @@ TEST(BaseProject, ProjectsAndDocumentsHoldTheApplicationLock)
     }
     EXPECT_EQ(ZfxOleGetLockCount(), before);
 }
+
+namespace {
+
+// Projects are found by name (automation, merges, exports): a rename to the
+// name of another child is refused with the name, and a new child never
+// takes a name another child has, even one a user gave.
+TEST(RootProjectNames, NoTwoChildrenShareOneName)
+{
+    testing_support::TestEnvironment env;
+    CVARNOProject root;
+    CAnalysisProject* a2 = root.AddAnalysisProject(nullptr, nullptr);
+    CAnalysisProject* a3 = root.AddAnalysisProject(nullptr, nullptr);
+    CDaqProject* daq = root.AddDaqProject();
+    const QString idle = QStringLiteral("Idle run A");
+    ASSERT_TRUE(root.RenameProject(a2, idle).ok());
+    EXPECT_EQ(a2->GetName(), idle);
+
+    const QString before = a3->GetName();
+    for (CBaseProject* other : std::initializer_list<CBaseProject*>{a3, daq}) {
+        const CoreStatus refused = root.RenameProject(other, idle);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.Text(), QStringLiteral("Another project is named \"Idle run A\" already. Choose another name."));
+    }
+    EXPECT_EQ(a3->GetName(), before);
+    // Its own name is free for it.
+    EXPECT_TRUE(root.RenameProject(a2, idle).ok());
+    EXPECT_TRUE(root.CheckProjectName(a2, idle).ok());
+    EXPECT_FALSE(root.CheckProjectName(a3, idle).ok());
+
+    // A new analysis project would be "Analysis<n>" with the next number:
+    // a user's name of that form stays the other child's.
+    const QString next = QStringLiteral("Analysis%1").arg(root.GetNextProjectNumber());
+    ASSERT_TRUE(root.RenameProject(a3, next).ok());
+    CAnalysisProject* added = root.AddAnalysisProject(nullptr, nullptr);
+    EXPECT_NE(added->GetName(), next);
+    EXPECT_EQ(added->GetName(), QStringLiteral("Copy of ") + next);
+    const QString nextDaq = QStringLiteral("DAQ%1").arg(root.GetNextProjectNumber());
+    ASSERT_TRUE(root.RenameProject(daq, nextDaq).ok());
+    EXPECT_NE(root.AddDaqProject()->GetName(), nextDaq);
+    QStringList names;
+    for (int i = 0; i < root.GetProjectCount(); ++i)
+        names << root.GetProjectAt(i)->GetName();
+    EXPECT_EQ(names.removeDuplicates(), 0) << names.join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace

@@ -632,8 +632,9 @@ TEST_F(UFImport, SpectraInDoublePrecisionAreRefusedOncePerFile)
     };
     const QString refused = QStringLiteral("Unsupported data form of universal file.");
     const auto detail = [](const QString& path, int count) {
-        return QStringLiteral("The file [%1]: %2 spectra were not read (values in double precision, or over an "
-                              "uneven abscissa).")
+        // The count is of the spectra the import reads: those of the project's points.
+        return QStringLiteral("The file [%1]: %2 spectra of the project's points were not read (values in double "
+                              "precision, or over an uneven abscissa).")
             .arg(path)
             .arg(count);
     };

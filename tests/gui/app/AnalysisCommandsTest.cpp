@@ -19,6 +19,7 @@
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/project/ProjectDialogs.h"
+#include "gui/ui/DlgRename.h"
 #include "gui/ui/DlgSelectResultType.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/views/DlgCavPcView.h"
@@ -34,6 +35,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -69,6 +71,61 @@ protected:
         return p;
     }
 };
+
+// A rename to the name of another project is refused with the name, by
+// both rename commands: the dialog stays open with the name typed, and the
+// project, its tab and the document stay as they were. Two analysis
+// projects of one name could not be told apart by name any more.
+TEST_F(AnalysisCommands, RenameToTheNameOfAnotherProjectIsRefusedAndTheDialogStaysOpen)
+{
+    CDockTreeWnd* window = app.GetMainFrame()->ProjectWindow();
+    const QString idle = QStringLiteral("Idle run A");
+    const auto renameTo = [&](const QString& name, std::vector<QString>* kept) {
+        return [name, kept](QDialog& d) {
+            auto& rename = dynamic_cast<CDlgRename&>(d);
+            rename.NameEdit()->setText(name);
+            rename.accept();
+            if (rename.result() == QDialog::Accepted)
+                return int(QDialog::Accepted);
+            // Still open: what it shows now; then the user cancels.
+            if (kept)
+                kept->push_back(rename.NameEdit()->text());
+            return int(QDialog::Rejected);
+        };
+    };
+    for (const UINT command : {Cmd::RenameProject, Cmd::RenameActiveProject}) {
+        SCOPED_TRACE(command);
+        SelectIn(app, rpm);
+        {
+            const CScopedHook runner = InstallHook(SetDialogRunner, renameTo(idle, nullptr));
+            app.ExecuteCommand(command);
+        }
+        ASSERT_EQ(rpm->GetName(), idle);
+        doc->SetModifiedFlag(FALSE);
+        env.ui().Clear();
+
+        SelectIn(app, ot);
+        const QString before = ot->GetName();
+        const int tab = root->IndexOfProject(ot);
+        std::vector<QString> kept;
+        {
+            const CScopedHook runner = InstallHook(SetDialogRunner, renameTo(idle, &kept));
+            app.ExecuteCommand(command);
+        }
+        EXPECT_EQ(env.ui().Messages(),
+                  std::vector<QString>{QStringLiteral("Another project is named \"Idle run A\" already. Choose another name.")});
+        EXPECT_EQ(kept, std::vector<QString>{idle});
+        EXPECT_EQ(ot->GetName(), before);
+        EXPECT_EQ(window->GetTabText(tab), before);
+        EXPECT_FALSE(doc->IsModified());
+
+        // Back to a name of its own for the next command.
+        SelectIn(app, rpm);
+        const CScopedHook runner = InstallHook(SetDialogRunner, renameTo(QStringLiteral("Run-up %1").arg(command), nullptr));
+        app.ExecuteCommand(command);
+        env.ui().Clear();
+    }
+}
 
 TEST_F(AnalysisCommands, IdentificationWithoutADaqProjectRunsAtOnce)
 {

@@ -59,7 +59,7 @@ private:
 // Connects to a stand-in PELTRA writing to the log (none: no PELTRA).
 CDlgImportHSEAModel::Connector StandInPeltra(FakePeltra::Log* log)
 {
-    return [log](const QString&) -> std::unique_ptr<IPeltraProject> {
+    return [log](const QString&, PeltraEnd&) -> std::unique_ptr<IPeltraProject> {
         if (!log)
             return nullptr;
         return std::make_unique<FakePeltra>(*log);

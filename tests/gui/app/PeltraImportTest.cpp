@@ -21,6 +21,7 @@
 #include "support/FakePeltra.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -43,15 +44,25 @@ namespace {
 
 const QString kComError = QStringLiteral("PELTRA COM Error!");
 
-// A wait window that records its opening and is cancelled once open.
+const QString kNoAnswer = QStringLiteral("PELTRA did not answer in time.");
+const QString kCancelled = QStringLiteral("The wait for PELTRA was cancelled. Nothing was imported.");
+
+// A wait window that records its opening (and the cursor then) and is
+// cancelled once open.
 struct RecordingWait : IDispatchWait {
     explicit RecordingWait(bool cancels) : cancels(cancels) {}
-    void Begin(const QString&) override { ++begun; }
+    void Begin(const QString&) override
+    {
+        ++begun;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        waitCursor = cursor && cursor->shape() == Qt::WaitCursor;
+    }
     bool IsCancelled() override { return cancels && begun > 0; }
     void End() override { ++ended; }
     bool cancels;
     int begun = 0;
     int ended = 0;
+    bool waitCursor = false;
 };
 
 // The stand-in's state and the PELTRA project file it opens; the stand-in
@@ -408,13 +419,60 @@ TEST_F(PeltraFlows, WithoutPeltraOnTheBusEveryFlowEndsInTheComErrorWithoutWaitin
     EXPECT_EQ(wait.begun, 0) << "no call waited long enough to show the wait window";
 }
 
+// The PELTRA error, and why below it: the project holds no analytical model.
 TEST_F(PeltraFlows, AProjectWithoutAnalyticalModelIsRefusedByEveryFlow)
 {
     peltra.state->analyticalCount = 0;
     peltra.Start();
-    ExpectEveryFlowFails();
+    for (const Flow& f : Flows()) {
+        SCOPED_TRACE(f.name);
+        env.ui().Clear();
+        env.ui().QueueFiles({peltra.projectFile});
+        const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), 0));
+        CModelImporter importer(&doc);
+        EXPECT_FALSE(f.run(importer));
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kComError});
+        EXPECT_EQ(env.ui().Calls().back().detail,
+                  QStringLiteral("The PELTRA project %1 holds no analytical SEA model.").arg(peltra.projectFile));
+        EXPECT_EQ(doc.GetProjectHistory()->GetChildCount(), 0);
+    }
     EXPECT_TRUE(peltra.state->Exported().isEmpty());
     EXPECT_EQ(model->GetChildCount(), 0);
+}
+
+// A PELTRA that does not answer the opening of its project: the flows
+// that show the export dialog show none (no empty list), and say why: the
+// call limit with the PELTRA error and the reason, the user's Cancel as a
+// cancel.
+TEST_F(PeltraFlows, APeltraThatDoesNotAnswerTheOpeningOpensNoEmptyDialog)
+{
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "limit");
+        peltra.Start();
+        peltra.state->hangOnOpen = true;
+        for (const Flow& f : {Flows()[0], Flows()[2]}) {
+            SCOPED_TRACE(f.name);
+            RecordingWait wait(true);
+            const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, cancel ? &wait : nullptr);
+            const CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, cancel ? 120000 : 1500);
+            env.ui().Clear();
+            env.ui().QueueFiles({peltra.projectFile});
+            int exportDialogs = 0;
+            const DialogRunner answers = PeltraAnswers(env.tempPath(), 0);
+            const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+                exportDialogs += dynamic_cast<CDlgImportHSEAModel*>(&d) ? 1 : 0;
+                return answers(d);
+            });
+            CModelImporter importer(&doc);
+            EXPECT_FALSE(f.run(importer));
+            EXPECT_EQ(exportDialogs, 0);
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{cancel ? kCancelled : kComError});
+            EXPECT_EQ(env.ui().Calls().back().detail, cancel ? QString() : kNoAnswer);
+        }
+        peltra.state->hangOnOpen = false;
+        peltra.fake.reset();
+        EXPECT_EQ(doc.GetProjectHistory()->GetChildCount(), 0);
+    }
 }
 
 TEST_F(PeltraFlows, AHistoryDeeperOrWiderThanItsBoundsIsRefused)
@@ -435,7 +493,7 @@ TEST_F(PeltraFlows, AHistoryDeeperOrWiderThanItsBoundsIsRefused)
 }
 
 // A PELTRA that takes the export and never answers: the wait ends by the
-// user's Cancel or by the call limit, the import ends in the error, and
+// user's Cancel or by the call limit, the import ends telling which, and
 // PELTRA is asked nothing more.
 TEST_F(PeltraFlows, APeltraThatNeverAnswersIsEndedByCancelAndByTheLimit)
 {
@@ -454,7 +512,9 @@ TEST_F(PeltraFlows, APeltraThatNeverAnswersIsEndedByCancelAndByTheLimit)
             const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), 1));
             CModelImporter importer(&doc);
             EXPECT_EQ(importer.ImportModel(), 0);
-            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kComError});
+            // A cancel says so; the limit is the PELTRA error with why.
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{cancel ? kCancelled : kComError});
+            EXPECT_EQ(env.ui().Calls().back().detail, cancel ? QString() : kNoAnswer);
         }
         EXPECT_EQ(wait.begun, cancel ? 1 : 0);
         EXPECT_EQ(wait.ended, cancel ? 1 : 0);
@@ -522,6 +582,29 @@ TEST_F(PeltraReplace, TheAnalyticalModelComesFromPeltraWithoutTheExportDialog)
               QStringList{QStringLiteral("ExportData model.dat analytical 0")});
     EXPECT_TRUE(peltra.state->Calls().filter(QStringLiteral("HSEAModelData")).isEmpty()) << "no model list is filled";
     ExpectPeltrasHistoryAddedAndFilesGone();
+}
+
+// Replace Analytical Model talks to PELTRA under the wait cursor; a
+// Cancel in its wait says that it was cancelled, and the model stays.
+TEST_F(PeltraReplace, TheAnalyticalModelWaitsUnderTheWaitCursorAndACancelSaysSo)
+{
+    CASEAModelData* before = model->GetASEAModelData();
+    peltra.state->hangOnExport = true;
+    RecordingWait wait(true);
+    {
+        const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
+        const CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 120000);
+        const CScopedHook runner = InstallHook(SetDialogRunner, PeltraAnswers(env.tempPath(), -1));
+        env.ui().QueueFiles({peltra.projectFile});
+        app.ExecuteCommand(Cmd::ReplaceAnalyticalModel);
+    }
+    peltra.state->hangOnExport = false;
+    EXPECT_EQ(wait.begun, 1);
+    EXPECT_TRUE(wait.waitCursor) << "the conversation runs under the wait cursor";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "and the cursor is back before the message";
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kCancelled});
+    EXPECT_EQ(model->GetASEAModelData(), before);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(PeltraReplace, TheHybridModelComesFromTheChosenPeltraModel)

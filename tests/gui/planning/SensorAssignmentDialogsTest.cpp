@@ -385,6 +385,21 @@ TEST_F(AssignmentDialogs, LocalPointsFileIsWrittenAndReadBack)
     EXPECT_TRUE(doc.IsModified());
 }
 
+// A local-points file that cannot be read: "The operation failed." with why
+// below it, and nothing changed.
+TEST_F(AssignmentDialogs, LocalPointsFileThatCannotBeReadSaysWhy)
+{
+    SetPoints(kCabin, {QStringLiteral("M1")});
+    CDlgAssignSensors dlg(root);
+    const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("missing.txt"));
+    env.ui().QueueFiles({missing});
+    EXPECT_FALSE(dlg.ImportLocalPoints());
+    EXPECT_EQ(Messages(), std::vector<QString>{ResString(6169)});
+    EXPECT_EQ(env.ui().Calls().back().detail, QStringLiteral("The file cannot be opened or read."));
+    EXPECT_EQ(Points(kCabin), QStringList{QStringLiteral("M1")});
+    EXPECT_FALSE(doc.IsModified());
+}
+
 TEST_F(AssignmentDialogs, FileImportFirstShowsTheDialogOnlyWhenAFileWasRead)
 {
     int shown = 0;

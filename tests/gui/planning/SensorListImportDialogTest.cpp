@@ -5,6 +5,7 @@
 #include "core/elements/ZuStdData.h"
 #include "core/office/Workbook.h"
 #include "core/project/VARNODoc.h"
+#include "core/planning/ExpPlan.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "gui/planning/DlgImportSensorList.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -122,6 +124,32 @@ TEST(SensorListImportDialog, ListsTheSheetsAndAddsTheSelectedRowsOnce)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A file that cannot be read as a workbook opens no empty list: the
+// command names it, with the workbook layer's reason below.
+TEST(SensorListImportDialog, AFileThatIsNoWorkbookIsToldAndOpensNoList)
+{
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    const CScopedHook open = InstallHook(SetOpenProjectDocumentLink, &doc);
+    CSensorFrame frame;
+    frame.GetDocument()->SetSensorProject(doc.GetProject()->GetSensorProject());
+    frame.GetDocument()->SetProjectDocument(&doc);
+    frame.GetView()->OnInitialUpdate();
+
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("sensors.xlsx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a workbook\n");
+    file.close();
+    env.ui().QueueFiles({path});
+    frame.ExecuteCommand(SensorWindowCmd::ImportWorkbook);
+    EXPECT_EQ(CDlgImportSensorList::Instance(), nullptr);
+    ASSERT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("The workbook %1 could not be read.").arg(path)});
+    const QString reason = env.ui().Calls().back().detail;
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(reason.endsWith(QLatin1Char('.'))) << reason.toStdString();
+}
+
 TEST(SensorListImportDialog, UnreadableWorkbookListsNothing)
 {
     testing_support::TestEnvironment env;
@@ -129,7 +157,10 @@ TEST(SensorListImportDialog, UnreadableWorkbookListsNothing)
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(CDlgImportSensorList::Create(nullptr), nullptr) << "one at a time";
     dlg->SetPath(QDir(env.tempPath()).filePath(QStringLiteral("missing.xlsx")));
-    dlg->OnInitDialog();
+    // The dialog says nothing itself: the command shows why.
+    const CoreStatus loaded = dlg->OnInitDialog();
+    EXPECT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.id(), PlanningIds::WorkbookNotRead);
     EXPECT_EQ(dlg->List()->topLevelItemCount(), 0);
     EXPECT_TRUE(env.ui().Calls().empty()) << "nothing is said";
 

@@ -363,8 +363,9 @@ TEST_F(SensorWindow, ImportOfAnUnreadableFileKeepsTheDatabase)
 }
 
 // A file with rows of an ID taken already: the refused rows are told in
-// one box that names their IDs, and a file that cannot be read to its end
-// is told after it; the database changes only when it could be read.
+// one box that names their IDs; a file that cannot be read to its end is
+// told alone, with the section and the line below; the database changes
+// only when it could be read.
 TEST_F(SensorWindow, ImportTellsTheRefusedRowsThenWhetherTheFileWasRead)
 {
     const QByteArray rows = "[Sensor List]\n"
@@ -395,10 +396,13 @@ TEST_F(SensorWindow, ImportTellsTheRefusedRowsThenWhetherTheFileWasRead)
             if (call.kind == CRecordingUiSink::Call::Message)
                 texts.push_back(call.text);
         const QString taken = ResString(CSensorProject::kDuplicateSensorMessage);
-        std::vector<QString> expected{ResString(SensorWindowIds::ConfirmImport), taken};
-        if (!c.read)
-            expected.push_back(FormatResString(CSensorProject::kSensorFileNotReadMessage, {path}));
+        // A file that was not read counts no rows: it is told alone.
+        std::vector<QString> expected{ResString(SensorWindowIds::ConfirmImport)};
+        expected.push_back(c.read ? taken : FormatResString(CSensorProject::kSensorFileNotReadMessage, {path}));
         EXPECT_EQ(texts, expected);
+        if (!c.read) {
+            EXPECT_EQ(calls.back().detail, QStringLiteral("The section [Sensor Bundle] was expected at line 7."));
+        }
         for (const auto& call : calls) {
             if (call.text == taken) {
                 EXPECT_EQ(call.detail, QStringLiteral("2 rows were not read because their ID is taken already. "

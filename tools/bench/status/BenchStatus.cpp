@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     CTlxConfigReader reader;
     reader.SetDriver(&driver, &driver);
     CTlxOmraChMgr model;
-    if (!reader.ReadModel(model) || model.GetChannels().GetSize() != messages) {
+    if (!reader.ReadModel(model).ok() || model.GetChannels().GetSize() != messages) {
         std::fprintf(stderr, "the model holds %d channels, not %d\n", model.GetChannels().GetSize(), messages);
         return 1;
     }

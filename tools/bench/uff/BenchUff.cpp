@@ -201,7 +201,7 @@ int main(int argc, char** argv)
     for (const auto& index : scanner.GetIndexes()) {
         CHALVFreqData block;
         block.SetIndex(*index);
-        if (!block.Load(dir.path(), &options)) {
+        if (!block.Load(dir.path(), &options).ok()) {
             std::fprintf(stderr, "a value read failed at %lld\n", static_cast<long long>(index->GetPosition()));
             return 1;
         }
