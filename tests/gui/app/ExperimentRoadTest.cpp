@@ -845,13 +845,6 @@ TEST(ExperimentRoad, ARunThatEndsWhileTheStopQuestionIsOpenIsSaidToBeStored)
 
 namespace {
 
-// The bytes of a file; empty when it cannot be read.
-QByteArray RoadFileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The stored experiment of the demo in its window (run state 1); null when
 // it did not open.
 CExpFrame* OpenStoredExperiment(CVARNOApp& app, CDAQExperiment* experiment)
