@@ -464,7 +464,7 @@ TEST(DaqDbCheckDialog, BothDialogsSpeakTheLanguageOfTheBundle)
     ASSERT_TRUE(english.contains(QStringLiteral("Experimental Database Check")));
     const CScopedHook japanese = UseBundle(Language::Japanese);
     const QStringList shown = texts();
-    EXPECT_EQ(UntranslatedTexts(english, shown), QStringList()) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(UntranslatedTexts(english, shown).join(QLatin1Char('|')).toStdString(), "") << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(shown.contains(QString::fromUtf8("実験データベースのチェック")));
 }
 

@@ -465,7 +465,7 @@ TEST_F(InputPowerEditorTest, TheEditorAndItsRenameDialogSpeakTheLanguageOfTheBun
     ASSERT_TRUE(english.contains(QStringLiteral("Rename")));
     const CScopedHook japanese = testing_support::UseBundle(Language::Japanese);
     const QStringList shown = texts();
-    EXPECT_EQ(testing_support::UntranslatedTexts(english, shown), QStringList())
+    EXPECT_EQ(testing_support::UntranslatedTexts(english, shown).join(QLatin1Char('|')).toStdString(), "")
         << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(shown.contains(QString::fromUtf8("求解")));
 }
