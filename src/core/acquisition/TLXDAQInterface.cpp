@@ -4,6 +4,7 @@
 #include "core/acquisition/ChannelRecordCopy.h"
 #include "core/acquisition/TlxConfigReader.h"
 #include "platform/Format.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
@@ -17,6 +18,8 @@ namespace {
 constexpr double kRates[4] = {102400.0, 51200.0, 25600.0, 12800.0};
 constexpr double kRanges[3] = {0.1, 1.0, 10.0};
 constexpr float kFloatEpsilon = 1.1920929e-7f;
+// "Channel [%d] is not available." with the 1-based channel number.
+constexpr UINT kChannelNotAvailable = 7650;
 
 // The unit's key of the application profile ("TLX").
 std::unique_ptr<ISettingsKey> ProfileKey()
@@ -167,7 +170,7 @@ int CTLXDAQInterface::CheckAllChannelsAvailable()
     }
     for (int i = 0; i < GetChannelCountConst(); ++i) {
         if (m_addresses[static_cast<std::size_t>(i)] == 0) {
-            AfxMessageBox(Sprintf(QStringLiteral("Channel [%d] is not available."), {i + 1}));
+            AfxMessageBox(FormatResString(kChannelNotAvailable, {i + 1}));
             m_nUsable = 0;
             return 0;
         }
@@ -182,7 +185,7 @@ int CTLXDAQInterface::CheckChannelAvailable(int channel, int show)
     if (GetChannelAddress(channel) != 0)
         return 1;
     if (show)
-        AfxMessageBox(Sprintf(QStringLiteral("Channel [%d] is not available."), {channel + 1}));
+        AfxMessageBox(FormatResString(kChannelNotAvailable, {channel + 1}));
     return 0;
 }
 

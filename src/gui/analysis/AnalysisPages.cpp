@@ -6,6 +6,7 @@
 #include "core/elements/ZuStringList.h"
 #include "gui/ui/DataExchange.h"
 #include "platform/Resources.h"
+#include "platform/UiSink.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -18,6 +19,25 @@ constexpr UINT kIECaption = 21400;
 constexpr UINT kSymmetric = 21401;
 constexpr UINT kMovingAverage = 21402;
 constexpr UINT kSourcesCaption = 21403;
+// "Enter a moving average width of 0 or more (0: no moving average)."
+constexpr UINT kNegativeMovingAverage = 7651;
+
+// The width typed: a number of 0 or more; otherwise said, with the focus
+// on the field, and nothing taken.
+bool ReadMovingAverageWidth(QLineEdit* edit, float& width)
+{
+    float typed = 0.0f;
+    if (!ddx::ReadFloat(edit, typed))
+        return false;
+    if (typed < 0.0f) {
+        AfxMessageBox(kNegativeMovingAverage, MB_OK | MB_ICONEXCLAMATION);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    width = typed;
+    return true;
+}
 } // namespace
 
 CPPageCalcIEOptions::CPPageCalcIEOptions(QWidget* parent)
@@ -46,7 +66,7 @@ void CPPageCalcIEOptions::OnInitDialog()
 
 bool CPPageCalcIEOptions::OnKillActive()
 {
-    return !m_pOptions || ddx::ReadFloat(m_width, m_fMovingAverageWidth);
+    return !m_pOptions || ReadMovingAverageWidth(m_width, m_fMovingAverageWidth);
 }
 
 bool CPPageCalcIEOptions::OnApply()
@@ -54,7 +74,7 @@ bool CPPageCalcIEOptions::OnApply()
     if (!m_pOptions)
         return true;
     m_bUseSymmetric = m_symmetric->isChecked() ? TRUE : FALSE;
-    if (!ddx::ReadFloat(m_width, m_fMovingAverageWidth))
+    if (!ReadMovingAverageWidth(m_width, m_fMovingAverageWidth))
         return false;
     m_pOptions->SetUseSymmetricSubsystem(m_bUseSymmetric);
     m_pOptions->SetMovingAverageWidth(m_fMovingAverageWidth);

@@ -15,7 +15,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,6 +33,11 @@ constexpr UINT kBrowseTitle = 6068;
 // The dialog carries the name of its file prompt.
 constexpr UINT kTitle = kBrowseTitle;
 constexpr const char* kFilter = "Export Input Power (*.xlsx;*.txt)|*.xlsx;*.txt||";
+// What an OK lacks, and the question before a file is replaced.
+constexpr UINT kNoExportFile = 7654;
+constexpr UINT kNoExportRpm = 7655;
+constexpr UINT kNoExportOrder = 7656;
+constexpr UINT kReplaceExportFile = 7657; // the path
 } // namespace
 
 // ---------------------------------------------------------------- common part
@@ -107,15 +114,35 @@ void CDlgExportInputPowerBase::OnBrowse()
     prompt.filter = QString::fromLatin1(kFilter);
     prompt.fileName = DefaultName();
     const QStringList files = Ui().AskFileNames(prompt);
-    if (!files.isEmpty())
+    if (!files.isEmpty()) {
         m_path->setText(files.first());
+        m_confirmedPath = files.first();
+    }
 }
 
 void CDlgExportInputPowerBase::accept()
 {
     const QString path = m_path->text().trimmed();
-    if (m_value->currentText().isEmpty() || path.isEmpty())
+    const auto missing = [](UINT message, QWidget* field) {
+        AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
+        field->setFocus();
+    };
+    if (m_value->currentText().isEmpty()) {
+        missing(MissingValueMessage(), m_value);
         return;
+    }
+    if (path.isEmpty()) {
+        missing(kNoExportFile, m_path);
+        return;
+    }
+    // A file there is replaced only when the user agrees (the save prompt
+    // has asked already for the path it chose).
+    if (path != m_confirmedPath && QFileInfo::exists(path)
+        && AfxMessageBox(FormatResString(kReplaceExportFile, {QDir::toNativeSeparators(path)}),
+                         MB_YESNO | MB_ICONWARNING) != IDYES) {
+        m_path->setFocus();
+        return;
+    }
     CoreStatus status;
     bool ok = false;
     {
@@ -170,13 +197,11 @@ CDlgExportInputPower::CDlgExportInputPower(CAnalysisProject* project, QWidget* p
     }
     InitContent();
 
-    // Another RPM, content or all-RPM choice makes the path to be chosen again.
+    // Another RPM or content makes the path to be chosen again.
     connect(m_value, &QComboBox::activated, this, [this](int) { m_path->clear(); });
     connect(m_contentGroup, &QButtonGroup::idClicked, this, [this](int) { m_path->clear(); });
-    connect(m_all, &QCheckBox::toggled, this, [this](bool on) {
-        m_path->clear();
-        m_value->setEnabled(!on);
-    });
+    // The all-RPM box keeps the path: the user chose the file before the box.
+    connect(m_all, &QCheckBox::toggled, this, [this](bool on) { m_value->setEnabled(!on); });
 }
 
 QString CDlgExportInputPower::DefaultName() const
@@ -184,6 +209,8 @@ QString CDlgExportInputPower::DefaultName() const
     return input_power_export::DefaultFileName(Content(), m_name->text(), m_value->currentText(), m_all->isChecked(),
                                                false);
 }
+
+UINT CDlgExportInputPower::MissingValueMessage() const { return kNoExportRpm; }
 
 bool CDlgExportInputPower::ExportTo(const QString& path, CoreStatus& status)
 {
@@ -249,6 +276,8 @@ QString CDlgExportInputPowerForOT::DefaultName() const
 {
     return input_power_export::DefaultFileName(Content(), m_name->text(), m_value->currentText(), false, true);
 }
+
+UINT CDlgExportInputPowerForOT::MissingValueMessage() const { return kNoExportOrder; }
 
 bool CDlgExportInputPowerForOT::ExportTo(const QString& path, CoreStatus& status)
 {

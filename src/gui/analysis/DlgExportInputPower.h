@@ -3,6 +3,8 @@
 // the velocities and sound pressures of an analysis project, at one RPM
 // (or every RPM point) of an RPM analysis or at one order of an
 // order-tracking analysis, written as text or as a workbook.
+#include "platform/Types.h"
+
 #include <QDialog>
 
 class CAnalysisProject;
@@ -34,6 +36,8 @@ public:
 
     // The save prompt; the chosen path goes into the path edit.
     void OnBrowse();
+    // Says what is missing (the value, the file) and asks before an
+    // existing file is replaced, unless the save prompt asked already.
     void accept() override;
 
 protected:
@@ -42,6 +46,8 @@ protected:
     void Build(const QString& valueLabel, QWidget* extra);
     void InitContent();
     virtual QString DefaultName() const = 0;
+    // The message of an OK without a value ("Enter the RPM to export.").
+    virtual UINT MissingValueMessage() const = 0;
     // Exports to the path; false on failure, with the message of a failed
     // conversion in the status.
     virtual bool ExportTo(const QString& path, CoreStatus& status) = 0;
@@ -54,6 +60,8 @@ protected:
     QRadioButton* m_content[3] = {};
     QButtonGroup* m_contentGroup = nullptr;
     QPushButton* m_ok = nullptr;
+    // The path the save prompt chose, whose replacement it has confirmed.
+    QString m_confirmedPath;
 };
 
 // RPM analyses (template 4028).
@@ -66,6 +74,7 @@ public:
 
 protected:
     QString DefaultName() const override;
+    UINT MissingValueMessage() const override;
     bool ExportTo(const QString& path, CoreStatus& status) override;
 
 private:
@@ -87,6 +96,7 @@ public:
 
 protected:
     QString DefaultName() const override;
+    UINT MissingValueMessage() const override;
     bool ExportTo(const QString& path, CoreStatus& status) override;
 
 private:

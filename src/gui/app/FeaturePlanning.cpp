@@ -34,6 +34,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QWindow>
 
 namespace {
 
@@ -234,9 +235,17 @@ void feature::OpenPreprocessingWizard(CBaseProject* project, QWidget* parent)
     if (auto* frame = dynamic_cast<CMainFrame*>(parent))
         menu->WatchProjectWindow(frame->ProjectWindow());
     menu->SetProject(dynamic_cast<CExtUFDaqProject*>(project));
-    // The menu has no parent, so the window manager would keep it behind
-    // the main window that was just clicked: it is shown restored, raised
-    // and activated.
+    // The menu has no parent widget. Left at that, the window manager puts
+    // the main window over it whenever that comes forward (after each
+    // message box of a step, which belongs to the main window), and clicks
+    // on the menu's next step land on the main window: it is made a window
+    // of the main window, which window managers keep in front of it.
+    if (QWindow* owner = parent ? parent->window()->windowHandle() : nullptr) {
+        menu->winId();
+        if (QWindow* own = menu->windowHandle())
+            own->setTransientParent(owner);
+    }
+    // Shown restored, raised and activated.
     menu->setWindowState(menu->windowState() & ~Qt::WindowMinimized);
     menu->show();
     menu->raise();

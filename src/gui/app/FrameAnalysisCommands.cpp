@@ -123,11 +123,11 @@ void CMainFrame::NewAnalysisProject()
         return;
     // The new project's tab is the selected project of what follows.
     m_projectWindow->ActivateTab(root->IndexOfProject(project));
-    if (EditAnalysisSettings(project, asNew))
+    if (EditAnalysisSettings(project, asNew, TRUE))
         m_app->ExecuteCommand(Cmd::InputIdentification);
 }
 
-BOOL CMainFrame::EditAnalysisSettings(CAnalysisProject* project, BOOL isNew)
+BOOL CMainFrame::EditAnalysisSettings(CAnalysisProject* project, BOOL isNew, BOOL made)
 {
     if (!project)
         return FALSE;
@@ -141,6 +141,7 @@ BOOL CMainFrame::EditAnalysisSettings(CAnalysisProject* project, BOOL isNew)
     auto* rpm = new CPPageAnaRPMSetup;
     rpm->SetRPMOptions(&project->GetRPMOptions());
     rpm->SetMode(isNew ? CPPageAnaRPMSetup::kRangeOnly : CPPageAnaRPMSetup::kViewOnly);
+    rpm->SetNewProject(made != FALSE);
     sheet.AddPage(rpm);
     if (daq) {
         auto* ie = new CPPageCalcIEOptions;

@@ -123,7 +123,9 @@ public:
     void RecalculateGroup();
     void NewDAQProject();
     void NewAnalysisProject();
-    BOOL EditAnalysisSettings(CAnalysisProject* project, BOOL isNew);
+    // The analysis project's settings sheet: isNew lets the RPM range be
+    // edited, made says the project is the one being made.
+    BOOL EditAnalysisSettings(CAnalysisProject* project, BOOL isNew, BOOL made = FALSE);
     void DuplicateAnalysisProject();
     void StartInputIdentification();
     // The subsystem chooser of 1033, 1177, 1181 or 1182 (nothing while one is open).

@@ -40,6 +40,23 @@ constexpr UINT kCheckFailed = 6169;
 constexpr UINT kFileNotFound = 7065;
 constexpr UINT kDatabaseFilter = 6314;
 constexpr UINT kNoModelSubsystems = 21950;
+// The texts of the two dialogs.
+constexpr UINT kMappingTitle = 23760;
+constexpr UINT kCut = 23761;
+constexpr UINT kCutTip = 23762;
+constexpr UINT kSwitch = 23763;
+constexpr UINT kSwitchTip = 23764;
+constexpr UINT kCopy = 23765;
+constexpr UINT kNumberColumn = 23766;
+constexpr UINT kCommonNameColumn = 23767;
+constexpr UINT kSubsystemColumn = 23768;
+constexpr UINT kConfirm = 23769;
+constexpr UINT kCheckTitle = 23770;
+constexpr UINT kDatabaseFile = 23771;
+constexpr UINT kRpmLabel = 23772;
+constexpr UINT kAverage = 23773;
+constexpr UINT kMapping = 23774;
+constexpr UINT kBrowseTitle = 23775;
 
 // The box of MARLO's messages.
 constexpr UINT kMarloMessageBox = MB_OK | MB_ICONERROR;
@@ -68,23 +85,23 @@ void CloseMarlo()
 
 CDlgExpDatabaseMapping::CDlgExpDatabaseMapping(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(tr("Experimental Database Mapping"));
+    setWindowTitle(ResString(kMappingTitle));
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
     auto* cut = new QToolButton(this);
-    cut->setText(tr("Cut"));
-    cut->setToolTip(QStringLiteral("Cur Subsystem (CTRL+X)"));
+    cut->setText(ResString(kCut));
+    cut->setToolTip(ResString(kCutTip));
     auto* sw = new QToolButton(this);
-    sw->setText(tr("Switch"));
-    sw->setToolTip(QStringLiteral("Switch Subsystems (CTRL+V)"));
-    auto* copy = new QPushButton(tr("Copy"), this);
+    sw->setText(ResString(kSwitch));
+    sw->setToolTip(ResString(kSwitchTip));
+    auto* copy = new QPushButton(ResString(kCopy), this);
     buttons->addWidget(cut);
     buttons->addWidget(sw);
     buttons->addStretch();
     buttons->addWidget(copy);
     layout->addLayout(buttons);
     m_grid = new QTableWidget(0, 3, this);
-    m_grid->setHorizontalHeaderLabels({tr("No."), tr("Common Name"), tr("Subsystem Name")});
+    m_grid->setHorizontalHeaderLabels({ResString(kNumberColumn), ResString(kCommonNameColumn), ResString(kSubsystemColumn)});
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setColumnWidth(0, 40);
@@ -92,7 +109,7 @@ CDlgExpDatabaseMapping::CDlgExpDatabaseMapping(QWidget* parent) : QDialog(parent
     m_grid->setColumnWidth(2, 200);
     layout->addWidget(m_grid);
     auto* box = new QDialogButtonBox(this);
-    QPushButton* confirm = box->addButton(tr("Confirm"), QDialogButtonBox::AcceptRole);
+    QPushButton* confirm = box->addButton(ResString(kConfirm), QDialogButtonBox::AcceptRole);
     box->addButton(QDialogButtonBox::Cancel);
     layout->addWidget(box);
     connect(cut, &QToolButton::clicked, this, &CDlgExpDatabaseMapping::OnCut);
@@ -244,23 +261,23 @@ QString CDlgExpDatabaseMapping::GridText() const
 
 CDlgDaqDbCheck::CDlgDaqDbCheck(CDaqProject& project, QWidget* parent) : QDialog(parent), m_project(project)
 {
-    setWindowTitle(tr("Experimental Database Check"));
+    setWindowTitle(ResString(kCheckTitle));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(tr("Database file:"), this), 0, 0);
+    grid->addWidget(new QLabel(ResString(kDatabaseFile), this), 0, 0);
     m_pathEdit = new QLineEdit(this);
     grid->addWidget(m_pathEdit, 0, 1);
     auto* browse = new QToolButton(this);
     browse->setText(QStringLiteral("..."));
     grid->addWidget(browse, 0, 2);
-    grid->addWidget(new QLabel(tr("RPM:"), this), 1, 0);
+    grid->addWidget(new QLabel(ResString(kRpmLabel), this), 1, 0);
     m_rpm = new QComboBox(this);
     m_rpm->setEditable(true);
     grid->addWidget(m_rpm, 1, 1);
-    m_average = new QCheckBox(tr("Average over RPM range"), this);
+    m_average = new QCheckBox(ResString(kAverage), this);
     grid->addWidget(m_average, 2, 0, 1, 2);
     m_range = new QLineEdit(this);
     grid->addWidget(m_range, 2, 2);
-    auto* mapping = new QPushButton(tr("Mapping..."), this);
+    auto* mapping = new QPushButton(ResString(kMapping), this);
     grid->addWidget(mapping, 3, 0);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     grid->addWidget(box, 4, 0, 1, 3);
@@ -336,7 +353,7 @@ void CDlgDaqDbCheck::OnBrowse()
 {
     FilePrompt prompt;
     prompt.open = true;
-    prompt.title = QStringLiteral("Select Experimental Database File");
+    prompt.title = ResString(kBrowseTitle);
     prompt.filter = ResString(kDatabaseFilter);
     prompt.fileName = m_pathEdit->text();
     const QStringList chosen = Ui().AskFileNames(prompt);

@@ -164,6 +164,7 @@ void CPPageAnaRPMSetup::ApplyMode()
     m_list->setEnabled(r.list);
     SetReadOnly(m_listStep, !r.listStepWritable);
     // Values that are shown only say so.
+    m_fixedNote->setText(ResString(m_newProject ? RpmPageIds::RpmPointsFixedNew : RpmPageIds::RpmPointsFixed));
     m_fixedNote->setVisible(m_nMode == kViewOnly);
     m_add->setEnabled(r.buttons);
     m_delete->setEnabled(r.buttons);

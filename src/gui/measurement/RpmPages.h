@@ -32,6 +32,9 @@ public:
     explicit CPPageAnaRPMSetup(QWidget* parent = nullptr);
 
     void SetMode(int mode) { m_nMode = mode; }
+    // The page shows the RPM points of an analysis project being made (not
+    // of one that exists): its note does not send the user to a new one.
+    void SetNewProject(bool made) { m_newProject = made; }
     int GetMode() const { return m_nMode; }
     void SetRPMOptions(CRPMOptions* options) { m_pOptions = options; }
     CRPMOptions* GetRPMOptions() const { return m_pOptions; }
@@ -72,6 +75,7 @@ private:
     float m_fEnd = 0.0f;
     float m_fStart = 0.0f;
     int m_nMode = kEditAll;
+    bool m_newProject = false;
     CRPMOptions* m_pOptions = nullptr;
     CRPMOptions m_local;
 
@@ -117,4 +121,7 @@ constexpr UINT RpmCaption = 6209;
 constexpr UINT NoDaqProject = 6233;
 // Why the RPM points of an analysis are shown only.
 constexpr UINT RpmPointsFixed = 7400;
+// The same for an analysis project being made, without the advice to make
+// a new one.
+constexpr UINT RpmPointsFixedNew = 7653;
 } // namespace RpmPageIds

@@ -29,6 +29,17 @@ namespace {
 constexpr WPARAM kFirstTab = 0;
 constexpr WPARAM kActiveTab = static_cast<WPARAM>(-1);
 constexpr int kPowerKind = 0;
+// The editor's title and button texts.
+constexpr UINT kEditorTitle = 23780;
+constexpr UINT kNewText = 23781;
+constexpr UINT kRenameText = 23782;
+constexpr UINT kDeleteText = 23783;
+constexpr UINT kAddText = 23784;
+constexpr UINT kRemoveText = 23785;
+constexpr UINT kShowText = 23786;
+constexpr UINT kCloseText = 23787;
+constexpr UINT kCancelText = 23788;
+constexpr UINT kSolveText = 23789;
 
 CDlgInputPowerData::Solver& SolverSlot()
 {
@@ -105,17 +116,17 @@ CDlgInputPowerData::CDlgInputPowerData(CMElement* modelProject, QWidget* parent,
       m_target(messageTarget ? messageTarget : parent),
       m_sets(new QComboBox(this)),
       m_subsystems(new QListWidget(this)),
-      m_newSet(new QPushButton(tr("New"), this)),
-      m_renameSet(new QPushButton(tr("Rename"), this)),
-      m_deleteSet(new QPushButton(tr("Delete"), this)),
-      m_addSubsystem(new QPushButton(tr("Add"), this)),
-      m_removeSubsystem(new QPushButton(tr("Remove"), this)),
-      m_showFunction(new QPushButton(tr("Show"), this)),
-      m_ok(new QPushButton(QStringLiteral("Close"), this)),
-      m_cancel(new QPushButton(tr("Cancel"), this))
+      m_newSet(new QPushButton(ResString(kNewText), this)),
+      m_renameSet(new QPushButton(ResString(kRenameText), this)),
+      m_deleteSet(new QPushButton(ResString(kDeleteText), this)),
+      m_addSubsystem(new QPushButton(ResString(kAddText), this)),
+      m_removeSubsystem(new QPushButton(ResString(kRemoveText), this)),
+      m_showFunction(new QPushButton(ResString(kShowText), this)),
+      m_ok(new QPushButton(ResString(kCloseText), this)),
+      m_cancel(new QPushButton(ResString(kCancelText), this))
 {
     setObjectName(QStringLiteral("DlgInputPowerData"));
-    setWindowTitle(tr("Input Power Data"));
+    setWindowTitle(ResString(kEditorTitle));
     setModal(false);
     m_sets->setObjectName(QStringLiteral("combo%1").arg(IDC_SETS));
     m_subsystems->setObjectName(QStringLiteral("list%1").arg(IDC_SUBSYSTEMS));
@@ -181,10 +192,10 @@ void CDlgInputPowerData::SetMode(int mode)
 {
     if (mode == 1) {
         m_cancel->show();
-        m_ok->setText(QStringLiteral("Solve"));
+        m_ok->setText(ResString(kSolveText));
     } else if (mode == 0) {
         m_cancel->hide();
-        m_ok->setText(QStringLiteral("Close"));
+        m_ok->setText(ResString(kCloseText));
     } else {
         return;
     }

@@ -25,6 +25,21 @@ QString Typed(const QLineEdit* edit)
     return edit ? edit->text().trimmed() : QString();
 }
 
+// An integer within [min, max]. A whole number outside the range (also
+// one the field's type cannot hold, as -5 in a field of unsigned values)
+// is told with the range; a text that is no whole number as such.
+bool ReadRangedInteger(QLineEdit* edit, long long& value, long long min, long long max)
+{
+    bool ok = false;
+    const long long v = Typed(edit).toLongLong(&ok);
+    if (!ok)
+        return Refuse(edit, ResString(DataExchangeIds::NotAnInteger));
+    if (v < min || v > max)
+        return Refuse(edit, FormatResString(DataExchangeIds::IntegerOutOfRange, {QString::number(min), QString::number(max)}));
+    value = v;
+    return true;
+}
+
 } // namespace
 
 namespace ddx {
@@ -91,23 +106,19 @@ bool ReadFloat(QLineEdit* edit, float& value, float min, float max)
 
 bool ReadInt(QLineEdit* edit, int& value, int min, int max)
 {
-    int v = 0;
-    if (!ReadInt(edit, v))
+    long long v = 0;
+    if (!ReadRangedInteger(edit, v, min, max))
         return false;
-    if (v < min || v > max)
-        return Refuse(edit, FormatResString(DataExchangeIds::IntegerOutOfRange, {QString::number(min), QString::number(max)}));
-    value = v;
+    value = static_cast<int>(v);
     return true;
 }
 
 bool ReadUInt(QLineEdit* edit, unsigned& value, unsigned min, unsigned max)
 {
-    unsigned v = 0;
-    if (!ReadUInt(edit, v))
+    long long v = 0;
+    if (!ReadRangedInteger(edit, v, min, max))
         return false;
-    if (v < min || v > max)
-        return Refuse(edit, FormatResString(DataExchangeIds::IntegerOutOfRange, {QString::number(min), QString::number(max)}));
-    value = v;
+    value = static_cast<unsigned>(v);
     return true;
 }
 

@@ -1,13 +1,19 @@
 #include "gui/ui/DlgRename.h"
 
+#include "platform/Resources.h"
+
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr UINT kRenameTitle = 23790;
+} // namespace
+
 CDlgRename::CDlgRename(const QString& name, QWidget* parent) : QDialog(parent), m_edit(new QLineEdit(name, this))
 {
-    setWindowTitle(tr("Rename"));
+    setWindowTitle(ResString(kRenameTitle));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

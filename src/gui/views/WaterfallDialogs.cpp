@@ -156,15 +156,26 @@ CDlgRpmSetting::~CDlgRpmSetting()
 bool CDlgRpmSetting::Apply()
 {
     const auto number = [](const QLineEdit* edit) { return number_text::LeadingInt(edit->text()); };
-    if (!m_pDoc->ApplyRpmRange(number(m_rpmMin), number(m_rpmMax), number(m_rpmStep))) {
+    const int typedMin = number(m_rpmMin), typedMax = number(m_rpmMax);
+    if (!m_pDoc->ApplyRpmRange(typedMin, typedMax, number(m_rpmStep))) {
         AfxMessageBox(WaterfallIds::RangeError);
         return false;
+    }
+    // The two ends were stored exchanged (not when the reload was cancelled
+    // and the range before stayed): the fields show what was stored.
+    const bool exchanged = typedMin > typedMax && m_pDoc->m_nRpmMin == typedMax && m_pDoc->m_nRpmMax == typedMin;
+    if (exchanged) {
+        m_rpmMin->setText(QString::number(m_pDoc->m_nRpmMin));
+        m_rpmMax->setText(QString::number(m_pDoc->m_nRpmMax));
     }
     // The reload made the sets anew: the views show the target's set, or
     // let go of the old ones when the range holds no data, before the
     // message says so.
     const bool any = m_pDoc->GetDataCount() > 0;
     emit Applied(any ? std::max(0, m_pDoc->GetCurrentDataIndex()) : -1);
+    if (exchanged)
+        AfxMessageBox(FormatResString(WaterfallDialogIds::RpmRangeExchanged, {m_pDoc->m_nRpmMin, m_pDoc->m_nRpmMax}),
+                      MB_OK | MB_ICONINFORMATION);
     if (!any)
         AfxMessageBox(WaterfallIds::NoDataInRange);
     return true;

@@ -16,6 +16,9 @@ constexpr UINT RpmMax = 7396;
 constexpr UINT RpmMin = 7397;
 constexpr UINT RpmRangeTitle = 7398;
 constexpr UINT RpmStep = 7399;
+// "The RPM minimum was above the maximum: the two were exchanged, and the
+// range is %d to %d RPM."
+constexpr UINT RpmRangeExchanged = 7652;
 } // namespace WaterfallDialogIds
 
 class QCheckBox;
@@ -69,7 +72,8 @@ public:
     // Stores the typed range (either order) and step and reloads the sets;
     // the range-error message and false for a step of 0 or less over a range.
     // Applied follows every reload, with -1 when no set was made (then the
-    // no-data message).
+    // no-data message). A minimum typed above the maximum is stored
+    // exchanged: the fields show the range stored, and a message says so.
     bool Apply();
     // The cancel button and the window's close: closes the dialog.
     void reject() override;

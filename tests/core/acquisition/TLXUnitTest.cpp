@@ -2,6 +2,9 @@
 // driver, the run worker, its clock-driven waits, aborts and faults.
 #include "AcqTestSupport.h"
 #include "core/acquisition/TLXDAQInterface.h"
+#include "platform/Resources.h"
+#include "platform/ScopedHook.h"
+#include "platform/UiSink.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +381,27 @@ TEST(TLXUnit, HammerChannelAndTriggerRolesOfARun)
     EXPECT_EQ(u.unit.Trigger(), 1);
     EXPECT_EQ(sim.Record(0).softwareTriggers, 1);
     EXPECT_EQ(u.unit.IsTriggered(), 1);
+}
+
+// A channel the unit does not have is told with its 1-based number, in the
+// language of the bundle in use.
+TEST(TLXUnit, AMissingChannelIsToldInTheLanguageOfTheBundle)
+{
+    SimFixture sim({12});
+    OpenUnit u(sim);
+    CRecordingUiSink sink;
+    const CScopedHook ui = InstallHook(SetUiSink, &sink);
+    EXPECT_EQ(u.unit.CheckChannelAvailable(12, 0), 0);
+    EXPECT_TRUE(sink.Messages().empty()) << "asked not to tell";
+    EXPECT_EQ(u.unit.CheckChannelAvailable(12, 1), 0);
+    auto japanese = CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(Language::Japanese));
+    ASSERT_TRUE(japanese);
+    {
+        const CScopedHook bundle = InstallHook(SetCurrentBundle, std::move(japanese));
+        EXPECT_EQ(u.unit.CheckChannelAvailable(12, 1), 0);
+    }
+    EXPECT_EQ(sink.Messages(), (std::vector<QString>{QStringLiteral("Channel [13] is not available."),
+                                                     QString::fromUtf8("チャンネル [13] は使用できません。")}));
 }
 
 } // namespace

@@ -63,6 +63,27 @@ TEST(CalcIEOptionsPage, CancelAfterEditingStoresNothingAndAWidthThatIsNoNumberKe
     EXPECT_EQ(record.GetUseSymmetricSubsystem(), TRUE);
 }
 
+// A negative width is refused on OK with a message that says what is
+// accepted, and the record keeps its width; 0 (no moving average) is taken.
+TEST(CalcIEOptionsPage, ANegativeWidthIsRefusedWithAMessageAndZeroIsTaken)
+{
+    testing_support::TestEnvironment env;
+    CCalcIEOptions record;
+    record.SetMovingAverageWidth(40.0f);
+    IESheet s(record);
+    s.page->MovingAverageEdit()->setText(QStringLiteral("-50"));
+    s.sheet.OkButton()->click();
+    EXPECT_NE(s.sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(record.GetMovingAverageWidth(), 40.0f);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages().front(), QStringLiteral("Enter a moving average width of 0 or more (0: no moving average)."));
+    s.page->MovingAverageEdit()->setText(QStringLiteral("0"));
+    s.sheet.OkButton()->click();
+    EXPECT_EQ(s.sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(record.GetMovingAverageWidth(), 0.0f);
+    EXPECT_EQ(env.ui().Messages().size(), 1u);
+}
+
 QStringList Items(const QListWidget* list)
 {
     QStringList items;

@@ -36,6 +36,8 @@ QByteArray ReadAll(const QString& path)
 
 QByteArray Crlf(QByteArray text) { return text.replace("\n", "\r\n"); }
 
+const QString kNoFile = QStringLiteral("Enter the file to export to, or choose it with the browse button.");
+
 class ExportDialog : public ::testing::Test {
 protected:
     void SetUp() override
@@ -263,11 +265,83 @@ TEST_F(ExportDialog, AFailedExportKeepsTheDialogAndTheOldFile)
     EXPECT_EQ(Messages(), QStringLiteral("Faild to export the Input power data."));
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
 
-    // An empty path does nothing.
+    // An empty path exports nothing and says what is missing.
     env.ui().Clear();
     dlg.PathEdit()->clear();
     dlg.accept();
-    EXPECT_TRUE(env.ui().Calls().empty());
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kNoFile});
+}
+
+// Ticking "All RPMs" keeps the file chosen; an OK without a file or an RPM
+// says which is missing and keeps the dialog.
+TEST_F(ExportDialog, TheAllRpmBoxKeepsTheFileAndAnOkSaysWhatIsMissing)
+{
+    Powers();
+    CDlgExportInputPower dlg(p.analysis);
+    const QString path = out + QStringLiteral("/all.xlsx");
+    dlg.PathEdit()->setText(path);
+    dlg.AllRpmsBox()->setChecked(true);
+    EXPECT_EQ(dlg.PathEdit()->text(), path);
+    dlg.AllRpmsBox()->setChecked(false);
+    EXPECT_EQ(dlg.PathEdit()->text(), path);
+
+    dlg.PathEdit()->clear();
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kNoFile});
+
+    // A range that lists no RPM leaves an editable box, which can be emptied.
+    p.SetRange(3000.0f, 2000.0f, 50.0f);
+    CDlgExportInputPower empty(p.analysis);
+    ASSERT_TRUE(empty.ValueBox()->isEditable());
+    empty.ValueBox()->setEditText(QString());
+    empty.PathEdit()->setText(out + QStringLiteral("/none.txt"));
+    env.ui().Clear();
+    empty.accept();
+    EXPECT_NE(empty.result(), QDialog::Accepted);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("Choose or enter the RPM to export.")});
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("/none.txt")));
+}
+
+// A file that is there is replaced only when the user agrees; a file the
+// save prompt chose was asked about there and is not asked about again.
+TEST_F(ExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
+{
+    Powers();
+    const QString path = out + QStringLiteral("/ip.txt");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const QString question =
+        QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(path));
+    {
+        CDlgExportInputPower dlg(p.analysis);
+        dlg.PathEdit()->setText(path);
+        env.ui().QueueAnswer(IDNO);
+        dlg.accept();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(env.ui().Calls().size(), 1u);
+        EXPECT_EQ(env.ui().Calls()[0].text, question);
+        EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_YESNO | MB_ICONWARNING));
+        EXPECT_EQ(ReadAll(path), QByteArray("old"));
+
+        env.ui().Clear();
+        env.ui().QueueAnswer(IDYES);
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{question});
+        EXPECT_EQ(ReadAll(path), ExpectedText(path));
+    }
+    CDlgExportInputPower chosen(p.analysis);
+    env.ui().Clear();
+    env.ui().QueueFiles({path});
+    chosen.OnBrowse();
+    chosen.accept();
+    EXPECT_EQ(chosen.result(), QDialog::Accepted);
+    ASSERT_EQ(env.ui().Calls().size(), 1u) << "the save prompt only";
+    EXPECT_EQ(env.ui().Calls()[0].kind, CRecordingUiSink::Call::Files);
 }
 
 TEST_F(ExportDialog, OrderDialogRefusesWidthsOutsideOneTo999)

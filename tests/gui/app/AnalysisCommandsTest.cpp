@@ -17,6 +17,7 @@
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/measurement/CalcOptionPages.h"
+#include "gui/measurement/RpmPages.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/project/ProjectDialogs.h"
 #include "gui/ui/DlgRename.h"
@@ -35,6 +36,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -297,6 +299,48 @@ TEST_F(AnalysisCommands, TheOrderTrackingOptionDecidesKindChoiceAndPage)
         EXPECT_EQ(made->GetDAQProject(), daq);
         EXPECT_EQ(CDlgSelectCalcSubsystem::Get(), nullptr) << "settings cancelled: no identification";
     }
+}
+
+// The RPM points of an analysis are shown only, with the reason; the advice
+// to make a new analysis project for other RPM points is given for an
+// existing project only, not inside the new one being made.
+TEST_F(AnalysisCommands, TheRpmPageAdvisesANewProjectOnlyForAnExistingOne)
+{
+    WriteOptionInt(FrameIds::OptOrderTracking, 0);
+    ASSERT_EQ(daq->GetDAQConfig()->GetRpmMode(), 0);
+    QString note;
+    bool noted = false;
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+        if (auto* s = dynamic_cast<CDlgSelectDaqProject*>(&d)) {
+            s->OnInitDialog();
+            s->accept();
+            return int(QDialog::Accepted);
+        }
+        if (auto* sheet = dynamic_cast<CPropertySheet*>(&d)) {
+            sheet->Create();
+            for (int i = 0; i < sheet->GetPageCount(); ++i)
+                if (auto* page = dynamic_cast<CPPageAnaRPMSetup*>(sheet->GetPage(i))) {
+                    note = page->FixedNote()->text();
+                    noted = page->FixedNote()->isVisibleTo(page);
+                }
+        }
+        return int(QDialog::Rejected);
+    });
+    const int before = root->GetProjectCount();
+    app.ExecuteCommand(Cmd::NewAnalysisProject);
+    ASSERT_EQ(root->GetProjectCount(), before + 1);
+    EXPECT_TRUE(noted);
+    EXPECT_EQ(note, QStringLiteral("These RPM points are shown only: an analysis project keeps the RPM points it was "
+                                   "made with (those of its DAQ project's acquisition settings, or those chosen for "
+                                   "external data)."));
+
+    note.clear();
+    noted = false;
+    SelectIn(app, rpm);
+    app.ExecuteCommand(Cmd::AnalysisSettings);
+    EXPECT_TRUE(noted);
+    EXPECT_EQ(note, ResString(RpmPageIds::RpmPointsFixed));
+    EXPECT_TRUE(note.endsWith(QStringLiteral("To analyse other RPM points, make a new analysis project.")));
 }
 
 TEST_F(AnalysisCommands, AnEmptyOrderListMakesNoOrderTrackingAnalysis)

@@ -22,6 +22,7 @@
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/AcqLiveWindows.h"
 #include "gui/app/CommandIds.h"
+#include "gui/app/Features.h"
 #include "gui/experiment/DlgDaqDataManagement.h"
 #include "gui/planning/DlgWizHALVMenu.h"
 #include "gui/app/MainFrame.h"
@@ -34,6 +35,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -263,6 +265,33 @@ TEST(MeasurementRoads, LeavingWithASingleWindowOpenClosesEveryWindow)
         if (std::string(c.name) == "a window of its own")
             delete window;
     }
+}
+
+// The pre-processing wizard's menu opened by the main frame stays in front
+// of the main window: it is a window of the main window (transient for it),
+// not a window of its own that the main window covers after a message box.
+TEST(MeasurementRoads, ThePreprocessingWizardIsAWindowOfTheMainWindow)
+{
+    testing_support::TestEnvironment env;
+    const CScopedHook services = NoStartupServices();
+    CVARNOApp app;
+    ASSERT_TRUE(app.InitInstance(QStringList()));
+    CMainFrame* frame = app.GetMainFrame();
+    frame->show();
+    feature::OpenPreprocessingWizard(nullptr, frame);
+    CDlgWizHALVMenu* menu = CDlgWizHALVMenu::GetInstance();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_NE(menu->windowHandle(), nullptr);
+    ASSERT_NE(frame->windowHandle(), nullptr);
+    EXPECT_EQ(menu->windowHandle()->transientParent(), frame->windowHandle());
+    EXPECT_EQ(menu->parentWidget(), nullptr) << "no child of the frame's widgets";
+
+    // Opened again (the command once more): the same menu, still in front.
+    feature::OpenPreprocessingWizard(nullptr, frame);
+    EXPECT_EQ(CDlgWizHALVMenu::GetInstance(), menu);
+    EXPECT_EQ(menu->windowHandle()->transientParent(), frame->windowHandle());
+    CDlgWizHALVMenu::DestroyInstance();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "gui/measurement/DatabaseCheckDialogs.h"
 #include "platform/ScopedHook.h"
 #include "support/FakeMarlo.h"
+#include "support/ShownTexts.h"
 #include "support/TestSupport.h"
 #include "platform/Progress.h"
 #include "platform/Resources.h"
@@ -446,6 +447,25 @@ TEST_F(DaqDbCheckOk, TheCheckRunsUnderTheWaitCursor)
     for (int shape : progress.shapes)
         EXPECT_EQ(shape, static_cast<int>(Qt::WaitCursor));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is restored after the run";
+}
+
+// Under the Japanese bundle neither dialog shows a text of the English one.
+TEST(DaqDbCheckDialog, BothDialogsSpeakTheLanguageOfTheBundle)
+{
+    TestEnvironment env;
+    CDaqProject project;
+    const auto texts = [&project] {
+        CDlgExpDatabaseMapping mapping;
+        CDlgDaqDbCheck check(project);
+        return ShownTexts(mapping) + ShownTexts(check);
+    };
+    const QStringList english = texts();
+    ASSERT_TRUE(english.contains(QStringLiteral("Cur Subsystem (CTRL+X)"))) << english.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(english.contains(QStringLiteral("Experimental Database Check")));
+    const CScopedHook japanese = UseBundle(Language::Japanese);
+    const QStringList shown = texts();
+    EXPECT_EQ(UntranslatedTexts(english, shown).join(QLatin1Char('|')).toStdString(), "") << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("実験データベースのチェック")));
 }
 
 } // namespace

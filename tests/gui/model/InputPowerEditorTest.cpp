@@ -21,6 +21,7 @@
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
+#include "support/ShownTexts.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -444,6 +445,29 @@ TEST_F(InputPowerEditorTest, ModeSetsTheButtons)
     dlg->SetMode(7);
     EXPECT_EQ(dlg->GetMode(), 0);
     EXPECT_EQ(dlg->OkButton()->text(), QStringLiteral("Close"));
+}
+
+// Under the Japanese bundle the editor in both modes and its rename dialog
+// show no text of the English ones.
+TEST_F(InputPowerEditorTest, TheEditorAndItsRenameDialogSpeakTheLanguageOfTheBundle)
+{
+    const auto texts = [this] {
+        auto dlg = Editor();
+        dlg->SetMode(1);
+        QStringList shown = testing_support::ShownTexts(*dlg);
+        dlg->SetMode(0);
+        shown << dlg->OkButton()->text();
+        CDlgRename rename(QStringLiteral("Set"));
+        return shown + testing_support::ShownTexts(rename);
+    };
+    const QStringList english = texts();
+    ASSERT_TRUE(english.contains(QStringLiteral("Solve"))) << english.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(english.contains(QStringLiteral("Rename")));
+    const CScopedHook japanese = testing_support::UseBundle(Language::Japanese);
+    const QStringList shown = texts();
+    EXPECT_EQ(testing_support::UntranslatedTexts(english, shown).join(QLatin1Char('|')).toStdString(), "")
+        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("求解")));
 }
 
 class InputPowerSolveTest : public InputPowerEditorTest {

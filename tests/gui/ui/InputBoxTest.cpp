@@ -96,4 +96,38 @@ TEST(DataExchange, RangeChecksSayTheRangeAndKeepTheValue)
     EXPECT_EQ(f, 0.1f);
 }
 
+// A whole number outside the range is told with the range, also one below
+// zero in a field of unsigned values and one beyond the type; only a text
+// that is no whole number is told as such.
+TEST(DataExchange, AWholeNumberOutsideTheRangeIsToldWithItsRange)
+{
+    testing_support::TestEnvironment env;
+    QLineEdit edit;
+    const QString range = QStringLiteral("Enter an integer between 1 and 50.");
+    const QString notInteger = QStringLiteral("Enter an integer.");
+    const struct {
+        const char* text;
+        QString message;
+    } cases[] = {
+        {"-5", range}, {"-1", range}, {"0", range}, {"51", range}, {"4294967297", range},
+        {"ten", notInteger}, {"2.5", notInteger}, {"", notInteger},
+    };
+    for (const auto& c : cases) {
+        edit.setText(QString::fromUtf8(c.text));
+        env.ui().Clear();
+        unsigned width = 10;
+        EXPECT_FALSE(ddx::ReadUInt(&edit, width, 1, 50)) << c.text;
+        EXPECT_EQ(width, 10u) << c.text;
+        int signedWidth = 10;
+        EXPECT_FALSE(ddx::ReadInt(&edit, signedWidth, 1, 50)) << c.text;
+        EXPECT_EQ(signedWidth, 10) << c.text;
+        EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{c.message, c.message})) << c.text;
+    }
+    edit.setText(QStringLiteral("3000000000"));
+    env.ui().Clear();
+    int rpm = 0;
+    EXPECT_FALSE(ddx::ReadInt(&edit, rpm, 0, 100000));
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("Enter an integer between 0 and 100000.")});
+}
+
 } // namespace

@@ -110,11 +110,18 @@ TEST_F(WaterfallDialogs, RpmStepOfZeroOverARangeIsRefused)
         dialog->RpmMaxEdit()->setText(QString::fromLatin1(c.maximum));
         dialog->RpmStepEdit()->setText(QString::fromLatin1(c.step));
         EXPECT_EQ(dialog->Apply(), c.ok) << c.minimum << ' ' << c.maximum << ' ' << c.step;
-        // A range taken reloads; without a project it holds no data.
-        ASSERT_EQ(env.ui().Messages().size(), 1U);
+        // A range taken reloads; without a project it holds no data. A
+        // range typed the wrong way round is said to be exchanged first.
+        const bool exchanged = c.ok && c.storedMin != QString::fromLatin1(c.minimum).toInt();
+        ASSERT_EQ(env.ui().Messages().size(), exchanged ? 2U : 1U);
         QString noData;
         EXPECT_TRUE(LoadResString(WaterfallIds::NoDataInRange, noData));
-        EXPECT_EQ(env.ui().Messages()[0], c.ok ? noData : RangeError());
+        if (exchanged) {
+            EXPECT_EQ(env.ui().Messages()[0],
+                      QStringLiteral("The RPM minimum was above the maximum: the two were exchanged, and the range is "
+                                     "1000 to 5000 RPM."));
+        }
+        EXPECT_EQ(env.ui().Messages().back(), c.ok ? noData : RangeError());
         EXPECT_EQ(doc.m_nRpmMin, c.storedMin);
         EXPECT_EQ(doc.m_nRpmMax, c.storedMax);
         EXPECT_EQ(doc.m_nRpmStep, c.storedStep);

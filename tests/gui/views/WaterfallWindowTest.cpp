@@ -648,6 +648,43 @@ TEST_F(WaterfallWindow, AnRpmRangeWithoutMeasuredDataClearsTheChartAndSaysSo)
     project.OnCloseDocument();
 }
 
+// A minimum typed above the maximum is stored exchanged: the fields show the
+// range stored and a message says so; typed in order, nothing is said.
+TEST_F(WaterfallWindow, AnRpmRangeTypedTheWrongWayRoundIsExchangedAndSaidSo)
+{
+    CVARNODoc* opened = OpenDemo();
+    ASSERT_NE(opened, nullptr);
+    CVARNODoc& project = *opened;
+    CTlxWaterFallTemplate templ;
+    CTlxWaterFallFrame* frame = templ.OpenWaterfall(project.GetProject()->GetDaqProject(0), 1, &area);
+    ASSERT_NE(frame, nullptr);
+    frame->Bar()->RpmRangeButton()->click();
+    CDlgRpmSetting* dialog = RpmSettingDialog();
+    ASSERT_NE(dialog, nullptr);
+    env.ui().Clear();
+    dialog->RpmMinEdit()->setText(QStringLiteral("7000"));
+    dialog->RpmMaxEdit()->setText(QStringLiteral("5000"));
+    dialog->RpmStepEdit()->setText(QStringLiteral("500"));
+    ASSERT_TRUE(dialog->Apply());
+    EXPECT_EQ(frame->Doc()->m_nRpmMin, 5000);
+    EXPECT_EQ(frame->Doc()->m_nRpmMax, 7000);
+    EXPECT_EQ(dialog->RpmMinEdit()->text(), QStringLiteral("5000"));
+    EXPECT_EQ(dialog->RpmMaxEdit()->text(), QStringLiteral("7000"));
+    EXPECT_EQ(env.ui().Messages(),
+              std::vector<QString>{QStringLiteral(
+                  "The RPM minimum was above the maximum: the two were exchanged, and the range is 5000 to 7000 RPM.")});
+    ASSERT_NE(frame->Doc()->GetCurrentData(), nullptr);
+    EXPECT_EQ(frame->Doc()->GetCurrentData()->GetRpmArray(), (std::vector<double>{5000, 5500, 6000}));
+
+    // Applied again as the fields now stand: nothing more to say.
+    env.ui().Clear();
+    ASSERT_TRUE(dialog->Apply());
+    EXPECT_TRUE(env.ui().Messages().empty());
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    project.OnCloseDocument();
+}
+
 // With every experiment unchecked the window opens on the same empty
 // state over the project's RPM range, and says so.
 TEST_F(WaterfallWindow, NoCheckedExperimentOpensTheEmptyChartAndSaysSo)
