@@ -590,10 +590,14 @@ void CSensorProject::TakeContentsOf(CSensorProject& other)
         CMElement* theirs = other.FindOneChild(ResString(nameId));
         if (!theirs)
             continue;
-        while (CMElement* child = theirs->GetChild(0)) {
-            theirs->DeleteChild(0, FALSE);
+        // All at once, in their order (one at a time from the front would
+        // move the rest along at each).
+        std::vector<CMElement*> children;
+        for (int i = 0; i < theirs->GetChildCount(); ++i)
+            children.push_back(theirs->GetChild(i));
+        theirs->RemoveAll(FALSE);
+        for (CMElement* child : children)
             mine->AddChild(child);
-        }
     }
     m_bundles = std::move(other.m_bundles);
     m_groups = std::move(other.m_groups);
