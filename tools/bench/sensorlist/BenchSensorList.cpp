@@ -64,9 +64,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }
-        // The best of two reads, each into a database of its own.
+        // The best of two reads or more (a short one is repeated for a
+        // second, at most fifty times), each into a database of its own.
         double best = -1.0;
-        for (int round = 0; round < 2; ++round) {
+        double total = 0.0;
+        for (int round = 0; round < 2 || (total < 1.0 && round < 50); ++round) {
             CSensorProject project;
             QString title;
             const auto start = Clock::now();
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             best = best < 0.0 ? seconds : std::min(best, seconds);
+            total += seconds;
         }
         perSensor[s] = best / sizes[s];
         std::printf("%d sensors: %.3f s, %.2f us per sensor\n", sizes[s], best, perSensor[s] * 1e6);

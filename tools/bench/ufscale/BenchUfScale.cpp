@@ -1,8 +1,9 @@
 // Times the universal-file import of one run-up of four local points of
 // one subsystem at two sizes (10,000 and 40,000 spectra unless given), on
-// one thread, each into a project of its own, and prints the time per
-// spectrum at each size and their ratio (large / small): an import whose
-// cost grows with its size only gives a ratio near 1.
+// one thread, each into a project of its own (the best of two or more),
+// and prints the time per spectrum at each size and their ratio (large /
+// small): an import whose cost grows with its size only gives a ratio
+// near 1.
 //
 // The run-up: the dash panel's local points 1 to 4, 401 lines (0 to 500 Hz)
 // in single precision, one RPM a step from 1000 up; the cabin is the target
@@ -143,9 +144,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write the run-up into %s\n", qPrintable(folder));
             return 1;
         }
-        // The best of two imports, each into a project of its own.
+        // The best of two imports or more (a short one is repeated for
+        // three seconds, at most six times), each into a project of its own.
         double best = -1.0;
-        for (int round = 0; round < 2; ++round) {
+        double total = 0.0;
+        for (int round = 0; round < 2 || (total < 3.0 && round < 6); ++round) {
             const QString project = QDir(folder).filePath(QStringLiteral("p%1").arg(round));
             QDir().mkpath(project);
             const double seconds = Import(project, file);
@@ -154,6 +157,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             best = best < 0.0 ? seconds : std::min(best, seconds);
+            total += seconds;
         }
         perSpectrum[s] = best / spectra;
         std::printf("%d spectra (%d RPMs x %d points): %.3f s, %.1f us per spectrum\n", spectra, spectra / kPoints,
