@@ -1,15 +1,16 @@
 // Times the universal-file import of one run-up of four local points of
 // one subsystem at two sizes (10,000 and 40,000 spectra unless given), on
-// one thread, each into a project of its own (the best of two or more),
-// and prints the time per spectrum at each size and their ratio (large /
-// small): an import whose cost grows with its size only gives a ratio
-// near 1.
+// one thread, each in a process and into a project of its own (the best
+// of two or more, the sizes taking turns, in processor time), and prints
+// the time per spectrum at each size and their ratio (large / small): an
+// import whose cost grows with its size only gives a ratio near 1.
 //
 // The run-up: the dash panel's local points 1 to 4, 401 lines (0 to 500 Hz)
 // in single precision, one RPM a step from 1000 up; the cabin is the target
 // without data of its own. The dialogs are answered by the bench.
 #include "BenchBundles.h"
 #include "BenchRatio.h"
+#include "FreshProcess.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
 #include "core/planning/SensorAssignment.h"
@@ -28,16 +29,18 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since)
+// The processor time of the process: a busy machine stretches it much
+// less than the time on the clock (every step timed runs on one thread).
+double CpuSeconds()
 {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 constexpr int kPoints = 4;
@@ -108,10 +111,10 @@ double Import(const QString& folder, const QString& file)
     };
     prompts.dataCheck = [](std::vector<CUFDaqData*>&, const CZuSubsystemTable&, int&) { return true; };
     settings.Install(SetUFImportPrompts, prompts);
-    const auto start = Clock::now();
+    const double start = CpuSeconds();
     CMkExtDaqProject maker(ext);
     const CoreStatus imported = maker.Import();
-    const double seconds = Seconds(start);
+    const double seconds = CpuSeconds() - start;
     if (imported.ok())
         return seconds;
     std::fprintf(stderr, "%s\n", qPrintable(imported.Text()));
@@ -128,40 +131,68 @@ int main(int argc, char** argv)
     if (!UseBuildBundles())
         return 1;
     const QStringList args = app.arguments();
+    // One import, in a process of its own: bench_ufscale --once <file> <folder>.
+    if (args.size() == 4 && args[1] == QLatin1String("--once")) {
+        testing_support::TestEnvironment env;
+        const double seconds = Import(args[3], args[2]);
+        if (seconds < 0.0)
+            return 1;
+        std::printf("%.6f\n", seconds);
+        return 0;
+    }
     const int sizes[2] = {args.size() > 1 ? args[1].toInt() : 10000, args.size() > 2 ? args[2].toInt() : 40000};
     QTemporaryDir temp(args.size() > 3 ? args[3] + QStringLiteral("/ufscale-XXXXXX") : QString());
     if (!temp.isValid() || sizes[0] < kPoints || sizes[1] < kPoints)
         return 1;
     testing_support::TestEnvironment env;
 
-    double perSpectrum[2] = {0.0, 0.0};
+    int spectra[2] = {0, 0};
+    QString files[2];
     for (int s = 0; s < 2; ++s) {
-        const int spectra = sizes[s] / kPoints * kPoints;
-        const QString folder = QDir(temp.path()).filePath(QStringLiteral("n%1").arg(spectra));
+        spectra[s] = sizes[s] / kPoints * kPoints;
+        const QString folder = QDir(temp.path()).filePath(QStringLiteral("n%1-%2").arg(s).arg(spectra[s]));
         QDir().mkpath(folder);
-        const QString file = WriteRun(folder, spectra);
-        if (file.isEmpty()) {
+        files[s] = WriteRun(folder, spectra[s]);
+        if (files[s].isEmpty()) {
             std::fprintf(stderr, "cannot write the run-up into %s\n", qPrintable(folder));
             return 1;
         }
-        // The best of two imports or more (a short one is repeated for
-        // three seconds, at most six times), each into a project of its own.
-        double best = -1.0;
-        double total = 0.0;
-        for (int round = 0; round < 2 || (total < 3.0 && round < 6); ++round) {
-            const QString project = QDir(folder).filePath(QStringLiteral("p%1").arg(round));
-            QDir().mkpath(project);
-            const double seconds = Import(project, file);
-            if (seconds < 0.0) {
-                std::fprintf(stderr, "the import of %d spectra failed\n", spectra);
+    }
+    // The sizes take turns, so that a change of the machine's load meets
+    // both. Each size's best of two imports or more (a short one is
+    // repeated for three seconds, at most six times), each in a process and
+    // into a project of its own.
+    double best[2] = {-1.0, -1.0};
+    double total[2] = {0.0, 0.0};
+    int project = 0;
+    const auto importInto = [&](int s) {
+        const QString folder = QDir(temp.path()).filePath(QStringLiteral("p%1").arg(project++));
+        QDir().mkpath(folder);
+        const double seconds = TimeInFreshProcess({QStringLiteral("--once"), files[s], folder});
+        if (seconds < 0.0)
+            std::fprintf(stderr, "the import of %d spectra failed\n", spectra[s]);
+        return seconds;
+    };
+    for (int round = 0;; ++round) {
+        bool more = false;
+        for (int s = 0; s < 2; ++s) {
+            if (round >= 2 && (total[s] >= 3.0 || round >= 6))
+                continue;
+            more = true;
+            const double seconds = importInto(s);
+            if (seconds < 0.0)
                 return 1;
-            }
-            best = best < 0.0 ? seconds : std::min(best, seconds);
-            total += seconds;
+            best[s] = best[s] < 0.0 ? seconds : std::min(best[s], seconds);
+            total[s] += seconds;
         }
-        perSpectrum[s] = best / spectra;
-        std::printf("%d spectra (%d RPMs x %d points): %.3f s, %.1f us per spectrum\n", spectra, spectra / kPoints,
-                    kPoints, best, perSpectrum[s] * 1e6);
+        if (!more)
+            break;
+    }
+    double perSpectrum[2] = {0.0, 0.0};
+    for (int s = 0; s < 2; ++s) {
+        perSpectrum[s] = best[s] / spectra[s];
+        std::printf("%d spectra (%d RPMs x %d points): %.3f s, %.1f us per spectrum\n", spectra[s],
+                    spectra[s] / kPoints, kPoints, best[s], perSpectrum[s] * 1e6);
     }
     std::printf("time per spectrum, %d / %d spectra: %.2f\n", sizes[1], sizes[0], perSpectrum[1] / perSpectrum[0]);
     PrintRatio("ufscale.per_spectrum_large/small", perSpectrum[1] / perSpectrum[0]);
