@@ -278,12 +278,6 @@ void CSensorProject::Clear()
     for (CMElement* folder : {GetAccelerometerFolder(), GetMicrophoneFolder(), GetHammerFolder()})
         if (folder)
             folder->RemoveAll(TRUE);
-    // The rows' IDs are looked up in the names below the database, gathered
-    // once here, as AddSensor would find them among the elements.
-    QSet<QString> taken;
-    AddNamesBelow(*this, taken);
-    m_takenNames = &taken;
-    const auto stopLooking = qScopeGuard([this] { m_takenNames = nullptr; });
     ClearBundles();
     ClearGroups();
 }
