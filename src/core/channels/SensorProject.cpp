@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSet>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <climits>
@@ -42,6 +43,16 @@ QString TakenIdsDetail(int rows, const QStringList& ids)
     if (ids.size() > kShown)
         shown += QStringLiteral(", ...");
     return FormatResString(CSensorProject::kTakenIdsDetail, {rows, static_cast<int>(ids.size()), shown});
+}
+
+// The names of every element below the element, at any depth.
+void AddNamesBelow(const CMElement& element, QSet<QString>& names)
+{
+    for (int i = 0; i < element.GetChildCount(); ++i) {
+        const CMElement* child = element.GetChild(i);
+        names.insert(child->GetName());
+        AddNamesBelow(*child, names);
+    }
 }
 
 // Field k of a row cut at tabs; empty when missing.
@@ -123,7 +134,7 @@ CSensor* CSensorProject::AddSensor(const SENSORINFO& info, CoreStatus* status)
 {
     if (status)
         *status = CoreStatus();
-    if (FindOne(info.strID, TRUE)) {
+    if (m_takenNames ? m_takenNames->contains(info.strID) : FindOne(info.strID, TRUE) != nullptr) {
         if (status)
             *status = CoreStatus::Failed(kDuplicateSensorMessage);
         return nullptr;
@@ -134,6 +145,8 @@ CSensor* CSensorProject::AddSensor(const SENSORINFO& info, CoreStatus* status)
     auto* sensor = new CSensor(info.strID, folder, KindOfUnitCode(info.channel.nUnitCode));
     sensor->SetSensorInfo(info);
     folder->AddChild(sensor);
+    if (m_takenNames)
+        m_takenNames->insert(sensor->GetName());
     return sensor;
 }
 
@@ -484,6 +497,12 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
     for (CMElement* folder : {GetAccelerometerFolder(), GetMicrophoneFolder(), GetHammerFolder()})
         if (folder)
             folder->RemoveAll(TRUE);
+    // The rows' IDs are looked up in the names below the database, gathered
+    // once here, as AddSensor would find them among the elements.
+    QSet<QString> taken;
+    AddNamesBelow(*this, taken);
+    m_takenNames = &taken;
+    const auto stopLooking = qScopeGuard([this] { m_takenNames = nullptr; });
 
     // The rows refused for an ID taken already, and their IDs in file order.
     int refusedRows = 0;
@@ -577,10 +596,14 @@ void CSensorProject::TakeContentsOf(CSensorProject& other)
         CMElement* theirs = other.FindOneChild(ResString(nameId));
         if (!theirs)
             continue;
-        while (CMElement* child = theirs->GetChild(0)) {
-            theirs->DeleteChild(0, FALSE);
+        // All at once, in their order (one at a time from the front would
+        // move the rest along at each).
+        std::vector<CMElement*> children;
+        for (int i = 0; i < theirs->GetChildCount(); ++i)
+            children.push_back(theirs->GetChild(i));
+        theirs->RemoveAll(FALSE);
+        for (CMElement* child : children)
             mine->AddChild(child);
-        }
     }
     m_bundles = std::move(other.m_bundles);
     m_groups = std::move(other.m_groups);

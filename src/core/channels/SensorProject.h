@@ -7,6 +7,7 @@
 #include "core/channels/SensorProperties.h"
 #include "platform/CoreStatus.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -120,4 +121,8 @@ private:
 
     std::vector<std::unique_ptr<CSensorBundle>> m_bundles;
     std::vector<std::unique_ptr<CSensorGroup>> m_groups;
+    // While the rows of a sensor text file are read: the name of every
+    // element below the database, gathered once, which AddSensor looks an
+    // ID up in (and adds the sensors it adds to) instead of every element.
+    QSet<QString>* m_takenNames = nullptr;
 };

@@ -804,16 +804,14 @@ CUFDaqData* CMkExtDaqProject::NewEntry(const QString& name, qint64 time)
 
 int CMkExtDaqProject::InsertRpm(double value, std::vector<double>& list)
 {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i] == value)
-            return static_cast<int>(i);
-        if (list[i] > value) {
-            list.insert(list.begin() + static_cast<std::ptrdiff_t>(i), value);
-            return static_cast<int>(i);
-        }
-    }
-    list.push_back(value);
-    return static_cast<int>(list.size()) - 1;
+    // A group's list is made here alone (or copied from another group's),
+    // so it rises without a value twice: the first value not below the
+    // RPM is the one equal to it or the place to insert it.
+    const auto at = std::lower_bound(list.begin(), list.end(), value);
+    const int i = static_cast<int>(at - list.begin());
+    if (at == list.end() || *at != value)
+        list.insert(at, value);
+    return i;
 }
 
 int CMkExtDaqProject::NearestRpm(double value, std::vector<double>& list)

@@ -44,10 +44,16 @@ CUFDaqData::~CUFDaqData() = default;
 
 int CUFDaqData::KeyIndex(int localPoint) const
 {
-    for (std::size_t i = 0; i < m_keys.size(); ++i)
-        if (m_keys[i] == localPoint)
-            return static_cast<int>(i);
-    return -1;
+    const auto it = m_keyIndex.find(localPoint);
+    return it == m_keyIndex.end() ? -1 : it->second;
+}
+
+void CUFDaqData::IndexDataset(CHALVFreqData* dataset)
+{
+    const double rpm = dataset->GetRpm();
+    // No RPM is equal to a NaN; an RPM taken already keeps its first dataset.
+    if (!std::isnan(rpm))
+        m_firstDatasets.emplace(std::pair{dataset->GetIndex()->GetFirstNumber(), rpm}, dataset);
 }
 
 BOOL CUFDaqData::AddDataset(std::unique_ptr<CHALVFreqData> dataset, const COctaveManager& bands, int tolerance)
@@ -62,11 +68,13 @@ BOOL CUFDaqData::AddDataset(std::unique_ptr<CHALVFreqData> dataset, const COctav
     if (KeyIndex(lp) < 0) {
         m_bandFuncs.push_back(
             std::make_unique<CZuRpmFunc>(QString(), bands.GetFreqCount(), nullptr, ElementKind::BandResponse));
+        m_keyIndex.emplace(lp, static_cast<int>(m_keys.size()));
         m_keys.push_back(lp);
         m_flags.push_back(1);
         m_spectrumFuncs.push_back(std::make_unique<CZuRpmFunc>(QString(), 0, nullptr, ElementKind::BandResponse));
         m_spectrumStores.emplace_back();
     }
+    IndexDataset(dataset.get());
     m_datasets.push_back(std::move(dataset));
     m_use.push_back(1);
     return TRUE;
@@ -80,6 +88,9 @@ void CUFDaqData::DropUnused()
             kept.push_back(std::move(m_datasets[i]));
     m_datasets.swap(kept);
     m_use.assign(m_datasets.size(), 1);
+    m_firstDatasets.clear();
+    for (const auto& d : m_datasets)
+        IndexDataset(d.get());
 }
 
 const CUFDaqData::Rows* CUFDaqData::RowsAt(double rpm, int localPoint) const
@@ -106,10 +117,10 @@ CZuFunc* CUFDaqData::FindSpectrumFunction(double rpm, int localPoint) const
 
 CHALVFreqData* CUFDaqData::FindDataset(double rpm, int localPoint) const
 {
-    for (const auto& d : m_datasets)
-        if (d->GetRpm() == rpm && d->GetIndex()->GetFirstNumber() == localPoint)
-            return d.get();
-    return nullptr;
+    if (std::isnan(rpm))
+        return nullptr;
+    const auto it = m_firstDatasets.find({localPoint, rpm});
+    return it == m_firstDatasets.end() ? nullptr : it->second;
 }
 
 TAG_UFREADOPTIONS CUFDaqData::ReadOptions(int gSetting, BOOL squareRoot) const
@@ -310,6 +321,7 @@ void CUFDaqData::FreeFunctions()
 void CUFDaqData::FreeData()
 {
     FreeFunctions();
+    m_firstDatasets.clear();
     m_datasets.clear();
     m_use.clear();
 }

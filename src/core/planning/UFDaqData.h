@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,9 @@ private:
     CHALVFreqData* FindDataset(double rpm, int localPoint) const;
     TAG_UFREADOPTIONS ReadOptions(int gSetting, BOOL squareRoot) const;
     int KeyIndex(int localPoint) const;
+    // Makes the dataset the one of its local point and RPM unless one was
+    // added before it.
+    void IndexDataset(CHALVFreqData* dataset);
     void ComputeBandFunction(const CHALVUFData& dataset, int key, double rpm, const COctaveManager& bands,
                              bool acceleration);
     void StoreSpectrum(const CHALVUFData& dataset, int key, double rpm, bool acceleration);
@@ -98,6 +102,13 @@ private:
     const Rows* RowsAt(double rpm, int localPoint) const;
 
     std::map<std::pair<int, double>, Rows> m_rows;
+    // The first dataset of each local point and RPM, in the order the
+    // datasets were added (what FindDataset gives), by the local point and
+    // RPM a dataset had when it was added; none for an RPM that is not a
+    // number, which no RPM equals.
+    std::map<std::pair<int, double>, CHALVFreqData*> m_firstDatasets;
+    // The place of each local point in m_keys.
+    std::unordered_map<int, int> m_keyIndex;
     std::vector<std::unique_ptr<CZuRpmFunc>> m_bandFuncs;
     std::vector<std::unique_ptr<CZuRpmFunc>> m_spectrumFuncs;
     // The memory of each local point's spectra, one store per point.

@@ -576,6 +576,36 @@ TEST_F(SensorDatabase, RowsOfTakenIdsAreToldOnceWithTheIds)
     EXPECT_FLOAT_EQ(p.FindSensor(QStringLiteral("G"))->GetChannelInfo().fSensitivity, 1.0f);
 }
 
+// An ID is taken when any element below the database has it as its name,
+// letter case counting: a folder's name too, but not the database's own;
+// a row skipped for its unit code takes no ID.
+TEST_F(SensorDatabase, AnIdIsTakenByAnyElementBelowTheDatabase)
+{
+    const QByteArray rows = "[Sensor List]\n"
+                            "Accelerometer\t\t\t\t1\t15\t0\t1\n" // a folder's name
+                            "Sensor Project\t\t\t\t1\t8\t0\t1\n" // the database's own name
+                            "a1\t\t\t\t1\t7\t0\t1\n"
+                            "A1\t\t\t\t2\t7\t0\t1\n"
+                            "X\t\t\t\t1\t9\t0\t1\n" // no folder for unit code 9
+                            "X\t\t\t\t2\t7\t0\t1\n"
+                            "\t\t\t\t1\t8\t0\t1\n"
+                            "\t\t\t\t2\t15\t0\t1\n"
+                            "a1\t\t\t\t3\t15\t0\t1\n"
+                            "\n[Sensor Bundle]\n";
+    CSensorProject p;
+    QString title;
+    const CoreStatus status = p.ReadText(WriteFile("taken.dat", rows), title);
+    EXPECT_TRUE(status.ok());
+    EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kDuplicateSensorMessage});
+    EXPECT_EQ(status.Detail(), QStringLiteral("3 rows were not read because their ID is taken already. "
+                                              "The IDs (3): Accelerometer, , a1"));
+    EXPECT_EQ(SensorIds(p), (QStringList{QStringLiteral("a1"), QStringLiteral("A1"), QStringLiteral("X"),
+                                         QStringLiteral("Sensor Project"), QString()}));
+    EXPECT_FLOAT_EQ(p.FindSensor(QStringLiteral("X"))->GetChannelInfo().fSensitivity, 2.0f);
+    EXPECT_FLOAT_EQ(p.FindSensor(QStringLiteral("a1"))->GetChannelInfo().fSensitivity, 1.0f);
+    EXPECT_EQ(p.GetMicrophoneFolder()->GetChildCount(), 0);
+}
+
 TEST_F(SensorDatabase, SuccessfulReadReplacesEverything)
 {
     CSensorProject p;
