@@ -4,6 +4,7 @@
 #include "core/acquisition/ChannelRecordCopy.h"
 #include "core/acquisition/TlxConfigReader.h"
 #include "platform/Format.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
@@ -13,6 +14,9 @@
 #include <system_error>
 
 namespace {
+
+// "Channel [%d] is not available." (the 1-based channel).
+constexpr UINT kChannelNotAvailable = 7007;
 
 constexpr double kRates[4] = {102400.0, 51200.0, 25600.0, 12800.0};
 constexpr double kRanges[3] = {0.1, 1.0, 10.0};
@@ -166,7 +170,7 @@ int CTLXDAQInterface::CheckAllChannelsAvailable()
     }
     for (int i = 0; i < GetChannelCountConst(); ++i) {
         if (m_addresses[static_cast<std::size_t>(i)] == 0) {
-            AfxMessageBox(Sprintf(QStringLiteral("Channel [%d] is not available."), {i + 1}));
+            AfxMessageBox(FormatResString(kChannelNotAvailable, {i + 1}));
             m_nUsable = 0;
             return 0;
         }
@@ -181,7 +185,7 @@ int CTLXDAQInterface::CheckChannelAvailable(int channel, int show)
     if (GetChannelAddress(channel) != 0)
         return 1;
     if (show)
-        AfxMessageBox(Sprintf(QStringLiteral("Channel [%d] is not available."), {channel + 1}));
+        AfxMessageBox(FormatResString(kChannelNotAvailable, {channel + 1}));
     return 0;
 }
 
