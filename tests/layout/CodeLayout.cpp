@@ -23,6 +23,9 @@ QStringList Files(const QStringList& folders, const QStringList& suffixes)
         QDirIterator it(root.filePath(folder), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
+            // The rules' own text names what they search for.
+            if (path.contains(QLatin1String("/tests/layout/")))
+                continue;
             if (std::any_of(suffixes.begin(), suffixes.end(), [&](const QString& s) { return path.endsWith(s); }))
                 files << root.relativeFilePath(path);
         }

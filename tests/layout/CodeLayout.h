@@ -16,7 +16,8 @@ namespace code_layout {
 QString Root();
 
 // The files under the given folders of the checkout (paths relative to the
-// top, sorted) whose names end in one of the suffixes.
+// top, sorted) whose names end in one of the suffixes; tests/layout, which
+// names what the rules search for, is left out.
 QStringList Files(const QStringList& folders, const QStringList& suffixes);
 
 // A file's text (read once).

@@ -188,6 +188,7 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
         {"src/core/office/DispatchWire.cpp", "", variants},
         {"src/core/office/XlsxReader.cpp", "", QStringLiteral("a workbook format of its own: its XML attributes")},
         {"src/core/project/AutomationServer.cpp", "in[0].toInt()", variants},
+        {"src/gui/views/ResultTableModel.cpp", "align.toInt()", QStringLiteral("a QVariant of the model's alignment role")},
         {"src/gui/planning/DlgSensorProperty.cpp", "toFloat(&ok)", floats},
         {"src/gui/measurement/RpmPages.cpp", "toFloat(&ok)", floats},
         {"src/gui/measurement/DlgDataViewRpmSetting.cpp", "toFloat(&ok)", floats},
@@ -277,6 +278,9 @@ TEST(CodeLayout, TestsOpenTheDemoThroughDemoProjectTest)
         {"tests/gui/app/MeasurementRoadsTest.cpp", "CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());",
          "one application per row of a table of cases"},
         {"tests/gui/app/IdRegistryTest.cpp", "", "the duplicate-handler report is installed before the application starts"},
+        {"tests/gui/app/DemoSessionTest.cpp", "", "one application per pass of the test"},
+        {"tests/gui/app/ProjectCloseTest.cpp", "doc = app.OpenDocumentFile(DemoProjectFile());",
+         "a DemoProjectTest that opens the demo again after closing it"},
     };
     ExpectNone(rule, Search(Files({QStringLiteral("tests")}, kSources), Pattern(R"(OpenDocumentFile\((app_testing::)?DemoProjectFile\(\)\))")),
                allowed);
@@ -296,7 +300,7 @@ TEST(CodeLayout, TestsAskTheRoutingWhichResultWindowOpens)
     ExpectNone("Which result window an element opens in is asked of RouteResultView or ResultViewAccepts, also in "
                "tests; no test decides it again by the element's class:",
                Search(Files({QStringLiteral("tests")}, kSources),
-                      Pattern(R"(emplace\(QStringLiteral\("(VrnDataView|RMVView|DataView|SwAxisView)")")));
+                      Pattern(R"re(emplace\(QStringLiteral\("(VrnDataView|RMVView|DataView|SwAxisView)")re")));
 }
 
 // ---------------------------------------------------------------- fuzz targets
