@@ -378,6 +378,13 @@ private:
             m_names.insert(m.captured(1));
             return false;
         }
+        // A using-declaration may stand in two sources (one entity), but not
+        // beside another source's definition of the name.
+        static const QRegularExpression declaration(QStringLiteral("^using (?:typename )?[\\w:]*::(\\w+)$"));
+        if (const auto m = declaration.match(s); m.hasMatch()) {
+            m_names.insert(QStringLiteral("using ") + m.captured(1));
+            return false;
+        }
         if (s.startsWith(QLatin1String("using ")))
             return false;
         if (s.startsWith(QLatin1String("typedef "))) {

@@ -56,7 +56,9 @@ QString Blanked(const QString& text);
 // one batch cannot define again: what its anonymous namespaces hold, its
 // static functions and variables, its constants at namespace scope, the
 // classes and enumerations (with their enumerators) it defines, its type
-// aliases and its macros. Overloads count as one name.
+// aliases and its macros. Overloads count as one name. A name a
+// using-declaration brings in is given as "using <name>": two sources may
+// both declare it, but no other may define it.
 std::set<QString> FileScopeNames(const QString& text);
 
 // A folder whose sources are compiled in batches: its .cpp files, and

@@ -52,6 +52,13 @@ QString ScriptOutput(const QString& script, const QStringList& arguments = {})
 
 } // namespace
 
+// Every search below finds nothing in a checkout that is not there.
+TEST(CodeLayout, TheCheckoutIsFound)
+{
+    EXPECT_GT(Files({QStringLiteral("src")}, kSources).size(), 100) << code_layout::Root().toStdString();
+    EXPECT_FALSE(code_layout::BatchFolders().empty());
+}
+
 // ---------------------------------------------------------------- errors
 
 TEST(CodeLayout, ReadersOfOutsideInputReturnACoreStatus)
@@ -365,9 +372,18 @@ TEST(CodeLayout, SourcesOfOneFolderDefineEachFileScopeNameOnce)
             for (const QString& n : code_layout::FileScopeNames(code_layout::Text(source)))
                 where[n] << name;
         }
-        for (const auto& [n, files] : where)
-            if (files.size() > 1)
+        const QString used = QStringLiteral("using ");
+        for (const auto& [n, files] : where) {
+            if (n.startsWith(used)) {
+                const auto defined = where.find(n.mid(used.size()));
+                if (defined != where.end())
+                    faults << QStringLiteral("%1: %2 defined in %3 and brought in by a using-declaration in %4")
+                                  .arg(folder.folder, defined->first, defined->second.join(QStringLiteral(", ")),
+                                       files.join(QStringLiteral(", ")));
+            } else if (files.size() > 1) {
                 faults << QStringLiteral("%1: %2 in %3").arg(folder.folder, n, files.join(QStringLiteral(", ")));
+            }
+        }
         for (const auto& [name, reason] : folder.apart)
             if (reason.isEmpty())
                 faults << QStringLiteral("%1/CMakeLists.txt: APART %2 has no reason beside it").arg(folder.folder, name);
@@ -393,6 +409,7 @@ struct Row { int id; };
 enum Kind { kFirst, kSecond = 4 };
 using Rows = std::vector<Row>;
 template <class T> T Twice(T t) { return t + t; }
+using other::Shared;
 } // namespace
 static QString Label() { return QStringLiteral("}"); }
 const QString kTitle = QStringLiteral("{");
@@ -405,6 +422,6 @@ enum class Scoped { kInside };
 TEST(Suite, Case) { int local = 1; }
 )");
     const std::set<QString> expected = {"LOCAL_MACRO", "kCount", "Helper", "Row", "Kind", "kFirst", "kSecond",
-                                        "Rows", "Twice", "Label", "kTitle", "Scoped"};
+                                        "Rows", "Twice", "Label", "kTitle", "Scoped", "using Shared"};
     EXPECT_EQ(code_layout::FileScopeNames(source), expected);
 }
