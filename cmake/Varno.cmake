@@ -211,6 +211,13 @@ endfunction()
 # alone. VARNO_UNITY_TESTS=OFF compiles every source alone.
 # The folder libraries of src/ are compiled in batches the same way
 # (VARNO_UNITY_LIBRARIES, their sources included by their path under src/).
+# The project writes its own batches rather than using CMake's UNITY_BUILD
+# because the shared compiler cache needs each source included by a path
+# relative to the checkout, and CMake's batches named sources by their
+# absolute path before its relocatable unity builds.
+# test_code_layout fails when two batched sources of one folder define one
+# file-scope name; scripts/check compiles every source alone, so that a
+# source that only builds inside its batch (a missing include) shows.
 option(VARNO_UNITY_TESTS "Compile the test programs' sources in batches" ON)
 option(VARNO_UNITY_LIBRARIES "Compile the folder libraries' sources in batches" ON)
 set(VARNO_UNITY_BATCH 8 CACHE STRING "Sources per batch of the test programs and the folder libraries")

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 // What released installations keep: for good, as their hooks stay.
@@ -28,9 +29,11 @@ std::uint64_t hook_detail::NextInstallationNumber()
     return ++last;
 }
 
-CScopedHook& CScopedHook::operator=(CScopedHook&& other) noexcept
+CScopedHook& CScopedHook::operator=(CScopedHook&& other)
 {
     if (this != &other) {
+        if (IsActive() && other.IsActive())
+            throw std::logic_error("a hook installation was assigned over one that still stands; Replace it");
         Restore();
         m_restore = std::exchange(other.m_restore, nullptr);
         m_probe = std::move(other.m_probe);

@@ -5,8 +5,11 @@
 // (the application, a test) and lets them go, the last installed first.
 //
 // Every installation is made by InstallHook (or CHookInstallations::Install
-// and Keep, which use it) and has a probe (platform/HookProbe.h).
-#include <cstdint>
+// and Keep, which use it) and has a probe (platform/HookProbe.h); how a
+// probe tells its installation's hook in use is in
+// platform/HookProbeChecks.h.
+#include "platform/HookProbeChecks.h"
+
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -30,14 +33,21 @@ public:
           m_kept(std::move(other.m_kept))
     {
     }
-    // Puts back what this one replaced, then takes over the other's.
-    CScopedHook& operator=(CScopedHook&& other) noexcept;
+    // Takes over the other's installation. Over an installation that still
+    // stands it throws std::logic_error and changes nothing (the other,
+    // made after this one, goes first and puts this one's hook back): to
+    // install anew over a standing installation, Replace it.
+    CScopedHook& operator=(CScopedHook&& other);
     CScopedHook(const CScopedHook&) = delete;
     CScopedHook& operator=(const CScopedHook&) = delete;
     ~CScopedHook() { Restore(); }
 
     // Puts back the previous hook now (once).
     void Restore();
+    // Puts back the previous hook, then installs value through set in its
+    // place (InstallHook).
+    template <class Setter, class Value>
+    void Replace(Setter set, Value value);
     // Leaves the hook installed for good.
     void Release();
     bool IsActive() const { return static_cast<bool>(m_restore); }
@@ -66,60 +76,6 @@ struct Access {
                             std::function<bool()> installedInUse, std::function<bool()> beforeInUse);
     static void Keep(CScopedHook& hook, std::shared_ptr<void> object) { hook.m_kept = std::move(object); }
 };
-
-template <class T>
-struct IsFunction : std::false_type {
-};
-template <class R, class... A>
-struct IsFunction<std::function<R(A...)>> : std::true_type {
-};
-
-// A function hook as an installation installs it: the function and the
-// number of that installation, which tells it apart from every other.
-template <class Function>
-struct Installed {
-    Function function;
-    std::uint64_t number;
-    template <class... A>
-    decltype(auto) operator()(A&&... a) const
-    {
-        return function(std::forward<A>(a)...);
-    }
-};
-
-// A new installation's number (never 0).
-std::uint64_t NextInstallationNumber();
-
-// What tells a function hook apart: the installation's number, or the type
-// of a function installed otherwise (number 0).
-struct FunctionMark {
-    const std::type_info* type;
-    std::uint64_t number;
-    bool operator==(const FunctionMark& o) const { return *type == *o.type && number == o.number; }
-};
-
-template <class Function>
-FunctionMark MarkOf(const Function& f)
-{
-    if (const auto* installed = f.template target<Installed<Function>>())
-        return {&typeid(Installed<Function>), installed->number};
-    return {&f.target_type(), 0};
-}
-
-// Whether the hook in use has the mark (the setter takes it out and puts it
-// back).
-template <class Hook, class Setter, class Mark>
-bool InUse(Setter& set, const Mark& mark)
-{
-    Hook current = set(Hook{});
-    bool same = false;
-    if constexpr (IsFunction<Hook>::value)
-        same = MarkOf(current) == mark;
-    else
-        same = current == mark;
-    set(std::move(current));
-    return same;
-}
 
 } // namespace hook_detail
 
@@ -166,6 +122,13 @@ template <class Setter, class Value>
             },
             [standing] { return *standing; }, [standing] { return !*standing; });
     }
+}
+
+template <class Setter, class Value>
+void CScopedHook::Replace(Setter set, Value value)
+{
+    Restore();
+    *this = InstallHook(std::move(set), std::move(value));
 }
 
 // Installs an object the installation owns through set, which takes it by

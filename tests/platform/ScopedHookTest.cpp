@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,37 @@ TEST_F(HookSlot, AMovedInstallationRestoresOnceWhereItEndsUp)
     outer.Restore();
     EXPECT_EQ(g_hook, "none");
     EXPECT_EQ(g_given, (std::vector<std::string>{"x", "none"}));
+}
+
+TEST_F(HookSlot, AReplacedInstallationLeavesTheNewHookAndThenTheFirstValue)
+{
+    {
+        CScopedHook hook = InstallHook(SetHook, std::string("a"));
+        hook.Replace(SetHook, std::string("b"));
+        EXPECT_EQ(g_hook, "b");
+        EXPECT_TRUE(hook.IsActive());
+    }
+    EXPECT_EQ(g_hook, "none");
+    // a installed, put back (none), b installed, put back (none).
+    EXPECT_EQ(g_given, (std::vector<std::string>{"a", "none", "b", "none"}));
+}
+
+// Assigning a new installation over one that still stands would put back
+// what the old one replaced after the new hook went in, undoing it: the
+// assignment refuses, the new installation goes (the old hook is back in
+// use) and the standing one stays as it was.
+TEST_F(HookSlot, AssigningOverAStandingInstallationIsRefusedAndLeavesItStanding)
+{
+    CScopedHook hook = InstallHook(SetHook, std::string("a"));
+    EXPECT_THROW(hook = InstallHook(SetHook, std::string("b")), std::logic_error);
+    EXPECT_EQ(g_hook, "a");
+    EXPECT_TRUE(hook.IsActive());
+    hook.Restore();
+    EXPECT_EQ(g_hook, "none");
+    EXPECT_EQ(g_given, (std::vector<std::string>{"a", "b", "a", "none"}));
+    // Over one that has gone, an assignment takes the new installation.
+    hook = InstallHook(SetHook, std::string("c"));
+    EXPECT_EQ(g_hook, "c");
 }
 
 TEST_F(HookSlot, ListsJoinInOrderAndAListWithoutAKeeperStaysInstalled)

@@ -18,6 +18,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz::Init();
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     WorkbookReadLimits limits;
     try {

@@ -5,6 +5,7 @@
 #include "core/analysis/AnalysisFolders.h"
 
 #include "core/analysis/AnalysisProject.h"
+#include "core/analysis/AnalysisValues.h"
 #include "core/bands/FreqInfo.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/BandHelpers.h"
@@ -26,8 +27,8 @@
 
 namespace {
 
-constexpr int kKindPower = 3;
-constexpr int kKindEnergy = 5;
+using analysis_values::kKindEnergy;
+using analysis_values::kKindPower;
 constexpr int kKindPressure = 64;
 constexpr int kKindVelocity = 66;
 // The domain type of an order band that has no band type of its own.

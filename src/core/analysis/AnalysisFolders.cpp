@@ -1,6 +1,7 @@
 #include "core/analysis/AnalysisFolders.h"
 
 #include "core/analysis/AnalysisProject.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ZuStringList.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuOTFunc.h"
@@ -78,11 +79,10 @@ COrderList OrdersOfColumns(const CMultiVectorFunction& function)
         return orders;
     for (const QString& name : columns->Names()) {
         const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char(' ')), name.lastIndexOf(QLatin1Char('#')));
-        bool ok = false;
-        const double order = name.mid(cut + 1).toDouble(&ok);
-        if (!ok)
+        const std::optional<double> order = number_text::ReadDouble(QStringView(name).mid(cut + 1), number_text::kWholeField);
+        if (!order)
             return COrderList();
-        orders.Add(order);
+        orders.Add(*order);
     }
     return orders;
 }

@@ -4,6 +4,7 @@
 #include "core/analysis/AnalysisProject.h"
 
 #include "core/analysis/AnalysisFolders.h"
+#include "core/analysis/AnalysisValues.h"
 #include "core/analysis/CompExpData.h"
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/Solver.h"
@@ -44,7 +45,7 @@ constexpr UINT kCalculatingContribution = 7465; // "Calculating Power Contributi
 
 namespace {
 
-constexpr double kMissing = std::numeric_limits<double>::infinity();
+using analysis_values::kMissing;
 constexpr UINT kSplBySingleInputName = 7039; // target
 
 // Runs fill(i) for i = 0 .. count - 1 under the progress pane, one step

@@ -1,6 +1,7 @@
 #include "core/analysis/CompExpData.h"
 
 #include "core/analysis/AnalysisProject.h"
+#include "core/analysis/AnalysisValues.h"
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/BandHelpers.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr double kMissing = std::numeric_limits<double>::infinity();
+using analysis_values::kMissing;
 
 // The level in dB of a measured value on the reference; missing when there
 // is no positive value.

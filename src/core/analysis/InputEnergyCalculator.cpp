@@ -1,5 +1,6 @@
 #include "core/analysis/InputEnergyCalculator.h"
 
+#include "core/analysis/AnalysisValues.h"
 #include "core/analysis/ProgressDisplay.h"
 #include "core/bands/GfxCalc.h"
 #include "core/bands/GfxUtil.h"
@@ -31,7 +32,7 @@ constexpr UINT kCalculatingEnergyFor = 7459; // "Calculating Energy for [%s]..."
 
 namespace {
 
-constexpr int kKindEnergy = 5;
+using analysis_values::kKindEnergy;
 
 // The first point equal to the RPM rounded to single precision, or -1.
 int FindPoint(const std::vector<float>& points, double rpm)

@@ -2,6 +2,7 @@
 
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/analysis/AnalysisValues.h"
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ProgressDisplay.h"
 #include "core/analysis/Solver.h"
@@ -39,7 +40,7 @@ constexpr UINT kRevisingInputPower = 7458; // "Revising Input Power [%sHz]..."
 
 namespace {
 
-constexpr int kKindPower = 3;
+using analysis_values::kKindPower;
 
 // Owns power functions until they are handed to the folder.
 struct OwnedFunctions {

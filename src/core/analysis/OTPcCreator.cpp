@@ -1,6 +1,7 @@
 #include "core/analysis/OTPcCreator.h"
 
 #include "core/analysis/AnalysisProject.h"
+#include "core/analysis/AnalysisValues.h"
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/UnitResponse.h"
 #include "core/analysis/ZuOTResultData.h"
@@ -35,7 +36,7 @@ constexpr UINT kFileNotOpened = 7441; // "Faile to open file."
 
 namespace {
 
-constexpr double kMissing = std::numeric_limits<double>::infinity();
+using analysis_values::kMissing;
 // The value of a share whose rate is not positive.
 constexpr double kNoShare = 1e-10;
 
@@ -50,7 +51,7 @@ CAnalysisProject* ProjectOf(const CMElement* element)
     return CAnalysisProject::FindOwningProject(element);
 }
 
-int OrderBand(const CAnalysisProject& project, double rpm, double order)
+int OTOrderBand(const CAnalysisProject& project, double rpm, double order)
 {
     return FindOrderBandIndexInt(rpm, order, project.GetGearFactor(), project.GetOctaveManager());
 }
@@ -226,7 +227,7 @@ BOOL COTCavPcCreator::CreateAreaSection(int type, int orderIndex)
         COTData* column = NewColumn(name, type, orderIndex, perOrder, rows);
         for (int i = 0; i < rows; ++i) {
             const CHSEAPowerContribution* table = perOrder->GetContribution(i);
-            const int band = OrderBand(*project, perOrder->GetRpm(i), order);
+            const int band = OTOrderBand(*project, perOrder->GetRpm(i), order);
             const int slot = table ? SlotOf(table, name) : -1;
             if (slot < 0 || band < 0 || band >= table->GetBandCount()) {
                 column->SetValue(i, kMissing);
@@ -276,7 +277,7 @@ BOOL COTCavPcCreator::CreateLineSection(int orderIndex)
         COTData* column = NewColumn(name, 3, orderIndex, perOrder, rows);
         for (int i = 0; i < rows; ++i) {
             const CHSEAPowerContribution* table = perOrder->GetContribution(i);
-            const int band = OrderBand(*project, perOrder->GetRpm(i), order);
+            const int band = OTOrderBand(*project, perOrder->GetRpm(i), order);
             const int slot = table ? SlotOf(table, name) : -1;
             column->SetValue(i, kMissing);
             if (slot < 0 || band < 0 || band >= table->GetBandCount())
@@ -348,7 +349,7 @@ BOOL COTInPcCreator::CreateSection(int variant, int orderIndex)
     // frequency; missing when there is no such band or input.
     auto level = [&](int k, int i) {
         const auto* vector = dynamic_cast<const CMultiVectorFunction*>(perOrder->GetRpmData(i));
-        const int band = OrderBand(*project, perOrder->GetRpm(i), order);
+        const int band = OTOrderBand(*project, perOrder->GetRpm(i), order);
         const int column = vector ? vector->GetIndex(inputs[k]) : -1;
         if (column < 0 || band < 0 || band >= vector->GetDataCount())
             return kMissing;

@@ -1,6 +1,7 @@
 #include "core/analysis/SingleInputEnergyTable.h"
 
 #include "core/analysis/AnalysisProject.h"
+#include "core/analysis/AnalysisValues.h"
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/GfxUtil.h"
@@ -16,7 +17,7 @@
 #include <memory>
 
 namespace {
-constexpr int kKindEnergy = 5;
+using analysis_values::kKindEnergy;
 } // namespace
 
 CZuRpmFunc* BuildTargetEnergyRpmFunc(CAnalysisProject& project, CZuRpmResultData& result, const QString& target)

@@ -1,6 +1,7 @@
 #include "core/elements/ZuData.h"
 
 #include "core/bands/GfxUtil.h"
+#include "core/elements/ElementText.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "platform/Archive.h"
@@ -13,18 +14,6 @@ namespace {
 
 constexpr WORD kZuDataVersion = 1;
 std::atomic<DWORD> gCreationCount{0};
-
-QString Number(double v)
-{
-    return QString::number(v, 'g', 17);
-}
-
-bool ParseNumber(const QString& text, double& v)
-{
-    bool ok = false;
-    v = text.trimmed().toDouble(&ok);
-    return ok;
-}
 
 bool Plain(const QString& t)
 {
@@ -346,11 +335,11 @@ int CZuData::Export(CStdioFile& file)
     QString text = QStringLiteral("[ZuData]\nName\t%1\n").arg(GetName());
     const int count = m_bands.GetFreqCount();
     text += QStringLiteral("Bands\t%1\t%2\t%3\t%4\n")
-                .arg(QString::number(m_bandType), Number(m_startFreq), Number(m_endFreq), QString::number(count));
+                .arg(QString::number(m_bandType), element_text::Number(m_startFreq), element_text::Number(m_endFreq), QString::number(count));
     for (int i = 0; i < count; ++i) {
         const CFreqInfo* f = m_bands.GetFreqInfo(i);
         text += QStringLiteral("%1\t%2\t%3\t%4\n")
-                    .arg(Number(f->GetFreq()), Number(f->GetLowerFreq()), Number(f->GetUpperFreq()),
+                    .arg(element_text::Number(f->GetFreq()), element_text::Number(f->GetLowerFreq()), element_text::Number(f->GetUpperFreq()),
                          QString::number(f->GetDomainType()));
     }
     text += QStringLiteral("Subsystems\t%1\n").arg(m_table->GetCount());
@@ -383,7 +372,7 @@ int CZuData::Import(CStdioFile& file)
         return fail();
     const int bandType = f[1].toInt(&okType);
     const int count = f[4].toInt(&okCount);
-    if (!okType || !okCount || count < 0 || !ParseNumber(f[2], startFreq) || !ParseNumber(f[3], endFreq))
+    if (!okType || !okCount || count < 0 || !element_text::ParseNumber(f[2], startFreq) || !element_text::ParseNumber(f[3], endFreq))
         return fail();
     COctaveManagerEx bands(bandType);
     for (int i = 0; i < count; ++i) {
@@ -392,7 +381,7 @@ int CZuData::Import(CStdioFile& file)
         f = line.split(QLatin1Char('\t'));
         double c = 0.0, lo = 0.0, hi = 0.0;
         bool okDomain = false;
-        if (f.size() != 4 || !ParseNumber(f[0], c) || !ParseNumber(f[1], lo) || !ParseNumber(f[2], hi))
+        if (f.size() != 4 || !element_text::ParseNumber(f[0], c) || !element_text::ParseNumber(f[1], lo) || !element_text::ParseNumber(f[2], hi))
             return fail();
         const int domain = f[3].toInt(&okDomain);
         if (!okDomain || domain < 0 || domain > 255)

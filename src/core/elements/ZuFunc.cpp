@@ -1,6 +1,7 @@
 #include "core/elements/ZuFunc.h"
 
 #include "core/bands/GfxUtil.h"
+#include "core/elements/ElementText.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuValueStore.h"
 #include "platform/Archive.h"
@@ -23,18 +24,6 @@ IMPLEMENT_SERIAL(CZuPowerFunc, CZuSubsystemFunc, 1)
 namespace {
 
 constexpr WORD kFuncVersion = 1;
-
-QString Number(double v)
-{
-    return QString::number(v, 'g', 17);
-}
-
-bool ParseNumber(const QString& text, double& v)
-{
-    bool ok = false;
-    v = text.trimmed().toDouble(&ok);
-    return ok;
-}
 
 int NonNegative(int n)
 {
@@ -244,9 +233,9 @@ int CZuFuncElement::Export(CStdioFile& file)
         text += QStringLiteral("Subsystem\t%1\n").arg(*SubsystemNameField());
     const std::size_t stride = static_cast<std::size_t>(Stride());
     for (std::size_t p = 0; p < m_index.size(); ++p) {
-        text += Number(m_index.Get()[p]);
+        text += element_text::Number(m_index.Get()[p]);
         for (std::size_t e = 0; e < stride; ++e)
-            text += QLatin1Char('\t') + Number(m_values[p * stride + e]);
+            text += QLatin1Char('\t') + element_text::Number(m_values[p * stride + e]);
         text += QLatin1Char('\n');
     }
     text += QStringLiteral("[End]\n");
@@ -311,11 +300,11 @@ int CZuFuncElement::Import(CStdioFile& file)
         if (static_cast<std::size_t>(fields.size()) != stride + 1)
             return fail();
         double v = 0.0;
-        if (!ParseNumber(fields[0], v))
+        if (!element_text::ParseNumber(fields[0], v))
             return fail();
         index.push_back(v);
         for (std::size_t e = 0; e < stride; ++e) {
-            if (!ParseNumber(fields[static_cast<qsizetype>(e + 1)], v))
+            if (!element_text::ParseNumber(fields[static_cast<qsizetype>(e + 1)], v))
                 return fail();
             values.push_back(v);
         }
@@ -463,7 +452,7 @@ void CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const QPoint
     bool headerLine = false;
     for (const QString& f : line.split(QLatin1Char('\t'))) {
         double v = 0.0;
-        if (!ParseNumber(f, v)) {
+        if (!element_text::ParseNumber(f, v)) {
             headerLine = true;
             break;
         }
@@ -486,7 +475,7 @@ void CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const QPoint
             if (col > lastCol)
                 break;
             double v = 0.0;
-            if (!ParseNumber(f, v))
+            if (!element_text::ParseNumber(f, v))
                 continue;
             ChangeDataValue(row - 1, col - 1, curve, v, TRUE);
             ++col;

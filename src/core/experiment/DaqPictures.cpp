@@ -1,5 +1,6 @@
 #include "core/experiment/DaqPictures.h"
 
+#include "core/common/NumberText.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Resources.h"
 
@@ -30,7 +31,7 @@ bool IsPictureFileOf(const QString& fileName, const QString& name, int* number)
     if (!m.hasMatch())
         return false;
     if (number)
-        *number = m.captured(1).toInt();
+        *number = number_text::ReadInt(m.captured(1), number_text::kWholeField).value_or(0);
     return true;
 }
 

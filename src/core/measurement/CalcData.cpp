@@ -19,7 +19,6 @@ IMPLEMENT_DYNAMIC(CCalcExcit, CMElement)
 using CalcValues::kMissing;
 
 namespace {
-constexpr double kTwoPi = 6.28318530717959;
 // The reference bands a narrow band is widened to.
 constexpr double kReferenceLowest = 2.0;
 constexpr double kReferenceHighest = 16000.0;
@@ -108,7 +107,7 @@ BOOL CCalcData::Integrate()
     const int n = std::min<int>(m_nLineCount, static_cast<int>(std::min(m_part1.size(), m_part2.size())));
     for (int i = 1; i < n; ++i) {
         const std::complex<double> x(m_part1[static_cast<std::size_t>(i)], m_part2[static_cast<std::size_t>(i)]);
-        const std::complex<double> v = x / std::complex<double>(0.0, kTwoPi * i * m_fLineSpacing);
+        const std::complex<double> v = x / std::complex<double>(0.0, spectral::kTwoPi * i * m_fLineSpacing);
         m_part1[static_cast<std::size_t>(i)] = static_cast<float>(v.real());
         m_part2[static_cast<std::size_t>(i)] = static_cast<float>(v.imag());
     }

@@ -1,6 +1,7 @@
 #include "core/measurement/DaqDataCheck.h"
 
 #include "core/channels/ChannelInfo.h"
+#include "core/common/NumberText.h"
 #include "core/measurement/ExpData.h"
 #include "platform/Format.h"
 #include "platform/Settings.h"
@@ -24,10 +25,8 @@ BOOL CExpDataCheckOption::Load()
         return FALSE;
     auto read = [&reg](const char* name, float& value) {
         if (const std::optional<QString> text = reg.GetString(name)) {
-            bool ok = false;
-            const double v = QLocale::c().toDouble(text->trimmed(), &ok);
-            if (ok)
-                value = static_cast<float>(v);
+            if (const std::optional<double> v = number_text::ReadDouble(*text, number_text::kWholeField))
+                value = static_cast<float>(*v);
         }
     };
     read(kInputRangeValue, m_fInputRange);

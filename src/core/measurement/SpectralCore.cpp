@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979;
-constexpr double kTwoPi = 6.28318530717959;
 
 // Largest block whose window table is kept for reuse (4 MB of weights);
 // longer windows are computed for the one transform.
@@ -653,7 +652,7 @@ double CFFT::GetWindowValue(int type, int i, int n)
 
 float CFFT::HighPassCoefficient(float fc, float dt)
 {
-    const float a = static_cast<float>(fc * static_cast<double>(dt) * kTwoPi);
+    const float a = static_cast<float>(fc * static_cast<double>(dt) * spectral::kTwoPi);
     return 1.0f - a;
 }
 

@@ -11,6 +11,10 @@
 
 #include <vector>
 
+namespace spectral {
+inline constexpr double kTwoPi = 6.28318530717959;
+}
+
 // Window types of CFFT::SetWindowType; any other value is rectangular.
 enum : int {
     kWindowRectangular = 0,

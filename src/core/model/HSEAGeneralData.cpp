@@ -1,6 +1,7 @@
 #include "core/model/HSEAGeneralData.h"
 
 #include "core/bands/GfxUtil.h"
+#include "core/elements/ElementText.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/model/EnergyRatioFunction.h"
@@ -319,11 +320,7 @@ int CHSEAGeneralData::ImportInputPowerBlock(CStdioFile& file)
         file.Seek(start);
         return 0;
     };
-    auto number = [](const QString& text, double& v) {
-        bool ok = false;
-        v = text.trimmed().toDouble(&ok);
-        return ok;
-    };
+    const auto number = element_text::ParseNumber;
     // "[<name>]<TAB>3": the row head of an input power.
     auto rowHead = [](const QString& line, QString& name) {
         const QStringList f = line.split(QLatin1Char('\t'));

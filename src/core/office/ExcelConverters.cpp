@@ -204,7 +204,7 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
             QString title, values;
             if (!file.ReadString(title) || title.isEmpty())
                 break;
-            const int kind = title.section(QLatin1Char('\t'), 1, 1).trimmed().toInt();
+            const int kind = number_text::ReadInt(title.section(QLatin1Char('\t'), 1, 1), number_text::kWholeField).value_or(0);
             const QString blockLabel = kind == 3 ? QStringLiteral("#IP") : kind == 5 ? QStringLiteral("#IE") : QStringLiteral("#IPV");
             if (firstGroup || blockLabel != label) {
                 nameRow = firstGroup ? kNameRow : lowest + 2;

@@ -1,5 +1,6 @@
 #include "core/planning/ExpPlan.h"
 
+#include "core/common/NumberText.h"
 #include "core/elements/ZuStringList.h"
 #include "core/planning/SensorAssignment.h"
 #include "platform/Archive.h"
@@ -319,7 +320,7 @@ void CHALVExpPlanList::ParseLayout(const QString& text)
         const QString& id = parts[i + 1];
         if (title.isEmpty() || id.isEmpty())
             break;
-        m_columns.push_back({id.trimmed().toInt(), title});
+        m_columns.push_back({number_text::ReadInt(id, number_text::kWholeField).value_or(0), title});
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/planning/MkExtDaqProject.h"
 
 #include "core/bands/OctaveManager.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
@@ -94,11 +95,6 @@ CZuSubsystemTable* OrderTable(const COrderList& orders)
     return table;
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // How many numbers (at most six) uf::ScanDoubles reads from a value line,
 // and whether it stops at a field that is not a number. Counted without
 // conversions when every field is a plain decimal number ("-1.5E+00",
@@ -115,12 +111,12 @@ int CountNumbers(std::string_view line, bool& notNumber)
             break;
         const char* q = p + (*p == '+' || *p == '-');
         const char* const digits = q;
-        while (q != end && IsDigit(*q))
+        while (q != end && uf::IsDigit(*q))
             ++q;
         bool any = q != digits;
         if (q != end && *q == '.') {
             const char* const fraction = ++q;
-            while (q != end && IsDigit(*q))
+            while (q != end && uf::IsDigit(*q))
                 ++q;
             any = any || q != fraction;
         }
@@ -128,7 +124,7 @@ int CountNumbers(std::string_view line, bool& notNumber)
             ++q;
             q += q != end && (*q == '+' || *q == '-');
             const char* const exponent = q;
-            while (q != end && IsDigit(*q))
+            while (q != end && uf::IsDigit(*q))
                 ++q;
             any = q != exponent;
         }
@@ -241,11 +237,10 @@ private:
 
 bool UFImportSettings::ParseScale(const QString& text, double& value)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !(v > 0.0) || !std::isfinite(v))
+    const std::optional<double> v = number_text::ReadDouble(text, number_text::kWholeField);
+    if (!v || !(*v > 0.0) || !std::isfinite(*v))
         return false;
-    value = v;
+    value = *v;
     return true;
 }
 

@@ -18,7 +18,7 @@ IMPLEMENT_SERIAL(CHALVUFIndex, CUF58Index, VERSIONABLE_SCHEMA | 1)
 
 namespace {
 
-constexpr int kMaxField = 255;
+constexpr int kMaxHeaderField = 255;
 
 // Header text: UTF-8 when the bytes are valid UTF-8, else Latin-1 (other
 // programs write units such as "m/s\xb2" in Latin-1).
@@ -34,7 +34,7 @@ QString HeaderText(std::string_view bytes)
 
 QString FieldText(std::string_view word)
 {
-    return HeaderText(word).left(kMaxField);
+    return HeaderText(word).left(kMaxHeaderField);
 }
 
 // A 1-based point number as a 0-based one.
@@ -72,11 +72,11 @@ public:
     QString Field(qsizetype from, qsizetype width = -1) const
     {
         if (!m_byBytes)
-            return m_text.mid(from, width).trimmed().left(kMaxField);
+            return m_text.mid(from, width).trimmed().left(kMaxHeaderField);
         const std::string_view bytes =
             m_line.substr(std::min(static_cast<std::size_t>(from), m_line.size()),
                           width < 0 ? std::string_view::npos : static_cast<std::size_t>(width));
-        return HeaderText(bytes).trimmed().left(kMaxField);
+        return HeaderText(bytes).trimmed().left(kMaxHeaderField);
     }
 
 private:
@@ -177,7 +177,6 @@ bool NextHeaderLine(CUFTextFile& file, std::string_view& line)
     return file.ReadLine(line) && !UFIsDatasetEnd(line) && !file.LastLineCut();
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // 1 to maxDigits digits, not followed by another digit.
@@ -185,14 +184,14 @@ bool TakeNumber(std::string_view s, std::size_t& i, int maxDigits, int& value, i
 {
     int n = 0;
     value = 0;
-    while (i < s.size() && IsDigit(s[i]) && n < maxDigits) {
+    while (i < s.size() && uf::IsDigit(s[i]) && n < maxDigits) {
         value = value * 10 + (s[i] - '0');
         ++i;
         ++n;
     }
     if (digits)
         *digits = n;
-    return n > 0 && (i >= s.size() || !IsDigit(s[i]));
+    return n > 0 && (i >= s.size() || !uf::IsDigit(s[i]));
 }
 
 bool Take(std::string_view s, std::size_t& i, char c)
@@ -401,7 +400,7 @@ void SplitPointText(const QString& text, QString& prefix, QString& name, QString
                 break;
             continue;
         }
-        if (parts[part].size() < kMaxField)
+        if (parts[part].size() < kMaxHeaderField)
             parts[part].append(c);
     }
     // A text ending in a separator ("Eng-5-") has an empty third part: it
@@ -608,7 +607,7 @@ void CHALVUFIndex::ParseIdLine1(const QString& text)
         const qsizetype blank = text.indexOf(u' ', pos);
         pos = blank < 0 ? text.size() : blank + 1;
     }
-    const QString points = text.mid(pos).left(kMaxField);
+    const QString points = text.mid(pos).left(kMaxHeaderField);
 
     QString prefix, name, number;
     const qsizetype slash = points.indexOf(u'/');

@@ -13,6 +13,8 @@ inline bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 inline const char* SkipSpace(const char* p, const char* end)
 {
     while (p != end && IsSpace(*p))

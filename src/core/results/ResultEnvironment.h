@@ -24,3 +24,11 @@ public:
 IResultEnvironment* ResultEnvironment();
 // Installs an environment (not owned; null removes it); gives the previous one.
 IResultEnvironment* SetResultEnvironment(IResultEnvironment* environment);
+
+// Whether the open project classes the subsystem as a structure (false
+// without an environment).
+inline bool IsStructureName(const QString& subsystemName)
+{
+    const IResultEnvironment* env = ResultEnvironment();
+    return env && env->IsStructure(subsystemName);
+}

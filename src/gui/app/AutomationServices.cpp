@@ -31,7 +31,7 @@ qint32& ClientWindow()
     return hwnd;
 }
 
-CMainFrame* Frame()
+CMainFrame* AppMainFrame()
 {
     CVARNOApp* app = GetVARNOApp();
     return app ? app->GetMainFrame() : nullptr;
@@ -45,7 +45,7 @@ CAutomationServer* MakeServer()
         // client asks for it: no one could answer a box there.
         Server()->SetMessagesAsErrors([] {
             CVARNOApp* app = GetVARNOApp();
-            return app && app->IsAutomationStart() && !(Frame() && Frame()->isVisible());
+            return app && app->IsAutomationStart() && !(AppMainFrame() && AppMainFrame()->isVisible());
         });
     }
     return Server();
@@ -82,9 +82,9 @@ AppProxyHost MakeAppProxyHost()
         CVARNOApp* app = GetVARNOApp();
         return app ? app->GetProjectDocument() : nullptr;
     };
-    h.isVisible = [] { return Frame() && Frame()->isVisible(); };
+    h.isVisible = [] { return AppMainFrame() && AppMainFrame()->isVisible(); };
     h.setVisible = [](bool show, bool first) {
-        CMainFrame* f = Frame();
+        CMainFrame* f = AppMainFrame();
         if (!f)
             return;
         if (!show) {
@@ -119,19 +119,19 @@ AppProxyHost MakeAppProxyHost()
     };
     h.closeAll = [] { CloseUnsaved(); };
     h.hwnd = []() -> qint32 {
-        CMainFrame* f = Frame();
+        CMainFrame* f = AppMainFrame();
         if (!f || QGuiApplication::platformName() == QLatin1String("offscreen"))
             return 0;
         return static_cast<qint32>(f->winId());
     };
     h.closeWindows = [] {
         // Posted: the window closes after this call has been answered.
-        if (CMainFrame* f = Frame())
+        if (CMainFrame* f = AppMainFrame())
             PostMessage(f->Handle(), Msg::CloseApplication, 0, 0);
     };
-    h.clientHwnd = []() -> qint32 { return Frame() ? ClientWindow() : 0; };
+    h.clientHwnd = []() -> qint32 { return AppMainFrame() ? ClientWindow() : 0; };
     h.setClientHwnd = [](qint32 hwnd) {
-        if (Frame())
+        if (AppMainFrame())
             ClientWindow() = hwnd;
     };
     h.version = [] { return CModuleInfo::Current().GetFileVersionText(); };

@@ -1,4 +1,5 @@
 #include "gui/planning/UFImportDialogs.h"
+#include "core/common/NumberText.h"
 #include "gui/ui/DataExchange.h"
 
 #include "core/analysis/AnalysisProject.h"
@@ -290,7 +291,7 @@ void CDlgImportUFDaqData::accept()
     m_settings.scaleText = m_scale->text();
     m_settings.gSetting = m_g->currentIndex();
     m_settings.rpmMode = m_fixed->isChecked() ? 0 : 1;
-    m_settings.fixedRpm = m_fixedRpm->text().toInt();
+    m_settings.fixedRpm = number_text::ReadInt(m_fixedRpm->text(), number_text::kWholeField).value_or(0);
     QDialog::accept();
 }
 

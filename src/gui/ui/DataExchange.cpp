@@ -1,5 +1,6 @@
 #include "gui/ui/DataExchange.h"
 
+#include "core/common/NumberText.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
@@ -7,6 +8,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -56,11 +59,10 @@ QString DoubleText(double value)
 
 bool ReadDouble(QLineEdit* edit, double& value)
 {
-    bool ok = false;
-    const double v = Typed(edit).toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    const std::optional<double> v = number_text::ReadDouble(Typed(edit), number_text::kWholeField);
+    if (!v || !std::isfinite(*v))
         return Refuse(edit, ResString(DataExchangeIds::NotANumber));
-    value = v;
+    value = *v;
     return true;
 }
 
@@ -75,11 +77,13 @@ bool ReadFloat(QLineEdit* edit, float& value)
 
 bool ReadInt(QLineEdit* edit, int& value)
 {
-    bool ok = false;
-    const int v = Typed(edit).toInt(&ok);
-    if (!ok)
+    // An integer beyond the int range is refused, not clamped.
+    const QString typed = Typed(edit);
+    const std::optional<int> v = number_text::ReadInt(typed, number_text::kWholeField);
+    const std::optional<double> size = number_text::ReadDouble(typed, number_text::kWholeField);
+    if (!v || !size || *size > std::numeric_limits<int>::max() || *size < std::numeric_limits<int>::min())
         return Refuse(edit, ResString(DataExchangeIds::NotAnInteger));
-    value = v;
+    value = *v;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "gui/ui/MSFlexGrid.h"
 
+#include "core/common/NumberText.h"
 #include "gui/ui/ControlRules.h"
 
 #include <QAbstractButton>
@@ -257,8 +258,7 @@ Qt::Alignment CFlexGridModel::CellAlignment(int row, int col) const
     if (a < 0)
         a = row < m_fixedRows || col < m_fixedCols ? FixedAlignment(col) : ColAlignment(col);
     if (a == FlexAlign::General) {
-        bool number = false;
-        Text(row, col).trimmed().toDouble(&number);
+        const bool number = number_text::ReadDouble(Text(row, col), number_text::kWholeField).has_value();
         return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     }
     static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};

@@ -35,12 +35,6 @@ constexpr UINT kMsgNoChoice = 6200;
 constexpr UINT kCmdSearch = 1108;
 constexpr UINT kCmdEditUndo = 57643;
 
-bool IsStructureName(const QString& name)
-{
-    IResultEnvironment* env = ResultEnvironment();
-    return env && env->IsStructure(name);
-}
-
 QString SubsystemOf(const CZuTableData* t)
 {
     if (const auto* m = dynamic_cast<const CMultiVectorFunction*>(t))

@@ -34,8 +34,8 @@
 #include <iterator>
 
 namespace {
-constexpr UINT kModeTexts[3] = {21731, 21732, 21741};
-constexpr UINT kAxisTexts[2] = {21734, 21735};
+constexpr UINT kSplModeTexts[3] = {21731, 21732, 21741};
+constexpr UINT kSplAxisTexts[2] = {21734, 21735};
 constexpr UINT kClearText = 21742;
 constexpr UINT kByNameText = 21743;
 // Width of the table's first column in twips.
@@ -79,7 +79,7 @@ CSplCompWindow::CSplCompWindow(CAnalysisProject* project, QWidget* parent) : QDi
     const comp_table::ComparisonControls c = comp_table::BuildComparison(
         this, {IDC_FIXED, IDC_HOVER, IDC_AREA_CHART, IDC_LINE_CHART, IDC_TABLE, IDC_CLEAR, IDC_BY_NAME,
                {IDC_MODE_DB, IDC_MODE_PERCENT, IDC_MODE_LINES}, {IDC_AXIS_FREQ, IDC_AXIS_RPM},
-               {kModeTexts[0], kModeTexts[1], kModeTexts[2]}, {kAxisTexts[0], kAxisTexts[1]}, kClearText, kByNameText});
+               {kSplModeTexts[0], kSplModeTexts[1], kSplModeTexts[2]}, {kSplAxisTexts[0], kSplAxisTexts[1]}, kClearText, kByNameText});
     std::tie(m_fixedList, m_hover, m_area, m_line, m_charts, m_table, m_clear, m_byName) = c.Widgets();
     std::copy(std::begin(c.modes), std::end(c.modes), std::begin(m_modes));
     std::copy(std::begin(c.axes), std::end(c.axes), std::begin(m_axes));

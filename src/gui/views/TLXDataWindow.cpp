@@ -40,12 +40,6 @@ QRadioButton* Radio(QWidget* bar, QHBoxLayout* row, const QString& text, int id)
     return b;
 }
 
-bool IsStructureName(const QString& name)
-{
-    IResultEnvironment* env = ResultEnvironment();
-    return env && env->IsStructure(name);
-}
-
 } // namespace
 
 CTLXDataWindow::CTLXDataWindow(CTLXDataCore& core, const COctaveManager* bands, CHSEAOptions* options,

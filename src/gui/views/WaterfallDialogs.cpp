@@ -38,7 +38,7 @@ QString G(double v)
     return Sprintf(QStringLiteral("%g"), {v});
 }
 
-QDialogButtonBox* Buttons(QDialog* dialog, const std::function<void()>& ok, const std::function<void()>& cancel)
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, const std::function<void()>& ok, const std::function<void()>& cancel)
 {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     box->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -65,7 +65,7 @@ CDlgAxisMinMax::CDlgAxisMinMax(CTlxWaterFallDoc* doc, QWidget* parent)
     form->addRow(QString(), m_rpmAuto);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(Buttons(this, [this] { Apply(); }, [] { CloseAxisMinMaxDialog(); }));
+    layout->addWidget(OkCancelButtons(this, [this] { Apply(); }, [] { CloseAxisMinMaxDialog(); }));
 
     m_freqAuto->setChecked(m_pDoc->m_bFreqAuto != 0);
     m_rpmAuto->setChecked(m_pDoc->m_bRpmAuto != 0);
@@ -142,7 +142,7 @@ CDlgRpmSetting::CDlgRpmSetting(CTlxWaterFallDoc* doc, QWidget* parent)
     form->addRow(ResString(WaterfallDialogIds::RpmStep), m_rpmStep);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(Buttons(this, [this] { Apply(); }, [] { CloseRpmSettingDialog(); }));
+    layout->addWidget(OkCancelButtons(this, [this] { Apply(); }, [] { CloseRpmSettingDialog(); }));
     m_rpmMin->setText(QString::number(m_pDoc->m_nRpmMin));
     m_rpmMax->setText(QString::number(m_pDoc->m_nRpmMax));
     m_rpmStep->setText(QString::number(m_pDoc->m_nRpmStep));

@@ -35,7 +35,7 @@ using testing_support::TestEnvironment;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using analysis_test::kInf;
 
 // 1 W into S1 of the chain at 1000 Hz gives E(S1) = 0.0116419 J and
 // E(S3) = 0.000884194 J (the chain's hand solution). Hence, with

@@ -16,9 +16,13 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace analysis_test {
+
+// A value that cannot be given (the results' own mark).
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Records "add <name>" and "remove <name>", the latter with "(attached)"
 // when the element was still in its owner's child list.

@@ -29,7 +29,7 @@ TEST(CalcIEOptions, Defaults)
     EXPECT_EQ(Bits(o.GetReservedReal()), Bits(0.3321125));
 }
 
-struct SchemaCase {
+struct IEOptionsSchemaCase {
     unsigned schema;
     QByteArray fields;
     BOOL useSymmetric;
@@ -37,13 +37,13 @@ struct SchemaCase {
     double reserved;
 };
 
-void PrintTo(const SchemaCase& c, std::ostream* os) { *os << "schema " << c.schema; }
+void PrintTo(const IEOptionsSchemaCase& c, std::ostream* os) { *os << "schema " << c.schema; }
 
-class CalcIEOptionsSchema : public testing::TestWithParam<SchemaCase> {};
+class CalcIEOptionsSchema : public testing::TestWithParam<IEOptionsSchemaCase> {};
 
 TEST_P(CalcIEOptionsSchema, ReadsTheFieldsOfItsSchemaAndKeepsTheOthers)
 {
-    const SchemaCase& c = GetParam();
+    const IEOptionsSchemaCase& c = GetParam();
     const QByteArray bytes = Bytes().newClass(c.schema, "CCalcIEOptions").raw(c.fields);
     std::unique_ptr<CCalcIEOptions> o;
     Load(bytes, [&](CArchive& ar) { o = ar.ReadOwned<CCalcIEOptions>(); });
@@ -55,9 +55,9 @@ TEST_P(CalcIEOptionsSchema, ReadsTheFieldsOfItsSchemaAndKeepsTheOthers)
 
 INSTANTIATE_TEST_SUITE_P(
     AllSchemas, CalcIEOptionsSchema,
-    testing::Values(SchemaCase{0, Bytes().i32(0), 0, 0.0f, 0.3321125},
-                    SchemaCase{1, Bytes().i32(0).f32(120.0f), 0, 120.0f, 0.3321125},
-                    SchemaCase{2, Bytes().i32(1).f32(75.5f).f64(-2.5), 1, 75.5f, -2.5}));
+    testing::Values(IEOptionsSchemaCase{0, Bytes().i32(0), 0, 0.0f, 0.3321125},
+                    IEOptionsSchemaCase{1, Bytes().i32(0).f32(120.0f), 0, 120.0f, 0.3321125},
+                    IEOptionsSchemaCase{2, Bytes().i32(1).f32(75.5f).f64(-2.5), 1, 75.5f, -2.5}));
 
 TEST(CalcIEOptionsArchive, StoringWritesAllThreeAndTheReservedRealRoundTripsBitForBit)
 {

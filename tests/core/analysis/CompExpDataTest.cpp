@@ -34,7 +34,7 @@ using testing_support::TestEnvironment;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using analysis_test::kInf;
 
 // The chain with a DAQ project (RPM step 50, one band at 1000 Hz) holding
 // one checked experiment on S3 (a cavity, pressure in Pa) and S1 (a shell,

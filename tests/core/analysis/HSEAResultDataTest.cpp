@@ -28,7 +28,7 @@ using testing_support::TestEnvironment;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using analysis_test::kInf;
 
 // A hybrid model and its results under one plain element (no project).
 class FreeModel {
@@ -276,12 +276,12 @@ TEST(HSEAResultData, InputPowersComeFromAnInputPowerSet)
 
 // ---------------------------------------------------------------- archive
 
-struct SchemaCase {
+struct HSEASchemaCase {
     unsigned schema;
     bool readable;
 };
 
-class HSEAResultSchema : public ::testing::TestWithParam<SchemaCase> {};
+class HSEAResultSchema : public ::testing::TestWithParam<HSEASchemaCase> {};
 
 TEST_P(HSEAResultSchema, ReadsFifteenAndFourteenAndRefusesOlder)
 {
@@ -322,8 +322,8 @@ TEST_P(HSEAResultSchema, ReadsFifteenAndFourteenAndRefusesOlder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemas, HSEAResultSchema,
-                         ::testing::Values(SchemaCase{15, true}, SchemaCase{14, true}, SchemaCase{13, false}),
-                         [](const ::testing::TestParamInfo<SchemaCase>& i) { return "schema" + std::to_string(i.param.schema); });
+                         ::testing::Values(HSEASchemaCase{15, true}, HSEASchemaCase{14, true}, HSEASchemaCase{13, false}),
+                         [](const ::testing::TestParamInfo<HSEASchemaCase>& i) { return "schema" + std::to_string(i.param.schema); });
 
 // ---------------------------------------------------------------- quantities
 

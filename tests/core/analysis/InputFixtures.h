@@ -39,6 +39,12 @@ struct Part {
     double size = 1.0;
 };
 
+// The chain of the analysis tests: two shells and a cavity, by the names
+// of the model and of the analysis.
+inline const std::vector<Part> kChain = {{"S1", false, 6.6}, {"S2", false, 3.0}, {"S3", true, 3.08}};
+inline const std::vector<QString> kModelNames = {"S1-F", "S2-F", "S3-"};
+inline const std::vector<QString> kNames = {"S1", "S2", "S3"};
+
 // Values per RPM row and band.
 using Rows = std::vector<std::vector<double>>;
 

@@ -38,9 +38,9 @@ Losses ChainAt(double scale)
     return l;
 }
 
-const std::vector<Part> kChain = {{"S1", false, 6.6}, {"S2", false, 3.0}, {"S3", true, 3.08}};
-const std::vector<QString> kModelNames = {"S1-F", "S2-F", "S3-"};
-const std::vector<QString> kNames = {"S1", "S2", "S3"};
+using input_test::kChain;
+using input_test::kModelNames;
+using input_test::kNames;
 
 } // namespace
 

@@ -21,9 +21,9 @@ using testing_support::TestEnvironment;
 
 namespace {
 
-const std::vector<Part> kChain = {{"S1", false, 6.6}, {"S2", false, 3.0}, {"S3", true, 3.08}};
-const std::vector<QString> kModelNames = {"S1-F", "S2-F", "S3-"};
-const std::vector<QString> kNames = {"S1", "S2", "S3"};
+using input_test::kChain;
+using input_test::kModelNames;
+using input_test::kNames;
 // The couplings into S2 of the chain: from S1 and from S3.
 constexpr double kClf12 = 0.004;
 constexpr double kClf32 = 0.0015;

@@ -34,7 +34,7 @@ using testing_support::TestEnvironment;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using analysis_test::kInf;
 
 QByteArray ReadAll(const QString& path)
 {

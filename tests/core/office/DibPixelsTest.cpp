@@ -28,7 +28,7 @@ int Bit(const DibStream& dib, int x, int memoryRow)
     return (dib.GetBits()[static_cast<std::size_t>(memoryRow) * dib.GetStride() + x / 8] >> (7 - x % 8)) & 1;
 }
 
-QByteArray Bytes(const DibStream& dib)
+QByteArray PixelBytes(const DibStream& dib)
 {
     return QByteArray(reinterpret_cast<const char*>(dib.GetBits()), static_cast<qsizetype>(dib.GetImageBytes()));
 }
@@ -187,9 +187,9 @@ TEST(DibPixels, SameSizeResizeKeepsEveryPixel)
         if (bits == 24)
             for (int r = 0; r < 4; ++r)
                 dib.GetBits()[r * 16 + 15] = 0;
-        const QByteArray before = Bytes(dib);
+        const QByteArray before = PixelBytes(dib);
         ASSERT_TRUE(dib.Resize(5, 4));
-        EXPECT_EQ(Bytes(dib), before) << bits;
+        EXPECT_EQ(PixelBytes(dib), before) << bits;
     }
 }
 
@@ -211,11 +211,11 @@ TEST(DibPixels, CropOutsideTheImageFailsUnchanged)
     ASSERT_TRUE(dib.Create(4, 3, 8));
     for (std::size_t i = 0; i < dib.GetImageBytes(); ++i)
         dib.GetBits()[i] = static_cast<BYTE>(i);
-    const QByteArray before = Bytes(dib);
+    const QByteArray before = PixelBytes(dib);
     EXPECT_FALSE(dib.Crop(1, 0, 4, 1));
     EXPECT_FALSE(dib.Crop(0, 0, 2, 0));
     EXPECT_EQ(dib.GetWidth(), 4);
-    EXPECT_EQ(Bytes(dib), before);
+    EXPECT_EQ(PixelBytes(dib), before);
     EXPECT_EQ(dib.CopyRect(0, 1, 1, 3), nullptr);
     // Columns 1 and 2 of the top two rows; the top row stays on top.
     ASSERT_TRUE(dib.Crop(1, 0, 2, 2));
@@ -247,13 +247,13 @@ TEST(DibPixels, RollShiftsRowsCyclically)
     ASSERT_TRUE(dib.Create(4, 2, 8));
     std::memcpy(dib.GetBits(), "\x01\x02\x03\x04\x05\x06\x07\x08", 8);
     ASSERT_TRUE(dib.Roll(4, 0));
-    EXPECT_EQ(Bytes(dib), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+    EXPECT_EQ(PixelBytes(dib), QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
     ASSERT_TRUE(dib.Roll(-1, 0));
-    EXPECT_EQ(Bytes(dib), QByteArray("\x02\x03\x04\x01\x06\x07\x08\x05", 8));
+    EXPECT_EQ(PixelBytes(dib), QByteArray("\x02\x03\x04\x01\x06\x07\x08\x05", 8));
     // A positive dy moves the picture down: in a bottom-up image the
     // bottom memory row takes the row above it.
     ASSERT_TRUE(dib.Roll(0, 1));
-    EXPECT_EQ(Bytes(dib), QByteArray("\x06\x07\x08\x05\x02\x03\x04\x01", 8));
+    EXPECT_EQ(PixelBytes(dib), QByteArray("\x06\x07\x08\x05\x02\x03\x04\x01", 8));
 }
 
 TEST(DibPixels, InvertComplementsEveryByte)

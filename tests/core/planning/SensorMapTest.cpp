@@ -14,7 +14,7 @@ using testing_support::Bytes;
 namespace {
 
 // An assignment whose records carry the given sensor IDs, in name order.
-CSensorAssignment Assignment(const std::vector<std::pair<QString, QStringList>>& records)
+CSensorAssignment MapAssignment(const std::vector<std::pair<QString, QStringList>>& records)
 {
     CZuSubsystemTable table;
     for (const auto& r : records)
@@ -123,7 +123,7 @@ TEST(UnitList, ArrayOperationsBySystemNumber)
 
 TEST(SensorMap, AddSubsystemStartsEachSubsystemOnAWholeUnit)
 {
-    const CSensorAssignment a = Assignment({{"A", {"a1", "a2", "a3"}}, {"B", {"b1"}}});
+    const CSensorAssignment a = MapAssignment({{"A", {"a1", "a2", "a3"}}, {"B", {"b1"}}});
     CTLXSensorMap map;
     ASSERT_TRUE(map.AddSubsystem(a, 0));
     EXPECT_EQ(Cell(map, 0), "a1/A");
@@ -156,7 +156,7 @@ TEST(SensorMap, AddSubsystemRefusesWhenTheFreeChannelsAreTooFew)
     CTLXOmraList list;
     list.SetText(0, 0, QStringLiteral("U1"));
     CTLXSensorMap map(&list);
-    const CSensorAssignment a = Assignment({{"A", {"a1", "a2", "a3"}}});
+    const CSensorAssignment a = MapAssignment({{"A", {"a1", "a2", "a3"}}});
     EXPECT_FALSE(map.AddSubsystem(a, 0));
     EXPECT_FALSE(map.HasSubsystem("A"));
     EXPECT_EQ(map.GetUsedRowCount(), 0);
@@ -164,7 +164,7 @@ TEST(SensorMap, AddSubsystemRefusesWhenTheFreeChannelsAreTooFew)
 
 TEST(SensorMap, MovedUnitsReflowTheLocalPointsInUnitOrder)
 {
-    const CSensorAssignment a = Assignment({{"A", {"a1", "a2", "a3"}}, {"B", {"b1", "b2"}}});
+    const CSensorAssignment a = MapAssignment({{"A", {"a1", "a2", "a3"}}, {"B", {"b1", "b2"}}});
     CTLXSensorMap map;
     map.AddSubsystem(a, 1); // B on rows 0, 1
     map.AddSubsystem(a, 0); // A on rows 2, 3, 4
@@ -188,7 +188,7 @@ TEST(SensorMap, MovedUnitsReflowTheLocalPointsInUnitOrder)
 
 TEST(SensorMap, AssignSensorListTakesFreeRowsOrRestoresThePlan)
 {
-    const CSensorAssignment a = Assignment({{"A", {"a1", "a2"}}});
+    const CSensorAssignment a = MapAssignment({{"A", {"a1", "a2"}}});
     CTLXOmraList list;
     list.SetText(0, 0, QStringLiteral("U1"));
     list.SetText(0, 1, QStringLiteral("U2"));
@@ -222,7 +222,7 @@ TEST(SensorMap, AssignSensorListTakesFreeRowsOrRestoresThePlan)
 
 TEST(SensorMap, CopyKeepsTheTargetsHighlightsAndGrowsOnly)
 {
-    const CSensorAssignment a = Assignment({{"A", {"a1"}}, {"B", {"b1"}}});
+    const CSensorAssignment a = MapAssignment({{"A", {"a1"}}, {"B", {"b1"}}});
     CTLXSensorMap working;
     working.AddSubsystem(a, 0); // row 0 highlighted
     CTLXSensorMap stored;
@@ -364,7 +364,7 @@ TEST(SensorMapList, SetOmraListsRelinksEveryPlan)
 
 TEST(SensorMapList, AssignSensorListToAllStopsAtTheFirstRefusal)
 {
-    const CSensorAssignment a = Assignment({{"A", {"a1"}}});
+    const CSensorAssignment a = MapAssignment({{"A", {"a1"}}});
     CTLXOmraList big(0), small(1);
     for (int p = 0; p < 4; ++p)
         big.SetText(0, p, QStringLiteral("B%1").arg(p));

@@ -2,6 +2,7 @@
 // a recalculated DAQ project, an RPM and an order-tracking analysis, input
 // energies, identification, energy response and the functions derived from
 // it, then the project saved and opened again.
+#include "SmallCarModel.h"
 #include "core/analysis/AnalysisFixtures.h"
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
@@ -29,7 +30,7 @@ using analysis_test::RecordingWindow;
 
 namespace {
 
-const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
+using project_test::kModel;
 
 CZuSubsystemTable Table(const QStringList& names)
 {

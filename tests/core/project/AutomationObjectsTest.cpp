@@ -4,6 +4,7 @@
 // and model data, objects whose element is gone and the exports of input
 // energies and powers; and the external DAQ project's members on
 // a small project made in memory.
+#include "SmallCarModel.h"
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/InputPowerExport.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
+using project_test::kModel;
 
 QVariant Call(CDispatchObject* o, const char* name, int flags, const QVariantList& args = {})
 {

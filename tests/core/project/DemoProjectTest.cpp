@@ -1,6 +1,7 @@
 // The demo project made headless from the example model: what it holds,
 // that a second call reuses it, and that an older or damaged one is made
 // again.
+#include "SmallCarModel.h"
 #include "core/project/DemoProjectMaker.h"
 #include "support/ExperimentLevels.h"
 
@@ -41,7 +42,7 @@
 
 namespace {
 
-const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
+using project_test::kModel;
 
 QByteArray ReadAll(const QString& path)
 {

@@ -2,6 +2,7 @@
 // run-up files, with the dialogs answered by the test: grouping by time,
 // the RPM grid, band, spectrum and order values, the settings of the
 // import, the data check's ticks, repeated imports and a save and reopen.
+#include "SmallCarModel.h"
 #include "UFImportProject.h"
 #include "core/analysis/AnalysisFixtures.h"
 #include "core/bands/OctaveManager.h"
@@ -52,7 +53,7 @@ bool Shown(const CoreStatus& status)
     return status.ok();
 }
 
-const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
+using project_test::kModel;
 using uf_import_project::kCabin;
 using uf_import_project::kDash;
 using uf_import_project::kSide;

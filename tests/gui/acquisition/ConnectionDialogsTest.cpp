@@ -428,8 +428,7 @@ TEST(AcquisitionReadiness, ConnectionOfferedWhenNoUnitIsRegistered)
     });
     EXPECT_FALSE(ConnectTLXSystem(0, 0, nullptr));
     // Now the user connects a unit in the dialog: ready, with its model.
-    runner.Restore();
-    runner = InstallHook(SetDialogRunner, [](QDialog& d) {
+    runner.Replace(SetDialogRunner, [](QDialog& d) {
         if (auto* c = dynamic_cast<CDlgTLXConnection*>(&d))
             c->OnConnect();
         d.reject();
@@ -440,8 +439,7 @@ TEST(AcquisitionReadiness, ConnectionOfferedWhenNoUnitIsRegistered)
     EXPECT_EQ(multi->GetUnitCount(), 1);
     EXPECT_EQ(multi->GetChannelManager().GetChannels().GetSize(), 8);
     // Asked to open the units again, the user declines: still ready.
-    runner.Restore();
-    runner = InstallHook(SetDialogRunner, [](QDialog& d) {
+    runner.Replace(SetDialogRunner, [](QDialog& d) {
         EXPECT_NE(dynamic_cast<CDlgConfirmInitHardware*>(&d), nullptr);
         d.reject();
         return d.result();

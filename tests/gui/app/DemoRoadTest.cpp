@@ -38,17 +38,11 @@ void Confirm(CDlgSelectCalcSubsystem* chooser, const QStringList& names)
     chooser->accept();
 }
 
-TEST(DemoRoad, NewAnalysisIdentifiedSolvedAndItsCabinSpl)
+class DemoRoad : public DemoProjectTest {
+};
+
+TEST_F(DemoRoad, NewAnalysisIdentifiedSolvedAndItsCabinSpl)
 {
-    testing_support::TestEnvironment env;
-    const CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance(QStringList()));
-    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
-    ASSERT_NE(doc, nullptr);
-    CVARNOProject* root = doc->GetProject();
-    CDaqProject* daq = root->GetDaqProject(0);
-    ASSERT_NE(daq, nullptr);
     const QStringList sources = root->GetSubsystemTable()->Names();
     ASSERT_EQ(sources.size(), 2);
     WriteOptionInt(FrameIds::OptOrderTracking, 0);
@@ -117,7 +111,6 @@ TEST(DemoRoad, NewAnalysisIdentifiedSolvedAndItsCabinSpl)
     EXPECT_TRUE(window->GetTreeAt(before)->IndexOf(levels[0]).isValid());
     EXPECT_EQ(env.ui().Messages().size(), 2u) << "no further message";
     EXPECT_TRUE(doc->IsModified());
-    CloseWithoutSaving(app);
 }
 
 } // namespace

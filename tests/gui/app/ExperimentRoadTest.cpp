@@ -348,14 +348,13 @@ TEST(ExperimentRoad, MeasureOnTheSimulatedUnitToAStoredReopenableExperiment)
 // The demo saved into a new folder takes its measurements along: an
 // experiment of the copy opens from the copy's own data folder, with no
 // message, before and after the copy is opened again from disk.
-TEST(ExperimentRoad, AProjectSavedIntoANewFolderOpensItsExperimentsFromItsOwnData)
+class DemoInSubWindows : public DemoProjectTest {
+protected:
+    void BeforeOpening() override { app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView); }
+};
+
+TEST_F(DemoInSubWindows, AProjectSavedIntoANewFolderOpensItsExperimentsFromItsOwnData)
 {
-    testing_support::TestEnvironment env;
-    const CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance(QStringList()));
-    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
-    ASSERT_NE(app.OpenDocumentFile(DemoProjectFile()), nullptr);
     const QString copy = env.tempPath() + QStringLiteral("/Copies/Demo2/Demo2.vrn");
     env.ui().Clear();
     env.ui().QueueFiles({copy});

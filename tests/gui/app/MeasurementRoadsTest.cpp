@@ -47,18 +47,19 @@ using namespace app_testing;
 
 namespace {
 
-TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstChosen)
+// The demo opened with a stand-in for the RPM function windows.
+class DemoWithVrnStandIn : public DemoProjectTest {
+protected:
+    void BeforeOpening() override
+    {
+        app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+        vrn = AddStandIn(app, 107, QStringLiteral("VrnDataView"));
+    }
+    StandInTemplate* vrn = nullptr;
+};
+
+TEST_F(DemoWithVrnStandIn, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstChosen)
 {
-    testing_support::TestEnvironment env;
-    const CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance(QStringList()));
-    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
-    StandInTemplate* vrn = AddStandIn(app, 107, QStringLiteral("VrnDataView"));
-    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
-    ASSERT_NE(doc, nullptr);
-    CDaqProject* daq = doc->GetProject()->GetDaqProject(0);
-    ASSERT_NE(daq, nullptr);
     auto* group = FirstOf<CVARNOExp>(daq);
     ASSERT_NE(group, nullptr);
 
@@ -88,7 +89,6 @@ TEST(MeasurementRoads, OpeningAnExperimentGroupOffersItsSubsystemsWithTheFirstCh
     // OK shows the target averaged over the DAQ project.
     ASSERT_EQ(vrn->requests.size(), 1u);
     EXPECT_NE(vrn->requests[0].element, nullptr);
-    CloseWithoutSaving(app);
 }
 
 // A measurement with the demo DAQ project's own settings, on the simulated

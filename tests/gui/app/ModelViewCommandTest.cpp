@@ -32,17 +32,15 @@ QList<C3DWorkSheet*> ModelSheets(CVARNOApp& app)
     return sheets;
 }
 
-TEST(ModelViewCommand, OpensOneModelWindowOfTheDemoAndReplacesIt)
+class ModelViewCommand : public DemoProjectTest {
+protected:
+    void BeforeOpening() override { app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView); }
+};
+
+TEST_F(ModelViewCommand, OpensOneModelWindowOfTheDemoAndReplacesIt)
 {
-    testing_support::TestEnvironment env;
-    const CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance(QStringList()));
-    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
     ASSERT_NE(app.FindTemplateByDocName(QStringLiteral("ModelView")), nullptr);
     ASSERT_NE(app.FindTemplateByDocName(QStringLiteral("ModelView2")), nullptr);
-    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
-    ASSERT_NE(doc, nullptr);
     CModelProject* modelProject = doc->GetProject()->GetModelProject();
     ASSERT_NE(modelProject, nullptr);
     CModelData* data = modelProject->GetModelData(FALSE);
@@ -75,15 +73,8 @@ TEST(ModelViewCommand, OpensOneModelWindowOfTheDemoAndReplacesIt)
 
 // A model project the document adds (a new project's import, command 1152)
 // is shown at once: the document asks the application through its handler.
-TEST(ModelViewCommand, AnAddedModelProjectIsShown)
+TEST_F(ModelViewCommand, AnAddedModelProjectIsShown)
 {
-    testing_support::TestEnvironment env;
-    const CScopedHook services = NoStartupServices();
-    CVARNOApp app;
-    ASSERT_TRUE(app.InitInstance(QStringList()));
-    app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
-    CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());
-    ASSERT_NE(doc, nullptr);
     CModelProject* modelProject = doc->GetProject()->GetModelProject();
     ASSERT_NE(modelProject, nullptr);
     ASSERT_TRUE(ModelSheets(app).isEmpty());

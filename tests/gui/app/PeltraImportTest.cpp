@@ -266,16 +266,16 @@ TEST_F(PeltraImport, TheShownExportDialogOpensThePeltraProjectOnce)
     EXPECT_NE(app.GetRootProject()->GetModelProject()->GetHSEAModelData(), nullptr);
 }
 
-struct FileTypeCase {
+struct PeltraFileTypeCase {
     int type;
     const char* suffix; // empty: the export fails
 };
 
 TEST_F(PeltraImport, TheModelFileIsNamedAfterItsTypeAndAnUnknownTypeFails)
 {
-    const FileTypeCase cases[] = {{1, ".xml"}, {0, ".ntf"}, {2, ".ntf"}, {-1, ""}};
+    const PeltraFileTypeCase cases[] = {{1, ".xml"}, {0, ".ntf"}, {2, ".ntf"}, {-1, ""}};
     peltra.Start();
-    for (const FileTypeCase& c : cases) {
+    for (const PeltraFileTypeCase& c : cases) {
         SCOPED_TRACE(c.type);
         peltra.state->modelFileType = c.type;
         env.ui().Clear();

@@ -188,8 +188,7 @@ protected:
     // Makes the measurements of a confirmed dialog in place of the program.
     void CreateDocuments(CDlgExpProperty2::DocumentCreator creator)
     {
-        m_creator.Restore();
-        m_creator = InstallHook(&CDlgExpProperty2::SetDocumentCreator, std::move(creator));
+        m_creator.Replace(&CDlgExpProperty2::SetDocumentCreator, std::move(creator));
     }
 
     PropertyListProject p;

@@ -532,8 +532,7 @@ protected:
     // Runs fn in place of the user of the next modal dialog.
     void Answer(std::function<int(QDialog&)> fn)
     {
-        m_runner.Restore();
-        m_runner = InstallHook(SetDialogRunner, std::move(fn));
+        m_runner.Replace(SetDialogRunner, std::move(fn));
     }
 
     CExpDataView* data = nullptr;

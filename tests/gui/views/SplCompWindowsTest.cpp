@@ -42,7 +42,7 @@ double CabinLevel(double energy)
     return 10.0 * std::log10(energy * 343.0 * 343.0 * 1.21 / 3.08 / 4e-10);
 }
 
-QString Cell(const CSplCompWindow& w, int row, int col)
+QString SplCell(const CSplCompWindow& w, int row, int col)
 {
     const QTableWidgetItem* item = w.Table()->item(row, col);
     return item ? item->text() : QStringLiteral("<none>");
@@ -52,7 +52,7 @@ QStringList Row(const CSplCompWindow& w, int row)
 {
     QStringList cells;
     for (int c = 0; c < w.Table()->columnCount(); ++c)
-        cells << Cell(w, row, c);
+        cells << SplCell(w, row, c);
     return cells;
 }
 
@@ -188,12 +188,12 @@ TEST_F(SplWindows, AWholeColumnSelectsItsEntryAndTheAxisSwitchKeepsIt)
     ClickCell(*w, 0, 2);
     EXPECT_EQ(w->GetCalc().Selection(), std::vector<int>({1}));
     // The sum without S2 is listed now: 1e-6 + 2e-6 J at 500 Hz.
-    EXPECT_EQ(Cell(*w, 1, 5), QString::number(CabinLevel(3e-6), 'f', 2));
+    EXPECT_EQ(SplCell(*w, 1, 5), QString::number(CabinLevel(3e-6), 'f', 2));
 
     w->AxisRadio(1)->click();
     EXPECT_EQ(w->FixedList()->count(), 2);
     EXPECT_EQ(w->FixedList()->itemText(1), QStringLiteral("1000"));
-    EXPECT_EQ(Cell(*w, 2, 0), QStringLiteral("2000"));
+    EXPECT_EQ(SplCell(*w, 2, 0), QStringLiteral("2000"));
     EXPECT_EQ(w->GetCalc().Selection(), std::vector<int>({1}));
     const QList<QTableWidgetSelectionRange> ranges = w->Table()->selectedRanges();
     ASSERT_EQ(ranges.size(), 1);
@@ -202,7 +202,7 @@ TEST_F(SplWindows, AWholeColumnSelectsItsEntryAndTheAxisSwitchKeepsIt)
 
     w->ClearChoice();
     EXPECT_TRUE(w->GetCalc().Selection().empty());
-    EXPECT_EQ(Cell(*w, 1, 5), QString());
+    EXPECT_EQ(SplCell(*w, 1, 5), QString());
 }
 
 TEST_F(SplWindows, LevelLinesLeaveGapsAndGreyTheOtherSources)

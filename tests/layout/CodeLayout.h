@@ -1,0 +1,73 @@
+#pragma once
+// The searches of the code-layout test: the files of the checkout, the
+// lines a pattern finds in them, the names a source defines at file scope,
+// and an allowlist that says why a finding may stay.
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <set>
+#include <vector>
+
+namespace code_layout {
+
+// The checkout's top folder.
+QString Root();
+
+// The files under the given folders of the checkout (paths relative to the
+// top, sorted) whose names end in one of the suffixes; tests/layout, which
+// names what the rules search for, is left out.
+QStringList Files(const QStringList& folders, const QStringList& suffixes);
+
+// A file's text (read once).
+const QString& Text(const QString& relativePath);
+
+// A line a search found.
+struct Finding {
+    QString file;
+    int line = 0;
+    QString text;
+};
+
+// Every line of the files that the pattern matches.
+std::vector<Finding> Search(const QStringList& files, const QRegularExpression& pattern);
+
+// A finding that may stay: in that file, on a line that holds the text
+// (empty: any line), and why. An entry that finds nothing any more (the
+// code it named changed) is ignored.
+struct Allowed {
+    QString file;
+    QString text;
+    QString reason;
+};
+
+// The findings that no entry allows.
+std::vector<Finding> NotAllowed(const std::vector<Finding>& findings, const std::vector<Allowed>& allowed);
+
+// The rule's sentence and then each finding, one a line.
+QString Report(const QString& rule, const std::vector<Finding>& findings);
+
+// The source text with comments and the contents of string and character
+// literals blanked; line breaks stay where they were.
+QString Blanked(const QString& text);
+
+// The names a C++ source defines at file scope, which a second source of
+// one batch cannot define again: what its anonymous namespaces hold, its
+// static functions and variables, its constants at namespace scope, the
+// classes and enumerations (with their enumerators) it defines, its type
+// aliases and its macros. Overloads count as one name. A name a
+// using-declaration brings in is given as "using <name>": two sources may
+// both declare it, but no other may define it.
+std::set<QString> FileScopeNames(const QString& text);
+
+// A folder whose sources are compiled in batches: its .cpp files, and
+// those named APART in its CMakeLists.txt with the reason beside each.
+struct BatchFolder {
+    QString folder;
+    QStringList sources;
+    std::map<QString, QString> apart; // file name -> the comment beside it
+};
+std::vector<BatchFolder> BatchFolders();
+
+} // namespace code_layout
