@@ -15,9 +15,6 @@
 
 namespace {
 
-// "Channel [%d] is not available." (the 1-based channel).
-constexpr UINT kChannelNotAvailable = 7007;
-
 constexpr double kRates[4] = {102400.0, 51200.0, 25600.0, 12800.0};
 constexpr double kRanges[3] = {0.1, 1.0, 10.0};
 constexpr float kFloatEpsilon = 1.1920929e-7f;
