@@ -67,7 +67,6 @@ TEST(CodeLayout, ReadersOfOutsideInputReturnACoreStatus)
                        "message and its arguments); a declaration (BOOL|int|bool) Read/Load/Import...( in a core "
                        "header is a reader that does not:";
     const QString pictures = QStringLiteral("a picture that cannot be read shows as none");
-    const QString later = QStringLiteral("a reader whose status is still to come");
     const std::vector<Allowed> allowed = {
         {"src/core/elements/StdioFile.h", "ReadString(", "one line of a text file, for the readers"},
         {"src/core/elements/ZuData.h", "Import(", "the data's block of a text file; the file's reader gives the status"},
@@ -77,23 +76,18 @@ TEST(CodeLayout, ReadersOfOutsideInputReturnACoreStatus)
         {"src/core/model/HSEAGeneralData.h", "Import", "blocks of a text file; the file's reader gives the status"},
         {"src/core/model/HSEAModelData.h", "Import(", "the model's block of a text file; the file's reader gives the status"},
         {"src/core/model/GClfData.h", "Import(", "a block of a text file; the file's reader gives the status"},
-        {"src/core/planning/SensorAssignment.h", "ReadText(", later},
-        {"src/core/planning/SensorAssignment.h", "ImportFile(", later},
-        {"src/core/planning/SensorAssignment.h", "ImportText(", later},
+        {"src/core/planning/SensorAssignment.h", "ReadText(", "text that has no form that could fail to read"},
         {"src/core/planning/SensorAssignment.h", "ReadLine(", "one line of the local-point text, for its reader"},
-        {"src/core/planning/UFData.h", "Load(", later},
         {"src/core/planning/UFData.h", "ReadValues(", "fills the status it is given"},
         {"src/core/planning/UFTextFile.h", "ReadLine(", "one line of a universal file, for the readers"},
         {"src/core/planning/UFIndex.h", "ReadHeader(", "a dataset's header; the index reader gives the status"},
         {"src/core/planning/UFDaqData.h", "LoadAndCompute(", "computes from data already read"},
         {"src/core/planning/UFScanner.h", "ReadDataset(", "one dataset; the scanner's reader gives the status"},
-        {"src/core/planning/SensorListImport.h", "ReadWorkbook(", later},
         {"src/core/planning/SensorListImport.h", "ReadBook(", "the rows of the sheets, for ReadWorkbook"},
         {"src/core/planning/SensorListImport.h", "Sheet(", "the rows of one sheet, for ReadWorkbook"},
         {"src/core/acquisition/DAQInterface.h", "ReadChannelData(", "samples of the acquisition unit: the count read"},
         {"src/core/acquisition/TLXDAQInterface.h", "ReadChannelData(", "samples of the acquisition unit: the count read"},
         {"src/core/acquisition/MultiTLXInterface.h", "ReadChannelData(", "samples of the acquisition unit: the count read"},
-        {"src/core/acquisition/TlxConfigReader.h", "ReadAll(", later},
         {"src/core/acquisition/TlxConfigReader.h", "ReadModel(", "a part of the unit's configuration, for ReadAll"},
         {"src/core/acquisition/TlxConfigReader.h", "Block(", "a part of the unit's configuration, for ReadAll"},
         {"src/core/acquisition/TlxConfigReader.h", "ReadBoard(", "a part of the unit's configuration, for ReadAll"},
