@@ -584,6 +584,21 @@ TEST(ExperimentRoad, ARunWhoseRecordCannotBeStoredIsRefusedBeforeItStarts)
     CDAQ::Release();
 }
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray RoadFileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The acquisition data file of the first experiment of a new measurement's
+// document; empty when it has no experiment.
+QString FirstExperimentFile(CExpDoc* expDoc)
+{
+    const auto* experiment = dynamic_cast<CDAQExperiment*>(expDoc->GetProject()->GetChildList()[0]);
+    return experiment ? CDAQIO::GetDAQFilePath(experiment) : QString();
+}
+
 // Closing the project while a run is sampling says so first: No keeps the
 // run and the project; Yes stops the run as the progress form's Cancel
 // does (nothing of it is stored), then the project closes as ever, with its
@@ -600,13 +615,9 @@ TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTh
     QPointer<CExpFrame> frame = road.NewMeasurement();
     ASSERT_NE(frame, nullptr);
     CExpDoc* expDoc = frame->GetDocument();
-    const auto* experiment = dynamic_cast<CDAQExperiment*>(expDoc->GetProject()->GetChildList()[0]);
-    ASSERT_NE(experiment, nullptr);
-    const QString file = CDAQIO::GetDAQFilePath(experiment);
-    const QByteArray setUp = [&] {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QString file = FirstExperimentFile(expDoc);
+    ASSERT_FALSE(file.isEmpty());
+    const QByteArray setUp = RoadFileBytes(file);
     ASSERT_FALSE(setUp.isEmpty());
 
     // The run is sampling.
@@ -660,13 +671,6 @@ TEST(ExperimentRoad, ClosingTheProjectWhileSamplingAsksFirstAndStoresNothingOfTh
     CDAQ::GetMultiInterface()->AbortWorkers();
     CDAQ::Release();
 }
-// The bytes of a file; empty when it cannot be read.
-QByteArray RoadFileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Starts a run of the active measurement window and its sampling (the unit
 // settled, the progress form's start pressed); the form, or null when the
 // run did not get that far.
@@ -750,9 +754,8 @@ TEST(ExperimentRoad, YesToClosingTheWindowWhileSamplingStopsTheRunAndStoresNothi
     QPointer<CExpFrame> frame = road.NewMeasurement();
     ASSERT_NE(frame, nullptr);
     CExpDoc* expDoc = frame->GetDocument();
-    const auto* experiment = dynamic_cast<CDAQExperiment*>(expDoc->GetProject()->GetChildList()[0]);
-    ASSERT_NE(experiment, nullptr);
-    const QString file = CDAQIO::GetDAQFilePath(experiment);
+    const QString file = FirstExperimentFile(expDoc);
+    ASSERT_FALSE(file.isEmpty());
     const QByteArray setUp = RoadFileBytes(file);
     ASSERT_FALSE(setUp.isEmpty());
     ASSERT_NE(StartRoadSampling(road, expDoc), nullptr);
@@ -809,9 +812,8 @@ TEST(ExperimentRoad, ARunThatEndsWhileTheStopQuestionIsOpenIsSaidToBeStored)
     QPointer<CExpFrame> frame = road.NewMeasurement();
     ASSERT_NE(frame, nullptr);
     CExpDoc* expDoc = frame->GetDocument();
-    const auto* experiment = dynamic_cast<CDAQExperiment*>(expDoc->GetProject()->GetChildList()[0]);
-    ASSERT_NE(experiment, nullptr);
-    const QString file = CDAQIO::GetDAQFilePath(experiment);
+    const QString file = FirstExperimentFile(expDoc);
+    ASSERT_FALSE(file.isEmpty());
     const QByteArray setUp = RoadFileBytes(file);
     ASSERT_NE(StartRoadSampling(road, expDoc), nullptr);
 
