@@ -6,6 +6,7 @@
 #include "core/acquisition/TlxConfigReader.h"
 #include "core/channels/TlxConfig.h"
 #include "platform/Resources.h"
+#include "support/ConfigReadingTlxDriver.h"
 #include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
@@ -183,7 +184,7 @@ TEST(ConfigReader, WithoutDriverNothingIsRead)
 
 // A driver of two unit boards, each with one GX53 module channel (130);
 // the information blocks of the boards and channels listed fail.
-class BlockFailingDriver : public ITlxMainDevice, public ITlxChannelSettings {
+class BlockFailingDriver : public ConfigReadingTlxDriver {
 public:
     std::vector<int> failingBoards;
     std::vector<std::pair<int, int>> failingChannels;
@@ -210,36 +211,6 @@ public:
         return TLX_OK;
     }
     TLXRESULT GetChannelStatus(int, int, std::uint32_t* bits) override { *bits = 0; return TLX_OK; }
-
-    // Not asked by the reader.
-    TLXRESULT Connect(int, int) override { return TLX_OK; }
-    TLXRESULT Start() override { return TLX_OK; }
-    TLXRESULT Stop() override { return TLX_OK; }
-    TLXRESULT Prepare() override { return TLX_OK; }
-    TLXRESULT SoftwareTrigger() override { return TLX_OK; }
-    TLXRESULT Reinitialize() override { return TLX_OK; }
-    TLXRESULT Disconnect() override { return TLX_OK; }
-    TLXRESULT GetState(int* state) override { *state = 1; return TLX_OK; }
-    TLXRESULT GetLastError(int* error) override { *error = 0; return TLX_OK; }
-    TLXRESULT EnableChannel(int, int, int) override { return TLX_OK; }
-    TLXRESULT GetData(int, int, std::vector<float>&) override { return TLX_FAIL; }
-    TLXRESULT GetCounts(int, int, int*, int*, int*, int*) override { return TLX_FAIL; }
-    TLXRESULT SetHammerChannel(int, int) override { return TLX_OK; }
-    TLXRESULT IsChannelPresent(int, int, int* present) override { *present = 0; return TLX_OK; }
-    TLXRESULT IsChannelBusy(int, int, int* busy) override { *busy = 0; return TLX_OK; }
-    TLXRESULT GetAddress(QString*) override { return TLX_OK; }
-    TLXRESULT SetAddress(const QString&) override { return TLX_OK; }
-    ITlxMasterBoard* GetMasterBoard() override { return nullptr; }
-    ITlxChannelSettings* GetChannelSettings() override { return this; }
-    ITlxCascade* GetCascade() override { return nullptr; }
-    TLXRESULT SetTriggerRole(int, int, int) override { return TLX_OK; }
-    TLXRESULT SetSampleCount(int, int, int) override { return TLX_OK; }
-    TLXRESULT SetChannelMode(int, int, int) override { return TLX_OK; }
-    TLXRESULT SetRateCode(int, int, int) override { return TLX_OK; }
-    TLXRESULT GetRateCode(int, int, int* code) override { *code = 0; return TLX_OK; }
-    TLXRESULT SetTriggerLevel(int, int, float) override { return TLX_OK; }
-    TLXRESULT SetRangeCode(int, int, int) override { return TLX_OK; }
-    TLXRESULT GetRangeCode(int, int, int* code) override { *code = 0; return TLX_OK; }
 
 private:
     static void Put(std::vector<std::uint8_t>& block, std::size_t at, const char* text)
