@@ -261,6 +261,43 @@ TEST_F(ExpWindow, StartNeedsEveryUnitOpenAndTheLastRunFinished)
     EXPECT_TRUE(tree->IsCommandEnabled(ExpTreeCmd::Connect));
 }
 
+// An interface whose units open as the simulated unit does and whose
+// start is refused.
+class RefusingInterface : public CMultiTLXInterface {
+public:
+    int Start() override { return 0; }
+};
+
+// Start in a stored experiment's window that cannot start says why below
+// the failure, in a warning box: no unit connected, or the unit's refusal.
+TEST_F(ExpWindow, AStartThatFailsSaysWhy)
+{
+    CMultiTLXInterface none;
+    // The simulated unit goes over to the refusing interface.
+    multi.RemoveUnit(0);
+    RefusingInterface refusing;
+    ASSERT_EQ(refusing.AddUnit(), 1);
+    const struct {
+        const char* name;
+        CMultiTLXInterface* daq;
+        UINT why;
+    } cases[] = {{"no unit", &none, ExpDocIds::NoUnitConnected}, {"refused", &refusing, ExpDocIds::UnitRefusedStart}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->GetDocument()->SetInterface(c.daq);
+        sim.env().ui().Clear();
+        ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::StartRun));
+        const auto& calls = sim.env().ui().Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, ResString(ExpDocIds::StartFailed));
+        EXPECT_EQ(calls[0].detail, ResString(c.why));
+        EXPECT_EQ(calls[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
+        EXPECT_EQ(frame->GetDocument()->GetRunManager().IsRunning(), 0);
+    }
+    frame->GetDocument()->SetInterface(&multi);
+    refusing.RemoveUnit(0);
+}
+
 // The tree's connect on settings no run can take: the reason first, then
 // that the set-up failed, each in an exclamation box, and no channel touched.
 TEST_F(ExpWindow, AFailedConnectSaysWhyBeforeTheSetupMessage)
