@@ -47,14 +47,16 @@ int PulseEntryOfChannel(const std::vector<PulseChannelEntry>& entries, int chann
 UINT CheckSamplingSettings(float maxFrequency, float samplingFrequency, float limitFrequency, float detectionLevel,
                            float pulseCount, float engineCount, int pulseChannel, bool newProject)
 {
-    if (!(maxFrequency > 0.0f) || !(samplingFrequency > 0.0f))
-        return 6116;
-    if (samplingFrequency < 2.56f * maxFrequency)
-        return 6117;
-    if (!(limitFrequency > 0.0f))
-        return 6100;
-    if (!(detectionLevel > 0.0f) || detectionLevel > 100.0f)
-        return 6103;
+    if (newProject) {
+        if (!(maxFrequency > 0.0f) || !(samplingFrequency > 0.0f))
+            return 6116;
+        if (samplingFrequency < 2.56f * maxFrequency)
+            return 6117;
+        if (!(limitFrequency > 0.0f))
+            return 6100;
+        if (!(detectionLevel > 0.0f) || detectionLevel > 100.0f)
+            return 6103;
+    }
     // The run truncates each count to an int: a count from 2^31 on has none.
     if (!(pulseCount > 0.0f && pulseCount < 2147483648.0f))
         return 6114;

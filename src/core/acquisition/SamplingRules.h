@@ -36,6 +36,7 @@ int PulseEntryOfChannel(const std::vector<PulseChannelEntry>& entries, int chann
 // above 0 or not below 2^31 (6114), the engine count likewise (6105), so
 // that no count is stored that the acquisition settings reader refuses,
 // and for a new DAQ
-// project no pulse channel (-1) chosen (6128). 0 when all pass.
+// project no pulse channel (-1) chosen (6128). 0 when all pass. An
+// existing project may change only its counts: only they are checked.
 UINT CheckSamplingSettings(float maxFrequency, float samplingFrequency, float limitFrequency, float detectionLevel,
                            float pulseCount, float engineCount, int pulseChannel, bool newProject);

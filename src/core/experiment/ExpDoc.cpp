@@ -303,15 +303,27 @@ CoreStatus CExpDoc::CheckStorage() const
     return CDAQIO(m_pProject->GetChildList()).CheckWritable();
 }
 
-int CExpDoc::StartRun()
+CoreStatus CExpDoc::StartRun()
 {
+    const auto notStarted = [](const QString& why) {
+        return CoreStatus::Failed(ExpDocIds::StartFailed).WithBoxType(MB_OK | MB_ICONWARNING).WithDetail(why);
+    };
     CMultiTLXInterface* daq = GetInterface();
-    if (!daq || !HasUsableRunSettings() || !CheckStorage().ok())
-        return 0;
+    if (!daq || daq->GetUnitCount() == 0)
+        return notStarted(ResString(ExpDocIds::NoUnitConnected));
+    if (!HasUsableRunSettings())
+        return notStarted(ResString(ExpDocIds::SettingsUnusable));
+    if (const CoreStatus storage = CheckStorage(); !storage.ok())
+        return notStarted(storage.Text());
+    // The run goes to this document's interface, also when it was changed
+    // after the channels were set up.
+    m_manager.SetInterface(m_pInterface);
     m_manager.SetSupport(this);
     daq->SetMeasureTime(m_manager.GetMeasureTime());
     daq->SetNotify(RunWindow(), Msg::AcqStarted, Msg::AcqStopped, Msg::AcqDataReady);
-    return m_manager.Start();
+    if (!m_manager.Start())
+        return notStarted(ResString(ExpDocIds::UnitRefusedStart));
+    return {};
 }
 
 int CExpDoc::OnDataBlock(WPARAM w, LPARAM l) { return m_manager.HandleBlock(w, l); }

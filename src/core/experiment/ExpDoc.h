@@ -39,6 +39,8 @@ constexpr UINT SettingsUnusable = 6089;   // the DAQ project's acquisition setti
 constexpr UINT RecalcFailed = 6077;
 constexpr UINT ContinueQuestion = 6243;
 constexpr UINT ChannelUnusable = 7053;    // "%d": the channel, 1-based
+constexpr UINT NoUnitConnected = 7743;    // below 6069: the interface has no unit
+constexpr UINT UnitRefusedStart = 7744;   // below 6069: the interface or its run refused the start
 constexpr UINT SensorMissing = 7107;      // "%s": the sensor ID
 // The data check of the experiment tree, sent to the main window after a run.
 constexpr UINT DataCheckCommand = 1090;
@@ -162,9 +164,11 @@ public:
     // 7053 where it says why), the run manager's preparation, the start.
     CoreStatus SetupChannels();
     int PrepareRun();
-    // 0 without starting anything on settings no run can take, or when the
-    // record could not be stored (CheckStorage).
-    int StartRun();
+    // Starts the run: done, or failed with 6069 and why below it (no unit
+    // connected, settings no run can take, a record that could not be
+    // stored (CheckStorage), or the unit refusing the start); nothing is
+    // started then.
+    CoreStatus StartRun();
     // Whether the .daq file of every experiment can be written where the
     // project keeps it: a run whose record cannot be kept is not started.
     CoreStatus CheckStorage() const;

@@ -11,6 +11,7 @@
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFDaqData.h"
+#include "core/planning/UFData.h"
 #include "core/planning/UFScanner.h"
 #include "core/planning/UFSplit.h"
 #include "core/planning/UFSubsystemManager.h"
@@ -469,9 +470,13 @@ void CMkExtDaqProject::NoteRefusal(const CHALVFreqData* dataset, const CoreStatu
 CoreStatus CMkExtDaqProject::Refusals() const
 {
     CoreStatus told;
-    for (const Refusal& r : m_refusals)
+    for (const Refusal& r : m_refusals) {
+        // The reader's own reason is the message; the line below it counts
+        // the spectra and explains the data form only where that was why.
+        const UINT detail = r.why.id() == UFDataIds::UnsupportedDataForm ? UnreadSpectra : UnreadSpectraOfFile;
         told = std::move(told).Then(
-            r.why.WithDetail(FormatResString(UnreadSpectra, {r.file, static_cast<int>(r.spectra.size())})).AsDone());
+            r.why.WithDetail(FormatResString(detail, {r.file, static_cast<int>(r.spectra.size())})).AsDone());
+    }
     return told;
 }
 

@@ -47,8 +47,11 @@ std::unique_ptr<CPeltraConnection> CPeltraConnection::Open(const QString& projec
     if (projectFile.isEmpty())
         return nullptr;
     std::unique_ptr<CPeltraConnection> c(new CPeltraConnection);
-    if (!c->m_app.CreateDispatch(GetProgId()))
+    if (!c->m_app.CreateDispatch(GetProgId())) {
+        if (ending)
+            *ending = PeltraEnd::NotRunning;
         return nullptr;
+    }
     const bool opened = c->Ask([&c, &projectFile] {
         CDispParams path(1);
         path.SetString(0, projectFile);
@@ -143,10 +146,15 @@ bool CPeltraConnection::SelectAnalyticalModel()
 int CPeltraConnection::ModelFileType()
 {
     int type = -1;
-    Ask([this, &type] {
+    m_refusedModelFileType.reset();
+    const bool answered = Ask([this, &type] {
         type = m_project.GetPropertyLong("ModelFileType");
         return true;
     });
+    if (!answered)
+        return -1;
+    if (type < 0)
+        m_refusedModelFileType = type;
     return type;
 }
 

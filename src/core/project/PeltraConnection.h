@@ -12,11 +12,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // How a conversation with PELTRA stands: answering (a failed step was
 // refused or gave a result of another kind), or ended because a call got
-// no answer within the call limit, or because the user cancelled its wait.
-enum class PeltraEnd { Answering, TimedOut, Cancelled };
+// no answer within the call limit, or because the user cancelled its wait,
+// or never begun because no PELTRA is on the session bus.
+enum class PeltraEnd { Answering, TimedOut, Cancelled, NotRunning };
 
 class IPeltraProject {
 public:
@@ -26,6 +28,10 @@ public:
     // Whether the last SelectAnalyticalModel found that the project holds
     // no analytical model (a count of 0 or less).
     virtual bool HoldsNoAnalyticalModel() const { return false; }
+    // The model file type PELTRA answered to the last ModelFileType when it
+    // is no type of model file (negative); none otherwise, also when the
+    // call itself failed.
+    virtual std::optional<int> RefusedModelFileType() const { return std::nullopt; }
     // The history of the project as PELTRA reported it when the project was
     // opened; null when there is none or it was taken already.
     virtual std::unique_ptr<CProjectHistory> TakeHistory() { return nullptr; }
@@ -61,7 +67,7 @@ public:
     // its wait is cancelled, or the history is beyond the bounds of a
     // history (CProjectHistory::LoadFromDispatch).
     // ending, when given, says whether PELTRA stopped answering (no answer
-    // in time, or the wait cancelled).
+    // in time, or the wait cancelled) or is not on the bus at all.
     static std::unique_ptr<CPeltraConnection> Open(const QString& projectFile, PeltraEnd* ending = nullptr);
 
     // Closes the project file in PELTRA ("Close"), unless PELTRA stopped
@@ -77,7 +83,8 @@ public:
     QStringList HybridModelNames() override;
     // "ASEAModelData", its "Count" (0 or less: none) and "Item" 0.
     bool SelectAnalyticalModel() override;
-    // "ModelFileType"; -1 when the call fails.
+    // "ModelFileType"; -1 when the call fails. A negative answer is kept
+    // for RefusedModelFileType.
     int ModelFileType() override;
     // "ExportData"(dataPath, the analytical model, FALSE).
     bool ExportAnalyticalModel(const QString& dataPath) override;
@@ -90,6 +97,7 @@ public:
     bool IsAnswering() const { return m_ending == PeltraEnd::Answering; }
     PeltraEnd Ending() const override { return m_ending; }
     bool HoldsNoAnalyticalModel() const override { return m_noAnalyticalModel; }
+    std::optional<int> RefusedModelFileType() const override { return m_refusedModelFileType; }
 
 private:
     CPeltraConnection() = default;
@@ -108,4 +116,5 @@ private:
     std::unique_ptr<CProjectHistory> m_history;
     PeltraEnd m_ending = PeltraEnd::Answering;
     bool m_noAnalyticalModel = false;
+    std::optional<int> m_refusedModelFileType;
 };

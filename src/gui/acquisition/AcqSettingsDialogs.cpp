@@ -111,8 +111,11 @@ int CDlgDAQConfig::DoModal()
 
 void CDlgDAQConfig::OnInitDialog()
 {
+    // A new project takes the frequencies of the unit; an existing one
+    // shows those it stored, which it keeps whatever unit is connected.
+    const bool open = m_bRestricted == 0;
     CMultiTLXInterface* daq = Interface();
-    if (daq) {
+    if (daq && open) {
         m_fSamplingFrequency = daq->GetSamplingFrequency();
         m_fLimitFrequency = static_cast<float>(daq->GetMaxFrequency());
     }
@@ -128,8 +131,15 @@ void CDlgDAQConfig::OnInitDialog()
         if (selected < 0 && text == wanted)
             selected = i;
     }
+    // An existing project's maximum frequency is shown also when it is no
+    // band centre of the band set.
+    if (selected < 0 && !open && m_fMaxFrequency > 0.0f) {
+        m_fmax->addItem(wanted);
+        selected = m_fmax->count() - 1;
+    }
     m_fmax->setCurrentIndex(selected);
-    m_fLimitFrequency = static_cast<float>(LimitFrequencyFor(m_fSamplingFrequency));
+    if (open)
+        m_fLimitFrequency = static_cast<float>(LimitFrequencyFor(m_fSamplingFrequency));
 
     // Each entry carries its channel index, so a missing channel shifts no other.
     m_pulse->clear();
@@ -140,8 +150,8 @@ void CDlgDAQConfig::OnInitDialog()
         m_pulse->addItem(e.text, e.channel);
 
     ShowValues();
-    OnSelectMaxFrequency();
-    const bool open = m_bRestricted == 0;
+    if (open)
+        OnSelectMaxFrequency();
     m_fmax->setEnabled(open);
     m_pulse->setEnabled(open);
     m_level->setReadOnly(!open);

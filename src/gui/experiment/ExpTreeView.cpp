@@ -346,8 +346,7 @@ void CExpTreeView::InstallCommands()
             ShowStatus(storage, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-        if (!m_pDoc->StartRun())
-            AfxMessageBox(ExpDocIds::StartFailed, MB_OK | MB_ICONWARNING);
+        ShowStatus(m_pDoc->StartRun());
     });
     // The gains are read from and written to the units: without one there
     // is nothing to set.

@@ -34,6 +34,8 @@ constexpr UINT kNoHybridModel = 7331; // the PELTRA project file
 constexpr UINT kNoAnswerInTime = 7601;
 constexpr UINT kWaitCancelled = 7602;
 constexpr UINT kNoAnalyticalModel = 7603; // the PELTRA project file
+constexpr UINT kPeltraNotRunning = 7741;
+constexpr UINT kModelFileTypeRefused = 7742; // the type PELTRA gave, the PELTRA project file
 // The browse buttons' folder icon.
 constexpr UINT kBrowseIcon = 5026;
 
@@ -246,8 +248,9 @@ int CDlgImportHSEAModel::exec()
 int CDlgImportHSEAModel::Run()
 {
     ConnectOnce();
-    // A PELTRA that stopped answering gives no list: no empty dialog.
-    if (Ending() != PeltraEnd::Answering) {
+    // A PELTRA that stopped answering gives no list: no empty dialog. One
+    // that is not running leaves the dialog empty, and its OK says why.
+    if (Ending() == PeltraEnd::TimedOut || Ending() == PeltraEnd::Cancelled) {
         ShowStatus(Failure(), MB_OK);
         return QDialog::Rejected;
     }
@@ -264,10 +267,13 @@ CoreStatus CDlgImportHSEAModel::Failure() const
     switch (Ending()) {
     case PeltraEnd::Cancelled: return CoreStatus::Failed(kWaitCancelled);
     case PeltraEnd::TimedOut: return CoreStatus::Failed(kPeltraComErrorId).WithDetail(ResString(kNoAnswerInTime));
+    case PeltraEnd::NotRunning: return CoreStatus::Failed(kPeltraComErrorId).WithDetail(ResString(kPeltraNotRunning));
     case PeltraEnd::Answering: break;
     }
     if (m_project && m_project->HoldsNoAnalyticalModel())
         return CoreStatus::Failed(kPeltraComErrorId).WithDetail(FormatResString(kNoAnalyticalModel, {m_projectFilePath}));
+    if (const std::optional<int> type = m_project ? m_project->RefusedModelFileType() : std::nullopt)
+        return CoreStatus::Failed(kPeltraComErrorId).WithDetail(FormatResString(kModelFileTypeRefused, {*type, m_projectFilePath}));
     return CoreStatus::Failed(kPeltraComErrorId);
 }
 

@@ -117,8 +117,9 @@ public:
     // Whether PELTRA stopped answering in this dialog's conversation.
     PeltraEnd Ending() const;
     // What a failed step tells: "PELTRA COM Error!" with why below it when
-    // PELTRA did not answer in time or the project holds no analytical
-    // model; that the wait was cancelled when the user cancelled it.
+    // PELTRA is not running, did not answer in time, the project holds no
+    // analytical model or PELTRA gave no type of model file (the type it
+    // gave named); that the wait was cancelled when the user cancelled it.
     CoreStatus Failure() const;
 
 private:

@@ -115,6 +115,10 @@ void CDlgSensorProperty::OnInitDialog()
         ShowValueReadOnly(m_sensitivity);
         ShowValueReadOnly(m_limit);
     }
+    // The channel number and input range of a measured channel are the
+    // acquisition's: they are shown, and only the comment is taken back.
+    ShowValueReadOnly(m_channel);
+    ShowValueReadOnly(m_inputRange);
     if (m_newSensorMode) {
         NextSensorID();
         SetSensorType(1);
@@ -169,15 +173,8 @@ bool CDlgSensorProperty::UpdateData(bool fromControls)
         v.strSerialNumber = m_serial->text();
         if (!ddx::ReadFloat(m_sensitivity, v.fSensitivity) || !ddx::ReadFloat(m_limit, v.fLimit))
             return false;
-        if (m_showChannel) {
-            int channel = m_nChannel;
-            float range = m_fInputRange;
-            if (!ddx::ReadInt(m_channel, channel) || !ddx::ReadFloat(m_inputRange, range))
-                return false;
-            m_nChannel = channel;
-            m_fInputRange = range;
+        if (m_showChannel)
             m_strComment = m_comment->text();
-        }
         m_values = v;
         return true;
     }

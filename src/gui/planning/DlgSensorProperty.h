@@ -40,8 +40,8 @@ public:
     static constexpr UINT kAddButtonText = 6004;
 
     // newSensorMode 1: modeless entry of new sensors; showChannel: the
-    // channel number, input range and comment are shown too; editable 0:
-    // sensitivity and limit are read-only. The owner window receives the
+    // channel number and input range (read-only) and the comment are shown
+    // too; editable 0: sensitivity and limit are read-only. The owner window receives the
     // dialog's messages (the parent when none is set).
     explicit CDlgSensorProperty(int newSensorMode, QWidget* parent = nullptr, int showChannel = 0, int editable = 1);
 
@@ -55,7 +55,7 @@ public:
     // controls.
     const SensorDialogValues& Values() const { return m_values; }
     void SetValues(const SensorDialogValues& values);
-    // The channel part.
+    // The channel part; only the comment is read back.
     int m_nChannel = 0;        // 1-based
     float m_fInputRange = 0.0f;
     QString m_strComment;
@@ -83,6 +83,9 @@ public:
     QLineEdit* LimitEdit() const { return m_limit; }
     QCheckBox* GToggle() const { return m_gToggle; }
     QGroupBox* ChannelPart() const { return m_channelPart; }
+    QLineEdit* ChannelEdit() const { return m_channel; }
+    QLineEdit* InputRangeEdit() const { return m_inputRange; }
+    QLineEdit* CommentEdit() const { return m_comment; }
     QPushButton* OkButton() const { return m_ok; }
 
     // Exchanges the values with the controls; false when a number typed

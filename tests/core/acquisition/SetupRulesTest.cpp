@@ -166,7 +166,14 @@ TEST(SamplingRules, ChecksBeforeOkInTheirOrder)
                           Case{5000, 12800, 5759, 80, 1, 2147483648.0f, 15, true, 6105},
                           Case{5000, 12800, 5759, 80, 2147483520.0f, 2147483520.0f, 15, true, 0},
                           Case{5000, 12800, 5759, 80, 1, 1, -1, true, 6128},
-                          Case{5000, 12800, 5759, 80, 1, 1, -1, false, 0}})
+                          Case{5000, 12800, 5759, 80, 1, 1, -1, false, 0},
+                          // An existing project changes only its counts: the
+                          // frequencies and level it shows are not checked.
+                          Case{0, 0, 0, 0, 1, 1, -1, false, 0},
+                          Case{5000, 12799, 0, 100.5f, 2, 3, 15, false, 0},
+                          Case{0, 0, 0, 0, 0, 1, -1, false, 6114},
+                          Case{0, 0, 0, 0, 2147483648.0f, 1, -1, false, 6114},
+                          Case{0, 0, 0, 0, 1, -1, -1, false, 6105}})
         EXPECT_EQ(CheckSamplingSettings(c.fmax, c.fs, c.limit, c.level, c.pulses, c.engine, c.pulseChannel, c.isNew),
                   c.message)
             << c.fmax << " " << c.fs << " " << c.level;

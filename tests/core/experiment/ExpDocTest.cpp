@@ -172,7 +172,7 @@ protected:
     // Starts a run and waits until it has ended.
     void Run(CExpDoc* doc)
     {
-        ASSERT_EQ(doc->StartRun(), 1);
+        ASSERT_TRUE(doc->StartRun().ok());
         // The progress form's start: the record begins.
         doc->OnSamplingStart(0, 0);
         ASSERT_TRUE(PumpUntil([&] { return !shell.window.dataReady.empty(); }));
@@ -433,7 +433,10 @@ TEST_F(ExpDocRun, SettingsNoRunCanTakeAreSaidAndStartNothing)
                   std::vector<QString>({ResString(ExpDocIds::SettingsUnusable), ResString(ExpDocIds::SetupFailed)}))
             << c.name;
         EXPECT_EQ(multi.GetEnabledChannelCount(), 16) << c.name << ": no channel was set up";
-        EXPECT_EQ(doc->StartRun(), 0) << c.name;
+        const CoreStatus start = doc->StartRun();
+        EXPECT_FALSE(start.ok()) << c.name;
+        EXPECT_EQ(start.id(), ExpDocIds::StartFailed) << c.name;
+        EXPECT_EQ(start.Detail(), ResString(ExpDocIds::SettingsUnusable)) << c.name;
         EXPECT_EQ(doc->GetRunManager().IsRunning(), 0) << c.name;
         *e.daq->GetDAQConfig() = good;
     }
@@ -576,7 +579,9 @@ TEST_F(ExpDocRun, ARunWhoseRecordCannotBeStoredIsNotStarted)
         const CoreStatus status = doc->CheckStorage();
         EXPECT_FALSE(status.ok()) << c.name;
         EXPECT_EQ(status.Text().toStdString(), expected.toStdString()) << c.name;
-        EXPECT_EQ(doc->StartRun(), 0) << c.name;
+        const CoreStatus start = doc->StartRun();
+        EXPECT_FALSE(start.ok()) << c.name;
+        EXPECT_EQ(start.Detail().toStdString(), expected.toStdString()) << c.name;
         EXPECT_EQ(doc->GetRunManager().IsRunning(), 0) << c.name;
         c.mend(file);
         EXPECT_TRUE(doc->CheckStorage().ok()) << c.name;

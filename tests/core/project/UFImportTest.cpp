@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QBuffer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -674,6 +675,62 @@ TEST_F(UFImport, SpectraInDoublePrecisionAreRefusedOncePerFile)
                                   {refused, detail(one, 1)},
                                   {ResString(PlanningIds::ImportDone), QString()}}));
     EXPECT_EQ(messages.overProgress, std::vector<QString>());
+}
+
+// A file that cannot be read any more when its spectra are read (taken
+// away, or overwritten, after the files were scanned): the reader's own reason
+// is told, with the file and how many of its spectra were not read below
+// it, and no reason that was not the file's.
+TEST_F(UFImport, SpectraThatCannotBeReadAreToldWithTheReadersReason)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        // The message, as a pattern of the file's path.
+        std::function<QString(const QString&)> message;
+    } cases[] = {
+        {"taken away", [](const QString& path) { QFile::remove(path); },
+         [](const QString& path) {
+             return QRegularExpression::escape(QStringLiteral("The universal file %1 could not be read.").arg(path));
+         }},
+        {"overwritten",
+         [](const QString& path) {
+             // Every line keeps its place and length, but no number is left.
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             QByteArray bytes = f.readAll();
+             for (char& b : bytes)
+                 if (b != '\n' && b != '\r')
+                     b = 'x';
+             ASSERT_TRUE(f.seek(0));
+             ASSERT_EQ(f.write(bytes), bytes.size());
+         },
+         [](const QString& path) {
+             return QStringLiteral("The values of the dataset at byte \\d+ of the universal file %1 could not be read\\.")
+                 .arg(QRegularExpression::escape(path));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 3 RPMs of 4 points: 12 spectra of the project's points.
+        const QString path = Write(QStringLiteral("%1.unv").arg(QString::fromLatin1(c.name).replace(' ', '_')),
+                                   Run({1000.0, 2000.0, 3000.0}, {{80, 1.0}}, {{80, 1.0}}));
+        files = {path};
+        untick = [&](std::vector<CUFDaqData*>&) { c.spoil(path); };
+        testing_support::MessagesOverProgress messages(env.progress());
+        const CScopedHook telling = InstallHook(SetUiSink, &messages);
+        CMkExtDaqProject maker(ext);
+        EXPECT_FALSE(Shown(maker.Import()));
+        const auto& calls = messages.Calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^") + c.message(path) + QStringLiteral("$")).match(calls[0].text).hasMatch())
+            << calls[0].text.toStdString();
+        EXPECT_EQ(calls[0].detail,
+                  QStringLiteral("The file [%1]: 12 spectra of the project's points were not read.").arg(path));
+        EXPECT_EQ(calls[1].text, ResString(PlanningIds::NoSpectrumRead));
+        EXPECT_EQ(messages.overProgress, std::vector<QString>());
+        EXPECT_EQ(ExperimentCount(), 0);
+    }
 }
 
 // ---------------------------------------------------------------- model data

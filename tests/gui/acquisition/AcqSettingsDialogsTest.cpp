@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using testing_support::TestEnvironment;
@@ -166,6 +169,62 @@ TEST(SamplingSettingsDialog, RestrictedKeepsTheChoicesAndTheLevel)
     EXPECT_TRUE(dlg.LevelEdit()->isReadOnly());
     EXPECT_FALSE(dlg.PulseCountEdit()->isReadOnly());
     EXPECT_FALSE(dlg.EngineCountEdit()->isReadOnly());
+}
+
+// An existing project's dialog shows the frequencies the project stored,
+// not the unit's nor those its maximum frequency would give (a stored limit
+// of 5000 where 12800 Hz would give 5759), also a maximum frequency that is
+// no band centre; its OK checks only the counts it may change.
+TEST(SamplingSettingsDialog, AnExistingProjectShowsItsStoredFrequenciesAndChecksOnlyItsCounts)
+{
+    TestEnvironment env;
+    CMultiTLXInterface daq;
+    Bands b;
+    const struct {
+        float fmax;
+        const char* shown;
+    } stored[] = {{5000.0f, "5000"}, {4500.0f, "4500"}};
+    const struct {
+        const char* pulses;
+        const char* engine;
+        UINT refusal; // 0: accepted
+    } typed[] = {{"2", "3", 0}, {"0", "3", 6114}, {"2", "-1", 6105}};
+    for (const auto& f : stored) {
+        for (const auto& t : typed) {
+            SCOPED_TRACE(std::string(f.shown) + " " + t.pulses + " " + t.engine);
+            CDlgDAQConfig dlg;
+            dlg.SetInterface(&daq);
+            dlg.SetOctaveManager(&b.bands);
+            dlg.m_bRestricted = 1;
+            dlg.m_fMaxFrequency = f.fmax;
+            dlg.m_fSamplingFrequency = 12800.0f;
+            dlg.m_fLimitFrequency = 5000.0f;
+            dlg.m_fDetectionLevel = 50.0f;
+            dlg.m_fPulseCount = 1.0f;
+            dlg.m_fEngineCount = 4.0f;
+            dlg.OnInitDialog();
+            EXPECT_EQ(dlg.MaxFrequencyBox()->currentText(), QString::fromLatin1(f.shown));
+            EXPECT_FALSE(dlg.MaxFrequencyBox()->isEnabled());
+            EXPECT_EQ(dlg.SamplingFrequencyEdit()->text(), QStringLiteral("12800"));
+            EXPECT_EQ(dlg.LimitFrequencyEdit()->text(), QStringLiteral("5000"));
+            dlg.PulseCountEdit()->setText(QString::fromLatin1(t.pulses));
+            dlg.EngineCountEdit()->setText(QString::fromLatin1(t.engine));
+            env.ui().Clear();
+            dlg.accept();
+            if (t.refusal) {
+                EXPECT_NE(dlg.result(), QDialog::Accepted);
+                EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(t.refusal)});
+                continue;
+            }
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_TRUE(env.ui().Messages().empty());
+            EXPECT_EQ(dlg.m_fPulseCount, 2.0f);
+            EXPECT_EQ(dlg.m_fEngineCount, 3.0f);
+            EXPECT_EQ(dlg.m_fMaxFrequency, f.fmax);
+            EXPECT_EQ(dlg.m_fSamplingFrequency, 12800.0f);
+            EXPECT_EQ(dlg.m_fLimitFrequency, 5000.0f);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- engine rotation

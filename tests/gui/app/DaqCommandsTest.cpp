@@ -3,7 +3,9 @@
 // kind, and a new DAQ project that is cancelled part way.
 #include "CommandTestSupport.h"
 
+#include "core/acquisition/MultiTLXInterface.h"
 #include "core/bands/OctaveManager.h"
+#include "core/channels/DAQConfig.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
@@ -19,6 +21,9 @@
 #include "gui/ui/PropertySheet.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +103,55 @@ TEST_F(DaqCommands, APulseCountChangeBelowTheFloatStepChangesNothing)
     ASSERT_EQ(env.ui().Messages().size(), 1u);
     EXPECT_EQ(env.ui().Messages()[0], ResString(FrameIds::RecalculateQuestion));
     EXPECT_TRUE(doc->IsModified());
+}
+
+// The acquisition settings of the demo's DAQ project, with no unit
+// connected and with the simulated unit: the project's own maximum,
+// sampling and limit frequencies are shown (5000 Hz gives 12800 Hz and
+// 12800 x 0.45 truncated in single precision, 5759), and OK takes the new
+// counts.
+TEST_F(DaqCommands, AnExistingProjectsSettingsShowItsOwnFrequenciesWithOrWithoutAUnit)
+{
+    CDAQConfig* config = daq->GetDAQConfig();
+    ASSERT_EQ(config->GetMaxFrequency(), 5000.0f);
+    ASSERT_EQ(config->GetSamplingFrequency(), 12800.0f);
+    ASSERT_EQ(config->GetLimitFrequency(), 5759.0f);
+    CMultiTLXInterface* multi = CDAQ::GetMultiInterface();
+    ASSERT_EQ(multi->GetUnitCount(), 0);
+    const struct {
+        const char* name;
+        bool unit;
+        const char* pulses;
+        float stored;
+    } cases[] = {{"no unit", false, "3", 3.0f}, {"simulated unit", true, "5", 5.0f}};
+    SelectIn(app, daq);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unit) {
+            ASSERT_EQ(multi->AddUnit(), 1);
+        }
+        QStringList shown;
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+            auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            shown = {dlg->MaxFrequencyBox()->currentText(), dlg->SamplingFrequencyEdit()->text(),
+                     dlg->LimitFrequencyEdit()->text()};
+            dlg->PulseCountEdit()->setText(QString::fromLatin1(c.pulses));
+            dlg->accept();
+            return dlg->result();
+        });
+        env.ui().Clear();
+        env.ui().QueueAnswer(IDNO); // the results are not calculated again
+        app.ExecuteCommand(Cmd::DaqSettings);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("5000"), QStringLiteral("12800"), QStringLiteral("5759")}));
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(FrameIds::RecalculateQuestion)});
+        EXPECT_EQ(config->GetPulseCount(), c.stored);
+        EXPECT_EQ(config->GetMaxFrequency(), 5000.0f);
+        EXPECT_EQ(config->GetSamplingFrequency(), 12800.0f);
+        EXPECT_EQ(config->GetLimitFrequency(), 5759.0f);
+    }
+    CDAQ::Release();
 }
 
 TEST_F(DaqCommands, OptionPagesFollowTheProjectKind)

@@ -273,7 +273,7 @@ struct PeltraFileTypeCase {
 
 TEST_F(PeltraImport, TheModelFileIsNamedAfterItsTypeAndAnUnknownTypeFails)
 {
-    const PeltraFileTypeCase cases[] = {{1, ".xml"}, {0, ".ntf"}, {2, ".ntf"}, {-1, ""}};
+    const PeltraFileTypeCase cases[] = {{1, ".xml"}, {0, ".ntf"}, {2, ".ntf"}, {-1, ""}, {-5, ""}};
     peltra.Start();
     for (const PeltraFileTypeCase& c : cases) {
         SCOPED_TRACE(c.type);
@@ -288,6 +288,12 @@ TEST_F(PeltraImport, TheModelFileIsNamedAfterItsTypeAndAnUnknownTypeFails)
         if (suffix.isEmpty()) {
             EXPECT_NE(dlg.result(), QDialog::Accepted);
             EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kComError});
+            // Why below it: the type PELTRA gave, named.
+            EXPECT_EQ(env.ui().Calls().back().detail,
+                      QStringLiteral("PELTRA gave %1 as the type of the model file of the PELTRA project %2; no model "
+                                     "file of that type can be read.")
+                          .arg(c.type)
+                          .arg(peltra.projectFile));
             EXPECT_TRUE(dlg.GetModelFilePath().isEmpty());
             continue;
         }
@@ -299,7 +305,7 @@ TEST_F(PeltraImport, TheModelFileIsNamedAfterItsTypeAndAnUnknownTypeFails)
         EXPECT_TRUE(model.exists()) << "PELTRA wrote it there";
         EXPECT_TRUE(QFileInfo::exists(model.dir().filePath(model.completeBaseName() + QStringLiteral(".dat"))));
     }
-    EXPECT_EQ(peltra.state->Calls().filter(QStringLiteral("ExportData")).size(), 3) << "none for the unknown type";
+    EXPECT_EQ(peltra.state->Calls().filter(QStringLiteral("ExportData")).size(), 3) << "none for the unknown types";
 
     // The model file of the text form reads as well.
     peltra.state->modelFileType = 0;
@@ -353,9 +359,9 @@ protected:
                 {"analytical model", [](CModelImporter& i) { return i.ImportASEAModel() != nullptr; }},
                 {"hybrid model", [](CModelImporter& i) { return i.ImportHSEAModel() != nullptr; }}};
     }
-    // Runs every flow; each must end with the PELTRA error alone, import
-    // nothing and add no history.
-    void ExpectEveryFlowFails()
+    // Runs every flow; each must end with the PELTRA error alone, with the
+    // detail below it, import nothing and add no history.
+    void ExpectEveryFlowFails(const QString& detail = QString())
     {
         for (const Flow& f : Flows()) {
             SCOPED_TRACE(f.name);
@@ -365,6 +371,9 @@ protected:
             CModelImporter importer(&doc);
             EXPECT_FALSE(f.run(importer));
             EXPECT_EQ(env.ui().Messages(), std::vector<QString>{kComError});
+            if (!env.ui().Calls().empty()) {
+                EXPECT_EQ(env.ui().Calls().back().detail, detail);
+            }
             EXPECT_EQ(doc.GetProjectHistory()->GetChildCount(), 0);
         }
     }
@@ -415,7 +424,7 @@ TEST_F(PeltraFlows, WithoutPeltraOnTheBusEveryFlowEndsInTheComErrorWithoutWaitin
     RecordingWait wait(false);
     const CScopedHook waitView = InstallHook(&CDispatch::SetWaitView, &wait);
     const CScopedHook timeout = InstallHook(CDispatch::SetCallTimeout, 0);
-    ExpectEveryFlowFails();
+    ExpectEveryFlowFails(QStringLiteral("PELTRA is not running: start it, then try again."));
     EXPECT_EQ(wait.begun, 0) << "no call waited long enough to show the wait window";
 }
 

@@ -45,6 +45,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -259,6 +260,43 @@ TEST_F(ExpWindow, StartNeedsEveryUnitOpenAndTheLastRunFinished)
     EXPECT_FALSE(tree->IsCommandEnabled(ExpTreeCmd::Connect));
     multi.GetUnit(0)->SetFinished(1);
     EXPECT_TRUE(tree->IsCommandEnabled(ExpTreeCmd::Connect));
+}
+
+// An interface whose units open as the simulated unit does and whose
+// start is refused.
+class RefusingInterface : public CMultiTLXInterface {
+public:
+    int Start() override { return 0; }
+};
+
+// Start in a stored experiment's window that cannot start says why below
+// the failure, in a warning box: no unit connected, or the unit's refusal.
+TEST_F(ExpWindow, AStartThatFailsSaysWhy)
+{
+    CMultiTLXInterface none;
+    // The simulated unit goes over to the refusing interface.
+    multi.RemoveUnit(0);
+    RefusingInterface refusing;
+    ASSERT_EQ(refusing.AddUnit(), 1);
+    const struct {
+        const char* name;
+        CMultiTLXInterface* daq;
+        UINT why;
+    } cases[] = {{"no unit", &none, ExpDocIds::NoUnitConnected}, {"refused", &refusing, ExpDocIds::UnitRefusedStart}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->GetDocument()->SetInterface(c.daq);
+        sim.env().ui().Clear();
+        ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::StartRun));
+        const auto& calls = sim.env().ui().Calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].text, ResString(ExpDocIds::StartFailed));
+        EXPECT_EQ(calls[0].detail, ResString(c.why));
+        EXPECT_EQ(calls[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
+        EXPECT_EQ(frame->GetDocument()->GetRunManager().IsRunning(), 0);
+    }
+    frame->GetDocument()->SetInterface(&multi);
+    refusing.RemoveUnit(0);
 }
 
 // The tree's connect on settings no run can take: the reason first, then
@@ -687,7 +725,12 @@ TEST_F(ExpWindowParts, OptionsSheetShowsTheFftSizeAndSpacingOfTheCalculation)
     EXPECT_EQ(shown, QStringLiteral("256 8"));
 }
 
-TEST_F(ExpWindowParts, SensorPropertiesOfAChannelWriteBackItsIdentityTexts)
+// Every field of a channel's sensor properties either takes typing and
+// keeps it (the identity texts and the comment are written back) or
+// refuses it and looks it (sensitivity, limit, channel number and input
+// range: the dialog's colour behind them, where an editable field is
+// white); nothing typed is dropped.
+TEST_F(ExpWindowParts, SensorPropertiesOfAChannelKeepWhatTheyTakeAndRefuseTheRest)
 {
     auto* datum = dynamic_cast<CExpData*>(Holder("Floor Panel 1")->GetChild(0)->GetChild(0));
     ASSERT_NE(datum, nullptr);
@@ -698,31 +741,68 @@ TEST_F(ExpWindowParts, SensorPropertiesOfAChannelWriteBackItsIdentityTexts)
     ASSERT_TRUE(datum->SetSensorInfo(before));
     tree->SetCurrentElement(datum);
     frame->GetDocument()->SetModifiedFlag(FALSE);
-    bool readOnly = false;
-    // The fields that cannot be changed look it: the dialog's colour behind
-    // them, where an editable field is white.
-    bool looksReadOnly = false;
+
+    using Stored = std::function<QString(const SENSORINFO&)>;
+    const struct {
+        const char* name;
+        QLineEdit* (CDlgSensorProperty::*edit)() const;
+        Stored stored; // what the record keeps of the field; none: read-only
+    } fields[] = {
+        {"ID", &CDlgSensorProperty::IdEdit, [](const SENSORINFO& i) { return i.strID; }},
+        {"manufacturer", &CDlgSensorProperty::ManufacturerEdit, [](const SENSORINFO& i) { return i.strManufacturer; }},
+        {"model", &CDlgSensorProperty::ModelEdit, [](const SENSORINFO& i) { return i.strModel; }},
+        {"serial", &CDlgSensorProperty::SerialEdit, [](const SENSORINFO& i) { return i.strSerialNumber; }},
+        {"comment", &CDlgSensorProperty::CommentEdit, [](const SENSORINFO& i) { return i.channel.strText; }},
+        {"sensitivity", &CDlgSensorProperty::SensitivityEdit, nullptr},
+        {"limit", &CDlgSensorProperty::LimitEdit, nullptr},
+        {"channel", &CDlgSensorProperty::ChannelEdit, nullptr},
+        {"input range", &CDlgSensorProperty::InputRangeEdit, nullptr},
+    };
+    struct Seen {
+        QString shown, typed;
+        bool readOnly = false, looksReadOnly = false;
+    };
+    std::map<std::string, Seen> seen;
     Answer([&](QDialog& d) {
         auto& dlg = dynamic_cast<CDlgSensorProperty&>(d);
-        readOnly = dlg.SensitivityEdit()->isReadOnly() || !dlg.SensitivityEdit()->isEnabled();
         const QColor behind = dlg.palette().color(QPalette::Window);
-        looksReadOnly = dlg.ManufacturerEdit()->palette().color(QPalette::Base) != behind;
-        for (QLineEdit* edit : {dlg.SensitivityEdit(), dlg.LimitEdit()})
-            looksReadOnly = looksReadOnly && edit->isReadOnly() && edit->isEnabled()
-                            && edit->palette().color(QPalette::Active, QPalette::Base) == behind
-                            && edit->palette().color(QPalette::Inactive, QPalette::Base) == behind;
-        dlg.ManufacturerEdit()->setText(QStringLiteral("Maker"));
+        for (const auto& f : fields) {
+            QLineEdit* edit = (dlg.*f.edit)();
+            Seen& s = seen[f.name];
+            s.shown = edit->text();
+            edit->setFocus();
+            edit->end(false);
+            QTest::keyClicks(edit, QStringLiteral("5"));
+            s.typed = edit->text();
+            s.readOnly = edit->isReadOnly() && edit->isEnabled() && edit->isVisibleTo(&dlg);
+            s.looksReadOnly = edit->palette().color(QPalette::Active, QPalette::Base) == behind
+                              && edit->palette().color(QPalette::Inactive, QPalette::Base) == behind;
+        }
         dlg.accept();
         return d.result();
     });
     ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Properties));
-    EXPECT_TRUE(readOnly);
-    EXPECT_TRUE(looksReadOnly);
     SENSORINFO after;
     ASSERT_TRUE(datum->GetSensorInfo(after));
-    EXPECT_EQ(after.strManufacturer, QStringLiteral("Maker"));
-    EXPECT_EQ(after.strID, before.strID);
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        const Seen& s = seen[f.name];
+        if (f.stored) {
+            EXPECT_FALSE(s.readOnly);
+            EXPECT_FALSE(s.looksReadOnly) << "an editable field is white";
+            EXPECT_EQ(s.typed, s.shown + QStringLiteral("5"));
+            EXPECT_EQ(f.stored(after), s.typed) << "what was typed is kept";
+        } else {
+            EXPECT_TRUE(s.readOnly);
+            EXPECT_TRUE(s.looksReadOnly);
+            EXPECT_EQ(s.typed, s.shown) << "no typing is taken";
+        }
+    }
+    // The channel's own values are those of before.
+    EXPECT_EQ(after.channel.nIndex, before.channel.nIndex);
+    EXPECT_EQ(after.channel.fInputRange, before.channel.fInputRange);
     EXPECT_EQ(after.channel.fSensitivity, before.channel.fSensitivity);
+    EXPECT_EQ(seen["channel"].shown, QString::number(before.channel.nIndex + 1));
     EXPECT_TRUE(frame->GetDocument()->IsModified());
 }
 
