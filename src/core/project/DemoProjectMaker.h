@@ -43,17 +43,15 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
 // of its own: fixed lines of the velocity amplitudes kLineVelocity (m/s),
 // orders 2, 3 and 4 of kOrderAcceleration m/s2 at 1000 RPM growing as the
 // speed, and broadband noise of kNoiseLevel (m/s2)^2 per unit of ln f from
-// kNoiseLow to kNoiseHigh Hz, in amplitude times f / kNoiseCorner below
-// that (seed kNoiseSeed), growing as the speed to the
-// power 1.5 in amplitude (falling with frequency in velocity, as the
-// analyses show a structure). On every source four accelerometers of the
-// weights kAccelerometerWeight (the second source at kSecondSourceScale of
-// the first); in the target two microphones of the weights
-// kMicrophoneWeight, whose parts pass the cabin's transfer (CabinTransferDb,
-// Pa per m/s2). Both weights have the mean 0.9, so that the cabin's band
-// level is the transfer's times the first source's: in the model's bands
-// what the hybrid model predicts from the sources, with a scatter of a dB or
-// so.
+// kNoiseLow to kNoiseHigh Hz (in amplitude times f / kNoiseCorner below
+// kNoiseCorner; seed kNoiseSeed) growing as the speed to the power 1.5 in
+// amplitude; in velocity, as the analyses show a structure, it falls with
+// frequency. On every source four accelerometers of the weights
+// kAccelerometerWeight (the second source at kSecondSourceScale of the
+// first); in the target two microphones of the weights kMicrophoneWeight,
+// whose parts pass the cabin's transfer (CabinTransferDb, Pa per m/s2).
+// Both weights have the mean 0.9, so that the cabin's band level is the
+// transfer's times the first source's.
 inline constexpr double kLineVelocity[3][2] = {{100.0, 0.010}, {125.0, 0.008}, {160.0, 0.006}};
 inline constexpr double kOrderAcceleration[3] = {3.0, 1.2, 1.8};
 inline constexpr double kOrderRise = 1.0;
@@ -70,9 +68,13 @@ inline constexpr double kSecondSourceScale = 0.6;
 // and 160 Hz, the centres of the model's bands, straight in between over
 // log f; below 100 Hz the value there times 100 Hz / f, as the model turns
 // the sources' velocity into pressure; above 160 Hz falling by
-// kCabinTransferSlope dB per octave. The three values are the hybrid
-// model's prediction from the sources with a scatter of its own (+0.7,
-// -0.6 and +0.5 dB).
+// kCabinTransferSlope dB per octave. The three values are the ratio of the
+// cabin's pressure that the hybrid model predicts to the first source's
+// acceleration, as the program's identification and prediction give it for
+// these sources (-21.2, -22.0 and -22.8 dB), with a scatter of the demo's
+// own (+0.7, -0.6 and +0.5 dB): a model fits its car within a dB or so,
+// not exactly. Another model or other sources need other values; the
+// demo's tests compare the prediction with the cabin band by band.
 inline constexpr double kCabinTransferDb[3] = {-20.5, -22.6, -22.3};
 inline constexpr double kCabinTransferSlope = 3.0;
 double CabinTransferDb(double hz);

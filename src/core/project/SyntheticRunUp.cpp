@@ -189,19 +189,24 @@ std::vector<float> Experiment::ChannelSamples(const Channel& c, int r) const
     std::vector<double> sum(first.begin(), first.end());
     const double fs = m_spec.fs;
     const double duration = n / fs;
+    // The speed and the growths of orders and noise, sample by sample.
+    std::vector<double> rpm(static_cast<std::size_t>(n)), orderGrowth(rpm.size()), noiseGrowth(rpm.size());
+    for (std::size_t i = 0; i < rpm.size(); ++i) {
+        rpm[i] = RpmAt(static_cast<double>(i) / fs, m_spec.rpm0, m_spec.rpm1, duration);
+        orderGrowth[i] = std::pow(rpm[i] / kReferenceRpm, c.orderRise);
+        noiseGrowth[i] = std::pow(rpm[i] / kReferenceRpm, c.noiseRise);
+    }
     const auto gain = [&](double f) { return c.gain ? c.gain(f) : 1.0; };
-    const auto speed = [&](int i) { return RpmAt(i / fs, m_spec.rpm0, m_spec.rpm1, duration); };
     for (const Tone& t : c.tones) {
         const double fixed = t.amplitude * gain(t.frequency);
         for (int i = 0; i < n; ++i) {
-            double& x = sum[static_cast<std::size_t>(i)];
+            const std::size_t k = static_cast<std::size_t>(i);
             if (t.order > 0.0) {
-                const double rpm = speed(i);
                 const double cycles = t.order * Revolutions(i / fs, m_spec.rpm0, m_spec.rpm1, duration);
-                x += t.amplitude * std::pow(rpm / kReferenceRpm, c.orderRise) * gain(t.order * rpm / 60.0)
-                     * std::sin(2.0 * std::numbers::pi * cycles + phase);
+                sum[k] += t.amplitude * orderGrowth[k] * gain(t.order * rpm[k] / 60.0)
+                          * std::sin(2.0 * std::numbers::pi * cycles + phase);
             } else {
-                x += fixed * std::sin(2.0 * std::numbers::pi * t.frequency * i / fs + phase);
+                sum[k] += fixed * std::sin(2.0 * std::numbers::pi * t.frequency * i / fs + phase);
             }
         }
     }
@@ -211,7 +216,7 @@ std::vector<float> Experiment::ChannelSamples(const Channel& c, int r) const
         const std::vector<double> period = NoisePeriod(m_spec.fs, repeat, c.gain);
         for (int i = 0; i < n; ++i)
             sum[static_cast<std::size_t>(i)] +=
-                period[static_cast<std::size_t>(i % kNoisePeriod)] * std::pow(speed(i) / kReferenceRpm, c.noiseRise);
+                period[static_cast<std::size_t>(i % kNoisePeriod)] * noiseGrowth[static_cast<std::size_t>(i)];
     }
     return std::vector<float>(sum.begin(), sum.end());
 }
