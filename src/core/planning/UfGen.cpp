@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -93,14 +94,26 @@ std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int
     Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 0, 0, 0, 0, "NONE", "NONE");
     Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 0, 0, 0, 0, "NONE", "NONE");
     std::map<int, double> chosen;
+    const auto add = [&chosen](int index, double value) {
+        const auto [it, fresh] = chosen.emplace(index, value);
+        if (!fresh)
+            it->second = std::hypot(it->second, value);
+    };
     for (const Line& l : point.lines)
-        chosen[l.index] = l.value + l.rpmSlope * rpm / 1000.0;
+        add(l.index, l.value + l.rpmSlope * rpm / 1000.0);
+    for (const Order& o : point.orders) {
+        const double index = std::round((o.order * rpm / 60.0 - run.minimum) / run.increment);
+        if (index >= 0.0 && index < run.lineCount)
+            add(static_cast<int>(index), o.value + o.rpmSlope * rpm / 1000.0);
+    }
     for (int i = 0; i < run.lineCount; ++i) {
         const auto it = chosen.find(i);
-        if (it == chosen.end())
+        const double background = point.background ? point.background(run.minimum + i * run.increment, rpm) : 0.0;
+        if (it == chosen.end() && background == 0.0)
             out += "  0.00000E+00";
         else
-            Append(out, "%13.5E", it->second);
+            Append(out, "%13.5E",
+                   it == chosen.end() ? background : background == 0.0 ? it->second : std::hypot(it->second, background));
         if (i % 6 == 5 || i + 1 == run.lineCount)
             out += "\n";
     }

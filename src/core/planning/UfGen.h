@@ -2,13 +2,15 @@
 // Writes universal files of a synthetic engine run-up: dataset 58 spectra
 // (function type 12, frequency abscissa, acceleration on structures and
 // pressure in cavities, dated ID lines) per subsystem and local point at a
-// list of RPMs, with chosen values on chosen lines and 0 elsewhere, and the
+// list of RPMs, with chosen values on chosen lines (fixed or following an
+// engine order) and 0 or a background elsewhere, and the
 // matching node table "UFNodeTable.txt". It knows nothing of the program's
 // readers: the files are written from the format alone.
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,18 @@ struct Line {
     double rpmSlope = 0.0;
 };
 
+// A value on the line nearest an engine order's frequency (order x rpm /
+// 60), growing with the RPM as a Line's.
+struct Order {
+    double order = 2.0;
+    double value = 1.0;
+    double rpmSlope = 0.0;
+};
+
 // One measured point: its subsystem, 0-based local point and global node.
+// Lines and orders that meet on one line add as energies (the root of the
+// sum of squares); a background, when given, gives every line a value of
+// its own at (frequency, rpm) and adds to the chosen ones the same way.
 struct Point {
     QString subsystem;
     QString shortName;   // written in ID line 1 as "<short name>-<local point + 1>"
@@ -30,6 +43,8 @@ struct Point {
     int node = 1;
     bool cavity = false; // pressure (cavity) or acceleration (structure)
     std::vector<Line> lines;
+    std::vector<Order> orders;
+    std::function<double(double hz, double rpm)> background;
 };
 
 struct RunUp {

@@ -37,6 +37,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace demo {
 
 namespace {
@@ -176,6 +180,18 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
     return written && out.commit() ? TRUE : FALSE;
 }
 
+double CabinTransferDb(double hz)
+{
+    const double centres[3] = {100.0, 125.0, 160.0};
+    if (hz <= centres[0])
+        return kCabinTransferDb[0] + 20.0 * std::log10(centres[0] / hz);
+    if (hz >= centres[2])
+        return kCabinTransferDb[2] - kCabinTransferSlope * std::log2(hz / centres[2]);
+    const int k = hz < centres[1] ? 0 : 1;
+    const double at = std::log2(hz / centres[k]) / std::log2(centres[k + 1] / centres[k]);
+    return kCabinTransferDb[k] + at * (kCabinTransferDb[k + 1] - kCabinTransferDb[k]);
+}
+
 synthetic::Spec RunUpSpec(const RunUpPlan& plan)
 {
     synthetic::Spec spec;
@@ -190,33 +206,44 @@ synthetic::Spec RunUpSpec(const RunUpPlan& plan)
     // made from the demo finds the speeds its run-up passes.
     spec.engineCount = 1;
     spec.pulseCount = 1;
-    // Microphones of 50 mV/Pa up to 200 Pa (140 dB).
-    const auto microphone = [](const QString& id, double amplitude, double frequency, double order) {
-        synthetic::Channel c{id, amplitude, frequency, 50.0f, order};
+    // The parts of every channel, times its weight.
+    const auto channel = [](const QString& id, double weight) {
+        synthetic::Channel c{id, 0.0, 0.0, 1.0f, 0.0};
+        for (const auto& [frequency, velocity] : kLineVelocity)
+            c.tones.push_back({frequency, 0.0, weight * 2.0 * 3.14159265358979323846 * frequency * velocity});
+        for (std::size_t k = 0; k < std::size(kOrderAcceleration); ++k)
+            c.tones.push_back({0.0, DemoOrders()[k], weight * kOrderAcceleration[k]});
+        c.noise = {{kNoiseLevel * weight * weight, kNoiseLow, kNoiseHigh, kNoiseSeed, kNoiseCorner}};
+        c.orderRise = kOrderRise;
+        c.noiseRise = kNoiseRise;
+        return c;
+    };
+    // Microphones of 50 mV/Pa up to 200 Pa (140 dB), through the cabin's
+    // transfer.
+    std::vector<synthetic::Channel> microphones;
+    for (std::size_t m = 0; m < std::size(kMicrophoneWeight); ++m) {
+        synthetic::Channel c = channel(QStringLiteral("MIC%1").arg(m + 1), kMicrophoneWeight[m]);
+        c.sensitivity = 50.0f;
         c.unitCode = kUnitCodeMicrophone;
         c.limit = 200.0f;
-        return c;
-    };
-    spec.target = {plan.target,
-                   {microphone(QStringLiteral("MIC1"), 0.2, 125.0, 0.0), microphone(QStringLiteral("MIC2"), 0.3, 0.0, 2.0)}};
-    // Accelerometers of 10 mV/(m/s2) up to 500 m/s2. A fixed line of
-    // velocity amplitude v at f is an acceleration of 2 pi f v.
-    const auto accelerometer = [](const QString& id, double velocity, double frequency, double order) {
-        const double toAcceleration = 2.0 * 3.14159265358979323846 * (order > 0.0 ? 100.0 : frequency);
-        synthetic::Channel c{id, velocity * toAcceleration, frequency, 10.0f, order};
-        c.unitCode = kUnitCodeAcceleration;
-        c.limit = 500.0f;
-        return c;
-    };
+        c.gain = [](double hz) { return std::pow(10.0, CabinTransferDb(hz) / 20.0); };
+        microphones.push_back(std::move(c));
+    }
+    spec.target = {plan.target, microphones};
+    // Accelerometers of 10 mV/(m/s2) up to 500 m/s2.
     int k = 0;
     for (const QString& s : plan.sources) {
         const QString prefix = QStringLiteral("ACC%1-").arg(++k);
-        const double scale = k == 1 ? 1.0 : 0.6;
-        spec.firsts.push_back({s,
-                               {accelerometer(prefix + QLatin1Char('1'), 0.010 * scale, 100.0, 0.0),
-                                accelerometer(prefix + QLatin1Char('2'), 0.008 * scale, 125.0, 0.0),
-                                accelerometer(prefix + QLatin1Char('3'), 0.006 * scale, 160.0, 0.0),
-                                accelerometer(prefix + QLatin1Char('4'), 0.012 * scale, 0.0, 2.0)}});
+        const double scale = k == 1 ? 1.0 : kSecondSourceScale;
+        synthetic::Subsystem source{s, {}};
+        for (std::size_t a = 0; a < std::size(kAccelerometerWeight); ++a) {
+            synthetic::Channel c = channel(prefix + QString::number(a + 1), scale * kAccelerometerWeight[a]);
+            c.sensitivity = 10.0f;
+            c.unitCode = kUnitCodeAcceleration;
+            c.limit = 500.0f;
+            source.channels.push_back(std::move(c));
+        }
+        spec.firsts.push_back(std::move(source));
     }
     return spec;
 }
@@ -333,13 +360,33 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
         p.lines = std::move(lines);
         return p;
     };
+    // Orders 2, 3 and 4 and a broadband background on every point, growing
+    // with the RPM as the DAQ project's run-up does; the background falls
+    // with frequency (below 20 Hz it holds its value there).
+    const auto orders = [](double scale) {
+        return std::vector<ufgen::Order>{{2.0, 0.3 * scale, 0.3 * scale}, {3.0, 0.1 * scale, 0.1 * scale},
+                                         {4.0, 0.15 * scale, 0.15 * scale}};
+    };
+    const auto background = [](double atHundredHz, double slope) {
+        return [atHundredHz, slope](double hz, double rpm) {
+            return atHundredHz * std::pow(rpm / 1000.0, 1.5) * std::pow(100.0 / std::max(hz, 20.0), slope);
+        };
+    };
     const synthetic::Subsystem& target = spec.target;
     run.points.push_back(point(target, 0, 1, true, {{100, 0.05, 0.02}, {200, 0.01, 0.01}}));
     run.points.push_back(point(target, 1, 2, true, {{100, 0.03, 0.01}, {200, 0.02, 0.02}}));
+    for (ufgen::Point& p : run.points) {
+        p.orders = orders(0.05);
+        p.background = background(0.002, 0.75);
+    }
     if (!spec.firsts.empty()) {
         const synthetic::Subsystem& source = spec.firsts.front();
         run.points.push_back(point(source, 0, 11, false, {{80, 0.5, 0.2}, {100, 0.3, 0.1}, {128, 0.2, 0.1}}));
         run.points.push_back(point(source, 1, 12, false, {{80, 0.2, 0.1}, {100, 0.4, 0.2}, {128, 0.1, 0.05}}));
+        for (std::size_t k = 2; k < run.points.size(); ++k) {
+            run.points[k].orders = orders(1.0);
+            run.points[k].background = background(0.02, 0.5);
+        }
     }
     return run;
 }

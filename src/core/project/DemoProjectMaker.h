@@ -14,11 +14,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 10;
+constexpr int kVersion = 11;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -35,11 +37,47 @@ RunUpPlan PlanRunUp(const QString& modelFile);
 // analytical model, then a "[Src]" line per source. TRUE when written.
 BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources);
 
-// A short run-up over 1000 to 6000 RPM, sampled at 12800 Hz (what the
-// acquisition settings take for the 5000 Hz maximum frequency): on every
-// source accelerometers with three sines of 100, 125 and 160 Hz and one
-// following order 2; in the target microphones with one sine of 125 Hz and
-// one following order 2.
+// The run-up's description. A short run-up over 950 to 6050 RPM in 4 s,
+// sampled at 12800 Hz (what the acquisition settings take for the 5000 Hz
+// maximum frequency). Every channel carries the same parts, times a weight
+// of its own: fixed lines of the velocity amplitudes kLineVelocity (m/s),
+// orders 2, 3 and 4 of kOrderAcceleration m/s2 at 1000 RPM growing as the
+// speed, and broadband noise of kNoiseLevel (m/s2)^2 per unit of ln f from
+// kNoiseLow to kNoiseHigh Hz (in amplitude times f / kNoiseCorner below
+// kNoiseCorner; seed kNoiseSeed) growing as the speed to the power 1.5 in
+// amplitude; in velocity, as the analyses show a structure, it falls with
+// frequency. On every source four accelerometers of the weights
+// kAccelerometerWeight (the second source at kSecondSourceScale of the
+// first); in the target two microphones of the weights kMicrophoneWeight,
+// whose parts pass the cabin's transfer (CabinTransferDb, Pa per m/s2).
+// Both weights have the mean 0.9, so that the cabin's band level is the
+// transfer's times the first source's.
+inline constexpr double kLineVelocity[3][2] = {{100.0, 0.010}, {125.0, 0.008}, {160.0, 0.006}};
+inline constexpr double kOrderAcceleration[3] = {3.0, 1.2, 1.8};
+inline constexpr double kOrderRise = 1.0;
+inline constexpr double kNoiseLevel = 2.0;
+inline constexpr double kNoiseLow = 20.0;
+inline constexpr double kNoiseHigh = 5760.0;
+inline constexpr double kNoiseCorner = 100.0;
+inline constexpr std::uint32_t kNoiseSeed = 1;
+inline constexpr double kNoiseRise = 1.5;
+inline constexpr double kAccelerometerWeight[4] = {1.0, 0.8, 0.6, 1.2};
+inline constexpr double kMicrophoneWeight[2] = {1.1, 0.7};
+inline constexpr double kSecondSourceScale = 0.6;
+// The cabin's transfer in dB re 1 Pa per m/s2: kCabinTransferDb at 100, 125
+// and 160 Hz, the centres of the model's bands, straight in between over
+// log f; below 100 Hz the value there times 100 Hz / f, as the model turns
+// the sources' velocity into pressure; above 160 Hz falling by
+// kCabinTransferSlope dB per octave. The three values are the ratio of the
+// cabin's pressure that the hybrid model predicts to the first source's
+// acceleration, as the program's identification and prediction give it for
+// these sources (-21.2, -22.0 and -22.8 dB), with a scatter of the demo's
+// own (+0.7, -0.6 and +0.5 dB): a model fits its car within a dB or so,
+// not exactly. Another model or other sources need other values; the
+// demo's tests compare the prediction with the cabin band by band.
+inline constexpr double kCabinTransferDb[3] = {-20.5, -22.6, -22.3};
+inline constexpr double kCabinTransferSlope = 3.0;
+double CabinTransferDb(double hz);
 synthetic::Spec RunUpSpec(const RunUpPlan& plan);
 
 // The orders of the order-tracking analysis.
@@ -75,8 +113,10 @@ BOOL AddMeasurementSetUp(CVARNOProject& root, const synthetic::Spec& spec);
 // The narrow-band run-up of the external DAQ project: spectra of 400 lines
 // by 1.25 Hz at 1000 to 6000 RPM by 50, on the first two local points of
 // the target (pressure, lines at 125 and 250 Hz) and of the first source
-// (acceleration, lines at 100, 125 and 160 Hz), each growing with the RPM;
-// nodes 1 and 2 in the target, 11 and 12 in the source.
+// (acceleration, lines at 100, 125 and 160 Hz), each growing with the RPM,
+// with orders 2, 3 and 4 and a background falling with frequency and
+// growing with the RPM on every point; nodes 1 and 2 in the target, 11 and
+// 12 in the source.
 ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec);
 
 // Writes the narrow-band run-up into the data folder, one universal file

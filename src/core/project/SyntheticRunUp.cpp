@@ -7,14 +7,17 @@
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
+#include "core/measurement/SpectralCore.h"
 #include "core/project/ProjectProviders.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace synthetic {
 
@@ -57,6 +60,33 @@ std::vector<float> OrderSine(float fs, int n, double amplitude, double order, do
         x[static_cast<std::size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * cycles + phase));
     }
     return x;
+}
+
+std::vector<double> NoisePeriod(float fs, const Noise& noise, const std::function<double(double hz)>& gain)
+{
+    std::vector<double> out(static_cast<std::size_t>(kNoisePeriod), 0.0);
+    if (!(fs > 0.0f))
+        return out;
+    const double df = fs / static_cast<double>(kNoisePeriod);
+    const int first = std::max(1, static_cast<int>(std::ceil(noise.low / df)));
+    const int last = std::min(kNoisePeriod / 2 - 1, static_cast<int>(std::floor(noise.high / df)));
+    // The spectrum of the period, turned into time by one inverse transform:
+    // z(n) = sum a e^(j (2 pi k n / N + phi)), whose imaginary part is the
+    // sum of the sines.
+    std::vector<float> z(2 * static_cast<std::size_t>(kNoisePeriod), 0.0f);
+    std::mt19937 draw(noise.seed);
+    for (int k = first; k <= last; ++k) {
+        const double f = k * df;
+        const double phase = 2.0 * std::numbers::pi * static_cast<double>(draw()) / 4294967296.0;
+        const double a = std::sqrt(2.0 * noise.level * df / f) * (f < noise.corner ? f / noise.corner : 1.0)
+                         * (gain ? gain(f) : 1.0);
+        z[2 * static_cast<std::size_t>(k)] = static_cast<float>(a * std::cos(phase));
+        z[2 * static_cast<std::size_t>(k) + 1] = static_cast<float>(a * std::sin(phase));
+    }
+    ComplexFFT(z.data(), kNoisePeriod, 1);
+    for (int i = 0; i < kNoisePeriod; ++i)
+        out[static_cast<std::size_t>(i)] = z[2 * static_cast<std::size_t>(i) + 1];
+    return out;
 }
 
 Experiment::Experiment(const QString& folder, const Spec& spec, const std::function<void(CVARNODoc&)>& prepare)
@@ -150,9 +180,45 @@ int Experiment::SampleCount() const
 
 std::vector<float> Experiment::ChannelSamples(const Channel& c, int r) const
 {
-    if (c.order > 0.0)
-        return OrderSine(m_spec.fs, SampleCount(), c.amplitude, c.order, m_spec.rpm0, m_spec.rpm1, 0.25 * r);
-    return Sine(m_spec.fs, SampleCount(), c.amplitude, c.frequency, 0.25 * r);
+    const int n = SampleCount();
+    const double phase = 0.25 * r;
+    std::vector<float> first = c.order > 0.0 ? OrderSine(m_spec.fs, n, c.amplitude, c.order, m_spec.rpm0, m_spec.rpm1, phase)
+                                             : Sine(m_spec.fs, n, c.amplitude, c.frequency, phase);
+    if (c.tones.empty() && c.noise.empty())
+        return first;
+    std::vector<double> sum(first.begin(), first.end());
+    const double fs = m_spec.fs;
+    const double duration = n / fs;
+    // The speed and the growths of orders and noise, sample by sample.
+    std::vector<double> rpm(static_cast<std::size_t>(n)), orderGrowth(rpm.size()), noiseGrowth(rpm.size());
+    for (std::size_t i = 0; i < rpm.size(); ++i) {
+        rpm[i] = RpmAt(static_cast<double>(i) / fs, m_spec.rpm0, m_spec.rpm1, duration);
+        orderGrowth[i] = std::pow(rpm[i] / kReferenceRpm, c.orderRise);
+        noiseGrowth[i] = std::pow(rpm[i] / kReferenceRpm, c.noiseRise);
+    }
+    const auto gain = [&](double f) { return c.gain ? c.gain(f) : 1.0; };
+    for (const Tone& t : c.tones) {
+        const double fixed = t.amplitude * gain(t.frequency);
+        for (int i = 0; i < n; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            if (t.order > 0.0) {
+                const double cycles = t.order * Revolutions(i / fs, m_spec.rpm0, m_spec.rpm1, duration);
+                sum[k] += t.amplitude * orderGrowth[k] * gain(t.order * rpm[k] / 60.0)
+                          * std::sin(2.0 * std::numbers::pi * cycles + phase);
+            } else {
+                sum[k] += fixed * std::sin(2.0 * std::numbers::pi * t.frequency * i / fs + phase);
+            }
+        }
+    }
+    for (const Noise& noise : c.noise) {
+        Noise repeat = noise;
+        repeat.seed += static_cast<std::uint32_t>(r);
+        const std::vector<double> period = NoisePeriod(m_spec.fs, repeat, c.gain);
+        for (int i = 0; i < n; ++i)
+            sum[static_cast<std::size_t>(i)] +=
+                period[static_cast<std::size_t>(i % kNoisePeriod)] * noiseGrowth[static_cast<std::size_t>(i)];
+    }
+    return std::vector<float>(sum.begin(), sum.end());
 }
 
 BOOL Experiment::SaveFiles()

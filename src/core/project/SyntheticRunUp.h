@@ -15,6 +15,7 @@
 #include "platform/ScopedHook.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,10 +37,46 @@ std::vector<float> Sine(float fs, int n, double amplitude, double frequency, dou
 std::vector<float> OrderSine(float fs, int n, double amplitude, double order, double rpm0, double rpm1,
                              double phase = 0.0);
 
+// The period in samples of the broadband noise of a channel.
+inline constexpr int kNoisePeriod = 8192;
+// The speed at which the parts of a channel that grow with the speed have
+// the amplitude given.
+inline constexpr double kReferenceRpm = 1000.0;
+
+// A further sine of a channel: at a fixed frequency, or, with an order above
+// 0, following that engine order; amplitude in sensor units (an order's at
+// the reference speed).
+struct Tone {
+    double frequency = 0.0;
+    double order = 0.0;
+    double amplitude = 0.0;
+};
+
+// Broadband noise: sines on every multiple k df of df = fs / kNoisePeriod
+// from low to high Hz (both included), k ascending. Sine k has the peak
+// amplitude sqrt(2 level df / f_k), a density of level / f (level is the
+// mean square per unit of ln f: a third-octave band holds level x ln 10 /
+// 10), below the corner frequency times f_k / corner; and the phase
+// 2 pi u / 2^32, u the next draw of a std::mt19937 seeded with seed. The
+// sum repeats every kNoisePeriod samples.
+struct Noise {
+    double level = 0.0;
+    double low = 20.0;
+    double high = 5760.0;
+    std::uint32_t seed = 1;
+    double corner = 0.0;
+};
+
 // A channel: a sine of that amplitude (in sensor units) at a fixed
 // frequency, or, with an order above 0, following that engine order. The
 // sensor is a microphone unless another unit code is given; limit is its
 // measuring limit in sensor units (0: none given).
+// Beside it the channel may carry further tones and broadband noise: the
+// tones that follow an order grow with the speed as (rpm / kReferenceRpm) ^
+// orderRise, the noise as (rpm / kReferenceRpm) ^ noiseRise, fixed tones
+// keep their amplitude. A gain, when given, multiplies every part but the
+// first sine at its frequency (a tone that follows an order at its frequency
+// of the moment, order x rpm / 60).
 struct Channel {
     QString sensorId;
     double amplitude = 1.0;
@@ -48,7 +85,17 @@ struct Channel {
     double order = 0.0;
     int unitCode = kUnitCodeMicrophone;
     float limit = 0.0f;
+    std::vector<Tone> tones{};
+    std::vector<Noise> noise{};
+    double orderRise = 0.0;
+    double noiseRise = 0.0;
+    std::function<double(double hz)> gain{};
 };
+
+// One period (kNoisePeriod samples at fs) of the noise, each sine
+// multiplied by the gain at its frequency when one is given.
+std::vector<double> NoisePeriod(float fs, const Noise& noise, const std::function<double(double hz)>& gain = {});
+
 
 struct Subsystem {
     QString name;
@@ -84,7 +131,8 @@ public:
     Experiment& operator=(const Experiment&) = delete;
 
     int SampleCount() const;
-    // The samples a channel of a subsystem holds in repeat r (phase r / 4).
+    // The samples a channel of a subsystem holds in repeat r (its sines'
+    // phase r / 4, its noise's seeds plus r).
     std::vector<float> ChannelSamples(const Channel& c, int r) const;
     // Writes the .daq file of every experiment (the DAQ project takes the
     // measurement's settings); TRUE when all were written.

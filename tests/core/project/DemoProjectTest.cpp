@@ -20,7 +20,9 @@
 #include "core/measurement/DaqProject.h"
 #include "core/planning/TLXSensorMapList.h"
 #include "core/results/CalcOptions.h"
+#include "core/results/ZuOTFunc.h"
 #include "core/results/ZuRpmFunc.h"
+#include "core/results/ZuRpmSelFuncs.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "platform/Resources.h"
@@ -37,6 +39,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -65,6 +71,18 @@ void Kinds(const CMElement* e, QSet<int>& out)
 }
 
 using testing_support::BandLevels;
+
+// The first function of that class holding an SPL, depth first.
+template <class Function>
+Function* FindSpl(CMElement* e)
+{
+    if (auto* f = dynamic_cast<Function*>(e); f && e->GetKind() == ElementKind::Spl)
+        return f;
+    for (int i = 0; i < e->GetChildCount(); ++i)
+        if (Function* f = FindSpl<Function>(e->GetChild(i)))
+            return f;
+    return nullptr;
+}
 
 // The settings file of the test's store.
 QString SettingsFile()
@@ -307,19 +325,122 @@ TEST(DemoProjectFile, ItsStoredResultsAreWhatItsStoredOptionsGive)
     doc.OnCloseDocument();
 }
 
-// The cabin's band levels at 1000 RPM, against a computation of their own
-// from the run-up's description: MIC1 0.2 Pa at 125 Hz, MIC2 0.3 Pa on
-// order 2 of the sweep from 950 to 6050 RPM in 4 s, at 12800 Hz. The first
-// pulse interval at or above 1000 RPM starts at sample 777, so the block of
-// 12800 x 800 / 5000 = 2048 samples (6.25 Hz lines) centred there begins at
-// sample 0. A rectangular window's DFT of those samples, summed over the
-// lines of each third-octave band (2 sum |X(k) / N|^2, root taken) and
-// averaged over the two microphones, gives 0.00375373 Pa (100 Hz),
-// 0.0740667 Pa (125 Hz: 0.2 / sqrt 2 from MIC1 on line 20, 0.0067 from
-// MIC2's leakage) and 0.000816445 Pa (1000 Hz), that is 45.47, 71.37 and
-// 32.22 dB re 20 uPa. Sampled at 2048 Hz the demo gave 61.19, 70.93 and
-// 40.59 dB, and nothing above 1024 Hz.
-TEST(DemoProjectFile, CabinLevelsAt1000RpmAreThoseOfItsSignals)
+// The cabin's band levels, against a computation of their own from the
+// run-up's description alone: a sweep from 950 to 6050 RPM in 4 s at
+// 12800 Hz with one pulse per revolution; on both microphones (weights 1.1
+// and 0.7, mean 0.9) lines of 10, 8 and 6 mm/s velocity at 100, 125 and 160
+// Hz as acceleration amplitudes (2 pi f v m/s2), orders 2, 3 and 4 of 3.0,
+// 1.2 and 1.8 m/s2 at 1000 RPM growing as the speed, and noise of 2 (m/s2)^2
+// per unit of ln f (sines on every 12800 / 8192 Hz from 20 to 5760 Hz,
+// amplitude sqrt(2 x 2 x df / f), phases from std::mt19937 seeded 1) growing
+// as the speed to the power 1.5; all through the cabin's transfer, taken
+// here from its own table. The block at an RPM is 2048 samples centred on
+// the first pulse interval at or above it (the rising edge at the first
+// sample past a whole revolution, the interval's speed 60 fs / its samples),
+// kept inside the run. A rectangular window's DFT of it, summed over the
+// lines of each third-octave band (2 sum |X(k) / N|^2, root taken), times
+// the mean weight, is the band's level.
+namespace cabin_check {
+
+constexpr double kFs = 12800.0;
+constexpr int kSamples = 51200;
+constexpr int kBlock = 2048;
+constexpr double kPi = 3.14159265358979323846;
+
+double Revolutions(double t)
+{
+    return (950.0 * t + 5100.0 * t * t / (2.0 * 4.0)) / 60.0;
+}
+
+double Speed(double t)
+{
+    return 950.0 + 5100.0 * t / 4.0;
+}
+
+// The cabin's transfer in dB: the table's values at 100, 125 and 160 Hz,
+// straight in between over log f, 6 dB per octave up below 100 Hz and 3 dB
+// per octave down above 160 Hz.
+double TransferDb(double hz, const double (&table)[3])
+{
+    if (hz <= 100.0)
+        return table[0] + 20.0 * std::log10(100.0 / hz);
+    if (hz >= 160.0)
+        return table[2] - 3.0 * std::log2(hz / 160.0);
+    if (hz < 125.0)
+        return table[0] + (table[1] - table[0]) * std::log(hz / 100.0) / std::log(1.25);
+    return table[1] + (table[2] - table[1]) * std::log(hz / 125.0) / std::log(1.28);
+}
+
+// The first sample of the block at an RPM.
+int BlockStart(int rpm)
+{
+    std::vector<int> edges;
+    for (int i = 1, k = 1; i < kSamples; ++i)
+        if (Revolutions(i / kFs) >= k) {
+            edges.push_back(i);
+            ++k;
+        }
+    for (std::size_t k = 0; k + 1 < edges.size(); ++k)
+        if (60.0 * kFs / (edges[k + 1] - edges[k]) >= rpm)
+            return std::clamp(edges[k] - kBlock / 2, 0, kSamples - kBlock);
+    return -1;
+}
+
+// The microphones' signal at weight 1 over the block.
+std::vector<double> Signal(int first, const std::function<double(double)>& transferDb, bool withNoise = true)
+{
+    const auto gain = [&](double hz) { return std::pow(10.0, transferDb(hz) / 20.0); };
+    std::vector<double> x(kBlock, 0.0);
+    const double lines[3][2] = {{100.0, 0.010}, {125.0, 0.008}, {160.0, 0.006}};
+    const double orders[3][2] = {{2.0, 3.0}, {3.0, 1.2}, {4.0, 1.8}};
+    for (int i = 0; i < kBlock; ++i) {
+        const double t = (first + i) / kFs;
+        for (const auto& [f, v] : lines)
+            x[i] += 2.0 * kPi * f * v * gain(f) * std::sin(2.0 * kPi * f * t);
+        for (const auto& [order, a] : orders)
+            x[i] += a * Speed(t) / 1000.0 * gain(order * Speed(t) / 60.0) * std::sin(2.0 * kPi * order * Revolutions(t));
+    }
+    std::mt19937 draw(1);
+    const double df = kFs / 8192.0;
+    std::vector<double> noise(kBlock, 0.0);
+    for (int k = 13; k * df <= 5760.0; ++k) {
+        const double phase = 2.0 * kPi * static_cast<double>(draw()) / 4294967296.0;
+        const double a = std::sqrt(2.0 * 2.0 * df / (k * df)) * std::min(1.0, k * df / 100.0) * gain(k * df);
+        for (int i = 0; i < kBlock; ++i)
+            noise[i] += a * std::sin(2.0 * kPi * k * ((first + i) % 8192) / 8192.0 + phase);
+    }
+    for (int i = 0; i < kBlock && withNoise; ++i)
+        x[i] += noise[i] * std::pow(Speed((first + i) / kFs) / 1000.0, 1.5);
+    return x;
+}
+
+// The level of every third-octave band from 25 Hz to 5 kHz, keyed by its centre's index x (0 at 1000 Hz).
+std::map<int, double> BandLevels(const std::vector<double>& x)
+{
+    std::vector<double> power(kBlock / 2, 0.0);
+    for (int k = 0; k < kBlock / 2; ++k) {
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < kBlock; ++i) {
+            re += x[i] * std::cos(2.0 * kPi * k * i / kBlock);
+            im -= x[i] * std::sin(2.0 * kPi * k * i / kBlock);
+        }
+        power[k] = 2.0 * (re * re + im * im) / (double(kBlock) * kBlock);
+    }
+    std::map<int, double> levels;
+    const double spacing = kFs / kBlock;
+    for (int band = -16; band <= 7; ++band) {
+        const double lower = std::pow(10.0, 3.0 + 0.1 * band - 0.05), upper = std::pow(10.0, 3.0 + 0.1 * band + 0.05);
+        double sum = 0.0;
+        for (int k = 0; k < kBlock / 2; ++k)
+            if (lower <= k * spacing && k * spacing < upper)
+                sum += power[k];
+        levels[band] = 20.0 * std::log10(0.9 * std::sqrt(sum) / 2e-5);
+    }
+    return levels;
+}
+
+} // namespace cabin_check
+TEST(DemoProjectFile, CabinLevelsAreThoseOfItsSignalsInEveryBand)
 {
     testing_support::TestEnvironment env;
     const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
@@ -332,24 +453,105 @@ TEST(DemoProjectFile, CabinLevelsAt1000RpmAreThoseOfItsSignals)
     EXPECT_EQ(daq->GetDAQConfig()->GetLimitFrequency(), 5759.0f);
     CMElementList experiments;
     ASSERT_EQ(daq->GetCheckedExperiments(experiments), 2);
+    // The cabin's transfer as the run-up's description gives it.
+    const double transfer[3] = {-20.5, -22.6, -22.3};
+    // At 1000 RPM the first interval at or above it starts at sample 777:
+    // the block is the run's first.
+    ASSERT_EQ(cabin_check::BlockStart(1000), 0);
+    for (const int rpm : {1000, 3000, 5500}) {
+        const std::map<int, double> expected =
+            cabin_check::BandLevels(cabin_check::Signal(cabin_check::BlockStart(rpm), [&](double hz) { return cabin_check::TransferDb(hz, transfer); }));
+        for (CMElement* e : experiments) {
+            const CZuRpmFunc* cabin = static_cast<CDAQExperiment*>(e)->GetSecondSubsystemRpmFunc();
+            ASSERT_NE(cabin, nullptr);
+            const int row = cabin->GetRpmIndex(rpm);
+            ASSERT_GE(row, 0) << rpm;
+            const std::vector<double>& bands = cabin->GetFreqArray();
+            int checked = 0;
+            for (std::size_t b = 0; b < bands.size(); ++b) {
+                const auto band = expected.find(static_cast<int>(std::lround(10.0 * std::log10(bands[b]) - 30.0)));
+                if (band == expected.end())
+                    continue;
+                const double pa = cabin->DataValue(row, static_cast<int>(b));
+                ASSERT_GT(pa, 0.0) << bands[b];
+                EXPECT_NEAR(20.0 * std::log10(pa / 2e-5), band->second, 0.01) << bands[b] << " Hz at " << rpm << " RPM";
+                ++checked;
+            }
+            EXPECT_GE(checked, 18) << "every band from 100 Hz to 5 kHz";
+        }
+    }
+    doc.OnCloseDocument();
+}
+
+// The hybrid model's prediction of the cabin from the measured sources and
+// the cabin's measurement agree within 3 dB in every band at every RPM of
+// the RPM analysis, and for every order wherever the order analysis holds
+// both.
+TEST(DemoProjectFile, TheModelPredictsTheMeasuredCabinWithinThreeDecibels)
+{
+    testing_support::TestEnvironment env;
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CMElementList analyses;
+    ASSERT_EQ(doc.GetProject()->GetAnalysisProjects(analyses), 3);
+    auto* byRpm = static_cast<CAnalysisProject*>(analyses[0]);
+    auto* byOrder = static_cast<CAnalysisProject*>(analyses[1]);
+    CZuRpmFunc* spl = FindSpl<CZuRpmFunc>(byRpm);
+    CZuOTFunc* splByOrder = FindSpl<CZuOTFunc>(byOrder);
+    ASSERT_NE(spl, nullptr);
+    ASSERT_NE(splByOrder, nullptr);
     const struct {
-        double band;
-        double dB;
-    } expected[] = {{100.0, 45.4687}, {125.0, 71.3719}, {1000.0, 32.2179}};
+        const char* analysis;
+        CZuRpmMultiVecFunc* comparison;
+        int least;
+    } cases[] = {{"RPM", byRpm->CreateExpComparison(spl), 3 * 95},
+                 {"order", byOrder->CreateExpComparisonOT(splByOrder), 30}};
+    for (const auto& c : cases) {
+        ASSERT_NE(c.comparison, nullptr) << c.analysis;
+        int compared = 0;
+        double largest = 0.0;
+        for (int i = 0; i < c.comparison->GetRpmCount(); ++i) {
+            const CZuVecFunc* entry = c.comparison->GetVecFunc(i);
+            for (int j = 0; j < entry->GetDataCount(); ++j) {
+                const double measured = entry->DataValue(j, 0), predicted = entry->DataValue(j, 1);
+                if (!std::isfinite(measured) || !std::isfinite(predicted) || predicted < -300.0)
+                    continue;
+                EXPECT_NEAR(predicted, measured, 3.0)
+                    << c.analysis << " analysis, " << c.comparison->GetRpm(i) << ", point " << entry->DataIndex(j);
+                largest = std::max(largest, std::abs(predicted - measured));
+                ++compared;
+            }
+        }
+        EXPECT_GE(compared, c.least) << c.analysis;
+        std::cout << c.analysis << " analysis: " << compared << " levels, largest difference " << largest << " dB\n";
+    }
+    doc.OnCloseDocument();
+}
+
+// No band of the demo's sound pressure is below 0 dB (20 uPa): the cabin of
+// both experiments, at every RPM.
+TEST(DemoProjectFile, NoCabinBandLevelIsBelowZeroDecibels)
+{
+    testing_support::TestEnvironment env;
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CMElementList experiments;
+    ASSERT_EQ(doc.GetProject()->GetDaqProject(0)->GetCheckedExperiments(experiments), 2);
+    double lowest = 1e300;
     for (CMElement* e : experiments) {
         const CZuRpmFunc* cabin = static_cast<CDAQExperiment*>(e)->GetSecondSubsystemRpmFunc();
         ASSERT_NE(cabin, nullptr);
-        const int row = cabin->GetRpmIndex(1000.0);
-        ASSERT_GE(row, 0);
-        for (const auto& c : expected) {
-            const std::vector<double>& bands = cabin->GetFreqArray();
-            const auto at = std::find(bands.begin(), bands.end(), c.band);
-            ASSERT_NE(at, bands.end()) << c.band;
-            const double pa = cabin->DataValue(row, static_cast<int>(at - bands.begin()));
-            ASSERT_GT(pa, 0.0) << c.band;
-            EXPECT_NEAR(20.0 * std::log10(pa / 2e-5), c.dB, 0.01) << c.band << " Hz";
-        }
+        ASSERT_GT(cabin->GetRpmCount(), 90);
+        for (int row = 0; row < cabin->GetRpmCount(); ++row)
+            for (int band = 0; band < cabin->GetFreqCount(); ++band) {
+                const double level = 20.0 * std::log10(cabin->DataValue(row, band) / 2e-5);
+                lowest = std::min(lowest, level);
+                EXPECT_GE(level, 0.0) << cabin->GetFreq(band) << " Hz at " << cabin->GetRpm(row) << " RPM";
+            }
     }
+    std::cout << "lowest cabin band level " << lowest << " dB\n";
     doc.OnCloseDocument();
 }
 

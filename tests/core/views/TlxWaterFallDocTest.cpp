@@ -623,11 +623,23 @@ TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
         EXPECT_EQ(cabin->GetKind(), CTlxWaterFallDoc::kPressure);
         ASSERT_EQ(cabin->GetPointCount(), 400);
         EXPECT_DOUBLE_EQ(cabin->GetAbscissa(100), 125.0);
-        // 0.05 + 0.02 x RPM / 1000 Pa at 125 Hz: 0.07 Pa at 1000 RPM
-        // (20 log10(3500) dB) and 0.17 Pa at 6000 RPM (20 log10(8500) dB).
-        EXPECT_NEAR(cabin->GetValue(0, 100), 70.88136088700551, 1e-3);
-        EXPECT_NEAR(cabin->GetValue(100, 100), 78.58837851428586, 1e-3);
-        EXPECT_EQ(cabin->GetValue(0, 0), CTlxWaterFallDoc::kMissingLevel) << "no value off the lines";
+        // Every line holds the background 0.002 x (RPM / 1000)^1.5 x
+        // (100 / f)^0.75 Pa (f at least 20 Hz), added as energy to the
+        // lines and orders on it: 0.05 + 0.02 x RPM / 1000 Pa at 125 Hz,
+        // order 2 of 0.05 x (0.3 + 0.3 x RPM / 1000) Pa (100 Hz at 3000 RPM).
+        const struct {
+            int row;
+            int line;
+            double pa;
+        } levels[] = {
+            {0, 100, std::hypot(0.07, 0.002 * std::pow(0.8, 0.75))},                       // 125 Hz, 1000 RPM
+            {100, 100, std::hypot(0.17, 0.002 * std::pow(6.0, 1.5) * std::pow(0.8, 0.75))}, // 125 Hz, 6000 RPM
+            {40, 80, std::hypot(0.06, 0.002 * std::pow(3.0, 1.5))},                        // order 2, 3000 RPM
+            {0, 0, 0.002 * std::pow(5.0, 0.75)},                                            // 0 Hz: background alone
+        };
+        for (const auto& c : levels)
+            EXPECT_NEAR(cabin->GetValue(c.row, c.line), 20.0 * std::log10(c.pa / 2e-5), 2e-3)
+                << "row " << c.row << ", line " << c.line;
         // By default every row of the run-up is drawn, up to 6000 RPM.
         EXPECT_EQ(doc.m_nRpmSkip, 0);
         const waterfall::ChartData drawn = waterfall::FillChartData(*cabin, doc.m_nRpmSkip, false, false, 0.0, 0.0);
@@ -678,12 +690,14 @@ TEST(WaterfallNarrowBand, AcousticSubsystemPointsArePressureWhateverTheirUnitsLa
                 EXPECT_TRUE(set->IsAcceleration()) << "the source's points hold acceleration";
             }
             if (node == 1) {
-                // 0.07 Pa at 125 Hz and 1000 RPM: 20 log10(0.07 / 2E-5) = 20 log10(3500) dB.
-                EXPECT_NEAR(set->GetValue(0, 100), 70.88136088700551, 1e-3);
+                // 0.07 Pa at 125 Hz and 1000 RPM and the background of 0.002 x
+                // (100 / 125)^0.75 Pa there, added as energies.
+                EXPECT_NEAR(set->GetValue(0, 100), 20.0 * std::log10(std::hypot(0.07, 0.002 * std::pow(0.8, 0.75)) / 2e-5), 2e-3);
             }
             if (node == 11) {
-                // 0.3 + 0.1 x 1000 / 1000 = 0.4 m/s2 at 125 Hz: 20 log10(0.4) dB.
-                EXPECT_NEAR(set->GetValue(0, 100), -7.958800173440752, 1e-3);
+                // 0.3 + 0.1 x 1000 / 1000 = 0.4 m/s2 at 125 Hz and the
+                // background of 0.02 x (100 / 125)^0.5 m/s2.
+                EXPECT_NEAR(set->GetValue(0, 100), 20.0 * std::log10(std::hypot(0.4, 0.02 * std::sqrt(0.8))), 2e-3);
             }
         }
         EXPECT_EQ(microphones, 2);
