@@ -576,8 +576,10 @@ CTlxWaterFallBar::CTlxWaterFallBar(QWidget* parent)
 
 bool CTlxWaterFallBar::eventFilter(QObject* watched, QEvent* event)
 {
+    // Told once the field has lost the focus: a refusal then gives it back
+    // with its text selected, which the field's own leaving would undo.
     if (watched == m_rowSkip && event->type() == QEvent::FocusOut && !m_readingRowSkip)
-        emit RowSkipLeft();
+        QMetaObject::invokeMethod(this, [this] { emit RowSkipLeft(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -790,11 +790,14 @@ TEST_F(WaterfallWindow, RowSkipTakesAnyWholeIntAndASkipPastTheRowsDrawsTheFirst)
         skip->setText(QString::fromLatin1(c.text));
         QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(skip, &left);
+        QCoreApplication::processEvents(); // the leaving is told once the focus has gone
         EXPECT_EQ(frame->Doc()->m_nRpmSkip, c.skip) << c.text;
         EXPECT_EQ(frame->View()->Data().rows, c.rows) << c.text;
         const std::vector<QString> said = c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message};
         EXPECT_EQ(env.ui().Messages(), said) << c.text;
-        // Refused, the field keeps what was typed; taken, it shows the skip.
+        // Refused, the field keeps what was typed, selected; taken, it shows
+        // the skip.
         EXPECT_EQ(skip->text(), c.message.isEmpty() ? QString::number(c.skip) : QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(skip->selectedText(), c.message.isEmpty() ? QString() : skip->text()) << c.text;
     }
 }
