@@ -17,6 +17,9 @@ bool Refuse(QLineEdit* edit, const QString& text)
 {
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     if (edit) {
+        // The field's window takes the keyboard back from the closed box
+        // (a window manager may leave it elsewhere), then the field.
+        edit->activateWindow();
         edit->setFocus();
         edit->selectAll();
     }
