@@ -196,9 +196,6 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
         {"src/core/project/AutomationServer.cpp", "in[0].toInt()", variants},
         {"src/gui/views/ResultTableModel.cpp", "align.toInt()", QStringLiteral("a QVariant of the model's alignment role")},
         {"src/gui/planning/DlgSensorProperty.cpp", "toFloat(&ok)", floats},
-        {"src/gui/measurement/RpmPages.cpp", "toFloat(&ok)", floats},
-        {"src/gui/measurement/DlgDataViewRpmSetting.cpp", "toFloat(&ok)", floats},
-        {"src/gui/measurement/CalcOptionPages.cpp", "toFloat(&ok)", floats},
     };
     // A QVariant's value (an item's data, a property) is not a text.
     const QRegularExpression variant = Pattern(R"((data|itemData|property|attribute)\(([^()]|\([^()]*\))*\)\.to(Int|Double|Float)\()");

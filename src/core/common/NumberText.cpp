@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
+#include <limits>
 #include <cstddef>
 #include <string>
 
@@ -54,8 +54,9 @@ bool RestAllowed(const Chars& t, std::size_t i, Rule rule)
     return false;
 }
 
-template <class Chars>
-std::optional<int> IntOf(const Chars& t, Rule rule)
+// The integer at the start of the text, clamped to the range of Int.
+template <class Int, class Chars>
+std::optional<Int> IntOf(const Chars& t, Rule rule)
 {
     std::size_t i = SkipBlanks(t, 0);
     bool negative = false;
@@ -65,14 +66,20 @@ std::optional<int> IntOf(const Chars& t, Rule rule)
     }
     if (i == t.size() || !IsDigit(t[i]))
         return std::nullopt;
-    constexpr long long kBeyond = static_cast<long long>(INT_MAX) + 1;
-    long long value = 0;
-    for (; i < t.size() && IsDigit(t[i]); ++i)
-        value = std::min(value * 10 + (t[i] - '0'), kBeyond);
+    // The magnitude grows no further than one past the largest value, which
+    // is the smallest value's magnitude; a digit that would take it further
+    // is not multiplied in, so it cannot overflow.
+    constexpr unsigned long long kBeyond = static_cast<unsigned long long>(std::numeric_limits<Int>::max()) + 1;
+    unsigned long long magnitude = 0;
+    for (; i < t.size() && IsDigit(t[i]); ++i) {
+        const auto digit = static_cast<unsigned long long>(t[i] - '0');
+        magnitude = magnitude > (kBeyond - digit) / 10 ? kBeyond : magnitude * 10 + digit;
+    }
     if (!RestAllowed(t, i, rule))
         return std::nullopt;
-    value = negative ? -value : value;
-    return static_cast<int>(std::clamp(value, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+    if (negative)
+        return magnitude == kBeyond ? std::numeric_limits<Int>::min() : -static_cast<Int>(magnitude);
+    return magnitude == kBeyond ? std::numeric_limits<Int>::max() : static_cast<Int>(magnitude);
 }
 
 template <class Chars>
@@ -152,8 +159,10 @@ std::optional<double> DoubleOf(const Chars& t, Rule rule)
 
 } // namespace
 
-std::optional<int> ReadInt(QStringView text, Rule rule) { return IntOf(Chars16{text}, rule); }
-std::optional<int> ReadInt(std::string_view text, Rule rule) { return IntOf(Chars8{text}, rule); }
+std::optional<int> ReadInt(QStringView text, Rule rule) { return IntOf<int>(Chars16{text}, rule); }
+std::optional<int> ReadInt(std::string_view text, Rule rule) { return IntOf<int>(Chars8{text}, rule); }
+std::optional<long long> ReadLongLong(QStringView text, Rule rule) { return IntOf<long long>(Chars16{text}, rule); }
+std::optional<long long> ReadLongLong(std::string_view text, Rule rule) { return IntOf<long long>(Chars8{text}, rule); }
 std::optional<double> ReadDouble(QStringView text, Rule rule) { return DoubleOf(Chars16{text}, rule); }
 std::optional<double> ReadDouble(std::string_view text, Rule rule) { return DoubleOf(Chars8{text}, rule); }
 

@@ -7,8 +7,9 @@
 //   a point with digits on either side (".5", "5.") and an exponent ("e" or
 //   "E", an optional sign, digits); an "e" without digits ends the number;
 // - only plain decimal forms: no hexadecimal, "inf" or "nan" words;
-// - an integer beyond the int range is clamped to it; a real number beyond
-//   the range of a double is no number, one too small for it reads as 0;
+// - an integer beyond the range of its type (int, or long long for the
+//   wide readers) is clamped to it; a real number beyond the range of a
+//   double is no number, one too small for it reads as 0;
 // - what follows the number is ignored ("12abc" is 12), unless the rule of
 //   the field says otherwise.
 // A text without a number reads as nothing (the Read functions) or 0 (the
@@ -44,6 +45,11 @@ inline constexpr Rule kFixedField{After::Nothing};
 
 std::optional<int> ReadInt(QStringView text, Rule rule = kLeading);
 std::optional<int> ReadInt(std::string_view text, Rule rule = kLeading);
+// An integer wider than an int: an edit field's whole number, which its
+// reader then holds against the field's own range (an unsigned field's
+// 3000000000, a -5 that no unsigned field takes).
+std::optional<long long> ReadLongLong(QStringView text, Rule rule = kLeading);
+std::optional<long long> ReadLongLong(std::string_view text, Rule rule = kLeading);
 std::optional<double> ReadDouble(QStringView text, Rule rule = kLeading);
 std::optional<double> ReadDouble(std::string_view text, Rule rule = kLeading);
 

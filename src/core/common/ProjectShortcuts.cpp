@@ -19,7 +19,8 @@ void SetProjectChannelCount(int count)
 int GetOmraUnitCount()
 {
     const int channels = GetProjectChannelCount();
-    return channels <= 0 ? 0 : (channels + 7) / 8;
+    // Rounded up without channels + 7, which the largest count overflows.
+    return channels <= 0 ? 0 : channels / 8 + (channels % 8 != 0 ? 1 : 0);
 }
 
 int SplitChannelIndex(int x, int& unit, int& pair, int& member)

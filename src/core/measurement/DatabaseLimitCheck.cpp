@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 // The texts this file shows.
@@ -190,7 +191,7 @@ void CDatabaseLimitCheck::CheckExperiment(CDAQExperiment& experiment)
     }
     if (row < 0)
         return;
-    function->SetAverageWidth(step > 0 ? static_cast<int>(std::trunc(m_project->GetDBCheckValue() / step)) : 0);
+    function->SetAverageWidth(AveragingWidthRows(m_project->GetDBCheckValue(), step));
     {
         Change& change = m_changes.back();
         change.result = FindCheckFunction(experiment, name);
@@ -256,4 +257,13 @@ void CDatabaseLimitCheck::FillLimits(CMultiVectorFunction& function, int index)
     } catch (const CException&) {
         // The remaining points keep their values.
     }
+}
+
+int AveragingWidthRows(double range, int step)
+{
+    if (step <= 0 || std::isnan(range))
+        return 0;
+    const double rows = std::trunc(range / step);
+    constexpr double kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(rows, kLowest, kHighest));
 }

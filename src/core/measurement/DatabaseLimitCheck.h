@@ -25,6 +25,13 @@ constexpr UINT NothingMapped = 7391;
 } // namespace DatabaseCheckIds
 class CMARLOWrapper;
 class CMultiVectorFunction;
+
+// The moving-average width, in rows, that the check takes for an averaging
+// range over RPM rows step RPM apart: range / step truncated toward zero,
+// held to the int range (a typed range of 1e300 is a width past every
+// row); 0 for a step of 0 or less or a range that is no number.
+int AveragingWidthRows(double range, int step);
+
 class CZuRpmFunc;
 
 class CDatabaseLimitCheck {

@@ -10,6 +10,8 @@
 #include "core/results/RPMOptions.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 CTLXDataCore::CTLXDataCore(CZuStdDataList* properties, int bandCount)
     : m_properties(properties), m_bandCount(std::max(bandCount, 0))
@@ -98,7 +100,10 @@ int AverageHalfWidth(int movingAverage, int rpm, double resolution)
 {
     if (movingAverage == 0 || !(resolution > 0.0))
         return 0;
-    return static_cast<int>(static_cast<double>(rpm) / resolution);
+    // Held to the int range: a typed width over a step below 1 RPM may
+    // come to more rows than an int counts.
+    constexpr double kLowest = std::numeric_limits<int>::min(), kHighest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(std::trunc(static_cast<double>(rpm) / resolution), kLowest, kHighest));
 }
 
 DataBarEnables ComputeDataBarEnables(int axisRadio, int rangeRadio, int averageCheck, int kind, bool acoustic)

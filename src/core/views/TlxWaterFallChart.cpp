@@ -44,12 +44,31 @@ int ColourIndex(double level, double minimum, double maximum)
     return band >= kColourCount - 1 ? kColourCount - 1 : static_cast<int>(band);
 }
 
+namespace {
+// The distance between two drawn rows. A skip that leaves out every row
+// after the first (INT_MAX included, whose skip + 1 an int cannot hold)
+// is a stride past the last row.
+int RowStride(int rowCount, int skip)
+{
+    if (skip <= 0)
+        return 1;
+    return skip >= rowCount - 1 ? std::max(rowCount, 1) : skip + 1;
+}
+} // namespace
+
 std::vector<int> DrawnRows(int rowCount, int skip)
 {
     std::vector<int> rows;
-    const int stride = skip <= 0 ? 1 : skip + 1;
-    for (int r = 0; r < rowCount; r += stride)
+    if (rowCount <= 0)
+        return rows;
+    const int stride = RowStride(rowCount, skip);
+    rows.reserve(static_cast<std::size_t>(GetDrawnRowCount(rowCount, skip)));
+    // r < rowCount - stride keeps r + stride within the int range.
+    for (int r = 0;; r += stride) {
         rows.push_back(r);
+        if (r >= rowCount - stride)
+            break;
+    }
     return rows;
 }
 
@@ -57,8 +76,8 @@ int GetDrawnRowCount(int rowCount, int skip)
 {
     if (rowCount <= 0)
         return 0;
-    const int stride = skip <= 0 ? 1 : skip + 1;
-    return (rowCount + stride - 1) / stride;
+    const int stride = RowStride(rowCount, skip);
+    return (rowCount - 1) / stride + 1;
 }
 
 double DisplayLevel(double level, int kind, bool linear)

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 constexpr UINT kCalcCaption = 21320;
@@ -119,10 +120,10 @@ void CPPageCalcOptions::OnInitDialog()
 
 void CPPageCalcOptions::OnCutOffEdited()
 {
-    bool ok = false;
-    const float v = m_cutOff->text().trimmed().toFloat(&ok);
-    if (!ok)
+    const std::optional<float> typed = ddx::TypedFloat(m_cutOff);
+    if (!typed)
         return;
+    const float v = *typed;
     m_fCutOff = v;
     m_local.SetHighPassFrequency(v);
     if (m_pOptions && v != m_pOptions->GetHighPassFrequency())
@@ -409,9 +410,9 @@ CPPageOrderTracking::CPPageOrderTracking(QWidget* parent)
     connect(m_add, &QPushButton::clicked, this, &CPPageOrderTracking::OnAdd);
     connect(m_delete, &QPushButton::clicked, this, &CPPageOrderTracking::OnDelete);
     connect(m_width, &QLineEdit::textEdited, this, [this] {
-        bool ok = false;
-        const float v = m_width->text().trimmed().toFloat(&ok);
-        if (ok && v >= 0.1f && v <= 1000.0f) {
+        const std::optional<float> typed = ddx::TypedFloat(m_width);
+        if (typed && *typed >= 0.1f && *typed <= 1000.0f) {
+            const float v = *typed;
             m_fWidth = v;
             m_local.SetOTBandWidth(v);
             SetModified();

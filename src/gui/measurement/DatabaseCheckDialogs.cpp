@@ -8,6 +8,7 @@
 #include "core/projectbase/BaseProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/office/DispatchClient.h"
+#include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/WaitCursor.h"
 #include "platform/Exceptions.h"
@@ -302,7 +303,8 @@ void CDlgDaqDbCheck::OnInitDialog()
     if (m_sweep) {
         // A step of 0 or less lists the start RPM alone.
         const int step = config->GetRpmStep();
-        for (int rpm = config->GetStartRpm(); rpm <= config->GetEndRpm(); rpm += step) {
+        // Counted wide, so that a step past an end near the int range ends.
+        for (long long rpm = config->GetStartRpm(); rpm <= config->GetEndRpm(); rpm += step) {
             m_rpm->addItem(QString::number(rpm));
             if (step <= 0)
                 break;
@@ -379,11 +381,15 @@ BOOL CDlgDaqDbCheck::Apply()
         AfxMessageBox(FormatResString(kFileNotFound, {path}), MB_OK);
         return FALSE;
     }
-    // The texts read as their leading numbers: "3000 rpm" is 3000, a text
-    // without a number 0.
+    // The averaging range is a number field: a text that is not wholly a
+    // number is refused there and nothing is stored.
+    double range = 0.0;
+    if (m_sweep && m_average->isChecked() && !ddx::ReadDouble(m_range, range))
+        return FALSE;
+    // The RPM, an entry of the list, reads as its leading number: "3000 rpm"
+    // is 3000, a text without a number 0.
     const double rpm = number_text::LeadingDouble(m_rpm->currentText());
     const std::vector<std::int32_t> items(m_mapping.begin(), m_mapping.end());
-    const double range = m_sweep && m_average->isChecked() ? number_text::LeadingDouble(m_range->text()) : 0.0;
     const bool settingsChanged = m_project.GetDBCheckFile() != path || m_project.GetDBCheckRpm() != rpm ||
                                  m_project.GetDBCheckItems() != items || m_project.GetDBCheckValue() != range;
     m_project.SetDBCheckFile(path);

@@ -1,6 +1,7 @@
 #include "gui/measurement/DlgDataViewRpmSetting.h"
 
 #include "core/results/RPMOptions.h"
+#include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -15,21 +16,10 @@ constexpr UINT kCaption = 20950;
 constexpr UINT kStartLabel = 20951;
 constexpr UINT kEndLabel = 20952;
 constexpr UINT kStepLabel = 20953;
-constexpr UINT kNotANumber = 20954;
 
 QString FloatText(float value)
 {
     return QString::number(static_cast<double>(value), 'g', 7);
-}
-
-// The number in a field, read without regard to the locale.
-bool ReadFloat(const QLineEdit* edit, float& value)
-{
-    bool ok = false;
-    const float v = edit->text().trimmed().toFloat(&ok);
-    if (ok)
-        value = v;
-    return ok;
 }
 } // namespace
 
@@ -61,14 +51,10 @@ CDlgDataViewRpmSetting::CDlgDataViewRpmSetting(CRPMOptions& options, QWidget* pa
 void CDlgDataViewRpmSetting::accept()
 {
     float start = 0.0f, end = 0.0f, step = 0.0f;
-    for (auto [edit, value] : {std::pair{m_start, &start}, std::pair{m_end, &end}, std::pair{m_step, &step}}) {
-        if (!ReadFloat(edit, *value)) {
-            AfxMessageBox(ResString(kNotANumber), MB_OK | MB_ICONEXCLAMATION);
-            edit->setFocus();
-            edit->selectAll();
+    // Each field holds a number wholly, or it is refused and keeps the focus.
+    for (auto [edit, value] : {std::pair{m_start, &start}, std::pair{m_end, &end}, std::pair{m_step, &step}})
+        if (!ddx::ReadFloat(edit, *value))
             return;
-        }
-    }
     m_options.SetStartRpm(start);
     m_options.SetEndRpm(end);
     m_options.SetRpmStep(step);

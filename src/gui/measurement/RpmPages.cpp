@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -48,14 +49,6 @@ void SetReadOnly(QLineEdit* edit, bool readOnly)
     edit->setPalette(palette);
 }
 
-bool Parse(const QLineEdit* edit, float& value)
-{
-    bool ok = false;
-    const float v = edit->text().trimmed().toFloat(&ok);
-    if (ok)
-        value = v;
-    return ok;
-}
 } // namespace
 
 CPPageAnaRPMSetup::CPPageAnaRPMSetup(QWidget* parent)
@@ -182,9 +175,10 @@ void CPPageAnaRPMSetup::OnModeChosen(int mode)
 
 void CPPageAnaRPMSetup::OnEdited(QLineEdit* edit)
 {
-    float v = 0.0f;
-    if (!m_pOptions || !Parse(edit, v))
+    const std::optional<float> typed = ddx::TypedFloat(edit);
+    if (!m_pOptions || !typed)
         return;
+    const float v = *typed;
     float before = 0.0f;
     if (edit == m_start) {
         m_fStart = v;

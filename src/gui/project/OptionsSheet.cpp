@@ -36,6 +36,9 @@ constexpr UINT kDaqEnvCaption = 21395;
 constexpr UINT kChannelsLabel = 21396;
 constexpr unsigned kMinCellWidth = 1;
 constexpr unsigned kMaxCellWidth = 50;
+// The most acquisition channels a project takes, as many as a plan may
+// have: the sensor tables and grids have a column per channel.
+constexpr unsigned kMostChannels = 100000;
 
 using ddx::Name;
 using ddx::Radio;
@@ -196,12 +199,12 @@ void CPPageDaqEnv::OnInitDialog()
 
 bool CPPageDaqEnv::OnKillActive()
 {
-    return ddx::ReadUInt(m_edit, m_nChannelCount);
+    return ddx::ReadUInt(m_edit, m_nChannelCount, 0, kMostChannels);
 }
 
 bool CPPageDaqEnv::OnApply()
 {
-    if (!ddx::ReadUInt(m_edit, m_nChannelCount))
+    if (!ddx::ReadUInt(m_edit, m_nChannelCount, 0, kMostChannels))
         return false;
     const int current = GetProjectChannelCount();
     if (static_cast<long long>(m_nChannelCount) < current) {

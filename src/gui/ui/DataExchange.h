@@ -1,12 +1,18 @@
 #pragma once
 // Reading and checking numbers typed into edit boxes, as the dialogs of the
-// program do when a page is left or OK is pressed: a text that is no
-// number, or a number outside its range, is said in a message box, the
-// edit gets the focus with its text selected, and the value is not taken.
-// Numbers are read and written without regard to the locale.
+// program do when a page is left or OK is pressed. Every reader below reads
+// the whole text (blanks around it allowed) as a plain decimal number of
+// the field's kind: "12abc", "0x10", "inf" and "nan" are no numbers, "1e3"
+// and "5.0" no integers. A text that is no such number, or a number outside
+// the field's range (an integer field's is at least its type's), is said in
+// a message box, the edit gets the focus with its text selected, and the
+// value is not taken. Numbers are read and written without regard to the
+// locale.
 #include "platform/Types.h"
 
 #include <QString>
+
+#include <optional>
 
 class QLineEdit;
 
@@ -20,7 +26,8 @@ namespace ddx {
 QString FloatText(float value);
 QString DoubleText(double value);
 
-// The number in the edit; false (said) when the text is no number.
+// The number in the edit; false (said) when the text is no number of the
+// field's kind or lies beyond the range of its type.
 bool ReadFloat(QLineEdit* edit, float& value);
 bool ReadDouble(QLineEdit* edit, double& value);
 bool ReadInt(QLineEdit* edit, int& value);
@@ -28,8 +35,18 @@ bool ReadUInt(QLineEdit* edit, unsigned& value);
 
 // The same, and the value must lie in [min, max]; false (said) otherwise.
 bool ReadFloat(QLineEdit* edit, float& value, float min, float max);
+bool ReadDouble(QLineEdit* edit, double& value, double min, double max);
 bool ReadInt(QLineEdit* edit, int& value, int min, int max);
 bool ReadUInt(QLineEdit* edit, unsigned& value, unsigned min, unsigned max);
+
+// The float a float field holds as it is being typed, read as ReadFloat
+// reads it; nothing (and nothing said) while it holds no such number.
+std::optional<float> TypedFloat(const QLineEdit* edit);
+
+// Refuses what the edit holds for a reason of the dialog's own (a rule
+// between fields): says the message, gives the edit the focus with its text
+// selected, and returns false, as the readers above do.
+bool RefuseField(QLineEdit* edit, const QString& message);
 
 // Names a dialog's control after its resource id ("<kind><id>"), so that
 // tests and the layout code find it.

@@ -2,11 +2,11 @@
 
 #include "core/bands/OctaveManager.h"
 #include "core/common/DataFormat.h"
-#include "core/common/NumberText.h"
 #include "core/model/HSEAOptions.h"
 #include "core/results/ResultEnvironment.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "gui/ui/DataExchange.h"
 #include "gui/ui/FlowLayout.h"
 #include "gui/views/ResultTableModel.h"
 #include "gui/views/ResultTexts.h"
@@ -127,9 +127,15 @@ CTLXDataWindow::CTLXDataWindow(CTLXDataCore& core, const COctaveManager* bands, 
     connect(m_low, &QComboBox::activated, this, bandChosen);
     connect(m_high, &QComboBox::activated, this, bandChosen);
     connect(m_average, &QCheckBox::clicked, this, [this, all] {
+        int width = 0;
+        if (!ReadAverageWidth(width)) {
+            // Nothing is taken: the check shows the average as it stands.
+            m_average->setChecked(m_core.GetMovingAverage() != 0);
+            return;
+        }
         UpdateBarControls();
         m_core.SetMovingAverage(m_average->isChecked() ? 1 : 0);
-        m_core.SetAverageRpm(number_text::LeadingInt(m_width->text()));
+        m_core.SetAverageRpm(width);
         all();
     });
     connect(m_width, &QLineEdit::editingFinished, this, [this] { OnAverageChanged(); });
@@ -155,10 +161,21 @@ void CTLXDataWindow::OnOptions()
         SendToFrame(frame, kMsgRefreshDataBar);
 }
 
+bool CTLXDataWindow::ReadAverageWidth(int& width)
+{
+    m_readingWidth = true;
+    const bool read = ddx::ReadInt(m_width, width);
+    m_readingWidth = false;
+    return read;
+}
+
 void CTLXDataWindow::OnAverageChanged()
 {
+    int width = 0;
+    if (m_readingWidth || !ReadAverageWidth(width))
+        return;
     UpdateBarControls();
-    m_core.SetAverageRpm(number_text::LeadingInt(m_width->text()));
+    m_core.SetAverageRpm(width);
     UpdateAllViews(kNoPane, 0);
 }
 

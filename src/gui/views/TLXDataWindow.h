@@ -57,6 +57,9 @@ protected:
 
 private:
     void OnAverageChanged();
+    // The moving-average width field's integer; a text that is not wholly
+    // one is refused (said, the field keeps the focus).
+    bool ReadAverageWidth(int& width);
     CTLXDataCore& m_core;
     const COctaveManager* m_bands;
     QRadioButton* m_axis0;
@@ -67,6 +70,9 @@ private:
     QComboBox* m_high;
     QCheckBox* m_average;
     QLineEdit* m_width;
+    // While a refusal of the width is said, its box takes the focus: that
+    // is no end of the editing.
+    bool m_readingWidth = false;
     QRadioButton* m_weight0;
     QRadioButton* m_weight1;
     QPushButton* m_copy;

@@ -1,6 +1,6 @@
 #include "gui/views/WaterfallDialogs.h"
-#include "core/common/NumberText.h"
 #include "core/views/TlxWaterFallDoc.h"
+#include "gui/ui/DataExchange.h"
 #include "gui/ui/KeyedWindows.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -155,9 +155,15 @@ CDlgRpmSetting::~CDlgRpmSetting()
 
 bool CDlgRpmSetting::Apply()
 {
-    const auto number = [](const QLineEdit* edit) { return number_text::LeadingInt(edit->text()); };
-    const int typedMin = number(m_rpmMin), typedMax = number(m_rpmMax);
-    if (!m_pDoc->ApplyRpmRange(typedMin, typedMax, number(m_rpmStep))) {
+    // Each field holds a whole integer, or it is refused and keeps the
+    // focus; a range of RPMs needs a step of 1 or more, which the step's own
+    // field is refused for.
+    int typedMin = 0, typedMax = 0, step = 0;
+    if (!ddx::ReadInt(m_rpmMin, typedMin) || !ddx::ReadInt(m_rpmMax, typedMax) || !ddx::ReadInt(m_rpmStep, step))
+        return false;
+    if (typedMin != typedMax && step < 1)
+        return ddx::RefuseField(m_rpmStep, ResString(WaterfallDialogIds::RpmStepBelowOne));
+    if (!m_pDoc->ApplyRpmRange(typedMin, typedMax, step)) {
         AfxMessageBox(WaterfallIds::RangeError);
         return false;
     }

@@ -19,6 +19,8 @@ constexpr UINT RpmStep = 7399;
 // "The RPM minimum was above the maximum: the two were exchanged, and the
 // range is %d to %d RPM."
 constexpr UINT RpmRangeExchanged = 7652;
+// A step below 1 over a range of RPMs.
+constexpr UINT RpmStepBelowOne = 7700;
 } // namespace WaterfallDialogIds
 
 class QCheckBox;

@@ -1,6 +1,5 @@
 #include "gui/views/WaterfallWindow.h"
 
-#include "core/common/NumberText.h"
 #include "core/measurement/DaqProject.h"
 #include "core/views/TlxWaterFallDoc.h"
 #include "gui/ui/DataExchange.h"
@@ -577,8 +576,10 @@ CTlxWaterFallBar::CTlxWaterFallBar(QWidget* parent)
 
 bool CTlxWaterFallBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_rowSkip && event->type() == QEvent::FocusOut)
-        emit RowSkipLeft();
+    // Told once the field has lost the focus: a refusal then gives it back
+    // with its text selected, which the field's own leaving would undo.
+    if (watched == m_rowSkip && event->type() == QEvent::FocusOut && !m_readingRowSkip)
+        QMetaObject::invokeMethod(this, [this] { emit RowSkipLeft(); }, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -591,7 +592,6 @@ void CTlxWaterFallBar::UpdateData(bool save)
         m_nDisplay = m_display->checkedId();
         m_nOrientation = m_orientation->checkedId();
         m_bClickMode = m_clickMode->isChecked() ? 1 : 0;
-        m_nRpmSkip = number_text::LeadingInt(m_rowSkip->text());
         return;
     }
     m_levelMax->setText(m_strLevelMax);
@@ -606,6 +606,14 @@ void CTlxWaterFallBar::UpdateData(bool save)
     }
     m_clickMode->setChecked(m_bClickMode != 0);
     m_rowSkip->setText(QString::number(m_nRpmSkip));
+}
+
+bool CTlxWaterFallBar::ReadRowSkip()
+{
+    m_readingRowSkip = true;
+    const bool read = ddx::ReadInt(m_rowSkip, m_nRpmSkip);
+    m_readingRowSkip = false;
+    return read;
 }
 
 void CTlxWaterFallBar::SetOctaveBand(bool octaveBand)
@@ -874,8 +882,16 @@ void CTlxWaterFallFrame::AfterBarCommand()
 void CTlxWaterFallFrame::OnLevelHold()
 {
     m_bar->UpdateData(true);
+    // The level fields hold numbers: a text that is not wholly one is
+    // refused there, and the check goes back to the hold as it stands.
+    double upper = 0.0, lower = 0.0;
+    if (!ddx::ReadDouble(m_bar->LevelMaxEdit(), upper) || !ddx::ReadDouble(m_bar->LevelMinEdit(), lower)) {
+        m_bar->m_bLevelHold = m_pDoc->GetLevelHold();
+        m_bar->HoldCheck()->setChecked(m_bar->m_bLevelHold != 0);
+        return;
+    }
     m_pDoc->SetLevelHold(m_bar->m_bLevelHold);
-    m_pDoc->SetLevelRange(number_text::LeadingDouble(m_bar->m_strLevelMax), number_text::LeadingDouble(m_bar->m_strLevelMin));
+    m_pDoc->SetLevelRange(upper, lower);
     AfterBarCommand();
 }
 
@@ -904,7 +920,7 @@ void CTlxWaterFallFrame::OnRowSkip()
 {
     const int before = m_bar->m_nRpmSkip;
     m_bar->UpdateData(true);
-    if (m_bar->m_nRpmSkip == before)
+    if (!m_bar->ReadRowSkip() || m_bar->m_nRpmSkip == before)
         return;
     m_pDoc->m_nRpmSkip = m_bar->m_nRpmSkip;
     AfterBarCommand();

@@ -149,8 +149,13 @@ class CTlxWaterFallBar : public QWidget {
 public:
     explicit CTlxWaterFallBar(QWidget* parent = nullptr);
 
-    // Moves the members into the controls (false) or back (true).
+    // Moves the members into the controls (false) or back (true); the
+    // row-skip field is read by ReadRowSkip.
     void UpdateData(bool save);
+    // Takes the row-skip field's integer into m_nRpmSkip; a text that is
+    // not wholly one is refused (said, the field keeps the focus) and the
+    // skip stays as it was.
+    bool ReadRowSkip();
     // Hides the row-skip field (octave band) or the RPM-range button (narrow band).
     void SetOctaveBand(bool octaveBand);
 
@@ -204,6 +209,9 @@ private:
     QCheckBox* m_clickMode;
     QLineEdit* m_rowSkip;
     QLabel* m_rowSkipLabel;
+    // While a refusal of the row-skip field is said, its box takes the
+    // focus: that is no leaving of the field.
+    bool m_readingRowSkip = false;
     QPushButton* m_axisRange;
     QPushButton* m_rpmRange;
 };

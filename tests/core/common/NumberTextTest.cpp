@@ -97,6 +97,39 @@ TEST(NumberText, ReadsEachTextAsTheTableSays)
     }
 }
 
+TEST(NumberText, AWideIntegerIsClampedToTheLongLongRange)
+{
+    // The limits are 2^63 - 1 and -2^63; a text beyond them is clamped as
+    // an int's is to its range. A point or an exponent ends the integer,
+    // so a whole field refuses them.
+    const struct {
+        const char* text;
+        std::optional<long long> leading, whole;
+    } cases[] = {
+        {"3000000000", 3000000000LL, 3000000000LL},
+        {" -4294967297 ", -4294967297LL, -4294967297LL},
+        {"+2147483648", 2147483648LL, 2147483648LL},
+        {"9223372036854775807", LLONG_MAX, LLONG_MAX},
+        {"9223372036854775808", LLONG_MAX, LLONG_MAX},
+        {"-9223372036854775808", LLONG_MIN, LLONG_MIN},
+        {"-9223372036854775809", LLONG_MIN, LLONG_MIN},
+        {"123456789012345678901234567890", LLONG_MAX, LLONG_MAX},
+        {"-0", 0, 0},
+        {"1e3", 1, none},
+        {"5.0", 5, none},
+        {"12abc", 12, none},
+        {"0x10", 0, none},
+        {"inf", none, none},
+        {"", none, none},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(number_text::ReadLongLong(QString::fromLatin1(c.text), kLeading), c.leading) << c.text;
+        EXPECT_EQ(number_text::ReadLongLong(std::string_view(c.text), kLeading), c.leading) << c.text;
+        EXPECT_EQ(number_text::ReadLongLong(QString::fromLatin1(c.text), kWholeField), c.whole) << c.text;
+        EXPECT_EQ(number_text::ReadLongLong(std::string_view(c.text), kWholeField), c.whole) << c.text;
+    }
+}
+
 TEST(NumberText, AFixedFieldEndsWithItsLastDigit)
 {
     // Right-aligned in its columns: blanks only before the number.

@@ -96,37 +96,55 @@ TEST(DaqDbCheckDialog, AMissingDatabaseFileKeepsTheDialogAndStoresNothing)
     EXPECT_EQ(project.GetDBCheckRpm(), 1500.0);
 }
 
-// The RPM and range texts are read as their leading numbers, trailing
-// text and all; the settings are stored before the check runs (here
-// without MARLO, so it fails).
-TEST(DaqDbCheckDialog, RpmAndRangeTextsReadAsTheirLeadingNumbers)
+// The RPM, an entry of the list, reads as its leading number; the
+// averaging range is a number field: a text that is not wholly a number is
+// refused there with its message and nothing is stored. Taken, the
+// settings are stored before the check runs (here without MARLO, so it
+// fails). Without averaging, or in fixed mode, the range is not read.
+TEST(DaqDbCheckDialog, TheRangeFieldTakesOnlyAWholeNumber)
 {
     TestEnvironment env;
     const QString db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
     ASSERT_TRUE(QFile(db).open(QIODevice::WriteOnly));
+    const QString number = QStringLiteral("Enter a number.");
     const struct {
         int mode;
+        bool averaging;
         const char* rpm;
         const char* range;
+        bool taken;
         double storedRpm, storedRange;
     } cases[] = {
-        {0, "3000 rpm", "100 rpm", 3000.0, 100.0},
-        {0, " 2500.5rpm", "1.5e2 (both sides)", 2500.5, 150.0},
-        {0, "rpm 3000", "about 100", 0.0, 0.0},
-        {1, "3000 rpm", "100 rpm", 3000.0, 0.0}, // fixed RPM: no range
+        {0, true, "3000 rpm", "100", true, 3000.0, 100.0},
+        {0, true, " 2500.5rpm", "1.5e2", true, 2500.5, 150.0},
+        {0, true, "rpm 3000", " 75 ", true, 0.0, 75.0},
+        {0, true, "3000", "inf", false, 1234.0, 1.0},
+        {0, true, "3000", "nan", false, 1234.0, 1.0},
+        {0, true, "3000", "100 rpm", false, 1234.0, 1.0},
+        {0, true, "3000", "about 100", false, 1234.0, 1.0},
+        {0, true, "3000", "", false, 1234.0, 1.0},
+        {0, false, "3000", "inf", true, 3000.0, 0.0},
+        {1, true, "3000 rpm", "inf", true, 3000.0, 0.0},
     };
     for (const auto& c : cases) {
+        const std::string where = std::to_string(c.mode) + " " + c.rpm + " / " + c.range;
         CDaqProject project;
         project.GetDAQConfig()->SetRpmMode(c.mode);
+        project.SetDBCheckRpm(1234.0);
         project.SetDBCheckValue(1.0);
         CDlgDaqDbCheck dlg(project);
         dlg.PathEdit()->setText(db);
         dlg.RpmCombo()->setEditText(QString::fromLatin1(c.rpm));
-        dlg.AverageCheck()->setChecked(true);
+        dlg.AverageCheck()->setChecked(c.averaging);
         dlg.RangeEdit()->setText(QString::fromLatin1(c.range));
-        EXPECT_TRUE(dlg.Apply()) << c.rpm;
-        EXPECT_EQ(project.GetDBCheckRpm(), c.storedRpm) << c.rpm;
-        EXPECT_EQ(project.GetDBCheckValue(), c.storedRange) << c.range;
+        env.ui().Clear();
+        EXPECT_EQ(dlg.Apply(), c.taken) << where;
+        if (!c.taken) {
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{number}) << where;
+            EXPECT_EQ(dlg.RangeEdit()->selectedText(), dlg.RangeEdit()->text()) << where;
+        }
+        EXPECT_EQ(project.GetDBCheckRpm(), c.storedRpm) << where;
+        EXPECT_EQ(project.GetDBCheckValue(), c.storedRange) << where;
     }
 }
 

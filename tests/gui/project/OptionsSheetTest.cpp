@@ -188,6 +188,44 @@ TEST_F(OptionsSheetTest, ChannelCountCannotBeLowered)
     EXPECT_EQ(daq->GetChannelCount(), 24);
 }
 
+// The channel count is a count of columns of the sensor tables and grids:
+// it takes a whole number up to 100000 (as many as a plan may have), and
+// nothing beyond, which an int would turn negative or into a count no
+// table can hold.
+TEST_F(OptionsSheetTest, ChannelCountTakesAWholeNumberUpTo100000)
+{
+    const QString range = QStringLiteral("Enter an integer between 0 and 100000.");
+    const struct {
+        const char* text;
+        int applied; // the project's count afterwards; 16 when refused
+        QString message;
+    } cases[] = {
+        {"100000", 100000, {}},
+        {" 24 ", 24, {}},
+        {"100001", 16, range},
+        {"2147483647", 16, range},
+        {"4294967295", 16, range},
+        {"-1", 16, range},
+        {"24.0", 16, QStringLiteral("Enter an integer.")},
+        {"0x20", 16, QStringLiteral("Enter an integer.")},
+    };
+    for (const auto& c : cases) {
+        doc.GetProject()->SetChannelCount(16);
+        env.ui().Clear();
+        CPSheetOptions sheet(QStringLiteral("Environment"));
+        sheet.AddPage(sheet.DaqEnvPage());
+        sheet.Create();
+        sheet.DaqEnvPage()->ChannelEdit()->setText(QString::fromLatin1(c.text));
+        sheet.OkButton()->click();
+        EXPECT_EQ(sheet.result() == QDialog::Accepted, c.message.isEmpty()) << c.text;
+        if (sheet.result() == QDialog::Accepted)
+            sheet.ApplyPages();
+        EXPECT_EQ(doc.GetProject()->GetChannelCount(), c.applied) << c.text;
+        const std::vector<QString> said = c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message};
+        EXPECT_EQ(env.ui().Messages(), said) << c.text;
+    }
+}
+
 TEST_F(OptionsSheetTest, SaveDefaultsWritesTheDisplayValuesToTheStore)
 {
     CPSheetOptions sheet(QStringLiteral("Options"), &options());

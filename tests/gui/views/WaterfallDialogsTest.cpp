@@ -1,10 +1,12 @@
 // The waterfall's axis-range and RPM-range dialogs: what the automatic
 // ranges show, the range checks behind OK, Escape, one dialog of each.
 #include "gui/views/WaterfallDialogs.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/views/TlxWaterFallDoc.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -86,45 +88,70 @@ TEST_F(WaterfallDialogs, EscapeClosesNeitherDialogCancelDoes)
     EXPECT_EQ(AxisMinMaxDialog(), axis);
 }
 
-TEST_F(WaterfallDialogs, RpmStepOfZeroOverARangeIsRefused)
+// Each field holds a whole integer or is refused with its message, keeping
+// the focus with its text selected, and nothing is stored; a range of RPMs
+// needs a step of 1 or more, which the step's field is refused for.
+TEST_F(WaterfallDialogs, EachFieldTakesAWholeIntegerAndARangeAStepOfOneOrMore)
 {
     CDlgRpmSetting* dialog = OpenRpmSettingDialog(&doc, nullptr);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     EXPECT_EQ(dialog->RpmMinEdit()->text(), QStringLiteral("1000"));
     EXPECT_EQ(dialog->RpmStepEdit()->text(), QStringLiteral("50"));
+    QString noData;
+    EXPECT_TRUE(LoadResString(WaterfallIds::NoDataInRange, noData));
+    const QString integer = QStringLiteral("Enter an integer.");
+    const QString stepOfOne =
+        QStringLiteral("Enter an RPM step of 1 or more: the range from the minimum to the maximum is divided by it.");
+    enum Field { kNone, kMin, kMax, kStep };
     struct Case {
         const char* minimum;
         const char* maximum;
         const char* step;
-        bool ok;
+        Field refused;
+        QString message;
         int storedMin, storedMax, storedStep;
     };
     const Case cases[] = {
-        {"1000", "3000", "0", false, 1000, 5000, 50},
-        {"3000", "1000", "-100", false, 1000, 5000, 50},
-        {"5000", "1000", "500", true, 1000, 5000, 500},
-        {"2000", "2000", "0", true, 2000, 2000, 0},
+        {"1000", "3000", "0", kStep, stepOfOne, 1000, 5000, 50},
+        {"3000", "1000", "-100", kStep, stepOfOne, 1000, 5000, 50},
+        {"1e3", "5000", "100", kMin, integer, 1000, 5000, 50},
+        {"1000", "5000", "inf", kStep, integer, 1000, 5000, 50},
+        {"1000", "5000rpm", "100", kMax, integer, 1000, 5000, 50},
+        {"1000", "3000000000", "100", kMax,
+         QStringLiteral("Enter an integer between -2147483648 and 2147483647."), 1000, 5000, 50},
+        {"5000", "1000", "500", kNone, noData, 1000, 5000, 500},
+        {"2000", "2000", "0", kNone, noData, 2000, 2000, 0},
+        {" 1500 ", "+4000", "250", kNone, noData, 1500, 4000, 250},
     };
     for (const Case& c : cases) {
+        const std::string where = std::string(c.minimum) + ' ' + c.maximum + ' ' + c.step;
         env.ui().Clear();
         dialog->RpmMinEdit()->setText(QString::fromLatin1(c.minimum));
         dialog->RpmMaxEdit()->setText(QString::fromLatin1(c.maximum));
         dialog->RpmStepEdit()->setText(QString::fromLatin1(c.step));
-        EXPECT_EQ(dialog->Apply(), c.ok) << c.minimum << ' ' << c.maximum << ' ' << c.step;
+        dialog->RpmMinEdit()->setFocus();
+        EXPECT_EQ(dialog->Apply(), c.refused == kNone) << where;
         // A range taken reloads; without a project it holds no data. A
         // range typed the wrong way round is said to be exchanged first.
-        const bool exchanged = c.ok && c.storedMin != QString::fromLatin1(c.minimum).toInt();
-        ASSERT_EQ(env.ui().Messages().size(), exchanged ? 2U : 1U);
-        QString noData;
-        EXPECT_TRUE(LoadResString(WaterfallIds::NoDataInRange, noData));
+        const bool exchanged = c.refused == kNone && c.storedMin != number_text::LeadingInt(QString::fromLatin1(c.minimum));
+        ASSERT_EQ(env.ui().Messages().size(), exchanged ? 2U : 1U) << where;
         if (exchanged) {
             EXPECT_EQ(env.ui().Messages()[0],
                       QStringLiteral("The RPM minimum was above the maximum: the two were exchanged, and the range is "
                                      "1000 to 5000 RPM."));
         }
-        EXPECT_EQ(env.ui().Messages().back(), c.ok ? noData : RangeError());
-        EXPECT_EQ(doc.m_nRpmMin, c.storedMin);
-        EXPECT_EQ(doc.m_nRpmMax, c.storedMax);
-        EXPECT_EQ(doc.m_nRpmStep, c.storedStep);
+        EXPECT_EQ(env.ui().Messages().back(), c.message) << where;
+        if (c.refused != kNone) {
+            QLineEdit* blamed = c.refused == kMin   ? dialog->RpmMinEdit()
+                                : c.refused == kMax ? dialog->RpmMaxEdit()
+                                                    : dialog->RpmStepEdit();
+            EXPECT_EQ(QApplication::focusWidget(), blamed) << where;
+            EXPECT_EQ(blamed->selectedText(), blamed->text()) << where;
+        }
+        EXPECT_EQ(doc.m_nRpmMin, c.storedMin) << where;
+        EXPECT_EQ(doc.m_nRpmMax, c.storedMax) << where;
+        EXPECT_EQ(doc.m_nRpmStep, c.storedStep) << where;
         EXPECT_EQ(RpmSettingDialog(), dialog);
     }
 }

@@ -22,8 +22,10 @@
 #include "support/MessagesOverProgress.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -745,4 +748,56 @@ TEST_F(WaterfallWindow, AMissingUniversalFileIsToldAfterTheProgressHasClosed)
                         {QStringLiteral("The universal files could not be read."), UINT(MB_OK)}}));
     EXPECT_EQ(messages.overProgress, std::vector<QString>());
     EXPECT_FALSE(env.progress().Visible());
+}
+
+// The row-skip field takes a whole integer when it loses the focus, any int
+// included: a skip past the last row draws the first; a text that is not
+// wholly an int is refused with its message, and the rows stay as drawn.
+TEST_F(WaterfallWindow, RowSkipTakesAnyWholeIntAndASkipPastTheRowsDrawsTheFirst)
+{
+    auto doc = std::make_unique<CTlxWaterFallDoc>();
+    doc->m_bOctaveBand = 0;
+    AddSet(*doc, QStringLiteral("00001-UID"), 2, {0.0, 10.0}, {1000.0, 1100.0, 1200.0, 1300.0, 1400.0},
+           {{50.0, 51.0}, {52.0, 53.0}, {54.0, 55.0}, {56.0, 57.0}, {58.0, 59.0}});
+    CTlxWaterFallFrame* frame = Open(std::move(doc), 0);
+    QLineEdit* skip = frame->Bar()->RowSkipEdit();
+    const QString integer = QStringLiteral("Enter an integer.");
+    const QString intRange = QStringLiteral("Enter an integer between -2147483648 and 2147483647.");
+    const std::vector<int> all = {0, 1, 2, 3, 4};
+    struct Case {
+        const char* text;
+        int skip;              // the document's skip afterwards
+        std::vector<int> rows; // the rows drawn afterwards
+        QString message;       // empty when the text is taken
+    };
+    const Case cases[] = {
+        {"2147483647", INT_MAX, {0}, {}},
+        {"2", 2, {0, 3}, {}},
+        {"2147483646", INT_MAX - 1, {0}, {}},
+        {"0", 0, all, {}},
+        {"4", 4, {0}, {}},
+        {"-1", -1, all, {}},
+        {" 3 ", 3, {0, 4}, {}},
+        {"-2147483648", INT_MIN, all, {}},
+        {"2147483648", INT_MIN, all, intRange},
+        {"12abc", INT_MIN, all, integer},
+        {"1e3", INT_MIN, all, integer},
+        {"", INT_MIN, all, integer},
+        {"+1", 1, {0, 2, 4}, {}},
+    };
+    for (const Case& c : cases) {
+        env.ui().Clear();
+        skip->setText(QString::fromLatin1(c.text));
+        QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(skip, &left);
+        QCoreApplication::processEvents(); // the leaving is told once the focus has gone
+        EXPECT_EQ(frame->Doc()->m_nRpmSkip, c.skip) << c.text;
+        EXPECT_EQ(frame->View()->Data().rows, c.rows) << c.text;
+        const std::vector<QString> said = c.message.isEmpty() ? std::vector<QString>{} : std::vector<QString>{c.message};
+        EXPECT_EQ(env.ui().Messages(), said) << c.text;
+        // Refused, the field keeps what was typed, selected; taken, it shows
+        // the skip.
+        EXPECT_EQ(skip->text(), c.message.isEmpty() ? QString::number(c.skip) : QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(skip->selectedText(), c.message.isEmpty() ? QString() : skip->text()) << c.text;
+    }
 }
