@@ -322,10 +322,17 @@ void CVARNOApp::SaveProjectAs(CVARNODoc& doc)
         if (!changed.isEmpty()) {
             const QString newName = QFileInfo(target).fileName();
             const QString leftName = QFileInfo(left).fileName();
+            // Every project file of that folder reads the data folder: the
+            // one left behind first, then the others.
+            QStringList sharing{leftName};
+            const QString pattern = QStringLiteral("*.") + QFileInfo(left).suffix();
+            for (const QString& other : QFileInfo(target).absoluteDir().entryList({pattern}, QDir::Files, QDir::Name))
+                if (other != leftName && other != newName)
+                    sharing << other;
             const int answer = AfxMessageBox(
                 FormatResString(AppIds::SaveAsSharesDataFolder,
                                 {newName, leftName, QDir::toNativeSeparators(DataFolderBeside(target)),
-                                 changed.join(QLatin1Char('\n')), leftName, newName, newName}),
+                                 changed.join(QLatin1Char('\n')), sharing.join(QLatin1Char('\n')), newName, newName}),
                 MB_YESNOCANCEL | MB_ICONQUESTION);
             if (answer == IDCANCEL)
                 return;

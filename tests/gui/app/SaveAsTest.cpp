@@ -57,6 +57,8 @@ TEST_F(SaveAsWithExperimentChanges, AFileBesideTheProjectLeftBehindWritesItsData
         const QString folder = env.tempPath() + QStringLiteral("/row%1").arg(++row);
         const QString left = CopyOfDemo(folder);
         ASSERT_FALSE(left.isEmpty());
+        // A third project file in the folder reads the same data folder.
+        ASSERT_TRUE(QFile::copy(left, folder + QStringLiteral("/Third.vrn")));
         CVARNODoc* project = app.OpenDocumentFile(left);
         ASSERT_NE(project, nullptr);
         const std::vector<CDAQExperiment*> experiments = ExperimentsOf(project->GetProject()->GetDaqProject(0));
@@ -97,7 +99,8 @@ TEST_F(SaveAsWithExperimentChanges, AFileBesideTheProjectLeftBehindWritesItsData
             EXPECT_EQ(told[0], FormatResString(AppIds::SaveAsSharesDataFolder,
                                                {QStringLiteral("Other.vrn"), leftName,
                                                 QDir::toNativeSeparators(folder + QStringLiteral("/Data")), windowTitle,
-                                                leftName, QStringLiteral("Other.vrn"), QStringLiteral("Other.vrn")}));
+                                                leftName + QStringLiteral("\nThird.vrn"), QStringLiteral("Other.vrn"),
+                                                QStringLiteral("Other.vrn")}));
         } else {
             EXPECT_TRUE(told.empty()) << told.front().toStdString();
         }
