@@ -303,7 +303,9 @@ TEST_F(DaqRecalculation, WithoutMeasuredDataItSaysNothingWasRecalculated)
         app.ExecuteCommand(Cmd::RecalculateDaqProject);
         const QString told = c.dataDeleted ? FormatResString(FrameIds::NothingToRecalculate, {daqProject->GetName()})
                                            : ResString(MeasurementIds::RecalcDone);
-        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{told});
+        const std::vector<QString> shown = env.ui().Messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].toStdString(), told.toStdString());
         for (std::size_t i = 0; i < experiments.size(); ++i) {
             EXPECT_EQ(experiments[i]->GetFirstSubsystemRpmFunc(), results[i]) << i;
             EXPECT_EQ(SumOf(CDAQIO::GetDAQFilePath(experiments[i])), files[i]) << i;
