@@ -11,6 +11,7 @@
 #include "core/measurement/DaqExpLookups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
+#include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/measurement/ExpProject.h"
 #include "core/projectbase/ProjectFolders.h"
@@ -145,6 +146,29 @@ BOOL CDaqProject::Recalculate(const CMElementList& experiments, BOOL /*flag*/)
         AfxMessageBox(FormatResString(MeasurementIds::RecalcFailed, {path}));
     }
     return ok;
+}
+
+bool CDaqProject::HoldsNoMeasuredData()
+{
+    CMElementList experiments;
+    Find(ElementKind::Experiment, experiments, TRUE);
+    // Only the pulse signal is read of each file.
+    const CDeferredSampleReading deferred(1);
+    for (CMElement* element : experiments) {
+        auto* experiment = dynamic_cast<CDAQExperiment*>(element);
+        if (!experiment)
+            continue;
+        CoreStatus read;
+        std::unique_ptr<CExpProject> project = CDAQIO(experiment).Load(read);
+        if (!project)
+            return false;
+        const bool measured = project->HasMeasuredData();
+        // The project read lists the experiments it was read for: they are not its own.
+        project->GetChildList().Clear(FALSE);
+        if (measured)
+            return false;
+    }
+    return true;
 }
 
 void CDaqProject::SetAveragedResult(CMElement* result)

@@ -108,6 +108,10 @@ public:
     // 6170, and on failure writes the error file and shows 7091. TRUE when
     // every experiment was calculated.
     BOOL Recalculate(const CMElementList& experiments, BOOL flag = TRUE);
+    // Whether a recalculation has nothing to start from: every experiment's
+    // .daq file was read (without the samples of its channels) and none
+    // holds a data set. A file that cannot be read may hold data: false.
+    bool HoldsNoMeasuredData();
     // The error file's path in the data folder (empty without one).
     static QString GetErrorFilePath();
 

@@ -375,25 +375,27 @@ void CVARNODoc::OnCloseDocument()
         SetOpenProjectDocument(nullptr);
 }
 
+QString CVARNODoc::AskSavePath() const
+{
+    FilePrompt prompt;
+    prompt.open = false;
+    prompt.title = ResString(ProjectIds::SaveAsTitle);
+    prompt.defaultExtension = QStringLiteral("vrn");
+    prompt.fileName = m_strPathName.isEmpty() ? GetTitle() : m_strPathName;
+    // The project files' filter of the project document string, as the open prompt offers.
+    const QStringList fields = ResString(kProjectDocString).split(QLatin1Char('\n'));
+    if (fields.size() > 4 && !fields[3].isEmpty() && !fields[4].isEmpty())
+        prompt.filter = fields[3] + QStringLiteral("|*") + fields[4] + QLatin1Char('|');
+    prompt.filter += QStringLiteral("All Files (*.*)|*|");
+    const QStringList chosen = Ui().AskFileNames(prompt);
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
 BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)
 {
-    QString target = path;
-    if (target.isEmpty()) {
-        FilePrompt prompt;
-        prompt.open = false;
-        prompt.title = ResString(ProjectIds::SaveAsTitle);
-        prompt.defaultExtension = QStringLiteral("vrn");
-        prompt.fileName = m_strPathName.isEmpty() ? GetTitle() : m_strPathName;
-        // The project files' filter of the project document string, as the open prompt offers.
-        const QStringList fields = ResString(kProjectDocString).split(QLatin1Char('\n'));
-        if (fields.size() > 4 && !fields[3].isEmpty() && !fields[4].isEmpty())
-            prompt.filter = fields[3] + QStringLiteral("|*") + fields[4] + QLatin1Char('|');
-        prompt.filter += QStringLiteral("All Files (*.*)|*|");
-        const QStringList chosen = Ui().AskFileNames(prompt);
-        if (chosen.isEmpty())
-            return FALSE;
-        target = chosen.first();
-    }
+    const QString target = path.isEmpty() ? AskSavePath() : path;
+    if (target.isEmpty())
+        return FALSE;
     // Another window or program wrote the file since this document read or
     // wrote it: overwriting it loses that work unless the user wants it so.
     if (ChangedOnDisk(target)

@@ -77,6 +77,8 @@ public:
     // since, asks whether to overwrite it: Cancel writes nothing and gives
     // FALSE, the document staying modified.
     BOOL DoSave(const QString& path, BOOL replace = TRUE);
+    // The Save As prompt for a project file name; empty when cancelled.
+    QString AskSavePath() const;
     // Saves under the document's path, asking for one when it has none.
     BOOL DoFileSave();
     // Asks whether to save a modified document; FALSE when the user

@@ -93,6 +93,18 @@ QString GetProjectDataFolder()
     return DataFolderOf(GetProjectFolder());
 }
 
+QString DataFolderBeside(const QString& projectFilePath)
+{
+    return projectFilePath.isEmpty() ? QString() : DataFolderOf(FolderOfPath(projectFilePath));
+}
+
+bool ShareDataFolder(const QString& projectFileA, const QString& projectFileB)
+{
+    const QString a = DataFolderBeside(projectFileA);
+    const QString b = DataFolderBeside(projectFileB);
+    return !a.isEmpty() && !b.isEmpty() && SameFolder(a, b);
+}
+
 BOOL MakeProjectDataFolder(const QString& projectFilePath)
 {
     if (projectFilePath.isEmpty())

@@ -12,6 +12,11 @@
 QString GetProjectFolder();
 // The data folder inside the project folder; empty when that is empty.
 QString GetProjectDataFolder();
+// The data folder beside a project file; empty for an empty path.
+QString DataFolderBeside(const QString& projectFilePath);
+// Whether two project files read one data folder: they stand in one folder
+// (also through links), and neither path is empty.
+bool ShareDataFolder(const QString& projectFileA, const QString& projectFileB);
 // Makes sure the data folder for a project file path exists (every missing
 // folder along it is created; a failure is ignored). FALSE only for an
 // empty path.

@@ -58,14 +58,11 @@ bool SameFile(const QString& a, const QString& b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+// Everything closes without a question: no one may be there to answer.
 void CloseUnsaved()
 {
-    CVARNOApp* app = GetVARNOApp();
-    if (!app)
-        return;
-    if (CVARNODoc* doc = app->GetProjectDocument())
-        doc->SetModifiedFlag(FALSE);
-    app->CloseProjectDocument();
+    if (CVARNOApp* app = GetVARNOApp())
+        app->CloseProjectUnasked();
 }
 
 } // namespace

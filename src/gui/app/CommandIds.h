@@ -100,6 +100,7 @@ constexpr UINT CalcOptionsTitle = 6012;
 constexpr UINT ApplyToAllQuestion = 6086;
 constexpr UINT ConnectFailed = 6232;
 constexpr UINT RecalculateQuestion = 6255;
+constexpr UINT NothingToRecalculate = 7721; // no experiment of the DAQ project holds measured data
 // Analysis projects.
 constexpr UINT AnalysisSettingsTitle = 6005;
 constexpr UINT DuplicateQuestion = 6043;

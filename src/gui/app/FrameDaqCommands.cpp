@@ -18,6 +18,8 @@
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/OctavePages.h"
+#include "gui/ui/WaitCursor.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
@@ -198,6 +200,20 @@ void CMainFrame::RecalculateDAQProject()
     sheet.AddPage(target);
     if (sheet.DoModal() != QDialog::Accepted)
         return;
+    // Without measured data nothing can be recalculated: the experiments
+    // keep their results and the options they were calculated with.
+    if (project->GetKind() != ElementKind::ExternalDaqProject) {
+        bool nothing = false;
+        {
+            CWaitCursor wait;
+            nothing = project->HoldsNoMeasuredData();
+        }
+        if (nothing) {
+            AfxMessageBox(FormatResString(FrameIds::NothingToRecalculate, {project->GetName()}), MB_OK | MB_ICONINFORMATION);
+            MarkModified();
+            return;
+        }
+    }
     BOOL all = FALSE;
     if (GetOptionInt(FrameIds::OptAskApplyToAll) != 0)
         all = AfxMessageBox(FrameIds::ApplyToAllQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES ? TRUE : FALSE;

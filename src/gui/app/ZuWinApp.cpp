@@ -152,6 +152,14 @@ BOOL CZuWinApp::StopRunningWork(bool programEnds)
     return TRUE;
 }
 
+QStringList CZuWinApp::ModifiedWithProject() const
+{
+    QStringList titles;
+    for (const auto& t : m_templates)
+        titles += t->ModifiedWithProject();
+    return titles;
+}
+
 CDocTemplate* CZuWinApp::FindTemplateByDocName(const QString& name) const
 {
     for (const auto& t : m_templates) {
@@ -302,6 +310,23 @@ BOOL CZuMSDIWinApp::CloseProjectDocument()
     if (m_pMainWnd)
         m_pMainWnd->UpdateFrameTitle();
     return TRUE;
+}
+
+void CZuMSDIWinApp::CloseProjectUnasked()
+{
+    CProjectDocTemplate* t = ProjectTemplate();
+    if (!t)
+        return;
+    for (const auto& each : m_templates)
+        each->EndRunningWork();
+    // The project's going closes every window that shows its data, and
+    // those windows ask nothing then.
+    if (CVARNODoc* doc = GetProjectDocument())
+        doc->SetModifiedFlag(FALSE);
+    t->CloseDocument();
+    t->ResetUntitledCount();
+    if (m_pMainWnd)
+        m_pMainWnd->UpdateFrameTitle();
 }
 
 CVARNODoc* CZuMSDIWinApp::OpenDocumentFile(const QString& path)

@@ -53,6 +53,8 @@ public:
     // Each template's StopRunningWork (programEnds: before the program
     // ends, not only the project); FALSE when one is kept going.
     BOOL StopRunningWork(bool programEnds = false);
+    // Each template's ModifiedWithProject, in template order.
+    QStringList ModifiedWithProject() const;
 
     void AddDocTemplate(std::unique_ptr<CDocTemplate> t) { m_templates.push_back(std::move(t)); }
     // Adds a view family's template at its place in the fixed order of the
@@ -103,6 +105,10 @@ public:
     // Saves (asking over every template) and closes the open project;
     // FALSE when cancelled.
     virtual BOOL CloseProjectDocument();
+    // Closes the open project and every document with it without a
+    // question (the close-all of a session's end): what was not saved is
+    // dropped, and a recording going stops and stores nothing.
+    void CloseProjectUnasked();
     // Asks over every template; a Yes to the project's question also writes
     // what the other documents hold of the project, as its Save does.
     BOOL SaveAllModified() override;

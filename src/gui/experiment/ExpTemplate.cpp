@@ -121,6 +121,22 @@ bool CExpDocTemplate::SaveWithProject()
     return all;
 }
 
+void CExpDocTemplate::EndRunningWork()
+{
+    for (CExpFrame* f : Frames())
+        if (CExpTreeView* tree = f->TreeView())
+            tree->StopRun();
+}
+
+QStringList CExpDocTemplate::ModifiedWithProject() const
+{
+    QStringList titles;
+    for (CExpFrame* f : Frames())
+        if (const CExpDoc* doc = f->GetDocument(); doc && doc->IsModified())
+            titles << doc->GetTitle();
+    return titles;
+}
+
 void CExpDocTemplate::CloseAllDocuments(bool endSession)
 {
     for (CExpFrame* f : Frames()) {

@@ -62,6 +62,10 @@ public:
     bool SaveAllModified() override;
     // Writes the files of every modified document, asking nothing.
     bool SaveWithProject() override;
+    // Every run going stops, as the recording question's Yes stops it.
+    void EndRunningWork() override;
+    // The titles of the modified documents.
+    QStringList ModifiedWithProject() const override;
 
 private:
     std::function<QMdiArea*()> m_area;

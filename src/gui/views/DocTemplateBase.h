@@ -49,6 +49,13 @@ public:
     // program ends), and stops it; false when the user keeps it (nothing
     // stopped, the project stays open).
     virtual bool StopRunningWork(bool /*programEnds*/) { return true; }
+    // Stops work going on in the template's documents without a question
+    // (everything closes unasked): a recording ends and nothing of it is
+    // stored.
+    virtual void EndRunningWork() {}
+    // The titles of the modified documents whose files SaveWithProject
+    // would write, in window order.
+    virtual QStringList ModifiedWithProject() const { return {}; }
 
     void ResetUntitledCount() { m_untitled = 0; }
     int UntitledCount() const { return m_untitled; }

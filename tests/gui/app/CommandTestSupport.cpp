@@ -4,6 +4,11 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/MElement.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
+#include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpProject.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -14,7 +19,10 @@
 #include "gui/experiment/ExpTemplate.h"
 #include "gui/project/DockTreeWnd.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -65,6 +73,35 @@ QString DemoProjectFile()
     return path;
 }
 
+FileSum SumOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return {f.size(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex()};
+}
+
+std::ostream& operator<<(std::ostream& os, const FileSum& sum)
+{
+    return os << sum.size << " bytes, md5 " << sum.md5.toStdString();
+}
+
+QString CopyOfDemo(const QString& folder)
+{
+    const QFileInfo demo(DemoProjectFile());
+    const QDir from(demo.absolutePath());
+    if (!demo.exists() || !QDir().mkpath(folder + QStringLiteral("/Data")))
+        return {};
+    const QString copy = folder + QLatin1Char('/') + demo.fileName();
+    if (!QFile::copy(demo.absoluteFilePath(), copy))
+        return {};
+    const QDir data(from.filePath(QStringLiteral("Data")));
+    for (const QString& daq : data.entryList({QStringLiteral("*.daq")}, QDir::Files))
+        if (!QFile::copy(data.filePath(daq), folder + QStringLiteral("/Data/") + daq))
+            return {};
+    return copy;
+}
+
 void CloseWithoutSaving(CVARNOApp& app)
 {
     if (CVARNODoc* doc = app.GetProjectDocument())
@@ -102,6 +139,48 @@ CExpFrame* OpenNewMeasurement(CVARNOApp& app, CDaqProject* daq)
     }
     properties->OnOK();
     return qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+}
+
+CExpFrame* OpenStoredExperiment(CVARNOApp& app, CDAQExperiment* experiment)
+{
+    CDaqProject* daq = nullptr;
+    for (CMElement* e = experiment; e && !daq; e = e->GetOwner())
+        daq = dynamic_cast<CDaqProject*>(e);
+    CoreStatus status;
+    if (!daq || !daq->OpenExperimentDocument(experiment, status))
+        return nullptr;
+    return qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
+}
+
+std::vector<CDAQExperiment*> ExperimentsOf(CMElement* element)
+{
+    std::vector<CDAQExperiment*> found;
+    if (auto* experiment = dynamic_cast<CDAQExperiment*>(element))
+        found.push_back(experiment);
+    for (int i = 0; element && i < element->GetChildCount(); ++i)
+        for (CDAQExperiment* e : ExperimentsOf(element->GetChild(i)))
+            found.push_back(e);
+    return found;
+}
+
+StoredExperiment ReadStoredExperiment(CDAQExperiment* experiment)
+{
+    StoredExperiment stored;
+    CoreStatus status;
+    std::unique_ptr<CExpProject> p = CDAQIO(experiment).Load(status);
+    if (!p)
+        return stored;
+    if (CMElement* pulse = p->FindRpmSignalData())
+        stored.pulseSets = pulse->GetChildCount();
+    CMElement* own = p->FindExperimentExcitation(0);
+    CMElement* set = own && own->GetChildCount() > 0 ? own->GetChild(0) : nullptr;
+    SENSORINFO info;
+    if (auto* datum = set && set->GetChildCount() > 0 ? dynamic_cast<CExpData*>(set->GetChild(0)) : nullptr;
+        datum && datum->GetSensorInfo(info))
+        stored.firstSensor = info.strID;
+    // The experiments belong to the DAQ project.
+    p->GetChildList().Clear(FALSE);
+    return stored;
 }
 
 CAnalysisProject* DemoAnalysis(CVARNOProject* root, int type)

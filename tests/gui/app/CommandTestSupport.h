@@ -7,13 +7,16 @@
 #include "gui/app/DocTemplate.h"
 #include "gui/ui/DialogRunner.h"
 
+#include <QByteArray>
 #include <QString>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 class CAnalysisProject;
+class CDAQExperiment;
 class CDaqProject;
 class CExpFrame;
 class CMElement;
@@ -46,6 +49,20 @@ StandInTemplate* AddStandIn(CVARNOApp& app, UINT id, const QString& docName);
 // empty when it cannot be made.
 QString DemoProjectFile();
 
+// Size and md5 of a file; size -1 when it cannot be read.
+struct FileSum {
+    qint64 size = -1;
+    QByteArray md5;
+    bool operator==(const FileSum&) const = default;
+};
+FileSum SumOf(const QString& path);
+std::ostream& operator<<(std::ostream& os, const FileSum& sum);
+
+// The demo's project file and .daq files copied into the folder (made
+// when missing), for a test that writes them; the copy's project file,
+// empty when a copy failed.
+QString CopyOfDemo(const QString& folder);
+
 // Closes the open project without its save question: the demo file is
 // shared by the tests of the program and stays as made.
 void CloseWithoutSaving(CVARNOApp& app);
@@ -71,6 +88,22 @@ T* FirstOf(CMElement* element)
 // questions). Gives the measurement's window, or null when none became the
 // active one.
 CExpFrame* OpenNewMeasurement(CVARNOApp& app, CDaqProject* daq);
+
+// The stored experiment in its window (run state 1); null when it did not
+// open.
+CExpFrame* OpenStoredExperiment(CVARNOApp& app, CDAQExperiment* experiment);
+
+// The experiments under the element (the element itself included), in tree order.
+std::vector<CDAQExperiment*> ExperimentsOf(CMElement* element);
+
+// What an experiment's .daq file holds: the data sets of its pulse signal
+// and the sensor ID of the first datum of its own excitation (-1 and empty
+// when it cannot be read).
+struct StoredExperiment {
+    int pulseSets = -1;
+    QString firstSensor;
+};
+StoredExperiment ReadStoredExperiment(CDAQExperiment* experiment);
 
 // The demo's RPM (0) or order-tracking (1) analysis project.
 CAnalysisProject* DemoAnalysis(CVARNOProject* root, int type);

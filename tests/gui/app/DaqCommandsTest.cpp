@@ -6,11 +6,18 @@
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/bands/OctaveManager.h"
 #include "core/channels/DAQConfig.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpProject.h"
+#include "core/experiment/ExpDoc.h"
+#include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpTreeView.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/app/CommandIds.h"
 #include "gui/acquisition/AcqSettingsDialogs.h"
@@ -24,6 +31,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +297,74 @@ TEST_F(DaqCommands, TheModelTabIsNeverDeleted)
     EXPECT_EQ(root->GetProjectCount(), projects);
     ASSERT_EQ(env.ui().Messages().size(), 1u);
     EXPECT_EQ(env.ui().Messages()[0], ResString(6021));
+}
+
+// Recalculate DAQ Project on a project whose experiments hold no measured
+// data any more (every data set deleted and saved) says that nothing was
+// recalculated, and why, instead of that the processing has finished; the
+// experiments keep their results and their files stay as they are. With
+// data the recalculation runs as before.
+class DaqRecalculation : public DaqCommands {
+protected:
+    void BeforeOpening() override { app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView); }
+};
+
+TEST_F(DaqRecalculation, WithoutMeasuredDataItSaysNothingWasRecalculated)
+{
+    const struct {
+        const char* name;
+        bool dataDeleted;
+    } cases[] = {{"every data set deleted and saved", true}, {"the data kept", false}};
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseWithoutSaving(app);
+        const QString vrn = CopyOfDemo(env.tempPath() + QStringLiteral("/row%1").arg(++row));
+        ASSERT_FALSE(vrn.isEmpty());
+        CVARNODoc* project = app.OpenDocumentFile(vrn);
+        ASSERT_NE(project, nullptr);
+        CDaqProject* daqProject = project->GetProject()->GetDaqProject(0);
+        const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daqProject);
+        ASSERT_GE(experiments.size(), 2u);
+        if (c.dataDeleted) {
+            for (CDAQExperiment* experiment : experiments) {
+                CExpFrame* frame = OpenStoredExperiment(app, experiment);
+                ASSERT_NE(frame, nullptr);
+                frame->TreeView()->SetCurrentElement(frame->GetDocument()->GetProject());
+                env.ui().QueueAnswer(IDYES);
+                ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+            }
+            app.ExecuteCommand(Cmd::ProjectSave);
+            for (CDAQExperiment* experiment : experiments)
+                ASSERT_EQ(ReadStoredExperiment(experiment).pulseSets, 0);
+        }
+        std::vector<const CZuRpmFunc*> results;
+        std::vector<FileSum> files;
+        for (CDAQExperiment* experiment : experiments) {
+            ASSERT_NE(experiment->GetFirstSubsystemRpmFunc(), nullptr) << "the demo's experiments hold results";
+            results.push_back(experiment->GetFirstSubsystemRpmFunc());
+            files.push_back(SumOf(CDAQIO::GetDAQFilePath(experiment)));
+        }
+
+        // Every dialog on the way is accepted as it shows.
+        SelectIn(app, daqProject);
+        env.ui().Clear();
+        const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        app.ExecuteCommand(Cmd::RecalculateDaqProject);
+        const QString told = c.dataDeleted ? FormatResString(FrameIds::NothingToRecalculate, {daqProject->GetName()})
+                                           : ResString(MeasurementIds::RecalcDone);
+        const std::vector<QString> shown = env.ui().Messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].toStdString(), told.toStdString());
+        for (std::size_t i = 0; i < experiments.size(); ++i) {
+            EXPECT_EQ(experiments[i]->GetFirstSubsystemRpmFunc(), results[i]) << i;
+            EXPECT_EQ(SumOf(CDAQIO::GetDAQFilePath(experiments[i])), files[i]) << i;
+        }
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/acquisition/FormProgress.h"
+#include "gui/app/AutomationServices.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/experiment/DlgCheckExpPics.h"
@@ -688,6 +689,47 @@ CFormProgress* StartRoadSampling(SimulatedRoad& road, CExpDoc* expDoc)
     return expDoc->GetRunManager().IsRunning() ? form : nullptr;
 }
 
+// An automation client's close of every document (CloseProjectFile, or the
+// client leaving the bus) while a run samples asks nothing: the run stops
+// and nothing of it is stored, and the project closes unsaved.
+TEST(ExperimentRoad, AnAutomationCloseWhileSamplingStopsTheRunAndAsksNothing)
+{
+    SimulatedRoad road;
+    ASSERT_TRUE(road.Open(SimulatedRoad::kOwnDemo, ShortRuns));
+    const CScopedHook runner = InstallHook(SetDialogRunner, AcceptAllButTheComparison);
+    QPointer<CExpFrame> frame = road.NewMeasurement();
+    ASSERT_NE(frame, nullptr);
+    CExpDoc* expDoc = frame->GetDocument();
+    const QString file = FirstExperimentFile(expDoc);
+    const QByteArray setUp = RoadFileBytes(file);
+    ASSERT_FALSE(setUp.isEmpty());
+    CFormProgress* form = StartRoadSampling(road, expDoc);
+    ASSERT_NE(form, nullptr);
+    road.doc->SetModifiedFlag(TRUE);
+    const QString vrn = road.doc->GetPathName();
+    const QByteArray vrnSaved = RoadFileBytes(vrn);
+
+    road.sim.env().ui().Clear();
+    const AppProxyHost host = MakeAppProxyHost();
+    ASSERT_TRUE(host.closeAll);
+    host.closeAll();
+    road.sim.clock().SetAutoAdvance(true);
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        acq_test::PumpPending();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(road.sim.env().ui().Messages().empty()) << road.sim.env().ui().Messages().front().toStdString();
+    EXPECT_EQ(road.app.GetProjectDocument(), nullptr);
+    EXPECT_EQ(CFormProgress::GetInstance(), nullptr);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(CDlgDaqDataCheck::GetInstance(), nullptr);
+    EXPECT_EQ(RoadFileBytes(file), setUp) << "nothing of the run is stored";
+    EXPECT_EQ(RoadFileBytes(vrn), vrnSaved) << "the project is not saved";
+    CDAQ::GetMultiInterface()->AbortWorkers();
+    CDAQ::Release();
+}
+
 // Every way that would end a sampling run asks first, and says what ends:
 // closing the project, the program (File > Exit), the window (its close
 // box, Window > Close All). No keeps the run, the window and the project.
@@ -844,60 +886,6 @@ TEST(ExperimentRoad, ARunThatEndsWhileTheStopQuestionIsOpenIsSaidToBeStored)
 }
 } // namespace
 
-namespace {
-
-// The stored experiment of the demo in its window (run state 1); null when
-// it did not open.
-CExpFrame* OpenStoredExperiment(CVARNOApp& app, CDAQExperiment* experiment)
-{
-    CDaqProject* daq = nullptr;
-    for (CMElement* e = experiment; e && !daq; e = e->GetOwner())
-        daq = dynamic_cast<CDaqProject*>(e);
-    CoreStatus status;
-    if (!daq || !daq->OpenExperimentDocument(experiment, status))
-        return nullptr;
-    return qobject_cast<CExpFrame*>(app.GetMainFrame()->MdiArea()->activeSubWindow());
-}
-
-// What the experiment's .daq file holds: the data sets of its pulse signal
-// and the sensor ID of the first datum of its own excitation.
-struct StoredExperiment {
-    int pulseSets = -1;
-    QString firstSensor;
-};
-StoredExperiment ReadStoredExperiment(CDAQExperiment* experiment)
-{
-    StoredExperiment stored;
-    CoreStatus status;
-    std::unique_ptr<CExpProject> p = CDAQIO(experiment).Load(status);
-    if (!p)
-        return stored;
-    if (CMElement* pulse = p->FindRpmSignalData())
-        stored.pulseSets = pulse->GetChildCount();
-    CMElement* own = p->FindExperimentExcitation(0);
-    CMElement* set = own && own->GetChildCount() > 0 ? own->GetChild(0) : nullptr;
-    SENSORINFO info;
-    if (auto* datum = set && set->GetChildCount() > 0 ? dynamic_cast<CExpData*>(set->GetChild(0)) : nullptr;
-        datum && datum->GetSensorInfo(info))
-        stored.firstSensor = info.strID;
-    // The experiments belong to the DAQ project.
-    p->GetChildList().Clear(FALSE);
-    return stored;
-}
-
-} // namespace
-
-// The experiments of the DAQ project, in tree order.
-std::vector<CDAQExperiment*> ExperimentsOf(CMElement* element)
-{
-    std::vector<CDAQExperiment*> found;
-    if (auto* experiment = dynamic_cast<CDAQExperiment*>(element))
-        found.push_back(experiment);
-    for (int i = 0; element && i < element->GetChildCount(); ++i)
-        for (CDAQExperiment* e : ExperimentsOf(element->GetChild(i)))
-            found.push_back(e);
-    return found;
-}
 
 // Deletes in the experiment window wait for the user's save: No to both
 // questions of Close Project leaves the project file and the .daq file as
