@@ -462,7 +462,8 @@ private:
         if (s.startsWith(QLatin1String("extern ")) && !hasBody)
             return false;
         static const QRegularExpression staticWord(QStringLiteral("^(?:\\w+ )*?static\\b(?!_)"));
-        // An inline function or variable is defined once in a batch, too.
+        // An inline variable is defined once in a batch, too (an inline
+        // function may be an overload, as PrintTo for the tests' types).
         static const QRegularExpression inlineWord(QStringLiteral("^(?:\\w+ )*?inline\\b"));
         const bool isInline = inlineWord.match(s).hasMatch();
         static const QRegularExpression constWord(QStringLiteral("^(?:(?:static|constexpr|const|volatile) )*(?:constexpr|const)\\b"));
@@ -494,7 +495,7 @@ private:
             // its name; a function of capitals has a type before it.
             if (IsMacroName(name) && s.startsWith(name))
                 return false;
-            if (Internal(isStatic) || (isInline && hasBody))
+            if (Internal(isStatic))
                 m_names.insert(name);
             return false;
         }

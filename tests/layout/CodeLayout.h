@@ -60,8 +60,8 @@ QString Blanked(const QString& text);
 
 // The names a C++ source defines at file scope, which a second source of
 // one batch cannot define again: what its anonymous namespaces hold, its
-// static functions and variables, its constants and inline functions and
-// variables at namespace scope, the classes and enumerations (with their
+// static functions and variables, its constants and inline variables at
+// namespace scope, the classes and enumerations (with their
 // enumerators) it defines, its type and namespace aliases and its macros,
 // attributes ([[...]], __attribute__) and all. Overloads count as one name. A name a
 // using-declaration brings in is given as "using <name>": two sources may

@@ -489,7 +489,7 @@ static int g_counter __attribute__((unused)) = 0;
 )");
     const std::set<QString> expected = {"LOCAL_MACRO", "kCount", "Helper", "Row", "Kind", "kFirst", "kSecond",
                                         "Rows", "Twice", "Label", "kTitle", "Scoped", "using Shared",
-                                        "fs", "kShared", "Halve", "MAX_OF", "Hidden", "g_counter", "kNote"};
+                                        "fs", "kShared", "MAX_OF", "Hidden", "g_counter", "kNote"};
     EXPECT_EQ(code_layout::FileScopeNames(source), expected);
 }
 

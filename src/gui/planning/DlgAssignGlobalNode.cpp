@@ -28,7 +28,7 @@ using namespace GlobalNodeIds;
 
 namespace {
 
-constexpr UINT kGlobalNodeCaption = 22830;
+constexpr UINT kAssignNodeCaption = 22830;
 constexpr COLORREF kNameBack = MakeColorRef(204, 255, 204);
 constexpr COLORREF kUnusedBack = MakeColorRef(228, 228, 228);
 constexpr int kColumns = CDlgAssignGlobalNode::kFirstPointColumn + GlobalNodeGrid::kMaxLocalPoints;
@@ -62,7 +62,7 @@ bool CNodeGridWnd::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
 CDlgAssignGlobalNode::CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent)
     : QDialog(parent), m_map(map), m_grid(new CNodeGridWnd(this))
 {
-    setWindowTitle(ResString(kGlobalNodeCaption));
+    setWindowTitle(ResString(kAssignNodeCaption));
     m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
     m_grid->SetEditableCell([this](int row, int col) {
         const int s = row - 1;

@@ -48,7 +48,7 @@ FilePrompt LocalPointsPrompt(bool open)
     return prompt;
 }
 
-QDialogButtonBox* AssignOkCancel(QDialog* dialog, QDialogButtonBox::StandardButtons buttons)
+QDialogButtonBox* OkCancel(QDialog* dialog, QDialogButtonBox::StandardButtons buttons)
 {
     auto* box = new QDialogButtonBox(buttons, dialog);
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -113,7 +113,7 @@ CDlgAssignSensors::CDlgAssignSensors(CVARNOProject* root, QWidget* parent)
     connect(Button(ID_SAVE), &QPushButton::clicked, this, &CDlgAssignSensors::ExportLocalPoints);
     tools->addStretch(1);
     // The changes are made at once: closing in any way keeps them.
-    tools->addWidget(AssignOkCancel(this, QDialogButtonBox::Ok));
+    tools->addWidget(OkCancel(this, QDialogButtonBox::Ok));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sides);
@@ -263,7 +263,7 @@ CDlgSelectSensors::CDlgSelectSensors(CVARNOProject* root, QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_count);
     bottom->addStretch(1);
-    bottom->addWidget(AssignOkCancel(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
+    bottom->addWidget(OkCancel(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_hideUsed);
     layout->addWidget(m_list, 1);

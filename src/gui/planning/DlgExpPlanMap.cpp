@@ -54,7 +54,7 @@ constexpr int kChannelWidth = 35;
 constexpr int kSensorWidth = 60;
 constexpr int kSubsystemWidth = 150;
 constexpr int kIndexColWidth = 10;
-constexpr int kMapRowHeight = 15;
+constexpr int kRowHeight = 15;
 
 int ProjectChannelCount(const CVARNOProject* root) { return root ? root->GetChannelCount() : 0; }
 
@@ -265,7 +265,7 @@ void CDlgExpPlanMap::BuildGrid()
     m_grid->SetFixedCols(1);
     m_grid->SetColWidth(0, m_grid->PixelsToTwipsX(kIndexColWidth));
     for (int r = 1; r <= kBlockRows; ++r)
-        m_grid->SetRowHeight(r, m_grid->PixelsToTwipsY(kMapRowHeight));
+        m_grid->SetRowHeight(r, m_grid->PixelsToTwipsY(kRowHeight));
     const int widths[kBlockCols] = {FirstColumnWidth(), kUnitWidth, kChannelWidth, kSensorWidth, kSubsystemWidth};
     const QString headers[kBlockCols] = {FirstColumnHeader(), QStringLiteral("OMRA"), QStringLiteral("CH#"),
                                          QStringLiteral("Sensor"), QStringLiteral("Subsystem")};
