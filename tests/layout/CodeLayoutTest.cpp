@@ -447,7 +447,8 @@ TEST(CodeLayout, SourcesOfOneFolderDefineEachFileScopeNameOnce)
     }
     EXPECT_TRUE(faults.isEmpty())
         << "The sources of a folder are compiled eight to a batch: two of them may not define one file-scope name "
-           "(in an anonymous namespace, static, a constant, a class, an alias, a macro; overloads included) "
+           "(in an anonymous namespace, static, a constant, an inline variable, a class, an alias of a type or a "
+           "namespace, a macro; overloads and attributes included) "
            "unless one is named APART, with the reason beside it, in the folder's CMakeLists.txt:\n  "
         << faults.join(QStringLiteral("\n  ")).toStdString();
 }
