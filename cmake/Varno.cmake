@@ -1,9 +1,24 @@
 # Helpers shared by every folder of the project.
 
 # varno_warnings(<target>): the warnings every target of the project is
-# built with.
+# built with. VARNO_WERROR (set by scripts/build and scripts/check under CI)
+# makes each of them an error; a developer's own build keeps them warnings.
+option(VARNO_WERROR "Fail the build on a compiler warning" OFF)
 function(varno_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VARNO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# varno_banned_readers(<target>): the program's sources (not the tests and
+# tools, which may read a number as an independent check or a benchmark's
+# argument) cannot use the C library's number readers:
+# platform/BannedNumberReaders.h, at the end of the precompiled headers of
+# the folder libraries, else put before each source with -include.
+set(VARNO_BANNED_HEADER platform/BannedNumberReaders.h)
+function(varno_banned_readers target)
+  target_compile_options(${target} PRIVATE -include ${VARNO_BANNED_HEADER})
 endfunction()
 
 # varno_precompile(<target> <kind>)
@@ -21,6 +36,9 @@ set(VARNO_PCH_gui ${VARNO_PCH_core} <QApplication> <QCheckBox> <QComboBox> <QDia
 set(VARNO_PCH_test ${VARNO_PCH_core} <gtest/gtest.h> <QTemporaryDir>)
 set(VARNO_PCH_gui_test ${VARNO_PCH_gui} <gtest/gtest.h> <QTemporaryDir> <QTest> <QSignalSpy>)
 set(VARNO_PCH_gui_test_net ${VARNO_PCH_gui_test})
+# The libraries' headers end with the ban on the C library's number readers.
+list(APPEND VARNO_PCH_core "\"${VARNO_BANNED_HEADER}\"")
+list(APPEND VARNO_PCH_gui "\"${VARNO_BANNED_HEADER}\"")
 #
 # Every target of a kind reuses one header built by a small host
 # target of that kind (the same options; the Qt modules' defines do not reach
@@ -56,12 +74,16 @@ function(_varno_pch_host kind)
     target_link_libraries(${host} PRIVATE Qt6::Network)
   endif()
   set_target_properties(${host} PROPERTIES AUTOMOC OFF)
+  target_include_directories(${host} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   varno_warnings(${host})
   target_precompile_headers(${host} PRIVATE ${VARNO_PCH_${kind}})
 endfunction()
 
 function(varno_precompile target kind)
   if(NOT VARNO_PCH)
+    if(kind STREQUAL "core" OR kind STREQUAL "gui")
+      varno_banned_readers(${target})
+    endif()
     return()
   endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

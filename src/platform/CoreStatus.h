@@ -11,6 +11,9 @@
 // its own box type (a file given up after the dataset that could not be
 // read, then the import that failed). A flow that ends well may still have
 // something to tell (Done with an id: the import has finished).
+//
+// A status is never dropped unread ([[nodiscard]]): a caller that means to
+// ignore one says why in a comment beside a cast to void.
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Types.h"
@@ -21,7 +24,7 @@
 #include <optional>
 #include <vector>
 
-class CoreStatus {
+class [[nodiscard]] CoreStatus {
 public:
     // Done.
     CoreStatus() = default;

@@ -61,17 +61,46 @@ std::vector<Finding> Search(const QStringList& files, const QRegularExpression& 
     return found;
 }
 
+namespace {
+
+bool Allows(const Allowed& a, const Finding& f)
+{
+    return !a.text.isEmpty() && a.file == f.file && f.text.contains(a.text);
+}
+
+} // namespace
+
 std::vector<Finding> NotAllowed(const std::vector<Finding>& findings, const std::vector<Allowed>& allowed)
 {
     std::vector<Finding> left;
     for (const Finding& f : findings) {
-        const bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const Allowed& a) {
-            return a.file == f.file && (a.text.isEmpty() || f.text.contains(a.text));
-        });
+        const bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const Allowed& a) { return Allows(a, f); });
         if (!ok)
             left.push_back(f);
     }
     return left;
+}
+
+std::vector<Allowed> Unused(const std::vector<Finding>& findings, const std::vector<Allowed>& allowed)
+{
+    std::vector<Allowed> unused;
+    for (const Allowed& a : allowed) {
+        const bool used = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) { return Allows(a, f); });
+        if (!used)
+            unused.push_back(a);
+    }
+    return unused;
+}
+
+QString UnusedReport(const QString& rule, const std::vector<Allowed>& unused)
+{
+    QString out = QStringLiteral("An allowlist entry names the text of the lines it allows, and each entry allows "
+                                 "one at least: remove an entry that allows none (the code it named has changed) "
+                                 "and name the lines of one that names none. Of the rule \"%1\":")
+                      .arg(rule);
+    for (const Allowed& a : unused)
+        out += QStringLiteral("\n  %1: \"%2\" (%3)").arg(a.file, a.text, a.reason);
+    return out;
 }
 
 QString Report(const QString& rule, const std::vector<Finding>& findings)
@@ -174,12 +203,31 @@ QString IdentifierBefore(const QString& s, int end, bool* qualified)
     return s.mid(b, e - b);
 }
 
-// Drops a leading "template <...>" and attributes.
-QString WithoutTemplateHead(QString s)
+// Drops the attributes ([[...]], __attribute__((...)), __declspec(...))
+// of a statement.
+QString WithoutAttributes(QString s)
 {
     static const QRegularExpression attribute(QStringLiteral("\\[\\[[^\\]]*\\]\\]"));
     s.remove(attribute);
-    s = s.trimmed();
+    static const QRegularExpression gnu(QStringLiteral("\\b(__attribute__|__declspec)\\s*\\("));
+    for (auto m = gnu.match(s); m.hasMatch(); m = gnu.match(s)) {
+        int depth = 0;
+        int k = m.capturedEnd() - 1;
+        for (; k < s.size(); ++k) {
+            if (s[k] == QLatin1Char('('))
+                ++depth;
+            else if (s[k] == QLatin1Char(')') && --depth == 0)
+                break;
+        }
+        s.remove(m.capturedStart(), k + 1 - m.capturedStart());
+    }
+    return s;
+}
+
+// Drops a leading "template <...>" and attributes.
+QString WithoutTemplateHead(QString s)
+{
+    s = WithoutAttributes(s).simplified();
     while (s.startsWith(QLatin1String("template"))) {
         const int open = s.indexOf(QLatin1Char('<'));
         if (open < 0)
@@ -370,6 +418,12 @@ private:
     {
         m_pendingStatic = false;
         const QString s = WithoutTemplateHead(statement);
+        // A namespace alias is a name of the file's scope.
+        static const QRegularExpression namespaceAlias(QStringLiteral("^namespace (\\w+) ?="));
+        if (const auto m = namespaceAlias.match(s); m.hasMatch()) {
+            m_names.insert(m.captured(1));
+            return false;
+        }
         if (s.isEmpty() || s.startsWith(QLatin1String("using namespace")) || s.startsWith(QLatin1String("namespace"))
             || s.startsWith(QLatin1String("friend")))
             return false;
@@ -408,6 +462,10 @@ private:
         if (s.startsWith(QLatin1String("extern ")) && !hasBody)
             return false;
         static const QRegularExpression staticWord(QStringLiteral("^(?:\\w+ )*?static\\b(?!_)"));
+        // An inline variable is defined once in a batch, too (an inline
+        // function may be an overload, as PrintTo for the tests' types).
+        static const QRegularExpression inlineWord(QStringLiteral("^(?:\\w+ )*?inline\\b"));
+        const bool isInline = inlineWord.match(s).hasMatch();
         static const QRegularExpression constWord(QStringLiteral("^(?:(?:static|constexpr|const|volatile) )*(?:constexpr|const)\\b"));
         const bool isStatic = staticWord.match(s).hasMatch() && !s.startsWith(QLatin1String("static_assert"));
         // The first of "(", "=", "[" or "{" outside angle brackets and
@@ -433,16 +491,17 @@ private:
         if (qualified || IsKeyword(name) || s.contains(QRegularExpression(QStringLiteral("\\boperator\\b"))))
             return false;
         if (what == QLatin1Char('(')) {
-            if (IsMacroName(name))
+            // A macro's call (TEST(...), IMPLEMENT_SERIAL(...)) starts with
+            // its name; a function of capitals has a type before it.
+            if (IsMacroName(name) && s.startsWith(name))
                 return false;
             if (Internal(isStatic))
                 m_names.insert(name);
             return false;
         }
         // A variable: at namespace scope a constant is the file's own.
-        const bool constant = constWord.match(s).hasMatch() && !s.startsWith(QLatin1String("extern"))
-            && !s.contains(QLatin1String("inline "));
-        if (Internal(isStatic) || constant)
+        const bool constant = constWord.match(s).hasMatch() && !s.startsWith(QLatin1String("extern"));
+        if (Internal(isStatic) || constant || isInline)
             m_names.insert(name);
         return false;
     }
@@ -461,6 +520,43 @@ std::set<QString> FileScopeNames(const QString& text)
     return NameScanner(Blanked(text)).Run();
 }
 
+std::map<QString, QString> ApartSources(const QString& listText)
+{
+    // The code of each line, its comment blanked: a comment that holds the
+    // word is no entry.
+    QStringList code = listText.split(QLatin1Char('\n'));
+    QStringList comments;
+    for (QString& line : code) {
+        const int hash = line.indexOf(QLatin1Char('#'));
+        comments << (hash < 0 ? QString() : line.mid(hash + 1).trimmed());
+        if (hash >= 0)
+            line.truncate(hash);
+    }
+    // APART <names...> up to the closing parenthesis, a comment beside
+    // each name (on its line) giving the reason.
+    std::map<QString, QString> apart;
+    static const QRegularExpression word(QStringLiteral("\\bAPART\\b"));
+    bool in = false;
+    for (int i = 0; i < code.size(); ++i) {
+        QString line = code[i];
+        if (!in) {
+            const auto m = word.match(line);
+            if (!m.hasMatch())
+                continue;
+            in = true;
+            line = line.mid(m.capturedEnd());
+        }
+        const int close = line.indexOf(QLatin1Char(')'));
+        if (close >= 0)
+            line.truncate(close);
+        for (const QString& name : line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            apart[name] = comments[i];
+        if (close >= 0)
+            break;
+    }
+    return apart;
+}
+
 std::vector<BatchFolder> BatchFolders()
 {
     std::vector<BatchFolder> folders;
@@ -474,24 +570,7 @@ std::vector<BatchFolder> BatchFolders()
         const QDir dir(QDir(Root()).filePath(folder.folder));
         for (const QString& cpp : dir.entryList({QStringLiteral("*.cpp")}, QDir::Files, QDir::Name))
             folder.sources << folder.folder + QLatin1Char('/') + cpp;
-        // APART <names...> up to the closing parenthesis, a comment beside
-        // each name (on its line) giving the reason.
-        const int apart = text.indexOf(QRegularExpression(QStringLiteral("\\bAPART\\b")));
-        if (apart >= 0) {
-            const QStringList lines = text.mid(apart + 5).split(QLatin1Char('\n'));
-            for (const QString& line : lines) {
-                const int hash = line.indexOf(QLatin1Char('#'));
-                QString code = hash < 0 ? line : line.left(hash);
-                const QString comment = hash < 0 ? QString() : line.mid(hash + 1).trimmed();
-                const int close = code.indexOf(QLatin1Char(')'));
-                if (close >= 0)
-                    code = code.left(close);
-                for (const QString& name : code.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-                    folder.apart[name] = comment;
-                if (close >= 0)
-                    break;
-            }
-        }
+        folder.apart = ApartSources(text);
         folders.push_back(folder);
     }
     return folders;

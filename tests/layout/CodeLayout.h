@@ -33,9 +33,8 @@ struct Finding {
 // Every line of the files that the pattern matches.
 std::vector<Finding> Search(const QStringList& files, const QRegularExpression& pattern);
 
-// A finding that may stay: in that file, on a line that holds the text
-// (empty: any line), and why. An entry that finds nothing any more (the
-// code it named changed) is ignored.
+// A finding that may stay: in that file, on a line that holds the text,
+// and why.
 struct Allowed {
     QString file;
     QString text;
@@ -44,6 +43,13 @@ struct Allowed {
 
 // The findings that no entry allows.
 std::vector<Finding> NotAllowed(const std::vector<Finding>& findings, const std::vector<Allowed>& allowed);
+
+// The entries that allow no finding (the code they named has changed) or
+// that name no text (they would allow every line of a file).
+std::vector<Allowed> Unused(const std::vector<Finding>& findings, const std::vector<Allowed>& allowed);
+
+// Those entries, one a line, after the sentence that says to remove them.
+QString UnusedReport(const QString& rule, const std::vector<Allowed>& unused);
 
 // The rule's sentence and then each finding, one a line.
 QString Report(const QString& rule, const std::vector<Finding>& findings);
@@ -54,12 +60,17 @@ QString Blanked(const QString& text);
 
 // The names a C++ source defines at file scope, which a second source of
 // one batch cannot define again: what its anonymous namespaces hold, its
-// static functions and variables, its constants at namespace scope, the
-// classes and enumerations (with their enumerators) it defines, its type
-// aliases and its macros. Overloads count as one name. A name a
+// static functions and variables, its constants and inline variables at
+// namespace scope, the classes and enumerations (with their
+// enumerators) it defines, its type and namespace aliases and its macros,
+// attributes ([[...]], __attribute__) and all. Overloads count as one name. A name a
 // using-declaration brings in is given as "using <name>": two sources may
 // both declare it, but no other may define it.
 std::set<QString> FileScopeNames(const QString& text);
+
+// The sources a folder's CMakeLists.txt names APART, each with the comment
+// beside it (its reason); a comment is no entry.
+std::map<QString, QString> ApartSources(const QString& listText);
 
 // A folder whose sources are compiled in batches: its .cpp files, and
 // those named APART in its CMakeLists.txt with the reason beside each.

@@ -1,7 +1,10 @@
-// The rules of docs/DEVELOPING.md, each a search over the whole checkout:
-// a case fails with the rule's sentence and the lines that break it. A line
-// that may stay is allowlisted with the reason; an entry whose line has
-// changed (a reader that now returns a status) simply finds nothing.
+// The rules of docs/DEVELOPING.md that are only text, each a search over
+// the whole checkout: a case fails with the rule's sentence and the lines
+// that break it. A line that may stay is allowlisted with the text of the
+// line and the reason; an entry that allows no line (its line has changed)
+// fails the case too. The rules about types are the compiler's: a dropped
+// CoreStatus ([[nodiscard]]), the C library's number readers
+// (platform/BannedNumberReaders.h) and, under CI, every warning.
 #include "layout/CodeLayout.h"
 
 #include <QDir>
@@ -31,11 +34,15 @@ QRegularExpression Pattern(const char* text)
     return QRegularExpression(QString::fromUtf8(text));
 }
 
-// Fails with the rule's sentence when a finding is not allowed.
+// Fails with the rule's sentence when a finding is not allowed, and names
+// each entry of the allowlist that allows none of them.
 void ExpectNone(const char* rule, const std::vector<Finding>& findings, const std::vector<Allowed>& allowed = {})
 {
+    const QString sentence = QString::fromUtf8(rule);
     const std::vector<Finding> left = NotAllowed(findings, allowed);
-    EXPECT_TRUE(left.empty()) << Report(QString::fromUtf8(rule), left).toStdString();
+    EXPECT_TRUE(left.empty()) << Report(sentence, left).toStdString();
+    const std::vector<Allowed> unused = code_layout::Unused(findings, allowed);
+    EXPECT_TRUE(unused.empty()) << code_layout::UnusedReport(sentence, unused).toStdString();
 }
 
 // The output of one of the checkout's scripts (run by perl), or the reason
@@ -88,11 +95,7 @@ TEST(CodeLayout, ReadersOfOutsideInputReturnACoreStatus)
         {"src/core/acquisition/DAQInterface.h", "ReadChannelData(", "samples of the acquisition unit: the count read"},
         {"src/core/acquisition/TLXDAQInterface.h", "ReadChannelData(", "samples of the acquisition unit: the count read"},
         {"src/core/acquisition/MultiTLXInterface.h", "ReadChannelData(", "samples of the acquisition unit: the count read"},
-        {"src/core/acquisition/TlxConfigReader.h", "ReadModel(", "a part of the unit's configuration, for ReadAll"},
-        {"src/core/acquisition/TlxConfigReader.h", "Block(", "a part of the unit's configuration, for ReadAll"},
-        {"src/core/acquisition/TlxConfigReader.h", "ReadBoard(", "a part of the unit's configuration, for ReadAll"},
-        {"src/core/acquisition/TlxConfigReader.h", "ReadUnits(", "a part of the unit's configuration, for ReadAll"},
-        {"src/core/acquisition/TlxConfigReader.h", "ReadChannel(", "a part of the unit's configuration, for ReadAll"},
+        {"src/core/acquisition/TlxConfigReader.h", "Block(", "a block of the unit's configuration, for ReadAll"},
         {"src/core/acquisition/OmraChIO.h", "Import", "the channel database's file format writes its own error report"},
         {"src/core/acquisition/NoiseGenerator.h", "ReadSamples(", "samples the noise generator makes, not outside input"},
         {"src/core/views/TLXDataCore.h", "Read(", "a setting of the data window, not outside input"},
@@ -123,35 +126,42 @@ TEST(CodeLayout, TheCoresOwnMessagesStayInTheOlderFlows)
     const QString results = QStringLiteral("older flow: the result calculations");
     const QString models = QStringLiteral("older flow: the model files' import");
     const QString recalc = QStringLiteral("older flow: the recalculation of experiments");
+    const QString documents = QStringLiteral("older flow: the documents' save and open");
+    // One entry per kind of line of each file.
+    const QString box = QStringLiteral("AfxMessageBox");
+    const QString shows = QStringLiteral("ShowStatus(");
     const std::vector<Allowed> allowed = {
-        {"src/core/acquisition/NoiseGenerator.cpp", "", "older flow: the noise generator"},
-        {"src/core/acquisition/TLXDAQInterface.cpp", "", "older flow: the acquisition unit's driver"},
-        {"src/core/analysis/AnalysisFolderText.cpp", "", results},
-        {"src/core/analysis/AnalysisProject.cpp", "", results},
-        {"src/core/analysis/AnalysisProjectCalc.cpp", "", results},
-        {"src/core/analysis/DaqERComparison.cpp", "", results},
-        {"src/core/analysis/HSEAResultData.cpp", "", results},
-        {"src/core/analysis/InputEnergyCalculator.cpp", "", results},
-        {"src/core/analysis/InputPowerCalculator.cpp", "", results},
-        {"src/core/analysis/OTPcCreator.cpp", "", results},
-        {"src/core/analysis/SingleInputEnergyTable.cpp", "", results},
-        {"src/core/bands/GfxUtil.cpp", "", "CGfxUtil::WarningBox, which the older flows call"},
-        {"src/core/channels/Sensor.cpp", "", "older flow: the sensor checks"},
-        {"src/core/measurement/AveExpData.cpp", "", recalc},
-        {"src/core/measurement/DAQCalculator.cpp", "", recalc},
-        {"src/core/measurement/DaqProject.cpp", "", recalc},
-        {"src/core/measurement/ExpData.cpp", "", recalc},
-        {"src/core/model/ASEAModelData.cpp", "", models},
-        {"src/core/model/HSEAGeneralData.cpp", "", models},
-        {"src/core/model/HSEAModelData.cpp", "", models},
-        {"src/core/model/SEAModelData.cpp", "", models},
-        {"src/core/modeldb/ModelData.cpp", "", models},
-        {"src/core/planning/ExpPlan.cpp", "", "older flow: the plan checks"},
-        {"src/core/planning/MkExtAnaProject.cpp", "", "older flow: the external analysis project's making"},
-        {"src/core/project/AutomationServer.cpp", "", "older flow: the automation server"},
-        {"src/core/project/DemoProjectMaker.cpp", "", "older flow: the demo's making"},
-        {"src/core/project/VARNODoc.cpp", "", "older flow: the documents' save and open"},
-        {"src/core/project/VARNOProject.cpp", "", "older flow: the documents' save and open"},
+        {"src/core/acquisition/NoiseGenerator.cpp", box, "older flow: the noise generator"},
+        {"src/core/acquisition/TLXDAQInterface.cpp", box, "older flow: the acquisition unit's driver"},
+        {"src/core/analysis/AnalysisFolderText.cpp", box, results},
+        {"src/core/analysis/AnalysisProject.cpp", box, results},
+        {"src/core/analysis/AnalysisProjectCalc.cpp", box, results},
+        {"src/core/analysis/DaqERComparison.cpp", box, results},
+        {"src/core/analysis/HSEAResultData.cpp", box, results},
+        {"src/core/analysis/InputEnergyCalculator.cpp", box, results},
+        {"src/core/analysis/InputPowerCalculator.cpp", box, results},
+        {"src/core/analysis/OTPcCreator.cpp", box, results},
+        {"src/core/analysis/SingleInputEnergyTable.cpp", box, results},
+        {"src/core/bands/GfxUtil.cpp", box, "CGfxUtil::WarningBox, which the older flows call"},
+        {"src/core/channels/Sensor.cpp", box, "older flow: the sensor checks"},
+        {"src/core/measurement/AveExpData.cpp", box, recalc},
+        {"src/core/measurement/DAQCalculator.cpp", box, recalc},
+        {"src/core/measurement/DAQCalculator.cpp", shows, recalc},
+        {"src/core/measurement/DaqProject.cpp", box, recalc},
+        {"src/core/measurement/ExpData.cpp", box, recalc},
+        {"src/core/model/ASEAModelData.cpp", box, models},
+        {"src/core/model/HSEAGeneralData.cpp", box, models},
+        {"src/core/model/HSEAModelData.cpp", box, models},
+        {"src/core/model/SEAModelData.cpp", box, models},
+        {"src/core/modeldb/ModelData.cpp", box, models},
+        {"src/core/planning/ExpPlan.cpp", box, "older flow: the plan checks"},
+        {"src/core/planning/MkExtAnaProject.cpp", box, "older flow: the external analysis project's making"},
+        {"src/core/project/AutomationServer.cpp", box, "older flow: the automation server"},
+        {"src/core/project/DemoProjectMaker.cpp", shows, "older flow: the demo's making"},
+        {"src/core/project/VARNODoc.cpp", box, documents},
+        {"src/core/project/VARNODoc.cpp", shows, documents},
+        {"src/core/project/VARNOProject.cpp", box, documents},
+        {"src/core/project/VARNOProject.cpp", shows, models},
     };
     ExpectNone(rule, Search(Files({QStringLiteral("src/core")}, kSources), Pattern(R"(AfxMessageBox|ShowStatus\()")), allowed);
 }
@@ -177,47 +187,74 @@ TEST(CodeLayout, MessageTextsAreStringIds)
 
 TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
 {
+    // The C library's readers (atoi, strtod, std::stoi, sscanf and kin) are
+    // the compiler's: platform/BannedNumberReaders.h. Qt's conversions are
+    // found by name, since a search by type would parse every source again.
     const char* rule = "Every number read from a text is read by core/common/NumberText.h (number_text::ReadInt, "
-                       "ReadDouble, LeadingInt, LeadingDouble, with a named rule for the field); not by "
-                       "QString::toInt, toDouble or toFloat:";
+                       "ReadDouble, LeadingInt, LeadingDouble, with a named rule for the field); not by Qt's "
+                       "conversions of a text (toShort, toUShort, toInt, toUInt, toLong, toULong, toLongLong, "
+                       "toULongLong, toFloat, toDouble of a QString, QStringView or QByteArray):";
     const QString floats = QStringLiteral("an edit text read as a float: QString refuses a value beyond the float range");
-    const QString below = QStringLiteral("below core/common in the layers");
-    const QString variants = QStringLiteral("automation values are QVariants");
+    const QString below = QStringLiteral("below core/common in the layers: ");
+    const QString variant = QStringLiteral("a QVariant, not a text");
+    const QString automation = QStringLiteral("automation values are QVariants");
+    const QString edits = QStringLiteral("being replaced by the number_text edit-field reader");
+    const QString hexIds = QStringLiteral("resource ids, decimal or hexadecimal (0x...)");
     const std::vector<Allowed> allowed = {
-        {"src/platform/Dispatch.cpp", "", below + QStringLiteral(": an automation argument given as text")},
-        {"src/core/elements/ElementText.h", "toDouble(&ok)", below + QStringLiteral(": the element texts' numbers, their own \"inf\" and \"nan\" included")},
-        {"src/core/elements/ZuData.cpp", "].toInt(&ok", below + QStringLiteral(": the fields of the data's text")},
-        {"src/core/elements/ZuFunc.cpp", ".toInt(&ok)", below + QStringLiteral(": the fields of the function's text")},
-        {"src/core/elements/ZfxOle.cpp", "", below + QStringLiteral(": ") + variants},
+        {"src/platform/Dispatch.cpp", "v.toString().trimmed().toDouble(&ok)", below + QStringLiteral("an automation argument given as text")},
+        {"src/platform/Dispatch.cpp", "out = v.toDouble();", below + automation},
+        {"src/platform/Resources.cpp", "idText", below + QStringLiteral("the language bundles' ") + hexIds},
+        {"src/platform/Settings.cpp", "v.toLongLong(&ok)", below + QStringLiteral("a value of the settings store, ") + variant},
+        {"src/core/elements/ElementText.h", "toDouble(&ok)", below + QStringLiteral("the element texts' numbers, their own \"inf\" and \"nan\" included")},
+        {"src/core/elements/ZuData.cpp", "].toInt(&ok", below + QStringLiteral("the fields of the data's text")},
+        {"src/core/elements/ZuFunc.cpp", ".toInt(&ok)", below + QStringLiteral("the fields of the function's text")},
+        {"src/core/elements/ZfxOle.cpp", "value.to", below + automation},
         {"src/core/modeldb/ModelData.cpp", "attrs.value(", QStringLiteral("beside core/common in the layers: the model file's XML attributes")},
-        {"src/core/office/DispatchClient.cpp", "", variants},
-        {"src/core/office/DispatchWire.cpp", "", variants},
-        {"src/core/office/XlsxReader.cpp", "", QStringLiteral("a workbook format of its own: its XML attributes")},
-        {"src/core/project/AutomationServer.cpp", "in[0].toInt()", variants},
+        {"src/core/office/DispatchClient.cpp", "value.to", automation},
+        {"src/core/office/DispatchClient.cpp", "first().toInt()", automation},
+        {"src/core/office/DispatchClient.cpp", "Call(name, DISPATCH_", automation},
+        {"src/core/office/DispatchWire.cpp", "value.to", automation},
+        {"src/core/office/DispatchWire.cpp", "v.toUInt()", automation},
+        {"src/core/office/DispatchWire.cpp", "parts[0].toInt()", QStringLiteral("the automation wire's error reply, a format of its own")},
+        {"src/core/office/DispatchWire.cpp", ".toUInt(&ok)", QStringLiteral("the automation wire's error reply, a format of its own")},
+        {"src/core/office/Workbook.cpp", "first.toLongLong(&ok)", QStringLiteral("the page count of /proc/self/statm, a 64-bit count")},
+        {"src/core/office/XlsxReader.cpp", "a.value(QLatin1String(", QStringLiteral("a workbook format of its own: its XML attributes")},
+        {"src/core/office/XlsxReader.cpp", "toUInt(&ok, 16)", QStringLiteral("a workbook format of its own: its _xHHHH_ escapes")},
+        {"src/core/project/AutomationServer.cpp", "in[0].toInt()", automation},
+        {"src/gui/ui/DataExchange.cpp", "Typed(edit).toLongLong(&ok)", edits},
+        {"src/gui/ui/DataExchange.cpp", "Typed(edit).toUInt(&ok)", edits},
         {"src/gui/views/ResultTableModel.cpp", "align.toInt()", QStringLiteral("a QVariant of the model's alignment role")},
+        {"src/gui/views/ResultWindow.cpp", "id.toUInt()", QStringLiteral("an action's command id, ") + variant},
+        {"src/gui/app/MenuResource.cpp", "toUInt(&ok, 16)", QStringLiteral("the menus' ") + hexIds},
         {"src/gui/planning/DlgSensorProperty.cpp", "toFloat(&ok)", floats},
     };
     // A QVariant's value (an item's data, a property) is not a text.
-    const QRegularExpression variant = Pattern(R"((data|itemData|property|attribute)\(([^()]|\([^()]*\))*\)\.to(Int|Double|Float)\()");
+    const QRegularExpression variantValue = Pattern(
+        R"((data|itemData|property|attribute)\(([^()]|\([^()]*\))*\)\.to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)\()");
     std::vector<Finding> found;
-    for (const Finding& f : Search(Files({QStringLiteral("src")}, kSources), Pattern(R"(\.(toInt|toDouble|toFloat)\()")))
-        if (!variant.match(f.text).hasMatch() && !f.file.startsWith(QLatin1String("src/core/common/NumberText")))
+    for (const Finding& f : Search(Files({QStringLiteral("src")}, kSources),
+                                   Pattern(R"(\.(toShort|toUShort|toInt|toUInt|toLong|toULong|toLongLong|toULongLong|toFloat|toDouble)\()")))
+        if (!variantValue.match(f.text).hasMatch() && !f.file.startsWith(QLatin1String("src/core/common/NumberText")))
             found.push_back(f);
     ExpectNone(rule, found, allowed);
 
-    const char* cRule = "No atoi, atof, strtod, sscanf, from_chars or loop over digits of its own reads a number "
-                        "outside core/common/NumberText, except the readers of formats of their own:";
+    const char* cRule = "No from_chars or loop over digits of its own reads a number outside core/common/NumberText, "
+                        "except the readers of formats of their own:";
+    const QString uf = QStringLiteral("the universal files' own number fields");
+    const QString workbooks = QStringLiteral("the exact numbers and cell references of workbooks");
     const std::vector<Allowed> formats = {
-        {"src/core/planning/UFTextScan.cpp", "", "the scanf readers of universal files"},
-        {"src/core/results/ResultText.cpp", "", "the result texts' own format"},
-        {"src/core/office/Workbook.cpp", "", "the exact numbers and cell references of workbooks"},
-        {"src/core/office/XlsxReader.cpp", "", "the exact numbers and cell references of workbooks"},
+        {"src/core/planning/UFTextScan.cpp", "from_chars", uf},
+        {"src/core/planning/UFTextScan.cpp", "- '0'", uf},
         {"src/core/planning/UFIndex.cpp", "value = value * 10", "the date fields of a universal-file header (TakeNumber)"},
-        {"src/platform/Format.cpp", "", "the format specifications of Sprintf"},
+        {"src/core/results/ResultText.cpp", "from_chars", "the result texts' own format"},
+        {"src/core/office/Workbook.cpp", "from_chars", workbooks},
+        {"src/core/office/Workbook.cpp", "- '0'", workbooks},
+        {"src/core/office/XlsxReader.cpp", "from_chars", workbooks},
+        {"src/core/office/XlsxReader.cpp", "- '0'", workbooks},
+        {"src/platform/Format.cpp", "* 10 + (spec[k++] - '0')", "the width and precision of Sprintf's format specifications"},
     };
     std::vector<Finding> c;
-    for (const Finding& f : Search(Files({QStringLiteral("src")}, kSources),
-                                   Pattern(R"(std::(ato[fil]|strto[dfl])|\b(ato[fil]|sscanf)\(|from_chars|- u?'0')")))
+    for (const Finding& f : Search(Files({QStringLiteral("src")}, kSources), Pattern(R"(from_chars|- u?'0')")))
         if (f.file != QLatin1String("src/core/common/NumberText.cpp"))
             c.push_back(f);
     ExpectNone(cRule, c, formats);
@@ -240,7 +277,7 @@ TEST(CodeLayout, OnlyInstallHookMakesAnInstallation)
                "takes a restore is private:",
                Search(Files({QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("tools")}, kSources),
                       Pattern(R"(CScopedHook *[a-zA-Z_]* *[({] *(\[|std::move))")),
-               {{"src/platform/ScopedHook.cpp", "", "the one maker, hook_detail::Access::Make"}});
+               {{"src/platform/ScopedHook.cpp", "return CScopedHook(std::move(restore),", "the one maker, hook_detail::Access::Make"}});
 }
 
 TEST(CodeLayout, AHookThatNothingInstallsIsRemoved)
@@ -276,12 +313,15 @@ TEST(CodeLayout, TestsOpenTheDemoThroughDemoProjectTest)
     const char* rule = "A test that needs the demo project open in the application derives its fixture from "
                        "DemoProjectTest (tests/gui/app/CommandTestSupport.h); no test opens the demo by hand:";
     const std::vector<Allowed> allowed = {
-        {"tests/gui/app/CommandTestSupport.cpp", "", "DemoProjectTest itself"},
-        {"tests/gui/app/ConnectionCommandTest.cpp", "", "the simulated units, with a test environment of their own, are made before the application"},
+        {"tests/gui/app/CommandTestSupport.cpp", "doc = app.OpenDocumentFile(DemoProjectFile());", "DemoProjectTest itself"},
+        {"tests/gui/app/ConnectionCommandTest.cpp", "CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());",
+         "the simulated units, with a test environment of their own, are made before the application"},
         {"tests/gui/app/MeasurementRoadsTest.cpp", "CVARNODoc* doc = app.OpenDocumentFile(DemoProjectFile());",
          "one application per row of a table of cases"},
-        {"tests/gui/app/IdRegistryTest.cpp", "", "the duplicate-handler report is installed before the application starts"},
-        {"tests/gui/app/DemoSessionTest.cpp", "", "one application per pass of the test"},
+        {"tests/gui/app/IdRegistryTest.cpp", "app.OpenDocumentFile(app_testing::DemoProjectFile())",
+         "the duplicate-handler report is installed before the application starts"},
+        {"tests/gui/app/DemoSessionTest.cpp", "ASSERT_NE(app.OpenDocumentFile(DemoProjectFile()), nullptr);",
+         "one application per pass of the test"},
         {"tests/gui/app/ProjectCloseTest.cpp", "doc = app.OpenDocumentFile(DemoProjectFile());",
          "a DemoProjectTest that opens the demo again after closing it"},
     };
@@ -294,8 +334,8 @@ TEST(CodeLayout, TestsReadStatusesThroughToldTexts)
     ExpectNone("What a status tells, in order, is testing_support::ToldTexts(status) or ToldIds(status) "
                "(tests/support/StatusTexts.h), not a loop of the test's own:",
                Search(Files({QStringLiteral("tests")}, kSources), Pattern(R"(for \(const CoreStatus& [a-z]* : [a-z]*\.FollowOn\(\)\))")),
-               {{"tests/support/StatusTexts.h", "", "ToldTexts and ToldIds themselves"},
-                {"tests/platform/CoreStatusTest.cpp", "", "the test of CoreStatus, which describes every field of each message"}});
+               {{"tests/support/StatusTexts.h", "for (const CoreStatus& next : status.FollowOn())", "ToldTexts and ToldIds themselves"},
+                {"tests/platform/CoreStatusTest.cpp", "for (const CoreStatus& next : s.FollowOn())", "the test of CoreStatus, which describes every field of each message"}});
 }
 
 TEST(CodeLayout, TestsAskTheRoutingWhichResultWindowOpens)
@@ -335,6 +375,7 @@ TEST(CodeLayout, EveryFuzzTargetStartsTellsAndHasADictionary)
         {"fuzz_import_files", "a byte choosing the reader, then a file of one of four formats"},
     };
     QStringList faults;
+    std::set<QString> usedNoStatus, usedNoKeywords;
     for (const QString& file : Files({QStringLiteral("tools/fuzz")}, {QStringLiteral(".cpp")})) {
         const QString name = QFileInfo(file).completeBaseName();
         if (!name.startsWith(QLatin1String("fuzz_")) || name == QLatin1String("fuzz_write_seeds"))
@@ -342,15 +383,32 @@ TEST(CodeLayout, EveryFuzzTargetStartsTellsAndHasADictionary)
         const QString& text = code_layout::Text(file);
         if (!text.contains(QLatin1String("fuzz::Init()")))
             faults << name + QStringLiteral(": does not call fuzz::Init()");
-        if (!text.contains(QLatin1String("fuzz::Tell(")) && !noStatus.count(name))
-            faults << name + QStringLiteral(": does not format its reader's status with fuzz::Tell");
+        if (!text.contains(QLatin1String("fuzz::Tell("))) {
+            if (noStatus.count(name))
+                usedNoStatus.insert(name);
+            else
+                faults << name + QStringLiteral(": does not format its reader's status with fuzz::Tell");
+        }
         const QRegularExpression dict(QStringLiteral(R"(varno_fuzz_target\(%1\s+DICT\s)").arg(name));
-        if (!dict.match(list).hasMatch() && !noKeywords.count(name))
-            faults << name + QStringLiteral(": has no DICT in tools/fuzz/CMakeLists.txt");
+        if (!dict.match(list).hasMatch()) {
+            if (noKeywords.count(name))
+                usedNoKeywords.insert(name);
+            else
+                faults << name + QStringLiteral(": has no DICT in tools/fuzz/CMakeLists.txt");
+        }
     }
+    // An entry that allows nothing (the target tells its status now, has a
+    // dictionary, or is gone) is removed.
+    for (const auto& [name, reason] : noStatus)
+        if (!usedNoStatus.count(name))
+            faults << name + QStringLiteral(": is allowed to give no status (\"%1\"), and needs no such entry").arg(reason);
+    for (const auto& [name, reason] : noKeywords)
+        if (!usedNoKeywords.count(name))
+            faults << name + QStringLiteral(": is allowed to have no dictionary (\"%1\"), and needs no such entry").arg(reason);
     EXPECT_TRUE(faults.isEmpty()) << "Every fuzz target calls fuzz::Init(), formats its reader's status with "
                                      "fuzz::Tell and has a dictionary of its format's keywords, unless its "
-                                     "reader gives no status or its format has no keywords:\n  "
+                                     "reader gives no status or its format has no keywords (an entry of those "
+                                     "lists that allows nothing is removed):\n  "
                                   << faults.join(QStringLiteral("\n  ")).toStdString();
 }
 
@@ -386,7 +444,8 @@ TEST(CodeLayout, SourcesOfOneFolderDefineEachFileScopeNameOnce)
     }
     EXPECT_TRUE(faults.isEmpty())
         << "The sources of a folder are compiled eight to a batch: two of them may not define one file-scope name "
-           "(in an anonymous namespace, static, a constant, a class, an alias, a macro; overloads included) "
+           "(in an anonymous namespace, static, a constant, an inline variable, a class, an alias of a type or a "
+           "namespace, a macro; overloads and attributes included) "
            "unless one is named APART, with the reason beside it, in the folder's CMakeLists.txt:\n  "
         << faults.join(QStringLiteral("\n  ")).toStdString();
 }
@@ -416,8 +475,56 @@ int CThing::Member() const { return 0; }
 void Exported2() {}
 enum class Scoped { kInside };
 TEST(Suite, Case) { int local = 1; }
+namespace fs = std::filesystem;
+inline constexpr int kShared = 2;
+inline int Halve(int x) { return x / 2; }
+inline int Declared(int x);
+static int MAX_OF(int a, int b) { return a > b ? a : b; }
+DECLARE_THING(Row);
+__attribute__((unused)) static int Hidden() { return 1; }
+static int g_counter __attribute__((unused)) = 0;
+[[maybe_unused]] static const char* kNote = "n";
 )");
     const std::set<QString> expected = {"LOCAL_MACRO", "kCount", "Helper", "Row", "Kind", "kFirst", "kSecond",
-                                        "Rows", "Twice", "Label", "kTitle", "Scoped", "using Shared"};
+                                        "Rows", "Twice", "Label", "kTitle", "Scoped", "using Shared",
+                                        "fs", "kShared", "MAX_OF", "Hidden", "g_counter", "kNote"};
     EXPECT_EQ(code_layout::FileScopeNames(source), expected);
+}
+
+// The sources named APART, each with its reason; a comment is no entry.
+TEST(CodeLayoutNames, ApartNamesTheSourcesBeforeTheClosingParenthesis)
+{
+    const QString list = QStringLiteral(R"(# Sources compiled APART are named below.
+varno_folder_library(varno_x PUBLIC Qt6::Core # not APART either
+  APART
+      One.cpp # kCaption, as in Two.cpp
+      # a comment between the names
+      Three.cpp Four.cpp # Helper, as in Two.cpp
+  )
+target_link_libraries(varno_x PRIVATE Other.cpp)
+)");
+    const std::map<QString, QString> expected = {{"One.cpp", "kCaption, as in Two.cpp"},
+                                                 {"Three.cpp", "Helper, as in Two.cpp"},
+                                                 {"Four.cpp", "Helper, as in Two.cpp"}};
+    EXPECT_EQ(code_layout::ApartSources(list), expected);
+    EXPECT_TRUE(code_layout::ApartSources(QStringLiteral("varno_folder_library(varno_x) # nothing APART\n")).empty());
+}
+
+// An allowlist entry allows the lines that hold its text in its file; one
+// that allows none, or names no text, is reported.
+TEST(CodeLayoutNames, AnEntryThatAllowsNoLineIsReported)
+{
+    const std::vector<Finding> found = {{"a.cpp", 3, "x = text.toInt(&ok);"}, {"b.cpp", 9, "y = atoi(s);"}};
+    const std::vector<Allowed> allowed = {{"a.cpp", "toInt(&ok)", "kept"},
+                                          {"a.cpp", "toDouble(&ok)", "changed since"},
+                                          {"b.cpp", "", "a whole file"}};
+    const std::vector<Finding> left = NotAllowed(found, allowed);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].file, QStringLiteral("b.cpp"));
+    std::vector<QString> unused;
+    for (const Allowed& a : code_layout::Unused(found, allowed))
+        unused.push_back(a.reason);
+    EXPECT_EQ(unused, (std::vector<QString>{"changed since", "a whole file"}));
+    const QString report = code_layout::UnusedReport(QStringLiteral("The rule."), code_layout::Unused(found, allowed));
+    EXPECT_TRUE(report.contains(QStringLiteral("a.cpp: \"toDouble(&ok)\" (changed since)"))) << report.toStdString();
 }

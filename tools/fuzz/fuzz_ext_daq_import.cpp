@@ -72,7 +72,8 @@ struct World {
         if (!ufgen::WriteNodeTable(table, run))
             __builtin_trap();
         QString header;
-        ext->GetNodeTable().ReadFile(table, header);
+        if (!ext->GetNodeTable().ReadFile(table, header).ok())
+            __builtin_trap();
 
         UFImportPrompts prompts;
         prompts.importSettings = [this](UFImportSettings& s) {

@@ -9,8 +9,8 @@
 
 namespace {
 constexpr int kChannelsPerPage = 8;
-constexpr int kTargetSide = 1;
-constexpr int kMeasuredSide = 0;
+constexpr int kRulesTargetSide = 1;
+constexpr int kRulesMeasuredSide = 0;
 
 // The groups in the order the channel grid shows them.
 std::vector<const CSensorGroup*> GroupsInGridOrder(const CExpInfoList& infos)
@@ -18,17 +18,17 @@ std::vector<const CSensorGroup*> GroupsInGridOrder(const CExpInfoList& infos)
     std::vector<const CSensorGroup*> groups;
     if (infos.IsEmpty())
         return groups;
-    if (const CSensorGroup* g = infos.begin()->GetSensorGroup(kTargetSide))
+    if (const CSensorGroup* g = infos.begin()->GetSensorGroup(kRulesTargetSide))
         groups.push_back(g);
     for (const CExpInfo& info : infos)
-        if (const CSensorGroup* g = info.GetSensorGroup(kMeasuredSide))
+        if (const CSensorGroup* g = info.GetSensorGroup(kRulesMeasuredSide))
             groups.push_back(g);
     return groups;
 }
 
 bool HasExtraRow(const CExpInfoList& infos)
 {
-    return !infos.IsEmpty() && !infos.begin()->GetSubsystemName(kMeasuredSide).isEmpty();
+    return !infos.IsEmpty() && !infos.begin()->GetSubsystemName(kRulesMeasuredSide).isEmpty();
 }
 
 QStringList SubsystemRow(int row, const CExpInfo& info, int side)
@@ -65,9 +65,9 @@ std::vector<QStringList> ExpSubsystemGridTexts(const CExpInfoList& infos)
                     QStringLiteral("Number of Sensor")});
     if (infos.IsEmpty())
         return rows;
-    rows.push_back(SubsystemRow(1, *infos.begin(), kTargetSide));
+    rows.push_back(SubsystemRow(1, *infos.begin(), kRulesTargetSide));
     for (const CExpInfo& info : infos)
-        rows.push_back(SubsystemRow(static_cast<int>(rows.size()), info, kMeasuredSide));
+        rows.push_back(SubsystemRow(static_cast<int>(rows.size()), info, kRulesMeasuredSide));
     if (HasExtraRow(infos)) {
         QStringList empty(5);
         empty[0] = Sprintf(QStringLiteral("%d"), {static_cast<int>(rows.size())});
@@ -140,14 +140,14 @@ int TakeOverLastExperiments(const CDaqProject& project, CExpInfoList& infos, Exp
 {
     if (infos.IsEmpty())
         return 0;
-    const QString target = infos.begin()->GetSubsystemName(kTargetSide);
+    const QString target = infos.begin()->GetSubsystemName(kRulesTargetSide);
     int taken = 0;
     for (CExpInfo& info : infos) {
-        const CDAQExperiment* last = LastExperiment(project.FindExperimentGroup(info.GetSubsystemName(kMeasuredSide), target));
+        const CDAQExperiment* last = LastExperiment(project.FindExperimentGroup(info.GetSubsystemName(kRulesMeasuredSide), target));
         const CExpInfo* from = last ? last->GetExpInfo() : nullptr;
         if (!from)
             continue;
-        for (int side : {kMeasuredSide, kTargetSide}) {
+        for (int side : {kRulesMeasuredSide, kRulesTargetSide}) {
             info.SetGroupIndex(side, from->GetGroupIndex(side));
             info.SetSensorGroup(side, from->GetSensorGroup(side));
         }

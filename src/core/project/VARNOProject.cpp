@@ -287,8 +287,10 @@ CModelProject* CVARNOProject::CreateModelProject(const ModelProjectSource& sourc
         result = CoreStatus::Failed();
         if (source.modelData && source.modelData(*model, result) != nullptr) {
             ++m_nNextProjectNo;
+            // What the data's import still has to tell (a section that
+            // could not be read).
             if (status)
-                *status = CoreStatus();
+                *status = result.AsDone();
             return model;
         }
     }
@@ -358,9 +360,10 @@ CZuData* CVARNOProject::PromptImportModelData(CModelProject* model)
         if (files.isEmpty())
             return nullptr;
         CoreStatus status;
-        if (CZuData* data = ImportModelData(model, files.front(), &status))
-            return data;
+        CZuData* data = ImportModelData(model, files.front(), &status);
         ShowStatus(status);
+        if (data)
+            return data;
     }
 }
 
@@ -382,11 +385,16 @@ CZuData* CVARNOProject::ImportModelData(CModelProject* model, const QString& pat
         return fail(check);
     }
     ReadSourceSubsystems(path);
-    // The sections are optional: a file without them keeps the old sets.
-    model->ImportTargetERs(path);
-    model->ImportTransmissionCLFs(path);
+    // The sections are optional: a file without them removes the old sets.
+    // One that cannot be read keeps them and is told after the data have
+    // been taken (once, when both fail alike).
+    const CoreStatus ers = model->ImportTargetERs(path);
+    const CoreStatus clfs = model->ImportTransmissionCLFs(path);
+    CoreStatus told = ers;
+    if (clfs.id() != ers.id() || clfs.args() != ers.args())
+        told = std::move(told).Then(clfs);
     if (status)
-        *status = CoreStatus();
+        *status = told.AsDone();
     return data;
 }
 

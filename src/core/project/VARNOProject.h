@@ -152,7 +152,9 @@ public:
     // match the analytical model (CheckModelCompatibility), then the file's
     // source subsystems, target energy ratios and transmission CLFs are read.
     // Null (nothing kept) on failure: message 7052 when the file does not
-    // read, else the message of the compatibility check.
+    // read, else the message of the compatibility check. Taken data whose
+    // target energy ratios or transmission CLFs cannot be read give a done
+    // status with that message (7052, or 6014 without model bands).
     CZuData* ImportModelData(CModelProject* model, const QString& path, CoreStatus* status = nullptr);
     // Replaces the source subsystems by the "[Src]<TAB>name" lines of a file
     // that name model subsystems; nothing without model data.

@@ -22,13 +22,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr UINT kCaption = 21570;
+constexpr UINT kGainCaption = 21570;
 constexpr UINT kTargetLabel = 21571;
 constexpr UINT kTimeLabel = 21572;
 constexpr UINT kGainLabel = 21573;
 constexpr UINT kReadCaption = 21574;
 constexpr UINT kAutoCaption = 21575;
-constexpr UINT kStartFailed = 6069;
+constexpr UINT kGainStartFailed = 6069;
 } // namespace
 
 CDlgTlxGainSetting::CDlgTlxGainSetting(CExpProject* project, QWidget* parent)
@@ -36,7 +36,7 @@ CDlgTlxGainSetting::CDlgTlxGainSetting(CExpProject* project, QWidget* parent)
       m_list(new QTreeWidget(this)), m_gain(new QComboBox(this)), m_read(new QPushButton(ResString(kReadCaption), this)),
       m_auto(new QPushButton(ResString(kAutoCaption), this))
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kGainCaption));
     m_target->setObjectName(QStringLiteral("edit%1").arg(IDC_TARGET));
     m_time->setObjectName(QStringLiteral("edit%1").arg(IDC_TIME));
     m_list->setObjectName(QStringLiteral("list%1").arg(IDC_LIST));
@@ -185,7 +185,7 @@ void CDlgTlxGainSetting::OnAutoAdjust()
     if (m_manager.Start())
         m_bStarted = true;
     else
-        AfxMessageBox(kStartFailed, MB_ICONWARNING);
+        AfxMessageBox(kGainStartFailed, MB_ICONWARNING);
 }
 
 int CDlgTlxGainSetting::OnPrepare()

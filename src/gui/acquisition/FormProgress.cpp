@@ -17,7 +17,7 @@
 
 namespace {
 constexpr UINT kStartCaption = 21500;
-constexpr UINT kStopCaption = 21501;
+constexpr UINT kProgressStopCaption = 21501;
 constexpr UINT kFormCaption = 21502;
 
 using OpenForm = CSingleWindow<CFormProgress>;
@@ -41,7 +41,7 @@ int CFormProgress::DestroyInstance() { return OpenForm::Destroy() ? 1 : 0; }
 
 CFormProgress::CFormProgress(QWidget* parent)
     : QDialog(parent), m_pParent(parent), m_start(new QPushButton(ResString(kStartCaption), this)),
-      m_stop(new QPushButton(ResString(kStopCaption), this)), m_samplingTimer(new QTimer(this)),
+      m_stop(new QPushButton(ResString(kProgressStopCaption), this)), m_samplingTimer(new QTimer(this)),
       m_waitTimer(new QTimer(this))
 {
     setWindowTitle(ResString(kFormCaption));

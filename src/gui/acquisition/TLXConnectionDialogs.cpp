@@ -392,9 +392,10 @@ BOOL CDlgRegTLXOmra::StoreTable()
     for (int r = 0; r < m_nRowCount; ++r)
         for (int c = 0; c < 4; ++c)
             cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = m_grid->GetTextMatrix(r + 1, c + 1);
-    // The grid shows the cells in normal form even when a repeat stops the store.
+    // The grid shows the cells in normal form even when a repeat stops the
+    // store; the repeat is told once, by the store's status below.
     UnitTableCells shown = cells;
-    NormaliseUnitTable(shown);
+    (void)NormaliseUnitTable(shown);
     for (int r = 0; r < m_nRowCount; ++r)
         for (int c = 0; c < 4; ++c)
             m_grid->SetTextMatrix(r + 1, c + 1, shown[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]);

@@ -26,8 +26,8 @@
 using namespace DaqPictureIds;
 
 namespace {
-constexpr UINT kCaption = 23222;
-constexpr UINT kAddLabel = 23223;
+constexpr UINT kPictureCaption = 23222;
+constexpr UINT kPictureAddLabel = 23223;
 constexpr UINT kOpenLabel = 23224;
 constexpr UINT kDeleteLabel = 23225;
 constexpr UINT kBrowseIcon = 5026;
@@ -71,10 +71,10 @@ CDlgDaqPicture::FileOpener CDlgDaqPicture::SetFileOpener(FileOpener opener)
 
 CDlgDaqPicture::CDlgDaqPicture(const QString& name, QWidget* parent)
     : QDialog(parent), m_strName(name), m_strFolder(DaqPicturesFolder()), m_listBox(new QListWidget(this)),
-      m_frame(new CPictureFrame(this)), m_add(new CSXButton(ResString(kAddLabel), this)),
+      m_frame(new CPictureFrame(this)), m_add(new CSXButton(ResString(kPictureAddLabel), this)),
       m_open(new CSXButton(ResString(kOpenLabel), this)), m_delete(new CSXButton(ResString(kDeleteLabel), this))
 {
-    setWindowTitle(Sprintf(QStringLiteral("%s - [%s]"), {ResString(kCaption), name}));
+    setWindowTitle(Sprintf(QStringLiteral("%s - [%s]"), {ResString(kPictureCaption), name}));
     ddx::Name(m_listBox, "list", 1000);
     ddx::Name(m_frame, "frame", 1001);
     m_add->SetIcon(kBrowseIcon, 16, 16);

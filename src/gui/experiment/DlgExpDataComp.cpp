@@ -41,7 +41,7 @@
 #include <map>
 
 namespace {
-constexpr UINT kCaption = 22780;
+constexpr UINT kComparisonCaption = 22780;
 constexpr UINT kLocalPointCaption = 22781;
 constexpr UINT kSubsystemLabel = 22782;
 constexpr UINT kFixedLabel = 22783;
@@ -61,7 +61,7 @@ using SubsystemRegistry = CKeyedWindows<CDlgExpDataComp>;
 struct LocalPointTag;
 using LocalPointRegistry = CKeyedWindows<CDlgExpDataComp, QObject*, LocalPointTag>;
 
-void Unregister(const CDlgExpDataComp* dialog)
+void UnregisterComparison(const CDlgExpDataComp* dialog)
 {
     SubsystemRegistry::Leave(dialog);
     LocalPointRegistry::Leave(dialog);
@@ -145,7 +145,7 @@ CDlgExpDataComp::CDlgExpDataComp(ExpCompFlavour flavour, int modal, QWidget* par
       m_viewData(new QPushButton(ResString(kViewData), this))
 {
     const bool localPoints = flavour == ExpCompFlavour::LocalPoint;
-    setWindowTitle(ResString(localPoints ? kLocalPointCaption : kCaption));
+    setWindowTitle(ResString(localPoints ? kLocalPointCaption : kComparisonCaption));
     setModal(modal != 0);
     auto* choices = new QGridLayout;
     choices->addWidget(new QLabel(ResString(kSubsystemLabel), this), 0, 0);
@@ -208,7 +208,7 @@ CDlgExpDataComp::CDlgExpDataComp(ExpCompFlavour flavour, int modal, QWidget* par
 CDlgExpDataComp::~CDlgExpDataComp()
 {
     CDlgSelectViewData::DestroyInstance(this);
-    Unregister(this);
+    UnregisterComparison(this);
 }
 
 void CDlgExpDataComp::SetElementList(const CMElementList& groups)
@@ -648,6 +648,6 @@ void CDlgExpDataComp::DestroyWindow()
 {
     hide();
     CDlgSelectViewData::DestroyInstance(this);
-    Unregister(this);
+    UnregisterComparison(this);
     deleteLater();
 }

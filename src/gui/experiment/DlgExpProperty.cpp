@@ -24,19 +24,19 @@
 #include <map>
 
 namespace {
-constexpr UINT kCaption = 22720;
-constexpr UINT kDateLabel = 22722;
-constexpr UINT kCommentLabel = 22723;
-constexpr UINT kTextLabel[3] = {22724, 22725, 22726};
+constexpr UINT kPropertyCaption = 22720;
+constexpr UINT kPropertyDateLabel = 22722;
+constexpr UINT kPropertyCommentLabel = 22723;
+constexpr UINT kPropertyTextLabel[3] = {22724, 22725, 22726};
 constexpr UINT kPagesLabel = 22727;
 constexpr UINT kTakeOverLabel = 22728;
 
 // The modeless dialogs by opening window; the modal one under null.
-using Registry = CKeyedWindows<CDlgExpProperty>;
+using PropertyRegistry = CKeyedWindows<CDlgExpProperty>;
 
-void Unregister(const CDlgExpProperty* dialog)
+void UnregisterProperty(const CDlgExpProperty* dialog)
 {
-    Registry::Leave(dialog);
+    PropertyRegistry::Leave(dialog);
 }
 
 // Writes a table of texts into a grid of that shape.
@@ -50,7 +50,7 @@ void FillGrid(CMSFlexGrid& grid, const std::vector<QStringList>& rows)
 
 CDlgExpProperty::CModal::CModal(QWidget* parent) : m_dialog(new CDlgExpProperty(1, parent))
 {
-    Registry::Enter(nullptr, m_dialog);
+    PropertyRegistry::Enter(nullptr, m_dialog);
 }
 
 CDlgExpProperty::CModal::~CModal()
@@ -66,17 +66,17 @@ int CDlgExpProperty::CModal::DoModal()
 
 CDlgExpProperty* CDlgExpProperty::CreateModeless(QObject* ownerKey, QWidget* parent)
 {
-    return Registry::Create(ownerKey, [parent] { return new CDlgExpProperty(0, parent); });
+    return PropertyRegistry::Create(ownerKey, [parent] { return new CDlgExpProperty(0, parent); });
 }
 
 CDlgExpProperty* CDlgExpProperty::GetInstance(QObject* ownerKey)
 {
-    return Registry::Find(ownerKey);
+    return PropertyRegistry::Find(ownerKey);
 }
 
 BOOL CDlgExpProperty::DestroyInstance(QObject* ownerKey)
 {
-    return Registry::Destroy(ownerKey) ? TRUE : FALSE;
+    return PropertyRegistry::Destroy(ownerKey) ? TRUE : FALSE;
 }
 
 CDlgExpProperty::CDlgExpProperty(int modal, QWidget* parent)
@@ -84,7 +84,7 @@ CDlgExpProperty::CDlgExpProperty(int modal, QWidget* parent)
       m_pages(new QComboBox(this)), m_date(new QLineEdit(this)), m_comment(new QLineEdit(this)),
       m_takeOver(new QPushButton(ResString(kTakeOverLabel), this))
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kPropertyCaption));
     setModal(modal != 0);
     for (QLineEdit*& t : m_texts)
         t = new QLineEdit(this);
@@ -109,10 +109,10 @@ CDlgExpProperty::CDlgExpProperty(int modal, QWidget* parent)
     pages->addWidget(new QLabel(ResString(kPagesLabel), this));
     pages->addWidget(m_pages, 1);
     auto* form = new QFormLayout;
-    form->addRow(ResString(kDateLabel), m_date);
-    form->addRow(ResString(kCommentLabel), m_comment);
+    form->addRow(ResString(kPropertyDateLabel), m_date);
+    form->addRow(ResString(kPropertyCommentLabel), m_comment);
     for (int i = 0; i < 3; ++i)
-        form->addRow(ResString(kTextLabel[i]), m_texts[i]);
+        form->addRow(ResString(kPropertyTextLabel[i]), m_texts[i]);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_takeOver);
     bottom->addStretch(1);
@@ -128,7 +128,7 @@ CDlgExpProperty::CDlgExpProperty(int modal, QWidget* parent)
 
 CDlgExpProperty::~CDlgExpProperty()
 {
-    Unregister(this);
+    UnregisterProperty(this);
 }
 
 void CDlgExpProperty::SetExperiments(const CMElementList& experiments)
@@ -287,7 +287,7 @@ void CDlgExpProperty::reject()
 void CDlgExpProperty::DestroyWindow()
 {
     hide();
-    Unregister(this);
+    UnregisterProperty(this);
     deleteLater();
 }
 

@@ -33,19 +33,19 @@
 using namespace ExpPropertyListIds;
 
 namespace {
-constexpr UINT kCaption = 22721;
-constexpr UINT kDateLabel = 22722;
-constexpr UINT kCommentLabel = 22723;
-constexpr UINT kTextLabel[3] = {22724, 22725, 22726};
+constexpr UINT kSetUpCaption = 22721;
+constexpr UINT kSetUpDateLabel = 22722;
+constexpr UINT kSetUpCommentLabel = 22723;
+constexpr UINT kSetUpTextLabel[3] = {22724, 22725, 22726};
 constexpr UINT kUnitStatusLabel = 22729;
 constexpr UINT kTableLabel = 22730;
 constexpr UINT kPicturesLabel = 22731;
-constexpr UINT kAddLabel = 22732;
+constexpr UINT kSetUpAddLabel = 22732;
 constexpr UINT kRemoveLabel = 22733;
 constexpr UINT kCopyLabel = 22734;
 
 // The dialogs by opening window.
-using Registry = CKeyedWindows<CDlgExpProperty2>;
+using SetUpRegistry = CKeyedWindows<CDlgExpProperty2>;
 
 CDlgExpProperty2::Hooks& InstalledHooks()
 {
@@ -85,17 +85,17 @@ CDlgExpProperty2::DocumentCreator CDlgExpProperty2::SetDocumentCreator(DocumentC
 
 CDlgExpProperty2* CDlgExpProperty2::CreateModeless(QObject* ownerKey, QWidget* parent)
 {
-    return Registry::Create(ownerKey, [ownerKey, parent] { return new CDlgExpProperty2(ownerKey, parent); });
+    return SetUpRegistry::Create(ownerKey, [ownerKey, parent] { return new CDlgExpProperty2(ownerKey, parent); });
 }
 
 CDlgExpProperty2* CDlgExpProperty2::GetInstance(QObject* ownerKey)
 {
-    return Registry::Find(ownerKey);
+    return SetUpRegistry::Find(ownerKey);
 }
 
 BOOL CDlgExpProperty2::DestroyInstance(QObject* ownerKey)
 {
-    return Registry::Destroy(ownerKey) ? TRUE : FALSE;
+    return SetUpRegistry::Destroy(ownerKey) ? TRUE : FALSE;
 }
 
 CDlgExpProperty2* CDlgExpProperty2::Open(CDaqProject* project, QWidget* mainWindow)
@@ -120,10 +120,10 @@ CDlgExpProperty2::CDlgExpProperty2(QObject* ownerKey, QWidget* parent)
     : QDialog(parent), m_ownerKey(ownerKey), m_list(new QTreeWidget(this)), m_date(new QLineEdit(this)),
       m_comment(new QLineEdit(this)), m_unitStatus(new QPushButton(ResString(kUnitStatusLabel), this)),
       m_table(new QPushButton(ResString(kTableLabel), this)), m_pictures(new QPushButton(ResString(kPicturesLabel), this)),
-      m_add(new QPushButton(ResString(kAddLabel), this)), m_remove(new QPushButton(ResString(kRemoveLabel), this)),
+      m_add(new QPushButton(ResString(kSetUpAddLabel), this)), m_remove(new QPushButton(ResString(kRemoveLabel), this)),
       m_copy(new QPushButton(ResString(kCopyLabel), this))
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kSetUpCaption));
     setModal(false);
     m_data.SetTarget(&m_target);
     for (QLineEdit*& t : m_texts)
@@ -157,10 +157,10 @@ CDlgExpProperty2::CDlgExpProperty2(QObject* ownerKey, QWidget* parent)
     top->addWidget(m_list, 1);
     top->addLayout(side);
     auto* form = new QFormLayout;
-    form->addRow(ResString(kDateLabel), m_date);
-    form->addRow(ResString(kCommentLabel), m_comment);
+    form->addRow(ResString(kSetUpDateLabel), m_date);
+    form->addRow(ResString(kSetUpCommentLabel), m_comment);
     for (int i = 0; i < 3; ++i)
-        form->addRow(ResString(kTextLabel[i]), m_texts[i]);
+        form->addRow(ResString(kSetUpTextLabel[i]), m_texts[i]);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(form);
@@ -170,7 +170,7 @@ CDlgExpProperty2::CDlgExpProperty2(QObject* ownerKey, QWidget* parent)
 
 CDlgExpProperty2::~CDlgExpProperty2()
 {
-    Registry::Leave(this);
+    SetUpRegistry::Leave(this);
     if (GetHooks().destroySensorTable)
         GetHooks().destroySensorTable(*this);
     delete m_picker;
@@ -438,6 +438,6 @@ bool CDlgExpProperty2::event(QEvent* e)
 void CDlgExpProperty2::DestroyWindow()
 {
     hide();
-    Registry::Leave(this);
+    SetUpRegistry::Leave(this);
     deleteLater();
 }

@@ -12,12 +12,12 @@
 #include <algorithm>
 
 namespace {
-constexpr UINT kCaption = 23221;
+constexpr UINT kBundleCaption = 23221;
 }
 
 CDlgSelectBundle::CDlgSelectBundle(QWidget* parent) : QDialog(parent), m_list(new QTreeWidget(this))
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kBundleCaption));
     ddx::Name(m_list, "list", 1000);
     m_list->setRootIsDecorated(false);
     m_list->setColumnCount(1);

@@ -30,11 +30,11 @@
 #include <utility>
 
 namespace {
-constexpr UINT kCaption = 22790;
+constexpr UINT kViewDataCaption = 22790;
 constexpr UINT kCalendarCaption = 22791;
 
 // The modeless dialogs by opening window; the modal one under null.
-using Registry = CKeyedWindows<CDlgSelectViewData>;
+using ViewDataRegistry = CKeyedWindows<CDlgSelectViewData>;
 
 // The image of an index of the tree: the project tree's image of the kind;
 // the unchecked forms of groups (98 to 101) and experiments (102) greyed.
@@ -83,7 +83,7 @@ void CDlgCalender::Create()
 
 CDlgSelectViewData::CModal::CModal(QWidget* parent) : m_dialog(new CDlgSelectViewData(1, parent))
 {
-    Registry::Enter(nullptr, m_dialog);
+    ViewDataRegistry::Enter(nullptr, m_dialog);
 }
 
 CDlgSelectViewData::CModal::~CModal()
@@ -99,17 +99,17 @@ int CDlgSelectViewData::CModal::DoModal()
 
 CDlgSelectViewData* CDlgSelectViewData::CreateInstance(QObject* key, QWidget* parent)
 {
-    return Registry::Create(key, [parent] { return new CDlgSelectViewData(0, parent); });
+    return ViewDataRegistry::Create(key, [parent] { return new CDlgSelectViewData(0, parent); });
 }
 
 CDlgSelectViewData* CDlgSelectViewData::FindInstance(QObject* key)
 {
-    return Registry::Find(key);
+    return ViewDataRegistry::Find(key);
 }
 
 BOOL CDlgSelectViewData::DestroyInstance(QObject* key)
 {
-    return Registry::Destroy(key) ? TRUE : FALSE;
+    return ViewDataRegistry::Destroy(key) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------- window
@@ -117,7 +117,7 @@ BOOL CDlgSelectViewData::DestroyInstance(QObject* key)
 CDlgSelectViewData::CDlgSelectViewData(int modal, QWidget* parent)
     : QDialog(parent), m_bModal(modal), m_tree(new CCustomTreeCtrl(this))
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kViewDataCaption));
     setModal(modal != 0);
     if (!modal)
         setWindowFlag(Qt::Tool);
@@ -147,7 +147,7 @@ CDlgSelectViewData::CDlgSelectViewData(int modal, QWidget* parent)
 
 CDlgSelectViewData::~CDlgSelectViewData()
 {
-    Registry::Leave(this);
+    ViewDataRegistry::Leave(this);
 }
 
 void CDlgSelectViewData::SetGroups(const CMElementList& groups)
@@ -437,6 +437,6 @@ void CDlgSelectViewData::reject()
 void CDlgSelectViewData::DestroyWindow()
 {
     hide();
-    Registry::Leave(this);
+    ViewDataRegistry::Leave(this);
     deleteLater();
 }

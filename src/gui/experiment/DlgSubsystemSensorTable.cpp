@@ -27,34 +27,34 @@
 #include <map>
 
 namespace {
-constexpr UINT kCaption = 23220;
+constexpr UINT kSensorTableCaption = 23220;
 constexpr UINT kChannelLabel = 23226;
 constexpr int kFirstBundleColumns = 4;
 
 // The tables by the property window that opened them.
-using Registry = CKeyedWindows<CDlgSubsystemSensorTable>;
+using SensorTableRegistry = CKeyedWindows<CDlgSubsystemSensorTable>;
 } // namespace
 
 CDlgSubsystemSensorTable* CDlgSubsystemSensorTable::CreateModeless(QObject* ownerKey, QWidget* parent)
 {
-    return Registry::Create(ownerKey, [ownerKey, parent] { return new CDlgSubsystemSensorTable(ownerKey, parent); });
+    return SensorTableRegistry::Create(ownerKey, [ownerKey, parent] { return new CDlgSubsystemSensorTable(ownerKey, parent); });
 }
 
 CDlgSubsystemSensorTable* CDlgSubsystemSensorTable::GetInstance(QObject* ownerKey)
 {
-    return Registry::Find(ownerKey);
+    return SensorTableRegistry::Find(ownerKey);
 }
 
 BOOL CDlgSubsystemSensorTable::DestroyInstance(QObject* ownerKey)
 {
-    return Registry::Destroy(ownerKey) ? TRUE : FALSE;
+    return SensorTableRegistry::Destroy(ownerKey) ? TRUE : FALSE;
 }
 
 CDlgSubsystemSensorTable::CDlgSubsystemSensorTable(QObject* ownerKey, QWidget* parent)
     : QDialog(parent), m_ownerKey(ownerKey), m_data(&m_input), m_list(new QTreeWidget(this)),
       m_channelBox(new QComboBox(this)), m_grid(new CFlexGridEx(this))
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kSensorTableCaption));
     setModal(false);
     ddx::Name(m_list, "list", 1000);
     ddx::Name(m_channelBox, "combo", 1001);
@@ -92,7 +92,7 @@ CDlgSubsystemSensorTable::CDlgSubsystemSensorTable(QObject* ownerKey, QWidget* p
 
 CDlgSubsystemSensorTable::~CDlgSubsystemSensorTable()
 {
-    Registry::Leave(this);
+    SensorTableRegistry::Leave(this);
 }
 
 void CDlgSubsystemSensorTable::Create()
@@ -297,6 +297,6 @@ void CDlgSubsystemSensorTable::closeEvent(QCloseEvent* e)
 void CDlgSubsystemSensorTable::DestroyWindow()
 {
     hide();
-    Registry::Leave(this);
+    SensorTableRegistry::Leave(this);
     deleteLater();
 }

@@ -26,12 +26,12 @@ namespace {
 constexpr UINT kRpmCaption = 21350;
 constexpr UINT kRangeRadio = 21351;
 constexpr UINT kListRadio = 21352;
-constexpr UINT kStartLabel = 21353;
-constexpr UINT kEndLabel = 21354;
-constexpr UINT kStepLabel = 21355;
+constexpr UINT kRpmStartLabel = 21353;
+constexpr UINT kRpmEndLabel = 21354;
+constexpr UINT kRpmStepLabel = 21355;
 constexpr UINT kListStepLabel = 21356;
-constexpr UINT kAdd = 21343;
-constexpr UINT kDelete = 21344;
+constexpr UINT kRpmAdd = 21343;
+constexpr UINT kRpmDelete = 21344;
 constexpr UINT kRefCaption = 21357;
 constexpr UINT kRefLabel = 21358;
 
@@ -55,7 +55,7 @@ CPPageAnaRPMSetup::CPPageAnaRPMSetup(QWidget* parent)
     : CPropertyPage(ResString(kRpmCaption), parent), m_list(new QListWidget(this)), m_listStep(new QLineEdit(this)),
       m_step(new QLineEdit(this)), m_end(new QLineEdit(this)), m_start(new QLineEdit(this)),
       m_range(new QRadioButton(ResString(kRangeRadio), this)), m_listMode(new QRadioButton(ResString(kListRadio), this)),
-      m_add(new QPushButton(ResString(kAdd), this)), m_delete(new QPushButton(ResString(kDelete), this)),
+      m_add(new QPushButton(ResString(kRpmAdd), this)), m_delete(new QPushButton(ResString(kRpmDelete), this)),
       m_fixedNote(new QLabel(ResString(RpmPageIds::RpmPointsFixed), this))
 {
     Name(m_list, "list", IDC_LIST);
@@ -78,9 +78,9 @@ CPPageAnaRPMSetup::CPPageAnaRPMSetup(QWidget* parent)
 
     auto* range = new QFormLayout;
     range->addRow(m_range);
-    range->addRow(ResString(kStartLabel), m_start);
-    range->addRow(ResString(kEndLabel), m_end);
-    range->addRow(ResString(kStepLabel), m_step);
+    range->addRow(ResString(kRpmStartLabel), m_start);
+    range->addRow(ResString(kRpmEndLabel), m_end);
+    range->addRow(ResString(kRpmStepLabel), m_step);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_add);
     buttons->addWidget(m_delete);

@@ -28,13 +28,13 @@ using namespace GlobalNodeIds;
 
 namespace {
 
-constexpr UINT kCaption = 22830;
+constexpr UINT kAssignNodeCaption = 22830;
 constexpr COLORREF kNameBack = MakeColorRef(204, 255, 204);
 constexpr COLORREF kUnusedBack = MakeColorRef(228, 228, 228);
 constexpr int kColumns = CDlgAssignGlobalNode::kFirstPointColumn + GlobalNodeGrid::kMaxLocalPoints;
 constexpr const char* kNodeFileName = "UFNodeTable.txt";
 
-void MarkModified()
+void MarkNodesModified()
 {
     if (CVARNODoc* doc = GetOpenProjectDocument())
         doc->SetModifiedFlag(TRUE);
@@ -62,7 +62,7 @@ bool CNodeGridWnd::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
 CDlgAssignGlobalNode::CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent)
     : QDialog(parent), m_map(map), m_grid(new CNodeGridWnd(this))
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kAssignNodeCaption));
     m_grid->setObjectName(QStringLiteral("grid%1").arg(IDC_GRID));
     m_grid->SetEditableCell([this](int row, int col) {
         const int s = row - 1;
@@ -218,7 +218,7 @@ BOOL CDlgAssignGlobalNode::LoadNodeTable()
         return FALSE;
     }
     TakeMap();
-    MarkModified();
+    MarkNodesModified();
     AfxMessageBox(Done, MB_OK | MB_ICONINFORMATION);
     return TRUE;
 }
@@ -234,7 +234,7 @@ void CDlgAssignGlobalNode::SaveNodeTable()
         AfxMessageBox(Failed, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    MarkModified();
+    MarkNodesModified();
     AfxMessageBox(Done, MB_OK | MB_ICONINFORMATION);
 }
 
@@ -259,7 +259,7 @@ void CDlgAssignGlobalNode::Paste()
     }
     m_map.ReadText(data->text().toUtf8());
     TakeMap();
-    MarkModified();
+    MarkNodesModified();
     AfxMessageBox(Pasted, MB_OK | MB_ICONINFORMATION);
     Refresh();
 }

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr UINT kCaption = 21823;
+constexpr UINT kImportListCaption = 21823;
 constexpr UINT kImportText = 21824;
 
 using OpenImport = CSingleWindow<CDlgImportSensorList>;
@@ -31,7 +31,7 @@ CDlgImportSensorList* CDlgImportSensorList::Instance() { return OpenImport::Get(
 
 CDlgImportSensorList::CDlgImportSensorList(QWidget* owner) : QDialog(owner), m_owner(owner)
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kImportListCaption));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr UINT kCaption = 21800;
+constexpr UINT kSensorCaption = 21800;
 constexpr UINT kTypeLabel = 21801;
 constexpr UINT kIdLabel = 21802;
 constexpr UINT kManufacturerLabel = 21803;
@@ -41,7 +41,7 @@ CSensorIdProposer* CDlgSensorProperty::SetIdProposer(CSensorIdProposer* proposer
 CDlgSensorProperty::CDlgSensorProperty(int newSensorMode, QWidget* parent, int showChannel, int editable)
     : QDialog(parent), m_newSensorMode(newSensorMode), m_showChannel(showChannel), m_editable(editable)
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kSensorCaption));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_type = new QComboBox(this);

@@ -21,19 +21,19 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr UINT kCaption = 21310;
-constexpr UINT kWaveGroup = 21311;
+constexpr UINT kPairCaption = 21310;
+constexpr UINT kPairWaveGroup = 21311;
 constexpr UINT kWaveTexts[3] = {21312, 21313, 21314};
 constexpr UINT kSourceLabel = 21738;
 constexpr UINT kTargetLabel = 21739;
-constexpr UINT kModelessOk = 6004;
-constexpr UINT kModelessCancel = 6029;
+constexpr UINT kPairModelessOk = 6004;
+constexpr UINT kPairModelessCancel = 6029;
 } // namespace
 
 CDlgSelectSubsystemPair::CDlgSelectSubsystemPair(CModelProject* model, QWidget* parent)
     : QDialog(parent), m_target(new QComboBox(this)), m_source(new QComboBox(this)), m_pModel(model)
 {
-    setWindowTitle(ResString(kCaption));
+    setWindowTitle(ResString(kPairCaption));
     m_source->setObjectName(QStringLiteral("combo%1").arg(IDC_SOURCE));
     m_target->setObjectName(QStringLiteral("combo%1").arg(IDC_TARGET));
     auto* form = new QFormLayout;
@@ -41,7 +41,7 @@ CDlgSelectSubsystemPair::CDlgSelectSubsystemPair(CModelProject* model, QWidget* 
     const UINT labels[2] = {kSourceLabel, kTargetLabel};
     const int groupIds[2] = {IDC_SOURCE_WAVE, IDC_TARGET_WAVE};
     for (int side = 0; side < 2; ++side) {
-        auto* box = new QGroupBox(ResString(kWaveGroup), this);
+        auto* box = new QGroupBox(ResString(kPairWaveGroup), this);
         auto* row = new QHBoxLayout(box);
         m_groups[side] = new QButtonGroup(this);
         for (int i = 0; i < 3; ++i) {
@@ -140,8 +140,8 @@ void CDlgSelectSubsystemPair::SetWaveTypes(int source, int target)
 void CDlgSelectSubsystemPair::SetModeless(BOOL modeless)
 {
     m_bModeless = modeless ? TRUE : FALSE;
-    m_ok->setText(m_bModeless ? ResString(kModelessOk) : QDialogButtonBox::tr("OK"));
-    m_cancel->setText(m_bModeless ? ResString(kModelessCancel) : QDialogButtonBox::tr("Cancel"));
+    m_ok->setText(m_bModeless ? ResString(kPairModelessOk) : QDialogButtonBox::tr("OK"));
+    m_cancel->setText(m_bModeless ? ResString(kPairModelessCancel) : QDialogButtonBox::tr("Cancel"));
     setModal(!m_bModeless);
 }
 

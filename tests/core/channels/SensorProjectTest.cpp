@@ -571,7 +571,7 @@ TEST_F(SensorDatabase, RowsOfTakenIdsAreToldOnceWithTheIds)
     // The first row of each ID was read.
     CSensorProject p;
     QString title;
-    p.ReadText(WriteFile("taken.dat", "[Sensor List]\n" + sevenIds + "\n[Sensor Bundle]\n"), title);
+    EXPECT_TRUE(p.ReadText(WriteFile("taken.dat", "[Sensor List]\n" + sevenIds + "\n[Sensor Bundle]\n"), title).ok());
     EXPECT_EQ(p.GetSensors().size(), 7u);
     EXPECT_FLOAT_EQ(p.FindSensor(QStringLiteral("G"))->GetChannelInfo().fSensitivity, 1.0f);
 }

@@ -122,7 +122,7 @@ TEST(GlobalNodeGrid, ANodeTableShowsEverySubsystemWithItsNodes)
     ASSERT_TRUE(ufgen::WriteNodeTable(path, ufgen::StandardRunUp()));
     CUFNodeMap map;
     QString header;
-    map.ReadFile(path, header);
+    ASSERT_TRUE(map.ReadFile(path, header).ok());
     ASSERT_EQ(map.GetCount(), 14);
     const CUFNodeMap read = map;
 

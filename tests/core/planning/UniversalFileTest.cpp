@@ -1540,7 +1540,7 @@ TEST(UFNodeMap, ReadingTheTextFile)
     CUFNodeMap map;
     map.SetAt(999, CUFNode(999, QStringLiteral("Old"), 0));
     QString header;
-    map.ReadFile(DataPath("UFNodeTable.txt"), header);
+    ASSERT_TRUE(map.ReadFile(DataPath("UFNodeTable.txt"), header).ok());
     EXPECT_EQ(header, QStringLiteral("VARNO 1.0.0"));
     const std::map<int, CUFNode> expected = {
         {101, CUFNode(101, QStringLiteral("Floor"), 0)}, {105, CUFNode(105, QStringLiteral("Floor"), 2)},
@@ -1555,7 +1555,7 @@ TEST(UFNodeMap, ReadingTheTextFile)
 
     // Without the "#@" header the first line is lost.
     QString unchanged = QStringLiteral("before");
-    map.ReadFile(DataPath("UFNodeTableNoHeader.txt"), unchanged);
+    EXPECT_TRUE(map.ReadFile(DataPath("UFNodeTableNoHeader.txt"), unchanged).ok());
     EXPECT_EQ(unchanged, QStringLiteral("before"));
     EXPECT_EQ(map.GetNodes(), (std::map<int, CUFNode>{{7, CUFNode(7, QStringLiteral("Door"), 0)}}));
 
@@ -1587,7 +1587,7 @@ TEST(UFNodeMap, WritingTheTextFileAndReadingItBack)
     EXPECT_TRUE(text.contains("\r\nDoor\t7\r\n"));
     CUFNodeMap back;
     QString header;
-    back.ReadFile(path, header);
+    ASSERT_TRUE(back.ReadFile(path, header).ok());
     EXPECT_EQ(header, QStringLiteral("VARNO 1.0"));
     EXPECT_EQ(back.GetNodes(), map.GetNodes());
 

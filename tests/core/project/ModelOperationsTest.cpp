@@ -6,6 +6,7 @@
 #include "ProjectTestSupport.h"
 #include "core/project/NewProjectHandler.h"
 #include "platform/ScopedHook.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include "core/elements/StdioFile.h"
@@ -357,6 +358,45 @@ TEST_F(ModelOperations, IncompatibleModelDataIsRemovedAgain)
         EXPECT_EQ(KindsOf(*model), before);
         EXPECT_EQ(root.GetSubsystemTable()->Names(), (QStringList{"Floor-L", "Dash Panel"}));
     }
+}
+
+// The target energy ratios and transmission CLFs are read after the data
+// have been taken: a section that cannot be read keeps the data and is told
+// (a model project without bands of its own or of a root has none to read
+// them with, and both sections fail alike: told once).
+TEST_F(ModelOperations, SectionsThatCannotBeReadAreToldAndTheDataStay)
+{
+    CVARNOProject root;
+    CModelProject* own = root.CreateModelProjectFromFiles(modelPath, DataFile());
+    ASSERT_NE(own, nullptr);
+    CModelProject bare(QStringLiteral("Model"));
+    struct Case {
+        const char* what;
+        CModelProject* model;
+        std::vector<UINT> told;
+    } cases[] = {
+        {"the root's model project", own, {}},
+        {"a model project without bands", &bare, {6014u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.ui().Clear();
+        CoreStatus status = CoreStatus::Failed();
+        CZuData* data = root.ImportModelData(c.model, DataFile(), &status);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetOwner(), c.model);
+        EXPECT_TRUE(status.ok());
+        EXPECT_EQ(testing_support::ToldIds(status), c.told);
+        // The import shows nothing itself.
+        EXPECT_TRUE(env.ui().Messages().empty());
+    }
+
+    // The file prompt shows it before it gives the data.
+    CModelProject prompted(QStringLiteral("Model"));
+    env.ui().QueueFiles({DataFile()});
+    env.ui().Clear();
+    EXPECT_NE(root.PromptImportModelData(&prompted), nullptr);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(6014)});
 }
 
 TEST_F(ModelOperations, CouplingTestLooksAtBandZeroOnlyAndCanBeSwitchedOff)

@@ -190,7 +190,7 @@ QStringList ImportAndDump(const ReferenceCase& c)
     const QString table = folder.filePath(QStringLiteral("UFNodeTable.txt"));
     EXPECT_TRUE(ufgen::WriteNodeTable(table, run));
     QString header;
-    ext->GetNodeTable().ReadFile(table, header);
+    EXPECT_TRUE(ext->GetNodeTable().ReadFile(table, header).ok());
 
     QStringList files;
     for (std::size_t i = 0; i < c.files.size(); ++i) {

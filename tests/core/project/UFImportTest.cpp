@@ -135,7 +135,7 @@ protected:
         const QString table = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
         EXPECT_TRUE(ufgen::WriteNodeTable(table, run));
         QString header;
-        ext->GetNodeTable().ReadFile(table, header);
+        EXPECT_TRUE(ext->GetNodeTable().ReadFile(table, header).ok());
         return path;
     }
 
@@ -921,8 +921,9 @@ TEST_F(UFImport, OneThreadAndFourSaveTheSameProject)
             CExtUFDaqProject* otherExt = otherRoot ? otherRoot->AddExtDaqProject() : nullptr;
             if (otherExt) {
                 QString header;
-                otherExt->GetNodeTable().ReadFile(QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt")),
-                                                  header);
+                EXPECT_TRUE(otherExt->GetNodeTable()
+                                .ReadFile(QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt")), header)
+                                .ok());
                 CMkExtDaqProject maker(otherExt);
                 EXPECT_TRUE(Shown(maker.Import()));
                 // The external DAQ project as the project file keeps it (the

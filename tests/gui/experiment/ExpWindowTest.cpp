@@ -23,6 +23,7 @@
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/experiment/ExpViews.h"
 #include "gui/ui/ToolBarEx.h"
+#include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/DataCheckDialogs.h"
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/ui/DialogRunner.h"

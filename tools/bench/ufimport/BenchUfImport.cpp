@@ -151,7 +151,10 @@ int main(int argc, char **argv) {
     }
     CExtUFDaqProject *ext = root->AddExtDaqProject();
     QString header;
-    ext->GetNodeTable().ReadFile(table, header);
+    if (!ext->GetNodeTable().ReadFile(table, header).ok()) {
+      std::fprintf(stderr, "cannot read %s\n", qPrintable(table));
+      return -1.0;
+    }
     UFImportPrompts prompts;
     prompts.importSettings = [&](UFImportSettings &s) {
       s.files->Clear();

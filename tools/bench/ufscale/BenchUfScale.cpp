@@ -102,7 +102,11 @@ double Import(const QString& folder, const QString& file)
     }
     CExtUFDaqProject* ext = root->AddExtDaqProject();
     QString header;
-    ext->GetNodeTable().ReadFile(QFileInfo(file).dir().filePath(QStringLiteral("UFNodeTable.txt")), header);
+    const QString table = QFileInfo(file).dir().filePath(QStringLiteral("UFNodeTable.txt"));
+    if (!ext->GetNodeTable().ReadFile(table, header).ok()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(table));
+        return -1.0;
+    }
     UFImportPrompts prompts;
     prompts.importSettings = [&](UFImportSettings& s) {
         s.files->Clear();
