@@ -198,7 +198,6 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
     const QString below = QStringLiteral("below core/common in the layers: ");
     const QString variant = QStringLiteral("a QVariant, not a text");
     const QString automation = QStringLiteral("automation values are QVariants");
-    const QString edits = QStringLiteral("being replaced by the number_text edit-field reader");
     const QString hexIds = QStringLiteral("resource ids, decimal or hexadecimal (0x...)");
     const std::vector<Allowed> allowed = {
         {"src/platform/Dispatch.cpp", "v.toString().trimmed().toDouble(&ok)", below + QStringLiteral("an automation argument given as text")},
@@ -221,8 +220,6 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
         {"src/core/office/XlsxReader.cpp", "a.value(QLatin1String(", QStringLiteral("a workbook format of its own: its XML attributes")},
         {"src/core/office/XlsxReader.cpp", "toUInt(&ok, 16)", QStringLiteral("a workbook format of its own: its _xHHHH_ escapes")},
         {"src/core/project/AutomationServer.cpp", "in[0].toInt()", automation},
-        {"src/gui/ui/DataExchange.cpp", "Typed(edit).toLongLong(&ok)", edits},
-        {"src/gui/ui/DataExchange.cpp", "Typed(edit).toUInt(&ok)", edits},
         {"src/gui/views/ResultTableModel.cpp", "align.toInt()", QStringLiteral("a QVariant of the model's alignment role")},
         {"src/gui/views/ResultWindow.cpp", "id.toUInt()", QStringLiteral("an action's command id, ") + variant},
         {"src/gui/app/MenuResource.cpp", "toUInt(&ok, 16)", QStringLiteral("the menus' ") + hexIds},
