@@ -6,15 +6,18 @@
 #include "CommandTestSupport.h"
 
 #include "core/measurement/DaqFile.h"
+#include "core/measurement/ExpData.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/app/AppIds.h"
 #include "gui/app/CommandIds.h"
+#include "gui/app/MainFrame.h"
 #include "core/experiment/ExpDoc.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
+#include "platform/Messages.h"
 #include "platform/Resources.h"
 
 #include <QDir>
