@@ -9,6 +9,7 @@
 // per entry the order (double) and the RPM result data as an object.
 // Schema 13 and 14 end with a band set that replaces the data set's; older
 // schemas are refused.
+#include "core/elements/OrderResultOwner.h"
 #include "core/elements/ZuData.h"
 #include "core/elements/ZuStdData.h"
 
@@ -22,7 +23,7 @@ class CZuOTPcFunc;
 class CZuRpmMultiVecFunc;
 class CZuRpmResultData;
 
-class CZuOTResultData : public CZuData, public IDataWriter {
+class CZuOTResultData : public CZuData, public IDataWriter, public IOrderResultOwner {
     DECLARE_SERIAL(CZuOTResultData)
 public:
     static constexpr int kKind = 95;
@@ -74,6 +75,10 @@ public:
 
     // Per entry "===== Order# <order> =====" and the entry's dump.
     int WriteData(CStdioFile* file, const QString& option) override;
+
+    // The comparisons below hold one entry per order: the gear factor of
+    // the analysis project above (0.0 without one).
+    float GetOrderGearFactor() const override { return GearFactor(); }
 
     void Serialize(CArchive& ar) override;
 

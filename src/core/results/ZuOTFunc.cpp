@@ -65,6 +65,14 @@ int CZuOTFunc::GetRpmRowCount() const
     return f ? f->GetRpmCount() : 0;
 }
 
+double CZuOTFunc::GetOrderFrequency(int rpmRow, int order) const
+{
+    const CZuRpmFunc* f = GetRpmFunc(order);
+    if (!f || rpmRow < 0 || rpmRow >= f->GetRpmCount())
+        return 0.0;
+    return OrderFrequency(f->GetRpm(rpmRow), GetOrder(order), GetGearFactor());
+}
+
 double CZuOTFunc::GetCellValue(int rpmRow, int order) const
 {
     const CZuRpmFunc* f = GetRpmFunc(order);
@@ -114,6 +122,11 @@ QString CZuOTFunc::GetFreqIndicator(int) const
 
 QString CZuOTFunc::GetTableCellData(int row, int col, int, int format) const
 {
+    return CellText(row, col, format, true);
+}
+
+QString CZuOTFunc::CellText(int row, int col, int format, bool weighted) const
+{
     if (row < 0 || col < 0 || row >= GetTableRowCount(0) || col >= GetTableColCount(0))
         return QString();
     const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
@@ -123,7 +136,9 @@ QString CZuOTFunc::GetTableCellData(int row, int col, int, int format) const
         return CGfxUtil::GetManipulatedFrequencyString(GetRpmFunc(0)->GetRpm(row - 1));
     if (row == 0)
         return FormatResString(kOrderHeaderFormatId, {GetOrder(col - 1)});
-    return FormatDataValue(this, GetCellValue(row - 1, col - 1), format, o.showInDB, o.structure, 0.0);
+    // Each cell is weighted at its own frequency, that of its order at its RPM.
+    const double f = weighted && o.aWeighting ? GetOrderFrequency(row - 1, col - 1) : 0.0;
+    return FormatDataValue(this, GetCellValue(row - 1, col - 1), format, o.showInDB, o.structure, f);
 }
 
 void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect* selection) const
@@ -149,7 +164,15 @@ void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect*
             out << '\t' << GetTableCellData(0, c, 0, 2);
         out << "\r\n";
     }
-    result_text::WriteCopiedRows(out, *this, 0, firstRow, lastRow, firstCol, lastCol, header);
+    // The values unweighted, as the header's unit says and as a paste reads them.
+    struct Unweighted {
+        const CZuOTFunc& table;
+        QString GetTableCellData(int row, int col, int, int format) const
+        {
+            return table.CellText(row, col, format, false);
+        }
+    };
+    result_text::WriteCopiedRows(out, Unweighted{*this}, 0, firstRow, lastRow, firstCol, lastCol, header);
 }
 
 void CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* target)

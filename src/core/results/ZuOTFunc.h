@@ -47,6 +47,9 @@ public:
     double GetCellValue(int rpmRow, int order) const;
     // The RPM rows of the table (those of the order-0 table; 0 without orders).
     int GetRpmRowCount() const;
+    // The frequency of order k at RPM row i: order x RPM x gear factor / 60
+    // (0 outside the table).
+    double GetOrderFrequency(int rpmRow, int order) const;
 
     // Table interface.
     COLORREF GetTableCellColor(int row, int col, int curve) const override;
@@ -63,6 +66,12 @@ public:
     // The table-data part, the orders, the order tables as objects, the
     // subsystem name and the gear factor; files below schema 2 are refused.
     void Serialize(CArchive& ar) override;
+
+private:
+    // The text of a grid cell. Under the A-weighting option a value cell is
+    // weighted at its order frequency when asked: the grid asks, a copy
+    // keeps the values unweighted, as the unit in its header says.
+    QString CellText(int row, int col, int format, bool weighted) const;
 
 protected:
     // The dump: the subsystem, then per order its number, bands and RPM rows.

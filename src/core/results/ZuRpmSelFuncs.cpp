@@ -1,6 +1,7 @@
 #include "core/results/ZuRpmSelFuncs.h"
 
 #include "core/elements/ElementLifetime.h"
+#include "core/elements/OrderResultOwner.h"
 #include "core/results/BandSum.h"
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/ResultEnvironment.h"
@@ -8,6 +9,7 @@
 #include "core/results/ResultText.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/bands/GfxUtil.h"
+#include "core/common/BandHelpers.h"
 #include "core/common/DataFormat.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
@@ -102,6 +104,21 @@ CZuRpmMultiVecFunc::CZuRpmMultiVecFunc(const QString& title, CMElement* parent, 
 void CZuRpmMultiVecFunc::Serialize(CArchive& ar)
 {
     SerializeSelFunc(*this, ar, m_strSubsystemName);
+}
+
+bool CZuRpmMultiVecFunc::HoldsOrders() const
+{
+    return dynamic_cast<const IOrderResultOwner*>(GetOwner()) != nullptr;
+}
+
+double CZuRpmMultiVecFunc::WeightingFrequency(int entry, int point) const
+{
+    const auto* orders = dynamic_cast<const IOrderResultOwner*>(GetOwner());
+    if (!orders)
+        return GetFreq(point);
+    if (entry < 0 || entry >= GetRpmCount())
+        return 0.0;
+    return OrderFrequency(GetFreq(point), GetRpm(entry), orders->GetOrderGearFactor());
 }
 
 CZuVecFunc* CZuRpmMultiVecFunc::GetVecFunc(int i) const
@@ -212,7 +229,7 @@ double CZuRpmMultiVecFunc::GetBandLevel(int curve, int pos, int subsystem, BOOL 
         [&](int g) {
             return m_nAxisMode == 1 ? GetAveragedValue(g, entry, subsystem) : GetAveragedValue(entry, g, subsystem);
         },
-        [&](int g) { return GetFreq(g); });
+        [&](int g) { return WeightingFrequency(entry, g); });
 }
 
 COLORREF CZuRpmMultiVecFunc::GetTableCellColor(int, int, int) const
@@ -257,6 +274,8 @@ QString CZuRpmMultiVecFunc::GetTableCellData(int row, int col, int curve, int fo
     if (row < 0 || row > count || col < 0 || col > GetSubsystemCount())
         return QString();
     if (col == 0) {
+        if (row == 0 && HoldsOrders())
+            return m_nAxisMode != 0 ? QStringLiteral("Order") : QStringLiteral("RPM");
         if (row == 0)
             return m_nAxisMode != 0 ? QStringLiteral("RPM") : QStringLiteral("Freq. [Hz]");
         if (m_nAxisMode == 1)
@@ -276,7 +295,10 @@ ShownValue CZuRpmMultiVecFunc::ShownCell(int pos, int subsystem, int curve, cons
 {
     if (m_nBandFirst >= 0 && m_nBandLast >= 0)
         return {ShownValue::Form::Fixed, GetBandLevel(curve, pos, subsystem, o.structure, o.aWeighting)};
-    const double cellFreq = o.aWeighting ? GetFreq(m_nAxisMode == 1 ? curve : pos) : 0.0;
+    int entry = 0;
+    int point = 0;
+    CellOf(curve, pos, entry, point);
+    const double cellFreq = o.aWeighting ? WeightingFrequency(entry, point) : 0.0;
     return ShowDataValue(this, GetAveragedValue(curve, pos, subsystem), o.showInDB, o.structure, cellFreq);
 }
 
@@ -332,10 +354,13 @@ void CZuRpmMultiVecFunc::CopyToClipboard(QTextStream& out, BOOL header, int curv
     if (header) {
         const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
         out << m_strSubsystemName;
+        // The curve copied: a point (a band, or an RPM of orders) or an
+        // entry (an RPM, or an order).
+        const bool orders = HoldsOrders();
         if (m_nAxisMode != 0)
-            out << Sprintf(QStringLiteral("\t%g [Hz]"), {GetFreq(curve)});
+            out << Sprintf(orders ? QStringLiteral("\t%g [RPM]") : QStringLiteral("\t%g [Hz]"), {GetFreq(curve)});
         else
-            out << Sprintf(QStringLiteral("\t%g [RPM]"), {GetRpm(curve)});
+            out << Sprintf(orders ? QStringLiteral("\t%g [Order]") : QStringLiteral("\t%g [RPM]"), {GetRpm(curve)});
         out << Sprintf(QStringLiteral("\t%s [%s]\r\n"),
                        {GetDataTypeName(this, o.structure),
                         GetDataUnitLabel(this, o.showInDB, o.structure, o.aWeighting)});

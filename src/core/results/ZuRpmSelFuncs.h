@@ -100,6 +100,12 @@ public:
         m_nBandLast = last;
     }
 
+    // Whether the entries are engine orders and the points RPM values: a
+    // comparison hung under an order-tracking result (its owner is an
+    // IOrderResultOwner). Its value cells are weighted at the order
+    // frequency and its headers say "Order" and "RPM".
+    bool HoldsOrders() const;
+
     // The vector function of entry i, or null.
     CZuVecFunc* GetVecFunc(int i) const;
     // Bands and subsystems of the first entry (0 without entries).
@@ -144,6 +150,9 @@ public:
 
 private:
     void CellOf(int curve, int pos, int& entry, int& band) const;
+    // The frequency the A-weighting takes for a value of an entry at a
+    // point: the point's band, or for orders the order frequency there.
+    double WeightingFrequency(int entry, int point) const;
     // What the value cell at (position, subsystem) of a curve shows.
     ShownValue ShownCell(int pos, int subsystem, int curve, const ResultDisplayOptions& o) const;
 

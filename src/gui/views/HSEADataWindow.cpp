@@ -9,6 +9,7 @@
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ResultEnvironment.h"
+#include "core/results/WeightedCells.h"
 #include "core/results/ZuOTFunc.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/ModelViews.h"
@@ -205,7 +206,8 @@ QString CHSEADataWindow::GetUnitLabel() const
     const int kind = m_table->GetKind();
     if (kind == 93 || kind == 106 || kind == 110)
         return GetDataUnitLabel(m_table, dB, IsStructureName(SubsystemOf(m_table)), FALSE);
-    const bool aWeighting = m_options && m_options->GetWeightingFilter() == 1;
+    // The weighting is named only over cells that are weighted.
+    const bool aWeighting = m_options && m_options->GetWeightingFilter() == 1 && WeightsValueCells(m_table);
     return GetDataUnitLabel(m_table, dB, FALSE, aWeighting);
 }
 

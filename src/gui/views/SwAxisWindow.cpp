@@ -5,6 +5,7 @@
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuTableData.h"
 #include "core/model/HSEAOptions.h"
+#include "core/results/WeightedCells.h"
 #include "gui/views/ResultTableModel.h"
 #include "gui/views/ResultViewRouting.h"
 #include "gui/views/ResultTexts.h"
@@ -107,7 +108,8 @@ QString CSwAxisWindow::GetYAxisLabel() const
     const CZuRpmSelFunc* f = m_index.GetRpmSelFunc();
     const CZuTableData* e = f && f->GetRpmCount() > 0 ? f->GetRpmData(0) : nullptr;
     const bool dB = m_options && m_options->GetShowDataInDB();
-    const bool aWeighting = m_options && m_options->GetWeightingFilter() == 1;
+    // The weighting is named only over cells that are weighted.
+    const bool aWeighting = m_options && m_options->GetWeightingFilter() == 1 && WeightsValueCells(e);
     return GetDataUnitLabel(e, dB, FALSE, aWeighting);
 }
 

@@ -468,6 +468,19 @@ CRMVDataWindow::CRMVDataWindow(CZuRpmMultiVecFunc* func, CZuStdDataList* propert
     m_doc.SetOptions(options);
     SetPaneWidths(100, 150, 400);
     RestoreLayout(QLatin1String(ResultViewDoc::kRMVView));
+    // Orders over RPM: the graph runs over the RPM values or over the orders.
+    if (func && func->HoldsOrders()) {
+        AxisRadio(0)->setText(ResString(IndexTitle(0)));
+        AxisRadio(1)->setText(ResString(IndexTitle(1)));
+    }
+}
+
+UINT CRMVDataWindow::IndexTitle(int axis) const
+{
+    const CZuRpmMultiVecFunc* f = m_doc.GetData();
+    if (f && f->HoldsOrders())
+        return axis == 1 ? ResultTexts::Order : ResultTexts::Rpm;
+    return axis == 1 ? ResultTexts::Rpm : ResultTexts::FreqHz;
 }
 
 void CRMVDataWindow::Detach()
@@ -505,7 +518,8 @@ void CRMVDataWindow::OnUpdate(Pane sender, int hint)
     if (sender != kSelectPane) {
         QTreeWidget* list = SelectList();
         list->clear();
-        list->setHeaderLabels({ResString(axis == 1 ? ResultTexts::FreqHz : ResultTexts::Rpm)});
+        // The list offers what the graph does not run over.
+        list->setHeaderLabels({ResString(IndexTitle(axis == 1 ? 0 : 1))});
         f->SetAxisMode(axis);
         for (int i = 0; i < f->GetTableFreqCount(); ++i)
             new QTreeWidgetItem(list, {f->GetFreqIndicator(i)});
@@ -553,7 +567,13 @@ void CRMVDataWindow::RebuildGraph()
         }
         curves.push_back(std::move(c));
     }
-    DrawGraph(curves, AxesFor(f, axis));
+    GraphAxes axes = AxesFor(f, axis);
+    if (f->HoldsOrders()) {
+        // RPM values and orders are both drawn on a linear axis.
+        axes.xLog = false;
+        axes.xLabel = ResString(IndexTitle(axis));
+    }
+    DrawGraph(curves, axes);
 }
 
 void CRMVDataWindow::CopyData(QTextStream& out, bool headers, const QRect& selection)

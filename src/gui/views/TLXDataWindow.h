@@ -147,6 +147,10 @@ protected:
     int DataKind() const override;
 
 private:
+    // The title of the graph's index in an axis mode (the select list shows
+    // the other): "Freq. [Hz]" in mode 0 and "RPM" in mode 1, or for orders
+    // over RPM "RPM" in mode 0 and "Order" in mode 1.
+    UINT IndexTitle(int axis) const;
     CRMVDataDoc m_doc;
     CRpmSelTableSource m_source;
 };

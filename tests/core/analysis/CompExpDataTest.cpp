@@ -20,6 +20,8 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
+#include "core/results/ResultEnvironment.h"
+#include "support/AWeightingReference.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -187,7 +189,16 @@ TEST_F(CompExp, TheProjectHangsTheComparisonUnderTheResultData)
 
 // Order 2 measured at 1500 and 3000 RPM (50 and 100 Hz): 1 Pa, then
 // nothing; the calculation at 1500, 2250 and 3000 RPM.
-TEST_F(CompExp, OrderComparisonTakesTheBandOfEachOrderFrequency)
+class CompExpOrders : public CompExp {
+protected:
+    // The calculation under an order-tracking result: band b at RPM row r
+    // holds 10 b + r.
+    CZuOTFunc* MeasureAndCalculateOrderTwo();
+    CZuOTResultData* otData = nullptr;
+    const std::vector<double> rpms = {1500.0, 2250.0, 3000.0};
+};
+
+CZuOTFunc* CompExpOrders::MeasureAndCalculateOrderTwo()
 {
     daq->SetOctaveManagerEx(new COctaveManagerEx(0, 40.0, 125.0)); // 40, 50, 63, 80, 100, 125 Hz
     a->SetOrders(COrderList{2.0});
@@ -203,18 +214,21 @@ TEST_F(CompExp, OrderComparisonTakesTheBandOfEachOrderFrequency)
     orders->DataValue(1, 0) = 0.0;
     experiment->AddChild(orders);
 
-    auto* otData = new CZuOTResultData(nullptr, QString(), a, ElementKind::OtResultData, -1, 0.0, 0.0);
+    otData = new CZuOTResultData(nullptr, QString(), a, ElementKind::OtResultData, -1, 0.0, 0.0);
     a->AddChild(otData);
     const std::vector<double> freqs = {40.0, 50.0, 63.0, 80.0, 100.0, 125.0};
-    const std::vector<double> rpms = {1500.0, 2250.0, 3000.0};
     CZuOTFunc* calc = CZuOTFunc::CreateOTFunc(QStringLiteral("SPL [S3-]"), ElementKind::Spl, otData, QStringLiteral("S3-"),
                                               freqs.data(), 6, rpms.data(), 3, a->GetOrders(), 1.0f);
     for (int r = 0; r < 3; ++r)
         for (int b = 0; b < 6; ++b)
             calc->GetRpmFunc(0)->DataValue(r, b) = 10.0 * b + r;
     otData->AddChild(calc);
+    return calc;
+}
 
-    CZuRpmMultiVecFunc* c = a->CreateExpComparisonOT(calc);
+TEST_F(CompExpOrders, OrderComparisonTakesTheBandOfEachOrderFrequency)
+{
+    CZuRpmMultiVecFunc* c = a->CreateExpComparisonOT(MeasureAndCalculateOrderTwo());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetOwner(), otData);
     EXPECT_EQ(c->GetKind(), ElementKind::SplComparison);
@@ -228,6 +242,43 @@ TEST_F(CompExp, OrderComparisonTakesTheBandOfEachOrderFrequency)
     EXPECT_EQ(order2->DataValue(1, 1), 31.0);             // 75 Hz: band 3 (80 Hz), row 1
     EXPECT_EQ(order2->DataValue(2, 0), kInf);             // 100 Hz measured as nothing
     EXPECT_EQ(order2->DataValue(2, 1), 42.0);             // band 4 (100 Hz), row 2
+}
+
+// An open project that shows levels in dB with A-weighting.
+struct AWeightedDisplay : IResultEnvironment {
+    BOOL GetShowDataInDB() const override { return TRUE; }
+    int GetWeightingFilter() const override { return 1; }
+    BOOL IsStructure(const QString&) const override { return FALSE; }
+    BOOL IsAcoustic(const QString&) const override { return TRUE; }
+};
+
+// Under A-weighting the comparison shows each level weighted at the
+// frequency of order 2 at its RPM (50, 75 and 100 Hz; the DAQ project's gear
+// factor is 1), by the standard's formula: not at the RPM read as hertz.
+TEST_F(CompExpOrders, OrderComparisonIsWeightedAtTheOrderFrequency)
+{
+    AWeightedDisplay display;
+    const CScopedHook shown = InstallHook(SetResultEnvironment, &display);
+    CZuRpmMultiVecFunc* c = a->CreateExpComparisonOT(MeasureAndCalculateOrderTwo());
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(a->GetGearFactor(), 1.0f);
+    const double calculated[] = {10.0, 31.0, 42.0}; // as the comparison holds them (above)
+    for (int mode : {0, 1}) {
+        c->SetAxisMode(mode);
+        for (int j = 0; j < 3; ++j) {
+            const double hz = 2.0 * rpms[static_cast<size_t>(j)] / 60.0;
+            double calc = 0.0;
+            // Mode 0: the order's table, a row per RPM; mode 1: the RPM's table, a row per order.
+            ASSERT_TRUE(c->GetTableCellValue(mode == 0 ? j + 1 : 1, 2, mode == 0 ? 0 : j, calc));
+            EXPECT_NEAR(calc, calculated[j] + testing_support::ReferenceAWeighting(hz),
+                        testing_support::kAWeightingTolerance)
+                << "mode " << mode << ", " << rpms[static_cast<size_t>(j)] << " RPM";
+        }
+    }
+    double measured = 0.0;
+    c->SetAxisMode(0);
+    ASSERT_TRUE(c->GetTableCellValue(1, 1, 0, measured));
+    EXPECT_NEAR(measured, 93.9794 + testing_support::ReferenceAWeighting(50.0), testing_support::kAWeightingTolerance);
 }
 
 // Order 2 at 4250 RPM is 141.67 Hz, just above the 141.25 Hz edge between

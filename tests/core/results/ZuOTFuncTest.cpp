@@ -8,6 +8,8 @@
 #include "core/bands/FreqInfo.h"
 #include "core/bands/OctaveManager.h"
 #include "ResultTestSupport.h"
+#include "core/results/ResultText.h"
+#include "support/AWeightingReference.h"
 #include "platform/Archive.h"
 
 #include <QPoint>
@@ -43,13 +45,14 @@ struct OrderFixture {
     OrderFixture(const OrderFixture&) = delete;
     OrderFixture& operator=(const OrderFixture&) = delete;
 
-    std::unique_ptr<CZuOTFunc> Make(std::vector<double> rpms, std::initializer_list<double> orders, float gear)
+    std::unique_ptr<CZuOTFunc> Make(std::vector<double> rpms, std::initializer_list<double> orders, float gear,
+                                    int kind = ElementKind::Spl)
     {
         std::vector<double> centres;
         for (int b = 0; b < bands.GetFreqCount(); ++b)
             centres.push_back(bands.GetFreq(b));
         const CArrayEx<double, double> list(orders);
-        std::unique_ptr<CZuOTFunc> ot(CZuOTFunc::CreateOTFunc(QStringLiteral("SPL"), ElementKind::Spl, &project,
+        std::unique_ptr<CZuOTFunc> ot(CZuOTFunc::CreateOTFunc(QStringLiteral("SPL"), kind, &project,
                                                               QStringLiteral("Cabin-"), centres.data(),
                                                               static_cast<int>(centres.size()), rpms.data(),
                                                               static_cast<int>(rpms.size()), list, gear));
@@ -112,6 +115,61 @@ TEST(ZuOTFuncCells, WithoutABandSetTheValueIsMissing)
     fx.project.bandSet = nullptr;
     EXPECT_TRUE(std::isinf(ot->GetCellValue(0, 0)));
     EXPECT_EQ(ot->GetTableCellData(1, 1, 0, 2), QStringLiteral("----"));
+}
+
+// With the dB display on, every band holding 70 dB: under A-weighting a
+// sound level of order e at n RPM reads 70 dB plus the A weighting at its
+// frequency e x n x gear / 60 (the standard's formula), a vibration level
+// reads 70 dB; without the weighting both read 70 dB. A copy keeps the
+// levels unweighted, as the unit in its header says.
+TEST(ZuOTFuncCells, UnderAWeightingASoundLevelIsWeightedAtItsOrderFrequency)
+{
+    FakeEnvironment env;
+    env.showInDB = TRUE;
+    OrderFixture fx;
+    const std::vector<double> rpms = {1500.0, 3000.0, 4000.0};
+    const double orders[] = {2.0, 4.5};
+    struct Case {
+        int kind;
+        float gear;
+        bool weighted;
+    };
+    const Case cases[] = {
+        {ElementKind::Spl, 1.0f, true},            // 50 .. 300 Hz
+        {ElementKind::Spl, 0.5f, true},            // 25 .. 150 Hz
+        {ElementKind::VibrationLevel, 1.0f, false}, // a structure's level has no weighting
+    };
+    for (const Case& c : cases) {
+        auto ot = fx.Make(rpms, {orders[0], orders[1]}, c.gear, c.kind);
+        for (int k = 0; k < 2; ++k)
+            for (int r = 0; r < 3; ++r)
+                for (int b = 0; b < fx.bands.GetFreqCount(); ++b)
+                    ot->GetRpmFunc(k)->DataValue(r, b) = 70.0;
+        for (int weighting : {0, 1}) {
+            env.weighting = weighting;
+            for (int k = 0; k < 2; ++k) {
+                for (int r = 0; r < 3; ++r) {
+                    const double f = orders[k] * rpms[static_cast<size_t>(r)] * c.gear / 60.0;
+                    const double expected =
+                        70.0 + (weighting == 1 && c.weighted ? testing_support::ReferenceAWeighting(f) : 0.0);
+                    double shown = 0.0;
+                    ASSERT_TRUE(result_text::ScanNumber(ot->GetTableCellData(r + 1, k + 1, 0, 4), shown));
+                    EXPECT_NEAR(shown, expected, testing_support::kAWeightingTolerance)
+                        << "kind " << c.kind << ", weighting " << weighting << ", order " << orders[k] << " at "
+                        << rpms[static_cast<size_t>(r)] << " RPM, gear " << c.gear << " (" << f << " Hz)";
+                }
+            }
+        }
+        if (c.kind != ElementKind::Spl)
+            continue;
+        env.weighting = 1;
+        const QStringList lines =
+            Capture([&](QTextStream& out) { ot->CopyToClipboard(out, TRUE, 0, nullptr); }).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 6); // title, column titles, three RPM rows, the end
+        EXPECT_EQ(lines[0], QStringLiteral("Cabin-\tSPL [dB (ref=2E-5Pa)]"));
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(lines[r + 2], QStringLiteral("%1\t%2\t%2").arg(rpms[static_cast<size_t>(r)]).arg(Fix(70.0)));
+    }
 }
 
 TEST(ZuOTFuncTable, CellTextsAndAnEmptyTable)

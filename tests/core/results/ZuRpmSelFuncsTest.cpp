@@ -2,6 +2,8 @@
 // power-contribution function and their archive forms.
 #include "core/results/ZuRpmSelFuncs.h"
 #include "core/elements/ElementLifetime.h"
+#include "core/elements/OrderResultOwner.h"
+#include "support/AWeightingReference.h"
 
 #include "core/results/HSEAPowerContribution.h"
 #include "ResultTestSupport.h"
@@ -113,6 +115,74 @@ TEST(ZuRpmMultiVecFunc, CopyWithHeaderAndWithAZeroCornerRectangle)
     EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 0, &corner); }), Fix(1) + QStringLiteral("\r\n"));
     // A curve that does not exist copies nothing.
     EXPECT_TRUE(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 2, nullptr); }).isEmpty());
+}
+
+// An order-tracking result stand-in: the comparisons directly below it
+// hold one entry per order over RPM values.
+struct OrderResultStandIn : CMElement, IOrderResultOwner {
+    OrderResultStandIn() : CMElement(QStringLiteral("Result #1"), nullptr, ElementKind::OtResultData) {}
+    float GetOrderGearFactor() const override { return gear; }
+    float gear = 1.0f;
+};
+
+// A comparison of orders 2 and 3 (the entries) over 1200, 3000 and 4500
+// RPM (the points), "Exp" and "Calc" both 70 dB everywhere. With the dB
+// display and A-weighting on, each cell reads 70 dB plus the A weighting at
+// order x RPM x gear / 60 (the standard's formula) in both axis modes; the
+// index column and a copy's header name orders "Order" and RPM values "RPM".
+TEST(ZuRpmMultiVecFunc, AnOrderComparisonIsWeightedAtTheOrderFrequencyAndTitlesOrdersAndRpm)
+{
+    FakeEnvironment env;
+    env.showInDB = TRUE;
+    env.weighting = 1;
+    OrderResultStandIn result;
+    const double orders[] = {2.0, 3.0};
+    const double rpms[] = {1200.0, 3000.0, 4500.0};
+    auto* f = new CZuRpmMultiVecFunc(QStringLiteral("SPL Comparison [Cabin-]"), &result, ElementKind::SplComparison);
+    result.AddChild(f);
+    f->SetSubsystemName(QStringLiteral("Cabin-"));
+    CZuSubsystemTable columns;
+    columns.Add(QStringLiteral("Exp"));
+    columns.Add(QStringLiteral("Calc"));
+    for (double order : orders) {
+        auto* v = new CZuVecFunc(QStringLiteral("v"), &columns, 3, nullptr, ElementKind::Spl);
+        for (int j = 0; j < 3; ++j) {
+            v->DataIndex(j) = rpms[j];
+            v->DataValue(j, 0) = 70.0;
+            v->DataValue(j, 1) = 70.0;
+        }
+        f->AddRpmData(order, v);
+    }
+    for (float gear : {1.0f, 0.5f}) {
+        result.gear = gear;
+        for (int mode : {0, 1}) {
+            f->SetAxisMode(mode);
+            EXPECT_EQ(f->GetTableCellData(0, 0, 0, 2), mode == 0 ? QStringLiteral("RPM") : QStringLiteral("Order"));
+            for (int k = 0; k < 2; ++k) {
+                for (int j = 0; j < 3; ++j) {
+                    // Mode 0: a table per order, rows over RPM; mode 1: a table per RPM, rows over orders.
+                    const int curve = mode == 0 ? k : j;
+                    const int row = mode == 0 ? j + 1 : k + 1;
+                    const double hz = orders[k] * rpms[j] * gear / 60.0;
+                    for (int col : {1, 2}) {
+                        double value = 0.0;
+                        ASSERT_TRUE(f->GetTableCellValue(row, col, curve, value));
+                        EXPECT_NEAR(value, 70.0 + testing_support::ReferenceAWeighting(hz),
+                                    testing_support::kAWeightingTolerance)
+                            << "mode " << mode << ", order " << orders[k] << " at " << rpms[j] << " RPM, gear " << gear;
+                    }
+                }
+            }
+        }
+    }
+    f->SetAxisMode(0);
+    EXPECT_EQ(f->GetFreqIndicator(1), QStringLiteral("3.00"));
+    EXPECT_TRUE(Capture([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, 1, nullptr); })
+                    .startsWith(QStringLiteral("Cabin-\t3 [Order]\t")));
+    f->SetAxisMode(1);
+    EXPECT_EQ(f->GetFreqIndicator(1), QStringLiteral("3000"));
+    EXPECT_TRUE(Capture([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, 1, nullptr); })
+                    .startsWith(QStringLiteral("Cabin-\t3000 [RPM]\t")));
 }
 
 TEST(ZuRpmMultiVecFunc, PasteChangesNothing)
