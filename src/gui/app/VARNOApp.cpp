@@ -32,6 +32,7 @@
 #include "gui/ui/WidgetUiSink.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/ResultWindow.h"
+#include "platform/CoreStatus.h"
 #include "platform/Format.h"
 #include "platform/HeldOptions.h"
 #include "platform/Messages.h"
@@ -190,9 +191,14 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
 
 void CVARNOApp::OpenDemoProject()
 {
+    CoreStatus made;
     const QString demoPath = MakeDemoProject(m_demoFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : m_demoFolder,
-                                             ExampleModelFile());
-    if (!demoPath.isEmpty())
+                                             ExampleModelFile(), made);
+    // A demo that could not be made is told, where and why; the program
+    // goes on without a project.
+    if (demoPath.isEmpty())
+        ShowStatus(made, MB_OK | MB_ICONEXCLAMATION);
+    else
         OpenDocumentFile(demoPath);
     // The demo shows the local-point comparison of its experiments and the
     // SPL by single input of its analyses in both forms, and new DAQ
