@@ -601,8 +601,10 @@ TEST_F(UFImport, ADatasetThatCannotBeReadIsToldAtTheEndOfTheImport)
     const CScopedHook telling = InstallHook(SetUiSink, &messages);
     CMkExtDaqProject maker(ext);
     EXPECT_TRUE(Shown(maker.Import()));
+    // 3 RPMs of 4 points: 11 spectra imported and the one refused; the last
+    // word says so rather than that the import has finished.
     EXPECT_EQ(messages.Messages(), (std::vector<QString>{QStringLiteral("Unsupported data form of universal file."),
-                                                        ResString(PlanningIds::ImportDone)}));
+                                                        FormatResString(PlanningIds::ImportPartlyDone, {11, 1})}));
     EXPECT_EQ(messages.overProgress, std::vector<QString>());
     EXPECT_EQ(ExperimentCount(), 2);
 }
@@ -675,7 +677,7 @@ TEST_F(UFImport, SpectraInDoublePrecisionAreRefusedOncePerFile)
     EXPECT_EQ(told(messages), (std::vector<std::pair<QString, QString>>{
                                   {refused, detail(all, 12)},
                                   {refused, detail(one, 1)},
-                                  {ResString(PlanningIds::ImportDone), QString()}}));
+                                  {FormatResString(PlanningIds::ImportPartlyDone, {11, 13}), QString()}}));
     EXPECT_EQ(messages.overProgress, std::vector<QString>());
 }
 
