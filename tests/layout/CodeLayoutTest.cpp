@@ -157,7 +157,6 @@ TEST(CodeLayout, TheCoresOwnMessagesStayInTheOlderFlows)
         {"src/core/planning/ExpPlan.cpp", box, "older flow: the plan checks"},
         {"src/core/planning/MkExtAnaProject.cpp", box, "older flow: the external analysis project's making"},
         {"src/core/project/AutomationServer.cpp", box, "older flow: the automation server"},
-        {"src/core/project/DemoProjectMaker.cpp", shows, "older flow: the demo's making"},
         {"src/core/project/VARNODoc.cpp", box, documents},
         {"src/core/project/VARNODoc.cpp", shows, documents},
         {"src/core/project/VARNOProject.cpp", box, documents},

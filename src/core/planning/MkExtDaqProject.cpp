@@ -452,6 +452,15 @@ CoreStatus CMkExtDaqProject::Import()
     }
     progress.Hide();
     m_spareStores.clear();
+    // "Finished" only when every spectrum was read; otherwise the last word
+    // counts what was imported, below the refusals that say why the rest was not.
+    if (!m_refusals.empty()) {
+        std::size_t unread = 0;
+        for (const Refusal& r : m_refusals)
+            unread += r.spectra.size();
+        return Refusals().Then(CoreStatus::Done(ImportPartlyDone, {m_nSpectraRead, static_cast<int>(unread)})
+                                   .WithBoxType(MB_OK | MB_ICONINFORMATION));
+    }
     return Refusals().Then(CoreStatus::Done(ImportDone).WithBoxType(MB_OK | MB_ICONINFORMATION));
 }
 

@@ -50,6 +50,7 @@ constexpr UINT NoRpmGrid = 22857;        // the RPMs of a group give no grid (fe
 constexpr UINT UnreadSpectra = 7411;     // below a refusal of spectra in an unsupported data form: the file and how many
 constexpr UINT UnreadSpectraOfFile = 7740; // below any other refusal of spectra: the file and how many
 constexpr UINT NoSpectrumRead = 7412;    // no spectrum of the files could be read: nothing imported
+constexpr UINT ImportPartlyDone = 7786;  // the import ended with spectra not read: how many were imported, how many not
 constexpr int kDefaultTimeTolerance = 59;
 constexpr UINT OpenWizardCommand = 1231;
 } // namespace PlanningIds

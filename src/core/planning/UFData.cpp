@@ -78,13 +78,18 @@ CoreStatus CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* opt
         if (!file.IsOpen() || file.GetOpenPath() != path)
             file.Open(path, ReadBlockHint());
         file.Seek(m_pIndex->GetPosition());
-        std::string_view line;
-        for (int i = 0; i < 11; ++i) {
-            if (!file.ReadLine(line) || UFIsDatasetEnd(line)) {
-                file.Close();
-                ClearValues();
-                return valuesNotRead();
-            }
+        // The dataset there must be the one the index was read from: a file
+        // changed since is not read under another dataset's key.
+        CUF58Index found;
+        if (!found.ReadHeader(file)) {
+            file.Close();
+            ClearValues();
+            return valuesNotRead();
+        }
+        if (!m_pIndex->IsSameDataset(found)) {
+            file.Close();
+            ClearValues();
+            return CoreStatus::Failed(UFDataIds::DatasetChanged, {path, QString::number(m_pIndex->GetPosition())});
         }
         CoreStatus why;
         if (ReadValues(file, options, &why))

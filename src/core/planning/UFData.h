@@ -32,6 +32,9 @@ constexpr UINT FileNotRead = 7612;
 // A dataset that ends before its values or whose values cannot be read
 // (its position in bytes, the path).
 constexpr UINT ValuesNotRead = 7613;
+// A dataset whose file has changed since it was scanned: another dataset,
+// or another header, stands at its position (the path, the position).
+constexpr UINT DatasetChanged = 7784;
 } // namespace UFDataIds
 
 class CHALVUFData : public CObject {
@@ -46,7 +49,8 @@ public:
     // Reads the values of the dataset from the file of the index's file name
     // in folder. Without the reload option, held values are kept and done
     // at once. Failed (values cleared) when the file cannot be read (7612),
-    // the dataset ends early or its values cannot be read (7613), or they
+    // the dataset ends early or its values cannot be read (7613), another
+    // dataset than the index's stands at its position (7784), or they
     // are in a form that cannot be read (7324); without an index, failed
     // with nothing to tell.
     CoreStatus Load(const QString& folder, const TAG_UFREADOPTIONS* options);

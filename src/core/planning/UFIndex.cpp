@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <iterator>
 
 IMPLEMENT_DYNAMIC(CUFIndex, CObject)
 IMPLEMENT_SERIAL(CUF58Index, CUFIndex, VERSIONABLE_SCHEMA | 1)
@@ -171,10 +172,17 @@ bool ReadFixedAxis(std::string_view line, int& specificType, QString& label, QSt
 }
 
 // The next header line; false at the end of the file, at a delimiter (the
-// dataset ends before its header does) and for a line that was cut.
-bool NextHeaderLine(CUFTextFile& file, std::string_view& line)
+// dataset ends before its header does) and for a line that was cut. The
+// line's bytes and its end go into the mark (64-bit FNV-1a).
+bool NextHeaderLine(CUFTextFile& file, std::string_view& line, std::uint64_t& mark)
 {
-    return file.ReadLine(line) && !UFIsDatasetEnd(line) && !file.LastLineCut();
+    if (!file.ReadLine(line) || UFIsDatasetEnd(line) || file.LastLineCut())
+        return false;
+    constexpr std::uint64_t kPrime = 0x100000001b3ull;
+    for (const char c : line)
+        mark = (mark ^ static_cast<unsigned char>(c)) * kPrime;
+    mark = (mark ^ static_cast<unsigned char>('\n')) * kPrime;
+    return true;
 }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -448,11 +456,15 @@ void CUFIndex::Serialize(CArchive& ar)
 BOOL CUF58Index::ReadHeader(CUFTextFile& file)
 {
     m_strFilePath = file.GetFilePath();
+    // The FNV-1a offset basis; a header read to its end never keeps 0,
+    // which stands for no mark.
+    std::uint64_t mark = 0xcbf29ce484222325ull;
+    m_nHeaderMark = 0;
     std::string_view line;
     std::string idLine3;
     for (int i = 0; i < 5; ++i) {
         m_idLines[i].clear();
-        if (!NextHeaderLine(file, line))
+        if (!NextHeaderLine(file, line, mark))
             return FALSE;
         m_idLines[i] = HeaderText(line);
         if (i == 2)
@@ -469,7 +481,7 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
 
     // Record 6.
     uf::Field f[10];
-    if (!NextHeaderLine(file, line))
+    if (!NextHeaderLine(file, line, mark))
         return FALSE;
     Record6 fixed;
     int n = 0;
@@ -511,7 +523,7 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
 
     // Record 7 (3I10,3E13.5) holds numbers only, which never touch: its
     // words are its columns.
-    if (!NextHeaderLine(file, line))
+    if (!NextHeaderLine(file, line, mark))
         return FALSE;
     n = uf::ScanRecord(line, "dddfff", f);
     if (n > 0)
@@ -531,7 +543,7 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
 
     // Records 8 to 11.
     for (AxisInfo& axis : m_axes) {
-        if (!NextHeaderLine(file, line))
+        if (!NextHeaderLine(file, line, mark))
             return FALSE;
         if (ReadFixedAxis(line, axis.specificType, axis.label, axis.units))
             continue;
@@ -545,7 +557,22 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
         if (n < 6)
             return FALSE;
     }
+    m_nHeaderMark = mark != 0 ? mark : 1;
     return TRUE;
+}
+
+bool CUF58Index::IsSameDataset(const CUF58Index& found) const
+{
+    if (m_nHeaderMark != 0 && found.m_nHeaderMark != 0)
+        return m_nHeaderMark == found.m_nHeaderMark;
+    return std::equal(std::begin(m_idLines), std::end(m_idLines), std::begin(found.m_idLines))
+        && m_time.GetTime() == found.m_time.GetTime() && m_nFunctionType == found.m_nFunctionType
+        && m_strResponseEntity == found.m_strResponseEntity && m_nResponseNode == found.m_nResponseNode
+        && m_nResponseDirection == found.m_nResponseDirection && m_strReferenceEntity == found.m_strReferenceEntity
+        && m_nReferenceNode == found.m_nReferenceNode && m_nReferenceDirection == found.m_nReferenceDirection
+        && m_nOrdinateType == found.m_nOrdinateType && m_nValueCount == found.m_nValueCount
+        && m_nAbscissaSpacing == found.m_nAbscissaSpacing && m_dAbscissaIncrement == found.m_dAbscissaIncrement
+        && m_dAbscissaMinimum == found.m_dAbscissaMinimum && std::equal(std::begin(m_axes), std::end(m_axes), std::begin(found.m_axes));
 }
 
 void CUF58Index::Serialize(CArchive& ar)
@@ -565,6 +592,8 @@ void CUF58Index::Serialize(CArchive& ar)
         for (const AxisInfo& axis : m_axes)
             ar << static_cast<std::int32_t>(axis.specificType) << axis.label << axis.units;
     } else {
+        // The mark is not kept in archives.
+        m_nHeaderMark = 0;
         BYTE version = 0;
         ar >> version;
         for (QString& idLine : m_idLines)

@@ -93,6 +93,16 @@ public:
     void SetZAxisValue(double value) { m_dZAxisValue = value; }
     const AxisInfo& GetAxis(int axis) const { return m_axes[axis]; }
 
+    // A mark of the header as it was read from its file (its lines' bytes,
+    // hashed); 0 for a header that was not read from a file (one read from
+    // an archive, which does not keep the mark).
+    std::uint64_t GetHeaderMark() const { return m_nHeaderMark; }
+    // Whether found, the header read now at this dataset's position, is
+    // this dataset's: the same mark where both have one, else the same
+    // fields the import keeps as they were read (the ID lines, time,
+    // function, response and reference, ordinate and abscissa, axes).
+    bool IsSameDataset(const CUF58Index& found) const;
+
 protected:
     QString m_idLines[5];
     CTime m_time;
@@ -110,6 +120,7 @@ protected:
     double m_dAbscissaMinimum = 0.0;
     double m_dZAxisValue = 0.0;
     AxisInfo m_axes[AxisCount];
+    std::uint64_t m_nHeaderMark = 0;
 };
 
 // A dataset 58 index with the point names and numbers of ID line 1 and the

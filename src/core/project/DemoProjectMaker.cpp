@@ -39,7 +39,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 
 namespace demo {
 
@@ -114,19 +116,40 @@ CRPMOptions AnalysisRpms()
     return rpm;
 }
 
-// The model project alone, for a model the run-up cannot measure.
-QString MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile)
+// The model project alone, for a model the run-up cannot measure. Empty
+// when it was not made: model holds the model's reason when the model
+// could not be read.
+QString MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile, CoreStatus& model)
 {
     CVARNODoc doc;
-    CoreStatus status;
-    if (!doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &status)) {
-        ShowStatus(status);
+    if (!doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &model)) {
+        if (model.ok())
+            model = CoreStatus::Failed();
         return QString();
     }
     if (!doc.OnSaveDocument(path))
         return QString();
     doc.OnCloseDocument();
     return path;
+}
+
+// The system's reason why no file can be written into the demo's folder,
+// which is made with its parents when it is missing; empty when a file can
+// be written there.
+QString DemoFolderFault(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (!error && !QFileInfo(folder).isDir())
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
+    QFile probe(QDir(folder).filePath(QStringLiteral("Demo.probe")));
+    if (!probe.open(QIODevice::WriteOnly))
+        return probe.errorString();
+    probe.close();
+    probe.remove();
+    return QString();
 }
 
 } // namespace
@@ -471,50 +494,76 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
     return TRUE;
 }
 
-QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
+QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, CoreStatus& status)
 {
+    status = CoreStatus();
     const QString projectFolder = QDir(folder).filePath(QStringLiteral("Demo"));
     const QString path = QDir(projectFolder).filePath(QStringLiteral("Demo.vrn"));
     if (IsCurrentDemo(projectFolder, path))
         return path;
+    const auto notMade = [&](const QString& why) {
+        status = CoreStatus::Failed(DemoIds::NotMade, {QDir::toNativeSeparators(projectFolder), why});
+        return QString();
+    };
+    // A step that wrote nothing: the folder's fault when the system names
+    // one, else the step's.
+    const auto notWritten = [&] {
+        const QString why = DemoFolderFault(projectFolder);
+        return notMade(why.isEmpty() ? ResString(DemoIds::NotWritten) : why);
+    };
     if (modelFile.isEmpty() || !QFileInfo::exists(modelFile))
+        return notMade(FormatResString(DemoIds::NoModelFile, {QDir::toNativeSeparators(modelFile)}));
+    const auto modelUnreadable = [&](const CoreStatus& model) {
+        notMade(FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)}));
+        status = std::move(status).Then(model);
         return QString();
+    };
     // An older or damaged demo goes as a whole.
-    if (QFileInfo::exists(projectFolder) && !QDir(projectFolder).removeRecursively())
-        return QString();
-    if (!QDir().mkpath(projectFolder))
-        return QString();
+    if (QFileInfo(projectFolder).isDir() && !QDir(projectFolder).removeRecursively())
+        return notWritten();
+    if (const QString why = DemoFolderFault(projectFolder); !why.isEmpty())
+        return notMade(why);
 
     const RunUpPlan plan = PlanRunUp(modelFile);
     const QString dataFile = QDir(projectFolder).filePath(QStringLiteral("Demo_model.txt"));
     if (!WriteModelDataFile(modelFile, dataFile, plan.sources))
-        return QString();
+        return notWritten();
     QString made;
     if (plan.target.isEmpty()) {
-        made = MakeModelOnly(path, modelFile, dataFile);
+        CoreStatus model;
+        made = MakeModelOnly(path, modelFile, dataFile, model);
+        if (!model.ok())
+            return modelUnreadable(model);
     } else {
         synthetic::Spec spec = RunUpSpec(plan);
         spec.fileName = QFileInfo(path).fileName();
-        CoreStatus status;
-        bool model = false;
+        CoreStatus model;
+        bool madeModel = false;
         synthetic::Experiment run(projectFolder, spec, [&](CVARNODoc& doc) {
-            model = doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &status) != nullptr;
+            madeModel = doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &model) != nullptr;
         });
-        if (!model) {
-            ShowStatus(status);
-            return QString();
-        }
+        if (!madeModel)
+            return modelUnreadable(model);
         if (!RecalculateRunUp(run) || !AnalyseRunUp(run, plan) || !AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
             || !AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)
             || !AddDemoPlan(*run.m_doc.GetProject(), spec) || !AddLastSourceAnalysis(run, plan)
             || !run.m_doc.OnSaveDocument(path))
-            return QString();
+            return notWritten();
         run.project.reset();
         run.m_doc.OnCloseDocument();
         made = path;
     }
     if (made.isEmpty() || !WriteMarker(projectFolder, made))
-        return QString();
+        return notWritten();
+    return made;
+}
+
+QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
+{
+    CoreStatus status;
+    const QString made = MakeDemoProjectFile(folder, modelFile, status);
+    // Where the reason is not told, an empty path says the demo was not made.
+    (void)status;
     return made;
 }
 

@@ -10,6 +10,8 @@
 // run-up.
 #include "core/planning/UfGen.h"
 #include "core/project/SyntheticRunUp.h"
+#include "platform/CoreStatus.h"
+#include "platform/Types.h"
 
 #include <QString>
 #include <QStringList>
@@ -135,9 +137,22 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
 // subsystems with ready sensor groups. TRUE when the plan was made.
 BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec);
 
+// The messages of a demo that could not be made.
+namespace DemoIds {
+constexpr UINT NotMade = 7780;         // the demo's folder, why (a reason below or the system's)
+constexpr UINT NoModelFile = 7781;     // reason: the example model file (its path) is not there
+constexpr UINT ModelUnreadable = 7782; // reason: the example model file (its path) gave no model
+constexpr UINT NotWritten = 7783;      // reason: a file of the demo could not be written, for no reason the system gave
+} // namespace DemoIds
+
 // Makes "<folder>/Demo/Demo.vrn" from the model file unless a demo of this
 // version opens there; an older or damaged one is made again. Gives the
-// project file, empty on failure.
+// project file; empty on failure, with status saying that the demo could
+// not be made, in which folder and why (the model file missing or
+// unreadable, or the system's reason why the folder cannot be made or
+// written).
+QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, CoreStatus& status);
+// The same where the reason is not told (the tests' and tools' demos).
 QString MakeDemoProjectFile(const QString& folder, const QString& modelFile);
 
 } // namespace demo

@@ -3,6 +3,7 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/InputPowerExport.h"
 #include "core/common/NumberText.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "core/results/RPMOptions.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
@@ -38,6 +39,27 @@ constexpr UINT kNoExportFile = 7654;
 constexpr UINT kNoExportRpm = 7655;
 constexpr UINT kNoExportOrder = 7656;
 constexpr UINT kReplaceExportFile = 7657; // the path
+constexpr UINT kExportPathIsFolder = 7785; // the path
+// The extension the save prompt gives a name without one.
+constexpr const char* kExportDefaultExtension = "xlsx";
+
+// The file a typed path names: a path without a folder, or with one that is
+// not absolute, stands in the open project's folder (the current folder
+// while the project has none), and a name without an extension takes the
+// save prompt's; "." and a path ending in "/" stay folders.
+QString InputPowerExportPath(const QString& typed)
+{
+    const QString projectFolder = GetProjectFolder();
+    const QDir base(projectFolder.isEmpty() ? QDir::currentPath() : projectFolder);
+    const bool folderForm = typed.endsWith(QLatin1Char('/')) || typed.endsWith(QLatin1Char('\\'));
+    QString path = QDir::cleanPath(base.absoluteFilePath(QDir::fromNativeSeparators(typed)));
+    if (folderForm)
+        return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    const QFileInfo info(path);
+    if (!info.isDir() && info.suffix().isEmpty())
+        path += QLatin1Char('.') + QLatin1String(kExportDefaultExtension);
+    return path;
+}
 } // namespace
 
 // ---------------------------------------------------------------- common part
@@ -110,19 +132,19 @@ void CDlgExportInputPowerBase::OnBrowse()
     FilePrompt prompt;
     prompt.open = false;
     prompt.title = ResString(kBrowseTitle);
-    prompt.defaultExtension = QStringLiteral("xlsx");
+    prompt.defaultExtension = QString::fromLatin1(kExportDefaultExtension);
     prompt.filter = QString::fromLatin1(kFilter);
     prompt.fileName = DefaultName();
     const QStringList files = Ui().AskFileNames(prompt);
     if (!files.isEmpty()) {
         m_path->setText(files.first());
-        m_confirmedPath = files.first();
+        m_confirmedPath = InputPowerExportPath(files.first());
     }
 }
 
 void CDlgExportInputPowerBase::accept()
 {
-    const QString path = m_path->text().trimmed();
+    const QString typed = m_path->text().trimmed();
     const auto missing = [](UINT message, QWidget* field) {
         AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
         field->setFocus();
@@ -131,8 +153,16 @@ void CDlgExportInputPowerBase::accept()
         missing(MissingValueMessage(), m_value);
         return;
     }
-    if (path.isEmpty()) {
+    if (typed.isEmpty()) {
         missing(kNoExportFile, m_path);
+        return;
+    }
+    // The file is written where every message says: the full path.
+    const QString path = InputPowerExportPath(typed);
+    if (path.endsWith(QLatin1Char('/')) || QFileInfo(path).isDir()) {
+        AfxMessageBox(FormatResString(kExportPathIsFolder, {QDir::toNativeSeparators(path)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        m_path->setFocus();
         return;
     }
     // A file there is replaced only when the user agrees (the save prompt

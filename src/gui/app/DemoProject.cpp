@@ -14,13 +14,18 @@ QString ExampleModelFile()
     // Beside the program (the build folder), else in the data folder of an
     // installed program.
     const QDir programFolder(QCoreApplication::applicationDirPath());
-    for (const QString& candidate : {QStringLiteral("models/small_car.xml"),
-                                     QStringLiteral("../share/varno/models/small_car.xml")}) {
-        const QString path = QDir::cleanPath(programFolder.filePath(candidate));
-        if (QFileInfo::exists(path))
-            return path;
+    const QString besideProgram = QDir::cleanPath(programFolder.filePath(QStringLiteral("models/small_car.xml")));
+    for (const QString& candidate : {besideProgram, QDir::cleanPath(programFolder.filePath(
+                                                        QStringLiteral("../share/varno/models/small_car.xml")))}) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
     }
-    return QString();
+    return besideProgram;
+}
+
+QString MakeDemoProject(const QString& folder, const QString& modelFile, CoreStatus& status)
+{
+    return demo::MakeDemoProjectFile(folder, modelFile, status);
 }
 
 QString MakeDemoProject(const QString& folder, const QString& modelFile)

@@ -32,6 +32,7 @@
 #include "gui/ui/WidgetUiSink.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/ResultWindow.h"
+#include "platform/CoreStatus.h"
 #include "platform/Format.h"
 #include "platform/HeldOptions.h"
 #include "platform/Messages.h"
@@ -178,20 +179,26 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
     // Start-up never makes an empty project; a file on the command line opens.
     if (!file.isEmpty() && !OpenDocumentFile(file))
         return FALSE;
-    // On request the demo project opens (made from the example model on first use).
+    // On request the demo project opens (made from the example model on
+    // first use); one that could not be made is told over the window, and
+    // the program goes on without a project.
+    CoreStatus demoMade;
     if (file.isEmpty() && demo)
-        OpenDemoProject();
+        demoMade = OpenDemoProject();
     frame->show();
+    if (!demoMade.ok())
+        ShowStatus(demoMade, MB_OK | MB_ICONEXCLAMATION);
     CheckMARLOVersion();
     if (services.autoUpdateCheck)
         services.autoUpdateCheck(QStringLiteral("software/varno2.txt"), QStringLiteral("software/VARNO2.html"));
     return TRUE;
 }
 
-void CVARNOApp::OpenDemoProject()
+CoreStatus CVARNOApp::OpenDemoProject()
 {
+    CoreStatus made;
     const QString demoPath = MakeDemoProject(m_demoFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) : m_demoFolder,
-                                             ExampleModelFile());
+                                             ExampleModelFile(), made);
     if (!demoPath.isEmpty())
         OpenDocumentFile(demoPath);
     // The demo shows the local-point comparison of its experiments and the
@@ -205,6 +212,7 @@ void CVARNOApp::OpenDemoProject()
         if (!ReadOptionInt(option, &value))
             m_hooks.Add(HoldOptionIntForSession(option, 1));
     }
+    return made;
 }
 
 int CVARNOApp::ExitInstance()

@@ -141,8 +141,9 @@ private:
     // A view request on the element from that window, with the open
     // project's document and display options.
     ViewRequest RequestFor(CMElement* element, QObject* window) const;
-    // The demo project, made from the example model on first use.
-    void OpenDemoProject();
+    // The demo project, made from the example model on first use; failed,
+    // saying where and why, when it could not be made.
+    CoreStatus OpenDemoProject();
 
     CCmdTarget m_docCommands;
     std::unique_ptr<CWidgetUiSink> m_uiSink;

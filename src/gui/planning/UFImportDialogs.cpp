@@ -1,5 +1,4 @@
 #include "gui/planning/UFImportDialogs.h"
-#include "core/common/NumberText.h"
 #include "gui/ui/DataExchange.h"
 
 #include "core/analysis/AnalysisProject.h"
@@ -29,7 +28,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +59,9 @@ constexpr UINT kByName = 22816;
 constexpr UINT kFirstRpms = 22817;
 constexpr UINT kCheckCaption = 22818;
 constexpr UINT kClearAll = 22819;
+// The fixed RPM an import takes: that of the acquisition settings' fixed RPM.
+constexpr int kImportFixedRpmMin = 1;
+constexpr int kImportFixedRpmMax = 10000;
 
 QDialogButtonBox* OkCancel(QDialog* dialog, QPushButton*& ok)
 {
@@ -142,7 +143,6 @@ CDlgImportUFDaqData::CDlgImportUFDaqData(UFImportSettings& settings, QWidget* pa
     m_files->header()->resizeSection(1, 200);
     m_files->setRootIsDecorated(false);
     m_files->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_fixedRpm->setValidator(new QIntValidator(this));
     m_g->addItem(ResString(kMetres));
     m_g->addItem(ResString(kGravity));
 
@@ -285,13 +285,18 @@ void CDlgImportUFDaqData::accept()
         AfxMessageBox(PlanningIds::BadSpectrumScale, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // The fixed RPM is the whole number the field shows, in the range the
+    // engine rotation set-up takes for it; anything else is refused there.
+    int fixedRpm = 0;
+    if (!ddx::ReadInt(m_fixedRpm, fixedRpm, kImportFixedRpmMin, kImportFixedRpmMax))
+        return;
     m_settings.identifyByName = m_byName->isChecked() ? 1 : 0;
     m_settings.useFirstRpmList = m_firstRpms->isChecked() ? 1 : 0;
     m_settings.spectrumForm = m_power->isChecked() ? 0 : 1;
     m_settings.scaleText = m_scale->text();
     m_settings.gSetting = m_g->currentIndex();
     m_settings.rpmMode = m_fixed->isChecked() ? 0 : 1;
-    m_settings.fixedRpm = number_text::ReadInt(m_fixedRpm->text(), number_text::kWholeField).value_or(0);
+    m_settings.fixedRpm = fixedRpm;
     QDialog::accept();
 }
 

@@ -41,6 +41,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <tuple>
 
 using analysis_test::RecordingWindow;
 
@@ -599,8 +601,10 @@ TEST_F(UFImport, ADatasetThatCannotBeReadIsToldAtTheEndOfTheImport)
     const CScopedHook telling = InstallHook(SetUiSink, &messages);
     CMkExtDaqProject maker(ext);
     EXPECT_TRUE(Shown(maker.Import()));
+    // 3 RPMs of 4 points: 11 spectra imported and the one refused; the last
+    // word says so rather than that the import has finished.
     EXPECT_EQ(messages.Messages(), (std::vector<QString>{QStringLiteral("Unsupported data form of universal file."),
-                                                        ResString(PlanningIds::ImportDone)}));
+                                                        FormatResString(PlanningIds::ImportPartlyDone, {11, 1})}));
     EXPECT_EQ(messages.overProgress, std::vector<QString>());
     EXPECT_EQ(ExperimentCount(), 2);
 }
@@ -673,7 +677,7 @@ TEST_F(UFImport, SpectraInDoublePrecisionAreRefusedOncePerFile)
     EXPECT_EQ(told(messages), (std::vector<std::pair<QString, QString>>{
                                   {refused, detail(all, 12)},
                                   {refused, detail(one, 1)},
-                                  {ResString(PlanningIds::ImportDone), QString()}}));
+                                  {FormatResString(PlanningIds::ImportPartlyDone, {11, 13}), QString()}}));
     EXPECT_EQ(messages.overProgress, std::vector<QString>());
 }
 
@@ -730,6 +734,69 @@ TEST_F(UFImport, SpectraThatCannotBeReadAreToldWithTheReadersReason)
         EXPECT_EQ(calls[1].text, ResString(PlanningIds::NoSpectrumRead));
         EXPECT_EQ(messages.overProgress, std::vector<QString>());
         EXPECT_EQ(ExperimentCount(), 0);
+    }
+}
+
+// A file changed between the scan and the read of its values: two datasets
+// of equal length swapped, the dash panel's first point at 1000 and at 2000
+// RPM (1 + 1 per 1000 RPM on 100 Hz: 2 and 3 m/s2). Neither is read under
+// the other's RPM: both are told, with the file and that it changed, and
+// left without values; the datasets that stayed in place are read.
+TEST_F(UFImport, DatasetsSwappedAfterTheScanAreToldAndNotReadUnderAnotherKey)
+{
+    const ufgen::RunUp run = Run({1000.0, 2000.0}, {{80, 1.0, 1.0}}, {{80, 1.0}});
+    const QString path = Write(QStringLiteral("swapped.unv"), run);
+    // The file as written, dataset by dataset: RPM by RPM, point by point.
+    std::vector<std::vector<std::string>> datasets;
+    std::string written;
+    for (std::size_t k = 0; k < run.rpms.size(); ++k) {
+        datasets.emplace_back();
+        for (const ufgen::Point& p : run.points) {
+            datasets.back().push_back(ufgen::Dataset58(run, p, run.rpms[k], run.startTime));
+            written += datasets.back().back();
+        }
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_EQ(f.readAll().toStdString(), written);
+    }
+    ASSERT_EQ(run.points[0].subsystem, kDash);
+    ASSERT_EQ(datasets[0][0].size(), datasets[1][0].size());
+    std::swap(datasets[0][0], datasets[1][0]);
+    std::string swapped;
+    for (const auto& rpm : datasets)
+        for (const std::string& d : rpm)
+            swapped += d;
+    files = {path};
+    untick = [&](std::vector<CUFDaqData*>&) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(swapped.data(), static_cast<qint64>(swapped.size())), static_cast<qint64>(swapped.size()));
+    };
+    testing_support::MessagesOverProgress messages(env.progress());
+    const CScopedHook telling = InstallHook(SetUiSink, &messages);
+    CMkExtDaqProject maker(ext);
+    (void)Shown(maker.Import());
+    const auto& calls = messages.Calls();
+    ASSERT_GE(calls.size(), 1u);
+    // The first dataset of the file stands right after its "    -1" and
+    // "    58" lines: byte 14.
+    EXPECT_EQ(calls[0].text, QStringLiteral("The universal file %1 has changed since it was scanned: the dataset at "
+                                            "byte 14 is not the one found there. Import the file again.")
+                                 .arg(path));
+    EXPECT_EQ(calls[0].detail, QStringLiteral("The file [%1]: 2 spectra of the project's points were not read.").arg(path));
+    EXPECT_EQ(messages.overProgress, std::vector<QString>());
+
+    // 2 or 3 m/s2 at 100 Hz: sqrt(2) a / (2 pi 100) in the band, times
+    // sqrt(0.3321125) in the band vectors.
+    const auto band = [](double a) { return std::sqrt(2.0) * a / (kTwoPi * 100.0) * std::sqrt(0.3321125); };
+    for (const auto& [name, row, expected] : {std::tuple{kDash, 0, 0.0}, std::tuple{kDash, 1, 0.0},
+                                              std::tuple{kSide, 0, band(2.0)}, std::tuple{kSide, 1, band(3.0)}}) {
+        SCOPED_TRACE(name.toStdString() + " row " + std::to_string(row));
+        CMultiVectorFunction* v = Vectors(Experiment(name), name, ElementKind::LocalPointBandResponse, row);
+        ASSERT_NE(v, nullptr);
+        EXPECT_NEAR(v->DataValue(0, 0), expected, 1e-8);
     }
 }
 

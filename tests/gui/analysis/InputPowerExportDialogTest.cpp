@@ -8,6 +8,7 @@
 #include "core/common/VerRes.h"
 #include "core/office/ExcelConverters.h"
 #include "core/office/ExcelWrapper.h"
+#include "core/project/VARNODoc.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/SXButton.h"
 #include "platform/Resources.h"
@@ -19,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -342,6 +344,91 @@ TEST_F(ExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)
     EXPECT_EQ(chosen.result(), QDialog::Accepted);
     ASSERT_EQ(env.ui().Calls().size(), 1u) << "the save prompt only";
     EXPECT_EQ(env.ui().Calls()[0].kind, CRecordingUiSink::Call::Files);
+}
+
+// A path that names a folder is told as a folder before anything is asked
+// or written. A path without a folder stands in the open project's folder,
+// or the current folder while there is none; a name without an extension
+// takes the workbook's; the question before a replacement and the text's
+// header name the file written, by its full path.
+TEST_F(ExportDialog, AFolderIsToldAsOneAndABareNameIsWrittenWhereTheMessagesSay)
+{
+    Powers();
+    struct CurrentFolder {
+        QString before = QDir::currentPath();
+        ~CurrentFolder() { QDir::setCurrent(before); }
+    } restore;
+    ASSERT_TRUE(QDir::setCurrent(out));
+    const QString here = QDir::currentPath();
+    const auto folderMessage = [](const QString& folder) {
+        return QStringLiteral("%1 is a folder. Enter the name of the file to export to, or choose it with the browse "
+                              "button.")
+            .arg(QDir::toNativeSeparators(folder));
+    };
+    const struct {
+        const char* typed;
+        QString folder;
+    } folders[] = {
+        {".", here}, {"./", here + QStringLiteral("/")}, {"..", QFileInfo(here).absolutePath()},
+        {"sub/", here + QStringLiteral("/sub/")},
+    };
+    const QStringList before = QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.typed);
+        CDlgExportInputPower dlg(p.analysis);
+        dlg.PathEdit()->setText(QString::fromLatin1(f.typed));
+        env.ui().Clear();
+        dlg.accept();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{folderMessage(f.folder)});
+        EXPECT_EQ(QDir(here).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    // Bare names in the current folder: a text, then a workbook.
+    const QString text = here + QStringLiteral("/ip.txt");
+    {
+        CDlgExportInputPower dlg(p.analysis);
+        dlg.PathEdit()->setText(QStringLiteral("ip.txt"));
+        env.ui().Clear();
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(env.ui().Calls().empty());
+        EXPECT_EQ(ReadAll(text), ExpectedText(text));
+    }
+    {
+        CDlgExportInputPower dlg(p.analysis);
+        dlg.PathEdit()->setText(QStringLiteral("ip"));
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(QFileInfo(here + QStringLiteral("/ip.xlsx")).isFile());
+        EXPECT_FALSE(QFileInfo::exists(here + QStringLiteral("/ip")));
+    }
+    {
+        CDlgExportInputPower dlg(p.analysis);
+        dlg.PathEdit()->setText(QStringLiteral("ip.txt"));
+        env.ui().Clear();
+        env.ui().QueueAnswer(IDNO);
+        dlg.accept();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(env.ui().Messages(),
+                  std::vector<QString>{QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                           .arg(QDir::toNativeSeparators(text))});
+    }
+
+    // With an open project file, its folder.
+    const QString projectFolder = out + QStringLiteral("/project");
+    ASSERT_TRUE(QDir().mkpath(projectFolder));
+    CVARNODoc doc;
+    doc.SetPathName(projectFolder + QStringLiteral("/P.vrn"));
+    const CScopedHook open = InstallHook(SetOpenProjectDocument, &doc);
+    CDlgExportInputPower dlg(p.analysis);
+    dlg.PathEdit()->setText(QStringLiteral("ip.txt"));
+    env.ui().Clear();
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(env.ui().Calls().empty());
+    const QString inProject = projectFolder + QStringLiteral("/ip.txt");
+    EXPECT_EQ(ReadAll(inProject), ExpectedText(inProject));
 }
 
 TEST_F(ExportDialog, OrderDialogRefusesWidthsOutsideOneTo999)

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace app_testing;
@@ -243,6 +245,65 @@ TEST(DemoProject, SwitchMakesTheDemoOnceAndOpensIt)
     }
     qputenv("VARNO_DEMO_MODEL", before);
     EXPECT_TRUE(MakeDemoProject(env.tempPath() + QStringLiteral("/none"), env.tempPath() + QStringLiteral("/missing.xml")).isEmpty());
+}
+
+// A demo that cannot be made: the start says so, with the demo's folder and
+// why (the system's words for a folder that cannot be made or written, or
+// the model file that is missing), opens no project, and the program goes
+// on: another project opens.
+TEST(DemoProject, ADemoThatCannotBeMadeIsToldWithItsFolderAndWhy)
+{
+    testing_support::TestEnvironment env;
+    const CScopedHook services = NoStartupServices();
+    const QString model = WriteModel(env.tempPath() + QStringLiteral("/model"));
+    const QString other = MakeDemoProject(env.tempPath() + QStringLiteral("/other"), model);
+    ASSERT_FALSE(other.isEmpty());
+    // A regular file where the user's data folder should be.
+    const QString file = env.tempPath() + QStringLiteral("/file");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // A folder that cannot be written (a user who is not root is refused).
+    const QString locked = env.tempPath() + QStringLiteral("/locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool lockedRefuses = !QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
+    QFile::remove(locked + QStringLiteral("/probe"));
+    const QString missing = env.tempPath() + QStringLiteral("/missing.xml");
+    const struct {
+        const char* name;
+        QString folder;
+        QString model;
+        QString why;
+    } cases[] = {
+        {"data folder is a file", file + QStringLiteral("/VARNO"), model, QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+        {"data folder cannot be written", locked, model, QString::fromLocal8Bit(std::strerror(EACCES))},
+        {"no model file", env.tempPath() + QStringLiteral("/demo"), missing,
+         QStringLiteral("The example model file %1 was not found.").arg(missing)},
+    };
+    const QByteArray before = qgetenv("VARNO_DEMO_MODEL");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder == locked && !lockedRefuses)
+            continue;
+        qputenv("VARNO_DEMO_MODEL", c.model.toLocal8Bit());
+        env.ui().Clear();
+        CVARNOApp app;
+        app.SetDemoFolder(c.folder);
+        ASSERT_TRUE(app.InitInstance({QStringLiteral("/Demo")}));
+        EXPECT_EQ(app.GetProjectDocument(), nullptr);
+        EXPECT_EQ(env.ui().Messages(),
+                  std::vector<QString>{QStringLiteral("The demo project could not be made in %1:\n%2")
+                                           .arg(c.folder + QStringLiteral("/Demo"), c.why)});
+        EXPECT_FALSE(QFileInfo::exists(c.folder + QStringLiteral("/Demo/Demo.vrn")));
+        ASSERT_NE(app.GetMainFrame(), nullptr);
+        EXPECT_NE(app.OpenDocumentFile(other), nullptr);
+        ASSERT_NE(app.GetProjectDocument(), nullptr);
+        EXPECT_EQ(app.GetProjectDocument()->GetPathName(), other);
+    }
+    qputenv("VARNO_DEMO_MODEL", before);
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 TEST(DemoProject, TurnsTheLocalPointComparisonOnUnlessTheUserSetItOff)

@@ -315,6 +315,47 @@ TEST_F(ImportDialog, AScaleFactorThatIsNoNumberAboveZeroIsRefused)
     EXPECT_EQ(settings.useFirstRpmList, 1);
 }
 
+// The fixed RPM is the whole number the field shows, from 1 to 10000 as the
+// engine rotation set-up takes it; any other text is refused with the
+// field's message, the dialog stays open and nothing is read back.
+TEST_F(ImportDialog, TheFixedRpmIsTheNumberShownOrRefusedWithItsRange)
+{
+    const QString range = QStringLiteral("Enter an integer between 1 and 10000.");
+    const QString integer = QStringLiteral("Enter an integer.");
+    const struct {
+        const char* text;
+        int taken; // 0: refused
+        QString message;
+    } cases[] = {
+        {"3000,5", 0, integer}, {"", 0, integer},        {"3000.0", 0, integer}, {"1e3", 0, integer},
+        {"0x10", 0, integer},   {"4294967296", 0, range}, {"0", 0, range},       {"-1", 0, range},
+        {"10001", 0, range},    {"1", 1, {}},            {" 2500 ", 2500, {}},  {"10000", 10000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        settings.fixedRpm = 777;
+        settings.rpmMode = 1;
+        CDlgImportUFDaqData dlg(settings);
+        dlg.FixedRadio()->setChecked(true);
+        dlg.FixedRpmEdit()->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(dlg.FixedRpmEdit()->text(), QString::fromLatin1(c.text)) << "the field shows what was typed";
+        env.ui().Clear();
+        dlg.setResult(0);
+        dlg.accept();
+        if (c.taken == 0) {
+            EXPECT_EQ(dlg.result(), 0);
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{c.message});
+            EXPECT_EQ(settings.fixedRpm, 777);
+            EXPECT_EQ(settings.rpmMode, 1) << "nothing read back while refused";
+        } else {
+            EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+            EXPECT_TRUE(env.ui().Calls().empty());
+            EXPECT_EQ(settings.fixedRpm, c.taken);
+            EXPECT_EQ(settings.rpmMode, 0);
+        }
+    }
+}
+
 TEST_F(ImportDialog, FilesAreAddedOnceAndAReadOnlyDialogNeverOffersOk)
 {
     CDlgImportUFDaqData dlg(settings);
