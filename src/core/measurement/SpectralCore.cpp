@@ -656,6 +656,22 @@ float CFFT::HighPassCoefficient(float fc, float dt)
     return 1.0f - a;
 }
 
+float CFFT::HighestHighPassFrequency(float fs)
+{
+    if (!(fs > 0.0f) || !std::isfinite(fs))
+        return 0.0f;
+    const float dt = 1.0f / fs;
+    // fs / pi rounded down to six significant digits, then lowered by a
+    // unit of the sixth digit while the coefficient the filter computes
+    // does not stay above -1.
+    const double bound = static_cast<double>(fs) * 2.0 / spectral::kTwoPi;
+    const double unit = std::pow(10.0, std::floor(std::log10(bound)) - 5.0);
+    double fc = std::floor(bound / unit) * unit;
+    for (int i = 0; i < 100 && fc > 0.0 && !(HighPassCoefficient(static_cast<float>(fc), dt) > -1.0f); ++i)
+        fc -= unit;
+    return static_cast<float>(std::max(fc, 0.0));
+}
+
 void CFFT::HighPassFilter(float fc, float dt, float* samples, int count)
 {
     if (!(fc > 0.0f) || !samples || count <= 0)

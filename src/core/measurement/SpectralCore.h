@@ -60,6 +60,12 @@ public:
     static void HighPassFilter(float fc, float dt, float* samples, int count);
     // The feedback coefficient r = 1 - 2 pi fc dt of that filter.
     static float HighPassCoefficient(float fc, float dt);
+    // The highest cut-off, with six significant digits, whose filter of
+    // data sampled at fs settles (a coefficient above -1, that is a cut-off
+    // below fs / pi, under half the sampling frequency): above it the run-in
+    // grows without bound and every band of the block is lost. 0 for a
+    // sampling frequency of 0 or less.
+    static float HighestHighPassFrequency(float fs);
 
 private:
     int m_nLineCount = 0;

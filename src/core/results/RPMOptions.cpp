@@ -3,6 +3,10 @@
 #include "core/elements/ZfxOle.h"
 #include "platform/Archive.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 IMPLEMENT_SERIAL(CRPMOptions, CObject, VERSIONABLE_SCHEMA | 1)
 
 namespace {
@@ -22,7 +26,77 @@ void RangePoints(T start, T end, T step, std::vector<T>& out)
         v = next;
     }
 }
+
+// How a walk over the points of a range ends: at its end, cut after the
+// most points evaluated while more would follow, or stalled at a point
+// below the end that the step does not advance.
+enum class WalkEnd { kEnd, kCut, kStalled };
+
+template <class T>
+WalkEnd WalkRange(T start, T end, T step, int& count)
+{
+    count = 0;
+    T v = start;
+    while (v <= end) {
+        if (count == CRPMOptions::kMaxRangePoints)
+            return WalkEnd::kCut;
+        ++count;
+        const T next = v + step;
+        if (!(next > v))
+            return v < end ? WalkEnd::kStalled : WalkEnd::kEnd;
+        v = next;
+    }
+    return WalkEnd::kEnd;
+}
+
+// The unit of the sixth significant digit of v (1 for a whole number).
+double StepUnit(double v, bool whole)
+{
+    if (whole || !(v > 0.0))
+        return 1.0;
+    return std::pow(10.0, std::floor(std::log10(v)) - 5.0);
+}
+
+// v rounded up to six significant digits (up to a whole number when whole).
+double RoundUpStep(double v, bool whole)
+{
+    const double unit = StepUnit(v, whole);
+    // A quotient a rounding puts just above a whole number stays on it:
+    // the walks decide whether that step is enough.
+    return v > 0.0 ? std::ceil(v / unit - 1e-9) * unit : unit;
+}
 } // namespace
+
+CRPMOptions::RangeFault CRPMOptions::CheckRange(float start, float end, float step)
+{
+    int single = 0, twice = 0;
+    const WalkEnd a = WalkRange<float>(start, end, step, single);
+    const WalkEnd b = WalkRange<double>(start, end, step, twice);
+    if (single == 0 || twice == 0)
+        return RangeFault::kNoPoint;
+    if (a == WalkEnd::kEnd && b == WalkEnd::kEnd)
+        return RangeFault::kNone;
+    return step > 0.0f ? RangeFault::kStepTooSmall : RangeFault::kStepNotPositive;
+}
+
+float CRPMOptions::SmallestStep(float start, float end, bool whole)
+{
+    // At least the width over the most points, and half the spacing of
+    // floats at the RPM farthest from 0 (a smaller step leaves it as it is).
+    const float far = std::max(std::fabs(start), std::fabs(end));
+    const float above = std::nextafter(far, std::numeric_limits<float>::infinity());
+    const double spacing = std::isfinite(above) ? static_cast<double>(above) - far : 0.0;
+    double at = std::max((static_cast<double>(end) - start) / kMaxRangePoints, spacing / 2.0);
+    float step = static_cast<float>(RoundUpStep(at, whole));
+    // Each try takes the next step of six digits (or the next whole one),
+    // after a few a step twice as large: the walks decide.
+    for (int i = 0; i < 200 && CheckRange(start, end, step) != RangeFault::kNone; ++i) {
+        const double unit = StepUnit(step, whole);
+        at = i < 50 ? std::round(static_cast<double>(step) / unit) * unit + unit : static_cast<double>(step) * 2.0;
+        step = static_cast<float>(RoundUpStep(at, whole));
+    }
+    return step;
+}
 
 CRPMOptions::CRPMOptions() { ZfxOleLockApp(); }
 

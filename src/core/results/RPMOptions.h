@@ -3,6 +3,7 @@
 // (start, end, step) or an explicit list of RPM values.
 #include "core/elements/ArrayEx.h"
 #include "platform/Object.h"
+#include "platform/Types.h"
 
 #include <vector>
 
@@ -45,6 +46,19 @@ public:
     int GetRpmPointsFloat(std::vector<float>& points) const;
     int GetRpmPoints(std::vector<double>& points) const;
 
+    // Why a range from start by step to end would not be evaluated at the
+    // points it names, in single or in double precision (the calculations
+    // use both): no point (the end below the start), a step of 0 or less
+    // over a range whose end lies above its start, or a step so small that
+    // the range gives more than kMaxRangePoints points or points that no
+    // longer advance. A range whose end is its start is its one point.
+    enum class RangeFault : int { kNone = 0, kNoPoint, kStepNotPositive, kStepTooSmall };
+    static RangeFault CheckRange(float start, float end, float step);
+    // The smallest step over start to end without a fault, for a range
+    // whose step is too small: with six significant digits (a whole number
+    // when whole), so that its text reads back as the same step.
+    static float SmallestStep(float start, float end, bool whole);
+
     // Range mode compares the range, list mode the list step and the list;
     // any other mode is never equal.
     bool operator==(const CRPMOptions& other) const;
@@ -62,3 +76,14 @@ private:
     CArrayEx<float, float> m_rpmList;
     float m_fListRpmStep = 50.0f;
 };
+
+// The messages of a range refused where it is typed (CRPMOptions::CheckRange).
+namespace RpmRangeIds {
+// The end below the start (%s: the start).
+constexpr UINT EndBelowStart = 7800;
+// A step of 0 or less over a range.
+constexpr UINT StepNotPositive = 7801;
+// A step that gives more points than are evaluated, or points that do not
+// advance (%s: the smallest step, the range's start and end, the most points).
+constexpr UINT StepTooSmall = 7802;
+} // namespace RpmRangeIds

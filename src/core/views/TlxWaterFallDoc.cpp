@@ -27,6 +27,7 @@
 #include <atomic>
 #include <complex>
 #include <limits>
+#include <optional>
 
 namespace {
 // The texts this file shows.
@@ -426,8 +427,25 @@ void CTlxWaterFallDoc::SetLevelRange(double a, double b)
         a = LevelOf(k, a);
         b = LevelOf(k, b);
     }
-    m_dLevelMax[k] = std::max(a, b);
-    m_dLevelMin[k] = std::min(a, b);
+    // Stored within the levels the bar's fields take in either display, so
+    // that what the bar shows of it reads back (a value of 0 or less has no
+    // level and is taken as the lowest).
+    const auto held = [](double level) {
+        return std::isnan(level) ? kLowestLevel : std::clamp(level, kLowestLevel, kHighestLevel);
+    };
+    m_dLevelMax[k] = held(std::max(a, b));
+    m_dLevelMin[k] = held(std::min(a, b));
+}
+
+std::pair<double, double> CTlxWaterFallDoc::LevelFieldRange(int kind, bool linear)
+{
+    if (!linear || kind == kNone)
+        return {kLowestLevel, kHighestLevel};
+    // The linear values of the lowest and highest level, written as the
+    // numbers they are (10^-300 and 10^300 m/s; 2E-5 times those in Pa).
+    if (kind == kPressure)
+        return {2e-305, 2e295};
+    return {1e-300, 1e300};
 }
 
 double CTlxWaterFallDoc::GetLevelMax() const
@@ -483,6 +501,8 @@ void CTlxWaterFallDoc::LoadRpmData()
     options.SetEndRpm(static_cast<float>(m_nRpmMax));
     options.SetRpmStep(static_cast<float>(m_nRpmStep));
     m_bCancelled = false;
+    m_dMeasuredInRangeMin = 0.0;
+    m_dMeasuredInRangeMax = -1.0;
     // A cancelled load keeps the sets loaded before.
     std::vector<std::unique_ptr<CTlxRpmData>> before = std::move(m_dataSets);
     const int currentBefore = m_nCurrentDataIndex;
@@ -518,7 +538,7 @@ void CTlxWaterFallDoc::LoadRpmData()
 
 bool CTlxWaterFallDoc::ApplyRpmRange(int a, int b, int step)
 {
-    if (a != b && step <= 0)
+    if (CheckRpmRange(std::min(a, b), std::max(a, b), step) != CRPMOptions::RangeFault::kNone)
         return false;
     const int minBefore = m_nRpmMin, maxBefore = m_nRpmMax, stepBefore = m_nRpmStep;
     m_nRpmMin = std::min(a, b);
@@ -533,16 +553,25 @@ bool CTlxWaterFallDoc::ApplyRpmRange(int a, int b, int step)
     return true;
 }
 
+CRPMOptions::RangeFault CTlxWaterFallDoc::CheckRpmRange(int minimum, int maximum, int step)
+{
+    // As LoadRpmData hands them to the averaging.
+    return CRPMOptions::CheckRange(static_cast<float>(minimum), static_cast<float>(maximum), static_cast<float>(step));
+}
+
 bool CTlxWaterFallDoc::ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,
                                        const QString& rpmMin, const QString& rpmMax)
 {
-    const auto number = [](const QString& text) { return number_text::LeadingDouble(text); };
+    // Each text is a number and nothing else: "12abc" is none.
+    const auto number = [](const QString& text) { return number_text::ReadDouble(text, number_text::kWholeField); };
     const auto within = [](double lo, double hi, double a, double b) {
         return lo <= a && a <= hi && lo <= b && b <= hi && a < b;
     };
     double fdMin = 0.0, fdMax = 0.0, rdMin = 0.0, rdMax = 0.0;
-    const double fMin = number(freqMin), fMax = number(freqMax);
-    const double rMin = number(rpmMin), rMax = number(rpmMax);
+    const std::optional<double> f0 = number(freqMin), f1 = number(freqMax), r0 = number(rpmMin), r1 = number(rpmMax);
+    if (!f0 || !f1 || !r0 || !r1)
+        return false;
+    const double fMin = *f0, fMax = *f1, rMin = *r0, rMax = *r1;
     if (!GetFreqDataRange(fdMin, fdMax) || !GetRpmDataRange(rdMin, rdMax) || !within(fdMin, fdMax, fMin, fMax)
         || !within(rdMin, rdMax, rMin, rMax))
         return false;
@@ -600,6 +629,17 @@ bool CTlxWaterFallDoc::LoadSubsystemRpmData(const QString& name, int kind, CRPMO
     if (!table)
         return false;
     const std::vector<std::pair<double, double>> spans = MeasuredRpmSpans(experiments, name);
+    // What of the runs lies within the range, for the message of a range
+    // that makes no set.
+    for (const auto& [lo, hi] : spans) {
+        const double from = std::max(lo, static_cast<double>(m_nRpmMin));
+        const double to = std::min(hi, static_cast<double>(m_nRpmMax));
+        if (from > to)
+            continue;
+        const bool first = m_dMeasuredInRangeMin > m_dMeasuredInRangeMax;
+        m_dMeasuredInRangeMin = first ? from : std::min(m_dMeasuredInRangeMin, from);
+        m_dMeasuredInRangeMax = first ? to : std::max(m_dMeasuredInRangeMax, to);
+    }
     std::vector<int> measured;
     for (int e = 0; e < table->GetRpmCount(); ++e)
         if (WithinSpans(table->GetRpm(e), spans))
@@ -616,6 +656,15 @@ bool CTlxWaterFallDoc::LoadSubsystemRpmData(const QString& name, int kind, CRPMO
     }
     m_dataSets.push_back(std::move(set));
     return true;
+}
+
+CoreStatus CTlxWaterFallDoc::NoDataStatus() const
+{
+    if (m_dMeasuredInRangeMin > m_dMeasuredInRangeMax)
+        return CoreStatus::Failed(WaterfallIds::NoDataInRange);
+    return CoreStatus::Failed(WaterfallIds::PointsMissData,
+                              {Sprintf(QStringLiteral("%g"), {m_dMeasuredInRangeMin}),
+                               Sprintf(QStringLiteral("%g"), {m_dMeasuredInRangeMax}), m_nRpmStep});
 }
 
 void CTlxWaterFallDoc::RemoveInvalidRows()

@@ -5,6 +5,7 @@
 // one set per measurement point), the set on display and the display
 // settings that the window's bar, chart and range dialogs share. Nothing of
 // it is saved: the sets are rebuilt when the window opens.
+#include "core/results/RPMOptions.h"
 #include "core/views/TlxRpmData.h"
 #include "platform/CoreStatus.h"
 #include "core/elements/ZuStringList.h"
@@ -16,11 +17,11 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class CDaqProject;
 class CExtUFDaqProject;
-class CRPMOptions;
 class IProjectRoot;
 
 namespace WaterfallIds {
@@ -30,6 +31,9 @@ constexpr UINT Copied = 21973;       // the set was copied to the clipboard
 constexpr UINT LoadingCaption = 21974; // "Loading RPM Data... "
 constexpr UINT RangeError = 21975;     // an axis range outside the data or not increasing
 constexpr UINT NoDataInRange = 21986;  // the octave-band RPM range holds no measured data
+// The range holds measured data, but its step passes over them (%s: the
+// lowest and highest RPM measured, the step).
+constexpr UINT PointsMissData = 7805;
 } // namespace WaterfallIds
 
 // The narrow-band sets of one subsystem: parallel arrays, one entry per
@@ -84,8 +88,17 @@ public:
     int GetDataCount() const { return static_cast<int>(m_dataSets.size()); }
 
     // Level range and hold of the current kind. The range is taken and given
-    // in display units (Pa or m/s with linear display) and stored in dB.
+    // in display units (Pa or m/s with linear display) and stored in dB,
+    // held within kLowestLevel to kHighestLevel (a linear value of 0 or
+    // less is the lowest level).
     void SetLevelRange(double a, double b);
+    // The levels the bar's level fields take: in dB, or in linear display
+    // their values in the kind's units. Every level within them has a
+    // linear value of full precision, so that the range the bar shows in
+    // either display is one its fields take back.
+    static constexpr double kLowestLevel = -6000.0;
+    static constexpr double kHighestLevel = 6000.0;
+    static std::pair<double, double> LevelFieldRange(int kind, bool linear);
     double GetLevelMax() const;
     double GetLevelMin() const;
     void SetLevelHold(int hold);
@@ -100,16 +113,25 @@ public:
     // A cancel keeps the sets loaded before.
     void LoadRpmData();
     // A new octave-band RPM range (the bounds in either order) and reload;
-    // false, with nothing changed, for a step of 0 or less over a range
-    // whose minimum is below its maximum. A cancelled reload keeps the
-    // range and the sets of before.
+    // false, with nothing changed, for a range whose points would not all
+    // be evaluated (CheckRpmRange: a step of 0 or less over a range whose
+    // minimum is below its maximum, more than CRPMOptions::kMaxRangePoints
+    // points). A cancelled reload keeps the range and the sets of before.
     bool ApplyRpmRange(int a, int b, int step);
-    // New axis ranges from the texts of the axis-range dialog, each read
-    // as its leading number (number_text::LeadingDouble): both bounds of an axis within its data
-    // range and the minimum below the maximum. False, with nothing changed,
-    // otherwise (the range-error message is the caller's).
+    // What CRPMOptions::CheckRange says of the ordered RPM range as the
+    // reload evaluates it.
+    static CRPMOptions::RangeFault CheckRpmRange(int minimum, int maximum, int step);
+    // New axis ranges from the texts of the axis-range dialog, each a
+    // number and nothing else (blanks around it allowed): both bounds of an
+    // axis within its data range and the minimum below the maximum. False,
+    // with nothing changed, otherwise (the range-error message is the
+    // caller's).
     bool ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,
                          const QString& rpmMin, const QString& rpmMax);
+    // Why the last load made no set: the checked experiments measured
+    // within the RPM range but no point of the range lies where they did
+    // (PointsMissData), or the range holds no measured data (NoDataInRange).
+    CoreStatus NoDataStatus() const;
     // One subsystem's set (none when it has no data); true when made. Only
     // the RPM points within the measured run-up of an averaged experiment
     // make rows (the averaging repeats the end rows beyond it); a range
@@ -202,6 +224,10 @@ private:
     void DeleteAllData();
 
     CDaqProject* m_pProject = nullptr;
+    // The lowest and highest RPM of the runs the last load averaged over
+    // that reach into its range (the lowest above the highest: none).
+    double m_dMeasuredInRangeMin = 0.0;
+    double m_dMeasuredInRangeMax = -1.0;
     // Narrow band: the nodes of the local points of acoustic subsystems.
     std::set<int> m_acousticNodes;
     QString m_strProjectName;

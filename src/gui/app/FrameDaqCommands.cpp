@@ -131,6 +131,7 @@ BOOL CMainFrame::EditCalcOptions(CDaqProject* project, BOOL isNew)
         auto* calc = new CPPageCalcOptions;
         calc->SetCalcOptions(options);
         calc->SetReadOnly(!isNew);
+        calc->SetSamplingFreq(config->GetSamplingFrequency());
         sheet.AddPage(calc);
         if (rpmMode == 0 || blockMode == 0) {
             auto* band = new CPPageBandAve;
@@ -172,6 +173,7 @@ void CMainFrame::RecalculateDAQProject()
     if (project->GetKind() != ElementKind::ExternalDaqProject) {
         auto* calc = new CPPageCalcOptions;
         calc->SetCalcOptions(options);
+        calc->SetSamplingFreq(config->GetSamplingFrequency());
         sheet.AddPage(calc);
         if (rpmMode == 0) {
             auto* band = new CPPageBandAve;

@@ -223,6 +223,7 @@ CPSheetDAQOptions::CPSheetDAQOptions(const QString& caption, const CDaqOptionsIn
     if (m_input.pCalcOptions) {
         m_pCalcPage = new CPPageCalcOptions;
         m_pCalcPage->SetCalcOptions(m_input.pCalcOptions);
+        m_pCalcPage->SetSamplingFreq(m_input.fSamplingFrequency);
         AddPage(m_pCalcPage);
         m_pBandAvePage = new CPPageBandAve;
         if (m_input.fMaxFrequency > 0.0f)

@@ -634,6 +634,7 @@ bool CExpTreeView::EditRecalculationOptions()
         auto* calc = new CPPageCalcOptions;
         calc->SetCalcOptions(&edited);
         calc->SetReadOnly(FALSE);
+        calc->SetSamplingFreq(project->GetDataSamplingFrequency());
         sheet.AddPage(calc);
     }
     auto* local = new CPPageLocalPoint;

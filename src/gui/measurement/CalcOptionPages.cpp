@@ -2,6 +2,7 @@
 
 #include "core/common/NumberText.h"
 #include "core/common/Statistics.h"
+#include "core/measurement/SpectralCore.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DlgInputBox.h"
 #include "platform/Format.h"
@@ -142,9 +143,17 @@ bool CPPageCalcOptions::OnKillActive()
 {
     if (!m_pOptions)
         return true;
+    // Shown only: nothing to read.
+    if (m_bReadOnly)
+        return true;
     // A cut-off below 0 Hz means nothing (0 switches the filter off).
     if (!ddx::ReadFloat(m_cutOff, m_fCutOff, 0.0f, kMaxCutOff))
         return false;
+    // Above the highest cut-off whose filter settles for the data's
+    // sampling frequency every band of a recalculation would be lost.
+    if (const float highest = CFFT::HighestHighPassFrequency(m_fSamplingFreq); highest > 0.0f && m_fCutOff > highest)
+        return ddx::RefuseField(m_cutOff, FormatResString(CalcPageIds::CutOffAboveFilter,
+                                                          {ddx::FloatText(highest), ddx::FloatText(m_fSamplingFreq)}));
     m_local.SetHighPassFrequency(m_fCutOff);
     return true;
 }

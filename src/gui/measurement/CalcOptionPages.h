@@ -42,6 +42,11 @@ public:
     void SetCalcOptions(CCalcOptions* options) { m_pOptions = options; }
     CCalcOptions* GetCalcOptions() const { return m_pOptions; }
     void SetReadOnly(BOOL readOnly) { m_bReadOnly = readOnly; }
+    // The sampling frequency of the data the options calculate: a cut-off
+    // at which the pre-filter of such data does not settle
+    // (CFFT::HighestHighPassFrequency) is refused. 0: not known, no such
+    // check.
+    void SetSamplingFreq(float fs) { m_fSamplingFreq = fs; }
 
     QLineEdit* CutOffEdit() const { return m_cutOff; }
     QRadioButton* WindowRadio(int windowType) const;
@@ -58,6 +63,7 @@ private:
 
     CCalcOptions m_local;
     float m_fCutOff = 0.0f;
+    float m_fSamplingFreq = 0.0f;
     int m_nWindowType = -1;
     BOOL m_bReadOnly = FALSE;
     CCalcOptions* m_pOptions = nullptr;
@@ -209,6 +215,9 @@ private:
 
 // String ids of the calculation pages.
 namespace CalcPageIds {
+// A cut-off above the highest whose pre-filter settles (%s: that cut-off,
+// the sampling frequency).
+constexpr UINT CutOffAboveFilter = 7804;
 constexpr UINT OrderNotPositive = 6110;
 constexpr UINT OrderPrompt = 6094;
 constexpr UINT OrderCaption = 6095;

@@ -1,6 +1,7 @@
 #include "gui/measurement/DlgDataViewRpmSetting.h"
 
 #include "core/results/RPMOptions.h"
+#include "gui/measurement/RpmRangeFields.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
 #include "platform/Resources.h"
@@ -55,6 +56,9 @@ void CDlgDataViewRpmSetting::accept()
     for (auto [edit, value] : {std::pair{m_start, &start}, std::pair{m_end, &end}, std::pair{m_step, &step}})
         if (!ddx::ReadFloat(edit, *value))
             return;
+    // A range is taken only when the points it names are all evaluated.
+    if (m_options.GetMode() == CRPMOptions::kRangeMode && !AcceptRpmRange(m_end, m_step, start, end, step))
+        return;
     m_options.SetStartRpm(start);
     m_options.SetEndRpm(end);
     m_options.SetRpmStep(step);

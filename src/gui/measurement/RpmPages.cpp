@@ -1,6 +1,7 @@
 #include "gui/measurement/RpmPages.h"
 
 #include "core/common/NumberText.h"
+#include "gui/measurement/RpmRangeFields.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DlgInputBox.h"
 #include "platform/Format.h"
@@ -256,6 +257,9 @@ bool CPPageAnaRPMSetup::OnKillActive()
             return false;
         OnEdited(edit);
     }
+    // A range is taken only when the points it names are all evaluated.
+    if (m_local.GetMode() == CRPMOptions::kRangeMode && m_step->isEnabled() && !m_step->isReadOnly())
+        return AcceptRpmRange(m_end, m_step, m_local.GetStartRpm(), m_local.GetEndRpm(), m_local.GetRpmStep());
     return true;
 }
 

@@ -107,6 +107,28 @@ void CDlgAxisMinMax::OnAutoClicked(bool frequency)
 
 bool CDlgAxisMinMax::Apply()
 {
+    // A typed axis takes numbers within its data range, the minimum below
+    // the maximum; a field that holds anything else is refused there with
+    // the range. An automatic axis shows the data range, which the document
+    // checks as it is shown.
+    for (bool frequency : {true, false}) {
+        if ((frequency ? m_freqAuto : m_rpmAuto)->isChecked())
+            continue;
+        QLineEdit* lo = frequency ? m_freqMin : m_rpmMin;
+        QLineEdit* hi = frequency ? m_freqMax : m_rpmMax;
+        double dataMin = 0.0, dataMax = 0.0;
+        const bool has = frequency ? m_pDoc->GetFreqDataRange(dataMin, dataMax) : m_pDoc->GetRpmDataRange(dataMin, dataMax);
+        double minimum = 0.0, maximum = 0.0;
+        if (!has) {
+            if (!ddx::ReadDouble(hi, maximum) || !ddx::ReadDouble(lo, minimum))
+                return false;
+            continue;
+        }
+        if (!ddx::ReadDouble(hi, maximum, dataMin, dataMax) || !ddx::ReadDouble(lo, minimum, dataMin, dataMax))
+            return false;
+        if (!(minimum < maximum))
+            return ddx::RefuseField(lo, FormatResString(WaterfallDialogIds::MinimumNotBelowMaximum, {ddx::DoubleText(maximum)}));
+    }
     if (!m_pDoc->ApplyAxisRanges(m_freqAuto->isChecked() ? 1 : 0, m_freqMin->text(), m_freqMax->text(),
                                  m_rpmAuto->isChecked() ? 1 : 0, m_rpmMin->text(), m_rpmMax->text())) {
         AfxMessageBox(WaterfallIds::RangeError);
@@ -163,6 +185,16 @@ bool CDlgRpmSetting::Apply()
         return false;
     if (typedMin != typedMax && step < 1)
         return ddx::RefuseField(m_rpmStep, ResString(WaterfallDialogIds::RpmStepBelowOne));
+    // The reload evaluates at most CRPMOptions::kMaxRangePoints points: a
+    // step that gives more is refused with the smallest that gives no more.
+    const int lo = std::min(typedMin, typedMax), hi = std::max(typedMin, typedMax);
+    if (CTlxWaterFallDoc::CheckRpmRange(lo, hi, step) != CRPMOptions::RangeFault::kNone) {
+        const float smallest = CRPMOptions::SmallestStep(static_cast<float>(lo), static_cast<float>(hi), true);
+        return ddx::RefuseField(m_rpmStep, FormatResString(RpmRangeIds::StepTooSmall,
+                                                           {QString::number(static_cast<double>(smallest), 'f', 0),
+                                                            QString::number(lo), QString::number(hi),
+                                                            QString::number(CRPMOptions::kMaxRangePoints)}));
+    }
     if (!m_pDoc->ApplyRpmRange(typedMin, typedMax, step)) {
         AfxMessageBox(WaterfallIds::RangeError);
         return false;
@@ -183,7 +215,7 @@ bool CDlgRpmSetting::Apply()
         AfxMessageBox(FormatResString(WaterfallDialogIds::RpmRangeExchanged, {m_pDoc->m_nRpmMin, m_pDoc->m_nRpmMax}),
                       MB_OK | MB_ICONINFORMATION);
     if (!any)
-        AfxMessageBox(WaterfallIds::NoDataInRange);
+        ShowStatus(m_pDoc->NoDataStatus());
     return true;
 }
 

@@ -21,6 +21,8 @@ constexpr UINT RpmStep = 7399;
 constexpr UINT RpmRangeExchanged = 7652;
 // A step below 1 over a range of RPMs.
 constexpr UINT RpmStepBelowOne = 7700;
+// A typed axis minimum not below its maximum (%s: the maximum).
+constexpr UINT MinimumNotBelowMaximum = 7803;
 } // namespace WaterfallDialogIds
 
 class QCheckBox;

@@ -882,10 +882,15 @@ void CTlxWaterFallFrame::AfterBarCommand()
 void CTlxWaterFallFrame::OnLevelHold()
 {
     m_bar->UpdateData(true);
-    // The level fields hold numbers: a text that is not wholly one is
-    // refused there, and the check goes back to the hold as it stands.
+    // The level fields hold numbers within the levels the document keeps,
+    // in the display's units (in linear display above 0): a text that is
+    // not wholly one, or one outside them, is refused there with the
+    // range, and the check goes back to the hold as it stands. What the bar
+    // shows of a stored range lies within them in either display.
+    const auto [lowest, highest] = CTlxWaterFallDoc::LevelFieldRange(m_pDoc->GetKind(), m_pDoc->m_bLinearDisplay != 0);
     double upper = 0.0, lower = 0.0;
-    if (!ddx::ReadDouble(m_bar->LevelMaxEdit(), upper) || !ddx::ReadDouble(m_bar->LevelMinEdit(), lower)) {
+    if (!ddx::ReadDouble(m_bar->LevelMaxEdit(), upper, lowest, highest)
+        || !ddx::ReadDouble(m_bar->LevelMinEdit(), lower, lowest, highest)) {
         m_bar->m_bLevelHold = m_pDoc->GetLevelHold();
         m_bar->HoldCheck()->setChecked(m_bar->m_bLevelHold != 0);
         return;
@@ -1014,6 +1019,6 @@ CTlxWaterFallFrame* CTlxWaterFallTemplate::OpenWaterfall(CMElement* element, int
     // Octave band: the checked experiments hold nothing in the RPM range
     // (or none is checked); the window stays open for another range.
     if (!any && d->m_bOctaveBand)
-        AfxMessageBox(WaterfallIds::NoDataInRange);
+        ShowStatus(d->NoDataStatus());
     return frame;
 }

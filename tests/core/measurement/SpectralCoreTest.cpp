@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <complex>
 #include <random>
@@ -413,6 +415,31 @@ TEST(SpectralCoreWindow, OnePointWindowHasWeightOne)
 TEST(SpectralCoreHighPass, CoefficientForTwentyHertzAtSixteenKilohertz)
 {
     EXPECT_NEAR(CFFT::HighPassCoefficient(20.0f, 1.0f / 16000.0f), 0.99214601836603, 1e-7);
+}
+
+// The highest cut-off taken: fs / pi (where r = 1 - 2 pi fc / fs reaches
+// -1) rounded down to six digits: 12800 / pi = 4074.3665, 16000 / pi =
+// 5092.9582, 51200 / pi = 16297.466. At it a block of a sine stays finite;
+// at half the sampling frequency (r = 1 - pi) the run-in grows without
+// bound and the block is lost.
+TEST(SpectralCoreHighPass, TheHighestCutOffIsBelowTheSamplingFrequencyOverPiWhereTheFilterStillSettles)
+{
+    EXPECT_EQ(CFFT::HighestHighPassFrequency(12800.0f), 4074.36f);
+    EXPECT_EQ(CFFT::HighestHighPassFrequency(16000.0f), 5092.95f);
+    EXPECT_EQ(CFFT::HighestHighPassFrequency(51200.0f), 16297.4f);
+    EXPECT_EQ(CFFT::HighestHighPassFrequency(0.0f), 0.0f);
+    EXPECT_EQ(CFFT::HighestHighPassFrequency(-1.0f), 0.0f);
+    const auto finite = [](float fc) {
+        constexpr int n = 4096;
+        std::vector<float> x(n);
+        for (int k = 0; k < n; ++k)
+            x[static_cast<size_t>(k)] = static_cast<float>(std::sin(0.1 * k));
+        CFFT::HighPassFilter(fc, 1.0f / 12800.0f, x.data(), n);
+        return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
+    };
+    EXPECT_TRUE(finite(4074.36f));
+    EXPECT_FALSE(finite(6400.0f));
+    EXPECT_FALSE(finite(100000.0f));
 }
 
 TEST(SpectralCoreHighPass, ConstantBlockDecaysFromTheRunIn)

@@ -3,6 +3,7 @@
 #include "core/results/CalcOptions.h"
 #include "core/results/RPMOptions.h"
 
+#include "core/common/NumberText.h"
 #include "core/elements/ZfxOle.h"
 
 #include "platform/Archive.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using testing_support::Bytes;
 using testing_support::Load;
@@ -410,6 +412,70 @@ TEST(RPMOptionsPoints, PointCountIsCapped)
 {
     const CRPMOptions o = Range(0.0f, std::numeric_limits<float>::infinity(), 1.0f);
     EXPECT_EQ(FloatPoints(o).size(), static_cast<std::size_t>(CRPMOptions::kMaxRangePoints));
+}
+
+// A range is taken where it is typed only when it is evaluated at the
+// points it names. Counts by hand: floor((end - start) / step) + 1 points
+// (whole numbers below 2^24 are exact in a float); at 1e8 a float's
+// spacing is 8, so a step of 1 leaves the value as it is.
+TEST(RPMOptionsRangeCheck, ARangeOfNoPointOrMorePointsThanEvaluatedIsAFault)
+{
+    using Fault = CRPMOptions::RangeFault;
+    struct Case {
+        float start, end, step;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {1000, 6000, 50, Fault::kNone},            // 101 points
+        {2000, 1000, 50, Fault::kNoPoint},         // the end below the start
+        {1000, 999.9f, 50, Fault::kNoPoint},
+        {1000, 1000, 0, Fault::kNone},             // the start alone
+        {1000, 2000, 0, Fault::kStepNotPositive},
+        {1000, 2000, -50, Fault::kStepNotPositive},
+        {0, 99999, 1, Fault::kNone},               // 100000 points, the most evaluated
+        {0, 100000, 1, Fault::kStepTooSmall},      // 100001
+        {0, 199998, 2, Fault::kNone},              // 100000
+        {0, 200000, 2, Fault::kStepTooSmall},      // 100001
+        {1e8f, 1e8f + 1000, 1, Fault::kStepTooSmall}, // does not advance in a float
+        {-2147483648.0f, 2147483647.0f, 50, Fault::kStepTooSmall},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CRPMOptions::CheckRange(c.start, c.end, c.step), c.fault) << c.start << ' ' << c.end << ' ' << c.step;
+}
+
+// The smallest step said with a refusal: whole steps by hand (0 to 200000
+// by 2 gives 100001 points, by 3 66667; the int range, 2^32 wide as floats,
+// needs a step above 2^32 / 100000 = 42949.67); a step of six digits lies
+// above the width over the most points and is taken.
+TEST(RPMOptionsRangeCheck, TheSmallestStepIsTakenAndLiesJustAboveTheWidthOverTheMostPoints)
+{
+    EXPECT_EQ(CRPMOptions::SmallestStep(0, 200000, true), 3.0f);
+    EXPECT_EQ(CRPMOptions::SmallestStep(0, 199998, true), 2.0f);
+    EXPECT_EQ(CRPMOptions::SmallestStep(-2147483648.0f, 2147483647.0f, true), 42950.0f);
+    // 1e8 to 1e8 + 1000: a float advances by 8 there, by a step of 4 or more.
+    const float far = CRPMOptions::SmallestStep(1e8f, 1e8f + 1000, true);
+    EXPECT_GE(far, 4.0f);
+    EXPECT_LE(far, 8.0f);
+    EXPECT_EQ(CRPMOptions::CheckRange(1e8f, 1e8f + 1000, far), CRPMOptions::RangeFault::kNone);
+    struct Case {
+        float start, end;
+        double above, atMost;
+    };
+    const Case cases[] = {
+        {0, 125000, 1.25, 1.26},
+        {0, 100000, 1.0, 1.01},
+        {-2147483648.0f, 2147483647.0f, 42949.67296, 42960.0},
+    };
+    for (const Case& c : cases) {
+        const float step = CRPMOptions::SmallestStep(c.start, c.end, false);
+        EXPECT_GT(step, c.above) << c.start << ' ' << c.end;
+        EXPECT_LE(step, c.atMost) << c.start << ' ' << c.end;
+        EXPECT_EQ(CRPMOptions::CheckRange(c.start, c.end, step), CRPMOptions::RangeFault::kNone);
+        // Six significant digits: the text of six digits is the step.
+        const std::optional<double> shown = number_text::ReadDouble(QString::number(static_cast<double>(step), 'g', 6));
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(static_cast<float>(*shown), step);
+    }
 }
 
 TEST(RPMOptionsPoints, ListModeGivesTheListAndOtherModesNothing)

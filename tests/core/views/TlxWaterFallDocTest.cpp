@@ -22,6 +22,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Progress.h"
 #include "platform/ScopedHook.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <algorithm>
 #include <functional>
@@ -252,6 +254,16 @@ TEST(WaterfallRanges, AxisRangesMustLieInTheDataAndIncrease)
         {"12.5", "3000", "1000", "3001", false},
         {"12.5", "3000", "abc", "3000", false},
         {"20", "2000", "1500", "2500", true},
+        // each text a number and nothing else, blanks around it allowed
+        {" 20 ", "2000\t", "1500", " 2500", true},
+        {"20abc", "2000", "1500", "2500", false},
+        {"20", "2000Hz", "1500", "2500", false},
+        {"20", "2000", "1500rpm", "2500", false},
+        {"20", "2000", "1500", "2500abc", false},
+        {"20", "2000", "0x10", "2500", false},
+        {"inf", "2000", "1500", "2500", false},
+        {"20", "2000", "1500", "", false},
+        {"20", "2,000", "1500", "2500", false},
     };
     for (const Case& c : cases) {
         doc.m_bFreqAuto = 1;
@@ -914,6 +926,53 @@ TEST(WaterfallOctaveBand, OnlyRpmPointsWithinTheMeasuredRunUpMakeRows)
             differs = differs || cabin->GetValue(0, j) != cabin->GetValue(1, j);
         EXPECT_TRUE(differs);
     }
+}
+
+// A range is evaluated at no more than CRPMOptions::kMaxRangePoints points:
+// one that gives more is refused and changes nothing (the whole int range
+// by 50 gives 85899346, 0 to 100000 by 1 one past the most); a range over
+// the run-up (1000 to 6000 RPM) whose points all miss it says so, with the
+// part of the run-up within it; a range beside the run-up holds no data.
+TEST(WaterfallOctaveBand, ARangeOfMorePointsThanEvaluatedIsRefusedAndOneWhosePointsMissTheDataSaysSo)
+{
+    OpenDemo demo;
+    ASSERT_TRUE(demo.opened);
+    CTlxWaterFallDoc doc;
+    ShowStatus(doc.SetProject(demo.daq));
+    ASSERT_EQ(doc.m_nRpmMin, 1000);
+    ASSERT_EQ(doc.m_nRpmMax, 6000);
+    const int sets = doc.GetDataCount();
+    ASSERT_GT(sets, 1);
+    struct Refused {
+        int minimum, maximum, step;
+    };
+    for (const Refused& r : {Refused{INT_MIN, INT_MAX, 50}, Refused{0, 100000, 1}, Refused{100000, 0, 1}}) {
+        EXPECT_FALSE(doc.ApplyRpmRange(r.minimum, r.maximum, r.step)) << r.minimum << ' ' << r.maximum;
+        EXPECT_EQ(doc.m_nRpmMin, 1000);
+        EXPECT_EQ(doc.m_nRpmMax, 6000);
+        EXPECT_EQ(doc.GetDataCount(), sets);
+    }
+    // The most points evaluated: 0 to 99999 by 1 lies over the run-up.
+    EXPECT_EQ(CTlxWaterFallDoc::CheckRpmRange(0, 99999, 1), CRPMOptions::RangeFault::kNone);
+
+    // 0, 7000, 14000: none within 1000 to 6000.
+    ASSERT_TRUE(doc.ApplyRpmRange(0, 20000, 7000));
+    EXPECT_EQ(doc.GetDataCount(), 0);
+    EXPECT_EQ(testing_support::ToldTexts(doc.NoDataStatus()),
+              (std::vector<QString>{QStringLiteral(
+                  "No RPM point of the range lies where the checked experiments measured, from 1000 to 6000 RPM: a "
+                  "step of 7000 RPM passes over them. The chart is empty; a smaller step finds them.")}));
+    // 500 alone: within the range only 1000 to 3000 was measured.
+    ASSERT_TRUE(doc.ApplyRpmRange(500, 3000, 5000));
+    EXPECT_EQ(doc.GetDataCount(), 0);
+    EXPECT_EQ(testing_support::ToldTexts(doc.NoDataStatus()),
+              (std::vector<QString>{QStringLiteral(
+                  "No RPM point of the range lies where the checked experiments measured, from 1000 to 3000 RPM: a "
+                  "step of 5000 RPM passes over them. The chart is empty; a smaller step finds them.")}));
+    ASSERT_TRUE(doc.ApplyRpmRange(8000, 9000, 50));
+    EXPECT_EQ(testing_support::ToldIds(doc.NoDataStatus()), (std::vector<UINT>{WaterfallIds::NoDataInRange}));
+    ASSERT_TRUE(doc.ApplyRpmRange(1000, 6000, 2500));
+    EXPECT_EQ(doc.GetDataCount(), sets);
 }
 
 // ---------------------------------------------------------------- threads

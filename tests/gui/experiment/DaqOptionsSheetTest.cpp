@@ -29,6 +29,7 @@ protected:
         input.pOptions = &options;
         input.pCalcOptions = withCalcOptions ? &first : nullptr;
         input.pDaqCalcOptions = &daq;
+        input.fSamplingFrequency = samplingFrequency;
         CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             fn(dynamic_cast<CPSheetDAQOptions&>(d));
             return d.result();
@@ -43,6 +44,7 @@ protected:
     CCalcOptions first;
     CCalcOptions daq;
     bool withCalcOptions = true;
+    float samplingFrequency = 0.0f;
 };
 
 TEST_F(DaqOptionsSheetTest, EmptySettingsShowNarrowBandAndTheFirstColour)
@@ -176,6 +178,36 @@ TEST_F(DaqOptionsSheetTest, OkAppliesTheGraphPagesAndCopiesTheWindowType)
     EXPECT_EQ(daq.GetWindowType(), 4);
     EXPECT_EQ(options.GetGraphBandType(), 1);
     EXPECT_EQ(options.GetGraphColor(), 0);
+}
+
+// The experiment window's data sampled at 12800 Hz: a cut-off of 100000 Hz
+// (and one at half the sampling frequency) would leave every band of the
+// recalculation empty; it is refused with the highest taken, 12800 / pi =
+// 4074.3665 rounded down, and the options keep their cut-off.
+TEST_F(DaqOptionsSheetTest, ACutOffAtWhichThePreFilterOfTheDataDoesNotSettleIsRefusedWithTheLimit)
+{
+    samplingFrequency = 12800.0f;
+    for (const char* typed : {"100000", "6400"}) {
+        env.ui().Clear();
+        first.SetHighPassFrequency(20.0f);
+        bool refused = false;
+        EXPECT_FALSE(Run([&](CPSheetDAQOptions& sheet) {
+            QLineEdit* cutOff = sheet.CalcPage()->CutOffEdit();
+            cutOff->setText(QString::fromLatin1(typed));
+            emit cutOff->textEdited(cutOff->text());
+            sheet.OkButton()->click();
+            refused = sheet.result() != QDialog::Accepted;
+            if (refused)
+                sheet.CancelButton()->click();
+        })) << typed;
+        EXPECT_TRUE(refused) << typed;
+        ASSERT_EQ(env.ui().Messages().size(), 1u) << typed;
+        EXPECT_EQ(env.ui().Messages()[0],
+                  QStringLiteral("Enter a cut-off frequency between 0 and 4074.36 Hz: above it the pre-filter of data "
+                                 "sampled at 12800 Hz does not settle, and every band of the calculation would be "
+                                 "empty."));
+        EXPECT_EQ(first.GetHighPassFrequency(), 20.0f) << typed;
+    }
 }
 
 TEST_F(DaqOptionsSheetTest, WithoutCalculationOptionsOnlyTheGraphPagesAreShown)

@@ -139,6 +139,55 @@ TEST(CalcOptionsPage, ANegativeCutOffIsRefusedWithAMessage)
     EXPECT_EQ(record.GetHighPassFrequency(), 0.0f);
 }
 
+// With the sampling frequency of the data known (12800 Hz), a cut-off is
+// taken up to 4074.36 Hz (12800 / pi = 4074.3665, where the pre-filter no
+// longer settles) and refused above it with that limit, the record keeping
+// its cut-off; without it only the page's own range holds.
+TEST(CalcOptionsPage, ACutOffAtWhichThePreFilterOfTheDataDoesNotSettleIsRefusedWithTheLimit)
+{
+    testing_support::TestEnvironment env;
+    const QString above = QStringLiteral(
+        "Enter a cut-off frequency between 0 and 4074.36 Hz: above it the pre-filter of data sampled at 12800 Hz "
+        "does not settle, and every band of the calculation would be empty.");
+    struct Case {
+        float fs;
+        const char* typed;
+        QString message; // empty: taken
+        float stored;
+    };
+    const Case cases[] = {
+        {12800.0f, "100000", above, 20.0f},
+        {12800.0f, "6400", above, 20.0f},
+        {12800.0f, "4074.37", above, 20.0f},
+        {12800.0f, "4074.36", {}, 4074.36f},
+        {12800.0f, "0", {}, 0.0f},
+        {12800.0f, "20", {}, 20.0f},
+        {0.0f, "100000", {}, 100000.0f},
+    };
+    for (const Case& c : cases) {
+        env.ui().Clear();
+        CCalcOptions record;
+        CPSheetAnaOptions sheet(QStringLiteral("Calculation"));
+        auto* page = new CPPageCalcOptions;
+        page->SetCalcOptions(&record);
+        page->SetSamplingFreq(c.fs);
+        sheet.AddPage(page);
+        sheet.Create();
+        page->CutOffEdit()->setText(QString::fromLatin1(c.typed));
+        emit page->CutOffEdit()->textEdited(page->CutOffEdit()->text());
+        sheet.OkButton()->click();
+        EXPECT_EQ(sheet.result() == QDialog::Accepted, c.message.isEmpty()) << c.typed;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(env.ui().Messages().empty()) << c.typed;
+        } else {
+            ASSERT_EQ(env.ui().Messages().size(), 1u) << c.typed;
+            EXPECT_EQ(env.ui().Messages()[0], c.message);
+            EXPECT_EQ(page->CutOffEdit()->selectedText(), page->CutOffEdit()->text()) << c.typed;
+        }
+        EXPECT_EQ(record.GetHighPassFrequency(), c.stored) << c.typed;
+    }
+}
+
 TEST(CalcOptionsPage, ReadOnlyHidesSaveDefaultAndDisablesTheSixControls)
 {
     testing_support::TestEnvironment env;

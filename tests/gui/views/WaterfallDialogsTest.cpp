@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -123,6 +124,23 @@ TEST_F(WaterfallDialogs, EachFieldTakesAWholeIntegerAndARangeAStepOfOneOrMore)
         {"5000", "1000", "500", kNone, noData, 1000, 5000, 500},
         {"2000", "2000", "0", kNone, noData, 2000, 2000, 0},
         {" 1500 ", "+4000", "250", kNone, noData, 1500, 4000, 250},
+        // At most 100000 points: the whole int range, 2^32 wide as the
+        // averaging takes it, needs a step above 2^32 / 100000 = 42949.67;
+        // 0 to 100000 by 1 gives one point past the most, by 2 50001.
+        {"-2147483648", "2147483647", "50", kStep,
+         QStringLiteral("Enter an RPM step of 42950 or more: from -2147483648 to 2147483647 RPM a smaller step gives "
+                        "more than the 100000 RPM points evaluated, or points that do not advance."),
+         1500, 4000, 250},
+        {"0", "100000", "1", kStep,
+         QStringLiteral("Enter an RPM step of 2 or more: from 0 to 100000 RPM a smaller step gives more than the "
+                        "100000 RPM points evaluated, or points that do not advance."),
+         1500, 4000, 250},
+        {"100000", "0", "1", kStep,
+         QStringLiteral("Enter an RPM step of 2 or more: from 0 to 100000 RPM a smaller step gives more than the "
+                        "100000 RPM points evaluated, or points that do not advance."),
+         1500, 4000, 250},
+        {"0", "99999", "1", kNone, noData, 0, 99999, 1},
+        {"-2147483648", "2147483647", "42950", kNone, noData, INT_MIN, INT_MAX, 42950},
     };
     for (const Case& c : cases) {
         const std::string where = std::string(c.minimum) + ' ' + c.maximum + ' ' + c.step;
@@ -153,5 +171,80 @@ TEST_F(WaterfallDialogs, EachFieldTakesAWholeIntegerAndARangeAStepOfOneOrMore)
         EXPECT_EQ(doc.m_nRpmMax, c.storedMax) << where;
         EXPECT_EQ(doc.m_nRpmStep, c.storedStep) << where;
         EXPECT_EQ(RpmSettingDialog(), dialog);
+    }
+}
+
+// Each field of a typed axis takes a number and nothing else, within the
+// data range of its axis (12.5 to 3199.21875 Hz, 1000 to 3000 RPM), the
+// minimum below the maximum; anything else is refused on that field with
+// its message and range, and nothing is stored. Taken, the value stored is
+// the one the field shows.
+TEST_F(WaterfallDialogs, AxisFieldsTakeTheWholeNumberWithinTheDataOrAreRefusedThereWithTheRange)
+{
+    CDlgAxisMinMax* dialog = OpenAxisMinMaxDialog(&doc, nullptr);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    dialog->FreqAutoCheck()->click();
+    dialog->RpmAutoCheck()->click();
+    enum Field { kFreqMax, kFreqMin, kRpmMax, kRpmMin };
+    QLineEdit* const edits[] = {dialog->FreqMaxEdit(), dialog->FreqMinEdit(), dialog->RpmMaxEdit(), dialog->RpmMinEdit()};
+    const char* const baseline[] = {"3000", "20", "2500", "1500"};
+    const QString number = QStringLiteral("Enter a number.");
+    const QString frequencies = QStringLiteral("Enter a number between 12.5 and 3199.21875.");
+    const QString rpms = QStringLiteral("Enter a number between 1000 and 3000.");
+    struct Case {
+        Field field;
+        const char* text;
+        QString message; // empty: taken
+        Field blamed;
+        double stored;
+    };
+    const Case cases[] = {
+        {kFreqMax, "150abc", number, kFreqMax, 0},
+        {kFreqMin, "12abc", number, kFreqMin, 0},
+        {kFreqMax, "inf", number, kFreqMax, 0},
+        {kFreqMin, "0x10", number, kFreqMin, 0},
+        {kFreqMax, "", number, kFreqMax, 0},
+        {kFreqMax, ",", number, kFreqMax, 0},
+        {kFreqMax, "1,5", number, kFreqMax, 0},
+        {kFreqMin, "-1e308", frequencies, kFreqMin, 0},
+        {kFreqMax, "1e308", frequencies, kFreqMax, 0},
+        {kFreqMax, "3200.21875", frequencies, kFreqMax, 0},
+        {kFreqMin, "11.5", frequencies, kFreqMin, 0},
+        {kFreqMax, "3199.21875", {}, kFreqMax, 3199.21875},
+        {kFreqMin, " 12.5 ", {}, kFreqMin, 12.5},
+        {kFreqMin, "3000", QStringLiteral("Enter a minimum below the maximum, 3000."), kFreqMin, 0},
+        {kFreqMax, "12.5", QStringLiteral("Enter a minimum below the maximum, 12.5."), kFreqMin, 0},
+        {kRpmMax, "2500rpm", number, kRpmMax, 0},
+        {kRpmMin, "999", rpms, kRpmMin, 0},
+        {kRpmMax, "3001", rpms, kRpmMax, 0},
+        {kRpmMin, "-2147483648", rpms, kRpmMin, 0},
+        {kRpmMax, "3000", {}, kRpmMax, 3000},
+        {kRpmMin, "1000", {}, kRpmMin, 1000},
+        {kRpmMin, "2500", QStringLiteral("Enter a minimum below the maximum, 2500."), kRpmMin, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.field) + " '" + c.text + "'";
+        env.ui().Clear();
+        doc.m_bFreqAuto = doc.m_bRpmAuto = 1;
+        doc.m_dFreqAxisMin = doc.m_dFreqAxisMax = doc.m_dRpmAxisMin = doc.m_dRpmAxisMax = -1.0;
+        for (int f = 0; f < 4; ++f)
+            edits[f]->setText(QString::fromLatin1(f == c.field ? c.text : baseline[f]));
+        edits[kFreqMax]->setFocus();
+        EXPECT_EQ(dialog->Apply(), c.message.isEmpty()) << where;
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(env.ui().Messages().empty()) << where;
+            const double stored[] = {doc.m_dFreqAxisMax, doc.m_dFreqAxisMin, doc.m_dRpmAxisMax, doc.m_dRpmAxisMin};
+            EXPECT_EQ(stored[c.field], c.stored) << where;
+            EXPECT_EQ(doc.m_bFreqAuto, 0) << where;
+            continue;
+        }
+        ASSERT_EQ(env.ui().Messages().size(), 1U) << where;
+        EXPECT_EQ(env.ui().Messages()[0], c.message) << where;
+        EXPECT_EQ(QApplication::focusWidget(), edits[c.blamed]) << where;
+        EXPECT_EQ(edits[c.blamed]->selectedText(), edits[c.blamed]->text()) << where;
+        EXPECT_EQ(doc.m_bFreqAuto, 1) << where << ": nothing stored";
+        EXPECT_EQ(doc.m_dFreqAxisMax, -1.0) << where;
+        EXPECT_EQ(doc.m_dRpmAxisMin, -1.0) << where;
     }
 }

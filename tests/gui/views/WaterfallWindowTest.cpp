@@ -384,6 +384,83 @@ TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
     EXPECT_EQ(frame->View()->Title(), QStringLiteral("Vibration[Roof]"));
 }
 
+// A level typed is one both displays can show and take back: within -6000
+// to 6000 dB, in linear display their pascals (2E-5 times 10^-300 and
+// 10^300); 0 Pa has no level and is refused where it is typed. After each
+// level taken, the hold is released in either display without a word, and
+// what the other display shows is taken again.
+TEST_F(WaterfallWindow, ExtremeLevelsAreRefusedWhereTypedAndTheHoldIsReleasedInEitherDisplay)
+{
+    CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
+    CTlxWaterFallBar* bar = frame->Bar();
+    CTlxWaterFallDoc* doc = frame->Doc();
+    const QString dbRange = QStringLiteral("Enter a number between -6000 and 6000.");
+    const QString paRange = QStringLiteral("Enter a number between 2e-305 and 2e+295.");
+    enum Field { kLower, kUpper };
+    struct Case {
+        int display; // 0 dB, 1 linear
+        Field field;
+        const char* text;
+        QString message; // empty: taken
+    };
+    const Case cases[] = {
+        {0, kLower, "-1e308", dbRange},
+        {0, kUpper, "1e308", dbRange},
+        {0, kLower, "-6001", dbRange},
+        {0, kUpper, "6001", dbRange},
+        {0, kLower, "-6000", {}},
+        {0, kUpper, "6000", {}},
+        {0, kLower, "0", {}},
+        {1, kLower, "0", paRange},
+        {1, kLower, "-1", paRange},
+        {1, kLower, "1e-320", paRange},
+        {1, kLower, "1.9e-305", paRange},
+        {1, kUpper, "1e308", paRange},
+        {1, kUpper, "2.1e295", paRange},
+        {1, kLower, "2e-305", {}},
+        {1, kUpper, "2e295", {}},
+        {1, kLower, "1e-300", {}},
+    };
+    for (const Case& c : cases) {
+        for (int release : {c.display, 1 - c.display}) {
+            const std::string where = std::to_string(c.display) + " '" + c.text + "' released in " + std::to_string(release);
+            env.ui().Clear();
+            if (doc->GetLevelHold())
+                bar->HoldCheck()->click();
+            ASSERT_EQ(doc->GetLevelHold(), 0) << where;
+            bar->DisplayRadio(c.display)->click();
+            bar->LevelMinEdit()->setText(c.field == kLower ? QString::fromLatin1(c.text)
+                                                           : QString::fromLatin1(c.display ? "0.02" : "40"));
+            bar->LevelMaxEdit()->setText(c.field == kUpper ? QString::fromLatin1(c.text)
+                                                           : QString::fromLatin1(c.display ? "1" : "62"));
+            bar->HoldCheck()->click();
+            if (!c.message.isEmpty()) {
+                ASSERT_EQ(env.ui().Messages().size(), 1U) << where;
+                EXPECT_EQ(env.ui().Messages()[0], c.message) << where;
+                EXPECT_EQ(doc->GetLevelHold(), 0) << where;
+                EXPECT_FALSE(bar->HoldCheck()->isChecked()) << where;
+                break;
+            }
+            ASSERT_TRUE(env.ui().Messages().empty()) << where;
+            ASSERT_EQ(doc->GetLevelHold(), 1) << where;
+            // Released in this or the other display.
+            bar->DisplayRadio(release)->click();
+            bar->HoldCheck()->click();
+            EXPECT_TRUE(env.ui().Messages().empty()) << where << ": " << bar->LevelMinEdit()->text().toStdString()
+                                                     << " - " << bar->LevelMaxEdit()->text().toStdString();
+            EXPECT_EQ(doc->GetLevelHold(), 0) << where;
+            // What that display showed of the held range is held again.
+            bar->DisplayRadio(c.display)->click();
+            bar->DisplayRadio(release)->click();
+            env.ui().Clear();
+            bar->HoldCheck()->click();
+            EXPECT_TRUE(env.ui().Messages().empty()) << where;
+            EXPECT_EQ(doc->GetLevelHold(), 1) << where;
+            EXPECT_TRUE(std::isfinite(doc->m_dLevelMin[2]) && std::isfinite(doc->m_dLevelMax[2])) << where;
+        }
+    }
+}
+
 TEST_F(WaterfallWindow, CrosshairFollowsOrientationAndHidesOutsideTheRanges)
 {
     CTlxWaterFallFrame* frame = Open(OctaveDoc(), 1);
