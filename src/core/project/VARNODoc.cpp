@@ -426,11 +426,18 @@ BOOL CVARNODoc::DoFileSave()
     return DoSave(m_strPathName, TRUE);
 }
 
+int CVARNODoc::AskToSaveChanges() const
+{
+    if (!IsModified())
+        return IDNO;
+    return AfxMessageBox(FormatResString(ProjectIds::AskToSave, {GetTitle()}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+}
+
 BOOL CVARNODoc::SaveModified()
 {
     if (!IsModified())
         return TRUE;
-    const int answer = AfxMessageBox(FormatResString(ProjectIds::AskToSave, {GetTitle()}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    const int answer = AskToSaveChanges();
     if (answer == IDCANCEL)
         return FALSE;
     if (answer == IDYES)

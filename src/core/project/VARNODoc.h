@@ -84,6 +84,9 @@ public:
     // Asks whether to save a modified document; FALSE when the user
     // cancelled or the save failed.
     BOOL SaveModified();
+    // The question of SaveModified alone: IDYES, IDNO or IDCANCEL (IDNO,
+    // asking nothing, when the document is not modified).
+    int AskToSaveChanges() const;
 
     CVARNOProject* GetProject() { return &m_project; }
     const CVARNOProject* GetProject() const { return &m_project; }

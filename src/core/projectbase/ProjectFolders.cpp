@@ -105,6 +105,21 @@ bool ShareDataFolder(const QString& projectFileA, const QString& projectFileB)
     return !a.isEmpty() && !b.isEmpty() && SameFolder(a, b);
 }
 
+QStringList OtherProjectFilesBeside(const QString& projectFilePath, const QString& firstName)
+{
+    if (projectFilePath.isEmpty())
+        return {};
+    const QFileInfo file(projectFilePath);
+    QStringList patterns{QStringLiteral("*.vrn")};
+    if (!file.suffix().isEmpty() && file.suffix().compare(QLatin1String("vrn"), Qt::CaseInsensitive) != 0)
+        patterns << QStringLiteral("*.") + file.suffix();
+    QStringList names = file.absoluteDir().entryList(patterns, QDir::Files, QDir::Name);
+    names.removeAll(file.fileName());
+    if (!firstName.isEmpty() && names.removeAll(firstName) > 0)
+        names.prepend(firstName);
+    return names;
+}
+
 BOOL MakeProjectDataFolder(const QString& projectFilePath)
 {
     if (projectFilePath.isEmpty())

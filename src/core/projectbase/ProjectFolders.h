@@ -17,6 +17,12 @@ QString DataFolderBeside(const QString& projectFilePath);
 // Whether two project files read one data folder: they stand in one folder
 // (also through links), and neither path is empty.
 bool ShareDataFolder(const QString& projectFileA, const QString& projectFileB);
+// The other project files that read the data folder beside a project file:
+// the names of the project files (*.vrn, and files of the given file's own
+// extension) in its folder other than the file itself, by name; firstName,
+// when among them, comes first. Empty for an empty path or a folder that
+// holds no other project file.
+QStringList OtherProjectFilesBeside(const QString& projectFilePath, const QString& firstName = {});
 // Makes sure the data folder for a project file path exists (every missing
 // folder along it is created; a failure is ignored). FALSE only for an
 // empty path.

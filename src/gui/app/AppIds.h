@@ -15,7 +15,4 @@ constexpr UINT ReadyText = 20917;
 constexpr UINT ProjectWindowTitle = 20955; // "Project Window"
 constexpr UINT ShortcutBarTitle = 20956;   // "ShortcutBar"
 constexpr UINT ProjectNotMade = 20957;
-// Save As beside the project file left behind, with experiment windows
-// whose changes would be written into the data folder the two share.
-constexpr UINT SaveAsSharesDataFolder = 7720;
 } // namespace AppIds

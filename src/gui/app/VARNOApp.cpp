@@ -15,7 +15,6 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/BaseProject.h"
-#include "core/projectbase/ProjectFolders.h"
 #include "gui/app/AppHelpers.h"
 #include "gui/app/AppIds.h"
 #include "gui/app/AppExchangeCommands.h"
@@ -297,61 +296,22 @@ void CVARNOApp::InstallDocumentCommands()
 {
     // The project's save writes the experiments' files of its open
     // experiment windows as well (into the project's data folder).
+    // A data folder that other project files read is written only when
+    // the user agrees (SaveProject).
     m_docCommands.OnCommand(Cmd::ProjectSave, [this] {
         if (CVARNODoc* doc = GetProjectDocument())
-            if (doc->DoFileSave()) {
-                m_recent.Add(doc->GetPathName());
-                SaveWithProject();
-            }
+            (void)SaveProject(*doc, doc->GetPathName(), false);
         UpdateFrameTitle();
     });
     m_docCommands.OnCommand(Cmd::ProjectSaveAs, [this] {
         if (CVARNODoc* doc = GetProjectDocument())
-            SaveProjectAs(*doc);
+            (void)SaveProject(*doc, QString(), false);
         UpdateFrameTitle();
     });
     m_docCommands.OnCommand(Cmd::FileClose, [this] {
         CloseProjectDocument();
         UpdateFrameTitle();
     });
-}
-
-void CVARNOApp::SaveProjectAs(CVARNODoc& doc)
-{
-    const QString target = doc.AskSavePath();
-    if (target.isEmpty())
-        return;
-    const QString left = doc.GetPathName();
-    const QString leftCanonical = QFileInfo(left).canonicalFilePath();
-    const bool sameFile = !leftCanonical.isEmpty() && leftCanonical == QFileInfo(target).canonicalFilePath();
-    bool withWindows = true;
-    if (!sameFile && ShareDataFolder(left, target)) {
-        const QStringList changed = ModifiedWithProject();
-        if (!changed.isEmpty()) {
-            const QString newName = QFileInfo(target).fileName();
-            const QString leftName = QFileInfo(left).fileName();
-            // Every project file of that folder reads the data folder: the
-            // one left behind first, then the others.
-            QStringList sharing{leftName};
-            const QString pattern = QStringLiteral("*.") + QFileInfo(left).suffix();
-            for (const QString& other : QFileInfo(target).absoluteDir().entryList({pattern}, QDir::Files, QDir::Name))
-                if (other != leftName && other != newName)
-                    sharing << other;
-            const int answer = AfxMessageBox(
-                FormatResString(AppIds::SaveAsSharesDataFolder,
-                                {newName, leftName, QDir::toNativeSeparators(DataFolderBeside(target)),
-                                 changed.join(QLatin1Char('\n')), sharing.join(QLatin1Char('\n')), newName, newName}),
-                MB_YESNOCANCEL | MB_ICONQUESTION);
-            if (answer == IDCANCEL)
-                return;
-            withWindows = answer == IDYES;
-        }
-    }
-    if (!doc.DoSave(target, TRUE))
-        return;
-    m_recent.Add(doc.GetPathName());
-    if (withWindows)
-        SaveWithProject();
 }
 
 void CVARNOApp::UpdateRouting()

@@ -128,12 +128,6 @@ public:
 
 private:
     void InstallDocumentCommands();
-    // Save As: the project under the file name asked for, and the experiment
-    // windows' changes with it into its data folder. When that folder is
-    // also the one of the project file left behind, the user is asked
-    // first: Yes writes those changes for both, No keeps them unsaved in
-    // their windows, Cancel saves nothing.
-    void SaveProjectAs(CVARNODoc& doc);
     void InstallAppCommands();
     // The element's window of the routed family over the registered
     // templates (OpenRoutedView, gui/views/ResultViewRouting.h).

@@ -4,6 +4,7 @@
 #include "gui/app/AppIds.h"
 #include "platform/HookProbe.h"
 #include "gui/app/MainFrame.h"
+#include "gui/experiment/ExpTemplate.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -281,16 +282,49 @@ CVARNODoc* CZuMSDIWinApp::GetProjectDocument() const
 BOOL CZuMSDIWinApp::SaveAllModified()
 {
     CProjectDocTemplate* projectTemplate = ProjectTemplate();
+    bool windowsAnswered = false;
     for (const auto& t : m_templates) {
         CVARNODoc* project = t.get() == projectTemplate ? GetProjectDocument() : nullptr;
-        const bool modified = project && project->IsModified();
-        if (!t->SaveAllModified())
+        if (!project) {
+            // The documents whose changes the project's save has asked
+            // about already ask nothing more.
+            if (windowsAnswered && !t->ModifiedWithProject().isEmpty())
+                continue;
+            if (!t->SaveAllModified())
+                return FALSE;
+            continue;
+        }
+        const int answer = project->AskToSaveChanges();
+        if (answer == IDCANCEL)
             return FALSE;
-        // Yes was answered: the project was written, and its experiments'
-        // files follow; the other documents then have nothing left to ask.
-        if (modified && !project->IsModified() && !SaveWithProject())
+        if (answer != IDYES)
+            continue;
+        // Yes: the project is written, and its experiments' files follow
+        // unless the user keeps them out of a data folder that other
+        // project files read; either way the other documents then have
+        // nothing left to ask.
+        bool windowsFailed = false;
+        if (!SaveProject(*project, project->GetPathName(), true, &windowsFailed) || windowsFailed)
             return FALSE;
+        windowsAnswered = true;
     }
+    return TRUE;
+}
+
+BOOL CZuMSDIWinApp::SaveProject(CVARNODoc& doc, const QString& target, bool closing, bool* windowsFailed)
+{
+    const QString path = target.isEmpty() ? doc.AskSavePath() : target;
+    if (path.isEmpty())
+        return FALSE;
+    const SharedDataAnswer answer = AskToWriteSharedData(path, doc.GetPathName(), ModifiedWithProject(), closing);
+    if (answer == SharedDataAnswer::Cancel)
+        return FALSE;
+    if (!doc.DoSave(path, TRUE))
+        return FALSE;
+    m_recent.Add(doc.GetPathName());
+    const bool written = answer != SharedDataAnswer::Write || SaveWithProject();
+    if (windowsFailed)
+        *windowsFailed = !written;
     return TRUE;
 }
 

@@ -110,8 +110,17 @@ public:
     // dropped, and a recording going stops and stores nothing.
     void CloseProjectUnasked();
     // Asks over every template; a Yes to the project's question also writes
-    // what the other documents hold of the project, as its Save does.
+    // what the other documents hold of the project, as its Save does (see
+    // SaveProject: the project closes after it).
     BOOL SaveAllModified() override;
+    // Saves the project as target (the Save As prompt first when empty)
+    // and then the experiment windows' changes into the data folder beside
+    // it. When other project files read that folder the user is asked
+    // before anything is written (AskToWriteSharedData; closing: the
+    // project closes after the save): Cancel writes nothing, No writes the
+    // project file only. FALSE when nothing was saved; *windowsFailed
+    // tells whether a window's files could not be written (each said).
+    BOOL SaveProject(CVARNODoc& doc, const QString& target, bool closing, bool* windowsFailed = nullptr);
     void OnFileNew();
     void OnFileOpen();
     void OnOpenRecentFile(UINT id);

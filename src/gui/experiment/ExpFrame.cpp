@@ -2,6 +2,7 @@
 
 #include "core/elements/MTreeCtrl.h"
 #include "core/measurement/ExperimentShell.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "core/projectbase/ProjectIds.h"
 #include "core/measurement/ExpData.h"
 #include "gui/experiment/ExpTemplate.h"
@@ -307,8 +308,16 @@ bool CExpFrame::SaveModified()
 {
     if (m_bClosing || !m_pDoc || !m_pDoc->IsModified())
         return true;
-    const int answer =
-        AfxMessageBox(FormatResString(ProjectIds::AskToSave, {m_pDoc->GetTitle()}), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    // The changes go into the open project's data folder: when other
+    // project files read it too, the question names them.
+    const QStringList readers = OtherReadersOfOpenProjectData();
+    const QString question =
+        readers.isEmpty()
+            ? FormatResString(ProjectIds::AskToSave, {m_pDoc->GetTitle()})
+            : FormatResString(ExpTemplateIds::WindowSavesIntoSharedData,
+                              {m_pDoc->GetTitle(), QDir::toNativeSeparators(GetProjectDataFolder()),
+                               readers.join(QLatin1Char('\n'))});
+    const int answer = AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     if (answer == IDCANCEL)
         return false;
     if (answer != IDYES)

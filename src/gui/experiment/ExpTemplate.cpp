@@ -1,11 +1,16 @@
 #include "gui/experiment/ExpTemplate.h"
 
+#include "core/projectbase/OpenProjectDocument.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "gui/acquisition/FormProgress.h"
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 
 CExpDocTemplate::CExpDocTemplate(std::function<QMdiArea*()> area)
@@ -88,6 +93,32 @@ bool AskToStopRecordings(const std::vector<CExpTreeView*>& trees, UINT question)
     if (endedAndStored)
         AfxMessageBox(ExpTemplateIds::RecordingEndedAndStored, MB_OK | MB_ICONINFORMATION);
     return true;
+}
+
+SharedDataAnswer AskToWriteSharedData(const QString& projectFile, const QString& leftFile, const QStringList& windows,
+                                      bool closing)
+{
+    if (windows.isEmpty())
+        return SharedDataAnswer::Write;
+    const QString leftName = ShareDataFolder(leftFile, projectFile) ? QFileInfo(leftFile).fileName() : QString();
+    const QStringList readers = OtherProjectFilesBeside(projectFile, leftName);
+    if (readers.isEmpty())
+        return SharedDataAnswer::Write;
+    const QString name = QFileInfo(projectFile).fileName();
+    const UINT question = closing ? ExpTemplateIds::SaveSharesDataFolderAndCloses : ExpTemplateIds::SaveSharesDataFolder;
+    const int answer =
+        AfxMessageBox(FormatResString(question, {name, readers.first(), QDir::toNativeSeparators(DataFolderBeside(projectFile)),
+                                                 windows.join(QLatin1Char('\n')), readers.join(QLatin1Char('\n')), name, name}),
+                      MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return SharedDataAnswer::Cancel;
+    return answer == IDYES ? SharedDataAnswer::Write : SharedDataAnswer::Keep;
+}
+
+QStringList OtherReadersOfOpenProjectData()
+{
+    const IProjectDocument* doc = OpenProjectDocument();
+    return doc ? OtherProjectFilesBeside(doc->GetPathName()) : QStringList();
 }
 
 bool CExpDocTemplate::StopRunningWork(bool programEnds)

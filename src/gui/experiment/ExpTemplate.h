@@ -23,7 +23,38 @@ constexpr UINT StopRecordingToExit = 7360;
 constexpr UINT StopRecordingToCloseWindow = 7361;
 // A recording ended by itself and was stored while the question was open.
 constexpr UINT RecordingEndedAndStored = 7362;
+// A save of the project would write the experiment windows' changes into a
+// data folder other project files read: the windows stay open after it
+// (Save, Save As).
+constexpr UINT SaveSharesDataFolder = 7720;
+// The same when the project closes after the save (Close Project, Exit,
+// opening another project).
+constexpr UINT SaveSharesDataFolderAndCloses = 7760;
+// An experiment window's own save question when other project files read
+// the data folder its changes are written into.
+constexpr UINT WindowSavesIntoSharedData = 7761;
 } // namespace ExpTemplateIds
+
+// What may be written of the experiment windows' changes into the data
+// folder beside a project file.
+enum class SharedDataAnswer {
+    Write,  // no other project file reads it, or the user agreed
+    Keep,   // the project file only: the windows' changes are not written
+    Cancel, // nothing at all
+};
+// The one rule for the experiment windows' changes and a data folder that
+// other project files read too: before projectFile is saved with the
+// changes of the windows (their titles) written beside it, the user is
+// asked when any other project file of its folder reads that data folder
+// (SaveSharesDataFolder, or SaveSharesDataFolderAndCloses when closing:
+// the project closes after the save). leftFile is the file the project
+// was read from (named first when it is among the readers). Without
+// changed windows or other readers nothing is asked: Write.
+SharedDataAnswer AskToWriteSharedData(const QString& projectFile, const QString& leftFile, const QStringList& windows,
+                                      bool closing);
+// The readers other than the open project's file of the data folder the
+// open project's experiment windows write into (OtherProjectFilesBeside).
+QStringList OtherReadersOfOpenProjectData();
 
 // Asks question (Yes/No) when a run is going in any of the trees; true when
 // none is going or the user answered Yes. Yes stops every run still going

@@ -2,7 +2,8 @@
 // a new project file beside the one left behind shares its data folder,
 // so the experiment's file is written only when the user agrees to exactly
 // that; a new folder takes a copy of the data along and the changes go
-// into the copy; a save onto the project's own file is a plain save.
+// into the copy; a save onto the project's own file asks as Save Project
+// does when another project file reads its data folder.
 #include "CommandTestSupport.h"
 
 #include "core/measurement/DaqFile.h"
@@ -11,11 +12,11 @@
 #include "core/measurement/ExpProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
-#include "gui/app/AppIds.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "core/experiment/ExpDoc.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpTemplate.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -50,7 +51,7 @@ TEST_F(SaveAsWithExperimentChanges, AFileBesideTheProjectLeftBehindWritesItsData
         {"beside it, No", kSameFolder, IDNO, true, true, false},
         {"beside it, Yes", kSameFolder, IDYES, true, true, true},
         {"into a new folder", kNewFolder, 0, false, true, false},
-        {"onto its own file", kOwnFile, 0, false, true, true},
+        {"onto its own file, beside another project file", kOwnFile, IDYES, true, true, true},
     };
     int row = 0;
     for (const auto& c : cases) {
@@ -98,12 +99,16 @@ TEST_F(SaveAsWithExperimentChanges, AFileBesideTheProjectLeftBehindWritesItsData
         const std::vector<QString> told = env.ui().Messages();
         if (c.asked) {
             ASSERT_EQ(told.size(), 1u);
+            // The project files that read the folder besides the one saved:
+            // the file left behind first.
             const QString leftName = QFileInfo(left).fileName();
-            EXPECT_EQ(told[0], FormatResString(AppIds::SaveAsSharesDataFolder,
-                                               {QStringLiteral("Other.vrn"), leftName,
+            const QString savedName = QFileInfo(target).fileName();
+            const QString readers =
+                c.where == kOwnFile ? QStringLiteral("Third.vrn") : leftName + QStringLiteral("\nThird.vrn");
+            EXPECT_EQ(told[0], FormatResString(ExpTemplateIds::SaveSharesDataFolder,
+                                               {savedName, readers.section(QLatin1Char('\n'), 0, 0),
                                                 QDir::toNativeSeparators(folder + QStringLiteral("/Data")), windowTitle,
-                                                leftName + QStringLiteral("\nThird.vrn"), QStringLiteral("Other.vrn"),
-                                                QStringLiteral("Other.vrn")}));
+                                                readers, savedName, savedName}));
         } else {
             EXPECT_TRUE(told.empty()) << told.front().toStdString();
         }
