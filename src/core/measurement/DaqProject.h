@@ -28,7 +28,7 @@ class CZuSubsystemTable;
 namespace MeasurementIds {
 constexpr UINT RecalcDone = 6170;      // shown after a recalculation
 constexpr UINT RecalcFailed = 7091;    // "%s": the error file's path
-// "%d of %d ... these %d were not ...:\n%s": the experiments recalculated, of
+// "%d of %d ... (%d; ...):\n%s": the experiments recalculated, of
 // how many, and the files that were not, one a line with its reason.
 constexpr UINT RecalcIncomplete = 7770;
 constexpr UINT RecalcErrorFile = 7771;  // "%s": the error file that holds the list

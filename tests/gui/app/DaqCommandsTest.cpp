@@ -29,6 +29,7 @@
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DlgRename.h"
+#include "gui/ui/MSFlexGrid.h"
 #include "gui/ui/PropertySheet.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
@@ -397,6 +398,30 @@ struct RpmRows {
     std::vector<std::vector<double>> values;
 };
 
+// The highest RPM row holding a level; 0 without one.
+double HighestMeasuredRpm(const RpmRows& rows)
+{
+    double highest = 0.0;
+    for (std::size_t r = 0; r < rows.rpms.size(); ++r)
+        for (double v : rows.values[r])
+            if (v > 0.0)
+                highest = rows.rpms[r];
+    return highest;
+}
+
+// The texts of a grid, row by row.
+std::vector<QStringList> GridTexts(const CMSFlexGrid& grid)
+{
+    std::vector<QStringList> rows;
+    for (int r = 0; r < grid.GetRows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid.GetCols(); ++c)
+            row << grid.GetTextMatrix(r, c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 RpmRows RowsOf(const CZuRpmFunc* f)
 {
     RpmRows rows;
@@ -453,19 +478,29 @@ TEST_F(DaqRecalculation, APulseCountChangeRecalculatesWithTheNewCountAsTheWindow
     for (CDAQExperiment* x : experiments)
         project.push_back(RowsOf(x->GetFirstSubsystemRpmFunc()));
     // Twice the pulses a revolution: every detected RPM is halved, so the
-    // highest row lies at half the highest before, within one RPM step.
+    // highest row with a level lies at half the highest before, within one
+    // RPM step.
     const double step = config->GetRpmStep();
     ASSERT_GT(step, 0.0);
     for (std::size_t i = 0; i < experiments.size(); ++i) {
         SCOPED_TRACE(i);
-        ASSERT_FALSE(project[i].rpms.empty());
-        ASSERT_FALSE(before[i].rpms.empty());
-        EXPECT_NEAR(project[i].rpms.back(), before[i].rpms.back() / 2.0, step);
+        ASSERT_GT(HighestMeasuredRpm(before[i]), 0.0);
+        EXPECT_NEAR(HighestMeasuredRpm(project[i]), HighestMeasuredRpm(before[i]) / 2.0, step);
     }
-    // The comparison shows the new rows.
+    // The open comparison shows what a comparison opened now shows.
     QCoreApplication::processEvents();
-    ASSERT_GT(comparison->FixedList()->count(), 0);
-    EXPECT_EQ(comparison->GetFixedValues(), project[0].rpms);
+    QObject key;
+    CDlgExpDataComp* fresh = CDlgExpDataComp::CreateInstance(&key, app.GetMainFrame());
+    ASSERT_NE(fresh, nullptr);
+    fresh->SetElement(daq);
+    CMElementList groups;
+    groups.Add(group);
+    fresh->SetElementList(groups);
+    fresh->Create();
+    ASSERT_GT(fresh->LevelGrid()->GetRows(), 1);
+    EXPECT_EQ(GridTexts(*comparison->LevelGrid()), GridTexts(*fresh->LevelGrid()));
+    EXPECT_EQ(comparison->GetFixedValues(), fresh->GetFixedValues());
+    CDlgExpDataComp::DestroyInstance(&key);
 
     // The experiment window's own recalculation of each experiment gives
     // the same results.
