@@ -23,6 +23,7 @@
 #include "core/projectbase/BaseProject.h"
 #include "core/results/CalcOptions.h"
 #include "core/results/RPMOptions.h"
+#include "platform/CoreStatus.h"
 
 #include <memory>
 #include <vector>
@@ -54,6 +55,9 @@ constexpr UINT InputEnergyFolderName = 6092;
 constexpr UINT InputPowerFolderName = 6096;
 constexpr UINT SPLsFolderName = 6064;
 constexpr UINT OldProject = 6099;
+// "%s %g %g": the project, the end and the start of a range that gives no RPM.
+constexpr UINT NoRpmInRange = 7773;
+constexpr UINT NoRpmInList = 7774; // "%s": the project, whose RPM list is empty
 } // namespace AnalysisIds
 
 class CAnalysisProject : public CBaseProject, public IResultBandSetOwner {
@@ -80,6 +84,10 @@ public:
     void SetRPMOptions(const CRPMOptions& options) { *m_pRPMOptions = options; }
     CRPMOptions& GetRPMOptions() { return *m_pRPMOptions; }
     const CRPMOptions& GetRPMOptions() const { return *m_pRPMOptions; }
+    // Done when the RPM settings give at least one RPM to compute at; else
+    // failed with why nothing can be computed: the range's end lies below
+    // its start, or the list is empty (an exclamation box).
+    CoreStatus CheckRpmPoints() const;
     void SetIEOptions(const CCalcIEOptions& options) { *m_pIEOptions = options; }
     CCalcIEOptions& GetIEOptions() { return *m_pIEOptions; }
     const CCalcIEOptions& GetIEOptions() const { return *m_pIEOptions; }

@@ -28,6 +28,18 @@ void RemoveHeld(CZuSubsystemTable& table, const Folder& folder)
 
 } // namespace
 
+CoreStatus CAnalysisProject::CheckRpmPoints() const
+{
+    std::vector<double> points;
+    if (m_pRPMOptions->GetRpmPoints(points) > 0)
+        return {};
+    if (m_pRPMOptions->GetMode() == CRPMOptions::kListMode)
+        return CoreStatus::Failed(AnalysisIds::NoRpmInList, {GetName()}).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+    return CoreStatus::Failed(AnalysisIds::NoRpmInRange,
+                              {GetName(), m_pRPMOptions->GetEndRpm(), m_pRPMOptions->GetStartRpm()})
+        .WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+}
+
 int CAnalysisProject::CalcInputIdentification(const CZuSubsystemTable& subsystems, int redoAll, int revise)
 {
     if (GetDAQProject() && !CalcInputEnergy(subsystems, redoAll))

@@ -22,6 +22,7 @@
 #include "platform/UiSink.h"
 #include "platform/Resources.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -39,6 +40,9 @@
 namespace {
 // The texts this file shows.
 constexpr UINT kCalculating = 7460; // "Calculating %s..."
+// The reason of an experiment whose file was read but whose calculation
+// gave no results.
+constexpr UINT kCalculationFailedReason = 6077;
 } // namespace
 
 namespace {
@@ -134,6 +138,7 @@ CoreStatus ReaderMessage(const CoreStatus& read)
 struct Outcome {
     bool read = false;       // the .daq file was read
     int readError = 0;       // else the reader's first error code
+    QString readDetail;      // and what the system said of the file
     bool calculated = false; // the calculation gave its results
     CMElementList results;   // new result functions, owned here until stored
     CRecordingUiSink messages;
@@ -163,6 +168,12 @@ void CalculateExperiment(CDAQExperiment* experiment, Outcome& outcome)
         if (!project) {
             outcome.readError = CDAQIO::ErrorCode(read);
             outcome.told = ReaderMessage(read);
+            // The reader says that the file did not open; the system says why.
+            if (outcome.readError == CDAQIO::kCannotOpen) {
+                QFile file(CDAQIO::GetDAQFilePath(experiment));
+                if (!file.open(QIODevice::ReadOnly))
+                    outcome.readDetail = file.errorString();
+            }
             return;
         }
         outcome.read = true;
@@ -286,6 +297,7 @@ BOOL CDAQCalculator::Run()
 {
     m_errors.clear();
     m_bCancelled = false;
+    m_nRecalculated = 0;
     if (m_pOwner && m_pOwner->GetKind() == kReaveragingOwner)
         return Reaverage();
     return Recalculate();
@@ -360,7 +372,7 @@ BOOL CDAQCalculator::Recalculate()
         if (outcome->failure && !outcome->read)
             AddError(CDAQIO::kArchiveError, CDAQIO::GetDAQFileName(experiment));
         else if (!outcome->read)
-            AddError(outcome->readError, CDAQIO::GetDAQFileName(experiment));
+            AddError(outcome->readError, CDAQIO::GetDAQFileName(experiment), outcome->readDetail);
         else if (outcome->calculated && !outcome->failure)
             finished.emplace_back(experiment, std::move(outcome));
         else
@@ -369,6 +381,7 @@ BOOL CDAQCalculator::Recalculate()
     }
     for (auto& [experiment, outcome] : finished)
         experiment->StoreResults(outcome->results);
+    m_nRecalculated = static_cast<int>(finished.size());
     return m_errors.empty() ? TRUE : FALSE;
 }
 
@@ -445,10 +458,30 @@ int CDAQCalculator::HeaderIndexOf(int code)
     }
 }
 
-void CDAQCalculator::WriteErrorFile(const QString& path) const
+QString CDAQCalculator::GetErrorReason(const tagERRORINFO& error)
+{
+    UINT id = CDAQIO::kMsgUnexpected;
+    switch (error.nCode) {
+    case CDAQIO::kFileNotFound: id = CDAQIO::kMsgNotFound; break;
+    case CDAQIO::kCannotOpen: id = CDAQIO::kMsgCannotOpen; break;
+    case CDAQIO::kEmptyFile: id = CDAQIO::kMsgEmpty; break;
+    case CDAQIO::kArchiveError: id = CDAQIO::kMsgArchive; break;
+    case CDAQIO::kInvalidFile: id = CDAQIO::kMsgInvalid; break;
+    case kCalcFailed: id = kCalculationFailedReason; break;
+    default: break;
+    }
+    // The messages name the file on a line of their own: the first line is
+    // the reason.
+    QString reason = ResString(id).section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (!error.strDetail.isEmpty())
+        reason += QStringLiteral(" (") + error.strDetail + QLatin1Char(')');
+    return reason;
+}
+
+bool CDAQCalculator::WriteErrorFile(const QString& path) const
 {
     if (path.isEmpty())
-        return;
+        return false;
     QString text;
     for (int c = 0; c <= 7; ++c) {
         text += GetErrorHeader(c);
@@ -459,9 +492,11 @@ void CDAQCalculator::WriteErrorFile(const QString& path) const
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text.toUtf8());
-    file.commit();
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
 }
 
 // ---------------------------------------------------------------- sensor update

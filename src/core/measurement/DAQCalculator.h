@@ -35,6 +35,9 @@ public:
     struct tagERRORINFO {
         int nCode = 0;
         QString strText;
+        // What the system said of the file, when it said something (a file
+        // that cannot be opened: the reason it cannot).
+        QString strDetail;
     };
 
     explicit CDAQCalculator(CBaseProject* owner);
@@ -60,9 +63,12 @@ public:
     BOOL Run();
     // Whether the last recalculation stopped on the user's cancel.
     bool WasCancelled() const { return m_bCancelled; }
+    // The experiments whose new results the last run stored.
+    int GetRecalculatedCount() const { return m_nRecalculated; }
     // Writes the error list as text under one header per code 0 to 7;
-    // nothing for an empty path or when the file cannot be written.
-    void WriteErrorFile(const QString& path) const;
+    // false (nothing written) for an empty path or when the file cannot be
+    // written.
+    bool WriteErrorFile(const QString& path) const;
     // FALSE when the progress sink reports a cancel, else TRUE.
     BOOL UpdateSensors();
     void AverageRpmFuncs(CDAQExperiment* experiment) const;
@@ -73,16 +79,23 @@ public:
     static QString GetErrorHeader(int code);
     // The header an error of that code is filed under (0 to 7).
     static int HeaderIndexOf(int code);
+    // Why an experiment was not recalculated, in the user's words: the
+    // reason of its code, then the system's detail when there is one.
+    static QString GetErrorReason(const tagERRORINFO& error);
 
 private:
     BOOL Recalculate();
     BOOL Reaverage();
     void UpdateExperiment(CDAQExperiment* experiment);
-    void AddError(int code, const QString& text) { m_errors.push_back({code, text}); }
+    void AddError(int code, const QString& text, const QString& detail = QString())
+    {
+        m_errors.push_back({code, text, detail});
+    }
 
     CBaseProject* m_pOwner;
     CMElementList m_experiments;
     std::vector<tagERRORINFO> m_errors;
     int m_nThreads = 0;
+    int m_nRecalculated = 0;
     bool m_bCancelled = false;
 };

@@ -133,19 +133,33 @@ QString CDaqProject::GetErrorFilePath()
 
 BOOL CDaqProject::Recalculate(const CMElementList& experiments, BOOL /*flag*/)
 {
+    if (experiments.IsEmpty()) {
+        AfxMessageBox(FormatResString(MeasurementIds::RecalcNoneChosen, {GetName()}), MB_OK | MB_ICONINFORMATION);
+        return FALSE;
+    }
     CDAQCalculator calculator(this);
     calculator.AddExperiments(experiments);
     const BOOL ok = calculator.Run();
     // A cancelled run changed nothing; the progress display says so.
     if (calculator.WasCancelled())
         return FALSE;
-    AfxMessageBox(MeasurementIds::RecalcDone, MB_ICONINFORMATION);
-    if (!ok) {
-        const QString path = GetErrorFilePath();
-        calculator.WriteErrorFile(path);
-        AfxMessageBox(FormatResString(MeasurementIds::RecalcFailed, {path}));
+    if (ok) {
+        AfxMessageBox(MeasurementIds::RecalcDone, MB_ICONINFORMATION);
+        return TRUE;
     }
-    return ok;
+    // "Finished" is said only of a run that recalculated every experiment.
+    const std::vector<CDAQCalculator::tagERRORINFO>& errors = calculator.GetErrorList();
+    QStringList lines;
+    for (const CDAQCalculator::tagERRORINFO& error : errors)
+        lines << error.strText + QStringLiteral(": ") + CDAQCalculator::GetErrorReason(error);
+    QString text = FormatResString(MeasurementIds::RecalcIncomplete,
+                                   {calculator.GetRecalculatedCount(), experiments.GetSize(),
+                                    static_cast<int>(errors.size()), lines.join(QLatin1Char('\n'))});
+    const QString path = GetErrorFilePath();
+    if (calculator.WriteErrorFile(path))
+        text += QStringLiteral("\n\n") + FormatResString(MeasurementIds::RecalcErrorFile, {path});
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 bool CDaqProject::HoldsNoMeasuredData()

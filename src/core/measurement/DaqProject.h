@@ -28,6 +28,11 @@ class CZuSubsystemTable;
 namespace MeasurementIds {
 constexpr UINT RecalcDone = 6170;      // shown after a recalculation
 constexpr UINT RecalcFailed = 7091;    // "%s": the error file's path
+// "%d of %d ... (%d; ...):\n%s": the experiments recalculated, of
+// how many, and the files that were not, one a line with its reason.
+constexpr UINT RecalcIncomplete = 7770;
+constexpr UINT RecalcErrorFile = 7771;  // "%s": the error file that holds the list
+constexpr UINT RecalcNoneChosen = 7772; // "%s": the DAQ project, none of whose experiments is ticked
 } // namespace MeasurementIds
 
 // Archive form: a version byte (8), the project base part, the acquisition
@@ -104,9 +109,13 @@ public:
     // those to recalculate. Gives the list's size.
     int ApplyCalcOptionsToExperiments(CMElementList& out, const CCalcOptions* options = nullptr,
                                       const CSubsystemLPInfo* entry = nullptr, BOOL force = FALSE);
-    // Recalculates the experiments from their .daq files, shows message
-    // 6170, and on failure writes the error file and shows 7091. TRUE when
-    // every experiment was calculated.
+    // Recalculates the experiments from their .daq files. When every one
+    // was recalculated it says that the processing has finished (6170);
+    // otherwise it writes the error file and says how many were
+    // recalculated and which files were not, each with its reason (7770,
+    // with 7771 naming the error file when it was written). An empty list
+    // says that nothing was recalculated (7772); a cancel says nothing.
+    // TRUE when every experiment was calculated.
     BOOL Recalculate(const CMElementList& experiments, BOOL flag = TRUE);
     // Whether a recalculation has nothing to start from: every experiment's
     // .daq file was read (without the samples of its channels) and none

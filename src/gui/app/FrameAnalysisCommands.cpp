@@ -257,6 +257,14 @@ LRESULT CMainFrame::OnInputIdentification(CZuSubsystemTable* table, CAnalysisPro
     // A project that left the root in the meantime is not touched.
     if (!IsLiveAnalysis(project))
         return 0;
+    // The measured energies are computed at the project's RPMs: with none
+    // nothing would be computed, and the user is told why.
+    if (table) {
+        if (const CoreStatus rpms = project->CheckRpmPoints(); !rpms.ok()) {
+            ShowStatus(rpms);
+            return 0;
+        }
+    }
     int revise = 0;
     if (GetOptionInt(FrameIds::OptAskRevise) != 0)
         revise = AfxMessageBox(FrameIds::ReviseQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES ? 1 : 0;
@@ -279,6 +287,12 @@ LRESULT CMainFrame::OnEnergyResponse(CZuSubsystemTable* table, CAnalysisProject*
 {
     if (!table || !IsLiveAnalysis(project))
         return 0;
+    // The response is solved at the project's RPMs: with none nothing would
+    // be computed, and the user is told why.
+    if (const CoreStatus rpms = project->CheckRpmPoints(); !rpms.ok()) {
+        ShowStatus(rpms);
+        return 0;
+    }
     // The new response takes the place of the one of the same sources, and
     // what was computed from that goes with it: the user decides first.
     if (const CZuData* old = project->FindEnergyResponse(*table))

@@ -19,9 +19,13 @@
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/OctavePages.h"
 #include "gui/ui/WaitCursor.h"
+#include "platform/Archive.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
+
+#include <QBuffer>
+#include <QByteArray>
 
 #include <cmath>
 
@@ -34,6 +38,44 @@ void MarkModified()
 {
     if (CVARNODoc* doc = GetOpenProjectDocument())
         doc->SetModifiedFlag(TRUE);
+}
+
+// The DAQ project as a save would write it, with its experiments, their
+// options and results; empty when it cannot be written (then it counts as
+// changed).
+QByteArray StoredForm(CDaqProject& project)
+{
+    QByteArray bytes;
+    try {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        CArchive ar(&out, CArchive::store);
+        project.Serialize(ar);
+        ar.Close();
+    } catch (...) {
+        return QByteArray();
+    }
+    return bytes;
+}
+
+// Marks the project modified when the DAQ project's stored form is no longer
+// the one before a command: a command that changed nothing leaves it as it was.
+void MarkModifiedIfChanged(CDaqProject& project, const QByteArray& before)
+{
+    if (before.isEmpty() || StoredForm(project) != before)
+        MarkModified();
+}
+
+// Every ticked experiment of the DAQ project, in tree order.
+CMElementList TickedExperiments(const CDaqProject& project)
+{
+    CMElementList all;
+    project.Find(ElementKind::Experiment, all, TRUE);
+    CMElementList ticked;
+    for (CMElement* e : all)
+        if (auto* experiment = dynamic_cast<CDAQExperiment*>(e); experiment && experiment->GetCheck() == 1)
+            ticked.Add(experiment);
+    return ticked;
 }
 
 } // namespace
@@ -200,6 +242,7 @@ void CMainFrame::RecalculateDAQProject()
     auto* target = new CPPageTargetLP;
     target->SetDaqProject(project);
     sheet.AddPage(target);
+    const QByteArray before = StoredForm(*project);
     if (sheet.DoModal() != QDialog::Accepted)
         return;
     // Without measured data nothing can be recalculated: the experiments
@@ -212,20 +255,26 @@ void CMainFrame::RecalculateDAQProject()
         }
         if (nothing) {
             AfxMessageBox(FormatResString(FrameIds::NothingToRecalculate, {project->GetName()}), MB_OK | MB_ICONINFORMATION);
-            MarkModified();
+            // Only the options set in the sheet may have changed.
+            MarkModifiedIfChanged(*project, before);
             return;
         }
     }
     BOOL all = FALSE;
     if (GetOptionInt(FrameIds::OptAskApplyToAll) != 0)
         all = AfxMessageBox(FrameIds::ApplyToAllQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES ? TRUE : FALSE;
-    CMElementList experiments;
-    project->ApplyCalcOptionsToExperiments(experiments, options, &target->GetSelection(), all);
+    CMElementList changed;
+    project->ApplyCalcOptionsToExperiments(changed, options, &target->GetSelection(), all);
+    // The project's recalculation recalculates every ticked experiment, as
+    // the experiment window's does its own, also those whose options stayed:
+    // their results follow the project's present settings (its pulse and
+    // engine counts among them), and a file that cannot be read is told.
+    const CMElementList experiments = TickedExperiments(*project);
     {
         CWaitCursor wait;
         project->Recalculate(experiments, TRUE);
     }
-    MarkModified();
+    MarkModifiedIfChanged(*project, before);
 }
 
 void CMainFrame::RecalculateGroup()

@@ -203,6 +203,7 @@ CDlgExpDataComp::CDlgExpDataComp(ExpCompFlavour flavour, int modal, QWidget* par
     m_diffGrid->installEventFilter(this);
     m_levelGrid->viewport()->installEventFilter(this);
     m_levelGrid->horizontalHeader()->installEventFilter(this);
+    m_going.Listen([this](CMElement* going) { ForgetGoing(going); });
 }
 
 CDlgExpDataComp::~CDlgExpDataComp()
@@ -249,6 +250,63 @@ void CDlgExpDataComp::Create()
         FillLocalPointList();
     }
     m_viewData->setEnabled(GetOptionInt(ExpCompIds::ViewDataOption) != 0);
+    WriteControls();
+}
+
+void CDlgExpDataComp::ForgetGoing(CMElement* going)
+{
+    // The whole project going closes the window.
+    if (!going)
+        return;
+    bool held = false;
+    for (CDataInfo& info : m_infos) {
+        bool touched = false;
+        for (int i = info.experiments.GetSize() - 1; i >= 0; --i)
+            if (IsWithin(info.experiments.At(i), going)) {
+                info.experiments.Remove(i);
+                touched = true;
+            }
+        for (const CMElement* f : info.functions)
+            touched = touched || IsWithin(f, going);
+        if (touched) {
+            info.functions.clear();
+            held = true;
+        }
+    }
+    if (!held || m_refreshAsked)
+        return;
+    m_refreshAsked = true;
+    QMetaObject::invokeMethod(this, [this] { ShowPresentResults(); }, Qt::QueuedConnection);
+}
+
+void CDlgExpDataComp::ShowPresentResults()
+{
+    m_refreshAsked = false;
+    for (CDataInfo& info : m_infos)
+        GatherExpCompFunctions(info, m_flavour);
+    // The fixed value shown stays chosen where the new axis still has it.
+    const double fixed = m_nFixed >= 0 && m_nFixed < static_cast<int>(m_fixed.size())
+                             ? m_fixed[static_cast<std::size_t>(m_nFixed)]
+                             : 0.0;
+    const bool hadFixed = m_nFixed >= 0 && m_nFixed < static_cast<int>(m_fixed.size());
+    const bool ok = RebuildFixedValues();
+    m_nFixed = 0;
+    if (hadFixed)
+        for (std::size_t i = 0; i < m_fixed.size(); ++i)
+            if (m_fixed[i] == fixed) {
+                m_nFixed = static_cast<int>(i);
+                break;
+            }
+    if (ok || m_flavour == ExpCompFlavour::LocalPoint) {
+        FillTablesAndChart();
+        FillFixedList();
+    } else {
+        m_chart->clearGraphs();
+        m_chart->replot(QCustomPlot::rpQueuedReplot);
+        m_levelGrid->Clear();
+        m_diffGrid->Clear();
+        m_fixedList->clear();
+    }
     WriteControls();
 }
 

@@ -9,7 +9,11 @@
 // subsystem the same way. The numbers come from ExpDataComp.
 //
 // Modeless windows are kept by key (the window that opened them), one per
-// key and kind; RunModal shows one modally.
+// key and kind; RunModal shows one modally. A result shown that goes (a
+// recalculation stores new results in its place) is forgotten at once, and
+// the window shows the experiments' present results once the events of the
+// moment are handled, with the subsystem, axis and fixed value chosen.
+#include "core/elements/ElementLifetime.h"
 #include "core/experiment/ExpDataComp.h"
 #include "platform/Types.h"
 
@@ -107,6 +111,11 @@ private:
     void SendListsToSelection();
     ExpCompFormat Format() const;
     void DestroyWindow();
+    // Forgets the functions and experiments within the element going and
+    // asks for a refresh when it held one.
+    void ForgetGoing(CMElement* going);
+    // Gathers the experiments' present results and fills the window again.
+    void ShowPresentResults();
 
     ExpCompFlavour m_flavour;
     int m_bModal;
@@ -131,6 +140,8 @@ private:
     CDataInfoList m_infos;
     std::vector<double> m_fixed;
     bool m_filling = false;
+    bool m_refreshAsked = false;
+    CElementGoingListener m_going;
 
     friend class CDlgExpLPDataComp;
 };

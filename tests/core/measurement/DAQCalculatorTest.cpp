@@ -415,24 +415,60 @@ TEST(DAQCalculator, ErrorsStandUnderTheHeaderThatNamesThem)
         EXPECT_EQ(CDAQCalculator::HeaderIndexOf(c.code), c.header) << c.code;
 }
 
-TEST(DAQCalculator, AMissingFileIsFiledAsNotFoundAndTheProjectReportsTheErrorFile)
+// A file that cannot be read is filed under its header, and the project's
+// recalculation does not say that it has finished: it tells how many
+// experiments were recalculated, each file that was not with its reason,
+// and the error file.
+TEST(DAQCalculator, AFileNotReadIsToldWithItsReasonAndTheCountInsteadOfFinished)
+{
+    const struct {
+        const char* name;
+        bool remove; // else emptied
+        const char* header;
+        UINT reason;
+    } cases[] = {{"missing", true, "FILE NOT FOUND", CDAQIO::kMsgNotFound},
+                 {"empty", false, "FILE LENGTH ZERO", CDAQIO::kMsgEmpty}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestEnvironment env;
+        synthetic::Experiment x(env.tempPath(), ThreeExperiments());
+        SaveFiles(x);
+        const QString file = CDAQIO::GetDAQFilePath(x.experiments[2]);
+        if (c.remove) {
+            ASSERT_TRUE(QFile::remove(file));
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        }
+        CMElementList list;
+        list.Add(x.experiments[0]);
+        list.Add(x.experiments[2]);
+        EXPECT_FALSE(x.daq->Recalculate(list, TRUE));
+        const QString path = CDaqProject::GetErrorFilePath();
+        const QString text = ReadText(path);
+        const QString name = CDAQIO::GetDAQFileName(x.experiments[2]);
+        const QString header = QStringLiteral("\r\n##### ") + QString::fromLatin1(c.header) + QStringLiteral(" #####\r\n");
+        EXPECT_TRUE(text.contains(header + name + QStringLiteral("\r\n"))) << text.toStdString();
+        // One experiment of two recalculated; the other named with the
+        // first line of its reader's message.
+        const QString reason = ResString(c.reason).section(QLatin1Char('\n'), 0, 0);
+        ASSERT_FALSE(reason.isEmpty());
+        const QString told = FormatResString(MeasurementIds::RecalcIncomplete, {1, 2, 1, name + QStringLiteral(": ") + reason})
+                             + QStringLiteral("\n\n") + FormatResString(MeasurementIds::RecalcErrorFile, {path});
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{told});
+        EXPECT_NE(x.experiments[0]->GetFirstSubsystemRpmFunc(), nullptr);
+    }
+}
+
+// A recalculation of no experiment says that nothing was recalculated.
+TEST(DAQCalculator, TheProjectsRecalculationOfNoExperimentSaysNothingWasRecalculated)
 {
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), ThreeExperiments());
     SaveFiles(x);
-    QFile::remove(CDAQIO::GetDAQFilePath(x.experiments[2]));
-    CMElementList list;
-    list.Add(x.experiments[0]);
-    list.Add(x.experiments[2]);
-    EXPECT_FALSE(x.daq->Recalculate(list, TRUE));
-    const QString path = CDaqProject::GetErrorFilePath();
-    const QString text = ReadText(path);
-    const QString name = CDAQIO::GetDAQFileName(x.experiments[2]);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("\r\n##### FILE NOT FOUND #####\r\n") + name + QStringLiteral("\r\n")))
-        << text.toStdString();
-    ASSERT_EQ(env.ui().Messages().size(), 2u);
-    EXPECT_EQ(env.ui().Messages()[0], ResString(MeasurementIds::RecalcDone));
-    EXPECT_TRUE(env.ui().Messages()[1].contains(path));
+    EXPECT_FALSE(x.daq->Recalculate(CMElementList(), TRUE));
+    EXPECT_EQ(env.ui().Messages(),
+              std::vector<QString>{FormatResString(MeasurementIds::RecalcNoneChosen, {x.daq->GetName()})});
 }
 
 TEST(DAQCalculator, AnEmptyListSucceedsWithoutProgress)

@@ -11,6 +11,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/results/RPMOptions.h"
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/analysis/CalcDialogs.h"
@@ -184,6 +185,60 @@ TEST_F(AnalysisCommands, IdentificationListsTheMeasuredSubsystems)
         listed << chooser->List()->item(i)->text();
     EXPECT_EQ(listed, measured.Names());
     EXPECT_EQ(chooser->windowTitle(), ResString(FrameIds::IdentificationTitle));
+}
+
+// An identification or an energy response over RPM settings that give no
+// RPM (a range whose end lies below its start, an empty list) computes
+// nothing and says so, and why, instead of that the processing has
+// finished; the project keeps what it held.
+TEST_F(AnalysisCommands, ACalculationOverSettingsThatGiveNoRpmSaysNothingWasComputedAndWhy)
+{
+    WriteOptionInt(FrameIds::OptAskRevise, 0);
+    CZuSubsystemTable measured;
+    ASSERT_GT(daq->GetMeasuredSubsystems(measured), 0);
+    CZuSubsystemTable inputs;
+    ASSERT_GT(rpm->GetInputPowerSubsystems(inputs), 0);
+    const struct {
+        const char* name;
+        bool list;
+    } cases[] = {{"the end below the start", false}, {"an empty list", true}};
+    QObject* frame = app.GetMainFrame()->Handle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRPMOptions none;
+        if (c.list) {
+            none.SetMode(CRPMOptions::kListMode);
+        } else {
+            none.SetStartRpm(3000.0f);
+            none.SetEndRpm(2000.0f);
+            none.SetRpmStep(50.0f);
+        }
+        const QString why = c.list ? FormatResString(AnalysisIds::NoRpmInList, {QStringLiteral("Fresh")})
+                                   : FormatResString(AnalysisIds::NoRpmInRange, {QStringLiteral("Fresh"), 2000.0, 3000.0});
+        CAnalysisProject* fresh = AddAnalysis(QStringLiteral("Fresh"), daq);
+        fresh->SetRPMOptions(none);
+        env.ui().Clear();
+        EXPECT_EQ(SendMessage(frame, Msg::RunInputIdentification, reinterpret_cast<WPARAM>(&measured),
+                              reinterpret_cast<LPARAM>(fresh)),
+                  0);
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{why});
+        EXPECT_EQ(fresh->FindInputEnergyFolder(), nullptr) << "nothing identified";
+        root->RemoveProjectWithTab(fresh);
+
+        // The response of the demo's analysis over the same settings.
+        const CRPMOptions kept = rpm->GetRPMOptions();
+        rpm->SetRPMOptions(none);
+        const int children = rpm->GetChildCount();
+        env.ui().Clear();
+        env.ui().QueueAnswer(IDYES); // a response of the same sources may go
+        EXPECT_EQ(SendMessage(frame, Msg::RunHseaSolve, reinterpret_cast<WPARAM>(&inputs), reinterpret_cast<LPARAM>(rpm)),
+                  0);
+        const QString response = c.list ? FormatResString(AnalysisIds::NoRpmInList, {rpm->GetName()})
+                                        : FormatResString(AnalysisIds::NoRpmInRange, {rpm->GetName(), 2000.0, 3000.0});
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{response});
+        EXPECT_EQ(rpm->GetChildCount(), children);
+        rpm->SetRPMOptions(kept);
+    }
 }
 
 TEST_F(AnalysisCommands, TheDuplicateIsACopyWithoutInputEnergies)

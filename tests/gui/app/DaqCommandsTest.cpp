@@ -6,11 +6,14 @@
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/bands/OctaveManager.h"
 #include "core/channels/DAQConfig.h"
+#include "core/elements/ElementLifetime.h"
+#include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpProject.h"
 #include "core/experiment/ExpDoc.h"
+#include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "core/planning/ExtUFDaqProject.h"
@@ -20,20 +23,28 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/app/CommandIds.h"
+#include "gui/app/Features.h"
 #include "gui/acquisition/AcqSettingsDialogs.h"
 #include "gui/acquisition/AcqWindows.h"
 #include "gui/app/MainFrame.h"
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DlgRename.h"
+#include "gui/ui/MSFlexGrid.h"
 #include "gui/ui/PropertySheet.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 using namespace app_testing;
 
@@ -302,8 +313,8 @@ TEST_F(DaqCommands, TheModelTabIsNeverDeleted)
 // Recalculate DAQ Project on a project whose experiments hold no measured
 // data any more (every data set deleted and saved) says that nothing was
 // recalculated, and why, instead of that the processing has finished; the
-// experiments keep their results and their files stay as they are. With
-// data the recalculation runs as before.
+// experiments keep their results, their files stay as they are and the
+// project stays unmodified. With data every experiment is recalculated.
 class DaqRecalculation : public DaqCommands {
 protected:
     void BeforeOpening() override { app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView); }
@@ -346,6 +357,12 @@ TEST_F(DaqRecalculation, WithoutMeasuredDataItSaysNothingWasRecalculated)
             results.push_back(experiment->GetFirstSubsystemRpmFunc());
             files.push_back(SumOf(CDAQIO::GetDAQFilePath(experiment)));
         }
+        ASSERT_FALSE(project->IsModified());
+        std::set<const CMElement*> gone;
+        const CElementGoingListener going([&](CMElement* e) {
+            if (std::count(results.begin(), results.end(), e) > 0)
+                gone.insert(e);
+        });
 
         // Every dialog on the way is accepted as it shows.
         SelectIn(app, daqProject);
@@ -360,11 +377,206 @@ TEST_F(DaqRecalculation, WithoutMeasuredDataItSaysNothingWasRecalculated)
         const std::vector<QString> shown = env.ui().Messages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].toStdString(), told.toStdString());
-        for (std::size_t i = 0; i < experiments.size(); ++i) {
-            EXPECT_EQ(experiments[i]->GetFirstSubsystemRpmFunc(), results[i]) << i;
-            EXPECT_EQ(SumOf(CDAQIO::GetDAQFilePath(experiments[i])), files[i]) << i;
+        // Without data the results stay, and so does the project: nothing
+        // changed. With data every ticked experiment is recalculated.
+        EXPECT_EQ(gone.size(), c.dataDeleted ? 0u : experiments.size());
+        if (c.dataDeleted) {
+            for (std::size_t i = 0; i < experiments.size(); ++i)
+                EXPECT_EQ(experiments[i]->GetFirstSubsystemRpmFunc(), results[i]) << i;
+            EXPECT_FALSE(project->IsModified()) << "a command that changed nothing";
         }
+        for (std::size_t i = 0; i < experiments.size(); ++i)
+            EXPECT_EQ(SumOf(CDAQIO::GetDAQFilePath(experiments[i])), files[i]) << i;
     }
+}
+
+
+// The stored RPM rows and band values of an experiment's first subsystem
+// result.
+struct RpmRows {
+    std::vector<double> rpms;
+    std::vector<std::vector<double>> values;
+};
+
+// The highest RPM row holding a level; 0 without one.
+double HighestMeasuredRpm(const RpmRows& rows)
+{
+    double highest = 0.0;
+    for (std::size_t r = 0; r < rows.rpms.size(); ++r)
+        for (double v : rows.values[r])
+            if (v > 0.0)
+                highest = rows.rpms[r];
+    return highest;
+}
+
+// The texts of a grid, row by row.
+std::vector<QStringList> GridTexts(const CMSFlexGrid& grid)
+{
+    std::vector<QStringList> rows;
+    for (int r = 0; r < grid.GetRows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid.GetCols(); ++c)
+            row << grid.GetTextMatrix(r, c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+RpmRows RowsOf(const CZuRpmFunc* f)
+{
+    RpmRows rows;
+    for (int r = 0; f && r < f->GetRpmCount(); ++r) {
+        rows.rpms.push_back(f->GetRpm(r));
+        std::vector<double> bands;
+        for (int b = 0; b < f->GetFreqCount(); ++b)
+            bands.push_back(f->GetValue(r, b));
+        rows.values.push_back(bands);
+    }
+    return rows;
+}
+
+// A changed pulse count answered with Yes recalculates the project with the
+// count just stored, as the experiment window's own Recalculate does: every
+// experiment's stored results come out as the window's recalculation gives
+// them, at half the RPMs (twice the pulses a revolution), and the open
+// comparison shows the new RPMs.
+TEST_F(DaqRecalculation, APulseCountChangeRecalculatesWithTheNewCountAsTheWindowDoes)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    CDAQConfig* config = daq->GetDAQConfig();
+    const float pulses = config->GetPulseCount();
+    ASSERT_GT(pulses, 0.0f);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_FALSE(experiments.empty());
+    std::vector<RpmRows> before;
+    for (CDAQExperiment* x : experiments)
+        before.push_back(RowsOf(x->GetFirstSubsystemRpmFunc()));
+    ASSERT_GE(before[0].rpms.size(), 2u) << "the demo's experiments hold results";
+    auto* group = dynamic_cast<CVARNOExp*>(experiments[0]->GetOwner());
+    ASSERT_NE(group, nullptr);
+    feature::OpenExpDataComparison(group, app.GetMainFrame());
+    CDlgExpDataComp* comparison = CDlgExpDataComp::FindInstance(app.GetMainFrame());
+    ASSERT_NE(comparison, nullptr);
+    ASSERT_EQ(comparison->GetAxisMode(), 0) << "the fixed values are the RPMs";
+
+    SelectIn(app, daq);
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDYES); // recalculate the DAQ project
+    {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+            if (auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d))
+                dlg->PulseCountEdit()->setText(QString::number(2.0 * pulses));
+            d.accept();
+            return d.result();
+        });
+        app.ExecuteCommand(Cmd::DaqSettings);
+    }
+    EXPECT_EQ(config->GetPulseCount(), 2.0f * pulses);
+    EXPECT_EQ(env.ui().Messages(),
+              (std::vector<QString>{ResString(FrameIds::RecalculateQuestion), ResString(MeasurementIds::RecalcDone)}));
+    std::vector<RpmRows> project;
+    for (CDAQExperiment* x : experiments)
+        project.push_back(RowsOf(x->GetFirstSubsystemRpmFunc()));
+    // Twice the pulses a revolution: every detected RPM is halved, so the
+    // highest row with a level lies at half the highest before, within one
+    // RPM step.
+    const double step = config->GetRpmStep();
+    ASSERT_GT(step, 0.0);
+    for (std::size_t i = 0; i < experiments.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_GT(HighestMeasuredRpm(before[i]), 0.0);
+        EXPECT_NEAR(HighestMeasuredRpm(project[i]), HighestMeasuredRpm(before[i]) / 2.0, step);
+    }
+    // The open comparison shows what a comparison opened now shows.
+    QCoreApplication::processEvents();
+    QObject key;
+    CDlgExpDataComp* fresh = CDlgExpDataComp::CreateInstance(&key, app.GetMainFrame());
+    ASSERT_NE(fresh, nullptr);
+    fresh->SetElement(daq);
+    CMElementList groups;
+    groups.Add(group);
+    fresh->SetElementList(groups);
+    fresh->Create();
+    ASSERT_GT(fresh->LevelGrid()->GetRows(), 1);
+    EXPECT_EQ(GridTexts(*comparison->LevelGrid()), GridTexts(*fresh->LevelGrid()));
+    EXPECT_EQ(comparison->GetFixedValues(), fresh->GetFixedValues());
+    CDlgExpDataComp::DestroyInstance(&key);
+
+    // The experiment window's own recalculation of each experiment gives
+    // the same results.
+    for (std::size_t i = 0; i < experiments.size(); ++i) {
+        SCOPED_TRACE(i);
+        CExpFrame* frame = OpenStoredExperiment(app, experiments[i]);
+        ASSERT_NE(frame, nullptr);
+        env.ui().Clear();
+        const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Recalculate));
+        EXPECT_TRUE(env.ui().Messages().empty());
+        const RpmRows window = RowsOf(experiments[i]->GetFirstSubsystemRpmFunc());
+        EXPECT_EQ(window.rpms, project[i].rpms);
+        ASSERT_EQ(window.values.size(), project[i].values.size());
+        for (std::size_t r = 0; r < window.values.size(); ++r)
+            for (std::size_t b = 0; b < window.values[r].size() && b < project[i].values[r].size(); ++b)
+                EXPECT_NEAR(window.values[r][b], project[i].values[r][b], 1e-9 * std::abs(window.values[r][b]))
+                    << "row " << r << " band " << b;
+        frame->GetDocument()->SetModifiedFlag(FALSE);
+        frame->close();
+    }
+}
+
+// Recalculate DAQ Project with an experiment file that cannot be read says
+// "finished" no more: it names the file with its reason and tells how many
+// experiments were recalculated; the others hold their new results.
+TEST_F(DaqRecalculation, AFileThatCannotBeReadIsToldWithItsReasonAndTheCount)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    CloseWithoutSaving(app);
+    const QString vrn = CopyOfDemo(env.tempPath() + QStringLiteral("/unreadable"));
+    ASSERT_FALSE(vrn.isEmpty());
+    CVARNODoc* project = app.OpenDocumentFile(vrn);
+    ASSERT_NE(project, nullptr);
+    CDaqProject* daqProject = project->GetProject()->GetDaqProject(0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daqProject);
+    ASSERT_GE(experiments.size(), 2u);
+    for (CDAQExperiment* x : experiments)
+        ASSERT_EQ(x->GetCheck(), 1);
+    // The second experiment's file is emptied.
+    {
+        QFile file(CDAQIO::GetDAQFilePath(experiments[1]));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    const CZuRpmFunc* kept = experiments[1]->GetFirstSubsystemRpmFunc();
+    const CZuRpmFunc* first = experiments[0]->GetFirstSubsystemRpmFunc();
+    ASSERT_TRUE(kept && first);
+    std::set<const CMElement*> gone;
+    const CElementGoingListener going([&](CMElement* e) {
+        if (e == kept || e == first)
+            gone.insert(e);
+    });
+
+    SelectIn(app, daqProject);
+    env.ui().Clear();
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
+        d.accept();
+        return d.result();
+    });
+    app.ExecuteCommand(Cmd::RecalculateDaqProject);
+    const std::vector<QString> shown = env.ui().Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    const QString name = CDAQIO::GetDAQFileName(experiments[1]);
+    const int total = static_cast<int>(experiments.size());
+    const QString lines = name + QStringLiteral(": ") + ResString(CDAQIO::kMsgEmpty).section(QLatin1Char('\n'), 0, 0);
+    const QString expected = FormatResString(MeasurementIds::RecalcIncomplete, {total - 1, total, 1, lines}) +
+                             QStringLiteral("\n\n") +
+                             FormatResString(MeasurementIds::RecalcErrorFile, {CDaqProject::GetErrorFilePath()});
+    EXPECT_EQ(shown[0].toStdString(), expected.toStdString());
+    EXPECT_FALSE(shown[0].contains(ResString(MeasurementIds::RecalcDone)));
+    EXPECT_EQ(experiments[1]->GetFirstSubsystemRpmFunc(), kept) << "the unread experiment keeps its results";
+    EXPECT_EQ(gone, std::set<const CMElement*>{first}) << "the others hold new results";
+    EXPECT_TRUE(project->IsModified());
 }
 
 } // namespace
