@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <map>
 #include <set>
+#include <string>
 
 using code_layout::Allowed;
 using code_layout::Files;
@@ -193,7 +195,6 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
                        "ReadDouble, LeadingInt, LeadingDouble, with a named rule for the field); not by Qt's "
                        "conversions of a text (toShort, toUShort, toInt, toUInt, toLong, toULong, toLongLong, "
                        "toULongLong, toFloat, toDouble of a QString, QStringView or QByteArray):";
-    const QString floats = QStringLiteral("an edit text read as a float: QString refuses a value beyond the float range");
     const QString below = QStringLiteral("below core/common in the layers: ");
     const QString variant = QStringLiteral("a QVariant, not a text");
     const QString automation = QStringLiteral("automation values are QVariants");
@@ -222,7 +223,6 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
         {"src/gui/views/ResultTableModel.cpp", "align.toInt()", QStringLiteral("a QVariant of the model's alignment role")},
         {"src/gui/views/ResultWindow.cpp", "id.toUInt()", QStringLiteral("an action's command id, ") + variant},
         {"src/gui/app/MenuResource.cpp", "toUInt(&ok, 16)", QStringLiteral("the menus' ") + hexIds},
-        {"src/gui/planning/DlgSensorProperty.cpp", "toFloat(&ok)", floats},
     };
     // A QVariant's value (an item's data, a property) is not a text.
     const QRegularExpression variantValue = Pattern(
@@ -254,6 +254,58 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
         if (f.file != QLatin1String("src/core/common/NumberText.cpp"))
             c.push_back(f);
     ExpectNone(cRule, c, formats);
+}
+
+TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
+{
+    const char* rule =
+        "A number typed into an edit field, an editable combo box or an input box is read by ddx::Read... "
+        "(gui/ui/DataExchange.h; an input box through InputBox with a check, an editable combo box through its "
+        "lineEdit()), which takes the whole text as the number the field shows or refuses it with the field's "
+        "message and range; an entry the program lists itself carries its value as item data. Not by a "
+        "leading-number reader (LeadingInt, LeadingDouble, number_text::Read... of a field's text), a Qt "
+        "conversion of a field's or a prompt's text, QInputDialog's number prompts, or a reader that gives a "
+        "value anyway (value_or(0)):";
+    const std::vector<Allowed> allowed = {
+        {"src/gui/ui/DataExchange.cpp", "number_text::ReadLongLong(typed", QStringLiteral("the one reader")},
+        {"src/gui/ui/DataExchange.cpp", "number_text::ReadDouble(typed", QStringLiteral("the one reader")},
+        {"src/gui/ui/MSFlexGrid.cpp", "number_text::ReadDouble(Text(row, col)",
+         QStringLiteral("a grid cell's text tested for a number to align it: nothing is taken")},
+        {"src/gui/acquisition/AcqSettingsDialogs.cpp", "LeadingDouble(m_fmax->itemText(i))",
+         QStringLiteral("an entry of a list the dialog fills itself and that takes no typing, read as it is shown")},
+    };
+    const char* conversions = R"(\.to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)\()";
+    const QRegularExpression variantValue = Pattern(
+        R"((data|itemData|property|attribute)\(([^()]|\([^()]*\))*\)\.to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)\()");
+    const QStringList gui = Files({QStringLiteral("src/gui")}, kSources);
+    std::vector<Finding> found;
+    // Leading-number readers and the parser itself outside the one reader,
+    // and a reading that gives a value for a text that is no number.
+    for (const Finding& f : Search(gui, Pattern(R"(number_text::(Read|Leading)\w*\(|\bLeading(Int|Double)\(|value_or\(0)")))
+        found.push_back(f);
+    // Qt's conversions of a field's or a prompt's text, and QInputDialog's
+    // number prompts, which clamp what is typed.
+    const std::string fieldText =
+        std::string(R"((->|\.)(text|currentText|displayText|GetValue|toPlainText)\(\)(\.trimmed\(\)|\.simplified\(\))*)") +
+        conversions + R"(|QInputDialog::get(Int|Double)\()";
+    for (const Finding& f : Search(Files({QStringLiteral("src")}, kSources), Pattern(fieldText.c_str())))
+        found.push_back(f);
+    // A text an input box gave, read as a number by Qt.
+    for (const QString& file : gui) {
+        const QString& text = code_layout::Text(file);
+        if (!text.contains(QLatin1String("InputBox(")) && !text.contains(QLatin1String("QInputDialog::getText")))
+            continue;
+        for (const Finding& f : Search({file}, Pattern(conversions)))
+            if (!variantValue.match(f.text).hasMatch())
+                found.push_back(f);
+    }
+    // A line found twice is one finding.
+    std::sort(found.begin(), found.end(),
+              [](const Finding& a, const Finding& b) { return std::tie(a.file, a.line) < std::tie(b.file, b.line); });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const Finding& a, const Finding& b) { return a.file == b.file && a.line == b.line; }),
+                found.end());
+    ExpectNone(rule, found, allowed);
 }
 
 // ---------------------------------------------------------------- hooks

@@ -32,9 +32,9 @@ struct RotationBound {
     int rpmStep = 0;          // the entered value, raised to its minimum
     QString minRpmStepText;      // ">%d RPM" with the minimum step, or empty
     QString minRecordLengthText; // string 7136 with the minimum length, or empty
-    // Message 7134 (the step entered is below the minimum) or 7135 (the
-    // length entered is below the minimum), with the minimum; done when
-    // the entered value met the bound.
+    // Message 7134 (the step entered was below the minimum and has been
+    // raised to it) or 7135 (the same of the length), with the minimum;
+    // done when the entered value met the bound.
     CoreStatus status;
 };
 

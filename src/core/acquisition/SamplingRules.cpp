@@ -58,9 +58,12 @@ UINT CheckSamplingSettings(float maxFrequency, float samplingFrequency, float li
             return 6103;
     }
     // The run truncates each count to an int: a count from 2^31 on has none.
-    if (!(pulseCount > 0.0f && pulseCount < 2147483648.0f))
+    // The largest float below 2^31 is the highest count, and the messages
+    // name it.
+    constexpr float kHighestCount = 2147483520.0f;
+    if (!(pulseCount > 0.0f && pulseCount <= kHighestCount))
         return 6114;
-    if (!(engineCount > 0.0f && engineCount < 2147483648.0f))
+    if (!(engineCount > 0.0f && engineCount <= kHighestCount))
         return 6105;
     if (newProject && pulseChannel < 0)
         return 6128;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <cstddef>
 #include <string>
@@ -157,7 +158,34 @@ std::optional<double> DoubleOf(const Chars& t, Rule rule)
     return negative ? -value : value;
 }
 
+// The shown text of a value of type T: see FloatText.
+template <class T>
+QString ShownText(T value)
+{
+    const double v = static_cast<double>(value);
+    auto readsBack = [value](const QString& text) {
+        const std::optional<double> read = ReadDouble(text, kWholeField);
+        return read && static_cast<T>(*read) == value;
+    };
+    const QString usual = QString::number(v, 'g', 6);
+    if (!std::isfinite(v) || readsBack(usual))
+        return usual;
+    if (std::trunc(v) == v && std::fabs(v) < 1e15)
+        return QString::number(v, 'f', 0);
+    // std::numeric_limits<T>::max_digits10 significant digits always read
+    // back.
+    for (int digits = 7; digits < std::numeric_limits<T>::max_digits10; ++digits) {
+        const QString text = QString::number(v, 'g', digits);
+        if (readsBack(text))
+            return text;
+    }
+    return QString::number(v, 'g', std::numeric_limits<T>::max_digits10);
+}
+
 } // namespace
+
+QString FloatText(float value) { return ShownText(value); }
+QString DoubleText(double value) { return ShownText(value); }
 
 std::optional<int> ReadInt(QStringView text, Rule rule) { return IntOf<int>(Chars16{text}, rule); }
 std::optional<int> ReadInt(std::string_view text, Rule rule) { return IntOf<int>(Chars8{text}, rule); }

@@ -59,4 +59,13 @@ inline int LeadingInt(std::string_view text) { return ReadInt(text).value_or(0);
 inline double LeadingDouble(QStringView text) { return ReadDouble(text).value_or(0.0); }
 inline double LeadingDouble(std::string_view text) { return ReadDouble(text).value_or(0.0); }
 
+// The text a value is shown with, which a field's reading (kWholeField)
+// gives back as the same value of its type: "%g" with six significant
+// digits where that reads back as the value ("0.1", "1e+06"); else a whole
+// number below 10^15 with all its digits ("1234567", "2147483520"); else
+// the fewest significant digits that read back as the value. A value that
+// is not finite is shown as "%g" shows it.
+QString FloatText(float value);
+QString DoubleText(double value);
+
 } // namespace number_text

@@ -446,7 +446,9 @@ void CDlgEngineRotationSetup::ComputeBound(bool withMessages)
     m_minStep->setText(b.minRpmStepText);
     m_minLength->setText(b.minRecordLengthText);
     if (withMessages && !b.status.ok()) {
-        ShowStatus(b.status);
+        // The value entered has been raised to its least: the message says
+        // so and to what.
+        ShowStatus(b.status, MB_OK | MB_ICONINFORMATION);
         QLineEdit* focus = Edit(b.status.id() == kStepBelowBoundMessage ? IDC_RPM_STEP : IDC_RECORD_LENGTH);
         focus->setFocus();
         focus->selectAll();

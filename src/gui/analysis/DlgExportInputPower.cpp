@@ -2,7 +2,6 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/InputPowerExport.h"
-#include "core/common/NumberText.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/results/RPMOptions.h"
 #include "gui/ui/DataExchange.h"
@@ -142,6 +141,16 @@ void CDlgExportInputPowerBase::OnBrowse()
     }
 }
 
+bool CDlgExportInputPowerBase::ReadValue(double& value) const
+{
+    const int listed = m_value->findText(m_value->currentText());
+    if (listed >= 0) {
+        value = m_value->itemData(listed).toDouble();
+        return true;
+    }
+    return ddx::ReadDouble(m_value->lineEdit(), value);
+}
+
 void CDlgExportInputPowerBase::accept()
 {
     const QString typed = m_path->text().trimmed();
@@ -153,6 +162,8 @@ void CDlgExportInputPowerBase::accept()
         missing(MissingValueMessage(), m_value);
         return;
     }
+    if (!ReadValue(m_exportValue))
+        return;
     if (typed.isEmpty()) {
         missing(kNoExportFile, m_path);
         return;
@@ -203,18 +214,18 @@ CDlgExportInputPower::CDlgExportInputPower(CAnalysisProject* project, QWidget* p
         if (rpm.GetMode() == CRPMOptions::kListMode) {
             const auto& list = rpm.GetRpmList();
             for (int i = 0; i < list.GetCount(); ++i)
-                m_value->addItem(Sprintf(QStringLiteral("%g"), {list[i]}));
+                m_value->addItem(ddx::FloatText(list[i]), static_cast<double>(list[i]));
             usable = list.GetCount() > 0;
         } else if (rpm.GetStartRpm() > 0.0f && rpm.GetEndRpm() > 0.0f && rpm.GetRpmStep() > 0.0f) {
             std::vector<float> points;
             rpm.GetRpmPointsFloat(points);
             for (float v : points)
-                m_value->addItem(Sprintf(QStringLiteral("%g"), {v}));
+                m_value->addItem(ddx::FloatText(v), static_cast<double>(v));
             usable = true;
             // The start value stands in the box even when the range lists nothing.
             if (m_value->count() == 0) {
                 m_value->setEditable(true);
-                m_value->setEditText(Sprintf(QStringLiteral("%g"), {rpm.GetStartRpm()}));
+                m_value->setEditText(ddx::FloatText(rpm.GetStartRpm()));
             }
         }
     }
@@ -248,7 +259,7 @@ bool CDlgExportInputPower::ExportTo(const QString& path, CoreStatus& status)
         return false;
     input_power_export::Request request;
     request.content = Content();
-    request.value = number_text::LeadingDouble(m_value->currentText());
+    request.value = m_exportValue;
     request.allRpms = m_all->isChecked() ? TRUE : FALSE;
     return input_power_export::Export(*m_project, request, path, &status) != FALSE;
 }
@@ -277,7 +288,7 @@ CDlgExportInputPowerForOT::CDlgExportInputPowerForOT(CAnalysisProject* project, 
     if (m_project) {
         const COrderList& orders = m_project->GetOrders();
         for (int i = 0; i < orders.GetCount(); ++i)
-            m_value->addItem(Sprintf(QStringLiteral("%g"), {orders[i]}));
+            m_value->addItem(ddx::DoubleText(orders[i]), orders[i]);
     }
     if (m_value->count() > 0) {
         m_value->setCurrentIndex(0);
@@ -315,7 +326,7 @@ bool CDlgExportInputPowerForOT::ExportTo(const QString& path, CoreStatus& status
         return false;
     input_power_export::Request request;
     request.content = Content();
-    request.value = number_text::LeadingDouble(m_value->currentText());
+    request.value = m_exportValue;
     input_power_export::OrderBandMode(m_bandGroup->checkedId(), m_bandWidth, request.mode, request.bandValue);
     return input_power_export::Export(*m_project, request, path, &status) != FALSE;
 }

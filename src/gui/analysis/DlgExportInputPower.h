@@ -51,6 +51,10 @@ protected:
     // Exports to the path; false on failure, with the message of a failed
     // conversion in the status.
     virtual bool ExportTo(const QString& path, CoreStatus& status) = 0;
+    // The value of the value box: an entry the dialog listed carries its
+    // value; a typed text is read as a number field reads it, and refused
+    // (said, the box keeping the focus) when it is no number.
+    bool ReadValue(double& value) const;
 
     CAnalysisProject* m_project;
     CSXButton* m_browse = nullptr;
@@ -62,6 +66,8 @@ protected:
     QPushButton* m_ok = nullptr;
     // The path the save prompt chose, whose replacement it has confirmed.
     QString m_confirmedPath;
+    // The value read as OK was pressed.
+    double m_exportValue = 0.0;
 };
 
 // RPM analyses (template 4028).

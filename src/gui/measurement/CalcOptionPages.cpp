@@ -1,6 +1,5 @@
 #include "gui/measurement/CalcOptionPages.h"
 
-#include "core/common/NumberText.h"
 #include "core/common/Statistics.h"
 #include "core/measurement/SpectralCore.h"
 #include "gui/ui/DataExchange.h"
@@ -464,7 +463,7 @@ void CPPageOrderTracking::FillList()
     m_orders->clear();
     const COrderList* orders = m_local.GetOrderList();
     for (int i = 0; i < orders->GetSize(); ++i) {
-        auto* item = new QListWidgetItem(Sprintf(QStringLiteral("%g"), {orders->GetAt(i)}), m_orders);
+        auto* item = new QListWidgetItem(ddx::DoubleText(orders->GetAt(i)), m_orders);
         item->setData(Qt::UserRole, i);
     }
 }
@@ -473,14 +472,15 @@ void CPPageOrderTracking::OnAdd()
 {
     if (!m_pOptions || m_bReadOnly)
         return;
-    QString text;
-    if (InputBox(ResString(CalcPageIds::OrderPrompt), text, ResString(CalcPageIds::OrderCaption), this) != IDOK)
+    // A number above 0; the box says why it refuses another text.
+    double order = 0.0;
+    const auto read = [&order](QLineEdit* edit) {
+        if (!ddx::ReadDouble(edit, order))
+            return false;
+        return order > 0.0 || ddx::RefuseField(edit, ResString(CalcPageIds::OrderNotPositive));
+    };
+    if (InputBox(ResString(CalcPageIds::OrderPrompt), ResString(CalcPageIds::OrderCaption), this, read) != IDOK)
         return;
-    const double order = number_text::LeadingDouble(text);
-    if (order <= 0.0) {
-        AfxMessageBox(CalcPageIds::OrderNotPositive, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     COrderList* orders = m_local.GetOrderList();
     if (orders->Find(order) >= 0)
         return;

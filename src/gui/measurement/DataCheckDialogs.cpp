@@ -207,8 +207,12 @@ CDlgExpDataCheckOption::CDlgExpDataCheckOption(QWidget* parent)
     setWindowTitle(ResString(kOptionCaption));
     m_inputRange->setObjectName(QStringLiteral("edit%1").arg(IDC_INPUT_RANGE));
     m_overLoad->setObjectName(QStringLiteral("edit%1").arg(IDC_OVERLOAD));
-    m_inputRange->setText(ddx::FloatText(m_pOptions->GetInputRangeFraction() * 100.0f));
-    m_overLoad->setText(ddx::FloatText(m_pOptions->GetOverLoadFraction() * 100.0f));
+    // The percentage of a stored fraction, to six significant digits (the
+    // fraction is stored with seven): 0.6 shows 60, not the 60.000004 that
+    // its float product is.
+    const auto percent = [](float fraction) { return QString::number(static_cast<double>(fraction) * 100.0, 'g', 6); };
+    m_inputRange->setText(percent(m_pOptions->GetInputRangeFraction()));
+    m_overLoad->setText(percent(m_pOptions->GetOverLoadFraction()));
     auto* form = new QFormLayout;
     form->addRow(ResString(kInputRangeLabel), m_inputRange);
     form->addRow(ResString(kOverLoadLabel), m_overLoad);

@@ -4,7 +4,6 @@
 #include "core/measurement/DaqProject.h"
 #include "platform/CoreStatus.h"
 #include "core/measurement/DatabaseLimitCheck.h"
-#include "core/common/NumberText.h"
 #include "core/projectbase/BaseProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/office/DispatchClient.h"
@@ -292,8 +291,8 @@ CDlgDaqDbCheck::CDlgDaqDbCheck(CDaqProject& project, QWidget* parent) : QDialog(
 void CDlgDaqDbCheck::OnInitDialog()
 {
     m_pathEdit->setText(m_project.GetDBCheckFile());
-    const QString rpmText = Sprintf("%g", {m_project.GetDBCheckRpm()});
-    m_range->setText(Sprintf("%g", {m_project.GetDBCheckValue()}));
+    const QString rpmText = ddx::DoubleText(m_project.GetDBCheckRpm());
+    m_range->setText(ddx::DoubleText(m_project.GetDBCheckValue()));
     m_mapping.assign(m_project.GetDBCheckItems().begin(), m_project.GetDBCheckItems().end());
     m_average->setChecked(m_project.GetDBCheckValue() != 0.0);
 
@@ -305,12 +304,12 @@ void CDlgDaqDbCheck::OnInitDialog()
         const int step = config->GetRpmStep();
         // Counted wide, so that a step past an end near the int range ends.
         for (long long rpm = config->GetStartRpm(); rpm <= config->GetEndRpm(); rpm += step) {
-            m_rpm->addItem(QString::number(rpm));
+            m_rpm->addItem(QString::number(rpm), static_cast<double>(rpm));
             if (step <= 0)
                 break;
         }
     } else {
-        m_rpm->addItem(QString::number(config->GetFixedRpm()));
+        m_rpm->addItem(QString::number(config->GetFixedRpm()), static_cast<double>(config->GetFixedRpm()));
     }
     m_average->setEnabled(m_sweep);
     m_range->setEnabled(m_sweep);
@@ -386,9 +385,13 @@ BOOL CDlgDaqDbCheck::Apply()
     double range = 0.0;
     if (m_sweep && m_average->isChecked() && !ddx::ReadDouble(m_range, range))
         return FALSE;
-    // The RPM, an entry of the list, reads as its leading number: "3000 rpm"
-    // is 3000, a text without a number 0.
-    const double rpm = number_text::LeadingDouble(m_rpm->currentText());
+    // The RPM: an entry of the list carries its value; a typed text is read
+    // as a number field reads it, or refused there.
+    double rpm = 0.0;
+    if (const int listed = m_rpm->findText(m_rpm->currentText()); listed >= 0)
+        rpm = m_rpm->itemData(listed).toDouble();
+    else if (!ddx::ReadDouble(m_rpm->lineEdit(), rpm))
+        return FALSE;
     const std::vector<std::int32_t> items(m_mapping.begin(), m_mapping.end());
     const bool settingsChanged = m_project.GetDBCheckFile() != path || m_project.GetDBCheckRpm() != rpm ||
                                  m_project.GetDBCheckItems() != items || m_project.GetDBCheckValue() != range;

@@ -1,6 +1,5 @@
 #include "gui/measurement/RpmPages.h"
 
-#include "core/common/NumberText.h"
 #include "gui/measurement/RpmRangeFields.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DlgInputBox.h"
@@ -123,7 +122,7 @@ void CPPageAnaRPMSetup::ShowValues()
         m_list->clear();
         const CArrayEx<float, float>& rpms = m_local.GetRpmList();
         for (int i = 0; i < rpms.GetSize(); ++i)
-            m_list->addItem(Sprintf(QStringLiteral("%g"), {rpms.GetAt(i)}));
+            m_list->addItem(ddx::FloatText(rpms.GetAt(i)));
         m_fListStep = m_local.GetRpmStep();
     } else {
         m_fStart = m_local.GetStartRpm();
@@ -162,9 +161,12 @@ void CPPageAnaRPMSetup::ApplyMode()
     m_fixedNote->setVisible(m_nMode == kViewOnly);
     m_add->setEnabled(r.buttons);
     m_delete->setEnabled(r.buttons);
-    if (m_nMode == kEditAll)
-        for (QLineEdit* edit : {m_start, m_end, m_step, m_listStep})
-            edit->setEnabled(true);
+    // The fields of the mode not chosen stay grey (ShowValues): what they
+    // would take is not used.
+    if (m_local.GetMode() != CRPMOptions::kListMode)
+        for (QWidget* w : {static_cast<QWidget*>(m_list), static_cast<QWidget*>(m_listStep),
+                           static_cast<QWidget*>(m_add), static_cast<QWidget*>(m_delete)})
+            w->setEnabled(false);
 }
 
 void CPPageAnaRPMSetup::OnModeChosen(int mode)
@@ -206,14 +208,12 @@ void CPPageAnaRPMSetup::OnAdd()
 {
     if (!m_pOptions)
         return;
-    QString text;
-    if (InputBox(ResString(RpmPageIds::RpmPrompt), text, ResString(RpmPageIds::RpmCaption), this) != IDOK)
+    // A whole RPM that the list's floats hold exactly: the RPM shown is the
+    // one typed.
+    int rpm = 0;
+    const auto read = [&rpm](QLineEdit* edit) { return ddx::ReadInt(edit, rpm, 1, kMaxListRpm); };
+    if (InputBox(ResString(RpmPageIds::RpmPrompt), ResString(RpmPageIds::RpmCaption), this, read) != IDOK)
         return;
-    const int rpm = number_text::LeadingInt(text);
-    if (rpm <= 0) {
-        AfxMessageBox(RpmPageIds::RpmNotPositive, MB_OK | MB_ICONEXCLAMATION);
-        return;
-    }
     CArrayEx<float, float>& rpms = m_local.GetRpmList();
     std::vector<float> values;
     for (int i = 0; i < rpms.GetSize(); ++i)
@@ -236,11 +236,11 @@ void CPPageAnaRPMSetup::OnDelete()
         return;
     if (AfxMessageBox(RpmPageIds::DeleteRpm, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    delete m_list->takeItem(row);
+    // The list shows the values in their order: the row is the value's
+    // index, and the others stay as they are held.
     CArrayEx<float, float>& rpms = m_local.GetRpmList();
-    rpms.RemoveAll();
-    for (int i = 0; i < m_list->count(); ++i)
-        rpms.Add(static_cast<float>(number_text::LeadingDouble(m_list->item(i)->text())));
+    if (row < rpms.GetSize())
+        rpms.RemoveAt(row);
     ShowValues();
     SetModified();
 }

@@ -28,6 +28,9 @@ public:
     // Page modes: 0 everything editable, 1 range only, 2 list step only,
     // 3 view only (nothing is applied), 4 list only.
     enum : int { kEditAll = 0, kRangeOnly = 1, kListStepOnly = 2, kViewOnly = 3, kListOnly = 4 };
+    // The highest RPM the list takes: 2^24, up to which its floats hold
+    // every whole number.
+    static constexpr int kMaxListRpm = 16777216;
 
     explicit CPPageAnaRPMSetup(QWidget* parent = nullptr);
 
@@ -53,7 +56,8 @@ public:
     // The note that says why the RPM points cannot be changed (view only).
     QLabel* FixedNote() const { return m_fixedNote; }
 
-    // Button 3001: asks for an RPM and adds it to the list.
+    // Button 3001: asks for an RPM, a whole number from 1 to kMaxListRpm,
+    // and adds it to the list; the box refuses another text.
     void OnAdd();
     // Button 3230: removes the selected RPM after asking.
     void OnDelete();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -147,17 +148,21 @@ void CDlgSensorProperty::SetSensorType(int type)
 void CDlgSensorProperty::OnGToggle()
 {
     // Values typed since the last exchange are taken first, so that the
-    // conversion works on what the user sees.
-    SensorDialogValues typed = m_values;
-    bool ok = false;
-    const float s = m_sensitivity->text().trimmed().toFloat(&ok);
-    if (ok)
-        typed.fSensitivity = s;
-    const float l = m_limit->text().trimmed().toFloat(&ok);
-    if (ok)
-        typed.fLimit = l;
-    m_values.fSensitivity = typed.fSensitivity;
-    m_values.fLimit = typed.fLimit;
+    // conversion works on what the user sees; a text that is no number is
+    // refused there and the unit stays as it was. Fields that take no
+    // typing hold the values as they are.
+    if (!m_sensitivity->isReadOnly() || !m_limit->isReadOnly()) {
+        float sensitivity = m_values.fSensitivity;
+        float limit = m_values.fLimit;
+        if ((!m_sensitivity->isReadOnly() && !ddx::ReadFloat(m_sensitivity, sensitivity)) ||
+            (!m_limit->isReadOnly() && !ddx::ReadFloat(m_limit, limit))) {
+            const QSignalBlocker quiet(m_gToggle);
+            m_gToggle->setChecked(!m_gToggle->isChecked());
+            return;
+        }
+        m_values.fSensitivity = sensitivity;
+        m_values.fLimit = limit;
+    }
     ToggleSensorG(m_values, m_gToggle->isChecked());
     UpdateData(false);
 }

@@ -113,12 +113,12 @@ namespace ddx {
 
 QString FloatText(float value)
 {
-    return QString::number(static_cast<double>(value), 'g', 6);
+    return number_text::FloatText(value);
 }
 
 QString DoubleText(double value)
 {
-    return QString::number(value, 'g', 15);
+    return number_text::DoubleText(value);
 }
 
 bool ReadDouble(QLineEdit* edit, double& value)

@@ -22,7 +22,8 @@ class QWidget;
 
 namespace ddx {
 
-// The text shown for a value: "%g" with the digits of its type.
+// The text shown for a value, which the readers below read back as the same
+// value: number_text::FloatText and DoubleText.
 QString FloatText(float value);
 QString DoubleText(double value);
 

@@ -30,6 +30,25 @@ QString CDlgInputBox::GetValue() const
     return m_edit->text();
 }
 
+void CDlgInputBox::accept()
+{
+    if (m_check && !m_check(m_edit))
+        return;
+    QDialog::accept();
+}
+
+int InputBox(const QString& prompt, const QString& caption, QWidget* parent,
+             const std::function<bool(QLineEdit*)>& check)
+{
+    CDlgInputBox dlg(prompt, QString(), caption, parent);
+    dlg.SetCheck(check);
+    if (RunDialog(dlg) != QDialog::Accepted)
+        return IDCANCEL;
+    // A runner may end the box as accepted without OK: its text is read here
+    // as well (a text OK took reads again without a word).
+    return check(dlg.ValueEdit()) ? IDOK : IDCANCEL;
+}
+
 int InputBox(const QString& prompt, QString& value, const QString& caption, QWidget* parent)
 {
     CDlgInputBox dlg(prompt, value, caption, parent);

@@ -4,9 +4,13 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace {
@@ -167,6 +171,67 @@ TEST(NumberText, OnlyAsciiDigitsAndBlanksCount)
     // Bytes beyond ASCII in a byte text are other characters as well.
     EXPECT_EQ(number_text::ReadInt(std::string_view("\xA0" "5")), std::nullopt);
     EXPECT_EQ(number_text::ReadDouble(std::string_view("2.5\xB0")), 2.5);
+}
+
+// ---------------------------------------------------------------- shown texts
+
+TEST(NumberText, AValueIsShownWithTheDigitsThatReadBackAsIt)
+{
+    // The texts as printf's %g gives them with the precision named, worked
+    // out by hand: six digits where they read back, all the digits of a
+    // whole number, else the fewest that read back.
+    const struct {
+        float value;
+        const char* text;
+    } floats[] = {
+        {0.1f, "0.1"},               // %.6g
+        {1e6f, "1e+06"},             // %.6g
+        {-2.5f, "-2.5"},             // %.6g
+        {1234567.0f, "1234567"},     // %.6g gives 1.23457e+06, which is 1234570
+        {16777215.0f, "16777215"},   // 2^24 - 1
+        {2147483520.0f, "2147483520"}, // the largest float below 2^31
+        {1.0197163f, "1.0197163"},   // 10 / 9.80665 as a float: %.8g
+        {FLT_MAX, "3.4028235e+38"},  // %.8g; %.7g is 3.402823e+38, another float
+    };
+    for (const auto& c : floats)
+        EXPECT_EQ(number_text::FloatText(c.value), QString::fromLatin1(c.text)) << c.text;
+    const struct {
+        double value;
+        const char* text;
+    } doubles[] = {
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1234567.0, "1234567"},
+        {2147483647.0, "2147483647"},
+        {1e300, "1e+300"},
+        {DBL_MAX, "1.7976931348623157e+308"},
+    };
+    for (const auto& c : doubles)
+        EXPECT_EQ(number_text::DoubleText(c.value), QString::fromLatin1(c.text)) << c.text;
+}
+
+TEST(NumberText, EveryShownValueReadsBackAsItself)
+{
+    // Values of every exponent, from their bits: the shown text read as a
+    // field reads it is the value again.
+    std::mt19937 random(88);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(random());
+        float f = 0.0f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!std::isfinite(f))
+            continue;
+        const std::optional<double> read = number_text::ReadDouble(number_text::FloatText(f), kWholeField);
+        ASSERT_TRUE(read.has_value()) << number_text::FloatText(f).toStdString();
+        ASSERT_EQ(static_cast<float>(*read), f) << number_text::FloatText(f).toStdString();
+        const std::uint64_t wide = (static_cast<std::uint64_t>(random()) << 32) | random();
+        double d = 0.0;
+        std::memcpy(&d, &wide, sizeof d);
+        if (!std::isfinite(d))
+            continue;
+        ASSERT_EQ(number_text::ReadDouble(number_text::DoubleText(d), kWholeField), d)
+            << number_text::DoubleText(d).toStdString();
+    }
 }
 
 } // namespace

@@ -227,6 +227,78 @@ TEST(SamplingSettingsDialog, AnExistingProjectShowsItsStoredFrequenciesAndChecks
     }
 }
 
+// A count is shown back with the digits it holds, so that a second OK
+// stores it again; the highest count the run can take (2147483520, the
+// largest float below 2^31) is taken, and the message of a count above it
+// names that limit.
+TEST(SamplingSettingsDialog, ACountIsShownAsHeldAndItsLimitIsTheOneSaid)
+{
+    TestEnvironment env;
+    CMultiTLXInterface daq;
+    Bands b;
+    const struct {
+        const char* typed;
+        float held; // 0: refused
+        const char* shown;
+    } cases[] = {
+        {"2147483520", 2147483520.0f, "2147483520"},
+        {"1234567", 1234567.0f, "1234567"},
+        {"16777217", 16777216.0f, "16777216"}, // the nearest float
+        {"0.1", 0.1f, "0.1"},
+        {"2147483647", 0.0f, ""},
+        {"2147483648", 0.0f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CDlgDAQConfig dlg;
+        dlg.SetInterface(&daq);
+        dlg.SetOctaveManager(&b.bands);
+        dlg.m_bRestricted = 1;
+        dlg.m_fMaxFrequency = 5000.0f;
+        dlg.m_fSamplingFrequency = 12800.0f;
+        dlg.m_fLimitFrequency = 5000.0f;
+        dlg.m_fDetectionLevel = 50.0f;
+        dlg.m_fPulseCount = 1.0f;
+        dlg.m_fEngineCount = 4.0f;
+        dlg.OnInitDialog();
+        dlg.PulseCountEdit()->setText(QString::fromLatin1(c.typed));
+        dlg.EngineCountEdit()->setText(QString::fromLatin1(c.typed));
+        env.ui().Clear();
+        dlg.accept();
+        if (c.held == 0.0f) {
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(env.ui().Messages(),
+                      std::vector<QString>{QStringLiteral("The pulse count must be above 0 and at most 2147483520.")});
+            dlg.PulseCountEdit()->setText(QStringLiteral("2"));
+            env.ui().Clear();
+            dlg.accept();
+            EXPECT_EQ(env.ui().Messages(),
+                      std::vector<QString>{QStringLiteral("The engine count must be above 0 and at most 2147483520.")});
+            continue;
+        }
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.m_fPulseCount, c.held);
+        // Opened again with what it took, it shows it and takes it back.
+        CDlgDAQConfig again;
+        again.SetInterface(&daq);
+        again.SetOctaveManager(&b.bands);
+        again.m_bRestricted = 1;
+        again.m_fMaxFrequency = 5000.0f;
+        again.m_fSamplingFrequency = 12800.0f;
+        again.m_fLimitFrequency = 5000.0f;
+        again.m_fDetectionLevel = 50.0f;
+        again.m_fPulseCount = dlg.m_fPulseCount;
+        again.m_fEngineCount = dlg.m_fEngineCount;
+        again.OnInitDialog();
+        EXPECT_EQ(again.PulseCountEdit()->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(again.EngineCountEdit()->text(), QString::fromLatin1(c.shown));
+        again.accept();
+        ASSERT_EQ(again.result(), QDialog::Accepted);
+        EXPECT_EQ(again.m_fPulseCount, c.held);
+        EXPECT_EQ(again.m_fEngineCount, c.held);
+    }
+}
+
 // ---------------------------------------------------------------- engine rotation
 
 namespace {
@@ -276,7 +348,8 @@ TEST(EngineRotationDialog, ShortestRecordForTheStep)
     r.dlg.ComputeBound(true);
     EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RECORD_LENGTH), "26");
     ASSERT_EQ(env.ui().Calls().size(), 1u);
-    EXPECT_EQ(env.ui().Calls()[0].text, FormatResString(7135, {26}));
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              QStringLiteral("The record length entered is below the least for this RPM step: it has been raised to 26 seconds."));
 }
 
 TEST(EngineRotationDialog, SmallestStepForTheRecord)
@@ -291,8 +364,11 @@ TEST(EngineRotationDialog, SmallestStepForTheRecord)
     EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "129");
     r.dlg.Edit(CDlgEngineRotationSetup::IDC_RPM_STEP)->setText(QStringLiteral("100"));
     r.dlg.ComputeBound(true);
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "129");
     ASSERT_EQ(env.ui().Calls().size(), 1u);
-    EXPECT_EQ(env.ui().Calls()[0].text, FormatResString(7134, {129}));
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              QStringLiteral("The RPM step entered is below the least for this record length: it has been raised to 129 RPM."));
+    EXPECT_EQ(env.ui().Calls()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION)) << "no refusal";
 
     // Switching to the given step bounds the record length instead.
     r.dlg.Radio(CDlgEngineRotationSetup::IDC_BOUND_STEP)->click();

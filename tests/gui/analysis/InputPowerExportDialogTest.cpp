@@ -306,6 +306,42 @@ TEST_F(ExportDialog, TheAllRpmBoxKeepsTheFileAndAnOkSaysWhatIsMissing)
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/none.txt")));
 }
 
+// The RPM typed in the editable box is the number it shows or is refused
+// there with the number message, before anything is written.
+TEST_F(ExportDialog, ATypedRpmIsTheNumberItShowsOrIsRefused)
+{
+    Powers();
+    p.SetRange(3000.0f, 2000.0f, 50.0f); // lists no RPM: the box takes typing
+    const struct {
+        const char* typed;
+        bool written;
+    } cases[] = {
+        {"abc", false},  {"12abc", false}, {"2500abc", false}, {",", false},    {"2,5e3", false},
+        {"0x10", false}, {"inf", false},   {"1e309", false},   {"2.5e3", true}, {" 2500 ", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CDlgExportInputPower dlg(p.analysis);
+        ASSERT_TRUE(dlg.ValueBox()->isEditable());
+        dlg.ValueBox()->setEditText(QString::fromLatin1(c.typed));
+        dlg.SetContent(0);
+        const QString path = out + QStringLiteral("/typed%1.txt").arg(++n);
+        dlg.PathEdit()->setText(path);
+        env.ui().Clear();
+        dlg.accept();
+        if (!c.written) {
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("Enter a number.")});
+            EXPECT_FALSE(QFile::exists(path));
+            continue;
+        }
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(env.ui().Messages().empty());
+        EXPECT_EQ(ReadAll(path), ExpectedText(path)) << "the powers at 2500 RPM";
+    }
+}
+
 // A file that is there is replaced only when the user agrees; a file the
 // save prompt chose was asked about there and is not asked about again.
 TEST_F(ExportDialog, AnExistingFileIsReplacedOnlyWhenTheUserAgrees)

@@ -410,7 +410,9 @@ TEST(OrderTrackingPage, AnOrderNotAboveZeroIsRefusedAndDeleteRemovesTheSelectedO
             s.page->AddButton()->click();
         s.page->AddButton()->click(); // cancelled: nothing
     }
-    EXPECT_EQ(env.ui().Messages(), std::vector<QString>(3, QStringLiteral("The order must be greater than 0.")));
+    EXPECT_EQ(env.ui().Messages(),
+              (std::vector<QString>{QStringLiteral("The order must be greater than 0."),
+                                    QStringLiteral("The order must be greater than 0."), QStringLiteral("Enter a number.")}));
     EXPECT_EQ(Texts(s.page->OrderList()), (QStringList{QStringLiteral("0.5"), QStringLiteral("4")}));
     s.page->DeleteButton()->click(); // nothing selected
     EXPECT_EQ(s.page->OrderList()->count(), 2);
@@ -419,6 +421,57 @@ TEST(OrderTrackingPage, AnOrderNotAboveZeroIsRefusedAndDeleteRemovesTheSelectedO
     EXPECT_EQ(Texts(s.page->OrderList()), QStringList{QStringLiteral("4")});
     s.sheet.OkButton()->click();
     EXPECT_EQ(*s.record.GetOrderList(), (COrderList{4.0}));
+}
+
+// The prompt takes a number above 0 and lists it with the digits that read
+// back as it; a text that is no number is refused with the number message,
+// a number not above 0 with the order's range, and the list stays.
+TEST(OrderTrackingPage, TheAddPromptTakesTheOrderItShowsOrRefusesIt)
+{
+    testing_support::TestEnvironment env;
+    const QString number = QStringLiteral("Enter a number.");
+    const QString positive = QStringLiteral("The order must be greater than 0.");
+    const struct {
+        const char* text;
+        double taken; // 0: refused
+        const char* shown;
+        const QString* message;
+    } cases[] = {
+        {",", 0.0, "", &number},
+        {"1,5", 0.0, "", &number},
+        {"12abc", 0.0, "", &number},
+        {"0x10", 0.0, "", &number},
+        {"inf", 0.0, "", &number},
+        {"", 0.0, "", &number},
+        {"1e309", 0.0, "", &number},
+        {"-1e308", 0.0, "", &positive},
+        {"0", 0.0, "", &positive},
+        {"-1", 0.0, "", &positive},
+        {"1e3", 1000.0, "1000", nullptr},
+        {" 0.1 ", 0.1, "0.1", nullptr},
+        {"1.2345678901", 1.2345678901, "1.2345678901", nullptr},
+        {"1.7976931348623157e308", 1.7976931348623157e308, "1.7976931348623157e+308", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        OrderSheet s;
+        env.ui().Clear();
+        {
+            InputBoxAnswers answers({QString::fromLatin1(c.text)});
+            s.page->AddButton()->click();
+        }
+        if (c.message) {
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{*c.message});
+            EXPECT_EQ(s.page->OrderList()->count(), 0);
+            s.sheet.OkButton()->click();
+            EXPECT_EQ(s.record.GetOrderList()->GetSize(), 0);
+            continue;
+        }
+        EXPECT_TRUE(env.ui().Messages().empty());
+        EXPECT_EQ(Texts(s.page->OrderList()), QStringList{QString::fromLatin1(c.shown)});
+        s.sheet.OkButton()->click();
+        EXPECT_EQ(*s.record.GetOrderList(), (COrderList{c.taken}));
+    }
 }
 
 TEST(OrderTrackingPage, BandWidthMustLieBetweenATenthAndAThousand)

@@ -115,16 +115,16 @@ TEST(DaqDbCheckDialog, TheRangeFieldTakesOnlyAWholeNumber)
         bool taken;
         double storedRpm, storedRange;
     } cases[] = {
-        {0, true, "3000 rpm", "100", true, 3000.0, 100.0},
-        {0, true, " 2500.5rpm", "1.5e2", true, 2500.5, 150.0},
-        {0, true, "rpm 3000", " 75 ", true, 0.0, 75.0},
+        {0, true, "3000", "100", true, 3000.0, 100.0},
+        {0, true, " 2500.5 ", "1.5e2", true, 2500.5, 150.0},
+        {0, true, "3000", " 75 ", true, 3000.0, 75.0},
         {0, true, "3000", "inf", false, 1234.0, 1.0},
         {0, true, "3000", "nan", false, 1234.0, 1.0},
         {0, true, "3000", "100 rpm", false, 1234.0, 1.0},
         {0, true, "3000", "about 100", false, 1234.0, 1.0},
         {0, true, "3000", "", false, 1234.0, 1.0},
         {0, false, "3000", "inf", true, 3000.0, 0.0},
-        {1, true, "3000 rpm", "inf", true, 3000.0, 0.0},
+        {1, true, "3000", "inf", true, 3000.0, 0.0},
     };
     for (const auto& c : cases) {
         const std::string where = std::to_string(c.mode) + " " + c.rpm + " / " + c.range;
@@ -145,6 +145,48 @@ TEST(DaqDbCheckDialog, TheRangeFieldTakesOnlyAWholeNumber)
         }
         EXPECT_EQ(project.GetDBCheckRpm(), c.storedRpm) << where;
         EXPECT_EQ(project.GetDBCheckValue(), c.storedRange) << where;
+    }
+}
+
+// The RPM box lists the sweep's RPMs; an entry chosen is its RPM, a typed
+// text is the number it shows or is refused with the number message, the
+// box's text selected, and nothing is stored.
+TEST(DaqDbCheckDialog, ATypedRpmIsTheNumberItShowsOrIsRefused)
+{
+    TestEnvironment env;
+    const QString db = QDir(env.tempPath()).filePath(QStringLiteral("limits.db"));
+    ASSERT_TRUE(QFile(db).open(QIODevice::WriteOnly));
+    const struct {
+        const char* rpm;
+        bool taken;
+        double stored;
+    } cases[] = {
+        {"abc", false, 1234.0},      {"3000 rpm", false, 1234.0}, {"rpm 3000", false, 1234.0},
+        {"12abc", false, 1234.0},    {",", false, 1234.0},        {"1,5", false, 1234.0},
+        {"0x10", false, 1234.0},     {"inf", false, 1234.0},      {"", false, 1234.0},
+        {"1e309", false, 1234.0},    {"1e3", true, 1000.0},       {" 2500.5 ", true, 2500.5},
+        {"-1e308", true, -1e308},    {"1234567", true, 1234567.0}, {"3050", true, 3050.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rpm);
+        CDaqProject project;
+        project.GetDAQConfig()->SetRpmMode(0);
+        project.GetDAQConfig()->SetStartRpm(1000);
+        project.GetDAQConfig()->SetEndRpm(6000);
+        project.GetDAQConfig()->SetRpmStep(50);
+        project.SetDBCheckRpm(1234.0);
+        project.SetDBCheckValue(1.0);
+        CDlgDaqDbCheck dlg(project);
+        dlg.PathEdit()->setText(db);
+        dlg.RpmCombo()->setEditText(QString::fromLatin1(c.rpm));
+        dlg.AverageCheck()->setChecked(false);
+        env.ui().Clear();
+        EXPECT_EQ(dlg.Apply(), c.taken);
+        EXPECT_EQ(project.GetDBCheckRpm(), c.stored);
+        if (!c.taken) {
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QStringLiteral("Enter a number.")});
+            EXPECT_EQ(dlg.RpmCombo()->lineEdit()->selectedText(), dlg.RpmCombo()->lineEdit()->text());
+        }
     }
 }
 

@@ -69,7 +69,7 @@ TEST(RpmSetupPage, RpmsAreListedAscendingWithRepeatsAndReadAsIntegers)
     RpmSheet s(List({}), CPPageAnaRPMSetup::kEditAll);
     {
         InputBoxAnswers answers({QStringLiteral("3000"), QStringLiteral("1500"), QStringLiteral("3000"),
-                                 QStringLiteral("1500.7")});
+                                 QStringLiteral("1500")});
         for (int i = 0; i < 4; ++i)
             s.page->AddButton()->click();
     }
@@ -80,15 +80,86 @@ TEST(RpmSetupPage, RpmsAreListedAscendingWithRepeatsAndReadAsIntegers)
     EXPECT_EQ(s.record, List({1500.0f, 1500.0f, 3000.0f, 3000.0f}));
 }
 
-TEST(RpmSetupPage, AnRpmNotAboveZeroIsRefused)
+// The prompt takes a whole RPM from 1 to 2^24, which the list's floats
+// hold exactly, and shows it as typed; any other text is refused with the
+// integer message or the range, and the list stays as it was.
+TEST(RpmSetupPage, TheAddPromptTakesTheRpmItShowsOrRefusesIt)
 {
     testing_support::TestEnvironment env;
-    RpmSheet s(List({1000.0f}), CPPageAnaRPMSetup::kListOnly);
-    InputBoxAnswers answers({QStringLiteral("0"), QStringLiteral("0.9"), QStringLiteral("-5")});
-    for (int i = 0; i < 3; ++i)
-        s.page->AddButton()->click();
-    EXPECT_EQ(env.ui().Messages(), std::vector<QString>(3, QStringLiteral("The RPM must be greater than 0.")));
-    EXPECT_EQ(Texts(s.page->RpmList()), QStringList{"1000"});
+    const QString integer = QStringLiteral("Enter an integer.");
+    const QString range = QStringLiteral("Enter an integer between 1 and 16777216.");
+    const struct {
+        const char* text;
+        float taken; // 0: refused
+        const QString& message;
+    } cases[] = {
+        {",", 0.0f, integer},          {"-1e308", 0.0f, integer},   {"1e3", 0.0f, integer},
+        {"12abc", 0.0f, integer},      {"0x10", 0.0f, integer},     {"inf", 0.0f, integer},
+        {"", 0.0f, integer},           {"1500.7", 0.0f, integer},   {"0", 0.0f, range},
+        {"-1", 0.0f, range},           {"16777217", 0.0f, range},   {"2147483648", 0.0f, range},
+        {"1", 1.0f, integer},          {" 3000 ", 3000.0f, integer}, {"16777216", 16777216.0f, integer},
+        {"16777215", 16777215.0f, integer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RpmSheet s(List({1000.0f}), CPPageAnaRPMSetup::kListOnly);
+        env.ui().Clear();
+        {
+            InputBoxAnswers answers({QString::fromLatin1(c.text)});
+            s.page->AddButton()->click();
+        }
+        if (c.taken == 0.0f) {
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{c.message});
+            EXPECT_EQ(Texts(s.page->RpmList()), QStringList{"1000"});
+            EXPECT_EQ(s.page->GetLocalOptions(), List({1000.0f}));
+            continue;
+        }
+        EXPECT_TRUE(env.ui().Messages().empty());
+        const QString shown = QString::fromLatin1(c.text).trimmed();
+        EXPECT_EQ(Texts(s.page->RpmList()), c.taken < 1000.0f ? (QStringList{shown, "1000"}) : (QStringList{"1000", shown}));
+        EXPECT_EQ(s.page->GetLocalOptions(),
+                  c.taken < 1000.0f ? List({c.taken, 1000.0f}) : List({1000.0f, c.taken}));
+    }
+}
+
+// Values of seven and eight digits are shown with all their digits, and a
+// delete leaves the others as they were held.
+TEST(RpmSetupPage, DeleteRemovesTheSelectedValueAndKeepsTheOthersExact)
+{
+    testing_support::TestEnvironment env;
+    RpmSheet s(List({1234567.0f, 3000.0f, 16777215.0f, 12345678.0f}), CPPageAnaRPMSetup::kListOnly);
+    EXPECT_EQ(Texts(s.page->RpmList()), (QStringList{"1234567", "3000", "16777215", "12345678"}));
+    s.page->RpmList()->setCurrentRow(1);
+    env.ui().QueueAnswer(IDYES);
+    s.page->DeleteButton()->click();
+    EXPECT_EQ(Texts(s.page->RpmList()), (QStringList{"1234567", "16777215", "12345678"}));
+    s.sheet.OkButton()->click();
+    EXPECT_EQ(s.sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(s.record, List({1234567.0f, 16777215.0f, 12345678.0f}));
+}
+
+// With every control of the page open to change, the fields of the mode
+// not chosen are grey, as the mode chosen says: nothing typed there is
+// dropped unseen.
+TEST(RpmSetupPage, TheFieldsOfTheModeNotChosenAreGrey)
+{
+    testing_support::TestEnvironment env;
+    auto expectMode = [](const CPPageAnaRPMSetup& page, bool list) {
+        for (QWidget* w : {static_cast<QWidget*>(page.StartEdit()), static_cast<QWidget*>(page.EndEdit()),
+                           static_cast<QWidget*>(page.StepEdit())})
+            EXPECT_EQ(w->isEnabled(), !list) << w->objectName().toStdString();
+        for (QWidget* w : {static_cast<QWidget*>(page.RpmList()), static_cast<QWidget*>(page.ListStepEdit()),
+                           static_cast<QWidget*>(page.AddButton()), static_cast<QWidget*>(page.DeleteButton())})
+            EXPECT_EQ(w->isEnabled(), list) << w->objectName().toStdString();
+    };
+    RpmSheet listed(List({1000.0f}), CPPageAnaRPMSetup::kEditAll);
+    expectMode(*listed.page, true);
+    listed.page->RangeRadio()->click();
+    expectMode(*listed.page, false);
+    listed.page->ListRadio()->click();
+    expectMode(*listed.page, true);
+    RpmSheet ranged(Range(1000.0f, 6000.0f, 50.0f), CPPageAnaRPMSetup::kEditAll);
+    expectMode(*ranged.page, false);
 }
 
 TEST(RpmSetupPage, DeleteAsksAndAnEmptyListKeepsTheSheetOpen)

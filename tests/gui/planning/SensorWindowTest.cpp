@@ -246,6 +246,59 @@ TEST_F(SensorWindow, EditingRefusesAnIdAnotherSensorHolds)
     EXPECT_FALSE(doc.IsModified());
 }
 
+// The G toggle converts what the fields show: a sensitivity it cannot read
+// as a number is refused there with the field's message, the toggle and
+// the values staying as they were; one it reads is converted.
+TEST(SensorPropertyDialog, TheGToggleConvertsTheNumberShownOrRefusesTheText)
+{
+    testing_support::TestEnvironment env;
+    const QString number = QStringLiteral("Enter a number.");
+    const QString floats = QStringLiteral("Enter a number between -3.4028235e+38 and 3.4028235e+38.");
+    const struct {
+        const char* typed;
+        float read;             // the float the text is, when it is taken
+        const QString* refusal; // null: taken
+    } cases[] = {
+        {"12abc", 0.0f, &number}, {"1,5", 0.0f, &number},    {"", 0.0f, &number},
+        {",", 0.0f, &number},     {"0x10", 0.0f, &number},   {"inf", 0.0f, &number},
+        {"-1e308", 0.0f, &floats}, {"1e3", 1000.0f, nullptr}, {" 2.5 ", 2.5f, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CDlgSensorProperty dlg(0, nullptr, 0, 1);
+        SensorDialogValues v;
+        v.nTypeIndex = 1; // per m/s2
+        v.strID = QStringLiteral("ACC9");
+        v.fSensitivity = 10.0f;
+        v.fLimit = 490.0f;
+        dlg.SetValues(v);
+        dlg.OnInitDialog();
+        ASSERT_TRUE(dlg.GToggle()->isEnabled());
+        dlg.SensitivityEdit()->setText(QString::fromLatin1(c.typed));
+        env.ui().Clear();
+        dlg.GToggle()->click();
+        if (c.refusal) {
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{*c.refusal});
+            EXPECT_FALSE(dlg.GToggle()->isChecked());
+            EXPECT_EQ(dlg.Values().nTypeIndex, 1);
+            EXPECT_EQ(dlg.Values().fSensitivity, 10.0f);
+            EXPECT_EQ(dlg.SensitivityEdit()->text(), QString::fromLatin1(c.typed));
+            continue;
+        }
+        // Per g: the value per m/s2 times 9.80665, the limit divided by it.
+        EXPECT_TRUE(env.ui().Messages().empty());
+        EXPECT_TRUE(dlg.GToggle()->isChecked());
+        EXPECT_EQ(dlg.Values().nTypeIndex, 0);
+        EXPECT_EQ(dlg.Values().fSensitivity, static_cast<float>(c.read * 9.80665));
+        EXPECT_EQ(dlg.Values().fLimit, static_cast<float>(490.0f / 9.80665));
+        // What the fields show reads back as the values held.
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.Values().fSensitivity, static_cast<float>(c.read * 9.80665));
+        EXPECT_EQ(dlg.Values().fLimit, static_cast<float>(490.0f / 9.80665));
+    }
+}
+
 TEST_F(SensorWindow, GToggleShowsTheValuesPerGAndBack)
 {
     const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {

@@ -164,7 +164,7 @@ TEST_F(DataExchangeFields, AFloatFieldRefusesANumberBeyondTheFloatRange)
         EXPECT_EQ(value, c.taken.value_or(2.0f)) << c.text;
         const std::vector<QString> said =
             c.taken ? std::vector<QString>{}
-                    : std::vector<QString>{QStringLiteral("Enter a number between -3.40282e+38 and 3.40282e+38.")};
+                    : std::vector<QString>{QStringLiteral("Enter a number between -3.4028235e+38 and 3.4028235e+38.")};
         EXPECT_EQ(env.ui().Messages(), said) << c.text;
     }
 }
