@@ -20,6 +20,8 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/measurement/CalcProject.h"
+#include "core/model/ASEAModelData.h"
+#include "core/model/ModelProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/TLXSensorMapList.h"
@@ -740,4 +742,53 @@ TEST(DemoProjectFile, ItsCabinIsAsLoudAsACarsUnderFullLoad)
         }
     }
     doc.OnCloseDocument();
+}
+
+// The demo's model is the example model over the third-octave bands 31.5 to
+// 400 Hz: in the example's bands (100, 125 and 160 Hz) its values, outside
+// them each row's trend carried on as the power of f through its first and
+// last value (the dash panel's modal density 0.5 to 0.7, the left side
+// frame's wave number 3.0 to 3.8); the cabin's modal density comes from its
+// volume in every band.
+TEST(DemoProjectFile, ItsModelCarriesTheExampleModelOverTheBandsOfTheOrders)
+{
+    testing_support::TestEnvironment env;
+    const QString model = demo::WriteDemoModelFiles(kModel, env.tempPath());
+    ASSERT_FALSE(model.isEmpty());
+    CModelProject scratch(QStringLiteral("Model"));
+    CASEAModelData* data = scratch.CreateASEAModelData(model);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetFreqCount(), 12);
+    const double centres[12] = {31.5, 40.0, 50.0, 63.0, 80.0, 100.0, 125.0, 160.0, 200.0, 250.0, 315.0, 400.0};
+    for (int b = 0; b < 12; ++b)
+        EXPECT_NEAR(data->GetFreq(b), centres[b], 1e-9);
+    const auto trend = [](double first, double last, double f) {
+        return first * std::pow(f / 100.0, std::log(last / first) / std::log(160.0 / 100.0));
+    };
+    CZuVecFunc* density = data->GetModalDensity(TRUE);
+    CZuVecFunc* waves = data->GetWaveNumber(TRUE);
+    ASSERT_NE(density, nullptr);
+    ASSERT_NE(waves, nullptr);
+    const QString dash = QStringLiteral("Dash Panel-F"), side = QStringLiteral("Side Frame -L-F");
+    const struct {
+        CZuVecFunc* row;
+        QString name;
+        int band;
+        double expected;
+    } cases[] = {
+        {density, dash, 5, 0.5},
+        {density, dash, 7, 0.7},
+        {density, dash, 0, trend(0.5, 0.7, 31.5)},
+        {density, dash, 11, trend(0.5, 0.7, 400.0)},
+        {waves, side, 6, 3.4},
+        {waves, side, 0, trend(3.0, 3.8, 31.5)},
+        {waves, side, 11, trend(3.0, 3.8, 400.0)},
+        // 4 pi f^2 V / c^3 of the cabin's 3.08 m3.
+        {density, QStringLiteral("Cabin-"), 0, 4.0 * 3.14159265358979 * 31.5 * 31.5 * 3.08 / std::pow(343.0, 3.0)},
+    };
+    for (const auto& c : cases) {
+        const int k = c.row->GetIndex(c.name);
+        ASSERT_GE(k, 0) << c.name.toStdString();
+        EXPECT_NEAR(c.row->DataValue(c.band, k), c.expected, 1e-5 * c.expected) << c.name.toStdString() << " band " << c.band;
+    }
 }
