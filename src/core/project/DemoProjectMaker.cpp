@@ -224,11 +224,12 @@ QList<QByteArray> WidenedRow(const QList<QByteArray>& fields, bool clf, const CO
 
 QString WriteDemoModelFiles(const QString& modelFile, const QString& folder)
 {
-    const QString widenedFile = QDir(folder).filePath(QStringLiteral("Demo_model.xml"));
+    const QString widenedFile = QDir(folder).filePath(QFileInfo(modelFile).fileName());
     const QString ownData = CASEAModelData::CompanionPath(modelFile);
     const QString widenedData = CASEAModelData::CompanionPath(widenedFile);
     CModelData model;
-    if (!model.ReadModelInfo(modelFile, 0).ok())
+    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath()
+        || !model.ReadModelInfo(modelFile, 0).ok() || !QDir().mkpath(folder))
         return QString();
     const int type = model.GetBandType();
     const COctaveManager own(type, model.GetStartFreq(), model.GetEndFreq());
@@ -376,7 +377,7 @@ BOOL RecalculateRunUp(synthetic::Experiment& run)
     options.SetOrderList(orders);
     options.SetOTBandWidth(kOrderBandWidth);
     options.SetWindowType(kWindowHann);
-    options.SetLineCount(1600.0f);
+    options.SetLineCount(kLineCount);
     options.SetHighPassFrequency(0.0f);
     run.project->ApplyRecalculationOptions(options);
     if (!run.SaveFiles())
@@ -596,7 +597,7 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile)
         return QString();
 
     // The demo's own model, over the bands its orders cross.
-    const QString demoModel = WriteDemoModelFiles(modelFile, projectFolder);
+    const QString demoModel = WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")));
     if (demoModel.isEmpty())
         return QString();
     const RunUpPlan plan = PlanRunUp(demoModel);

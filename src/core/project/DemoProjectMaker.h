@@ -40,9 +40,10 @@ RunUpPlan PlanRunUp(const QString& modelFile);
 inline constexpr double kModelLowestBand = 31.5;
 inline constexpr double kModelHighestBand = 400.0;
 
-// Writes the demo's model into the folder: the model file
-// ("Demo_model.xml") with its band set widened to cover kModelLowestBand to
-// kModelHighestBand, and beside it its data file ("Demo_model.dat") with a
+// Writes the demo's model into the folder (made when missing; not the
+// model's own): the model file, of the model's file name, with its band set
+// widened to cover kModelLowestBand to kModelHighestBand, and beside it its
+// data file (".dat") with a
 // value in every band for every row of band values (modal density, wave
 // number, intrinsic DLF, CLF): in the model's own bands the model's values
 // (a CLF's empty bands filled as the model reader fills them); in a band
@@ -107,10 +108,15 @@ double CabinTransferDb(double hz);
 synthetic::Spec RunUpSpec(const RunUpPlan& plan);
 
 // The width in Hz of the lines around an order's frequency that measure the
-// order: two lines of the run-up's 6.25 Hz spectra (2048 samples at 12800
-// Hz), narrower than the 16.7 Hz between neighbouring orders at 1000 RPM,
-// so that each order reads its own line and not its neighbours'.
+// order: four lines of the run-up's spectra, narrower than the 16.7 Hz
+// between neighbouring orders at 1000 RPM, so that each order reads its own
+// lines and not its neighbours'.
 inline constexpr float kOrderBandWidth = 12.5f;
+
+// The lines of the run-up's spectra: 4096 samples at 12800 Hz, 3.125 Hz
+// apart, so that the lowest bands of the model (31.5 Hz: 28.2 to 35.5 Hz)
+// hold lines enough to read a level from.
+inline constexpr float kLineCount = 1600.0f;
 
 // The orders of the order-tracking analysis.
 std::vector<double> DemoOrders();
@@ -118,7 +124,8 @@ std::vector<double> DemoOrders();
 // Gives the DAQ project the acquisition settings of the run-up (5000 Hz
 // maximum frequency, the sampling frequency of its data and the limit
 // frequency of that), and it and its experiments the demo's orders and
-// order band width and no high-pass filter, writes the run-up's .daq files
+// order band width, kLineCount lines through a Hann window and no
+// high-pass filter, writes the run-up's .daq files
 // and recalculates its experiments quietly with order tracking on (held for
 // the calculation, not written to the user's options). TRUE on success.
 BOOL RecalculateRunUp(synthetic::Experiment& run);
@@ -167,7 +174,8 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
 // subsystems with ready sensor groups. TRUE when the plan was made.
 BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec);
 
-// Makes "<folder>/Demo/Demo.vrn" from the model file unless a demo of this
+// Makes "<folder>/Demo/Demo.vrn" from the model file (its model widened by
+// WriteDemoModelFiles into "<folder>/Demo/Model") unless a demo of this
 // version opens there; an older or damaged one is made again. Gives the
 // project file, empty on failure.
 QString MakeDemoProjectFile(const QString& folder, const QString& modelFile);
