@@ -43,9 +43,9 @@ inline constexpr double kModelHighestBand = 400.0;
 // Writes the demo's model into the folder (made when missing; not the
 // model's own): the model file, of the model's file name, with its band set
 // widened to cover kModelLowestBand to kModelHighestBand, and beside it its
-// data file (".dat") with a
-// value in every band for every row of band values (modal density, wave
-// number, intrinsic DLF, CLF): in the model's own bands the model's values
+// data file (".dat") with a value in every band for every row of band
+// values (modal density, wave number, intrinsic DLF, CLF): in the model's
+// own bands the model's values
 // (a CLF's empty bands filled as the model reader fills them); in a band
 // added below or above, the row's trend carried on: the power of the
 // frequency through its first and last band's values (the exponent held
@@ -73,7 +73,10 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
 // first); in the target two microphones of the weights kMicrophoneWeight,
 // whose parts pass the cabin's transfer (CabinTransferDb, Pa per m/s2).
 // Both weights have the mean 0.9, so that the cabin's band level is the
-// transfer's times the first source's.
+// transfer's times the first source's. The levels are those of a car's body
+// and cabin under a full-load run-up: the accelerometers peak at about 23
+// m/s2 (230 mV, a quarter of the 1 V of their channels' scale), the cabin at
+// about 56 dB(A) at 1000 RPM rising to 74 dB(A) at 6000 RPM.
 inline constexpr double kLineVelocity[3][2] = {{100.0, 0.0010}, {125.0, 0.0008}, {160.0, 0.0006}};
 inline constexpr double kOrderAcceleration[3] = {0.5, 0.1, 0.3};
 inline constexpr double kOrderRise = 1.0;
@@ -125,15 +128,16 @@ std::vector<double> DemoOrders();
 // maximum frequency, the sampling frequency of its data and the limit
 // frequency of that), and it and its experiments the demo's orders and
 // order band width, kLineCount lines through a Hann window and no
-// high-pass filter, writes the run-up's .daq files
-// and recalculates its experiments quietly with order tracking on (held for
-// the calculation, not written to the user's options). TRUE on success.
+// high-pass filter, writes the run-up's .daq files and recalculates its
+// experiments quietly with order tracking on (held for the calculation, not
+// written to the user's options). TRUE on success.
 BOOL RecalculateRunUp(synthetic::Experiment& run);
 
 // Makes an RPM and an order-tracking analysis (orders measured over
-// kOrderBandWidth) of the run-up's DAQ project, identifies the sources' input powers and calculates the energy response,
-// the target's SPL, the first source's vibration level, the dominant paths
-// and power contributions into the target. TRUE when all were made.
+// kOrderBandWidth) of the run-up's DAQ project, identifies the sources'
+// input powers and calculates the energy response, the target's SPL, the
+// first source's vibration level, the dominant paths and power
+// contributions into the target. TRUE when all were made.
 BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // A second RPM analysis of the run-up with the RPM options and bands of the
