@@ -14,7 +14,10 @@
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
+#include "core/measurement/SpectralCore.h"
+#include "core/common/NumberText.h"
 #include "core/model/ASEAModelData.h"
+#include "core/modeldb/ModelData.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
 #include "core/planning/ExtUFDaqProject.h"
@@ -177,6 +180,109 @@ RunUpPlan PlanRunUp(const QString& modelFile)
     return plan;
 }
 
+namespace {
+
+// The per-band rows of a model's data file and where their values start.
+constexpr int kFirstBandField = 3;
+
+bool IsBandRow(const QByteArray& line)
+{
+    for (const char* marker : {"<Modal Density", "<Wave Number>", "<Intrinsic DLF", "<CLF>"})
+        if (line.contains(marker))
+            return true;
+    return false;
+}
+
+// A row's values over the widened bands: its own in the model's bands (the
+// text as written), the trend carried on outside.
+QList<QByteArray> WidenedRow(const QList<QByteArray>& fields, bool clf, const COctaveManager& own,
+                             const COctaveManager& widened)
+{
+    const int count = own.GetFreqCount();
+    std::vector<double> values(static_cast<std::size_t>(count));
+    QList<QByteArray> texts;
+    for (int b = 0; b < count; ++b) {
+        const int i = kFirstBandField + b;
+        const QByteArray text = i < fields.size() ? fields[i].trimmed() : QByteArray("0");
+        values[static_cast<std::size_t>(b)] =
+            number_text::LeadingDouble(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+        texts << text;
+    }
+    if (clf) {
+        // As the model reader does: empty bands from above, then from below.
+        bool filled = false;
+        for (int b = count - 2; b >= 0; --b)
+            if (values[static_cast<std::size_t>(b)] == 0.0) {
+                values[static_cast<std::size_t>(b)] = values[static_cast<std::size_t>(b) + 1];
+                filled = true;
+            }
+        for (int b = 1; b < count; ++b)
+            if (values[static_cast<std::size_t>(b)] == 0.0) {
+                values[static_cast<std::size_t>(b)] = values[static_cast<std::size_t>(b) - 1];
+                filled = true;
+            }
+        if (filled)
+            for (int b = 0; b < count; ++b)
+                texts[b] = QByteArray::number(values[static_cast<std::size_t>(b)], 'g', 17);
+    }
+    const double first = values.front(), last = values.back();
+    const double f0 = own.GetFreq(0), f1 = own.GetFreq(count - 1);
+    const bool trend = count > 1 && first > 0.0 && last > 0.0;
+    const double exponent = trend ? std::clamp(std::log(last / first) / std::log(f1 / f0), -2.0, 2.0) : 0.0;
+    QList<QByteArray> out = fields.mid(0, kFirstBandField);
+    for (int b = 0; b < widened.GetFreqCount(); ++b) {
+        const double f = widened.GetFreq(b);
+        const int k = own.GetFreqInfoList().FindIndex(f);
+        if (k >= 0)
+            out << texts[k];
+        else if (f < f0)
+            out << QByteArray::number(first * std::pow(f / f0, exponent), 'g', 6);
+        else
+            out << QByteArray::number(last * std::pow(f / f1, exponent), 'g', 6);
+    }
+    return out;
+}
+
+} // namespace
+
+QString WriteDemoModelFiles(const QString& modelFile, const QString& folder)
+{
+    const QString widenedFile = QDir(folder).filePath(QFileInfo(modelFile).fileName());
+    const QString ownData = CASEAModelData::CompanionPath(modelFile);
+    const QString widenedData = CASEAModelData::CompanionPath(widenedFile);
+    CModelData model;
+    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath()
+        || !model.ReadModelInfo(modelFile, 0).ok() || !QDir().mkpath(folder))
+        return QString();
+    const int type = model.GetBandType();
+    const COctaveManager own(type, model.GetStartFreq(), model.GetEndFreq());
+    const double start = std::min(model.GetStartFreq(), kModelLowestBand);
+    const double end = std::max(model.GetEndFreq(), kModelHighestBand);
+    const COctaveManager widened(type, start, end);
+    const bool widen = (type == BandType::kThirdOctave || type == BandType::kOctave) && own.GetFreqCount() > 0
+                       && widened.GetFreqCount() > own.GetFreqCount();
+    QFile::remove(widenedFile);
+    QFile::remove(widenedData);
+    if (!widen)
+        return QFile::copy(modelFile, widenedFile) && QFile::copy(ownData, widenedData) ? widenedFile : QString();
+    model.SetFreqInfo(type, start, end);
+    if (!model.WriteModelInfo(widenedFile))
+        return QString();
+    QFile in(ownData);
+    QSaveFile out(widenedData);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return QString();
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (IsBandRow(line) && !line.startsWith("#@"))
+            line = WidenedRow(line.split('\t'), line.contains("<CLF>"), own, widened).join('\t');
+        out.write(line + "\r\n");
+    }
+    return out.commit() ? widenedFile : QString();
+}
+
 BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources)
 {
     CModelProject scratch(QStringLiteral("Model"));
@@ -205,13 +311,15 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
 
 double CabinTransferDb(double hz)
 {
-    const double centres[3] = {100.0, 125.0, 160.0};
-    if (hz <= centres[0])
-        return kCabinTransferDb[0] + 20.0 * std::log10(centres[0] / hz);
-    if (hz >= centres[2])
-        return kCabinTransferDb[2] - kCabinTransferSlope * std::log2(hz / centres[2]);
-    const int k = hz < centres[1] ? 0 : 1;
-    const double at = std::log2(hz / centres[k]) / std::log2(centres[k + 1] / centres[k]);
+    constexpr std::size_t last = std::size(kCabinTransferHz) - 1;
+    if (hz <= kCabinTransferHz[0])
+        return kCabinTransferDb[0] + 20.0 * std::log10(kCabinTransferHz[0] / hz);
+    if (hz >= kCabinTransferHz[last])
+        return kCabinTransferDb[last] - kCabinTransferSlope * std::log2(hz / kCabinTransferHz[last]);
+    std::size_t k = 0;
+    while (hz >= kCabinTransferHz[k + 1])
+        ++k;
+    const double at = std::log(hz / kCabinTransferHz[k]) / std::log(kCabinTransferHz[k + 1] / kCabinTransferHz[k]);
     return kCabinTransferDb[k] + at * (kCabinTransferDb[k + 1] - kCabinTransferDb[k]);
 }
 
@@ -290,6 +398,9 @@ BOOL RecalculateRunUp(synthetic::Experiment& run)
     for (double o : DemoOrders())
         orders.Add(o);
     options.SetOrderList(orders);
+    options.SetOTBandWidth(kOrderBandWidth);
+    options.SetWindowType(kWindowHann);
+    options.SetLineCount(kLineCount);
     options.SetHighPassFrequency(0.0f);
     run.project->ApplyRecalculationOptions(options);
     if (!run.SaveFiles())
@@ -318,7 +429,7 @@ BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan)
     if (!byRpm || !byRpm->CalcInputIdentification(sources, 1, 1) || !SolveRpm(*byRpm, plan))
         return FALSE;
     CAnalysisProject* byOrder =
-        doc.CreateOrderAnalysisProject(run.daq, &rpm, DemoOrders(), CAnalysisProject::kDefaultOrderBandWidth);
+        doc.CreateOrderAnalysisProject(run.daq, &rpm, DemoOrders(), kOrderBandWidth);
     if (!byOrder)
         return FALSE;
     byOrder->SetOctaveManager(new COctaveManagerEx(bands));
@@ -524,14 +635,18 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, Cor
     if (const QString why = DemoFolderFault(projectFolder); !why.isEmpty())
         return notMade(why);
 
-    const RunUpPlan plan = PlanRunUp(modelFile);
+    // The demo's own model, over the bands its orders cross.
+    const QString demoModel = WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")));
+    if (demoModel.isEmpty())
+        return notWritten();
+    const RunUpPlan plan = PlanRunUp(demoModel);
     const QString dataFile = QDir(projectFolder).filePath(QStringLiteral("Demo_model.txt"));
-    if (!WriteModelDataFile(modelFile, dataFile, plan.sources))
+    if (!WriteModelDataFile(demoModel, dataFile, plan.sources))
         return notWritten();
     QString made;
     if (plan.target.isEmpty()) {
         CoreStatus model;
-        made = MakeModelOnly(path, modelFile, dataFile, model);
+        made = MakeModelOnly(path, demoModel, dataFile, model);
         if (!model.ok())
             return modelUnreadable(model);
     } else {
@@ -540,7 +655,7 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, Cor
         CoreStatus model;
         bool madeModel = false;
         synthetic::Experiment run(projectFolder, spec, [&](CVARNODoc& doc) {
-            madeModel = doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &model) != nullptr;
+            madeModel = doc.GetProject()->CreateModelProjectFromFiles(demoModel, dataFile, &model) != nullptr;
         });
         if (!madeModel)
             return modelUnreadable(model);

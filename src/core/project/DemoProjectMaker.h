@@ -22,7 +22,7 @@ namespace demo {
 
 // The version of what a demo holds, written into its folder's marker file;
 // a demo marked otherwise, unmarked or that does not open is made again.
-constexpr int kVersion = 11;
+constexpr int kVersion = 12;
 // The marker file in the demo's folder.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
@@ -34,6 +34,28 @@ struct RunUpPlan {
     QStringList sources;
 };
 RunUpPlan PlanRunUp(const QString& modelFile);
+
+// The bands the demo's model covers at least: the third-octave bands from
+// kModelLowestBand to kModelHighestBand Hz, which hold orders 2 to 4 over
+// the whole run-up (order 2 at 950 RPM is 31.7 Hz, order 4 at 6050 RPM
+// 403 Hz), so that each order reads the band of its own frequency.
+inline constexpr double kModelLowestBand = 31.5;
+inline constexpr double kModelHighestBand = 400.0;
+
+// Writes the demo's model into the folder (made when missing; not the
+// model's own): the model file, of the model's file name, with its band set
+// widened to cover kModelLowestBand to kModelHighestBand, and beside it its
+// data file (".dat") with a value in every band for every row of band
+// values (modal density, wave number, intrinsic DLF, CLF): in the model's
+// own bands the model's values
+// (a CLF's empty bands filled as the model reader fills them); in a band
+// added below or above, the row's trend carried on: the power of the
+// frequency through its first and last band's values (the exponent held
+// within -2 and 2), or the nearest band's value when either is not above 0.
+// A model of another band type than octave or one-third octave, or one
+// that covers the bands already, is copied as it is. Gives the model file
+// written, empty on failure.
+QString WriteDemoModelFiles(const QString& modelFile, const QString& folder);
 
 // The model data text of the model file: a hybrid model built from the
 // analytical model, then a "[Src]" line per source. TRUE when written.
@@ -53,11 +75,14 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
 // first); in the target two microphones of the weights kMicrophoneWeight,
 // whose parts pass the cabin's transfer (CabinTransferDb, Pa per m/s2).
 // Both weights have the mean 0.9, so that the cabin's band level is the
-// transfer's times the first source's.
-inline constexpr double kLineVelocity[3][2] = {{100.0, 0.010}, {125.0, 0.008}, {160.0, 0.006}};
-inline constexpr double kOrderAcceleration[3] = {3.0, 1.2, 1.8};
+// transfer's times the first source's. The levels are those of a car's body
+// and cabin under a full-load run-up: the accelerometers peak at about 23
+// m/s2 (230 mV, a quarter of the 1 V of their channels' scale), the cabin at
+// about 56 dB(A) at 1000 RPM rising to 74 dB(A) at 6000 RPM.
+inline constexpr double kLineVelocity[3][2] = {{100.0, 0.0010}, {125.0, 0.0008}, {160.0, 0.0006}};
+inline constexpr double kOrderAcceleration[3] = {0.5, 0.1, 0.3};
 inline constexpr double kOrderRise = 1.0;
-inline constexpr double kNoiseLevel = 2.0;
+inline constexpr double kNoiseLevel = 0.02;
 inline constexpr double kNoiseLow = 20.0;
 inline constexpr double kNoiseHigh = 5760.0;
 inline constexpr double kNoiseCorner = 100.0;
@@ -66,37 +91,55 @@ inline constexpr double kNoiseRise = 1.5;
 inline constexpr double kAccelerometerWeight[4] = {1.0, 0.8, 0.6, 1.2};
 inline constexpr double kMicrophoneWeight[2] = {1.1, 0.7};
 inline constexpr double kSecondSourceScale = 0.6;
-// The cabin's transfer in dB re 1 Pa per m/s2: kCabinTransferDb at 100, 125
-// and 160 Hz, the centres of the model's bands, straight in between over
-// log f; below 100 Hz the value there times 100 Hz / f, as the model turns
-// the sources' velocity into pressure; above 160 Hz falling by
-// kCabinTransferSlope dB per octave. The three values are the ratio of the
-// cabin's pressure that the hybrid model predicts to the first source's
-// acceleration, as the program's identification and prediction give it for
-// these sources (-21.2, -22.0 and -22.8 dB), with a scatter of the demo's
-// own (+0.7, -0.6 and +0.5 dB): a model fits its car within a dB or so,
-// not exactly. Another model or other sources need other values; the
-// demo's tests compare the prediction with the cabin band by band.
-inline constexpr double kCabinTransferDb[3] = {-20.5, -22.6, -22.3};
+// The cabin's transfer in dB re 1 Pa per m/s2: kCabinTransferDb at the
+// centres kCabinTransferHz, the third-octave bands of the demo's model,
+// straight in between over log f; below the first centre the value there
+// times that centre / f, as the model turns the sources' velocity into
+// pressure; above the last falling by kCabinTransferSlope dB per octave.
+// The values are the ratio of the cabin's pressure that the hybrid model
+// predicts to the first source's acceleration, as the program's
+// identification and prediction give it for these sources (-17.4, -18.1,
+// -18.8, -19.5, -20.4, -21.2, -22.1, -22.8, -23.6, -24.5, -25.3 and -26.0
+// dB), with a scatter of the demo's own (+0.6, -0.5, +0.4, -0.7, +0.5, +0.7,
+// -0.6, +0.5, -0.4, +0.6, -0.5 and +0.4 dB): a model fits its car within a
+// dB or so, not exactly. Another model or other sources need other values;
+// the demo's tests compare the prediction with the cabin band by band.
+inline constexpr double kCabinTransferHz[12] = {31.5,  40.0,  50.0,  63.0,  80.0,  100.0,
+                                                125.0, 160.0, 200.0, 250.0, 315.0, 400.0};
+inline constexpr double kCabinTransferDb[12] = {-16.8, -18.6, -18.4, -20.2, -19.9, -20.5,
+                                                -22.7, -22.3, -24.0, -23.9, -25.8, -25.6};
 inline constexpr double kCabinTransferSlope = 3.0;
 double CabinTransferDb(double hz);
 synthetic::Spec RunUpSpec(const RunUpPlan& plan);
+
+// The width in Hz of the lines around an order's frequency that measure the
+// order: four lines of the run-up's spectra, narrower than the 16.7 Hz
+// between neighbouring orders at 1000 RPM, so that each order reads its own
+// lines and not its neighbours'.
+inline constexpr float kOrderBandWidth = 12.5f;
+
+// The lines of the run-up's spectra: 4096 samples at 12800 Hz, 3.125 Hz
+// apart, so that the lowest bands of the model (31.5 Hz: 28.2 to 35.5 Hz)
+// hold lines enough to read a level from.
+inline constexpr float kLineCount = 1600.0f;
 
 // The orders of the order-tracking analysis.
 std::vector<double> DemoOrders();
 
 // Gives the DAQ project the acquisition settings of the run-up (5000 Hz
 // maximum frequency, the sampling frequency of its data and the limit
-// frequency of that), and it and its experiments the demo's orders and no
+// frequency of that), and it and its experiments the demo's orders and
+// order band width, kLineCount lines through a Hann window and no
 // high-pass filter, writes the run-up's .daq files and recalculates its
 // experiments quietly with order tracking on (held for the calculation, not
 // written to the user's options). TRUE on success.
 BOOL RecalculateRunUp(synthetic::Experiment& run);
 
-// Makes an RPM and an order-tracking analysis of the run-up's DAQ project,
-// identifies the sources' input powers and calculates the energy response,
-// the target's SPL, the first source's vibration level, the dominant paths
-// and power contributions into the target. TRUE when all were made.
+// Makes an RPM and an order-tracking analysis (orders measured over
+// kOrderBandWidth) of the run-up's DAQ project, identifies the sources'
+// input powers and calculates the energy response, the target's SPL, the
+// first source's vibration level, the dominant paths and power
+// contributions into the target. TRUE when all were made.
 BOOL AnalyseRunUp(synthetic::Experiment& run, const RunUpPlan& plan);
 
 // A second RPM analysis of the run-up with the RPM options and bands of the
@@ -145,7 +188,8 @@ constexpr UINT ModelUnreadable = 7782; // reason: the example model file (its pa
 constexpr UINT NotWritten = 7783;      // reason: a file of the demo could not be written, for no reason the system gave
 } // namespace DemoIds
 
-// Makes "<folder>/Demo/Demo.vrn" from the model file unless a demo of this
+// Makes "<folder>/Demo/Demo.vrn" from the model file (its model widened by
+// WriteDemoModelFiles into "<folder>/Demo/Model") unless a demo of this
 // version opens there; an older or damaged one is made again. Gives the
 // project file; empty on failure, with status saying that the demo could
 // not be made, in which folder and why (the model file missing or

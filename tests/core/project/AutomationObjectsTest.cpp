@@ -341,15 +341,19 @@ TEST_F(AutomationObjects, ModelDataValuesAreThoseOfTheModelDataFile)
         EXPECT_EQ(d->GetIDsOfNames(QStringLiteral("freqcount")), 1);
         EXPECT_EQ(d->GetIDsOfNames(QStringLiteral("IntrinsicDlf")), 8);
         EXPECT_EQ(d->GetIDsOfNames(QStringLiteral("Name")), 0x10001);
-        ASSERT_EQ(Get(d, "FreqCount").toInt(), 3) << "third-octave bands 100 to 160 Hz";
-        const double centres[] = {100.0, 125.0, 160.0};
-        for (int b = 0; b < 3; ++b)
+        // The demo's model: the example model's 100 to 160 Hz widened to
+        // the third-octave bands 31.5 to 400 Hz (bands 5 to 7 are the
+        // example's).
+        ASSERT_EQ(Get(d, "FreqCount").toInt(), 12) << "third-octave bands 31.5 to 400 Hz";
+        const double centres[] = {31.5, 40.0, 50.0, 63.0, 80.0, 100.0, 125.0, 160.0, 200.0, 250.0, 315.0, 400.0};
+        for (int b = 0; b < 12; ++b)
             EXPECT_NEAR(Get(d, "Freq", {b}).toDouble(), centres[b], 1e-9);
         EXPECT_EQ(RefusalOf([&] { Call(d, "FreqCount", DISPATCH_PROPERTYPUT, {4}); }).code, kDispReadOnlyCode);
     }
 
-    // small_car.dat: modal densities 0.5, 0.6, 0.7 of the dash panel and
-    // 0.2, 0.25, 0.3 of the left side frame; in band 0 the dash panel's CLFs
+    // small_car.dat, in the demo's bands 5 to 7 (100 to 160 Hz): modal
+    // densities 0.5, 0.6, 0.7 of the dash panel and 0.2, 0.25, 0.3 of the
+    // left side frame; in band 5 the dash panel's CLFs
     // 0.004 to either side frame and 0.001 to the cabin; intrinsic DLFs 0.02
     // and 0.01. The reverse CLF follows from reciprocity (n_i eta_ij =
     // n_j eta_ji), the total DLF is the intrinsic DLF plus the CLFs out of
@@ -362,22 +366,22 @@ TEST_F(AutomationObjects, ModelDataValuesAreThoseOfTheModelDataFile)
         QVariantList args;
         double expected;
     } values[] = {
-        {"ModalDensity", {dash, 0}, 0.5},
-        {"ModalDensity", {dash, 2}, 0.7},
-        {"ModalDensity", {side, 1}, 0.25},
-        {"WaveNumber", {dash, 1}, 4.6},
-        {"WaveNumber", {side, 2}, 3.8},
-        {"Clf", {dash, side, 0}, 0.004},
-        {"Clf", {side, dash, 0}, 0.5 * 0.004 / 0.2},
-        {"Clf", {dash, right, 1}, 0.003},
-        {"IntrinsicDlf", {dash, 0}, 0.02},
-        {"IntrinsicDlf", {side, 2}, 0.01},
-        {"TotalDlf", {dash, 0}, 0.02 + 0.004 + 0.004 + 0.001},
-        {"TotalDlf", {side, 0}, 0.01 + 0.5 * 0.004 / 0.2},
+        {"ModalDensity", {dash, 5}, 0.5},
+        {"ModalDensity", {dash, 7}, 0.7},
+        {"ModalDensity", {side, 6}, 0.25},
+        {"WaveNumber", {dash, 6}, 4.6},
+        {"WaveNumber", {side, 7}, 3.8},
+        {"Clf", {dash, side, 5}, 0.004},
+        {"Clf", {side, dash, 5}, 0.5 * 0.004 / 0.2},
+        {"Clf", {dash, right, 6}, 0.003},
+        {"IntrinsicDlf", {dash, 5}, 0.02},
+        {"IntrinsicDlf", {side, 7}, 0.01},
+        {"TotalDlf", {dash, 5}, 0.02 + 0.004 + 0.004 + 0.001},
+        {"TotalDlf", {side, 5}, 0.01 + 0.5 * 0.004 / 0.2},
     };
     for (const auto& v : values)
         EXPECT_NEAR(Get(analytical, v.member, v.args).toDouble(), v.expected, 1e-6 * v.expected) << v.member;
-    EXPECT_NEAR(Get(hybrid, "ModalDensity", {dash, 1}).toDouble(), 0.6, 1e-6) << "the hybrid model starts from the analytical one";
+    EXPECT_NEAR(Get(hybrid, "ModalDensity", {dash, 6}).toDouble(), 0.6, 1e-6) << "the hybrid model starts from the analytical one";
 
     const struct {
         const char* member;
@@ -385,12 +389,12 @@ TEST_F(AutomationObjects, ModelDataValuesAreThoseOfTheModelDataFile)
         Refusal expected;
     } refusals[] = {
         {"ModalDensity", {QStringLiteral("Dash Panel"), 0}, {2, 11901, 1}},
-        {"ModalDensity", {dash, 3}, {3, 11902, 2}},
+        {"ModalDensity", {dash, 12}, {3, 11902, 2}},
         {"WaveNumber", {dash, -1}, {3, 11902, 2}},
         {"Clf", {dash, QStringLiteral("Nobody-F"), 0}, {2, 11901, 2}},
-        {"Clf", {dash, side, 3}, {3, 11902, 3}},
+        {"Clf", {dash, side, 12}, {3, 11902, 3}},
         {"TotalDlf", {QStringLiteral("Nobody-F"), 0}, {2, 11901, 1}},
-        {"Freq", {3}, {3, 11902, 1}},
+        {"Freq", {12}, {3, 11902, 1}},
     };
     for (const auto& c : refusals) {
         const Refusal r = RefusalOf([&] { Get(analytical, c.member, c.args); });

@@ -10,12 +10,18 @@
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
 #include "core/common/VerRes.h"
+#include "core/measurement/DaqDataCheck.h"
 #include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqFile.h"
+#include "core/measurement/ExpData.h"
+#include "core/measurement/ExpProject.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/measurement/CalcProject.h"
+#include "core/model/ASEAModelData.h"
+#include "core/model/ModelProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/TLXSensorMapList.h"
@@ -328,23 +334,24 @@ TEST(DemoProjectFile, ItsStoredResultsAreWhatItsStoredOptionsGive)
 // The cabin's band levels, against a computation of their own from the
 // run-up's description alone: a sweep from 950 to 6050 RPM in 4 s at
 // 12800 Hz with one pulse per revolution; on both microphones (weights 1.1
-// and 0.7, mean 0.9) lines of 10, 8 and 6 mm/s velocity at 100, 125 and 160
-// Hz as acceleration amplitudes (2 pi f v m/s2), orders 2, 3 and 4 of 3.0,
-// 1.2 and 1.8 m/s2 at 1000 RPM growing as the speed, and noise of 2 (m/s2)^2
-// per unit of ln f (sines on every 12800 / 8192 Hz from 20 to 5760 Hz,
-// amplitude sqrt(2 x 2 x df / f), phases from std::mt19937 seeded 1) growing
-// as the speed to the power 1.5; all through the cabin's transfer, taken
-// here from its own table. The block at an RPM is 2048 samples centred on
-// the first pulse interval at or above it (the rising edge at the first
-// sample past a whole revolution, the interval's speed 60 fs / its samples),
-// kept inside the run. A rectangular window's DFT of it, summed over the
-// lines of each third-octave band (2 sum |X(k) / N|^2, root taken), times
-// the mean weight, is the band's level.
+// and 0.7, mean 0.9) lines of 1.0, 0.8 and 0.6 mm/s velocity at 100, 125
+// and 160 Hz as acceleration amplitudes (2 pi f v m/s2), orders 2, 3 and 4
+// of 0.5, 0.1 and 0.3 m/s2 at 1000 RPM growing as the speed, and noise of
+// 0.02 (m/s2)^2 per unit of ln f (sines on every 12800 / 8192 Hz from 20 to
+// 5760 Hz, amplitude sqrt(2 x 0.02 x df / f), phases from std::mt19937
+// seeded 1) growing as the speed to the power 1.5; all through the cabin's
+// transfer, taken here from its own table. The block at an RPM is 4096
+// samples (1600 lines) centred on the first pulse interval at or above it
+// (the rising edge at the first sample past a whole revolution, the
+// interval's speed 60 fs / its samples), kept inside the run. The DFT of it
+// through a Hann window w(i) = 0.5 - 0.5 cos(2 pi i / (N - 1)), summed over
+// the lines of each third-octave band (2 sum |X(k)|^2 / (N sum w^2), root
+// taken), times the mean weight, is the band's level.
 namespace cabin_check {
 
 constexpr double kFs = 12800.0;
 constexpr int kSamples = 51200;
-constexpr int kBlock = 2048;
+constexpr int kBlock = 4096;
 constexpr double kPi = 3.14159265358979323846;
 
 double Revolutions(double t)
@@ -357,18 +364,22 @@ double Speed(double t)
     return 950.0 + 5100.0 * t / 4.0;
 }
 
-// The cabin's transfer in dB: the table's values at 100, 125 and 160 Hz,
-// straight in between over log f, 6 dB per octave up below 100 Hz and 3 dB
-// per octave down above 160 Hz.
-double TransferDb(double hz, const double (&table)[3])
+// The third-octave centres of the cabin's transfer table, 31.5 to 400 Hz.
+constexpr double kTransferHz[12] = {31.5, 40.0, 50.0, 63.0, 80.0, 100.0, 125.0, 160.0, 200.0, 250.0, 315.0, 400.0};
+
+// The cabin's transfer in dB: the table's values at its centres, straight
+// in between over log f, 6 dB per octave up below 31.5 Hz and 3 dB per
+// octave down above 400 Hz.
+double TransferDb(double hz, const double (&table)[12])
 {
-    if (hz <= 100.0)
-        return table[0] + 20.0 * std::log10(100.0 / hz);
-    if (hz >= 160.0)
-        return table[2] - 3.0 * std::log2(hz / 160.0);
-    if (hz < 125.0)
-        return table[0] + (table[1] - table[0]) * std::log(hz / 100.0) / std::log(1.25);
-    return table[1] + (table[2] - table[1]) * std::log(hz / 125.0) / std::log(1.28);
+    if (hz <= 31.5)
+        return table[0] + 20.0 * std::log10(31.5 / hz);
+    if (hz >= 400.0)
+        return table[11] - 3.0 * std::log2(hz / 400.0);
+    int k = 0;
+    while (hz >= kTransferHz[k + 1])
+        ++k;
+    return table[k] + (table[k + 1] - table[k]) * std::log(hz / kTransferHz[k]) / std::log(kTransferHz[k + 1] / kTransferHz[k]);
 }
 
 // The first sample of the block at an RPM.
@@ -391,8 +402,8 @@ std::vector<double> Signal(int first, const std::function<double(double)>& trans
 {
     const auto gain = [&](double hz) { return std::pow(10.0, transferDb(hz) / 20.0); };
     std::vector<double> x(kBlock, 0.0);
-    const double lines[3][2] = {{100.0, 0.010}, {125.0, 0.008}, {160.0, 0.006}};
-    const double orders[3][2] = {{2.0, 3.0}, {3.0, 1.2}, {4.0, 1.8}};
+    const double lines[3][2] = {{100.0, 0.0010}, {125.0, 0.0008}, {160.0, 0.0006}};
+    const double orders[3][2] = {{2.0, 0.5}, {3.0, 0.1}, {4.0, 0.3}};
     for (int i = 0; i < kBlock; ++i) {
         const double t = (first + i) / kFs;
         for (const auto& [f, v] : lines)
@@ -405,7 +416,7 @@ std::vector<double> Signal(int first, const std::function<double(double)>& trans
     std::vector<double> noise(kBlock, 0.0);
     for (int k = 13; k * df <= 5760.0; ++k) {
         const double phase = 2.0 * kPi * static_cast<double>(draw()) / 4294967296.0;
-        const double a = std::sqrt(2.0 * 2.0 * df / (k * df)) * std::min(1.0, k * df / 100.0) * gain(k * df);
+        const double a = std::sqrt(2.0 * 0.02 * df / (k * df)) * std::min(1.0, k * df / 100.0) * gain(k * df);
         for (int i = 0; i < kBlock; ++i)
             noise[i] += a * std::sin(2.0 * kPi * k * ((first + i) % 8192) / 8192.0 + phase);
     }
@@ -417,14 +428,21 @@ std::vector<double> Signal(int first, const std::function<double(double)>& trans
 // The level of every third-octave band from 25 Hz to 5 kHz, keyed by its centre's index x (0 at 1000 Hz).
 std::map<int, double> BandLevels(const std::vector<double>& x)
 {
+    std::vector<double> w(kBlock);
+    double w2 = 0.0;
+    for (int i = 0; i < kBlock; ++i) {
+        w[i] = 0.5 - 0.5 * std::cos(2.0 * kPi * i / (kBlock - 1));
+        w2 += w[i] * w[i];
+    }
+    // The lines up to the 5 kHz band's upper edge (5623 Hz).
     std::vector<double> power(kBlock / 2, 0.0);
-    for (int k = 0; k < kBlock / 2; ++k) {
+    for (int k = 0; k * kFs / kBlock < 5700.0; ++k) {
         double re = 0.0, im = 0.0;
         for (int i = 0; i < kBlock; ++i) {
-            re += x[i] * std::cos(2.0 * kPi * k * i / kBlock);
-            im -= x[i] * std::sin(2.0 * kPi * k * i / kBlock);
+            re += w[i] * x[i] * std::cos(2.0 * kPi * k * i / kBlock);
+            im -= w[i] * x[i] * std::sin(2.0 * kPi * k * i / kBlock);
         }
-        power[k] = 2.0 * (re * re + im * im) / (double(kBlock) * kBlock);
+        power[k] = 2.0 * (re * re + im * im) / (kBlock * w2);
     }
     std::map<int, double> levels;
     const double spacing = kFs / kBlock;
@@ -454,7 +472,7 @@ TEST(DemoProjectFile, CabinLevelsAreThoseOfItsSignalsInEveryBand)
     CMElementList experiments;
     ASSERT_EQ(daq->GetCheckedExperiments(experiments), 2);
     // The cabin's transfer as the run-up's description gives it.
-    const double transfer[3] = {-20.5, -22.6, -22.3};
+    const double transfer[12] = {-16.8, -18.6, -18.4, -20.2, -19.9, -20.5, -22.7, -22.3, -24.0, -23.9, -25.8, -25.6};
     // At 1000 RPM the first interval at or above it starts at sample 777:
     // the block is the run's first.
     ASSERT_EQ(cabin_check::BlockStart(1000), 0);
@@ -477,7 +495,7 @@ TEST(DemoProjectFile, CabinLevelsAreThoseOfItsSignalsInEveryBand)
                 EXPECT_NEAR(20.0 * std::log10(pa / 2e-5), band->second, 0.01) << bands[b] << " Hz at " << rpm << " RPM";
                 ++checked;
             }
-            EXPECT_GE(checked, 18) << "every band from 100 Hz to 5 kHz";
+            EXPECT_EQ(checked, 23) << "every band from 31.5 Hz to 5 kHz";
         }
     }
     doc.OnCloseDocument();
@@ -570,4 +588,207 @@ TEST(DemoProjectFile, MakingItLeavesTheUsersSettingsFileAsItWas)
     EXPECT_EQ(ReadAll(SettingsFile()), before);
     int value = 0;
     EXPECT_FALSE(ReadOptionInt(MeasurementIds::OrderTrackingOption, &value));
+}
+
+// The order analysis reads each order in the band of its own frequency,
+// order x RPM / 60: at 1000 RPM orders 2, 3 and 4 (33.3, 50 and 66.7 Hz) in
+// the 31.5, 50 and 63 Hz third-octave bands, at 6000 RPM (200, 300 and 400
+// Hz) in the 200, 315 and 400 Hz bands; each order's cabin level is the
+// level of its own band, and the three lie apart.
+TEST(DemoProjectFile, ItsOrdersReadTheBandsOfTheirOwnFrequenciesAndLieApart)
+{
+    testing_support::TestEnvironment env;
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CMElementList analyses;
+    ASSERT_EQ(doc.GetProject()->GetAnalysisProjects(analyses), 3);
+    auto* byOrder = static_cast<CAnalysisProject*>(analyses[1]);
+    ASSERT_EQ(byOrder->GetProjectType(), CAnalysisProject::kOrderTracking);
+    const CZuOTFunc* spl = FindSpl<CZuOTFunc>(byOrder);
+    ASSERT_NE(spl, nullptr);
+    ASSERT_EQ(spl->GetOrderCount(), 3);
+    const struct {
+        int rpm;
+        double bands[3];
+    } cases[] = {{1000, {31.5, 50.0, 63.0}}, {6000, {200.0, 315.0, 400.0}}};
+    for (const auto& c : cases) {
+        double levels[3] = {};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(spl->GetOrder(k), 2.0 + k);
+            const CZuRpmFunc* table = spl->GetRpmFunc(k);
+            ASSERT_NE(table, nullptr);
+            const int row = table->GetRpmIndex(c.rpm);
+            ASSERT_GE(row, 0) << c.rpm;
+            const std::vector<double>& centres = table->GetFreqArray();
+            const auto band = std::find_if(centres.begin(), centres.end(),
+                                           [&](double f) { return std::abs(f - c.bands[k]) < 1e-6 * c.bands[k]; });
+            ASSERT_NE(band, centres.end()) << "the " << c.bands[k] << " Hz band";
+            // The level in dB.
+            levels[k] = spl->GetCellValue(row, k);
+            ASSERT_TRUE(std::isfinite(levels[k])) << "order " << 2 + k << " at " << c.rpm << " RPM";
+            EXPECT_EQ(levels[k], table->DataValue(row, static_cast<int>(band - centres.begin())))
+                << "order " << 2 + k << " at " << c.rpm << " RPM reads the " << c.bands[k] << " Hz band";
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j)
+                EXPECT_GE(std::abs(levels[i] - levels[j]), 1.0)
+                    << "orders " << 2 + i << " and " << 2 + j << " at " << c.rpm << " RPM: " << levels[i] << " and "
+                    << levels[j] << " dB";
+    }
+    doc.OnCloseDocument();
+}
+
+// Every recorded channel of the demo's experiments keeps within its input:
+// at the scale 1 the channel's full scale is 1 V (1000 mV), and each peak
+// stays below half of it (6 dB to spare; 10 mV per m/s2 for the
+// accelerometers: 50 m/s2, 50 mV per Pa for the microphones: 10 Pa) and
+// below three quarters of its sensor's limit; the program's data check of
+// each experiment's recording finds nothing.
+TEST(DemoProjectFile, ItsRecordingsStayWithinTheirInputRangeAndPassTheDataCheck)
+{
+    testing_support::TestEnvironment env;
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CMElementList experiments;
+    ASSERT_EQ(doc.GetProject()->GetDaqProject(0)->GetCheckedExperiments(experiments), 2);
+    for (CMElement* e : experiments) {
+        CDAQIO io(static_cast<CDAQExperiment*>(e));
+        CoreStatus told;
+        const std::unique_ptr<CExpProject> recording = io.Load(told);
+        ASSERT_TRUE(recording) << e->GetName().toStdString();
+        int channels = 0;
+        for (int i = 0; i < recording->GetChildCount(); ++i) {
+            auto* excitation = dynamic_cast<CExcitation*>(recording->GetChild(i));
+            for (int j = 0; excitation && j < excitation->GetChildCount(); ++j) {
+                auto* set = dynamic_cast<CExpDataSet*>(excitation->GetChild(j));
+                for (int k = 0; set && k < set->GetChildCount(); ++k) {
+                    const auto* datum = dynamic_cast<const CExpData*>(set->GetChild(k));
+                    if (!datum)
+                        continue;
+                    CHANNELINFO channel;
+                    ASSERT_TRUE(datum->GetChannelInfo(channel));
+                    const std::string name = e->GetName().toStdString() + " " + datum->GetName().toStdString();
+                    EXPECT_EQ(channel.fInputRange, 1.0f) << name;
+                    EXPECT_LT(datum->GetPeakVoltage(), 500.0f) << name;
+                    EXPECT_LT(datum->GetPeakValue(), 0.75f * channel.fLimit) << name;
+                    ++channels;
+                }
+            }
+        }
+        EXPECT_EQ(channels, 6) << "two microphones and four accelerometers";
+        const CDaqDataCheck check(recording.get());
+        EXPECT_EQ(check.GetOverLoadErrors()->GetDataList().GetSize(), 0) << e->GetName().toStdString();
+        EXPECT_EQ(check.GetInputRangeErrors()->GetDataList().GetSize(), 0) << e->GetName().toStdString();
+        EXPECT_EQ(check.GetErrorDataSets().GetSize(), 0) << e->GetName().toStdString();
+    }
+    doc.OnCloseDocument();
+}
+
+// The cabin's overall A-weighted level over the run-up lies where a car's
+// does under full load: from about 55-65 dB(A) at 1000 RPM to 70-80 dB(A)
+// at 6000 RPM, rising with the speed. The overall level is the power sum of
+// the measured cabin's third-octave bands (31.5 Hz to 5 kHz), each weighted
+// at its exact centre 1000 x 10^(x/10) Hz by the A-weighting of IEC
+// 61672-1, worked out here: 20 log10(12194^2 f^4 / ((f^2 + 20.6^2)
+// sqrt((f^2 + 107.7^2)(f^2 + 737.9^2)) (f^2 + 12194^2))) + 2.00 dB.
+TEST(DemoProjectFile, ItsCabinIsAsLoudAsACarsUnderFullLoad)
+{
+    const auto aWeighting = [](double f) {
+        const double f2 = f * f;
+        const double ra = 12194.0 * 12194.0 * f2 * f2
+                          / ((f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9))
+                             * (f2 + 12194.0 * 12194.0));
+        return 20.0 * std::log10(ra) + 2.0;
+    };
+    // The formula's published values: -50.5 dB at 20 Hz (31.5 Hz: -39.4), 0 at 1 kHz.
+    ASSERT_NEAR(aWeighting(31.5), -39.5, 0.15);
+    ASSERT_NEAR(aWeighting(1000.0), 0.0, 0.01);
+    testing_support::TestEnvironment env;
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    CMElementList experiments;
+    ASSERT_EQ(doc.GetProject()->GetDaqProject(0)->GetCheckedExperiments(experiments), 2);
+    for (CMElement* e : experiments) {
+        const CZuRpmFunc* cabin = static_cast<CDAQExperiment*>(e)->GetSecondSubsystemRpmFunc();
+        ASSERT_NE(cabin, nullptr);
+        const auto overall = [&](int rpm) {
+            const int row = cabin->GetRpmIndex(rpm);
+            EXPECT_GE(row, 0) << rpm;
+            double sum = 0.0;
+            int bands = 0;
+            for (int b = 0; row >= 0 && b < cabin->GetFreqCount(); ++b) {
+                const double x = std::round(10.0 * std::log10(cabin->GetFreq(b) / 1000.0));
+                const double pa = cabin->DataValue(row, b);
+                sum += pa * pa / (2e-5 * 2e-5) * std::pow(10.0, aWeighting(1000.0 * std::pow(10.0, x / 10.0)) / 10.0);
+                ++bands;
+            }
+            EXPECT_EQ(bands, 23) << "31.5 Hz to 5 kHz";
+            return 10.0 * std::log10(sum);
+        };
+        const double low = overall(1000), high = overall(6000);
+        std::cout << e->GetName().toStdString() << ": " << low << " dB(A) at 1000 RPM, " << high << " at 6000 RPM\n";
+        EXPECT_GE(low, 55.0);
+        EXPECT_LE(low, 65.0);
+        EXPECT_GE(high, 70.0);
+        EXPECT_LE(high, 80.0);
+        double before = 0.0;
+        for (int rpm = 1000; rpm <= 6000; rpm += 500) {
+            const double level = overall(rpm);
+            EXPECT_GT(level, before) << rpm;
+            before = level;
+        }
+    }
+    doc.OnCloseDocument();
+}
+
+// The demo's model is the example model over the third-octave bands 31.5 to
+// 400 Hz: in the example's bands (100, 125 and 160 Hz) its values, outside
+// them each row's trend carried on as the power of f through its first and
+// last value (the dash panel's modal density 0.5 to 0.7, the left side
+// frame's wave number 3.0 to 3.8); the cabin's modal density comes from its
+// volume in every band.
+TEST(DemoProjectFile, ItsModelCarriesTheExampleModelOverTheBandsOfTheOrders)
+{
+    testing_support::TestEnvironment env;
+    const QString model = demo::WriteDemoModelFiles(kModel, env.tempPath());
+    ASSERT_FALSE(model.isEmpty());
+    CModelProject scratch(QStringLiteral("Model"));
+    CASEAModelData* data = scratch.CreateASEAModelData(model);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetFreqCount(), 12);
+    const double centres[12] = {31.5, 40.0, 50.0, 63.0, 80.0, 100.0, 125.0, 160.0, 200.0, 250.0, 315.0, 400.0};
+    for (int b = 0; b < 12; ++b)
+        EXPECT_NEAR(data->GetFreq(b), centres[b], 1e-9);
+    const auto trend = [](double first, double last, double f) {
+        return first * std::pow(f / 100.0, std::log(last / first) / std::log(160.0 / 100.0));
+    };
+    CZuVecFunc* density = data->GetModalDensity(TRUE);
+    CZuVecFunc* waves = data->GetWaveNumber(TRUE);
+    ASSERT_NE(density, nullptr);
+    ASSERT_NE(waves, nullptr);
+    const QString dash = QStringLiteral("Dash Panel-F"), side = QStringLiteral("Side Frame -L-F");
+    const struct {
+        CZuVecFunc* row;
+        QString name;
+        int band;
+        double expected;
+    } cases[] = {
+        {density, dash, 5, 0.5},
+        {density, dash, 7, 0.7},
+        {density, dash, 0, trend(0.5, 0.7, 31.5)},
+        {density, dash, 11, trend(0.5, 0.7, 400.0)},
+        {waves, side, 6, 3.4},
+        {waves, side, 0, trend(3.0, 3.8, 31.5)},
+        {waves, side, 11, trend(3.0, 3.8, 400.0)},
+        // 4 pi f^2 V / c^3 of the cabin's 3.08 m3.
+        {density, QStringLiteral("Cabin-"), 0, 4.0 * 3.14159265358979 * 31.5 * 31.5 * 3.08 / std::pow(343.0, 3.0)},
+    };
+    for (const auto& c : cases) {
+        const int k = c.row->GetIndex(c.name);
+        ASSERT_GE(k, 0) << c.name.toStdString();
+        EXPECT_NEAR(c.row->DataValue(c.band, k), c.expected, 1e-5 * c.expected) << c.name.toStdString() << " band " << c.band;
+    }
 }

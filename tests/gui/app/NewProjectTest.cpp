@@ -65,6 +65,9 @@ protected:
         demo = MakeDemoProject(env.tempPath() + QStringLiteral("/demo"), kModel);
         ASSERT_FALSE(demo.isEmpty());
         dataFile = QFileInfo(demo).dir().filePath(QStringLiteral("Demo_model.txt"));
+        // The demo's model data goes with the demo's model (the example's
+        // widened to the bands of its orders).
+        demoModel = QFileInfo(demo).dir().filePath(QStringLiteral("Model/plates.xml"));
         env.ui().Clear();
     }
 
@@ -83,7 +86,7 @@ protected:
                 return int(QDialog::Accepted);
             }
             if (auto* i = dynamic_cast<CModelInformationDlg*>(&d)) {
-                i->SetModelFilePath(kModel);
+                i->SetModelFilePath(demoModel);
                 return int(QDialog::Accepted);
             }
             return int(QDialog::Rejected);
@@ -95,6 +98,7 @@ protected:
     CVARNOApp app;
     QString kModel;
     QString dataFile;
+    QString demoModel;
     QString demo;
 };
 

@@ -66,14 +66,16 @@ struct RecordingWait : IDispatchWait {
 };
 
 // The stand-in's state and the PELTRA project file it opens; the stand-in
-// exports the small car model and the demo's model data text.
+// exports the demo's model and its model data text.
 struct PeltraSetUp {
     void Prepare(const QString& folder)
     {
         projectFile = QDir(folder).filePath(QStringLiteral("engine.ppj"));
         QFile f(projectFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        state->modelSource = TestDataPath("/models/small_car.xml");
+        // The demo's model (the small car widened to the bands of its
+        // orders), which its model data text goes with.
+        state->modelSource = QFileInfo(DemoProjectFile()).dir().filePath(QStringLiteral("Model/small_car.xml"));
         state->hybridSource = QFileInfo(DemoProjectFile()).dir().filePath(QStringLiteral("Demo_model.txt"));
         ASSERT_TRUE(QFileInfo::exists(state->hybridSource));
     }

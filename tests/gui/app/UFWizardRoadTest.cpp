@@ -56,12 +56,21 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 using namespace app_testing;
 
 namespace {
+
+// The index of the band of that centre in a band list (its size when none).
+int BandIndex(const std::vector<double>& centres, double centre)
+{
+    return static_cast<int>(std::find_if(centres.begin(), centres.end(),
+                                         [&](double f) { return std::abs(f - centre) < 1e-6 * centre; })
+                            - centres.begin());
+}
 
 constexpr double kTwoPi = 6.28318530717959;
 
@@ -217,7 +226,9 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
     // sqrt(2) / (2 pi 100) m/s for 1 m/s2 at 100 Hz, times sqrt of the
     // default spectrum scale.
     const double expected = std::sqrt(2.0) / (kTwoPi * 100.0) * std::sqrt(0.3321125);
-    EXPECT_NEAR(func->GetValue(0, 0), expected, 1e-8);
+    const int band = BandIndex(func->GetFreqArray(), 100.0);
+    ASSERT_LT(band, func->GetFreqCount()) << "the 100 Hz band";
+    EXPECT_NEAR(func->GetValue(0, band), expected, 1e-8);
     EXPECT_TRUE(doc->IsModified());
 
     // Saved and reopened.
@@ -242,7 +253,7 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
     func = experiment->GetFirstSubsystemRpmFunc();
     ASSERT_NE(func, nullptr);
     ASSERT_EQ(func->GetRpmCount(), 5);
-    EXPECT_NEAR(func->GetValue(0, 0), expected, 1e-8);
+    EXPECT_NEAR(func->GetValue(0, band), expected, 1e-8);
     EXPECT_EQ(seen.count(QStringLiteral("CDlgSelectDAQSystem")), 1);
     EXPECT_EQ(seen.count(QStringLiteral("CDlgUFDataCheck")), 1);
 }
@@ -478,18 +489,22 @@ TEST_F(UFWizardRoad, TheGeneratedFilesTakeTheRoadFromTheNodeTableToInputPowers)
         auto* first = dynamic_cast<CMultiVectorFunction*>(bands->GetVecFunc(0));
         ASSERT_NE(first, nullptr);
         ASSERT_EQ(first->GetColumnTable()->GetCount(), 4) << "a column per point of the node table";
-        for (int lp = 0; lp < 4; ++lp)
-            EXPECT_NEAR(first->DataValue(0, lp), velocity, 1e-9) << lp;
         CZuRpmFunc* averaged = experiment->GetFirstSubsystemRpmFunc();
         ASSERT_NE(averaged, nullptr);
-        EXPECT_NEAR(averaged->GetValue(0, 0), velocity, 1e-9);
+        const int band = BandIndex(averaged->GetFreqArray(), 100.0);
+        ASSERT_LT(band, averaged->GetFreqCount()) << "the 100 Hz band";
+        ASSERT_LT(band, first->GetDataCount());
+        EXPECT_NEAR(first->DataIndex(band), 100.0, 1e-6);
+        for (int lp = 0; lp < 4; ++lp)
+            EXPECT_NEAR(first->DataValue(band, lp), velocity, 1e-9) << lp;
+        EXPECT_NEAR(averaged->GetValue(0, band), velocity, 1e-9);
         auto* cabin =
             dynamic_cast<CZuRpmMultiVecFunc*>(experiment->FindResult(target, ElementKind::LocalPointBandResponse));
         ASSERT_NE(cabin, nullptr);
         auto* cabinFirst = dynamic_cast<CMultiVectorFunction*>(cabin->GetVecFunc(0));
         ASSERT_NE(cabinFirst, nullptr);
         ASSERT_EQ(cabinFirst->GetColumnTable()->GetCount(), 2);
-        EXPECT_NEAR(cabinFirst->DataValue(0, 1), pressure, 1e-9);
+        EXPECT_NEAR(cabinFirst->DataValue(band, 1), pressure, 1e-9);
     }
 
     // The narrow-band waterfall: a set per point, the points of the sources
@@ -534,7 +549,8 @@ TEST_F(UFWizardRoad, TheGeneratedFilesTakeTheRoadFromTheNodeTableToInputPowers)
     for (CMElement* e : powers) {
         auto* power = dynamic_cast<CZuRpmFunc*>(e);
         ASSERT_NE(power, nullptr);
-        EXPECT_GT(power->GetValue(0, 0), 0.0) << power->GetSubsystemName().toStdString();
+        EXPECT_GT(power->GetValue(0, BandIndex(power->GetFreqArray(), 100.0)), 0.0)
+            << power->GetSubsystemName().toStdString();
     }
     // The energy of a source is its squared velocity times its mass.
     ASSERT_NE(root->GetModelProject(), nullptr);
@@ -544,7 +560,8 @@ TEST_F(UFWizardRoad, TheGeneratedFilesTakeTheRoadFromTheNodeTableToInputPowers)
     ASSERT_GT(mass, 0.0);
     auto* energy = dynamic_cast<CZuRpmFunc*>(analysis->FindInputEnergyFolder()->FindBySubsystem(sources.first()));
     ASSERT_NE(energy, nullptr);
-    EXPECT_NEAR(energy->GetValue(0, 0), velocity * velocity * mass, 1e-6 * velocity * velocity * mass);
+    EXPECT_NEAR(energy->GetValue(0, BandIndex(energy->GetFreqArray(), 100.0)), velocity * velocity * mass,
+                1e-6 * velocity * velocity * mass);
 }
 
 // Double-clicking the external project in the project window brings its
