@@ -57,13 +57,16 @@ UINT CheckSamplingSettings(float maxFrequency, float samplingFrequency, float li
         if (!(detectionLevel > 0.0f) || detectionLevel > 100.0f)
             return 6103;
     }
-    // The run truncates each count to an int: a count from 2^31 on has none.
-    // The largest float below 2^31 is the highest count, and the messages
-    // name it.
+    // The run truncates each count to an int: a fraction would be cut (0.5
+    // pulses to none) and a count from 2^31 on has none. A count is a whole
+    // number from 1 to the largest float below 2^31, and the messages say so.
     constexpr float kHighestCount = 2147483520.0f;
-    if (!(pulseCount > 0.0f && pulseCount <= kHighestCount))
+    const auto wholeCount = [](float count) {
+        return count >= 1.0f && count <= kHighestCount && count == std::floor(count);
+    };
+    if (!wholeCount(pulseCount))
         return 6114;
-    if (!(engineCount > 0.0f && engineCount <= kHighestCount))
+    if (!wholeCount(engineCount))
         return 6105;
     if (newProject && pulseChannel < 0)
         return 6128;

@@ -32,9 +32,9 @@ int PulseEntryOfChannel(const std::vector<PulseChannelEntry>& entries, int chann
 
 // The checks before OK, in order: fmax or fs not above 0 (6116), fs below
 // 2.56 fmax (6117), the limit frequency not above 0 (6100), the detection
-// level (percent) not above 0 or above 100 (6103), the pulse count not
-// above 0 or above 2147483520, the largest float below 2^31 (6114), the
-// engine count likewise (6105), so
+// level (percent) not above 0 or above 100 (6103), the pulse count not a
+// whole number from 1 to 2147483520, the largest float below 2^31 (6114),
+// the engine count likewise (6105), so
 // that no count is stored that the acquisition settings reader refuses,
 // and for a new DAQ
 // project no pulse channel (-1) chosen (6128). 0 when all pass. An

@@ -165,6 +165,13 @@ TEST(SamplingRules, ChecksBeforeOkInTheirOrder)
                           Case{5000, 12800, 5759, 80, 1e20f, 1, 15, true, 6114},
                           Case{5000, 12800, 5759, 80, 1, 2147483648.0f, 15, true, 6105},
                           Case{5000, 12800, 5759, 80, 2147483520.0f, 2147483520.0f, 15, true, 0},
+                          // The run cuts a fraction: 0.5 pulses would be none,
+                          // 2.5 would be 2. Counts are whole.
+                          Case{5000, 12800, 5759, 80, 0.5f, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 2.5f, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 1, 0.5f, 15, true, 6105},
+                          Case{5000, 12800, 5759, 80, 1, 1.5f, 15, true, 6105},
+                          Case{0, 0, 0, 0, 0.5f, 1, -1, false, 6114},
                           Case{5000, 12800, 5759, 80, 1, 1, -1, true, 6128},
                           Case{5000, 12800, 5759, 80, 1, 1, -1, false, 0},
                           // An existing project changes only its counts: the

@@ -244,7 +244,8 @@ TEST(SamplingSettingsDialog, ACountIsShownAsHeldAndItsLimitIsTheOneSaid)
         {"2147483520", 2147483520.0f, "2147483520"},
         {"1234567", 1234567.0f, "1234567"},
         {"16777217", 16777216.0f, "16777216"}, // the nearest float
-        {"0.1", 0.1f, "0.1"},
+        {"0.1", 0.0f, ""}, // the run would cut it to none
+        {"2.5", 0.0f, ""},
         {"2147483647", 0.0f, ""},
         {"2147483648", 0.0f, ""},
     };
@@ -268,12 +269,12 @@ TEST(SamplingSettingsDialog, ACountIsShownAsHeldAndItsLimitIsTheOneSaid)
         if (c.held == 0.0f) {
             EXPECT_NE(dlg.result(), QDialog::Accepted);
             EXPECT_EQ(env.ui().Messages(),
-                      std::vector<QString>{QStringLiteral("The pulse count must be above 0 and at most 2147483520.")});
+                      std::vector<QString>{QStringLiteral("The pulse count must be a whole number from 1 to 2147483520.")});
             dlg.PulseCountEdit()->setText(QStringLiteral("2"));
             env.ui().Clear();
             dlg.accept();
             EXPECT_EQ(env.ui().Messages(),
-                      std::vector<QString>{QStringLiteral("The engine count must be above 0 and at most 2147483520.")});
+                      std::vector<QString>{QStringLiteral("The engine count must be a whole number from 1 to 2147483520.")});
             continue;
         }
         ASSERT_EQ(dlg.result(), QDialog::Accepted);
