@@ -271,8 +271,6 @@ TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
         {"src/gui/ui/DataExchange.cpp", "number_text::ReadDouble(typed", QStringLiteral("the one reader")},
         {"src/gui/ui/MSFlexGrid.cpp", "number_text::ReadDouble(Text(row, col)",
          QStringLiteral("a grid cell's text tested for a number to align it: nothing is taken")},
-        {"src/gui/acquisition/AcqSettingsDialogs.cpp", "LeadingDouble(m_fmax->itemText(i))",
-         QStringLiteral("an entry of a list the dialog fills itself and that takes no typing, read as it is shown")},
     };
     const char* conversions = R"(\.to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)\()";
     const QRegularExpression variantValue = Pattern(
