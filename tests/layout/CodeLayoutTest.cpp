@@ -256,6 +256,26 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
     ExpectNone(cRule, c, formats);
 }
 
+TEST(CodeLayout, ValuesAreShownWithTheDigitsThatReadBack)
+{
+    const char* rule =
+        "A value shown in a field or a list is written by ddx::FloatText/DoubleText (number_text::FloatText/"
+        "DoubleText; a scaled one by ddx::ScaledFloatText): the digits that read back as the value held, so that "
+        "an untouched OK stores what was there. Not by a number format of its own (QString::number with 'g', 'e' "
+        "or 'f' and a count of digits), which shows fewer digits than the value holds:";
+    const std::vector<Allowed> allowed = {
+        {"src/gui/ui/DataExchange.cpp", "QString::number(shown, 'g', digits)",
+         QStringLiteral("the one formatter, trying more digits until they read back")},
+        {"src/gui/views/WaterfallDialogs.cpp", "QString::number(static_cast<double>(smallest), 'f', 0)",
+         QStringLiteral("a whole RPM step, all of whose digits are shown")},
+        {"src/gui/planning/SensorWindow.cpp", "QString::number(info.channel.fLimit, 'g', 6)",
+         QStringLiteral("a column of the sensor list, which takes no typing")},
+    };
+    ExpectNone(rule, Search(Files({QStringLiteral("src/gui")}, kSources),
+                            Pattern(R"(QString::number\([^;]*,\s*'[eEfgG]')")),
+               allowed);
+}
+
 TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
 {
     const char* rule =
