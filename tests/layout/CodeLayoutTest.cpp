@@ -256,6 +256,26 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
     ExpectNone(cRule, c, formats);
 }
 
+TEST(CodeLayout, ValuesAreShownWithTheDigitsThatReadBack)
+{
+    const char* rule =
+        "A value shown in a field or a list is written by ddx::FloatText/DoubleText (number_text::FloatText/"
+        "DoubleText; a scaled one by ddx::ScaledFloatText): the digits that read back as the value held, so that "
+        "an untouched OK stores what was there. Not by a number format of its own (QString::number with 'g', 'e' "
+        "or 'f' and a count of digits), which shows fewer digits than the value holds:";
+    const std::vector<Allowed> allowed = {
+        {"src/gui/ui/DataExchange.cpp", "QString::number(shown, 'g', digits)",
+         QStringLiteral("the one formatter, trying more digits until they read back")},
+        {"src/gui/views/WaterfallDialogs.cpp", "QString::number(static_cast<double>(smallest), 'f', 0)",
+         QStringLiteral("a whole RPM step, all of whose digits are shown")},
+        {"src/gui/planning/SensorWindow.cpp", "QString::number(info.channel.fLimit, 'g', 6)",
+         QStringLiteral("a column of the sensor list, which takes no typing")},
+    };
+    ExpectNone(rule, Search(Files({QStringLiteral("src/gui")}, kSources),
+                            Pattern(R"(QString::number\([^;]*,\s*'[eEfgG]')")),
+               allowed);
+}
+
 TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
 {
     const char* rule =
@@ -271,8 +291,6 @@ TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
         {"src/gui/ui/DataExchange.cpp", "number_text::ReadDouble(typed", QStringLiteral("the one reader")},
         {"src/gui/ui/MSFlexGrid.cpp", "number_text::ReadDouble(Text(row, col)",
          QStringLiteral("a grid cell's text tested for a number to align it: nothing is taken")},
-        {"src/gui/acquisition/AcqSettingsDialogs.cpp", "LeadingDouble(m_fmax->itemText(i))",
-         QStringLiteral("an entry of a list the dialog fills itself and that takes no typing, read as it is shown")},
     };
     const char* conversions = R"(\.to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)\()";
     const QRegularExpression variantValue = Pattern(

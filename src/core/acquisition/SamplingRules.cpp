@@ -45,7 +45,7 @@ int PulseEntryOfChannel(const std::vector<PulseChannelEntry>& entries, int chann
 }
 
 UINT CheckSamplingSettings(float maxFrequency, float samplingFrequency, float limitFrequency, float detectionLevel,
-                           float pulseCount, float engineCount, int pulseChannel, bool newProject)
+                           double pulseCount, double engineCount, int pulseChannel, bool newProject)
 {
     if (newProject) {
         if (!(maxFrequency > 0.0f) || !(samplingFrequency > 0.0f))
@@ -57,12 +57,11 @@ UINT CheckSamplingSettings(float maxFrequency, float samplingFrequency, float li
         if (!(detectionLevel > 0.0f) || detectionLevel > 100.0f)
             return 6103;
     }
-    // The run truncates each count to an int: a fraction would be cut (0.5
-    // pulses to none) and a count from 2^31 on has none. A count is a whole
-    // number from 1 to the largest float below 2^31, and the messages say so.
-    constexpr float kHighestCount = 2147483520.0f;
-    const auto wholeCount = [](float count) {
-        return count >= 1.0f && count <= kHighestCount && count == std::floor(count);
+    // The run truncates each count to an int, so a fraction would be cut
+    // (0.5 pulses to none); the float it is stored in holds a whole number
+    // exactly up to kHighestPulseOrEngineCount. A count is a whole number from 1 to there.
+    const auto wholeCount = [](double count) {
+        return count >= 1.0 && count <= kHighestPulseOrEngineCount && count == std::floor(count);
     };
     if (!wholeCount(pulseCount))
         return 6114;

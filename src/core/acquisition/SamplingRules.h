@@ -32,12 +32,15 @@ int PulseEntryOfChannel(const std::vector<PulseChannelEntry>& entries, int chann
 
 // The checks before OK, in order: fmax or fs not above 0 (6116), fs below
 // 2.56 fmax (6117), the limit frequency not above 0 (6100), the detection
-// level (percent) not above 0 or above 100 (6103), the pulse count not a
-// whole number from 1 to 2147483520, the largest float below 2^31 (6114),
-// the engine count likewise (6105), so
-// that no count is stored that the acquisition settings reader refuses,
-// and for a new DAQ
-// project no pulse channel (-1) chosen (6128). 0 when all pass. An
-// existing project may change only its counts: only they are checked.
+// level (percent) not above 0 or above 100 (6103), the pulse count (as
+// typed) not a whole number from 1 to kHighestPulseOrEngineCount (6114), the engine
+// count likewise (6105), and for a new DAQ project no pulse channel (-1)
+// chosen (6128). 0 when all pass. An existing project may change only its
+// counts: only they are checked.
 UINT CheckSamplingSettings(float maxFrequency, float samplingFrequency, float limitFrequency, float detectionLevel,
-                           float pulseCount, float engineCount, int pulseChannel, bool newProject);
+                           double pulseCount, double engineCount, int pulseChannel, bool newProject);
+
+// The highest pulse or engine count taken: the counts are stored as floats,
+// which hold every whole number exactly only up to 2^24 (16777217 would be
+// kept as 16777216), and the messages say this range.
+constexpr double kHighestPulseOrEngineCount = 16777216.0;

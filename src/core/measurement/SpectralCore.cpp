@@ -650,10 +650,22 @@ double CFFT::GetWindowValue(int type, int i, int n)
     }
 }
 
-float CFFT::HighPassCoefficient(float fc, float dt)
+namespace {
+// 1 - 2 pi fc dt as the filter computes it, below 0 too.
+float RawHighPassCoefficient(float fc, float dt)
 {
     const float a = static_cast<float>(fc * static_cast<double>(dt) * spectral::kTwoPi);
     return 1.0f - a;
+}
+} // namespace
+
+float CFFT::HighPassCoefficient(float fc, float dt)
+{
+    // Below 0 the filter is no high-pass: its gain at fs / 2, 2 / (1 + r),
+    // rises above 2 and without bound towards r = -1. A cut-off above
+    // fs / (2 pi) is refused where it is typed; one that a project stored
+    // before that limit filters as fs / (2 pi) does.
+    return std::max(RawHighPassCoefficient(fc, dt), 0.0f);
 }
 
 float CFFT::HighestHighPassFrequency(float fs)
@@ -661,13 +673,13 @@ float CFFT::HighestHighPassFrequency(float fs)
     if (!(fs > 0.0f) || !std::isfinite(fs))
         return 0.0f;
     const float dt = 1.0f / fs;
-    // fs / pi rounded down to six significant digits, then lowered by a
+    // fs / (2 pi) rounded down to six significant digits, then lowered by a
     // unit of the sixth digit while the coefficient the filter computes
-    // does not stay above -1.
-    const double bound = static_cast<double>(fs) * 2.0 / spectral::kTwoPi;
+    // falls below 0.
+    const double bound = static_cast<double>(fs) / spectral::kTwoPi;
     const double unit = std::pow(10.0, std::floor(std::log10(bound)) - 5.0);
     double fc = std::floor(bound / unit) * unit;
-    for (int i = 0; i < 100 && fc > 0.0 && !(HighPassCoefficient(static_cast<float>(fc), dt) > -1.0f); ++i)
+    for (int i = 0; i < 100 && fc > 0.0 && RawHighPassCoefficient(static_cast<float>(fc), dt) < 0.0f; ++i)
         fc -= unit;
     return static_cast<float>(std::max(fc, 0.0));
 }

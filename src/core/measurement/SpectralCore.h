@@ -58,13 +58,15 @@ public:
     // The first-order DC-removing high-pass, run over the reversed block as a
     // run-in and then over the block; filters the samples in place.
     static void HighPassFilter(float fc, float dt, float* samples, int count);
-    // The feedback coefficient r = 1 - 2 pi fc dt of that filter.
+    // The feedback coefficient r = 1 - 2 pi fc dt of that filter, at least
+    // 0: a higher cut-off filters as fs / (2 pi) does.
     static float HighPassCoefficient(float fc, float dt);
-    // The highest cut-off, with six significant digits, whose filter of
-    // data sampled at fs settles (a coefficient above -1, that is a cut-off
-    // below fs / pi, under half the sampling frequency): above it the run-in
-    // grows without bound and every band of the block is lost. 0 for a
-    // sampling frequency of 0 or less.
+    // The highest cut-off, with six significant digits, at which the filter
+    // of data sampled at fs is still a high-pass: r >= 0, that is a cut-off
+    // of at most fs / (2 pi), where its gain at fs / 2, 2 / (1 + r), stays
+    // within 2. Above it the filter lifts the highest bands (by 2 / (1 + r)),
+    // and from fs / pi on its run-in grows without bound. 0 for a sampling
+    // frequency of 0 or less.
     static float HighestHighPassFrequency(float fs);
 
 private:

@@ -49,21 +49,83 @@ WalkEnd WalkRange(T start, T end, T step, int& count)
     return WalkEnd::kEnd;
 }
 
-// The unit of the sixth significant digit of v (1 for a whole number).
-double StepUnit(double v, bool whole)
+// The steps a refusal may state: positive numbers of six significant
+// digits (whole numbers when whole), which the fields show back as typed.
+// Each is an index, in their order: with six digits, the index counts the
+// decades from 10^-400 and the mantissa 100000 .. 999999 within one;
+// a whole step is its own index.
+constexpr long long kMantissas = 900000;
+constexpr int kLowestExponent = -400;
+
+// 10^e for e >= 0: exact up to 10^22, so a quotient by one is the double
+// nearest to the decimal.
+double TenTo(int e)
 {
-    if (whole || !(v > 0.0))
-        return 1.0;
-    return std::pow(10.0, std::floor(std::log10(v)) - 5.0);
+    double power = 1.0;
+    for (int i = 0; i < e; ++i)
+        power *= 10.0;
+    return power;
 }
 
-// v rounded up to six significant digits (up to a whole number when whole).
-double RoundUpStep(double v, bool whole)
+double StepOfIndex(long long index, bool whole)
 {
-    const double unit = StepUnit(v, whole);
-    // A quotient a rounding puts just above a whole number stays on it:
-    // the walks decide whether that step is enough.
-    return v > 0.0 ? std::ceil(v / unit - 1e-9) * unit : unit;
+    if (whole)
+        return static_cast<double>(index);
+    const long long mantissa = 100000 + index % kMantissas;
+    const int exponent = static_cast<int>(index / kMantissas) + kLowestExponent;
+    return exponent < 0 ? static_cast<double>(mantissa) / TenTo(-exponent)
+                        : static_cast<double>(mantissa) * TenTo(exponent);
+}
+
+// The index of the smallest step at or above v (0 for none above 0; steps
+// beyond any float stop at 10^300, whole ones at 9e18).
+long long IndexAtOrAbove(double v, bool whole)
+{
+    if (!(v > 0.0))
+        return 0;
+    if (whole)
+        return std::max(1LL, static_cast<long long>(std::ceil(std::min(v, 9e18))));
+    v = std::min(v, 1e300);
+    int exponent = std::max(kLowestExponent, static_cast<int>(std::floor(std::log10(v))) - 5);
+    // log10 may land a decade off next to a power of ten.
+    while (StepOfIndex((static_cast<long long>(exponent + 1 - kLowestExponent)) * kMantissas, false) <= v)
+        ++exponent;
+    while (exponent > kLowestExponent && StepOfIndex((exponent - kLowestExponent) * static_cast<long long>(kMantissas), false) > v)
+        --exponent;
+    const long long first = static_cast<long long>(exponent - kLowestExponent) * kMantissas;
+    long long lo = first, hi = first + kMantissas - 1;
+    if (StepOfIndex(hi, false) < v)
+        return hi + 1;
+    while (lo < hi) {
+        const long long mid = lo + (hi - lo) / 2;
+        if (StepOfIndex(mid, false) >= v)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// Whether the range takes the step of that index (none below the first).
+bool StepTaken(float start, float end, long long index, bool whole)
+{
+    return index > 0 && CRPMOptions::CheckRange(start, end, static_cast<float>(StepOfIndex(index, whole))) ==
+           CRPMOptions::RangeFault::kNone;
+}
+
+// The index of the step that the last digit shown of a step stands one unit
+// below (a six-digit step shows without its trailing zeros: 0.0501000 as
+// 0.0501, whose digit below is 0.0500); the step below for a whole one.
+long long IndexOneShownDigitBelow(long long index, bool whole)
+{
+    if (whole)
+        return index - 1;
+    long long mantissa = 100000 + index % kMantissas;
+    long long unit = 1;
+    while (mantissa % (unit * 10) == 0 && unit < 100000)
+        unit *= 10;
+    // Only a leading 1 with zeros after it ("0.1") has 0 one unit below.
+    return mantissa - unit >= 100000 ? index - unit : 0;
 }
 } // namespace
 
@@ -81,21 +143,47 @@ CRPMOptions::RangeFault CRPMOptions::CheckRange(float start, float end, float st
 
 float CRPMOptions::SmallestStep(float start, float end, bool whole)
 {
-    // At least the width over the most points, and half the spacing of
-    // floats at the RPM farthest from 0 (a smaller step leaves it as it is).
+    // Not below half the spacing of floats at the RPM farthest from 0 (a
+    // smaller step leaves it as it is) and near the width over the most
+    // points.
     const float far = std::max(std::fabs(start), std::fabs(end));
     const float above = std::nextafter(far, std::numeric_limits<float>::infinity());
     const double spacing = std::isfinite(above) ? static_cast<double>(above) - far : 0.0;
-    double at = std::max((static_cast<double>(end) - start) / kMaxRangePoints, spacing / 2.0);
-    float step = static_cast<float>(RoundUpStep(at, whole));
-    // Each try takes the next step of six digits (or the next whole one),
-    // after a few a step twice as large: the walks decide.
-    for (int i = 0; i < 200 && CheckRange(start, end, step) != RangeFault::kNone; ++i) {
-        const double unit = StepUnit(step, whole);
-        at = i < 50 ? std::round(static_cast<double>(step) / unit) * unit + unit : static_cast<double>(step) * 2.0;
-        step = static_cast<float>(RoundUpStep(at, whole));
+    const double width = static_cast<double>(end) - start;
+    const double at = std::max(width / kMaxRangePoints, spacing / 2.0);
+    if (!(at > 0.0) || !std::isfinite(at))
+        return static_cast<float>(StepOfIndex(IndexAtOrAbove(1.0, whole), whole));
+    // A step that is taken, doubling from there.
+    long long hi = IndexAtOrAbove(at, whole);
+    for (int i = 0; i < 200 && !StepTaken(start, end, hi, whole); ++i)
+        hi = IndexAtOrAbove(StepOfIndex(hi, whole) * 2.0, whole);
+    if (!StepTaken(start, end, hi, whole))
+        return static_cast<float>(StepOfIndex(hi, whole));
+    // The rounding of the walks makes the steps taken no unbroken run: the
+    // step stated is one that is taken while the step its last shown digit
+    // puts one unit below is refused. Each round halves down to a step that
+    // is refused, then closes in between the two.
+    for (int round = 0; round < 20; ++round) {
+        long long lo = hi;
+        for (int i = 0; i < 200 && StepTaken(start, end, lo, whole); ++i) {
+            hi = lo;
+            lo = std::max(0LL, IndexAtOrAbove(StepOfIndex(lo, whole) / 2.0, whole) - 1);
+        }
+        if (StepTaken(start, end, lo, whole))
+            break;
+        while (hi - lo > 1) {
+            const long long mid = lo + (hi - lo) / 2;
+            if (StepTaken(start, end, mid, whole))
+                hi = mid;
+            else
+                lo = mid;
+        }
+        const long long shownBelow = IndexOneShownDigitBelow(hi, whole);
+        if (!StepTaken(start, end, shownBelow, whole))
+            break;
+        hi = shownBelow;
     }
-    return step;
+    return static_cast<float>(StepOfIndex(hi, whole));
 }
 
 CRPMOptions::CRPMOptions() { ZfxOleLockApp(); }

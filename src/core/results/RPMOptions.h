@@ -56,7 +56,9 @@ public:
     static RangeFault CheckRange(float start, float end, float step);
     // The smallest step over start to end without a fault, for a range
     // whose step is too small: with six significant digits (a whole number
-    // when whole), so that its text reads back as the same step.
+    // when whole), so that its text reads back as the same step. The range
+    // takes it, and refuses the step one unit of its last shown digit below
+    // it (trailing zeros are not shown: 0.0501 has 0.0500 below it).
     static float SmallestStep(float start, float end, bool whole);
 
     // Range mode compares the range, list mode the list step and the list;

@@ -4,7 +4,6 @@
 #include "core/bands/OctaveManager.h"
 #include "core/channels/DAQConfig.h"
 #include "platform/CoreStatus.h"
-#include "core/common/NumberText.h"
 #include "core/common/OpenProjectProviders.h"
 #include "core/measurement/DaqProject.h"
 #include "core/results/CalcOptions.h"
@@ -31,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr UINT kDAQConfigCaption = 21540;
@@ -127,14 +127,14 @@ void CDlgDAQConfig::OnInitDialog()
     int selected = -1;
     for (int i = 0; bands && i < bands->GetFreqCount(); ++i) {
         const QString text = Sprintf(QStringLiteral("%g"), {bands->GetFreq(i)});
-        m_fmax->addItem(text);
+        m_fmax->addItem(text, static_cast<double>(static_cast<float>(bands->GetFreq(i))));
         if (selected < 0 && text == wanted)
             selected = i;
     }
     // An existing project's maximum frequency is shown also when it is no
     // band centre of the band set.
     if (selected < 0 && !open && m_fMaxFrequency > 0.0f) {
-        m_fmax->addItem(wanted);
+        m_fmax->addItem(wanted, static_cast<double>(m_fMaxFrequency));
         selected = m_fmax->count() - 1;
     }
     m_fmax->setCurrentIndex(selected);
@@ -150,6 +150,10 @@ void CDlgDAQConfig::OnInitDialog()
         m_pulse->addItem(e.text, e.channel);
 
     ShowValues();
+    // The counts are shown once: choosing a maximum frequency keeps what was
+    // typed in them.
+    m_pulseCount->setText(ddx::FloatText(m_fPulseCount));
+    m_engineCount->setText(ddx::FloatText(m_fEngineCount));
     if (open)
         OnSelectMaxFrequency();
     m_fmax->setEnabled(open);
@@ -165,15 +169,18 @@ void CDlgDAQConfig::ShowValues()
     m_limit->setText(ddx::FloatText(m_fLimitFrequency));
     m_pulse->setCurrentIndex(PulseEntryOfChannel(m_entries, m_nPulseChannel));
     m_level->setText(ddx::FloatText(m_fDetectionLevel));
-    m_pulseCount->setText(ddx::FloatText(m_fPulseCount));
-    m_engineCount->setText(ddx::FloatText(m_fEngineCount));
 }
 
 bool CDlgDAQConfig::ReadValues()
 {
     if (!ddx::ReadFloat(m_fs, m_fSamplingFrequency) || !ddx::ReadFloat(m_limit, m_fLimitFrequency) ||
-        !ddx::ReadFloat(m_level, m_fDetectionLevel) || !ddx::ReadFloat(m_pulseCount, m_fPulseCount) ||
-        !ddx::ReadFloat(m_engineCount, m_fEngineCount))
+        !ddx::ReadFloat(m_level, m_fDetectionLevel))
+        return false;
+    // A count is read as typed (its range is checked on OK, in the order of
+    // the checks); a number beyond a double's range is told with it.
+    constexpr double kAnyNumber = std::numeric_limits<double>::max();
+    if (!ddx::ReadDouble(m_pulseCount, m_dTypedPulseCount, -kAnyNumber, kAnyNumber, ResString(6114)) ||
+        !ddx::ReadDouble(m_engineCount, m_dTypedEngineCount, -kAnyNumber, kAnyNumber, ResString(6105)))
         return false;
     const int entry = m_pulse->currentIndex();
     m_nPulseChannel = entry >= 0 ? m_pulse->itemData(entry).toInt() : -1;
@@ -187,7 +194,8 @@ void CDlgDAQConfig::OnSelectMaxFrequency()
         return;
     if (!ReadValues())
         return;
-    m_fMaxFrequency = static_cast<float>(number_text::LeadingDouble(m_fmax->itemText(i)));
+    // Each entry carries its frequency: the text shows it to six digits.
+    m_fMaxFrequency = static_cast<float>(m_fmax->itemData(i).toDouble());
     m_fSamplingFrequency = SamplingFrequencyFor(m_fMaxFrequency);
     m_fLimitFrequency = static_cast<float>(LimitFrequencyFor(m_fSamplingFrequency));
     ShowValues();
@@ -197,13 +205,20 @@ void CDlgDAQConfig::accept()
 {
     if (!ReadValues())
         return;
+    // A count is checked as typed: 16777217 or 16777216.5 is refused, not
+    // kept as the nearest float.
     const UINT failed = CheckSamplingSettings(m_fMaxFrequency, m_fSamplingFrequency, m_fLimitFrequency,
-                                              m_fDetectionLevel, m_fPulseCount, m_fEngineCount, m_nPulseChannel,
-                                              m_bRestricted == 0);
+                                              m_fDetectionLevel, m_dTypedPulseCount, m_dTypedEngineCount,
+                                              m_nPulseChannel, m_bRestricted == 0);
     if (failed) {
-        AfxMessageBox(failed);
+        if (failed == 6114 || failed == 6105)
+            ddx::RefuseField(failed == 6114 ? m_pulseCount : m_engineCount, ResString(failed));
+        else
+            AfxMessageBox(failed);
         return;
     }
+    m_fPulseCount = static_cast<float>(m_dTypedPulseCount);
+    m_fEngineCount = static_cast<float>(m_dTypedEngineCount);
     CMultiTLXInterface* daq = Interface();
     if (m_bRestricted == 0 && daq && daq->GetUnitCount() > 0 && daq->AreAllUnitsOpen()) {
         for (int ch = 0; ch < daq->GetChannelCount(); ++ch)

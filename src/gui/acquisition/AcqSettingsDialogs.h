@@ -52,6 +52,7 @@ public:
     float m_fLimitFrequency = 0.0f;
     int m_nPulseChannel = -1; // the channel index, -1 for none
     float m_fDetectionLevel = 0.0f; // percent
+    // Whole numbers from 1 to kHighestPulseOrEngineCount when taken.
     float m_fPulseCount = 0.0f;
     float m_fEngineCount = 0.0f;
     int m_bRestricted = 0;
@@ -78,6 +79,9 @@ private:
     CMultiTLXInterface* Interface() const;
 
     CMultiTLXInterface* m_pInterface = nullptr;
+    // The counts as typed, checked as whole numbers before they are taken.
+    double m_dTypedPulseCount = 0.0;
+    double m_dTypedEngineCount = 0.0;
     const COctaveManager* m_pBands = nullptr;
     std::vector<PulseChannelEntry> m_entries;
     QLineEdit* m_fs;

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -145,14 +146,20 @@ bool CPPageCalcOptions::OnKillActive()
     // Shown only: nothing to read.
     if (m_bReadOnly)
         return true;
-    // A cut-off below 0 Hz means nothing (0 switches the filter off).
-    if (!ddx::ReadFloat(m_cutOff, m_fCutOff, 0.0f, kMaxCutOff))
+    // A cut-off below 0 Hz means nothing (0 switches the filter off). With
+    // the data's sampling frequency known, the field takes cut-offs up to
+    // the highest at which the pre-filter is still a high-pass, and says
+    // that one range.
+    const float highest = CFFT::HighestHighPassFrequency(m_fSamplingFreq);
+    if (highest > 0.0f) {
+        if (!ddx::ReadFloat(m_cutOff, m_fCutOff, 0.0f, std::min(highest, kMaxCutOff),
+                            FormatResString(CalcPageIds::CutOffAboveFilter,
+                                            {ddx::FloatText(std::min(highest, kMaxCutOff)),
+                                             ddx::FloatText(m_fSamplingFreq)})))
+            return false;
+    } else if (!ddx::ReadFloat(m_cutOff, m_fCutOff, 0.0f, kMaxCutOff)) {
         return false;
-    // Above the highest cut-off whose filter settles for the data's
-    // sampling frequency every band of a recalculation would be lost.
-    if (const float highest = CFFT::HighestHighPassFrequency(m_fSamplingFreq); highest > 0.0f && m_fCutOff > highest)
-        return ddx::RefuseField(m_cutOff, FormatResString(CalcPageIds::CutOffAboveFilter,
-                                                          {ddx::FloatText(highest), ddx::FloatText(m_fSamplingFreq)}));
+    }
     m_local.SetHighPassFrequency(m_fCutOff);
     return true;
 }

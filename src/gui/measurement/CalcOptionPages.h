@@ -43,9 +43,9 @@ public:
     CCalcOptions* GetCalcOptions() const { return m_pOptions; }
     void SetReadOnly(BOOL readOnly) { m_bReadOnly = readOnly; }
     // The sampling frequency of the data the options calculate: a cut-off
-    // at which the pre-filter of such data does not settle
-    // (CFFT::HighestHighPassFrequency) is refused. 0: not known, no such
-    // check.
+    // above the highest at which the pre-filter of such data is still a
+    // high-pass (CFFT::HighestHighPassFrequency) is refused. 0: not known,
+    // the page's own range alone.
     void SetSamplingFreq(float fs) { m_fSamplingFreq = fs; }
 
     QLineEdit* CutOffEdit() const { return m_cutOff; }
@@ -215,8 +215,8 @@ private:
 
 // String ids of the calculation pages.
 namespace CalcPageIds {
-// A cut-off above the highest whose pre-filter settles (%s: that cut-off,
-// the sampling frequency).
+// A cut-off outside 0 to the highest at which the pre-filter is still a
+// high-pass (%s: that cut-off, the sampling frequency).
 constexpr UINT CutOffAboveFilter = 7804;
 constexpr UINT OrderNotPositive = 6110;
 constexpr UINT OrderPrompt = 6094;

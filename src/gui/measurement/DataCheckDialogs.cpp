@@ -200,6 +200,20 @@ void CDlgDaqDataCheck::OnOptions()
 
 // ---------------------------------------------------------------- options
 
+namespace {
+// The fraction a typed percentage stands for: the float nearest to
+// percent / 100, so that "60" is the 0.6 of the defaults. The percentage is
+// read as a double, so that every fraction has a text that gives it, and is
+// shown with the digits that give it (0.1234567 as 12.34567): an untouched
+// OK stores what was there.
+constexpr double kPercentOfFraction = 100.0;
+
+float FractionOfTypedPercent(double percent)
+{
+    return static_cast<float>(percent / kPercentOfFraction);
+}
+} // namespace
+
 CDlgExpDataCheckOption::CDlgExpDataCheckOption(QWidget* parent)
     : QDialog(parent), m_pOptions(std::make_unique<CExpDataCheckOption>()), m_inputRange(new QLineEdit(this)),
       m_overLoad(new QLineEdit(this))
@@ -207,12 +221,8 @@ CDlgExpDataCheckOption::CDlgExpDataCheckOption(QWidget* parent)
     setWindowTitle(ResString(kOptionCaption));
     m_inputRange->setObjectName(QStringLiteral("edit%1").arg(IDC_INPUT_RANGE));
     m_overLoad->setObjectName(QStringLiteral("edit%1").arg(IDC_OVERLOAD));
-    // The percentage of a stored fraction, to six significant digits (the
-    // fraction is stored with seven): 0.6 shows 60, not the 60.000004 that
-    // its float product is.
-    const auto percent = [](float fraction) { return QString::number(static_cast<double>(fraction) * 100.0, 'g', 6); };
-    m_inputRange->setText(percent(m_pOptions->GetInputRangeFraction()));
-    m_overLoad->setText(percent(m_pOptions->GetOverLoadFraction()));
+    m_inputRange->setText(ddx::ScaledFloatText(m_pOptions->GetInputRangeFraction(), kPercentOfFraction));
+    m_overLoad->setText(ddx::ScaledFloatText(m_pOptions->GetOverLoadFraction(), kPercentOfFraction));
     auto* form = new QFormLayout;
     form->addRow(ResString(kInputRangeLabel), m_inputRange);
     form->addRow(ResString(kOverLoadLabel), m_overLoad);
@@ -228,11 +238,11 @@ CDlgExpDataCheckOption::~CDlgExpDataCheckOption() = default;
 
 void CDlgExpDataCheckOption::accept()
 {
-    float range = 0.0f, over = 0.0f;
-    if (!ddx::ReadFloat(m_inputRange, range, 0.0f, 100.0f) || !ddx::ReadFloat(m_overLoad, over, 0.0f, 100.0f))
+    double range = 0.0, over = 0.0;
+    if (!ddx::ReadDouble(m_inputRange, range, 0.0, 100.0) || !ddx::ReadDouble(m_overLoad, over, 0.0, 100.0))
         return;
-    m_pOptions->SetInputRangeFraction(range * 0.01f);
-    m_pOptions->SetOverLoadFraction(over * 0.01f);
+    m_pOptions->SetInputRangeFraction(FractionOfTypedPercent(range));
+    m_pOptions->SetOverLoadFraction(FractionOfTypedPercent(over));
     if (!m_pOptions->Save())
         return;
     QDialog::accept();

@@ -17,11 +17,6 @@ constexpr UINT kCaption = 20950;
 constexpr UINT kStartLabel = 20951;
 constexpr UINT kEndLabel = 20952;
 constexpr UINT kStepLabel = 20953;
-
-QString FloatText(float value)
-{
-    return QString::number(static_cast<double>(value), 'g', 7);
-}
 } // namespace
 
 CDlgDataViewRpmSetting::CDlgDataViewRpmSetting(CRPMOptions& options, QWidget* parent)
@@ -32,9 +27,11 @@ CDlgDataViewRpmSetting::CDlgDataViewRpmSetting(CRPMOptions& options, QWidget* pa
     m_start->setObjectName(QStringLiteral("edit%1").arg(IDC_START));
     m_end->setObjectName(QStringLiteral("edit%1").arg(IDC_END));
     m_step->setObjectName(QStringLiteral("edit%1").arg(IDC_STEP));
-    m_start->setText(FloatText(options.GetStartRpm()));
-    m_end->setText(FloatText(options.GetEndRpm()));
-    m_step->setText(FloatText(options.GetRpmStep()));
+    // Each value with the digits that read back as it: an untouched OK
+    // stores what the record holds.
+    m_start->setText(ddx::FloatText(options.GetStartRpm()));
+    m_end->setText(ddx::FloatText(options.GetEndRpm()));
+    m_step->setText(ddx::FloatText(options.GetRpmStep()));
 
     auto* form = new QFormLayout;
     form->addRow(ResString(kStartLabel), m_start);

@@ -107,6 +107,21 @@ bool Take(QLineEdit* edit, T& value, const Field& field)
     return v.has_value();
 }
 
+// Take, with the field's own message for a number outside its range.
+template <class T>
+bool TakeWithin(QLineEdit* edit, T& value, const Field& field, const QString& outOfRange)
+{
+    const QString typed = edit ? edit->text() : QString();
+    const Reading reading = ReadText(typed, field);
+    if (!reading.value) {
+        const bool aNumber = number_text::ReadDouble(typed, number_text::kWholeField).has_value();
+        Refuse(edit, aNumber ? outOfRange : ResString(DataExchangeIds::NotANumber));
+        return false;
+    }
+    value = static_cast<T>(*reading.value);
+    return true;
+}
+
 } // namespace
 
 namespace ddx {
@@ -119,6 +134,19 @@ QString FloatText(float value)
 QString DoubleText(double value)
 {
     return number_text::DoubleText(value);
+}
+
+QString ScaledFloatText(float value, double scale)
+{
+    const double shown = static_cast<double>(value) * scale;
+    constexpr double kMax = std::numeric_limits<double>::max();
+    for (int digits = 6; digits <= 17; ++digits) {
+        const QString text = QString::number(shown, 'g', digits);
+        const std::optional<double> back = ReadText(text, RealField(Field::Double, -kMax, kMax)).value;
+        if (back && static_cast<float>(*back / scale) == value)
+            return text;
+    }
+    return number_text::DoubleText(shown);
 }
 
 bool ReadDouble(QLineEdit* edit, double& value)
@@ -150,6 +178,16 @@ bool ReadDouble(QLineEdit* edit, double& value, double min, double max)
 bool ReadFloat(QLineEdit* edit, float& value, float min, float max)
 {
     return Take(edit, value, RealField(Field::Float, min, max));
+}
+
+bool ReadFloat(QLineEdit* edit, float& value, float min, float max, const QString& outOfRange)
+{
+    return TakeWithin(edit, value, RealField(Field::Float, min, max), outOfRange);
+}
+
+bool ReadDouble(QLineEdit* edit, double& value, double min, double max, const QString& outOfRange)
+{
+    return TakeWithin(edit, value, RealField(Field::Double, min, max), outOfRange);
 }
 
 bool ReadInt(QLineEdit* edit, int& value, int min, int max)

@@ -26,6 +26,10 @@ namespace ddx {
 // value: number_text::FloatText and DoubleText.
 QString FloatText(float value);
 QString DoubleText(double value);
+// The text of a float shown scaled (a fraction as a percentage, scale 100):
+// the fewest digits, six at least, of value * scale whose number, read by
+// ReadDouble and divided by scale, is the float value again.
+QString ScaledFloatText(float value, double scale);
 
 // The number in the edit; false (said) when the text is no number of the
 // field's kind or lies beyond the range of its type.
@@ -39,6 +43,12 @@ bool ReadFloat(QLineEdit* edit, float& value, float min, float max);
 bool ReadDouble(QLineEdit* edit, double& value, double min, double max);
 bool ReadInt(QLineEdit* edit, int& value, int min, int max);
 bool ReadUInt(QLineEdit* edit, unsigned& value, unsigned min, unsigned max);
+
+// The same, and a number outside [min, max] or beyond its type is refused
+// with the field's own message (which states that range, and why), a text
+// that is no number with the usual one: a field says one range.
+bool ReadFloat(QLineEdit* edit, float& value, float min, float max, const QString& outOfRange);
+bool ReadDouble(QLineEdit* edit, double& value, double min, double max, const QString& outOfRange);
 
 // The float a float field holds as it is being typed, read as ReadFloat
 // reads it; nothing (and nothing said) while it holds no such number.

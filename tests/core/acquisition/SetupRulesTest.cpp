@@ -146,7 +146,8 @@ TEST(SamplingRules, FrequenciesOfTheHardware)
 TEST(SamplingRules, ChecksBeforeOkInTheirOrder)
 {
     struct Case {
-        float fmax, fs, limit, level, pulses, engine;
+        float fmax, fs, limit, level;
+        double pulses, engine; // as typed
         int pulseChannel;
         bool isNew;
         UINT message;
@@ -161,10 +162,17 @@ TEST(SamplingRules, ChecksBeforeOkInTheirOrder)
                           Case{5000, 12800, 5759, 80, 0, 1, 15, true, 6114},
                           Case{5000, 12800, 5759, 80, 1, -1, 15, true, 6105},
                           // Counts the run cannot truncate to an int.
-                          Case{5000, 12800, 5759, 80, 2147483648.0f, 1, 15, true, 6114},
-                          Case{5000, 12800, 5759, 80, 1e20f, 1, 15, true, 6114},
-                          Case{5000, 12800, 5759, 80, 1, 2147483648.0f, 15, true, 6105},
-                          Case{5000, 12800, 5759, 80, 2147483520.0f, 2147483520.0f, 15, true, 0},
+                          Case{5000, 12800, 5759, 80, 2147483648.0, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 1e20, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 1, 2147483648.0, 15, true, 6105},
+                          // Counts the float they are stored in does not hold
+                          // exactly: it holds every whole number up to 2^24.
+                          Case{5000, 12800, 5759, 80, 16777216.0, 16777216.0, 15, true, 0},
+                          Case{5000, 12800, 5759, 80, 16777217.0, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 16777216.5, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 1, 16777217.0, 15, true, 6105},
+                          Case{5000, 12800, 5759, 80, 2147483520.0, 1, 15, true, 6114},
+                          Case{5000, 12800, 5759, 80, 1, 2147483521.0, 15, true, 6105},
                           // The run cuts a fraction: 0.5 pulses would be none,
                           // 2.5 would be 2. Counts are whole.
                           Case{5000, 12800, 5759, 80, 0.5f, 1, 15, true, 6114},
@@ -179,7 +187,7 @@ TEST(SamplingRules, ChecksBeforeOkInTheirOrder)
                           Case{0, 0, 0, 0, 1, 1, -1, false, 0},
                           Case{5000, 12799, 0, 100.5f, 2, 3, 15, false, 0},
                           Case{0, 0, 0, 0, 0, 1, -1, false, 6114},
-                          Case{0, 0, 0, 0, 2147483648.0f, 1, -1, false, 6114},
+                          Case{0, 0, 0, 0, 2147483648.0, 1, -1, false, 6114},
                           Case{0, 0, 0, 0, 1, -1, -1, false, 6105}})
         EXPECT_EQ(CheckSamplingSettings(c.fmax, c.fs, c.limit, c.level, c.pulses, c.engine, c.pulseChannel, c.isNew),
                   c.message)

@@ -417,29 +417,106 @@ TEST(SpectralCoreHighPass, CoefficientForTwentyHertzAtSixteenKilohertz)
     EXPECT_NEAR(CFFT::HighPassCoefficient(20.0f, 1.0f / 16000.0f), 0.99214601836603, 1e-7);
 }
 
-// The highest cut-off taken: fs / pi (where r = 1 - 2 pi fc / fs reaches
-// -1) rounded down to six digits: 12800 / pi = 4074.3665, 16000 / pi =
-// 5092.9582, 51200 / pi = 16297.466. At it a block of a sine stays finite;
-// at half the sampling frequency (r = 1 - pi) the run-in grows without
-// bound and the block is lost.
-TEST(SpectralCoreHighPass, TheHighestCutOffIsBelowTheSamplingFrequencyOverPiWhereTheFilterStillSettles)
+// The highest cut-off taken: fs / (2 pi), where r = 1 - 2 pi fc / fs
+// reaches 0, rounded down to six digits: 12800 / (2 pi) = 2037.1833,
+// 16000 / (2 pi) = 2546.4791, 51200 / (2 pi) = 8148.7331. At it r is not
+// below 0, a unit of the sixth digit above it r is.
+TEST(SpectralCoreHighPass, TheHighestCutOffIsTheSamplingFrequencyOverTwoPiWhereTheFilterIsStillAHighPass)
 {
-    EXPECT_EQ(CFFT::HighestHighPassFrequency(12800.0f), 4074.36f);
-    EXPECT_EQ(CFFT::HighestHighPassFrequency(16000.0f), 5092.95f);
-    EXPECT_EQ(CFFT::HighestHighPassFrequency(51200.0f), 16297.4f);
+    struct Case {
+        float fs, highest, above;
+    };
+    for (const Case& c : {Case{12800.0f, 2037.18f, 2037.19f}, Case{16000.0f, 2546.47f, 2546.48f},
+                          Case{51200.0f, 8148.73f, 8148.74f}}) {
+        EXPECT_EQ(CFFT::HighestHighPassFrequency(c.fs), c.highest) << c.fs;
+        const LD rAt = 1 - 2 * kPiL * static_cast<LD>(c.highest) / static_cast<LD>(c.fs);
+        const LD rAbove = 1 - 2 * kPiL * static_cast<LD>(c.above) / static_cast<LD>(c.fs);
+        EXPECT_GE(static_cast<double>(rAt), 0.0) << c.fs;
+        EXPECT_LT(static_cast<double>(rAbove), 0.0) << c.fs;
+    }
     EXPECT_EQ(CFFT::HighestHighPassFrequency(0.0f), 0.0f);
     EXPECT_EQ(CFFT::HighestHighPassFrequency(-1.0f), 0.0f);
-    const auto finite = [](float fc) {
-        constexpr int n = 4096;
-        std::vector<float> x(n);
-        for (int k = 0; k < n; ++k)
-            x[static_cast<size_t>(k)] = static_cast<float>(std::sin(0.1 * k));
-        CFFT::HighPassFilter(fc, 1.0f / 12800.0f, x.data(), n);
-        return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
-    };
-    EXPECT_TRUE(finite(4074.36f));
-    EXPECT_FALSE(finite(6400.0f));
-    EXPECT_FALSE(finite(100000.0f));
+}
+
+namespace {
+// The amplitude of the cosine of frequency f in the second half of a block
+// of sampling frequency fs, by least squares over a cosine and a sine.
+double AmplitudeAt(const std::vector<float>& y, double f, double fs)
+{
+    const size_t n = y.size();
+    LD cc = 0, ss = 0, cs = 0, yc = 0, ys = 0;
+    for (size_t m = n / 2; m < n; ++m) {
+        const LD w = 2 * kPiL * static_cast<LD>(f) * static_cast<LD>(m) / static_cast<LD>(fs);
+        const LD c = std::cos(w), s = std::sin(w);
+        cc += c * c;
+        ss += s * s;
+        cs += c * s;
+        yc += y[m] * c;
+        ys += y[m] * s;
+    }
+    // A cosine at fs / 2 has no sine part.
+    if (ss < 1e-9L * cc)
+        return static_cast<double>(std::fabs(yc / cc));
+    const LD det = cc * ss - cs * cs;
+    const LD a = (yc * ss - ys * cs) / det;
+    const LD b = (ys * cc - yc * cs) / det;
+    return static_cast<double>(std::sqrt(a * a + b * b));
+}
+
+// |H(e^jw)| = |1 - e^-jw| / |1 - r e^-jw|, w = 2 pi f / fs.
+double FirstOrderGain(LD r, double f, double fs)
+{
+    const std::complex<LD> e = std::polar(1.0L, -2 * kPiL * static_cast<LD>(f) / static_cast<LD>(fs));
+    return static_cast<double>(std::abs((1.0L - e) / (1.0L - r * e)));
+}
+
+// A cosine of unit amplitude at f through the filter of cut-off fc.
+std::vector<float> FilteredCosine(float fc, double f, float fs)
+{
+    constexpr int n = 16384;
+    std::vector<float> x(n);
+    for (int m = 0; m < n; ++m)
+        x[static_cast<size_t>(m)] = static_cast<float>(std::cos(2 * kPiL * static_cast<LD>(f) * m / static_cast<LD>(fs)));
+    CFFT::HighPassFilter(fc, 1.0f / fs, x.data(), n);
+    return x;
+}
+} // namespace
+
+// Sines fed through the filter come out with the gain of the first-order
+// filter, worked from its formula: at its cut-off, at 1 kHz, 5 kHz, 6.3 kHz
+// and at half the sampling frequency (where it is 2 / (1 + r)), for cut-offs
+// from 20 Hz up to the highest taken.
+TEST(SpectralCoreHighPass, SinesComeOutWithTheGainOfTheFirstOrderFilter)
+{
+    const float fs = 12800.0f;
+    for (const float fc : {20.0f, 500.0f, 1500.0f, 2037.18f}) {
+        const LD r = 1 - 2 * kPiL * static_cast<LD>(fc) / static_cast<LD>(fs);
+        for (const double f : {static_cast<double>(fc), 1000.0, 5000.0, 6300.0, 6400.0}) {
+            const double expected = FirstOrderGain(r, f, fs);
+            EXPECT_NEAR(AmplitudeAt(FilteredCosine(fc, f, fs), f, fs), expected, 1e-3 * expected)
+                << "fc " << fc << " f " << f;
+        }
+        EXPECT_NEAR(FirstOrderGain(r, 6400.0, fs), static_cast<double>(2 / (1 + r)), 1e-9) << fc;
+        EXPECT_LE(FirstOrderGain(r, 6400.0, fs), 2.0 + 1e-6) << fc;
+    }
+}
+
+// A cut-off above the highest, which a project stored before that limit
+// may hold, filters as the highest does (r = 0: gain 2 sin(w / 2), 2 at fs
+// / 2), never with the lift of r < 0 (2 / (1 + r) = 3.79 at fs / 2 for
+// 3000 Hz, r = 1 - 2 pi 3000 / 12800 = -0.4726; without bound from fs / pi
+// on).
+TEST(SpectralCoreHighPass, ACutOffAboveTheHighestFiltersAsTheHighestDoes)
+{
+    const float fs = 12800.0f;
+    for (const float fc : {3000.0f, 4074.36f, 6400.0f, 100000.0f}) {
+        for (const double f : {1000.0, 5000.0, 6400.0}) {
+            const double expected = FirstOrderGain(0, f, fs);
+            const std::vector<float> y = FilteredCosine(fc, f, fs);
+            ASSERT_TRUE(std::all_of(y.begin(), y.end(), [](float v) { return std::isfinite(v); })) << fc;
+            EXPECT_NEAR(AmplitudeAt(y, f, fs), expected, 1e-3 * expected) << "fc " << fc << " f " << f;
+        }
+    }
 }
 
 TEST(SpectralCoreHighPass, ConstantBlockDecaysFromTheRunIn)

@@ -478,6 +478,91 @@ TEST(RPMOptionsRangeCheck, TheSmallestStepIsTakenAndLiesJustAboveTheWidthOverThe
     }
 }
 
+namespace {
+// Whether the calculations evaluate every point of a range: the points they
+// walk, in single and in double precision, end where the next point would
+// pass the end, not cut after the most points nor stalled below the end.
+bool EvaluatesEveryPoint(float start, float end, float step)
+{
+    const CRPMOptions o = Range(start, end, step);
+    const std::vector<float> single = FloatPoints(o);
+    const std::vector<double> twice = DoublePoints(o);
+    return !single.empty() && !twice.empty() && single.back() + step > end &&
+           twice.back() + static_cast<double>(step) > static_cast<double>(end);
+}
+
+// The decimal one unit of the last digit of a shown number below it:
+// "0.0501" gives "0.0500", "42950" "42949", "1.25e+06" "1.24e+06".
+QString OneLastDigitBelow(const QString& shown)
+{
+    const qsizetype e = shown.indexOf(QLatin1Char('e'));
+    const QString mantissa = e < 0 ? shown : shown.left(e);
+    const QString exponent = e < 0 ? QString() : shown.mid(e);
+    const qsizetype point = mantissa.indexOf(QLatin1Char('.'));
+    QString digits = mantissa;
+    digits.remove(QLatin1Char('.'));
+    // Borrow from the right as in written subtraction.
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('0')) {
+            digits[i] = QChar(digits[i].unicode() - 1);
+            break;
+        }
+        digits[i] = QLatin1Char('9');
+    }
+    if (point >= 0)
+        digits.insert(point, QLatin1Char('.'));
+    return digits + exponent;
+}
+} // namespace
+
+// The step message 7802 states is the smallest the field takes: typed, the
+// range is evaluated at every point it names, and one unit of its last shown
+// digit below it is not. From 1000 to 6000 a step of 0.0501 is evaluated
+// whole (so the step said lies at or below it, not near 0.1); in exact
+// arithmetic a step must exceed 5000 / 99999 = 0.0500005.
+TEST(RPMOptionsRangeCheck, TheSmallestStepSaidIsTakenAndOneUnitOfItsLastShownDigitBelowIsNot)
+{
+    EXPECT_EQ(OneLastDigitBelow(QStringLiteral("0.0501")), QStringLiteral("0.0500"));
+    EXPECT_EQ(OneLastDigitBelow(QStringLiteral("42950")), QStringLiteral("42949"));
+    EXPECT_EQ(OneLastDigitBelow(QStringLiteral("1.25e+06")), QStringLiteral("1.24e+06"));
+    ASSERT_TRUE(EvaluatesEveryPoint(1000, 6000, 0.0501f));
+    ASSERT_FALSE(EvaluatesEveryPoint(1000, 6000, 0.05f));
+    struct Case {
+        float start, end;
+        bool whole;
+    };
+    const Case cases[] = {
+        {1000, 6000, false},
+        {0, 125000, false},
+        {0, 100000, false},
+        {0.5f, 1.5f, false},
+        {1e8f, 1e8f + 1000, false},
+        {-2147483648.0f, 2147483647.0f, false},
+        {1000, 6000, true},
+        {0, 200000, true},
+        {-2147483648.0f, 2147483647.0f, true},
+    };
+    for (const Case& c : cases) {
+        const float step = CRPMOptions::SmallestStep(c.start, c.end, c.whole);
+        // As the messages show it: whole, or with the digits that read back.
+        const QString shown =
+            c.whole ? QString::number(static_cast<double>(step), 'f', 0) : number_text::FloatText(step);
+        const std::string where = std::to_string(c.start) + " .. " + std::to_string(c.end) + " by " + shown.toStdString();
+        const std::optional<double> typed = number_text::ReadDouble(shown, number_text::kWholeField);
+        ASSERT_TRUE(typed.has_value()) << where;
+        EXPECT_EQ(static_cast<float>(*typed), step) << where;
+        EXPECT_TRUE(EvaluatesEveryPoint(c.start, c.end, step)) << where;
+        const std::optional<double> below = number_text::ReadDouble(OneLastDigitBelow(shown), number_text::kWholeField);
+        ASSERT_TRUE(below.has_value()) << where;
+        EXPECT_FALSE(EvaluatesEveryPoint(c.start, c.end, static_cast<float>(*below)))
+            << where << ": " << OneLastDigitBelow(shown).toStdString() << " is taken too";
+        // Above the width over the most points in exact arithmetic.
+        EXPECT_GT(static_cast<double>(step), (static_cast<double>(c.end) - c.start) / 100000.0 * 0.999) << where;
+    }
+    EXPECT_LE(CRPMOptions::SmallestStep(1000, 6000, false), 0.0501f);
+    EXPECT_GT(CRPMOptions::SmallestStep(1000, 6000, false), 0.05f);
+}
+
 TEST(RPMOptionsPoints, ListModeGivesTheListAndOtherModesNothing)
 {
     CRPMOptions o;

@@ -228,9 +228,11 @@ TEST(SamplingSettingsDialog, AnExistingProjectShowsItsStoredFrequenciesAndChecks
 }
 
 // A count is shown back with the digits it holds, so that a second OK
-// stores it again; the highest count the run can take (2147483520, the
-// largest float below 2^31) is taken, and the message of a count above it
-// names that limit.
+// stores it again. A count is stored as a float, which holds every whole
+// number exactly up to 2^24 = 16777216 (16777217 lies halfway between the
+// floats 16777216 and 16777218): the highest count taken is 16777216, and
+// a count typed above it, or with a fraction, is refused on its field with
+// that range, not kept as the float nearest to it.
 TEST(SamplingSettingsDialog, ACountIsShownAsHeldAndItsLimitIsTheOneSaid)
 {
     TestEnvironment env;
@@ -241,11 +243,17 @@ TEST(SamplingSettingsDialog, ACountIsShownAsHeldAndItsLimitIsTheOneSaid)
         float held; // 0: refused
         const char* shown;
     } cases[] = {
-        {"2147483520", 2147483520.0f, "2147483520"},
+        {"16777216", 16777216.0f, "16777216"},
         {"1234567", 1234567.0f, "1234567"},
-        {"16777217", 16777216.0f, "16777216"}, // the nearest float
+        {"16777215", 16777215.0f, "16777215"},
+        {"5.0", 5.0f, "5"},
+        {"16777217", 0.0f, ""},
+        {"16777216.5", 0.0f, ""},
+        {"2147483520", 0.0f, ""},
+        {"2147483521", 0.0f, ""},
         {"0.1", 0.0f, ""}, // the run would cut it to none
         {"2.5", 0.0f, ""},
+        {"0", 0.0f, ""},
         {"2147483647", 0.0f, ""},
         {"2147483648", 0.0f, ""},
     };
@@ -269,12 +277,17 @@ TEST(SamplingSettingsDialog, ACountIsShownAsHeldAndItsLimitIsTheOneSaid)
         if (c.held == 0.0f) {
             EXPECT_NE(dlg.result(), QDialog::Accepted);
             EXPECT_EQ(env.ui().Messages(),
-                      std::vector<QString>{QStringLiteral("The pulse count must be a whole number from 1 to 2147483520.")});
+                      std::vector<QString>{QStringLiteral("The pulse count must be a whole number from 1 to 16777216.")});
+            EXPECT_EQ(dlg.PulseCountEdit()->selectedText(), QString::fromLatin1(c.typed));
             dlg.PulseCountEdit()->setText(QStringLiteral("2"));
             env.ui().Clear();
             dlg.accept();
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
             EXPECT_EQ(env.ui().Messages(),
-                      std::vector<QString>{QStringLiteral("The engine count must be a whole number from 1 to 2147483520.")});
+                      std::vector<QString>{QStringLiteral("The engine count must be a whole number from 1 to 16777216.")});
+            EXPECT_EQ(dlg.EngineCountEdit()->selectedText(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(dlg.m_fPulseCount, 1.0f) << "nothing is taken before every count reads";
+            EXPECT_EQ(dlg.m_fEngineCount, 4.0f);
             continue;
         }
         ASSERT_EQ(dlg.result(), QDialog::Accepted);

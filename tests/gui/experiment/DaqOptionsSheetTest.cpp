@@ -180,14 +180,15 @@ TEST_F(DaqOptionsSheetTest, OkAppliesTheGraphPagesAndCopiesTheWindowType)
     EXPECT_EQ(options.GetGraphColor(), 0);
 }
 
-// The experiment window's data sampled at 12800 Hz: a cut-off of 100000 Hz
-// (and one at half the sampling frequency) would leave every band of the
-// recalculation empty; it is refused with the highest taken, 12800 / pi =
-// 4074.3665 rounded down, and the options keep their cut-off.
-TEST_F(DaqOptionsSheetTest, ACutOffAtWhichThePreFilterOfTheDataDoesNotSettleIsRefusedWithTheLimit)
+// The experiment window's data sampled at 12800 Hz: above 12800 / (2 pi) =
+// 2037.1833 Hz the pre-filter is no high-pass and lifts the highest bands
+// of the recalculation (by 2 / (1 + r), r = 1 - 2 pi fc / fs: 3.8 at 5 kHz
+// for 3000 Hz). Every cut-off above 2037.18 is refused with that one range,
+// and the options keep their cut-off.
+TEST_F(DaqOptionsSheetTest, ACutOffAtWhichThePreFilterIsNoLongerAHighPassIsRefusedWithTheOneRange)
 {
     samplingFrequency = 12800.0f;
-    for (const char* typed : {"100000", "6400"}) {
+    for (const char* typed : {"100001", "100000", "6400", "3000", "2037.19"}) {
         env.ui().Clear();
         first.SetHighPassFrequency(20.0f);
         bool refused = false;
@@ -203,9 +204,8 @@ TEST_F(DaqOptionsSheetTest, ACutOffAtWhichThePreFilterOfTheDataDoesNotSettleIsRe
         EXPECT_TRUE(refused) << typed;
         ASSERT_EQ(env.ui().Messages().size(), 1u) << typed;
         EXPECT_EQ(env.ui().Messages()[0],
-                  QStringLiteral("Enter a cut-off frequency between 0 and 4074.36 Hz: above it the pre-filter of data "
-                                 "sampled at 12800 Hz does not settle, and every band of the calculation would be "
-                                 "empty."));
+                  QStringLiteral("Enter a cut-off frequency between 0 and 2037.18 Hz: above it the pre-filter of data "
+                                 "sampled at 12800 Hz is no longer a high-pass and lifts the highest bands."));
         EXPECT_EQ(first.GetHighPassFrequency(), 20.0f) << typed;
     }
 }

@@ -140,15 +140,17 @@ TEST(CalcOptionsPage, ANegativeCutOffIsRefusedWithAMessage)
 }
 
 // With the sampling frequency of the data known (12800 Hz), a cut-off is
-// taken up to 4074.36 Hz (12800 / pi = 4074.3665, where the pre-filter no
-// longer settles) and refused above it with that limit, the record keeping
-// its cut-off; without it only the page's own range holds.
-TEST(CalcOptionsPage, ACutOffAtWhichThePreFilterOfTheDataDoesNotSettleIsRefusedWithTheLimit)
+// taken up to 2037.18 Hz: 12800 / (2 pi) = 2037.1833, where the pre-filter's
+// r = 1 - 2 pi fc / fs reaches 0; above it the filter is no high-pass (its
+// gain at fs / 2 is 2 / (1 + r), 3.8 at 3000 Hz). Every number outside
+// 0 .. 2037.18 is refused with that one range, the record keeping its
+// cut-off; without the sampling frequency only the page's own range holds.
+TEST(CalcOptionsPage, ACutOffAtWhichThePreFilterIsNoLongerAHighPassIsRefusedWithTheOneRange)
 {
     testing_support::TestEnvironment env;
-    const QString above = QStringLiteral(
-        "Enter a cut-off frequency between 0 and 4074.36 Hz: above it the pre-filter of data sampled at 12800 Hz "
-        "does not settle, and every band of the calculation would be empty.");
+    const QString outside = QStringLiteral(
+        "Enter a cut-off frequency between 0 and 2037.18 Hz: above it the pre-filter of data sampled at 12800 Hz "
+        "is no longer a high-pass and lifts the highest bands.");
     struct Case {
         float fs;
         const char* typed;
@@ -156,13 +158,19 @@ TEST(CalcOptionsPage, ACutOffAtWhichThePreFilterOfTheDataDoesNotSettleIsRefusedW
         float stored;
     };
     const Case cases[] = {
-        {12800.0f, "100000", above, 20.0f},
-        {12800.0f, "6400", above, 20.0f},
-        {12800.0f, "4074.37", above, 20.0f},
-        {12800.0f, "4074.36", {}, 4074.36f},
+        {12800.0f, "100001", outside, 20.0f},
+        {12800.0f, "100000", outside, 20.0f},
+        {12800.0f, "1e39", outside, 20.0f},
+        {12800.0f, "4074.36", outside, 20.0f},
+        {12800.0f, "3000", outside, 20.0f},
+        {12800.0f, "2037.19", outside, 20.0f},
+        {12800.0f, "-1", outside, 20.0f},
+        {12800.0f, "abc", QStringLiteral("Enter a number."), 20.0f},
+        {12800.0f, "2037.18", {}, 2037.18f},
         {12800.0f, "0", {}, 0.0f},
         {12800.0f, "20", {}, 20.0f},
         {0.0f, "100000", {}, 100000.0f},
+        {0.0f, "100001", QStringLiteral("Enter a number between 0 and 100000."), 20.0f},
     };
     for (const Case& c : cases) {
         env.ui().Clear();
@@ -181,7 +189,7 @@ TEST(CalcOptionsPage, ACutOffAtWhichThePreFilterOfTheDataDoesNotSettleIsRefusedW
             EXPECT_TRUE(env.ui().Messages().empty()) << c.typed;
         } else {
             ASSERT_EQ(env.ui().Messages().size(), 1u) << c.typed;
-            EXPECT_EQ(env.ui().Messages()[0], c.message);
+            EXPECT_EQ(env.ui().Messages()[0], c.message) << c.typed;
             EXPECT_EQ(page->CutOffEdit()->selectedText(), page->CutOffEdit()->text()) << c.typed;
         }
         EXPECT_EQ(record.GetHighPassFrequency(), c.stored) << c.typed;

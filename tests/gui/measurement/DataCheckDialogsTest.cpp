@@ -194,6 +194,37 @@ TEST_F(DataCheckTest, OptionsAreShownAsPercentagesAndStoredAsFractions)
     EXPECT_EQ(loaded.GetOverLoadFraction(), 0.95f);
 }
 
+// Each percentage is shown with the digits that give the stored fraction
+// back, so that an untouched OK stores the options as they were (worked by
+// hand: 0.1234567 is shown 12.34567, where six digits, 12.3457, would store
+// 0.123457; 0.3333333 is 33.33333).
+TEST_F(DataCheckTest, APercentageIsShownAsTheFractionHeldAndAnUntouchedOkChangesNothing)
+{
+    struct Case {
+        float range, over;
+        const char* shownRange;
+        const char* shownOver;
+    };
+    for (const Case& c : {Case{0.6f, 0.95f, "60", "95"}, Case{0.1234567f, 0.3333333f, "12.34567", "33.33333"},
+                          Case{1.0f, 0.0f, "100", "0"}}) {
+        CExpDataCheckOption stored;
+        stored.SetInputRangeFraction(c.range);
+        stored.SetOverLoadFraction(c.over);
+        ASSERT_TRUE(stored.Save());
+        CExpDataCheckOption before;
+        CDlgExpDataCheckOption dlg;
+        EXPECT_EQ(dlg.InputRangeEdit()->text(), QString::fromLatin1(c.shownRange));
+        EXPECT_EQ(dlg.OverLoadEdit()->text(), QString::fromLatin1(c.shownOver));
+        dlg.accept();
+        ASSERT_EQ(dlg.result(), QDialog::Accepted) << c.shownRange;
+        CExpDataCheckOption after;
+        EXPECT_EQ(after.GetInputRangeFraction(), before.GetInputRangeFraction()) << c.shownRange;
+        EXPECT_EQ(after.GetOverLoadFraction(), before.GetOverLoadFraction()) << c.shownOver;
+        EXPECT_EQ(after.GetInputRangeFraction(), c.range);
+        EXPECT_EQ(after.GetOverLoadFraction(), c.over);
+    }
+}
+
 TEST_F(DataCheckTest, APercentageOutsideTheRangeOrAStoreThatDoesNotOpenKeepsTheDialog)
 {
     CDlgExpDataCheckOption dlg;

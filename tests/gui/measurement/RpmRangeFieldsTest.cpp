@@ -60,6 +60,27 @@ const TypedRangePlace kTypedRangePlaces[] = {
      }},
 };
 
+// The decimal one unit of the last digit of a shown number below it:
+// "0.0501" gives "0.0500", "42950" "42949", "1.25e+06" "1.24e+06".
+QString OneShownDigitBelow(const QString& shown)
+{
+    const qsizetype e = shown.indexOf(QLatin1Char('e'));
+    QString digits = e < 0 ? shown : shown.left(e);
+    const QString exponent = e < 0 ? QString() : shown.mid(e);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    digits.remove(QLatin1Char('.'));
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('0')) {
+            digits[i] = QChar(digits[i].unicode() - 1);
+            break;
+        }
+        digits[i] = QLatin1Char('9');
+    }
+    if (point >= 0)
+        digits.insert(point, QLatin1Char('.'));
+    return digits + exponent;
+}
+
 const QString kStepAboveZero =
     QStringLiteral("Enter an RPM step above 0: the range from the start to the end is divided by it.");
 
@@ -91,6 +112,7 @@ TEST(TypedRpmRange, ARangeOfNoPointOrMorePointsThanEvaluatedIsRefusedOnItsFieldW
         {"-2147483648", "2147483647", "1", kStep, tooSmall},
         {"-2147483648", "2147483647", "50", kStep, tooSmall},
         {"1e8", "100001000", "1", kStep, tooSmall},      // a float advances by 8 at 1e8
+        {"1000", "6000", "0.05", kStep, tooSmall},       // 100001 points
         {"0", "99999", "1", kNone, {}},                  // 100000 points, the most evaluated
         {"1000", "1000", "0", kNone, {}},                // the start alone
         {"1000", "6000", "2500", kNone, {}},
@@ -108,6 +130,7 @@ TEST(TypedRpmRange, ARangeOfNoPointOrMorePointsThanEvaluatedIsRefusedOnItsFieldW
                     emit e->textEdited(e->text());
             };
             std::optional<float> limit;
+            QString shownLimit;
             place.run(record, type, [&](bool taken, QLineEdit* end, QLineEdit* step) {
                 EXPECT_EQ(taken, c.refused == kNone) << where;
                 if (c.refused == kNone) {
@@ -126,6 +149,7 @@ TEST(TypedRpmRange, ARangeOfNoPointOrMorePointsThanEvaluatedIsRefusedOnItsFieldW
                     const std::optional<double> shown = number_text::ReadDouble(m.captured(1), number_text::kWholeField);
                     ASSERT_TRUE(shown.has_value()) << where;
                     limit = static_cast<float>(*shown);
+                    shownLimit = m.captured(1);
                 } else {
                     EXPECT_EQ(told, c.message) << where;
                 }
@@ -163,6 +187,27 @@ TEST(TypedRpmRange, ARangeOfNoPointOrMorePointsThanEvaluatedIsRefusedOnItsFieldW
                     EXPECT_TRUE(env.ui().Messages().empty()) << where;
                 });
             EXPECT_EQ(record.GetRpmStep(), *limit) << where;
+            // The limit is the smallest step taken: one unit of its last
+            // shown digit below, the step is refused with the same limit.
+            const QString below = OneShownDigitBelow(shownLimit);
+            env.ui().Clear();
+            record = TypedRangeRecord();
+            place.run(
+                record,
+                [&](QLineEdit* start, QLineEdit* end, QLineEdit* step) {
+                    start->setText(QString::fromLatin1(c.start));
+                    end->setText(QString::fromLatin1(c.end));
+                    step->setText(below);
+                    for (QLineEdit* e : {start, end, step})
+                        emit e->textEdited(e->text());
+                },
+                [&](bool taken, QLineEdit*, QLineEdit*) {
+                    EXPECT_FALSE(taken) << where << " one digit below the limit, " << below.toStdString();
+                    ASSERT_EQ(env.ui().Messages().size(), 1u) << where;
+                    EXPECT_TRUE(env.ui().Messages()[0].startsWith(tooSmall + shownLimit + QLatin1Char(' ')))
+                        << where << ' ' << env.ui().Messages()[0].toStdString();
+                });
+            EXPECT_EQ(record, TypedRangeRecord()) << where << ": nothing stored below the limit";
         }
     }
 }

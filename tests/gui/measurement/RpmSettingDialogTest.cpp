@@ -78,6 +78,40 @@ TEST(RpmSettingDialog, ShowsTheRangeAndOkStoresTheTypedValues)
     EXPECT_TRUE(env.ui().Messages().empty());
 }
 
+// Each value is shown with the digits that read back as the float held, so
+// that an untouched OK stores the record as it was. By hand: 1234.56775 is
+// the float 1234.5677490234375, whose neighbours lie 1.2e-4 away, so
+// "1234.568" would read as another float and "1234.5677" reads back;
+// 16777216 = 2^24 is shown whole, not as "1.677722e+07" (16777220).
+TEST(RpmSettingDialog, EachValueIsShownAsHeldAndAnUntouchedOkChangesNothing)
+{
+    testing_support::TestEnvironment env;
+    struct Case {
+        float start, end, step;
+        const char* shown[3];
+    };
+    const Case cases[] = {
+        {1234.56775f, 6000.0f, 50.0f, {"1234.5677", "6000", "50"}},
+        {1000.0f, 16777216.0f, 16777216.0f, {"1000", "16777216", "16777216"}},
+        {0.1f, 0.3f, 0.1f, {"0.1", "0.3", "0.1"}},
+        {1000.0f, 3000.0f, 123.456789f, {"1000", "3000", "123.45679"}},
+    };
+    for (const Case& c : cases) {
+        CRPMOptions options = Range(c.start, c.end, c.step);
+        CDlgDataViewRpmSetting dlg(options);
+        EXPECT_EQ(dlg.StartEdit()->text(), QString::fromLatin1(c.shown[0]));
+        EXPECT_EQ(dlg.EndEdit()->text(), QString::fromLatin1(c.shown[1]));
+        EXPECT_EQ(dlg.StepEdit()->text(), QString::fromLatin1(c.shown[2]));
+        env.ui().Clear();
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << c.shown[0];
+        EXPECT_TRUE(env.ui().Messages().empty()) << c.shown[0];
+        EXPECT_EQ(options.GetStartRpm(), c.start);
+        EXPECT_EQ(options.GetEndRpm(), c.end);
+        EXPECT_EQ(options.GetRpmStep(), c.step);
+    }
+}
+
 TEST(RpmSettingDialog, CancelLeavesTheRecordAsItWas)
 {
     testing_support::TestEnvironment env;
