@@ -221,7 +221,8 @@ void CTLXDataWindow::UpdateBarControls()
     const int axis = m_axis1->isChecked() ? 1 : (m_axis0->isChecked() ? 0 : -1);
     const int range = m_range1->isChecked() ? 1 : (m_range0->isChecked() ? 0 : -1);
     const DataBarEnables e =
-        ComputeDataBarEnables(axis, range, m_average->isChecked() ? 1 : 0, DataKind(), IsAcousticSubsystem());
+        ComputeDataBarEnables(axis, range, m_average->isChecked() ? 1 : 0, DataKind(), IsAcousticSubsystem(),
+                              HoldsOrders());
     m_range0->setEnabled(e.rangeRadios);
     m_range1->setEnabled(e.rangeRadios);
     m_low->setEnabled(e.bandLists);
@@ -493,6 +494,11 @@ void CRMVDataWindow::Detach()
 int CRMVDataWindow::DataKind() const
 {
     return m_doc.GetData() ? m_doc.GetData()->GetKind() : 0;
+}
+
+bool CRMVDataWindow::HoldsOrders() const
+{
+    return m_doc.GetData() && m_doc.GetData()->HoldsOrders();
 }
 
 void CRMVDataWindow::OnSelectEntry(int entry)
