@@ -192,7 +192,8 @@ void CTLXDataWindow::InitBar()
     m_width->setText(QString::number(width));
     // The half width follows the stored width; a fresh project keeps no entry.
     m_core.RecomputeHalfWidth();
-    if (m_core.GetAxisMode() == 1 && m_core.GetRangeMode() == 1 && m_options)
+    // A band sum is in dB; orders hold no bands to sum.
+    if (m_core.GetAxisMode() == 1 && m_core.GetRangeMode() == 1 && !HoldsOrders() && m_options)
         m_options->SetShowDataInDB(TRUE);
     m_low->clear();
     m_high->clear();

@@ -259,10 +259,15 @@ TEST_F(OrderResultViews, AnOrderComparisonNamesItsQuantityAndSumsNoBandsOverOrde
         QStringLiteral("Cabin-\t2 [Order]\tSPL [%1]\r\nRPM\tExp\tCalc\r\n").arg(unit)))
         << QGuiApplication::clipboard()->text().toStdString();
 
-    // "Overall" over the first 12 bands, stored by another window.
+    // "Overall" over the first 12 bands on the RPM axis, stored by another
+    // window: it sums nothing here, nor does it switch the project's
+    // display to dB as a band sum would.
+    m_options.SetShowDataInDB(FALSE);
+    w->Core().SetAxisMode(1);
     w->Core().SetRangeMode(1);
     w->Core().SetBandRange(0, 11);
     w->InitBar();
+    EXPECT_FALSE(m_options.GetShowDataInDB());
     w->AxisRadio(1)->click();
     for (int i : {0, 1}) {
         EXPECT_FALSE(w->RangeRadio(i)->isEnabled()) << i;
