@@ -41,6 +41,21 @@ bool IsSplKind(int kind)
            kind == ElementKind::ResultSplComparison;
 }
 
+// The quantity a comparison compares: its levels are those of that kind.
+int QuantityKind(int kind)
+{
+    switch (kind) {
+    case ElementKind::SplComparison:
+    case ElementKind::ResultSplComparison:
+        return ElementKind::Spl;
+    case ElementKind::VibrationLevelComparison:
+    case ElementKind::ResultVibrationLevelComparison:
+        return ElementKind::VibrationLevel;
+    default:
+        return kind;
+    }
+}
+
 bool IsInvalid(double v)
 {
     return std::isnan(v) || v == std::numeric_limits<double>::infinity();
@@ -95,7 +110,7 @@ QString GetUnitText(int unitCode, int subUnitFlag)
 
 QString GetDataTypeName(const CMElement* element, BOOL velocity)
 {
-    const int kind = KindOf(element);
+    const int kind = QuantityKind(KindOf(element));
     if (IsResponseKind(kind))
         return velocity ? QStringLiteral("Velocity") : QStringLiteral("Pressure");
     switch (kind) {
@@ -126,7 +141,7 @@ QString GetDataTypeName(const CMElement* element, BOOL velocity)
 
 QString GetDataUnitLabel(const CMElement* element, BOOL dB, BOOL velocity, BOOL aWeighting)
 {
-    const int kind = KindOf(element);
+    const int kind = QuantityKind(KindOf(element));
     if (IsResponseKind(kind)) {
         if (velocity)
             return dB ? kVelocityDb : QStringLiteral("m/s");

@@ -18,7 +18,8 @@ class CMElement;
 // for every other code.
 QString GetUnitText(int unitCode, int subUnitFlag);
 
-// The display name of the element's quantity; empty for other kinds.
+// The display name of the element's quantity (a comparison's: the quantity
+// it compares); empty for other kinds.
 QString GetDataTypeName(const CMElement* element, BOOL velocity);
 
 // The axis or column unit of the element's quantity, linear or as a dB

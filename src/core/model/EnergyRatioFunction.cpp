@@ -1,6 +1,7 @@
 #include "core/model/EnergyRatioFunction.h"
 
 #include "core/results/HSEAPath.h"
+#include "core/results/ResultText.h"
 #include "core/bands/GfxUtil.h"
 #include "core/elements/StdioFile.h"
 #include "core/model/ModelText.h"
@@ -249,8 +250,9 @@ void CHSEADominantPathData::CopyToClipboard(QTextStream& out, BOOL header, int c
         }
     };
     if (selection != nullptr) {
-        const QRect r = selection->normalized();
-        writeBand(curve, r.top(), r.bottom(), r.left(), r.right());
+        const result_text::CopiedCells cells =
+            result_text::CopiedCellsOf(selection, GetTableRowCount(curve), GetBandColCount(curve));
+        writeBand(curve, cells.firstRow, cells.lastRow, cells.firstCol, cells.lastCol);
         return;
     }
     for (int b = 0; b < GetDataCount(); ++b) {

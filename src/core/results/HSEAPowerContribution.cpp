@@ -371,8 +371,25 @@ QString CHSEAPowerContribution::GetTableCellData(int row, int col, int band, int
     }
 }
 
-void CHSEAPowerContribution::CopyToClipboard(QTextStream& out, BOOL, int, const QRect*) const
+void CHSEAPowerContribution::CopyToClipboard(QTextStream& out, BOOL header, int band, const QRect* selection) const
 {
+    if (selection) {
+        // A window's copy: the selected cells of the band's table as it
+        // shows them, its title row and its row numbers once with the header.
+        if (band < 0 || band >= m_nBands)
+            return;
+        const auto [firstRow, lastRow, firstCol, lastCol] =
+            result_text::CopiedCellsOf(selection, GetTableRowCount(band), GetTableColCount(band));
+        if (header) {
+            out << GetTableCellData(0, 0, band, 2);
+            for (int c = firstCol; c <= lastCol; ++c)
+                out << '\t' << GetTableCellData(0, c, band, 2);
+            out << "\r\n";
+        }
+        result_text::WriteCopiedRows(out, *this, band, firstRow, lastRow, firstCol, lastCol, header);
+        return;
+    }
+    // Without a selection: every band's sources with their power, leak and rate.
     for (int b = 0; b < m_nBands; ++b) {
         if (b > 0)
             out << "\n\n";

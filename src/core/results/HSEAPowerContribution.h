@@ -64,6 +64,8 @@ public:
     // Table interface (the curve is a band).
     COLORREF GetTableCellColor(int row, int col, int band) const override;
     void GetSelection(int row, int col, int band, CZuSubsystemTable& table) const override;
+    // With a selection the selected cells of the band's table; without one
+    // every band's sources with their power, leak and rate.
     void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
     QString GetTableCellData(int row, int col, int band, int format) const override;
     int GetTableRowCount(int band) const override;

@@ -49,18 +49,8 @@ QString CMultiVectorFunction::GetTableCellData(int row, int col, int curve, int 
 
 void CMultiVectorFunction::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect* selection) const
 {
-    int firstRow = 1;
-    int lastRow = GetTableRowCount(0) - 1;
-    int firstCol = 1;
-    int lastCol = GetTableColCount(0) - 1;
-    if (selection) {
-        // The rectangle as it is; cells outside the table give empty text.
-        const QRect r = selection->normalized();
-        firstCol = r.left();
-        firstRow = r.top();
-        lastCol = r.right();
-        lastRow = r.bottom();
-    }
+    const auto [firstRow, lastRow, firstCol, lastCol] =
+        result_text::CopiedCellsOf(selection, GetTableRowCount(0), GetTableColCount(0));
     if (header) {
         const QString subsystem = GetSubsystemName();
         const ResultDisplayOptions o = GetResultDisplayOptions(subsystem);

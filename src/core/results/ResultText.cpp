@@ -3,6 +3,7 @@
 #include "platform/Format.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -167,6 +168,21 @@ QString BandCentreText(double frequency)
         last = point;
     text.truncate(last);
     return text;
+}
+
+CopiedCells CopiedCellsOf(const QRect* selection, int rowCount, int colCount)
+{
+    CopiedCells cells;
+    cells.lastRow = rowCount - 1;
+    cells.lastCol = colCount - 1;
+    if (selection) {
+        const QRect r = selection->normalized();
+        cells.firstRow = std::max(cells.firstRow, r.top());
+        cells.lastRow = std::min(cells.lastRow, r.bottom());
+        cells.firstCol = std::max(cells.firstCol, r.left());
+        cells.lastCol = std::min(cells.lastCol, r.right());
+    }
+    return cells;
 }
 
 } // namespace result_text

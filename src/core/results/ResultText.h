@@ -2,6 +2,7 @@
 // Text rules shared by the result tables: reading numbers from pasted
 // table text, splitting it into lines and fields, finding its header lines,
 // and the band centre text of the power-contribution copy.
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -47,6 +48,20 @@ int CountHeaderLines(const QStringList& lines);
 // trailing zeros removed, and the point too when nothing follows it
 // (31.500 gives "31.5", 1000.000 gives "1000", 100.050 gives "100.05").
 QString BandCentreText(double frequency);
+
+// The value cells a copy of a table takes: rows 1..rowCount-1 and columns
+// 1..colCount-1 (row 0 and column 0 are the table's headers, which a copy
+// writes once, with the header flag), narrowed to the selection when there
+// is one. A selection that takes a header row or column (Select All, a
+// column's header) takes the value cells next to it; its part outside the
+// table is left out.
+struct CopiedCells {
+    int firstRow = 1;
+    int lastRow = 0;
+    int firstCol = 1;
+    int lastCol = 0;
+};
+CopiedCells CopiedCellsOf(const QRect* selection, int rowCount, int colCount);
 
 // Writes the rows firstRow..lastRow of a table as copied text: cells of the
 // columns firstCol..lastCol tab-separated with full precision, each row

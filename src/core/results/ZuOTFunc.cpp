@@ -143,17 +143,8 @@ QString CZuOTFunc::CellText(int row, int col, int format, bool weighted) const
 
 void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect* selection) const
 {
-    int firstCol = 1;
-    int lastCol = GetOrderCount();
-    int firstRow = 1;
-    int lastRow = GetRpmRowCount();
-    if (selection) {
-        const QRect r = selection->normalized();
-        firstCol = r.left();
-        lastCol = r.right();
-        firstRow = r.top();
-        lastRow = r.bottom();
-    }
+    const auto [firstRow, lastRow, firstCol, lastCol] =
+        result_text::CopiedCellsOf(selection, GetTableRowCount(0), GetTableColCount(0));
     if (header) {
         const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
         out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),

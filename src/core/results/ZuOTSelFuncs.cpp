@@ -88,17 +88,8 @@ QString CZuOTPathFunc::GetTableCellData(int row, int col, int curve, int format)
 
 void CZuOTPathFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const
 {
-    int firstCol = 1;
-    int lastCol = GetTableColCount(0) - 1;
-    int firstRow = 1;
-    int lastRow = GetTableRowCount(curve) - 1;
-    if (selection) {
-        const QRect r = selection->normalized();
-        firstCol = r.left();
-        lastCol = r.right();
-        firstRow = r.top();
-        lastRow = r.bottom();
-    }
+    const auto [firstRow, lastRow, firstCol, lastCol] =
+        result_text::CopiedCellsOf(selection, GetTableRowCount(curve), GetTableColCount(0));
     if (header) {
         const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
         out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),

@@ -207,9 +207,19 @@ double CZuRpmMultiVecFunc::GetAveragedValue(int curve, int pos, int subsystem) c
     int c = 0;
     int b = 0;
     CellOf(curve, pos, c, b);
+    std::vector<double> window;
+    if (HoldsOrders()) {
+        // The points are the RPM values: the window runs over the RPM values
+        // of the one order (neighbouring orders are other quantities).
+        const CZuVecFunc* f = GetVecFunc(c);
+        if (!f || subsystem < 0 || subsystem >= f->GetSubsystemCount() || b - w < 0 || b + w > f->GetDataCount() - 1)
+            return 0.0;
+        for (int p = b - w; p <= b + w; ++p)
+            window.push_back(f->DataValue(p, subsystem));
+        return AverageWindowValues(window.data(), static_cast<int>(window.size()), GetKind());
+    }
     if (c - w < 0 || c + w > GetRpmCount() - 1)
         return 0.0;
-    std::vector<double> window;
     for (int e = c - w; e <= c + w; ++e) {
         const CZuVecFunc* f = GetVecFunc(e);
         const bool ok = f && b >= 0 && b < f->GetDataCount() && subsystem >= 0 && subsystem < f->GetSubsystemCount();
@@ -218,9 +228,16 @@ double CZuRpmMultiVecFunc::GetAveragedValue(int curve, int pos, int subsystem) c
     return AverageWindowValues(window.data(), static_cast<int>(window.size()), GetKind());
 }
 
+bool CZuRpmMultiVecFunc::SumsBands() const
+{
+    // Over orders the points are RPM values, not bands: there is no band
+    // range to sum, each cell is the order's own level.
+    return m_nBandFirst >= 0 && m_nBandLast >= 0 && !HoldsOrders();
+}
+
 double CZuRpmMultiVecFunc::GetBandLevel(int curve, int pos, int subsystem, BOOL structure, BOOL aWeighting) const
 {
-    if (m_nBandFirst < 0 || m_nBandLast < 0 || m_nBandLast < m_nBandFirst)
+    if (!SumsBands() || m_nBandLast < m_nBandFirst)
         return GetAveragedValue(curve, pos, subsystem);
     const int entry = m_nAxisMode == 1 ? pos : curve;
     const int last = std::min(m_nBandLast, GetFreqCount() - 1);
@@ -293,7 +310,7 @@ QString CZuRpmMultiVecFunc::GetTableCellData(int row, int col, int curve, int fo
 
 ShownValue CZuRpmMultiVecFunc::ShownCell(int pos, int subsystem, int curve, const ResultDisplayOptions& o) const
 {
-    if (m_nBandFirst >= 0 && m_nBandLast >= 0)
+    if (SumsBands())
         return {ShownValue::Form::Fixed, GetBandLevel(curve, pos, subsystem, o.structure, o.aWeighting)};
     int entry = 0;
     int point = 0;
@@ -336,21 +353,8 @@ void CZuRpmMultiVecFunc::CopyToClipboard(QTextStream& out, BOOL header, int curv
 {
     if (curve < 0 || curve >= GetTableFreqCount())
         return;
-    int firstRow = 1;
-    int lastRow = GetTableRowCount(curve) - 1;
-    int firstCol = 1;
-    int lastCol = GetTableColCount(0) - 1;
-    if (selection) {
-        const QRect r = selection->normalized();
-        if (r.top() != 0)
-            firstRow = r.top();
-        if (r.bottom() <= lastRow)
-            lastRow = r.bottom();
-        if (r.left() != 0)
-            firstCol = r.left();
-        if (r.right() <= lastCol)
-            lastCol = r.right();
-    }
+    const auto [firstRow, lastRow, firstCol, lastCol] =
+        result_text::CopiedCellsOf(selection, GetTableRowCount(curve), GetTableColCount(0));
     if (header) {
         const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
         out << m_strSubsystemName;

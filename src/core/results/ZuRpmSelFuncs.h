@@ -121,8 +121,16 @@ public:
     // The reference form throws std::out_of_range, GetValue gives 0.0.
     double& DataValue(int curve, int pos, int subsystem);
     double GetValue(int curve, int pos, int subsystem) const;
+    // The value with the moving average of the half width: over the
+    // neighbouring RPM values (entries, or for orders points) of the same
+    // band or order; 0.0 where the window passes an end.
     double GetAveragedValue(int curve, int pos, int subsystem) const;
+    // The energy sum over the band pair of the RPM row (orders hold no
+    // bands: their cells stay the averaged values).
     double GetBandLevel(int curve, int pos, int subsystem, BOOL structure, BOOL aWeighting) const;
+    // Whether the cells show band sums: a band pair is set and the points
+    // are bands.
+    bool SumsBands() const;
 
     COLORREF GetTableCellColor(int row, int col, int curve) const override;
     void GetSelection(int row, int col, int curve, CZuSubsystemTable& table) const override;

@@ -106,10 +106,11 @@ int AverageHalfWidth(int movingAverage, int rpm, double resolution)
     return static_cast<int>(std::clamp(std::trunc(static_cast<double>(rpm) / resolution), kLowest, kHighest));
 }
 
-DataBarEnables ComputeDataBarEnables(int axisRadio, int rangeRadio, int averageCheck, int kind, bool acoustic)
+DataBarEnables ComputeDataBarEnables(int axisRadio, int rangeRadio, int averageCheck, int kind, bool acoustic,
+                                     bool orders)
 {
     DataBarEnables e;
-    if (axisRadio == 1) {
+    if (axisRadio == 1 && !orders) {
         e.rangeRadios = true;
         e.bandLists = rangeRadio == 1;
         e.showSelectPane = rangeRadio != 1;

@@ -100,5 +100,8 @@ struct DataBarEnables {
 };
 // axisRadio / rangeRadio / averageCheck as the bar shows them; kind the
 // element kind of the function, acoustic whether its subsystem is an
-// acoustic space.
-DataBarEnables ComputeDataBarEnables(int axisRadio, int rangeRadio, int averageCheck, int kind, bool acoustic);
+// acoustic space, orders whether it holds engine orders over RPM values
+// (which have no bands to sum: the band and overall choices are greyed and
+// the select list stays).
+DataBarEnables ComputeDataBarEnables(int axisRadio, int rangeRadio, int averageCheck, int kind, bool acoustic,
+                                     bool orders = false);

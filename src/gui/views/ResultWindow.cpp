@@ -390,20 +390,21 @@ QPoint CResultWindow::CurrentCell() const
 
 QRect CResultWindow::SelectionRect() const
 {
-    const QPoint cur = CurrentCell();
-    QPoint far = cur;
+    // The table selects one block (a click, a drag, a shift-click, a header
+    // or Select All); its bounds are what a copy takes. Select All and a
+    // column's header take the header row and column too: the copy writes
+    // those once, as headers.
     const QItemSelection sel = m_table->selectionModel() ? m_table->selectionModel()->selection() : QItemSelection();
+    QRect bounds;
     for (const QItemSelectionRange& r : sel) {
-        const QModelIndex tl = r.topLeft();
-        const QModelIndex br = r.bottomRight();
-        if (cur.y() < tl.row() || cur.y() > br.row() || cur.x() < tl.column() || cur.x() > br.column())
+        if (!r.isValid())
             continue;
-        far.setX(cur.x() == tl.column() ? br.column() : tl.column());
-        far.setY(cur.y() == tl.row() ? br.row() : tl.row());
-        break;
+        bounds |= QRect(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom()));
     }
-    return QRect(QPoint(std::min(cur.x(), far.x()), std::min(cur.y(), far.y())),
-                 QPoint(std::max(cur.x(), far.x()), std::max(cur.y(), far.y())));
+    if (bounds.isValid())
+        return bounds;
+    const QPoint cur = CurrentCell();
+    return QRect(cur, cur);
 }
 
 void CResultWindow::OnEditCopy(bool headers)
@@ -478,12 +479,9 @@ void CResultWindow::HighlightSubset(int i)
 
 void CResultWindow::AdjustColumnWidth()
 {
-    const QPoint cur = CurrentCell();
     const QRect sel = SelectionRect();
-    const int first = std::min(cur.x(), sel.right());
-    const int last = std::max(cur.x(), sel.right());
     const int twipsPerChar = 100;
-    for (int c = std::max(first, 0); c <= last && c < m_model->columnCount(); ++c) {
+    for (int c = std::max(sel.left(), 1); c <= sel.right() && c < m_model->columnCount(); ++c) {
         int longest = 0;
         for (int r = 0; r < m_model->rowCount(); ++r)
             longest = std::max(longest, static_cast<int>(m_model->GridText(r, c).size()));

@@ -76,8 +76,9 @@ public:
     // Commands 57634 (with headers) / 1107 (without) and 57637.
     void OnEditCopy(bool headers);
     void OnEditPaste();
-    // The selection as the copy passes it: left / top the current cell,
-    // right / bottom the far corner of its selection.
+    // The selection as the copy passes it: the bounds of the selected
+    // cells (the current cell without a selection), header row and column
+    // included where the selection takes them.
     QRect SelectionRect() const;
     // The current grid cell (0, 0 without one).
     QPoint CurrentCell() const;

@@ -192,7 +192,8 @@ void CTLXDataWindow::InitBar()
     m_width->setText(QString::number(width));
     // The half width follows the stored width; a fresh project keeps no entry.
     m_core.RecomputeHalfWidth();
-    if (m_core.GetAxisMode() == 1 && m_core.GetRangeMode() == 1 && m_options)
+    // A band sum is in dB; orders hold no bands to sum.
+    if (m_core.GetAxisMode() == 1 && m_core.GetRangeMode() == 1 && !HoldsOrders() && m_options)
         m_options->SetShowDataInDB(TRUE);
     m_low->clear();
     m_high->clear();
@@ -221,7 +222,8 @@ void CTLXDataWindow::UpdateBarControls()
     const int axis = m_axis1->isChecked() ? 1 : (m_axis0->isChecked() ? 0 : -1);
     const int range = m_range1->isChecked() ? 1 : (m_range0->isChecked() ? 0 : -1);
     const DataBarEnables e =
-        ComputeDataBarEnables(axis, range, m_average->isChecked() ? 1 : 0, DataKind(), IsAcousticSubsystem());
+        ComputeDataBarEnables(axis, range, m_average->isChecked() ? 1 : 0, DataKind(), IsAcousticSubsystem(),
+                              HoldsOrders());
     m_range0->setEnabled(e.rangeRadios);
     m_range1->setEnabled(e.rangeRadios);
     m_low->setEnabled(e.bandLists);
@@ -493,6 +495,11 @@ void CRMVDataWindow::Detach()
 int CRMVDataWindow::DataKind() const
 {
     return m_doc.GetData() ? m_doc.GetData()->GetKind() : 0;
+}
+
+bool CRMVDataWindow::HoldsOrders() const
+{
+    return m_doc.GetData() && m_doc.GetData()->HoldsOrders();
 }
 
 void CRMVDataWindow::OnSelectEntry(int entry)

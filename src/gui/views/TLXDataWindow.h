@@ -48,6 +48,8 @@ protected:
     bool event(QEvent* e) override;
     // The element kind of the function and whether its subsystem is acoustic.
     virtual int DataKind() const = 0;
+    // Whether the function holds engine orders over RPM values.
+    virtual bool HoldsOrders() const { return false; }
     bool IsAcousticSubsystem() const;
     // 1184: after the sheet and the panes, message 0x2400 to the frame the
     // function records.
@@ -145,6 +147,7 @@ protected:
     bool PasteData(QTextStream& in, const QPoint& target) override;
     void OnSelectEntry(int entry) override;
     int DataKind() const override;
+    bool HoldsOrders() const override;
 
 private:
     // The title of the graph's index in an axis mode (the select list shows

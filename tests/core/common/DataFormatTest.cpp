@@ -56,7 +56,11 @@ TEST(LabelsTest, DataTypeNames)
         {LocalPointOrderResponse, "Pressure", "Velocity"},
         {FrequencyResponse, "Pressure", "Velocity"},
         {CountPerRpmStep, "N", "N"},
-        {VibrationLevelComparison, "", ""},
+        // A comparison names the quantity it compares.
+        {VibrationLevelComparison, "Vibration Level", "Vibration Level"},
+        {ResultVibrationLevelComparison, "Vibration Level", "Vibration Level"},
+        {SplComparison, "SPL", "SPL"},
+        {ResultSplComparison, "SPL", "SPL"},
         {Project, "", ""},
     };
     for (const Case& c : cases) {
@@ -89,7 +93,10 @@ TEST(LabelsTest, DataUnitLabels)
         {FrequencyResponse, 1, 0, 1, "dB (ref=2E-5Pa) (A-Weight)"},
         {BandResponse, 1, 0, 0, "dB (ref=2E-5Pa)"}, {BandResponse, 0, 0, 1, "Pa"},
         {CountPerRpmStep, 1, 0, 0, "N * Delta RPM"},
-        {VibrationLevelComparison, 1, 0, 0, ""},
+        {VibrationLevelComparison, 1, 0, 0, "dB (ref=1m/s)"}, {ResultVibrationLevelComparison, 0, 0, 1, "dB (ref=1m/s)"},
+        {SplComparison, 1, 0, 0, "dB (ref=2E-5Pa)"}, {SplComparison, 1, 0, 1, "dB (ref=2E-5Pa) (A-Weight)"},
+        {ResultSplComparison, 1, 0, 1, "dB (ref=2E-5Pa) (A-Weight)"},
+        {Project, 1, 0, 0, ""},
     };
     for (const Case& c : cases) {
         auto e = Kind(c.kind);

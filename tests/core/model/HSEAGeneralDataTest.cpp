@@ -389,6 +389,20 @@ TEST(DominantPaths, NodesTableAndArchive)
     d.CopyToClipboard(out, TRUE, 0, &cells);
     out.flush();
     EXPECT_EQ(text.toStdString(), "100Hz\tRank #1\tNet Power (W)\r\n1\tCabin\t5.000e-01\r\n2\tDash\t2.500e-01\r\n");
+    // Select All takes the title row and the row numbers too: each is
+    // written once, the three paths over both ranks below them.
+    QString all;
+    QTextStream allOut(&all);
+    const QRect everything(QPoint(0, 0), QPoint(4, 3));
+    d.CopyToClipboard(allOut, TRUE, 0, &everything);
+    allOut.flush();
+    const QStringList lines = all.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << all.toStdString();
+    EXPECT_EQ(lines.at(0), QStringLiteral("100Hz\tRank #1\tNet Power (W)\tRank #2\tNet Power (W)"));
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_TRUE(lines.at(r).startsWith(QString::number(r) + QLatin1Char('\t'))) << lines.at(r).toStdString();
+        EXPECT_EQ(lines.at(r).count(QLatin1Char('\t')), 4) << lines.at(r).toStdString();
+    }
 
     const QByteArray bytes = testing_support::Store([&](CArchive& ar) { ar.WriteObject(&d); });
     testing_support::Load(bytes, [&](CArchive& ar) {

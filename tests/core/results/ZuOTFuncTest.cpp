@@ -197,7 +197,7 @@ TEST(ZuOTFuncTable, CellTextsAndAnEmptyTable)
     EXPECT_TRUE(Capture([&](QTextStream& out) { empty.CopyToClipboard(out, FALSE, 0, nullptr); }).isEmpty());
 }
 
-TEST(ZuOTFuncClipboard, CopyWithHeaderAndARectangleBeyondTheTable)
+TEST(ZuOTFuncClipboard, CopyWithHeaderARectangleBeyondTheTableAndSelectAll)
 {
     TestEnvironment env;
     OrderFixture fx;
@@ -205,9 +205,15 @@ TEST(ZuOTFuncClipboard, CopyWithHeaderAndARectangleBeyondTheTable)
     EXPECT_EQ(Capture([&](QTextStream& out) { ot->CopyToClipboard(out, TRUE, 0, nullptr); }),
               QStringLiteral("Cabin-\tSPL [dB (ref=2E-5Pa)]\r\nSPL [Cabin-]\tOrder 2\tOrder 4.5\r\n3000\t%1\t%2\r\n")
                   .arg(Fix(100), Fix(250)));
+    // The part of a rectangle outside the table holds no cell.
     const QRect beyond(QPoint(2, 1), QPoint(3, 2));
     EXPECT_EQ(Capture([&](QTextStream& out) { ot->CopyToClipboard(out, FALSE, 0, &beyond); }),
-              Fix(250) + QStringLiteral("\t\r\n\t\r\n"));
+              Fix(250) + QStringLiteral("\r\n"));
+    // Select All takes the header row and column too: they are written once.
+    const QRect all(QPoint(0, 0), QPoint(2, 1));
+    EXPECT_EQ(Capture([&](QTextStream& out) { ot->CopyToClipboard(out, TRUE, 0, &all); }),
+              QStringLiteral("Cabin-\tSPL [dB (ref=2E-5Pa)]\r\nSPL [Cabin-]\tOrder 2\tOrder 4.5\r\n3000\t%1\t%2\r\n")
+                  .arg(Fix(100), Fix(250)));
 }
 
 TEST(ZuOTFuncClipboard, PasteFillsTheBandOfEachOrder)

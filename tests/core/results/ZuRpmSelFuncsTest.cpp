@@ -185,6 +185,64 @@ TEST(ZuRpmMultiVecFunc, AnOrderComparisonIsWeightedAtTheOrderFrequencyAndTitlesO
                     .startsWith(QStringLiteral("Cabin-\t3000 [RPM]\t")));
 }
 
+// A comparison of orders 2, 4 and 6 (the entries) over 1000 to 3000 RPM in
+// steps of 500 (the points); "Exp" of order k at point p holds
+// 60 + 10 k + p^2 dB, "Calc" 1 dB more. The moving average runs over the
+// RPM values of one order: order 4 at 2000 RPM with half width 1 is the
+// mean of its levels at 1500, 2000 and 2500 RPM, (71 + 74 + 79) / 3, where
+// a mix of the three orders at 2000 RPM would give 74. A band pair, which
+// over orders names no band, leaves every cell its order's own level.
+TEST(ZuRpmMultiVecFunc, OverOrdersTheAverageRunsOverRpmAndNoBandsAreSummed)
+{
+    FakeEnvironment env;
+    env.showInDB = TRUE;
+    OrderResultStandIn result;
+    auto* f = new CZuRpmMultiVecFunc(QStringLiteral("SPL Comparison [Cabin-]"), &result, ElementKind::SplComparison);
+    result.AddChild(f);
+    f->SetSubsystemName(QStringLiteral("Cabin-"));
+    CZuSubsystemTable columns;
+    columns.Add(QStringLiteral("Exp"));
+    columns.Add(QStringLiteral("Calc"));
+    auto level = [](int k, int p, int col) { return 60.0 + 10.0 * k + p * p + col; };
+    for (int k = 0; k < 3; ++k) {
+        auto* v = new CZuVecFunc(QStringLiteral("v"), &columns, 5, nullptr, ElementKind::Spl);
+        for (int p = 0; p < 5; ++p) {
+            v->DataIndex(p) = 1000.0 + 500.0 * p;
+            for (int col = 0; col < 2; ++col)
+                v->DataValue(p, col) = level(k, p, col);
+        }
+        f->AddRpmData(2.0 * (k + 1), v);
+    }
+    auto cell = [&](int row, int col, int curve) {
+        double value = 0.0;
+        EXPECT_TRUE(f->GetTableCellValue(row, col, curve, value)) << row << "," << col << " of " << curve;
+        return value;
+    };
+    f->SetAverageWidth(1);
+    // Over RPM (mode 0): the table of order 4, row 3 is 2000 RPM.
+    f->SetAxisMode(0);
+    EXPECT_NEAR(cell(3, 1, 1), (71.0 + 74.0 + 79.0) / 3.0, 1e-9);
+    EXPECT_NEAR(cell(3, 2, 1), (72.0 + 75.0 + 80.0) / 3.0, 1e-9);
+    // The ends of the RPM range: the window would pass them.
+    EXPECT_EQ(f->GetAveragedValue(1, 0, 0), 0.0);
+    EXPECT_EQ(f->GetAveragedValue(1, 4, 0), 0.0);
+    // Over orders (mode 1): the table of 2000 RPM, one row per order, each
+    // averaged over its own RPM values; the first and last order too.
+    f->SetAxisMode(1);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(cell(k + 1, 1, 2), (level(k, 1, 0) + level(k, 2, 0) + level(k, 3, 0)) / 3.0, 1e-9) << k;
+    // The band pair of "Overall 31.5 - 400" (the first 12 bands): no sum.
+    f->SetAverageWidth(0);
+    f->SetIndexPair(0, 11);
+    EXPECT_FALSE(f->SumsBands());
+    for (int curve = 0; curve < 5; ++curve)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(cell(k + 1, 2, curve), level(k, curve, 1), 1e-9) << k << " at point " << curve;
+    // The copy names the RPM of its table and the quantity with its unit.
+    EXPECT_TRUE(Capture([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, 2, nullptr); })
+                    .startsWith(QStringLiteral("Cabin-\t2000 [RPM]\tSPL [dB (ref=2E-5Pa)]\r\nOrder\tExp\tCalc\r\n")));
+}
+
 TEST(ZuRpmMultiVecFunc, PasteChangesNothing)
 {
     auto f = MakeMultiVec();

@@ -143,3 +143,20 @@ TEST(DataBarRules, EnablingByModeAndKind)
     for (int kind : {54, 92, 96, 105})
         EXPECT_TRUE(ComputeDataBarEnables(0, 0, 0, kind, false).weighting) << kind;
 }
+
+// Orders over RPM hold no bands: in either axis mode and with either range
+// stored, the band and overall choices are greyed and the select list
+// (the RPM values over orders) stays; the average and weighting are offered.
+TEST(DataBarRules, OrdersOfferNoBandRange)
+{
+    for (int axis : {0, 1}) {
+        for (int range : {0, 1}) {
+            const DataBarEnables e = ComputeDataBarEnables(axis, range, 1, 92, true, true);
+            EXPECT_FALSE(e.rangeRadios) << axis << range;
+            EXPECT_FALSE(e.bandLists) << axis << range;
+            EXPECT_TRUE(e.showSelectPane) << axis << range;
+            EXPECT_TRUE(e.averageEdit) << axis << range;
+            EXPECT_TRUE(e.weighting) << axis << range;
+        }
+    }
+}

@@ -25,6 +25,9 @@
 #include "support/AWeightingReference.h"
 #include "support/TestSupport.h"
 
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -217,4 +220,69 @@ TEST_F(OrderResultViews, AnOrderComparisonTitlesOrdersAndRpmOverALinearAxis)
         ASSERT_EQ(plot->graphCount(), 2) << mode;
         EXPECT_EQ(plot->graph(0)->dataCount(), m.points) << mode;
     }
+}
+
+// The comparison of orders 2 and 3 over 1000, 2000 and 4000 RPM ("Exp"
+// 60, 61, 62 dB, "Calc" 1 dB more) in its window: the value axis, the title
+// and the copy name the quantity and its unit as the order table does; over
+// orders the band and overall choices are greyed, a stored "Overall 31.5 -
+// 400" sums nothing (each order keeps its level at the RPM shown, where a
+// sum over the first RPM values would give 10 lg(10^6 + 10^6.1 + 10^6.2)
+// = 65.6 dB), and the select list of RPM values stays.
+TEST_F(OrderResultViews, AnOrderComparisonNamesItsQuantityAndSumsNoBandsOverOrders)
+{
+    Weighting(0);
+    auto* comparison = new CZuRpmMultiVecFunc(QStringLiteral("SPL Comparison [Cabin-]"), &m_holder,
+                                              ElementKind::SplComparison);
+    m_holder.AddChild(comparison);
+    comparison->SetSubsystemName(QStringLiteral("Cabin-"));
+    const double rpms[] = {1000.0, 2000.0, 4000.0};
+    for (double order : {2.0, 3.0}) {
+        auto* columns = new CZuSubsystemTable;
+        columns->Add(QStringLiteral("Exp"));
+        columns->Add(QStringLiteral("Calc"));
+        auto* entry = new CMultiVectorFunction(QStringLiteral("Cabin-"), columns, 3, comparison, ElementKind::Spl);
+        for (int j = 0; j < 3; ++j) {
+            entry->DataIndex(j) = rpms[j];
+            entry->DataValue(j, 0) = 60.0 + j;
+            entry->DataValue(j, 1) = 61.0 + j;
+        }
+        comparison->AddRpmData(order, entry);
+    }
+    auto* w = dynamic_cast<CRMVDataWindow*>(Open("RMVView", comparison));
+    ASSERT_NE(w, nullptr);
+    const QString unit = QStringLiteral("dB (ref=2E-5Pa)");
+    EXPECT_EQ(w->Graph()->yAxis->label(), unit);
+    EXPECT_EQ(w->LastAxes().title, QStringLiteral("SPL [Cabin-]"));
+    w->OnCopyTable();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(
+        QStringLiteral("Cabin-\t2 [Order]\tSPL [%1]\r\nRPM\tExp\tCalc\r\n").arg(unit)))
+        << QGuiApplication::clipboard()->text().toStdString();
+
+    // "Overall" over the first 12 bands on the RPM axis, stored by another
+    // window: it sums nothing here, nor does it switch the project's
+    // display to dB as a band sum would.
+    m_options.SetShowDataInDB(FALSE);
+    w->Core().SetAxisMode(1);
+    w->Core().SetRangeMode(1);
+    w->Core().SetBandRange(0, 11);
+    w->InitBar();
+    EXPECT_FALSE(m_options.GetShowDataInDB());
+    w->AxisRadio(1)->click();
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(w->RangeRadio(i)->isEnabled()) << i;
+        EXPECT_FALSE(w->BandList(i)->isEnabled()) << i;
+    }
+    EXPECT_TRUE(w->IsSelectPaneShown());
+    for (int row : {1, 2}) {
+        EXPECT_NEAR(ShownNumber(w->Model()->GridText(row, 1)), 60.0, 1e-9) << row;
+        EXPECT_NEAR(ShownNumber(w->Model()->GridText(row, 2)), 61.0, 1e-9) << row;
+    }
+    w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(2));
+    EXPECT_NEAR(ShownNumber(w->Model()->GridText(2, 2)), 63.0, 1e-9) << "order 3 at 4000 RPM";
+    EXPECT_EQ(w->Graph()->yAxis->label(), unit);
+    w->OnCopyTable();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(
+        QStringLiteral("Cabin-\t4000 [RPM]\tSPL [%1]\r\nOrder\tExp\tCalc\r\n").arg(unit)))
+        << QGuiApplication::clipboard()->text().toStdString();
 }

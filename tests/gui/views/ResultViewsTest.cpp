@@ -9,7 +9,10 @@
 #include "gui/views/TLXDataWindow.h"
 
 #include "core/analysis/AnalysisProject.h"
+#include "core/bands/FreqInfo.h"
 #include "core/bands/OctaveManager.h"
+#include "core/elements/OrderResultOwner.h"
+#include "core/elements/ResultBandSetOwner.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuStdData.h"
 #include "core/elements/ZuStringList.h"
@@ -17,6 +20,7 @@
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ResultEnvironment.h"
+#include "core/results/ZuOTFunc.h"
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
@@ -1042,4 +1046,195 @@ TEST_F(ResultViews, SwitchableAxisPasteOnTheRpmAxisFillsTheChosenBandOfEachRpm)
     double shown = 0.0;
     ASSERT_TRUE(ParseCellNumber(w->Model()->GridText(3, 2), shown));
     EXPECT_DOUBLE_EQ(shown, 6.0);
+}
+
+namespace {
+
+// An order-tracking result stand-in for the order table: third-octave bands
+// from 20 Hz to 1 kHz, gear factor 1.
+struct CopiedOrderOwner : CMElement, IResultBandSetOwner, IOrderResultOwner {
+    CopiedOrderOwner() : CMElement(QStringLiteral("Result #1"), nullptr, ElementKind::OtResultData) {}
+    const COctaveManager* GetResultBandSet() const override { return &bands; }
+    float GetOrderGearFactor() const override { return 1.0f; }
+    COctaveManagerEx bands{BandType::kThirdOctave, 20.0, 1000.0};
+};
+
+// A table window's whole table as a copy should hold it: the header lines,
+// then one line per row with its index and every value column.
+struct WholeTable {
+    const char* kind;
+    CMElement* element;
+    int headerLines;
+    int rows;
+    int cols;
+    std::function<double(int row)> index;
+    std::function<double(int row, int col)> value;
+};
+
+double CopiedNumber(const QString& field)
+{
+    bool ok = false;
+    const double v = field.trimmed().toDouble(&ok);
+    EXPECT_TRUE(ok) << field.toStdString();
+    return v;
+}
+
+} // namespace
+
+// Demo > Result > SPL: a click on a cell in the middle, Select All, Copy:
+// the clipboard holds every row and every column of the table, its title
+// lines once and its index column once, with the values the fixtures hold.
+TEST_F(ResultViews, SelectAllThenCopyHoldsEveryCellWithEachHeaderOnce)
+{
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    // Energies over 4 bands at 3 RPM values (the table of 1000 RPM).
+    CZuRpmFunc* energy = MakeEnergy(&root);
+    // An SPL comparison of 2 RPM entries over 3 bands and 2 columns.
+    auto* comparison = new CZuRpmMultiVecFunc(QStringLiteral("SPL Comparison"), &root, ElementKind::SplComparison);
+    root.AddChild(comparison);
+    comparison->SetSubsystemName(QStringLiteral("Cabin-"));
+    // Energies by RPM: 3 entries over 3 bands and 2 subsystems.
+    auto* selection = new CZuRpmSelFunc(QStringLiteral("Energy by RPM"), &root, 57);
+    root.AddChild(selection);
+    auto level = [](int entry, int band, int col) { return 50.0 + 10.0 * entry + band + 0.25 * col; };
+    auto energyOf = [](int entry, int band, int col) { return 0.001 * (entry + 1) + 0.0001 * (band + 1) + 0.00001 * col; };
+    for (int e = 0; e < 3; ++e) {
+        auto* names = new CZuSubsystemTable;
+        names->Add(QStringLiteral("A"));
+        names->Add(QStringLiteral("B"));
+        auto* v = new CMultiVectorFunction(QStringLiteral("V"), names, 3, nullptr, 5);
+        v->SetTableDataType(3);
+        for (int b = 0; b < 3; ++b) {
+            v->DataIndex(b) = 100.0 * (b + 1);
+            for (int c = 0; c < 2; ++c)
+                v->DataValue(b, c) = energyOf(e, b, c);
+        }
+        selection->AddRpmData(1000.0 * (e + 1), v);
+        if (e == 2)
+            break;
+        auto* columns = new CZuSubsystemTable;
+        columns->Add(QStringLiteral("Exp"));
+        columns->Add(QStringLiteral("Calc"));
+        auto* c = new CMultiVectorFunction(QStringLiteral("Cabin-"), columns, 3, comparison, ElementKind::Spl);
+        for (int b = 0; b < 3; ++b) {
+            c->DataIndex(b) = 100.0 * (b + 1);
+            for (int col = 0; col < 2; ++col)
+                c->DataValue(b, col) = level(e, b, col);
+        }
+        comparison->AddRpmData(1000.0 * (e + 1), c);
+    }
+    // A table of 4 bands and 3 subsystems on its own.
+    auto* names = new CZuSubsystemTable;
+    for (const char* n : {"A", "B", "C"})
+        names->Add(QString::fromLatin1(n));
+    auto* table = new CMultiVectorFunction(QStringLiteral("Energy"), names, 4, &root, 5);
+    root.AddChild(table);
+    table->SetTableDataType(3);
+    for (int b = 0; b < 4; ++b) {
+        table->DataIndex(b) = 100.0 * (b + 1);
+        for (int c = 0; c < 3; ++c)
+            table->DataValue(b, c) = energyOf(b, c, 0);
+    }
+    // Orders 2, 4 and 6 at 1000 to 3000 RPM, every band of order k at RPM
+    // row r holding 60 + 10 k + r dB.
+    CopiedOrderOwner owner;
+    std::vector<double> centres;
+    for (int b = 0; b < owner.bands.GetFreqCount(); ++b)
+        centres.push_back(owner.bands.GetFreq(b));
+    const std::vector<double> rpms = {1000.0, 1500.0, 2000.0, 2500.0, 3000.0};
+    CZuOTFunc* orders = CZuOTFunc::CreateOTFunc(QStringLiteral("SPL [Cabin-]"), ElementKind::Spl, &owner,
+                                                QStringLiteral("Cabin-"), centres.data(),
+                                                static_cast<int>(centres.size()), rpms.data(), 5,
+                                                CArrayEx<double, double>({2.0, 4.0, 6.0}), 1.0f);
+    owner.AddChild(orders);
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < 5; ++r)
+            for (int b = 0; b < static_cast<int>(centres.size()); ++b)
+                orders->GetRpmFunc(k)->DataValue(r, b) = 60.0 + 10.0 * k + r;
+
+    WholeTable cases[] = {
+        {"VrnDataView", energy, 2, 4, 1, [](int r) { return std::vector{100.0, 125.0, 160.0, 200.0}[r]; },
+         [](int r, int) { return 0.0012345 + 0.0001 * r; }},
+        {"RMVView", comparison, 2, 3, 2, [](int r) { return 100.0 * (r + 1); },
+         [&](int r, int c) { return level(0, r, c); }},
+        {"SwAxisView", selection, 1, 3, 2, [](int r) { return 100.0 * (r + 1); },
+         [&](int r, int c) { return energyOf(0, r, c); }},
+        {"DataView", table, 2, 4, 3, [](int r) { return 100.0 * (r + 1); },
+         [&](int r, int c) { return energyOf(r, c, 0); }},
+        {"DataView", orders, 2, 5, 3, [&](int r) { return rpms[static_cast<size_t>(r)]; },
+         [](int r, int c) { return 60.0 + 10.0 * c + r; }},
+    };
+    for (WholeTable& t : cases) {
+        const std::string what = std::string(t.kind) + " " + t.element->GetName().toStdString();
+        CResultWindow* w = CResultViewTemplate::WindowOf(Template(t.kind)->OpenView(t.element, m_ctx.Get()));
+        ASSERT_NE(w, nullptr) << what;
+        ASSERT_EQ(w->Model()->rowCount(), t.rows + 1) << what;
+        ASSERT_EQ(w->Model()->columnCount(), t.cols + 1) << what;
+        // A click on a cell in the middle, then Ctrl+A: every cell is selected.
+        QTableView* view = w->Table();
+        view->setCurrentIndex(w->Model()->index((t.rows + 1) / 2, (t.cols + 1) / 2));
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        for (int r = 1; r <= t.rows; ++r)
+            for (int c = 1; c <= t.cols; ++c)
+                ASSERT_TRUE(view->selectionModel()->isSelected(w->Model()->index(r, c))) << what << " " << r << "," << c;
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(w->ExecuteCommand(Cmd::EditCopy)) << what;
+        const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), t.headerLines + t.rows) << what << "\n" << lines.join(QLatin1Char('\n')).toStdString();
+        // The column titles once, led by the index title.
+        const QStringList titles = lines.at(t.headerLines - 1).split(QLatin1Char('\t'));
+        EXPECT_EQ(titles.size(), t.cols + 1) << what;
+        EXPECT_EQ(lines.count(lines.at(t.headerLines - 1)), 1) << what;
+        for (int r = 0; r < t.rows; ++r) {
+            const QStringList fields = lines.at(t.headerLines + r).split(QLatin1Char('\t'));
+            ASSERT_EQ(fields.size(), t.cols + 1) << what << " row " << r;
+            EXPECT_NEAR(CopiedNumber(fields.at(0)), t.index(r), 1e-9) << what << " row " << r;
+            for (int c = 0; c < t.cols; ++c) {
+                const double expected = t.value(r, c);
+                EXPECT_NEAR(CopiedNumber(fields.at(c + 1)), expected, std::fabs(expected) * 1e-9)
+                    << what << " row " << r << " col " << c;
+            }
+        }
+    }
+}
+
+// A power contribution (the cabin takes 3 mW from the dash panel and 1 mW
+// from the floor at 100 Hz) in its table window: Select All, Copy gives the
+// table as shown, its title row once, the dash panel's rate 3 / 4 = 75 %.
+TEST_F(ResultViews, SelectAllThenCopyOfAContributionHoldsItsTableAsShown)
+{
+    CZuSubsystemTable names;
+    names.Add(QStringLiteral("Dash Panel-F"));
+    names.Add(QStringLiteral("Floor-F"));
+    names.Add(QStringLiteral("Cabin-"));
+    CMElement root(QStringLiteral("Root"), nullptr, 0);
+    auto* contributions = new CZuRpmPcFunc(QStringLiteral("Power Contribution [Cabin-]"), &root,
+                                           ElementKind::PowerContribution);
+    root.AddChild(contributions);
+    contributions->SetSubsystemName(QStringLiteral("Cabin-"));
+    auto* pc = new CHSEAPowerContribution(QStringLiteral("Cabin-"), &names, 2, nullptr);
+    pc->DataIndex(0) = 100.0;
+    pc->DataIndex(1) = 125.0;
+    pc->GetValuePtr(0, 0, CHSEAPowerContribution::kPower) = 0.003;
+    pc->GetValuePtr(0, 1, CHSEAPowerContribution::kPower) = 0.001;
+    pc->Recompute(-1);
+    contributions->AddRpmData(1000.0, pc);
+    CResultWindow* w = CResultViewTemplate::WindowOf(Template("DataView")->OpenView(contributions, m_ctx.Get()));
+    ASSERT_NE(w, nullptr);
+    const int rows = w->Model()->rowCount();
+    ASSERT_GE(rows, 3);
+    w->Table()->setCurrentIndex(w->Model()->index(1, 2));
+    QTest::keyClick(w->Table(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(w->ExecuteCommand(Cmd::EditCopy));
+    const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), rows) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("100\tFlow in from\tInflow Power (W)\tRate (%)\tFlow out to\t"
+                                            "Outflow Power (W)\tRate (%)"));
+    const auto dash = std::find_if(lines.begin(), lines.end(),
+                                   [](const QString& l) { return l.split(QLatin1Char('\t')).value(1) == "Dash Panel-F"; });
+    ASSERT_NE(dash, lines.end()) << lines.join(QLatin1Char('\n')).toStdString();
+    const QStringList fields = dash->split(QLatin1Char('\t'));
+    ASSERT_EQ(fields.size(), 7);
+    EXPECT_NEAR(CopiedNumber(fields.at(2)), 0.003, 1e-15);
+    EXPECT_NEAR(CopiedNumber(fields.at(3)), 75.0, 1e-9);
 }
