@@ -108,15 +108,33 @@ QString MessageCaption()
     QString caption = ResString(Ids::AppTitle);
     return caption.isEmpty() ? QStringLiteral("VARNO") : caption;
 }
+
+thread_local int t_openMessageBoxes = 0;
+
+// Counts a message box of this thread while it waits for its answer.
+class OpenMessageBox {
+public:
+    OpenMessageBox() { ++t_openMessageBoxes; }
+    ~OpenMessageBox() { --t_openMessageBoxes; }
+    OpenMessageBox(const OpenMessageBox&) = delete;
+    OpenMessageBox& operator=(const OpenMessageBox&) = delete;
+};
 } // namespace
+
+int OpenMessageBoxes()
+{
+    return t_openMessageBoxes;
+}
 
 int AfxMessageBox(const QString& text, UINT type)
 {
+    const OpenMessageBox open;
     return Ui().MessageBox(text, MessageCaption(), type);
 }
 
 int AfxMessageBox(const QString& text, const QString& detail, UINT type)
 {
+    const OpenMessageBox open;
     return Ui().MessageBoxWithDetail(text, detail, MessageCaption(), type);
 }
 

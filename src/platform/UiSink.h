@@ -118,4 +118,8 @@ int AfxMessageBox(const QString& text, UINT type = MB_OK);
 int AfxMessageBox(UINT stringId, UINT type = MB_OK);
 // The same with secondary detail below the main sentence.
 int AfxMessageBox(const QString& text, const QString& detail, UINT type);
+// How many message boxes of the calling thread wait for their answer (the
+// AfxMessageBox calls that have not returned yet): the code that asked is
+// still running under them.
+int OpenMessageBoxes();
 

@@ -419,7 +419,6 @@ TEST(CodeLayout, EveryFuzzTargetStartsTellsAndHasADictionary)
     const QString list = code_layout::Text(QStringLiteral("tools/fuzz/CMakeLists.txt"));
     const std::map<QString, QString> noStatus = {
         {"fuzz_archive", "an archive reader: a damaged archive ends in an archive exception"},
-        {"fuzz_vrn", "an archive reader: a damaged archive ends in an archive exception"},
         {"fuzz_ext_daq_project", "an archive reader: a damaged archive ends in an archive exception"},
         {"fuzz_bmp", "pictures: one that cannot be read shows as none"},
         {"fuzz_workbook", "workbooks: the workbook layer's own errors"},

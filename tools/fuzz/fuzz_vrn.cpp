@@ -1,4 +1,5 @@
-// A project file opened as a document and closed again.
+// A project file opened as a document and closed again, and read for the
+// data files it reads without being opened.
 #include "FuzzSupport.h"
 
 #include "core/project/VARNODoc.h"
@@ -10,5 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CVARNODoc doc;
     if (doc.OnOpenDocument(path))
         doc.OnCloseDocument();
+    QStringList names;
+    fuzz::Tell(CVARNODoc::ReadDataFileNames(path, names));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/measurement/ExpProject.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
@@ -286,6 +287,10 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
         return FALSE;
     }
     const CTime now = CTime::GetCurrentTime();
+    // The data files the other project files of the folder read are theirs:
+    // a new experiment never takes the name of one.
+    const IProjectDocument* projectDocument = OpenProjectDocument();
+    const CDataFileReaders others(projectDocument ? projectDocument->GetPathName() : QString());
     CMElementList experiments;
     for (CExpInfo& record : records) {
         record.SetDate(now);
@@ -302,14 +307,19 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
         CDAQExperiment* experiment = group->CreateExperiment(record);
         if (!experiment)
             continue;
+        while (others.MayBeRead(CDAQIO::GetDAQFileName(experiment))) {
+            group->SetExperimentCounter(group->GetExperimentCounter() + 1);
+            experiment->SetNumber(group->GetExperimentCounter());
+            experiment->UpdateElementName();
+        }
         group->AddChild(experiment);
         AddElementToTree(experiment);
         experiments.Add(experiment);
     }
-    // The experiments are new: a file at one of their paths was left by a
-    // recording whose project was never saved. It is moved aside, not taken
-    // in (removed when it holds a set-up alone): the new recording starts a
-    // file of its own.
+    // The experiments are new and no other project file reads their paths:
+    // a file at one of them was left by a recording whose project was never
+    // saved. It is moved aside, not taken in (removed when it holds a set-up
+    // alone): the new recording starts a file of its own.
     QStringList setAside;
     for (CMElement* e : experiments)
         if (const QString aside = CDAQIO::SetAsideLeftover(dynamic_cast<CDAQExperiment*>(e)); !aside.isEmpty())

@@ -52,6 +52,7 @@ constexpr UINT kOutOfRangeId = 11902;
 constexpr int kNotInteger = 5;
 constexpr UINT kNotIntegerId = 11904;
 constexpr int kGone = 6;
+constexpr int kWaitingForAnswer = 7;
 
 [[noreturn]] void NotFound(int arg) { ZfxThrowOleDispatchException(kNotFound, kNotFoundId, 0, arg); }
 [[noreturn]] void OutOfRange(int arg) { ZfxThrowOleDispatchException(kOutOfRange, kOutOfRangeId, 0, arg); }
@@ -962,6 +963,15 @@ std::vector<const DispTable*> TablesOf(CMElement* e)
 
 AppProxy& App(CDispatchObject& o) { return static_cast<AppProxy&>(o); }
 
+// A window whose command waits for the user's answer is never closed
+// under it: the call is refused and nothing is closed or written.
+void RefuseWhileWaitingForAnswer(CDispatchObject& o)
+{
+    const AppProxyHost& h = App(o).Host();
+    if (h.waitingForAnswer && h.waitingForAnswer())
+        ZfxThrowOleDispatchException(kWaitingForAnswer, AutomationIds::WaitingForAnswer);
+}
+
 const DispTable& AppTable()
 {
     static const DispTable t{
@@ -1010,12 +1020,14 @@ const DispTable& AppTable()
                  const QString path = DispArgString(a, 0);
                  if (path.isEmpty() || !QFileInfo::exists(path))
                      return QVariant(false);
+                 RefuseWhileWaitingForAnswer(o);
                  const AppProxyHost& h = App(o).Host();
                  return QVariant(h.openProjectFile && h.openProjectFile(path));
              },
              {}},
             {"CloseProjectFile", M::method,
              [](CDispatchObject& o, Args) {
+                 RefuseWhileWaitingForAnswer(o);
                  if (App(o).Host().closeAll)
                      App(o).Host().closeAll();
                  return QVariant();
@@ -1026,6 +1038,7 @@ const DispTable& AppTable()
             {"GetProcessID", M::method, [](CDispatchObject&, Args) { return QVariant(qint32(QCoreApplication::applicationPid())); }, {}},
             {"CloseWindows", M::method,
              [](CDispatchObject& o, Args) {
+                 RefuseWhileWaitingForAnswer(o);
                  if (App(o).Host().closeWindows)
                      App(o).Host().closeWindows();
                  return QVariant();

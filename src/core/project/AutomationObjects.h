@@ -19,6 +19,12 @@ class CDaqProject;
 class CMElement;
 class CVARNODoc;
 
+namespace AutomationIds {
+// The refusal of a call that would close a window whose question or dialog
+// waits for the user's answer.
+constexpr UINT WaitingForAnswer = 7831;
+} // namespace AutomationIds
+
 // What AppProxy asks of the application. Empty functions stand for a
 // program without a main window.
 struct AppProxyHost {
@@ -32,6 +38,10 @@ struct AppProxyHost {
     std::function<bool(const QString& path)> openProjectFile;
     // Closes every document without asking to save.
     std::function<void()> closeAll;
+    // Whether the program waits for the user's answer to a question or a
+    // modal dialog: the code that asked is still running under it, and
+    // OpenProjectFile, CloseProjectFile and CloseWindows are refused.
+    std::function<bool()> waitingForAnswer;
     std::function<qint32()> hwnd;
     std::function<void()> closeWindows;
     std::function<qint32()> clientHwnd;

@@ -11,6 +11,7 @@
 #include "core/channels/SensorProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "platform/ScopedHook.h"
 
 namespace {
@@ -124,5 +125,11 @@ void InstallOpenProjectProviders(CHookInstallations* installed)
     CHookInstallations hooks;
     hooks.Install(SetProjectProvider, static_cast<IProjectProvider*>(&g_provider));
     hooks.Install(SetResultEnvironment, static_cast<IResultEnvironment*>(&g_resultEnvironment));
+    hooks.Install(SetProjectDataFilesReader, ProjectDataFilesReader([](const QString& path) -> std::optional<QStringList> {
+                      QStringList names;
+                      if (!CVARNODoc::ReadDataFileNames(path, names).ok())
+                          return std::nullopt;
+                      return names;
+                  }));
     hooks.MoveTo(installed);
 }

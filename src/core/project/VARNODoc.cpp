@@ -3,6 +3,8 @@
 #include "core/elements/ElementLifetime.h"
 #include "platform/CoreStatus.h"
 #include "core/analysis/AnalysisProject.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
 #include "core/elements/ZfxOle.h"
 #include "core/elements/ZuData.h"
@@ -241,6 +243,36 @@ CoreStatus SaveLoadFailure(UINT id, const QString& path, const QString& what)
 CoreStatus CVARNODoc::LoadFailure(const QString& path, const QString& what)
 {
     return SaveLoadFailure(ProjectIds::InvalidFileFormat, path, what);
+}
+
+CoreStatus CVARNODoc::ReadDataFileNames(const QString& path, QStringList& names)
+{
+    names.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return SaveLoadFailure(ProjectIds::FailedToOpenDocument, path, file.errorString());
+    CVARNOProject project;
+    try {
+        CArchive ar(&file, CArchive::load, path);
+        project.Serialize(ar);
+    } catch (const CArchiveStatusException& e) {
+        return e.Status();
+    } catch (const CException& e) {
+        return LoadFailure(path, e.Message());
+    }
+    QStringList read;
+    for (int p = 0; p < project.GetProjectCount(); ++p) {
+        const auto* daq = dynamic_cast<const CDaqProject*>(project.GetProjectAt(p));
+        for (int g = 0; daq && g < daq->GetChildCount(); ++g) {
+            const CMElement* group = daq->GetChild(g);
+            for (int e = 0; e < group->GetChildCount(); ++e)
+                if (const auto* experiment = dynamic_cast<const CDAQExperiment*>(group->GetChild(e)))
+                    read << CDAQIO::GetDAQFileName(experiment);
+        }
+    }
+    read.removeDuplicates();
+    names = read;
+    return {};
 }
 
 void CVARNODoc::ReportSaveLoadException(const QString& path, const CException& e, bool saving) const

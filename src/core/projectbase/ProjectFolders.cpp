@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 qsizetype LastSeparator(const QString& path)
@@ -118,6 +119,54 @@ QStringList OtherProjectFilesBeside(const QString& projectFilePath, const QStrin
     if (!firstName.isEmpty() && names.removeAll(firstName) > 0)
         names.prepend(firstName);
     return names;
+}
+
+namespace {
+ProjectDataFilesReader& DataFilesReader()
+{
+    static ProjectDataFilesReader reader;
+    return reader;
+}
+} // namespace
+
+ProjectDataFilesReader SetProjectDataFilesReader(ProjectDataFilesReader reader)
+{
+    return std::exchange(DataFilesReader(), std::move(reader));
+}
+
+CDataFileReaders::CDataFileReaders(const QString& projectFilePath) : m_dataFolder(DataFolderBeside(projectFilePath))
+{
+    const QString folder = QFileInfo(projectFilePath).absolutePath() + QLatin1Char('/');
+    for (const QString& name : OtherProjectFilesBeside(projectFilePath)) {
+        Reader reader{name, std::nullopt};
+        if (DataFilesReader())
+            reader.files = DataFilesReader()(folder + name);
+        m_readers.push_back(std::move(reader));
+    }
+}
+
+QStringList CDataFileReaders::ReadersOf(const QStringList& dataFileNames) const
+{
+    QStringList readers;
+    for (const Reader& r : m_readers) {
+        const bool reads = !r.files || std::any_of(dataFileNames.cbegin(), dataFileNames.cend(),
+                                                   [&r](const QString& n) { return r.files->contains(n); });
+        if (reads)
+            readers << r.name;
+    }
+    return readers;
+}
+
+bool CDataFileReaders::MayBeRead(const QString& dataFileName) const
+{
+    const bool there = !m_dataFolder.isEmpty() && QFileInfo::exists(m_dataFolder + QLatin1Char('/') + dataFileName);
+    return std::any_of(m_readers.cbegin(), m_readers.cend(),
+                       [&](const Reader& r) { return r.files ? r.files->contains(dataFileName) : there; });
+}
+
+QStringList OtherProjectFilesReading(const QString& projectFilePath, const QStringList& dataFileNames)
+{
+    return CDataFileReaders(projectFilePath).ReadersOf(dataFileNames);
 }
 
 BOOL MakeProjectDataFolder(const QString& projectFilePath)

@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
 
 // The folder of the open project document's file, with a trailing "/";
 // empty when no project is open or its document has no path yet.
@@ -23,6 +26,41 @@ bool ShareDataFolder(const QString& projectFileA, const QString& projectFileB);
 // when among them, comes first. Empty for an empty path or a folder that
 // holds no other project file.
 QStringList OtherProjectFilesBeside(const QString& projectFilePath, const QString& firstName = {});
+
+// The names of the data files (inside the data folder beside it) that a
+// project file reads; nothing when the file cannot be read as a project
+// file. The project layer installs it (a layer below cannot read a whole
+// project file).
+using ProjectDataFilesReader = std::function<std::optional<QStringList>(const QString& projectFilePath)>;
+ProjectDataFilesReader SetProjectDataFilesReader(ProjectDataFilesReader reader);
+
+// Which of the other project files of a folder (OtherProjectFilesBeside)
+// read which data files, each of them read once when made. A project file
+// that cannot be read (damaged, of a newer program) or any file without an
+// installed reader counts as a reader of every data file: what it reads
+// cannot be told, so nothing of the folder may be taken from it.
+class CDataFileReaders {
+public:
+    explicit CDataFileReaders(const QString& projectFilePath);
+    // The other project files that read any of the data files (names
+    // inside the data folder), in the order of OtherProjectFilesBeside.
+    QStringList ReadersOf(const QStringList& dataFileNames) const;
+    // Whether a new file of that name in the data folder could be read by
+    // another project file: one that can be read lists it, or one that
+    // cannot be read stands beside and a file of that name is there.
+    bool MayBeRead(const QString& dataFileName) const;
+
+private:
+    struct Reader {
+        QString name;
+        std::optional<QStringList> files; // nothing: cannot be told
+    };
+    QString m_dataFolder;
+    std::vector<Reader> m_readers;
+};
+// The other project files beside projectFilePath that read any of the data
+// files named (CDataFileReaders).
+QStringList OtherProjectFilesReading(const QString& projectFilePath, const QStringList& dataFileNames);
 // Makes sure the data folder for a project file path exists (every missing
 // folder along it is created; a failure is ignored). FALSE only for an
 // empty path.

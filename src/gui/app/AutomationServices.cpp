@@ -12,6 +12,7 @@
 #include "platform/UiSink.h"
 #include "gui/ui/WaitCursor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -115,6 +116,9 @@ AppProxyHost MakeAppProxyHost()
         return doc != nullptr && SameFile(doc->GetPathName(), path);
     };
     h.closeAll = [] { CloseUnsaved(); };
+    // A message box or a modal dialog runs in an event loop of its own,
+    // under the command that opened it.
+    h.waitingForAnswer = [] { return OpenMessageBoxes() > 0 || QApplication::activeModalWidget() != nullptr; };
     h.hwnd = []() -> qint32 {
         CMainFrame* f = AppMainFrame();
         if (!f || QGuiApplication::platformName() == QLatin1String("offscreen"))

@@ -121,6 +121,19 @@ QStringList OtherReadersOfOpenProjectData()
     return doc ? OtherProjectFilesBeside(doc->GetPathName()) : QStringList();
 }
 
+bool AskToRecordIntoSharedData(const QString& projectFile, const QStringList& dataFiles)
+{
+    if (dataFiles.isEmpty())
+        return true;
+    const QStringList readers = OtherProjectFilesReading(projectFile, dataFiles);
+    if (readers.isEmpty())
+        return true;
+    const QString text = FormatResString(ExpTemplateIds::RecordIntoSharedData,
+                                         {QDir::toNativeSeparators(DataFolderBeside(projectFile)),
+                                          dataFiles.join(QLatin1Char('\n')), readers.join(QLatin1Char('\n'))});
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 bool CExpDocTemplate::StopRunningWork(bool programEnds)
 {
     std::vector<CExpTreeView*> trees;

@@ -33,6 +33,8 @@ constexpr UINT SaveSharesDataFolderAndCloses = 7760;
 // An experiment window's own save question when other project files read
 // the data folder its changes are written into.
 constexpr UINT WindowSavesIntoSharedData = 7761;
+// A run would record into data files that other project files read.
+constexpr UINT RecordIntoSharedData = 7830;
 } // namespace ExpTemplateIds
 
 // What may be written of the experiment windows' changes into the data
@@ -55,6 +57,12 @@ SharedDataAnswer AskToWriteSharedData(const QString& projectFile, const QString&
 // The readers other than the open project's file of the data folder the
 // open project's experiment windows write into (OtherProjectFilesBeside).
 QStringList OtherReadersOfOpenProjectData();
+// Before a run records into the data files (names in the data folder beside
+// projectFile) that other project files of the folder read, the user is
+// asked (RecordIntoSharedData), named the files and those that read them;
+// true when none reads them or the user answered Yes. No (or the box
+// closed) records nothing: the run is not started.
+bool AskToRecordIntoSharedData(const QString& projectFile, const QStringList& dataFiles);
 
 // Asks question (Yes/No) when a run is going in any of the trees; true when
 // none is going or the user answered Yes. Yes stops every run still going

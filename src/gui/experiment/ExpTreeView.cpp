@@ -5,6 +5,7 @@
 #include "core/channels/SensorProperties.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/results/CalcOptions.h"
@@ -17,6 +18,7 @@
 #include "gui/acquisition/FormProgress.h"
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/ExpFrame.h"
+#include "gui/experiment/ExpTemplate.h"
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/DataCheckDialogs.h"
 #include "gui/measurement/OctavePages.h"
@@ -346,6 +348,15 @@ void CExpTreeView::InstallCommands()
             ShowStatus(storage, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
+        // Other project files that read the experiments' files would show
+        // the record too: the user agrees first, or nothing is recorded.
+        const IProjectDocument* project = OpenProjectDocument();
+        QStringList files;
+        for (const CMElement* e : Project()->GetChildList())
+            if (const auto* experiment = dynamic_cast<const CDAQExperiment*>(e))
+                files << CDAQIO::GetDAQFileName(experiment);
+        if (project && !AskToRecordIntoSharedData(project->GetPathName(), files))
+            return;
         ShowStatus(m_pDoc->StartRun());
     });
     // The gains are read from and written to the units: without one there

@@ -7,6 +7,7 @@
 #include "core/experiment/ExpDoc.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpData.h"
 #include "core/measurement/ExpProject.h"
 #include "core/office/DispatchWire.h"
 #include "core/project/AutomationServer.h"
@@ -17,8 +18,11 @@
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "platform/Dispatch.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
 
 #include <QDBusConnection>
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -26,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace app_testing;
 
@@ -108,6 +114,160 @@ TEST_F(AutomationClose, AClientLeavingTheBusClosesEverythingWithoutAQuestion)
         emit server->ClientGone();
         GetStartupServices().releaseAutomationObject();
     });
+}
+
+// A question or dialog of the experiment window is open while a client
+// calls: a message box that waits for its answer (its code still runs
+// under it), or a dialog shown modal. The call is made while it is open.
+class WaitingSink : public CRecordingUiSink {
+public:
+    int MessageBox(const QString& text, const QString& caption, UINT type) override
+    {
+        if (whileOpen && text == question)
+            std::exchange(whileOpen, {})();
+        return CRecordingUiSink::MessageBox(text, caption, type);
+    }
+    QString question;
+    std::function<void()> whileOpen;
+};
+
+// What the client is told of each call, and whether it was refused.
+struct ClientReply {
+    bool refused = false;
+    QString text;
+};
+
+ClientReply Call(CAutomationServer& server, const QString& member, const QVariantList& args = {})
+{
+    AppProxy* proxy = server.Application();
+    QDBusMessage call = QDBusMessage::createMethodCall(QString(), server.PathOf(proxy),
+                                                       QLatin1String(dispwire::kInterface), QStringLiteral("Invoke"));
+    call << qint32(proxy->GetIDsOfNames(member)) << qint32(DISPATCH_METHOD) << args;
+    const QDBusMessage reply = server.Answer(call);
+    return {reply.type() == QDBusMessage::ErrorMessage, reply.errorMessage()};
+}
+
+// Delete in the experiment window asks "Delete the selected items?" (a
+// data set) or "Delete all measured data of ...?" (the project), a
+// sensor's Properties runs its dialog; while that waits for the user, a
+// client's CloseProjectFile, CloseWindows and OpenProjectFile would close
+// the window under the command still running in it. Each is refused with
+// an automation error that says why, with the program's window shown and
+// hidden: nothing closes and nothing is written. The question answered
+// (Yes) then does its delete in the window, and the instance answers the
+// next call: CloseProjectFile closes everything unasked, writing nothing.
+TEST_F(AutomationClose, ACallThatWouldCloseAWindowWhoseQuestionIsOpenIsRefusedAndClosesNothing)
+{
+    enum class Open { DeleteSelected, DeleteAll, SensorDialog };
+    const struct {
+        const char* name;
+        Open open;
+        bool windowShown;
+    } cases[] = {
+        {"Delete the selected items?, window shown", Open::DeleteSelected, true},
+        {"Delete the selected items?, window hidden", Open::DeleteSelected, false},
+        {"Delete all measured data?, window shown", Open::DeleteAll, true},
+        {"Delete all measured data?, window hidden", Open::DeleteAll, false},
+        {"the sensor's properties dialog, window shown", Open::SensorDialog, true},
+        {"the sensor's properties dialog, window hidden", Open::SensorDialog, false},
+    };
+    const QString refusal = ResString(AutomationIds::WaitingForAnswer);
+    ASSERT_FALSE(refusal.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseWithoutSaving(app);
+        const QString folder = env.tempPath() + QStringLiteral("/waiting%1").arg(static_cast<int>(&c - cases));
+        const QString vrn = CopyOfDemo(folder);
+        ASSERT_FALSE(vrn.isEmpty());
+        const QString another = CopyOfDemo(folder + QStringLiteral("/another"));
+        ASSERT_FALSE(another.isEmpty());
+        CVARNODoc* project = app.OpenDocumentFile(vrn);
+        ASSERT_NE(project, nullptr);
+        const std::vector<CDAQExperiment*> experiments = ExperimentsOf(project->GetProject()->GetDaqProject(0));
+        ASSERT_FALSE(experiments.empty());
+        const QString daqFile = CDAQIO::GetDAQFilePath(experiments.front());
+        const FileSum vrnBefore = SumOf(vrn);
+        const FileSum daqBefore = SumOf(daqFile);
+        ASSERT_GT(daqBefore.size, 0);
+        QPointer<CExpFrame> frame = OpenStoredExperiment(app, experiments.front());
+        ASSERT_FALSE(frame.isNull());
+        CExpProject* shown = frame->GetDocument()->GetProject();
+        const int measured = shown->FindRpmSignalData()->GetChildCount();
+        ASSERT_GE(measured, 1);
+
+        CAutomationServer server(MakeAppProxyHost());
+        server.SetMessagesAsErrors([this] { return !app.GetMainFrame()->isVisible(); });
+        std::vector<ClientReply> whileOpen;
+        bool windowsStood = false;
+        auto callWhileOpen = [&] {
+            app.GetMainFrame()->setVisible(c.windowShown);
+            whileOpen.push_back(Call(server, QStringLiteral("CloseProjectFile")));
+            whileOpen.push_back(Call(server, QStringLiteral("CloseWindows")));
+            whileOpen.push_back(Call(server, QStringLiteral("OpenProjectFile"), {another}));
+            // A posted close would come at the next turn of the event loop.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            windowsStood = !frame.isNull() && app.GetProjectDocument() == project;
+            app.GetMainFrame()->setVisible(true);
+        };
+
+        WaitingSink sink;
+        const CScopedHook sinkHook = InstallHook(SetUiSink, static_cast<IUiSink*>(&sink));
+        CScopedHook runner;
+        if (c.open == Open::SensorDialog) {
+            CExcitation* source = shown->FindExcitation(shown->GetExperimentLabel(0));
+            CExpData* datum = FirstOf<CExpData>(source);
+            ASSERT_NE(datum, nullptr);
+            frame->TreeView()->SetCurrentElement(datum);
+            runner = InstallHook(SetDialogRunner, [&](QDialog& dialog) {
+                // Shown as exec() shows it, while the call comes.
+                dialog.setWindowModality(Qt::ApplicationModal);
+                dialog.show();
+                callWhileOpen();
+                dialog.hide();
+                return static_cast<int>(QDialog::Rejected);
+            });
+            ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Properties));
+        } else {
+            if (c.open == Open::DeleteSelected) {
+                frame->TreeView()->SetCurrentElement(shown->FindRpmSignalData()->GetChild(0));
+                sink.question = ResString(ExpTreeIds::DeleteQuestion);
+            } else {
+                frame->TreeView()->SetCurrentElement(shown);
+                sink.question = FormatResString(ExpTreeIds::DeleteAllQuestion, {shown->GetName()});
+            }
+            sink.whileOpen = callWhileOpen;
+            sink.QueueAnswer(IDYES);
+            ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+        }
+
+        ASSERT_EQ(whileOpen.size(), 3u) << "the question or dialog came";
+        for (const ClientReply& reply : whileOpen) {
+            EXPECT_TRUE(reply.refused);
+            EXPECT_TRUE(reply.text.contains(refusal)) << reply.text.toStdString();
+        }
+        EXPECT_TRUE(windowsStood) << "the project and the window stayed open while the question was open";
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_EQ(app.GetProjectDocument(), project);
+        if (c.open == Open::DeleteSelected) {
+            EXPECT_EQ(shown->FindRpmSignalData()->GetChildCount(), measured - 1) << "Yes deleted in the window";
+        } else if (c.open == Open::DeleteAll) {
+            EXPECT_EQ(shown->FindRpmSignalData()->GetChildCount(), 0) << "Yes deleted in the window";
+        }
+        EXPECT_EQ(SumOf(vrn), vrnBefore);
+        EXPECT_EQ(SumOf(daqFile), daqBefore);
+
+        // The next call is answered: everything closes, nothing is written.
+        app.GetMainFrame()->setVisible(c.windowShown);
+        const ClientReply closed = Call(server, QStringLiteral("CloseProjectFile"));
+        app.GetMainFrame()->setVisible(true);
+        EXPECT_FALSE(closed.refused) << closed.text.toStdString();
+        EXPECT_EQ(app.GetProjectDocument(), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(frame.isNull() || !app.GetMainFrame()->MdiArea()->subWindowList().contains(frame.data()));
+        EXPECT_EQ(SumOf(vrn), vrnBefore);
+        EXPECT_EQ(SumOf(daqFile), daqBefore);
+    }
 }
 
 } // namespace

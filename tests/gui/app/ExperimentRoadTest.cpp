@@ -1088,3 +1088,209 @@ TEST(ExperimentRoad, SensorAndExperimentTextsFollowTheSaveAnswers)
     CloseWithoutSaving(app);
     CDAQ::Release();
 }
+
+namespace {
+
+// Records one run in the active measurement window: started, sampled for a
+// while, stopped, and stored (the data check opens on the stored record).
+bool RecordOneRun(SimulatedRoad& road, CExpDoc* expDoc)
+{
+    CFormProgress* form = StartRoadSampling(road, expDoc);
+    if (!form)
+        return false;
+    form->StopButton()->click();
+    road.sim.clock().SetAutoAdvance(true);
+    const bool stored = PumpUntil([] { return CDlgDaqDataCheck::GetInstance() != nullptr; });
+    CDAQ::GetMultiInterface()->AbortWorkers();
+    road.sim.clock().SetAutoAdvance(false);
+    return stored;
+}
+
+// Opens a project file in the road's application with short runs; false
+// when it has no DAQ project.
+bool OpenInRoad(SimulatedRoad& road, const QString& path)
+{
+    CloseWithoutSaving(road.app);
+    road.doc = road.app.OpenDocumentFile(path);
+    road.daq = road.doc ? road.doc->GetProject()->GetDaqProject(0) : nullptr;
+    if (road.daq)
+        ShortRuns(*road.daq->GetDAQConfig());
+    return road.daq != nullptr;
+}
+
+// The first experiment of a new measurement's document.
+CDAQExperiment* FirstNewExperiment(CExpDoc* expDoc)
+{
+    return dynamic_cast<CDAQExperiment*>(expDoc->GetProject()->GetChildList()[0]);
+}
+
+} // namespace
+
+// A.vrn and B.vrn read one data folder. B records a new experiment of a
+// group and, in the first row, is saved: B's file is then B's, and A's new
+// experiment of that group takes the next name, leaving B's file byte for
+// byte and saying nothing; B opens the experiment with its record. A file
+// no project file reads (B closed without saving) is a leftover, set aside
+// as before with its message; while a project file beside cannot be read,
+// what it reads cannot be told and the file is left as it is.
+TEST(ExperimentRoad, ANewExperimentTakesANameNoOtherProjectFileOfTheFolderReads)
+{
+    const struct {
+        const char* name;
+        bool bSaved;
+        bool unreadableBeside;
+    } cases[] = {
+        {"B saved its recording", true, false},
+        {"B closed without saving", false, false},
+        {"B closed without saving, a project file that cannot be read beside", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedRoad road;
+        ASSERT_TRUE(road.Open(SimulatedRoad::kSharedDemo));
+        CRecordingUiSink& ui = road.sim.env().ui();
+        const QString a = CopyOfDemo(road.sim.env().tempPath() + QStringLiteral("/shared"));
+        ASSERT_FALSE(a.isEmpty());
+        const QString b = QFileInfo(a).absolutePath() + QStringLiteral("/B.vrn");
+        ASSERT_TRUE(QFile::copy(a, b));
+        const CScopedHook runner = InstallHook(SetDialogRunner, AcceptAllButTheComparison);
+
+        // In B: a new experiment, recorded.
+        ASSERT_TRUE(OpenInRoad(road, b));
+        CExpFrame* frame = road.NewMeasurement();
+        ASSERT_NE(frame, nullptr);
+        CDAQExperiment* bExperiment = FirstNewExperiment(frame->GetDocument());
+        ASSERT_NE(bExperiment, nullptr);
+        const int bNumber = bExperiment->GetNumber();
+        const QString bFile = CDAQIO::GetDAQFilePath(bExperiment);
+        ASSERT_TRUE(RecordOneRun(road, frame->GetDocument()));
+        if (c.bSaved) {
+            ASSERT_TRUE(road.doc->DoFileSave());
+        }
+        CloseWithoutSaving(road.app);
+        if (c.unreadableBeside) {
+            QFile damaged(QFileInfo(a).absolutePath() + QStringLiteral("/C.vrn"));
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+            damaged.write("not a project file");
+        }
+        const FileSum recorded = SumOf(bFile);
+        ASSERT_GT(recorded.size, 0);
+
+        // In A, which has no such experiment: a new experiment of the group.
+        ASSERT_TRUE(OpenInRoad(road, a));
+        ui.Clear();
+        frame = road.NewMeasurement();
+        ASSERT_NE(frame, nullptr);
+        CDAQExperiment* aExperiment = FirstNewExperiment(frame->GetDocument());
+        ASSERT_NE(aExperiment, nullptr);
+        const QString aside = SetAsideRecordingPath(bFile, 1);
+        if (c.bSaved || c.unreadableBeside) {
+            EXPECT_EQ(aExperiment->GetNumber(), bNumber + 1);
+            EXPECT_NE(CDAQIO::GetDAQFilePath(aExperiment), bFile);
+            EXPECT_EQ(SumOf(bFile), recorded) << "B's recording is left as it was";
+            EXPECT_FALSE(QFileInfo::exists(aside));
+            EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front().toStdString();
+        } else {
+            EXPECT_EQ(aExperiment->GetNumber(), bNumber);
+            EXPECT_EQ(CDAQIO::GetDAQFilePath(aExperiment), bFile);
+            EXPECT_EQ(SumOf(aside), recorded) << "the leftover is set aside whole";
+            EXPECT_EQ(ui.Messages(), std::vector<QString>({FormatResString(CDAQIO::kMsgSetAside,
+                                                                           {QDir::toNativeSeparators(aside)})}));
+        }
+        CloseWithoutSaving(road.app);
+
+        // B opened again shows its experiment with the record.
+        if (c.bSaved) {
+            ASSERT_TRUE(OpenInRoad(road, b));
+            CDAQExperiment* reopened = nullptr;
+            for (CDAQExperiment* e : ExperimentsOf(road.daq))
+                if (CDAQIO::GetDAQFilePath(e) == bFile)
+                    reopened = e;
+            ASSERT_NE(reopened, nullptr);
+            EXPECT_EQ(ReadStoredExperiment(reopened).pulseSets, 1);
+            CloseWithoutSaving(road.app);
+        }
+        CDAQ::Release();
+    }
+}
+
+// B.vrn records into a stored experiment whose file A.vrn, beside it, reads
+// too: before anything is recorded the user is asked, told the file and
+// that A.vrn reads it. No starts no run and leaves the file byte for byte;
+// Yes records as ever. Alone in its folder B records without a question.
+TEST(ExperimentRoad, ARunIntoADataFileAnotherProjectFileReadsIsAskedFirst)
+{
+    const struct {
+        const char* name;
+        bool aBeside;
+        int answer;
+    } cases[] = {
+        {"alone in the folder", false, 0},
+        {"A beside, No", true, IDNO},
+        {"A beside, Yes", true, IDYES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatedRoad road;
+        ASSERT_TRUE(road.Open(SimulatedRoad::kSharedDemo));
+        CRecordingUiSink& ui = road.sim.env().ui();
+        const QString demo = CopyOfDemo(road.sim.env().tempPath() + QStringLiteral("/shared"));
+        ASSERT_FALSE(demo.isEmpty());
+        const QString folder = QFileInfo(demo).absolutePath();
+        const QString b = folder + QStringLiteral("/B.vrn");
+        ASSERT_TRUE(QFile::copy(demo, b));
+        if (c.aBeside) {
+            ASSERT_TRUE(QFile::rename(demo, folder + QStringLiteral("/A.vrn")));
+        } else {
+            ASSERT_TRUE(QFile::remove(demo));
+        }
+
+        ASSERT_TRUE(OpenInRoad(road, b));
+        const std::vector<CDAQExperiment*> experiments = ExperimentsOf(road.daq);
+        ASSERT_FALSE(experiments.empty());
+        CDAQExperiment* experiment = experiments.front();
+        const QString file = CDAQIO::GetDAQFilePath(experiment);
+        const FileSum before = SumOf(file);
+        const int sets = ReadStoredExperiment(experiment).pulseSets;
+        ASSERT_GE(sets, 1);
+        const CScopedHook runner = InstallHook(SetDialogRunner, AcceptAllButTheComparison);
+        QPointer<CExpFrame> frame = OpenStoredExperiment(road.app, experiment);
+        ASSERT_FALSE(frame.isNull());
+        // The unit's channels set up for the window (Connect), and one data
+        // set of every sample the run takes (the demo's own mode cuts the
+        // short run into RPM blocks).
+        frame->GetDocument()->GetProject()->SetRpmMode(0);
+        ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Connect));
+
+        ui.Clear();
+        if (c.answer)
+            ui.QueueAnswer(c.answer);
+        const bool records = c.answer != IDNO;
+        if (records) {
+            ASSERT_TRUE(RecordOneRun(road, frame->GetDocument()));
+        } else {
+            road.app.ExecuteCommand(Cmd::FwdTree1098);
+            acq_test::PumpPending();
+            EXPECT_EQ(CFormProgress::GetInstance(), nullptr);
+            EXPECT_FALSE(frame->GetDocument()->GetRunManager().IsRunning());
+        }
+        std::vector<QString> asked;
+        if (c.aBeside)
+            asked.push_back(FormatResString(ExpTemplateIds::RecordIntoSharedData,
+                                            {QDir::toNativeSeparators(GetProjectDataFolder()), QFileInfo(file).fileName(),
+                                             QStringLiteral("A.vrn")}));
+        const std::vector<QString> messages = ui.Messages();
+        ASSERT_GE(messages.size(), asked.size());
+        EXPECT_EQ(std::vector<QString>(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(asked.size())),
+                  asked);
+        if (records) {
+            EXPECT_NE(SumOf(file), before);
+            EXPECT_EQ(ReadStoredExperiment(experiment).pulseSets, sets + 1);
+        } else {
+            EXPECT_EQ(SumOf(file), before) << "nothing was recorded into A's file";
+            EXPECT_EQ(ReadStoredExperiment(experiment).pulseSets, sets);
+        }
+        CloseWithoutSaving(road.app);
+        CDAQ::Release();
+    }
+}
