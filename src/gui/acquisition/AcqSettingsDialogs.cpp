@@ -4,7 +4,7 @@
 #include "core/bands/OctaveManager.h"
 #include "core/channels/DAQConfig.h"
 #include "platform/CoreStatus.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/common/OpenProjectProviders.h"
 #include "core/measurement/DaqProject.h"
 #include "core/results/CalcOptions.h"
