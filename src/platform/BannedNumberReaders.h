@@ -1,6 +1,6 @@
 #pragma once
 // The C library's number readers, banned from the program's sources: every
-// number read from a text is read by core/common/NumberText.h, the same in
+// number read from a text is read by platform/NumberText.h, the same in
 // every locale. The build puts this header into every source of src/ (at
 // the end of the precompiled headers, else through -include); a use of one
 // of the names below is a compile error that names the rule, e.g.

@@ -61,6 +61,20 @@ std::vector<Finding> Search(const QStringList& files, const QRegularExpression& 
     return found;
 }
 
+std::vector<Finding> SearchCode(const QStringList& files, const QRegularExpression& pattern)
+{
+    std::vector<Finding> found;
+    for (const QString& file : files) {
+        const QString& text = Text(file);
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        const QStringList code = Blanked(text).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size() && i < code.size(); ++i)
+            if (pattern.match(code[i]).hasMatch())
+                found.push_back({file, i + 1, lines[i].trimmed()});
+    }
+    return found;
+}
+
 namespace {
 
 bool Allows(const Allowed& a, const Finding& f)

@@ -32,6 +32,10 @@ struct Finding {
 
 // Every line of the files that the pattern matches.
 std::vector<Finding> Search(const QStringList& files, const QRegularExpression& pattern);
+// The same over the code alone: the pattern is matched against each line
+// with its comments and the contents of its literals blanked (Blanked), and
+// the finding gives the line as it stands.
+std::vector<Finding> SearchCode(const QStringList& files, const QRegularExpression& pattern);
 
 // A finding that may stay: in that file, on a line that holds the text,
 // and why.

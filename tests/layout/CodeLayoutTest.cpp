@@ -26,6 +26,7 @@ using code_layout::Finding;
 using code_layout::NotAllowed;
 using code_layout::Report;
 using code_layout::Search;
+using code_layout::SearchCode;
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
     // The C library's readers (atoi, strtod, std::stoi, sscanf and kin) are
     // the compiler's: platform/BannedNumberReaders.h. Qt's conversions are
     // found by name, since a search by type would parse every source again.
-    const char* rule = "Every number read from a text is read by core/common/NumberText.h (number_text::ReadInt, "
+    const char* rule = "Every number read from a text is read by platform/NumberText.h (number_text::ReadInt, "
                        "ReadDouble, LeadingInt, LeadingDouble, with a named rule for the field); not by Qt's "
                        "conversions of a text (toShort, toUShort, toInt, toUInt, toLong, toULong, toLongLong, "
                        "toULongLong, toFloat, toDouble of a QString, QStringView or QByteArray):";
@@ -230,11 +231,11 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
     std::vector<Finding> found;
     for (const Finding& f : Search(Files({QStringLiteral("src")}, kSources),
                                    Pattern(R"(\.(toShort|toUShort|toInt|toUInt|toLong|toULong|toLongLong|toULongLong|toFloat|toDouble)\()")))
-        if (!variantValue.match(f.text).hasMatch() && !f.file.startsWith(QLatin1String("src/core/common/NumberText")))
+        if (!variantValue.match(f.text).hasMatch() && !f.file.startsWith(QLatin1String("src/platform/NumberText")))
             found.push_back(f);
     ExpectNone(rule, found, allowed);
 
-    const char* cRule = "No from_chars or loop over digits of its own reads a number outside core/common/NumberText, "
+    const char* cRule = "No from_chars or loop over digits of its own reads a number outside platform/NumberText, "
                         "except the readers of formats of their own:";
     const QString uf = QStringLiteral("the universal files' own number fields");
     const QString workbooks = QStringLiteral("the exact numbers and cell references of workbooks");
@@ -251,7 +252,7 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
     };
     std::vector<Finding> c;
     for (const Finding& f : Search(Files({QStringLiteral("src")}, kSources), Pattern(R"(from_chars|- u?'0')")))
-        if (f.file != QLatin1String("src/core/common/NumberText.cpp"))
+        if (f.file != QLatin1String("src/platform/NumberText.cpp"))
             c.push_back(f);
     ExpectNone(cRule, c, formats);
 }
@@ -279,41 +280,71 @@ TEST(CodeLayout, ValuesAreShownWithTheDigitsThatReadBack)
 TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
 {
     const char* rule =
-        "A number typed into an edit field, an editable combo box or an input box is read by ddx::Read... "
-        "(gui/ui/DataExchange.h; an input box through InputBox with a check, an editable combo box through its "
-        "lineEdit()), which takes the whole text as the number the field shows or refuses it with the field's "
-        "message and range; an entry the program lists itself carries its value as item data. Not by a "
-        "leading-number reader (LeadingInt, LeadingDouble, number_text::Read... of a field's text), a Qt "
-        "conversion of a field's or a prompt's text, QInputDialog's number prompts, or a reader that gives a "
-        "value anyway (value_or(0)):";
+        "A number typed into an edit field, an editable combo box, an input box or a grid cell, or pasted into "
+        "a table, is read by the one reader: typed_number::Read or ReadPasted (platform/TypedNumber.h), behind "
+        "ddx::Read... (gui/ui/DataExchange.h) for a field (an input box through InputBox with a check, an "
+        "editable combo box through its lineEdit()). It takes the whole text as the number shown or refuses it "
+        "with the field's message and range; an entry the program lists itself carries its value as item data. "
+        "Not by a leading-number reader (LeadingInt, LeadingDouble, number_text::Read..., "
+        "result_text::ScanNumber), element_text::ParseNumber, a Qt conversion of a field's or a prompt's text, a "
+        "QTextStream over a field's text, a QInputDialog, or a reader that gives a value anyway (value_or(...)). "
+        "The search covers src/gui and the core's readers of typed and pasted text (the node grid and node table, "
+        "the waterfall's axis texts, the switchable-axis paste and the result tables' pastes), comments left out:";
     const std::vector<Allowed> allowed = {
-        {"src/gui/ui/DataExchange.cpp", "number_text::ReadLongLong(typed", QStringLiteral("the one reader")},
-        {"src/gui/ui/DataExchange.cpp", "number_text::ReadDouble(typed", QStringLiteral("the one reader")},
         {"src/gui/ui/MSFlexGrid.cpp", "number_text::ReadDouble(Text(row, col)",
          QStringLiteral("a grid cell's text tested for a number to align it: nothing is taken")},
+        {"src/gui/app/UpdateCheck.cpp", ".value_or(QString())",
+         QStringLiteral("a text of the system's registry, which holds no number")},
+        {"src/core/elements/ZuFunc.cpp", "element_text::ParseNumber(fields[0], v)",
+         QStringLiteral("the function's block of an element text file, a format of its own")},
+        {"src/core/elements/ZuFunc.cpp", "element_text::ParseNumber(fields[static_cast<qsizetype>(e + 1)], v)",
+         QStringLiteral("the function's block of an element text file, a format of its own")},
+        {"src/core/views/TlxWaterFallDoc.cpp", "number_text::LeadingInt(set->GetName().section(",
+         QStringLiteral("the node number at the start of a data set's name, which the import wrote")},
+        {"src/core/views/TableSources.cpp", "number_text::ReadDouble(text);",
+         QStringLiteral("a cell's text as the table itself shows it, read back for the graphs")},
     };
+    // The core's readers of text a user typed or pasted.
+    const QStringList typedInCore = {
+        QStringLiteral("src/core/planning/GlobalNodeGrid.cpp"),    // the node grid's cells
+        QStringLiteral("src/core/planning/UFNodeMap.cpp"),         // a node table pasted into the grid
+        QStringLiteral("src/core/views/TlxWaterFallDoc.cpp"),      // the waterfall's axis texts
+        QStringLiteral("src/core/views/TableSources.cpp"),         // the switchable-axis paste
+        QStringLiteral("src/core/elements/ZuFunc.cpp"),            // the function tables' paste
+        QStringLiteral("src/core/results/MultiVectorFunction.cpp"), // the result tables' pastes
+        QStringLiteral("src/core/results/ZuOTFunc.cpp"),
+        QStringLiteral("src/core/results/ZuRpmFunc.cpp"),
+    };
+    for (const QString& file : typedInCore)
+        EXPECT_FALSE(code_layout::Text(file).isEmpty()) << file.toStdString() << " is gone: name its reader anew";
     const char* conversions = R"(\.to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)\()";
     const QRegularExpression variantValue = Pattern(
         R"((data|itemData|property|attribute)\(([^()]|\([^()]*\))*\)\.to(Short|UShort|Int|UInt|Long|ULong|LongLong|ULongLong|Float|Double)\()");
     const QStringList gui = Files({QStringLiteral("src/gui")}, kSources);
     std::vector<Finding> found;
-    // Leading-number readers and the parser itself outside the one reader,
-    // and a reading that gives a value for a text that is no number.
-    for (const Finding& f : Search(gui, Pattern(R"(number_text::(Read|Leading)\w*\(|\bLeading(Int|Double)\(|value_or\(0)")))
+    // Leading-number readers, the parser applied to a text, the element
+    // texts' and the result texts' readers, and a reading that gives a value
+    // for a text that is no number.
+    for (const Finding& f :
+         SearchCode(gui + typedInCore,
+                    Pattern(R"(number_text::(Read|Leading)\w*\(|\bLeading(Int|Double)\(|\bParseNumber\b|\bScanNumber\b|)"
+                            R"(\bIsNumber\(|value_or\()")))
         found.push_back(f);
-    // Qt's conversions of a field's or a prompt's text, and QInputDialog's
-    // number prompts, which clamp what is typed.
+    // Qt's conversions of a field's or a prompt's text, a stream over a
+    // field's text, and QInputDialog, whose number prompts clamp what is
+    // typed and whose text prompt keeps no box open on a refusal.
     const std::string fieldText =
         std::string(R"((->|\.)(text|currentText|displayText|GetValue|toPlainText)\(\)(\.trimmed\(\)|\.simplified\(\))*)") +
-        conversions + R"(|QInputDialog::get(Int|Double)\()";
-    for (const Finding& f : Search(Files({QStringLiteral("src")}, kSources), Pattern(fieldText.c_str())))
+        conversions +
+        R"(|QTextStream\b[^;]*(->|\.)(text|currentText|displayText|GetValue|toPlainText)\(\)|\bQInputDialog\b)";
+    for (const Finding& f : SearchCode(Files({QStringLiteral("src")}, kSources), Pattern(fieldText.c_str())))
         found.push_back(f);
     // A text an input box gave, read as a number by Qt.
     for (const QString& file : gui) {
         const QString& text = code_layout::Text(file);
-        if (!text.contains(QLatin1String("InputBox(")) && !text.contains(QLatin1String("QInputDialog::getText")))
+        if (!text.contains(QLatin1String("InputBox(")))
             continue;
-        for (const Finding& f : Search({file}, Pattern(conversions)))
+        for (const Finding& f : SearchCode({file}, Pattern(conversions)))
             if (!variantValue.match(f.text).hasMatch())
                 found.push_back(f);
     }
@@ -424,7 +455,6 @@ TEST(CodeLayout, EveryFuzzTargetStartsTellsAndHasADictionary)
         {"fuzz_workbook", "workbooks: the workbook layer's own errors"},
         {"fuzz_automation_server", "automation messages: every call is answered, with a reply or an error reply"},
         {"fuzz_dispatch_args", "automation arguments: refusals and call errors"},
-        {"fuzz_table_paste", "the table paste keeps what it can read"},
         {"fuzz_model_sources", "the source-subsystem list keeps the names it finds"},
         {"fuzz_channel_db", "the channel database's file format writes its own error report"},
     };

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         index.SetViewType(viewType);
         for (int first : {0, 1, 2}) {
             index.SetCurSel1stIndex(first);
-            PasteRowsIntoTable(index, rows);
+            fuzz::Tell(PasteRowsIntoTable(index, rows));
         }
     }
     return 0;

@@ -1,7 +1,7 @@
 #include "core/analysis/AnalysisFolders.h"
 
 #include "core/analysis/AnalysisProject.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuStringList.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuOTFunc.h"

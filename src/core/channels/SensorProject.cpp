@@ -1,6 +1,6 @@
 #include "core/channels/SensorProject.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/common/ProjectShortcuts.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"

@@ -1,6 +1,10 @@
 #include "core/channels/SensorProperties.h"
 
 #include "core/channels/Sensor.h"
+#include "platform/NumberText.h"
+
+#include <cmath>
+#include <limits>
 
 const QStringList& SensorTypeNames()
 {
@@ -42,17 +46,34 @@ SensorDialogValues SensorDialogValuesOf(const SENSORINFO& info)
     return v;
 }
 
-void ToggleSensorG(SensorDialogValues& values, bool checked)
+CoreStatus ToggleSensorG(SensorDialogValues& values, bool checked)
 {
-    if (checked && values.nTypeIndex == 1) {
-        values.fSensitivity = static_cast<float>(values.fSensitivity * kStandardGravity);
-        values.fLimit = static_cast<float>(values.fLimit / kStandardGravity);
-        values.nTypeIndex = 0;
+    SensorDialogValues v = values;
+    const bool perG = checked && values.nTypeIndex == 1;
+    if (perG) {
+        v.fSensitivity = static_cast<float>(values.fSensitivity * kStandardGravity);
+        v.fLimit = static_cast<float>(values.fLimit / kStandardGravity);
+        v.nTypeIndex = 0;
     } else {
-        values.fSensitivity = static_cast<float>(values.fSensitivity / kStandardGravity);
-        values.fLimit = static_cast<float>(values.fLimit * kStandardGravity);
-        values.nTypeIndex = 1;
+        v.fSensitivity = static_cast<float>(values.fSensitivity / kStandardGravity);
+        v.fLimit = static_cast<float>(values.fLimit * kStandardGravity);
+        v.nTypeIndex = 1;
     }
+    // A value the fields would refuse after the conversion (beyond the
+    // float range) or that would be lost (a sensitivity that becomes 0)
+    // is refused, and the values stay as they were.
+    const auto lost = [](float before, float after) { return !std::isfinite(after) || (before != 0.0f && after == 0.0f); };
+    const QString lowest = number_text::FloatText(std::numeric_limits<float>::denorm_min());
+    const QString highest = number_text::FloatText(std::numeric_limits<float>::max());
+    if (lost(values.fSensitivity, v.fSensitivity))
+        return CoreStatus::Failed(SensorPropertyIds::SensitivityNotConverted,
+                                  {number_text::FloatText(values.fSensitivity), number_text::FloatText(v.fSensitivity),
+                                   lowest, highest});
+    if (lost(values.fLimit, v.fLimit))
+        return CoreStatus::Failed(SensorPropertyIds::LimitNotConverted,
+                                  {number_text::FloatText(values.fLimit), number_text::FloatText(v.fLimit), lowest, highest});
+    values = v;
+    return CoreStatus();
 }
 
 UINT CheckSensorDialogValues(const SensorDialogValues& values)

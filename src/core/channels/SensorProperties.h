@@ -5,6 +5,7 @@
 // and a sensor's identity record (CSensorProject::MakeSensorInfo and the
 // add and update operations there use it).
 #include "core/channels/ChannelInfo.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -29,6 +30,12 @@ struct SensorDialogValues {
 // The message that refuses OK.
 constexpr UINT kSensorValuesInvalidMessage = 6027;
 
+namespace SensorPropertyIds {
+// The value, what it would become, the lowest and the highest value above 0.
+constexpr UINT SensitivityNotConverted = 7842;
+constexpr UINT LimitNotConverted = 7843;
+} // namespace SensorPropertyIds
+
 // The four entries of the type list, in index order.
 const QStringList& SensorTypeNames();
 // The type a new sensor starts with for the sensor kind of the active tab
@@ -43,8 +50,11 @@ SensorDialogValues SensorDialogValuesOf(const SENSORINFO& info);
 
 // The per-G toggle: checked with type 1, the values become per G (the
 // sensitivity times 9.80665, the limit divided by it) and the type 0; in
-// every other case they become per m/s2 and the type 1.
-void ToggleSensorG(SensorDialogValues& values, bool checked);
+// every other case they become per m/s2 and the type 1. A value the
+// conversion takes beyond the float range, or a value other than 0 that it
+// takes to 0, is refused (SensorPropertyIds, the sensitivity named first)
+// and the values stay as they were.
+CoreStatus ToggleSensorG(SensorDialogValues& values, bool checked);
 
 // Whether OK may go on: 0, or message 6027 for an empty ID, a sensitivity
 // or limit not above 0, or no type.

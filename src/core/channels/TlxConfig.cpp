@@ -1,6 +1,6 @@
 #include "core/channels/TlxConfig.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Archive.h"
 #include "platform/Resources.h"
 

@@ -1,7 +1,7 @@
 #include "core/common/ObjectFiles.h"
 
 #include "core/bands/GfxUtil.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
 #include "platform/ModuleInfo.h"

@@ -1,6 +1,6 @@
 #include "core/common/UpdateCheck.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 
 #include <QStringList>
 #include <QUrl>

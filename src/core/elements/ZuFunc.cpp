@@ -2,6 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/elements/ElementText.h"
+#include "platform/TypedNumber.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuValueStore.h"
 #include "platform/Archive.h"
@@ -440,50 +441,58 @@ void CZuFuncElement::CopyToClipboard(QTextStream& out, BOOL header, int curve, c
     }
 }
 
-void CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const QPoint* target)
+CoreStatus CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const QPoint* target)
 {
     if (curve < 0 || curve >= GetTableFreqCount())
         curve = 0;
     QString line = in.readLine();
     if (line.isEmpty())
-        return;
+        return CoreStatus();
+    int lineNumber = 1;
     // A first line with a field that is no number is a header: it is
     // skipped, and so is the first (index) field of every line.
     bool headerLine = false;
     for (const QString& f : line.split(QLatin1Char('\t'))) {
-        double v = 0.0;
-        if (!element_text::ParseNumber(f, v)) {
+        if (!typed_number::Read(f, typed_number::AnyDouble()).value) {
             headerLine = true;
             break;
         }
     }
     if (headerLine) {
         if (in.atEnd())
-            return;
+            return CoreStatus();
         line = in.readLine();
+        ++lineNumber;
     }
+    // Every value is read before any is written: a piece that is no number
+    // refuses the paste, which then changes nothing.
+    struct Cell {
+        int row, col;
+        double value;
+    };
+    std::vector<Cell> cells;
     const int firstRow = target ? std::max(1, target->y()) : 1;
     const int firstCol = target ? std::max(1, target->x()) : 1;
     const int lastRow = DataRowCount(curve);
     const int lastCol = DataColCount();
     for (int row = firstRow; row <= lastRow; ++row) {
-        QStringList fields = line.split(QLatin1Char('\t'));
-        if (headerLine && !fields.isEmpty())
-            fields.removeFirst();
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        const int skip = headerLine && !fields.isEmpty() ? 1 : 0;
         int col = firstCol;
-        for (const QString& f : fields) {
-            if (col > lastCol)
-                break;
-            double v = 0.0;
-            if (!element_text::ParseNumber(f, v))
-                continue;
-            ChangeDataValue(row - 1, col - 1, curve, v, TRUE);
-            ++col;
+        for (int i = skip; i < fields.size() && col <= lastCol; ++i, ++col) {
+            const typed_number::Reading v = typed_number::ReadPasted(fields[i], lineNumber, i + 1);
+            if (!v.value)
+                return v.refusal;
+            cells.push_back({row - 1, col - 1, *v.value});
         }
         if (in.atEnd())
             break;
         line = in.readLine();
+        ++lineNumber;
     }
+    for (const Cell& c : cells)
+        ChangeDataValue(c.row, c.col, curve, c.value, TRUE);
+    return CoreStatus();
 }
 
 // Archive

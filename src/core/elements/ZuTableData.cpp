@@ -49,19 +49,23 @@ int CZuTableData::ChangeDataValue(int, int, int, double, BOOL)
 
 void CZuTableData::CopyToClipboard(QTextStream&, BOOL, int, const QRect*) const {}
 
-void CZuTableData::PasteFromClipboard(QTextStream&, int, const QPoint*) {}
+CoreStatus CZuTableData::PasteFromClipboard(QTextStream&, int, const QPoint*)
+{
+    return CoreStatus();
+}
 
-void CZuTableData::PasteWithUndo(QTextStream& in, int curve, const QPoint* target)
+CoreStatus CZuTableData::PasteWithUndo(QTextStream& in, int curve, const QPoint* target)
 {
     m_undo.push_back(UndoStep{curve, {}});
     m_recording = true;
-    PasteFromClipboard(in, curve, target);
+    CoreStatus pasted = PasteFromClipboard(in, curve, target);
     m_recording = false;
     // A paste that changed nothing leaves nothing to undo.
     if (m_undo.back().cells.empty())
         m_undo.pop_back();
     else if (static_cast<int>(m_undo.size()) > kUndoDepth)
         m_undo.erase(m_undo.begin());
+    return pasted;
 }
 
 void CZuTableData::RecordUndo(int row, int col, double oldValue)

@@ -7,6 +7,7 @@
 // columns, row 0 and column 0 holding headers.
 #include "core/elements/MElement.h"
 #include "core/elements/ZuStdData.h"
+#include "platform/CoreStatus.h"
 
 #include <QPointer>
 #include <QString>
@@ -45,10 +46,13 @@ public:
     // rectangle in grid cells limits the rows and columns.
     virtual void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const;
     // Reads tab-separated values into the table from the target cell on.
-    virtual void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target);
+    // Each value read is a number and nothing else
+    // (typed_number::ReadPasted); a piece that is not refuses the paste,
+    // which then changes nothing.
+    virtual CoreStatus PasteFromClipboard(QTextStream& in, int curve, const QPoint* target);
     // PasteFromClipboard as one undo step: the values it overwrites (those
     // that ChangeDataValue changes with the flag set) are kept.
-    void PasteWithUndo(QTextStream& in, int curve, const QPoint* target);
+    CoreStatus PasteWithUndo(QTextStream& in, int curve, const QPoint* target);
     // Puts the values of the last undo step back; gives the curve of that
     // step, or -1 when there is nothing to undo.
     int UndoData();

@@ -1,6 +1,6 @@
 #include "core/experiment/DaqPictures.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Resources.h"
 

@@ -1,7 +1,7 @@
 #include "core/measurement/DaqDataCheck.h"
 
 #include "core/channels/ChannelInfo.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/measurement/ExpData.h"
 #include "platform/Format.h"
 #include "platform/Settings.h"

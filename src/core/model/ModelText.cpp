@@ -1,6 +1,6 @@
 #include "core/model/ModelText.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 
 namespace ModelText {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small readers of the model text files: tab-separated fields of bounded
-// length and their numbers (core/common/NumberText.h reads them).
+// length and their numbers (platform/NumberText.h reads them).
 #include <QString>
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/modeldb/ModelData.h"
 #include "platform/Exceptions.h"

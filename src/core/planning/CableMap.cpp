@@ -1,6 +1,6 @@
 #include "core/planning/CableMap.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/planning/PlanningRoot.h"
 #include "core/planning/TLXSensorMap.h"
 #include "core/planning/TLXSensorMapList.h"

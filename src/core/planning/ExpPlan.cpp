@@ -1,6 +1,6 @@
 #include "core/planning/ExpPlan.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuStringList.h"
 #include "core/planning/SensorAssignment.h"
 #include "platform/Archive.h"

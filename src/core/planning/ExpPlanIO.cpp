@@ -1,7 +1,7 @@
 #include "core/planning/ExpPlanIO.h"
 
 #include "core/channels/TlxConfig.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/office/ExcelWrapper.h"
 #include "core/planning/ExpPlan.h"
 #include "core/planning/PlanExport.h"

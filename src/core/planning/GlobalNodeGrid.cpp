@@ -1,6 +1,5 @@
 #include "core/planning/GlobalNodeGrid.h"
 
-#include "core/common/NumberText.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFNodeMap.h"
 
@@ -10,9 +9,12 @@
 
 namespace GlobalNodeGrid {
 
-int CellValue(const QString& text)
+std::optional<int> CellValue(const QString& text)
 {
-    return number_text::LeadingInt(text);
+    const typed_number::Reading reading = CUFNodeMap::ReadNumber(text);
+    if (!reading.value)
+        return std::nullopt;
+    return static_cast<int>(*reading.value);
 }
 
 std::vector<GlobalNodeRow> Build(CUFNodeMap& map, const QStringList& subsystems, const std::vector<int>& counts)
@@ -42,8 +44,8 @@ Cell FindDuplicate(const std::vector<GlobalNodeRow>& rows, int row, int localPoi
     const auto& edited = rows[static_cast<std::size_t>(row)].cells;
     if (localPoint < 0 || localPoint >= static_cast<int>(edited.size()))
         return {};
-    const int v = CellValue(edited[static_cast<std::size_t>(localPoint)]);
-    if (v == 0)
+    const std::optional<int> v = CellValue(edited[static_cast<std::size_t>(localPoint)]);
+    if (!v)
         return {};
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const auto& cells = rows[static_cast<std::size_t>(r)].cells;
@@ -68,11 +70,10 @@ void Rebuild(const std::vector<GlobalNodeRow>& rows, CUFNodeMap& map)
     map.RemoveAll();
     for (const GlobalNodeRow& row : rows) {
         for (int i = 0; i < static_cast<int>(row.cells.size()); ++i) {
-            const QString& text = row.cells[static_cast<std::size_t>(i)];
-            if (text.isEmpty())
+            const std::optional<int> v = CellValue(row.cells[static_cast<std::size_t>(i)]);
+            if (!v)
                 break;
-            const int v = CellValue(text);
-            map.SetAt(v, CUFNode(v, row.name, i));
+            map.SetAt(*v, CUFNode(*v, row.name, i));
         }
     }
 }

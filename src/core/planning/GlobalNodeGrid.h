@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class CSensorAssignment;
@@ -23,9 +24,10 @@ struct GlobalNodeRow {
 namespace GlobalNodeGrid {
 constexpr int kMaxLocalPoints = 60;
 
-// The value of a cell's text as the C library's atoi reads it: leading
-// blanks and sign, then the leading digits; text without digits gives 0.
-int CellValue(const QString& text);
+// The node number a cell holds: its whole text a whole number within the
+// node numbers (CUFNodeMap::ReadNumber); nothing for an empty cell or one
+// that holds anything else.
+std::optional<int> CellValue(const QString& text);
 
 // One row per subsystem, in the order given, with counts[i] local points
 // (capped at 60). A local point without a node gets a new node with the
@@ -36,16 +38,17 @@ struct Cell {
     int row = -1;
     int localPoint = -1;
 };
-// The first other cell (by row, then local point) whose value is the value
-// of the edited cell; row -1 when there is none or the value is 0.
+// The first other cell (by row, then local point) whose node number is the
+// edited cell's; row -1 when there is none or the edited cell holds none.
 Cell FindDuplicate(const std::vector<GlobalNodeRow>& rows, int row, int localPoint);
 
 // What the edited cell shows again after a refused number: the number of
 // the map's node of its subsystem and local point, or empty text.
 QString RestoredText(const CUFNodeMap& map, const QString& subsystem, int localPoint);
 
-// Empties the map and fills it from the cells: an empty cell ends its row;
-// a number held by two cells keeps the later one.
+// Empties the map and fills it from the cells: a cell without a node number
+// (an empty one) ends its row; a number held by two cells keeps the later
+// one.
 void Rebuild(const std::vector<GlobalNodeRow>& rows, CUFNodeMap& map);
 
 // The subsystems the grid shows: those given and every subsystem of the map

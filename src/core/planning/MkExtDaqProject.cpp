@@ -1,7 +1,7 @@
 #include "core/planning/MkExtDaqProject.h"
 
 #include "core/bands/OctaveManager.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"

@@ -2,7 +2,7 @@
 
 #include "core/channels/SensorProject.h"
 #include "core/channels/SensorProperties.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/office/ExcelWrapper.h"
 #include "core/office/Workbook.h"
 #include "core/planning/ExpPlan.h"

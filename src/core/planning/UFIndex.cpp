@@ -1,6 +1,6 @@
 #include "core/planning/UFIndex.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/planning/UFTextFile.h"
 #include "core/planning/UFTextScan.h"
 #include "platform/Archive.h"

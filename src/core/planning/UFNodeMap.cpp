@@ -1,6 +1,5 @@
 #include "core/planning/UFNodeMap.h"
 
-#include "core/common/NumberText.h"
 #include "core/planning/UFTextFile.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
@@ -126,13 +125,20 @@ CoreStatus CUFNodeMap::ReadFile(const QString& path, QString& header)
         CUFTextFile file;
         file.Open(path, 64 * 1024);
         std::string_view line;
-        if (file.ReadLine(line) && line.substr(0, 2) == "#@") {
-            readHeader = QString::fromUtf8(line.data() + 2, static_cast<qsizetype>(line.size() - 2));
-            for (int i = 0; i < 2 && file.ReadLine(line); ++i) {
+        int lineNumber = 0;
+        if (file.ReadLine(line)) {
+            ++lineNumber;
+            if (line.substr(0, 2) == "#@") {
+                readHeader = QString::fromUtf8(line.data() + 2, static_cast<qsizetype>(line.size() - 2));
+                for (int i = 0; i < 2 && file.ReadLine(line); ++i)
+                    ++lineNumber;
             }
         }
-        while (file.ReadLine(line))
-            read.ReadBodyLine(line);
+        while (file.ReadLine(line)) {
+            const CoreStatus body = read.ReadBodyLine(line, ++lineNumber);
+            if (!body.ok())
+                return CoreStatus::Failed(UFNodeIds::NodeTableNotRead, {path}).Then(body);
+        }
     } catch (const CException& e) {
         return CoreStatus::Failed(UFNodeIds::NodeTableNotRead, {path}).WithDetail(e.Message());
     }
@@ -141,7 +147,12 @@ CoreStatus CUFNodeMap::ReadFile(const QString& path, QString& header)
     return CoreStatus();
 }
 
-void CUFNodeMap::ReadText(const QByteArray& text)
+typed_number::Reading CUFNodeMap::ReadNumber(QStringView text)
+{
+    return typed_number::Read(text, typed_number::IntegerField(kFirstNumber, kLastNumber));
+}
+
+CoreStatus CUFNodeMap::ReadText(const QByteArray& text)
 {
     QList<QByteArray> lines = text.split('\n');
     for (QByteArray& line : lines)
@@ -151,13 +162,21 @@ void CUFNodeMap::ReadText(const QByteArray& text)
     // A header as the file has it: "#@" and two more lines.
     if (!lines.isEmpty() && lines[0].startsWith("#@"))
         first = 3;
-    m_nodes.clear();
-    for (int i = first; i < lines.size(); ++i)
-        if (!lines[i].isEmpty())
-            ReadBodyLine(std::string_view(lines[i].constData(), static_cast<std::size_t>(lines[i].size())));
+    // Read into a map of its own: a text refused half-way changes nothing.
+    CUFNodeMap read;
+    for (int i = first; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const CoreStatus body =
+            read.ReadBodyLine(std::string_view(lines[i].constData(), static_cast<std::size_t>(lines[i].size())), i + 1);
+        if (!body.ok())
+            return body;
+    }
+    m_nodes = std::move(read.m_nodes);
+    return CoreStatus();
 }
 
-void CUFNodeMap::ReadBodyLine(std::string_view line)
+CoreStatus CUFNodeMap::ReadBodyLine(std::string_view line, int lineNumber)
 {
     std::size_t start = 0;
     int field = 0;
@@ -168,16 +187,23 @@ void CUFNodeMap::ReadBodyLine(std::string_view line)
             line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
         if (field == 0) {
             name = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        } else {
-            // A node number field holds an integer and nothing else.
-            if (const std::optional<int> number = number_text::ReadInt(text, number_text::kWholeField))
-                m_nodes[*number] = CUFNode(*number, name, field - 1);
+        } else if (!text.empty()) {
+            // A node number field holds a node number and nothing else; an
+            // empty one keeps the place of its local point.
+            const QString number = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+            const typed_number::Reading reading = ReadNumber(number);
+            if (!reading.value)
+                return CoreStatus::Failed(UFNodeIds::NotANodeNumber, {lineNumber, field + 1, number})
+                    .WithDetail(reading.refusal.Text());
+            const int n = static_cast<int>(*reading.value);
+            m_nodes[n] = CUFNode(n, name, field - 1);
         }
         if (tab == std::string_view::npos)
             break;
         start = tab + 1;
         ++field;
     }
+    return CoreStatus();
 }
 
 void CUFNodeMap::Serialize(CArchive& ar)

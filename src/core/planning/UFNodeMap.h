@@ -4,10 +4,12 @@
 // point), with its text file "UFNodeTable.txt".
 #include "platform/CoreStatus.h"
 #include "platform/Object.h"
+#include "platform/TypedNumber.h"
 #include "platform/Types.h"
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <map>
 #include <string_view>
@@ -32,6 +34,7 @@ public:
 // String ids of the node table file.
 namespace UFNodeIds {
 constexpr UINT NodeTableNotRead = 7520; // The node table %s could not be read.
+constexpr UINT NotANodeNumber = 7840;   // line, field, its text; the reason as the detail
 } // namespace UFNodeIds
 
 class CUFNodeMap : public CObject {
@@ -58,17 +61,28 @@ public:
     // path, an empty comment line, then one line per name: the name and the
     // numbers of its nodes by index, TAB-separated. Throws CFileException.
     void WriteFile(const QString& path, const QString& header) const;
+    // The node numbers a table holds and a cell of the node grid takes.
+    static constexpr int kFirstNumber = 1;
+    static constexpr int kLastNumber = 2147483647;
+    // A node number typed into a cell or read from a table's field: the
+    // whole text a whole number from kFirstNumber to kLastNumber, or the
+    // refusal that says that range.
+    static typed_number::Reading ReadNumber(QStringView text);
+
     // Reads the text file into the map (replaced). A first line that does
-    // not start with "#@" is dropped. An empty or non-numeric number field
-    // is passed over; the fields after it keep their local points. A file
-    // that cannot be read leaves the map and the header as they were, and
-    // the status names it (the system's reason as its detail).
+    // not start with "#@" is dropped. An empty number field is passed over;
+    // the fields after it keep their local points. A file that cannot be
+    // read, or a field that is not a node number (ReadNumber), leaves the
+    // map and the header as they were, and the status names the file (the
+    // system's reason as its detail) and then the field.
     CoreStatus ReadFile(const QString& path, QString& header);
     // The lines of the body, each ended by "\r\n".
     QByteArray WriteBody() const;
-    // Reads text as the file reader does (the map emptied first): body
-    // lines, after a "#@" header and its two lines when the text has one.
-    void ReadText(const QByteArray& text);
+    // Reads text as the file reader does (the map replaced): body lines,
+    // after a "#@" header and its two lines when the text has one. A field
+    // that is not a node number leaves the map as it was, and the status
+    // names its line and field (from 1), its text and the reason.
+    CoreStatus ReadText(const QByteArray& text);
 
     void Serialize(CArchive& ar) override;
 
@@ -81,7 +95,8 @@ public:
     const std::map<int, CUFNode>& GetNodes() const { return m_nodes; }
 
 private:
-    void ReadBodyLine(std::string_view line);
+    // Reads one body line (its number from 1 in the text) into the map.
+    CoreStatus ReadBodyLine(std::string_view line, int lineNumber);
 
     std::map<int, CUFNode> m_nodes;
 };

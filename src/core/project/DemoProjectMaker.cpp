@@ -15,7 +15,7 @@
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/SpectralCore.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/model/ASEAModelData.h"
 #include "core/modeldb/ModelData.h"
 #include "core/model/HSEAModelData.h"

@@ -1,5 +1,7 @@
 #include "core/results/MultiVectorFunction.h"
 
+#include "platform/TypedNumber.h"
+
 #include "core/results/ResultHooks.h"
 #include "core/results/ResultText.h"
 #include "core/bands/GfxUtil.h"
@@ -65,30 +67,39 @@ void CMultiVectorFunction::CopyToClipboard(QTextStream& out, BOOL header, int, c
     result_text::WriteCopiedRows(out, *this, 0, firstRow, lastRow, firstCol, lastCol, header);
 }
 
-void CMultiVectorFunction::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
+CoreStatus CMultiVectorFunction::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
 {
     const QString subsystem = GetSubsystemName();
     const ResultDisplayOptions o = GetResultDisplayOptions(subsystem);
     const QStringList lines = result_text::SplitLines(in.readAll());
     if (lines.isEmpty() || lines.first().isEmpty() || !target)
-        return;
+        return CoreStatus();
     const int headers = result_text::CountHeaderLines(lines);
     const int skipFields = headers > 0 ? 1 : 0;
     const int lastRow = GetTableRowCount(0) - 1;
     const int lastCol = GetTableColCount(0) - 1;
+    // Every value is read before any is written: a piece that is no number
+    // refuses the paste, which then changes nothing.
+    struct Cell {
+        int row, col;
+        double value;
+    };
+    std::vector<Cell> cells;
     int row = std::max(target->y(), 1);
     const int firstCol = std::max(target->x(), 1);
     for (int n = headers; n < lines.size() && row <= lastRow; ++n, ++row) {
         const QStringList fields = result_text::SplitFields(lines.at(n));
         int col = firstCol;
-        for (int i = skipFields; i < fields.size() && col <= lastCol; ++i) {
-            double v = 0.0;
-            if (!result_text::ScanNumber(fields.at(i), v))
-                continue;
-            ChangeDataValue(row - 1, col - 1, 0, DecibelToLinear(this, v, o.showInDB, o.structure), TRUE);
-            ++col;
+        for (int i = skipFields; i < fields.size() && col <= lastCol; ++i, ++col) {
+            const typed_number::Reading v = typed_number::ReadPasted(fields.at(i), n + 1, i + 1);
+            if (!v.value)
+                return v.refusal;
+            cells.push_back({row - 1, col - 1, *v.value});
         }
     }
+    for (const Cell& c : cells)
+        ChangeDataValue(c.row, c.col, 0, DecibelToLinear(this, c.value, o.showInDB, o.structure), TRUE);
+    return CoreStatus();
 }
 
 void CMultiVectorFunction::Serialize(CArchive& ar)

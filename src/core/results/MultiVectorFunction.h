@@ -24,7 +24,7 @@ public:
 
     // Table text: cells, copy and paste (the counts are the vector function's).
     void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
-    void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
+    CoreStatus PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;
 
     // The vector-function part, the column table as an object, then the

@@ -1,5 +1,7 @@
 #include "core/results/ZuOTFunc.h"
 
+#include "platform/TypedNumber.h"
+
 #include "core/results/ResultHooks.h"
 #include "core/results/ResultText.h"
 #include "core/results/ZuRpmFunc.h"
@@ -166,37 +168,47 @@ void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect*
     result_text::WriteCopiedRows(out, Unweighted{*this}, 0, firstRow, lastRow, firstCol, lastCol, header);
 }
 
-void CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
+CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
 {
     if (!target)
-        return;
+        return CoreStatus();
     const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
     const QStringList lines = result_text::SplitLines(in.readAll());
     if (lines.isEmpty() || lines.first().isEmpty())
-        return;
+        return CoreStatus();
     const int headers = result_text::CountHeaderLines(lines);
     const int skipFields = headers > 0 ? 1 : 0;
     const int rpmRows = GetRpmRowCount();
     const int orders = GetOrderCount();
     const COctaveManager* bands = GetBandSet();
+    // Every value is read before any is written: a piece that is no number
+    // refuses the paste, which then changes nothing.
+    struct Cell {
+        int row, order;
+        double value;
+    };
+    std::vector<Cell> cells;
     int row = std::max(target->y() - 1, 0);
     for (int n = headers; n < lines.size() && row < rpmRows; ++n, ++row) {
         const QStringList fields = result_text::SplitFields(lines.at(n));
         int k = std::max(target->x() - 1, 0);
-        for (int i = skipFields; i < fields.size() && k < orders; ++i) {
-            double v = 0.0;
-            if (!result_text::ScanNumber(fields.at(i), v))
-                continue;
-            CZuRpmFunc* f = GetRpmFunc(k);
-            if (f && row < f->GetRpmCount()) {
-                const int b = FindOrderBandIndexInt(f->GetRpm(row), GetOrder(k), GetGearFactor(), bands);
-                CZuFunc* data = f->GetRpmData(row);
-                if (b >= 0 && data && b < data->GetDataCount())
-                    data->DataValue(b) = DecibelToLinear(this, v, o.showInDB, o.structure);
-            }
-            ++k;
+        for (int i = skipFields; i < fields.size() && k < orders; ++i, ++k) {
+            const typed_number::Reading v = typed_number::ReadPasted(fields.at(i), n + 1, i + 1);
+            if (!v.value)
+                return v.refusal;
+            cells.push_back({row, k, *v.value});
         }
     }
+    for (const Cell& c : cells) {
+        CZuRpmFunc* f = GetRpmFunc(c.order);
+        if (f && c.row < f->GetRpmCount()) {
+            const int b = FindOrderBandIndexInt(f->GetRpm(c.row), GetOrder(c.order), GetGearFactor(), bands);
+            CZuFunc* data = f->GetRpmData(c.row);
+            if (b >= 0 && data && b < data->GetDataCount())
+                data->DataValue(b) = DecibelToLinear(this, c.value, o.showInDB, o.structure);
+        }
+    }
+    return CoreStatus();
 }
 
 // ---------------------------------------------------------------- dump

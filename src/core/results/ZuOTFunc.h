@@ -56,7 +56,7 @@ public:
     void GetSelection(int row, int col, int curve, CZuSubsystemTable& table) const override;
     int ChangeDataValue(int row, int col, int curve, double value, BOOL flag) override;
     void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
-    void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
+    CoreStatus PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;
     int GetTableRowCount(int curve) const override;
     int GetTableColCount(int row) const override;

@@ -53,7 +53,10 @@ int CZuOTPathFunc::ChangeDataValue(int, int, int, double, BOOL)
     return 0;
 }
 
-void CZuOTPathFunc::PasteFromClipboard(QTextStream&, int, const QPoint*) {}
+CoreStatus CZuOTPathFunc::PasteFromClipboard(QTextStream&, int, const QPoint*)
+{
+    return CoreStatus();
+}
 
 int CZuOTPathFunc::GetTableRowCount(int) const
 {
@@ -185,7 +188,10 @@ int CZuOTMultiVecFunc::ChangeDataValue(int, int, int, double, BOOL)
 
 void CZuOTMultiVecFunc::CopyToClipboard(QTextStream&, BOOL, int, const QRect*) const {}
 
-void CZuOTMultiVecFunc::PasteFromClipboard(QTextStream&, int, const QPoint*) {}
+CoreStatus CZuOTMultiVecFunc::PasteFromClipboard(QTextStream&, int, const QPoint*)
+{
+    return CoreStatus();
+}
 
 QString CZuOTMultiVecFunc::GetFreqIndicator(int) const
 {

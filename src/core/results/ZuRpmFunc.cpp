@@ -1,5 +1,7 @@
 #include "core/results/ZuRpmFunc.h"
 
+#include "platform/TypedNumber.h"
+
 #include "core/elements/ElementLifetime.h"
 #include "core/results/BandSum.h"
 #include "core/results/ResultHooks.h"
@@ -400,41 +402,53 @@ void CZuRpmFunc::StoreValue(int curve, int pos, double value)
         m_rows[static_cast<size_t>(row)]->DataValue(freqIndex) = value;
 }
 
-void CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoint* target)
+CoreStatus CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoint* target)
 {
     const int curves = GetTableFreqCount();
     if (curve != -1 && (curve < 0 || curve >= curves))
-        return;
+        return CoreStatus();
     const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
     const QStringList lines = result_text::SplitLines(in.readAll());
     if (lines.isEmpty() || lines.first().isEmpty())
-        return;
+        return CoreStatus();
     // Title lines (a copy with header writes two) are skipped, and then
     // every data line starts with an index field.
     const int headers = result_text::CountHeaderLines(lines);
     const int skipFields = headers > 0 ? 1 : 0;
     const int positions = GetIndexCount();
-    auto valueOf = [&](const QString& field) {
-        double v = 0.0;
-        if (!result_text::ScanNumber(field, v))
-            return 0.0;
-        return DecibelToLinear(this, v, o.showInDB, o.structure);
+    // Every value is read before any is written: a piece that is no number
+    // (a line without one included) refuses the paste, which then changes
+    // nothing.
+    struct Cell {
+        int curve, pos;
+        double value;
     };
+    std::vector<Cell> cells;
     if (curve != -1) {
         int pos = target ? std::max(target->y() - 1, 0) : 0;
         for (int n = headers; n < lines.size() && pos < positions; ++n, ++pos) {
             const QStringList fields = result_text::SplitFields(lines.at(n));
             const QString field = skipFields < fields.size() ? fields.at(skipFields) : QString();
-            StoreValue(curve, pos, valueOf(field));
+            const typed_number::Reading v = typed_number::ReadPasted(field, n + 1, skipFields + 1);
+            if (!v.value)
+                return v.refusal;
+            cells.push_back({curve, pos, *v.value});
         }
-        return;
+    } else {
+        int pos = 0;
+        for (int n = headers; n < lines.size() && pos < positions; ++n, ++pos) {
+            const QStringList fields = result_text::SplitFields(lines.at(n));
+            for (int k = 0; k < curves && skipFields + k < fields.size(); ++k) {
+                const typed_number::Reading v = typed_number::ReadPasted(fields.at(skipFields + k), n + 1, skipFields + k + 1);
+                if (!v.value)
+                    return v.refusal;
+                cells.push_back({k, pos, *v.value});
+            }
+        }
     }
-    int pos = 0;
-    for (int n = headers; n < lines.size() && pos < positions; ++n, ++pos) {
-        const QStringList fields = result_text::SplitFields(lines.at(n));
-        for (int k = 0; k < curves && skipFields + k < fields.size(); ++k)
-            StoreValue(k, pos, valueOf(fields.at(skipFields + k)));
-    }
+    for (const Cell& c : cells)
+        StoreValue(c.curve, c.pos, DecibelToLinear(this, c.value, o.showInDB, o.structure));
+    return CoreStatus();
 }
 
 // ---------------------------------------------------------------- dump

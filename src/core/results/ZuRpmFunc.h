@@ -96,7 +96,7 @@ public:
     void GetSelection(int row, int col, int curve, CZuSubsystemTable& table) const override;
     int ChangeDataValue(int row, int col, int curve, double value, BOOL flag) override;
     void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
-    void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
+    CoreStatus PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;
     // The number a value cell shows (grid row and column as above), without
     // its text; false for header cells and cells that show no number.

@@ -261,7 +261,10 @@ int CZuRpmMultiVecFunc::ChangeDataValue(int, int, int, double, BOOL)
     return 0;
 }
 
-void CZuRpmMultiVecFunc::PasteFromClipboard(QTextStream&, int, const QPoint*) {}
+CoreStatus CZuRpmMultiVecFunc::PasteFromClipboard(QTextStream&, int, const QPoint*)
+{
+    return CoreStatus();
+}
 
 int CZuRpmMultiVecFunc::GetTableRowCount(int) const
 {

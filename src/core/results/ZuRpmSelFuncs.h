@@ -28,7 +28,7 @@ public:
     virtual void GetSelection(int row, int col, int curve, CZuSubsystemTable& table) const = 0;
     virtual int ChangeDataValue(int row, int col, int curve, double value, BOOL flag) = 0;
     virtual void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const = 0;
-    virtual void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) = 0;
+    virtual CoreStatus PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) = 0;
     virtual QString GetFreqIndicator(int curve) const = 0;
     virtual QString GetTableCellData(int row, int col, int curve, int format) const = 0;
     virtual int GetTableRowCount(int curve) const = 0;
@@ -137,7 +137,7 @@ public:
     int ChangeDataValue(int row, int col, int curve, double value, BOOL flag) override;
     void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
     // The table cannot be pasted into.
-    void PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
+    CoreStatus PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetFreqIndicator(int curve) const override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;
     // The number a value cell shows (grid row and column as above), without

@@ -2,7 +2,7 @@
 
 #include "core/analysis/AnalysisProject.h"
 #include "core/channels/DAQConfig.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/MElement.h"
 #include "core/elements/ZuStdData.h"
 #include "core/measurement/DaqProject.h"

@@ -1,6 +1,6 @@
 #include "core/views/TableSources.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuTableData.h"
@@ -9,6 +9,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Format.h"
+#include "platform/TypedNumber.h"
 
 #include <algorithm>
 #include <cstring>
@@ -248,43 +249,77 @@ std::vector<QStringList> SplitPasteText(const QString& text)
     return rows;
 }
 
-bool PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows)
+namespace {
+
+// One value of a pasted table: its place and the number read.
+struct PastedCell {
+    int row, col;
+    double value;
+};
+
+// Reads the pieces of the rows that fall within rows x cols: every piece a
+// number and nothing else, or the refusal of the first that is not.
+CoreStatus ReadPastedCells(const std::vector<QStringList>& rows, int maxRows, int maxCols,
+                           std::vector<PastedCell>& cells)
 {
-    if (!func || entry < 0 || entry >= func->GetRpmCount())
-        return false;
-    auto* target = dynamic_cast<CMultiVectorFunction*>(func->GetRpmData(entry));
-    if (!target)
-        return false;
-    const int points = target->GetDataCount();
-    const int subsystems = target->GetSubsystemCount();
-    for (int i = 0; i < static_cast<int>(rows.size()) && i < points; ++i) {
+    for (int i = 0; i < static_cast<int>(rows.size()) && i < maxRows; ++i) {
         const QStringList& row = rows[static_cast<size_t>(i)];
-        for (int j = 0; j < subsystems && j < row.size(); ++j)
-            target->DataValue(i, j) = number_text::LeadingDouble(row[j]);
+        for (int j = 0; j < maxCols && j < row.size(); ++j) {
+            const typed_number::Reading v = typed_number::ReadPasted(row[j], i + 1, j + 1);
+            if (!v.value)
+                return v.refusal;
+            cells.push_back({i, j, *v.value});
+        }
     }
-    return true;
+    return CoreStatus();
 }
 
-bool PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows)
+} // namespace
+
+CoreStatus PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows)
+{
+    if (!func || entry < 0 || entry >= func->GetRpmCount())
+        return CoreStatus::Failed();
+    auto* target = dynamic_cast<CMultiVectorFunction*>(func->GetRpmData(entry));
+    if (!target)
+        return CoreStatus::Failed();
+    std::vector<PastedCell> cells;
+    if (CoreStatus read = ReadPastedCells(rows, target->GetDataCount(), target->GetSubsystemCount(), cells); !read.ok())
+        return read;
+    for (const PastedCell& c : cells)
+        target->DataValue(c.row, c.col) = c.value;
+    return CoreStatus();
+}
+
+CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows)
 {
     const auto target = [func, point](int entry) -> CMultiVectorFunction* {
         auto* f = dynamic_cast<CMultiVectorFunction*>(func->GetRpmData(entry));
         return f && point < f->GetDataCount() ? f : nullptr;
     };
     if (!func || point < 0 || func->GetRpmCount() < 1 || !target(0))
-        return false;
+        return CoreStatus::Failed();
+    // Row i goes to entry i, piece j to its subsystem j: the pieces read are
+    // those of the entries that take them.
+    std::vector<PastedCell> cells;
     for (int i = 0; i < static_cast<int>(rows.size()) && i < func->GetRpmCount(); ++i) {
-        CMultiVectorFunction* f = target(i);
+        const CMultiVectorFunction* f = target(i);
         if (!f)
             continue;
         const QStringList& row = rows[static_cast<size_t>(i)];
-        for (int j = 0; j < f->GetSubsystemCount() && j < row.size(); ++j)
-            f->DataValue(point, j) = number_text::LeadingDouble(row[j]);
+        for (int j = 0; j < f->GetSubsystemCount() && j < row.size(); ++j) {
+            const typed_number::Reading v = typed_number::ReadPasted(row[j], i + 1, j + 1);
+            if (!v.value)
+                return v.refusal;
+            cells.push_back({i, j, *v.value});
+        }
     }
-    return true;
+    for (const PastedCell& c : cells)
+        target(c.row)->DataValue(point, c.col) = c.value;
+    return CoreStatus();
 }
 
-bool PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows)
+CoreStatus PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows)
 {
     if (index.GetViewType() == 1)
         return PasteRowsAcrossEntries(index.GetRpmSelFunc(), index.GetCurSel1stIndex(), rows);

@@ -3,6 +3,7 @@
 // elements: the grid's size, cell texts and colours of the table in use
 // (row 0 and column 0 are headers), and the number a value cell holds for
 // the graphs. Nothing is copied: every call asks the element.
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -39,7 +40,7 @@ public:
 constexpr int kFullPrecisionDecimals = 15;
 
 // The number at the start of a cell's text (number_text::ReadDouble);
-// false when none. A pasted piece reads as number_text::LeadingDouble.
+// false when none. A pasted piece is read whole (typed_number::ReadPasted).
 bool ParseCellNumber(const QString& text, double& value);
 
 // Whether the general table window draws a graph of the table: tables of
@@ -140,20 +141,24 @@ private:
 // without pieces gives no row.
 std::vector<QStringList> SplitPasteText(const QString& text);
 
+// The pastes below read every piece they write as a number and nothing
+// else (typed_number::ReadPasted): a piece that is not refuses the paste,
+// with its row and piece (from 1), and nothing is written.
+
 // Writes the rows into the multi-vector function at the first-index entry
-// of the selector (point i, subsystem j), cut to its size; false when that
-// entry is missing or not a multi-vector function.
-bool PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows);
+// of the selector (point i, subsystem j), cut to its size; failed without a
+// message when that entry is missing or not a multi-vector function.
+CoreStatus PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows);
 
 // Writes the rows across the selector's entries at one point (the band of
 // the view type 1 table): row i into entry i, piece j as subsystem j, cut
 // to the entries and subsystems; an entry that is not a multi-vector
-// function or lacks the point is passed over. False when the first entry
-// (the one the table's columns come from) is not a multi-vector function
-// holding the point.
-bool PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows);
+// function or lacks the point is passed over. Failed without a message when
+// the first entry (the one the table's columns come from) is not a
+// multi-vector function holding the point.
+CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows);
 
 // Writes the rows where the switchable-axis table shows its cells: view
 // type 1 across the entries at the first-index band, any other view type
 // into the first-index entry.
-bool PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows);
+CoreStatus PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows);

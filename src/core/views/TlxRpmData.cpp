@@ -1,6 +1,6 @@
 #include "core/views/TlxRpmData.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuValueStore.h"

@@ -1,6 +1,7 @@
 #include "core/views/TlxWaterFallDoc.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
+#include "platform/TypedNumber.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuValueStore.h"
 #include "core/measurement/DaqExpGroups.h"
@@ -562,18 +563,31 @@ CRPMOptions::RangeFault CTlxWaterFallDoc::CheckRpmRange(int minimum, int maximum
 bool CTlxWaterFallDoc::ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,
                                        const QString& rpmMin, const QString& rpmMax)
 {
-    // Each text is a number and nothing else: "12abc" is none.
-    const auto number = [](const QString& text) { return number_text::ReadDouble(text, number_text::kWholeField); };
-    const auto within = [](double lo, double hi, double a, double b) {
-        return lo <= a && a <= hi && lo <= b && b <= hi && a < b;
-    };
     double fdMin = 0.0, fdMax = 0.0, rdMin = 0.0, rdMax = 0.0;
-    const std::optional<double> f0 = number(freqMin), f1 = number(freqMax), r0 = number(rpmMin), r1 = number(rpmMax);
-    if (!f0 || !f1 || !r0 || !r1)
+    if (!GetFreqDataRange(fdMin, fdMax) || !GetRpmDataRange(rdMin, rdMax))
         return false;
-    const double fMin = *f0, fMax = *f1, rMin = *r0, rMax = *r1;
-    if (!GetFreqDataRange(fdMin, fdMax) || !GetRpmDataRange(rdMin, rdMax) || !within(fdMin, fdMax, fMin, fMax)
-        || !within(rdMin, rdMax, rMin, rMax))
+    // An automatic axis takes its data range itself, whatever its fields
+    // show; a typed axis takes each text whole as typed ("12abc" is no
+    // number), both bounds within the data range, the minimum below the
+    // maximum.
+    const auto axis = [](int automatic, const QString& lo, const QString& hi, double dataMin, double dataMax,
+                         double& minimum, double& maximum) {
+        if (automatic) {
+            minimum = dataMin;
+            maximum = dataMax;
+        } else {
+            const typed_number::Reading a = typed_number::Read(lo, typed_number::AnyDouble());
+            const typed_number::Reading b = typed_number::Read(hi, typed_number::AnyDouble());
+            if (!a.value || !b.value)
+                return false;
+            minimum = *a.value;
+            maximum = *b.value;
+        }
+        return dataMin <= minimum && minimum < maximum && maximum <= dataMax;
+    };
+    double fMin = 0.0, fMax = 0.0, rMin = 0.0, rMax = 0.0;
+    if (!axis(freqAuto, freqMin, freqMax, fdMin, fdMax, fMin, fMax) ||
+        !axis(rpmAuto, rpmMin, rpmMax, rdMin, rdMax, rMin, rMax))
         return false;
     m_bFreqAuto = freqAuto;
     m_dFreqAxisMin = fMin;

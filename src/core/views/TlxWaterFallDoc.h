@@ -121,11 +121,12 @@ public:
     // What CRPMOptions::CheckRange says of the ordered RPM range as the
     // reload evaluates it.
     static CRPMOptions::RangeFault CheckRpmRange(int minimum, int maximum, int step);
-    // New axis ranges from the texts of the axis-range dialog, each a
-    // number and nothing else (blanks around it allowed): both bounds of an
-    // axis within its data range and the minimum below the maximum. False,
-    // with nothing changed, otherwise (the range-error message is the
-    // caller's).
+    // New axis ranges from the axis-range dialog. An automatic axis takes
+    // its data range itself, not the texts its fields show; a typed axis
+    // takes its texts, each a number and nothing else (blanks around it
+    // allowed), as typed. Both bounds of an axis lie within its data range,
+    // the minimum below the maximum. False, with nothing changed, otherwise
+    // (the range-error message is the caller's).
     bool ApplyAxisRanges(int freqAuto, const QString& freqMin, const QString& freqMax, int rpmAuto,
                          const QString& rpmMin, const QString& rpmMax);
     // Why the last load made no set: the checked experiments measured

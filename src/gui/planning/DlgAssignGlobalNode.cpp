@@ -9,8 +9,10 @@
 #include "gui/ui/ControlRules.h"
 #include "gui/ui/SXButton.h"
 #include "gui/ui/WaitCursor.h"
+#include "platform/CoreStatus.h"
 #include "platform/Exceptions.h"
 #include "platform/Resources.h"
+#include "platform/TypedNumber.h"
 #include "platform/UiSink.h"
 
 #include <QClipboard>
@@ -173,6 +175,7 @@ void CDlgAssignGlobalNode::Refresh()
         }
     }
     m_grid->SetRedraw(true);
+    m_taken = ReadRows();
 }
 
 std::vector<GlobalNodeRow> CDlgAssignGlobalNode::ReadRows() const
@@ -193,16 +196,33 @@ void CDlgAssignGlobalNode::OnCellChanged(int row, int col)
 {
     const int s = row - 1;
     const int lp = col - kFirstPointColumn;
-    if (s < 0 || s >= static_cast<int>(m_subsystems.size()) || lp < 0 || lp >= GlobalNodeGrid::kMaxLocalPoints)
+    if (s < 0 || s >= static_cast<int>(m_subsystems.size()) || lp < 0 || lp >= GlobalNodeGrid::kMaxLocalPoints ||
+        s >= static_cast<int>(m_taken.size()))
         return;
-    const std::vector<GlobalNodeRow> rows = ReadRows();
-    const GlobalNodeGrid::Cell hit = GlobalNodeGrid::FindDuplicate(rows, s, lp);
-    if (hit.row < 0)
-        return;
-    const int v = GlobalNodeGrid::CellValue(m_grid->GetTextMatrix(row, col));
-    AfxMessageBox(FormatResString(DuplicateNode, {v, hit.row + 1, m_subsystems[hit.row], hit.localPoint + 1}),
-                  MB_OK | MB_ICONERROR);
-    m_grid->SetTextMatrix(row, col, GlobalNodeGrid::RestoredText(m_map, m_subsystems[s], lp));
+    QString& taken = m_taken[static_cast<std::size_t>(s)].cells[static_cast<std::size_t>(lp)];
+    const QString typed = m_grid->GetTextMatrix(row, col);
+    // A cell holds a node number or nothing (an empty cell ends its row on
+    // OK); anything else is refused with the node numbers' range, and the
+    // cell gets back the number it had.
+    if (!typed.isEmpty()) {
+        const typed_number::Reading reading = CUFNodeMap::ReadNumber(typed);
+        if (!reading.value) {
+            ShowStatus(reading.refusal, MB_OK | MB_ICONEXCLAMATION);
+            m_grid->SetTextMatrix(row, col, taken);
+            return;
+        }
+        const int v = static_cast<int>(*reading.value);
+        // The number as the map will hold it (" +7" shows 7).
+        m_grid->SetTextMatrix(row, col, QString::number(v));
+        const GlobalNodeGrid::Cell hit = GlobalNodeGrid::FindDuplicate(ReadRows(), s, lp);
+        if (hit.row >= 0) {
+            AfxMessageBox(FormatResString(DuplicateNode, {v, hit.row + 1, m_subsystems[hit.row], hit.localPoint + 1}),
+                          MB_OK | MB_ICONERROR);
+            m_grid->SetTextMatrix(row, col, taken);
+            return;
+        }
+    }
+    taken = m_grid->GetTextMatrix(row, col);
 }
 
 BOOL CDlgAssignGlobalNode::LoadNodeTable()
@@ -257,7 +277,11 @@ void CDlgAssignGlobalNode::Paste()
         AfxMessageBox(NoClipboard, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_map.ReadText(data->text().toUtf8());
+    // A text with a field that is no node number changes nothing.
+    if (const CoreStatus read = m_map.ReadText(data->text().toUtf8()); !read.ok()) {
+        ShowStatus(read, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     TakeMap();
     MarkNodesModified();
     AfxMessageBox(Pasted, MB_OK | MB_ICONINFORMATION);

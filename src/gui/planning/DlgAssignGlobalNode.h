@@ -3,8 +3,9 @@
 // a grid: one row per subsystem (the root's subsystems, the target and the
 // subsystems of the node table, sorted), one column per local point (at
 // most 60). Local points without a
-// node are numbered on opening; a number typed twice is refused (message
-// 7131); the node table is loaded, saved, copied and pasted as text, and
+// node are numbered on opening; a cell takes a whole node number from 1 to
+// 2147483647, or nothing; anything else, and a number typed twice (message
+// 7131), is refused and the cell gets back the number it had; the node table is loaded, saved, copied and pasted as text, and
 // made again from the grid on OK.
 #include "core/planning/GlobalNodeGrid.h"
 #include "gui/ui/EmbeddedGridWnd.h"
@@ -98,5 +99,7 @@ private:
     // load or paste).
     bool m_bCoverMap = false;
     CNodeGridWnd* m_grid;
+    // The cells as they were last taken: what a refused cell shows again.
+    std::vector<GlobalNodeRow> m_taken;
     std::vector<CSXButton*> m_buttons;
 };

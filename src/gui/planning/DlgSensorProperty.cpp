@@ -2,6 +2,7 @@
 
 #include "gui/ui/DataExchange.h"
 #include "platform/Messages.h"
+#include "platform/CoreStatus.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
 
@@ -149,21 +150,24 @@ void CDlgSensorProperty::OnGToggle()
 {
     // Values typed since the last exchange are taken first, so that the
     // conversion works on what the user sees; a text that is no number is
-    // refused there and the unit stays as it was. Fields that take no
-    // typing hold the values as they are.
+    // refused there, and a conversion that leaves what the fields take is
+    // refused with its reason: the unit and the fields stay as they were.
+    // Fields that take no typing hold the values as they are.
+    const auto refuse = [this] {
+        const QSignalBlocker quiet(m_gToggle);
+        m_gToggle->setChecked(!m_gToggle->isChecked());
+    };
+    SensorDialogValues values = m_values;
     if (!m_sensitivity->isReadOnly() || !m_limit->isReadOnly()) {
-        float sensitivity = m_values.fSensitivity;
-        float limit = m_values.fLimit;
-        if ((!m_sensitivity->isReadOnly() && !ddx::ReadFloat(m_sensitivity, sensitivity)) ||
-            (!m_limit->isReadOnly() && !ddx::ReadFloat(m_limit, limit))) {
-            const QSignalBlocker quiet(m_gToggle);
-            m_gToggle->setChecked(!m_gToggle->isChecked());
-            return;
-        }
-        m_values.fSensitivity = sensitivity;
-        m_values.fLimit = limit;
+        if ((!m_sensitivity->isReadOnly() && !ddx::ReadFloat(m_sensitivity, values.fSensitivity)) ||
+            (!m_limit->isReadOnly() && !ddx::ReadFloat(m_limit, values.fLimit)))
+            return refuse();
     }
-    ToggleSensorG(m_values, m_gToggle->isChecked());
+    if (const CoreStatus converted = ToggleSensorG(values, m_gToggle->isChecked()); !converted.ok()) {
+        ShowStatus(converted, MB_OK | MB_ICONEXCLAMATION);
+        return refuse();
+    }
+    m_values = values;
     UpdateData(false);
 }
 

@@ -67,11 +67,3 @@ void Name(QWidget* w, const char* kind, int id);
 QRadioButton* Radio(UINT text, int id, QButtonGroup* group, int value, QWidget* parent);
 
 } // namespace ddx
-
-// String ids of the messages.
-namespace DataExchangeIds {
-constexpr unsigned NotANumber = 20954;
-constexpr unsigned NotAnInteger = 21300;
-constexpr unsigned IntegerOutOfRange = 21301; // "%s" lowest, "%s" highest
-constexpr unsigned NumberOutOfRange = 21302;  // "%s" lowest, "%s" highest
-} // namespace DataExchangeIds

@@ -1,6 +1,6 @@
 #include "gui/ui/MSFlexGrid.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "gui/ui/ControlRules.h"
 
 #include <QAbstractButton>

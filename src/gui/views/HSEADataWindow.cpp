@@ -282,12 +282,11 @@ void CHSEADataWindow::CopyData(QTextStream& out, bool headers, const QRect& sele
         m_table->CopyToClipboard(out, headers ? TRUE : FALSE, m_freq, &selection);
 }
 
-bool CHSEADataWindow::PasteData(QTextStream& in, const QPoint& target)
+CoreStatus CHSEADataWindow::PasteData(QTextStream& in, const QPoint& target)
 {
     if (!m_table)
-        return false;
-    m_table->PasteWithUndo(in, m_freq, &target);
-    return true;
+        return CoreStatus::Failed();
+    return m_table->PasteWithUndo(in, m_freq, &target);
 }
 
 bool CHSEADataWindow::CanUndo() const

@@ -68,7 +68,7 @@ public:
 protected:
     void OnUpdate(Pane sender, int hint) override;
     void CopyData(QTextStream& out, bool headers, const QRect& selection) override;
-    bool PasteData(QTextStream& in, const QPoint& target) override;
+    CoreStatus PasteData(QTextStream& in, const QPoint& target) override;
     void OnSelectEntry(int entry) override;
     // A table picked by band in the select list says its band.
     QString CornerLabel(const QString& cell) const override;

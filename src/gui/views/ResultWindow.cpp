@@ -440,8 +440,11 @@ void CResultWindow::OnEditPaste()
     }
     QString text = mime->text();
     QTextStream in(&text);
-    if (PasteData(in, cell))
+    const CoreStatus pasted = PasteData(in, cell);
+    if (pasted.ok())
         UpdateAllViews(kNoPane, 0);
+    else
+        ShowStatus(pasted, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CResultWindow::OnTableClick(int, int col)

@@ -6,6 +6,7 @@
 // clipboard, the column widths and the curves.
 #include "core/views/AxisRules.h"
 #include "platform/Commands.h"
+#include "platform/CoreStatus.h"
 
 #include <QRect>
 #include <QString>
@@ -133,9 +134,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     // The family's panes.
     virtual void OnUpdate(Pane sender, int hint) = 0;
-    // The function's copy and paste for the current table.
+    // The function's copy and paste for the current table. A paste that
+    // changed the table is done; one refused says why (a piece that is no
+    // number), one that had nowhere to go fails without a message.
     virtual void CopyData(QTextStream& out, bool headers, const QRect& selection) = 0;
-    virtual bool PasteData(QTextStream& in, const QPoint& target) = 0;
+    virtual CoreStatus PasteData(QTextStream& in, const QPoint& target) = 0;
     // A click on a select-list entry (the list sends its entry as hint).
     virtual void OnSelectEntry(int entry) { UpdateAllViews(kSelectPane, entry); }
     // A click on a table cell.

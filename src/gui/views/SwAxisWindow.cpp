@@ -227,9 +227,7 @@ void CSwAxisWindow::CopyData(QTextStream& out, bool headers, const QRect& select
     }
 }
 
-bool CSwAxisWindow::PasteData(QTextStream& in, const QPoint&)
+CoreStatus CSwAxisWindow::PasteData(QTextStream& in, const QPoint&)
 {
-    const std::vector<QStringList> rows = SplitPasteText(in.readAll());
-    PasteRowsIntoTable(m_index, rows);
-    return true;
+    return PasteRowsIntoTable(m_index, SplitPasteText(in.readAll()));
 }

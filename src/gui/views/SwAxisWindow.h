@@ -35,7 +35,7 @@ public:
 protected:
     void OnUpdate(Pane sender, int hint) override;
     void CopyData(QTextStream& out, bool headers, const QRect& selection) override;
-    bool PasteData(QTextStream& in, const QPoint& target) override;
+    CoreStatus PasteData(QTextStream& in, const QPoint& target) override;
 
 private:
     bool ShowBar(bool order);

@@ -451,13 +451,12 @@ void CVRNDataWindow::CopyData(QTextStream& out, bool headers, const QRect& selec
     f->CopyToClipboard(out, headers ? TRUE : FALSE, CopyIndex(), &selection);
 }
 
-bool CVRNDataWindow::PasteData(QTextStream& in, const QPoint& target)
+CoreStatus CVRNDataWindow::PasteData(QTextStream& in, const QPoint& target)
 {
     CZuRpmFunc* f = m_doc.GetData();
     if (!f)
-        return false;
-    f->PasteFromClipboard(in, CopyIndex(), &target);
-    return true;
+        return CoreStatus::Failed();
+    return f->PasteFromClipboard(in, CopyIndex(), &target);
 }
 
 // ---------------------------------------------------------------- multi-vector
@@ -592,11 +591,10 @@ void CRMVDataWindow::CopyData(QTextStream& out, bool headers, const QRect& selec
     f->CopyToClipboard(out, headers ? TRUE : FALSE, m_doc.GetCurrentTableIndex(), &selection);
 }
 
-bool CRMVDataWindow::PasteData(QTextStream& in, const QPoint& target)
+CoreStatus CRMVDataWindow::PasteData(QTextStream& in, const QPoint& target)
 {
     CZuRpmMultiVecFunc* f = m_doc.GetData();
     if (!f)
-        return false;
-    f->PasteFromClipboard(in, m_doc.GetCurrentTableIndex(), &target);
-    return true;
+        return CoreStatus::Failed();
+    return f->PasteFromClipboard(in, m_doc.GetCurrentTableIndex(), &target);
 }

@@ -119,7 +119,7 @@ public:
 protected:
     void OnUpdate(Pane sender, int hint) override;
     void CopyData(QTextStream& out, bool headers, const QRect& selection) override;
-    bool PasteData(QTextStream& in, const QPoint& target) override;
+    CoreStatus PasteData(QTextStream& in, const QPoint& target) override;
     void OnTableClick(int, int) override {}
     int DataKind() const override;
 
@@ -144,7 +144,7 @@ public:
 protected:
     void OnUpdate(Pane sender, int hint) override;
     void CopyData(QTextStream& out, bool headers, const QRect& selection) override;
-    bool PasteData(QTextStream& in, const QPoint& target) override;
+    CoreStatus PasteData(QTextStream& in, const QPoint& target) override;
     void OnSelectEntry(int entry) override;
     int DataKind() const override;
     bool HoldsOrders() const override;

@@ -33,11 +33,6 @@ void Release()
     }
 }
 
-QString G(double v)
-{
-    return Sprintf(QStringLiteral("%g"), {v});
-}
-
 QDialogButtonBox* OkCancelButtons(QDialog* dialog, const std::function<void()>& ok, const std::function<void()>& cancel)
 {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
@@ -73,8 +68,8 @@ CDlgAxisMinMax::CDlgAxisMinMax(CTlxWaterFallDoc* doc, QWidget* parent)
         QLineEdit* lo = frequency ? m_freqMin : m_rpmMin;
         QLineEdit* hi = frequency ? m_freqMax : m_rpmMax;
         if (!(frequency ? m_freqAuto : m_rpmAuto)->isChecked()) {
-            lo->setText(G(frequency ? m_pDoc->m_dFreqAxisMin : m_pDoc->m_dRpmAxisMin));
-            hi->setText(G(frequency ? m_pDoc->m_dFreqAxisMax : m_pDoc->m_dRpmAxisMax));
+            lo->setText(ddx::DoubleText(frequency ? m_pDoc->m_dFreqAxisMin : m_pDoc->m_dRpmAxisMin));
+            hi->setText(ddx::DoubleText(frequency ? m_pDoc->m_dFreqAxisMax : m_pDoc->m_dRpmAxisMax));
         }
         OnAutoClicked(frequency);
     }
@@ -97,8 +92,8 @@ void CDlgAxisMinMax::OnAutoClicked(bool frequency)
         const bool has = frequency ? m_pDoc->GetFreqDataRange(minimum, maximum)
                                    : m_pDoc->GetRpmDataRange(minimum, maximum);
         if (has) {
-            lo->setText(G(minimum));
-            hi->setText(G(maximum));
+            lo->setText(ddx::DoubleText(minimum));
+            hi->setText(ddx::DoubleText(maximum));
         }
     }
     lo->setEnabled(!box->isChecked());
@@ -109,8 +104,8 @@ bool CDlgAxisMinMax::Apply()
 {
     // A typed axis takes numbers within its data range, the minimum below
     // the maximum; a field that holds anything else is refused there with
-    // the range. An automatic axis shows the data range, which the document
-    // checks as it is shown.
+    // the range. An automatic axis takes the data range itself, which its
+    // fields show with the digits that read back as it.
     for (bool frequency : {true, false}) {
         if ((frequency ? m_freqAuto : m_rpmAuto)->isChecked())
             continue;

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 SensorDialogValues Values(int type, const char* id, float sensitivity, float limit)
@@ -61,19 +64,70 @@ TEST(SensorProperties, PerGValuesAreStoredPerMetrePerSecondSquared)
 TEST(SensorProperties, GToggleConvertsBothWays)
 {
     SensorDialogValues v = Values(1, "A1", 10.0f, 490.3325f);
-    ToggleSensorG(v, true);
+    EXPECT_TRUE(ToggleSensorG(v, true).ok());
     EXPECT_EQ(v.nTypeIndex, 0);
     EXPECT_FLOAT_EQ(v.fSensitivity, 98.0665f);
     EXPECT_FLOAT_EQ(v.fLimit, 50.0f);
-    ToggleSensorG(v, false);
+    EXPECT_TRUE(ToggleSensorG(v, false).ok());
     EXPECT_EQ(v.nTypeIndex, 1);
     EXPECT_FLOAT_EQ(v.fSensitivity, 10.0f);
     EXPECT_FLOAT_EQ(v.fLimit, 490.3325f);
     // Checked while the type is already per G: converted to per m/s2.
     v = Values(0, "A1", 98.0665f, 50.0f);
-    ToggleSensorG(v, true);
+    EXPECT_TRUE(ToggleSensorG(v, true).ok());
     EXPECT_EQ(v.nTypeIndex, 1);
     EXPECT_FLOAT_EQ(v.fSensitivity, 10.0f);
+}
+
+// A conversion that takes a value beyond the float range ("inf") or a value
+// other than 0 to 0 is refused with the value, what it would become and the
+// range, and the values stay as they were; the largest and smallest values
+// that survive are converted.
+TEST(SensorProperties, AGToggleThatLeavesTheFloatRangeIsRefusedAndChangesNothing)
+{
+    testing_support::TestEnvironment env;
+    constexpr float kMax = std::numeric_limits<float>::max();
+    constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+    const QString lowest = QStringLiteral("1.4013e-45");
+    const QString highest = QStringLiteral("3.4028235e+38");
+    const struct {
+        int type;
+        bool checked;
+        float sensitivity, limit;
+        UINT refusal; // 0: converted
+        const char* value;
+        const char* becomes;
+    } cases[] = {
+        // Per G back to per m/s2: the limit times 9.80665, the sensitivity divided.
+        {0, false, 1.0f, kMax, SensorPropertyIds::LimitNotConverted, "3.4028235e+38", "inf"},
+        {0, false, kTiny, 1.0f, SensorPropertyIds::SensitivityNotConverted, "1.4013e-45", "0"},
+        {0, false, 1.0f, kMax / 10.0f, 0, nullptr, nullptr},
+        // Per m/s2 to per G: the sensitivity times 9.80665, the limit divided.
+        {1, true, kMax, 1.0f, SensorPropertyIds::SensitivityNotConverted, "3.4028235e+38", "inf"},
+        {1, true, 1.0f, kTiny, SensorPropertyIds::LimitNotConverted, "1.4013e-45", "0"},
+        {1, true, kMax, kTiny, SensorPropertyIds::SensitivityNotConverted, "3.4028235e+38", "inf"},
+        {1, true, 1e-30f, 1e30f, 0, nullptr, nullptr},
+        {1, true, 0.0f, 0.0f, 0, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SensorDialogValues v = Values(c.type, "A1", c.sensitivity, c.limit);
+        const CoreStatus status = ToggleSensorG(v, c.checked);
+        EXPECT_EQ(status.id(), c.refusal) << c.sensitivity << ' ' << c.limit;
+        if (c.refusal) {
+            EXPECT_FALSE(status.ok());
+            EXPECT_EQ(status.Text(), FormatResString(c.refusal, {QString::fromLatin1(c.value),
+                                                                 QString::fromLatin1(c.becomes), lowest, highest}));
+            EXPECT_EQ(v.nTypeIndex, c.type);
+            EXPECT_EQ(v.fSensitivity, c.sensitivity);
+            EXPECT_EQ(v.fLimit, c.limit);
+            continue;
+        }
+        EXPECT_TRUE(status.ok());
+        EXPECT_EQ(v.nTypeIndex, c.checked ? 0 : 1);
+        EXPECT_TRUE(std::isfinite(v.fSensitivity) && std::isfinite(v.fLimit));
+        EXPECT_EQ(v.fSensitivity, static_cast<float>(c.checked ? c.sensitivity * 9.80665 : c.sensitivity / 9.80665));
+        EXPECT_EQ(v.fLimit, static_cast<float>(c.checked ? c.limit / 9.80665 : c.limit * 9.80665));
+    }
 }
 
 TEST(SensorProperties, TypesOfTabsAndStoredSensors)

@@ -1,5 +1,6 @@
 // Function elements: shapes, name look-ups, archives, text blocks and the
 // table interface.
+#include "platform/TypedNumber.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuRpmSelFunc.h"
@@ -431,12 +432,25 @@ TEST(FunctionTable, CellsCopyAndPaste)
     }
     EXPECT_EQ(copied, "Freq. [Hz]\tB-F\r\n100\t0\r\n125\t-2\r\n");
 
-    // A header line makes every line's first field an index; a word is
-    // skipped without moving to the next column.
-    QString pasted = "Freq\tA\tB\n100\t1.5\tword\t2.5\n125\t7\n";
-    QTextStream in(&pasted);
+    // A header line makes every line's first field an index; a word among
+    // the values refuses the paste with its line and field, and nothing is
+    // written (it was skipped, and 2.5 went into the word's column).
     const QPoint target(1, 1);
-    v.PasteFromClipboard(in, 0, &target);
+    {
+        const double before00 = v.DataValue(0, 0), before01 = v.DataValue(0, 1);
+        QString pasted = "Freq\tA\tB\n100\t1.5\tword\t2.5\n125\t7\n";
+        QTextStream in(&pasted);
+        const CoreStatus refused = v.PasteWithUndo(in, 0, &target);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_EQ(refused.id(), TypedNumberIds::NotAPastedNumber);
+        EXPECT_EQ(refused.args(), (std::vector<FmtArg>{2, 3, QStringLiteral("word")}));
+        EXPECT_EQ(v.DataValue(0, 0), before00);
+        EXPECT_EQ(v.DataValue(0, 1), before01);
+        EXPECT_EQ(v.GetUndoBufferSize(), 0) << "nothing to undo";
+    }
+    QString pasted = "Freq\tA\tB\n100\t1.5\t2.5\n125\t7\n";
+    QTextStream in(&pasted);
+    EXPECT_TRUE(v.PasteFromClipboard(in, 0, &target).ok());
     EXPECT_EQ(v.DataValue(0, 0), 1.5);
     EXPECT_EQ(v.DataValue(0, 1), 2.5);
     EXPECT_EQ(v.DataValue(1, 0), 7.0);

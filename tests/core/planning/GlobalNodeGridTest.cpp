@@ -7,10 +7,15 @@
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFNodeMap.h"
 #include "core/planning/UfGen.h"
+#include "platform/Resources.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -67,14 +72,47 @@ TEST(GlobalNodeGrid, SeventyLocalPointsKeepSixty)
     EXPECT_FALSE(map.FindNode(beyond));
 }
 
-TEST(GlobalNodeGrid, CellValuesReadAsAtoi)
+// A cell holds a node number, 1 to 2147483647, as its whole text, or none:
+// no leading digits are taken ("7abc" was 7, "abc" 0, 4294967296 the largest
+// int), and the refusal states the range.
+TEST(GlobalNodeGrid, ACellHoldsAWholeNodeNumberOrNone)
 {
+    testing_support::TestEnvironment env;
+    const QString range = QStringLiteral("Enter an integer between 1 and 2147483647.");
+    const QString integer = QStringLiteral("Enter an integer.");
     const struct {
         const char* text;
-        int value;
-    } cases[] = {{"12", 12}, {" 7x", 7}, {"x7", 0}, {"", 0}, {"-3", -3}, {"+4", 4}, {"08", 8}};
-    for (const auto& c : cases)
-        EXPECT_EQ(GlobalNodeGrid::CellValue(QString::fromLatin1(c.text)), c.value) << c.text;
+        std::optional<int> value;
+        QString refusal;
+    } cases[] = {
+        {"12", 12, {}},
+        {" 7 ", 7, {}},
+        {"+4", 4, {}},
+        {"08", 8, {}},
+        {"1", 1, {}},
+        {"2147483647", 2147483647, {}},
+        {"0", std::nullopt, range},
+        {"-3", std::nullopt, range},
+        {"2147483648", std::nullopt, range},
+        {"4294967296", std::nullopt, range},
+        {"-1e308", std::nullopt, integer},
+        {"7abc", std::nullopt, integer},
+        {"x7", std::nullopt, integer},
+        {"1e3", std::nullopt, integer},
+        {"5.0", std::nullopt, integer},
+        {"0x10", std::nullopt, integer},
+        {"abc", std::nullopt, integer},
+        {"inf", std::nullopt, integer},
+        {",", std::nullopt, integer},
+        {"", std::nullopt, integer},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(GlobalNodeGrid::CellValue(text), c.value) << c.text;
+        const typed_number::Reading reading = CUFNodeMap::ReadNumber(text);
+        EXPECT_EQ(reading.value.has_value(), c.value.has_value()) << c.text;
+        EXPECT_EQ(reading.refusal.Text(), c.refusal) << c.text;
+    }
 }
 
 TEST(GlobalNodeGrid, DuplicatesAreFoundAndRefusedCellsRestored)
@@ -204,14 +242,76 @@ TEST(UFNodeMapText, ClipboardTextRoundTrips)
     EXPECT_EQ(body, QByteArray("Cabin\t2\r\nDash Panel\t9\t4\r\n"));
     CUFNodeMap back;
     back.SetAt(77, CUFNode(77, QStringLiteral("Old"), 0));
-    back.ReadText(body);
+    EXPECT_TRUE(back.ReadText(body).ok());
     EXPECT_EQ(back.GetNodes(), map.GetNodes());
     // With the file's header, and with plain line ends.
-    back.ReadText("#@VARNO\r\n# path\r\n#\r\nCabin\t5\nSide\t\t6\n");
+    EXPECT_TRUE(back.ReadText("#@VARNO\r\n# path\r\n#\r\nCabin\t5\nSide\t\t6\n").ok());
     ASSERT_EQ(back.GetCount(), 2);
     CUFNode n;
     ASSERT_TRUE(back.Lookup(6, n));
     EXPECT_EQ(n.m_nIndex, 1) << "an empty field keeps the place of its local point";
+}
+
+// A pasted or read node table whose field is not a whole node number is
+// refused whole, naming the line, the field and the range, and the map stays
+// as it was: no field is read by its leading digits, and none turns into
+// node 0 or the largest int.
+TEST(UFNodeMapText, AFieldThatIsNoNodeNumberRefusesTheTableWithTheRange)
+{
+    testing_support::TestEnvironment env;
+    const QString range = QStringLiteral("Enter an integer between 1 and 2147483647.");
+    const QString integer = QStringLiteral("Enter an integer.");
+    const struct {
+        const char* text;
+        int line, field;
+        const char* shown;
+        QString reason;
+    } cases[] = {
+        {"Cabin\t1\t7abc\n", 1, 3, "7abc", integer},
+        {"Cabin\t1\nSide\t1e3\n", 2, 2, "1e3", integer},
+        {"Cabin\tabc\n", 1, 2, "abc", integer},
+        {"Cabin\t0x10\n", 1, 2, "0x10", integer},
+        {"Cabin\t0\n", 1, 2, "0", range},
+        {"Cabin\t-1\n", 1, 2, "-1", range},
+        {"Cabin\t4294967296\n", 1, 2, "4294967296", range},
+        {"Cabin\t2147483648\n", 1, 2, "2147483648", range},
+        {"#@VARNO\r\n# path\r\n#\r\nCabin\t5\t \r\n", 4, 3, " ", integer},
+    };
+    for (const auto& c : cases) {
+        CUFNodeMap map;
+        map.SetAt(3, CUFNode(3, QStringLiteral("Kept"), 0));
+        const CoreStatus read = map.ReadText(QByteArray(c.text));
+        EXPECT_FALSE(read.ok()) << c.text;
+        EXPECT_EQ(read.id(), UFNodeIds::NotANodeNumber) << c.text;
+        EXPECT_EQ(read.Text(), FormatResString(UFNodeIds::NotANodeNumber, {c.line, c.field, QString::fromLatin1(c.shown)}))
+            << c.text;
+        EXPECT_EQ(read.Detail(), c.reason) << c.text;
+        ASSERT_EQ(map.GetCount(), 1) << c.text;
+        CUFNode kept;
+        EXPECT_TRUE(map.Lookup(3, kept)) << c.text;
+    }
+    // The bounds themselves are node numbers.
+    CUFNodeMap map;
+    EXPECT_TRUE(map.ReadText("Cabin\t1\t2147483647\n").ok());
+    CUFNode n;
+    ASSERT_TRUE(map.Lookup(2147483647, n));
+    EXPECT_EQ(n.m_nIndex, 1);
+
+    // The file reader refuses the same way, naming the file first.
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#@VARNO\r\n# path\r\n#\r\nCabin\t5\r\nSide\t6\t12abc\r\n");
+    }
+    QString header = QStringLiteral("before");
+    const CoreStatus file = map.ReadFile(path, header);
+    EXPECT_FALSE(file.ok());
+    EXPECT_EQ(testing_support::ToldTexts(file),
+              (std::vector<QString>{FormatResString(UFNodeIds::NodeTableNotRead, {path}),
+                                    FormatResString(UFNodeIds::NotANodeNumber, {5, 3, QStringLiteral("12abc")})}));
+    EXPECT_EQ(header, QStringLiteral("before"));
+    EXPECT_TRUE(map.Lookup(2147483647, n)) << "the map as it was";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Universal files: number and record reading, index records, data blocks,
 // the scan for datasets 58, splitting, the node table and short names.
 #include "core/bands/OctaveManager.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/planning/UFDaqData.h"
 #include "core/planning/UFData.h"
@@ -1544,8 +1544,8 @@ TEST(UFNodeMap, ReadingTheTextFile)
     EXPECT_EQ(header, QStringLiteral("VARNO 1.0.0"));
     const std::map<int, CUFNode> expected = {
         {101, CUFNode(101, QStringLiteral("Floor"), 0)}, {105, CUFNode(105, QStringLiteral("Floor"), 2)},
-        // An empty field and a field that is no number are passed over; the
-        // fields after them keep their local points, and a trailing TAB adds nothing.
+        // Empty fields are passed over; the fields after them keep their
+        // local points, and a trailing TAB adds nothing.
         {7, CUFNode(7, QStringLiteral("Door"), 0)},      {9, CUFNode(9, QStringLiteral("Door"), 2)},
         {11, CUFNode(11, QStringLiteral("Door"), 4)},
         // A later line takes the number over.
@@ -1558,6 +1558,25 @@ TEST(UFNodeMap, ReadingTheTextFile)
     EXPECT_TRUE(map.ReadFile(DataPath("UFNodeTableNoHeader.txt"), unchanged).ok());
     EXPECT_EQ(unchanged, QStringLiteral("before"));
     EXPECT_EQ(map.GetNodes(), (std::map<int, CUFNode>{{7, CUFNode(7, QStringLiteral("Door"), 0)}}));
+
+    // A field that is no node number ("x12" was passed over, as atoi would
+    // read it 0) refuses the file, naming it and then the field; the map and
+    // header stay.
+    {
+        QTemporaryDir dir;
+        const QString bad = QDir(dir.path()).filePath(QStringLiteral("UFNodeTable.txt"));
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#@VARNO 2\r\n#\r\n#\r\nFloor\t101\nDoor\t7\t\t9\tx12\t11\t\n");
+        f.close();
+        QString kept = QStringLiteral("kept");
+        const CoreStatus refused = map.ReadFile(bad, kept);
+        EXPECT_EQ(testing_support::ToldIds(refused), (std::vector<UINT>{UFNodeIds::NodeTableNotRead, UFNodeIds::NotANodeNumber}));
+        ASSERT_EQ(refused.FollowOn().size(), 1u);
+        EXPECT_EQ(refused.FollowOn()[0].args(), (std::vector<FmtArg>{5, 5, QStringLiteral("x12")}));
+        EXPECT_EQ(kept, QStringLiteral("kept"));
+        EXPECT_EQ(map.GetNodes(), (std::map<int, CUFNode>{{7, CUFNode(7, QStringLiteral("Door"), 0)}}));
+    }
 
     // A file that cannot be read is named, and the map and header stay.
     const QString missing = DataPath("missing.txt");

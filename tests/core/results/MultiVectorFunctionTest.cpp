@@ -1,4 +1,5 @@
 // The multi-vector function: cell texts, copy, paste and its schemas.
+#include "platform/TypedNumber.h"
 #include "core/results/MultiVectorFunction.h"
 
 #include "ResultTestSupport.h"
@@ -61,22 +62,34 @@ TEST(MultiVectorFunctionClipboard, CopyWithHeaderAndWithARectangle)
     EXPECT_EQ(Capture([&](QTextStream& out) { f->CopyToClipboard(out, FALSE, 0, &cell); }), Fix(71) + QStringLiteral("\r\n"));
 }
 
-TEST(MultiVectorFunctionClipboard, PasteSkipsUnparsableFieldsWithoutUsingAColumn)
+// A word among the values was skipped, and 2.5 went into its column: now
+// the paste is refused with the word's line and field and writes nothing.
+TEST(MultiVectorFunctionClipboard, APieceThatIsNoNumberRefusesThePasteAndWritesNothing)
 {
     FakeEnvironment env;
     auto f = MakeSpl();
     const QPoint target(1, 1);
-    Feed(QStringLiteral("5\t6\n1.5\tword\t2.5\n"), [&](QTextStream& in) { f->PasteFromClipboard(in, 0, &target); });
+    const double before = f->DataValue(0, 0);
+    for (const char* text : {"5\t6\n1.5\tword\t2.5\n", "5\t6\n1.5\t2.5abc\n", "5\t6\n1.5\tinf\n"}) {
+        CoreStatus pasted;
+        Feed(QString::fromLatin1(text), [&](QTextStream& in) { pasted = f->PasteFromClipboard(in, 0, &target); });
+        EXPECT_FALSE(pasted.ok()) << text;
+        EXPECT_EQ(pasted.id(), TypedNumberIds::NotAPastedNumber) << text;
+        EXPECT_EQ(pasted.args()[0], FmtArg(2)) << text;
+        EXPECT_EQ(pasted.args()[1], FmtArg(2)) << text;
+        EXPECT_EQ(f->DataValue(0, 0), before) << text;
+    }
+    Feed(QStringLiteral("5\t6\n1.5\t2.5\n"), [&](QTextStream& in) { EXPECT_TRUE(f->PasteFromClipboard(in, 0, &target).ok()); });
     EXPECT_EQ(f->DataValue(0, 0), 5.0);
     EXPECT_EQ(f->DataValue(0, 1), 6.0);
     EXPECT_EQ(f->DataValue(1, 0), 1.5);
     EXPECT_EQ(f->DataValue(1, 1), 2.5);
 
     // Without a target nothing is pasted; extra columns and rows are dropped.
-    Feed(QStringLiteral("9\n"), [&](QTextStream& in) { f->PasteFromClipboard(in, 0, nullptr); });
+    Feed(QStringLiteral("9\n"), [&](QTextStream& in) { EXPECT_TRUE(f->PasteFromClipboard(in, 0, nullptr).ok()); });
     EXPECT_EQ(f->DataValue(0, 0), 5.0);
     const QPoint second(2, 2);
-    Feed(QStringLiteral("8\t7\n6\n"), [&](QTextStream& in) { f->PasteFromClipboard(in, 0, &second); });
+    Feed(QStringLiteral("8\t7\n6\n"), [&](QTextStream& in) { EXPECT_TRUE(f->PasteFromClipboard(in, 0, &second).ok()); });
     EXPECT_EQ(f->DataValue(1, 1), 8.0);
     EXPECT_EQ(f->DataValue(1, 0), 1.5);
 }
@@ -90,7 +103,7 @@ TEST(MultiVectorFunctionClipboard, PastedDecibelsOfACavityPressureAreStoredLinea
     CMultiVectorFunction f(QStringLiteral("P"), columns, 1, nullptr, ElementKind::Pressure);
     f.SetSubsystemName(QStringLiteral("Cabin"));
     const QPoint target(1, 1);
-    Feed(QStringLiteral("94\n"), [&](QTextStream& in) { f.PasteFromClipboard(in, 0, &target); });
+    Feed(QStringLiteral("94\n"), [&](QTextStream& in) { EXPECT_TRUE(f.PasteFromClipboard(in, 0, &target).ok()); });
     EXPECT_NEAR(f.DataValue(0, 0), std::pow(10.0, 94.0 / 20.0) * 2e-5, 1e-12);
     EXPECT_NEAR(f.DataValue(0, 0), 1.0, 0.01);
 }

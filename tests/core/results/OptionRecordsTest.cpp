@@ -3,7 +3,7 @@
 #include "core/results/CalcOptions.h"
 #include "core/results/RPMOptions.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZfxOle.h"
 
 #include "platform/Archive.h"

@@ -1,5 +1,6 @@
 // The order-tracking function table: order band look-up, table texts,
 // copy, paste, dump and its schemas.
+#include "platform/TypedNumber.h"
 #include "core/results/ZuOTFunc.h"
 
 #include "core/elements/ResultBandSetOwner.h"
@@ -221,7 +222,14 @@ TEST(ZuOTFuncClipboard, PasteFillsTheBandOfEachOrder)
     OrderFixture fx;
     auto ot = fx.Make({3000.0, 6000.0}, {2.0, 4.5}, 1.0f);
     const QPoint target(1, 1);
-    Feed(QStringLiteral("7\t8\n1.5\tabc\t2.5\n"), [&](QTextStream& in) { ot->PasteFromClipboard(in, 0, &target); });
+    // A field that is no number refuses the paste (it was skipped, and 2.5
+    // went into its column), and nothing is written.
+    CoreStatus refused;
+    Feed(QStringLiteral("7\t8\n1.5\tabc\t2.5\n"), [&](QTextStream& in) { refused = ot->PasteFromClipboard(in, 0, &target); });
+    EXPECT_EQ(refused.id(), TypedNumberIds::NotAPastedNumber);
+    EXPECT_EQ(refused.args(), (std::vector<FmtArg>{2, 2, QStringLiteral("abc")}));
+    EXPECT_EQ(ot->GetCellValue(0, 0), 100.0);
+    Feed(QStringLiteral("7\t8\n1.5\t2.5\n"), [&](QTextStream& in) { EXPECT_TRUE(ot->PasteFromClipboard(in, 0, &target).ok()); });
     EXPECT_EQ(ot->GetCellValue(0, 0), 7.0);
     EXPECT_EQ(ot->GetCellValue(0, 1), 8.0);
     EXPECT_EQ(ot->GetCellValue(1, 0), 1.5);
@@ -233,10 +241,10 @@ TEST(ZuOTFuncClipboard, PasteFillsTheBandOfEachOrder)
 
     // A header line and its RPM field are skipped; without a target nothing is pasted.
     const QPoint second(2, 2);
-    Feed(QStringLiteral("RPM\tOrder 4.5\n6000\t9\t10\n"), [&](QTextStream& in) { ot->PasteFromClipboard(in, 0, &second); });
+    Feed(QStringLiteral("RPM\tOrder 4.5\n6000\t9\t10\n"), [&](QTextStream& in) { EXPECT_TRUE(ot->PasteFromClipboard(in, 0, &second).ok()); });
     EXPECT_EQ(ot->GetCellValue(1, 1), 9.0);
     EXPECT_EQ(ot->GetCellValue(1, 0), 1.5);
-    Feed(QStringLiteral("1\t1\n"), [&](QTextStream& in) { ot->PasteFromClipboard(in, 0, nullptr); });
+    Feed(QStringLiteral("1\t1\n"), [&](QTextStream& in) { EXPECT_TRUE(ot->PasteFromClipboard(in, 0, nullptr).ok()); });
     EXPECT_EQ(ot->GetCellValue(0, 0), 7.0);
 }
 

@@ -1,5 +1,6 @@
 // The RPM function table: rows, averages, band levels, table texts, copy
 // and paste, the dump and the archive form.
+#include "platform/TypedNumber.h"
 #include "core/results/ZuRpmFunc.h"
 
 #include "ResultTestSupport.h"
@@ -245,7 +246,7 @@ TEST(ZuRpmFuncClipboard, CopyWithHeaderThenPasteGivesBackTheSameValues)
     for (int curve : {0, 1}) {
         const QString text = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, curve, nullptr); });
         auto target = MakeTable(ElementKind::Energy, Rpms(4), {100.0, 125.0}, [](int, int) { return 0.0; });
-        Feed(text, [&](QTextStream& in) { target->PasteFromClipboard(in, curve, nullptr); });
+        Feed(text, [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, curve, nullptr).ok()); });
         for (int r = 0; r < 4; ++r)
             EXPECT_EQ(target->DataValue(r, curve), source->DataValue(r, curve)) << curve << "/" << r;
     }
@@ -254,7 +255,7 @@ TEST(ZuRpmFuncClipboard, CopyWithHeaderThenPasteGivesBackTheSameValues)
     const QString all = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, 99, nullptr); });
     auto target = MakeTable(ElementKind::Energy, Rpms(4), {100.0, 125.0}, [](int, int) { return 0.0; });
     target->SetAxisMode(0);
-    Feed(all, [&](QTextStream& in) { target->PasteFromClipboard(in, -1, nullptr); });
+    Feed(all, [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
     for (int r = 0; r < 4; ++r) {
         for (int f = 0; f < 2; ++f)
             EXPECT_EQ(target->DataValue(r, f), source->DataValue(r, f)) << r << "/" << f;
@@ -265,9 +266,19 @@ TEST(ZuRpmFuncClipboard, PasteOfBareNumbersAndOfAWordHeader)
 {
     FakeEnvironment env;
     auto t = MakeTable(ElementKind::Energy, Rpms(4), {100.0}, [](int, int) { return 9.0; });
-    // Bare numbers from the target row on; an unparsable field stores 0.
+    // A field that is no number (it stored 0) refuses the paste, and nothing
+    // is written; so does an empty line among the values.
     const QPoint target(1, 2);
-    Feed(QStringLiteral("5\r\nabc\r\n7\r\n8\r\n"), [&](QTextStream& in) { t->PasteFromClipboard(in, 0, &target); });
+    for (const char* text : {"5\r\nabc\r\n7\r\n8\r\n", "5\r\n\r\n7\r\n", "5\r\n7x\r\n"}) {
+        CoreStatus pasted;
+        Feed(QString::fromLatin1(text), [&](QTextStream& in) { pasted = t->PasteFromClipboard(in, 0, &target); });
+        EXPECT_EQ(pasted.id(), TypedNumberIds::NotAPastedNumber) << text;
+        EXPECT_EQ(pasted.args()[0], FmtArg(2)) << text;
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(t->DataValue(r, 0), 9.0) << text;
+    }
+    // Bare numbers from the target row on.
+    Feed(QStringLiteral("5\r\n0\r\n7\r\n8\r\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, &target).ok()); });
     EXPECT_EQ(t->GetRpmArray().size(), 4u);
     EXPECT_EQ(t->DataValue(0, 0), 9.0);
     EXPECT_EQ(t->DataValue(1, 0), 5.0);
@@ -275,15 +286,15 @@ TEST(ZuRpmFuncClipboard, PasteOfBareNumbersAndOfAWordHeader)
     EXPECT_EQ(t->DataValue(3, 0), 7.0);
 
     // A first line of words is a header: read from the second line, skipping the index field.
-    Feed(QStringLiteral("RPM\tValue\n1000\t11\n1500\t12\n"), [&](QTextStream& in) { t->PasteFromClipboard(in, 0, nullptr); });
+    Feed(QStringLiteral("RPM\tValue\n1000\t11\n1500\t12\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
     EXPECT_EQ(t->DataValue(0, 0), 11.0);
     EXPECT_EQ(t->DataValue(1, 0), 12.0);
 
     // An empty first line pastes nothing; dB values are converted.
-    Feed(QStringLiteral("\r\n1\r\n"), [&](QTextStream& in) { t->PasteFromClipboard(in, 0, nullptr); });
+    Feed(QStringLiteral("\r\n1\r\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
     EXPECT_EQ(t->DataValue(0, 0), 11.0);
     env.showInDB = TRUE;
-    Feed(QStringLiteral("20\n"), [&](QTextStream& in) { t->PasteFromClipboard(in, 0, nullptr); });
+    Feed(QStringLiteral("20\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
     EXPECT_NEAR(t->DataValue(0, 0), 100.0, 1e-9); // 10^(20/10) J
 }
 

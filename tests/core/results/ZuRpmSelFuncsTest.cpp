@@ -248,7 +248,7 @@ TEST(ZuRpmMultiVecFunc, PasteChangesNothing)
     auto f = MakeMultiVec();
     f->SetAxisMode(1);
     const QPoint target(1, 1);
-    Feed(QStringLiteral("5\t6\n"), [&](QTextStream& in) { f->PasteFromClipboard(in, 0, &target); });
+    Feed(QStringLiteral("5\t6\n"), [&](QTextStream& in) { EXPECT_TRUE(f->PasteFromClipboard(in, 0, &target).ok()); });
     EXPECT_EQ(f->GetValue(0, 0, 0), 1.0);
     EXPECT_EQ(f->GetValue(0, 0, 1), 2.0);
 }

@@ -3,7 +3,10 @@
 #include "core/views/AxisRules.h"
 #include "core/views/TableSources.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
+#include "platform/Resources.h"
+#include "platform/TypedNumber.h"
+#include "support/TestSupport.h"
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuStringList.h"
 #include "core/elements/ZuFunc.h"
@@ -207,17 +210,19 @@ TEST(SwAxisPaste, WritesTheEntryAndCutsAnOversizeBlock)
     auto sel = MakeSelector();
     auto* target = static_cast<CMultiVectorFunction*>(sel->GetRpmData(1));
     // 4 rows x 3 pieces into 3 bands x 2 subsystems; the empty line is no row.
-    const auto rows = SplitPasteText(QStringLiteral("1\t\t3\n\n1\t2\t\n7\t8\t9\n5\t5\t5\n"));
-    EXPECT_TRUE(PasteRowsIntoSelector(sel.get(), 1, rows));
+    const auto rows = SplitPasteText(QStringLiteral("1\t0\t3\n\n1\t2\t\n7\t8\t9\n5\t5\t5\n"));
+    EXPECT_TRUE(PasteRowsIntoSelector(sel.get(), 1, rows).ok());
     EXPECT_DOUBLE_EQ(target->DataValue(0, 0), 1.0);
-    EXPECT_DOUBLE_EQ(target->DataValue(0, 1), 0.0) << "the empty piece reads as 0";
+    EXPECT_DOUBLE_EQ(target->DataValue(0, 1), 0.0);
     EXPECT_DOUBLE_EQ(target->DataValue(1, 0), 1.0);
     EXPECT_DOUBLE_EQ(target->DataValue(1, 1), 2.0);
     EXPECT_DOUBLE_EQ(target->DataValue(2, 0), 7.0);
     EXPECT_DOUBLE_EQ(target->DataValue(2, 1), 8.0);
     auto* other = static_cast<CMultiVectorFunction*>(sel->GetRpmData(0));
     EXPECT_DOUBLE_EQ(other->DataValue(0, 0), 0.0) << "the other entry is untouched";
-    EXPECT_FALSE(PasteRowsIntoSelector(sel.get(), 2, rows)) << "no entry there";
+    const CoreStatus nowhere = PasteRowsIntoSelector(sel.get(), 2, rows);
+    EXPECT_FALSE(nowhere.ok()) << "no entry there";
+    EXPECT_EQ(nowhere.id(), 0u) << "nothing to tell";
 }
 
 TEST(SwAxisPaste, OnTheRpmAxisRowIGoesIntoEntryIAtTheChosenBand)
@@ -227,7 +232,7 @@ TEST(SwAxisPaste, OnTheRpmAxisRowIGoesIntoEntryIAtTheChosenBand)
     index.SetViewType(1);
     index.SetCurSel1stIndex(2); // the 160 Hz band
     // 3 rows into 2 entries: the third row has no entry; the third piece no subsystem.
-    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("7\t8\t99\n9\t10\n11\t12\n"))));
+    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("7\t8\t99\n9\t10\n11\t12\n"))).ok());
     auto* first = static_cast<CMultiVectorFunction*>(sel->GetRpmData(0));
     auto* second = static_cast<CMultiVectorFunction*>(sel->GetRpmData(1));
     EXPECT_DOUBLE_EQ(first->DataValue(2, 0), 7.0);
@@ -246,12 +251,71 @@ TEST(SwAxisPaste, OnTheRpmAxisRowIGoesIntoEntryIAtTheChosenBand)
     EXPECT_DOUBLE_EQ(Value(index, 1, 1), 10.0);
 
     index.SetCurSel1stIndex(3);
-    EXPECT_FALSE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("1\t1\n")))) << "no such band";
+    EXPECT_FALSE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("1\t1\n"))).ok()) << "no such band";
     // View type 0 keeps writing the chosen entry down its bands.
     index.SetViewType(0);
     index.SetCurSel1stIndex(0);
-    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("5\t6\n"))));
+    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("5\t6\n"))).ok());
     EXPECT_DOUBLE_EQ(first->DataValue(0, 0), 5.0);
     EXPECT_DOUBLE_EQ(first->DataValue(0, 1), 6.0);
     EXPECT_DOUBLE_EQ(second->DataValue(0, 0), 100.0);
+}
+
+// A pasted piece the table takes is a number and nothing else: one read by
+// its leading digits ("12abc" was 12, "abc" and an empty piece 0) refuses
+// the paste with its row, piece and reason, on either axis, and nothing is
+// written. Pieces beyond the table are not read.
+TEST(SwAxisPaste, APieceThatIsNoNumberRefusesThePasteAndWritesNothing)
+{
+    testing_support::TestEnvironment env;
+    const struct {
+        const char* text;
+        int line, piece;
+        const char* shown;
+        const char* reason;
+    } cases[] = {
+        {"1\t12abc\n", 1, 2, "12abc", "Enter a number."},
+        {"1\t2\nabc\t4\n", 2, 1, "abc", "Enter a number."},
+        {"1\t\t3\n", 1, 2, "", "Enter a number."},
+        {"0x10\t1\n", 1, 1, "0x10", "Enter a number."},
+        {"inf\t1\n", 1, 1, "inf", "Enter a number."},
+        {"1\tnan\n", 1, 2, "nan", "Enter a number."},
+        {"1,5\t1\n", 1, 1, "1,5", "Enter a number."},
+        {"1e999\t1\n", 1, 1, "1e999", "Enter a number."},
+        {"1\t2\n3\t4\n5\t6\n7\tx\n", 4, 2, "x", "Enter a number."},
+    };
+    for (int viewType : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            auto sel = MakeSelector();
+            CSwAxisIndex index(sel.get());
+            index.SetViewType(viewType);
+            index.SetCurSel1stIndex(viewType == 1 ? 0 : 1);
+            const CoreStatus pasted = PasteRowsIntoTable(index, SplitPasteText(QString::fromLatin1(c.text)));
+            if (c.line > (viewType == 1 ? 2 : 3)) {
+                EXPECT_TRUE(pasted.ok()) << "a row beyond the entries or bands is not read";
+                continue;
+            }
+            EXPECT_FALSE(pasted.ok());
+            EXPECT_EQ(pasted.Text(), FormatResString(TypedNumberIds::NotAPastedNumber,
+                                                     {c.line, c.piece, QString::fromLatin1(c.shown)}));
+            EXPECT_EQ(pasted.Detail(), QString::fromLatin1(c.reason));
+            for (int e = 0; e < 2; ++e)
+                for (int b = 0; b < 3; ++b)
+                    for (int s = 0; s < 2; ++s)
+                        EXPECT_DOUBLE_EQ(static_cast<CMultiVectorFunction*>(sel->GetRpmData(e))->DataValue(b, s),
+                                         e * 100 + b * 10 + s);
+        }
+    }
+    // Blanks around a number, an exponent and the edges of the double range
+    // are numbers.
+    auto sel = MakeSelector();
+    CSwAxisIndex index(sel.get());
+    index.SetCurSel1stIndex(1);
+    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral(" 1.5 \t1e3\n-1.7976931348623157e308\t4.9e-324\n"))).ok());
+    auto* target = static_cast<CMultiVectorFunction*>(sel->GetRpmData(1));
+    EXPECT_EQ(target->DataValue(0, 0), 1.5);
+    EXPECT_EQ(target->DataValue(0, 1), 1000.0);
+    EXPECT_EQ(target->DataValue(1, 0), -1.7976931348623157e308);
+    EXPECT_EQ(target->DataValue(1, 1), 4.9e-324);
 }

@@ -276,6 +276,35 @@ TEST(WaterfallRanges, AxisRangesMustLieInTheDataAndIncrease)
         EXPECT_EQ(doc.m_dFreqAxisMax, c.ok ? std::atof(c.fMax) : -1.0);
         EXPECT_EQ(doc.m_dRpmAxisMin, c.ok ? std::atof(c.rMin) : -1.0);
     }
+    // An automatic axis takes its data range itself, not the texts its fields
+    // show ("3199.22" was refused as above the data), and the other axis is
+    // checked as typed.
+    const struct {
+        int freqAuto, rpmAuto;
+        const char* fMax;
+        const char* rMin;
+        bool ok;
+        double fMaxTaken, rMinTaken;
+    } automatic[] = {
+        {1, 0, "3199.22", "1500", true, 3199.21875, 1500.0},
+        {1, 0, "", "1500", true, 3199.21875, 1500.0},
+        {1, 1, "abc", "", true, 3199.21875, 1000.0},
+        {0, 1, "3000", "12abc", true, 3000.0, 1000.0},
+        {1, 0, "3000", "999", false, -1.0, -1.0},
+        {1, 0, "3000", "1500abc", false, -1.0, -1.0},
+    };
+    for (const auto& c : automatic) {
+        doc.m_dFreqAxisMin = doc.m_dFreqAxisMax = doc.m_dRpmAxisMin = doc.m_dRpmAxisMax = -1.0;
+        EXPECT_EQ(doc.ApplyAxisRanges(c.freqAuto, QStringLiteral("20"), QString::fromLatin1(c.fMax), c.rpmAuto,
+                                      QString::fromLatin1(c.rMin), QStringLiteral("2500")),
+                  c.ok)
+            << c.fMax << ' ' << c.rMin;
+        EXPECT_EQ(doc.m_dFreqAxisMax, c.fMaxTaken) << c.fMax << ' ' << c.rMin;
+        EXPECT_EQ(doc.m_dRpmAxisMin, c.rMinTaken) << c.fMax << ' ' << c.rMin;
+        if (c.ok) {
+            EXPECT_EQ(doc.m_dFreqAxisMin, c.freqAuto ? 12.5 : 20.0);
+        }
+    }
 }
 
 TEST(WaterfallRanges, DataRangesAndTitle)

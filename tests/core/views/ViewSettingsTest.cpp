@@ -3,7 +3,7 @@
 #include "core/views/TLXDataCore.h"
 
 #include "core/analysis/AnalysisProject.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuStdData.h"
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"

@@ -5,7 +5,7 @@
 #include "gui/measurement/DlgDataViewRpmSetting.h"
 #include "gui/measurement/RpmPages.h"
 
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/results/RPMOptions.h"
 #include "support/TestSupport.h"
 

@@ -299,6 +299,57 @@ TEST(SensorPropertyDialog, TheGToggleConvertsTheNumberShownOrRefusesTheText)
     }
 }
 
+// A toggle whose conversion takes a value the fields hold beyond the float
+// range ("inf") or to 0 (which OK then refused) is refused with the reason;
+// the unit, the values and the texts of the fields stay as they were.
+TEST(SensorPropertyDialog, AGToggleWhoseConversionLeavesTheFieldsRangeIsRefusedAndLeavesThem)
+{
+    testing_support::TestEnvironment env;
+    const QString lowest = QStringLiteral("1.4013e-45");
+    const QString highest = QStringLiteral("3.4028235e+38");
+    const struct {
+        bool first;          // toggled once to per G before the typing
+        const char* sensitivity;
+        const char* limit;
+        UINT refusal;
+        const char* value;
+        const char* becomes;
+    } cases[] = {
+        {false, "3.4028235e38", "490", SensorPropertyIds::SensitivityNotConverted, "3.4028235e+38", "inf"},
+        {false, "10", "1e-45", SensorPropertyIds::LimitNotConverted, "1.4013e-45", "0"},
+        {true, "10", "3.4028235e38", SensorPropertyIds::LimitNotConverted, "3.4028235e+38", "inf"},
+        {true, "1e-45", "50", SensorPropertyIds::SensitivityNotConverted, "1.4013e-45", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sensitivity);
+        CDlgSensorProperty dlg(0, nullptr, 0, 1);
+        SensorDialogValues v;
+        v.nTypeIndex = 1; // per m/s2
+        v.strID = QStringLiteral("ACC9");
+        v.fSensitivity = 10.0f;
+        v.fLimit = 490.0f;
+        dlg.SetValues(v);
+        dlg.OnInitDialog();
+        if (c.first)
+            dlg.GToggle()->click();
+        const SensorDialogValues before = dlg.Values();
+        const bool checked = dlg.GToggle()->isChecked();
+        dlg.SensitivityEdit()->setText(QString::fromLatin1(c.sensitivity));
+        dlg.LimitEdit()->setText(QString::fromLatin1(c.limit));
+        env.ui().Clear();
+        dlg.GToggle()->click();
+        EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{FormatResString(
+                                           c.refusal, {QString::fromLatin1(c.value), QString::fromLatin1(c.becomes),
+                                                       lowest, highest})}));
+        EXPECT_EQ(dlg.GToggle()->isChecked(), checked);
+        EXPECT_EQ(dlg.Values().nTypeIndex, before.nTypeIndex);
+        EXPECT_EQ(dlg.Values().fSensitivity, before.fSensitivity);
+        EXPECT_EQ(dlg.Values().fLimit, before.fLimit);
+        EXPECT_EQ(dlg.SensitivityEdit()->text(), QString::fromLatin1(c.sensitivity));
+        EXPECT_EQ(dlg.LimitEdit()->text(), QString::fromLatin1(c.limit));
+    }
+}
+
 TEST_F(SensorWindow, GToggleShowsTheValuesPerGAndBack)
 {
     const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {

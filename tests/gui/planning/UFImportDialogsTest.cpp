@@ -127,10 +127,9 @@ TEST_F(GlobalNodeDialog, ANumberTypedTwiceIsRefusedAndPutBack)
     EXPECT_EQ(env.ui().Calls()[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 2), QStringLiteral("2"));
 
-    // 0, text without digits and a free number pass without a word.
+    // A free number passes without a word.
     env.ui().Clear();
-    for (const char* text : {"0", "abc", "42"})
-        Type(dlg, 2, 3, QString::fromLatin1(text));
+    Type(dlg, 2, 3, QStringLiteral("42"));
     EXPECT_TRUE(env.ui().Calls().empty());
     EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 3), QStringLiteral("42"));
     dlg.accept();
@@ -139,6 +138,74 @@ TEST_F(GlobalNodeDialog, ANumberTypedTwiceIsRefusedAndPutBack)
     EXPECT_EQ(n.m_strName, QStringLiteral("Dash"));
     EXPECT_EQ(n.m_nIndex, 1);
     EXPECT_FALSE(map.Lookup(3, n)) << "the number it replaced";
+}
+
+// A cell takes a whole node number from 1 to 2147483647 or nothing; any
+// other text is refused with that range and the cell gets back the number it
+// had, also one typed before: none is read by its leading digits ("7abc" was
+// node 7, "abc" node 0, 4294967296 the largest int), and two cells refused
+// leave every node in the map on OK.
+TEST_F(GlobalNodeDialog, ACellTakesAWholeNodeNumberOrIsRefusedWithTheRangeAndGetsItsNumberBack)
+{
+    CDlgAssignGlobalNode dlg(map);
+    // Side's second local point: 5, then 17 typed and taken.
+    Type(dlg, 3, 3, QStringLiteral("17"));
+    ASSERT_TRUE(env.ui().Calls().empty());
+    const QString range = QStringLiteral("Enter an integer between 1 and 2147483647.");
+    const QString integer = QStringLiteral("Enter an integer.");
+    const struct {
+        const char* text;
+        QString refusal; // empty: taken
+        const char* shown;
+    } cases[] = {
+        {"7abc", integer, "17"},  {"1e3", integer, "17"},        {"abc", integer, "17"},
+        {"0x10", integer, "17"},  {"inf", integer, "17"},        {",", integer, "17"},
+        {"-1e308", integer, "17"}, {"12.5", integer, "17"},      {" ", integer, "17"},
+        {"0", range, "17"},       {"-1", range, "17"},           {"2147483648", range, "17"},
+        {"4294967296", range, "17"},
+        {" +21 ", {}, "21"},      {"2147483647", {}, "2147483647"}, {"1", FormatResString(GlobalNodeIds::DuplicateNode, {1, 1, QStringLiteral("Cabin"), 1}), "2147483647"},
+        {"", {}, ""},             {"8", {}, "8"},
+    };
+    for (const auto& c : cases) {
+        env.ui().Clear();
+        Type(dlg, 3, 3, QString::fromLatin1(c.text));
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(env.ui().Calls().empty()) << c.text;
+        } else {
+            ASSERT_EQ(env.ui().Messages().size(), 1u) << c.text;
+            EXPECT_EQ(env.ui().Messages()[0], c.refusal) << c.text;
+        }
+        EXPECT_EQ(dlg.Grid()->GetTextMatrix(3, 3), QString::fromLatin1(c.shown)) << c.text;
+    }
+    // Two refused cells leave Dash's numbers as they were: OK keeps all six
+    // nodes, Side's second as 8.
+    env.ui().Clear();
+    Type(dlg, 2, 2, QStringLiteral("abc"));
+    Type(dlg, 2, 3, QStringLiteral("0"));
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{integer, range}));
+    EXPECT_EQ(Row(dlg, 2), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    dlg.accept();
+    EXPECT_EQ(map.GetCount(), 6);
+    CUFNode n;
+    ASSERT_TRUE(map.Lookup(8, n));
+    EXPECT_EQ(n.m_strName, QStringLiteral("Side"));
+    EXPECT_EQ(n.m_nIndex, 1);
+    EXPECT_FALSE(map.Lookup(0, n));
+}
+
+// A pasted node table with a field that is no node number is refused with
+// its line, field and the range, and the grid and map stay as they were.
+TEST_F(GlobalNodeDialog, APastedTableWithAFieldThatIsNoNodeNumberIsRefusedAndChangesNothing)
+{
+    CDlgAssignGlobalNode dlg(map);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Dash\t9\t8abc\r\nSide\t\t7\r\n"));
+    dlg.Paste();
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0], FormatResString(UFNodeIds::NotANodeNumber, {1, 3, QStringLiteral("8abc")}));
+    EXPECT_EQ(env.ui().Calls()[0].detail, QStringLiteral("Enter an integer."));
+    EXPECT_EQ(Row(dlg, 2), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(map.GetCount(), 6);
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(GlobalNodeDialog, SeventyLocalPointsKeepSixtyAndMissingOnesTakeNoTyping)

@@ -1,5 +1,5 @@
 // The one-line input box and the leading-number readers its callers use.
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"

@@ -1,7 +1,7 @@
 // The waterfall's axis-range and RPM-range dialogs: what the automatic
 // ranges show, the range checks behind OK, Escape, one dialog of each.
 #include "gui/views/WaterfallDialogs.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/views/TlxWaterFallDoc.h"
 #include "platform/Resources.h"
@@ -46,32 +46,52 @@ protected:
 };
 } // namespace
 
-TEST_F(WaterfallDialogs, AutomaticFrequencyRangeShowsSixDigitsAndIsRefused)
+// An automatic axis shows its data range with the digits that read back as
+// it (3199.21875 was shown "3199.22", above the data, and OK refused the
+// dialog's own text) and takes the data range itself on OK.
+TEST_F(WaterfallDialogs, AnAutomaticAxisShowsTheDataRangeAsItReadsAndTakesIt)
 {
     CDlgAxisMinMax* dialog = OpenAxisMinMaxDialog(&doc, nullptr);
     EXPECT_EQ(OpenAxisMinMaxDialog(&doc, nullptr), dialog) << "one at a time";
     EXPECT_EQ(dialog->FreqMinEdit()->text(), QStringLiteral("12.5"));
-    EXPECT_EQ(dialog->FreqMaxEdit()->text(), QStringLiteral("3199.22"));
+    EXPECT_EQ(dialog->FreqMaxEdit()->text(), QStringLiteral("3199.21875"));
     EXPECT_FALSE(dialog->FreqMaxEdit()->isEnabled());
     EXPECT_EQ(dialog->RpmMaxEdit()->text(), QStringLiteral("3000"));
 
     QTest::keyClick(dialog, Qt::Key_Return);
-    ASSERT_EQ(env.ui().Messages().size(), 1U);
-    EXPECT_EQ(env.ui().Messages()[0], RangeError());
-    EXPECT_EQ(doc.m_dFreqAxisMax, -1.0) << "nothing stored";
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(doc.m_bFreqAuto, 1);
+    EXPECT_EQ(doc.m_dFreqAxisMin, 12.5);
+    EXPECT_EQ(doc.m_dFreqAxisMax, 3199.21875);
+    EXPECT_EQ(doc.m_dRpmAxisMin, 1000.0);
+    EXPECT_EQ(doc.m_dRpmAxisMax, 3000.0);
     EXPECT_EQ(AxisMinMaxDialog(), dialog);
 
-    // Cleared, the fields keep their text and can be edited; a range inside
-    // the data is stored and the dialog stays open.
+    // Cleared, the fields keep their text and can be edited; what they show
+    // is taken as typed, and a range inside the data is stored with the
+    // dialog open.
     dialog->FreqAutoCheck()->click();
     EXPECT_TRUE(dialog->FreqMaxEdit()->isEnabled());
-    EXPECT_EQ(dialog->FreqMaxEdit()->text(), QStringLiteral("3199.22"));
-    dialog->FreqMaxEdit()->setText(QStringLiteral("3000"));
+    EXPECT_EQ(dialog->FreqMaxEdit()->text(), QStringLiteral("3199.21875"));
+    doc.m_dFreqAxisMax = -1.0;
     EXPECT_TRUE(dialog->Apply());
     EXPECT_EQ(doc.m_bFreqAuto, 0);
+    EXPECT_EQ(doc.m_dFreqAxisMax, 3199.21875);
+    dialog->FreqMaxEdit()->setText(QStringLiteral("3000"));
+    EXPECT_TRUE(dialog->Apply());
     EXPECT_EQ(doc.m_dFreqAxisMax, 3000.0);
     EXPECT_EQ(doc.m_dRpmAxisMin, 1000.0);
     EXPECT_EQ(AxisMinMaxDialog(), dialog);
+    EXPECT_TRUE(env.ui().Messages().empty());
+
+    // A typed axis opens showing what it holds, with the same digits.
+    CloseAxisMinMaxDialog();
+    doc.m_dFreqAxisMin = 12.5;
+    doc.m_dFreqAxisMax = 3199.21875;
+    dialog = OpenAxisMinMaxDialog(&doc, nullptr);
+    EXPECT_EQ(dialog->FreqMaxEdit()->text(), QStringLiteral("3199.21875"));
+    EXPECT_TRUE(dialog->Apply());
+    EXPECT_EQ(doc.m_dFreqAxisMax, 3199.21875);
 }
 
 TEST_F(WaterfallDialogs, EscapeClosesNeitherDialogCancelDoes)

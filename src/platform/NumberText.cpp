@@ -1,4 +1,4 @@
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 
 #include <algorithm>
 #include <charconv>

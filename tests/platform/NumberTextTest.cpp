@@ -1,5 +1,5 @@
 // The one reading of numbers in texts: every edge of it in one table.
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,0 +1,75 @@
+#include "platform/TypedNumber.h"
+
+#include "platform/NumberText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace typed_number {
+
+Field IntegerField(long long min, long long max)
+{
+    return {Field::Integer, min, max, 0.0, 0.0};
+}
+
+Field DoubleField(double min, double max)
+{
+    return {Field::Double, 0, 0, min, max};
+}
+
+Field FloatField(float min, float max)
+{
+    return {Field::Float, 0, 0, static_cast<double>(min), static_cast<double>(max)};
+}
+
+Field AnyDouble()
+{
+    constexpr double kMax = std::numeric_limits<double>::max();
+    return DoubleField(-kMax, kMax);
+}
+
+Field AnyFloat()
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    return FloatField(-kMax, kMax);
+}
+
+Reading Read(QStringView text, const Field& field)
+{
+    if (field.kind == Field::Integer) {
+        const std::optional<long long> v = number_text::ReadLongLong(text, number_text::kWholeField);
+        if (!v)
+            return {std::nullopt, CoreStatus::Failed(TypedNumberIds::NotAnInteger)};
+        if (*v < field.intMin || *v > field.intMax)
+            return {std::nullopt, CoreStatus::Failed(TypedNumberIds::IntegerOutOfRange,
+                                                     {QString::number(field.intMin), QString::number(field.intMax)})};
+        // The ranges of the fields are those of an int or an unsigned at
+        // most: exact in a double.
+        return {static_cast<double>(*v), {}};
+    }
+    const std::optional<double> v = number_text::ReadDouble(text, number_text::kWholeField);
+    if (!v)
+        return {std::nullopt, CoreStatus::Failed(TypedNumberIds::NotANumber)};
+    // A number beyond the float range lies outside every range of floats.
+    const bool single = field.kind == Field::Float;
+    const double held = single ? static_cast<double>(static_cast<float>(*v)) : *v;
+    if (!std::isfinite(held) || held < field.realMin || held > field.realMax) {
+        const QString lo = single ? number_text::FloatText(static_cast<float>(field.realMin))
+                                  : number_text::DoubleText(field.realMin);
+        const QString hi = single ? number_text::FloatText(static_cast<float>(field.realMax))
+                                  : number_text::DoubleText(field.realMax);
+        return {std::nullopt, CoreStatus::Failed(TypedNumberIds::NumberOutOfRange, {lo, hi})};
+    }
+    return {held, {}};
+}
+
+Reading ReadPasted(QStringView text, int line, int field, const Field& kind)
+{
+    Reading reading = Read(text, kind);
+    if (!reading.value)
+        reading.refusal = CoreStatus::Failed(TypedNumberIds::NotAPastedNumber, {line, field, text.toString()})
+                              .WithDetail(reading.refusal.Text());
+    return reading;
+}
+
+} // namespace typed_number
