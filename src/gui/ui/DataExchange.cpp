@@ -54,10 +54,10 @@ template <class T>
 bool TakeWithin(QLineEdit* edit, T& value, const Field& field, const QString& outOfRange)
 {
     const QString typed = edit ? edit->text() : QString();
-    const Reading reading = ReadText(typed, field);
+    const Reading reading = typed_number::Read(typed, field);
     if (!reading.value) {
         const bool aNumber = number_text::ReadDouble(typed, number_text::kWholeField).has_value();
-        Refuse(edit, aNumber ? outOfRange : ResString(DataExchangeIds::NotANumber));
+        Refuse(edit, aNumber ? outOfRange : ResString(TypedNumberIds::NotANumber));
         return false;
     }
     value = static_cast<T>(*reading.value);
@@ -81,10 +81,9 @@ QString DoubleText(double value)
 QString ScaledFloatText(float value, double scale)
 {
     const double shown = static_cast<double>(value) * scale;
-    constexpr double kMax = std::numeric_limits<double>::max();
     for (int digits = 6; digits <= 17; ++digits) {
         const QString text = QString::number(shown, 'g', digits);
-        const std::optional<double> back = ReadText(text, RealField(Field::Double, -kMax, kMax)).value;
+        const std::optional<double> back = typed_number::Read(text, typed_number::AnyDouble()).value;
         if (back && static_cast<float>(*back / scale) == value)
             return text;
     }
@@ -123,12 +122,12 @@ bool ReadFloat(QLineEdit* edit, float& value, float min, float max)
 
 bool ReadFloat(QLineEdit* edit, float& value, float min, float max, const QString& outOfRange)
 {
-    return TakeWithin(edit, value, RealField(Field::Float, min, max), outOfRange);
+    return TakeWithin(edit, value, typed_number::FloatField(min, max), outOfRange);
 }
 
 bool ReadDouble(QLineEdit* edit, double& value, double min, double max, const QString& outOfRange)
 {
-    return TakeWithin(edit, value, RealField(Field::Double, min, max), outOfRange);
+    return TakeWithin(edit, value, typed_number::DoubleField(min, max), outOfRange);
 }
 
 bool ReadInt(QLineEdit* edit, int& value, int min, int max)
