@@ -101,16 +101,44 @@ void CArchive::Fail(CArchiveException::Cause cause, const QString& what) const
     throw CArchiveException(cause, msg);
 }
 
+void CArchive::WriteFailed() const
+{
+    QString what = QStringLiteral("The archive could not be written");
+    if (m_device && !m_device->errorString().isEmpty())
+        what += QStringLiteral(": ") + m_device->errorString();
+    Fail(CArchiveException::generic, what);
+}
+
+void CArchive::WriteToDevice(const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = m_device ? m_device->write(data, size) : -1;
+        if (written <= 0)
+            WriteFailed();
+        data += written;
+        size -= written;
+    }
+}
+
 void CArchive::Flush()
 {
     if (m_mode != store || m_buffer.isEmpty())
         return;
-    if (!m_device || m_device->write(m_buffer) != m_buffer.size())
-        Fail(CArchiveException::generic, QStringLiteral("The archive could not be written"));
+    WriteToDevice(m_buffer.constData(), m_buffer.size());
     m_buffer.clear();
 }
 
-void CArchive::Close() { Flush(); }
+void CArchive::Close()
+{
+    Flush();
+    auto* file = qobject_cast<QFileDevice*>(m_device);
+    if (m_mode != store || !file || !file->isOpen() || file->flush())
+        return;
+    // A flush cut short gives no reason of the system's; the flush again
+    // meets the refusal itself. The archive fails either way.
+    (void)file->flush();
+    WriteFailed();
+}
 
 void CArchive::Write(const void* data, qint64 size)
 {
@@ -121,8 +149,7 @@ void CArchive::Write(const void* data, qint64 size)
     if (m_buffer.size() + size > kChunk) {
         Flush();
         if (size >= kChunk) {
-            if (!m_device || m_device->write(static_cast<const char*>(data), size) != size)
-                Fail(CArchiveException::generic, QStringLiteral("The archive could not be written"));
+            WriteToDevice(static_cast<const char*>(data), size);
             return;
         }
     }

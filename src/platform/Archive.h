@@ -45,9 +45,12 @@ public:
     bool IsStoring() const { return m_mode == store; }
     const QString& GetFilePath() const { return m_filePath; }
 
-    // Writes what is buffered to the device; throws when the device fails.
+    // Writes what is buffered to the device; throws when the device fails,
+    // with the device's reason.
     void Flush();
-    // Flushes a storing archive. Call before the device is closed.
+    // Flushes a storing archive, and a file device's own buffer, so that a
+    // write the system refuses (a full disk) throws here rather than going
+    // unseen when the device is closed. Call before the device is closed.
     void Close();
 
     // Raw bytes.
@@ -168,6 +171,12 @@ public:
 
     // Throws an archive exception with the file path in its message.
     [[noreturn]] void Fail(CArchiveException::Cause cause, const QString& what) const;
+    // Throws for a write the device refused, with the device's reason.
+    [[noreturn]] void WriteFailed() const;
+    // Writes all bytes to the device or throws: a write cut short (the
+    // system wrote part of them) is followed by one for the rest, which
+    // the system refuses with its reason.
+    void WriteToDevice(const char* data, qint64 size);
 
 private:
     const CRuntimeClass* ReadClass(const CRuntimeClass* expected, UINT* schema, DWORD* objectTag);

@@ -496,7 +496,47 @@ bool CDAQCalculator::WriteErrorFile(const QString& path) const
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size())
         return false;
-    return file.commit();
+    return file.flush() && file.commit();
+}
+
+bool CDAQCalculator::ForgetRecalculatedInErrorFile(const QString& path) const
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return true;
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    // Only a file this program wrote: it begins with the first header.
+    if (!text.startsWith(QString(GetErrorHeader(0)).replace(QLatin1Char('\n'), QStringLiteral("\r\n"))))
+        return true;
+    QStringList recalculated;
+    for (CMElement* element : m_experiments) {
+        const auto* experiment = dynamic_cast<const CDAQExperiment*>(element);
+        if (!experiment)
+            continue;
+        const QString name = CDAQIO::GetDAQFileName(experiment);
+        if (std::none_of(m_errors.begin(), m_errors.end(), [&](const tagERRORINFO& e) { return e.strText == name; }))
+            recalculated << name;
+    }
+    QStringList kept;
+    bool standing = false;
+    bool changed = false;
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        if (recalculated.contains(line)) {
+            changed = true;
+            continue;
+        }
+        kept << line;
+        if (!line.isEmpty() && !line.startsWith(QLatin1String("#####")))
+            standing = true;
+    }
+    if (!standing)
+        return QFile::remove(path);
+    if (!changed)
+        return true;
+    QSaveFile out(path);
+    const QByteArray bytes = kept.join(QStringLiteral("\r\n")).toUtf8();
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush() && out.commit();
 }
 
 // ---------------------------------------------------------------- sensor update

@@ -69,6 +69,12 @@ public:
     // false (nothing written) for an empty path or when the file cannot be
     // written.
     bool WriteErrorFile(const QString& path) const;
+    // After a run: the error file at path, when this program wrote it (it
+    // begins with the first header), no longer lists the experiments this
+    // run recalculated; it goes when it lists no experiment any more. A
+    // file of another making, or none, is left as it is. False when the
+    // file could not be removed or written.
+    bool ForgetRecalculatedInErrorFile(const QString& path) const;
     // FALSE when the progress sink reports a cancel, else TRUE.
     BOOL UpdateSensors();
     void AverageRpmFuncs(CDAQExperiment* experiment) const;

@@ -396,9 +396,10 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
         return CoreStatus::Failed();
     // The new content goes to a temporary file beside the old one and
     // replaces it only when everything was written.
+    // A file not written says the system's reason below the message.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return ErrorStatus(kCannotOpen, experiment);
+        return ErrorStatus(kCannotOpen, experiment).WithDetail(file.errorString());
     try {
         CArchive ar(&file, CArchive::store, path);
         const CModuleInfo module = CModuleInfo::Current();
@@ -411,12 +412,13 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
         ar.WriteObject(made.get());
         ar.Close();
     } catch (const std::exception&) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
         file.cancelWriting();
-        return ErrorStatus(kArchiveError, experiment);
+        return ErrorStatus(kArchiveError, experiment).WithDetail(reason);
     }
     const ReplacedFile replaced(path);
     if (!file.commit())
-        return ErrorStatus(kArchiveError, experiment);
+        return ErrorStatus(kArchiveError, experiment).WithDetail(file.errorString());
     return {};
 }
 

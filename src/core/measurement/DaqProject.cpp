@@ -144,7 +144,10 @@ BOOL CDaqProject::Recalculate(const CMElementList& experiments, BOOL /*flag*/)
     // A cancelled run changed nothing; the progress display says so.
     if (calculator.WasCancelled())
         return FALSE;
+    const QString path = GetErrorFilePath();
     if (ok) {
+        // The failures an earlier run filed for these experiments no longer hold.
+        calculator.ForgetRecalculatedInErrorFile(path);
         AfxMessageBox(MeasurementIds::RecalcDone, MB_ICONINFORMATION);
         return TRUE;
     }
@@ -156,7 +159,6 @@ BOOL CDaqProject::Recalculate(const CMElementList& experiments, BOOL /*flag*/)
     QString text = FormatResString(MeasurementIds::RecalcIncomplete,
                                    {calculator.GetRecalculatedCount(), experiments.GetSize(),
                                     static_cast<int>(errors.size()), lines.join(QLatin1Char('\n'))});
-    const QString path = GetErrorFilePath();
     if (calculator.WriteErrorFile(path))
         text += QStringLiteral("\n\n") + FormatResString(MeasurementIds::RecalcErrorFile, {path});
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

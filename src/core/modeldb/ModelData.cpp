@@ -399,11 +399,16 @@ CoreStatus CModelData::ReadModelInfo(const QString& path, int /*flag*/)
     return CoreStatus();
 }
 
-int CModelData::WriteModelInfo(const QString& path) const
+int CModelData::WriteModelInfo(const QString& path, QString* reason) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const auto failed = [&] {
+        if (reason)
+            *reason = file.errorString();
         return 0;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return failed();
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -441,9 +446,13 @@ int CModelData::WriteModelInfo(const QString& path) const
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError())
-        return 0;
-    return file.commit() ? 1 : 0;
+    if (xml.hasError()) {
+        file.cancelWriting();
+        return failed();
+    }
+    // The last bytes are written by the flush: a refused write shows there,
+    // where a commit would put the short file in place.
+    return file.flush() && file.commit() ? 1 : failed();
 }
 
 void CModelData::Serialize(CArchive& ar)

@@ -159,8 +159,8 @@ public:
     // (the line of the file where it is known).
     CoreStatus ReadModelInfo(const QString& path, int flag);
     // Writes the model as an XML model file (version kXmlVersion). Non-zero
-    // on success.
-    int WriteModelInfo(const QString& path) const;
+    // on success; else reason, when given, holds the system's reason.
+    int WriteModelInfo(const QString& path, QString* reason = nullptr) const;
 
     const QString& GetFileName() const { return m_strFileName; }
     void SetFileName(const QString& path) { m_strFileName = path; }

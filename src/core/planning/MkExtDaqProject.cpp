@@ -358,15 +358,17 @@ void CMkExtDaqProject::LoadNodeTable()
     (void)read;
 }
 
-void CMkExtDaqProject::SaveNodeTable()
+QString CMkExtDaqProject::SaveNodeTable()
 {
     if (!m_pProject)
-        return;
+        return QString();
     try {
         m_pProject->GetNodeTable().WriteFile(
             QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName)), AppName());
-    } catch (const CException&) {
+    } catch (const CException& e) {
+        return e.Message();
     }
+    return QString();
 }
 
 int CMkExtDaqProject::GetLocalPointCount(const QString& subsystem) const

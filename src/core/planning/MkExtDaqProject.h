@@ -131,7 +131,9 @@ public:
     void CopySettingsFrom(const CExtUFDaqProject& source);
     // "UFNodeTable.txt" in the project folder; errors are ignored.
     void LoadNodeTable();
-    void SaveNodeTable();
+    // Empty when written, else what went wrong: the file and the system's
+    // reason.
+    QString SaveNodeTable();
 
     CExtUFDaqProject* GetProject() const { return m_pProject; }
 

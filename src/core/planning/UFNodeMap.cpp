@@ -111,7 +111,7 @@ void CUFNodeMap::WriteFile(const QString& path, const QString& header) const
                              Sprintf("Cannot create [%s]: %s", {path, file.errorString()}));
     QByteArray text = Sprintf("#@%s\r\n# %s\r\n#\r\n", {header, path}).toUtf8();
     text += WriteBody();
-    if (file.write(text) != text.size() || !file.commit())
+    if (file.write(text) != text.size() || !file.flush() || !file.commit())
         throw CFileException(UFFileErrorCause(file), path,
                              Sprintf("Cannot write [%s]: %s", {path, file.errorString()}));
 }

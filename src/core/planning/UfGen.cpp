@@ -121,11 +121,16 @@ std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int
     return out;
 }
 
-bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes, int* datasets)
+bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes, int* datasets, QString* reason)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const auto failed = [&] {
+        if (reason)
+            *reason = file.errorString();
         return false;
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed();
     std::int64_t written = 0;
     int count = 0;
     for (int round = 0;; ++round) {
@@ -134,7 +139,7 @@ bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes,
             for (const Point& p : run.points) {
                 const std::string text = Dataset58(run, p, run.rpms[k], time);
                 if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
-                    return false;
+                    return failed();
                 written += static_cast<std::int64_t>(text.size());
                 ++count;
             }
@@ -144,7 +149,7 @@ bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes,
     }
     if (datasets)
         *datasets = count;
-    return file.flush();
+    return file.flush() || failed();
 }
 
 bool WriteNodeTable(const QString& path, const RunUp& run)

@@ -73,8 +73,10 @@ RunUp StandardRunUp();
 std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int64_t time);
 // Writes every dataset of the run, RPM by RPM, point by point. With a
 // target size in bytes above 0 the run is repeated (one second later each
-// round) until the file reaches it. False when the file cannot be written.
-bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes = 0, int* datasets = nullptr);
+// round) until the file reaches it. False when the file cannot be written;
+// reason, when given, then holds the system's reason.
+bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes = 0, int* datasets = nullptr,
+                QString* reason = nullptr);
 // "UFNodeTable.txt" of the points: per subsystem (first appearance) a line
 // with the name and its nodes in local-point order, TAB-separated.
 bool WriteNodeTable(const QString& path, const RunUp& run);

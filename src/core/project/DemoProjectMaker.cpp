@@ -36,6 +36,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -44,6 +45,9 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace demo {
@@ -64,30 +68,188 @@ CZuSubsystemTable Table(const QStringList& names)
     return table;
 }
 
-// The marker's text: the version, then the digest of the project file.
-QByteArray MarkerText(const QString& projectFile)
+// A file that could not be written, and the system's reason.
+QString DemoWriteFault(const QString& path, const QString& reason)
 {
-    QFile f(projectFile);
-    if (!f.open(QIODevice::ReadOnly))
+    return FormatResString(DemoIds::NotWrittenBecause, {QDir::toNativeSeparators(path), reason});
+}
+
+// What a status tells, its detail below it.
+QString DemoStatusWords(const CoreStatus& status)
+{
+    QString words = status.Text();
+    if (!status.Detail().isEmpty())
+        words += (words.isEmpty() ? QString() : QStringLiteral("\n")) + status.Detail();
+    return words;
+}
+
+// The SHA-256 digest of a file in hex; empty when it cannot be read.
+QByteArray DemoFileDigest(const QString& path)
+{
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
         return QByteArray();
-    return QByteArray::number(kVersion) + ' ' + QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
-           + '\n';
+    return hash.result().toHex();
 }
 
-bool IsCurrentDemo(const QString& projectFolder, const QString& projectFile)
+// Every file under a folder (hidden ones too, links as files, folders
+// not followed through links), by its path relative to the folder with
+// "/" between names.
+QStringList DemoFilesUnder(const QString& folder)
 {
+    QStringList files;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << root.relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// Removes the empty folders under a folder, the deepest first.
+void RemoveEmptyFoldersUnder(const QString& folder)
+{
+    QStringList folders;
+    QDirIterator it(folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& f : folders)
+        QDir().rmdir(f);
+}
+
+// What the marker of a demo's folder records: the demo's version, and
+// each file the maker wrote there with its digest as written. A marker of
+// an older program holds the version and the project file's digest only.
+struct DemoRecord {
+    int version = -1;
+    std::map<QString, QByteArray> files;
+};
+
+DemoRecord ReadDemoRecord(const QString& projectFolder)
+{
+    DemoRecord record;
     QFile marker(QDir(projectFolder).filePath(QString::fromLatin1(kMarkerFile)));
-    if (!QFileInfo::exists(projectFile) || !marker.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray expected = MarkerText(projectFile);
-    return !expected.isEmpty() && marker.readAll() == expected;
+    if (!marker.open(QIODevice::ReadOnly))
+        return record;
+    const QList<QByteArray> lines = marker.readAll().split('\n');
+    const QByteArray first = lines.isEmpty() ? QByteArray() : lines.front().split(' ').front();
+    const std::optional<int> version =
+        number_text::ReadInt(std::string_view(first.constData(), static_cast<std::size_t>(first.size())),
+                             number_text::kWholeField);
+    if (!version)
+        return record;
+    record.version = *version;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype space = lines[i].indexOf(' ');
+        if (space > 0)
+            record.files[QString::fromUtf8(lines[i].mid(space + 1))] = lines[i].left(space);
+    }
+    return record;
 }
 
-bool WriteMarker(const QString& projectFolder, const QString& projectFile)
+// The marker's text: the version and the digest of the project file, then
+// a line per file in the folder (the maker's, as it wrote them): its digest
+// and its path in the folder.
+bool WriteMarker(const QString& projectFolder, const QString& projectFile, QString& fault)
 {
-    const QByteArray text = MarkerText(projectFile);
-    QSaveFile marker(QDir(projectFolder).filePath(QString::fromLatin1(kMarkerFile)));
-    return !text.isEmpty() && marker.open(QIODevice::WriteOnly) && marker.write(text) == text.size() && marker.commit();
+    const QString markerName = QString::fromLatin1(kMarkerFile);
+    const QByteArray project = DemoFileDigest(projectFile);
+    if (project.isEmpty())
+        return false;
+    QByteArray text = QByteArray::number(kVersion) + ' ' + project + '\n';
+    for (const QString& file : DemoFilesUnder(projectFolder)) {
+        if (file == markerName)
+            continue;
+        const QByteArray digest = DemoFileDigest(QDir(projectFolder).filePath(file));
+        if (digest.isEmpty())
+            return false;
+        text += digest + ' ' + file.toUtf8() + '\n';
+    }
+    QSaveFile marker(QDir(projectFolder).filePath(markerName));
+    if (marker.open(QIODevice::WriteOnly) && marker.write(text) == text.size() && marker.flush() && marker.commit())
+        return true;
+    fault = DemoWriteFault(marker.fileName(), marker.errorString());
+    return false;
+}
+
+// Whether the folder holds nothing but the marker and the files its record
+// lists, each as the maker wrote it: a demo nobody changed or added to.
+bool HoldsOnlyTheMakersFiles(const QString& projectFolder, const DemoRecord& record)
+{
+    const QString markerName = QString::fromLatin1(kMarkerFile);
+    for (const QString& file : DemoFilesUnder(projectFolder)) {
+        if (file == markerName)
+            continue;
+        const auto recorded = record.files.find(file);
+        const QString path = QDir(projectFolder).filePath(file);
+        if (recorded == record.files.end() || QFileInfo(path).isSymLink() || DemoFileDigest(path) != recorded->second)
+            return false;
+    }
+    return true;
+}
+
+// Where the demo opens or is made, among "Demo", "Demo 2", "Demo 3", ...
+// in the folder, tried in that order up to the first that does not exist.
+struct DemoPlace {
+    // The project file of a demo of this version: it opens as it is.
+    QString current;
+    // The folder to make the demo in: one that does not exist, or one that
+    // holds only an older demo's files as the maker wrote them (replace).
+    QString folder;
+    bool replace = false;
+    // The first demo that holds the user's work and stays as it is.
+    QString kept;
+};
+
+constexpr int kMostDemoFolders = 99;
+
+DemoPlace FindDemoPlace(const QString& folder)
+{
+    DemoPlace place;
+    for (int n = 1; n <= kMostDemoFolders; ++n) {
+        const QString candidate =
+            QDir(folder).filePath(n == 1 ? QStringLiteral("Demo") : QStringLiteral("Demo %1").arg(n));
+        const QFileInfo info(candidate);
+        if (!info.exists() && !info.isSymLink()) {
+            if (place.folder.isEmpty())
+                place.folder = candidate;
+            break;
+        }
+        // Not a folder: something of the user's under the name.
+        if (!info.isDir())
+            continue;
+        const DemoRecord record = ReadDemoRecord(candidate);
+        const QString project = QDir(candidate).filePath(QStringLiteral("Demo.vrn"));
+        // A demo of this version opens as the user left it.
+        if (record.version == kVersion && QFileInfo::exists(project)) {
+            place.current = project;
+            return place;
+        }
+        if (place.folder.isEmpty() && HoldsOnlyTheMakersFiles(candidate, record)) {
+            place.folder = candidate;
+            place.replace = true;
+        } else if (place.kept.isEmpty() && (record.version >= 0 || QFileInfo::exists(project))) {
+            place.kept = candidate;
+        }
+    }
+    return place;
+}
+
+// Removes an older demo's files, each the maker's as it wrote it, and
+// then the folders they leave empty. Empty when all went, else the file
+// that could not be removed and the system's reason.
+QString RemoveTheMakersFiles(const QString& projectFolder)
+{
+    for (const QString& file : DemoFilesUnder(projectFolder)) {
+        QFile f(QDir(projectFolder).filePath(file));
+        if (!f.remove())
+            return FormatResString(DemoIds::NotReplaced, {QDir::toNativeSeparators(f.fileName()), f.errorString()});
+    }
+    RemoveEmptyFoldersUnder(projectFolder);
+    return QString();
 }
 
 // The calculations on one identified analysis; FALSE when one fails.
@@ -121,8 +283,9 @@ CRPMOptions AnalysisRpms()
 
 // The model project alone, for a model the run-up cannot measure. Empty
 // when it was not made: model holds the model's reason when the model
-// could not be read.
-QString MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile, CoreStatus& model)
+// could not be read, fault the file that could not be written and why.
+QString MakeModelOnly(const QString& path, const QString& modelFile, const QString& dataFile, CoreStatus& model,
+                      QString& fault)
 {
     CVARNODoc doc;
     if (!doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &model)) {
@@ -130,8 +293,10 @@ QString MakeModelOnly(const QString& path, const QString& modelFile, const QStri
             model = CoreStatus::Failed();
         return QString();
     }
-    if (!doc.OnSaveDocument(path))
+    if (const CoreStatus saved = doc.SaveDocumentFile(path); !saved.ok()) {
+        fault = DemoStatusWords(saved);
         return QString();
+    }
     doc.OnCloseDocument();
     return path;
 }
@@ -245,11 +410,16 @@ QList<QByteArray> WidenedRow(const QList<QByteArray>& fields, bool clf, const CO
 
 } // namespace
 
-QString WriteDemoModelFiles(const QString& modelFile, const QString& folder)
+QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QString* fault)
 {
     const QString widenedFile = QDir(folder).filePath(QFileInfo(modelFile).fileName());
     const QString ownData = CASEAModelData::CompanionPath(modelFile);
     const QString widenedData = CASEAModelData::CompanionPath(widenedFile);
+    const auto failed = [&](const QString& path, const QString& reason) {
+        if (fault)
+            *fault = DemoWriteFault(path, reason);
+        return QString();
+    };
     CModelData model;
     if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath()
         || !model.ReadModelInfo(modelFile, 0).ok() || !QDir().mkpath(folder))
@@ -263,15 +433,27 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder)
                        && widened.GetFreqCount() > own.GetFreqCount();
     QFile::remove(widenedFile);
     QFile::remove(widenedData);
-    if (!widen)
-        return QFile::copy(modelFile, widenedFile) && QFile::copy(ownData, widenedData) ? widenedFile : QString();
-    model.SetFreqInfo(type, start, end);
-    if (!model.WriteModelInfo(widenedFile))
-        return QString();
     QFile in(ownData);
-    QSaveFile out(widenedData);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (fault)
+            *fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(ownData)}) + QLatin1Char('\n')
+                     + in.errorString();
         return QString();
+    }
+    if (!widen) {
+        QFile copied(modelFile);
+        if (!copied.copy(widenedFile))
+            return failed(widenedFile, copied.errorString());
+        if (!in.copy(widenedData))
+            return failed(widenedData, in.errorString());
+        return widenedFile;
+    }
+    model.SetFreqInfo(type, start, end);
+    if (QString reason; !model.WriteModelInfo(widenedFile, &reason))
+        return failed(widenedFile, reason);
+    QSaveFile out(widenedData);
+    if (!out.open(QIODevice::WriteOnly))
+        return failed(widenedData, out.errorString());
     while (!in.atEnd()) {
         QByteArray line = in.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
@@ -280,10 +462,10 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder)
             line = WidenedRow(line.split('\t'), line.contains("<CLF>"), own, widened).join('\t');
         out.write(line + "\r\n");
     }
-    return out.commit() ? widenedFile : QString();
+    return out.flush() && out.commit() ? widenedFile : failed(widenedData, out.errorString());
 }
 
-BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources)
+BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources, QString* fault)
 {
     CModelProject scratch(QStringLiteral("Model"));
     CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile);
@@ -294,8 +476,13 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
     // own number to the name it reads.
     hybrid.SetName(QStringLiteral("Hybrid SEA Model"));
     QSaveFile out(dataFile);
-    if (!out.open(QIODevice::WriteOnly))
+    const auto failed = [&] {
+        if (fault)
+            *fault = DemoWriteFault(dataFile, out.errorString());
         return FALSE;
+    };
+    if (!out.open(QIODevice::WriteOnly))
+        return failed();
     out.write("#Hybrid SEA Model\r\n");
     bool written = false;
     {
@@ -306,7 +493,10 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
     out.write("\r\n");
     for (const QString& s : sources)
         out.write("[Src]\t" + s.toUtf8() + "\r\n");
-    return written && out.commit() ? TRUE : FALSE;
+    // A model the export gave nothing for is no write fault.
+    if (!written && out.error() == QFileDevice::NoError)
+        return FALSE;
+    return written && out.flush() && out.commit() ? TRUE : failed();
 }
 
 double CabinTransferDb(double hz)
@@ -384,7 +574,7 @@ std::vector<double> DemoOrders()
     return {2.0, 3.0, 4.0};
 }
 
-BOOL RecalculateRunUp(synthetic::Experiment& run)
+BOOL RecalculateRunUp(synthetic::Experiment& run, QString* fault)
 {
     // The DAQ project's options are the ones its experiments are calculated
     // with; each experiment keeps the same, so that a recalculation with the
@@ -403,8 +593,11 @@ BOOL RecalculateRunUp(synthetic::Experiment& run)
     options.SetLineCount(kLineCount);
     options.SetHighPassFrequency(0.0f);
     run.project->ApplyRecalculationOptions(options);
-    if (!run.SaveFiles())
+    if (const CoreStatus written = run.WriteFiles(); !written.ok()) {
+        if (fault)
+            *fault = DemoStatusWords(written);
         return FALSE;
+    }
     // Order tracking is on for the making only; the user's stored options
     // are not written.
     const CScopedHook orderTracking = HoldOptionIntForSession(MeasurementIds::OrderTrackingOption, 1);
@@ -525,7 +718,7 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
     return run;
 }
 
-BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec)
+BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec, QString* fault)
 {
     const ufgen::RunUp run = NarrowBandRunUp(spec);
     CSensorAssignment* assignment = root.GetSensorAssignment();
@@ -543,8 +736,11 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
             if (p.subsystem == s.name)
                 part.points.push_back(p);
         const QString path = QDir(dataFolder).filePath(QStringLiteral("Demo_%1.unv").arg(files.size() + 1));
-        if (!ufgen::WriteRunUp(path, part))
+        if (QString reason; !ufgen::WriteRunUp(path, part, 0, nullptr, &reason)) {
+            if (fault)
+                *fault = DemoWriteFault(path, reason);
             return FALSE;
+        }
         files << path;
         if (assignment->FindSubsystem(s.name) < 0) {
             CZuSubsystemTable one;
@@ -567,7 +763,11 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
         external->GetFileList().Add(path);
     for (const ufgen::Point& p : run.points)
         external->GetNodeTable().SetAt(p.node, CUFNode(p.node, p.subsystem, p.localPoint));
-    CMkExtDaqProject(external).SaveNodeTable();
+    if (const QString why = CMkExtDaqProject(external).SaveNodeTable(); !why.isEmpty()) {
+        if (fault)
+            *fault = why;
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -605,20 +805,23 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
     return TRUE;
 }
 
-QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, CoreStatus& status)
+namespace {
+
+// Makes the demo in its folder, which holds no file yet.
+QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreStatus& status)
 {
-    status = CoreStatus();
-    const QString projectFolder = QDir(folder).filePath(QStringLiteral("Demo"));
     const QString path = QDir(projectFolder).filePath(QStringLiteral("Demo.vrn"));
-    if (IsCurrentDemo(projectFolder, path))
-        return path;
     const auto notMade = [&](const QString& why) {
         status = CoreStatus::Failed(DemoIds::NotMade, {QDir::toNativeSeparators(projectFolder), why});
         return QString();
     };
-    // A step that wrote nothing: the folder's fault when the system names
-    // one, else the step's.
+    // A step that failed: the file it could not write and the system's
+    // reason when it names them, else the folder's fault when the system
+    // names one, else the step's.
+    QString fault;
     const auto notWritten = [&] {
+        if (!fault.isEmpty())
+            return notMade(fault);
         const QString why = DemoFolderFault(projectFolder);
         return notMade(why.isEmpty() ? ResString(DemoIds::NotWritten) : why);
     };
@@ -629,24 +832,26 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, Cor
         status = std::move(status).Then(model);
         return QString();
     };
-    // An older or damaged demo goes as a whole.
-    if (QFileInfo(projectFolder).isDir() && !QDir(projectFolder).removeRecursively())
-        return notWritten();
+    // The example model is read before anything is written: a model that
+    // cannot be read is told with the reader's reason.
+    if (CoreStatus read = CModelData().ReadModelInfo(modelFile, 0); !read.ok())
+        return modelUnreadable(read);
     if (const QString why = DemoFolderFault(projectFolder); !why.isEmpty())
         return notMade(why);
 
     // The demo's own model, over the bands its orders cross.
-    const QString demoModel = WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")));
+    const QString demoModel =
+        WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")), &fault);
     if (demoModel.isEmpty())
         return notWritten();
     const RunUpPlan plan = PlanRunUp(demoModel);
     const QString dataFile = QDir(projectFolder).filePath(QStringLiteral("Demo_model.txt"));
-    if (!WriteModelDataFile(demoModel, dataFile, plan.sources))
+    if (!WriteModelDataFile(demoModel, dataFile, plan.sources, &fault))
         return notWritten();
     QString made;
     if (plan.target.isEmpty()) {
         CoreStatus model;
-        made = MakeModelOnly(path, demoModel, dataFile, model);
+        made = MakeModelOnly(path, demoModel, dataFile, model, fault);
         if (!model.ok())
             return modelUnreadable(model);
     } else {
@@ -659,17 +864,65 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, Cor
         });
         if (!madeModel)
             return modelUnreadable(model);
-        if (!RecalculateRunUp(run) || !AnalyseRunUp(run, plan) || !AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
-            || !AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec)
-            || !AddDemoPlan(*run.m_doc.GetProject(), spec) || !AddLastSourceAnalysis(run, plan)
-            || !run.m_doc.OnSaveDocument(path))
+        if (!RecalculateRunUp(run, &fault) || !AnalyseRunUp(run, plan)
+            || !AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
+            || !AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec, &fault)
+            || !AddDemoPlan(*run.m_doc.GetProject(), spec) || !AddLastSourceAnalysis(run, plan))
             return notWritten();
+        if (const CoreStatus saved = run.m_doc.SaveDocumentFile(path); !saved.ok()) {
+            fault = DemoStatusWords(saved);
+            return notWritten();
+        }
         run.project.reset();
         run.m_doc.OnCloseDocument();
         made = path;
     }
-    if (made.isEmpty() || !WriteMarker(projectFolder, made))
+    if (made.isEmpty() || !WriteMarker(projectFolder, made, fault))
         return notWritten();
+    return made;
+}
+
+} // namespace
+
+QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, CoreStatus& status)
+{
+    status = CoreStatus();
+    const DemoPlace place = FindDemoPlace(folder);
+    if (!place.current.isEmpty())
+        return place.current;
+    const QString projectFolder = place.folder.isEmpty() ? QDir(folder).filePath(QStringLiteral("Demo")) : place.folder;
+    if (place.folder.isEmpty()) {
+        status = CoreStatus::Failed(DemoIds::NotMade, {QDir::toNativeSeparators(projectFolder), ResString(DemoIds::NotWritten)});
+        return QString();
+    }
+    // An older demo that holds only what the maker wrote, unchanged, gives
+    // way file by file; nothing else is removed or written over.
+    if (place.replace) {
+        if (const QString why = RemoveTheMakersFiles(projectFolder); !why.isEmpty()) {
+            status = CoreStatus::Failed(DemoIds::NotMade, {QDir::toNativeSeparators(projectFolder), why});
+            return QString();
+        }
+    }
+    const bool existed = QFileInfo(projectFolder).isDir();
+    const QString made = MakeDemoIn(projectFolder, modelFile, status);
+    if (made.isEmpty()) {
+        // What this making wrote goes with it (the folder held no file
+        // before), so that the next start makes the demo there again.
+        if (QFileInfo(projectFolder).isDir()) {
+            for (const QString& file : DemoFilesUnder(projectFolder))
+                QFile::remove(QDir(projectFolder).filePath(file));
+            RemoveEmptyFoldersUnder(projectFolder);
+            if (!existed)
+                QDir().rmdir(projectFolder);
+        }
+        return made;
+    }
+    // The demo that holds the user's work stays; the user is told once,
+    // as the new demo is made, where it is.
+    if (!place.kept.isEmpty())
+        status = CoreStatus::Done(DemoIds::MadeBeside, {QDir::toNativeSeparators(projectFolder),
+                                                        QDir::toNativeSeparators(place.kept)})
+                     .WithBoxType(MB_OK | MB_ICONINFORMATION);
     return made;
 }
 

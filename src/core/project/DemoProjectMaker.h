@@ -20,10 +20,10 @@
 
 namespace demo {
 
-// The version of what a demo holds, written into its folder's marker file;
-// a demo marked otherwise, unmarked or that does not open is made again.
+// The version of what a demo holds, written into its folder's marker file.
 constexpr int kVersion = 12;
-// The marker file in the demo's folder.
+// The marker file in the demo's folder: the version and the project file's
+// digest, then each file the maker wrote there with its digest as written.
 inline constexpr const char* kMarkerFile = "Demo.version";
 
 // The subsystems a run-up measures on a model: the target (the first
@@ -54,12 +54,17 @@ inline constexpr double kModelHighestBand = 400.0;
 // within -2 and 2), or the nearest band's value when either is not above 0.
 // A model of another band type than octave or one-third octave, or one
 // that covers the bands already, is copied as it is. Gives the model file
-// written, empty on failure.
-QString WriteDemoModelFiles(const QString& modelFile, const QString& folder);
+// written, empty on failure; fault, when given, then names the file that
+// could not be written and the system's reason, or the model's data file
+// that could not be read.
+QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QString* fault = nullptr);
 
 // The model data text of the model file: a hybrid model built from the
-// analytical model, then a "[Src]" line per source. TRUE when written.
-BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources);
+// analytical model, then a "[Src]" line per source. TRUE when written;
+// else fault, when given, names the file and the system's reason when the
+// file could not be written.
+BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources,
+                        QString* fault = nullptr);
 
 // The run-up's description. A short run-up over 950 to 6050 RPM in 4 s,
 // sampled at 12800 Hz (what the acquisition settings take for the 5000 Hz
@@ -132,8 +137,9 @@ std::vector<double> DemoOrders();
 // order band width, kLineCount lines through a Hann window and no
 // high-pass filter, writes the run-up's .daq files and recalculates its
 // experiments quietly with order tracking on (held for the calculation, not
-// written to the user's options). TRUE on success.
-BOOL RecalculateRunUp(synthetic::Experiment& run);
+// written to the user's options). TRUE on success; fault, when given,
+// names a .daq file that could not be written and the system's reason.
+BOOL RecalculateRunUp(synthetic::Experiment& run, QString* fault = nullptr);
 
 // Makes an RPM and an order-tracking analysis (orders measured over
 // kOrderBandWidth) of the run-up's DAQ project, identifies the sources'
@@ -168,8 +174,11 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec);
 // per subsystem ("Demo_<n>.unv"), and adds an external DAQ project
 // over the files with the run-up's node table (also written as the
 // project's "UFNodeTable.txt"). Subsystems the sensor assignment lacks get
-// the run-up's sensors as local points. TRUE when all was made.
-BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec);
+// the run-up's sensors as local points. TRUE when all was made; fault,
+// when given, names a file that could not be written and the system's
+// reason.
+BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec,
+                      QString* fault = nullptr);
 
 // An experiment plan "Plan 1" on the first unit list, whose slot 0 takes
 // the serials of four of the first simulated unit's measuring units (two
@@ -186,15 +195,29 @@ constexpr UINT NotMade = 7780;         // the demo's folder, why (a reason below
 constexpr UINT NoModelFile = 7781;     // reason: the example model file (its path) is not there
 constexpr UINT ModelUnreadable = 7782; // reason: the example model file (its path) gave no model
 constexpr UINT NotWritten = 7783;      // reason: a file of the demo could not be written, for no reason the system gave
+constexpr UINT MadeBeside = 7810;      // the new demo's folder, the folder of the demo that stays as the user left it
+constexpr UINT NotWrittenBecause = 7811; // reason: the file, the system's reason
+constexpr UINT NotReplaced = 7812;     // reason: the older demo's file that could not be removed, the system's reason
 } // namespace DemoIds
 
-// Makes "<folder>/Demo/Demo.vrn" from the model file (its model widened by
-// WriteDemoModelFiles into "<folder>/Demo/Model") unless a demo of this
-// version opens there; an older or damaged one is made again. Gives the
-// project file; empty on failure, with status saying that the demo could
-// not be made, in which folder and why (the model file missing or
-// unreadable, or the system's reason why the folder cannot be made or
-// written).
+// Gives the project file of the demo of this version in the folder, made
+// from the model file when there is none (its model widened by
+// WriteDemoModelFiles into its folder's "Model"). The demo lives in
+// "<folder>/Demo", else in "Demo 2", "Demo 3", ..., the first of these
+// that does not exist deciding where the search ends:
+//   - a demo of this version opens as it is, changed by the user or not;
+//   - the maker never removes or writes over a file it did not write, nor
+//     one changed since it wrote it: an older demo whose folder holds only
+//     the files the maker wrote there, each unchanged, is replaced file by
+//     file; any other (a changed file, a file added beside, or an older
+//     marker that does not list the files) stays as it is, and the new
+//     demo is made in the next folder that does not exist, with status
+//     Done and a message naming both folders, once;
+//   - a making that fails removes what it wrote.
+// Empty on failure, with status saying that the demo could not be made, in
+// which folder and why (the model file missing or unreadable with the
+// reader's reason, the file that could not be written and the system's
+// reason, or the system's reason why the folder cannot be made or written).
 QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, CoreStatus& status);
 // The same where the reason is not told (the tests' and tools' demos).
 QString MakeDemoProjectFile(const QString& folder, const QString& modelFile);

@@ -223,9 +223,14 @@ std::vector<float> Experiment::ChannelSamples(const Channel& c, int r) const
 
 BOOL Experiment::SaveFiles()
 {
+    return WriteFiles().ok() ? TRUE : FALSE;
+}
+
+CoreStatus Experiment::WriteFiles()
+{
     *daq->GetDAQConfig() = config;
     CDAQIO writer(ExperimentList());
-    return writer.SaveAll(project.get()).ok() ? TRUE : FALSE;
+    return writer.SaveAll(project.get());
 }
 
 CMElementList Experiment::ExperimentList() const

@@ -12,6 +12,7 @@
 #include "core/measurement/ExpProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/results/CalcOptions.h"
+#include "platform/CoreStatus.h"
 #include "platform/ScopedHook.h"
 
 #include <QString>
@@ -137,6 +138,8 @@ public:
     // Writes the .daq file of every experiment (the DAQ project takes the
     // measurement's settings); TRUE when all were written.
     BOOL SaveFiles();
+    // The same, with the writer's status: which file was not written and why.
+    CoreStatus WriteFiles();
     // The experiments as a list.
     CMElementList ExperimentList() const;
 

@@ -275,17 +275,20 @@ CoreStatus CVARNODoc::ReadDataFileNames(const QString& path, QStringList& names)
     return {};
 }
 
-void CVARNODoc::ReportSaveLoadException(const QString& path, const CException& e, bool saving) const
+CoreStatus CVARNODoc::SaveLoadStatus(const QString& path, const CException& e, bool saving)
 {
     // A reader that knows what to tell of the file says it itself.
-    if (const auto* told = dynamic_cast<const CArchiveStatusException*>(&e)) {
-        ShowStatus(told->Status());
-        return;
-    }
+    if (const auto* told = dynamic_cast<const CArchiveStatusException*>(&e))
+        return told->Status();
     UINT id = saving ? ProjectIds::FailedToSaveDocument : ProjectIds::FailedToOpenDocument;
     if (!saving && dynamic_cast<const CArchiveException*>(&e))
         id = ProjectIds::InvalidFileFormat;
-    ShowStatus(SaveLoadFailure(id, path, e.Message()));
+    return SaveLoadFailure(id, path, e.Message());
+}
+
+void CVARNODoc::ReportSaveLoadException(const QString& path, const CException& e, bool saving) const
+{
+    ShowStatus(SaveLoadStatus(path, e, saving));
 }
 
 BOOL CVARNODoc::OnNewDocument()
@@ -353,6 +356,14 @@ BOOL CVARNODoc::OnOpenDocument(const QString& path)
 
 BOOL CVARNODoc::OnSaveDocument(const QString& path)
 {
+    const CoreStatus saved = SaveDocumentFile(path);
+    if (!saved.ok())
+        ShowStatus(saved);
+    return saved.ok() ? TRUE : FALSE;
+}
+
+CoreStatus CVARNODoc::SaveDocumentFile(const QString& path)
+{
     MakeProjectDataFolder(path);
 
     // The history head as it was, to be put back when the save fails.
@@ -369,10 +380,8 @@ BOOL CVARNODoc::OnSaveDocument(const QString& path)
     };
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ReportSaveLoadException(path, CFileException(CFileException::accessDenied, path, file.errorString()), true);
-        return FALSE;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return SaveLoadStatus(path, CFileException(CFileException::accessDenied, path, file.errorString()), true);
     try {
         CArchive ar(&file, CArchive::store, path);
         ar.m_pDocument = this;
@@ -381,18 +390,16 @@ BOOL CVARNODoc::OnSaveDocument(const QString& path)
     } catch (const CException& e) {
         file.cancelWriting();
         restoreHistory();
-        ReportSaveLoadException(path, e, true);
-        return FALSE;
+        return SaveLoadStatus(path, e, true);
     }
     if (!file.commit()) {
         restoreHistory();
-        ReportSaveLoadException(path, CFileException(CFileException::generic, path, file.errorString()), true);
-        return FALSE;
+        return SaveLoadStatus(path, CFileException(CFileException::generic, path, file.errorString()), true);
     }
     SetModifiedFlag(FALSE);
     QFile written(path);
     m_disk = written.open(QIODevice::ReadOnly) ? StampOf(path, written) : DiskStamp();
-    return TRUE;
+    return CoreStatus();
 }
 
 void CVARNODoc::OnCloseDocument()

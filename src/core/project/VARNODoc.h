@@ -74,6 +74,9 @@ public:
     // holds on success; shows the error and leaves the history as it was
     // on failure.
     BOOL OnSaveDocument(const QString& path);
+    // The same, giving the error (the file and the system's reason) rather
+    // than showing it.
+    CoreStatus SaveDocumentFile(const QString& path);
     // Closes the experiment documents, removes every tab, deletes the child
     // projects and gives up the open-project-document slot.
     void OnCloseDocument();
@@ -171,6 +174,7 @@ private:
 
     void ClearContents();
     void ReportSaveLoadException(const QString& path, const CException& e, bool saving) const;
+    static CoreStatus SaveLoadStatus(const QString& path, const CException& e, bool saving);
 
     CVARNOProject m_project;
     CZuStdDataList m_properties;

@@ -180,12 +180,13 @@ BOOL CVARNOApp::InitInstance(const QStringList& arguments)
         return FALSE;
     // On request the demo project opens (made from the example model on
     // first use); one that could not be made is told over the window, and
-    // the program goes on without a project.
+    // the program goes on without a project. A demo made beside one that
+    // holds the user's work is told there too, once.
     CoreStatus demoMade;
     if (file.isEmpty() && demo)
         demoMade = OpenDemoProject();
     frame->show();
-    if (!demoMade.ok())
+    if (!demoMade.ok() || !demoMade.Text().isEmpty())
         ShowStatus(demoMade, MB_OK | MB_ICONEXCLAMATION);
     CheckMARLOVersion();
     if (services.autoUpdateCheck)

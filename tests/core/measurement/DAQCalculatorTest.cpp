@@ -24,6 +24,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -458,6 +459,72 @@ TEST(DAQCalculator, AFileNotReadIsToldWithItsReasonAndTheCountInsteadOfFinished)
         EXPECT_EQ(env.ui().Messages(), std::vector<QString>{told});
         EXPECT_NE(x.experiments[0]->GetFirstSubsystemRpmFunc(), nullptr);
     }
+}
+
+// The error file lists only failures that still hold: a later
+// recalculation that reads an experiment's file takes that experiment off
+// the list, and the file goes when no experiment is left on it. A file of
+// that name the program did not write stays as it is.
+TEST(DAQCalculator, TheErrorFileNoLongerListsAnExperimentALaterRecalculationRead)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), ThreeExperiments());
+    SaveFiles(x);
+    const QString path = CDaqProject::GetErrorFilePath();
+    const QString first = CDAQIO::GetDAQFileName(x.experiments[1]);
+    const QString second = CDAQIO::GetDAQFileName(x.experiments[2]);
+    const auto listed = [&](const QString& name) {
+        return ReadText(path).split(QStringLiteral("\r\n")).contains(name);
+    };
+    const auto recalculate = [&](std::initializer_list<int> which) {
+        CMElementList list;
+        for (int k : which)
+            list.Add(x.experiments[static_cast<std::size_t>(k)]);
+        return x.daq->Recalculate(list, TRUE);
+    };
+    // Both files missing: both listed.
+    const auto bytesOf = [&](int k) {
+        QFile f(CDAQIO::GetDAQFilePath(x.experiments[static_cast<std::size_t>(k)]));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray firstBytes = bytesOf(1), secondBytes = bytesOf(2);
+    ASSERT_FALSE(firstBytes.isEmpty());
+    ASSERT_FALSE(secondBytes.isEmpty());
+    ASSERT_TRUE(QFile::remove(CDAQIO::GetDAQFilePath(x.experiments[1])));
+    ASSERT_TRUE(QFile::remove(CDAQIO::GetDAQFilePath(x.experiments[2])));
+    EXPECT_FALSE(recalculate({0, 1, 2}));
+    ASSERT_TRUE(listed(first));
+    ASSERT_TRUE(listed(second));
+
+    // The first comes back and is recalculated: only the second stays listed.
+    {
+        QFile f(CDAQIO::GetDAQFilePath(x.experiments[1]));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(firstBytes);
+    }
+    env.ui().Clear();
+    EXPECT_TRUE(recalculate({0, 1}));
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(MeasurementIds::RecalcDone)});
+    EXPECT_FALSE(listed(first));
+    EXPECT_TRUE(listed(second)) << ReadText(path).toStdString();
+
+    // The second comes back too: nothing is listed any more, and the file goes.
+    {
+        QFile f(CDAQIO::GetDAQFilePath(x.experiments[2]));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(secondBytes);
+    }
+    EXPECT_TRUE(recalculate({2}));
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    // A file of the user's under that name is not the program's to remove.
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("my notes on " + second.toUtf8() + "\r\n");
+    }
+    EXPECT_TRUE(recalculate({2}));
+    EXPECT_EQ(ReadText(path), QStringLiteral("my notes on ") + second + QStringLiteral("\r\n"));
 }
 
 // A recalculation of no experiment says that nothing was recalculated.

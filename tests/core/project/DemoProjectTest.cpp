@@ -22,6 +22,7 @@
 #include "core/measurement/CalcProject.h"
 #include "core/model/ASEAModelData.h"
 #include "core/model/ModelProject.h"
+#include "core/modeldb/ModelData.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqProject.h"
 #include "core/planning/TLXSensorMapList.h"
@@ -34,16 +35,20 @@
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "platform/Settings.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 #include <QSettings>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -252,39 +257,276 @@ TEST(DemoProjectFile, ChannelDatabaseFollowsTwoChannelUnitsAndRoundTrips)
     doc.OnCloseDocument();
 }
 
-TEST(DemoProjectFile, ASecondCallReusesTheDemoAndAnOlderOrDamagedOneIsMadeAgain)
+namespace {
+
+// Every file under a folder, by its path there, with its bytes.
+std::map<QString, QByteArray> FilesOf(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = ReadAll(path);
+    }
+    return files;
+}
+
+// Copies the files of one folder into another, made as needed.
+void CopyFiles(const std::map<QString, QByteArray>& files, const QString& to)
+{
+    for (const auto& [name, bytes] : files) {
+        const QString path = QDir(to).filePath(name);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        WriteAll(path, bytes);
+    }
+}
+
+// The demo's marker as a program of the version before would find it: the
+// version one lower, the rest as it stands.
+void MarkAsOlder(const QString& projectFolder)
+{
+    const QString marker = QDir(projectFolder).filePath(QString::fromLatin1(demo::kMarkerFile));
+    const QByteArray text = ReadAll(marker);
+    ASSERT_TRUE(text.startsWith(QByteArray::number(demo::kVersion) + ' '));
+    WriteAll(marker, QByteArray::number(demo::kVersion - 1) + text.mid(text.indexOf(' ')));
+}
+
+QString DemoFileIn(const QString& folder, const QString& demoFolder)
+{
+    return QDir(folder).filePath(demoFolder + QStringLiteral("/Demo.vrn"));
+}
+
+} // namespace
+
+// A demo of this version is reused as it is: the same file, even without
+// the model at hand, with the user's files beside it and a project file
+// the user changed (even into one that no longer reads: it is the user's).
+TEST(DemoProjectFile, ADemoOfThisVersionOpensAsTheUserLeftIt)
+{
+    testing_support::TestEnvironment env;
+    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    ASSERT_EQ(path, DemoFileIn(env.tempPath(), QStringLiteral("Demo")));
+    const QString marker = QDir(env.tempPath()).filePath(QStringLiteral("Demo/Demo.version"));
+    ASSERT_TRUE(ReadAll(marker).startsWith(QByteArray::number(demo::kVersion) + ' '));
+
+    const QString stray = QDir(env.tempPath()).filePath(QStringLiteral("Demo/stray.txt"));
+    WriteAll(stray, "kept while the demo is current");
+    const QByteArray first = ReadAll(path);
+    WriteAll(path, first.left(first.size() / 2));
+    const std::map<QString, QByteArray> before = FilesOf(QFileInfo(path).absolutePath());
+    CoreStatus status;
+    EXPECT_EQ(demo::MakeDemoProjectFile(env.tempPath(), QString(), status), path);
+    EXPECT_TRUE(status.ok());
+    EXPECT_TRUE(testing_support::ToldTexts(status).empty());
+    EXPECT_EQ(FilesOf(QFileInfo(path).absolutePath()), before);
+    EXPECT_FALSE(QFileInfo::exists(DemoFileIn(env.tempPath(), QStringLiteral("Demo 2"))));
+}
+
+// Across a version change, a demo the user worked in stays byte for byte:
+// a saved change to its project file, a project file of the user's beside
+// it, a recording of the user's in its data folder and a recording made
+// again into one of its experiments. The new demo is made beside it, told
+// once, and opens.
+TEST(DemoProjectFile, TheUsersWorkInAnOlderDemoStaysByteForByteAndTheNewDemoIsMadeBeside)
 {
     testing_support::TestEnvironment env;
     const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
     ASSERT_FALSE(path.isEmpty());
-    const QString marker = QDir(env.tempPath()).filePath(QStringLiteral("Demo/Demo.version"));
-    ASSERT_TRUE(ReadAll(marker).startsWith(QByteArray::number(demo::kVersion) + ' '));
+    const QString folder = QFileInfo(path).absolutePath();
+    {
+        CVARNODoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        CDaqProject* daq = doc.GetProject()->GetDaqProject(0);
+        ASSERT_NE(daq, nullptr);
+        daq->SetName(QStringLiteral("Renamed by the user"));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+        ASSERT_TRUE(doc.OnSaveDocument(QDir(folder).filePath(QStringLiteral("MyCar.vrn"))));
+        doc.OnCloseDocument();
+    }
+    WriteAll(QDir(folder).filePath(QStringLiteral("Data/MyRecording.daq")), QByteArray(4096, 'r'));
+    const QStringList recordings = QDir(QDir(folder).filePath(QStringLiteral("Data")))
+                                       .entryList({QStringLiteral("S*.daq")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(recordings.isEmpty());
+    const QString recordedAgain = QDir(folder).filePath(QStringLiteral("Data/") + recordings.front());
+    QByteArray again = ReadAll(recordedAgain);
+    again.append("one more data set");
+    WriteAll(recordedAgain, again);
+    MarkAsOlder(folder);
+    const std::map<QString, QByteArray> before = FilesOf(folder);
 
-    // Reused: the same file, even without the model at hand.
-    const QByteArray first = ReadAll(path);
-    const QString stray = QDir(env.tempPath()).filePath(QStringLiteral("Demo/stray.txt"));
-    WriteAll(stray, "kept while the demo is current");
-    EXPECT_EQ(demo::MakeDemoProjectFile(env.tempPath(), QString()), path);
-    EXPECT_EQ(ReadAll(path), first);
-    EXPECT_TRUE(QFile::exists(stray));
-
-    // An older demo (another version in the marker) is made again.
-    const QByteArray current = ReadAll(marker);
-    const QByteArray old = QByteArray::number(demo::kVersion - 1) + current.mid(current.indexOf(' '));
-    WriteAll(marker, old);
-    EXPECT_EQ(demo::MakeDemoProjectFile(env.tempPath(), kModel), path);
-    EXPECT_FALSE(QFile::exists(stray)) << "the old demo went as a whole";
-    EXPECT_TRUE(ReadAll(marker).startsWith(QByteArray::number(demo::kVersion) + ' '));
-
-    // A damaged project file too; the new one opens.
-    WriteAll(path, first.left(first.size() / 2));
-    EXPECT_EQ(demo::MakeDemoProjectFile(env.tempPath(), kModel), path);
+    CoreStatus status;
+    const QString made = demo::MakeDemoProjectFile(env.tempPath(), kModel, status);
+    const QString beside = QDir(env.tempPath()).filePath(QStringLiteral("Demo 2"));
+    EXPECT_EQ(made, DemoFileIn(env.tempPath(), QStringLiteral("Demo 2")));
+    EXPECT_TRUE(status.ok());
+    EXPECT_EQ(testing_support::ToldTexts(status),
+              std::vector<QString>{FormatResString(demo::DemoIds::MadeBeside, {QDir::toNativeSeparators(beside),
+                                                                              QDir::toNativeSeparators(folder)})});
+    EXPECT_EQ(FilesOf(folder), before) << "every file of the user's demo as it was";
     CVARNODoc doc;
-    EXPECT_TRUE(doc.OnOpenDocument(path));
+    ASSERT_TRUE(doc.OnOpenDocument(made));
+    EXPECT_EQ(doc.GetProject()->GetDaqProject(0)->GetChildCount() > 0, true);
     doc.OnCloseDocument();
-    // Without a model nothing is made.
-    WriteAll(marker, "");
-    EXPECT_TRUE(demo::MakeDemoProjectFile(env.tempPath(), QString()).isEmpty());
+
+    // The next start opens the new demo and tells nothing.
+    const std::map<QString, QByteArray> made2 = FilesOf(beside);
+    CoreStatus next;
+    EXPECT_EQ(demo::MakeDemoProjectFile(env.tempPath(), kModel, next), made);
+    EXPECT_TRUE(testing_support::ToldTexts(next).empty());
+    EXPECT_EQ(FilesOf(folder), before);
+    EXPECT_EQ(FilesOf(beside), made2);
+}
+
+// An older demo is replaced in its own folder only when that holds nothing
+// but the files the maker wrote, each as written; a file added, a file of
+// the demo changed, or a marker of an older program that does not list the
+// files keeps it as it is, and the new demo is made beside.
+TEST(DemoProjectFile, AnOlderDemoIsReplacedInPlaceOnlyWhenItHoldsTheMakersFilesUnchanged)
+{
+    testing_support::TestEnvironment env;
+    const QString made = demo::MakeDemoProjectFile(QDir(env.tempPath()).filePath(QStringLiteral("made")), kModel);
+    ASSERT_FALSE(made.isEmpty());
+    const std::map<QString, QByteArray> demoFiles = FilesOf(QFileInfo(made).absolutePath());
+    ASSERT_TRUE(demoFiles.count(QStringLiteral("Demo_model.txt")));
+    const struct {
+        const char* name;
+        std::function<void(const QString& folder)> change;
+        bool inPlace;
+    } cases[] = {
+        {"untouched", [](const QString&) {}, true},
+        {"a file added", [](const QString& f) { WriteAll(QDir(f).filePath(QStringLiteral("Notes.txt")), "mine"); }, false},
+        {"a file added to its data folder",
+         [](const QString& f) { WriteAll(QDir(f).filePath(QStringLiteral("Data/Mine.daq")), "mine"); }, false},
+        {"a file of the demo changed",
+         [](const QString& f) {
+             const QString file = QDir(f).filePath(QStringLiteral("Demo_model.txt"));
+             WriteAll(file, ReadAll(file) + "# my note\r\n");
+         },
+         false},
+        {"a marker that lists no file",
+         [](const QString& f) {
+             const QString marker = QDir(f).filePath(QString::fromLatin1(demo::kMarkerFile));
+             const QByteArray text = ReadAll(marker);
+             WriteAll(marker, text.left(text.indexOf('\n') + 1));
+         },
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("case%1").arg(++n));
+        const QString old = QDir(folder).filePath(QStringLiteral("Demo"));
+        CopyFiles(demoFiles, old);
+        c.change(old);
+        MarkAsOlder(old);
+        const std::map<QString, QByteArray> before = FilesOf(old);
+        CoreStatus status;
+        const QString path = demo::MakeDemoProjectFile(folder, kModel, status);
+        const QString marker = QDir(QFileInfo(path).absolutePath()).filePath(QString::fromLatin1(demo::kMarkerFile));
+        EXPECT_TRUE(ReadAll(marker).startsWith(QByteArray::number(demo::kVersion) + ' '));
+        if (c.inPlace) {
+            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo")));
+            EXPECT_TRUE(testing_support::ToldTexts(status).empty());
+            EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Demo 2"))));
+            std::map<QString, QByteArray> now = FilesOf(old);
+            EXPECT_EQ(now.size(), demoFiles.size()) << "the demo's files, none left over";
+        } else {
+            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo 2")));
+            EXPECT_EQ(testing_support::ToldIds(status), std::vector<UINT>{demo::DemoIds::MadeBeside});
+            EXPECT_EQ(FilesOf(old), before);
+        }
+    }
+}
+
+// An example model that cannot be read (text that is no model, or a file
+// that cannot be opened) is told as such, with the model reader's reason,
+// and nothing is written.
+TEST(DemoProjectFile, AnUnreadableExampleModelIsToldWithTheReadersReason)
+{
+    testing_support::TestEnvironment env;
+    const QString garbage = QDir(env.tempPath()).filePath(QStringLiteral("garbage.xml"));
+    WriteAll(garbage, "these are not the lines of a model\n<<<");
+    const QString locked = QDir(env.tempPath()).filePath(QStringLiteral("locked.xml"));
+    WriteAll(locked, ReadAll(kModel));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+    const bool lockedRefuses = !QFile(locked).open(QIODevice::ReadOnly);
+    const struct {
+        const char* name;
+        QString model;
+        UINT readerId;
+    } cases[] = {{"garbage", garbage, 0}, {"no read permission", locked, ModelDbIds::ModelFileNotOpened}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.model == locked && !lockedRefuses)
+            continue; // a user who reads every file (root)
+        const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("case%1").arg(++n));
+        CoreStatus status;
+        EXPECT_TRUE(demo::MakeDemoProjectFile(folder, c.model, status).isEmpty());
+        const CoreStatus reader = CModelData().ReadModelInfo(c.model, 0);
+        ASSERT_FALSE(reader.ok());
+        if (c.readerId != 0) {
+            EXPECT_EQ(reader.id(), c.readerId);
+        }
+        const QString demoFolder = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Demo")));
+        std::vector<QString> expected{FormatResString(
+            demo::DemoIds::NotMade,
+            {demoFolder, FormatResString(demo::DemoIds::ModelUnreadable, {QDir::toNativeSeparators(c.model)})})};
+        for (const QString& text : testing_support::ToldTexts(reader))
+            expected.push_back(text);
+        EXPECT_EQ(testing_support::ToldTexts(status), expected);
+        EXPECT_TRUE(FilesOf(folder).empty());
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A file the making cannot write, as on a full disk, is told by its name
+// and the system's reason; what the making wrote goes, so that the next
+// start makes the demo in its own folder.
+TEST(DemoProjectFile, AFileThatCannotBeWrittenIsToldWithItsNameAndTheSystemsReason)
+{
+    testing_support::TestEnvironment env;
+    const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("full"));
+    const QString demoFolder = QDir(folder).filePath(QStringLiteral("Demo"));
+    // No byte can be written: the first file, the demo's model, is told
+    // with the system's words.
+    {
+        CoreStatus status;
+        {
+            testing_support::FileSizeLimit full(0);
+            EXPECT_TRUE(demo::MakeDemoProjectFile(folder, kModel, status).isEmpty());
+        }
+        EXPECT_EQ(testing_support::ToldTexts(status),
+                  std::vector<QString>{FormatResString(
+                      demo::DemoIds::NotMade,
+                      {QDir::toNativeSeparators(demoFolder),
+                       FormatResString(demo::DemoIds::NotWrittenBecause,
+                                       {QDir::toNativeSeparators(QDir(demoFolder).filePath(QStringLiteral("Model/small_car.xml"))),
+                                        QString::fromLocal8Bit(std::strerror(EFBIG))})})});
+        EXPECT_FALSE(QFileInfo::exists(demoFolder)) << "what the making wrote went with it";
+    }
+    // Room for the smaller files only: the making stops at a larger one
+    // (a recording, or the project file), which is named with the system's
+    // words, also where the system wrote a part of it.
+    const struct {
+        long long limit;
+        QString file;
+    } cases[] = {{200000, QStringLiteral(".daq")}, {2000000, QStringLiteral("Demo.vrn")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        CoreStatus status;
+        {
+            testing_support::FileSizeLimit full(c.limit);
+            EXPECT_TRUE(demo::MakeDemoProjectFile(folder, kModel, status).isEmpty());
+        }
+        const QString told = status.Text() + QLatin1Char('\n') + status.Detail();
+        EXPECT_EQ(status.id(), demo::DemoIds::NotMade);
+        EXPECT_TRUE(told.contains(c.file)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << told.toStdString();
+        EXPECT_FALSE(told.contains(ResString(demo::DemoIds::NotWritten))) << told.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(demoFolder)) << "what the making wrote went with it";
+    }
+    EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel), DemoFileIn(folder, QStringLiteral("Demo")));
 }
 
 // The demo's experiments are calculated with the options it stores: the DAQ

@@ -4,6 +4,7 @@
 
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
+#include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/app/CommandIds.h"
@@ -16,11 +17,13 @@
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace app_testing;
@@ -249,6 +252,73 @@ TEST(DemoProject, SwitchMakesTheDemoOnceAndOpensIt)
     }
     qputenv("VARNO_DEMO_MODEL", before);
     EXPECT_TRUE(MakeDemoProject(env.tempPath() + QStringLiteral("/none"), env.tempPath() + QStringLiteral("/missing.xml")).isEmpty());
+}
+
+// Every file under a folder, by its path there, with its bytes.
+std::map<QString, QByteArray> FilesUnder(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        files[QDir(folder).relativeFilePath(f.fileName())] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    return files;
+}
+
+// A demo of an older version that holds the user's work (a changed project
+// file, a project file and a recording of the user's) stays byte for byte:
+// the start makes this version's demo beside it, opens that, and says
+// where, once; the next start opens it without a word.
+TEST(DemoProject, ANewerDemoIsMadeBesideTheUsersWorkAndToldOnce)
+{
+    testing_support::TestEnvironment env;
+    const CScopedHook services = NoStartupServices();
+    const QString model = WriteModel(env.tempPath() + QStringLiteral("/model"));
+    const QString folder = env.tempPath() + QStringLiteral("/demo");
+    const QString old = MakeDemoProject(folder, model);
+    ASSERT_EQ(old, folder + QStringLiteral("/Demo/Demo.vrn"));
+    const QString oldFolder = QFileInfo(old).absolutePath();
+    ASSERT_TRUE(QFile::copy(old, oldFolder + QStringLiteral("/MyCar.vrn")));
+    ASSERT_TRUE(QDir().mkpath(oldFolder + QStringLiteral("/Data")));
+    const auto write = [](const QString& path, const QByteArray& bytes, bool append) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(append ? QIODevice::Append : QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write(oldFolder + QStringLiteral("/Data/MyRecording.daq"), QByteArray(2048, 'r'), false);
+    write(old, QByteArray("saved by the user"), true);
+    // The marker as the program of the version before wrote it.
+    const QString marker = oldFolder + QStringLiteral("/Demo.version");
+    QByteArray text;
+    {
+        QFile f(marker);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        text = f.readAll();
+    }
+    write(marker, QByteArray::number(demo::kVersion - 1) + text.mid(text.indexOf(' ')), false);
+    const std::map<QString, QByteArray> before = FilesUnder(oldFolder);
+
+    const QByteArray variable = qgetenv("VARNO_DEMO_MODEL");
+    qputenv("VARNO_DEMO_MODEL", model.toLocal8Bit());
+    const QString made = folder + QStringLiteral("/Demo 2/Demo.vrn");
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        env.ui().Clear();
+        CVARNOApp app;
+        app.SetDemoFolder(folder);
+        ASSERT_TRUE(app.InitInstance({QStringLiteral("/Demo")}));
+        ASSERT_NE(app.GetProjectDocument(), nullptr);
+        EXPECT_EQ(app.GetProjectDocument()->GetPathName(), made);
+        const std::vector<QString> told =
+            start == 0 ? std::vector<QString>{FormatResString(demo::DemoIds::MadeBeside,
+                                                              {QDir::toNativeSeparators(folder + QStringLiteral("/Demo 2")),
+                                                               QDir::toNativeSeparators(oldFolder)})}
+                       : std::vector<QString>{};
+        EXPECT_EQ(env.ui().Messages(), told);
+        EXPECT_EQ(FilesUnder(oldFolder), before);
+    }
+    qputenv("VARNO_DEMO_MODEL", variable);
 }
 
 // A demo that cannot be made: the start says so, with the demo's folder and
