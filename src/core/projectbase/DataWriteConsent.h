@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 // What one window would write into the data folder: its title, the names
 // of its data files there, and those of them that hold something else on
 // disk than when the window read or wrote them.
