@@ -168,6 +168,26 @@ TEST(CodeLayout, TheCoresOwnMessagesStayInTheOlderFlows)
     ExpectNone(rule, Search(Files({QStringLiteral("src/core")}, kSources), Pattern(R"(AfxMessageBox|ShowStatus\()")), allowed);
 }
 
+TEST(CodeLayout, TheWindowsDataAreWrittenOnlyWithTheAnswerOfTheOneQuestion)
+{
+    // The writes take a CDataWriteConsent (the compiler keeps that); these
+    // keep its one maker and the one look-up of the readers of the data.
+    ExpectNone("An experiment window's data are written into a data folder only with the answer of the one "
+               "question, AskToWriteSharedData (gui/experiment/ExpTemplate.cpp): CSharedDataQuestion, the only "
+               "maker of the consent the writes take, is defined there alone, and no other code looks up which "
+               "project files read the data:",
+               Search(Files({QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("tools")}, kSources),
+                      Pattern(R"(\bCSharedDataQuestion\b|OtherProjectFiles(Beside|Reading)\(|OtherReadersOf\w*\()")),
+               {{"src/core/projectbase/DataWriteConsent.h", "friend class CSharedDataQuestion;", "the consent names its one maker"},
+                {"src/gui/experiment/ExpTemplate.cpp", "CSharedDataQuestion", "the maker and the question"},
+                {"src/gui/experiment/ExpTemplate.cpp", "OtherProjectFilesReading(", "the question"},
+                {"src/core/projectbase/ProjectFolders.h", "QStringList OtherProjectFilesBeside(", "its declaration"},
+                {"src/core/projectbase/ProjectFolders.cpp", "QStringList OtherProjectFilesBeside(", "its definition"},
+                {"src/core/project/DataFileReaders.h", "QStringList OtherProjectFilesReading(", "its declaration"},
+                {"src/core/project/DataFileReaders.cpp", "OtherProjectFiles", "its definition, over the files beside"},
+                {"tests/core/project/DataFileReadersTest.cpp", "OtherProjectFilesReading(", "its test"}});
+}
+
 TEST(CodeLayout, StatusesAreGatheredWithThen)
 {
     ExpectNone("One status carries everything, in order: messages are gathered with Then, never by hand over "

@@ -160,8 +160,10 @@ void ProjectAndMeasurement()
     if (exchange::WriteAnalysisProjectFile(*analysis, vap))
         Write("fuzz_vap", QStringLiteral("analysis.vap"), ReadAll(vap));
     const QString vrn = folder + QStringLiteral("/seed.vrn");
-    if (x.m_doc.DoSave(vrn, TRUE))
+    if (x.m_doc.DoSave(vrn, TRUE)) {
         Write("fuzz_vrn", QStringLiteral("project.vrn"), ReadAll(vrn));
+        Write("fuzz_vrn_data_files", QStringLiteral("project.vrn"), ReadAll(vrn));
+    }
 
     const QString sensors = folder + QStringLiteral("/sensors.txt");
     if (root->GetSensorProject()->WriteText(sensors, QStringLiteral("Sensors")).ok())

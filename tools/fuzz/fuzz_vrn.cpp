@@ -2,6 +2,7 @@
 // data files it reads without being opened.
 #include "FuzzSupport.h"
 
+#include "core/project/DataFileReaders.h"
 #include "core/project/VARNODoc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -11,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CVARNODoc doc;
     if (doc.OnOpenDocument(path))
         doc.OnCloseDocument();
-    QStringList names;
-    fuzz::Tell(CVARNODoc::ReadDataFileNames(path, names));
+    CoreStatus read;
+    (void)ReadDataFilesOfProjectFile(path, read);
+    fuzz::Tell(read);
     return 0;
 }

@@ -120,15 +120,40 @@ CExpProject* CExpDoc::LoadProject(const CMElementList& experiments, CoreStatus& 
     return m_pProject.get();
 }
 
-CoreStatus CExpDoc::DoFileSave()
+CoreStatus CExpDoc::DoFileSave(const CDataWriteConsent& consent)
+{
+    return WriteFiles(consent.OverwriteChanged(), nullptr, &consent.Files());
+}
+
+CoreStatus CExpDoc::WriteSetUp()
+{
+    return WriteFiles({}, nullptr);
+}
+
+CoreStatus CExpDoc::WriteFiles(const QStringList& overwriteChanged, QStringList* kept, const QStringList* onlyFiles)
 {
     if (!m_pProject)
         return CoreStatus::Failed();
     CDAQIO writer(m_pProject->GetChildList());
-    const CoreStatus saved = writer.SaveAll(m_pProject.get());
-    if (saved.ok())
+    QStringList left;
+    const CoreStatus saved = writer.SaveAll(m_pProject.get(), overwriteChanged, &left, onlyFiles);
+    if (saved.ok() && left.isEmpty())
         SetModifiedFlag(FALSE);
+    if (kept)
+        *kept << left;
     return saved;
+}
+
+DataWriteOfWindow CExpDoc::PendingWrite() const
+{
+    DataWriteOfWindow pending;
+    pending.title = m_strTitle;
+    if (!m_pProject)
+        return pending;
+    const CDAQIO files(m_pProject->GetChildList());
+    pending.files = files.FileNames();
+    pending.changedOnDisk = files.ChangedOnDisk(m_pProject.get());
+    return pending;
 }
 
 void CExpDoc::FillRpmList()
@@ -500,8 +525,15 @@ void CExpDoc::OnRunFinished()
     if (!m_bLastReadFailed)
         if (IExperimentShell* shell = ExperimentShell())
             shell->SendMainWindowCommand(ExpDocIds::DataCheckCommand);
-    if (const CoreStatus saved = DoFileSave(); !saved.ok())
+    // A file another program or window wrote since is not written over
+    // unasked: the window keeps the record, unsaved, and says so.
+    QStringList kept;
+    if (const CoreStatus saved = WriteFiles({}, &kept); !saved.ok())
         m_runTold = std::move(m_runTold).Then(saved);
+    if (!kept.isEmpty())
+        m_runTold = std::move(m_runTold).Then(
+            CoreStatus::Failed(ExpDocIds::RunNotWrittenOverChange, {kept.join(QLatin1Char('\n'))})
+                .WithBoxType(MB_OK | MB_ICONEXCLAMATION));
 }
 
 // ---------------------------------------------------------------- calculation and dumps

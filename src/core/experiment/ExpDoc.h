@@ -15,6 +15,7 @@
 #include "platform/CoreStatus.h"
 #include "core/experiment/ExpOptions.h"
 #include "core/measurement/ExpProject.h"
+#include "core/projectbase/DataWriteConsent.h"
 #include "platform/Commands.h"
 #include "platform/Types.h"
 
@@ -42,6 +43,9 @@ constexpr UINT ChannelUnusable = 7053;    // "%d": the channel, 1-based
 constexpr UINT NoUnitConnected = 7743;    // below 6069: the interface has no unit
 constexpr UINT UnitRefusedStart = 7744;   // below 6069: the interface or its run refused the start
 constexpr UINT SensorMissing = 7107;      // "%s": the sensor ID
+// "%s": the files a run's end left unwritten, for another program or window
+// wrote them since the document read or wrote them.
+constexpr UINT RunNotWrittenOverChange = 7822;
 // The data check of the experiment tree, sent to the main window after a run.
 constexpr UINT DataCheckCommand = 1090;
 // The update hint after valid data were stored.
@@ -106,10 +110,18 @@ public:
     void SetProject(CExpProject* project) override;
     CExpProject* CreateProject() override;
     CExpProject* LoadProject(const CMElementList& experiments, CoreStatus& status) override;
-    // Writes every experiment's .daq file (the document is no longer
-    // modified when all were written); the messages of the files not
-    // written, in order.
-    CoreStatus DoFileSave() override;
+    // Writes every experiment's .daq file into the data folder, as the user
+    // agreed (the document is no longer modified when all were written);
+    // the messages of the files not written, in order. A file that another
+    // program or window wrote since the document read or wrote it is
+    // written over only when the consent names it; otherwise it is left as
+    // it is and the document stays modified, as is a file the consent does
+    // not name.
+    CoreStatus DoFileSave(const CDataWriteConsent& consent);
+    // What a save would write: the title, the names of the experiments'
+    // files and those of them that changed on disk since the document read
+    // or wrote them.
+    DataWriteOfWindow PendingWrite() const;
     void SetTitle(const QString& title) override { m_strTitle = title; }
     void FillRpmList() override;
     void SendInitialUpdate() override;
@@ -218,6 +230,13 @@ public:
     int GetReadBlockSize(int sampleCount) const;
 
 private:
+    CoreStatus WriteSetUp() override;
+    // Writes the experiments' files (those onlyFiles names, with it); a file
+    // changed on disk is written over only when overwriteChanged names it.
+    // The files left as they are are added to *kept. The document is no
+    // longer modified when every file was written.
+    CoreStatus WriteFiles(const QStringList& overwriteChanged, QStringList* kept,
+                          const QStringList* onlyFiles = nullptr);
     // The band calculation stored into the experiments, without a message.
     bool CalculateResults();
     CoreStatus ReadPulseData(int sampleCount, int blockSize);

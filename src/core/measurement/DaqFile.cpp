@@ -278,8 +278,13 @@ std::unique_ptr<CExpProject> CDAQIO::ReadFile(CDAQExperiment* experiment, const 
         status = ErrorStatus(kArchiveError, experiment);
         return nullptr;
     }
-    if (project)
+    if (project) {
         project->SetDaqProject(DaqProjectOf(experiment));
+        // The bytes just read, from the file that was opened, whatever has
+        // been put under its name since.
+        // A read that leaves the samples in the file hashes none of them.
+        project->SetFileStamp(info.fileName(), CFileStamp::Of(file, !CDeferredSampleReading::Active()));
+    }
     return project;
 }
 
@@ -301,6 +306,7 @@ CExpProject* CDAQIO::Merge(std::vector<CExpProject*>& projects)
         merged->AddChild(target);
     }
     for (CExpProject* p : projects) {
+        merged->AddFileStamps(*p);
         // A file without the excitation of its experiment adds none.
         if (CExcitation* own = p->FindExperimentExcitation(0)) {
             p->DeleteChild(own, FALSE);
@@ -416,9 +422,12 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
         file.cancelWriting();
         return ErrorStatus(kArchiveError, experiment).WithDetail(reason);
     }
-    const ReplacedFile replaced(path);
-    if (!file.commit())
-        return ErrorStatus(kArchiveError, experiment).WithDetail(file.errorString());
+    {
+        const ReplacedFile replaced(path);
+        if (!file.commit())
+            return ErrorStatus(kArchiveError, experiment).WithDetail(file.errorString());
+    }
+    project->SetFileStamp(info.fileName(), CFileStamp::OfPath(path));
     return {};
 }
 
@@ -460,15 +469,51 @@ CoreStatus CDAQIO::CheckDataFolder()
     return {};
 }
 
-CoreStatus CDAQIO::SaveAll(CExpProject* project)
+CoreStatus CDAQIO::SaveAll(CExpProject* project, const QStringList& overwriteChanged, QStringList* kept,
+                           const QStringList* onlyFiles)
 {
     if (!project)
         return CoreStatus::Failed();
     CoreStatus status;
     for (CMElement* e : m_experiments) {
         auto* experiment = dynamic_cast<CDAQExperiment*>(e);
-        if (CoreStatus written = WriteFile(experiment, project, GetDAQFilePath(experiment)); !written.ok())
+        const QString path = GetDAQFilePath(experiment);
+        const QString name = QFileInfo(path).fileName();
+        // Another program or window wrote the file since: written over only
+        // when the user agreed.
+        const CFileStamp* stamp = project->FindFileStamp(name);
+        if ((onlyFiles && !onlyFiles->contains(name)) ||
+            (stamp && !overwriteChanged.contains(name) && stamp->ChangedAt(path))) {
+            if (kept)
+                *kept << name;
+            continue;
+        }
+        if (CoreStatus written = WriteFile(experiment, project, path); !written.ok())
             status = std::move(status).Then(written);
     }
     return status;
+}
+
+QStringList CDAQIO::FileNames() const
+{
+    QStringList names;
+    for (CMElement* e : m_experiments)
+        if (const auto* experiment = dynamic_cast<const CDAQExperiment*>(e))
+            names << GetDAQFileName(experiment);
+    return names;
+}
+
+QStringList CDAQIO::ChangedOnDisk(const CExpProject* project) const
+{
+    QStringList changed;
+    if (!project)
+        return changed;
+    for (CMElement* e : m_experiments) {
+        const auto* experiment = dynamic_cast<const CDAQExperiment*>(e);
+        const QString path = GetDAQFilePath(experiment);
+        const QString name = QFileInfo(path).fileName();
+        if (const CFileStamp* stamp = project->FindFileStamp(name); stamp && stamp->ChangedAt(path))
+            changed << name;
+    }
+    return changed;
 }

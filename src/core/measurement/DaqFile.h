@@ -10,6 +10,7 @@
 #include "platform/Types.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -78,8 +79,20 @@ public:
     std::unique_ptr<CExpProject> Load(CoreStatus& status);
     // Writes every experiment's file from the project: done when all were
     // written, else failed with the message of each file not written, in
-    // order; the others are written all the same.
-    CoreStatus SaveAll(CExpProject* project);
+    // order; the others are written all the same. A file that holds
+    // something else on disk than when the project read or wrote it
+    // (another program or window wrote it since) is written over only when
+    // overwriteChanged names it; otherwise it is left as it is and named in
+    // *kept (no failure: the project still holds what it would have
+    // written). With onlyFiles, a file it does not name is left as it is
+    // and named in *kept too.
+    CoreStatus SaveAll(CExpProject* project, const QStringList& overwriteChanged = {}, QStringList* kept = nullptr,
+                       const QStringList* onlyFiles = nullptr);
+    // The names of the experiments' files (GetDAQFileName), in list order.
+    QStringList FileNames() const;
+    // Those of them that hold something else on disk than when the project
+    // read or wrote them.
+    QStringList ChangedOnDisk(const CExpProject* project) const;
     // Whether every experiment's file can be written where the project keeps
     // it, tried before a run; the message names the file or folder that
     // cannot be written, or says that the project has no folder yet.
@@ -100,7 +113,8 @@ public:
     static QString GetErrorHeader(int index);
 
     // One file, read or written at an explicit path (the path rules above
-    // give it for the list's operations).
+    // give it for the list's operations). Each notes in the project what
+    // the file held when it was read or written (CExpProject::FindFileStamp).
     // The status as Load's, for that one file.
     std::unique_ptr<CExpProject> ReadFile(CDAQExperiment* experiment, const QString& path, CoreStatus& status);
     CoreStatus WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path);

@@ -338,7 +338,7 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
     project->SetChildList(experiments);
     project->Initialize();
     // The files not written are told before the recordings moved aside.
-    const CoreStatus saved = document->DoFileSave();
+    const CoreStatus saved = document->WriteSetUp();
     if (told && !saved.ok())
         *told = saved.AsDone().Then(*told);
     document->SetTitle(QStringLiteral("DAQ System"));

@@ -97,6 +97,11 @@ CDeferredSampleReading::~CDeferredSampleReading()
     t_deferFromBytes = m_previous;
 }
 
+bool CDeferredSampleReading::Active()
+{
+    return t_deferFromBytes != kNoDeferring;
+}
+
 CSampleMemoryReuse::CSampleMemoryReuse()
 {
     ++t_kept.scopes;

@@ -109,6 +109,8 @@ public:
     ~CDeferredSampleReading();
     CDeferredSampleReading(const CDeferredSampleReading&) = delete;
     CDeferredSampleReading& operator=(const CDeferredSampleReading&) = delete;
+    // Whether one lives on the calling thread.
+    static bool Active();
 
 private:
     long long m_previous;

@@ -577,6 +577,18 @@ CExpProject* CExpProject::MakeWritingProject(CDAQExperiment* experiment) const
     return project;
 }
 
+const CFileStamp* CExpProject::FindFileStamp(const QString& fileName) const
+{
+    const auto it = m_fileStamps.find(fileName);
+    return it == m_fileStamps.end() ? nullptr : &it->second;
+}
+
+void CExpProject::AddFileStamps(const CExpProject& other)
+{
+    for (const auto& [name, stamp] : other.m_fileStamps)
+        m_fileStamps[name] = stamp;
+}
+
 int CExpProject::GetBlockSize(float fs, float lines, float fmax) const
 {
     if (!(fs > 0.0f))

@@ -5,10 +5,12 @@
 // acquisition channel and the RPM mode. It is the second object of every
 // acquisition data file.
 #include "core/elements/MElement.h"
+#include "core/projectbase/FileStamp.h"
 #include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
+#include <map>
 #include <vector>
 
 class CArchive;
@@ -49,9 +51,11 @@ public:
     virtual CExpProject* CreateProject() = 0;
     // Takes a loaded project (owned from now on).
     virtual void SetProject(CExpProject* project) = 0;
-    // Writes every experiment's .daq file: done when all were written, else
-    // the messages of the files not written.
-    virtual CoreStatus DoFileSave() = 0;
+    // Writes the .daq files of the new experiments of a new measurement (its
+    // set-up): done when all were written, else the messages of the files
+    // not written. A file that another program or window wrote since the
+    // document read or wrote it is left as it is.
+    virtual CoreStatus WriteSetUp() = 0;
     virtual void SetTitle(const QString& title) = 0;
     // Fills the RPM choice of the document's window.
     virtual void FillRpmList() = 0;
@@ -215,6 +219,14 @@ public:
 
     int GetBlockSize(float fs, float lines, float fmax) const;
 
+    // What each data file (by its name in the data folder) held when this
+    // project was read from it or written into it; null for a file it has
+    // not read or written.
+    void SetFileStamp(const QString& fileName, const CFileStamp& stamp) { m_fileStamps[fileName] = stamp; }
+    const CFileStamp* FindFileStamp(const QString& fileName) const;
+    // Takes the stamps of another project (read from other files) too.
+    void AddFileStamps(const CExpProject& other);
+
     int NotifyViews();
     int NotifyElementChanged(CMElement* element);
 
@@ -235,4 +247,5 @@ private:
     COctaveManagerEx* m_pOctaveManagerEx = nullptr;
     // Elements written in place of the children (a writing project only).
     std::vector<const CMElement*> m_lent;
+    std::map<QString, CFileStamp> m_fileStamps;
 };

@@ -9,6 +9,7 @@
 #include "core/channels/Sensor.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/channels/SensorProject.h"
+#include "core/project/DataFileReaders.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectFolders.h"
@@ -126,8 +127,9 @@ void InstallOpenProjectProviders(CHookInstallations* installed)
     hooks.Install(SetProjectProvider, static_cast<IProjectProvider*>(&g_provider));
     hooks.Install(SetResultEnvironment, static_cast<IResultEnvironment*>(&g_resultEnvironment));
     hooks.Install(SetProjectDataFilesReader, ProjectDataFilesReader([](const QString& path) -> std::optional<QStringList> {
-                      QStringList names;
-                      if (!CVARNODoc::ReadDataFileNames(path, names).ok())
+                      CoreStatus read;
+                      QStringList names = ReadDataFilesOfProjectFile(path, read);
+                      if (!read.ok())
                           return std::nullopt;
                       return names;
                   }));

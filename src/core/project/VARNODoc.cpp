@@ -245,36 +245,6 @@ CoreStatus CVARNODoc::LoadFailure(const QString& path, const QString& what)
     return SaveLoadFailure(ProjectIds::InvalidFileFormat, path, what);
 }
 
-CoreStatus CVARNODoc::ReadDataFileNames(const QString& path, QStringList& names)
-{
-    names.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return SaveLoadFailure(ProjectIds::FailedToOpenDocument, path, file.errorString());
-    CVARNOProject project;
-    try {
-        CArchive ar(&file, CArchive::load, path);
-        project.Serialize(ar);
-    } catch (const CArchiveStatusException& e) {
-        return e.Status();
-    } catch (const CException& e) {
-        return LoadFailure(path, e.Message());
-    }
-    QStringList read;
-    for (int p = 0; p < project.GetProjectCount(); ++p) {
-        const auto* daq = dynamic_cast<const CDaqProject*>(project.GetProjectAt(p));
-        for (int g = 0; daq && g < daq->GetChildCount(); ++g) {
-            const CMElement* group = daq->GetChild(g);
-            for (int e = 0; e < group->GetChildCount(); ++e)
-                if (const auto* experiment = dynamic_cast<const CDAQExperiment*>(group->GetChild(e)))
-                    read << CDAQIO::GetDAQFileName(experiment);
-        }
-    }
-    read.removeDuplicates();
-    names = read;
-    return {};
-}
-
 CoreStatus CVARNODoc::SaveLoadStatus(const QString& path, const CException& e, bool saving)
 {
     // A reader that knows what to tell of the file says it itself.

@@ -36,12 +36,6 @@ public:
     // the file and what exactly failed below it.
     static CoreStatus LoadFailure(const QString& path, const QString& what);
 
-    // Reads the project file at path without opening it (no document, no
-    // tab, nothing shown) and gives the names of the data files its DAQ
-    // projects' experiments read, in the data folder beside it; failed, with
-    // names empty, as an open of that file would fail.
-    static CoreStatus ReadDataFileNames(const QString& path, QStringList& names);
-
     CVARNODoc();
     ~CVARNODoc() override;
     CVARNODoc(const CVARNODoc&) = delete;

@@ -145,28 +145,11 @@ CDataFileReaders::CDataFileReaders(const QString& projectFilePath) : m_dataFolde
     }
 }
 
-QStringList CDataFileReaders::ReadersOf(const QStringList& dataFileNames) const
-{
-    QStringList readers;
-    for (const Reader& r : m_readers) {
-        const bool reads = !r.files || std::any_of(dataFileNames.cbegin(), dataFileNames.cend(),
-                                                   [&r](const QString& n) { return r.files->contains(n); });
-        if (reads)
-            readers << r.name;
-    }
-    return readers;
-}
-
 bool CDataFileReaders::MayBeRead(const QString& dataFileName) const
 {
     const bool there = !m_dataFolder.isEmpty() && QFileInfo::exists(m_dataFolder + QLatin1Char('/') + dataFileName);
     return std::any_of(m_readers.cbegin(), m_readers.cend(),
                        [&](const Reader& r) { return r.files ? r.files->contains(dataFileName) : there; });
-}
-
-QStringList OtherProjectFilesReading(const QString& projectFilePath, const QStringList& dataFileNames)
-{
-    return CDataFileReaders(projectFilePath).ReadersOf(dataFileNames);
 }
 
 BOOL MakeProjectDataFolder(const QString& projectFilePath)

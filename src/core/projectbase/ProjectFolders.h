@@ -42,9 +42,6 @@ ProjectDataFilesReader SetProjectDataFilesReader(ProjectDataFilesReader reader);
 class CDataFileReaders {
 public:
     explicit CDataFileReaders(const QString& projectFilePath);
-    // The other project files that read any of the data files (names
-    // inside the data folder), in the order of OtherProjectFilesBeside.
-    QStringList ReadersOf(const QStringList& dataFileNames) const;
     // Whether a new file of that name in the data folder could be read by
     // another project file: one that can be read lists it, or one that
     // cannot be read stands beside and a file of that name is there.
@@ -58,9 +55,6 @@ private:
     QString m_dataFolder;
     std::vector<Reader> m_readers;
 };
-// The other project files beside projectFilePath that read any of the data
-// files named (CDataFileReaders).
-QStringList OtherProjectFilesReading(const QString& projectFilePath, const QStringList& dataFileNames);
 // Makes sure the data folder for a project file path exists (every missing
 // folder along it is created; a failure is ignored). FALSE only for an
 // empty path.

@@ -136,11 +136,11 @@ BOOL CZuWinApp::SaveAllModified()
     return TRUE;
 }
 
-BOOL CZuWinApp::SaveWithProject()
+BOOL CZuWinApp::SaveWithProject(const CDataWriteConsent& consent)
 {
     BOOL all = TRUE;
     for (const auto& t : m_templates)
-        if (!t->SaveWithProject())
+        if (!t->SaveWithProject(consent))
             all = FALSE;
     return all;
 }
@@ -153,12 +153,13 @@ BOOL CZuWinApp::StopRunningWork(bool programEnds)
     return TRUE;
 }
 
-QStringList CZuWinApp::ModifiedWithProject() const
+std::vector<DataWriteOfWindow> CZuWinApp::ModifiedWithProject() const
 {
-    QStringList titles;
+    std::vector<DataWriteOfWindow> windows;
     for (const auto& t : m_templates)
-        titles += t->ModifiedWithProject();
-    return titles;
+        for (DataWriteOfWindow& w : t->ModifiedWithProject())
+            windows.push_back(std::move(w));
+    return windows;
 }
 
 CDocTemplate* CZuWinApp::FindTemplateByDocName(const QString& name) const
@@ -288,7 +289,7 @@ BOOL CZuMSDIWinApp::SaveAllModified()
         if (!project) {
             // The documents whose changes the project's save has asked
             // about already ask nothing more.
-            if (windowsAnswered && !t->ModifiedWithProject().isEmpty())
+            if (windowsAnswered && !t->ModifiedWithProject().empty())
                 continue;
             if (!t->SaveAllModified())
                 return FALSE;
@@ -316,13 +317,15 @@ BOOL CZuMSDIWinApp::SaveProject(CVARNODoc& doc, const QString& target, bool clos
     const QString path = target.isEmpty() ? doc.AskSavePath() : target;
     if (path.isEmpty())
         return FALSE;
-    const SharedDataAnswer answer = AskToWriteSharedData(path, doc.GetPathName(), ModifiedWithProject(), closing);
-    if (answer == SharedDataAnswer::Cancel)
+    const SharedDataDecision decision =
+        AskToWriteSharedData(path, doc.GetPathName(), ModifiedWithProject(),
+                             closing ? SharedDataDoor::SaveAndClose : SharedDataDoor::Save);
+    if (decision.answer == SharedDataAnswer::Cancel)
         return FALSE;
     if (!doc.DoSave(path, TRUE))
         return FALSE;
     m_recent.Add(doc.GetPathName());
-    const bool written = answer != SharedDataAnswer::Write || SaveWithProject();
+    const bool written = !decision.consent || SaveWithProject(*decision.consent);
     if (windowsFailed)
         *windowsFailed = !written;
     return TRUE;

@@ -47,14 +47,14 @@ public:
     // Asks the save question of every modified document of every
     // template; FALSE when the user cancelled one.
     virtual BOOL SaveAllModified();
-    // Each template's SaveWithProject, after the project was saved; FALSE
-    // when a document could not be written.
-    BOOL SaveWithProject();
+    // Each template's SaveWithProject, after the project was saved, as the
+    // user agreed; FALSE when a document could not be written.
+    BOOL SaveWithProject(const CDataWriteConsent& consent);
     // Each template's StopRunningWork (programEnds: before the program
     // ends, not only the project); FALSE when one is kept going.
     BOOL StopRunningWork(bool programEnds = false);
     // Each template's ModifiedWithProject, in template order.
-    QStringList ModifiedWithProject() const;
+    std::vector<DataWriteOfWindow> ModifiedWithProject() const;
 
     void AddDocTemplate(std::unique_ptr<CDocTemplate> t) { m_templates.push_back(std::move(t)); }
     // Adds a view family's template at its place in the fixed order of the
@@ -115,11 +115,13 @@ public:
     BOOL SaveAllModified() override;
     // Saves the project as target (the Save As prompt first when empty)
     // and then the experiment windows' changes into the data folder beside
-    // it. When other project files read that folder the user is asked
+    // it. When other project files read the data files to be written, or
+    // one of them changed on disk since it was read, the user is asked
     // before anything is written (AskToWriteSharedData; closing: the
     // project closes after the save): Cancel writes nothing, No writes the
-    // project file only. FALSE when nothing was saved; *windowsFailed
-    // tells whether a window's files could not be written (each said).
+    // project file only (or leaves the changed files as they are). FALSE
+    // when nothing was saved; *windowsFailed tells whether a window's files
+    // could not be written (each said).
     BOOL SaveProject(CVARNODoc& doc, const QString& target, bool closing, bool* windowsFailed = nullptr);
     void OnFileNew();
     void OnFileOpen();

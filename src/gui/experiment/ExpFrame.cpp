@@ -2,6 +2,7 @@
 
 #include "core/elements/MTreeCtrl.h"
 #include "core/measurement/ExperimentShell.h"
+#include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/projectbase/ProjectIds.h"
 #include "core/measurement/ExpData.h"
@@ -308,21 +309,18 @@ bool CExpFrame::SaveModified()
 {
     if (m_bClosing || !m_pDoc || !m_pDoc->IsModified())
         return true;
-    // The changes go into the open project's data folder: when other
-    // project files read it too, the question names them.
-    const QStringList readers = OtherReadersOfOpenProjectData();
-    const QString question =
-        readers.isEmpty()
-            ? FormatResString(ProjectIds::AskToSave, {m_pDoc->GetTitle()})
-            : FormatResString(ExpTemplateIds::WindowSavesIntoSharedData,
-                              {m_pDoc->GetTitle(), QDir::toNativeSeparators(GetProjectDataFolder()),
-                               readers.join(QLatin1Char('\n'))});
-    const int answer = AfxMessageBox(question, MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDCANCEL)
+    // The changes go into the open project's data files: the one question
+    // of those writes names the other project files that read them and the
+    // files changed on disk since the window read them.
+    const IProjectDocument* project = OpenProjectDocument();
+    const QString projectFile = project ? project->GetPathName() : QString();
+    const SharedDataDecision decision =
+        AskToWriteSharedData(projectFile, projectFile, {m_pDoc->PendingWrite()}, SharedDataDoor::Window);
+    if (decision.answer == SharedDataAnswer::Cancel)
         return false;
-    if (answer != IDYES)
+    if (!decision.consent)
         return true;
-    const CoreStatus saved = m_pDoc->DoFileSave();
+    const CoreStatus saved = m_pDoc->DoFileSave(*decision.consent);
     ShowStatus(saved);
     return saved.ok();
 }

@@ -1,7 +1,9 @@
 #include "gui/experiment/ExpTemplate.h"
 
+#include "core/project/DataFileReaders.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectFolders.h"
+#include "core/projectbase/ProjectIds.h"
 #include "gui/acquisition/FormProgress.h"
 #include "gui/experiment/DlgExpDataComp.h"
 #include "gui/experiment/ExpFrame.h"
@@ -95,30 +97,73 @@ bool AskToStopRecordings(const std::vector<CExpTreeView*>& trees, UINT question)
     return true;
 }
 
-SharedDataAnswer AskToWriteSharedData(const QString& projectFile, const QString& leftFile, const QStringList& windows,
-                                      bool closing)
-{
-    if (windows.isEmpty())
-        return SharedDataAnswer::Write;
-    const QString leftName = ShareDataFolder(leftFile, projectFile) ? QFileInfo(leftFile).fileName() : QString();
-    const QStringList readers = OtherProjectFilesBeside(projectFile, leftName);
-    if (readers.isEmpty())
-        return SharedDataAnswer::Write;
-    const QString name = QFileInfo(projectFile).fileName();
-    const UINT question = closing ? ExpTemplateIds::SaveSharesDataFolderAndCloses : ExpTemplateIds::SaveSharesDataFolder;
-    const int answer =
-        AfxMessageBox(FormatResString(question, {name, readers.first(), QDir::toNativeSeparators(DataFolderBeside(projectFile)),
-                                                 windows.join(QLatin1Char('\n')), readers.join(QLatin1Char('\n')), name, name}),
-                      MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL)
-        return SharedDataAnswer::Cancel;
-    return answer == IDYES ? SharedDataAnswer::Write : SharedDataAnswer::Keep;
-}
+// The one maker of the windows' write consent (a friend of it): only the
+// question below hands one out.
+class CSharedDataQuestion {
+public:
+    static CDataWriteConsent Grant(QStringList files, QStringList overwriteChanged)
+    {
+        return CDataWriteConsent(std::move(files), std::move(overwriteChanged));
+    }
+};
 
-QStringList OtherReadersOfOpenProjectData()
+SharedDataDecision AskToWriteSharedData(const QString& projectFile, const QString& leftFile,
+                                        const std::vector<DataWriteOfWindow>& windows, SharedDataDoor door)
 {
-    const IProjectDocument* doc = OpenProjectDocument();
-    return doc ? OtherProjectFilesBeside(doc->GetPathName()) : QStringList();
+    SharedDataDecision decision;
+    QStringList titles, files, changed;
+    for (const DataWriteOfWindow& w : windows) {
+        titles << w.title;
+        for (const QString& f : w.files)
+            if (!files.contains(f))
+                files << f;
+        for (const QString& f : w.changedOnDisk)
+            if (!changed.contains(f))
+                changed << f;
+    }
+    const QString dataFolder = QDir::toNativeSeparators(DataFolderBeside(projectFile));
+    const bool closing = door != SharedDataDoor::Save;
+    if (!windows.empty()) {
+        const QString leftName = ShareDataFolder(leftFile, projectFile) ? QFileInfo(leftFile).fileName() : QString();
+        const QStringList readers = OtherProjectFilesReading(projectFile, files, leftName);
+        int answer = IDYES;
+        if (door == SharedDataDoor::Window) {
+            const QString title = titles.join(QLatin1Char('\n'));
+            answer = AfxMessageBox(readers.isEmpty() ? FormatResString(ProjectIds::AskToSave, {title})
+                                                     : FormatResString(ExpTemplateIds::WindowSavesIntoSharedData,
+                                                                       {title, dataFolder, readers.join(QLatin1Char('\n'))}),
+                                   MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        } else if (!readers.isEmpty()) {
+            const QString name = QFileInfo(projectFile).fileName();
+            const UINT question =
+                closing ? ExpTemplateIds::SaveSharesDataFolderAndCloses : ExpTemplateIds::SaveSharesDataFolder;
+            answer = AfxMessageBox(FormatResString(question, {name, readers.first(), dataFolder, titles.join(QLatin1Char('\n')),
+                                                              readers.join(QLatin1Char('\n')), name, name}),
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
+        }
+        if (answer == IDCANCEL)
+            return decision;
+        if (answer != IDYES) {
+            decision.answer = SharedDataAnswer::Keep;
+            return decision;
+        }
+    }
+    // What another program or window wrote into a file since it was read
+    // here is not written over unasked.
+    QStringList overwrite;
+    if (!changed.isEmpty()) {
+        const int answer = AfxMessageBox(
+            FormatResString(closing ? ExpTemplateIds::DataChangedOnDiskAndCloses : ExpTemplateIds::DataChangedOnDisk,
+                            {changed.join(QLatin1Char('\n')), dataFolder}),
+            MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        if (answer == IDCANCEL)
+            return decision;
+        if (answer == IDYES)
+            overwrite = changed;
+    }
+    decision.answer = SharedDataAnswer::Write;
+    decision.consent = CSharedDataQuestion::Grant(files, overwrite);
+    return decision;
 }
 
 bool AskToRecordIntoSharedData(const QString& projectFile, const QStringList& dataFiles)
@@ -151,14 +196,14 @@ bool CExpDocTemplate::SaveAllModified()
     return true;
 }
 
-bool CExpDocTemplate::SaveWithProject()
+bool CExpDocTemplate::SaveWithProject(const CDataWriteConsent& consent)
 {
     bool all = true;
     for (CExpFrame* f : Frames()) {
         CExpDoc* doc = f->GetDocument();
         if (!doc || !doc->IsModified())
             continue;
-        const CoreStatus saved = doc->DoFileSave();
+        const CoreStatus saved = doc->DoFileSave(consent);
         ShowStatus(saved);
         all = all && saved.ok();
     }
@@ -172,13 +217,13 @@ void CExpDocTemplate::EndRunningWork()
             tree->StopRun();
 }
 
-QStringList CExpDocTemplate::ModifiedWithProject() const
+std::vector<DataWriteOfWindow> CExpDocTemplate::ModifiedWithProject() const
 {
-    QStringList titles;
+    std::vector<DataWriteOfWindow> windows;
     for (CExpFrame* f : Frames())
         if (const CExpDoc* doc = f->GetDocument(); doc && doc->IsModified())
-            titles << doc->GetTitle();
-    return titles;
+            windows.push_back(doc->PendingWrite());
+    return windows;
 }
 
 void CExpDocTemplate::CloseAllDocuments(bool endSession)

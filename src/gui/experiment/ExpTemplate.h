@@ -3,10 +3,12 @@
 // their windows in the workspace and lists the open ones; and the shell
 // through which the experiment documents reach the application.
 #include "core/measurement/ExperimentShell.h"
+#include "core/projectbase/DataWriteConsent.h"
 #include "gui/views/DocTemplateBase.h"
 
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CExpFrame;
@@ -23,40 +25,65 @@ constexpr UINT StopRecordingToExit = 7360;
 constexpr UINT StopRecordingToCloseWindow = 7361;
 // A recording ended by itself and was stored while the question was open.
 constexpr UINT RecordingEndedAndStored = 7362;
-// A save of the project would write the experiment windows' changes into a
-// data folder other project files read: the windows stay open after it
+// A save of the project would write the experiment windows' changes into
+// data files other project files read: the windows stay open after it
 // (Save, Save As).
 constexpr UINT SaveSharesDataFolder = 7720;
 // The same when the project closes after the save (Close Project, Exit,
 // opening another project).
 constexpr UINT SaveSharesDataFolderAndCloses = 7760;
 // An experiment window's own save question when other project files read
-// the data folder its changes are written into.
+// the data files its changes are written into.
 constexpr UINT WindowSavesIntoSharedData = 7761;
 // A run would record into data files that other project files read.
 constexpr UINT RecordIntoSharedData = 7830;
+// A data file to be written changed on disk since its window read or wrote
+// it: the windows stay open after the save.
+constexpr UINT DataChangedOnDisk = 7820;
+// The same when the windows close after the save.
+constexpr UINT DataChangedOnDiskAndCloses = 7821;
 } // namespace ExpTemplateIds
 
 // What may be written of the experiment windows' changes into the data
 // folder beside a project file.
 enum class SharedDataAnswer {
-    Write,  // no other project file reads it, or the user agreed
+    Write,  // no other project file reads them, or the user agreed
     Keep,   // the project file only: the windows' changes are not written
     Cancel, // nothing at all
 };
-// The one rule for the experiment windows' changes and a data folder that
-// other project files read too: before projectFile is saved with the
-// changes of the windows (their titles) written beside it, the user is
-// asked when any other project file of its folder reads that data folder
-// (SaveSharesDataFolder, or SaveSharesDataFolderAndCloses when closing:
-// the project closes after the save). leftFile is the file the project
-// was read from (named first when it is among the readers). Without
-// changed windows or other readers nothing is asked: Write.
-SharedDataAnswer AskToWriteSharedData(const QString& projectFile, const QString& leftFile, const QStringList& windows,
-                                      bool closing);
-// The readers other than the open project's file of the data folder the
-// open project's experiment windows write into (OtherProjectFilesBeside).
-QStringList OtherReadersOfOpenProjectData();
+// The door the question comes from, which says what follows the answer.
+enum class SharedDataDoor {
+    Save,         // Save, Save As: the windows stay open (SaveSharesDataFolder)
+    SaveAndClose, // Close Project, Exit, opening another project: the project
+                  // closes after the save (SaveSharesDataFolderAndCloses)
+    Window,       // an experiment window's own save question, asked also when
+                  // nobody else reads its files (WindowSavesIntoSharedData)
+};
+struct SharedDataDecision {
+    SharedDataAnswer answer = SharedDataAnswer::Cancel;
+    // With Write: what the windows' writes take (the data files changed on
+    // disk that the user agreed to write over).
+    std::optional<CDataWriteConsent> consent;
+};
+// The one rule for the experiment windows' changes and the data files
+// beside a project file, and the only maker of the consent the windows'
+// writes take. Before projectFile is saved with the changes of the windows
+// written beside it:
+// - when other project files of its folder read any of the windows' data
+//   files, the user is asked, naming them (SaveSharesDataFolder, or
+//   SaveSharesDataFolderAndCloses; an experiment window's own question is
+//   WindowSavesIntoSharedData, or the plain save question when nobody else
+//   reads them); No: Keep;
+// - then, when a data file changed on disk since its window read or wrote
+//   it (another program or window wrote it), the user is asked whether to
+//   write over it, naming it (DataChangedOnDisk, or
+//   DataChangedOnDiskAndCloses when the windows close after): No writes
+//   the other files only, and the windows keep their changes.
+// Cancel to either: nothing at all. leftFile is the file the project was
+// read from (named first when it is among the readers). Without changed
+// windows, other readers or changed files nothing is asked: Write.
+SharedDataDecision AskToWriteSharedData(const QString& projectFile, const QString& leftFile,
+                                        const std::vector<DataWriteOfWindow>& windows, SharedDataDoor door);
 // Before a run records into the data files (names in the data folder beside
 // projectFile) that other project files of the folder read, the user is
 // asked (RecordIntoSharedData), named the files and those that read them;
@@ -99,12 +126,12 @@ public:
     // Each window's save question (ExpFrame::SaveModified); false when one
     // was cancelled or could not write its files.
     bool SaveAllModified() override;
-    // Writes the files of every modified document, asking nothing.
-    bool SaveWithProject() override;
+    // Writes the files of every modified document, as the user agreed.
+    bool SaveWithProject(const CDataWriteConsent& consent) override;
     // Every run going stops, as the recording question's Yes stops it.
     void EndRunningWork() override;
-    // The titles of the modified documents.
-    QStringList ModifiedWithProject() const override;
+    // The modified documents: their titles and data files.
+    std::vector<DataWriteOfWindow> ModifiedWithProject() const override;
 
 private:
     std::function<QMdiArea*()> m_area;

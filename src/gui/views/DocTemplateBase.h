@@ -5,6 +5,7 @@
 // template's resource id. The application holds them in a fixed order with
 // the project document's template first; the view families below the
 // application make their own.
+#include "core/projectbase/DataWriteConsent.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -40,10 +41,10 @@ public:
     // Asks each modified document of the template whether to save it;
     // false when the user cancelled (the documents stay open).
     virtual bool SaveAllModified() { return true; }
-    // Writes, without asking, each modified document whose data go with the
-    // project's own save (the project was just saved); false when one could
-    // not be written (it said why and stays modified).
-    virtual bool SaveWithProject() { return true; }
+    // Writes, as the user agreed (consent), each modified document whose
+    // data go with the project's own save (the project was just saved);
+    // false when one could not be written (it said why and stays modified).
+    virtual bool SaveWithProject(const CDataWriteConsent& /*consent*/) { return true; }
     // Asks whether work going on in the template's documents (a recording)
     // may stop before the project closes (with programEnds, before the
     // program ends), and stops it; false when the user keeps it (nothing
@@ -53,9 +54,9 @@ public:
     // (everything closes unasked): a recording ends and nothing of it is
     // stored.
     virtual void EndRunningWork() {}
-    // The titles of the modified documents whose files SaveWithProject
-    // would write, in window order.
-    virtual QStringList ModifiedWithProject() const { return {}; }
+    // What SaveWithProject would write of each modified document (its
+    // title and data files), in window order.
+    virtual std::vector<DataWriteOfWindow> ModifiedWithProject() const { return {}; }
 
     void ResetUntitledCount() { m_untitled = 0; }
     int UntitledCount() const { return m_untitled; }

@@ -25,9 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include <cmath>
@@ -261,6 +263,34 @@ TEST_F(ExpDocRun, SweepRunStoresOneDataSetPerHolderAndWritesTheFile)
     EXPECT_EQ(Samples(back->FindExcitation(QStringLiteral("Floor Panel 1")), 0, 0), Samples(first, 0, 0));
     EXPECT_EQ(Samples(back->FindRpmSignalData(), 0, 0), Samples(pulse, 0, 0));
     back->GetChildList().Clear(FALSE);
+}
+
+// Another program writes the new experiment's file after the set-up wrote
+// it: the run's end does not write over it. The record stays in the window,
+// unsaved, and the file is named.
+TEST_F(ExpDocRun, ARunsEndLeavesAFileAnotherProgramWroteSinceAndSaysSo)
+{
+    CExpDoc* doc = NewMeasurement();
+    ASSERT_NE(doc, nullptr);
+    auto* experiment = dynamic_cast<CDAQExperiment*>(doc->GetProject()->GetChildList()[0]);
+    ASSERT_NE(experiment, nullptr);
+    const QString path = CDAQIO::GetDAQFilePath(experiment);
+    const QByteArray theirs = ReadBytes(path) + QByteArray("another program's record");
+    {
+        QSaveFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(theirs), theirs.size());
+        ASSERT_TRUE(out.commit());
+    }
+    sim.env().ui().Clear();
+    Run(doc);
+    EXPECT_EQ(SetCount(doc->GetProject()->FindRpmSignalData()), 1);
+    EXPECT_EQ(ReadBytes(path), theirs);
+    EXPECT_TRUE(doc->IsModified());
+    const std::vector<QString> shown = sim.env().ui().Messages();
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        FormatResString(ExpDocIds::RunNotWrittenOverChange, {CDAQIO::GetDAQFileName(experiment)})),
+              shown.end());
 }
 
 TEST_F(ExpDocRun, FixedRpmRecordBecomesOneDataSetPerWholeBlock)

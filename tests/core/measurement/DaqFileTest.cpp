@@ -18,6 +18,7 @@
 #include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -325,6 +326,124 @@ TEST(DaqFileSave, ASaveOverAnOldFileReplacesItAndLetsTheOldOneGo)
     for (int wait = 0; wait < 200 && DeletedFilesHeldUnder(folder) > 0; ++wait)
         QThread::msleep(10);
     EXPECT_EQ(DeletedFilesHeldUnder(folder), 0);
+}
+
+// A file read into a project (as a window reads it), then changed on disk by
+// someone else, is not written over by the project's save unless the save
+// names it; a file that holds the same bytes as when it was read (touched,
+// or put back as a copy) or that is gone is written as always.
+TEST(DaqFileSave, AFileChangedOnDiskSinceItWasReadIsWrittenOverOnlyWhenNamed)
+{
+    enum class Disk { Untouched, NewTime, CopyOfItself, OtherBytesSameSize, Longer, Removed };
+    const struct {
+        const char* name;
+        Disk disk;
+        bool named;   // the save names the file among those it may write over
+        bool changed; // the file counts as changed since it was read
+    } cases[] = {
+        {"untouched", Disk::Untouched, false, false},
+        {"a new time, the same bytes", Disk::NewTime, false, false},
+        {"replaced by a copy of itself", Disk::CopyOfItself, false, false},
+        {"other bytes of the same size", Disk::OtherBytesSameSize, false, true},
+        {"other bytes of the same size, named", Disk::OtherBytesSameSize, true, true},
+        {"a longer file", Disk::Longer, false, true},
+        {"a longer file, named", Disk::Longer, true, true},
+        {"removed", Disk::Removed, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestEnvironment env;
+        synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+        CDAQExperiment* e = x.experiments[0];
+        ASSERT_TRUE(CDAQIO(e).SaveAll(x.project.get()).ok());
+        const QString path = CDAQIO::GetDAQFilePath(e);
+        const QString name = CDAQIO::GetDAQFileName(e);
+
+        // Read as a window reads it.
+        CDAQIO io(e);
+        CoreStatus read;
+        std::unique_ptr<CExpProject> shown = io.Load(read);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(read.ok());
+        ASSERT_NE(shown->FindFileStamp(name), nullptr);
+
+        // Someone else at the file.
+        const QByteArray original = ReadAll(path);
+        QByteArray other = original;
+        switch (c.disk) {
+        case Disk::Untouched:
+            break;
+        case Disk::NewTime: {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+            break;
+        }
+        case Disk::CopyOfItself:
+            ASSERT_TRUE(QFile::copy(path, path + QStringLiteral(".copy")));
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(path + QStringLiteral(".copy"), path));
+            break;
+        case Disk::OtherBytesSameSize:
+            // In place: the same file, size and (within the file system's
+            // clock) time.
+            other[other.size() - 1] = static_cast<char>(other[other.size() - 1] ^ 0x5A);
+            WriteAll(path, other);
+            break;
+        case Disk::Longer:
+            other += QByteArray("more");
+            WriteAll(path, other);
+            break;
+        case Disk::Removed:
+            ASSERT_TRUE(QFile::remove(path));
+            break;
+        }
+        EXPECT_EQ(io.ChangedOnDisk(shown.get()), c.changed ? QStringList{name} : QStringList());
+
+        // The window's change, saved.
+        e->GetExpInfo()->SetComment(QStringLiteral("The window's change"));
+        QStringList kept;
+        const CoreStatus saved = io.SaveAll(shown.get(), c.named ? QStringList{name} : QStringList(), &kept);
+        EXPECT_TRUE(saved.ok());
+        const bool written = !c.changed || c.named;
+        EXPECT_EQ(kept, written ? QStringList() : QStringList{name});
+        const QByteArray after = ReadAll(path);
+        EXPECT_EQ(after.contains("The window's change"), written);
+        if (!written) {
+            EXPECT_EQ(after, other);
+        }
+        // What was written is the project's now: the next save asks nothing.
+        if (written) {
+            EXPECT_TRUE(io.ChangedOnDisk(shown.get()).isEmpty());
+        }
+        shown->GetChildList().Clear(FALSE);
+    }
+}
+
+// Only the files a save is allowed to write are written; the others are
+// left as they are and named.
+TEST(DaqFileSave, OnlyTheFilesNamedAreWrittenWhenTheSaveNamesThem)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
+    CMElementList both;
+    both.Add(x.experiments[0]);
+    both.Add(x.experiments[1]);
+    CDAQIO writer(both);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    EXPECT_EQ(writer.FileNames(),
+              (QStringList{CDAQIO::GetDAQFileName(x.experiments[0]), CDAQIO::GetDAQFileName(x.experiments[1])}));
+    const QString first = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    const QString second = CDAQIO::GetDAQFilePath(x.experiments[1]);
+    const QByteArray secondBefore = ReadAll(second);
+    Datum(x.project.get(), 1)->GetData()[0] = 42.0f; // the target: in both files
+    const QByteArray firstBefore = ReadAll(first);
+    QStringList kept;
+    const QStringList only{CDAQIO::GetDAQFileName(x.experiments[0])};
+    EXPECT_TRUE(writer.SaveAll(x.project.get(), {}, &kept, &only).ok());
+    EXPECT_EQ(kept, QStringList{CDAQIO::GetDAQFileName(x.experiments[1])});
+    EXPECT_NE(ReadAll(first), firstBefore);
+    EXPECT_EQ(ReadAll(second), secondBefore);
 }
 
 TEST(DaqFileLoad, MissingEmptyAndForeignFilesGiveTheirErrors)

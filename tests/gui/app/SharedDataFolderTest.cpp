@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPointer>
+#include <QSaveFile>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -46,7 +47,9 @@ enum class SharedDoor { SaveAs, Save, CloseProject, OpenAnother, Exit, WindowClo
 // saved into before the change. For Save As: onto its own file, beside the
 // file left behind, into a folder that holds another project file (with
 // the data the other file reads), into a new folder.
-enum class SharedFolder { Alone, BesideLeft, BesideAnother, NewFolder };
+// Beside a project file that reads none of the data (its experiments read
+// other files): as alone.
+enum class SharedFolder { Alone, BesideLeft, BesideAnother, NewFolder, BesideNoReader };
 
 std::map<QString, FileSum> SumsUnder(const QString& folder)
 {
@@ -122,6 +125,10 @@ TEST(SharedDataFolder, EveryDoorWritesTheWindowsChangesIntoAFolderOthersReadOnly
         {"the window's close beside the file left behind, Yes", D::WindowClose, F::BesideLeft, IDYES},
         {"the window's close beside another project file, Cancel", D::WindowClose, F::BesideAnother, IDCANCEL},
         {"the window's close in a new folder", D::WindowClose, F::NewFolder, 0},
+        {"Save As beside a project file that reads none of the data", D::SaveAs, F::BesideNoReader, 0},
+        {"Save beside a project file that reads none of the data", D::Save, F::BesideNoReader, 0},
+        {"Exit beside a project file that reads none of the data", D::Exit, F::BesideNoReader, 0},
+        {"the window's close beside a project file that reads none of the data", D::WindowClose, F::BesideNoReader, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +160,15 @@ TEST(SharedDataFolder, EveryDoorWritesTheWindowsChangesIntoAFolderOthersReadOnly
             }
         } else if (c.folder == F::NewFolder) {
             target = work + QStringLiteral("/New/B.vrn");
+        } else if (c.folder == F::BesideNoReader) {
+            // A project file of the program whose experiment reads a data
+            // file of its own, none of the demo's: beside the project file
+            // (Save As: in the folder saved into).
+            const QString folder = c.door == D::SaveAs ? work + QStringLiteral("/sub") : work;
+            ASSERT_TRUE(QDir().mkpath(folder));
+            ASSERT_TRUE(QFile::copy(testing_support::TestDataPath("/fuzz/fuzz_vrn/project.vrn"),
+                                    folder + QStringLiteral("/Unrelated.vrn")));
+            target = folder + QStringLiteral("/Other.vrn");
         } else {
             target = left;
         }
@@ -289,6 +305,8 @@ TEST(SharedDataFolder, EveryDoorWritesTheWindowsChangesIntoAFolderOthersReadOnly
         const bool deleteWritten = !asks || c.answer == IDYES;
         const QString writtenFolder = QFileInfo(daqFile).absolutePath();
         for (const auto& [file, sets] : shown) {
+            if (QFileInfo(file).fileName() == QStringLiteral("Unrelated.vrn"))
+                continue; // its data file is not here
             const bool reads = QFileInfo(file).absolutePath() + QStringLiteral("/Data") == writtenFolder;
             EXPECT_EQ(sets, reads && deleteWritten ? measured - 1 : measured) << file.toStdString();
         }
@@ -299,3 +317,169 @@ TEST(SharedDataFolder, EveryDoorWritesTheWindowsChangesIntoAFolderOthersReadOnly
 }
 
 } // namespace
+
+namespace {
+
+// Another program writes the experiment's file while the window holds a
+// change: a new file put in its place, as a save does, holding a later
+// recording (here the bytes read and a tail of its own).
+QByteArray WrittenElsewhere(const QString& daqFile)
+{
+    QFile in(daqFile);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll() + QByteArray("a later recording of another program");
+    in.close();
+    QSaveFile out(daqFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return {};
+    return bytes;
+}
+
+QByteArray BytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A data file that another program wrote after the window read it is not
+// written over unasked, at any door that writes the window's change: the
+// question names the file and says it changed since it was opened. Yes
+// writes over it; No leaves it as the other program wrote it and the
+// window keeps its change (the project file is saved); Cancel writes
+// nothing and closes nothing. The folder holds no other project file.
+TEST(ChangedDataFile, EveryDoorWritesOverADataFileChangedOnDiskOnlyWhenTheUserAgrees)
+{
+    using D = SharedDoor;
+    const struct {
+        const char* name;
+        D door;
+        int answer;          // to the changed-file question
+        bool newFolder = false; // Save As into a new folder
+    } cases[] = {
+        {"Save As onto its own file, Yes", D::SaveAs, IDYES},
+        {"Save As onto its own file, No", D::SaveAs, IDNO},
+        {"Save As into a new folder, No", D::SaveAs, IDNO, true},
+        {"Save As into a new folder, Yes", D::SaveAs, IDYES, true},
+        {"Save, Yes", D::Save, IDYES},
+        {"Save, No", D::Save, IDNO},
+        {"Save, Cancel", D::Save, IDCANCEL},
+        {"Close Project, Yes", D::CloseProject, IDYES},
+        {"Close Project, No", D::CloseProject, IDNO},
+        {"Close Project, Cancel", D::CloseProject, IDCANCEL},
+        {"opening another project, No", D::OpenAnother, IDNO},
+        {"opening another project, Cancel", D::OpenAnother, IDCANCEL},
+        {"Exit, Yes", D::Exit, IDYES},
+        {"Exit, No", D::Exit, IDNO},
+        {"Exit, Cancel", D::Exit, IDCANCEL},
+        {"the window's close, Yes", D::WindowClose, IDYES},
+        {"the window's close, No", D::WindowClose, IDNO},
+        {"the window's close, Cancel", D::WindowClose, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestEnvironment env;
+        const CScopedHook services = NoStartupServices();
+        CRecordingUiSink& ui = env.ui();
+        const QString work = env.tempPath() + QStringLiteral("/work");
+        const QString project = CopyOfDemo(work);
+        ASSERT_FALSE(project.isEmpty());
+        const QString another = c.door == D::OpenAnother ? CopyOfDemo(env.tempPath() + QStringLiteral("/another")) : QString();
+        const QString target = c.newFolder ? work + QStringLiteral("/New/B.vrn") : project;
+        const bool closing = c.door == D::CloseProject || c.door == D::OpenAnother || c.door == D::Exit;
+
+        CVARNOApp app;
+        ASSERT_TRUE(app.InitInstance(QStringList()));
+        app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
+        app.GetMainFrame()->show();
+        CVARNODoc* doc = app.OpenDocumentFile(project);
+        ASSERT_NE(doc, nullptr);
+        const std::vector<CDAQExperiment*> experiments = ExperimentsOf(doc->GetProject()->GetDaqProject(0));
+        ASSERT_FALSE(experiments.empty());
+        const QString daqFile = CDAQIO::GetDAQFilePath(experiments.front());
+        const QString written = QFileInfo(target).absolutePath() + QStringLiteral("/Data/") + QFileInfo(daqFile).fileName();
+
+        // The window reads the file and deletes a data set: not written yet.
+        QPointer<CExpFrame> frame = OpenStoredExperiment(app, experiments.front());
+        ASSERT_FALSE(frame.isNull());
+        const QString windowTitle = frame->GetDocument()->GetTitle();
+        CExpProject* shown = frame->GetDocument()->GetProject();
+        frame->TreeView()->SetCurrentElement(shown->FindRpmSignalData()->GetChild(0));
+        ui.QueueAnswer(IDYES);
+        ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+        ASSERT_TRUE(frame->GetDocument()->IsModified());
+
+        // Meanwhile another program writes the file.
+        const QByteArray theirs = WrittenElsewhere(daqFile);
+        ASSERT_FALSE(theirs.isEmpty());
+        const FileSum projectBefore = SumOf(project);
+
+        ui.Clear();
+        std::vector<QString> expected;
+        if (closing) {
+            ui.QueueAnswer(IDYES);
+            expected.push_back(FormatResString(ProjectIds::AskToSave, {QFileInfo(project).fileName()}));
+        }
+        if (c.door == D::WindowClose) {
+            ui.QueueAnswer(IDYES);
+            expected.push_back(FormatResString(ProjectIds::AskToSave, {windowTitle}));
+        }
+        ui.QueueAnswer(c.answer);
+        expected.push_back(FormatResString(closing || c.door == D::WindowClose ? ExpTemplateIds::DataChangedOnDiskAndCloses
+                                                                            : ExpTemplateIds::DataChangedOnDisk,
+                                           {QFileInfo(daqFile).fileName(),
+                                            QDir::toNativeSeparators(QFileInfo(written).absolutePath())}));
+        switch (c.door) {
+        case D::SaveAs:
+            ui.QueueFiles({target});
+            app.ExecuteCommand(Cmd::ProjectSaveAs);
+            break;
+        case D::Save:
+            app.ExecuteCommand(Cmd::ProjectSave);
+            break;
+        case D::CloseProject:
+            app.ExecuteCommand(Cmd::FileClose);
+            break;
+        case D::OpenAnother:
+            app.OpenDocumentFile(another);
+            break;
+        case D::Exit:
+            app.ExecuteCommand(Cmd::AppExit);
+            break;
+        case D::WindowClose:
+            frame->close();
+            break;
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.Messages(), expected);
+
+        const bool cancelled = c.answer == IDCANCEL;
+        // The other program's file stays as it wrote it unless the user
+        // agreed to write over it; a copy in a new folder as well.
+        EXPECT_EQ(BytesOf(written) == theirs, c.answer != IDYES) << written.toStdString();
+        if (written != daqFile) {
+            EXPECT_EQ(BytesOf(daqFile), theirs);
+        }
+        // The project file: saved unless cancelled (the window's own close
+        // writes none).
+        if (c.door == D::WindowClose || cancelled) {
+            EXPECT_EQ(SumOf(project), projectBefore);
+        }
+        if (!cancelled && c.door != D::WindowClose) {
+            EXPECT_TRUE(QFileInfo::exists(target));
+        }
+        // A window that stays keeps what was not written.
+        const bool staysOpen = cancelled || c.door == D::SaveAs || c.door == D::Save;
+        EXPECT_EQ(!frame.isNull() && frame->isVisible(), staysOpen);
+        if (staysOpen && !frame.isNull()) {
+            EXPECT_EQ(frame->GetDocument()->IsModified(), c.answer != IDYES);
+        }
+        if (cancelled) {
+            ASSERT_NE(app.GetProjectDocument(), nullptr);
+            EXPECT_EQ(app.GetProjectDocument()->GetPathName(), project);
+        }
+        CloseWithoutSaving(app);
+    }
+}

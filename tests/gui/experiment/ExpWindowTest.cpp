@@ -20,6 +20,7 @@
 #include "gui/experiment/DlgExpProperty.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpPanes.h"
+#include "gui/experiment/ExpTemplate.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "gui/experiment/ExpViews.h"
 #include "gui/ui/ToolBarEx.h"
@@ -50,6 +51,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -170,6 +172,17 @@ std::map<QString, int> StoredDataSets(CDAQExperiment* experiment)
     return sets;
 }
 
+// What the window's save takes, as the question of the windows' writes
+// gives it when nobody else reads the files and none changed on disk
+// (nothing is asked then).
+CDataWriteConsent Agreed(const CExpDoc& doc, const QString& projectFile)
+{
+    const SharedDataDecision decision =
+        AskToWriteSharedData(projectFile, projectFile, {doc.PendingWrite()}, SharedDataDoor::Save);
+    EXPECT_EQ(decision.answer, SharedDataAnswer::Write);
+    return *decision.consent;
+}
+
 // The bytes of a file; empty when it cannot be read.
 QByteArray DaqFileBytes(const QString& path)
 {
@@ -187,7 +200,7 @@ TEST_F(ExpWindow, DeletesWaitForTheSaveQuestionAndNoLeavesTheFile)
     ASSERT_NE(experiment, nullptr);
     CExpDoc* doc = frame->GetDocument();
     doc->SetTitle(QStringLiteral("Floor.daq"));
-    ASSERT_TRUE(doc->DoFileSave().ok());
+    ASSERT_TRUE(doc->DoFileSave(Agreed(*doc, e.m_doc.GetPathName())).ok());
     const QString pulse = Holder(nullptr)->GetName();
     const std::map<QString, int> both = {{pulse, 2}, {"Cab (air)", 2}, {"Floor Panel 1", 2}};
     ASSERT_EQ(StoredDataSets(experiment), both);
@@ -229,12 +242,50 @@ TEST_F(ExpWindow, DeletesWaitForTheSaveQuestionAndNoLeavesTheFile)
     EXPECT_EQ(DaqFileBytes(CDAQIO::GetDAQFilePath(experiment)), saved);
 }
 
+// The consent the windows' writes take is made by the one question alone:
+// no code can make one of its own.
+static_assert(!std::is_default_constructible_v<CDataWriteConsent>);
+static_assert(!std::is_constructible_v<CDataWriteConsent, QStringList, QStringList>);
+static_assert(!std::is_constructible_v<CDataWriteConsent, QStringList>);
+
+// A consent writes only the files of the windows the question was asked
+// for: one given for no window writes nothing, and the window stays
+// modified.
+TEST_F(ExpWindow, AConsentWritesOnlyTheFilesOfTheWindowsTheQuestionWasAskedFor)
+{
+    CDAQExperiment* experiment = project->GetExperiment(0);
+    ASSERT_NE(experiment, nullptr);
+    CExpDoc* doc = frame->GetDocument();
+    const QString projectFile = e.m_doc.GetPathName();
+    ASSERT_TRUE(doc->DoFileSave(Agreed(*doc, projectFile)).ok());
+    const QString path = CDAQIO::GetDAQFilePath(experiment);
+    const QByteArray saved = DaqFileBytes(path);
+    ASSERT_FALSE(saved.isEmpty());
+    tree->SetCurrentElement(Holder("Floor Panel 1")->GetChild(0));
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    ASSERT_TRUE(doc->IsModified());
+
+    const SharedDataDecision forNone = AskToWriteSharedData(projectFile, projectFile, {}, SharedDataDoor::Save);
+    ASSERT_EQ(forNone.answer, SharedDataAnswer::Write);
+    ASSERT_TRUE(forNone.consent.has_value());
+    EXPECT_TRUE(forNone.consent->Files().isEmpty());
+    EXPECT_TRUE(doc->DoFileSave(*forNone.consent).ok());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(DaqFileBytes(path), saved);
+
+    const CDataWriteConsent forThis = Agreed(*doc, projectFile);
+    EXPECT_EQ(forThis.Files(), QStringList{CDAQIO::GetDAQFileName(experiment)});
+    EXPECT_TRUE(doc->DoFileSave(forThis).ok());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_NE(DaqFileBytes(path), saved);
+}
+
 // Yes to the window's save question writes what the window shows.
 TEST_F(ExpWindow, YesToTheSaveQuestionWritesTheDeletes)
 {
     CDAQExperiment* experiment = project->GetExperiment(0);
     ASSERT_NE(experiment, nullptr);
-    ASSERT_TRUE(frame->GetDocument()->DoFileSave().ok());
+    ASSERT_TRUE(frame->GetDocument()->DoFileSave(Agreed(*frame->GetDocument(), e.m_doc.GetPathName())).ok());
     tree->SetCurrentElement(Holder("Floor Panel 1")->GetChild(0));
     ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
     const QString pulse = Holder(nullptr)->GetName();

@@ -1,0 +1,23 @@
+#pragma once
+// Which project files read which data files: a project file's experiments
+// each read one file of the data folder beside it (CDAQIO::GetDAQFileName),
+// so the experiments stored in a project file name the data files it shows.
+#include "platform/CoreStatus.h"
+
+#include <QString>
+#include <QStringList>
+
+// The names of the data files the experiments of a project file read (in
+// the data folder beside it), read from the file alone without opening it
+// as the project: no window, message or progress comes of it. Fills status
+// (done, or failed with why the file cannot be read) and gives the names,
+// each once, in the order of the experiments (none when it cannot be read).
+QStringList ReadDataFilesOfProjectFile(const QString& projectFile, CoreStatus& status);
+
+// The other project files beside projectFile (OtherProjectFilesBeside) that
+// read any of the data files named (names in the data folder beside it);
+// firstName, when among them, comes first. A project file that cannot be
+// read is counted among them: nothing tells that it does not read them.
+// Empty when dataFiles is.
+QStringList OtherProjectFilesReading(const QString& projectFile, const QStringList& dataFiles,
+                                     const QString& firstName = {});
