@@ -1292,7 +1292,7 @@ TEST_F(UFScanTest, AnUndatedHeaderGivesUpTheFile)
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0],
               QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nNONE\nundated spectrum\nNONE\n"));
-    EXPECT_EQ(calls[1], QStringLiteral("Faild to Importe the file [%1].").arg(path));
+    EXPECT_EQ(calls[1], QStringLiteral("Failed to import the file [%1].").arg(path));
 }
 
 TEST_F(UFScanTest, AHeaderThatDoesNotParseGivesUpTheFile)
@@ -1306,7 +1306,7 @@ TEST_F(UFScanTest, AHeaderThatDoesNotParseGivesUpTheFile)
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0],
               QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nnot a date\nNONE\nNONE\n"));
-    EXPECT_EQ(calls[1], QStringLiteral("Faild to Importe the file [%1].").arg(path));
+    EXPECT_EQ(calls[1], QStringLiteral("Failed to import the file [%1].").arg(path));
     // The messages are shown in that order, each in a box of its own.
     ShowStatus(scanned);
     ASSERT_EQ(m_env.ui().Calls().size(), 2u);
