@@ -187,6 +187,14 @@ QString ShownText(T value)
 QString FloatText(float value) { return ShownText(value); }
 QString DoubleText(double value) { return ShownText(value); }
 
+QString GridText(double value)
+{
+    if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return ShownText(value);
+    const float single = static_cast<float>(value);
+    return static_cast<double>(single) == value ? ShownText(single) : ShownText(value);
+}
+
 std::optional<int> ReadInt(QStringView text, Rule rule) { return IntOf<int>(Chars16{text}, rule); }
 std::optional<int> ReadInt(std::string_view text, Rule rule) { return IntOf<int>(Chars8{text}, rule); }
 std::optional<long long> ReadLongLong(QStringView text, Rule rule) { return IntOf<long long>(Chars16{text}, rule); }

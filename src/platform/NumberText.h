@@ -67,5 +67,11 @@ inline double LeadingDouble(std::string_view text) { return ReadDouble(text).val
 // is not finite is shown as "%g" shows it.
 QString FloatText(float value);
 QString DoubleText(double value);
+// The text of a value of a single-precision grid held as a double (the RPM
+// points of a range, the lines of a spectrum): FloatText where the value is
+// a float, else DoubleText. Names and labels that a file or a copy carries
+// are written with it or with DoubleText, never with "%g", which gives
+// 1234567 and 1234568 the one text "1.23457e+06".
+QString GridText(double value);
 
 } // namespace number_text

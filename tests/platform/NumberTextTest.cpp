@@ -210,6 +210,29 @@ TEST(NumberText, AValueIsShownWithTheDigitsThatReadBackAsIt)
         EXPECT_EQ(number_text::DoubleText(c.value), QString::fromLatin1(c.text)) << c.text;
 }
 
+// A value of a single-precision grid held as a double is shown with the
+// digits that read back as the float it was; any other double with its own.
+TEST(NumberText, AGridValueIsShownAsTheFloatItWas)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {1234567.0, "1234567"}, // %g gives 1.23457e+06 to this and the next
+        {1234568.0, "1234568"},
+        {static_cast<double>(1234.567f), "1234.567"}, // 1234.5670166015625
+        {static_cast<double>(1000.1f), "1000.1"},     // 1000.0999755859375
+        {2500.0, "2500"},
+        {0.1, "0.1"},                                 // no float: the double's digits
+        {1234.567, "1234.567"},
+        {2.123456789, "2.123456789"},
+        {1e300, "1e+300"},                            // beyond every float
+        {-static_cast<double>(FLT_MAX) * 2.0, "-6.805646932770577e+38"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(number_text::GridText(c.value), QString::fromLatin1(c.text)) << c.text;
+}
+
 TEST(NumberText, EveryShownValueReadsBackAsItself)
 {
     // Values of every exponent, from their bits: the shown text read as a

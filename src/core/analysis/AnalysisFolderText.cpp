@@ -9,6 +9,7 @@
 #include "core/bands/FreqInfo.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/BandHelpers.h"
+#include "core/common/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/measurement/AveExpData.h"
 #include "core/model/ModelProject.h"
@@ -149,7 +150,7 @@ std::vector<RpmPoint> RpmStrings(const CRPMOptions& options)
         options.GetRpmPointsFloat(values);
     std::vector<RpmPoint> points;
     for (float v : values)
-        points.push_back({v, G(v)});
+        points.push_back({v, number_text::FloatText(v)});
     return points;
 }
 
@@ -214,7 +215,7 @@ int WriteRpmBlock(CStdioFile& file, const CMElement& folder, const Context& c, c
                   bool allRpms, Rows rows)
 {
     QString text = QLatin1Char('[') + prefix + c.project->GetName() + QLatin1Char('-')
-                   + (allRpms ? QStringLiteral("All ") : G(rpm)) + QStringLiteral("RPM]\n");
+                   + (allRpms ? QStringLiteral("All ") : number_text::GridText(rpm)) + QStringLiteral("RPM]\n");
     text += BandDomain(*c.bands) + SubsystemList(folder, c) + QLatin1Char('\n');
     if (!allRpms) {
         // An RPM that is not a point of the analysis has no rows: the block
@@ -225,8 +226,8 @@ int WriteRpmBlock(CStdioFile& file, const CMElement& folder, const Context& c, c
         return rowText.isEmpty() ? 0 : 1;
     }
     file.WriteString(text);
-    // The rows of a section are those at the RPM point itself: its text
-    // would lose a point that "%g" cannot write exactly.
+    // The rows of a section are those at the RPM point itself, not at the
+    // value its text reads back as.
     for (const RpmPoint& p : RpmStrings(c.project->GetRPMOptions()))
         file.WriteString(QStringLiteral("\n[Input powers]\tRPM\t") + p.text + QLatin1Char('\n') + rows(p.rpm, true));
     return 1;
@@ -267,7 +268,7 @@ bool WriteOrderHead(CStdioFile& file, const Context& c, const QString& prefix, d
                 bands.highest = f;
         }
     }
-    QString text = QLatin1Char('[') + prefix + c.project->GetName() + QStringLiteral("-OT") + G(order)
+    QString text = QLatin1Char('[') + prefix + c.project->GetName() + QStringLiteral("-OT") + number_text::DoubleText(order)
                    + QStringLiteral("]\nUSER_DEFINED_FREQUENCY_DOMAIN\n");
     const int count = bands.entries.GetCount();
     int written = 0;

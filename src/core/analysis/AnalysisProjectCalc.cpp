@@ -13,6 +13,7 @@
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/BandHelpers.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ElementKinds.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/EnergyRatioFunction.h"
@@ -503,7 +504,7 @@ namespace {
 CMultiVectorFunction* NewSourceVector(double rpm, const QStringList& sources, const std::vector<double>& freqs,
                                       CMElement* parent, const QString& target)
 {
-    auto* vector = new CMultiVectorFunction(Sprintf(QStringLiteral("%g"), {rpm}), NewColumns(sources),
+    auto* vector = new CMultiVectorFunction(number_text::GridText(rpm), NewColumns(sources),
                                             static_cast<int>(freqs.size()), parent, ElementKind::Spl);
     vector->SetSubsystemName(target);
     for (std::size_t f = 0; f < freqs.size(); ++f)
@@ -611,7 +612,7 @@ CMElement* CAnalysisProject::CalcSPLBySingleInput(const QString& targetName, con
         const CZuRpmFunc* rows = first.GetRpmFunc(0);
         for (int j = 0; j < first.GetOrderCount(); ++j) {
             const double order = first.GetOrder(j);
-            auto* perOrder = new CZuRpmMultiVecFunc(Sprintf(QStringLiteral("%g"), {order}), made.get(),
+            auto* perOrder = new CZuRpmMultiVecFunc(number_text::DoubleText(order), made.get(),
                                                     ElementKind::SplBySingleInput);
             perOrder->SetSubsystemName(target);
             for (int r = 0; rows && r < rows->GetRpmCount(); ++r) {
@@ -676,7 +677,7 @@ CZuRpmMultiVecFunc* CAnalysisProject::CompareResult(CZuRpmFunc* function, CZuRpm
     const QStringList columns = ComparisonColumns(*other, *otherProject, *own, *this);
     for (int r = 0; r < function->GetRpmCount(); ++r) {
         const double rpm = function->GetRpm(r);
-        auto* vector = new CMultiVectorFunction(Sprintf(QStringLiteral("%g"), {rpm}), NewColumns(columns),
+        auto* vector = new CMultiVectorFunction(number_text::GridText(rpm), NewColumns(columns),
                                                 function->GetFreqCount(), made, function->GetKind());
         vector->SetSubsystemName(subsystem);
         const int row = theirs->GetRpmIndex(rpm);
@@ -716,7 +717,7 @@ CZuRpmMultiVecFunc* CAnalysisProject::CompareResultOT(CZuOTFunc* function, CZuOT
         const double order = function->GetOrder(j);
         const CZuRpmFunc* mine = function->GetRpmFunc(j);
         const CZuRpmFunc* their = j < common ? theirs->GetRpmFunc(j) : nullptr;
-        auto* vector = new CMultiVectorFunction(Sprintf(QStringLiteral("%g"), {order}), NewColumns(columns),
+        auto* vector = new CMultiVectorFunction(number_text::DoubleText(order), NewColumns(columns),
                                                 static_cast<int>(rpms.size()), made, function->GetKind());
         vector->SetSubsystemName(subsystem);
         for (int i = 0; i < static_cast<int>(rpms.size()); ++i) {

@@ -2,6 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ZuData.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuStringList.h"
@@ -244,13 +245,15 @@ QString CDaqERComparison::GetTableText() const
 {
     QString text;
     if (m_nMode == kByRpm) {
-        text += Sprintf(QStringLiteral("Target Energy [%s]\tRPM: %g\n"), {m_strTarget, GetChoiceValue()});
+        text += Sprintf(QStringLiteral("Target Energy [%s]\tRPM: %s\n"), {m_strTarget, number_text::GridText(GetChoiceValue())});
         text += QStringLiteral("Freq.[Hz]\tby Exp\tby Speaker/Tapping ER\tby Model ER\n");
     } else {
         text += Sprintf(QStringLiteral("Target Energy [%s]\tFreq.: %g\n"), {m_strTarget, GetChoiceValue()});
         text += QStringLiteral("RPM\tby Exp\tby Speaker/Tapping ER\tby Model ER\n");
     }
     for (std::size_t p = 0; p < m_x.size(); ++p)
-        text += Sprintf(QStringLiteral("%g\t%g\t%g\t%g\n"), {m_x[p], m_exp[p], m_spk[p], m_model[p]});
+        text += Sprintf(QStringLiteral("%s\t%g\t%g\t%g\n"),
+                        {m_nMode == kByRpm ? Sprintf(QStringLiteral("%g"), {m_x[p]}) : number_text::GridText(m_x[p]), m_exp[p],
+                         m_spk[p], m_model[p]});
     return text;
 }

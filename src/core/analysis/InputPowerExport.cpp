@@ -11,11 +11,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryFile>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace input_power_export {
@@ -98,25 +100,68 @@ std::vector<QByteArray> SheetTexts(const QByteArray& bytes)
     return texts;
 }
 
+// A reason as a sentence of its own: its first letter upper case, a full
+// stop at its end.
+QString Sentence(QString reason)
+{
+    reason = reason.trimmed();
+    if (reason.isEmpty())
+        return reason;
+    reason[0] = reason[0].toUpper();
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return reason;
+}
+
+// Gives the status to the caller, when one is given; FALSE.
+BOOL Refuse(CoreStatus* status, CoreStatus why)
+{
+    if (status)
+        *status = std::move(why);
+    return FALSE;
+}
+
 } // namespace
 
-BOOL ExportText(CAnalysisProject& project, const Request& request, const QString& path)
+CoreStatus CheckPath(const QString& path)
+{
+    for (const QChar c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return CoreStatus::Failed(InputPowerExportIds::PathHoldsControl);
+    }
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const qsizetype bytes = QFile::encodeName(name).size();
+        if (bytes > kMaxNameBytes)
+            return CoreStatus::Failed(InputPowerExportIds::NameTooLong, {name, static_cast<long long>(bytes), kMaxNameBytes});
+    }
+    const qsizetype bytes = QFile::encodeName(path).size();
+    if (bytes > kMaxPathBytes)
+        return CoreStatus::Failed(InputPowerExportIds::PathTooLong, {static_cast<long long>(bytes), kMaxPathBytes});
+    return {};
+}
+
+BOOL ExportText(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status)
 {
     if (path.isEmpty())
         return FALSE;
+    if (CoreStatus refused = CheckPath(path); !refused.ok())
+        return Refuse(status, std::move(refused));
     const QByteArray bytes = TextBytes(project, request, path);
     if (bytes.isEmpty())
         return FALSE;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return FALSE;
-    return file.commit() ? TRUE : FALSE;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return Refuse(status, CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
+                                                 {QDir::toNativeSeparators(path), Sentence(file.errorString())}));
+    return TRUE;
 }
 
 BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status)
 {
     if (path.isEmpty())
         return FALSE;
+    if (CoreStatus refused = CheckPath(path); !refused.ok())
+        return Refuse(status, std::move(refused));
     const QByteArray bytes = TextBytes(project, request, path);
     if (bytes.isEmpty())
         return FALSE;
@@ -134,10 +179,14 @@ BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QSt
     }
     try {
         ZuText2Excel converter;
-        const CoreStatus converted = converter.Convert(path, paths);
-        if (status)
-            *status = converted;
-        return converted.ok() ? TRUE : FALSE;
+        CoreStatus converted = converter.Convert(path, paths);
+        if (converted.ok())
+            return TRUE;
+        // The workbook could not be saved: the converter's own reason.
+        if (converted.id() == 0 && !converter.GetLastReason().isEmpty())
+            converted = CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
+                                           {QDir::toNativeSeparators(path), converter.GetLastReason()});
+        return Refuse(status, std::move(converted));
     } catch (const CException&) {
         return FALSE;
     }
@@ -145,7 +194,7 @@ BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QSt
 
 BOOL Export(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status)
 {
-    return IsExcelFile(path) ? ExportWorkbook(project, request, path, status) : ExportText(project, request, path);
+    return IsExcelFile(path) ? ExportWorkbook(project, request, path, status) : ExportText(project, request, path, status);
 }
 
 QString DefaultFileName(int content, const QString& projectName, const QString& valueText, bool allRpms,

@@ -29,21 +29,53 @@ struct Request {
     double bandValue = 0.0;
 };
 
-// The message of every failed export: "Faild to export the Input power data."
+// The message of a failed export that has no reason of its own: "Failed to
+// export the input power data."
 constexpr UINT kExportFailed = 7433;
+
+} // namespace input_power_export
+
+namespace InputPowerExportIds {
+// A path that holds a control character (a line break, a tab, a NUL).
+constexpr UINT PathHoldsControl = 7860;
+// A name in the path longer than a file name may be (the name, its bytes,
+// the most).
+constexpr UINT NameTooLong = 7861;
+// A path longer than a path may be (its bytes, the most).
+constexpr UINT PathTooLong = 7862;
+// The file could not be written (the path, the system's reason).
+constexpr UINT FileNotWritten = 7863;
+} // namespace InputPowerExportIds
+
+namespace input_power_export {
+
+// The longest file name and the longest path the system takes, in bytes of
+// the file-name encoding (the path without its closing NUL).
+constexpr int kMaxNameBytes = 255;
+constexpr int kMaxPathBytes = 4095;
+
+// Whether the path can be the file of an export: failed, with the reason,
+// for a path that holds a control character, a name of more than
+// kMaxNameBytes or more than kMaxPathBytes in all; such a path is no file
+// any export can write.
+CoreStatus CheckPath(const QString& path);
 
 // Writes the header (naming headerPath) and the block into an open file;
 // FALSE when the project lacks the folder of the content or the folder
 // writes nothing.
 BOOL WriteText(CAnalysisProject& project, const Request& request, CStdioFile& file, const QString& headerPath);
-// The text file at the path.
-BOOL ExportText(CAnalysisProject& project, const Request& request, const QString& path);
-// The workbook at the path (converted from the text). A failed conversion
-// puts the converter's message into the status, when one is given.
+// The text file at the path. A path CheckPath refuses, or a file that
+// cannot be written, puts the reason into the status, when one is given
+// (FileNotWritten names the path and the system's reason).
+BOOL ExportText(CAnalysisProject& project, const Request& request, const QString& path,
+                CoreStatus* status = nullptr);
+// The workbook at the path (converted from the text). A refused path, a
+// failed conversion or a workbook that cannot be written puts the message
+// into the status, when one is given.
 BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path,
                     CoreStatus* status = nullptr);
 // A workbook for a ".xlsx" or ".xls" path, text otherwise; the status as
-// ExportWorkbook gives it.
+// those give it.
 BOOL Export(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status = nullptr);
 
 // The proposed file name: "IP_", "IE_" or "IPV_" by content, the project

@@ -9,6 +9,7 @@
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/BandHelpers.h"
+#include "core/common/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/ModelProject.h"
@@ -73,7 +74,7 @@ void WriteSection(CStdioFile& file, const COTDataList& columns, int orderIndex)
     file.WriteString(line + QLatin1Char('\n'));
     const CZuRpmSelFunc* rows = columns[0]->GetSource();
     for (int i = 0; rows && i < rows->GetRpmCount(); ++i) {
-        line = Sprintf(QStringLiteral("%g"), {rows->GetRpm(i)});
+        line = number_text::GridText(rows->GetRpm(i));
         for (int c = 0; c < columns.GetSize(); ++c) {
             const double v = columns[c]->GetValue(i);
             line += IsMissing(v) ? QStringLiteral("\t----") : Sprintf(QStringLiteral("\t%.2f"), {v});

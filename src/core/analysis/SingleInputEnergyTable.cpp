@@ -5,6 +5,7 @@
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/GfxUtil.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/ModelProject.h"
 #include "core/results/MultiVectorFunction.h"
@@ -93,7 +94,7 @@ CZuRpmMultiVecFunc* BuildEnergyMultiVecFunc(CAnalysisProject& project, const QSt
     out->SetSubsystemName(target);
     for (int r = 0; r < first->GetRpmCount(); ++r) {
         const double rpm = first->GetRpm(r);
-        auto* v = new CMultiVectorFunction(Sprintf(QStringLiteral("%g"), {rpm}), new CZuSubsystemTable(table), bands,
+        auto* v = new CMultiVectorFunction(number_text::GridText(rpm), new CZuSubsystemTable(table), bands,
                                            out.get(), kKindEnergy);
         for (int k = 0; k < bands; ++k) {
             v->DataIndex(k) = first->GetFreq(k);

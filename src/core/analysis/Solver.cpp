@@ -7,6 +7,7 @@
 #include "core/analysis/ZuOTResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/OctaveManager.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"
@@ -151,7 +152,7 @@ bool CSolver::FillRpm(CZuRpmResultData& target, const std::vector<const CZuRpmFu
         if (show)
             Progress().Step();
         const double rpm = points[static_cast<std::size_t>(i)];
-        auto result = std::make_unique<CHSEAResultData>(m_pModel, bands, Sprintf(QStringLiteral("%g"), {rpm}), &target,
+        auto result = std::make_unique<CHSEAResultData>(m_pModel, bands, number_text::GridText(rpm), &target,
                                                         &map);
         CZuVecFunc* input = result->GetInputPower(FALSE);
         CZuVecFunc* energy = result->GetModalEnergy(FALSE);

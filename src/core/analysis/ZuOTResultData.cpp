@@ -5,6 +5,7 @@
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/OctaveManager.h"
+#include "core/common/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuOTSelFuncs.h"
@@ -162,7 +163,7 @@ int CZuOTResultData::WriteData(CStdioFile* file, const QString& option)
     if (!file)
         return FALSE;
     for (const Entry& entry : m_entries) {
-        file->WriteString(Sprintf(QStringLiteral("===== Order# %g =====\n\n"), {entry.order}));
+        file->WriteString(QStringLiteral("===== Order# ") + number_text::DoubleText(entry.order) + QStringLiteral(" =====\n\n"));
         entry.result->WriteData(file, option);
     }
     return TRUE;

@@ -4,6 +4,7 @@
 #include "core/analysis/HSEAResultData.h"
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
+#include "core/common/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/results/ZuRpmFunc.h"
@@ -27,7 +28,7 @@ void WriteBlock(CStdioFile& file, double rpm, const char* what, const CZuVecFunc
 {
     if (!f)
         return;
-    QString line = Sprintf(QStringLiteral("%g rpm:%s"), {rpm, QString::fromLatin1(what)});
+    QString line = number_text::GridText(rpm) + QStringLiteral(" rpm:") + QString::fromLatin1(what);
     for (int i = 0; i < f->GetDataCount(); ++i)
         line += Sprintf(QStringLiteral("\t%g"), {f->DataIndex(i)});
     file.WriteString(line + QLatin1Char('\n'));

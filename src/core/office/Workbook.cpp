@@ -918,7 +918,15 @@ void WriteXlsxFile(const Workbook& book, const QString& path)
     if (book.sheets.empty())
         throw CWorkbookException(path, QStringLiteral("a workbook needs at least one sheet"));
     const QFileInfo info(path);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    // The temporary file's name is the file's with 8 bytes more: a name near
+    // the longest a file may have is cut so that it still fits.
+    QString tempName = info.fileName();
+    while (!tempName.isEmpty() && QFile::encodeName(tempName).size() > 255 - 8) {
+        tempName.chop(1);
+        if (!tempName.isEmpty() && tempName.back().isHighSurrogate())
+            tempName.chop(1);
+    }
+    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + tempName + QStringLiteral(".XXXXXX"));
     if (!temp.open())
         throw CWorkbookException(path, QStringLiteral("no temporary file can be made beside it (%1)").arg(temp.errorString()));
     const QString tempPath = temp.fileName();

@@ -80,13 +80,14 @@ CoreStatus CHALVUFData::Load(const QString& folder, const TAG_UFREADOPTIONS* opt
         file.Seek(m_pIndex->GetPosition());
         // The dataset there must be the one the index was read from: a file
         // changed since is not read under another dataset's key.
-        CUF58Index found;
-        if (!found.ReadHeader(file)) {
+        switch (m_pIndex->CheckHeaderAt(file)) {
+        case CUF58Index::HeaderCheck::Same:
+            break;
+        case CUF58Index::HeaderCheck::Unreadable:
             file.Close();
             ClearValues();
             return valuesNotRead();
-        }
-        if (!m_pIndex->IsSameDataset(found)) {
+        case CUF58Index::HeaderCheck::Other:
             file.Close();
             ClearValues();
             return CoreStatus::Failed(UFDataIds::DatasetChanged, {path, QString::number(m_pIndex->GetPosition())});

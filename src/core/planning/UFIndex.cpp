@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 
@@ -171,19 +172,48 @@ bool ReadFixedAxis(std::string_view line, int& specificType, QString& label, QSt
         || (HasNonAscii(line) && ReadFixedAxis(Columns(line, false), specificType, label, units));
 }
 
+// The mark of a header (CUF58Index::GetHeaderMark) goes over its lines
+// eight bytes at a time: the scan marks every header, and the read of a
+// dataset's values marks its header again before them, so the mark must cost
+// next to nothing beside the parsing of the header.
+constexpr std::uint64_t kMarkStart = 0xcbf29ce484222325ull;
+
+std::uint64_t MarkMix(std::uint64_t h, std::uint64_t word)
+{
+    h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 29);
+}
+
+// The line's bytes and its length go into the mark.
+std::uint64_t MarkLine(std::uint64_t mark, std::string_view line)
+{
+    const char* p = line.data();
+    std::size_t n = line.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        mark = MarkMix(mark, word);
+    }
+    std::uint64_t tail = 0;
+    if (n > 0)
+        std::memcpy(&tail, p, n);
+    mark = MarkMix(mark, tail);
+    return MarkMix(mark, static_cast<std::uint64_t>(line.size()));
+}
+
 // The next header line; false at the end of the file, at a delimiter (the
 // dataset ends before its header does) and for a line that was cut. The
-// line's bytes and its end go into the mark (64-bit FNV-1a).
+// line goes into the mark.
 bool NextHeaderLine(CUFTextFile& file, std::string_view& line, std::uint64_t& mark)
 {
     if (!file.ReadLine(line) || UFIsDatasetEnd(line) || file.LastLineCut())
         return false;
-    constexpr std::uint64_t kPrime = 0x100000001b3ull;
-    for (const char c : line)
-        mark = (mark ^ static_cast<unsigned char>(c)) * kPrime;
-    mark = (mark ^ static_cast<unsigned char>('\n')) * kPrime;
+    mark = MarkLine(mark, line);
     return true;
 }
+
+// A header's mark: 0 stands for no mark.
+std::uint64_t FinalMark(std::uint64_t mark) { return mark != 0 ? mark : 1; }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -456,9 +486,7 @@ void CUFIndex::Serialize(CArchive& ar)
 BOOL CUF58Index::ReadHeader(CUFTextFile& file)
 {
     m_strFilePath = file.GetFilePath();
-    // The FNV-1a offset basis; a header read to its end never keeps 0,
-    // which stands for no mark.
-    std::uint64_t mark = 0xcbf29ce484222325ull;
+    std::uint64_t mark = kMarkStart;
     m_nHeaderMark = 0;
     std::string_view line;
     std::string idLine3;
@@ -557,8 +585,32 @@ BOOL CUF58Index::ReadHeader(CUFTextFile& file)
         if (n < 6)
             return FALSE;
     }
-    m_nHeaderMark = mark != 0 ? mark : 1;
+    m_nHeaderMark = FinalMark(mark);
     return TRUE;
+}
+
+CUF58Index::HeaderCheck CUF58Index::CheckHeaderAt(CUFTextFile& file) const
+{
+    if (m_nHeaderMark == 0) {
+        CUF58Index found;
+        if (!found.ReadHeader(file))
+            return HeaderCheck::Unreadable;
+        return IsSameDataset(found) ? HeaderCheck::Same : HeaderCheck::Other;
+    }
+    // The same lines give the same fields: only their mark is taken.
+    const qint64 start = file.GetPosition();
+    std::uint64_t mark = kMarkStart;
+    std::string_view line;
+    int read = 0;
+    while (read < kHeaderLines && NextHeaderLine(file, line, mark))
+        ++read;
+    if (read == kHeaderLines && FinalMark(mark) == m_nHeaderMark)
+        return HeaderCheck::Same;
+    // Another header, or none that can be read: only then are the fields
+    // parsed, to tell which.
+    file.Seek(start);
+    CUF58Index found;
+    return found.ReadHeader(file) ? HeaderCheck::Other : HeaderCheck::Unreadable;
 }
 
 bool CUF58Index::IsSameDataset(const CUF58Index& found) const

@@ -103,6 +103,20 @@ public:
     // function, response and reference, ordinate and abscissa, axes).
     bool IsSameDataset(const CUF58Index& found) const;
 
+    // The lines of a header: five ID lines and records 6 to 11.
+    static constexpr int kHeaderLines = 11;
+    enum class HeaderCheck {
+        Same,      // the header there is this dataset's
+        Other,     // another header stands there
+        Unreadable // the file ends, or the dataset ends, before a header does
+    };
+    // Reads the header at the file's position (the first line after the
+    // type line) and tells whether it is this dataset's, as IsSameDataset
+    // does; the file then stands at the first value line. With a mark only
+    // the lines' mark is taken, not their fields, unless it differs: a
+    // header that does not parse is then Unreadable.
+    HeaderCheck CheckHeaderAt(CUFTextFile& file) const;
+
 protected:
     QString m_idLines[5];
     CTime m_time;

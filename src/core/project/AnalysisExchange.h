@@ -29,7 +29,7 @@ inline constexpr const char* kVapExtension = "vap";
 inline constexpr const char* kVapFilter = "VARNO Analysis Project (*.vap)|*.vap||";
 inline constexpr const char* kVapExportTitle = "Export Analysis Project";
 inline constexpr const char* kVapImportTitle = "Import Analysis Project";
-// The message of a failed model text export: "Faild to export the HSEA model."
+// The message of a failed model text export: "Failed to export the HSEA model."
 constexpr UINT kHseaExportFailed = 7431;
 
 // Writes the analysis project as the one object of an archive file. FALSE

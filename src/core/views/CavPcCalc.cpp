@@ -4,6 +4,7 @@
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/GfxUtil.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ZuData.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/ModelProject.h"
@@ -204,7 +205,7 @@ QStringList CCavPcCalc::EntryTexts(int axis) const
         return texts;
     if (axis == 0) {
         for (int i = 0; i < m_function->GetRpmCount(); ++i)
-            texts << Sprintf(QStringLiteral("%g RPM"), {m_function->GetRpm(i)});
+            texts << number_text::GridText(m_function->GetRpm(i)) + QStringLiteral(" RPM");
     } else if (const CHSEAPowerContribution* first = Table(0)) {
         for (int i = 0; i < first->GetDataCount(); ++i)
             texts << Sprintf(QStringLiteral("%g Hz"), {first->DataIndex(i)});

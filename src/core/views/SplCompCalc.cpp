@@ -1,6 +1,7 @@
 #include "core/views/SplCompCalc.h"
 
 #include "core/bands/GfxUtil.h"
+#include "core/common/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "core/views/CavPcCalc.h"
@@ -212,7 +213,8 @@ std::vector<QStringList> CCompCalcBase::TableCells(int precision) const
         header << e.name;
     rows.push_back(header);
     for (int i = 0; i < static_cast<int>(x.size()); ++i) {
-        QStringList row{Sprintf(QStringLiteral("%g"), {x[static_cast<std::size_t>(i)]})};
+        const double xi = x[static_cast<std::size_t>(i)];
+        QStringList row{m_axis == 0 ? Sprintf(QStringLiteral("%g"), {xi}) : number_text::GridText(xi)};
         for (int e = 0; e < EntryCount(); ++e) {
             double level = 0.0;
             const bool valid = LevelAt(e, i, level);

@@ -160,7 +160,7 @@ int CSwAxisIndex::Get2ndIndexCount() const
 QString CSwAxisIndex::Get2ndIndexAsString(int i) const
 {
     if (m_viewType == 1)
-        return m_func && i >= 0 && i < m_func->GetRpmCount() ? Sprintf(QStringLiteral("%g"), {m_func->GetRpm(i)})
+        return m_func && i >= 0 && i < m_func->GetRpmCount() ? number_text::GridText(m_func->GetRpm(i))
                                                              : QString();
     const CZuTableData* e = Entry(m_first);
     return e ? e->GetTableCellData(i + 1, 0, 0, 2) : QString();

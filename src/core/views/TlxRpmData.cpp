@@ -72,7 +72,7 @@ void CTlxRpmData::RemoveAllRows()
 
 QString CTlxRpmData::GetRowName(int row) const
 {
-    return Sprintf(QStringLiteral("%g"), {GetRpm(row)});
+    return number_text::GridText(GetRpm(row));
 }
 
 double CTlxRpmData::GetValue(int row, int point) const
@@ -190,7 +190,7 @@ void CTlxRpmData::WriteText(CStdioFile& file) const
         line += Sprintf(QStringLiteral("\t%g"), {x});
     file.WriteString(line + QStringLiteral("\n"));
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        line = Sprintf(QStringLiteral("%g"), {m_rpms[r]});
+        line = number_text::GridText(m_rpms[r]);
         for (int j = 0; j < GetPointCount(); ++j)
             line += Sprintf(QStringLiteral("\t%g"), {GetValue(static_cast<int>(r), j)});
         file.WriteString(line + QStringLiteral("\n"));

@@ -930,7 +930,7 @@ QString CTlxWaterFallDoc::GetCopyText() const
     const int kind = set->GetKind();
     QString text = GetDisplayName(m_nCurrentDataIndex);
     for (double rpm : set->GetRpmArray())
-        text += Sprintf(QStringLiteral("\t%g"), {rpm});
+        text += QLatin1Char('\t') + number_text::GridText(rpm);
     text += QStringLiteral("\n");
     for (int j = 0; j < set->GetPointCount(); ++j) {
         text += Sprintf(QStringLiteral("%g"), {set->GetAbscissa(j)});

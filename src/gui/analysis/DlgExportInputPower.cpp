@@ -168,8 +168,20 @@ void CDlgExportInputPowerBase::accept()
         missing(kNoExportFile, m_path);
         return;
     }
-    // The file is written where every message says: the full path.
-    const QString path = InputPowerExportPath(typed);
+    // A path that no file can have is refused on the field, with its reason:
+    // as typed (before the file system is asked about it), then as the full
+    // path, which is where the file is written and what every message says.
+    CoreStatus refused = input_power_export::CheckPath(typed);
+    QString path;
+    if (refused.ok()) {
+        path = InputPowerExportPath(typed);
+        refused = input_power_export::CheckPath(path);
+    }
+    if (!refused.ok()) {
+        ShowStatus(refused, MB_OK | MB_ICONEXCLAMATION);
+        m_path->setFocus();
+        return;
+    }
     if (path.endsWith(QLatin1Char('/')) || QFileInfo(path).isDir()) {
         AfxMessageBox(FormatResString(kExportPathIsFolder, {QDir::toNativeSeparators(path)}),
                       MB_OK | MB_ICONEXCLAMATION);
@@ -191,8 +203,12 @@ void CDlgExportInputPowerBase::accept()
         ok = ExportTo(path, status);
     }
     if (!ok) {
-        ShowStatus(status);
-        AfxMessageBox(input_power_export::kExportFailed, MB_OK);
+        // The reason where the export has one (the file and the system's
+        // word, the converter's), else that it failed.
+        if (status.id() != 0)
+            ShowStatus(status);
+        else
+            AfxMessageBox(input_power_export::kExportFailed, MB_OK);
         return;
     }
     QDialog::accept();

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <utility>
 
 using analysis_test::RecordingWindow;
 using input_test::InputProject;
@@ -139,21 +140,33 @@ TEST_F(Export, ARangeOf1000To6000Step50Gives101Sections)
     EXPECT_TRUE(text.endsWith("[Input powers]\tRPM\t6000\r\n[Panel-F]\t3\r\nPanel-F\t1e-20\t1e-20\r\n"));
 }
 
-// "%g" writes 1234.567 as 1234.57: the section still holds the rows of the
-// point itself.
-TEST_F(Export, APointThatItsTextRoundsKeepsItsRows)
+// RPM points are named with the digits that read back as them: 1234567
+// and 1234568 are two sections (not both "1.23457e+06"), 1234.567 is not
+// 1234.57, and each section holds the rows of its point itself.
+TEST_F(Export, RpmPointsAreNamedWithTheDigitsThatReadBack)
 {
     CRPMOptions rpm;
     rpm.SetMode(CRPMOptions::kListMode);
-    rpm.GetRpmList().Add(1234.567f);
-    rpm.GetRpmList().Add(2000.0f);
+    for (const float r : {1234.567f, 1234567.0f, 1234568.0f})
+        rpm.GetRpmList().Add(r);
     p.analysis->SetRPMOptions(rpm);
     CInputPowerFolder* folder = p.analysis->CreateInputPowerFolder();
     CMElementList list;
-    list.Add(p.Function("Panel", 3, {{0.5, 0.25}, {1.0, 2.0}}).release());
+    list.Add(p.Function("Panel", 3, {{0.5, 0.25}, {1.0, 2.0}, {3.0, 4.0}}).release());
     folder->AddResults(list);
     const QByteArray text = Written([&](CStdioFile& f) { return folder->ExportText(f, 0.0, 0, 0.0, TRUE); });
-    EXPECT_TRUE(text.contains("[Input powers]\tRPM\t1234.57\r\n[Panel-F]\t3\r\nPanel-F\t0.5\t0.25\r\n")) << text.constData();
+    EXPECT_EQ(text.count("[Input powers]\tRPM\t"), 3);
+    for (const char* section : {"[Input powers]\tRPM\t1234.567\r\n[Panel-F]\t3\r\nPanel-F\t0.5\t0.25\r\n",
+                                "[Input powers]\tRPM\t1234567\r\n[Panel-F]\t3\r\nPanel-F\t1\t2\r\n",
+                                "[Input powers]\tRPM\t1234568\r\n[Panel-F]\t3\r\nPanel-F\t3\t4\r\n"})
+        EXPECT_TRUE(text.contains(section)) << section << "\n" << text.constData();
+
+    // One RPM: the block's name.
+    for (const auto& [value, name] : {std::pair{static_cast<double>(1234568.0f), "[IP_Analysis1-1234568RPM]\r\n"},
+                                      std::pair{static_cast<double>(1234.567f), "[IP_Analysis1-1234.567RPM]\r\n"}}) {
+        const QByteArray one = Written([&](CStdioFile& f) { return folder->ExportText(f, value, 0, 0.0, FALSE); });
+        EXPECT_TRUE(one.startsWith(name)) << one.constData();
+    }
 }
 
 // Levels: sqrt(E / k) with k the mass, or the volume / (1.21 x 343^2).

@@ -38,7 +38,7 @@ QString DataPath(const char* name)
 // The messages of a file given up by the scan, after its own.
 QStringList GivenUp(const QString& first, const QString& path)
 {
-    return {first, QStringLiteral("Faild to Importe the file [%1].").arg(path), ResString(PlanningIds::ImportFailed)};
+    return {first, QStringLiteral("Failed to import the file [%1].").arg(path), ResString(PlanningIds::ImportFailed)};
 }
 
 QString Short(const char* file, const char* idLine1, int held, int given)
@@ -259,7 +259,7 @@ TEST_F(UFImportRefusal, TheImportGivesItsMessagesBackEachWithItsBox)
     const auto givenUp = [](const QString& first, UINT type, const char* file) {
         return std::vector<std::pair<QString, UINT>>{
             {first, type},
-            {QStringLiteral("Faild to Importe the file [%1].").arg(DataPath(file)), UINT(MB_OK)},
+            {QStringLiteral("Failed to import the file [%1].").arg(DataPath(file)), UINT(MB_OK)},
             {ResString(PlanningIds::ImportFailed), UINT(MB_OK)}};
     };
     struct Case {

@@ -1040,6 +1040,64 @@ TEST_F(UFDataTest, MalformedValueLinesAndBadPositions)
                                   .arg(QDir(QDir(Folder()).filePath(QStringLiteral("nowhere"))).filePath(QStringLiteral("spectra.unv"))));
 }
 
+// The header at a dataset's position is checked against the one scanned
+// before its values are read: any byte of any of its eleven lines changed,
+// a blank more, or a line break moved, and the values are not read.
+TEST_F(UFDataTest, AHeaderChangedInAnyLineSinceTheScanIsTold)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("spectra.unv"));
+    const QByteArray good = ReadAll(DataPath("spectra.unv"));
+    const qint64 start = PositionAfterTypeLine(good, 0);
+    // The offsets of the header's eleven lines, found here by their breaks.
+    std::vector<qint64> lineStarts{start};
+    for (int i = 0; i < 11; ++i)
+        lineStarts.push_back(good.indexOf('\n', lineStarts.back()) + 1);
+    ASSERT_EQ(good.mid(lineStarts[10], 6), QByteArray("    0 ")) << "the fourth axis record";
+
+    WriteAll(path, good);
+    CHALVFreqData block;
+    block.SetIndex(*ReadIndexAt(path, 0));
+    ASSERT_EQ(block.GetIndex()->GetPosition(), start);
+    TAG_UFREADOPTIONS options;
+    options.reload = 1;
+    ASSERT_TRUE(block.Load(dir.path(), &options).ok()) << "the file as scanned";
+
+    const QString changed = QStringLiteral("The universal file %1 has changed since it was scanned: the dataset at "
+                                           "byte %2 is not the one found there. Import the file again.")
+                                .arg(path)
+                                .arg(start);
+    const QString notRead =
+        QStringLiteral("The values of the dataset at byte %1 of the universal file %2 could not be read.").arg(start).arg(path);
+    for (int line = 0; line < 11; ++line) {
+        const qint64 end = lineStarts[static_cast<std::size_t>(line) + 1] - 1;
+        QByteArray other = good;
+        // The line's last byte, "x" in its place ("y" in place of an "x").
+        char& c = other[end - 1];
+        c = c == 'x' ? 'y' : 'x';
+        QByteArray blank = good;
+        blank.insert(end, ' ');
+        // The first byte of the next line moved to the end of this one.
+        QByteArray moved = good;
+        std::swap(moved[end], moved[end + 1]);
+        for (const auto& [what, bytes] : {std::pair{"one byte", other}, std::pair{"a blank more", blank},
+                                          std::pair{"a line break moved", moved}}) {
+            SCOPED_TRACE(std::string(what) + " in line " + std::to_string(line + 1));
+            ASSERT_NE(bytes, good);
+            WriteAll(path, bytes);
+            // Told as changed, or as not read where the header no longer
+            // parses (a time that is no time).
+            const CoreStatus loaded = block.Load(dir.path(), &options);
+            EXPECT_FALSE(loaded.ok());
+            EXPECT_TRUE(loaded.Text() == changed || loaded.Text() == notRead) << loaded.Text().toStdString();
+            EXPECT_FALSE(block.HasValues());
+        }
+    }
+    WriteAll(path, good);
+    EXPECT_TRUE(block.Load(dir.path(), &options).ok()) << "the file as scanned again";
+    EXPECT_EQ(block.GetValues().size(), 8u);
+}
+
 TEST_F(UFDataTest, CrLfLinesAndAWindowsPathReadTheSame)
 {
     QTemporaryDir dir;
@@ -1292,7 +1350,7 @@ TEST_F(UFScanTest, AnUndatedHeaderGivesUpTheFile)
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0],
               QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nNONE\nundated spectrum\nNONE\n"));
-    EXPECT_EQ(calls[1], QStringLiteral("Faild to Importe the file [%1].").arg(path));
+    EXPECT_EQ(calls[1], QStringLiteral("Failed to import the file [%1].").arg(path));
 }
 
 TEST_F(UFScanTest, AHeaderThatDoesNotParseGivesUpTheFile)
@@ -1306,7 +1364,7 @@ TEST_F(UFScanTest, AHeaderThatDoesNotParseGivesUpTheFile)
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0],
               QStringLiteral("Filed to make a UF index data.\n101 b Eng-1\n7 reference\nnot a date\nNONE\nNONE\n"));
-    EXPECT_EQ(calls[1], QStringLiteral("Faild to Importe the file [%1].").arg(path));
+    EXPECT_EQ(calls[1], QStringLiteral("Failed to import the file [%1].").arg(path));
     // The messages are shown in that order, each in a box of its own.
     ShowStatus(scanned);
     ASSERT_EQ(m_env.ui().Calls().size(), 2u);

@@ -281,7 +281,7 @@ TEST_F(UFImport, AnRpmOutOfRangeFailsTheFile)
         EXPECT_EQ(ExperimentCount(), 0) << rpm;
         bool refused = false;
         for (const auto& call : env.ui().Calls())
-            refused = refused || call.text == QStringLiteral("Faild to Importe the file [%1].").arg(files[0]);
+            refused = refused || call.text == QStringLiteral("Failed to import the file [%1].").arg(files[0]);
         EXPECT_TRUE(refused) << rpm;
     }
     // Scanned on several threads, a later file with such an RPM is refused
@@ -300,7 +300,7 @@ TEST_F(UFImport, AnRpmOutOfRangeFailsTheFile)
     }
     ASSERT_EQ(said[0].size(), 3u);
     EXPECT_TRUE(said[0][0].startsWith(QStringLiteral("Filed to make a UF index data.\n"))) << said[0][0].toStdString();
-    EXPECT_EQ(said[0][1], QStringLiteral("Faild to Importe the file [%1].").arg(files[1]));
+    EXPECT_EQ(said[0][1], QStringLiteral("Failed to import the file [%1].").arg(files[1]));
     EXPECT_EQ(said[0][2], ResString(PlanningIds::ImportFailed));
     EXPECT_EQ(said[1], said[0]);
 

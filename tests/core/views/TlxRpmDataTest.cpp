@@ -176,6 +176,30 @@ TEST(TlxRpmDataText, WritesAbscissaLineThenOneLinePerRow)
     EXPECT_EQ(WriteText(*set), QStringLiteral("\t63\t125\r\n1000\t90.5\t-12.25\r\n1500\t1e-07\t100\r\n"));
 }
 
+// Rows are named with the digits that read back: 1234567 and 1234568 are
+// not both "1.23457e+06", a point of a single-precision range 1234.567 is
+// not 1234.57; the text read back finds each row at its own RPM.
+TEST(TlxRpmDataText, RowsAreNamedWithTheDigitsThatReadBack)
+{
+    auto set = std::make_unique<CTlxRpmData>(QStringLiteral("Cabin"), 1, nullptr, 2);
+    set->SetAbscissa(0, 63.0);
+    const double rpms[] = {static_cast<double>(1234.567f), 1234567.0, 1234568.0};
+    for (const double rpm : rpms) {
+        auto* row = new CZuFunc(QStringLiteral("row"), 1, nullptr, 2);
+        row->DataValue(0) = 1.0;
+        set->AddRpmData(rpm, row);
+    }
+    EXPECT_EQ(WriteText(*set), QStringLiteral("\t63\r\n1234.567\t1\r\n1234567\t1\r\n1234568\t1\r\n"));
+    EXPECT_EQ(set->GetRowName(0), QStringLiteral("1234.567"));
+    EXPECT_EQ(set->GetRowName(2), QStringLiteral("1234568"));
+    CTlxRpmData read(QStringLiteral("x"), 0, nullptr, 2);
+    ReadText(read, WriteText(*set).toUtf8());
+    ASSERT_EQ(read.GetRowCount(), 3);
+    EXPECT_EQ(read.GetRpmArray()[1], 1234567.0);
+    EXPECT_EQ(read.GetRpmArray()[2], 1234568.0);
+    EXPECT_EQ(static_cast<float>(read.GetRpmArray()[0]), 1234.567f);
+}
+
 TEST(TlxRpmDataText, RoundTripKeepsValues)
 {
     auto set = SmallSet();

@@ -447,7 +447,7 @@ TEST_F(WaterfallFiles, ADatasetThatCannotBeReadGivesUpTheFile)
     const QString path = Write(QStringLiteral("uneven.unv"), good + uneven);
     EXPECT_FALSE(Shown(doc.ScanUniversalFile(path, 0)));
     EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{QStringLiteral("Unsupported data form of universal file."),
-                                                         QStringLiteral("Faild to Importe the file [%1].").arg(path)}));
+                                                         QStringLiteral("Failed to import the file [%1].").arg(path)}));
 }
 
 TEST_F(WaterfallFiles, ComplexValuesGiveTheirMagnitude)

@@ -9,6 +9,7 @@
 #include "core/office/ExcelConverters.h"
 #include "core/office/ExcelWrapper.h"
 #include "core/project/VARNODoc.h"
+#include "core/results/RPMOptions.h"
 #include "gui/ui/DataExchange.h"
 #include "gui/ui/SXButton.h"
 #include "platform/Resources.h"
@@ -25,6 +26,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using input_test::InputProject;
 
@@ -251,6 +255,35 @@ TEST_F(ExportDialog, AllRpmWorkbookHoldsEverySectionOfTheText)
     }
 }
 
+// The sheets of neighbouring large RPMs carry names of their own: "%g"
+// would title 1234567 and 1234568 both "1.23457e+06".
+TEST_F(ExportDialog, SheetsOfNeighbouringRpmsAreNamedWithTheDigitsThatReadBack)
+{
+    CRPMOptions rpm;
+    rpm.SetMode(CRPMOptions::kListMode);
+    for (const float r : {1234567.0f, 1234568.0f, 1234.567f})
+        rpm.GetRpmList().Add(r);
+    p.analysis->SetRPMOptions(rpm);
+    CMElementList list;
+    list.Add(p.Function("Panel", 3, {{0.25}, {1.0}, {2.0}}).release());
+    p.analysis->CreateInputPowerFolder()->AddResults(list);
+    input_power_export::Request request;
+    request.allRpms = TRUE;
+    const QString book = out + QStringLiteral("/rpms.xlsx");
+    ASSERT_TRUE(input_power_export::Export(*p.analysis, request, book));
+    CExcelWrapper got;
+    ASSERT_TRUE(got.Create(FALSE));
+    ASSERT_TRUE(got.Open(book));
+    const char* const names[] = {"IP_Analysis1-1234567RPM", "IP_Analysis1-1234568RPM", "IP_Analysis1-1234.567RPM"};
+    const char* const powers[] = {"0.25", "1", "2"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(got.ActivateSheetByIndex(k + 1));
+        EXPECT_EQ(got.GetCellText(5, 1), QString::fromLatin1(names[k]));
+        EXPECT_EQ(got.GetCellText(11, 2), QString::fromLatin1(powers[k]));
+    }
+}
+
 TEST_F(ExportDialog, AFailedExportKeepsTheDialogAndTheOldFile)
 {
     Energies(); // no input powers
@@ -264,7 +297,7 @@ TEST_F(ExportDialog, AFailedExportKeepsTheDialogAndTheOldFile)
     dlg.PathEdit()->setText(path);
     dlg.accept();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(Messages(), QStringLiteral("Faild to export the Input power data."));
+    EXPECT_EQ(Messages(), QStringLiteral("Failed to export the input power data."));
     EXPECT_EQ(ReadAll(path), QByteArray("old"));
 
     // An empty path exports nothing and says what is missing.
@@ -467,6 +500,92 @@ TEST_F(ExportDialog, AFolderIsToldAsOneAndABareNameIsWrittenWhereTheMessagesSay)
     EXPECT_EQ(ReadAll(inProject), ExpectedText(inProject));
 }
 
+// A path that no file can have is refused on the field with its reason and
+// writes nothing; a name or a path at the system's longest is written; a
+// file that cannot be written is told by its path with the system's reason.
+TEST_F(ExportDialog, APathThatCannotBeAFileIsRefusedWithItsReason)
+{
+    Powers();
+    const QString control = QStringLiteral(
+        "The path holds a line break, a tab or another control character, which no file name may hold. Enter the "
+        "name of the file to export to, or choose it with the browse button.");
+    const auto nameTooLong = [](const QString& name, int bytes) {
+        return QStringLiteral("The name %1 in the path has %2 bytes; a file name may have at most 255. Enter a shorter "
+                              "name, or choose the file with the browse button.")
+            .arg(name)
+            .arg(bytes);
+    };
+    const auto pathTooLong = [](int bytes) {
+        return QStringLiteral("The path has %1 bytes; a path may have at most 4095. Enter a shorter path, or choose "
+                              "the file with the browse button.")
+            .arg(bytes);
+    };
+    const auto notWritten = [](const QString& path, const QString& reason) {
+        return QStringLiteral("%1 could not be written. %2").arg(QDir::toNativeSeparators(path), reason);
+    };
+    // The system's words, as the C library gives them.
+    const QString noFolder = QString::fromLocal8Bit(std::strerror(ENOENT)) + QLatin1Char('.');
+    const QString notFolder = QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QLatin1Char('.');
+    {
+        QFile plain(out + QStringLiteral("/plain"));
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    }
+    const QString n252(252, QLatin1Char('n'));
+    const QString umlauts(128, QChar(0xe4)); // two bytes each in UTF-8
+    QString deep = out;
+    while (deep.toUtf8().size() <= 4095 - 7)
+        deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    const QString deepFile = deep + QStringLiteral("/ip.txt");
+    const struct {
+        const char* what;
+        QString typed;
+        QString told;
+    } cases[] = {
+        {"a line break", out + QStringLiteral("/a\nb.txt"), control},
+        {"a NUL", out + QStringLiteral("/a") + QChar(0) + QStringLiteral("12.txt"), control},
+        {"a tab in a workbook's name", out + QStringLiteral("/a\tb.xlsx"), control},
+        {"a name of 256 bytes", out + QLatin1Char('/') + n252 + QStringLiteral(".txt"),
+         nameTooLong(n252 + QStringLiteral(".txt"), 256)},
+        {"a name of 133 letters in 261 bytes", out + QLatin1Char('/') + umlauts + QStringLiteral(".xlsx"),
+         nameTooLong(umlauts + QStringLiteral(".xlsx"), 261)},
+        {"a path of more than 4095 bytes", deepFile, pathTooLong(static_cast<int>(deepFile.toUtf8().size()))},
+        {"a folder that is not there", out + QStringLiteral("/none/ip.txt"),
+         notWritten(out + QStringLiteral("/none/ip.txt"), noFolder)},
+        {"a file in place of a folder", out + QStringLiteral("/plain/ip.txt"),
+         notWritten(out + QStringLiteral("/plain/ip.txt"), notFolder)},
+        {"a workbook in a folder that is not there", out + QStringLiteral("/none/ip.xlsx"),
+         notWritten(out + QStringLiteral("/none/ip.xlsx"),
+                    QStringLiteral("No temporary file can be made beside it (%1).")
+                        .arg(QString::fromLocal8Bit(std::strerror(ENOENT))))},
+    };
+    const QStringList before = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDlgExportInputPower dlg(p.analysis);
+        dlg.PathEdit()->setText(c.typed);
+        env.ui().Clear();
+        dlg.accept();
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{c.told}) << Messages().toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    }
+
+    // Names of 255 bytes, a text and a workbook, are written, and nothing
+    // beside them.
+    for (const QString& name : {QString(251, QLatin1Char('t')) + QStringLiteral(".txt"),
+                                QString(250, QLatin1Char('w')) + QStringLiteral(".xlsx")}) {
+        ASSERT_EQ(name.toUtf8().size(), 255);
+        CDlgExportInputPower dlg(p.analysis);
+        dlg.PathEdit()->setText(out + QLatin1Char('/') + name);
+        env.ui().Clear();
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << name.size();
+        EXPECT_TRUE(env.ui().Calls().empty()) << name.size();
+        EXPECT_TRUE(QFileInfo(out + QLatin1Char('/') + name).isFile()) << name.size();
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), before.size() + 2);
+}
+
 TEST_F(ExportDialog, OrderDialogRefusesWidthsOutsideOneTo999)
 {
     CAnalysisProject ot(QStringLiteral("OT"));
@@ -482,14 +601,14 @@ TEST_F(ExportDialog, OrderDialogRefusesWidthsOutsideOneTo999)
         dlg.accept();
         EXPECT_NE(dlg.result(), QDialog::Accepted) << width;
         ASSERT_EQ(env.ui().Messages().size(), 1u) << width;
-        EXPECT_NE(env.ui().Messages()[0], QStringLiteral("Faild to export the Input power data.")) << width;
+        EXPECT_NE(env.ui().Messages()[0], QStringLiteral("Failed to export the input power data.")) << width;
     }
     // A width in range passes on to the export, which fails without folders.
     for (const char* width : {"1", "999"}) {
         env.ui().Clear();
         dlg.WidthEdit()->setText(QString::fromLatin1(width));
         dlg.accept();
-        EXPECT_EQ(Messages(), QStringLiteral("Faild to export the Input power data.")) << width;
+        EXPECT_EQ(Messages(), QStringLiteral("Failed to export the input power data.")) << width;
     }
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/ot.txt")));
 

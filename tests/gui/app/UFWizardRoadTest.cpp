@@ -324,7 +324,7 @@ TEST_F(UFWizardRoad, ARefusedFileIsToldAfterTheProgressHasClosed)
     for (const Told& t : told)
         texts << t.text;
     ASSERT_EQ(told.size(), 3u) << texts.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(told[1].text, QStringLiteral("Faild to Importe the file [%1].").arg(file));
+    EXPECT_EQ(told[1].text, QStringLiteral("Failed to import the file [%1].").arg(file));
     EXPECT_EQ(told[2].text, ResString(PlanningIds::ImportFailed));
     for (const Told& t : told) {
         SCOPED_TRACE(t.text.toStdString());
