@@ -13,7 +13,7 @@
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
 #include "core/common/BandHelpers.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ElementKinds.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/EnergyRatioFunction.h"

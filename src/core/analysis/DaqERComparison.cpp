@@ -2,7 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuData.h"
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuStringList.h"

@@ -5,7 +5,7 @@
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/GfxUtil.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/ModelProject.h"
 #include "core/results/MultiVectorFunction.h"

@@ -7,7 +7,7 @@
 #include "core/analysis/ZuOTResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/OctaveManager.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/ModelProject.h"

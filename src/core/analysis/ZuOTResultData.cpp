@@ -5,7 +5,7 @@
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/OctaveManager.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuOTSelFuncs.h"

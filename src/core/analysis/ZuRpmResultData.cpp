@@ -4,7 +4,7 @@
 #include "core/analysis/HSEAResultData.h"
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/results/ZuRpmFunc.h"

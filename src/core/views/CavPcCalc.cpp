@@ -4,7 +4,7 @@
 #include "core/analysis/HSEAResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/GfxUtil.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuData.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/ModelProject.h"

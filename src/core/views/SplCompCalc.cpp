@@ -1,7 +1,7 @@
 #include "core/views/SplCompCalc.h"
 
 #include "core/bands/GfxUtil.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/elements/ZuFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "core/views/CavPcCalc.h"
