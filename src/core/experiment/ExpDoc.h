@@ -18,12 +18,14 @@
 #include "platform/Commands.h"
 #include "platform/Types.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CCalcOptions;
+class CDAQExperiment;
 class CDaqProject;
 class CExpData;
 class CExpInfoList;
@@ -108,8 +110,13 @@ public:
     CExpProject* LoadProject(const CMElementList& experiments, CoreStatus& status) override;
     // Writes every experiment's .daq file (the document is no longer
     // modified when all were written); the messages of the files not
-    // written, in order.
+    // written, in order. After a delete of measured data the experiments'
+    // results are made again from the data written, or removed when none
+    // is left (the open project is marked modified when they changed).
     CoreStatus DoFileSave() override;
+    // The measured data were deleted: the experiments' results are made
+    // again from what is left when it is saved.
+    void NoteDataDeleted() { m_bDataDeleted = true; }
     void SetTitle(const QString& title) override { m_strTitle = title; }
     void FillRpmList() override;
     void SendInitialUpdate() override;
@@ -220,6 +227,14 @@ public:
 private:
     // The band calculation stored into the experiments, without a message.
     bool CalculateResults();
+    // The experiments' results of the data now held: made again, or
+    // removed without data (or when they cannot be made).
+    void RemakeResultsOfDataHeld();
+    std::vector<CDAQExperiment*> Experiments() const;
+    // Marks the open project modified when the experiments' stored form is
+    // no longer the one before.
+    static void MarkProjectModifiedIfChanged(const std::vector<CDAQExperiment*>& experiments,
+                                             const QByteArray& before);
     CoreStatus ReadPulseData(int sampleCount, int blockSize);
     CoreStatus ReadChannelData(int sampleCount, int blockSize);
     // Stamps a datum just read with the rate the unit sampled at.
@@ -240,6 +255,8 @@ private:
     // The data sets the reads of the current run made.
     std::vector<CMElement*> m_runSets;
     bool m_bLastReadFailed = false;
+    // Measured data were deleted since the experiments' results were made.
+    bool m_bDataDeleted = false;
     // What the handling of the current data-ready message has to tell,
     // handed to its caller when it returns.
     CoreStatus m_runTold;

@@ -323,6 +323,10 @@ BOOL CZuMSDIWinApp::SaveProject(CVARNODoc& doc, const QString& target, bool clos
         return FALSE;
     m_recent.Add(doc.GetPathName());
     const bool written = answer != SharedDataAnswer::Write || SaveWithProject();
+    // A window whose deleted data were written made its experiments'
+    // results again from what is left: the project file holds those.
+    if (answer == SharedDataAnswer::Write && doc.IsModified() && !doc.DoSave(doc.GetPathName(), TRUE))
+        return FALSE;
     if (windowsFailed)
         *windowsFailed = !written;
     return TRUE;
