@@ -6,6 +6,8 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "core/elements/ResultRemade.h"
 #include "core/elements/ZfxOle.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/channels/Sensor.h"
 #include "core/projectbase/BaseProject.h"
@@ -171,9 +173,24 @@ bool CDAQExperiment::TakesResult(const CMElement& result) const
     }
 }
 
+void CDAQExperiment::DropAverages()
+{
+    // The averages of its group and of its DAQ project were made from the
+    // results that changed: they go, and what shows them is told why.
+    if (auto* group = dynamic_cast<CVARNOExp*>(GetOwner()); group && group->GetAveragedResult()) {
+        AnnounceResultRemade(group->GetAveragedResult(), nullptr);
+        group->SetAveragedResult(nullptr);
+    }
+    if (auto* daq = dynamic_cast<CDaqProject*>(GetDaqBaseProject()); daq && daq->GetAveragedResult()) {
+        AnnounceResultRemade(daq->GetAveragedResult(), nullptr);
+        daq->SetAveragedResult(nullptr);
+    }
+}
+
 int CDAQExperiment::StoreResults(const CMElementList& results)
 {
     CBaseProject* daq = GetDaqBaseProject();
+    bool changed = false;
     for (CMElement* result : results) {
         if (!result || !TakesResult(*result))
             continue;
@@ -188,6 +205,7 @@ int CDAQExperiment::StoreResults(const CMElementList& results)
         CMElement* copy = result->Duplicate(this);
         if (!copy)
             continue;
+        changed = true;
         // The new result takes the place of the old one among the children;
         // what shows the old one is told before it goes.
         PutChildAt(old ? GetChildIndex(old) : -1, copy);
@@ -200,6 +218,8 @@ int CDAQExperiment::StoreResults(const CMElementList& results)
         if (daq)
             daq->AddElementToTree(copy);
     }
+    if (changed)
+        DropAverages();
     return results.GetSize();
 }
 
@@ -253,6 +273,8 @@ int CDAQExperiment::RemoveCalculatedResults()
 
 void CDAQExperiment::RemoveResults(const std::vector<CMElement*>& results)
 {
+    if (!results.empty())
+        DropAverages();
     CBaseProject* daq = GetDaqBaseProject();
     for (CMElement* result : results) {
         AnnounceResultRemade(result, nullptr);

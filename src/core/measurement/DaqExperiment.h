@@ -95,6 +95,9 @@ private:
     // The held result the given one replaces, or null.
     CMElement* FindResultToReplace(const CMElement& result) const;
     void RemoveResults(const std::vector<CMElement*>& results);
+    // Drops the averages made from its results (its group's, its DAQ
+    // project's).
+    void DropAverages();
     // Adds the child at that index (appended past the end).
     void PutChildAt(int index, CMElement* child);
 

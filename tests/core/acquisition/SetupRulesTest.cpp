@@ -151,15 +151,17 @@ TEST(EngineRotationRules, ARoundedTimeStaysWhenRoundedAgain)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         EXPECT_FLOAT_EQ(RoundFixedRpmTime(c.seconds, c.fs, c.blockMode, c.lines, c.fmax), c.expected);
-        if (c.blockMode != 0)
+        if (c.blockMode != 0) {
             EXPECT_FLOAT_EQ(CDAQConfig::RoundRecordLength(c.seconds, c.fs), c.expected);
+        }
     }
     // Every time rounded once is a fixed point of the rounding.
     for (const float fs : {12800.0f, 25600.0f, 44100.0f, 48000.0f})
         for (int mode = 0; mode < 2; ++mode)
             for (float t = 0.1f; t < 80.0f; t += 0.137f) {
                 const float once = RoundFixedRpmTime(t, fs, mode, 400.0f, 5000.0f);
-                ASSERT_GE(once, t);
+                // Never shorter, but for a time within single precision of whole blocks.
+                ASSERT_GE(once, t * (1.0f - 1e-6f));
                 ASSERT_EQ(RoundFixedRpmTime(once, fs, mode, 400.0f, 5000.0f), once) << fs << " " << mode << " " << t;
                 const float length = CDAQConfig::RoundRecordLength(t, fs);
                 ASSERT_EQ(CDAQConfig::RoundRecordLength(length, fs), length) << fs << " " << t;

@@ -653,6 +653,9 @@ TEST_F(DaqRecalculation, WindowsOnRecalculatedResultsShowTheNewOnesOrSayWhyTheyC
     ASSERT_FALSE(bandWindow.isNull());
     ASSERT_FALSE(orderWindow.isNull());
     const QString orderTitle = orderWindow->windowTitle();
+    auto* group = dynamic_cast<CVARNOExp*>(x->GetOwner());
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->AverageExperimentData(x->GetFirstSubsystemName(), FALSE, nullptr), nullptr);
 
     const float pulses = daq->GetDAQConfig()->GetPulseCount();
     SelectIn(app, daq);
@@ -676,6 +679,7 @@ TEST_F(DaqRecalculation, WindowsOnRecalculatedResultsShowTheNewOnesOrSayWhyTheyC
     EXPECT_TRUE(bandWindow.isNull());
     EXPECT_NE(RecordedWindow(remade), nullptr) << "the new result is on show";
     EXPECT_TRUE(orderWindow.isNull());
+    EXPECT_EQ(group->GetAveragedResult(), nullptr) << "the group's average of the old results went";
     EXPECT_EQ(env.ui().Messages(),
               (std::vector<QString>{ResString(FrameIds::RecalculateQuestion), ResString(MeasurementIds::RecalcDone),
                                     FormatResString(FrameIds::ResultWindowClosed, {orderTitle})}));
