@@ -2,6 +2,7 @@
 
 #include "core/bands/OctaveManager.h"
 #include "core/channels/DAQConfig.h"
+#include "core/channels/WholeBlocks.h"
 #include "core/common/Statistics.h"
 #include "core/measurement/RpmDetection.h"
 #include "platform/Format.h"
@@ -60,7 +61,7 @@ float RoundFixedRpmTime(float seconds, float fs, int blockMode, float lineCount,
     if (block <= 0)
         return seconds;
     const double samples = static_cast<double>(fs) * seconds;
-    const double blocks = std::ceil(samples / block);
+    const double blocks = WholeBlocks(samples / block);
     return static_cast<float>(blocks * block / fs);
 }
 

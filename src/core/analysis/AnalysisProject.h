@@ -58,6 +58,11 @@ constexpr UINT OldProject = 6099;
 // "%s %g %g": the project, the end and the start of a range that gives no RPM.
 constexpr UINT NoRpmInRange = 7773;
 constexpr UINT NoRpmInList = 7774; // "%s": the project, whose RPM list is empty
+// "%s %d %d": the project, the subsystems and the RPMs of the empty input
+// energies made for external data (nothing computed).
+constexpr UINT ExternalEnergiesEmpty = 7880;
+// "%s": the project, whose input energies hold no value.
+constexpr UINT NoInputEnergyValue = 7881;
 } // namespace AnalysisIds
 
 class CAnalysisProject : public CBaseProject, public IResultBandSetOwner {
@@ -88,6 +93,10 @@ public:
     // failed with why nothing can be computed: the range's end lies below
     // its start, or the list is empty (an exclamation box).
     CoreStatus CheckRpmPoints() const;
+    // Done when an input energy holds a value other than 0 (an input power
+    // can be identified from it); else failed with why nothing can be
+    // computed (an exclamation box).
+    CoreStatus CheckInputEnergyValues() const;
     void SetIEOptions(const CCalcIEOptions& options) { *m_pIEOptions = options; }
     CCalcIEOptions& GetIEOptions() { return *m_pIEOptions; }
     const CCalcIEOptions& GetIEOptions() const { return *m_pIEOptions; }

@@ -26,6 +26,12 @@ void RemoveHeld(CZuSubsystemTable& table, const Folder& folder)
     }
 }
 
+// A value an input power can be identified from.
+bool HoldsValue(double v)
+{
+    return std::isfinite(v) && v != 0.0;
+}
+
 } // namespace
 
 CoreStatus CAnalysisProject::CheckRpmPoints() const
@@ -38,6 +44,27 @@ CoreStatus CAnalysisProject::CheckRpmPoints() const
     return CoreStatus::Failed(AnalysisIds::NoRpmInRange,
                               {GetName(), m_pRPMOptions->GetEndRpm(), m_pRPMOptions->GetStartRpm()})
         .WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+}
+
+CoreStatus CAnalysisProject::CheckInputEnergyValues() const
+{
+    if (const CInputEnergyFolder* folder = FindInputEnergyFolder()) {
+        for (int i = 0; i < folder->GetChildCount(); ++i) {
+            const CMElement* e = folder->GetChild(i);
+            if (const auto* f = dynamic_cast<const CZuRpmFunc*>(e)) {
+                for (int r = 0; r < f->GetRpmCount(); ++r)
+                    for (int b = 0; b < f->GetFreqCount(); ++b)
+                        if (HoldsValue(f->GetValue(r, b)))
+                            return {};
+            } else if (const auto* m = dynamic_cast<const CMultiVectorFunction*>(e)) {
+                for (int r = 0; r < m->GetDataCount(); ++r)
+                    for (int c = 0; c < m->GetSubsystemCount(); ++c)
+                        if (HoldsValue(m->DataValue(r, c)))
+                            return {};
+            }
+        }
+    }
+    return CoreStatus::Failed(AnalysisIds::NoInputEnergyValue, {GetName()}).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
 }
 
 int CAnalysisProject::CalcInputIdentification(const CZuSubsystemTable& subsystems, int redoAll, int revise)

@@ -1,5 +1,7 @@
 #include "core/channels/DAQConfig.h"
 
+#include "core/channels/WholeBlocks.h"
+
 #include "platform/Archive.h"
 
 #include <cmath>
@@ -23,9 +25,15 @@ float CDAQConfig::RoundRecordLength(float length, float samplingFrequency)
     while (n < whole)
         n *= 2.0;
     const float block = static_cast<float>(n) / samplingFrequency;
-    const float q = length / block;
-    const float whole_q = std::ceil(q);
-    return q != whole_q ? block * whole_q : block * q;
+    return block * static_cast<float>(WholeBlocks(static_cast<double>(length / block)));
+}
+
+double WholeBlocks(double q)
+{
+    const double whole = std::round(q);
+    if (std::fabs(q - whole) <= std::fabs(whole) * 4.0 * std::numeric_limits<float>::epsilon())
+        return whole;
+    return std::ceil(q);
 }
 
 void CDAQConfig::SetRoundedRecordLength(float length)

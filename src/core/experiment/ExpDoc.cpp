@@ -14,11 +14,16 @@
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/measurement/ExperimentShell.h"
+#include "core/projectbase/OpenProjectDocument.h"
+#include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
+
+#include <QBuffer>
+#include <QByteArray>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +57,24 @@ CExpDoc::~CExpDoc()
 }
 
 namespace {
+// The experiments as the project file holds them, with their results;
+// empty when they cannot be written.
+QByteArray StoredExperiments(const std::vector<CDAQExperiment*>& experiments)
+{
+    QByteArray bytes;
+    try {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        CArchive ar(&out, CArchive::store);
+        for (CDAQExperiment* x : experiments)
+            x->Serialize(ar);
+        ar.Close();
+    } catch (...) {
+        return QByteArray();
+    }
+    return bytes;
+}
+
 // A refusal told in an exclamation box unless its message has a box type
 // of its own.
 CoreStatus Exclaimed(const CoreStatus& told)
@@ -137,8 +160,11 @@ CoreStatus CExpDoc::WriteFiles(const QStringList& overwriteChanged, QStringList*
     CDAQIO writer(m_pProject->GetChildList());
     QStringList left;
     const CoreStatus saved = writer.SaveAll(m_pProject.get(), overwriteChanged, &left, onlyFiles);
-    if (saved.ok() && left.isEmpty())
+    if (saved.ok() && left.isEmpty()) {
         SetModifiedFlag(FALSE);
+        if (m_bDataDeleted)
+            RemakeResultsOfDataHeld();
+    }
     if (kept)
         *kept << left;
     return saved;
@@ -154,6 +180,35 @@ DataWriteOfWindow CExpDoc::PendingWrite() const
     pending.files = files.FileNames();
     pending.changedOnDisk = files.ChangedOnDisk(m_pProject.get());
     return pending;
+}
+
+std::vector<CDAQExperiment*> CExpDoc::Experiments() const
+{
+    std::vector<CDAQExperiment*> experiments;
+    if (m_pProject)
+        for (CMElement* e : m_pProject->GetChildList())
+            if (auto* experiment = dynamic_cast<CDAQExperiment*>(e))
+                experiments.push_back(experiment);
+    return experiments;
+}
+
+void CExpDoc::MarkProjectModifiedIfChanged(const std::vector<CDAQExperiment*>& experiments,
+                                           const QByteArray& before)
+{
+    if (before.isEmpty() || StoredExperiments(experiments) != before)
+        if (IProjectDocument* document = OpenProjectDocument())
+            document->SetModifiedFlag(TRUE);
+}
+
+void CExpDoc::RemakeResultsOfDataHeld()
+{
+    m_bDataDeleted = false;
+    const std::vector<CDAQExperiment*> experiments = Experiments();
+    const QByteArray before = StoredExperiments(experiments);
+    if (!m_pProject->HasMeasuredData() || !CalculateResults())
+        for (CDAQExperiment* x : experiments)
+            x->RemoveCalculatedResults();
+    MarkProjectModifiedIfChanged(experiments, before);
 }
 
 void CExpDoc::FillRpmList()
@@ -542,8 +597,12 @@ CoreStatus CExpDoc::Recalculate()
 {
     if (!m_pProject)
         return CoreStatus::Failed();
+    const std::vector<CDAQExperiment*> experiments = Experiments();
+    const QByteArray before = StoredExperiments(experiments);
     if (!CalculateResults())
         return CoreStatus::Failed(ExpDocIds::RecalcFailed).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+    // The project file holds the results: it is changed when they are.
+    MarkProjectModifiedIfChanged(experiments, before);
     return {};
 }
 
@@ -554,8 +613,9 @@ bool CExpDoc::CalculateResults()
         return false;
     for (CMElement* e : m_pProject->GetChildList())
         if (auto* experiment = dynamic_cast<CDAQExperiment*>(e))
-            experiment->StoreResults(results);
+            experiment->ReplaceResults(results);
     results.Clear(TRUE);
+    m_bDataDeleted = false;
     return true;
 }
 

@@ -19,12 +19,14 @@
 #include "platform/Commands.h"
 #include "platform/Types.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CCalcOptions;
+class CDAQExperiment;
 class CDaqProject;
 class CExpData;
 class CExpInfoList;
@@ -122,6 +124,9 @@ public:
     // files and those of them that changed on disk since the document read
     // or wrote them.
     DataWriteOfWindow PendingWrite() const;
+    // The measured data were deleted: the experiments' results are made
+    // again from what is left when it is saved.
+    void NoteDataDeleted() { m_bDataDeleted = true; }
     void SetTitle(const QString& title) override { m_strTitle = title; }
     void FillRpmList() override;
     void SendInitialUpdate() override;
@@ -239,6 +244,14 @@ private:
                           const QStringList* onlyFiles = nullptr);
     // The band calculation stored into the experiments, without a message.
     bool CalculateResults();
+    // The experiments' results of the data now held: made again, or
+    // removed without data (or when they cannot be made).
+    void RemakeResultsOfDataHeld();
+    std::vector<CDAQExperiment*> Experiments() const;
+    // Marks the open project modified when the experiments' stored form is
+    // no longer the one before.
+    static void MarkProjectModifiedIfChanged(const std::vector<CDAQExperiment*>& experiments,
+                                             const QByteArray& before);
     CoreStatus ReadPulseData(int sampleCount, int blockSize);
     CoreStatus ReadChannelData(int sampleCount, int blockSize);
     // Stamps a datum just read with the rate the unit sampled at.
@@ -259,6 +272,8 @@ private:
     // The data sets the reads of the current run made.
     std::vector<CMElement*> m_runSets;
     bool m_bLastReadFailed = false;
+    // Measured data were deleted since the experiments' results were made.
+    bool m_bDataDeleted = false;
     // What the handling of the current data-ready message has to tell,
     // handed to its caller when it returns.
     CoreStatus m_runTold;

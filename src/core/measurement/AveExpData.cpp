@@ -21,7 +21,9 @@
 #include "platform/Format.h"
 #include "platform/UiSink.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 bool Counts(double v)
@@ -158,9 +160,15 @@ CZuRpmFunc* CAveExpData::AverageOnRpmPoints(const std::vector<const CZuRpmFunc*>
     // The functions to average: resampled onto a range, else as they are.
     std::vector<std::unique_ptr<CZuRpmFunc>> resampled;
     std::vector<const CZuRpmFunc*> sources;
+    // The RPMs each source measured: a point of a range outside them has no
+    // level of that source (the resampling would give it an end row's).
+    std::vector<std::pair<double, double>> measured;
     for (const CZuRpmFunc* f : functions) {
         if (!f)
             continue;
+        const std::vector<double>& rpms = f->GetRpmArray();
+        measured.emplace_back(rpms.empty() ? 0.0 : *std::min_element(rpms.begin(), rpms.end()),
+                              rpms.empty() ? -1.0 : *std::max_element(rpms.begin(), rpms.end()));
         if (options.GetMode() == CRPMOptions::kRangeMode) {
             resampled.emplace_back(CRpmManager(options).ResampleRpmFunc(*f));
             sources.push_back(resampled.back().get());
@@ -190,7 +198,12 @@ CZuRpmFunc* CAveExpData::AverageOnRpmPoints(const std::vector<const CZuRpmFunc*>
     for (int i = 0; i < rows && i < result->GetRpmCount(); ++i) {
         for (int j = 0; j < freqs && j < bandCount; ++j) {
             std::vector<double> values;
-            for (const CZuRpmFunc* f : sources) {
+            for (std::size_t k = 0; k < sources.size(); ++k) {
+                const CZuRpmFunc* f = sources[k];
+                const double rpm = result->GetRpm(i);
+                if (options.GetMode() == CRPMOptions::kRangeMode &&
+                    (rpm < measured[k].first || rpm > measured[k].second))
+                    continue;
                 if (i < f->GetRpmCount() && j < f->GetFreqCount()) {
                     const double v = f->GetValue(i, j);
                     if (Counts(v))

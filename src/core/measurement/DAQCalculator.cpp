@@ -380,7 +380,7 @@ BOOL CDAQCalculator::Recalculate()
         progress.Step();
     }
     for (auto& [experiment, outcome] : finished)
-        experiment->StoreResults(outcome->results);
+        experiment->ReplaceResults(outcome->results);
     m_nRecalculated = static_cast<int>(finished.size());
     return m_errors.empty() ? TRUE : FALSE;
 }

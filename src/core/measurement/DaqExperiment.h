@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class CArchive;
 class CBaseProject;
@@ -57,8 +58,20 @@ public:
     // subsystem's sensor group has members.
     void SetLocalPointInfo(const CCalcOptions* options);
     // Stores copies of the results that belong to this experiment,
-    // replacing older ones; gives the size of the list.
+    // replacing older ones in their place (one made again with the same
+    // values stays as it is); gives the size of the list.
     int StoreResults(const CMElementList& results);
+    // The same for the whole result of a calculation: a calculated result
+    // held from an earlier calculation that this one did not make again
+    // goes first.
+    int ReplaceResults(const CMElementList& results);
+    // Removes every calculated result (none is made from data that are no
+    // longer held); gives how many went.
+    int RemoveCalculatedResults();
+    // Whether the result is one of the calculated results this experiment
+    // keeps (its subsystems' band, local-point and order results, the
+    // count per RPM step).
+    bool TakesResult(const CMElement& result) const;
 
     CZuRpmFunc* FindRpmFunc(const QString& name) const;
     CZuRpmFunc* GetFirstSubsystemRpmFunc() const { return FindRpmFunc(GetFirstSubsystemName()); }
@@ -79,6 +92,15 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    // The held result the given one replaces, or null.
+    CMElement* FindResultToReplace(const CMElement& result) const;
+    void RemoveResults(const std::vector<CMElement*>& results);
+    // Drops the averages made from its results (its group's, its DAQ
+    // project's).
+    void DropAverages();
+    // Adds the child at that index (appended past the end).
+    void PutChildAt(int index, CMElement* child);
+
     int m_nCheck = 0;
     int m_nNumber = 0;
     int m_nProjectNumber = -1;

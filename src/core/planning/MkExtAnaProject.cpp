@@ -5,7 +5,10 @@
 #include "core/planning/MkExtDaqProject.h"
 #include "core/projectbase/BaseProject.h"
 #include "core/results/RPMOptions.h"
+#include "platform/Resources.h"
 #include "platform/UiSink.h"
+
+#include <vector>
 
 using namespace PlanningIds;
 
@@ -71,6 +74,12 @@ BOOL CMkExtAnaProject::SetSources(const CZuSubsystemTable& chosen)
     }
     m_pProject->SetRPMOptions(options);
     m_pProject->CalcInputEnergyFromExternalData(m_subsystems);
-    AfxMessageBox(ExternalAnalysisDone, MB_OK | MB_ICONINFORMATION);
+    // Nothing was computed: the input energies made wait for the external
+    // data, and the message says so with what was made.
+    std::vector<double> points;
+    options.GetRpmPoints(points);
+    AfxMessageBox(FormatResString(AnalysisIds::ExternalEnergiesEmpty,
+                                  {m_pProject->GetName(), m_subsystems.GetCount(), static_cast<int>(points.size())}),
+                  MB_OK | MB_ICONINFORMATION);
     return TRUE;
 }

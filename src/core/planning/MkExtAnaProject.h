@@ -15,7 +15,6 @@ class IProjectRoot;
 
 namespace PlanningIds {
 constexpr UINT ExternalAnalysisMessage = 0x241C;
-constexpr UINT ExternalAnalysisDone = 6262; // information: input energies made
 } // namespace PlanningIds
 
 class CMkExtAnaProject {

@@ -4,6 +4,7 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
+#include "core/common/NumberText.h"
 #include "core/common/ObjectFiles.h"
 #include "core/common/VerRes.h"
 #include "core/elements/ElementLifetime.h"
@@ -33,14 +34,18 @@
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Exceptions.h"
 #include "platform/Format.h"
+#include "platform/Resources.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,6 +61,54 @@ constexpr int kWaitingForAnswer = 7;
 
 [[noreturn]] void NotFound(int arg) { ZfxThrowOleDispatchException(kNotFound, kNotFoundId, 0, arg); }
 [[noreturn]] void OutOfRange(int arg) { ZfxThrowOleDispatchException(kOutOfRange, kOutOfRangeId, 0, arg); }
+
+// The messages of an argument refused for its value: each names the
+// argument and the values it may take.
+namespace ArgumentIds {
+constexpr UINT EndBelowStart = 7882;   // "%s %s": the end and the start
+constexpr UINT StepNotPositive = 7883; // "%s": the step
+// "%s %s %s %s %s": the step, the start, the end, the most points, the smallest step.
+constexpr UINT StepTooSmall = 7884;
+// "%s %s %s %s": the RPM, the DAQ project, the lowest and highest RPM measured.
+constexpr UINT RpmNotMeasured = 7885;
+// "%s %d %s %s %s": the RPM, the count of points, the analysis, its first and last point.
+constexpr UINT RpmNotAPoint = 7886;
+} // namespace ArgumentIds
+
+[[noreturn]] void ArgumentRefused(int arg, UINT id, std::initializer_list<FmtArg> values)
+{
+    throw COleDispatchException(kOutOfRange, id, 0, arg, FormatResString(id, values));
+}
+
+// An RPM as a value the user reads: a whole number with all
+// its digits, another with the digits that read back.
+QString RpmText(double rpm)
+{
+    if (std::isfinite(rpm) && rpm == std::trunc(rpm) && std::fabs(rpm) < 1e15)
+        return QString::number(rpm, 'f', 0);
+    return number_text::DoubleText(rpm);
+}
+
+// A range of the averages is checked as the RPM fields check it: one that
+// holds no point, or more points than are evaluated, is refused with its
+// argument (the start is the second, the end the third, the step the fourth).
+void CheckRpmRangeArguments(float start, float end, float step)
+{
+    using number_text::FloatText;
+    switch (CRPMOptions::CheckRange(start, end, step)) {
+    case CRPMOptions::RangeFault::kNone:
+        return;
+    case CRPMOptions::RangeFault::kNoPoint:
+        ArgumentRefused(3, ArgumentIds::EndBelowStart, {FloatText(end), FloatText(start)});
+    case CRPMOptions::RangeFault::kStepNotPositive:
+        ArgumentRefused(4, ArgumentIds::StepNotPositive, {FloatText(step)});
+    case CRPMOptions::RangeFault::kStepTooSmall:
+        break;
+    }
+    ArgumentRefused(4, ArgumentIds::StepTooSmall,
+                    {FloatText(step), FloatText(start), FloatText(end), QString::number(CRPMOptions::kMaxRangePoints),
+                     FloatText(CRPMOptions::SmallestStep(start, end, false))});
+}
 
 void CheckIndex(int index, int count, int arg)
 {
@@ -347,6 +400,25 @@ const DispTable& DocTable()
     return t;
 }
 
+// The RPM of an export of an RPM analysis is one of the analysis's points:
+// the export writes the rows at that RPM, and another has none. (An
+// order-tracking analysis takes any order, as its export dialog does.)
+void CheckExportValueArgument(const CAnalysisProject& project, double value)
+{
+    if (project.GetProjectType() == CAnalysisProject::kOrderTracking)
+        return;
+    std::vector<double> points;
+    project.GetRPMOptions().GetRpmPoints(points);
+    for (double point : points)
+        if (static_cast<float>(point) == static_cast<float>(value))
+            return;
+    const auto [lowest, highest] = points.empty() ? std::pair<double, double>{0.0, 0.0}
+                                                  : std::pair<double, double>{*std::min_element(points.begin(), points.end()),
+                                                                              *std::max_element(points.begin(), points.end())};
+    ArgumentRefused(2, ArgumentIds::RpmNotAPoint,
+                    {RpmText(value), static_cast<int>(points.size()), project.GetName(), RpmText(lowest), RpmText(highest)});
+}
+
 const DispTable& AnalysisTable()
 {
     static const DispTable t{
@@ -356,12 +428,18 @@ const DispTable& AnalysisTable()
              [](CDispatchObject& o, Args) { return DispObjectValue(Objs(o).OfRPMOptions(&El<CAnalysisProject>(o))); }, {}},
             {"ExportInputEnergy", M::method,
              [](CDispatchObject& o, Args a) {
-                 return QVariant(ExportAnalysisInputs(El<CAnalysisProject>(o), DispArgString(a, 0), DispArgDouble(a, 1), FALSE, -1, 50.0) != FALSE);
+                 CAnalysisProject& p = El<CAnalysisProject>(o);
+                 const double value = DispArgDouble(a, 1);
+                 CheckExportValueArgument(p, value);
+                 return QVariant(ExportAnalysisInputs(p, DispArgString(a, 0), value, FALSE, -1, 50.0) != FALSE);
              },
              {}},
             {"ExportInputPower", M::method,
              [](CDispatchObject& o, Args a) {
-                 return QVariant(ExportAnalysisInputs(El<CAnalysisProject>(o), DispArgString(a, 0), DispArgDouble(a, 1), TRUE, 2, 50.0) != FALSE);
+                 CAnalysisProject& p = El<CAnalysisProject>(o);
+                 const double value = DispArgDouble(a, 1);
+                 CheckExportValueArgument(p, value);
+                 return QVariant(ExportAnalysisInputs(p, DispArgString(a, 0), value, TRUE, 2, 50.0) != FALSE);
              },
              {}},
             {"DAQProject", M::property,
@@ -384,8 +462,11 @@ const DispTable& AnalysisTable()
              [](CDispatchObject& o, Args) { return QVariant(qint32(El<CAnalysisProject>(o).GetProjectType())); }, {}},
             {"ExportOTInputEnergy", M::method,
              [](CDispatchObject& o, Args a) {
-                 return QVariant(ExportAnalysisInputs(El<CAnalysisProject>(o), DispArgString(a, 0), DispArgDouble(a, 1), FALSE,
-                                                      DispArgLong(a, 2), DispArgDouble(a, 3)) != FALSE);
+                 CAnalysisProject& p = El<CAnalysisProject>(o);
+                 const double value = DispArgDouble(a, 1);
+                 CheckExportValueArgument(p, value);
+                 return QVariant(ExportAnalysisInputs(p, DispArgString(a, 0), value, FALSE, DispArgLong(a, 2),
+                                                      DispArgDouble(a, 3)) != FALSE);
              },
              {}},
         }};
@@ -490,6 +571,31 @@ CDAQExperiment* FindExperiment(CDaqProject& p, const QString& subsystem, int num
     return e;
 }
 
+// An RPM of the averaged energy lies within the rows the checked
+// experiments measured the subsystem at: outside them there is no level.
+void CheckMeasuredRpmArgument(CDaqProject& p, const QString& subsystem, int rpm)
+{
+    CMElementList experiments;
+    p.GetCheckedExperimentsWithSubsystem(subsystem, experiments);
+    bool any = false;
+    double lowest = 0.0;
+    double highest = 0.0;
+    for (CMElement* e : experiments) {
+        const auto* experiment = dynamic_cast<const CDAQExperiment*>(e);
+        const CZuRpmFunc* f = experiment ? experiment->FindRpmFunc(subsystem) : nullptr;
+        for (int r = 0; f && r < f->GetRpmCount(); ++r) {
+            const double at = f->GetRpm(r);
+            lowest = any ? std::min(lowest, at) : at;
+            highest = any ? std::max(highest, at) : at;
+            any = true;
+        }
+    }
+    // Without measurements the average is all 0, as before.
+    if (!any || (rpm >= lowest && rpm <= highest))
+        return;
+    ArgumentRefused(2, ArgumentIds::RpmNotMeasured, {QString::number(rpm), p.GetName(), RpmText(lowest), RpmText(highest)});
+}
+
 CMElement* AveragedResult(CDaqProject& p, const QString& name, bool ot, BOOL interactive, CRPMOptions* options)
 {
     CVARNOProject* root = dynamic_cast<CVARNOProject*>(p.GetRoot());
@@ -540,6 +646,7 @@ const DispTable& DaqTable()
                  }
                  const QString name = Normalised(DispArgString(a, 0));
                  const int rpm = DispArgLong(a, 1);
+                 CheckMeasuredRpmArgument(p, name, rpm);
                  std::vector<double> values(static_cast<size_t>(count), 0.0);
                  CAveExpData average;
                  average.SetProject(&p);
@@ -589,6 +696,7 @@ const DispTable& DaqTable()
                  options.SetStartRpm(SingleArg(a, 1));
                  options.SetEndRpm(SingleArg(a, 2));
                  options.SetRpmStep(SingleArg(a, 3));
+                 CheckRpmRangeArguments(options.GetStartRpm(), options.GetEndRpm(), options.GetRpmStep());
                  return Obj(o, AveragedResult(El<CDaqProject>(o), DispArgString(a, 0), false, FALSE, &options));
              },
              {}},

@@ -403,7 +403,9 @@ void CDlgEngineRotationSetup::OnInitDialog()
     }
     ShowValues();
     ComputeBound(false);
-    RoundFixedTime();
+    // A dialog that only shows the set-up changes none of its values.
+    if (m_nDisplayMode != ModeReadOnly)
+        RoundFixedTime();
     m_start->hide();
 }
 
@@ -455,8 +457,10 @@ void CDlgEngineRotationSetup::ComputeBound(bool withMessages)
         ComputeRotationBound(m_nStartRpm, m_nEndRpm, m_nRpmStep, m_nRecordLength, m_nBoundChoice, BlockTime());
     m_nMinRecordLength = b.minRecordLength;
     m_nMinRpmStep = b.minRpmStep;
-    m_nRecordLength = b.recordLength;
-    m_nRpmStep = b.rpmStep;
+    if (m_nDisplayMode != ModeReadOnly) {
+        m_nRecordLength = b.recordLength;
+        m_nRpmStep = b.rpmStep;
+    }
     ShowValues();
     m_minStep->setText(b.minRpmStepText);
     m_minLength->setText(b.minRecordLengthText);

@@ -101,6 +101,9 @@ constexpr UINT ApplyToAllQuestion = 6086;
 constexpr UINT ConnectFailed = 6232;
 constexpr UINT RecalculateQuestion = 6255;
 constexpr UINT NothingToRecalculate = 7721; // no experiment of the DAQ project holds measured data
+// "%s": the title of a result window closed because its result went
+// without a new one in its place.
+constexpr UINT ResultWindowClosed = 7888;
 // Analysis projects.
 constexpr UINT AnalysisSettingsTitle = 6005;
 constexpr UINT DuplicateQuestion = 6043;

@@ -4,21 +4,30 @@
 #include "gui/app/Features.h"
 
 #include "core/analysis/AnalysisProject.h"
+#include "core/elements/ElementLifetime.h"
+#include "core/elements/ResultRemade.h"
 #include "core/office/PictureWindows.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "gui/app/AppHelpers.h"
+#include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
 #include "gui/views/DlgCavPcView.h"
 #include "gui/views/DlgCompSplBySingleIP.h"
 #include "gui/views/DlgCompStAcSplBySingleIP.h"
 #include "gui/views/DlgPicture.h"
+#include "gui/views/ResultViewRouting.h"
 #include "gui/views/ResultViewTemplates.h"
 #include "gui/views/ResultWindow.h"
+#include "platform/Resources.h"
+#include "platform/UiSink.h"
 
 #include <QMdiArea>
+#include <QTimer>
+
+#include <memory>
 
 CHookInstallations InstallViewsFeature(CVARNOApp& app)
 {
@@ -39,6 +48,32 @@ CHookInstallations InstallViewsFeature(CVARNOApp& app)
         }
         return c;
     });
+    // A window that shows a result a calculation made again shows the new
+    // one; one whose result went without a new one closes (with its
+    // element) and says why. Both after the calculation has ended.
+    hooks.Keep(std::make_unique<CResultRemadeListener>([&app](CMElement* old, CMElement* replacement) {
+        auto* window = qobject_cast<QWidget*>(RecordedWindow(old));
+        CMainFrame* frame = app.GetMainFrame();
+        if (!window || !frame)
+            return;
+        if (!replacement) {
+            const QString title = window->windowTitle();
+            QTimer::singleShot(0, frame, [title] {
+                AfxMessageBox(FormatResString(FrameIds::ResultWindowClosed, {title}), MB_OK | MB_ICONINFORMATION);
+            });
+            return;
+        }
+        // The new result may itself go before its window opens.
+        auto shown = std::make_shared<CMElement*>(replacement);
+        auto watch = std::make_shared<CElementGoingListener>([shown](CMElement* going) {
+            if (*shown && IsWithin(*shown, going))
+                *shown = nullptr;
+        });
+        QTimer::singleShot(0, frame, [shown, watch, frame] {
+            if (*shown)
+                OpenResultWindow(*shown, frame);
+        });
+    }));
     // The result windows' options command runs the application's sheet.
     hooks.Install(&CResultWindow::SetOptionsSheetRunner,
                   [&app](QWidget* parent) { return app.RunOptionsSheet(parent); });

@@ -264,6 +264,11 @@ LRESULT CMainFrame::OnInputIdentification(CZuSubsystemTable* table, CAnalysisPro
             ShowStatus(rpms);
             return 0;
         }
+    } else if (const CoreStatus energies = project->CheckInputEnergyValues(); !energies.ok()) {
+        // Without a DAQ project the input powers come from the input
+        // energies entered: with no value there, nothing would be computed.
+        ShowStatus(energies);
+        return 0;
     }
     int revise = 0;
     if (GetOptionInt(FrameIds::OptAskRevise) != 0)

@@ -146,6 +146,7 @@ BOOL CMainFrame::EditDAQRunSetup(CDaqProject* project, BOOL isNew)
     dlg.m_fGearFactor = config->GetGearCount();
     if (dlg.DoModal() != IDOK)
         return FALSE;
+    const QByteArray before = StoredForm(*project);
     config->SetStartRpm(dlg.m_nStartRpm);
     config->SetEndRpm(dlg.m_nEndRpm);
     config->SetRpmStep(dlg.m_nRpmStep);
@@ -154,7 +155,11 @@ BOOL CMainFrame::EditDAQRunSetup(CDaqProject* project, BOOL isNew)
     config->SetRoundedRecordLength(dlg.m_fFixedTime);
     config->SetRpmMode(dlg.m_nRpmMode);
     config->SetGearCount(dlg.m_fGearFactor);
-    MarkModified();
+    // An OK that changed nothing leaves the project as it was.
+    if (isNew)
+        MarkModified();
+    else
+        MarkModifiedIfChanged(*project, before);
     return TRUE;
 }
 

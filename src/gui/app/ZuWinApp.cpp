@@ -326,6 +326,10 @@ BOOL CZuMSDIWinApp::SaveProject(CVARNODoc& doc, const QString& target, bool clos
         return FALSE;
     m_recent.Add(doc.GetPathName());
     const bool written = !decision.consent || SaveWithProject(*decision.consent);
+    // A window whose deleted data were written made its experiments'
+    // results again from what is left: the project file holds those.
+    if (decision.consent && doc.IsModified() && !doc.DoSave(doc.GetPathName(), TRUE))
+        return FALSE;
     if (windowsFailed)
         *windowsFailed = !written;
     return TRUE;

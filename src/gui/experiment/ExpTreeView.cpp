@@ -486,8 +486,10 @@ void CExpTreeView::NoteMeasuredDataChanged()
 {
     // The experiments' files are written when the user saves (the project's
     // save, or the document's save question): until then they keep what
-    // was last saved.
+    // was last saved; the experiments' results are then made again from
+    // what is left.
     m_pDoc->SetModifiedFlag();
+    m_pDoc->NoteDataDeleted();
     // The project lists the experiments and their results.
     if (IProjectDocument* document = OpenProjectDocument())
         document->SetModifiedFlag(TRUE);

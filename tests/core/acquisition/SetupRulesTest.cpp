@@ -7,6 +7,7 @@
 #include "core/acquisition/OmraStatusGrid.h"
 #include "core/acquisition/SamplingRules.h"
 #include "core/bands/OctaveManager.h"
+#include "core/channels/DAQConfig.h"
 #include "core/channels/TlxConfig.h"
 #include "platform/Resources.h"
 #include "support/TestSupport.h"
@@ -125,6 +126,46 @@ TEST(EngineRotationRules, FixedRpmTimeFillsWholeBlocks)
     // No block: the time as entered.
     EXPECT_FLOAT_EQ(RoundFixedRpmTime(1.0f, 0.0f, 1, 0.0f, 0.0f), 1.0f);
     EXPECT_FLOAT_EQ(RoundFixedRpmTime(1.0f, 12800.0f, 0, 1600.0f, 0.0f), 1.0f);
+}
+
+// A time rounded to whole blocks stays as it is when rounded again, although
+// its float lies a hair above the whole blocks: the run set-up's OK does not
+// lengthen it each time it is given.
+TEST(EngineRotationRules, ARoundedTimeStaysWhenRoundedAgain)
+{
+    const struct {
+        float seconds, fs;
+        int blockMode;
+        float lines, fmax, expected;
+    } cases[] = {
+        // Block mode 0: 25600 x 50 / 5000 = 256 samples; 0.137 s = 3507.2
+        // samples, 13.7 blocks, so 14 blocks = 0.14 s; 0.14 s is 14 blocks.
+        {0.137f, 25600.0f, 0, 50.0f, 5000.0f, 0.14f},
+        {0.14f, 25600.0f, 0, 50.0f, 5000.0f, 0.14f},
+        {0.33f, 25600.0f, 0, 50.0f, 5000.0f, 0.33f},
+        // Block mode 1 at 25.6 kHz: 32768 samples, 1.28 s; 69.2 s is 54.06
+        // blocks, so 55 blocks = 70.4 s; 70.4 s is 55 blocks.
+        {69.2f, 25600.0f, 1, 0.0f, 0.0f, 70.4f},
+        {70.4f, 25600.0f, 1, 0.0f, 0.0f, 70.4f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_FLOAT_EQ(RoundFixedRpmTime(c.seconds, c.fs, c.blockMode, c.lines, c.fmax), c.expected);
+        if (c.blockMode != 0) {
+            EXPECT_FLOAT_EQ(CDAQConfig::RoundRecordLength(c.seconds, c.fs), c.expected);
+        }
+    }
+    // Every time rounded once is a fixed point of the rounding.
+    for (const float fs : {12800.0f, 25600.0f, 44100.0f, 48000.0f})
+        for (int mode = 0; mode < 2; ++mode)
+            for (float t = 0.1f; t < 80.0f; t += 0.137f) {
+                const float once = RoundFixedRpmTime(t, fs, mode, 400.0f, 5000.0f);
+                // Never shorter, but for a time within single precision of whole blocks.
+                ASSERT_GE(once, t * (1.0f - 1e-6f));
+                ASSERT_EQ(RoundFixedRpmTime(once, fs, mode, 400.0f, 5000.0f), once) << fs << " " << mode << " " << t;
+                const float length = CDAQConfig::RoundRecordLength(t, fs);
+                ASSERT_EQ(CDAQConfig::RoundRecordLength(length, fs), length) << fs << " " << t;
+            }
 }
 
 // ---------------------------------------------------------------- sampling

@@ -285,8 +285,8 @@ CRPMOptions RangeOptions(float start, float end, float step)
 TEST(AveExpDataOnRpmPoints, RangeResamplesEachFunctionLinearlyThenTakesTheRms)
 {
     // Different grids: a (1000 -> 1, 2000 -> 3) and b (1000 -> 2, 1500 -> 4,
-    // 2000 -> 6). Below the first row a function keeps its first value,
-    // above the last its last value.
+    // 2000 -> 6). Below the first row and above the last nothing was
+    // measured: no level there, not that of the nearest row.
     const auto a = OneBandFunc({1000.0, 2000.0}, {1.0, 3.0});
     const auto b = OneBandFunc({1000.0, 1500.0, 2000.0}, {2.0, 4.0, 6.0});
     const CRPMOptions range = RangeOptions(750.0f, 2250.0f, 250.0f);
@@ -303,8 +303,8 @@ TEST(AveExpDataOnRpmPoints, RangeResamplesEachFunctionLinearlyThenTakesTheRms)
         int row;
         double a, b;
     };
-    for (const Cell& c : {Cell{0, 1.0, 2.0}, Cell{1, 1.0, 2.0}, Cell{2, 1.5, 3.0}, Cell{3, 2.0, 4.0},
-                          Cell{4, 2.5, 5.0}, Cell{5, 3.0, 6.0}, Cell{6, 3.0, 6.0}}) {
+    for (const Cell& c : {Cell{0, 0.0, 0.0}, Cell{1, 1.0, 2.0}, Cell{2, 1.5, 3.0}, Cell{3, 2.0, 4.0},
+                          Cell{4, 2.5, 5.0}, Cell{5, 3.0, 6.0}, Cell{6, 0.0, 0.0}}) {
         SCOPED_TRACE(c.row);
         EXPECT_NEAR(f->GetValue(c.row, 0), std::sqrt((c.a * c.a + c.b * c.b) / 2.0), 1e-12);
         EXPECT_EQ(f->GetValue(c.row, 1), 0.0); // a band the functions do not have

@@ -1,6 +1,9 @@
 // DAQ experiments and experiment groups: names, local points, stored
 // results and the archive forms of every group schema.
+#include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
+#include "core/elements/ZuStringList.h"
+#include "platform/Resources.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
@@ -112,6 +115,73 @@ TEST(DaqExperiment, StoredResultsReplaceTheirOlderCopies)
     ASSERT_EQ(e.GetChildCount(), 1);
     EXPECT_EQ(e.GetChild(0)->GetName(), QStringLiteral("Roof level"));
     EXPECT_NE(e.GetChild(0), renamed.get());
+}
+
+// A calculation's results take the places of the ones they replace; one
+// made again with the same values stays the element it was (windows on it
+// stay open, the project file stays as it was); a calculation's whole
+// result also takes away what an earlier calculation made and this one did
+// not (the orders of a calculation with order tracking, after one
+// without), and what is not a calculated result stays.
+TEST(DaqExperiment, ResultsMadeAgainKeepTheirPlaceAndThoseNotMadeAgainGo)
+{
+    testing_support::TestEnvironment env;
+    CDAQExperiment e;
+    e.GetExpInfo()->SetSubsystemName(0, QStringLiteral("Roof"));
+    e.GetExpInfo()->SetSubsystemName(1, QStringLiteral("Cab"));
+    auto withValue = [](const char* subsystem, double v) {
+        std::unique_ptr<CZuRpmFunc> f(RpmFunc(subsystem, subsystem));
+        f->DataValue(0, 0) = v;
+        return f;
+    };
+    auto* columns = new CZuSubsystemTable;
+    columns->Add(QStringLiteral("Order#2"));
+    std::unique_ptr<COTMultiVecFunc> orders(
+        new COTMultiVecFunc(FormatResString(MeasurementIds::OrderDataName, {QStringLiteral("Cab")}), columns, 1,
+                            nullptr, ElementKind::OrderResponse));
+    orders->SetSubsystemName(QStringLiteral("Cab"));
+    std::unique_ptr<CZuRpmFunc> roof = withValue("Roof", 1.0);
+    std::unique_ptr<CZuRpmFunc> cab = withValue("Cab", 3.0);
+    CMElementList first;
+    first.Add(roof.get());
+    first.Add(cab.get());
+    first.Add(orders.get());
+    e.ReplaceResults(first);
+    auto* note = new CMElement(QStringLiteral("note"), &e, ElementKind::Energy);
+    e.AddChild(note);
+    ASSERT_EQ(e.GetChildCount(), 4);
+    const CMElement* heldRoof = e.GetChild(0);
+    const CMElement* heldCab = e.GetChild(1);
+    const CMElement* heldOrders = e.GetChild(2);
+    ASSERT_EQ(heldOrders->GetKind(), ElementKind::OrderResponse);
+
+    // The same values again: nothing changes.
+    e.StoreResults(first);
+    EXPECT_EQ(e.GetChild(0), heldRoof);
+    EXPECT_EQ(e.GetChild(1), heldCab);
+    EXPECT_EQ(e.GetChild(2), heldOrders);
+
+    // Without orders, and the roof at another value: the roof's new result
+    // stands where the old one stood, the cab's stays, the orders go.
+    std::unique_ptr<CZuRpmFunc> roof2 = withValue("Roof", 2.0);
+    CMElementList second;
+    second.Add(roof2.get());
+    second.Add(cab.get());
+    e.ReplaceResults(second);
+    ASSERT_EQ(e.GetChildCount(), 3);
+    EXPECT_NE(e.GetChild(0), heldRoof);
+    EXPECT_EQ(e.GetFirstSubsystemRpmFunc(), e.GetChild(0));
+    EXPECT_EQ(e.GetFirstSubsystemRpmFunc()->DataValue(0, 0), 2.0);
+    EXPECT_EQ(e.GetChild(1), heldCab);
+    EXPECT_EQ(e.GetChild(2), note);
+    EXPECT_EQ(e.FindResult(FormatResString(MeasurementIds::OrderDataName, {QStringLiteral("Cab")}),
+                           ElementKind::OrderResponse),
+              nullptr);
+
+    // Without data every calculated result goes; the rest stays.
+    EXPECT_EQ(e.RemoveCalculatedResults(), 2);
+    ASSERT_EQ(e.GetChildCount(), 1);
+    EXPECT_EQ(e.GetChild(0), note);
 }
 
 TEST(DaqExperiment, ArchiveRoundTripAndOldSchemas)

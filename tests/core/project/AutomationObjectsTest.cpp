@@ -11,6 +11,9 @@
 #include "core/common/VerRes.h"
 #include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqProject.h"
+#include "platform/Resources.h"
+#include "core/measurement/DaqExperiment.h"
+#include "core/measurement/AveExpData.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpProject.h"
 #include "core/model/ASEAModelData.h"
@@ -34,7 +37,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <limits>
 #include <gtest/gtest.h>
 
@@ -417,42 +424,43 @@ TEST_F(AutomationObjects, ModelDataObjectOfADeletedModelAnswersARefusal)
 }
 
 // A call of an instance that no one sees never waits for a click: the
-// order export's out-of-range warning comes back as the call's error text.
-// Where the user can see the program the box is shown and the call answers.
+// average's warning that no experiment is checked comes back as the call's
+// error text. Where the user can see the program the box is shown and the
+// call answers.
 TEST_F(AutomationObjects, MessagesOfAnUnseenInstanceComeBackAsTheCallsError)
 {
-    CMElementList analyses;
-    doc.GetProject()->GetAnalysisProjects(analyses);
-    CAnalysisProject* ot = nullptr;
-    for (CMElement* e : analyses)
-        if (static_cast<CAnalysisProject*>(e)->GetProjectType() == CAnalysisProject::kOrderTracking)
-            ot = static_cast<CAnalysisProject*>(e);
-    ASSERT_NE(ot, nullptr);
+    CMElementList experiments;
+    daq->Find(ElementKind::Experiment, experiments, TRUE);
+    ASSERT_FALSE(experiments.IsEmpty());
+    for (CMElement* e : experiments)
+        static_cast<CDAQExperiment*>(e)->SetCheck(0);
     AppProxyHost host;
     host.openDocument = [this] { return &doc; };
     CAutomationServer server(host);
     bool unseen = true;
     server.SetMessagesAsErrors([&unseen] { return unseen; });
-    CDispatchObject* analysis = server.Objects().OfElement(ot);
-    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("powers.txt"));
+    CDispatchObject* d = server.Objects().OfElement(daq);
+    const QString target = doc.GetProject()->GetTargetSubsystem();
     auto call = [&] {
-        QDBusMessage m = QDBusMessage::createMethodCall(QString(), server.PathOf(analysis), QLatin1String(dispwire::kInterface),
+        QDBusMessage m = QDBusMessage::createMethodCall(QString(), server.PathOf(d), QLatin1String(dispwire::kInterface),
                                                         QStringLiteral("Invoke"));
-        const QVariantList args{dispwire::ToWire(path, {}), dispwire::ToWire(1000.0, {})};
-        m << qint32(analysis->GetIDsOfNames(QStringLiteral("ExportInputPower"))) << qint32(DISPATCH_METHOD) << args;
+        const QVariantList args{dispwire::ToWire(target, {})};
+        m << qint32(d->GetIDsOfNames(QStringLiteral("GetAveragedResultData"))) << qint32(DISPATCH_METHOD) << args;
         return server.Answer(m);
     };
+    const QString warning = ResString(MeasurementIds::NoCheckedMeasurement);
+    ASSERT_FALSE(warning.isEmpty());
 
     const QDBusMessage quiet = call();
     EXPECT_EQ(quiet.type(), QDBusMessage::ErrorMessage);
-    EXPECT_TRUE(quiet.errorMessage().endsWith(QStringLiteral(";!!OUT_OF_FREQUENCY_RANGE!!"))) << quiet.errorMessage().toStdString();
+    EXPECT_TRUE(quiet.errorMessage().endsWith(QLatin1Char(';') + warning)) << quiet.errorMessage().toStdString();
     EXPECT_TRUE(env.ui().Messages().empty());
 
     unseen = false;
     const QDBusMessage shown = call();
     EXPECT_EQ(shown.type(), QDBusMessage::ReplyMessage);
     ASSERT_EQ(env.ui().Messages().size(), 1u);
-    EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("!!OUT_OF_FREQUENCY_RANGE!!"));
+    EXPECT_EQ(env.ui().Messages()[0], warning);
 }
 
 // The export writes what the program's own export of the same data writes,
@@ -498,7 +506,108 @@ TEST_F(AutomationObjects, ExportWritesTheProgramsTextAndAnEmptyFolderNothing)
     EXPECT_FALSE(QFile::exists(none));
 }
 
-// An export at an RPM that is no point of the analysis answers FALSE and
+// The averages and exports check their arguments as the RPM fields do: a
+// range without a point, a step of 0 or less or one too small for the
+// points evaluated, an RPM outside the run-up measured and an export value
+// that is none of the analysis's points are refused with code 3, a string
+// id that names the argument and its range, and the argument's position.
+TEST_F(AutomationObjects, ArgumentsOutsideWhatTheFieldsTakeAreRefusedWithTheArgumentAndItsRange)
+{
+    CDispatchObject* d = objects.OfElement(daq);
+    CDispatchObject* analysis = objects.OfElement(rpmAnalysis);
+    const QString target = doc.GetProject()->GetTargetSubsystem();
+    const QString file = QDir(env.tempPath()).filePath(QStringLiteral("refused.txt"));
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        unsigned id;
+        int arg;
+        const char* names; // what the message names of the value
+    } cases[] = {
+        {"end below the start", [&] { Method(d, "GetAveragedResultData2", {target, 6000.0, 1000.0, 50.0}); }, 7882, 3,
+         "argument 3"},
+        {"step 0", [&] { Method(d, "GetAveragedResultData2", {target, 1000.0, 6000.0, 0.0}); }, 7883, 4, "argument 4"},
+        {"step below 0", [&] { Method(d, "GetAveragedResultData2", {target, 1000.0, 6000.0, -50.0}); }, 7883, 4,
+         "argument 4"},
+        // 5,000,001 points: more than the 100,000 evaluated.
+        {"step 0.001", [&] { Method(d, "GetAveragedResultData2", {target, 1000.0, 6000.0, 0.001}); }, 7884, 4,
+         "100000"},
+        {"energy at 0 RPM", [&] { Method(d, "GetAveragedEnergy", {target, 0}); }, 7885, 2, "argument 2"},
+        {"energy at -1 RPM", [&] { Method(d, "GetAveragedEnergy", {target, -1}); }, 7885, 2, "argument 2"},
+        {"energy at 1e9 RPM", [&] { Method(d, "GetAveragedEnergy", {target, 1000000000}); }, 7885, 2,
+         "1000000000"},
+        {"input power at 0 RPM", [&] { Method(analysis, "ExportInputPower", {file, 0.0}); }, 7886, 2, "argument 2"},
+        {"input power at -1 RPM", [&] { Method(analysis, "ExportInputPower", {file, -1.0}); }, 7886, 2, "argument 2"},
+        {"input power at 1e9 RPM", [&] { Method(analysis, "ExportInputPower", {file, 1e9}); }, 7886, 2,
+         "1000000000"},
+        {"input power at 2^31 RPM", [&] { Method(analysis, "ExportInputPower", {file, 2147483648.0}); }, 7886, 2,
+         "2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        Refusal r;
+        try {
+            c.call();
+        } catch (const COleDispatchException& e) {
+            r = {e.GetCode(), e.GetStringId(), e.GetArgPosition()};
+            text = e.Message();
+        }
+        EXPECT_EQ(r.code, 3);
+        EXPECT_EQ(r.stringId, c.id);
+        EXPECT_EQ(r.arg, c.arg);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.names))) << text.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    // The range of the RPMs the demo's run-up measured (1000 to 6000 RPM)
+    // is named with the refusal.
+    try {
+        Method(d, "GetAveragedEnergy", {target, 7000});
+        ADD_FAILURE() << "7000 RPM taken";
+    } catch (const COleDispatchException& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("1000 to 6000 RPM"))) << e.Message().toStdString();
+    }
+}
+
+// A range reaching beyond the run-up gives no level where nothing was
+// measured: the points below 1000 and above 6000 RPM are 0, not the levels
+// of the end rows; the points within equal those of the range within.
+TEST_F(AutomationObjects, AnAveragedRangeHasNoLevelOutsideTheRunUp)
+{
+    CDispatchObject* d = objects.OfElement(daq);
+    const QString target = doc.GetProject()->GetTargetSubsystem();
+    auto rows = [&](double start, double end, double step) {
+        CDispatchObject* f = DispObjectOf(Method(d, "GetAveragedResultData2", {target, start, end, step}));
+        std::vector<std::pair<double, std::vector<double>>> out;
+        if (!f)
+            return out;
+        const int cols = Get(f, "FreqDataCount").toInt();
+        for (int i = 0; i < Get(f, "RpmDataCount").toInt(); ++i) {
+            std::vector<double> values;
+            for (int j = 0; j < cols; ++j)
+                values.push_back(Get(f, "Value", {i, j}).toDouble());
+            out.emplace_back(Get(f, "Rpm", {i}).toDouble(), values);
+        }
+        return out;
+    };
+    const auto within = rows(1000.0, 6000.0, 1000.0);
+    const auto wide = rows(0.0, 8000.0, 1000.0);
+    ASSERT_EQ(within.size(), 6u);
+    ASSERT_EQ(wide.size(), 9u);
+    for (const auto& [rpm, values] : wide) {
+        SCOPED_TRACE(rpm);
+        if (rpm < 1000.0 || rpm > 6000.0) {
+            EXPECT_EQ(values, std::vector<double>(values.size(), 0.0));
+            continue;
+        }
+        const auto inner = std::find_if(within.begin(), within.end(), [&](const auto& r) { return r.first == rpm; });
+        ASSERT_NE(inner, within.end());
+        EXPECT_EQ(values, inner->second);
+        EXPECT_GT(*std::max_element(values.begin(), values.end()), 0.0) << "the run-up measured a level here";
+    }
+}
+
+// An export at an RPM that is no point of the analysis is refused and
 // writes nothing: no file where there was none, the old file unchanged
 // where there was one. An RPM point of it is written.
 TEST_F(AutomationObjects, AnExportAtNoRpmPointLeavesNoFile)
@@ -517,12 +626,13 @@ TEST_F(AutomationObjects, AnExportAtNoRpmPointLeavesNoFile)
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    // The RPM is refused with its argument: the call writes nothing.
     for (const char* member : {"ExportInputPower", "ExportInputEnergy"}) {
         for (const double rpm : {2025.0, 99999.0, -5.0}) {
             SCOPED_TRACE(std::string(member) + " at " + std::to_string(rpm));
-            EXPECT_FALSE(Method(analysis, member, {fresh, rpm}).toBool());
+            EXPECT_EQ(RefusalOf([&] { Method(analysis, member, {fresh, rpm}); }).arg, 2);
             EXPECT_FALSE(QFile::exists(fresh));
-            EXPECT_FALSE(Method(analysis, member, {kept, rpm}).toBool());
+            EXPECT_EQ(RefusalOf([&] { Method(analysis, member, {kept, rpm}); }).arg, 2);
             EXPECT_EQ(read(kept), old);
         }
     }

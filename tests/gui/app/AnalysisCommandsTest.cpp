@@ -5,6 +5,10 @@
 #include "CommandTestSupport.h"
 
 #include "core/analysis/AnalysisFolders.h"
+#include "platform/ScopedHook.h"
+#include "gui/app/Features.h"
+#include "core/bands/OctaveManager.h"
+#include "core/planning/MkExtDaqProject.h"
 #include "core/analysis/AnalysisProject.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/elements/ElementKinds.h"
@@ -136,11 +140,59 @@ TEST_F(AnalysisCommands, IdentificationWithoutADaqProjectRunsAtOnce)
     WriteOptionInt(FrameIds::OptAskRevise, 1);
     SelectIn(app, external);
     ASSERT_TRUE(app.UpdateCommand(Cmd::InputIdentification).m_enabled);
-    env.ui().QueueAnswer(IDNO);
     app.ExecuteCommand(Cmd::InputIdentification);
     EXPECT_EQ(CDlgSelectCalcSubsystem::Get(), nullptr) << "no chooser";
-    ASSERT_EQ(env.ui().Messages().size(), 1u) << "the revision question of the identification";
-    EXPECT_EQ(env.ui().Messages()[0], ResString(FrameIds::ReviseQuestion));
+    // Without input energies nothing can be identified: it says so at once,
+    // without the revision question.
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(AnalysisIds::NoInputEnergyValue, {external->GetName()})});
+}
+
+// An analysis of external data computes nothing: its input energies are
+// made empty, to take the external data, and its last word says so, with
+// what was made, instead of that they have been made. An identification
+// over input energies that hold no value says that nothing was computed,
+// and why, instead of that the processing has finished.
+TEST_F(AnalysisCommands, AnAnalysisOfExternalDataSaysNothingWasComputed)
+{
+    WriteOptionInt(FrameIds::OptAskRevise, 0);
+    UFImportPrompts prompts = GetUFImportPrompts();
+    prompts.bandSet = [](const COctaveManager&, COctaveManagerEx&) { return true; };
+    prompts.subsystemChooser = [](UINT, CMElement*, const CZuSubsystemTable&) {};
+    // RPM 1000 to 6000 by 50: 101 RPMs.
+    prompts.rpmSetup = [](CRPMOptions& o) {
+        o.SetMode(CRPMOptions::kListMode);
+        o.GetRpmList().RemoveAll();
+        for (int r = 1000; r <= 6000; r += 50)
+            o.GetRpmList().Add(static_cast<float>(r));
+        return true;
+    };
+    const CScopedHook hook = InstallHook(SetUFImportPrompts, prompts);
+    const int before = root->GetProjectCount();
+    feature::NewExternalAnalysis(app);
+    ASSERT_EQ(root->GetProjectCount(), before + 1);
+    auto* external = dynamic_cast<CAnalysisProject*>(root->GetProjectAt(before));
+    ASSERT_NE(external, nullptr);
+    CZuSubsystemTable chosen;
+    const CZuSubsystemTable* all = root->GetSubsystemTable();
+    ASSERT_NE(all, nullptr);
+    for (int i = 0; i < all->GetCount() && chosen.GetCount() == 0; ++i)
+        if ((*all)[i] != root->GetTargetSubsystem())
+            chosen.Add((*all)[i]);
+    ASSERT_EQ(chosen.GetCount(), 1);
+    QObject* frame = app.GetMainFrame()->Handle();
+    env.ui().Clear();
+    SendMessage(frame, Msg::AnalysisFromExternalData, reinterpret_cast<WPARAM>(&chosen), reinterpret_cast<LPARAM>(external));
+    // The chosen subsystem and the target.
+    EXPECT_EQ(env.ui().Messages(),
+              std::vector<QString>{FormatResString(AnalysisIds::ExternalEnergiesEmpty, {external->GetName(), 2, 101})});
+    CInputEnergyFolder* energies = external->FindInputEnergyFolder();
+    ASSERT_NE(energies, nullptr);
+    EXPECT_EQ(energies->GetChildCount(), 2);
+
+    env.ui().Clear();
+    EXPECT_EQ(SendMessage(frame, Msg::RunInputIdentification, 0, reinterpret_cast<LPARAM>(external)), 0);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(AnalysisIds::NoInputEnergyValue, {external->GetName()})});
+    EXPECT_EQ(external->FindInputPowerFolder(), nullptr) << "nothing identified";
 }
 
 TEST_F(AnalysisCommands, WhileTheChooserIsOpenTheOtherChoosersDoNothing)

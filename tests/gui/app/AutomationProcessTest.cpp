@@ -11,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -253,8 +254,8 @@ TEST(AutomationProcess, ACallOfAHiddenInstanceNeverWaitsForAClick)
     EXPECT_FALSE(OnBus(service));
 }
 
-// The export of the input powers at one RPM answers FALSE for an RPM that
-// is not a point of the analysis, and CloseWindows ends an instance that
+// The export of the input powers at one RPM is refused for an RPM that is
+// not a point of the analysis, and CloseWindows ends an instance that
 // was never made visible, while its client is still connected.
 TEST(AutomationProcess, AnExportAtNoRpmPointFailsAndCloseWindowsEndsAHiddenInstance)
 {
@@ -277,9 +278,17 @@ TEST(AutomationProcess, AnExportAtNoRpmPointFailsAndCloseWindowsEndsAHiddenInsta
         const QString file = env.tempPath() + QStringLiteral("/powers.txt");
         CDispParams args(2);
         args.SetString(0, file);
+        // Another RPM is refused with the argument and the points.
         for (double rpm : {2025.0, 99999.0, -5.0}) {
             args.SetDouble(1, rpm);
-            EXPECT_FALSE(rpmAnalysis.CallMethodBool("ExportInputPower", &args)) << rpm;
+            QString error;
+            try {
+                rpmAnalysis.CallMethodBool("ExportInputPower", &args);
+            } catch (const CException& e) {
+                error = e.Message();
+            }
+            EXPECT_TRUE(error.contains(QStringLiteral("(argument 2)"))) << rpm << " " << error.toStdString();
+            EXPECT_FALSE(QFile::exists(file));
         }
         args.SetDouble(1, 3000.0);
         EXPECT_TRUE(rpmAnalysis.CallMethodBool("ExportInputPower", &args));

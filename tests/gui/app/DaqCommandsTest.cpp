@@ -21,6 +21,8 @@
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmFunc.h"
+#include "core/measurement/ExpData.h"
+#include "core/results/MultiVectorFunction.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/Features.h"
@@ -31,6 +33,7 @@
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/MSFlexGrid.h"
 #include "gui/ui/PropertySheet.h"
+#include "gui/views/ResultViewRouting.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
@@ -39,6 +42,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -353,7 +358,11 @@ TEST_F(DaqRecalculation, WithoutMeasuredDataItSaysNothingWasRecalculated)
         std::vector<const CZuRpmFunc*> results;
         std::vector<FileSum> files;
         for (CDAQExperiment* experiment : experiments) {
-            ASSERT_NE(experiment->GetFirstSubsystemRpmFunc(), nullptr) << "the demo's experiments hold results";
+            // The saved delete took the results of the data deleted.
+            if (c.dataDeleted)
+                ASSERT_EQ(experiment->GetFirstSubsystemRpmFunc(), nullptr);
+            else
+                ASSERT_NE(experiment->GetFirstSubsystemRpmFunc(), nullptr) << "the demo's experiments hold results";
             results.push_back(experiment->GetFirstSubsystemRpmFunc());
             files.push_back(SumOf(CDAQIO::GetDAQFilePath(experiment)));
         }
@@ -377,9 +386,10 @@ TEST_F(DaqRecalculation, WithoutMeasuredDataItSaysNothingWasRecalculated)
         const std::vector<QString> shown = env.ui().Messages();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].toStdString(), told.toStdString());
-        // Without data the results stay, and so does the project: nothing
-        // changed. With data every ticked experiment is recalculated.
-        EXPECT_EQ(gone.size(), c.dataDeleted ? 0u : experiments.size());
+        // Without data nothing changes, the project included. With data
+        // every ticked experiment is recalculated, to the values it holds:
+        // its results stay the elements they were.
+        EXPECT_TRUE(gone.empty());
         if (c.dataDeleted) {
             for (std::size_t i = 0; i < experiments.size(); ++i)
                 EXPECT_EQ(experiments[i]->GetFirstSubsystemRpmFunc(), results[i]) << i;
@@ -527,6 +537,274 @@ TEST_F(DaqRecalculation, APulseCountChangeRecalculatesWithTheNewCountAsTheWindow
     }
 }
 
+// The calculated results an experiment holds (band, local-point and order
+// results, the count per RPM step), by kind.
+std::vector<const CMElement*> CalculatedResults(const CDAQExperiment* x, int kind)
+{
+    std::vector<const CMElement*> found;
+    for (int i = 0; i < x->GetChildCount(); ++i)
+        if (const CMElement* c = x->GetChild(i); x->TakesResult(*c) && c->GetKind() == kind)
+            found.push_back(c);
+    return found;
+}
+
+// The highest RPM at which an order result holds a level; 0 without one.
+double HighestOrderRpm(const CMElement* element)
+{
+    const auto* f = dynamic_cast<const CMultiVectorFunction*>(element);
+    double highest = 0.0;
+    for (int r = 0; f && r < f->GetDataCount(); ++r)
+        for (int j = 0; j < f->GetSubsystemCount(); ++j)
+            if (f->DataValue(r, j) > 0.0)
+                highest = f->DataIndex(r);
+    return highest;
+}
+
+// After a pulse-count change and its recalculation no order result of the
+// experiments is one of the run read with the old count: with order
+// tracking off the order results of the earlier calculation go, with it on
+// they are made again at the new RPMs (half the old ones, for twice the
+// pulses). The project file saved then holds the same when opened again.
+TEST_F(DaqRecalculation, APulseCountChangeLeavesNoOrderResultOfTheOldCount)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    const struct {
+        const char* name;
+        int orderTracking;
+    } cases[] = {{"order tracking off", 0}, {"order tracking on", 1}};
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteOptionInt(FrameIds::OptOrderTracking, c.orderTracking);
+        CloseWithoutSaving(app);
+        const QString vrn = CopyOfDemo(env.tempPath() + QStringLiteral("/orders%1").arg(++row));
+        ASSERT_FALSE(vrn.isEmpty());
+        CVARNODoc* project = app.OpenDocumentFile(vrn);
+        ASSERT_NE(project, nullptr);
+        CDaqProject* daqProject = project->GetProject()->GetDaqProject(0);
+        std::vector<CDAQExperiment*> experiments = ExperimentsOf(daqProject);
+        ASSERT_FALSE(experiments.empty());
+        std::vector<double> before;
+        for (CDAQExperiment* x : experiments) {
+            const std::vector<const CMElement*> orders = CalculatedResults(x, ElementKind::OrderResponse);
+            ASSERT_FALSE(orders.empty()) << "the demo's experiments hold order results";
+            before.push_back(HighestOrderRpm(orders.front()));
+            ASSERT_GT(before.back(), 0.0);
+        }
+        const float pulses = daqProject->GetDAQConfig()->GetPulseCount();
+        const double step = daqProject->GetDAQConfig()->GetRpmStep();
+        SelectIn(app, daqProject);
+        env.ui().Clear();
+        env.ui().QueueAnswer(IDYES); // recalculate the DAQ project
+        {
+            const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+                if (auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d))
+                    dlg->PulseCountEdit()->setText(QString::number(2.0 * pulses));
+                d.accept();
+                return d.result();
+            });
+            app.ExecuteCommand(Cmd::DaqSettings);
+        }
+        ASSERT_EQ(daqProject->GetDAQConfig()->GetPulseCount(), 2.0f * pulses);
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (std::size_t i = 0; i < experiments.size(); ++i) {
+                SCOPED_TRACE(i);
+                const CDAQExperiment* x = experiments[i];
+                for (const int kind : {ElementKind::OrderResponse, ElementKind::LocalPointOrderResponse,
+                                       ElementKind::CountPerRpmStep})
+                    EXPECT_EQ(CalculatedResults(x, kind).empty(), c.orderTracking == 0) << "kind " << kind;
+                for (const CMElement* orders : CalculatedResults(x, ElementKind::OrderResponse))
+                    EXPECT_NEAR(HighestOrderRpm(orders), before[i] / 2.0, step);
+                EXPECT_NE(x->GetFirstSubsystemRpmFunc(), nullptr);
+            }
+        };
+        check("recalculated");
+        app.ExecuteCommand(Cmd::ProjectSave);
+        EXPECT_FALSE(project->IsModified());
+        CloseWithoutSaving(app);
+        project = app.OpenDocumentFile(vrn);
+        ASSERT_NE(project, nullptr);
+        daqProject = project->GetProject()->GetDaqProject(0);
+        experiments = ExperimentsOf(daqProject);
+        ASSERT_EQ(experiments.size(), before.size());
+        check("opened again");
+    }
+    WriteOptionInt(FrameIds::OptOrderTracking, 0);
+}
+
+// The windows on an experiment's results follow a recalculation: a window
+// on a result made again shows the new result, and one on a result made
+// from the run as read before, with none made in its place (orders, with
+// order tracking off), closes and says why.
+TEST_F(DaqRecalculation, WindowsOnRecalculatedResultsShowTheNewOnesOrSayWhyTheyClosed)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    WriteOptionInt(FrameIds::OptOrderTracking, 0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_FALSE(experiments.empty());
+    CDAQExperiment* x = experiments[0];
+    CMElement* band = x->GetFirstSubsystemRpmFunc();
+    const std::vector<const CMElement*> orders = CalculatedResults(x, ElementKind::OrderResponse);
+    ASSERT_NE(band, nullptr);
+    ASSERT_FALSE(orders.empty());
+    QPointer<QMdiSubWindow> bandWindow = OpenResultWindow(band, app.GetMainFrame());
+    QPointer<QMdiSubWindow> orderWindow = OpenResultWindow(const_cast<CMElement*>(orders.front()), app.GetMainFrame());
+    ASSERT_FALSE(bandWindow.isNull());
+    ASSERT_FALSE(orderWindow.isNull());
+    const QString orderTitle = orderWindow->windowTitle();
+    auto* group = dynamic_cast<CVARNOExp*>(x->GetOwner());
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->AverageExperimentData(x->GetFirstSubsystemName(), FALSE, nullptr), nullptr);
+
+    const float pulses = daq->GetDAQConfig()->GetPulseCount();
+    SelectIn(app, daq);
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDYES); // recalculate the DAQ project
+    {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+            if (auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d))
+                dlg->PulseCountEdit()->setText(QString::number(2.0 * pulses));
+            d.accept();
+            return d.result();
+        });
+        app.ExecuteCommand(Cmd::DaqSettings);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    CMElement* remade = x->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(remade, nullptr);
+    ASSERT_NE(remade, band) << "twice the pulses: other values";
+    EXPECT_TRUE(bandWindow.isNull());
+    EXPECT_NE(RecordedWindow(remade), nullptr) << "the new result is on show";
+    EXPECT_TRUE(orderWindow.isNull());
+    EXPECT_EQ(group->GetAveragedResult(), nullptr) << "the group's average of the old results went";
+    EXPECT_EQ(env.ui().Messages(),
+              (std::vector<QString>{ResString(FrameIds::RecalculateQuestion), ResString(MeasurementIds::RecalcDone),
+                                    FormatResString(FrameIds::ResultWindowClosed, {orderTitle})}));
+}
+
+// A delete of measured data in an experiment window that is saved leaves no
+// result of the data deleted: with every data set deleted the experiment
+// holds no calculated result, in the project and in the project file
+// opened again. (The demo's experiments hold one data set each.)
+TEST_F(DaqRecalculation, ASavedDeleteLeavesNoResultOfTheDeletedData)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    CloseWithoutSaving(app);
+    const QString vrn = CopyOfDemo(env.tempPath() + QStringLiteral("/deleted"));
+    ASSERT_FALSE(vrn.isEmpty());
+    CVARNODoc* project = app.OpenDocumentFile(vrn);
+    ASSERT_NE(project, nullptr);
+    std::vector<CDAQExperiment*> experiments = ExperimentsOf(project->GetProject()->GetDaqProject(0));
+    ASSERT_GE(experiments.size(), 2u);
+    CDAQExperiment* experiment = experiments[0];
+    ASSERT_GE(ReadStoredExperiment(experiment).pulseSets, 1);
+    ASSERT_NE(experiment->GetFirstSubsystemRpmFunc(), nullptr) << "the demo's experiments hold results";
+    const QString name = experiment->GetOwner()->GetName() + QLatin1Char('/') + experiment->GetName();
+    const CZuRpmFunc* other = experiments[1]->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(other, nullptr);
+
+    CExpFrame* frame = OpenStoredExperiment(app, experiment);
+    ASSERT_NE(frame, nullptr);
+    frame->TreeView()->SetCurrentElement(frame->GetDocument()->GetProject());
+    env.ui().QueueAnswer(IDYES);
+    ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+    // Not saved yet: the results stay, as the file does.
+    EXPECT_NE(experiment->GetFirstSubsystemRpmFunc(), nullptr);
+    app.ExecuteCommand(Cmd::ProjectSave);
+    ASSERT_EQ(ReadStoredExperiment(experiment).pulseSets, 0);
+    EXPECT_FALSE(project->IsModified()) << "the project file holds the results as they are now";
+
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < experiment->GetChildCount(); ++i)
+            EXPECT_FALSE(experiment->TakesResult(*experiment->GetChild(i)))
+                << experiment->GetChild(i)->GetName().toStdString();
+        EXPECT_EQ(experiment->GetFirstSubsystemRpmFunc(), nullptr);
+    };
+    check("saved");
+    EXPECT_EQ(experiments[1]->GetFirstSubsystemRpmFunc(), other) << "another experiment keeps its results";
+    CloseWithoutSaving(app);
+    project = app.OpenDocumentFile(vrn);
+    ASSERT_NE(project, nullptr);
+    experiments = ExperimentsOf(project->GetProject()->GetDaqProject(0));
+    experiment = nullptr;
+    for (CDAQExperiment* x : experiments)
+        if (x->GetOwner()->GetName() + QLatin1Char('/') + x->GetName() == name)
+            experiment = x;
+    ASSERT_NE(experiment, nullptr);
+    check("opened again");
+}
+
+// A recalculation that changes no value leaves the project as it was: the
+// results stay the elements they were, in their order, and the project is
+// not marked modified. The demo's results were made with order tracking on.
+TEST_F(DaqRecalculation, ARecalculationThatChangesNoValueLeavesTheProjectUnmodified)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    WriteOptionInt(FrameIds::OptOrderTracking, 1);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_FALSE(experiments.empty());
+    std::vector<std::vector<const CMElement*>> children;
+    for (const CDAQExperiment* x : experiments) {
+        children.emplace_back();
+        for (int i = 0; i < x->GetChildCount(); ++i)
+            children.back().push_back(x->GetChild(i));
+    }
+    doc->SetModifiedFlag(FALSE);
+    SelectIn(app, daq);
+    env.ui().Clear();
+    {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        app.ExecuteCommand(Cmd::RecalculateDaqProject);
+    }
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(MeasurementIds::RecalcDone)});
+    EXPECT_FALSE(doc->IsModified());
+    for (std::size_t i = 0; i < experiments.size(); ++i) {
+        std::vector<const CMElement*> now;
+        for (int k = 0; k < experiments[i]->GetChildCount(); ++k)
+            now.push_back(experiments[i]->GetChild(k));
+        EXPECT_EQ(now, children[i]) << i;
+    }
+    WriteOptionInt(FrameIds::OptOrderTracking, 0);
+}
+
+// Run Set-up of an existing DAQ project only shows the set-up: its OK
+// changes none of the eight values, however often it is given, and leaves
+// the project unmodified.
+TEST_F(DaqCommands, RunSetUpOkChangesNothingAndLeavesTheProjectUnmodified)
+{
+    CDAQConfig* config = daq->GetDAQConfig();
+    auto values = [config] {
+        return std::vector<double>{double(config->GetStartRpm()), double(config->GetEndRpm()),
+                                   double(config->GetRpmStep()), double(config->GetRecordLength()),
+                                   double(config->GetFixedRpm()), double(config->GetRoundedRecordLength()),
+                                   double(config->GetRpmMode()), double(config->GetGearCount())};
+    };
+    const std::vector<double> before = values();
+    doc->SetModifiedFlag(FALSE);
+    SelectIn(app, daq);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        int shown = 0;
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+            if (dynamic_cast<CDlgEngineRotationSetup*>(&d))
+                ++shown;
+            d.accept();
+            return d.result();
+        });
+        app.ExecuteCommand(Cmd::DaqRunSetup);
+        ASSERT_EQ(shown, 1);
+        EXPECT_EQ(values(), before);
+        EXPECT_FALSE(doc->IsModified());
+    }
+}
+
 // Recalculate DAQ Project with an experiment file that cannot be read says
 // "finished" no more: it names the file with its reason and tells how many
 // experiments were recalculated; the others hold their new results.
@@ -575,7 +853,9 @@ TEST_F(DaqRecalculation, AFileThatCannotBeReadIsToldWithItsReasonAndTheCount)
     EXPECT_EQ(shown[0].toStdString(), expected.toStdString());
     EXPECT_FALSE(shown[0].contains(ResString(MeasurementIds::RecalcDone)));
     EXPECT_EQ(experiments[1]->GetFirstSubsystemRpmFunc(), kept) << "the unread experiment keeps its results";
-    EXPECT_EQ(gone, std::set<const CMElement*>{first}) << "the others hold new results";
+    // The others were recalculated to the values they hold: their results
+    // stay the elements they were.
+    EXPECT_TRUE(gone.empty());
     EXPECT_TRUE(project->IsModified());
 }
 

@@ -190,7 +190,8 @@ const Row kRows[] = {
     {"RemoveProject", [](ModifiedFlag& t) { SelectIn(t.app, t.ot); t.Run(Cmd::RemoveProject); }, true},
     {"DeleteActiveProject", [](ModifiedFlag& t) { SelectIn(t.app, t.ot); t.Run(Cmd::DeleteActiveProject); }, true},
     {"DuplicateAnalysis", [](ModifiedFlag& t) { SelectIn(t.app, t.rpm); t.Run(Cmd::DuplicateAnalysis); }, true},
-    {"DaqRunSetup", [](ModifiedFlag& t) { SelectIn(t.app, t.daq); t.Run(Cmd::DaqRunSetup); }, true},
+    // The run set-up of a DAQ project that exists only shows it: its OK changes nothing.
+    {"DaqRunSetup", [](ModifiedFlag& t) { SelectIn(t.app, t.daq); t.Run(Cmd::DaqRunSetup); }, false},
     {"VibrationLevel", [](ModifiedFlag& t) { t.SelectRpmResult(); t.Run(Cmd::VibrationLevel, PickFirst); }, true},
     {"SoundPressureLevel", [](ModifiedFlag& t) { t.SelectRpmResult(); t.Run(Cmd::SoundPressureLevel, PickFirst); },
      true},
