@@ -4,7 +4,7 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/bands/GfxUtil.h"
 #include "core/bands/OctaveManager.h"
-#include "core/common/NumberText.h"
+#include "platform/NumberText.h"
 #include "core/common/ObjectFiles.h"
 #include "core/common/VerRes.h"
 #include "core/elements/ElementLifetime.h"
