@@ -56,7 +56,7 @@ bool TakeWithin(QLineEdit* edit, T& value, const Field& field, const QString& ou
     const QString typed = edit ? edit->text() : QString();
     const Reading reading = typed_number::Read(typed, field);
     if (!reading.value) {
-        const bool aNumber = number_text::ReadDouble(typed, number_text::kWholeField).has_value();
+        const bool aNumber = typed_number::Read(typed, typed_number::AnyDouble()).value.has_value();
         Refuse(edit, aNumber ? outOfRange : ResString(TypedNumberIds::NotANumber));
         return false;
     }
