@@ -164,7 +164,8 @@ TEST_F(Export, RpmPointsAreNamedWithTheDigitsThatReadBack)
     // One RPM: the block's name.
     for (const auto& [value, name] : {std::pair{static_cast<double>(1234568.0f), "[IP_Analysis1-1234568RPM]\r\n"},
                                       std::pair{static_cast<double>(1234.567f), "[IP_Analysis1-1234.567RPM]\r\n"}}) {
-        const QByteArray one = Written([&](CStdioFile& f) { return folder->ExportText(f, value, 0, 0.0, FALSE); });
+        const double rpm = value;
+        const QByteArray one = Written([&](CStdioFile& f) { return folder->ExportText(f, rpm, 0, 0.0, FALSE); });
         EXPECT_TRUE(one.startsWith(name)) << one.constData();
     }
 }

@@ -600,7 +600,8 @@ TEST_F(AutomationObjects, AnAveragedRangeHasNoLevelOutsideTheRunUp)
             EXPECT_EQ(values, std::vector<double>(values.size(), 0.0));
             continue;
         }
-        const auto inner = std::find_if(within.begin(), within.end(), [&](const auto& r) { return r.first == rpm; });
+        const double at = rpm;
+        const auto inner = std::find_if(within.begin(), within.end(), [at](const auto& r) { return r.first == at; });
         ASSERT_NE(inner, within.end());
         EXPECT_EQ(values, inner->second);
         EXPECT_GT(*std::max_element(values.begin(), values.end()), 0.0) << "the run-up measured a level here";

@@ -14,6 +14,7 @@
 #include "gui/project/DialogRunner.h"
 #include "gui/project/DlgNewProject.h"
 #include "gui/project/DockTreeWnd.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 
 #include <QDir>
