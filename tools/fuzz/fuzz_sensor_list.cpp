@@ -1,6 +1,7 @@
 // libFuzzer entry of the sensor list import from workbooks: the sheets
 // "Accel", "Mic" and "Hammer" are read into rows, each row becomes a record
-// and goes through the checks into a sensor database.
+// and goes through the checks into a sensor database (its sensitivity and
+// limit read whole, with the row's unit allowed after the number).
 //
 // Input whose first byte is 'P' is taken as a whole workbook file. Any
 // other input lays the three sheets out from text: form feeds separate the
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,8 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     reader.ReadBook(book);
     CSensorProject project;
     for (const SensorListRow& row : reader.GetRows()) {
+        CoreStatus made;
+        const SENSORINFO record = MakeSensorListRecord(row, made);
+        fuzz::Tell(made);
+        if (!made.ok())
+            continue;
+        // A number taken is one a float holds.
+        if (!std::isfinite(record.channel.fSensitivity) || !std::isfinite(record.channel.fLimit))
+            __builtin_trap();
         CoreStatus status;
-        const CSensor* sensor = ImportSensorListRecord(project, MakeSensorListRecord(row), status);
+        const CSensor* sensor = ImportSensorListRecord(project, record, status);
         // A sensor added is stored per m/s2.
         if (sensor && sensor->GetSensorInfo().channel.nGFlag != 0)
             __builtin_trap();

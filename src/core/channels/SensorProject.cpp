@@ -1,5 +1,6 @@
 #include "core/channels/SensorProject.h"
 
+#include "core/channels/SensorProperties.h"
 #include "platform/NumberText.h"
 #include "core/common/ProjectShortcuts.h"
 #include "platform/Archive.h"
@@ -53,6 +54,15 @@ void AddNamesBelow(const CMElement& element, QSet<QString>& names)
         names.insert(child->GetName());
         AddNamesBelow(*child, names);
     }
+}
+
+// Whether the reader of the sensor text file gives a text of a row back
+// as it is: no tab or line break, which would split the row, and no more
+// characters than the reader takes of a field.
+bool FieldReadsBack(const QString& text)
+{
+    return text.size() <= kMaxFieldLength && !text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
+           !text.contains(QLatin1Char('\r'));
 }
 
 // Field k of a row cut at tabs; empty when missing.
@@ -366,9 +376,15 @@ CoreStatus CSensorProject::WriteText(const QString& path, const QString& title) 
     text += kSensorListSection + QLatin1Char('\n');
     for (const CSensor* s : GetSensors()) {
         const SENSORINFO& info = s->GetSensorInfo();
-        text += Sprintf(QStringLiteral("%s\t%s\t%s\t%s\t%g\t%d\t%d\t%g\n"),
+        // A text the reader would cut or split is refused before anything
+        // is written; the values with the digits that read back as they are.
+        for (const QString* field : {&info.strID, &info.strManufacturer, &info.strModel, &info.strSerialNumber})
+            if (!FieldReadsBack(*field))
+                return CoreStatus::Failed(kSensorNotWritableMessage, {VisibleControlCharacters(info.strID.left(kMaxFieldLength))});
+        text += Sprintf(QStringLiteral("%s\t%s\t%s\t%s\t%s\t%d\t%d\t%s\n"),
                         {info.strID, info.strManufacturer, info.strModel, info.strSerialNumber,
-                         info.channel.fSensitivity, info.channel.nUnitCode, info.channel.nGFlag, info.channel.fLimit});
+                         number_text::FloatText(info.channel.fSensitivity), info.channel.nUnitCode,
+                         info.channel.nGFlag, number_text::FloatText(info.channel.fLimit)});
     }
 
     text += QLatin1Char('\n') + kSensorBundleSection + QLatin1Char('\n');

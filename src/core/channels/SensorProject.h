@@ -86,7 +86,12 @@ public:
     CoreStatus UpdateSensorFromDialog(CSensor* sensor, const SensorDialogValues& values);
 
     // The sensor text file. The writer replaces the file only when the
-    // whole text was written; a failure has no message. The reader changes
+    // whole text was written; it writes the values with the digits that
+    // read back as the values held, and refuses, writing nothing, a sensor
+    // whose ID, manufacturer, model or serial number holds a tab or a line
+    // break or is longer than 255 characters, which the reader would not
+    // give back (message 7968 with the ID); another failure has no
+    // message. The reader changes
     // this database (and the title) only when the whole file was read; a
     // file that cannot be read fails with message 21101 and the path, and
     // why as its detail (and nothing else: its rows were not read). The
@@ -101,6 +106,7 @@ public:
     static constexpr UINT kSectionMissingMessage = 7607;
     static constexpr UINT kFileNotOpenedMessage = 7608;
     static constexpr UINT kFileEmptyMessage = 7614;
+    static constexpr UINT kSensorNotWritableMessage = 7968;
     CoreStatus WriteText(const QString& path, const QString& title) const;
     CoreStatus ReadText(const QString& path, QString& title);
 

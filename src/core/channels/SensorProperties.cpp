@@ -3,6 +3,7 @@
 #include "core/channels/Sensor.h"
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -74,6 +75,42 @@ CoreStatus ToggleSensorG(SensorDialogValues& values, bool checked)
                                   {number_text::FloatText(values.fLimit), number_text::FloatText(v.fLimit), lowest, highest});
     values = v;
     return CoreStatus();
+}
+
+namespace {
+
+bool IsRefusedInSensorID(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+} // namespace
+
+QString VisibleControlCharacters(const QString& text)
+{
+    QString shown;
+    for (const QChar c : text) {
+        if (!IsRefusedInSensorID(c))
+            shown += c;
+        else if (c == QLatin1Char('\t'))
+            shown += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\n'))
+            shown += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            shown += QStringLiteral("\\r");
+        else
+            shown += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+CoreStatus CheckSensorID(const QString& id)
+{
+    if (std::none_of(id.begin(), id.end(), IsRefusedInSensorID))
+        return {};
+    return CoreStatus::Failed(SensorPropertyIds::IdHoldsControlCharacter, {VisibleControlCharacters(id)});
 }
 
 UINT CheckSensorDialogValues(const SensorDialogValues& values)

@@ -34,7 +34,17 @@ namespace SensorPropertyIds {
 // The value, what it would become, the lowest and the highest value above 0.
 constexpr UINT SensitivityNotConverted = 7842;
 constexpr UINT LimitNotConverted = 7843;
+// The ID, its control characters written as "\t", "\n", "\r" or "\xHH".
+constexpr UINT IdHoldsControlCharacter = 7967;
 } // namespace SensorPropertyIds
+
+// Whether a text may be a sensor ID: refused (IdHoldsControlCharacter) when
+// it holds a control character (a tab, a line break, a null, ...) or a line
+// or paragraph separator, which the sensor file, the lists and the tree
+// cannot keep; done otherwise. Where an ID is typed or imported.
+CoreStatus CheckSensorID(const QString& id);
+// The text with those characters written as CheckSensorID names them.
+QString VisibleControlCharacters(const QString& text);
 
 // The four entries of the type list, in index order.
 const QStringList& SensorTypeNames();

@@ -3,7 +3,6 @@
 #include "core/channels/ChannelInfo.h"
 #include "platform/NumberText.h"
 #include "core/measurement/ExpData.h"
-#include "platform/Format.h"
 #include "platform/Settings.h"
 
 #include <QByteArray>
@@ -39,8 +38,10 @@ BOOL CExpDataCheckOption::Save() const
     CHSEARegOptions reg;
     if (!reg.Open())
         return FALSE;
-    const QByteArray range = Sprintf(QStringLiteral("%e"), {static_cast<double>(m_fInputRange)}).toLatin1();
-    const QByteArray over = Sprintf(QStringLiteral("%e"), {static_cast<double>(m_fOverLoad)}).toLatin1();
+    // With the digits that read back as the fractions held ("%e" keeps
+    // seven, which a float needs up to nine of).
+    const QByteArray range = number_text::FloatText(m_fInputRange).toLatin1();
+    const QByteArray over = number_text::FloatText(m_fOverLoad).toLatin1();
     const bool a = reg.SetString(kInputRangeValue, range.constData()) != 0;
     const bool b = reg.SetString(kOverLoadValue, over.constData()) != 0;
     return a && b ? TRUE : FALSE;

@@ -116,20 +116,32 @@ QString TableClipboardText(const std::vector<QStringList>& lines)
     return text;
 }
 
-bool LayoutFromRows(const std::vector<std::pair<QString, QString>>& rows, const QStringList& typeNames,
-                    std::vector<tagCHTABLECOL>& columns)
+CoreStatus LayoutFromRows(const std::vector<std::pair<QString, QString>>& rows, const QStringList& typeNames,
+                          std::vector<tagCHTABLECOL>& columns)
 {
+    const auto isControl = [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    };
     std::vector<tagCHTABLECOL> result;
+    int number = 0;
     for (const auto& [title, type] : rows) {
+        ++number;
         if (title.isEmpty())
-            break;
+            continue;
         if (!CHALVExpPlanList::IsValidTitle(title))
-            return false;
+            return CoreStatus::Failed(PlanningIds::LayoutTitleHasComma);
+        if (std::any_of(title.begin(), title.end(), isControl))
+            return CoreStatus::Failed(PlanningIds::LayoutTitleHasControl, {number});
+        const qsizetype id = type.isEmpty() ? 0 : typeNames.indexOf(type);
+        if (id < 0)
+            return CoreStatus::Failed(PlanningIds::LayoutTypeUnknown, {number, type});
         tagCHTABLECOL col;
         col.strTitle = title;
-        col.nID = std::max(0, static_cast<int>(typeNames.indexOf(type)));
+        col.nID = static_cast<int>(id);
         result.push_back(col);
     }
     columns = std::move(result);
-    return true;
+    return {};
 }

@@ -5,6 +5,7 @@
 // data and rebuilding the channel-table layout from its edited rows.
 #include "core/planning/ExpPlan.h"
 #include "core/planning/PlanExport.h"
+#include "platform/CoreStatus.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,8 @@
 
 namespace PlanningIds {
 constexpr UINT LayoutTitleHasComma = 6391; // a column title may not contain ","
+constexpr UINT LayoutTypeUnknown = 7969;     // the row, the type text
+constexpr UINT LayoutTitleHasControl = 7970; // the row
 } // namespace PlanningIds
 
 // Moves the rows first .. last (0-based, first <= last) one row up (step
@@ -46,9 +49,13 @@ std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const st
 // line ended by "\r\n".
 QString TableClipboardText(const std::vector<QStringList>& lines);
 
-// The layout of edited (title, type name) rows: an empty title ends it; the
-// id is the place of the type name in the list of type names, 0 when it is
-// none of them. False (layout untouched) when a title before the end holds
-// ",", which the stored layout text cannot keep.
-bool LayoutFromRows(const std::vector<std::pair<QString, QString>>& rows, const QStringList& typeNames,
+// The layout of edited (title, type name) rows, in their order: a row with
+// an empty title is no column, and the rows after it stay; the id is the
+// place of the type name in the list of type names, 0 (the first, "not
+// used") for an empty type text. Refused, the columns untouched, for the
+// first row (counted from 1) whose title holds "," (LayoutTitleHasComma),
+// which the stored layout text cannot keep, or a control character
+// (LayoutTitleHasControl), which the stored text would cut, or whose type
+// text is none of the type names (LayoutTypeUnknown, with the text).
+CoreStatus LayoutFromRows(const std::vector<std::pair<QString, QString>>& rows, const QStringList& typeNames,
                     std::vector<tagCHTABLECOL>& columns);

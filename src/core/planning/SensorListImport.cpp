@@ -2,11 +2,11 @@
 
 #include "core/channels/SensorProject.h"
 #include "core/channels/SensorProperties.h"
-#include "platform/NumberText.h"
 #include "core/office/ExcelWrapper.h"
 #include "core/office/Workbook.h"
 #include "core/planning/ExpPlan.h"
 #include "platform/Resources.h"
+#include "platform/TypedNumber.h"
 
 namespace {
 
@@ -120,24 +120,52 @@ QString NormaliseAccelUnit(const QString& text)
     return text.trimmed().toUpper() == QLatin1String("G") ? QStringLiteral("mV/G") : QStringLiteral("mV/m/s2");
 }
 
-SENSORINFO MakeSensorListRecord(const SensorListRow& row)
+QString SensorListCellUnit(const SensorListRow& row, SensorListNumber which)
+{
+    if (which == SensorListNumber::Sensitivity)
+        return row.strUnit;
+    const QString perVolt = QStringLiteral("mV/");
+    return row.strUnit.startsWith(perVolt) ? row.strUnit.mid(perVolt.size()) : QString();
+}
+
+CoreStatus ReadSensorListNumber(const SensorListRow& row, SensorListNumber which, float& value)
+{
+    const QString& text = which == SensorListNumber::Sensitivity ? row.strSensitivity : row.strLimit;
+    QStringView number = QStringView(text).trimmed();
+    const QString unit = SensorListCellUnit(row, which);
+    if (!unit.isEmpty() && number.size() > unit.size() && number.endsWith(unit, Qt::CaseInsensitive))
+        number.chop(unit.size());
+    const typed_number::Reading read = typed_number::Read(number, typed_number::AnyFloat());
+    if (!read.value) {
+        const UINT message = which == SensorListNumber::Sensitivity ? kSensorListSensitivityNotReadMessage
+                                                                    : kSensorListLimitNotReadMessage;
+        return CoreStatus::Failed(message, {row.strID, text}).WithDetail(read.refusal.Text());
+    }
+    value = static_cast<float>(*read.value);
+    return {};
+}
+
+SENSORINFO MakeSensorListRecord(const SensorListRow& row, CoreStatus& status)
 {
     SENSORINFO info = SENSORINFO::NewSensor();
     info.strID = row.strID;
     info.strManufacturer = row.strManufacturer;
     info.strModel = row.strModel;
     info.strSerialNumber = row.strSerialNumber;
-    info.channel.fSensitivity = static_cast<float>(number_text::LeadingDouble(row.strSensitivity));
+    status = ReadSensorListNumber(row, SensorListNumber::Sensitivity, info.channel.fSensitivity);
+    if (status.ok())
+        status = ReadSensorListNumber(row, SensorListNumber::Limit, info.channel.fLimit);
     static constexpr int kUnitCodes[3] = {kUnitCodeAcceleration, kUnitCodeMicrophone, kUnitCodeHammer};
     info.channel.nUnitCode = row.nImage >= 1 && row.nImage <= 3 ? kUnitCodes[row.nImage - 1] : -1;
     info.channel.nGFlag = row.strUnit == QLatin1String("mV/G") ? 1 : 0;
-    info.channel.fLimit = static_cast<float>(number_text::LeadingDouble(row.strLimit));
     return info;
 }
 
 CSensor* ImportSensorListRecord(CSensorProject& project, SENSORINFO record, CoreStatus& status)
 {
-    status = CoreStatus();
+    status = CheckSensorID(record.strID);
+    if (!status.ok())
+        return nullptr;
     if (project.FindOne(record.strID, TRUE)) {
         status = CoreStatus::Failed(kSensorListIdTakenMessage, {record.strID});
         return nullptr;

@@ -78,11 +78,31 @@ private:
 // "mV/m/s2".
 QString NormaliseAccelUnit(const QString& text);
 
+// The unit a sensitivity or limit cell of the row may end in: the row's
+// unit ("mV/G", "mV/m/s2", "mV/Pa", "mV/N") for the sensitivity, the same
+// without its "mV/" ("G", "m/s2", "Pa", "N") for the limit.
+enum class SensorListNumber { Sensitivity, Limit };
+QString SensorListCellUnit(const SensorListRow& row, SensorListNumber which);
+
+// The number of a sensitivity or limit cell, as a workbook cell or an edit
+// of the list holds it: a decimal number read whole by the one reader of
+// typed numbers (blanks around it allowed), within the range of a float,
+// which may be followed by the cell's unit (SensorListCellUnit, blanks
+// before it allowed, letters of either case): "100", "100 mV/G", "50 G".
+// Anything else ("1,5", "100.5abc", "0x10", "1e39", "") is refused with
+// message 7965 (sensitivity) or 7966 (limit), the sensor ID and the text,
+// and the reason (no number, or the range) as its detail.
+constexpr UINT kSensorListSensitivityNotReadMessage = 7965;
+constexpr UINT kSensorListLimitNotReadMessage = 7966;
+CoreStatus ReadSensorListNumber(const SensorListRow& row, SensorListNumber which, float& value);
+
 // The identity record of a row: its texts, the unit code of its image (7,
 // 15, 8; -1 for another image), G flag 1 for the unit "mV/G", sensitivity
-// and limit read as decimal numbers; the rest as in a new sensor. The
-// comment is not taken.
-SENSORINFO MakeSensorListRecord(const SensorListRow& row);
+// and limit read by ReadSensorListNumber; the rest as in a new sensor. The
+// comment is not taken. A sensitivity or limit that cannot be read fails
+// the status with why (the sensitivity first); the record is then not to
+// be used.
+SENSORINFO MakeSensorListRecord(const SensorListRow& row, CoreStatus& status);
 
 // Messages of the checks of an imported row, each with the sensor ID.
 constexpr UINT kSensorListIdTakenMessage = 7137;
@@ -90,7 +110,8 @@ constexpr UINT kSensorListSensitivityMessage = 7138;
 constexpr UINT kSensorListLimitMessage = 7139;
 
 // Adds the record to the sensor database after its checks, in this order:
-// an element of that name in the project (7137), a sensitivity not above 0
+// an ID that holds a control character (CheckSensorID, message 7967), an
+// element of that name in the project (7137), a sensitivity not above 0
 // (7138), a limit not above 0 (7139); an acceleration per G is converted to
 // per m/s2 first. Gives the sensor added, or null with the status telling
 // why (no message for a unit code without a folder).

@@ -151,21 +151,15 @@ void CZuOTFunc::CopyToClipboard(QTextStream& out, BOOL header, int, const QRect*
         const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
         out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),
                        {GetSubsystemName(), GetDataTypeName(this, o.structure),
-                        GetDataUnitLabel(this, o.showInDB, o.structure, FALSE)});
+                        GetDataUnitLabel(this, o.showInDB, o.structure, o.aWeighting)});
         out << GetTableCellData(0, 0, 0, 2);
         for (int c = firstCol; c <= lastCol; ++c)
             out << '\t' << GetTableCellData(0, c, 0, 2);
         out << "\r\n";
     }
-    // The values unweighted, as the header's unit says and as a paste reads them.
-    struct Unweighted {
-        const CZuOTFunc& table;
-        QString GetTableCellData(int row, int col, int, int format) const
-        {
-            return table.CellText(row, col, format, false);
-        }
-    };
-    result_text::WriteCopiedRows(out, Unweighted{*this}, 0, firstRow, lastRow, firstCol, lastCol, header);
+    // The values as the table shows them, A-weighted under A-weighting, as
+    // the header's unit says.
+    result_text::WriteCopiedRows(out, *this, 0, firstRow, lastRow, firstCol, lastCol, header);
 }
 
 CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* target)

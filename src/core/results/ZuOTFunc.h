@@ -55,6 +55,8 @@ public:
     COLORREF GetTableCellColor(int row, int col, int curve) const override;
     void GetSelection(int row, int col, int curve, CZuSubsystemTable& table) const override;
     int ChangeDataValue(int row, int col, int curve, double value, BOOL flag) override;
+    // The cells as the grid shows them (A-weighted under A-weighting, the
+    // header's unit saying so).
     void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
     CoreStatus PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;
@@ -69,8 +71,7 @@ public:
 
 private:
     // The text of a grid cell. Under the A-weighting option a value cell is
-    // weighted at its order frequency when asked: the grid asks, a copy
-    // keeps the values unweighted, as the unit in its header says.
+    // weighted at its order frequency when asked: the grid and a copy ask.
     QString CellText(int row, int col, int format, bool weighted) const;
 
 protected:

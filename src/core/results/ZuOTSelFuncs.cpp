@@ -94,10 +94,15 @@ void CZuOTPathFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, co
     const auto [firstRow, lastRow, firstCol, lastCol] =
         result_text::CopiedCellsOf(selection, GetTableRowCount(curve), GetTableColCount(0));
     if (header) {
+        // The subsystem; the paths and contributions have no quantity of
+        // their own: their columns name their units ("Inflow Power (W)").
         const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
-        out << Sprintf(QStringLiteral("%s\t%s [%s]\r\n"),
-                       {GetSubsystemName(), GetDataTypeName(this, o.structure),
-                        GetDataUnitLabel(this, o.showInDB, o.structure, FALSE)});
+        const QString quantity = GetDataTypeName(this, o.structure);
+        const QString unit = GetDataUnitLabel(this, o.showInDB, o.structure, o.aWeighting);
+        out << GetSubsystemName();
+        if (!quantity.isEmpty() || !unit.isEmpty())
+            out << Sprintf(QStringLiteral("\t%s [%s]"), {quantity, unit});
+        out << "\r\n";
         out << GetTableCellData(0, 0, curve, 2);
         for (int c = firstCol; c <= lastCol; ++c)
             out << '\t' << GetTableCellData(0, c, curve, 2);

@@ -371,9 +371,8 @@ void CZuRpmFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const
         }
         return;
     }
-    if (curve < 0)
-        return;
-    // Every curve, one column each; the rectangle is not used.
+    // Every curve, one column each (curve -1, as the window asks with every
+    // curve plotted, or a curve beyond the last); the rectangle is not used.
     if (header) {
         out << m_strSubsystemName << '\t' << GetTableCellData(0, 1, 0, 2) << "\r\n";
         out << GetTableCellData(0, 0, 0, 2);

@@ -95,6 +95,8 @@ public:
     COLORREF GetTableCellColor(int row, int col, int curve) const override;
     void GetSelection(int row, int col, int curve, CZuSubsystemTable& table) const override;
     int ChangeDataValue(int row, int col, int curve, double value, BOOL flag) override;
+    // A curve of the table: that curve's rows (the rectangle's rows); -1 or
+    // a curve beyond the last: every curve, one column each.
     void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
     CoreStatus PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;

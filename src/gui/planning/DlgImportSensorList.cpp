@@ -1,8 +1,10 @@
 #include "gui/planning/DlgImportSensorList.h"
 
+#include "core/channels/SensorProperties.h"
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/ui/KeyedWindows.h"
+#include "platform/CoreStatus.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "gui/ui/WaitCursor.h"
@@ -12,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -20,6 +23,10 @@ constexpr UINT kImportListCaption = 21823;
 constexpr UINT kImportText = 21824;
 
 using OpenImport = CSingleWindow<CDlgImportSensorList>;
+
+// The text of a cell as last taken (read from the workbook or an edit that
+// was taken), which a refused edit puts back.
+constexpr int kTakenTextRole = Qt::UserRole + 1;
 } // namespace
 
 CDlgImportSensorList* CDlgImportSensorList::Create(QWidget* owner)
@@ -55,8 +62,10 @@ CoreStatus CDlgImportSensorList::OnInitDialog()
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setAllColumnsShowFocus(true);
-    // Labels may be edited in place; every edit is taken.
+    // Labels may be edited in place; an ID, a sensitivity or a limit is
+    // checked as it is typed (OnItemEdited).
     m_list->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    connect(m_list, &QTreeWidget::itemChanged, this, &CDlgImportSensorList::OnItemEdited);
     m_list->setColumnCount(ColumnCount);
     m_list->setHeaderLabels({QStringLiteral("Sensor ID"), QStringLiteral("manufacturer"), QStringLiteral("Model"),
                              QStringLiteral("Serial No"), QStringLiteral("sensitivity"), QStringLiteral("Unit"),
@@ -69,12 +78,16 @@ CoreStatus CDlgImportSensorList::OnInitDialog()
 
 void CDlgImportSensorList::AddRow(const SensorListRow& row)
 {
+    // The texts read are shown as they are; only edits are checked.
+    const QScopedValueRollback<bool> filling(m_checkingEdit, true);
     auto* item = new QTreeWidgetItem(m_list);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     const QString texts[ColumnCount] = {row.strID,    row.strManufacturer, row.strModel, row.strSerialNumber,
                                         row.strSensitivity, row.strUnit,   row.strLimit, row.strComment};
-    for (int c = 0; c < ColumnCount; ++c)
+    for (int c = 0; c < ColumnCount; ++c) {
         item->setText(c, texts[c]);
+        item->setData(c, kTakenTextRole, texts[c]);
+    }
     item->setData(0, Qt::UserRole, row.nImage);
     item->setIcon(0, SensorKindIcon(row.nImage));
 }
@@ -93,6 +106,35 @@ CoreStatus CDlgImportSensorList::LoadWorkbook()
     return read;
 }
 
+void CDlgImportSensorList::OnItemEdited(QTreeWidgetItem* item, int column)
+{
+    if (!item || m_checkingEdit)
+        return;
+    const QString typed = item->text(column);
+    if (typed == item->data(column, kTakenTextRole).toString())
+        return;
+    CoreStatus checked;
+    if (column == 0) {
+        checked = CheckSensorID(typed);
+    } else if (column == 4 || column == 6) {
+        SensorListRow row;
+        row.strID = item->text(0);
+        row.strSensitivity = item->text(4);
+        row.strUnit = item->text(5);
+        row.strLimit = item->text(6);
+        float value = 0.0f;
+        checked = ReadSensorListNumber(row, column == 4 ? SensorListNumber::Sensitivity : SensorListNumber::Limit, value);
+    }
+    // A refused edit is said and the cell shows what it held before.
+    const QScopedValueRollback<bool> checking(m_checkingEdit, true);
+    if (!checked.ok()) {
+        item->setText(column, item->data(column, kTakenTextRole).toString());
+        ShowStatus(checked, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    item->setData(column, kTakenTextRole, typed);
+}
+
 void CDlgImportSensorList::OnImport()
 {
     QObject* owner = m_owner.data();
@@ -109,7 +151,14 @@ void CDlgImportSensorList::OnImport()
         row.strSensitivity = item->text(4);
         row.strUnit = item->text(5);
         row.strLimit = item->text(6);
-        const SENSORINFO record = MakeSensorListRecord(row);
+        // A sensitivity or limit that is no number of the list is said, and
+        // its row is not imported; the other rows go on.
+        CoreStatus made;
+        const SENSORINFO record = MakeSensorListRecord(row, made);
+        if (!made.ok()) {
+            ShowStatus(made, MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
         SendMessage(owner, SensorWindowMsg::ImportRow, 0, reinterpret_cast<LPARAM>(&record));
     }
 }

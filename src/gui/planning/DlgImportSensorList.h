@@ -1,7 +1,8 @@
 #pragma once
 // The import of sensors from a workbook: the sensors of the sheets
 // "Accel", "Mic" and "Hammer" are listed; the selected rows go to the
-// owner window (the sensor view), which checks and adds each one. One
+// owner window (the sensor view), which checks and adds each one; a row
+// whose sensitivity or limit is no number is said and not sent. One
 // such dialog exists at a time; it stays open until closed.
 #include "core/planning/SensorListImport.h"
 #include "platform/Types.h"
@@ -12,6 +13,7 @@
 
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CDlgImportSensorList : public QDialog {
     Q_OBJECT
@@ -39,6 +41,11 @@ public:
     // Sends each selected row, in list order, to the owner as a sensor
     // record (message 4030, wParam 0, lParam the record).
     void OnImport();
+    // An edit of a cell ended: an ID that holds a control character
+    // (CheckSensorID), or a sensitivity or limit that is no number of the
+    // list (ReadSensorListNumber), is refused with its message and the cell
+    // shows its text before; every other edit is taken.
+    void OnItemEdited(QTreeWidgetItem* item, int column);
 
     void SetOwnerWindow(QObject* owner) { m_owner = owner; }
     QTreeWidget* List() const { return m_list; }
@@ -64,5 +71,6 @@ private:
     QTreeWidget* m_list = nullptr;
     QPushButton* m_import = nullptr;
     bool m_rolledUp = false;
+    bool m_checkingEdit = false;
     int m_savedHeight = 0;
 };

@@ -205,6 +205,14 @@ void CDlgSensorProperty::accept()
 {
     if (!UpdateData(true))
         return;
+    // An ID with a tab or a line break is refused where it is typed: the
+    // sensor file and the lists could not keep it.
+    if (const CoreStatus id = CheckSensorID(m_values.strID); !id.ok()) {
+        ShowStatus(id, MB_OK | MB_ICONEXCLAMATION);
+        m_id->setFocus();
+        m_id->selectAll();
+        return;
+    }
     if (CheckSensorDialogValues(m_values) != 0) {
         AfxMessageBox(kSensorValuesInvalidMessage, MB_OK | MB_ICONEXCLAMATION);
         return;

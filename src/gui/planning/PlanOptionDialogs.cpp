@@ -10,6 +10,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"
 #include "gui/ui/SXButton.h"
+#include "platform/CoreStatus.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
@@ -172,8 +173,8 @@ bool CDlgHALVChListOptions::Apply(bool store)
     for (int r = 1; r <= kRows; ++r)
         rows.emplace_back(m_grid->GetTextMatrix(r, 1), m_grid->GetTextMatrix(r, 2));
     std::vector<tagCHTABLECOL> columns;
-    if (!LayoutFromRows(rows, ChannelColumnTypeNames(), columns)) {
-        AfxMessageBox(PlanningIds::LayoutTitleHasComma, MB_OK | MB_ICONEXCLAMATION);
+    if (const CoreStatus taken = LayoutFromRows(rows, ChannelColumnTypeNames(), columns); !taken.ok()) {
+        ShowStatus(taken, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_project->SetReverseSensitivity(m_reverse->isChecked() ? 1 : 0, store ? TRUE : FALSE);

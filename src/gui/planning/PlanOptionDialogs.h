@@ -56,8 +56,10 @@ public:
     // The layout columns in grid rows 1 to 30 (title, type name).
     void FillGrid();
     // The reverse flag to the project (stored with store), the layout from
-    // the grid (saved to the settings store with store); false (message
-    // shown, nothing changed) when a title holds ",".
+    // the grid (saved to the settings store with store): rows with an empty
+    // label are left out. False (message shown, nothing changed) when a
+    // label holds "," or a control character, or a type is none of the
+    // type names (LayoutFromRows).
     bool Apply(bool store);
     void ExecuteCommand(UINT id);
 

@@ -165,7 +165,10 @@ int CSensorDoc::OnFileSave()
     const QStringList files = Ui().AskFileNames(prompt);
     if (files.isEmpty())
         return 0;
-    return project->WriteText(files.first(), ExportTitle()).ok() ? 1 : 0;
+    // A sensor the file cannot keep is named; nothing is written then.
+    const CoreStatus written = project->WriteText(files.first(), ExportTitle());
+    ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
+    return written.ok() ? 1 : 0;
 }
 
 void CSensorDoc::OnImportText()

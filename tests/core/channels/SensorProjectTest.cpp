@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <iterator>
+#include <limits>
 
 using testing_support::Bytes;
 using testing_support::Load;
@@ -397,6 +400,90 @@ TEST_F(SensorDatabase, TextRoundTrip)
     EXPECT_EQ(BundleTexts(q), BundleTexts(p));
     EXPECT_EQ(GroupTexts(q), GroupTexts(p));
     EXPECT_EQ(GroupTexts(q), (QStringList{"0=S1/3/0 4=A2/4/1 15=S8/3/7", "1=M1/4/0"}));
+}
+
+// Export then import gives every sensor back as it was held: the texts
+// and the values to the last bit of their floats (10.197162 was written
+// "10.1972" with six digits).
+TEST_F(SensorDatabase, ExportThenImportGivesEverySensorBackExactly)
+{
+    CSensorProject p;
+    const float values[] = {10.197162f,
+                            490.3325f,
+                            0.1f,
+                            123456.79f,
+                            16777216.0f,
+                            std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::denorm_min(),
+                            std::nextafter(1.0f, 2.0f),
+                            -3.0e-7f};
+    const int codes[] = {7, 15, 8};
+    int n = 0;
+    for (float v : values) {
+        SENSORINFO s = Info("", codes[n % 3], v, n % 3 == 0 ? n % 2 : 0, values[(n + 3) % std::size(values)]);
+        s.strID = QStringLiteral("S %1 #\u5927\u200f").arg(n);
+        s.strManufacturer = QStringLiteral("Mk, \"x\"");
+        s.strModel = QStringLiteral("  spaced  ");
+        s.strSerialNumber = QString(255, QLatin1Char('9'));
+        ASSERT_NE(p.AddSensor(s), nullptr);
+        ++n;
+    }
+    const QString path = PathOf("exact.dat");
+    ASSERT_TRUE(p.WriteText(path, QStringLiteral("T")).ok());
+    CSensorProject q;
+    QString title;
+    const CoreStatus read = q.ReadText(path, title);
+    ASSERT_TRUE(read.ok()) << read.Text().toStdString();
+    ASSERT_EQ(SensorIds(q), SensorIds(p));
+    for (const CSensor* s : p.GetSensors()) {
+        const CSensor* back = q.FindSensor(s->GetID());
+        ASSERT_NE(back, nullptr);
+        const SENSORINFO& a = s->GetSensorInfo();
+        const SENSORINFO& b = back->GetSensorInfo();
+        EXPECT_EQ(b.strManufacturer, a.strManufacturer);
+        EXPECT_EQ(b.strModel, a.strModel);
+        EXPECT_EQ(b.strSerialNumber, a.strSerialNumber);
+        EXPECT_EQ(b.channel.nUnitCode, a.channel.nUnitCode);
+        EXPECT_EQ(b.channel.nGFlag, a.channel.nGFlag);
+        EXPECT_EQ(b.channel.fSensitivity, a.channel.fSensitivity) << a.strID.toStdString();
+        EXPECT_EQ(b.channel.fLimit, a.channel.fLimit) << a.strID.toStdString();
+    }
+}
+
+// A sensor whose texts the reader would split or cut is not written: the
+// export is refused with the sensor named, and the file there stays as
+// it was.
+TEST_F(SensorDatabase, ExportRefusesATextTheImportWouldNotGiveBack)
+{
+    struct Case {
+        QString id, manufacturer, model, serial, shownId;
+    };
+    const QString ok = QStringLiteral("x");
+    const Case cases[] = {
+        {QStringLiteral("A\tB"), ok, ok, ok, QStringLiteral("A\\tB")},
+        {QStringLiteral("A\nB"), ok, ok, ok, QStringLiteral("A\\nB")},
+        {QStringLiteral("C1"), QStringLiteral("M\r"), ok, ok, QStringLiteral("C1")},
+        {QStringLiteral("C2"), ok, QStringLiteral("a\tb"), ok, QStringLiteral("C2")},
+        {QStringLiteral("C3"), ok, ok, QString(256, QLatin1Char('9')), QStringLiteral("C3")},
+        {QString(256, QLatin1Char('L')), ok, ok, ok, QString(255, QLatin1Char('L'))},
+    };
+    const QByteArray before("#@old\r\n# x\r\n#\r\n[Sensor List]\r\n");
+    for (const Case& c : cases) {
+        CSensorProject p;
+        p.AddSensor(Info("Good", 7, 1.0f, 0, 1.0f));
+        SENSORINFO s = Info("", 15, 50.0f, 0, 140.0f);
+        s.strID = c.id;
+        s.strManufacturer = c.manufacturer;
+        s.strModel = c.model;
+        s.strSerialNumber = c.serial;
+        ASSERT_NE(p.AddSensor(s), nullptr);
+        const QString path = WriteFile("kept.dat", before);
+        const CoreStatus written = p.WriteText(path, QStringLiteral("T"));
+        EXPECT_EQ(written.id(), CSensorProject::kSensorNotWritableMessage) << c.shownId.toStdString();
+        EXPECT_EQ(written.Text(), FormatResString(CSensorProject::kSensorNotWritableMessage, {c.shownId}));
+        EXPECT_EQ(ReadFile(path), before);
+    }
 }
 
 TEST_F(SensorDatabase, ReadsLineFeedFileWithoutHeader)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 // One excitation with one data set per entry; each datum a single sample.
 struct Tree {
@@ -95,8 +97,26 @@ TEST(ExpDataCheckOption, DefaultsThenStoredValues)
     ASSERT_TRUE(changed.Save());
     CHSEARegOptions reg;
     ASSERT_TRUE(reg.Open());
-    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kInputRangeValue).value_or(QString()), "5.000000e-01");
+    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kInputRangeValue).value_or(QString()), "0.5");
     CExpDataCheckOption loaded;
     EXPECT_EQ(loaded.GetInputRangeFraction(), 0.5f);
     EXPECT_EQ(loaded.GetOverLoadFraction(), 0.9f);
+}
+
+// Every fraction comes back as it was saved, also one that needs all nine
+// digits of a float (seven gave 0.1234568 for 0.12345679).
+TEST(ExpDataCheckOption, SavedFractionsLoadBackAsTheyWere)
+{
+    testing_support::TestEnvironment env;
+    const float fractions[] = {0.12345679f, std::nextafter(0.95f, 1.0f), std::nextafter(0.75f, 0.0f),
+                               0.333333343f, 1.0e-7f, 0.999999940f, 1.0f};
+    for (float f : fractions) {
+        CExpDataCheckOption changed;
+        changed.SetInputRangeFraction(f);
+        changed.SetOverLoadFraction(std::nextafter(f, 0.0f));
+        ASSERT_TRUE(changed.Save());
+        const CExpDataCheckOption loaded;
+        EXPECT_EQ(loaded.GetInputRangeFraction(), f) << f;
+        EXPECT_EQ(loaded.GetOverLoadFraction(), std::nextafter(f, 0.0f)) << f;
+    }
 }

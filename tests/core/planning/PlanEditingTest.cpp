@@ -5,6 +5,8 @@
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/PlanEditing.h"
 #include "core/planning/SensorAssignment.h"
+#include "platform/CoreStatus.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
 
@@ -197,25 +199,63 @@ TEST(PlanEditing, ClipboardTextEndsEveryCellWithATab)
 
 TEST(PlanEditing, EditedLayoutRowsBecomeColumns)
 {
+    testing_support::TestEnvironment env;
     const QStringList types = {QStringLiteral("(none)"), QStringLiteral("Global"), QStringLiteral("User")};
     auto row = [](const char* t, const char* y) { return std::pair(QString::fromUtf8(t), QString::fromUtf8(y)); };
     std::vector<tagCHTABLECOL> columns;
 
-    ASSERT_TRUE(LayoutFromRows({row("G", "Global"), row("Odd", "nothing"), row("U", "User")}, types, columns));
+    ASSERT_TRUE(LayoutFromRows({row("G", "Global"), row("Odd", ""), row("U", "User")}, types, columns).ok());
     ASSERT_EQ(columns.size(), 3u);
     EXPECT_EQ(columns[0], (tagCHTABLECOL{1, QStringLiteral("G")}));
-    EXPECT_EQ(columns[1].nID, 0) << "a type text that is no type name";
+    EXPECT_EQ(columns[1].nID, 0) << "no type chosen: not used";
     EXPECT_EQ(columns[2].nID, 2);
 
-    // Clearing the label of row 3 of five leaves two columns.
-    ASSERT_TRUE(LayoutFromRows({row("A", "User"), row("B", "User"), row("", "User"), row("D", "User"),
-                                row("E", "User")},
-                               types, columns));
-    EXPECT_EQ(columns.size(), 2u);
+    // Clearing the label of row 3 of five leaves the other four, in order.
+    ASSERT_TRUE(LayoutFromRows({row("A", "User"), row("B", "Global"), row("", "User"), row("D", "User"),
+                                row("E", "Global")},
+                               types, columns)
+                    .ok());
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns[2], (tagCHTABLECOL{2, QStringLiteral("D")}));
+    EXPECT_EQ(columns[3], (tagCHTABLECOL{1, QStringLiteral("E")}));
+}
 
-    // A title with "," is refused and the columns stay.
-    EXPECT_FALSE(LayoutFromRows({row("X", "User"), row("a,b", "User")}, types, columns));
-    EXPECT_EQ(columns.size(), 2u);
+// A row the layout could not keep as typed refuses the whole layout, with
+// the row and why; the columns stay as they were.
+TEST(PlanEditing, ALayoutRowThatCannotBeKeptAsTypedIsRefusedWithItsRow)
+{
+    testing_support::TestEnvironment env;
+    const QStringList types = {QStringLiteral("(none)"), QStringLiteral("Global"), QStringLiteral("User")};
+    auto row = [](const QString& t, const char* y) { return std::pair(t, QString::fromUtf8(y)); };
+    const std::vector<tagCHTABLECOL> kept = {{1, QStringLiteral("Kept")}};
+    struct Case {
+        QString title;
+        const char* type;
+        UINT id;
+    };
+    const Case cases[] = {
+        {QStringLiteral("X"), "nothing", PlanningIds::LayoutTypeUnknown},
+        {QStringLiteral("X"), "user", PlanningIds::LayoutTypeUnknown},
+        {QStringLiteral("X"), "Global ", PlanningIds::LayoutTypeUnknown},
+        {QStringLiteral("a,b"), "User", PlanningIds::LayoutTitleHasComma},
+        {QString(QStringLiteral("Po")) + QChar(0) + QStringLiteral("int"), "User", PlanningIds::LayoutTitleHasControl},
+        {QStringLiteral("Po\tint"), "User", PlanningIds::LayoutTitleHasControl},
+        {QStringLiteral("Po\nint"), "User", PlanningIds::LayoutTitleHasControl},
+    };
+    for (const Case& c : cases) {
+        std::vector<tagCHTABLECOL> columns = kept;
+        const CoreStatus status =
+            LayoutFromRows({row(QStringLiteral("A"), "User"), row(QString(), "User"), row(c.title, c.type),
+                            row(QStringLiteral("D"), "Global")},
+                           types, columns);
+        EXPECT_EQ(status.id(), c.id) << c.title.toStdString();
+        if (c.id == PlanningIds::LayoutTypeUnknown) {
+            EXPECT_EQ(status.Text(), FormatResString(c.id, {3, QString::fromUtf8(c.type)}));
+        } else if (c.id == PlanningIds::LayoutTitleHasControl) {
+            EXPECT_EQ(status.Text(), FormatResString(c.id, {3}));
+        }
+        EXPECT_EQ(columns, kept) << c.title.toStdString();
+    }
 }
 
 TEST(PlanEditing, NewProjectsTakeTheStoredChannelCount)

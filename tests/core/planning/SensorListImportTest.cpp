@@ -1,10 +1,14 @@
 // Sensor lists from a workbook: where each sheet's data begin, where they
-// end, the title, the unit column, missing sheets, and the checks and the
-// per-G conversion when the rows reach the sensor database.
+// end, the title, the unit column, missing sheets, the numbers of the
+// cells, and the checks and the per-G conversion when the rows reach the
+// sensor database.
 #include "core/channels/SensorProject.h"
 #include "core/office/Workbook.h"
 #include "core/planning/SensorListImport.h"
+#include "core/channels/SensorProperties.h"
+#include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/TypedNumber.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -142,20 +146,122 @@ TEST(SensorListImport, UnitCellsAndRecords)
     SensorListRow row;
     row.nImage = 1;
     row.strID = QStringLiteral("A1");
-    row.strSensitivity = QStringLiteral(" 100.5 mV");
+    row.strSensitivity = QStringLiteral(" 100.5 mV/g ");
     row.strUnit = QStringLiteral("mV/G");
-    row.strLimit = QStringLiteral("abc");
+    row.strLimit = QStringLiteral("50G");
     row.strComment = QStringLiteral("not taken");
-    const SENSORINFO info = MakeSensorListRecord(row);
+    CoreStatus made;
+    const SENSORINFO info = MakeSensorListRecord(row, made);
+    ASSERT_TRUE(made.ok());
     EXPECT_EQ(info.channel.nUnitCode, 7);
     EXPECT_EQ(info.channel.nGFlag, 1);
-    EXPECT_FLOAT_EQ(info.channel.fSensitivity, 100.5f);
-    EXPECT_FLOAT_EQ(info.channel.fLimit, 0.0f);
+    EXPECT_EQ(info.channel.fSensitivity, 100.5f);
+    EXPECT_EQ(info.channel.fLimit, 50.0f);
     EXPECT_EQ(info.channel.nIndex, -1);
     EXPECT_TRUE(info.channel.strText.isEmpty());
     for (const auto& [image, code] : {std::pair{2, 15}, std::pair{3, 8}, std::pair{0, -1}, std::pair{4, -1}}) {
         row.nImage = image;
-        EXPECT_EQ(MakeSensorListRecord(row).channel.nUnitCode, code) << image;
+        EXPECT_EQ(MakeSensorListRecord(row, made).channel.nUnitCode, code) << image;
+    }
+}
+
+// A sensitivity or limit cell is a number read whole, which the unit the
+// list shows for it may follow; anything else is said as what it is (no
+// number, or beyond what a float holds) with the sensor and the text.
+TEST(SensorListImport, ASensitivityOrLimitIsANumberWithItsUnitOrIsRefused)
+{
+    testing_support::TestEnvironment env;
+    const QString noNumber = ResString(TypedNumberIds::NotANumber);
+    struct Case {
+        const char* sensitivity;
+        const char* limit;
+        const char* unit;
+        float wantSensitivity; // when taken
+        float wantLimit;
+        UINT refusal; // 0: taken
+        bool beyondFloat;
+    };
+    const Case cases[] = {
+        {"10.197162", "490.3325", "mV/m/s2", 10.197162f, 490.3325f, 0, false},
+        {"100 mV/G", "50 G", "mV/G", 100.0f, 50.0f, 0, false},
+        {" 100mv/g ", "50 g", "mV/G", 100.0f, 50.0f, 0, false},
+        {"50 mV/Pa", "140 Pa", "mV/Pa", 50.0f, 140.0f, 0, false},
+        {"2.25 mV/N", "2200N", "mV/N", 2.25f, 2200.0f, 0, false},
+        {"1e-3", "1E3", "mV/m/s2", 1e-3f, 1000.0f, 0, false},
+        {"1,5", "50", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, false},
+        {"100.5abc", "50", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, false},
+        {"0x10", "50", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, false},
+        {"inf", "50", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, false},
+        {"", "50", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, false},
+        {"mV/G", "50", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, false},
+        {"100 mV/Pa", "50", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, false}, // not the row's unit
+        {"1e39", "50", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, true},
+        {"-1e39", "50", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, true},
+        {"100", "1e39", "mV/G", 0, 0, kSensorListLimitNotReadMessage, true},
+        {"100", "50 mV/G", "mV/G", 0, 0, kSensorListLimitNotReadMessage, false}, // the sensitivity's unit
+        {"100", "50 m/s2", "mV/G", 0, 0, kSensorListLimitNotReadMessage, false},
+        {"100", "12abc", "mV/m/s2", 0, 0, kSensorListLimitNotReadMessage, false},
+        {"1,5", "1e39", "mV/G", 0, 0, kSensorListSensitivityNotReadMessage, false}, // the sensitivity first
+    };
+    for (const Case& c : cases) {
+        SensorListRow row;
+        row.nImage = 1;
+        row.strID = QStringLiteral("A1");
+        row.strSensitivity = QString::fromUtf8(c.sensitivity);
+        row.strLimit = QString::fromUtf8(c.limit);
+        row.strUnit = QString::fromUtf8(c.unit);
+        CoreStatus made;
+        const SENSORINFO info = MakeSensorListRecord(row, made);
+        const QString label = QStringLiteral("%1 / %2 %3").arg(row.strSensitivity, row.strLimit, row.strUnit);
+        if (c.refusal == 0) {
+            ASSERT_TRUE(made.ok()) << label.toStdString() << ": " << made.Text().toStdString();
+            EXPECT_EQ(info.channel.fSensitivity, c.wantSensitivity) << label.toStdString();
+            EXPECT_EQ(info.channel.fLimit, c.wantLimit) << label.toStdString();
+            continue;
+        }
+        EXPECT_EQ(made.id(), c.refusal) << label.toStdString();
+        const QString text = c.refusal == kSensorListSensitivityNotReadMessage ? row.strSensitivity : row.strLimit;
+        EXPECT_EQ(made.Text(), FormatResString(c.refusal, {QStringLiteral("A1"), text})) << label.toStdString();
+        if (c.beyondFloat)
+            EXPECT_TRUE(made.Detail().startsWith(QStringLiteral("Enter a number between"))) << made.Detail().toStdString();
+        else
+            EXPECT_EQ(made.Detail(), noNumber) << label.toStdString();
+    }
+}
+
+// An ID that the sensor file and the lists could not keep is refused with
+// the ID shown, its control characters written out; other IDs are taken.
+TEST(SensorListImport, AnIdWithAControlCharacterIsRefused)
+{
+    testing_support::TestEnvironment env;
+    CSensorProject project;
+    const std::pair<QString, QString> refused[] = {
+        {QStringLiteral("A\tB"), QStringLiteral("A\\tB")},
+        {QStringLiteral("A\nB"), QStringLiteral("A\\nB")},
+        {QStringLiteral("A\r"), QStringLiteral("A\\r")},
+        {QString(QStringLiteral("A")) + QChar(0) + QStringLiteral("B"), QStringLiteral("A\\x00B")},
+        {QStringLiteral("A\x1f"), QStringLiteral("A\\x1F")},
+        {QStringLiteral("A") + QChar(0x2028), QStringLiteral("A\\x2028")},
+    };
+    for (const auto& [id, shown] : refused) {
+        SENSORINFO record = SENSORINFO::NewSensor();
+        record.strID = id;
+        record.channel.nUnitCode = 7;
+        record.channel.fSensitivity = 1.0f;
+        record.channel.fLimit = 1.0f;
+        CoreStatus status;
+        EXPECT_EQ(ImportSensorListRecord(project, record, status), nullptr) << shown.toStdString();
+        EXPECT_EQ(status.Text(), FormatResString(SensorPropertyIds::IdHoldsControlCharacter, {shown}));
+    }
+    EXPECT_TRUE(project.GetSensors().empty());
+    for (const QString& id : {QStringLiteral("A B"), QStringLiteral("Sensor #1"), QStringLiteral("\u5927\u200f1")}) {
+        SENSORINFO record = SENSORINFO::NewSensor();
+        record.strID = id;
+        record.channel.nUnitCode = 7;
+        record.channel.fSensitivity = 1.0f;
+        record.channel.fLimit = 1.0f;
+        CoreStatus status;
+        EXPECT_NE(ImportSensorListRecord(project, record, status), nullptr) << id.toStdString();
     }
 }
 
@@ -168,7 +274,10 @@ TEST(SensorListImport, RowsReachTheDatabaseAfterTheirChecks)
     std::vector<UINT> messages;
     for (const SensorListRow& row : reader.GetRows()) {
         CoreStatus status;
-        const CSensor* sensor = ImportSensorListRecord(project, MakeSensorListRecord(row), status);
+        CoreStatus made;
+        const SENSORINFO record = MakeSensorListRecord(row, made);
+        ASSERT_TRUE(made.ok()) << made.Text().toStdString();
+        const CSensor* sensor = ImportSensorListRecord(project, record, status);
         EXPECT_EQ(sensor != nullptr, status.ok());
         messages.push_back(status.id());
     }
@@ -187,7 +296,8 @@ TEST(SensorListImport, RowsReachTheDatabaseAfterTheirChecks)
     // The same rows again add nothing: each is refused with 7137 and its ID.
     for (const SensorListRow& row : reader.GetRows()) {
         CoreStatus status;
-        EXPECT_EQ(ImportSensorListRecord(project, MakeSensorListRecord(row), status), nullptr);
+        CoreStatus made;
+        EXPECT_EQ(ImportSensorListRecord(project, MakeSensorListRecord(row, made), status), nullptr);
         EXPECT_EQ(status.id(), kSensorListIdTakenMessage);
         EXPECT_EQ(status.args().size(), 1u);
         EXPECT_EQ(status.args()[0], FmtArg(row.strID));

@@ -121,8 +121,8 @@ TEST(ZuOTFuncCells, WithoutABandSetTheValueIsMissing)
 // With the dB display on, every band holding 70 dB: under A-weighting a
 // sound level of order e at n RPM reads 70 dB plus the A weighting at its
 // frequency e x n x gear / 60 (the standard's formula), a vibration level
-// reads 70 dB; without the weighting both read 70 dB. A copy keeps the
-// levels unweighted, as the unit in its header says.
+// reads 70 dB; without the weighting both read 70 dB. A copy holds the
+// levels the table shows, weighted, as the unit in its header says.
 TEST(ZuOTFuncCells, UnderAWeightingASoundLevelIsWeightedAtItsOrderFrequency)
 {
     FakeEnvironment env;
@@ -167,9 +167,18 @@ TEST(ZuOTFuncCells, UnderAWeightingASoundLevelIsWeightedAtItsOrderFrequency)
         const QStringList lines =
             Capture([&](QTextStream& out) { ot->CopyToClipboard(out, TRUE, 0, nullptr); }).split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.size(), 6); // title, column titles, three RPM rows, the end
-        EXPECT_EQ(lines[0], QStringLiteral("Cabin-\tSPL [dB (ref=2E-5Pa)]"));
-        for (int r = 0; r < 3; ++r)
-            EXPECT_EQ(lines[r + 2], QStringLiteral("%1\t%2\t%2").arg(rpms[static_cast<size_t>(r)]).arg(Fix(70.0)));
+        EXPECT_EQ(lines[0], QStringLiteral("Cabin-\tSPL [dB (ref=2E-5Pa) (A-Weight)]"));
+        for (int r = 0; r < 3; ++r) {
+            const QStringList fields = lines[r + 2].split(QLatin1Char('\t'));
+            ASSERT_EQ(fields.size(), 3);
+            EXPECT_EQ(fields[0], QString::number(rpms[static_cast<size_t>(r)]));
+            for (int k = 0; k < 2; ++k) {
+                const double f = orders[k] * rpms[static_cast<size_t>(r)] * c.gear / 60.0;
+                EXPECT_NEAR(fields[k + 1].toDouble(), 70.0 + testing_support::ReferenceAWeighting(f),
+                            testing_support::kAWeightingTolerance)
+                    << "order " << orders[k] << " at " << rpms[static_cast<size_t>(r)] << " RPM";
+            }
+        }
     }
 }
 

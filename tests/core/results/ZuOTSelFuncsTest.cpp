@@ -89,7 +89,7 @@ TEST(ZuOTPathFunc, TheTableIsTheFirstRpmTableOfTheFirstOrderWithTheCountsOfBandZ
     EXPECT_EQ(fx.ot->GetTableCellData(1, 1, 2, 2), QStringLiteral("A-F"));
     EXPECT_TRUE(fx.ot->GetTableCellData(2, 1, 2, 2).isEmpty());
     EXPECT_EQ(Capture([&](QTextStream& out) { fx.ot->CopyToClipboard(out, TRUE, 2, nullptr); }),
-              QStringLiteral("Cabin-\t []\r\n160\tFlow in from\tInflow Power (W)\tRate (%)\tFlow out to"
+              QStringLiteral("Cabin-\r\n160\tFlow in from\tInflow Power (W)\tRate (%)\tFlow out to"
                              "\tOutflow Power (W)\tRate (%)\r\n"
                              "1\tA-F\t%1\t%2\tInput Power\t%1\t%2\r\n")
                   .arg(Sci(1), Fix(100)));

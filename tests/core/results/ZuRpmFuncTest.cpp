@@ -235,6 +235,24 @@ TEST(ZuRpmFuncClipboard, CopyOfAllCurves)
                         .arg(Sci(1), Sci(2), Sci(3), Sci(4)));
 }
 
+// With every curve plotted the window asks for curve -1: the copy holds
+// every curve, as Ctrl+C, Edit > Copy and Select All then Copy give it.
+TEST(ZuRpmFuncClipboard, WithEveryCurvePlottedTheCopyHoldsEveryCurve)
+{
+    FakeEnvironment env;
+    auto t = MakeTable(ElementKind::Energy, {1000.0, 2000.0}, {100.0, 125.0}, [](int r, int f) { return r + 2.0 * f + 1.0; });
+    const QString all = QStringLiteral("Shell-F\tEnergy [J]\r\nRPM\t100 [Hz]\t125 [Hz]\r\n"
+                                       "1000.00\t%1\t%2\r\n2000.00\t%3\t%4\r\n")
+                            .arg(Sci(1), Sci(3), Sci(2), Sci(4));
+    const QRect selectAll(QPoint(0, 0), QPoint(1, 2));
+    const QRect cell(QPoint(1, 1), QPoint(1, 1));
+    EXPECT_EQ(Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, -1, nullptr); }), all);
+    EXPECT_EQ(Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, -1, &selectAll); }), all);
+    EXPECT_EQ(Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, -1, &cell); }), all);
+    EXPECT_EQ(Capture([&](QTextStream& out) { t->CopyToClipboard(out, FALSE, -1, &cell); }),
+              QStringLiteral("%1\t%2\r\n%3\t%4\r\n").arg(Sci(1), Sci(3), Sci(2), Sci(4)));
+}
+
 TEST(ZuRpmFuncClipboard, CopyWithHeaderThenPasteGivesBackTheSameValues)
 {
     FakeEnvironment env;

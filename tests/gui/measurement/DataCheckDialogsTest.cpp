@@ -180,18 +180,30 @@ TEST_F(DataCheckTest, OptionsAreShownAsPercentagesAndStoredAsFractions)
     ASSERT_EQ(first.result(), QDialog::Accepted);
     CHSEARegOptions reg;
     ASSERT_TRUE(reg.Open());
-    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kInputRangeValue).value_or(QString()), QStringLiteral("6.000000e-01"));
+    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kInputRangeValue).value_or(QString()), QStringLiteral("0.6"));
 
     CDlgExpDataCheckOption second;
     EXPECT_EQ(second.InputRangeEdit()->text(), QStringLiteral("60"));
     second.InputRangeEdit()->setText(QStringLiteral("75"));
     second.OverLoadEdit()->setText(QStringLiteral("95"));
     second.accept();
-    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kInputRangeValue).value_or(QString()), QStringLiteral("7.500000e-01"));
-    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kOverLoadValue).value_or(QString()), QStringLiteral("9.500000e-01"));
+    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kInputRangeValue).value_or(QString()), QStringLiteral("0.75"));
+    EXPECT_EQ(reg.GetString(CExpDataCheckOption::kOverLoadValue).value_or(QString()), QStringLiteral("0.95"));
     CExpDataCheckOption loaded;
     EXPECT_EQ(loaded.GetInputRangeFraction(), 0.75f);
     EXPECT_EQ(loaded.GetOverLoadFraction(), 0.95f);
+
+    // A percentage whose fraction needs all nine digits of a float is
+    // stored as it was taken (seven digits stored 0.1234568 for the
+    // 0.12345679 of 12.345679 %).
+    CDlgExpDataCheckOption third;
+    third.InputRangeEdit()->setText(QStringLiteral("12.345679"));
+    third.OverLoadEdit()->setText(QStringLiteral("99.99999"));
+    third.accept();
+    ASSERT_EQ(third.result(), QDialog::Accepted);
+    const CExpDataCheckOption stored;
+    EXPECT_EQ(stored.GetInputRangeFraction(), static_cast<float>(12.345679 / 100.0));
+    EXPECT_EQ(stored.GetOverLoadFraction(), static_cast<float>(99.99999 / 100.0));
 }
 
 // Each percentage is shown with the digits that give the stored fraction

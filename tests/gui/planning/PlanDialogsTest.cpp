@@ -414,7 +414,8 @@ TEST_F(PlanDialogs, ChannelListOptionsRefuseACommaAndRebuildTheEditor)
         const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
             auto& dlg = dynamic_cast<CDlgHALVChListOptions&>(d);
             // Row 1 keeps Global#; row 2 becomes the sensitivity under a
-            // title of its own; row 3 ends the list; the flag turns on.
+            // title of its own; row 3 is left out, the rows after it stay;
+            // the flag turns on.
             dlg.Grid()->SetTextMatrix(2, 1, QStringLiteral("Sens"));
             dlg.Grid()->SetTextMatrix(2, 2, ResString(6308));
             dlg.Grid()->SetTextMatrix(3, 1, QString());
@@ -424,9 +425,11 @@ TEST_F(PlanDialogs, ChannelListOptionsRefuseACommaAndRebuildTheEditor)
         });
         editor->ExecuteCommand(PlanCmd::Options);
     }
-    ASSERT_EQ(ext->GetPlanList().Columns().size(), 2u);
+    ASSERT_EQ(ext->GetPlanList().Columns().size(), 11u);
     EXPECT_EQ(ext->GetPlanList().Columns()[1], (tagCHTABLECOL{9, QStringLiteral("Sens")}));
-    EXPECT_EQ(editor->Grid()->GetCols(), 3);
+    EXPECT_EQ(ext->GetPlanList().Columns()[2], (tagCHTABLECOL{4, QStringLiteral("Point")}));
+    EXPECT_EQ(ext->GetPlanList().Columns()[10], (tagCHTABLECOL{12, QStringLiteral("Local#")}));
+    EXPECT_EQ(editor->Grid()->GetCols(), 12);
     EXPECT_EQ(editor->Grid()->GetTextMatrix(0, 2), QStringLiteral("Sens"));
     EXPECT_EQ(editor->Grid()->GetTextMatrix(1, 2), QStringLiteral("  1.00e-01"));
     CHSEARegOptions options;
@@ -442,14 +445,55 @@ TEST_F(PlanDialogs, StoredOptionsComeBackOnReload)
     dlg.ExecuteCommand(PlanOptionCmd::ApplyAndStore);
     CHSEARegOptions options;
     ASSERT_TRUE(options.Open());
-    EXPECT_EQ(options.GetString(CHALVExpPlanList::kLayoutValue).value_or(QString()), QStringLiteral("Global#,1"));
+    // The row with an emptied label is left out; the rows after it stay.
+    EXPECT_EQ(options.GetString(CHALVExpPlanList::kLayoutValue).value_or(QString()),
+              QStringLiteral("Global#,1,Channel Group ID,3,Point,4,Direction,5,Input Mode,6,Measured Quantity,7,"
+                             "Electrical Unit,8,Actual Sensitivity,9,unit,10,Subsystem Name,11,Local#,12"));
     EXPECT_EQ(options.GetDWord(CExtUFDaqProject::kReverseValue), 1);
 
     dlg.Grid()->SetTextMatrix(2, 1, QStringLiteral("Other"));
     dlg.ExecuteCommand(PlanOptionCmd::Reload);
-    EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 1), QString());
+    EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 1), QStringLiteral("Channel Group ID"));
     dlg.ExecuteCommand(PlanOptionCmd::Undo);
     EXPECT_EQ(dlg.Grid()->GetTextMatrix(2, 1), QStringLiteral("Other"));
+}
+
+// A pasted type that is none of the types, or a label with a null or a
+// line break, is refused with its row; nothing changes, the dialog stays
+// and nothing is stored.
+TEST_F(PlanDialogs, ChannelListOptionsRefuseAnUnknownPastedTypeAndAControlCharacter)
+{
+    const std::vector<tagCHTABLECOL> before = ext->GetPlanList().Columns();
+    CDlgHALVChListOptions dlg(ext, nullptr);
+    dlg.Grid()->SetRow(4);
+    dlg.Grid()->SetCol(1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("Pt\tNo such type\r\n"));
+    dlg.ExecuteCommand(PlanOptionCmd::Paste);
+    ASSERT_EQ(dlg.Grid()->GetTextMatrix(4, 2), QStringLiteral("No such type"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected) << "the dialog stays";
+    EXPECT_EQ(env.ui().Messages(),
+              std::vector<QString>{FormatResString(PlanningIds::LayoutTypeUnknown, {4, QStringLiteral("No such type")})});
+    EXPECT_EQ(ext->GetPlanList().Columns(), before);
+
+    dlg.Grid()->SetTextMatrix(4, 2, ResString(6304));
+    for (const QString& label : {QString(QStringLiteral("Pt")) + QChar(0) + QStringLiteral("x"), QStringLiteral("Pt\nx")}) {
+        env.ui().Clear();
+        dlg.Grid()->SetTextMatrix(4, 1, label);
+        dlg.ExecuteCommand(PlanOptionCmd::ApplyAndStore);
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(PlanningIds::LayoutTitleHasControl, {4})});
+        EXPECT_EQ(ext->GetPlanList().Columns(), before);
+        CHSEARegOptions options;
+        ASSERT_TRUE(options.Open());
+        EXPECT_FALSE(options.GetString(CHALVExpPlanList::kLayoutValue).has_value()) << "nothing stored";
+    }
+    env.ui().Clear();
+    dlg.Grid()->SetTextMatrix(4, 1, QStringLiteral("Pt"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    ASSERT_EQ(ext->GetPlanList().Columns().size(), before.size());
+    EXPECT_EQ(ext->GetPlanList().Columns()[3], (tagCHTABLECOL{4, QStringLiteral("Pt")}));
 }
 
 TEST_F(PlanDialogs, TheChannelCountGoesToTheProjectAndOnRequestToTheStore)

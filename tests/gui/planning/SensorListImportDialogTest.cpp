@@ -2,6 +2,7 @@
 // rows listed, the title, the unit column, a missing sheet, the rows sent
 // to the window and its checks.
 #include "core/channels/SensorProject.h"
+#include "core/channels/SensorProperties.h"
 #include "core/elements/ZuStdData.h"
 #include "core/office/Workbook.h"
 #include "core/project/VARNODoc.h"
@@ -13,6 +14,7 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
+#include "platform/TypedNumber.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -121,6 +123,99 @@ TEST(SensorListImportDialog, ListsTheSheetsAndAddsTheSelectedRowsOnce)
     // Closing forgets the dialog; the next command may open another.
     dlg->reject();
     EXPECT_EQ(CDlgImportSensorList::Instance(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The sensitivity and limit cells are read whole, as they come from the
+// workbook and as they are edited; an edited ID with a control character
+// is refused. A refused edit is said and the cell shows its text before;
+// a row whose number cannot be read is said and not imported, the others
+// are.
+TEST(SensorListImportDialog, NumbersAndIdsAreReadWholeWhereTheyAreEditedAndImported)
+{
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    const CScopedHook open = InstallHook(SetOpenProjectDocumentLink, &doc);
+    CSensorProject* project = doc.GetProject()->GetSensorProject();
+    CSensorFrame frame;
+    frame.GetDocument()->SetSensorProject(project);
+    frame.GetDocument()->SetProjectDocument(&doc);
+    frame.GetView()->OnInitialUpdate();
+
+    Workbook book;
+    book.sheets.emplace_back(QStringLiteral("Accel"));
+    Row(book.sheets.back(), 2, {"A1", "Maker", "8702", "1001", "1,5", "G", "50", ""});
+    Row(book.sheets.back(), 3, {"A2", "Maker", "352", "1002", "10.2 mV/m/s2", "", "490 m/s2", ""});
+    Row(book.sheets.back(), 4, {"A3", "Maker", "352", "1003", "10", "", "1e39", ""});
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("odd.xlsx"));
+    WriteXlsxFile(book, path);
+    env.ui().QueueFiles({path});
+    frame.ExecuteCommand(SensorWindowCmd::ImportWorkbook);
+    CDlgImportSensorList* dlg = CDlgImportSensorList::Instance();
+    ASSERT_NE(dlg, nullptr);
+    QTreeWidget* list = dlg->List();
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(4), QStringLiteral("1,5")) << "the workbook's texts are shown as they are";
+
+    env.ui().Clear();
+    for (int r = 0; r < 3; ++r)
+        list->topLevelItem(r)->setSelected(true);
+    dlg->ImportButton()->click();
+    ASSERT_EQ(env.ui().Messages(),
+              (std::vector<QString>{FormatResString(kSensorListSensitivityNotReadMessage, {"A1", "1,5"}),
+                                    FormatResString(kSensorListLimitNotReadMessage, {"A3", "1e39"})}));
+    EXPECT_EQ(env.ui().Calls()[0].detail, ResString(TypedNumberIds::NotANumber));
+    EXPECT_EQ(project->FindSensor(QStringLiteral("A1")), nullptr);
+    EXPECT_EQ(project->FindSensor(QStringLiteral("A3")), nullptr);
+    const CSensor* a2 = project->FindSensor(QStringLiteral("A2"));
+    ASSERT_NE(a2, nullptr);
+    EXPECT_EQ(a2->GetChannelInfo().fSensitivity, 10.2f);
+    EXPECT_EQ(a2->GetChannelInfo().fLimit, 490.0f);
+
+    // Edits: refused ones are said and put back, others taken.
+    QTreeWidgetItem* a1 = list->topLevelItem(0);
+    struct Edit {
+        int column;
+        const char* typed;
+        UINT refusal; // 0: taken
+        const char* shown; // the argument the refusal names
+    };
+    const Edit edits[] = {
+        {4, "100.5abc", kSensorListSensitivityNotReadMessage, "100.5abc"},
+        {4, "0x10", kSensorListSensitivityNotReadMessage, "0x10"},
+        {4, "100 mV/G", 0, nullptr},
+        {6, "1e39", kSensorListLimitNotReadMessage, "1e39"},
+        {6, "50 G", 0, nullptr},
+        {0, "A\tX", SensorPropertyIds::IdHoldsControlCharacter, "A\\tX"},
+        {0, "A\nX", SensorPropertyIds::IdHoldsControlCharacter, "A\\nX"},
+        {0, "A9", 0, nullptr},
+    };
+    for (const Edit& e : edits) {
+        env.ui().Clear();
+        const QString before = a1->text(e.column);
+        a1->setText(e.column, QString::fromUtf8(e.typed));
+        if (e.refusal == 0) {
+            EXPECT_TRUE(env.ui().Messages().empty()) << e.typed;
+            EXPECT_EQ(a1->text(e.column), QString::fromUtf8(e.typed));
+            continue;
+        }
+        const QString told = e.refusal == SensorPropertyIds::IdHoldsControlCharacter
+                                 ? FormatResString(e.refusal, {QString::fromUtf8(e.shown)})
+                                 : FormatResString(e.refusal, {a1->text(0), QString::fromUtf8(e.shown)});
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{told}) << e.typed;
+        EXPECT_EQ(a1->text(e.column), before) << e.typed;
+    }
+    env.ui().Clear();
+    list->clearSelection();
+    a1->setSelected(true);
+    dlg->ImportButton()->click();
+    EXPECT_TRUE(env.ui().Messages().empty());
+    const CSensor* a9 = project->FindSensor(QStringLiteral("A9"));
+    ASSERT_NE(a9, nullptr);
+    // 100 mV/G and 50 G, stored per m/s2.
+    EXPECT_NEAR(a9->GetChannelInfo().fSensitivity, 100.0 / 9.80665, 1e-5);
+    EXPECT_NEAR(a9->GetChannelInfo().fLimit, 50.0 * 9.80665, 1e-3);
+    dlg->reject();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -9,6 +9,7 @@
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/ui/DialogRunner.h"
+#include "core/channels/SensorProperties.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
@@ -244,6 +245,62 @@ TEST_F(SensorWindow, EditingRefusesAnIdAnotherSensorHolds)
     ASSERT_NE(project->FindSensor(QStringLiteral("ACC1")), nullptr) << "the sensor keeps its ID";
     EXPECT_EQ(project->FindSensor(QStringLiteral("MIC1"))->GetUnitCode(), 15);
     EXPECT_FALSE(doc.IsModified());
+}
+
+// An ID with a tab or a line break is refused where it is typed, in a new
+// sensor and in an edit: said, the ID field selected, nothing stored.
+TEST_F(SensorWindow, AnIdWithATabOrALineBreakIsRefusedWhereItIsTyped)
+{
+    CSensorIdProposer proposer;
+    const CScopedHook idProposer = InstallHook(&CDlgSensorProperty::SetIdProposer, &proposer);
+    view()->SetActiveTab(1);
+    frame.ExecuteCommand(SensorWindowCmd::NewSensor);
+    CDlgSensorProperty* dlg = view()->PropertyDialog();
+    ASSERT_NE(dlg, nullptr);
+    const std::pair<QString, QString> typed[] = {{QStringLiteral("M\tX"), QStringLiteral("M\\tX")},
+                                                 {QStringLiteral("M\nX"), QStringLiteral("M\\nX")}};
+    for (const auto& [id, shown] : typed) {
+        env.ui().Clear();
+        dlg->IdEdit()->setText(id);
+        dlg->LimitEdit()->setText(QStringLiteral("140"));
+        dlg->accept();
+        EXPECT_EQ(env.ui().Messages(),
+                  std::vector<QString>{FormatResString(SensorPropertyIds::IdHoldsControlCharacter, {shown})});
+        EXPECT_EQ(project->GetSensors().size(), 5u);
+        EXPECT_EQ(view()->PropertyDialog(), dlg) << "the dialog stays";
+        EXPECT_EQ(dlg->IdEdit()->selectedText(), dlg->IdEdit()->text());
+    }
+    dlg->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    env.ui().Clear();
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+        auto& edit = dynamic_cast<CDlgSensorProperty&>(d);
+        edit.IdEdit()->setText(QStringLiteral("ACC1\r\n"));
+        edit.accept();
+        return edit.result();
+    });
+    Select(0, {0});
+    frame.ExecuteCommand(SensorWindowCmd::EditSensor);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(SensorPropertyIds::IdHoldsControlCharacter,
+                                                                         {QStringLiteral("ACC1\\r\\n")})});
+    EXPECT_NE(project->FindSensor(QStringLiteral("ACC1")), nullptr) << "the sensor keeps its ID";
+    EXPECT_FALSE(doc.IsModified());
+}
+
+// A sensor that an older project holds with a tab in its ID cannot be
+// written to the sensor file: the export says which, and writes nothing.
+TEST_F(SensorWindow, AnExportThatWouldLoseASensorIsRefusedAndSaid)
+{
+    SENSORINFO odd = Sensor("", 15, 50.0f, 140.0f);
+    odd.strID = QStringLiteral("MIC\t2");
+    ASSERT_NE(project->AddSensor(odd), nullptr);
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("sensors.dat"));
+    env.ui().QueueFiles({path});
+    EXPECT_EQ(frame.GetDocument()->OnFileSave(), 0);
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(CSensorProject::kSensorNotWritableMessage,
+                                                                         {QStringLiteral("MIC\\t2")})});
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 // The G toggle converts what the fields show: a sensitivity it cannot read

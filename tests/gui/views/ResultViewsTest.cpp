@@ -938,12 +938,18 @@ TEST_F(ResultViews, PlotAllDrawsEveryTableAndCopiesThemAll)
     w->SelectList()->setCurrentItem(w->SelectList()->topLevelItem(1));
     EXPECT_EQ(w->HighlightedSubset(), 1);
     EXPECT_EQ(w->Graph()->graphCount(), 3);
-    // Copy acts on all tables.
+    // Copy acts on all tables: a column per RPM, the values the curves draw.
     w->Table()->setCurrentIndex(w->Model()->index(1, 1));
     const QRect rect = w->SelectionRect();
     w->OnEditCopy(true);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              CopyText([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, -1, &rect); }));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied, CopyText([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, -1, &rect); }));
+    const QStringList lines = copied.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + f->GetTableRowCount(0) - 1) << copied.toStdString();
+    EXPECT_EQ(lines[1].split(QLatin1Char('\t')).size(), 1 + 3) << "the index and one column per RPM";
+    const QStringList row2 = lines[3].split(QLatin1Char('\t'));
+    ASSERT_EQ(row2.size(), 1 + 3);
+    EXPECT_NEAR(row2[3].toDouble(), 0.0012345 * 3 + 0.0001, 1e-12);
     // Command 1159 switches it off: one curve again.
     w->OnPlotAll();
     EXPECT_FALSE(m_ctx.options.GetPlotAllData());
