@@ -170,17 +170,30 @@ TEST(CodeLayout, TheCoresOwnMessagesStayInTheOlderFlows)
 
 TEST(CodeLayout, TheWindowsDataAreWrittenOnlyWithTheAnswerOfTheOneQuestion)
 {
-    // The writes take a CDataWriteConsent (the compiler keeps that); these
-    // keep its one maker and the one look-up of the readers of the data.
-    ExpectNone("An experiment window's data are written into a data folder only with the answer of the one "
-               "question, AskToWriteSharedData (gui/experiment/ExpTemplate.cpp): CSharedDataQuestion, the only "
-               "maker of the consent the writes take, is defined there alone, and no other code looks up which "
-               "project files read the data:",
+    // The writers take a CDataWriteConsent (the compiler keeps that: it has
+    // no public constructor and cannot be copied or moved); these keep its
+    // makers, each where it answers for its writes, and the look-up of the
+    // readers of the data beside the questions.
+    ExpectNone("A window's data are written into a data folder only with the answer of a question, or by a maker "
+               "named in core/projectbase/DataWriteConsent.h for the writes it answers for: CSharedDataQuestion "
+               "(the windows' saves, gui/experiment/ExpTemplate.cpp), CSensorUpdateQuestion (the sensor update, "
+               "gui/planning/SensorWindow.cpp), CRunWrite (a run's record and a new measurement's set-up, "
+               "core/experiment/ExpDoc.cpp), CSyntheticRunWrite (the demo, core/project/SyntheticRunUp.cpp), "
+               "CTestDataWrite (tests and tools only); no other code names a maker, and only the questions look "
+               "up which project files read the data:",
                Search(Files({QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("tools")}, kSources),
-                      Pattern(R"(\bCSharedDataQuestion\b|OtherProjectFiles(Beside|Reading)\(|OtherReadersOf\w*\()")),
-               {{"src/core/projectbase/DataWriteConsent.h", "friend class CSharedDataQuestion;", "the consent names its one maker"},
+                      Pattern(R"(\b(CSharedDataQuestion|CSensorUpdateQuestion|CRunWrite|CSyntheticRunWrite)\b|)"
+                              R"(OtherProjectFiles(Beside|Reading)\(|OtherReadersOf\w*\()")),
+               {{"src/core/projectbase/DataWriteConsent.h", "friend class CSharedDataQuestion;", "a maker: the windows' saves"},
+                {"src/core/projectbase/DataWriteConsent.h", "friend class CSensorUpdateQuestion;", "a maker: the sensor update"},
+                {"src/core/projectbase/DataWriteConsent.h", "friend class CRunWrite;", "a maker: a run's record, a set-up"},
+                {"src/core/projectbase/DataWriteConsent.h", "friend class CSyntheticRunWrite;", "a maker: the demo"},
                 {"src/gui/experiment/ExpTemplate.cpp", "CSharedDataQuestion", "the maker and the question"},
                 {"src/gui/experiment/ExpTemplate.cpp", "OtherProjectFilesReading(", "the question"},
+                {"src/gui/planning/SensorWindow.cpp", "CSensorUpdateQuestion", "the sensor update's maker and question"},
+                {"src/gui/planning/SensorWindow.cpp", "OtherProjectFilesReading(", "the sensor update's question"},
+                {"src/core/experiment/ExpDoc.cpp", "CRunWrite", "the run's and the set-up's maker"},
+                {"src/core/project/SyntheticRunUp.cpp", "CSyntheticRunWrite", "the demo's maker"},
                 {"src/core/projectbase/ProjectFolders.h", "QStringList OtherProjectFilesBeside(", "its declaration"},
                 {"src/core/projectbase/ProjectFolders.cpp", "QStringList OtherProjectFilesBeside(", "its definition"},
                 {"src/core/projectbase/ProjectFolders.cpp", "for (const QString& name : OtherProjectFilesBeside(projectFilePath))",
@@ -188,6 +201,22 @@ TEST(CodeLayout, TheWindowsDataAreWrittenOnlyWithTheAnswerOfTheOneQuestion)
                 {"src/core/project/DataFileReaders.h", "QStringList OtherProjectFilesReading(", "its declaration"},
                 {"src/core/project/DataFileReaders.cpp", "OtherProjectFiles", "its definition, over the files beside"},
                 {"tests/core/project/DataFileReadersTest.cpp", "OtherProjectFilesReading(", "its test"}});
+    ExpectNone("The write consent has the makers named above and no other: a new one is a new entry here, with "
+               "the writes it answers for:",
+               Search({QStringLiteral("src/core/projectbase/DataWriteConsent.h")}, Pattern(R"(\bfriend\b)")),
+               {{"src/core/projectbase/DataWriteConsent.h", "friend class CSharedDataQuestion;", "the windows' saves"},
+                {"src/core/projectbase/DataWriteConsent.h", "friend class CSensorUpdateQuestion;", "the sensor update"},
+                {"src/core/projectbase/DataWriteConsent.h", "friend class CRunWrite;", "a run's record, a set-up"},
+                {"src/core/projectbase/DataWriteConsent.h", "friend class CSyntheticRunWrite;", "the demo"},
+                {"src/core/projectbase/DataWriteConsent.h", "friend class CTestDataWrite;", "tests and tools"}});
+    ExpectNone("The set-up of a new measurement is written through the experiment documents' base by the DAQ "
+               "project alone (IDAQSystemDocument::WriteSetUp is private):",
+               Search({QStringLiteral("src/core/measurement/ExpProject.h")}, Pattern(R"(\bfriend\b)")),
+               {{"src/core/measurement/ExpProject.h", "friend class CDaqProject;", "the set-up's write"}});
+    ExpectNone("The tests' and the tools' maker of the write consent is theirs alone: no source of the program "
+               "names it:",
+               Search(Files({QStringLiteral("src")}, kSources), Pattern(R"(\bCTestDataWrite\b)")),
+               {{"src/core/projectbase/DataWriteConsent.h", "friend class CTestDataWrite;", "the friend it is"}});
 }
 
 TEST(CodeLayout, StatusesAreGatheredWithThen)

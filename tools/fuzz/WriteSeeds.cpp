@@ -40,6 +40,7 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
+#include "support/TestDataWrite.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -144,7 +145,7 @@ void ProjectAndMeasurement()
     synthetic::Experiment x(folder, synthetic::MakeSpec(1, 1, 2, 2048.0f, 0.1));
     CDAQExperiment* e = x.experiments[0];
     CDAQIO writer(e);
-    if (writer.SaveAll(x.project.get()).ok())
+    if (writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok())
         Write("fuzz_daq", QStringLiteral("experiment.daq"), ReadAll(CDAQIO::GetDAQFilePath(e)));
 
     CVARNOProject* root = x.m_doc.GetProject();

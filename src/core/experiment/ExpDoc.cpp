@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -143,23 +144,54 @@ CExpProject* CExpDoc::LoadProject(const CMElementList& experiments, CoreStatus& 
     return m_pProject.get();
 }
 
+// The maker of the consent of the writes a window makes by itself (a friend
+// of it): a run's record, into the files the question at the run's start
+// agreed to (AskToRecordIntoSharedData), and a new measurement's set-up,
+// into files that are not there yet.
+class CRunWrite {
+public:
+    static CDataWriteConsent OfRecord(const CDAQIO& files) { return CDataWriteConsent(files.FileNames(), {}); }
+    static CDataWriteConsent OfNewFiles(const CDAQIO& files)
+    {
+        QStringList absent;
+        for (CMElement* e : files.GetExperiments())
+            if (const auto* experiment = dynamic_cast<const CDAQExperiment*>(e))
+                if (const QString path = CDAQIO::GetDAQFilePath(experiment); !path.isEmpty() && !QFileInfo::exists(path))
+                    absent << QFileInfo(path).fileName();
+        return CDataWriteConsent(absent, {});
+    }
+};
+
 CoreStatus CExpDoc::DoFileSave(const CDataWriteConsent& consent)
 {
-    return WriteFiles(consent.OverwriteChanged(), nullptr, &consent.Files());
+    QStringList kept;
+    CoreStatus saved = WriteFiles(consent, &kept);
+    // What another program or window wrote while the question was open was
+    // not shown to the user: it is left as it is, and said.
+    QStringList unasked;
+    for (const QString& name : kept)
+        if (consent.Files().contains(name) && !consent.Declined().contains(name) && !unasked.contains(name))
+            unasked << name;
+    if (!unasked.isEmpty())
+        saved = std::move(saved).Then(CoreStatus::Failed(ExpDocIds::ChangedWhileAsked, {unasked.join(QLatin1Char('\n'))})
+                                          .WithBoxType(MB_OK | MB_ICONEXCLAMATION));
+    return saved;
 }
 
 CoreStatus CExpDoc::WriteSetUp()
 {
-    return WriteFiles({}, nullptr);
+    if (!m_pProject)
+        return CoreStatus::Failed();
+    return WriteFiles(CRunWrite::OfNewFiles(CDAQIO(m_pProject->GetChildList())), nullptr);
 }
 
-CoreStatus CExpDoc::WriteFiles(const QStringList& overwriteChanged, QStringList* kept, const QStringList* onlyFiles)
+CoreStatus CExpDoc::WriteFiles(const CDataWriteConsent& consent, QStringList* kept)
 {
     if (!m_pProject)
         return CoreStatus::Failed();
     CDAQIO writer(m_pProject->GetChildList());
     QStringList left;
-    const CoreStatus saved = writer.SaveAll(m_pProject.get(), overwriteChanged, &left, onlyFiles);
+    const CoreStatus saved = writer.SaveAll(m_pProject.get(), consent, &left);
     if (saved.ok() && left.isEmpty()) {
         SetModifiedFlag(FALSE);
         if (m_bDataDeleted)
@@ -583,7 +615,9 @@ void CExpDoc::OnRunFinished()
     // A file another program or window wrote since is not written over
     // unasked: the window keeps the record, unsaved, and says so.
     QStringList kept;
-    if (const CoreStatus saved = WriteFiles({}, &kept); !saved.ok())
+    if (const CoreStatus saved = m_pProject ? WriteFiles(CRunWrite::OfRecord(CDAQIO(m_pProject->GetChildList())), &kept)
+                                            : CoreStatus::Failed();
+        !saved.ok())
         m_runTold = std::move(m_runTold).Then(saved);
     if (!kept.isEmpty())
         m_runTold = std::move(m_runTold).Then(

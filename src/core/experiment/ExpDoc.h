@@ -48,6 +48,9 @@ constexpr UINT SensorMissing = 7107;      // "%s": the sensor ID
 // "%s": the files a run's end left unwritten, for another program or window
 // wrote them since the document read or wrote them.
 constexpr UINT RunNotWrittenOverChange = 7822;
+// "%s": the files a save left unwritten, for another program or window wrote
+// them while the question of the save was open.
+constexpr UINT ChangedWhileAsked = 7935;
 // The data check of the experiment tree, sent to the main window after a run.
 constexpr UINT DataCheckCommand = 1090;
 // The update hint after valid data were stored.
@@ -118,7 +121,8 @@ public:
     // program or window wrote since the document read or wrote it is
     // written over only when the consent names it; otherwise it is left as
     // it is and the document stays modified, as is a file the consent does
-    // not name.
+    // not name. A file left so that changed on disk after the question was
+    // asked (the question did not show it) is told (ChangedWhileAsked).
     CoreStatus DoFileSave(const CDataWriteConsent& consent);
     // What a save would write: the title, the names of the experiments'
     // files and those of them that changed on disk since the document read
@@ -236,12 +240,11 @@ public:
 
 private:
     CoreStatus WriteSetUp() override;
-    // Writes the experiments' files (those onlyFiles names, with it); a file
-    // changed on disk is written over only when overwriteChanged names it.
-    // The files left as they are are added to *kept. The document is no
-    // longer modified when every file was written.
-    CoreStatus WriteFiles(const QStringList& overwriteChanged, QStringList* kept,
-                          const QStringList* onlyFiles = nullptr);
+    // Writes the experiments' files that the consent names; a file changed
+    // on disk is written over only when the consent lets it be. The files
+    // left as they are are added to *kept. The document is no longer
+    // modified when every file was written.
+    CoreStatus WriteFiles(const CDataWriteConsent& consent, QStringList* kept);
     // The band calculation stored into the experiments, without a message.
     bool CalculateResults();
     // The experiments' results of the data now held: made again, or

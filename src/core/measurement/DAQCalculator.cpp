@@ -15,6 +15,7 @@
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
 #include "core/projectbase/BaseProject.h"
+#include "core/projectbase/DataWriteConsent.h"
 #include "platform/ScopedHook.h"
 #include "platform/Format.h"
 #include "platform/Progress.h"
@@ -541,7 +542,35 @@ bool CDAQCalculator::ForgetRecalculatedInErrorFile(const QString& path) const
 
 // ---------------------------------------------------------------- sensor update
 
-BOOL CDAQCalculator::UpdateSensors()
+QStringList CDAQCalculator::SensorUpdateFiles(bool* cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
+    QStringList files;
+    if (!m_pOwner || m_pOwner->GetKind() != kRecalculationOwner)
+        return files;
+    IProgressSink& progress = Progress();
+    progress.SetRange(0, m_experiments.GetSize(), 1);
+    for (CMElement* element : m_experiments) {
+        auto* experiment = dynamic_cast<CDAQExperiment*>(element);
+        progress.SetText(Sprintf(QStringLiteral("%s-%s"),
+                                 {ParentName(element), element ? element->GetName() : QString()}));
+        progress.Step();
+        if (progress.IsCancelled()) {
+            if (cancelled)
+                *cancelled = true;
+            return {};
+        }
+        if (experiment && UpdateExperiment(experiment, nullptr)) {
+            const QString name = CDAQIO::GetDAQFileName(experiment);
+            if (!files.contains(name))
+                files << name;
+        }
+    }
+    return files;
+}
+
+BOOL CDAQCalculator::UpdateSensors(const CDataWriteConsent& consent)
 {
     m_errors.clear();
     if (!m_pOwner || m_pOwner->GetKind() != kRecalculationOwner)
@@ -556,7 +585,7 @@ BOOL CDAQCalculator::UpdateSensors()
         if (progress.IsCancelled())
             return FALSE;
         if (experiment)
-            UpdateExperiment(experiment);
+            UpdateExperiment(experiment, &consent);
     }
     if (!m_errors.empty()) {
         QString text = QStringLiteral("#### FAILED TO SAVE DAQ FILE ###\n");
@@ -567,7 +596,7 @@ BOOL CDAQCalculator::UpdateSensors()
     return TRUE;
 }
 
-void CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment)
+bool CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment, const CDataWriteConsent* consent)
 {
     auto* daq = dynamic_cast<CDaqProject*>(m_pOwner);
     const CSensorProject* sensors = daq ? daq->GetSensorProject() : nullptr;
@@ -575,10 +604,13 @@ void CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment)
     CoreStatus read;
     std::unique_ptr<CExpProject> project = reader.Load(read);
     if (!project) {
-        // A file that cannot be read is reported, not passed over.
-        ShowStatus(ReaderMessage(read));
-        AddError(CDAQIO::ErrorCode(read), CDAQIO::GetDAQFileName(experiment));
-        return;
+        // A file that cannot be read is reported when it is written, not
+        // passed over.
+        if (consent) {
+            ShowStatus(ReaderMessage(read));
+            AddError(CDAQIO::ErrorCode(read), CDAQIO::GetDAQFileName(experiment));
+        }
+        return false;
     }
     bool changed = false;
     CMElementList data;
@@ -605,10 +637,12 @@ void CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment)
             changed = true;
         }
     }
-    if (changed) {
+    // Written only with the user's answer, and only into a file it names.
+    if (changed && consent && consent->Files().contains(CDAQIO::GetDAQFileName(experiment))) {
         CDAQIO writer(project->GetExperiment(0));
-        if (const CoreStatus saved = writer.SaveAll(project.get()); !saved.ok())
+        if (const CoreStatus saved = writer.SaveAll(project.get(), *consent); !saved.ok())
             AddError(CDAQIO::ErrorCode(saved), CDAQIO::GetDAQFileName(experiment));
     }
     project->GetChildList().Clear(FALSE);
+    return changed;
 }

@@ -19,10 +19,12 @@
 #include "platform/Types.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class CBaseProject;
 class CDAQExperiment;
+class CDataWriteConsent;
 
 class CDAQCalculator {
 public:
@@ -75,8 +77,17 @@ public:
     // file of another making, or none, is left as it is. False when the
     // file could not be removed or written.
     bool ForgetRecalculatedInErrorFile(const QString& path) const;
-    // FALSE when the progress sink reports a cancel, else TRUE.
-    BOOL UpdateSensors();
+    // The sensor update: every measured channel of the experiments' files
+    // whose sensor the DAQ project's sensor database holds with another
+    // sensitivity takes the database's sensor record. The names of the
+    // files it would change, read and nothing written (a file that cannot
+    // be read is passed over); empty when the progress sink reports a
+    // cancel (and *cancelled set).
+    QStringList SensorUpdateFiles(bool* cancelled = nullptr);
+    // Writes the update into the files the consent names (the others are
+    // read and left as they are; a file that cannot be read or written is
+    // told). FALSE when the progress sink reports a cancel, else TRUE.
+    BOOL UpdateSensors(const CDataWriteConsent& consent);
     void AverageRpmFuncs(CDAQExperiment* experiment) const;
     void AverageOrderFuncs(CDAQExperiment* experiment) const;
 
@@ -92,7 +103,10 @@ public:
 private:
     BOOL Recalculate();
     BOOL Reaverage();
-    void UpdateExperiment(CDAQExperiment* experiment);
+    // With a consent: the update written into the file when the consent
+    // names it; without: true when the update would change the file (read
+    // quietly).
+    bool UpdateExperiment(CDAQExperiment* experiment, const CDataWriteConsent* consent);
     void AddError(int code, const QString& text, const QString& detail = QString())
     {
         m_errors.push_back({code, text, detail});

@@ -5,6 +5,7 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
+#include "core/projectbase/DataWriteConsent.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "core/projectbase/ProjectIds.h"
 #include "platform/Archive.h"
@@ -388,10 +389,14 @@ std::unique_ptr<CExpProject> CDAQIO::Load(CoreStatus& status)
 
 // ---------------------------------------------------------------- writing
 
-CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path)
+CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path,
+                             const CDataWriteConsent& consent)
 {
     if (!experiment || !project || path.isEmpty())
         return CoreStatus::Failed();
+    // Only a file the user's answer names is written.
+    if (!consent.Files().contains(QFileInfo(path).fileName()))
+        return CoreStatus::Failed(kMsgNotAgreed, {QDir::toNativeSeparators(path)});
     // Read-only is a property of the file, not of who runs the program:
     // decided from the permission bits before anything is written.
     const QFileInfo info(path);
@@ -469,8 +474,7 @@ CoreStatus CDAQIO::CheckDataFolder()
     return {};
 }
 
-CoreStatus CDAQIO::SaveAll(CExpProject* project, const QStringList& overwriteChanged, QStringList* kept,
-                           const QStringList* onlyFiles)
+CoreStatus CDAQIO::SaveAll(CExpProject* project, const CDataWriteConsent& consent, QStringList* kept)
 {
     if (!project)
         return CoreStatus::Failed();
@@ -482,13 +486,13 @@ CoreStatus CDAQIO::SaveAll(CExpProject* project, const QStringList& overwriteCha
         // Another program or window wrote the file since: written over only
         // when the user agreed.
         const CFileStamp* stamp = project->FindFileStamp(name);
-        if ((onlyFiles && !onlyFiles->contains(name)) ||
-            (stamp && !overwriteChanged.contains(name) && stamp->ChangedAt(path))) {
+        if (!consent.Files().contains(name) ||
+            (stamp && !consent.OverwriteChanged().contains(name) && stamp->ChangedAt(path))) {
             if (kept)
                 *kept << name;
             continue;
         }
-        if (CoreStatus written = WriteFile(experiment, project, path); !written.ok())
+        if (CoreStatus written = WriteFile(experiment, project, path, consent); !written.ok())
             status = std::move(status).Then(written);
     }
     return status;

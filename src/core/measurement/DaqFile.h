@@ -15,6 +15,7 @@
 #include <vector>
 
 class CArchive;
+class CDataWriteConsent;
 class CDAQExperiment;
 class CExpProject;
 
@@ -47,6 +48,9 @@ public:
     // "%s": the recordings set aside (one path a line) by the set-up of a
     // new measurement.
     static constexpr UINT kMsgSetAside = 7350;
+    // "%s": a data file that no answer of the user lets be written; it was
+    // left as it is.
+    static constexpr UINT kMsgNotAgreed = 7939;
 
     explicit CDAQIO(CDAQExperiment* experiment);
     explicit CDAQIO(const CMElementList& experiments);
@@ -77,17 +81,16 @@ public:
     // from the files, in the order met (failed without a message when
     // nothing was there to read).
     std::unique_ptr<CExpProject> Load(CoreStatus& status);
-    // Writes every experiment's file from the project: done when all were
-    // written, else failed with the message of each file not written, in
-    // order; the others are written all the same. A file that holds
-    // something else on disk than when the project read or wrote it
-    // (another program or window wrote it since) is written over only when
-    // overwriteChanged names it; otherwise it is left as it is and named in
-    // *kept (no failure: the project still holds what it would have
-    // written). With onlyFiles, a file it does not name is left as it is
-    // and named in *kept too.
-    CoreStatus SaveAll(CExpProject* project, const QStringList& overwriteChanged = {}, QStringList* kept = nullptr,
-                       const QStringList* onlyFiles = nullptr);
+    // Writes the file of every experiment whose file the consent names,
+    // from the project: done when all were written, else failed with the
+    // message of each file not written, in order; the others are written
+    // all the same. A file that holds something else on disk than when the
+    // project read or wrote it (another program or window wrote it since) is
+    // written over only when the consent's OverwriteChanged names it;
+    // otherwise it is left as it is and named in *kept (no failure: the
+    // project still holds what it would have written). A file the consent
+    // does not name is left as it is and named in *kept too.
+    CoreStatus SaveAll(CExpProject* project, const CDataWriteConsent& consent, QStringList* kept = nullptr);
     // The names of the experiments' files (GetDAQFileName), in list order.
     QStringList FileNames() const;
     // Those of them that hold something else on disk than when the project
@@ -115,9 +118,11 @@ public:
     // One file, read or written at an explicit path (the path rules above
     // give it for the list's operations). Each notes in the project what
     // the file held when it was read or written (CExpProject::FindFileStamp).
-    // The status as Load's, for that one file.
+    // The status as Load's, for that one file. A file whose name the consent
+    // does not name is not written (failed with kMsgNotAgreed).
     std::unique_ptr<CExpProject> ReadFile(CDAQExperiment* experiment, const QString& path, CoreStatus& status);
-    CoreStatus WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path);
+    CoreStatus WriteFile(CDAQExperiment* experiment, CExpProject* project, const QString& path,
+                         const CDataWriteConsent& consent);
 
     // The first header string (it carries the marker "EXENAME:").
     static QString ProgramHeaderText();

@@ -51,11 +51,6 @@ public:
     virtual CExpProject* CreateProject() = 0;
     // Takes a loaded project (owned from now on).
     virtual void SetProject(CExpProject* project) = 0;
-    // Writes the .daq files of the new experiments of a new measurement (its
-    // set-up): done when all were written, else the messages of the files
-    // not written. A file that another program or window wrote since the
-    // document read or wrote it is left as it is.
-    virtual CoreStatus WriteSetUp() = 0;
     virtual void SetTitle(const QString& title) = 0;
     // Fills the RPM choice of the document's window.
     virtual void FillRpmList() = 0;
@@ -63,6 +58,17 @@ public:
     virtual void SendInitialUpdate() = 0;
     // Closes the document and its window.
     virtual void CloseDocument() = 0;
+
+private:
+    // The set-up of a new measurement, by the DAQ project that made its
+    // experiments, alone: no other code writes a window's data through
+    // this base.
+    friend class CDaqProject;
+    // Writes the .daq files of the new experiments of a new measurement (its
+    // set-up): done when all were written, else the messages of the files
+    // not written. Only files that are not there yet are written: a file
+    // found at an experiment's path is left as it is.
+    virtual CoreStatus WriteSetUp() = 0;
 };
 
 // Archive form (versionable schema 3): the element part (the whole measured

@@ -9,6 +9,7 @@
 #include "platform/Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/Progress.h"
+#include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
 
@@ -85,7 +86,8 @@ QStringList ReadDataFilesOfProjectFile(const QString& projectFile, CoreStatus& s
     return names;
 }
 
-QStringList OtherProjectFilesReading(const QString& projectFile, const QStringList& dataFiles, const QString& firstName)
+QStringList OtherProjectFilesReading(const QString& projectFile, const QStringList& dataFiles, const QString& firstName,
+                                     QStringList* unreadable)
 {
     QStringList readers;
     if (dataFiles.isEmpty())
@@ -94,6 +96,10 @@ QStringList OtherProjectFilesReading(const QString& projectFile, const QStringLi
     for (const QString& other : OtherProjectFilesBeside(projectFile, firstName)) {
         CoreStatus read;
         const QStringList names = ReadDataFilesOfProjectFile(folder.filePath(other), read);
+        if (!read.ok() && unreadable) {
+            *unreadable << other;
+            continue;
+        }
         bool reads = !read.ok();
         for (const QString& name : names)
             reads = reads || dataFiles.contains(name);
@@ -101,4 +107,12 @@ QStringList OtherProjectFilesReading(const QString& projectFile, const QStringLi
             readers << other;
     }
     return readers;
+}
+
+QString ListReadersOfDataFiles(const QStringList& readers, const QStringList& unreadable)
+{
+    QStringList lines = readers;
+    for (const QString& name : unreadable)
+        lines << FormatResString(DataFileReaderIds::UnreadableProjectFileMayRead, {name});
+    return lines.join(QLatin1Char('\n'));
 }

@@ -9,6 +9,7 @@
 #include "core/measurement/ExpInfo.h"
 #include "core/measurement/SpectralCore.h"
 #include "core/project/ProjectProviders.h"
+#include "core/projectbase/DataWriteConsent.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -226,11 +227,23 @@ BOOL Experiment::SaveFiles()
     return WriteFiles().ok() ? TRUE : FALSE;
 }
 
+} // namespace synthetic
+
+// The maker of the consent of the demo's and the synthetic run-ups' writes
+// (a friend of it): the files of their own experiments, in the folder they
+// were made for.
+class CSyntheticRunWrite {
+public:
+    static CDataWriteConsent Of(const CDAQIO& files) { return CDataWriteConsent(files.FileNames(), {}); }
+};
+
+namespace synthetic {
+
 CoreStatus Experiment::WriteFiles()
 {
     *daq->GetDAQConfig() = config;
     CDAQIO writer(ExperimentList());
-    return writer.SaveAll(project.get());
+    return writer.SaveAll(project.get(), CSyntheticRunWrite::Of(writer));
 }
 
 CMElementList Experiment::ExperimentList() const

@@ -317,18 +317,28 @@ BOOL CZuMSDIWinApp::SaveProject(CVARNODoc& doc, const QString& target, bool clos
     const QString path = target.isEmpty() ? doc.AskSavePath() : target;
     if (path.isEmpty())
         return FALSE;
-    const SharedDataDecision decision =
+    // The project file is written first, then the windows' files with the
+    // consent, while the answer stands.
+    bool saved = false;
+    bool written = true;
+    const SharedDataAnswer answer =
         AskToWriteSharedData(path, doc.GetPathName(), ModifiedWithProject(),
-                             closing ? SharedDataDoor::SaveAndClose : SharedDataDoor::Save);
-    if (decision.answer == SharedDataAnswer::Cancel)
+                             closing ? SharedDataDoor::SaveAndClose : SharedDataDoor::Save,
+                             [&](const CDataWriteConsent& consent) {
+                                 saved = doc.DoSave(path, TRUE) != FALSE;
+                                 if (saved)
+                                     written = SaveWithProject(consent);
+                             });
+    if (answer == SharedDataAnswer::Cancel)
         return FALSE;
-    if (!doc.DoSave(path, TRUE))
+    if (answer == SharedDataAnswer::Keep)
+        saved = doc.DoSave(path, TRUE) != FALSE;
+    if (!saved)
         return FALSE;
     m_recent.Add(doc.GetPathName());
-    const bool written = !decision.consent || SaveWithProject(*decision.consent);
     // A window whose deleted data were written made its experiments'
     // results again from what is left: the project file holds those.
-    if (decision.consent && doc.IsModified() && !doc.DoSave(doc.GetPathName(), TRUE))
+    if (answer == SharedDataAnswer::Write && doc.IsModified() && !doc.DoSave(doc.GetPathName(), TRUE))
         return FALSE;
     if (windowsFailed)
         *windowsFailed = !written;

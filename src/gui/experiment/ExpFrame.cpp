@@ -314,15 +314,15 @@ bool CExpFrame::SaveModified()
     // files changed on disk since the window read them.
     const IProjectDocument* project = OpenProjectDocument();
     const QString projectFile = project ? project->GetPathName() : QString();
-    const SharedDataDecision decision =
-        AskToWriteSharedData(projectFile, projectFile, {m_pDoc->PendingWrite()}, SharedDataDoor::Window);
-    if (decision.answer == SharedDataAnswer::Cancel)
-        return false;
-    if (!decision.consent)
-        return true;
-    const CoreStatus saved = m_pDoc->DoFileSave(*decision.consent);
-    ShowStatus(saved);
-    return saved.ok();
+    bool written = true;
+    const SharedDataAnswer answer = AskToWriteSharedData(
+        projectFile, projectFile, {m_pDoc->PendingWrite()}, SharedDataDoor::Window,
+        [this, &written](const CDataWriteConsent& consent) {
+            const CoreStatus saved = m_pDoc->DoFileSave(consent);
+            ShowStatus(saved);
+            written = saved.ok();
+        });
+    return answer != SharedDataAnswer::Cancel && written;
 }
 
 void CExpFrame::closeEvent(QCloseEvent* e)

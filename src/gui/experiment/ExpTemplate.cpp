@@ -101,16 +101,19 @@ bool AskToStopRecordings(const std::vector<CExpTreeView*>& trees, UINT question)
 // question below hands one out.
 class CSharedDataQuestion {
 public:
-    static CDataWriteConsent Grant(QStringList files, QStringList overwriteChanged)
+    static void Grant(QStringList files, QStringList overwriteChanged, QStringList declined,
+                      const SharedDataWrites& writes)
     {
-        return CDataWriteConsent(std::move(files), std::move(overwriteChanged));
+        const CDataWriteConsent consent(std::move(files), std::move(overwriteChanged), std::move(declined));
+        if (writes)
+            writes(consent);
     }
 };
 
-SharedDataDecision AskToWriteSharedData(const QString& projectFile, const QString& leftFile,
-                                        const std::vector<DataWriteOfWindow>& windows, SharedDataDoor door)
+SharedDataAnswer AskToWriteSharedData(const QString& projectFile, const QString& leftFile,
+                                      const std::vector<DataWriteOfWindow>& windows, SharedDataDoor door,
+                                      const SharedDataWrites& writes)
 {
-    SharedDataDecision decision;
     QStringList titles, files, changed;
     for (const DataWriteOfWindow& w : windows) {
         titles << w.title;
@@ -125,28 +128,30 @@ SharedDataDecision AskToWriteSharedData(const QString& projectFile, const QStrin
     const bool closing = door != SharedDataDoor::Save;
     if (!windows.empty()) {
         const QString leftName = ShareDataFolder(leftFile, projectFile) ? QFileInfo(leftFile).fileName() : QString();
-        const QStringList readers = OtherProjectFilesReading(projectFile, files, leftName);
+        QStringList unreadable;
+        const QStringList readers = OtherProjectFilesReading(projectFile, files, leftName, &unreadable);
+        const QString listed = ListReadersOfDataFiles(readers, unreadable);
+        const bool shared = !readers.isEmpty() || !unreadable.isEmpty();
         int answer = IDYES;
         if (door == SharedDataDoor::Window) {
             const QString title = titles.join(QLatin1Char('\n'));
-            answer = AfxMessageBox(readers.isEmpty() ? FormatResString(ProjectIds::AskToSave, {title})
-                                                     : FormatResString(ExpTemplateIds::WindowSavesIntoSharedData,
-                                                                       {title, dataFolder, readers.join(QLatin1Char('\n'))}),
+            answer = AfxMessageBox(!shared ? FormatResString(ProjectIds::AskToSave, {title})
+                                           : FormatResString(ExpTemplateIds::WindowSavesIntoSharedData,
+                                                             {title, dataFolder, listed}),
                                    MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-        } else if (!readers.isEmpty()) {
+        } else if (shared) {
             const QString name = QFileInfo(projectFile).fileName();
             const UINT question =
                 closing ? ExpTemplateIds::SaveSharesDataFolderAndCloses : ExpTemplateIds::SaveSharesDataFolder;
-            answer = AfxMessageBox(FormatResString(question, {name, readers.first(), dataFolder, titles.join(QLatin1Char('\n')),
-                                                              readers.join(QLatin1Char('\n')), name, name}),
+            const QString first = readers.isEmpty() ? unreadable.first() : readers.first();
+            answer = AfxMessageBox(FormatResString(question, {name, first, dataFolder, titles.join(QLatin1Char('\n')),
+                                                              listed, name, name}),
                                    MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDCANCEL)
-            return decision;
-        if (answer != IDYES) {
-            decision.answer = SharedDataAnswer::Keep;
-            return decision;
-        }
+            return SharedDataAnswer::Cancel;
+        if (answer != IDYES)
+            return SharedDataAnswer::Keep;
     }
     // What another program or window wrote into a file since it was read
     // here is not written over unasked.
@@ -157,25 +162,32 @@ SharedDataDecision AskToWriteSharedData(const QString& projectFile, const QStrin
                             {changed.join(QLatin1Char('\n')), dataFolder}),
             MB_YESNOCANCEL | MB_ICONEXCLAMATION);
         if (answer == IDCANCEL)
-            return decision;
+            return SharedDataAnswer::Cancel;
         if (answer == IDYES)
             overwrite = changed;
     }
-    decision.answer = SharedDataAnswer::Write;
-    decision.consent = CSharedDataQuestion::Grant(files, overwrite);
-    return decision;
+    QStringList declined = changed;
+    for (const QString& f : overwrite)
+        declined.removeAll(f);
+    CSharedDataQuestion::Grant(files, overwrite, declined, writes);
+    return SharedDataAnswer::Write;
 }
 
-bool AskToRecordIntoSharedData(const QString& projectFile, const QStringList& dataFiles)
+bool AskToRecordIntoSharedData(const QString& projectFile, const QStringList& dataFiles, const QString& unsavedTitle)
 {
     if (dataFiles.isEmpty())
         return true;
-    const QStringList readers = OtherProjectFilesReading(projectFile, dataFiles);
-    if (readers.isEmpty())
+    QStringList unreadable;
+    const QStringList readers = OtherProjectFilesReading(projectFile, dataFiles, {}, &unreadable);
+    if (readers.isEmpty() && unreadable.isEmpty())
         return true;
-    const QString text = FormatResString(ExpTemplateIds::RecordIntoSharedData,
-                                         {QDir::toNativeSeparators(DataFolderBeside(projectFile)),
-                                          dataFiles.join(QLatin1Char('\n')), readers.join(QLatin1Char('\n'))});
+    const QString folder = QDir::toNativeSeparators(DataFolderBeside(projectFile));
+    const QString files = dataFiles.join(QLatin1Char('\n'));
+    const QString listed = ListReadersOfDataFiles(readers, unreadable);
+    const QString text =
+        unsavedTitle.isEmpty()
+            ? FormatResString(ExpTemplateIds::RecordIntoSharedData, {folder, files, listed})
+            : FormatResString(ExpTemplateIds::RecordWithChangesIntoSharedData, {folder, files, unsavedTitle, listed});
     return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

@@ -8,7 +8,6 @@
 
 #include <QPointer>
 #include <functional>
-#include <optional>
 #include <vector>
 
 class CExpFrame;
@@ -37,6 +36,9 @@ constexpr UINT SaveSharesDataFolderAndCloses = 7760;
 constexpr UINT WindowSavesIntoSharedData = 7761;
 // A run would record into data files that other project files read.
 constexpr UINT RecordIntoSharedData = 7830;
+// The same when the window holds changes not saved yet, which are written
+// into the same files with the recording.
+constexpr UINT RecordWithChangesIntoSharedData = 7937;
 // A data file to be written changed on disk since its window read or wrote
 // it: the windows stay open after the save.
 constexpr UINT DataChangedOnDisk = 7820;
@@ -59,12 +61,10 @@ enum class SharedDataDoor {
     Window,       // an experiment window's own save question, asked also when
                   // nobody else reads its files (WindowSavesIntoSharedData)
 };
-struct SharedDataDecision {
-    SharedDataAnswer answer = SharedDataAnswer::Cancel;
-    // With Write: what the windows' writes take (the data files changed on
-    // disk that the user agreed to write over).
-    std::optional<CDataWriteConsent> consent;
-};
+// The writes of the answer Write: handed the consent they take (the data
+// files changed on disk that the user agreed to write over), which lives
+// for the call alone.
+using SharedDataWrites = std::function<void(const CDataWriteConsent& consent)>;
 // The one rule for the experiment windows' changes and the data files
 // beside a project file, and the only maker of the consent the windows'
 // writes take. Before projectFile is saved with the changes of the windows
@@ -81,15 +81,24 @@ struct SharedDataDecision {
 //   the other files only, and the windows keep their changes.
 // Cancel to either: nothing at all. leftFile is the file the project was
 // read from (named first when it is among the readers). Without changed
-// windows, other readers or changed files nothing is asked: Write.
-SharedDataDecision AskToWriteSharedData(const QString& projectFile, const QString& leftFile,
-                                        const std::vector<DataWriteOfWindow>& windows, SharedDataDoor door);
+// windows, other readers or changed files nothing is asked: Write. A
+// project file of the folder that cannot be read is named as one that could
+// not be read and may read the files (ListReadersOfDataFiles).
+// With Write, writes is called once with the consent before the answer is
+// given back; with Keep or Cancel it is not called.
+SharedDataAnswer AskToWriteSharedData(const QString& projectFile, const QString& leftFile,
+                                      const std::vector<DataWriteOfWindow>& windows, SharedDataDoor door,
+                                      const SharedDataWrites& writes);
 // Before a run records into the data files (names in the data folder beside
 // projectFile) that other project files of the folder read, the user is
 // asked (RecordIntoSharedData), named the files and those that read them;
-// true when none reads them or the user answered Yes. No (or the box
-// closed) records nothing: the run is not started.
-bool AskToRecordIntoSharedData(const QString& projectFile, const QStringList& dataFiles);
+// when the window holds changes not saved yet (unsavedTitle not empty),
+// which go into the same files with the recording, the question names them
+// too (RecordWithChangesIntoSharedData). True when none reads them or the
+// user answered Yes. No (or the box closed) records nothing: the run is not
+// started.
+bool AskToRecordIntoSharedData(const QString& projectFile, const QStringList& dataFiles,
+                               const QString& unsavedTitle = {});
 
 // Asks question (Yes/No) when a run is going in any of the trees; true when
 // none is going or the user answered Yes. Yes stops every run still going

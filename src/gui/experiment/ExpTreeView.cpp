@@ -349,13 +349,16 @@ void CExpTreeView::InstallCommands()
             return;
         }
         // Other project files that read the experiments' files would show
-        // the record too: the user agrees first, or nothing is recorded.
+        // the record too, and the window's changes not saved yet, which go
+        // into the same files with it: the user agrees first, or nothing is
+        // recorded.
         const IProjectDocument* project = OpenProjectDocument();
         QStringList files;
         for (const CMElement* e : Project()->GetChildList())
             if (const auto* experiment = dynamic_cast<const CDAQExperiment*>(e))
                 files << CDAQIO::GetDAQFileName(experiment);
-        if (project && !AskToRecordIntoSharedData(project->GetPathName(), files))
+        const QString unsaved = m_pDoc->IsModified() ? m_pDoc->GetTitle() : QString();
+        if (project && !AskToRecordIntoSharedData(project->GetPathName(), files, unsaved))
             return;
         ShowStatus(m_pDoc->StartRun());
     });

@@ -8,9 +8,11 @@
 #include "core/elements/ZuStdData.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/planning/SensorListImport.h"
+#include "core/project/DataFileReaders.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/BaseProject.h"
+#include "core/projectbase/DataWriteConsent.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectFolders.h"
 #include "gui/planning/DlgImportSensorList.h"
@@ -37,6 +39,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 // Texts of the toolbar's buttons.
@@ -229,6 +234,34 @@ void CSensorDoc::EditSensor(const QString& id)
     SetModifiedFlag();
 }
 
+// The maker of the consent of the sensor update's writes into the measured
+// data (a friend of it): when other project files of the folder read any of
+// the files the update would change, the user is asked first, named them
+// and those project files (one that cannot be read as one that may read
+// them). Yes, or no other reader: writes is called with the consent for
+// those files; No: nothing is written.
+class CSensorUpdateQuestion {
+public:
+    static bool Ask(const QString& projectFile, const QStringList& files,
+                    const std::function<void(const CDataWriteConsent&)>& writes)
+    {
+        QStringList readers, unreadable;
+        if (!projectFile.isEmpty() && !files.isEmpty())
+            readers = OtherProjectFilesReading(projectFile, files, {}, &unreadable);
+        if (!readers.isEmpty() || !unreadable.isEmpty()) {
+            const QString text = FormatResString(
+                SensorWindowIds::UpdateIntoSharedData,
+                {QDir::toNativeSeparators(DataFolderBeside(projectFile)), files.join(QLatin1Char('\n')),
+                 ListReadersOfDataFiles(readers, unreadable)});
+            if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return false;
+        }
+        const CDataWriteConsent consent(files, {});
+        writes(consent);
+        return true;
+    }
+};
+
 void CSensorDoc::OnUpdateMeasuredData()
 {
     CVARNODoc* doc = GetProjectDocument();
@@ -237,31 +270,65 @@ void CSensorDoc::OnUpdateMeasuredData()
         return;
     if (AfxMessageBox(SensorWindowIds::ConfirmUpdate, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    // The DAQ projects whose experiments' measured data are updated.
+    std::vector<std::pair<CBaseProject*, CMElementList>> updated;
     {
-        CWaitCursor wait;
         CMElementList projects;
-        const int count = root->GetDaqProjects(projects);
-        CDlgProgress progress(m_view);
-        progress.SetTitle(ResString(kUpdatingSensors));
-        progress.SetRange(count, 0);
-        progress.show();
+        root->GetDaqProjects(projects);
         for (CMElement* element : projects) {
-            progress.StepIt();
-            if (progress.PumpMessages())
-                break;
             auto* daq = dynamic_cast<CBaseProject*>(element);
             if (!daq || daq->GetKind() != 0)
                 continue;
             CMElementList experiments;
             daq->Find(ElementKind::Experiment, experiments, TRUE);
+            updated.emplace_back(daq, experiments);
+        }
+    }
+    const int count = static_cast<int>(updated.size());
+    // First which files the update would change, read and nothing
+    // written; a cancel ends it all.
+    QStringList files;
+    {
+        CWaitCursor wait;
+        CDlgProgress progress(m_view);
+        progress.SetTitle(ResString(kUpdatingSensors));
+        progress.SetRange(count, 0);
+        progress.show();
+        for (const auto& [daq, experiments] : updated) {
+            progress.StepIt();
+            if (progress.PumpMessages())
+                return;
             CDAQCalculator calculator(daq);
             calculator.AddExperiments(experiments);
-            if (!calculator.UpdateSensors())
-                break;
+            bool cancelled = false;
+            for (const QString& name : calculator.SensorUpdateFiles(&cancelled))
+                if (!files.contains(name))
+                    files << name;
+            if (cancelled)
+                return;
         }
         progress.close();
     }
-    AfxMessageBox(SensorWindowIds::UpdateFinished, MB_OK | MB_ICONINFORMATION);
+    // Then, with the answer when other project files read them, the writes.
+    const bool answered = CSensorUpdateQuestion::Ask(doc->GetPathName(), files, [&](const CDataWriteConsent& consent) {
+        CWaitCursor wait;
+        CDlgProgress progress(m_view);
+        progress.SetTitle(ResString(kUpdatingSensors));
+        progress.SetRange(count, 0);
+        progress.show();
+        for (const auto& each : updated) {
+            progress.StepIt();
+            if (progress.PumpMessages())
+                break;
+            CDAQCalculator calculator(each.first);
+            calculator.AddExperiments(each.second);
+            if (!calculator.UpdateSensors(consent))
+                break;
+        }
+        progress.close();
+    });
+    if (answered)
+        AfxMessageBox(SensorWindowIds::UpdateFinished, MB_OK | MB_ICONINFORMATION);
 }
 
 // ---------------------------------------------------------------- list

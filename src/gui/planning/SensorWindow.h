@@ -45,6 +45,9 @@ constexpr UINT ConfirmImport = 6028;
 constexpr UINT ConfirmDelete = 6048;
 constexpr UINT ConfirmUpdate = 6319;
 constexpr UINT UpdateFinished = 6320;
+// The update would write into data files that other project files read:
+// the data folder, the files, the project files that read them.
+constexpr UINT UpdateIntoSharedData = 7938;
 constexpr UINT DefaultTitle = 6214;
 constexpr UINT SensorFileFilter = 21822;
 // Bitmap of the kind images, the kind icons of the three tabs.

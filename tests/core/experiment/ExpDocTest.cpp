@@ -20,6 +20,7 @@
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "platform/Settings.h"
+#include "support/TestDataWrite.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -212,6 +213,15 @@ protected:
     CScopedHook m_shell = InstallHook(SetExperimentShell, &shell);
     CExpInfoList records;
 };
+
+// A new measurement's set-up is written by the DAQ project that made its
+// experiments alone: no other code reaches it through the experiment
+// documents' base (or the document), so no window's data are written that
+// way without a consent.
+template <class Document>
+concept WritesTheSetUpThroughIt = requires(Document& d) { d.WriteSetUp(); };
+static_assert(!WritesTheSetUpThroughIt<IDAQSystemDocument>);
+static_assert(!WritesTheSetUpThroughIt<CExpDoc>);
 
 TEST_F(ExpDocRun, SweepRunStoresOneDataSetPerHolderAndWritesTheFile)
 {
@@ -486,7 +496,7 @@ TEST_F(ExpDocRun, ALeftoverFileAtANewExperimentsPathIsSetAsideNotTakenIn)
     first->SetNumber(1);
     ASSERT_TRUE(path.endsWith(QStringLiteral("02_FloorPanel1-Cabair.daq"))) << path.toStdString();
     CDAQIO writer(first);
-    ASSERT_TRUE(writer.WriteFile(first, e.project.get(), path).ok());
+    ASSERT_TRUE(writer.WriteFile(first, e.project.get(), path, CTestDataWrite::Files({QFileInfo(path).fileName()})).ok());
     const QByteArray leftover = ReadBytes(path);
     ASSERT_FALSE(leftover.isEmpty());
     const QString base = path.chopped(4);
@@ -536,7 +546,7 @@ TEST_F(ExpDocRun, ASetUpOnlyLeftoverAtANewExperimentsPathIsRemovedNotSetAside)
     setUp.SetChildList(list);
     setUp.BuildTree();
     CDAQIO writer(first);
-    const bool written = writer.WriteFile(first, &setUp, path).ok();
+    const bool written = writer.WriteFile(first, &setUp, path, CTestDataWrite::Files({QFileInfo(path).fileName()})).ok();
     first->SetNumber(1);
     setUp.GetChildList().Clear(FALSE);
     ASSERT_TRUE(written);

@@ -21,6 +21,7 @@
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqFile.h"
 #include "platform/ScopedHook.h"
+#include "support/TestDataWrite.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -33,6 +34,12 @@
 #include <thread>
 
 namespace {
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString ReadText(const QString& path)
 {
     QFile f(path);
@@ -56,7 +63,7 @@ void SaveFiles(synthetic::Experiment& x)
     for (CDAQExperiment* e : x.experiments)
         all.Add(e);
     CDAQIO writer(all);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
 }
 } // namespace
 
@@ -68,7 +75,7 @@ TEST(DAQCalculator, RecalculatesEveryReadableExperimentAndFilesTheFailures)
     // The middle experiment's file is written again without pulse-signal data.
     x.project->FindRpmSignalData()->RemoveAll(TRUE);
     CDAQIO middle(x.experiments[1]);
-    ASSERT_TRUE(middle.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(middle.SaveAll(x.project.get(), CTestDataWrite::AllOf(middle)).ok());
 
     CMElementList list;
     for (CDAQExperiment* e : x.experiments)
@@ -271,7 +278,7 @@ Recalculated RecalculateSix(int threads, int cancelAfter = -1)
         SaveFiles(x);
         x.project->FindRpmSignalData()->RemoveAll(TRUE);
         CDAQIO withoutPulse(x.experiments[4]);
-        EXPECT_TRUE(withoutPulse.SaveAll(x.project.get()).ok());
+        EXPECT_TRUE(withoutPulse.SaveAll(x.project.get(), CTestDataWrite::AllOf(withoutPulse)).ok());
         QFile foreign(CDAQIO::GetDAQFilePath(x.experiments[1]));
         EXPECT_TRUE(foreign.open(QIODevice::WriteOnly | QIODevice::Truncate));
         foreign.write(testing_support::Bytes().str("Program: other").str("a").str("b").str("c"));
@@ -641,7 +648,15 @@ TEST(DAQCalculator, SensorUpdateRescalesChangedSensitivitiesAndReportsUnreadable
         list.Add(e);
     CDAQCalculator calculator(x.daq);
     calculator.AddExperiments(list);
-    EXPECT_TRUE(calculator.UpdateSensors());
+    // Only the first floor's file holds that sensor: the update would
+    // change it alone (the missing file is passed over, nothing is said).
+    const QString firstFile = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    const QByteArray firstBefore = ReadBytes(firstFile);
+    const QStringList files = calculator.SensorUpdateFiles();
+    EXPECT_EQ(files, QStringList{CDAQIO::GetDAQFileName(x.experiments[0])});
+    EXPECT_EQ(ReadBytes(firstFile), firstBefore);
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_TRUE(calculator.UpdateSensors(CTestDataWrite::Files(files)));
     ASSERT_EQ(calculator.GetErrorList().size(), 1u);
     EXPECT_EQ(calculator.GetErrorList()[0].nCode, CDAQIO::kFileNotFound);
     EXPECT_EQ(calculator.GetErrorList()[0].strText, CDAQIO::GetDAQFileName(x.experiments[1]));
@@ -671,6 +686,42 @@ TEST(DAQCalculator, ACancelledSensorUpdateStopsWithoutAMessage)
     env.progress().CancelAfter(1);
     CDAQCalculator calculator(x.daq);
     calculator.AddExperiments(list);
-    EXPECT_FALSE(calculator.UpdateSensors());
+    EXPECT_FALSE(calculator.UpdateSensors(CTestDataWrite::Files({})));
     EXPECT_TRUE(env.ui().Messages().empty());
+}
+
+// The sensor update writes only the files its consent names: a changed
+// sensitivity in a file the consent leaves out leaves that file byte for
+// byte; the files it names take the update.
+TEST(DAQCalculator, TheSensorUpdateWritesOnlyTheFilesItsConsentNames)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), ThreeExperiments());
+    SaveFiles(x);
+    // Every floor sensor's sensitivity changes: each file would change.
+    for (const char* id : {"F1-1", "F2-1", "F3-1"}) {
+        CSensor* sensor = x.m_doc.GetProject()->GetSensorProject()->FindSensor(QString::fromLatin1(id));
+        ASSERT_NE(sensor, nullptr) << id;
+        SENSORINFO info = sensor->GetSensorInfo();
+        info.channel.fSensitivity *= 2.0f;
+        sensor->SetSensorInfo(info);
+    }
+    CMElementList list;
+    QStringList all;
+    std::vector<QByteArray> before;
+    for (CDAQExperiment* e : x.experiments) {
+        list.Add(e);
+        all << CDAQIO::GetDAQFileName(e);
+        before.push_back(ReadBytes(CDAQIO::GetDAQFilePath(e)));
+    }
+    CDAQCalculator calculator(x.daq);
+    calculator.AddExperiments(list);
+    EXPECT_EQ(calculator.SensorUpdateFiles(), all);
+    // A consent of the middle file alone.
+    EXPECT_TRUE(calculator.UpdateSensors(CTestDataWrite::Files({all[1]})));
+    EXPECT_TRUE(calculator.GetErrorList().empty());
+    EXPECT_EQ(ReadBytes(CDAQIO::GetDAQFilePath(x.experiments[0])), before[0]);
+    EXPECT_NE(ReadBytes(CDAQIO::GetDAQFilePath(x.experiments[1])), before[1]);
+    EXPECT_EQ(ReadBytes(CDAQIO::GetDAQFilePath(x.experiments[2])), before[2]);
+    EXPECT_EQ(calculator.SensorUpdateFiles(), (QStringList{all[0], all[2]}));
 }

@@ -16,6 +16,7 @@
 #include "core/measurement/DaqFile.h"
 #include "platform/Archive.h"
 #include "support/StatusTexts.h"
+#include "support/TestDataWrite.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -31,6 +32,7 @@
 
 using testing_support::Bytes;
 using testing_support::ToldIds;
+using testing_support::ToldTexts;
 
 namespace {
 QByteArray ReadAll(const QString& path)
@@ -160,7 +162,7 @@ TEST(DaqFileRoundTrip, OneExperimentSurvivesWriteAndRead)
     e->GetCalcOptions()->SetWindowType(4);
 
     CDAQIO writer(e);
-    const CoreStatus saved = writer.SaveAll(x.project.get());
+    const CoreStatus saved = writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer));
     ASSERT_TRUE(saved.ok());
     EXPECT_TRUE(ToldIds(saved).empty());
     EXPECT_TRUE(CDAQIO::DAQFileExists(e));
@@ -201,7 +203,7 @@ TEST(DaqFileRoundTrip, TwoFilesMergeIntoPulseTargetAndOneExcitationEach)
     both.Add(x.experiments[0]);
     both.Add(x.experiments[1]);
     CDAQIO writer(both);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     // Each file holds the pulse signal, the target and its own excitation only.
     {
         CDAQIO one(x.experiments[1]);
@@ -228,7 +230,7 @@ TEST(DaqFileRoundTrip, MergeSkipsAFileWithoutItsExcitation)
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
     CDAQIO first(x.experiments[0]);
-    ASSERT_TRUE(first.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(first.SaveAll(x.project.get(), CTestDataWrite::AllOf(first)).ok());
     // The second file names its experiment but carries only pulse and target data.
     CExpProject partial(QStringLiteral("DAQ System"), nullptr);
     partial.AddChild(x.project->GetChild(0)->Duplicate(&partial));
@@ -261,7 +263,7 @@ TEST(DaqFileSave, AReadOnlyTargetIsReportedAndTheOthersAreWritten)
     both.Add(x.experiments[0]);
     both.Add(x.experiments[1]);
     CDAQIO writer(both);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     const QString locked = CDAQIO::GetDAQFilePath(x.experiments[0]);
     const QString open = CDAQIO::GetDAQFilePath(x.experiments[1]);
     const QByteArray lockedBefore = ReadAll(locked);
@@ -269,7 +271,7 @@ TEST(DaqFileSave, AReadOnlyTargetIsReportedAndTheOthersAreWritten)
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
     Datum(x.project.get(), 1)->GetData()[0] = 42.0f; // the target: in both files
-    const CoreStatus saved = writer.SaveAll(x.project.get());
+    const CoreStatus saved = writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer));
     EXPECT_FALSE(saved.ok());
     ASSERT_EQ(ToldIds(saved), std::vector<UINT>{CDAQIO::kMsgReadOnly});
     EXPECT_EQ(CDAQIO::ErrorCode(saved), CDAQIO::kReadOnly);
@@ -295,11 +297,11 @@ TEST(DaqFileSave, AFailedSaveLeavesTheOldFileIntact)
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
     CDAQIO writer(x.experiments[0]);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
     const QByteArray before = ReadAll(path);
     x.project->GetChild(2)->AddChild(new CUnwritableElement);
-    const CoreStatus saved = writer.SaveAll(x.project.get());
+    const CoreStatus saved = writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer));
     EXPECT_FALSE(saved.ok());
     ASSERT_FALSE(ToldIds(saved).empty());
     EXPECT_EQ(ToldIds(saved).back(), CDAQIO::kMsgArchive);
@@ -313,10 +315,10 @@ TEST(DaqFileSave, ASaveOverAnOldFileReplacesItAndLetsTheOldOneGo)
     synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
     CDAQIO writer(x.experiments[0]);
     const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     const QByteArray first = ReadAll(path);
     x.experiments[0]->GetExpInfo()->SetComment(QStringLiteral("Second take"));
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     const QByteArray second = ReadAll(path);
     EXPECT_NE(second, first);
     EXPECT_TRUE(second.contains("Second take"));
@@ -355,7 +357,8 @@ TEST(DaqFileSave, AFileChangedOnDiskSinceItWasReadIsWrittenOverOnlyWhenNamed)
         testing_support::TestEnvironment env;
         synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
         CDAQExperiment* e = x.experiments[0];
-        ASSERT_TRUE(CDAQIO(e).SaveAll(x.project.get()).ok());
+        CDAQIO one(e);
+        ASSERT_TRUE(one.SaveAll(x.project.get(), CTestDataWrite::AllOf(one)).ok());
         const QString path = CDAQIO::GetDAQFilePath(e);
         const QString name = CDAQIO::GetDAQFileName(e);
 
@@ -403,7 +406,7 @@ TEST(DaqFileSave, AFileChangedOnDiskSinceItWasReadIsWrittenOverOnlyWhenNamed)
         // The window's change, saved.
         e->GetExpInfo()->SetComment(QStringLiteral("The window's change"));
         QStringList kept;
-        const CoreStatus saved = io.SaveAll(shown.get(), c.named ? QStringList{name} : QStringList(), &kept);
+        const CoreStatus saved = io.SaveAll(shown.get(), CTestDataWrite::AllOf(io, c.named ? QStringList{name} : QStringList()), &kept);
         EXPECT_TRUE(saved.ok());
         const bool written = !c.changed || c.named;
         EXPECT_EQ(kept, written ? QStringList() : QStringList{name});
@@ -430,7 +433,7 @@ TEST(DaqFileSave, OnlyTheFilesNamedAreWrittenWhenTheSaveNamesThem)
     both.Add(x.experiments[0]);
     both.Add(x.experiments[1]);
     CDAQIO writer(both);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     EXPECT_EQ(writer.FileNames(),
               (QStringList{CDAQIO::GetDAQFileName(x.experiments[0]), CDAQIO::GetDAQFileName(x.experiments[1])}));
     const QString first = CDAQIO::GetDAQFilePath(x.experiments[0]);
@@ -440,11 +443,64 @@ TEST(DaqFileSave, OnlyTheFilesNamedAreWrittenWhenTheSaveNamesThem)
     const QByteArray firstBefore = ReadAll(first);
     QStringList kept;
     const QStringList only{CDAQIO::GetDAQFileName(x.experiments[0])};
-    EXPECT_TRUE(writer.SaveAll(x.project.get(), {}, &kept, &only).ok());
+    EXPECT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::Files(only), &kept).ok());
     EXPECT_EQ(kept, QStringList{CDAQIO::GetDAQFileName(x.experiments[1])});
     EXPECT_NE(ReadAll(first), firstBefore);
     EXPECT_EQ(ReadAll(second), secondBefore);
 }
+
+// The one-file writer takes the consent too: a file it does not name is
+// refused with its message and left byte for byte (there or not), one it
+// names is written.
+TEST(DaqFileSave, TheOneFileWriterWritesOnlyAFileItsConsentNames)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+    CDAQExperiment* e = x.experiments[0];
+    const QString path = CDAQIO::GetDAQFilePath(e);
+    const QString name = QFileInfo(path).fileName();
+    const struct {
+        const char* what;
+        bool there;
+        QStringList files;
+        bool written;
+    } cases[] = {
+        {"absent, consent of another file", false, {QStringLiteral("other.daq")}, false},
+        {"present, consent of no file", true, {}, false},
+        {"present, consent of another file", true, {QStringLiteral("other.daq")}, false},
+        {"present, consent of the file", true, {name}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        if (c.there)
+            WriteAll(path, "another program's bytes");
+        CDAQIO writer(e);
+        const CoreStatus written = writer.WriteFile(e, x.project.get(), path, CTestDataWrite::Files(c.files));
+        EXPECT_EQ(written.ok(), c.written);
+        if (c.written) {
+            EXPECT_EQ(ReadAll(path).mid(1, 8), QByteArray("EXENAME:"));
+            continue;
+        }
+        EXPECT_EQ(ToldIds(written), std::vector<UINT>{CDAQIO::kMsgNotAgreed});
+        EXPECT_EQ(ToldTexts(written),
+                  std::vector<QString>{FormatResString(CDAQIO::kMsgNotAgreed, {QDir::toNativeSeparators(path)})});
+        EXPECT_EQ(QFileInfo::exists(path), c.there);
+        if (c.there) {
+            EXPECT_EQ(ReadAll(path), QByteArray("another program's bytes"));
+        }
+    }
+}
+
+// The writers of a window's data files cannot be called without a consent.
+template <class IO>
+concept SavesWithoutConsent = requires(IO& io, CExpProject* project) { io.SaveAll(project); };
+template <class IO>
+concept WritesAFileWithoutConsent = requires(IO& io, CDAQExperiment* e, CExpProject* project, const QString& path) {
+    io.WriteFile(e, project, path);
+};
+static_assert(!SavesWithoutConsent<CDAQIO>);
+static_assert(!WritesAFileWithoutConsent<CDAQIO>);
 
 TEST(DaqFileLoad, MissingEmptyAndForeignFilesGiveTheirErrors)
 {
@@ -507,7 +563,7 @@ TEST(DaqFileLoad, DamagedFilesGiveErrorFourNeverACrash)
     }
     // A file cut short anywhere in real content also gives error 4.
     CDAQIO writer(e);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     const QByteArray whole = ReadAll(path);
     for (qsizetype cut : {qsizetype(70), whole.size() / 2, whole.size() - 1}) {
         WriteAll(path, whole.left(cut));
@@ -524,7 +580,7 @@ TEST(DaqFileLoad, AFileOfAnotherExperimentGivesErrorSix)
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
     CDAQIO first(x.experiments[0]);
-    ASSERT_TRUE(first.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(first.SaveAll(x.project.get(), CTestDataWrite::AllOf(first)).ok());
     ASSERT_TRUE(QFile::copy(CDAQIO::GetDAQFilePath(x.experiments[0]), CDAQIO::GetDAQFilePath(x.experiments[1])));
     CDAQIO io(x.experiments[1]);
     CoreStatus told;
@@ -544,7 +600,7 @@ TEST(DaqFileRoundTrip, SixteenChannelsSurviveWriteReadAndMerge)
     both.Add(x.experiments[0]);
     both.Add(x.experiments[1]);
     CDAQIO writer(both);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     CDAQIO reader(both);
     CoreStatus mergedTold;
     std::unique_ptr<CExpProject> merged = reader.Load(mergedTold);
@@ -555,7 +611,7 @@ TEST(DaqFileRoundTrip, SixteenChannelsSurviveWriteReadAndMerge)
     // The merged project writes the same files again (input ranges included).
     const QByteArray before = ReadAll(CDAQIO::GetDAQFilePath(x.experiments[1]));
     merged->SetDaqProject(x.daq);
-    ASSERT_TRUE(writer.SaveAll(merged.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(merged.get(), CTestDataWrite::AllOf(writer)).ok());
     const QByteArray after = ReadAll(CDAQIO::GetDAQFilePath(x.experiments[1]));
     qsizetype diff = 0;
     while (diff < std::min(after.size(), before.size()) && after[diff] == before[diff])
@@ -580,7 +636,7 @@ struct LargeChannels {
     LargeChannels()
     {
         CDAQIO writer(e);
-        EXPECT_TRUE(writer.SaveAll(x.project.get()).ok());
+        EXPECT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     }
     std::unique_ptr<CExpProject> Read(bool deferred)
     {

@@ -91,6 +91,15 @@ TEST(DataFileReaders, TheOtherProjectFilesNamedAreThoseThatReadTheDataFilesAsked
         else
             QFile::remove(broken);
         EXPECT_EQ(OtherProjectFilesReading(project, c.files), c.named);
+        // Asked for apart, a file that cannot be read is named apart: it
+        // may read them, nothing says that it does.
+        QStringList unreadable;
+        QStringList readers = OtherProjectFilesReading(project, c.files, {}, &unreadable);
+        EXPECT_EQ(unreadable, c.broken && !c.files.isEmpty() ? QStringList{QStringLiteral("Broken.vrn")} : QStringList());
+        readers.removeAll(QStringLiteral("Broken.vrn"));
+        QStringList known = c.named;
+        known.removeAll(QStringLiteral("Broken.vrn"));
+        EXPECT_EQ(readers, known);
     }
     // The file the project was read from comes first.
     WriteBytes(folder.filePath(QStringLiteral("Broken.vrn")), QByteArray(64, '\x7f'));

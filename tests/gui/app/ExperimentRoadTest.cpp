@@ -18,6 +18,7 @@
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
+#include "core/project/DataFileReaders.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -1218,16 +1219,24 @@ TEST(ExperimentRoad, ANewExperimentTakesANameNoOtherProjectFileOfTheFolderReads)
 // too: before anything is recorded the user is asked, told the file and
 // that A.vrn reads it. No starts no run and leaves the file byte for byte;
 // Yes records as ever. Alone in its folder B records without a question.
+// A project file beside that cannot be read (notes.vrn, cut short) is named
+// as one that could not be read and may read the file; changes of the
+// window not saved yet, which the run writes into the same file, are named
+// too.
 TEST(ExperimentRoad, ARunIntoADataFileAnotherProjectFileReadsIsAskedFirst)
 {
     const struct {
         const char* name;
         bool aBeside;
         int answer;
+        bool notesBeside = false;
+        bool unsaved = false;
     } cases[] = {
         {"alone in the folder", false, 0},
         {"A beside, No", true, IDNO},
         {"A beside, Yes", true, IDYES},
+        {"an unreadable notes.vrn beside, No", false, IDNO, true},
+        {"A beside, the window's changes unsaved, No", true, IDNO, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1239,6 +1248,13 @@ TEST(ExperimentRoad, ARunIntoADataFileAnotherProjectFileReadsIsAskedFirst)
         const QString folder = QFileInfo(demo).absolutePath();
         const QString b = folder + QStringLiteral("/B.vrn");
         ASSERT_TRUE(QFile::copy(demo, b));
+        if (c.notesBeside) {
+            QFile whole(demo);
+            ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+            QFile notes(folder + QStringLiteral("/notes.vrn"));
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+            ASSERT_EQ(notes.write(whole.read(64)), 64);
+        }
         if (c.aBeside) {
             ASSERT_TRUE(QFile::rename(demo, folder + QStringLiteral("/A.vrn")));
         } else {
@@ -1262,6 +1278,8 @@ TEST(ExperimentRoad, ARunIntoADataFileAnotherProjectFileReadsIsAskedFirst)
         frame->GetDocument()->GetProject()->SetRpmMode(0);
         ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Connect));
 
+        if (c.unsaved)
+            frame->GetDocument()->SetModifiedFlag(TRUE);
         ui.Clear();
         if (c.answer)
             ui.QueueAnswer(c.answer);
@@ -1275,10 +1293,18 @@ TEST(ExperimentRoad, ARunIntoADataFileAnotherProjectFileReadsIsAskedFirst)
             EXPECT_FALSE(frame->GetDocument()->GetRunManager().IsRunning());
         }
         std::vector<QString> asked;
-        if (c.aBeside)
+        const QString dataFolder = QDir::toNativeSeparators(GetProjectDataFolder());
+        const QString fileName = QFileInfo(file).fileName();
+        if (c.unsaved)
+            asked.push_back(FormatResString(ExpTemplateIds::RecordWithChangesIntoSharedData,
+                                            {dataFolder, fileName, frame->GetDocument()->GetTitle(), QStringLiteral("A.vrn")}));
+        else if (c.aBeside)
             asked.push_back(FormatResString(ExpTemplateIds::RecordIntoSharedData,
-                                            {QDir::toNativeSeparators(GetProjectDataFolder()), QFileInfo(file).fileName(),
-                                             QStringLiteral("A.vrn")}));
+                                            {dataFolder, fileName, QStringLiteral("A.vrn")}));
+        else if (c.notesBeside)
+            asked.push_back(FormatResString(
+                ExpTemplateIds::RecordIntoSharedData,
+                {dataFolder, fileName, FormatResString(DataFileReaderIds::UnreadableProjectFileMayRead, {"notes.vrn"})}));
         const std::vector<QString> messages = ui.Messages();
         ASSERT_GE(messages.size(), asked.size());
         EXPECT_EQ(std::vector<QString>(messages.begin(), messages.begin() + static_cast<std::ptrdiff_t>(asked.size())),

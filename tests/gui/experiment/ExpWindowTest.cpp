@@ -172,15 +172,20 @@ std::map<QString, int> StoredDataSets(CDAQExperiment* experiment)
     return sets;
 }
 
-// What the window's save takes, as the question of the windows' writes
-// gives it when nobody else reads the files and none changed on disk
-// (nothing is asked then).
-CDataWriteConsent Agreed(const CExpDoc& doc, const QString& projectFile)
+// The window's save with what it takes, as the question of the windows'
+// writes gives it when nobody else reads the files and none changed on disk
+// (nothing is asked then); files is what the consent named.
+CoreStatus SaveAgreed(CExpDoc& doc, const QString& projectFile, QStringList* files = nullptr)
 {
-    const SharedDataDecision decision =
-        AskToWriteSharedData(projectFile, projectFile, {doc.PendingWrite()}, SharedDataDoor::Save);
-    EXPECT_EQ(decision.answer, SharedDataAnswer::Write);
-    return *decision.consent;
+    CoreStatus saved = CoreStatus::Failed();
+    const SharedDataAnswer answer = AskToWriteSharedData(projectFile, projectFile, {doc.PendingWrite()},
+                                                         SharedDataDoor::Save, [&](const CDataWriteConsent& consent) {
+                                                             if (files)
+                                                                 *files = consent.Files();
+                                                             saved = doc.DoFileSave(consent);
+                                                         });
+    EXPECT_EQ(answer, SharedDataAnswer::Write);
+    return saved;
 }
 
 // The bytes of a file; empty when it cannot be read.
@@ -200,7 +205,7 @@ TEST_F(ExpWindow, DeletesWaitForTheSaveQuestionAndNoLeavesTheFile)
     ASSERT_NE(experiment, nullptr);
     CExpDoc* doc = frame->GetDocument();
     doc->SetTitle(QStringLiteral("Floor.daq"));
-    ASSERT_TRUE(doc->DoFileSave(Agreed(*doc, e.m_doc.GetPathName())).ok());
+    ASSERT_TRUE(SaveAgreed(*doc, e.m_doc.GetPathName()).ok());
     const QString pulse = Holder(nullptr)->GetName();
     const std::map<QString, int> both = {{pulse, 2}, {"Cab (air)", 2}, {"Floor Panel 1", 2}};
     ASSERT_EQ(StoredDataSets(experiment), both);
@@ -242,11 +247,17 @@ TEST_F(ExpWindow, DeletesWaitForTheSaveQuestionAndNoLeavesTheFile)
     EXPECT_EQ(DaqFileBytes(CDAQIO::GetDAQFilePath(experiment)), saved);
 }
 
-// The consent the windows' writes take is made by the one question alone:
-// no code can make one of its own.
+// The consent the windows' writes take is made by its makers alone: no
+// other code can make one of its own, nor copy, move or assign one it was
+// handed (a callback cannot keep it past the answer).
 static_assert(!std::is_default_constructible_v<CDataWriteConsent>);
 static_assert(!std::is_constructible_v<CDataWriteConsent, QStringList, QStringList>);
+static_assert(!std::is_constructible_v<CDataWriteConsent, QStringList, QStringList, QStringList>);
 static_assert(!std::is_constructible_v<CDataWriteConsent, QStringList>);
+static_assert(!std::is_copy_constructible_v<CDataWriteConsent>);
+static_assert(!std::is_move_constructible_v<CDataWriteConsent>);
+static_assert(!std::is_copy_assignable_v<CDataWriteConsent>);
+static_assert(!std::is_move_assignable_v<CDataWriteConsent>);
 
 // A consent writes only the files of the windows the question was asked
 // for: one given for no window writes nothing, and the window stays
@@ -257,7 +268,7 @@ TEST_F(ExpWindow, AConsentWritesOnlyTheFilesOfTheWindowsTheQuestionWasAskedFor)
     ASSERT_NE(experiment, nullptr);
     CExpDoc* doc = frame->GetDocument();
     const QString projectFile = e.m_doc.GetPathName();
-    ASSERT_TRUE(doc->DoFileSave(Agreed(*doc, projectFile)).ok());
+    ASSERT_TRUE(SaveAgreed(*doc, projectFile).ok());
     const QString path = CDAQIO::GetDAQFilePath(experiment);
     const QByteArray saved = DaqFileBytes(path);
     ASSERT_FALSE(saved.isEmpty());
@@ -265,19 +276,85 @@ TEST_F(ExpWindow, AConsentWritesOnlyTheFilesOfTheWindowsTheQuestionWasAskedFor)
     ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
     ASSERT_TRUE(doc->IsModified());
 
-    const SharedDataDecision forNone = AskToWriteSharedData(projectFile, projectFile, {}, SharedDataDoor::Save);
-    ASSERT_EQ(forNone.answer, SharedDataAnswer::Write);
-    ASSERT_TRUE(forNone.consent.has_value());
-    EXPECT_TRUE(forNone.consent->Files().isEmpty());
-    EXPECT_TRUE(doc->DoFileSave(*forNone.consent).ok());
+    QStringList noneFiles{QStringLiteral("not called")};
+    CoreStatus forNone = CoreStatus::Failed();
+    ASSERT_EQ(AskToWriteSharedData(projectFile, projectFile, {}, SharedDataDoor::Save,
+                                   [&](const CDataWriteConsent& consent) {
+                                       noneFiles = consent.Files();
+                                       forNone = doc->DoFileSave(consent);
+                                   }),
+              SharedDataAnswer::Write);
+    EXPECT_TRUE(noneFiles.isEmpty());
+    EXPECT_TRUE(forNone.ok());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(DaqFileBytes(path), saved);
 
-    const CDataWriteConsent forThis = Agreed(*doc, projectFile);
-    EXPECT_EQ(forThis.Files(), QStringList{CDAQIO::GetDAQFileName(experiment)});
-    EXPECT_TRUE(doc->DoFileSave(forThis).ok());
+    QStringList thisFiles;
+    EXPECT_TRUE(SaveAgreed(*doc, projectFile, &thisFiles).ok());
+    EXPECT_EQ(thisFiles, QStringList{CDAQIO::GetDAQFileName(experiment)});
     EXPECT_FALSE(doc->IsModified());
     EXPECT_NE(DaqFileBytes(path), saved);
+}
+
+// A user who, while the first question is open, lets something happen
+// (another program writes a file), then answers as queued.
+class CWhileAskedUiSink : public CRecordingUiSink {
+public:
+    std::function<void()> whileOpen;
+    int MessageBox(const QString& text, const QString& caption, UINT type) override
+    {
+        Happen();
+        return CRecordingUiSink::MessageBox(text, caption, type);
+    }
+    int MessageBoxWithDetail(const QString& text, const QString& detail, const QString& caption, UINT type) override
+    {
+        Happen();
+        return CRecordingUiSink::MessageBoxWithDetail(text, detail, caption, type);
+    }
+
+private:
+    void Happen()
+    {
+        if (!whileOpen)
+            return;
+        const std::function<void()> once = std::move(whileOpen);
+        whileOpen = {};
+        once();
+    }
+};
+
+// Another program writes the window's file while the window's save
+// question is open: Yes leaves that file as the other program wrote it
+// (nothing asked to write over it) and says so; the window keeps its
+// changes and stays open, and its next save asks about the file.
+TEST_F(ExpWindow, AFileWrittenElsewhereWhileTheSaveQuestionIsOpenIsLeftAndTold)
+{
+    CDAQExperiment* experiment = project->GetExperiment(0);
+    ASSERT_NE(experiment, nullptr);
+    CExpDoc* doc = frame->GetDocument();
+    doc->SetTitle(QStringLiteral("Floor.daq"));
+    ASSERT_TRUE(SaveAgreed(*doc, e.m_doc.GetPathName()).ok());
+    const QString path = CDAQIO::GetDAQFilePath(experiment);
+    const QString name = CDAQIO::GetDAQFileName(experiment);
+    tree->SetCurrentElement(Holder("Floor Panel 1")->GetChild(0));
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
+    ASSERT_TRUE(doc->IsModified());
+
+    const QByteArray theirs("another program's recording");
+    CWhileAskedUiSink ui;
+    ui.whileOpen = [&] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(theirs), theirs.size());
+    };
+    ui.QueueAnswer(IDYES);
+    const CScopedHook asked = InstallHook(SetUiSink, static_cast<IUiSink*>(&ui));
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(ui.Messages(), (std::vector<QString>{FormatResString(ProjectIds::AskToSave, {"Floor.daq"}),
+                                                   FormatResString(ExpDocIds::ChangedWhileAsked, {name})}));
+    EXPECT_EQ(DaqFileBytes(path), theirs);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->PendingWrite().changedOnDisk, QStringList{name});
 }
 
 // Yes to the window's save question writes what the window shows.
@@ -285,7 +362,7 @@ TEST_F(ExpWindow, YesToTheSaveQuestionWritesTheDeletes)
 {
     CDAQExperiment* experiment = project->GetExperiment(0);
     ASSERT_NE(experiment, nullptr);
-    ASSERT_TRUE(frame->GetDocument()->DoFileSave(Agreed(*frame->GetDocument(), e.m_doc.GetPathName())).ok());
+    ASSERT_TRUE(SaveAgreed(*frame->GetDocument(), e.m_doc.GetPathName()).ok());
     tree->SetCurrentElement(Holder("Floor Panel 1")->GetChild(0));
     ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::Delete));
     const QString pulse = Holder(nullptr)->GetName();

@@ -1,15 +1,21 @@
 // The sensor window: one window at a time, the lists of the three kinds,
 // deleting, editing and entering sensors through the property dialog, and
 // the sensor file's import and export.
+#include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
 #include "core/elements/ZuStdData.h"
+#include "core/measurement/DaqFile.h"
+#include "core/project/DataFileReaders.h"
+#include "core/project/SyntheticRunUp.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/OpenProjectDocument.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/ui/DialogRunner.h"
 #include "core/channels/SensorProperties.h"
+#include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
@@ -30,6 +36,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 SENSORINFO Sensor(const char* id, int unitCode, float sensitivity, float limit, int gFlag = 0)
 {
@@ -632,6 +644,83 @@ TEST_F(SensorWindow, UpdateOfMeasuredDataAsksFirstAndSaysWhenDone)
     frame.GetDocument()->SetProjectDocument(nullptr);
     frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
     EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+// Update Measured Data writes the database's sensitivities into the
+// project's data files. When other project files of the folder read a file
+// it would change, it asks first, naming the file and them (one that
+// cannot be read as one that may read it): No writes nothing, Yes writes.
+// Alone in its folder it asks nothing more than before.
+TEST(SensorUpdateOfSharedData, OtherProjectFilesReadingAChangedFileAreAskedAboutFirst)
+{
+    const struct {
+        const char* name;
+        bool bBeside;     // B.vrn, a copy of A.vrn, reads the data files
+        bool notesBeside; // notes.vrn, cut short: it cannot be read
+        int answer;       // to the question of the shared files; 0: none asked
+    } cases[] = {
+        {"alone in the folder", false, false, 0},
+        {"B beside, No", true, false, IDNO},
+        {"B beside, Yes", true, false, IDYES},
+        {"an unreadable notes.vrn beside, No", false, true, IDNO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestEnvironment env;
+        synthetic::Spec spec = synthetic::MakeSpec(2, 1, 1);
+        spec.fileName = QStringLiteral("A.vrn");
+        synthetic::Experiment x(env.tempPath(), spec);
+        ASSERT_TRUE(x.SaveFiles());
+        const QString a = QDir(env.tempPath()).filePath(QStringLiteral("A.vrn"));
+        ASSERT_TRUE(x.m_doc.DoSave(a, TRUE));
+        if (c.bBeside) {
+            ASSERT_TRUE(QFile::copy(a, QDir(env.tempPath()).filePath(QStringLiteral("B.vrn"))));
+        }
+        if (c.notesBeside) {
+            QFile whole(a);
+            ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+            QFile notes(QDir(env.tempPath()).filePath(QStringLiteral("notes.vrn")));
+            ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+            ASSERT_EQ(notes.write(whole.read(64)), 64);
+        }
+        // The first floor's sensor has another sensitivity in the database
+        // now: only the first experiment's file would change.
+        CSensorProject* sensors = x.m_doc.GetProject()->GetSensorProject();
+        CSensor* sensor = sensors->FindSensor(QStringLiteral("F1-1"));
+        ASSERT_NE(sensor, nullptr);
+        SENSORINFO info = sensor->GetSensorInfo();
+        info.channel.fSensitivity *= 2.0f;
+        sensor->SetSensorInfo(info);
+        const QString changed = CDAQIO::GetDAQFilePath(x.experiments[0]);
+        const QString other = CDAQIO::GetDAQFilePath(x.experiments[1]);
+        const QByteArray changedBefore = FileBytes(changed);
+        const QByteArray otherBefore = FileBytes(other);
+        ASSERT_FALSE(changedBefore.isEmpty());
+
+        CSensorFrame frame;
+        frame.GetDocument()->SetSensorProject(sensors);
+        frame.GetDocument()->SetProjectDocument(&x.m_doc);
+        env.ui().QueueAnswer(IDYES);
+        if (c.answer)
+            env.ui().QueueAnswer(c.answer);
+        frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+
+        std::vector<QString> told{ResString(SensorWindowIds::ConfirmUpdate)};
+        if (c.answer) {
+            const QString readers =
+                c.bBeside ? QStringLiteral("B.vrn")
+                          : FormatResString(DataFileReaderIds::UnreadableProjectFileMayRead, {"notes.vrn"});
+            told.push_back(FormatResString(SensorWindowIds::UpdateIntoSharedData,
+                                           {QDir::toNativeSeparators(DataFolderBeside(a)),
+                                            CDAQIO::GetDAQFileName(x.experiments[0]), readers}));
+        }
+        const bool written = c.answer != IDNO;
+        if (written)
+            told.push_back(ResString(SensorWindowIds::UpdateFinished));
+        EXPECT_EQ(env.ui().Messages(), told);
+        EXPECT_EQ(FileBytes(changed) != changedBefore, written);
+        EXPECT_EQ(FileBytes(other), otherBefore);
+    }
 }
 
 TEST(SensorWindowOpening, OneWindowAtATime)

@@ -15,11 +15,13 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/ExpData.h"
+#include "support/TestDataWrite.h"
 #include "BenchBundles.h"
 #include "BenchRatio.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
 
     // A first write gives the bytes for the copy (and warms the page cache).
     CDAQIO io(&experiment);
-    if (!io.WriteFile(&experiment, &project, daqPath).ok()) {
+    if (!io.WriteFile(&experiment, &project, daqPath, CTestDataWrite::Files({QFileInfo(daqPath).fileName()})).ok()) {
         std::fprintf(stderr, "write failed\n");
         return 1;
     }
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
         QFile::remove(copyPath);
 
         start = Clock::now();
-        if (!io.WriteFile(&experiment, &project, daqPath).ok())
+        if (!io.WriteFile(&experiment, &project, daqPath, CTestDataWrite::Files({QFileInfo(daqPath).fileName()})).ok())
             return 1;
         write = std::min(write, Seconds(start));
 

@@ -22,6 +22,7 @@
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/SpectralCore.h"
+#include "support/TestDataWrite.h"
 #include "support/TestSupport.h"
 #include "BenchBundles.h"
 #include "BenchRatio.h"
@@ -145,7 +146,7 @@ int main(int argc, char** argv)
         list.Add(e);
     {
         CDAQIO writer(list);
-        if (!writer.SaveAll(x.project.get()).ok()) {
+        if (!writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok()) {
             std::fprintf(stderr, "the .daq files could not be written\n");
             return 1;
         }
