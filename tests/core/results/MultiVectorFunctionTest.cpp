@@ -189,6 +189,7 @@ TEST(MultiVectorFunctionClipboard, HeadersAndBlankPieces)
         CoreStatus pasted;
         Feed(QString::fromLatin1(text), [&](QTextStream& in) { pasted = f->PasteFromClipboard(in, 0, &target); });
         EXPECT_EQ(pasted.id(), TypedNumberIds::NotAPastedNumber) << text;
+        ASSERT_FALSE(pasted.args().empty()) << text;
         EXPECT_EQ(pasted.args()[0], FmtArg(1)) << text;
         EXPECT_EQ(f->DataValue(0, 0), 60.0) << text;
         EXPECT_EQ(f->DataValue(1, 1), 71.0) << text;
