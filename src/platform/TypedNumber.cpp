@@ -2,8 +2,10 @@
 
 #include "platform/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace typed_number {
 
@@ -70,6 +72,61 @@ Reading ReadPasted(QStringView text, int line, int field, const Field& kind)
         reading.refusal = CoreStatus::Failed(TypedNumberIds::NotAPastedNumber, {line, field, text.toString()})
                               .WithDetail(reading.refusal.Text());
     return reading;
+}
+
+bool IsBlankPiece(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    return t.isEmpty() || t == QStringView(kNoValueText);
+}
+
+PastedPiece ReadPastedPiece(QStringView text, int line, int field, const Field& kind)
+{
+    if (IsBlankPiece(text))
+        return {PastedPiece::Blank, 0.0, {}};
+    Reading reading = ReadPasted(text, line, field, kind);
+    if (!reading.value)
+        return {PastedPiece::Refused, 0.0, std::move(reading.refusal)};
+    return {PastedPiece::Number, *reading.value, {}};
+}
+
+bool IsTitleLine(const QStringList& pieces)
+{
+    bool word = false;
+    for (const QString& piece : pieces) {
+        if (IsBlankPiece(piece))
+            continue;
+        if (number_text::ReadDouble(piece, number_text::kWholeField))
+            return false;
+        word = true;
+    }
+    return word;
+}
+
+int CountTitleLines(const std::vector<QStringList>& lines, const QStringList& ownStarts)
+{
+    int n = 0;
+    for (const QStringList& pieces : lines) {
+        const bool ownStart = !pieces.isEmpty() && ownStarts.contains(pieces.first())
+                              && std::any_of(pieces.begin(), pieces.end(), [](const QString& piece) {
+                                     return !IsBlankPiece(piece)
+                                            && !number_text::ReadDouble(piece, number_text::kWholeField);
+                                 });
+        if (!ownStart && !IsTitleLine(pieces))
+            break;
+        ++n;
+    }
+    return n;
+}
+
+CoreStatus RefusalOfTitleLine(const QStringList& pieces, int line)
+{
+    for (int i = 0; i < pieces.size(); ++i) {
+        PastedPiece piece = ReadPastedPiece(pieces[i], line, i + 1);
+        if (piece.kind == PastedPiece::Refused)
+            return std::move(piece.refusal);
+    }
+    return CoreStatus();
 }
 
 } // namespace typed_number

@@ -10,9 +10,11 @@
 // paste of the core reads here and gives the refusal back as a status.
 #include "platform/CoreStatus.h"
 
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace typed_number {
 
@@ -48,6 +50,35 @@ Reading Read(QStringView text, const Field& field);
 // the reason as its detail. A paste that meets one changes nothing.
 Reading ReadPasted(QStringView text, int line, int field, const Field& kind = AnyDouble());
 
+// The text a table shows and copies for a cell without a value.
+inline constexpr char16_t kNoValueText[] = u"----";
+
+// A piece of a text pasted into a table of values: blank (empty, blanks
+// only, or the no-value text "----", which a table stores as 0.0 in its
+// place), a number (read as ReadPasted reads it) or refused.
+struct PastedPiece {
+    enum Kind { Number, Blank, Refused } kind = Refused;
+    double value = 0.0; // the number; 0.0 for a blank piece
+    CoreStatus refusal;
+};
+bool IsBlankPiece(QStringView text);
+PastedPiece ReadPastedPiece(QStringView text, int line, int field, const Field& kind = AnyDouble());
+
+// Whether a line of a pasted table (its pieces) is a title line: it holds a
+// piece that is a word (neither a number nor blank) and none that reads as
+// a number. A line of numbers and blanks is data, and so is a line with a
+// number among words, whose words then refuse the paste.
+bool IsTitleLine(const QStringList& pieces);
+// The number of leading title lines of a pasted table, given by the pieces
+// of its lines: each leading line that is a title line, or that holds a
+// word and starts with one of the texts the table's own copy starts its
+// header lines with (ownStarts: a subsystem name, a corner title), which
+// a title of numbers (a subsystem "12", orders "2" and "4.5") may follow.
+int CountTitleLines(const std::vector<QStringList>& lines, const QStringList& ownStarts);
+// The refusal of a paste that holds title lines only (nothing to paste):
+// that of the first word of its first line (at that line number).
+CoreStatus RefusalOfTitleLine(const QStringList& pieces, int line);
+
 } // namespace typed_number
 
 // String ids of the refusals.
@@ -57,4 +88,5 @@ constexpr unsigned NotAnInteger = 21300;
 constexpr unsigned IntegerOutOfRange = 21301; // "%s" lowest, "%s" highest
 constexpr unsigned NumberOutOfRange = 21302;  // "%s" lowest, "%s" highest
 constexpr unsigned NotAPastedNumber = 7841;   // line, field, the piece; the reason as the detail
+constexpr unsigned PastedLevelBeyondRange = 7955; // line, field, the piece: its stored value is beyond a double
 } // namespace TypedNumberIds

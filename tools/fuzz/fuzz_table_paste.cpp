@@ -1,16 +1,28 @@
 // A clipboard text pasted into the switchable-axis table, on both axes:
-// down the bands of the first entry and across the entries at a band.
+// down the bands of the first entry and across the entries at a band; and
+// into the result tables: an RPM function (one curve and all), a
+// multi-vector function and a vector function, at a cell of each.
 #include "FuzzSupport.h"
 
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuStringList.h"
+#include "core/elements/ZuFunc.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuRpmFunc.h"
 #include "core/views/TableSources.h"
+
+#include <QPoint>
+#include <QString>
+#include <QTextStream>
+
+#include <memory>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Init();
-    const std::vector<QStringList> rows = SplitPasteText(QString::fromUtf8(fuzz::Bytes(data, size)));
+    const QString text = QString::fromUtf8(fuzz::Bytes(data, size));
+    const std::vector<QStringList> rows = SplitPasteText(text);
     // Two RPM entries of 3 bands x 2 subsystems.
     CZuRpmSelFunc sel(QStringLiteral("Sel"), nullptr, 91);
     for (int e = 0; e < 2; ++e) {
@@ -30,5 +42,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Tell(PasteRowsIntoTable(index, rows));
         }
     }
+    // The result tables, each read from the text anew.
+    const auto paste = [&text](CZuTableData& table, int curve, const QPoint* target) {
+        QString copy = text;
+        QTextStream in(&copy);
+        fuzz::Tell(table.PasteFromClipboard(in, curve, target));
+    };
+    const QPoint cell(1, 2);
+    std::unique_ptr<CZuRpmFunc> rpm(CZuRpmFunc::CreateRpmFunc(QStringLiteral("R"), ElementKind::Spl, nullptr,
+                                                             QStringLiteral("Cabin"), std::vector<double>{31.5, 40.0},
+                                                             std::vector<double>{1000.0, 2000.0, 3000.0}));
+    for (int mode : {0, 1}) {
+        rpm->SetAxisMode(mode);
+        paste(*rpm, 0, &cell);
+        paste(*rpm, -1, nullptr);
+    }
+    auto* columns = new CZuSubsystemTable;
+    columns->Add(QStringLiteral("A"));
+    columns->Add(QStringLiteral("B"));
+    CMultiVectorFunction vectors(QStringLiteral("V"), columns, 3, nullptr, ElementKind::Energy);
+    paste(vectors, 0, &cell);
+    const CZuSubsystemTable names = *columns;
+    CZuVecFunc plain(QStringLiteral("Modal Density"), &names, 3, nullptr, ElementKind::ModalDensity);
+    paste(plain, 0, &cell);
     return 0;
 }

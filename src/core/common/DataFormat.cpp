@@ -243,6 +243,41 @@ double DecibelToLinear(const CMElement* element, double x, BOOL dB, BOOL velocit
     return x;
 }
 
+std::optional<double> StoredOfShown(const CMElement* element, double shown, BOOL dB, BOOL velocity, double f)
+{
+    // What the display adds to a level at f: the A-weighting, or nothing.
+    const double weighting = f > 0.0 ? ApplyAWeighting(f, 0.0) : 0.0;
+    // A level back to its linear value: finite, and above 0 (a 0 would show
+    // no value).
+    const auto linear = [](double value) -> std::optional<double> {
+        if (!std::isfinite(value) || value <= 0.0)
+            return std::nullopt;
+        return value;
+    };
+    int kind = KindOf(element);
+    if (IsVibrationLevelKind(kind) || IsSplKind(kind)) {
+        if (shown == 0.0)
+            return 0.0;
+        const double stored = IsSplKind(kind) ? shown - weighting : shown;
+        return std::isfinite(stored) ? std::optional<double>(stored) : std::nullopt;
+    }
+    if (IsResponseKind(kind))
+        kind = velocity ? ElementKind::Velocity : ElementKind::Pressure;
+    if (!dB)
+        return shown;
+    switch (kind) {
+    case ElementKind::InputPower:
+    case ElementKind::Energy:
+        return linear(std::pow(10.0, shown / 10.0));
+    case ElementKind::Pressure:
+        return linear(std::pow(10.0, (shown - weighting) / 20.0) * kPressureRef);
+    case ElementKind::Velocity:
+        return linear(std::pow(10.0, shown / 20.0));
+    default:
+        return shown;
+    }
+}
+
 BOOL LinearToDecibel(double& out, const CMElement* element, double value, BOOL velocity, double f)
 {
     out = value;

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class CMElement;
 
 // The unit text of a channel unit code: 5 and 8 "N"; 7 "m/s2", or "G" when
@@ -46,6 +48,14 @@ QString FormatShownValue(const ShownValue& shown, int decimals);
 // The linear value of x shown in dB (x unchanged for kinds without a dB form
 // or when dB is off).
 double DecibelToLinear(const CMElement* element, double x, BOOL dB, BOOL velocity);
+
+// The value to store for a number a table shows, the inverse of
+// ShowDataValue with the same arguments: the dB level of the display back
+// to its linear value, the A-weighting at f (f > 0) taken off. A level
+// kind's 0 is its cell without a level, which shows 0. Nothing when the
+// value is beyond a double (a level whose linear value overflows, or one
+// so low that it would be 0, which shows no value).
+std::optional<double> StoredOfShown(const CMElement* element, double shown, BOOL dB, BOOL velocity, double f);
 
 // The level in dB of a linear value (A-weighted at f when f > 0); TRUE when
 // converted. FALSE (out = value) for 0, +infinity, not a number and kinds

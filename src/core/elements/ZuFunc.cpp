@@ -9,9 +9,13 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 #include <QTextStream>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 IMPLEMENT_SERIAL(CZuFuncElement, CZuTableData, 1)
 IMPLEMENT_SERIAL(CZuFunc, CZuFuncElement, 1)
@@ -445,27 +449,29 @@ CoreStatus CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const 
 {
     if (curve < 0 || curve >= GetTableFreqCount())
         curve = 0;
-    QString line = in.readLine();
-    if (line.isEmpty())
+    QString text = in.readAll();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // A line end at the very end starts no line.
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.first().isEmpty())
         return CoreStatus();
-    int lineNumber = 1;
-    // A first line with a field that is no number is a header: it is
-    // skipped, and so is the first (index) field of every line.
-    bool headerLine = false;
-    for (const QString& f : line.split(QLatin1Char('\t'))) {
-        if (!typed_number::Read(f, typed_number::AnyDouble()).value) {
-            headerLine = true;
-            break;
-        }
-    }
-    if (headerLine) {
-        if (in.atEnd())
-            return CoreStatus();
-        line = in.readLine();
-        ++lineNumber;
-    }
+    std::vector<QStringList> pieces;
+    pieces.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& line : lines)
+        pieces.push_back(line.split(QLatin1Char('\t')));
+    // Header lines (the copy's own, which starts with the corner title, or a
+    // spreadsheet's titles: words and no number) are skipped, and so is the
+    // first (index) field of every line after them.
+    const int headers = typed_number::CountTitleLines(pieces, {CornerHeader(curve)});
+    if (headers == static_cast<int>(pieces.size()))
+        return typed_number::RefusalOfTitleLine(pieces.front(), 1);
+    const int skip = headers > 0 ? 1 : 0;
     // Every value is read before any is written: a piece that is no number
-    // refuses the paste, which then changes nothing.
+    // refuses the paste, which then changes nothing. A blank piece (empty
+    // or "----") stores 0.0; an empty line writes nothing and uses up its
+    // row.
     struct Cell {
         int row, col;
         double value;
@@ -475,20 +481,18 @@ CoreStatus CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const 
     const int firstCol = target ? std::max(1, target->x()) : 1;
     const int lastRow = DataRowCount(curve);
     const int lastCol = DataColCount();
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        const int skip = headerLine && !fields.isEmpty() ? 1 : 0;
+    int row = firstRow;
+    for (int n = headers; n < static_cast<int>(pieces.size()) && row <= lastRow; ++n, ++row) {
+        if (lines[n].isEmpty())
+            continue;
+        const QStringList& fields = pieces[static_cast<std::size_t>(n)];
         int col = firstCol;
         for (int i = skip; i < fields.size() && col <= lastCol; ++i, ++col) {
-            const typed_number::Reading v = typed_number::ReadPasted(fields[i], lineNumber, i + 1);
-            if (!v.value)
-                return v.refusal;
-            cells.push_back({row - 1, col - 1, *v.value});
+            typed_number::PastedPiece v = typed_number::ReadPastedPiece(fields[i], n + 1, i + 1);
+            if (v.kind == typed_number::PastedPiece::Refused)
+                return std::move(v.refusal);
+            cells.push_back({row - 1, col - 1, v.value});
         }
-        if (in.atEnd())
-            break;
-        line = in.readLine();
-        ++lineNumber;
     }
     for (const Cell& c : cells)
         ChangeDataValue(c.row, c.col, curve, c.value, TRUE);

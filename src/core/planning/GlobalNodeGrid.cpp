@@ -70,9 +70,11 @@ void Rebuild(const std::vector<GlobalNodeRow>& rows, CUFNodeMap& map)
     map.RemoveAll();
     for (const GlobalNodeRow& row : rows) {
         for (int i = 0; i < static_cast<int>(row.cells.size()); ++i) {
+            // An empty cell gives its local point no node; the cells after
+            // it keep theirs.
             const std::optional<int> v = CellValue(row.cells[static_cast<std::size_t>(i)]);
             if (!v)
-                break;
+                continue;
             map.SetAt(*v, CUFNode(*v, row.name, i));
         }
     }

@@ -47,8 +47,8 @@ Cell FindDuplicate(const std::vector<GlobalNodeRow>& rows, int row, int localPoi
 QString RestoredText(const CUFNodeMap& map, const QString& subsystem, int localPoint);
 
 // Empties the map and fills it from the cells: a cell without a node number
-// (an empty one) ends its row; a number held by two cells keeps the later
-// one.
+// (an empty one) gives its local point no node, and the cells after it keep
+// their local points; a number held by two cells keeps the later one.
 void Rebuild(const std::vector<GlobalNodeRow>& rows, CUFNodeMap& map);
 
 // The subsystems the grid shows: those given and every subsystem of the map

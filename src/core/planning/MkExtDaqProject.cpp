@@ -307,12 +307,12 @@ void CMkExtDaqProject::ClearRun()
     m_otherFunctionTypes.clear();
 }
 
-int CMkExtDaqProject::SelectDAQSystem()
+int CMkExtDaqProject::SelectDAQSystem(CoreStatus* nodeTable)
 {
     const UFImportPrompts& prompts = GetUFImportPrompts();
     const int choice = prompts.selectDAQSystem ? prompts.selectDAQSystem() : -1;
     if (choice == 1 && m_pRoot) {
-        auto* project = dynamic_cast<CExtUFDaqProject*>(m_pRoot->AddExtDaqProjectWithTab());
+        auto* project = dynamic_cast<CExtUFDaqProject*>(m_pRoot->AddExtDaqProjectWithTab(nodeTable));
         if (project)
             m_pProject = project;
     }
@@ -346,16 +346,15 @@ void CMkExtDaqProject::CopySettingsFrom(const CExtUFDaqProject& source)
     plans.Columns() = from.Columns();
 }
 
-void CMkExtDaqProject::LoadNodeTable()
+CoreStatus CMkExtDaqProject::LoadNodeTable()
 {
     if (!m_pProject)
-        return;
+        return CoreStatus();
     // A table that cannot be read leaves the project's own: the user assigns
     // the nodes in the import wizard, which reads a table when asked.
     QString header;
-    const CoreStatus read =
-        m_pProject->GetNodeTable().ReadFile(QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName)), header);
-    (void)read;
+    return m_pProject->GetNodeTable().ReadFile(QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName)),
+                                               header);
 }
 
 QString CMkExtDaqProject::SaveNodeTable()

@@ -121,16 +121,20 @@ public:
     // The system choice; with 1 the root makes a new external DAQ project
     // (with its tab), which becomes this object's project; the caller then
     // opens the pre-processing wizard on it (command 1231). Gives the
-    // choice, -1 when cancelled.
-    int SelectDAQSystem();
+    // choice, -1 when cancelled. nodeTable (when given) gets what reading
+    // the new project's node table told.
+    int SelectDAQSystem(CoreStatus* nodeTable = nullptr);
     // The whole import. Done with the message that it has finished; failed
     // without a message after a cancel (the project as it was), or with the
     // messages of what went wrong, in order.
     CoreStatus Import();
     // Settings, nodes, plans and layout of another external DAQ project.
     void CopySettingsFrom(const CExtUFDaqProject& source);
-    // "UFNodeTable.txt" in the project folder; errors are ignored.
-    void LoadNodeTable();
+    // Reads "UFNodeTable.txt" of the project folder into the project's node
+    // table. A table that cannot be read leaves the project's own (the user
+    // assigns the nodes in the import wizard), and the status names the
+    // table and the field it could not read.
+    CoreStatus LoadNodeTable();
     // Empty when written, else what went wrong: the file and the system's
     // reason.
     QString SaveNodeTable();

@@ -134,8 +134,9 @@ CoreStatus CUFNodeMap::ReadFile(const QString& path, QString& header)
                     ++lineNumber;
             }
         }
+        NumberPlaces places;
         while (file.ReadLine(line)) {
-            const CoreStatus body = read.ReadBodyLine(line, ++lineNumber);
+            const CoreStatus body = read.ReadBodyLine(line, ++lineNumber, places);
             if (!body.ok())
                 return CoreStatus::Failed(UFNodeIds::NodeTableNotRead, {path}).Then(body);
         }
@@ -164,11 +165,12 @@ CoreStatus CUFNodeMap::ReadText(const QByteArray& text)
         first = 3;
     // Read into a map of its own: a text refused half-way changes nothing.
     CUFNodeMap read;
+    NumberPlaces places;
     for (int i = first; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
-        const CoreStatus body =
-            read.ReadBodyLine(std::string_view(lines[i].constData(), static_cast<std::size_t>(lines[i].size())), i + 1);
+        const CoreStatus body = read.ReadBodyLine(
+            std::string_view(lines[i].constData(), static_cast<std::size_t>(lines[i].size())), i + 1, places);
         if (!body.ok())
             return body;
     }
@@ -176,7 +178,7 @@ CoreStatus CUFNodeMap::ReadText(const QByteArray& text)
     return CoreStatus();
 }
 
-CoreStatus CUFNodeMap::ReadBodyLine(std::string_view line, int lineNumber)
+CoreStatus CUFNodeMap::ReadBodyLine(std::string_view line, int lineNumber, NumberPlaces& places)
 {
     std::size_t start = 0;
     int field = 0;
@@ -196,6 +198,10 @@ CoreStatus CUFNodeMap::ReadBodyLine(std::string_view line, int lineNumber)
                 return CoreStatus::Failed(UFNodeIds::NotANodeNumber, {lineNumber, field + 1, number})
                     .WithDetail(reading.refusal.Text());
             const int n = static_cast<int>(*reading.value);
+            const auto [place, first] = places.try_emplace(n, lineNumber, field + 1);
+            if (!first)
+                return CoreStatus::Failed(UFNodeIds::NodeNumberTwice,
+                                          {lineNumber, field + 1, n, place->second.first, place->second.second});
             m_nodes[n] = CUFNode(n, name, field - 1);
         }
         if (tab == std::string_view::npos)

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -35,6 +36,7 @@ public:
 namespace UFNodeIds {
 constexpr UINT NodeTableNotRead = 7520; // The node table %s could not be read.
 constexpr UINT NotANodeNumber = 7840;   // line, field, its text; the reason as the detail
+constexpr UINT NodeNumberTwice = 7956;  // line, field, the number; the line and field that gave it first
 } // namespace UFNodeIds
 
 class CUFNodeMap : public CObject {
@@ -72,16 +74,19 @@ public:
     // Reads the text file into the map (replaced). A first line that does
     // not start with "#@" is dropped. An empty number field is passed over;
     // the fields after it keep their local points. A file that cannot be
-    // read, or a field that is not a node number (ReadNumber), leaves the
-    // map and the header as they were, and the status names the file (the
-    // system's reason as its detail) and then the field.
+    // read, a field that is not a node number (ReadNumber), or a node
+    // number given twice (which would keep one of its local points and drop
+    // the other), leaves the map and the header as they were, and the
+    // status names the file (the system's reason as its detail) and then
+    // the field.
     CoreStatus ReadFile(const QString& path, QString& header);
     // The lines of the body, each ended by "\r\n".
     QByteArray WriteBody() const;
     // Reads text as the file reader does (the map replaced): body lines,
     // after a "#@" header and its two lines when the text has one. A field
-    // that is not a node number leaves the map as it was, and the status
-    // names its line and field (from 1), its text and the reason.
+    // that is not a node number, or a number given twice, leaves the map as
+    // it was, and the status names its line and field (from 1), its text
+    // and the reason, or where the number was given first.
     CoreStatus ReadText(const QByteArray& text);
 
     void Serialize(CArchive& ar) override;
@@ -95,8 +100,11 @@ public:
     const std::map<int, CUFNode>& GetNodes() const { return m_nodes; }
 
 private:
-    // Reads one body line (its number from 1 in the text) into the map.
-    CoreStatus ReadBodyLine(std::string_view line, int lineNumber);
+    // Where a table being read gave each node number: its line and field.
+    using NumberPlaces = std::map<int, std::pair<int, int>>;
+    // Reads one body line (its number from 1 in the text) into the map; a
+    // number that an earlier field gave (places) refuses the table.
+    CoreStatus ReadBodyLine(std::string_view line, int lineNumber, NumberPlaces& places);
 
     std::map<int, CUFNode> m_nodes;
 };

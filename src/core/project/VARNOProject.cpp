@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 // The texts this file shows.
@@ -111,7 +112,7 @@ CDaqProject* CVARNOProject::AddDaqProject()
     return p;
 }
 
-CExtUFDaqProject* CVARNOProject::AddExtDaqProject()
+CExtUFDaqProject* CVARNOProject::AddExtDaqProject(CoreStatus* nodeTable)
 {
     // The newest external DAQ project made before this one.
     const CExtUFDaqProject* previous = nullptr;
@@ -129,16 +130,18 @@ CExtUFDaqProject* CVARNOProject::AddExtDaqProject()
     if (previous) {
         maker.CopySettingsFrom(*previous);
     } else if (!GetProjectFolder().isEmpty() && QFileInfo::exists(GetProjectFolder() + QStringLiteral("UFNodeTable.txt"))) {
-        maker.LoadNodeTable();
+        CoreStatus read = maker.LoadNodeTable();
+        if (nodeTable)
+            *nodeTable = std::move(read);
     } else {
         maker.SaveNodeTable();
     }
     return p;
 }
 
-CBaseProject* CVARNOProject::AddExtDaqProjectWithTab()
+CBaseProject* CVARNOProject::AddExtDaqProjectWithTab(CoreStatus* nodeTable)
 {
-    CExtUFDaqProject* p = AddExtDaqProject();
+    CExtUFDaqProject* p = AddExtDaqProject(nodeTable);
     if (IProjectWindow* window = ProjectWindow())
         window->AddProjectTab(p);
     if (m_pDocument)

@@ -65,10 +65,12 @@ public:
     // with the first frequency at the model's last band centre, and the
     // settings of the newest earlier external DAQ project; without one its
     // node table is read from (or, when absent, written to) the project
-    // folder's "UFNodeTable.txt".
-    CExtUFDaqProject* AddExtDaqProject();
+    // folder's "UFNodeTable.txt". A table that cannot be read leaves the
+    // new project's empty, and nodeTable (when given) gets the reason: the
+    // table and the field it could not read.
+    CExtUFDaqProject* AddExtDaqProject(CoreStatus* nodeTable = nullptr);
     // The same with its project-window tab (the document marked modified).
-    CBaseProject* AddExtDaqProjectWithTab() override;
+    CBaseProject* AddExtDaqProjectWithTab(CoreStatus* nodeTable = nullptr) override;
     // A new RPM analysis project without a DAQ project, with its tab.
     CBaseProject* CreateRpmAnalysisProject(const CRPMOptions* options, const COctaveManagerEx* bands) override;
     // Removes and deletes a child project, its tab first.

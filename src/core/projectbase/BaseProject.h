@@ -3,6 +3,7 @@
 // DAQ and analysis projects): the link to the root, the project number and
 // the announcements of elements to the project window.
 #include "core/elements/MElement.h"
+#include "platform/CoreStatus.h"
 
 #include <QString>
 
@@ -54,8 +55,9 @@ public:
     // The root's acquisition settings and sensor assignment.
     virtual CDAQConfig* GetDAQConfig() const { return nullptr; }
     virtual CSensorAssignment* GetSensorAssignment() const { return nullptr; }
-    // A new external DAQ project, set up as the root makes it, with its tab.
-    virtual CBaseProject* AddExtDaqProjectWithTab() { return nullptr; }
+    // A new external DAQ project, set up as the root makes it, with its tab;
+    // nodeTable (when given) gets what reading its node table told.
+    virtual CBaseProject* AddExtDaqProjectWithTab(CoreStatus* /*nodeTable*/ = nullptr) { return nullptr; }
     // A new RPM analysis project without a DAQ project, with its tab.
     virtual CBaseProject* CreateRpmAnalysisProject(const CRPMOptions*, const COctaveManagerEx*) { return nullptr; }
     // Removes a child project with its tab.

@@ -67,19 +67,31 @@ void CMultiVectorFunction::CopyToClipboard(QTextStream& out, BOOL header, int, c
     result_text::WriteCopiedRows(out, *this, 0, firstRow, lastRow, firstCol, lastCol, header);
 }
 
+result_text::PastedValue CMultiVectorFunction::ReadPastedCell(const QString& piece, int line, int field) const
+{
+    // As GetTableCellData shows a value: in dB or linear, not weighted.
+    const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
+    return result_text::ReadPastedValue(piece, line, field, [this, &o](double shown) {
+        return StoredOfShown(this, shown, o.showInDB, o.structure, 0.0);
+    });
+}
+
 CoreStatus CMultiVectorFunction::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
 {
     const QString subsystem = GetSubsystemName();
-    const ResultDisplayOptions o = GetResultDisplayOptions(subsystem);
     const QStringList lines = result_text::SplitLines(in.readAll());
     if (lines.isEmpty() || lines.first().isEmpty() || !target)
         return CoreStatus();
-    const int headers = result_text::CountHeaderLines(lines);
+    const int headers = result_text::CountHeaderLines(lines, {subsystem, QStringLiteral("RPM"), GetTableCellData(0, 0, 0, 2)});
+    if (headers == lines.size())
+        return typed_number::RefusalOfTitleLine(result_text::SplitFields(lines.first()), 1);
     const int skipFields = headers > 0 ? 1 : 0;
     const int lastRow = GetTableRowCount(0) - 1;
     const int lastCol = GetTableColCount(0) - 1;
     // Every value is read before any is written: a piece that is no number
-    // refuses the paste, which then changes nothing.
+    // (a word, or a level beyond what the table holds) refuses the paste,
+    // which then changes nothing. A blank piece stores 0.0; an empty line
+    // writes nothing and uses up its row.
     struct Cell {
         int row, col;
         double value;
@@ -88,17 +100,19 @@ CoreStatus CMultiVectorFunction::PasteFromClipboard(QTextStream& in, int, const 
     int row = std::max(target->y(), 1);
     const int firstCol = std::max(target->x(), 1);
     for (int n = headers; n < lines.size() && row <= lastRow; ++n, ++row) {
+        if (lines.at(n).isEmpty())
+            continue;
         const QStringList fields = result_text::SplitFields(lines.at(n));
         int col = firstCol;
         for (int i = skipFields; i < fields.size() && col <= lastCol; ++i, ++col) {
-            const typed_number::Reading v = typed_number::ReadPasted(fields.at(i), n + 1, i + 1);
-            if (!v.value)
+            const result_text::PastedValue v = ReadPastedCell(fields.at(i), n + 1, i + 1);
+            if (!v.stored)
                 return v.refusal;
-            cells.push_back({row - 1, col - 1, *v.value});
+            cells.push_back({row - 1, col - 1, *v.stored});
         }
     }
     for (const Cell& c : cells)
-        ChangeDataValue(c.row, c.col, 0, DecibelToLinear(this, c.value, o.showInDB, o.structure), TRUE);
+        ChangeDataValue(c.row, c.col, 0, c.value, TRUE);
     return CoreStatus();
 }
 

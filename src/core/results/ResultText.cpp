@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace result_text {
 
@@ -123,36 +124,16 @@ QStringList SplitLines(const QString& text)
 
 QStringList SplitFields(const QString& line)
 {
-    QStringList fields = line.split(QLatin1Char('\t'));
-    for (QString& f : fields) {
-        if (f.size() > kMaxFieldLength)
-            f.truncate(kMaxFieldLength);
-    }
-    return fields;
+    return line.split(QLatin1Char('\t'));
 }
 
-bool IsHeaderLine(const QString& line)
+int CountHeaderLines(const QStringList& lines, const QStringList& ownStarts)
 {
-    const QStringList fields = SplitFields(line);
-    for (const QString& f : fields) {
-        if (!IsNumber(f))
-            return true;
-    }
-    return false;
-}
-
-int CountHeaderLines(const QStringList& lines)
-{
-    if (lines.isEmpty() || !IsHeaderLine(lines.first()))
-        return 0;
-    int n = 1;
-    while (n < lines.size()) {
-        const QStringList fields = SplitFields(lines.at(n));
-        if (IsNumber(fields.first()))
-            break;
-        ++n;
-    }
-    return n;
+    std::vector<QStringList> pieces;
+    pieces.reserve(static_cast<size_t>(lines.size()));
+    for (const QString& line : lines)
+        pieces.push_back(SplitFields(line));
+    return typed_number::CountTitleLines(pieces, ownStarts);
 }
 
 QString BandCentreText(double frequency)

@@ -2,10 +2,16 @@
 // Text rules shared by the result tables: reading numbers from pasted
 // table text, splitting it into lines and fields, finding its header lines,
 // and the band centre text of the power-contribution copy.
+#include "platform/CoreStatus.h"
+#include "platform/TypedNumber.h"
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+#include <optional>
+#include <utility>
 
 namespace result_text {
 
@@ -13,9 +19,6 @@ namespace result_text {
 // most the number texts give, so that pasting a copy gives back the values
 // (a display format of 0 or 2 decimals would round them away).
 constexpr int kCopyValueFormat = 15;
-
-// Longest field a pasted line is split into; longer fields are cut.
-constexpr int kMaxFieldLength = 255;
 
 // Reads a number at the start of the text as the C library's scanf does
 // with "%f" / "%lf": leading white space is skipped, the longest prefix that
@@ -31,18 +34,41 @@ inline bool IsNumber(const QString& text)
 // The lines of a pasted text; line ends are "\r\n" or "\n". A line end at
 // the very end does not start another line.
 QStringList SplitLines(const QString& text);
-// The tab-separated fields of a line, each cut to kMaxFieldLength.
+// The tab-separated fields of a line, whole.
 QStringList SplitFields(const QString& line);
 
-// Whether a line is a header: one of its fields is not a number.
-bool IsHeaderLine(const QString& line);
+// The number of leading header lines of pasted table text: the lines of
+// the table's own copy header (a title line and a column-title line, which
+// start with the texts ownStarts names: the subsystem name, the corner
+// title) and the title lines of a spreadsheet, which hold a word and no
+// number (typed_number::CountTitleLines). The first line that holds a
+// number, a blank piece only or a number among words is data, and so is
+// every line after it: a word in it refuses the paste.
+int CountHeaderLines(const QStringList& lines, const QStringList& ownStarts = {});
 
-// The number of leading header lines of pasted table text. The first line
-// is a header when one of its fields is not a number; after it, every
-// further leading line whose first field is not a number is a header too
-// (a copy with header writes a title line and a column-title line). A text
-// whose first line is all numbers has none.
-int CountHeaderLines(const QStringList& lines);
+// Reads the value pieces of a pasted table as the table shows them:
+// a blank piece (empty or "----") stores 0.0 in its place; a number is
+// turned into the value to store by toStored (the inverse of the display
+// at that cell), which gives nothing for a value beyond a double. The
+// result is the value to store, or the refusal (the piece at its line and
+// field, from 1).
+struct PastedValue {
+    std::optional<double> stored;
+    CoreStatus refusal;
+};
+template <class ToStored>
+PastedValue ReadPastedValue(const QString& piece, int line, int field, ToStored toStored)
+{
+    typed_number::PastedPiece read = typed_number::ReadPastedPiece(piece, line, field);
+    if (read.kind == typed_number::PastedPiece::Refused)
+        return {std::nullopt, std::move(read.refusal)};
+    if (read.kind == typed_number::PastedPiece::Blank)
+        return {0.0, {}};
+    const std::optional<double> stored = toStored(read.value);
+    if (!stored)
+        return {std::nullopt, CoreStatus::Failed(TypedNumberIds::PastedLevelBeyondRange, {line, field, piece})};
+    return {stored, {}};
+}
 
 // The band centre as the power-contribution copy writes it: "%3.3f" with
 // trailing zeros removed, and the point too when nothing follows it

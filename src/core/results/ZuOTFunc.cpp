@@ -170,13 +170,17 @@ CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* tar
     const QStringList lines = result_text::SplitLines(in.readAll());
     if (lines.isEmpty() || lines.first().isEmpty())
         return CoreStatus();
-    const int headers = result_text::CountHeaderLines(lines);
+    const int headers = result_text::CountHeaderLines(lines, {GetSubsystemName(), GetTableCellData(0, 0, 0, 2)});
+    if (headers == lines.size())
+        return typed_number::RefusalOfTitleLine(result_text::SplitFields(lines.first()), 1);
     const int skipFields = headers > 0 ? 1 : 0;
     const int rpmRows = GetRpmRowCount();
     const int orders = GetOrderCount();
     const COctaveManager* bands = GetBandSet();
     // Every value is read before any is written: a piece that is no number
-    // refuses the paste, which then changes nothing.
+    // (a word, or a level beyond what the table holds) refuses the paste,
+    // which then changes nothing. A blank piece stores 0.0; an empty line
+    // writes nothing and uses up its row.
     struct Cell {
         int row, order;
         double value;
@@ -184,13 +188,20 @@ CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* tar
     std::vector<Cell> cells;
     int row = std::max(target->y() - 1, 0);
     for (int n = headers; n < lines.size() && row < rpmRows; ++n, ++row) {
+        if (lines.at(n).isEmpty())
+            continue;
         const QStringList fields = result_text::SplitFields(lines.at(n));
         int k = std::max(target->x() - 1, 0);
         for (int i = skipFields; i < fields.size() && k < orders; ++i, ++k) {
-            const typed_number::Reading v = typed_number::ReadPasted(fields.at(i), n + 1, i + 1);
-            if (!v.value)
+            // A value reads as its cell shows it: weighted at the frequency
+            // of its order at its RPM, as CellText shows it.
+            const double f = o.aWeighting ? GetOrderFrequency(row, k) : 0.0;
+            const result_text::PastedValue v = result_text::ReadPastedValue(fields.at(i), n + 1, i + 1, [&](double shown) {
+                return StoredOfShown(this, shown, o.showInDB, o.structure, f);
+            });
+            if (!v.stored)
                 return v.refusal;
-            cells.push_back({row, k, *v.value});
+            cells.push_back({row, k, *v.stored});
         }
     }
     for (const Cell& c : cells) {
@@ -199,7 +210,7 @@ CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* tar
             const int b = FindOrderBandIndexInt(f->GetRpm(c.row), GetOrder(c.order), GetGearFactor(), bands);
             CZuFunc* data = f->GetRpmData(c.row);
             if (b >= 0 && data && b < data->GetDataCount())
-                data->DataValue(b) = DecibelToLinear(this, c.value, o.showInDB, o.structure);
+                data->DataValue(b) = c.value;
         }
     }
     return CoreStatus();

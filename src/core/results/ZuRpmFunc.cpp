@@ -410,14 +410,23 @@ CoreStatus CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoi
     const QStringList lines = result_text::SplitLines(in.readAll());
     if (lines.isEmpty() || lines.first().isEmpty())
         return CoreStatus();
-    // Title lines (a copy with header writes two) are skipped, and then
+    // Header lines (a copy with header writes two) are skipped, and then
     // every data line starts with an index field.
-    const int headers = result_text::CountHeaderLines(lines);
+    const int headers =
+        result_text::CountHeaderLines(lines, {m_strSubsystemName, GetTableCellData(0, 0, 0, 2)});
+    if (headers == lines.size())
+        return typed_number::RefusalOfTitleLine(result_text::SplitFields(lines.first()), 1);
     const int skipFields = headers > 0 ? 1 : 0;
     const int positions = GetIndexCount();
+    // A value reads as the cell shows it: in dB or linear, A-weighted at the
+    // cell's frequency, as ShownCell shows it.
+    const auto toStored = [this, &o](int c, int pos) {
+        const double f = o.aWeighting ? (m_nAxisMode == 1 ? GetFreq(c) : GetFreq(pos)) : 0.0;
+        return [this, &o, f](double shown) { return StoredOfShown(this, shown, o.showInDB, o.structure, f); };
+    };
     // Every value is read before any is written: a piece that is no number
-    // (a line without one included) refuses the paste, which then changes
-    // nothing.
+    // (a word, or a level beyond what the table holds) refuses the paste,
+    // which then changes nothing. A blank piece stores 0.0.
     struct Cell {
         int curve, pos;
         double value;
@@ -428,25 +437,27 @@ CoreStatus CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoi
         for (int n = headers; n < lines.size() && pos < positions; ++n, ++pos) {
             const QStringList fields = result_text::SplitFields(lines.at(n));
             const QString field = skipFields < fields.size() ? fields.at(skipFields) : QString();
-            const typed_number::Reading v = typed_number::ReadPasted(field, n + 1, skipFields + 1);
-            if (!v.value)
+            const result_text::PastedValue v =
+                result_text::ReadPastedValue(field, n + 1, skipFields + 1, toStored(curve, pos));
+            if (!v.stored)
                 return v.refusal;
-            cells.push_back({curve, pos, *v.value});
+            cells.push_back({curve, pos, *v.stored});
         }
     } else {
         int pos = 0;
         for (int n = headers; n < lines.size() && pos < positions; ++n, ++pos) {
             const QStringList fields = result_text::SplitFields(lines.at(n));
             for (int k = 0; k < curves && skipFields + k < fields.size(); ++k) {
-                const typed_number::Reading v = typed_number::ReadPasted(fields.at(skipFields + k), n + 1, skipFields + k + 1);
-                if (!v.value)
+                const result_text::PastedValue v = result_text::ReadPastedValue(
+                    fields.at(skipFields + k), n + 1, skipFields + k + 1, toStored(k, pos));
+                if (!v.stored)
                     return v.refusal;
-                cells.push_back({k, pos, *v.value});
+                cells.push_back({k, pos, *v.stored});
             }
         }
     }
     for (const Cell& c : cells)
-        StoreValue(c.curve, c.pos, DecibelToLinear(this, c.value, o.showInDB, o.structure));
+        StoreValue(c.curve, c.pos, c.value);
     return CoreStatus();
 }
 

@@ -5,6 +5,7 @@
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuTableData.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ResultText.h"
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
@@ -257,18 +258,19 @@ struct PastedCell {
     double value;
 };
 
-// Reads the pieces of the rows that fall within rows x cols: every piece a
-// number and nothing else, or the refusal of the first that is not.
-CoreStatus ReadPastedCells(const std::vector<QStringList>& rows, int maxRows, int maxCols,
+// Reads the pieces of the rows that fall within the target's points and
+// subsystems as the target shows its values: every piece a number or blank
+// (0.0), or the refusal of the first that is neither.
+CoreStatus ReadPastedCells(const CMultiVectorFunction& target, const std::vector<QStringList>& rows,
                            std::vector<PastedCell>& cells)
 {
-    for (int i = 0; i < static_cast<int>(rows.size()) && i < maxRows; ++i) {
+    for (int i = 0; i < static_cast<int>(rows.size()) && i < target.GetDataCount(); ++i) {
         const QStringList& row = rows[static_cast<size_t>(i)];
-        for (int j = 0; j < maxCols && j < row.size(); ++j) {
-            const typed_number::Reading v = typed_number::ReadPasted(row[j], i + 1, j + 1);
-            if (!v.value)
+        for (int j = 0; j < target.GetSubsystemCount() && j < row.size(); ++j) {
+            const result_text::PastedValue v = target.ReadPastedCell(row[j], i + 1, j + 1);
+            if (!v.stored)
                 return v.refusal;
-            cells.push_back({i, j, *v.value});
+            cells.push_back({i, j, *v.stored});
         }
     }
     return CoreStatus();
@@ -284,7 +286,7 @@ CoreStatus PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vect
     if (!target)
         return CoreStatus::Failed();
     std::vector<PastedCell> cells;
-    if (CoreStatus read = ReadPastedCells(rows, target->GetDataCount(), target->GetSubsystemCount(), cells); !read.ok())
+    if (CoreStatus read = ReadPastedCells(*target, rows, cells); !read.ok())
         return read;
     for (const PastedCell& c : cells)
         target->DataValue(c.row, c.col) = c.value;
@@ -308,10 +310,10 @@ CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vec
             continue;
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int j = 0; j < f->GetSubsystemCount() && j < row.size(); ++j) {
-            const typed_number::Reading v = typed_number::ReadPasted(row[j], i + 1, j + 1);
-            if (!v.value)
+            const result_text::PastedValue v = f->ReadPastedCell(row[j], i + 1, j + 1);
+            if (!v.stored)
                 return v.refusal;
-            cells.push_back({i, j, *v.value});
+            cells.push_back({i, j, *v.stored});
         }
     }
     for (const PastedCell& c : cells)

@@ -141,9 +141,11 @@ private:
 // without pieces gives no row.
 std::vector<QStringList> SplitPasteText(const QString& text);
 
-// The pastes below read every piece they write as a number and nothing
-// else (typed_number::ReadPasted): a piece that is not refuses the paste,
-// with its row and piece (from 1), and nothing is written.
+// The pastes below read every piece they write as the cell shows its value
+// (CMultiVectorFunction::ReadPastedCell: a number, in dB when the table
+// shows dB, or a blank piece, empty or "----", which stores 0.0): a piece
+// that is neither refuses the paste, with its row and piece (from 1), and
+// nothing is written.
 
 // Writes the rows into the multi-vector function at the first-index entry
 // of the selector (point i, subsystem j), cut to its size; failed without a

@@ -197,7 +197,12 @@ int feature::ChooseDaqSystem(CVARNOApp& app)
     if (!app.GetRootProject())
         return -1;
     CMkExtDaqProject maker(app.GetRootProject());
-    const int choice = maker.SelectDAQSystem();
+    CoreStatus nodeTable;
+    const int choice = maker.SelectDAQSystem(&nodeTable);
+    // A node table beside the project that could not be read: the new
+    // project's is empty, and the user is told which table and field.
+    if (!nodeTable.ok())
+        ShowStatus(nodeTable, MB_OK | MB_ICONEXCLAMATION);
     // The new external project's tab is the active one: the wizard opens on it.
     if (choice == 1 && maker.GetProject())
         app.SendFrameCommand(PlanningIds::OpenWizardCommand);

@@ -20,8 +20,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -86,6 +88,10 @@ CDlgAssignGlobalNode::CDlgAssignGlobalNode(CUFNodeMap& map, QWidget* parent)
         m_buttons.push_back(b);
     }
     connect(Button(ID_PASTE), &QPushButton::clicked, this, &CDlgAssignGlobalNode::Paste);
+    // Ctrl+V in the grid pastes as the button does (a cell being edited
+    // takes it for its own text).
+    auto* pasteKey = new QShortcut(QKeySequence::Paste, this, this, &CDlgAssignGlobalNode::Paste);
+    pasteKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(Button(ID_COPY), &QPushButton::clicked, this, &CDlgAssignGlobalNode::Copy);
     connect(Button(ID_SAVE), &QPushButton::clicked, this, &CDlgAssignGlobalNode::SaveNodeTable);
     connect(Button(ID_LOAD), &QPushButton::clicked, this, [this] {
@@ -201,8 +207,8 @@ void CDlgAssignGlobalNode::OnCellChanged(int row, int col)
         return;
     QString& taken = m_taken[static_cast<std::size_t>(s)].cells[static_cast<std::size_t>(lp)];
     const QString typed = m_grid->GetTextMatrix(row, col);
-    // A cell holds a node number or nothing (an empty cell ends its row on
-    // OK); anything else is refused with the node numbers' range, and the
+    // A cell holds a node number or nothing (an empty cell gives its local
+    // point no node on OK); anything else is refused with the node numbers' range, and the
     // cell gets back the number it had.
     if (!typed.isEmpty()) {
         const typed_number::Reading reading = CUFNodeMap::ReadNumber(typed);

@@ -2,12 +2,15 @@
 #include "FakeProviders.h"
 #include "core/common/DataFormat.h"
 #include "core/elements/MElement.h"
+#include "support/AWeightingReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -208,6 +211,67 @@ TEST(DecibelTest, DecibelToLinearPassesOtherCasesThrough)
     EXPECT_NEAR(DecibelToLinear(Kind(BandResponse).get(), 20.0, 2, FALSE), 10.0 * 0.00002, 1e-15);
     EXPECT_EQ(DecibelToLinear(Kind(VibrationLevel).get(), 20.0, TRUE, FALSE), 20.0);
     EXPECT_EQ(DecibelToLinear(nullptr, 20.0, TRUE, FALSE), 20.0);
+}
+
+// What a table shows reads back as the value stored: the dB level of the
+// display back to its linear value, the A-weighting of the cell taken off.
+// The stored values are worked out by hand (10^(L/10) J, 10^(L/20) m/s,
+// 10^(L/20) * 2E-5 Pa) and the weighting by the standard's formula.
+TEST(DecibelTest, TheStoredValueOfAShownNumberShowsAsThatNumber)
+{
+    using namespace ElementKind;
+    CFakeProject project;
+    const double a315 = testing_support::ReferenceAWeighting(31.5);
+    const double a100 = testing_support::ReferenceAWeighting(100.0);
+    struct Case {
+        int kind;
+        BOOL dB, velocity;
+        double f, shown, stored;
+    };
+    const Case cases[] = {
+        // A cabin's A-weighted SPL at 31.5 Hz: 18.86 dB(A) is 18.86 - A(31.5) unweighted.
+        {Spl, TRUE, FALSE, 31.5, 18.86, 18.86 - a315},
+        {Spl, FALSE, FALSE, 0.0, 18.86, 18.86},
+        {ResultSplComparison, TRUE, FALSE, 100.0, 50.0, 50.0 - a100},
+        {VibrationLevel, TRUE, FALSE, 100.0, 50.0, 50.0},
+        {Energy, TRUE, FALSE, 0.0, 20.0, 100.0},
+        {InputPower, TRUE, FALSE, 0.0, -20.0, 0.01},
+        {Energy, FALSE, FALSE, 0.0, 20.0, 20.0},
+        {Pressure, TRUE, FALSE, 0.0, 80.0, 0.2},
+        {Pressure, TRUE, FALSE, 100.0, 80.0 + a100, 0.2},
+        {Pressure, 2, FALSE, 0.0, 80.0, 0.2}, // any dB flag shows dB
+        {BandResponse, TRUE, FALSE, 100.0, 80.0 + a100, 0.2},
+        {BandResponse, TRUE, TRUE, 100.0, -40.0, 0.01}, // a velocity is not weighted
+        {Velocity, TRUE, FALSE, 100.0, -40.0, 0.01},
+        {Pressure, FALSE, FALSE, 100.0, 0.2, 0.2},
+        {ModalDensity, TRUE, FALSE, 0.0, 0.22, 0.22},
+        // A level kind's 0 is the cell without a level, which shows 0.
+        {Spl, TRUE, FALSE, 31.5, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", dB " << c.dB << ", f " << c.f << ", " << c.shown);
+        auto e = Kind(c.kind);
+        const std::optional<double> stored = StoredOfShown(e.get(), c.shown, c.dB, c.velocity, c.f);
+        ASSERT_TRUE(stored.has_value());
+        // A weighted level within the reference's tolerance; a weighted
+        // pressure within the same 0.02 dB (0.3 %).
+        const bool level = c.kind == Spl || c.kind == ResultSplComparison || c.kind == VibrationLevel;
+        const double tolerance = c.f <= 0.0 ? 1e-12 * std::max(1.0, std::abs(c.stored))
+                                 : level    ? testing_support::kAWeightingTolerance
+                                            : 0.003 * std::abs(c.stored);
+        EXPECT_NEAR(*stored, c.stored, tolerance);
+        // And the display gives the number back (its own weighting, exactly up to rounding).
+        const ShownValue shown = ShowDataValue(e.get(), *stored, c.dB, c.velocity, c.f);
+        ASSERT_TRUE(shown.HasNumber());
+        EXPECT_NEAR(shown.number, c.shown, 1e-9 * std::max(1.0, std::abs(c.shown)));
+    }
+    // A level whose linear value a double does not hold, or one so low that
+    // it would be 0 (shown as no value), has none.
+    for (double level : {8000.0, -8000.0, 1e308, -1e308}) {
+        EXPECT_FALSE(StoredOfShown(Kind(Energy).get(), level, TRUE, FALSE, 0.0)) << level;
+        EXPECT_FALSE(StoredOfShown(Kind(Pressure).get(), level, TRUE, FALSE, 0.0)) << level;
+        EXPECT_FALSE(StoredOfShown(Kind(BandResponse).get(), level, TRUE, TRUE, 0.0)) << level;
+    }
 }
 
 TEST(LabelsTest, LocalPointName)

@@ -457,6 +457,82 @@ TEST(FunctionTable, CellsCopyAndPaste)
     EXPECT_EQ(v.DataValue(1, 1), -2.0);
 }
 
+// A first line with one piece that is no number ("1,5", an empty piece,
+// a right-to-left mark, ".", "-") was a header: the block went one line up
+// and one field left, and a modal density showed the last value in the
+// clicked cell. A line with a number is data: its odd piece refuses the
+// paste; a blank piece (empty or "----") stores 0.0 in its own place; the
+// copy's own header and a spreadsheet's titles stay headers.
+TEST(FunctionTable, APasteTakesALineWithANumberAsData)
+{
+    testing_support::TestEnvironment env;
+    const CZuSubsystemTable t = Names({"Dash Panel-F", "Roof-F"});
+    const auto make = [&t] {
+        auto v = std::make_unique<CZuVecFunc>("Modal Density", &t, 2, nullptr, ElementKind::ModalDensity);
+        v->DataIndex(0) = 31.5;
+        v->DataIndex(1) = 40.0;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                v->DataValue(r, c) = 0.22;
+        return v;
+    };
+    const QPoint clicked(1, 1);
+    const struct {
+        const char* text;
+        int line, field;
+        QString piece;
+    } refused[] = {
+        {"1,5\t6\n7\t8", 1, 1, QStringLiteral("1,5")},
+        {"\xe2\x80\x8f\t6\n7\t8", 1, 1, QStringLiteral("\u200f")},
+        {".\t6\n7\t8", 1, 1, QStringLiteral(".")},
+        {"-\t6\n7\t8", 1, 1, QStringLiteral("-")},
+        {"abc", 1, 1, QStringLiteral("abc")},
+        {"x-44", 1, 1, QStringLiteral("x-44")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        auto v = make();
+        QString text = QString::fromUtf8(c.text);
+        QTextStream in(&text);
+        const CoreStatus pasted = v->PasteFromClipboard(in, 0, &clicked);
+        EXPECT_EQ(pasted.id(), TypedNumberIds::NotAPastedNumber);
+        EXPECT_EQ(pasted.args(), (std::vector<FmtArg>{c.line, c.field, c.piece}));
+        for (int r = 0; r < 2; ++r)
+            for (int col = 0; col < 2; ++col)
+                EXPECT_EQ(v->DataValue(r, col), 0.22);
+    }
+    // Blank pieces in their own place; an empty line uses up its row.
+    {
+        auto v = make();
+        QString text = QStringLiteral("\t6\n----\t8\n");
+        QTextStream in(&text);
+        EXPECT_TRUE(v->PasteFromClipboard(in, 0, &clicked).ok());
+        EXPECT_EQ(v->DataValue(0, 0), 0.0);
+        EXPECT_EQ(v->DataValue(0, 1), 6.0);
+        EXPECT_EQ(v->DataValue(1, 0), 0.0);
+        EXPECT_EQ(v->DataValue(1, 1), 8.0);
+        QString skip = QStringLiteral("\n5\t5\n");
+        QTextStream second(&skip);
+        EXPECT_TRUE(v->PasteFromClipboard(second, 0, &clicked).ok());
+        EXPECT_EQ(v->DataValue(0, 0), 0.0);
+        EXPECT_EQ(v->DataValue(1, 0), 0.0) << "an empty first line pastes nothing";
+    }
+    // The copy's own header, then a copy back into its place.
+    auto source = make();
+    source->DataValue(1, 1) = 1.5e-3;
+    QString copied;
+    {
+        QTextStream out(&copied);
+        source->CopyToClipboard(out, TRUE, 0, nullptr);
+    }
+    auto v = make();
+    v->DataValue(0, 0) = 9.0;
+    QTextStream in(&copied);
+    EXPECT_TRUE(v->PasteFromClipboard(in, 0, &clicked).ok());
+    EXPECT_EQ(v->DataValue(0, 0), 0.22);
+    EXPECT_EQ(v->DataValue(1, 1), 1.5e-3);
+}
+
 TEST(RpmSelFunc, EntriesAreOwnedFoundAndStored)
 {
     CZuRpmSelFunc sel("sel", nullptr, ElementKind::LocalPointBandResponse);

@@ -133,7 +133,9 @@ TEST(GlobalNodeGrid, DuplicatesAreFoundAndRefusedCellsRestored)
     }
 }
 
-TEST(GlobalNodeGrid, RebuildStopsAtAnEmptyCellAndTheLaterCellWins)
+// An emptied cell dropped the nodes after it in its row on OK: it gives
+// its local point no node, and the cells after it keep theirs.
+TEST(GlobalNodeGrid, RebuildPassesOverAnEmptyCellAndTheLaterCellWins)
 {
     CUFNodeMap map;
     auto rows = GlobalNodeGrid::Build(map, {QStringLiteral("A"), QStringLiteral("B")}, {4, 1});
@@ -141,12 +143,16 @@ TEST(GlobalNodeGrid, RebuildStopsAtAnEmptyCellAndTheLaterCellWins)
     rows[1].cells = {QStringLiteral("11")};
     map.SetAt(50, CUFNode(50, QStringLiteral("Gone"), 0));
     GlobalNodeGrid::Rebuild(rows, map);
-    EXPECT_EQ(map.GetCount(), 2) << "10 and 11; 13 lies after the empty cell, 50 is not in the grid";
+    EXPECT_EQ(map.GetCount(), 3) << "10, 11 and 13; 50 is not in the grid";
     CUFNode n;
     ASSERT_TRUE(map.Lookup(11, n));
     EXPECT_EQ(n.m_strName, QStringLiteral("B"));
     EXPECT_EQ(n.m_nIndex, 0);
-    EXPECT_FALSE(map.Lookup(13, n));
+    ASSERT_TRUE(map.Lookup(13, n));
+    EXPECT_EQ(n.m_strName, QStringLiteral("A"));
+    EXPECT_EQ(n.m_nIndex, 3) << "the local point after the empty cell keeps its place";
+    CUFNode emptied(QStringLiteral("A"), 2);
+    EXPECT_FALSE(map.FindNode(emptied));
 }
 
 // The generated node table (four subsystems, nodes 1 to 14) read over a
@@ -250,6 +256,41 @@ TEST(UFNodeMapText, ClipboardTextRoundTrips)
     CUFNode n;
     ASSERT_TRUE(back.Lookup(6, n));
     EXPECT_EQ(n.m_nIndex, 1) << "an empty field keeps the place of its local point";
+}
+
+// A node number given twice kept one of its local points and dropped the
+// other: the table is refused, naming both places, and the map stays.
+TEST(UFNodeMapText, ANodeNumberGivenTwiceRefusesTheTable)
+{
+    testing_support::TestEnvironment env;
+    const struct {
+        const char* text;
+        std::vector<FmtArg> args;
+    } cases[] = {
+        {"Cabin\t5\nDash Panel\t6\t5\n", {2, 3, 5, 1, 2}},
+        {"Cabin\t5\t\t5\n", {1, 4, 5, 1, 2}},
+        {"#@VARNO\r\n# path\r\n#\r\nCabin\t7\r\n\r\nSide\t7\r\n", {6, 2, 7, 4, 2}},
+    };
+    for (const auto& c : cases) {
+        CUFNodeMap map;
+        map.SetAt(3, CUFNode(3, QStringLiteral("Kept"), 0));
+        const CoreStatus read = map.ReadText(QByteArray(c.text));
+        EXPECT_EQ(read.id(), UFNodeIds::NodeNumberTwice) << c.text;
+        EXPECT_EQ(read.args(), c.args) << c.text;
+        EXPECT_EQ(map.GetCount(), 1) << c.text;
+    }
+    // The file reader refuses it too, naming the file first.
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#@VARNO\r\n# path\r\n#\r\nCabin\t5\r\nSide\t5\r\n");
+    file.close();
+    CUFNodeMap map;
+    QString header = QStringLiteral("before");
+    const CoreStatus read = map.ReadFile(path, header);
+    EXPECT_EQ(testing_support::ToldIds(read), (std::vector<UINT>{UFNodeIds::NodeTableNotRead, UFNodeIds::NodeNumberTwice}));
+    EXPECT_EQ(header, QStringLiteral("before"));
+    EXPECT_EQ(map.GetCount(), 0);
 }
 
 // A pasted or read node table whose field is not a whole node number is

@@ -1601,13 +1601,14 @@ TEST(UFNodeMap, ReadingTheTextFile)
     ASSERT_TRUE(map.ReadFile(DataPath("UFNodeTable.txt"), header).ok());
     EXPECT_EQ(header, QStringLiteral("VARNO 1.0.0"));
     const std::map<int, CUFNode> expected = {
-        {101, CUFNode(101, QStringLiteral("Floor"), 0)}, {105, CUFNode(105, QStringLiteral("Floor"), 2)},
+        {101, CUFNode(101, QStringLiteral("Floor"), 0)}, {102, CUFNode(102, QStringLiteral("Floor"), 1)},
+        {105, CUFNode(105, QStringLiteral("Floor"), 2)},
         // Empty fields are passed over; the fields after them keep their
         // local points, and a trailing TAB adds nothing.
         {7, CUFNode(7, QStringLiteral("Door"), 0)},      {9, CUFNode(9, QStringLiteral("Door"), 2)},
         {11, CUFNode(11, QStringLiteral("Door"), 4)},
-        // A later line takes the number over.
-        {102, CUFNode(102, QStringLiteral("Wall"), 0)},  {3, CUFNode(3, QStringLiteral("Dash"), 0)},
+        // (A number given twice refuses the table: UFNodeMapText.)
+        {104, CUFNode(104, QStringLiteral("Wall"), 0)},  {3, CUFNode(3, QStringLiteral("Dash"), 0)},
     };
     EXPECT_EQ(map.GetNodes(), expected);
 

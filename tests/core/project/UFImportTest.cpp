@@ -15,6 +15,7 @@
 #include "core/planning/MkExtDaqProject.h"
 #include "core/planning/SensorAssignment.h"
 #include "core/planning/UFDaqData.h"
+#include "core/planning/UFNodeMap.h"
 #include "core/planning/UFWorkers.h"
 #include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectProviders.h"
@@ -28,6 +29,7 @@
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "support/MessagesOverProgress.h"
+#include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 #include "core/planning/UfGen.h"
 
@@ -1041,3 +1043,48 @@ TEST_F(UFImport, TheImportGivesItsEndBackToShow)
     EXPECT_EQ(env.ui().Calls()[0].text, QStringLiteral("Failed to detect valid RPM values!"));
     EXPECT_EQ(env.ui().Calls()[0].type, UINT(MB_OK));
 }
+
+namespace {
+
+// A node table beside the project with a field that is no node number was
+// dropped without a word when a new external DAQ project read it: the
+// project's table stays empty and the status names the table and the field.
+TEST(UFImportNodeTable, ATableThatCannotBeReadIsToldWithItsFieldAndAReadableOneIsTaken)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    testing_support::TestEnvironment env;
+    CHookInstallations hooks;
+    hooks.Install(SetOpenProjectDocument, GetOpenProjectDocument());
+    const struct {
+        const char* body;
+        std::vector<UINT> told;
+        int nodes;
+    } cases[] = {
+        {"Cabin\t1\t7abc\r\n", {UFNodeIds::NodeTableNotRead, UFNodeIds::NotANodeNumber}, 0},
+        {"Cabin\t1\r\nDash Panel\t2\t1\r\n", {UFNodeIds::NodeTableNotRead, UFNodeIds::NodeNumberTwice}, 0},
+        {"Cabin\t1\r\nDash Panel\t2\t\t3\r\n", {}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        CVARNODoc doc;
+        const QDir folder(QDir(env.tempPath()).filePath(QString::number(&c - cases)));
+        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+        CVARNOProject* root = uf_import_project::MakeProject(doc, folder.path(), kModel);
+        ASSERT_NE(root, nullptr);
+        const QString table = QDir(GetProjectFolder()).filePath(QStringLiteral("UFNodeTable.txt"));
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("#@VARNO\r\n# table\r\n#\r\n") + c.body);
+        file.close();
+        CoreStatus told;
+        CExtUFDaqProject* ext = root->AddExtDaqProject(&told);
+        ASSERT_NE(ext, nullptr);
+        EXPECT_EQ(testing_support::ToldIds(told), c.told);
+        if (!c.told.empty()) {
+            EXPECT_EQ(told.Text(), FormatResString(UFNodeIds::NodeTableNotRead, {table}));
+        }
+        EXPECT_EQ(ext->GetNodeTable().GetCount(), c.nodes);
+    }
+}
+
+} // namespace

@@ -176,4 +176,42 @@ TEST(MultiVectorFunctionArchive, AColumnTableNamedByTwoFunctionsIsRefused)
     }, false);
 }
 
+// A first line with one piece that is no number was a header: the block
+// went one line up and one field left. Blank pieces store 0.0 in their
+// place, an empty line writes nothing and uses up its row, and the
+// table's own copy header is skipped with columns named by numbers.
+TEST(MultiVectorFunctionClipboard, HeadersAndBlankPieces)
+{
+    FakeEnvironment env;
+    auto f = MakeSpl();
+    const QPoint target(1, 1);
+    for (const char* text : {"1,5\t6\n7\t8\n", "-\t6\n7\t8\n", "abc\n"}) {
+        CoreStatus pasted;
+        Feed(QString::fromLatin1(text), [&](QTextStream& in) { pasted = f->PasteFromClipboard(in, 0, &target); });
+        EXPECT_EQ(pasted.id(), TypedNumberIds::NotAPastedNumber) << text;
+        ASSERT_FALSE(pasted.args().empty()) << text;
+        EXPECT_EQ(pasted.args()[0], FmtArg(1)) << text;
+        EXPECT_EQ(f->DataValue(0, 0), 60.0) << text;
+        EXPECT_EQ(f->DataValue(1, 1), 71.0) << text;
+    }
+    Feed(QStringLiteral("\t----\n\n"), [&](QTextStream& in) { EXPECT_TRUE(f->PasteFromClipboard(in, 0, &target).ok()); });
+    EXPECT_EQ(f->DataValue(0, 0), 0.0);
+    EXPECT_EQ(f->DataValue(0, 1), 0.0);
+    EXPECT_EQ(f->DataValue(1, 0), 70.0);
+    // Columns named "1" and "2" in the copy's header.
+    auto* columns = new CZuSubsystemTable;
+    columns->Add(QStringLiteral("1"));
+    columns->Add(QStringLiteral("2"));
+    CMultiVectorFunction g(QStringLiteral("SPL"), columns, 1, nullptr, ElementKind::Spl);
+    g.SetSubsystemName(QStringLiteral("Cabin"));
+    g.DataValue(0, 0) = 50.0;
+    g.DataValue(0, 1) = 51.0;
+    const QString copy = Capture([&](QTextStream& out) { g.CopyToClipboard(out, TRUE, 0, nullptr); });
+    g.DataValue(0, 0) = 1.0;
+    g.DataValue(0, 1) = 1.0;
+    Feed(copy, [&](QTextStream& in) { EXPECT_TRUE(g.PasteFromClipboard(in, 0, &target).ok()); });
+    EXPECT_EQ(g.DataValue(0, 0), 50.0);
+    EXPECT_EQ(g.DataValue(0, 1), 51.0);
+}
+
 } // namespace

@@ -257,6 +257,34 @@ TEST(ZuOTFuncClipboard, PasteFillsTheBandOfEachOrder)
     EXPECT_EQ(ot->GetCellValue(0, 0), 7.0);
 }
 
+// A value pasted into an A-weighted order table was stored unweighted: it
+// showed the weighting lower. It reads as the cell shows it, weighted at
+// the frequency of its order at its RPM; a blank piece stores 0.0.
+TEST(ZuOTFuncClipboard, APastedValueIsReadAsTheCellShowsIt)
+{
+    FakeEnvironment env;
+    OrderFixture fx;
+    auto ot = fx.Make({3000.0, 6000.0}, {2.0, 4.5}, 1.0f);
+    env.weighting = 1;
+    env.showInDB = TRUE;
+    const QPoint target(1, 1);
+    Feed(QStringLiteral("65.04\t70\n\t----\n"), [&](QTextStream& in) { EXPECT_TRUE(ot->PasteFromClipboard(in, 0, &target).ok()); });
+    EXPECT_EQ(ot->GetTableCellData(1, 1, 0, 2), QStringLiteral("65.04"));
+    EXPECT_EQ(ot->GetTableCellData(1, 2, 0, 2), QStringLiteral("70.00"));
+    // Order 2 at 3000 RPM is 100 Hz: the stored level is the unweighted one.
+    EXPECT_NEAR(ot->GetCellValue(0, 0), 65.04 - testing_support::ReferenceAWeighting(100.0),
+                testing_support::kAWeightingTolerance);
+    EXPECT_NEAR(ot->GetCellValue(0, 1), 70.0 - testing_support::ReferenceAWeighting(225.0),
+                testing_support::kAWeightingTolerance);
+    EXPECT_EQ(ot->GetCellValue(1, 0), 0.0);
+    EXPECT_EQ(ot->GetCellValue(1, 1), 0.0);
+    // A first line with a piece that is no number is data, and refuses the paste.
+    CoreStatus refused;
+    Feed(QStringLiteral("1,5\t6\n7\t8\n"), [&](QTextStream& in) { refused = ot->PasteFromClipboard(in, 0, &target); });
+    EXPECT_EQ(refused.args(), (std::vector<FmtArg>{1, 1, QStringLiteral("1,5")}));
+    EXPECT_EQ(ot->GetTableCellData(1, 1, 0, 2), QStringLiteral("65.04"));
+}
+
 TEST(ZuOTFuncDump, NumbersTheOrderBlocks)
 {
     OrderFixture fx;

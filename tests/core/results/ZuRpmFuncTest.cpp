@@ -4,6 +4,7 @@
 #include "core/results/ZuRpmFunc.h"
 
 #include "ResultTestSupport.h"
+#include "support/AWeightingReference.h"
 #include "platform/Archive.h"
 
 #include <QPoint>
@@ -285,9 +286,9 @@ TEST(ZuRpmFuncClipboard, PasteOfBareNumbersAndOfAWordHeader)
     FakeEnvironment env;
     auto t = MakeTable(ElementKind::Energy, Rpms(4), {100.0}, [](int, int) { return 9.0; });
     // A field that is no number (it stored 0) refuses the paste, and nothing
-    // is written; so does an empty line among the values.
+    // is written.
     const QPoint target(1, 2);
-    for (const char* text : {"5\r\nabc\r\n7\r\n8\r\n", "5\r\n\r\n7\r\n", "5\r\n7x\r\n"}) {
+    for (const char* text : {"5\r\nabc\r\n7\r\n8\r\n", "5\r\n7x\r\n"}) {
         CoreStatus pasted;
         Feed(QString::fromLatin1(text), [&](QTextStream& in) { pasted = t->PasteFromClipboard(in, 0, &target); });
         EXPECT_EQ(pasted.id(), TypedNumberIds::NotAPastedNumber) << text;
@@ -307,6 +308,14 @@ TEST(ZuRpmFuncClipboard, PasteOfBareNumbersAndOfAWordHeader)
     Feed(QStringLiteral("RPM\tValue\n1000\t11\n1500\t12\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
     EXPECT_EQ(t->DataValue(0, 0), 11.0);
     EXPECT_EQ(t->DataValue(1, 0), 12.0);
+
+    // An empty line among the values stores 0.0 in its place, as a blank
+    // piece does.
+    Feed(QStringLiteral("5\r\n\r\n7\r\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, &target).ok()); });
+    EXPECT_EQ(t->DataValue(1, 0), 5.0);
+    EXPECT_EQ(t->DataValue(2, 0), 0.0);
+    EXPECT_EQ(t->DataValue(3, 0), 7.0);
+    Feed(QStringLiteral("RPM\tValue\n1000\t11\n1500\t12\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
 
     // An empty first line pastes nothing; dB values are converted.
     Feed(QStringLiteral("\r\n1\r\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
@@ -496,6 +505,179 @@ TEST(ZuRpmFuncTable, CellValueIsTheNumberTheCellShows)
                     }
                 }
             }
+}
+
+// The texts of every value cell of every curve, with that many decimals.
+std::vector<QString> CellTexts(const CZuRpmFunc& t, int decimals)
+{
+    std::vector<QString> texts;
+    for (int curve = 0; curve < t.GetTableFreqCount(); ++curve)
+        for (int row = 1; row < t.GetTableRowCount(curve); ++row)
+            texts.push_back(t.GetTableCellData(row, 1, curve, decimals));
+    return texts;
+}
+
+// A pasted value was stored as if unweighted: a cabin's 18.86 dB(A) at
+// 31.5 Hz showed as -20.66 after its paste.
+TEST(ZuRpmFuncPaste, APastedNumberIsReadAsTheCellShowsIt)
+{
+    FakeEnvironment env;
+    env.showInDB = TRUE;
+    env.weighting = 1;
+    auto t = MakeTable(ElementKind::Spl, {1000.0, 2000.0}, {31.5, 1000.0}, [](int, int) { return 60.0; });
+    const QPoint cell(1, 1); // mode 1, curve 0: the 31.5 Hz band
+    Feed(QStringLiteral("18.86"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, &cell).ok()); });
+    EXPECT_EQ(t->GetTableCellData(1, 1, 0, 2), QStringLiteral("18.86"));
+    EXPECT_NEAR(t->DataValue(0, 0), 18.86 - testing_support::ReferenceAWeighting(31.5),
+                testing_support::kAWeightingTolerance);
+    EXPECT_EQ(t->DataValue(1, 0), 60.0) << "the next row is not pasted";
+    // A cavity's pressure in dB(A): the weighting at 1000 Hz is 0, the level 94 dB is 1.0024 Pa.
+    auto p = MakeTable(ElementKind::BandResponse, {1000.0}, {31.5, 1000.0}, [](int, int) { return 1.0; });
+    const QPoint at1000(1, 1);
+    Feed(QStringLiteral("94\n"), [&](QTextStream& in) { EXPECT_TRUE(p->PasteFromClipboard(in, 1, &at1000).ok()); });
+    EXPECT_NEAR(p->DataValue(0, 1), std::pow(10.0, 94.0 / 20.0) * 2e-5, 1e-3 * p->DataValue(0, 1));
+    EXPECT_EQ(p->GetTableCellData(1, 1, 1, 2), QStringLiteral("94.00"));
+}
+
+// Copy then paste changes nothing: in every display (dB or linear,
+// A-weighted or not, a structure's velocity), either axis, a block, one
+// curve or all, with a header or without.
+TEST(ZuRpmFuncPaste, CopyThenPasteOfAnyBlockChangesNothing)
+{
+    FakeEnvironment env;
+    const auto value = [](int r, int f) { return 0.5 + 0.37 * r + 1.9 * f; };
+    for (int kind : {ElementKind::Spl, ElementKind::BandResponse, ElementKind::Energy, ElementKind::VibrationLevel})
+        for (bool structure : {false, true})
+            for (BOOL dB : {FALSE, TRUE})
+                for (int weighting : {0, 1})
+                    for (int mode : {0, 1})
+                        for (BOOL header : {FALSE, TRUE}) {
+                            SCOPED_TRACE(testing::Message() << "kind " << kind << ", structure " << structure << ", dB "
+                                                            << dB << ", weighting " << weighting << ", mode " << mode
+                                                            << ", header " << header);
+                            env.showInDB = dB;
+                            env.weighting = weighting;
+                            env.structures.clear();
+                            if (structure)
+                                env.structures.insert(QStringLiteral("Shell-F"));
+                            auto source = MakeTable(kind, Rpms(3), {31.5, 100.0, 1000.0}, value);
+                            source->SetAxisMode(mode);
+                            const std::vector<QString> shown = CellTexts(*source, 6);
+                            const auto pasteInto = [&](const QString& text, int curve, const QPoint* at) {
+                                auto target = MakeTable(kind, Rpms(3), {31.5, 100.0, 1000.0}, value);
+                                target->SetAxisMode(mode);
+                                Feed(text, [&](QTextStream& in) {
+                                    const CoreStatus pasted = target->PasteFromClipboard(in, curve, at);
+                                    EXPECT_TRUE(pasted.ok()) << pasted.Text().toStdString();
+                                });
+                                return CellTexts(*target, 6);
+                            };
+                            // All curves into a table of zeros changes it to the copy's.
+                            const QString all =
+                                Capture([&](QTextStream& out) { source->CopyToClipboard(out, header, 99, nullptr); });
+                            auto zeros = MakeTable(kind, Rpms(3), {31.5, 100.0, 1000.0}, [](int, int) { return 0.0; });
+                            zeros->SetAxisMode(mode);
+                            Feed(all, [&](QTextStream& in) { EXPECT_TRUE(zeros->PasteFromClipboard(in, -1, nullptr).ok()); });
+                            EXPECT_EQ(CellTexts(*zeros, 6), shown);
+                            // One curve, and a block of its last two cells, back into their places.
+                            const QString one =
+                                Capture([&](QTextStream& out) { source->CopyToClipboard(out, header, 1, nullptr); });
+                            EXPECT_EQ(pasteInto(one, 1, nullptr), shown);
+                            const QRect block(QPoint(1, 2), QPoint(1, 3));
+                            const QString two =
+                                Capture([&](QTextStream& out) { source->CopyToClipboard(out, header, 1, &block); });
+                            const QPoint at(1, 2);
+                            EXPECT_EQ(pasteInto(two, 1, &at), shown);
+                        }
+}
+
+// A first line with one piece that is no number was taken for a header:
+// the block went one line up and one field left, and the paste said ok.
+// A line that holds a number is data: its odd piece refuses the paste,
+// with its line and field, and nothing changes. A line of words alone
+// (nothing to paste) is refused by its first word.
+TEST(ZuRpmFuncPaste, AFirstLineWithAPieceThatIsNoNumberIsDataAndRefusesThePaste)
+{
+    FakeEnvironment env;
+    const struct {
+        const char* text;
+        int line, field;
+        QString piece;
+    } cases[] = {
+        {"1,5\t6\n7\t8\n", 1, 1, QStringLiteral("1,5")},
+        {"\xd9\xa5\t6\n7\t8\n", 1, 1, QStringLiteral("\u0665")},
+        {"\xe2\x80\x8f\t6\n7\t8\n", 1, 1, QStringLiteral("\u200f")},
+        {".\t6\n7\t8\n", 1, 1, QStringLiteral(".")},
+        {"-\t6\n7\t8\n", 1, 1, QStringLiteral("-")},
+        {"6\t7\n8\t-\n", 2, 2, QStringLiteral("-")},
+        {"abc", 1, 1, QStringLiteral("abc")},
+        {"x-44", 1, 1, QStringLiteral("x-44")},
+        {"Freq\tSPL\n100\tx-44\n", 2, 2, QStringLiteral("x-44")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto t = MakeTable(ElementKind::Energy, Rpms(2), {100.0, 125.0}, [](int, int) { return 9.0; });
+        CoreStatus pasted;
+        Feed(QString::fromUtf8(c.text), [&](QTextStream& in) { pasted = t->PasteFromClipboard(in, -1, nullptr); });
+        EXPECT_EQ(pasted.id(), TypedNumberIds::NotAPastedNumber);
+        EXPECT_EQ(pasted.args(), (std::vector<FmtArg>{c.line, c.field, c.piece}));
+        for (int r = 0; r < 2; ++r)
+            for (int f = 0; f < 2; ++f)
+                EXPECT_EQ(t->DataValue(r, f), 9.0);
+    }
+    // An empty first piece is a blank cell, stored as 0.0 in its own place.
+    auto t = MakeTable(ElementKind::Energy, Rpms(2), {100.0, 125.0}, [](int, int) { return 9.0; });
+    Feed(QStringLiteral("\t6\n7\t8\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, -1, nullptr).ok()); });
+    EXPECT_EQ(t->DataValue(0, 0), 0.0);
+    EXPECT_EQ(t->DataValue(0, 1), 6.0);
+    EXPECT_EQ(t->DataValue(1, 0), 7.0);
+    EXPECT_EQ(t->DataValue(1, 1), 8.0);
+}
+
+// An empty piece and "----" were refused, so the copy of a table with a
+// cell of no value could not be pasted back: they store 0.0 in their own
+// place, and the cell shows "----" again.
+TEST(ZuRpmFuncPaste, BlankPiecesStoreZeroInTheirPlace)
+{
+    FakeEnvironment env;
+    env.showInDB = TRUE;
+    auto source = MakeTable(ElementKind::BandResponse, Rpms(2), {100.0, 125.0}, [](int r, int f) { return r + f + 1.0; });
+    source->DataValue(1, 0) = 0.0; // a pressure of 0 shows no value
+    ASSERT_EQ(source->GetTableCellData(2, 1, 0, 2), QStringLiteral("----"));
+    const QString copy = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, 99, nullptr); });
+    auto target = MakeTable(ElementKind::BandResponse, Rpms(2), {100.0, 125.0}, [](int, int) { return 5.0; });
+    Feed(copy, [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
+    EXPECT_EQ(target->DataValue(1, 0), 0.0);
+    EXPECT_EQ(CellTexts(*target, 6), CellTexts(*source, 6));
+    // A spreadsheet range with blank cells, blanks around "----" included.
+    env.showInDB = FALSE;
+    Feed(QStringLiteral("1\t\n ---- \t4\n"), [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
+    EXPECT_EQ(target->DataValue(0, 0), 1.0);
+    EXPECT_EQ(target->DataValue(0, 1), 0.0);
+    EXPECT_EQ(target->DataValue(1, 0), 0.0);
+    EXPECT_EQ(target->DataValue(1, 1), 4.0);
+}
+
+// A level beyond what a double holds became "----" without a word; a piece
+// over 255 characters was read cut (1e299 became 1e254).
+TEST(ZuRpmFuncPaste, ALevelBeyondADoubleIsRefusedAndALongPieceIsReadWhole)
+{
+    FakeEnvironment env;
+    env.showInDB = TRUE;
+    auto t = MakeTable(ElementKind::Energy, Rpms(2), {100.0}, [](int, int) { return 9.0; });
+    for (const char* level : {"8000", "-8000"}) {
+        CoreStatus pasted;
+        Feed(QStringLiteral("20\n%1\n").arg(QString::fromLatin1(level)),
+             [&](QTextStream& in) { pasted = t->PasteFromClipboard(in, 0, nullptr); });
+        EXPECT_EQ(pasted.id(), TypedNumberIds::PastedLevelBeyondRange) << level;
+        EXPECT_EQ(pasted.args(), (std::vector<FmtArg>{2, 1, QString::fromLatin1(level)}));
+        EXPECT_EQ(t->DataValue(0, 0), 9.0) << level;
+        EXPECT_EQ(t->DataValue(1, 0), 9.0) << level;
+    }
+    env.showInDB = FALSE;
+    const QString piece = QString(251, QLatin1Char('0')) + QStringLiteral("1e299");
+    Feed(piece, [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
+    EXPECT_EQ(t->DataValue(0, 0), 1e299);
 }
 
 } // namespace

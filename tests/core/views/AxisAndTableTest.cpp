@@ -12,9 +12,13 @@
 #include "core/elements/ZuFunc.h"
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ResultEnvironment.h"
+#include "platform/ScopedHook.h"
 #include "core/results/ZuOTSelFuncs.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 TEST(AxisRules, DecadeRanges)
 {
@@ -261,8 +265,42 @@ TEST(SwAxisPaste, OnTheRpmAxisRowIGoesIntoEntryIAtTheChosenBand)
     EXPECT_DOUBLE_EQ(second->DataValue(0, 0), 100.0);
 }
 
+// The open project shows the values in dB.
+struct DecibelDisplay : IResultEnvironment {
+    BOOL GetShowDataInDB() const override { return TRUE; }
+    int GetWeightingFilter() const override { return 0; }
+    BOOL IsStructure(const QString&) const override { return FALSE; }
+    BOOL IsAcoustic(const QString&) const override { return FALSE; }
+};
+
+// A pasted piece was stored as typed although the table shows dB, and an
+// empty piece was refused (two TABs paste 1, 0 and 3): a piece reads as
+// the cell shows it, and a blank one ("" or "----") stores 0.0.
+TEST(SwAxisPaste, APieceReadsAsTheCellShowsItAndABlankOneStoresZero)
+{
+    DecibelDisplay display;
+    const CScopedHook installed = InstallHook(SetResultEnvironment, static_cast<IResultEnvironment*>(&display));
+    auto sel = MakeSelector(); // energies (kind 5): 10 log10(E) dB
+    CSwAxisIndex index(sel.get());
+    index.SetCurSel1stIndex(1);
+    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("20\t\n----\t-10\n"))).ok());
+    auto* target = static_cast<CMultiVectorFunction*>(sel->GetRpmData(1));
+    EXPECT_NEAR(target->DataValue(0, 0), 100.0, 1e-12);
+    EXPECT_EQ(target->DataValue(0, 1), 101.0) << "a trailing empty piece is no piece";
+    EXPECT_EQ(target->DataValue(1, 0), 0.0);
+    EXPECT_NEAR(target->DataValue(1, 1), 0.1, 1e-15);
+    EXPECT_NEAR(Value(index, 0, 0), 20.0, 1e-12);
+    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("1\t\t3\n"))).ok());
+    EXPECT_NEAR(target->DataValue(0, 0), std::pow(10.0, 0.1), 1e-12);
+    EXPECT_EQ(target->DataValue(0, 1), 0.0);
+    // A level beyond a double is refused, and nothing is written.
+    const CoreStatus beyond = PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("30\t8000\n")));
+    EXPECT_EQ(beyond.id(), TypedNumberIds::PastedLevelBeyondRange);
+    EXPECT_NEAR(target->DataValue(0, 0), std::pow(10.0, 0.1), 1e-12);
+}
+
 // A pasted piece the table takes is a number and nothing else: one read by
-// its leading digits ("12abc" was 12, "abc" and an empty piece 0) refuses
+// its leading digits ("12abc" was 12, "abc" 0) refuses
 // the paste with its row, piece and reason, on either axis, and nothing is
 // written. Pieces beyond the table are not read.
 TEST(SwAxisPaste, APieceThatIsNoNumberRefusesThePasteAndWritesNothing)
@@ -276,7 +314,6 @@ TEST(SwAxisPaste, APieceThatIsNoNumberRefusesThePasteAndWritesNothing)
     } cases[] = {
         {"1\t12abc\n", 1, 2, "12abc", "Enter a number."},
         {"1\t2\nabc\t4\n", 2, 1, "abc", "Enter a number."},
-        {"1\t\t3\n", 1, 2, "", "Enter a number."},
         {"0x10\t1\n", 1, 1, "0x10", "Enter a number."},
         {"inf\t1\n", 1, 1, "inf", "Enter a number."},
         {"1\tnan\n", 1, 2, "nan", "Enter a number."},

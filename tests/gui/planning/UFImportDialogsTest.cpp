@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -250,6 +251,23 @@ TEST_F(GlobalNodeDialog, CopyAndPasteGoThroughTheClipboardAndCancelKeepsThePaste
     ASSERT_TRUE(map.Lookup(9, n));
     EXPECT_EQ(n.m_strName, QStringLiteral("Dash"));
     EXPECT_EQ(map.GetCount(), 6);
+}
+
+// Ctrl+V in the node grid did nothing: it pastes as the paste button does.
+TEST_F(GlobalNodeDialog, CtrlVInTheGridPastesAsTheButtonDoes)
+{
+    CDlgAssignGlobalNode dlg(map);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.Grid()->setFocus();
+    env.ui().Clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Dash\t9\t8\r\n"));
+    QTest::keyClick(dlg.Grid(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_FALSE(env.ui().Messages().empty());
+    EXPECT_EQ(env.ui().Messages().back(), ResString(GlobalNodeIds::Pasted));
+    EXPECT_EQ(Row(dlg, 2), (QStringList{QStringLiteral("9"), QStringLiteral("8")}));
+    EXPECT_TRUE(doc.IsModified());
 }
 
 // A node table read from a file shows every subsystem it numbers that the
