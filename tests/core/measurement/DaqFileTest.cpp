@@ -302,7 +302,7 @@ TEST(DaqFileSave, AFailedSaveLeavesTheOldFileIntact)
     const CoreStatus saved = writer.SaveAll(x.project.get());
     EXPECT_FALSE(saved.ok());
     ASSERT_FALSE(ToldIds(saved).empty());
-    EXPECT_EQ(ToldIds(saved).back(), CDAQIO::kMsgArchive);
+    EXPECT_EQ(ToldIds(saved).back(), CDAQIO::kMsgCannotWrite);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files).size(), 1); // no temporary file left
 }
@@ -503,7 +503,7 @@ TEST(DaqFileLoad, DamagedFilesGiveErrorFourNeverACrash)
         CoreStatus told;
         EXPECT_EQ(io.Load(told), nullptr) << c.what;
         EXPECT_FALSE(told.ok()) << c.what;
-        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive}) << c.what;
+        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgCannotRead}) << c.what;
     }
     // A file cut short anywhere in real content also gives error 4.
     CDAQIO writer(e);
@@ -515,7 +515,7 @@ TEST(DaqFileLoad, DamagedFilesGiveErrorFourNeverACrash)
         CoreStatus told;
         EXPECT_EQ(io.Load(told), nullptr) << cut;
         EXPECT_FALSE(told.ok()) << cut;
-        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive}) << cut;
+        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgCannotRead}) << cut;
     }
 }
 
@@ -673,7 +673,7 @@ TEST(DaqFileDeferred, AFileCutShortBeforeOrAfterTheReadNeverGivesInventedSamples
         CoreStatus told;
         EXPECT_EQ(reader.Load(told), nullptr);
         EXPECT_FALSE(told.ok());
-        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive});
+        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgCannotRead});
     }
     // Cut after the read: blocks past the cut are not given, and the samples read
     // at first other use are none rather than zeros.
