@@ -290,6 +290,35 @@ public:
 IMPLEMENT_DYNAMIC(CUnwritableElement, CMElement)
 } // namespace
 
+// A file whose content cannot be read, and one that cannot be written, are
+// told apart: the message says which, with the file's name.
+TEST(DaqFileMessages, AFileNotReadAndAFileNotWrittenAreToldAsSuch)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+    CDAQIO writer(x.experiments[0]);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    const QString name = CDAQIO::GetDAQFileName(x.experiments[0]);
+    const QByteArray whole = ReadAll(path);
+
+    // Read: the file cut short in its content.
+    WriteAll(path, whole.left(whole.size() / 2));
+    CoreStatus read;
+    CDAQIO reader(x.experiments[0]);
+    EXPECT_EQ(reader.Load(read), nullptr);
+    EXPECT_EQ(testing_support::ToldTexts(read),
+              std::vector<QString>{QStringLiteral("The DAQ file could not be read.\n") + name});
+
+    // Written: a save that meets an element it cannot write.
+    WriteAll(path, whole);
+    x.project->GetChild(2)->AddChild(new CUnwritableElement);
+    const CoreStatus saved = writer.SaveAll(x.project.get());
+    ASSERT_FALSE(testing_support::ToldTexts(saved).empty());
+    EXPECT_EQ(testing_support::ToldTexts(saved).back(), QStringLiteral("The DAQ file could not be written.\n") + name);
+    EXPECT_EQ(ReadAll(path), whole);
+}
+
 TEST(DaqFileSave, AFailedSaveLeavesTheOldFileIntact)
 {
     testing_support::TestEnvironment env;
