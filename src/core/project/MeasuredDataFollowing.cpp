@@ -3,7 +3,6 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
-#include "core/projectbase/BaseProject.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/MultiVectorFunction.h"
 #include "core/results/ZuRpmFunc.h"
@@ -38,7 +37,10 @@ CMeasuredDataFollowing::~CMeasuredDataFollowing() = default;
 void CMeasuredDataFollowing::Note(CMElement* old)
 {
     const auto* experiment = old ? dynamic_cast<const CDAQExperiment*>(old->GetOwner()) : nullptr;
-    const CMElement* daq = experiment ? experiment->GetDaqBaseProject() : nullptr;
+    // The DAQ project that holds the experiment (in a group of its or not).
+    const CMElement* daq = experiment ? experiment->GetOwner() : nullptr;
+    while (daq && !dynamic_cast<const CDaqProject*>(daq))
+        daq = daq->GetOwner();
     const QString subsystem = MeasuredSubsystemOf(old);
     if (!daq || subsystem.isEmpty())
         return;
