@@ -25,6 +25,8 @@
 #include "core/results/RPMOptions.h"
 #include "platform/CoreStatus.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <vector>
 
@@ -177,8 +179,19 @@ public:
     // function next to the calculated one, hung under the function's data
     // set in place of an earlier one of that subsystem; null when the
     // function is not a result of a data set or nothing was measured.
+    // The earlier comparison is announced as made again
+    // (core/elements/ResultRemade.h): what shows it shows the new one.
     CZuRpmMultiVecFunc* CreateExpComparison(CZuRpmFunc* function);
     CZuRpmMultiVecFunc* CreateExpComparisonOT(CZuOTFunc* function);
+    // The comparisons with measurement of these measured subsystems (names
+    // without wave sign), whose measured results a calculation made again
+    // or removed: each is made again from the measured data as they are
+    // now, without a question (one that needs an answer, as an RPM range,
+    // is not made), and takes the old one's place at the end of its data
+    // set; the old one is announced as made again. One that cannot be made
+    // again goes, announced without a replacement. One that comes out the
+    // same stays as it is. Gives how many were replaced or went.
+    int FollowMeasuredData(const QStringList& subsystems);
     // The SPL of the target due to each source alone (an RPM or an order
     // multi-vector function in the SPL folder); an earlier result for the
     // same target and sources is returned as it is. Message 7054 when the

@@ -15,6 +15,7 @@
 #include "core/common/BandHelpers.h"
 #include "platform/NumberText.h"
 #include "core/elements/ElementKinds.h"
+#include "core/elements/ResultRemade.h"
 #include "core/elements/ZuStringList.h"
 #include "core/model/EnergyRatioFunction.h"
 #include "core/model/ModelProject.h"
@@ -162,13 +163,15 @@ Holder* FillEntries(CAnalysisProject& project, CMElement* parent, Holder* holder
 CZuRpmMultiVecFunc* EnterComparison(CAnalysisProject& project, CMElement* data, CMElement* old,
                                     CZuRpmMultiVecFunc* made)
 {
+    data->AddChild(made);
+    project.AddElementToTree(made);
     if (old) {
+        // What shows the earlier comparison shows the new one.
+        AnnounceResultRemade(old, made);
         project.RemoveElementFromTree(old);
         if (CMElement* parent = old->GetOwner(); !parent || !parent->DeleteChild(old, TRUE))
             delete old;
     }
-    data->AddChild(made);
-    project.AddElementToTree(made);
     return made;
 }
 

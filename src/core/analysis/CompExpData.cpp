@@ -78,7 +78,7 @@ CZuRpmMultiVecFunc* CCompExpData::MakeRpmComparison()
     CGfxUtil::RemoveWaveSign(name);
     CAveExpData average;
     average.SetProject(daq);
-    std::unique_ptr<CZuRpmFunc> measured(average.AverageRpmFunctions(name, nullptr, TRUE, nullptr));
+    std::unique_ptr<CZuRpmFunc> measured(average.AverageRpmFunctions(name, nullptr, m_bInteractive ? TRUE : FALSE, nullptr));
     if (!measured)
         return nullptr;
     const float width = m_pProject->GetIEOptions().GetMovingAverageWidth();
@@ -113,7 +113,7 @@ CZuRpmMultiVecFunc* CCompExpData::MakeOTComparison()
     CGfxUtil::RemoveWaveSign(name);
     CAveExpData average;
     average.SetProject(daq);
-    std::unique_ptr<CZuOTFunc> measured(average.AverageOTFunctions(name, nullptr, TRUE));
+    std::unique_ptr<CZuOTFunc> measured(average.AverageOTFunctions(name, nullptr, m_bInteractive ? TRUE : FALSE));
     if (!measured)
         return nullptr;
     const double reference = m_pProject->IsAcoustic(name) ? kPressureReference : kVelocityReference;

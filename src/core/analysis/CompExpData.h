@@ -29,6 +29,11 @@ public:
     void SetProject(CAnalysisProject* project) { m_pProject = project; }
     CAnalysisProject* GetProject() const { return m_pProject; }
 
+    // Whether the averaging of the measured data may ask (the RPM range
+    // of experiments measured at other RPMs) and say why it made nothing;
+    // asked by default.
+    void SetInteractive(bool interactive) { m_bInteractive = interactive; }
+
     // A new comparison without parent (the caller owns it), titled by string
     // 7040 (SPL, kind 92) or 7042 (vibration level, kind 91) with the
     // subsystem; null without a calculated function of the right class or
@@ -45,4 +50,5 @@ public:
 private:
     CMElement* m_pCalcFunc = nullptr;
     CAnalysisProject* m_pProject = nullptr;
+    bool m_bInteractive = true;
 };

@@ -7,6 +7,7 @@
 #include "core/elements/ElementLifetime.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuStdData.h"
+#include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
@@ -637,6 +638,12 @@ CoreStatus CExpDoc::Recalculate()
         return CoreStatus::Failed(ExpDocIds::RecalcFailed).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
     // The project file holds the results: it is changed when they are.
     MarkProjectModifiedIfChanged(experiments, before);
+    // The window read the experiments' files and calculated them: a
+    // failure an earlier recalculation filed for them no longer holds.
+    QStringList names;
+    for (const CDAQExperiment* experiment : experiments)
+        names << CDAQIO::GetDAQFileName(experiment);
+    (void)CDAQCalculator::ForgetInErrorFile(CDaqProject::GetErrorFilePath(), names); // the error file only reports
     return {};
 }
 

@@ -466,7 +466,7 @@ QString CDAQCalculator::GetErrorReason(const tagERRORINFO& error)
     case CDAQIO::kFileNotFound: id = CDAQIO::kMsgNotFound; break;
     case CDAQIO::kCannotOpen: id = CDAQIO::kMsgCannotOpen; break;
     case CDAQIO::kEmptyFile: id = CDAQIO::kMsgEmpty; break;
-    case CDAQIO::kArchiveError: id = CDAQIO::kMsgArchive; break;
+    case CDAQIO::kArchiveError: id = CDAQIO::kMsgCannotRead; break;
     case CDAQIO::kInvalidFile: id = CDAQIO::kMsgInvalid; break;
     case kCalcFailed: id = kCalculationFailedReason; break;
     default: break;
@@ -479,65 +479,128 @@ QString CDAQCalculator::GetErrorReason(const tagERRORINFO& error)
     return reason;
 }
 
-bool CDAQCalculator::WriteErrorFile(const QString& path) const
+namespace {
+// The headers of the error file, each once and in this order: the reader's
+// header 5 names the failed calculation, whose experiments stand under 7.
+constexpr int kFiledHeaders[] = {0, 1, 2, 3, 4, 6, 7};
+constexpr int kHeaderCount = 8;
+constexpr int kUnexpectedHeader = 6;
+
+QString FileLines(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+// The experiments an error file of this program lists under each header;
+// false when there is none at path or it is of another making (it does
+// not begin with the first header). Names under a header this program
+// does not write are taken as unexpected errors.
+bool ReadFiled(const QString& path, std::vector<QStringList>& filed)
+{
+    filed.assign(kHeaderCount, QStringList());
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    if (!text.startsWith(FileLines(CDAQCalculator::GetErrorHeader(0))))
+        return false;
+    int header = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1String("#####"))) {
+            header = kUnexpectedHeader;
+            for (int c : kFiledHeaders)
+                if (CDAQCalculator::GetErrorHeader(c).trimmed() == line)
+                    header = c;
+            continue;
+        }
+        if (!filed[static_cast<std::size_t>(header)].contains(line))
+            filed[static_cast<std::size_t>(header)] << line;
+    }
+    return true;
+}
+
+bool ListsNone(const std::vector<QStringList>& filed)
+{
+    return std::all_of(filed.begin(), filed.end(), [](const QStringList& names) { return names.isEmpty(); });
+}
+
+// Writes the lists under their headers, each header once.
+bool WriteFiled(const QString& path, const std::vector<QStringList>& filed)
 {
     if (path.isEmpty())
         return false;
     QString text;
-    for (int c = 0; c <= 7; ++c) {
-        text += GetErrorHeader(c);
-        for (const tagERRORINFO& error : m_errors)
-            if (HeaderIndexOf(error.nCode) == c && !error.strText.isEmpty())
-                text += error.strText + QLatin1Char('\n');
+    for (int c : kFiledHeaders) {
+        text += CDAQCalculator::GetErrorHeader(c);
+        for (const QString& name : filed[static_cast<std::size_t>(c)])
+            text += name + QLatin1Char('\n');
     }
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = FileLines(text).toUtf8();
     if (file.write(bytes) != bytes.size())
         return false;
     return file.flush() && file.commit();
 }
 
-bool CDAQCalculator::ForgetRecalculatedInErrorFile(const QString& path) const
+// Takes the names off the lists; true when one was listed.
+bool TakeOff(std::vector<QStringList>& filed, const QStringList& names)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    bool taken = false;
+    for (QStringList& listed : filed)
+        for (const QString& name : names)
+            taken = listed.removeAll(name) > 0 || taken;
+    return taken;
+}
+} // namespace
+
+bool CDAQCalculator::WriteErrorFile(const QString& path) const
+{
+    std::vector<QStringList> filed(kHeaderCount);
+    for (const tagERRORINFO& error : m_errors)
+        if (!error.strText.isEmpty())
+            filed[static_cast<std::size_t>(HeaderIndexOf(error.nCode))] << error.strText;
+    return WriteFiled(path, filed);
+}
+
+bool CDAQCalculator::UpdateErrorFile(const QString& path) const
+{
+    if (path.isEmpty())
+        return false;
+    std::vector<QStringList> filed;
+    const bool ours = ReadFiled(path, filed);
+    // A file of another making is left as it is while there is nothing to file.
+    if (!ours && m_errors.empty())
         return true;
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
-    // Only a file this program wrote: it begins with the first header.
-    if (!text.startsWith(QString(GetErrorHeader(0)).replace(QLatin1Char('\n'), QStringLiteral("\r\n"))))
-        return true;
-    QStringList recalculated;
-    for (CMElement* element : m_experiments) {
-        const auto* experiment = dynamic_cast<const CDAQExperiment*>(element);
-        if (!experiment)
-            continue;
-        const QString name = CDAQIO::GetDAQFileName(experiment);
-        if (std::none_of(m_errors.begin(), m_errors.end(), [&](const tagERRORINFO& e) { return e.strText == name; }))
-            recalculated << name;
-    }
-    QStringList kept;
-    bool standing = false;
-    bool changed = false;
-    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
-        if (recalculated.contains(line)) {
+    QStringList read;
+    for (CMElement* element : m_experiments)
+        if (const auto* experiment = dynamic_cast<const CDAQExperiment*>(element))
+            read << CDAQIO::GetDAQFileName(experiment);
+    bool changed = TakeOff(filed, read);
+    for (const tagERRORINFO& error : m_errors) {
+        QStringList& listed = filed[static_cast<std::size_t>(HeaderIndexOf(error.nCode))];
+        if (!error.strText.isEmpty() && !listed.contains(error.strText)) {
+            listed << error.strText;
             changed = true;
-            continue;
         }
-        kept << line;
-        if (!line.isEmpty() && !line.startsWith(QLatin1String("#####")))
-            standing = true;
     }
-    if (!standing)
+    if (ListsNone(filed))
         return QFile::remove(path);
-    if (!changed)
+    return changed || !ours ? WriteFiled(path, filed) : true;
+}
+
+bool CDAQCalculator::ForgetInErrorFile(const QString& path, const QStringList& names)
+{
+    std::vector<QStringList> filed;
+    if (!ReadFiled(path, filed))
         return true;
-    QSaveFile out(path);
-    const QByteArray bytes = kept.join(QStringLiteral("\r\n")).toUtf8();
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush() && out.commit();
+    const bool taken = TakeOff(filed, names);
+    if (ListsNone(filed))
+        return QFile::remove(path);
+    return taken ? WriteFiled(path, filed) : true;
 }
 
 // ---------------------------------------------------------------- sensor update

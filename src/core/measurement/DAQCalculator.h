@@ -67,16 +67,23 @@ public:
     bool WasCancelled() const { return m_bCancelled; }
     // The experiments whose new results the last run stored.
     int GetRecalculatedCount() const { return m_nRecalculated; }
-    // Writes the error list as text under one header per code 0 to 7;
-    // false (nothing written) for an empty path or when the file cannot be
-    // written.
+    // Writes the error list as text under its headers (each header once,
+    // in the order of the codes 0 to 7); false (nothing written) for an
+    // empty path or when the file cannot be written.
     bool WriteErrorFile(const QString& path) const;
-    // After a run: the error file at path, when this program wrote it (it
-    // begins with the first header), no longer lists the experiments this
-    // run recalculated; it goes when it lists no experiment any more. A
-    // file of another making, or none, is left as it is. False when the
-    // file could not be removed or written.
-    bool ForgetRecalculatedInErrorFile(const QString& path) const;
+    // After a run: the error file at path lists what it listed before but
+    // the experiments this run read (whether they were recalculated or
+    // failed again), and this run's failures under their headers; it goes
+    // when it lists no experiment any more. A file of another making (it
+    // does not begin with the first header) is left as it is when the run
+    // filed nothing. False when the file could not be written or removed.
+    bool UpdateErrorFile(const QString& path) const;
+    // Takes the experiments of these .daq file names off the error file at
+    // path, which goes when it lists none any more (a calculation of the
+    // experiments from data read elsewhere, as in the experiment window);
+    // a file of another making, or none, is left as it is. False when the
+    // file could not be written or removed.
+    static bool ForgetInErrorFile(const QString& path, const QStringList& names);
     // The sensor update: every measured channel of the experiments' files
     // whose sensor the DAQ project's sensor database holds with another
     // sensitivity takes the database's sensor record. The names of the

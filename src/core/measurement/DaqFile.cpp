@@ -182,18 +182,21 @@ namespace {
 // The message of each error code.
 constexpr std::pair<int, UINT> kCodeMessages[] = {
     {CDAQIO::kFileNotFound, CDAQIO::kMsgNotFound}, {CDAQIO::kCannotOpen, CDAQIO::kMsgCannotOpen},
-    {CDAQIO::kEmptyFile, CDAQIO::kMsgEmpty},       {CDAQIO::kArchiveError, CDAQIO::kMsgArchive},
+    {CDAQIO::kEmptyFile, CDAQIO::kMsgEmpty},       {CDAQIO::kArchiveError, CDAQIO::kMsgCannotRead},
+    {CDAQIO::kArchiveError, CDAQIO::kMsgCannotWrite},
     {CDAQIO::kReadOnly, CDAQIO::kMsgReadOnly},     {CDAQIO::kExperimentMissing, CDAQIO::kMsgMissing},
     {CDAQIO::kInvalidFile, CDAQIO::kMsgInvalid},
 };
 } // namespace
 
-CoreStatus CDAQIO::ErrorStatus(int code, const CDAQExperiment* experiment, const QString& path)
+CoreStatus CDAQIO::ErrorStatus(int code, const CDAQExperiment* experiment, const QString& path, bool writing)
 {
     UINT id = kMsgUnexpected;
     for (const auto& [known, message] : kCodeMessages)
-        if (known == code)
+        if (known == code && id == kMsgUnexpected)
             id = message;
+    if (code == kArchiveError)
+        id = writing ? kMsgCannotWrite : kMsgCannotRead;
     CoreStatus status = CoreStatus::Failed(kMsgUnexpected);
     // A file that is no acquisition data file is named by its path.
     if (id != kMsgUnexpected && experiment)
@@ -425,12 +428,12 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
     } catch (const std::exception&) {
         const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
         file.cancelWriting();
-        return ErrorStatus(kArchiveError, experiment).WithDetail(reason);
+        return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(reason);
     }
     {
         const ReplacedFile replaced(path);
         if (!file.commit())
-            return ErrorStatus(kArchiveError, experiment).WithDetail(file.errorString());
+            return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(file.errorString());
     }
     project->SetFileStamp(info.fileName(), CFileStamp::OfPath(path));
     return {};

@@ -36,7 +36,10 @@ public:
     static constexpr UINT kMsgNotFound = 7065;
     static constexpr UINT kMsgCannotOpen = 7055;
     static constexpr UINT kMsgEmpty = 7064;
-    static constexpr UINT kMsgArchive = 7057;
+    // A file whose content could not be read, or not be written (both of
+    // code kArchiveError): the message says which.
+    static constexpr UINT kMsgCannotRead = 7905;
+    static constexpr UINT kMsgCannotWrite = 7906;
     static constexpr UINT kMsgReadOnly = 7066;
     static constexpr UINT kMsgMissing = 7069;
     static constexpr UINT kMsgInvalid = 7085;
@@ -107,8 +110,10 @@ public:
     static CoreStatus CheckDataFolder();
 
     // The message of an error code for an experiment's file (the path names
-    // a file that is no acquisition data file), in an exclamation box.
-    static CoreStatus ErrorStatus(int code, const CDAQExperiment* experiment, const QString& path = QString());
+    // a file that is no acquisition data file), in an exclamation box; a
+    // write (writing true) is told as one, every other error as a read.
+    static CoreStatus ErrorStatus(int code, const CDAQExperiment* experiment, const QString& path = QString(),
+                                  bool writing = false);
     // The error code of the first message of a status this reader gave; 0
     // when it has none or a message of no code.
     static int ErrorCode(const CoreStatus& status);

@@ -145,9 +145,10 @@ BOOL CDaqProject::Recalculate(const CMElementList& experiments, BOOL /*flag*/)
     if (calculator.WasCancelled())
         return FALSE;
     const QString path = GetErrorFilePath();
+    // The failures an earlier run filed for the experiments read now no
+    // longer hold; this run's are filed.
+    const bool filed = calculator.UpdateErrorFile(path);
     if (ok) {
-        // The failures an earlier run filed for these experiments no longer hold.
-        calculator.ForgetRecalculatedInErrorFile(path);
         AfxMessageBox(MeasurementIds::RecalcDone, MB_ICONINFORMATION);
         return TRUE;
     }
@@ -159,7 +160,7 @@ BOOL CDaqProject::Recalculate(const CMElementList& experiments, BOOL /*flag*/)
     QString text = FormatResString(MeasurementIds::RecalcIncomplete,
                                    {calculator.GetRecalculatedCount(), experiments.GetSize(),
                                     static_cast<int>(errors.size()), lines.join(QLatin1Char('\n'))});
-    if (calculator.WriteErrorFile(path))
+    if (filed)
         text += QStringLiteral("\n\n") + FormatResString(MeasurementIds::RecalcErrorFile, {path});
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return FALSE;

@@ -227,6 +227,18 @@ CRPMOptions& Opt(CDispatchObject& o) { return static_cast<CAutoRPMOptions&>(o).m
 
 QVariant Obj(CDispatchObject& o, CMElement* e) { return DispObjectValue(Objs(o).OfElement(e)); }
 
+// A window whose command waits for the user's answer is never closed or
+// written under it: a call that closes or writes is refused and nothing is
+// closed or written.
+void RefuseWhileWaiting(const AppProxyHost* h)
+{
+    if (h && h->waitingForAnswer && h->waitingForAnswer())
+        ZfxThrowOleDispatchException(kWaitingForAnswer, AutomationIds::WaitingForAnswer);
+}
+
+// The same for a call on an object of the model.
+void RefuseWhileWaitingForTheModel(CDispatchObject& o) { RefuseWhileWaiting(Objs(o).Host()); }
+
 using M = DispMember;
 using Args = const QVariantList&;
 
@@ -303,8 +315,19 @@ const DispTable& DocTable()
              {}},
             {"IsInputSubsystem", M::method,
              [](CDispatchObject& o, Args a) { return QVariant(Root(o).GetSubsystemTable()->GetIndex(DispArgString(a, 0)) >= 0); }, {}},
-            {"Save", M::method, [](CDispatchObject& o, Args) { return QVariant(Doc(o).DoSave(Doc(o).GetPathName(), TRUE) != FALSE); }, {}},
-            {"SaveAs", M::method, [](CDispatchObject& o, Args a) { return QVariant(Doc(o).DoSave(DispArgString(a, 0), TRUE) != FALSE); }, {}},
+            {"Save", M::method,
+             [](CDispatchObject& o, Args) {
+                 RefuseWhileWaitingForTheModel(o);
+                 return QVariant(Doc(o).DoSave(Doc(o).GetPathName(), TRUE) != FALSE);
+             },
+             {}},
+            {"SaveAs", M::method,
+             [](CDispatchObject& o, Args a) {
+                 const QString path = DispArgString(a, 0);
+                 RefuseWhileWaitingForTheModel(o);
+                 return QVariant(Doc(o).DoSave(path, TRUE) != FALSE);
+             },
+             {}},
             {"ProjectName", M::property,
              [](CDispatchObject& o, Args a) {
                  const int i = DispArgLong(a, 0);
@@ -431,6 +454,7 @@ const DispTable& AnalysisTable()
                  CAnalysisProject& p = El<CAnalysisProject>(o);
                  const double value = DispArgDouble(a, 1);
                  CheckExportValueArgument(p, value);
+                 RefuseWhileWaitingForTheModel(o);
                  return QVariant(ExportAnalysisInputs(p, DispArgString(a, 0), value, FALSE, -1, 50.0) != FALSE);
              },
              {}},
@@ -439,6 +463,7 @@ const DispTable& AnalysisTable()
                  CAnalysisProject& p = El<CAnalysisProject>(o);
                  const double value = DispArgDouble(a, 1);
                  CheckExportValueArgument(p, value);
+                 RefuseWhileWaitingForTheModel(o);
                  return QVariant(ExportAnalysisInputs(p, DispArgString(a, 0), value, TRUE, 2, 50.0) != FALSE);
              },
              {}},
@@ -465,6 +490,7 @@ const DispTable& AnalysisTable()
                  CAnalysisProject& p = El<CAnalysisProject>(o);
                  const double value = DispArgDouble(a, 1);
                  CheckExportValueArgument(p, value);
+                 RefuseWhileWaitingForTheModel(o);
                  return QVariant(ExportAnalysisInputs(p, DispArgString(a, 0), value, FALSE, DispArgLong(a, 2),
                                                       DispArgDouble(a, 3)) != FALSE);
              },
@@ -859,6 +885,7 @@ const DispTable& ExcitationTable()
              {}},
             {"ExportDAQRawData", M::method,
              [](CDispatchObject& o, Args a) {
+                 RefuseWhileWaitingForTheModel(o);
                  return QVariant(ExportRawSamples(El<CExcitation>(o), DispArgLong(a, 0), DispArgString(a, 1)) != FALSE);
              },
              {}},
@@ -888,6 +915,7 @@ const DispTable& ExpDataTable()
                              {
                                  {"ExportDAQRawData", M::method,
                                   [](CDispatchObject& o, Args a) {
+                                      RefuseWhileWaitingForTheModel(o);
                                       CStdioFile file;
                                       if (!file.Open(DispArgString(a, 0), CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
                                           return QVariant(false);
@@ -1071,14 +1099,7 @@ std::vector<const DispTable*> TablesOf(CMElement* e)
 
 AppProxy& App(CDispatchObject& o) { return static_cast<AppProxy&>(o); }
 
-// A window whose command waits for the user's answer is never closed
-// under it: the call is refused and nothing is closed or written.
-void RefuseWhileWaitingForAnswer(CDispatchObject& o)
-{
-    const AppProxyHost& h = App(o).Host();
-    if (h.waitingForAnswer && h.waitingForAnswer())
-        ZfxThrowOleDispatchException(kWaitingForAnswer, AutomationIds::WaitingForAnswer);
-}
+void RefuseWhileWaitingForAnswer(CDispatchObject& o) { RefuseWhileWaiting(&App(o).Host()); }
 
 const DispTable& AppTable()
 {
@@ -1171,11 +1192,14 @@ const DispTable& AppTable()
 
 AppProxy::AppProxy(CAutomationObjects& objects, AppProxyHost host) : m_objects(objects), m_host(std::move(host))
 {
+    m_objects.m_host = &m_host;
     ZfxOleLockApp();
 }
 
 AppProxy::~AppProxy()
 {
+    if (m_objects.m_host == &m_host)
+        m_objects.m_host = nullptr;
     ZfxOleUnlockApp();
 }
 

@@ -40,7 +40,8 @@ struct AppProxyHost {
     std::function<void()> closeAll;
     // Whether the program waits for the user's answer to a question or a
     // modal dialog: the code that asked is still running under it, and
-    // OpenProjectFile, CloseProjectFile and CloseWindows are refused.
+    // every call that closes or writes (OpenProjectFile, CloseProjectFile,
+    // CloseWindows, the document's Save and SaveAs, the exports) is refused.
     std::function<bool()> waitingForAnswer;
     std::function<qint32()> hwnd;
     std::function<void()> closeWindows;
@@ -89,6 +90,9 @@ public:
 
     // The registry made last (null when none is alive).
     static CAutomationObjects* Current();
+    // What the application object of this registry asks of the program
+    // (null while there is none).
+    const AppProxyHost* Host() const { return m_host; }
 
 signals:
     // A dispatch object was made (the server gives it a path).
@@ -103,6 +107,8 @@ private:
         CMElement* anchor;
     };
     QHash<QPair<const void*, int>, Entry> m_objects;
+    const AppProxyHost* m_host = nullptr;
+    friend class AppProxy;
 };
 
 // Writes the input energies (powers FALSE) or input powers of an analysis

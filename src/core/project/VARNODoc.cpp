@@ -423,10 +423,15 @@ BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)
         data.Undo();
         return FALSE;
     }
-    if (replace)
+    if (replace) {
+        const bool renamed = m_strPathName != target;
         m_strPathName = target;
-    else
+        // The main window's title names the file the document now is.
+        if (INewProjectHandler* handler = NewProjectHandler(); handler && renamed)
+            handler->UpdateFrameTitle();
+    } else {
         m_disk = before; // a copy: the document stays with its own file
+    }
     return TRUE;
 }
 

@@ -10,9 +10,9 @@
 #include "platform/Messages.h"
 #include "platform/ModuleInfo.h"
 #include "platform/UiSink.h"
+#include "gui/ui/AfterQuestions.h"
 #include "gui/ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -116,9 +116,7 @@ AppProxyHost MakeAppProxyHost()
         return doc != nullptr && SameFile(doc->GetPathName(), path);
     };
     h.closeAll = [] { CloseUnsaved(); };
-    // A message box or a modal dialog runs in an event loop of its own,
-    // under the command that opened it.
-    h.waitingForAnswer = [] { return OpenMessageBoxes() > 0 || QApplication::activeModalWidget() != nullptr; };
+    h.waitingForAnswer = [] { return QuestionOrDialogWaits(); };
     h.hwnd = []() -> qint32 {
         CMainFrame* f = AppMainFrame();
         if (!f || QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -163,10 +161,15 @@ void InstallAutomationServices()
     s.registerClassFactories = [] {
         CAutomationServer* server = MakeServer();
         // The client that created this instance ends it by leaving the bus:
-        // its documents close unsaved.
+        // its documents close unsaved. Never under a question or dialog
+        // that waits for the user's answer (the command that asked still
+        // runs under it): nothing closes and nothing ends until it has been
+        // answered.
         QObject::connect(server, &CAutomationServer::ClientGone, server, [] {
-            CloseUnsaved();
-            QCoreApplication::quit();
+            RunWhenNothingWaits(QCoreApplication::instance(), [] {
+                CloseUnsaved();
+                QCoreApplication::quit();
+            });
         });
         return server->RegisterForClient();
     };

@@ -7,6 +7,8 @@
 #include "core/elements/ElementLifetime.h"
 #include "core/elements/ResultRemade.h"
 #include "core/office/PictureWindows.h"
+#include "core/project/MeasuredDataFollowing.h"
+#include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
@@ -14,6 +16,7 @@
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/app/VARNOApp.h"
+#include "gui/ui/AfterQuestions.h"
 #include "gui/views/DlgCavPcView.h"
 #include "gui/views/DlgCompSplBySingleIP.h"
 #include "gui/views/DlgCompStAcSplBySingleIP.h"
@@ -58,8 +61,11 @@ CHookInstallations InstallViewsFeature(CVARNOApp& app)
             return;
         if (!replacement) {
             const QString title = window->windowTitle();
-            QTimer::singleShot(0, frame, [title] {
-                AfxMessageBox(FormatResString(FrameIds::ResultWindowClosed, {title}), MB_OK | MB_ICONINFORMATION);
+            // After the command's own messages: a box it shows is closed first.
+            QTimer::singleShot(0, frame, [title, frame] {
+                RunWhenNothingWaits(frame, [title] {
+                    AfxMessageBox(FormatResString(FrameIds::ResultWindowClosed, {title}), MB_OK | MB_ICONINFORMATION);
+                });
             });
             return;
         }
@@ -72,6 +78,20 @@ CHookInstallations InstallViewsFeature(CVARNOApp& app)
         QTimer::singleShot(0, frame, [shown, watch, frame] {
             if (*shown)
                 OpenResultWindow(*shown, frame);
+        });
+    }));
+    // The comparisons with measurement follow the measured results a
+    // calculation made again, once it has ended and no question waits: a
+    // window on one shows the new comparison, or says why it closed.
+    hooks.Keep(std::make_unique<CMeasuredDataFollowing>([&app](CMeasuredDataFollowing& following) {
+        QTimer::singleShot(0, &following, [&app, &following] {
+            RunWhenNothingWaits(&following, [&app, &following] {
+                CVARNOProject* root = app.GetRootProject();
+                if (!root || following.Follow(*root) == 0)
+                    return;
+                if (CVARNODoc* doc = app.GetProjectDocument())
+                    doc->SetModifiedFlag(TRUE);
+            });
         });
     }));
     // The result windows' options command runs the application's sheet.

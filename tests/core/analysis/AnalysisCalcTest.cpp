@@ -405,13 +405,14 @@ TEST_F(AnalysisCalc, ComparingTwoAnalysesMarksRpmsTheOtherLacks)
         EXPECT_EQ(at3000->DataValue(b, 1), spl->GetValue(2, b)) << b;
     }
 
-    // A second comparison of the subsystem replaces the first.
+    // A second comparison of the subsystem replaces the first: the new one
+    // is in its place before the first one goes.
     const QString name = c->GetName();
     window.calls.clear();
     CZuRpmMultiVecFunc* again = a->CompareResult(spl, theirs);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(window.calls,
-              QStringList({"add SPL [S3-]", "remove SPL [S3-] (attached)", "remove " + name + " (attached)", "add " + name}));
+              QStringList({"add SPL [S3-]", "remove SPL [S3-] (attached)", "add " + name, "remove " + name + " (attached)"}));
 
     // A result data set is not compared with itself.
     EXPECT_EQ(a->CompareResult(spl, mine), nullptr);

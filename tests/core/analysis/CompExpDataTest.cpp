@@ -8,6 +8,7 @@
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/bands/OctaveManager.h"
 #include "core/elements/ElementKinds.h"
+#include "core/elements/ResultRemade.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using analysis_test::ChainProject;
@@ -172,8 +174,9 @@ TEST_F(CompExp, TheProjectHangsTheComparisonUnderTheResultData)
     EXPECT_EQ(CZuRpmResultData::FindComparisonFunc(data, QStringLiteral("S3-")), first);
     CZuRpmMultiVecFunc* second = a->CreateExpComparison(calc);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(window.calls, QStringList({"add SPL Comparison [S3-]", "remove SPL Comparison [S3-] (attached)",
-                                         "add SPL Comparison [S3-]"}));
+    // The new one is in its place before the earlier one goes.
+    EXPECT_EQ(window.calls, QStringList({"add SPL Comparison [S3-]", "add SPL Comparison [S3-]",
+                                         "remove SPL Comparison [S3-] (attached)"}));
     EXPECT_EQ(data->GetChildCount(), 2); // the calculated function and one comparison
 
     // Nothing measured on S1: no comparison, nothing attached.
@@ -185,6 +188,80 @@ TEST_F(CompExp, TheProjectHangsTheComparisonUnderTheResultData)
                                                                 QStringLiteral("S3-"), std::vector<double>{1000.0},
                                                                 std::vector<double>{1200.0}));
     EXPECT_EQ(a->CreateExpComparison(loose.get()), nullptr);
+}
+
+// Compared again, the earlier comparison is told as made again, with the
+// new one in its place: what shows it shows the new one.
+TEST_F(CompExp, ComparedAgainTheEarlierComparisonIsToldAsMadeAgain)
+{
+    Measure("S3", {1200.0}, {1.0});
+    CZuRpmFunc* calc = Calculated("S3-", ElementKind::Spl, {1200.0});
+    CZuRpmMultiVecFunc* first = a->CreateExpComparison(calc);
+    ASSERT_NE(first, nullptr);
+    std::vector<std::pair<CMElement*, CMElement*>> told;
+    bool newInPlace = false;
+    const CResultRemadeListener listener([&](CMElement* old, CMElement* replacement) {
+        told.emplace_back(old, replacement);
+        newInPlace = replacement && replacement->GetOwner() == data && old->GetOwner() == data;
+    });
+    CZuRpmMultiVecFunc* second = a->CreateExpComparison(calc);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, first);
+    EXPECT_EQ(told[0].second, second);
+    EXPECT_TRUE(newInPlace) << "told while both are whole, the new one in its place";
+}
+
+// A measured result made again: the comparison of its subsystem is made
+// again from the measured data as they are now, in place of the old one,
+// which is told as made again; one of a subsystem not measured again stays;
+// one that comes out the same stays untold; one whose measurement went
+// goes, told without a new one.
+TEST_F(CompExp, ComparisonsFollowTheMeasuredDataMadeAgain)
+{
+    RecordingWindow window;
+    const CScopedHook scoped = InstallHook(SetProjectWindow, &window);
+    Measure("S3", {1200.0}, {1.0});
+    Measure("S1", {1200.0}, {0.001});
+    CZuRpmMultiVecFunc* spl = a->CreateExpComparison(Calculated("S3-", ElementKind::Spl, {1200.0}));
+    CZuRpmMultiVecFunc* vib = a->CreateExpComparison(Calculated("S1-F", ElementKind::VibrationLevel, {1200.0}));
+    ASSERT_NE(spl, nullptr);
+    ASSERT_NE(vib, nullptr);
+    EXPECT_NEAR(spl->GetVecFunc(0)->DataValue(0, 0), 93.9794, 1e-4); // 1 Pa re 20 uPa
+    std::vector<std::pair<CMElement*, CMElement*>> told;
+    const CResultRemadeListener listener([&](CMElement* old, CMElement* replacement) { told.emplace_back(old, replacement); });
+
+    // The cavity measured again at a tenth of the pressure: 20 dB less.
+    CZuRpmFunc* cavity = experiment->FindRpmFunc(QStringLiteral("S3"));
+    ASSERT_NE(cavity, nullptr);
+    cavity->DataValue(0, 0) = 0.1;
+    window.calls.clear();
+    EXPECT_EQ(a->FollowMeasuredData({QStringLiteral("S3")}), 1);
+    CZuRpmMultiVecFunc* splNow = CZuRpmResultData::FindComparisonFunc(data, QStringLiteral("S3-"));
+    ASSERT_NE(splNow, nullptr);
+    EXPECT_NEAR(splNow->GetVecFunc(0)->DataValue(0, 0), 73.9794, 1e-4); // 0.1 Pa re 20 uPa
+    EXPECT_EQ(splNow->GetVecFunc(0)->DataValue(0, 1), 70.0);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, spl);
+    EXPECT_EQ(told[0].second, splNow);
+    EXPECT_EQ(window.calls, QStringList({"add SPL Comparison [S3-]", "remove SPL Comparison [S3-] (attached)"}));
+    EXPECT_EQ(CZuRpmResultData::FindComparisonFunc(data, QStringLiteral("S1-F")), vib) << "not measured again";
+
+    // Nothing changed: both stay as they are, untold.
+    told.clear();
+    EXPECT_EQ(a->FollowMeasuredData({QStringLiteral("S3"), QStringLiteral("S1")}), 0);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(CZuRpmResultData::FindComparisonFunc(data, QStringLiteral("S3-")), splNow);
+    EXPECT_EQ(CZuRpmResultData::FindComparisonFunc(data, QStringLiteral("S1-F")), vib);
+
+    // The cavity's measurement gone: its comparison goes, told without a new one.
+    ASSERT_TRUE(experiment->DeleteChild(cavity, TRUE));
+    EXPECT_EQ(a->FollowMeasuredData({QStringLiteral("S3")}), 1);
+    EXPECT_EQ(CZuRpmResultData::FindComparisonFunc(data, QStringLiteral("S3-")), nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, splNow);
+    EXPECT_EQ(told[0].second, nullptr);
+    EXPECT_TRUE(env.ui().Messages().empty()) << "nothing asked or said";
 }
 
 // Order 2 measured at 1500 and 3000 RPM (50 and 100 Hz): 1 Pa, then

@@ -100,6 +100,7 @@ TEST(DAQCalculator, RecalculatesEveryReadableExperimentAndFilesTheFailures)
     ASSERT_EQ(env.progress().Texts().size(), 3u);
     EXPECT_EQ(env.progress().Texts()[1], QStringLiteral("Calculating S2/P0..."));
 
+    // Each header once, in the order of the codes.
     const QString path = env.tempPath() + QStringLiteral("/errors.err");
     calculator.WriteErrorFile(path);
     const QString expected = QStringLiteral(
@@ -108,7 +109,6 @@ TEST(DAQCalculator, RecalculatesEveryReadableExperimentAndFilesTheFailures)
         "\r\n##### FILE LENGTH ZERO #####\r\n"
         "\r\n##### FAILED TO READ #####\r\n"
         "\r\n##### INVALID DAQ FILE #####\r\n"
-        "\r\n##### FAILED TO CALC #####\r\n"
         "\r\n##### UNEXPECTED ERROR #####\r\n"
         "\r\n##### FAILED TO CALC #####\r\n%1\r\n").arg(CDAQIO::GetDAQFileName(x.experiments[1]));
     EXPECT_EQ(ReadText(path), expected);
@@ -532,6 +532,52 @@ TEST(DAQCalculator, TheErrorFileNoLongerListsAnExperimentALaterRecalculationRead
     }
     EXPECT_TRUE(recalculate({2}));
     EXPECT_EQ(ReadText(path), QStringLiteral("my notes on ") + second + QStringLiteral("\r\n"));
+}
+
+// A recalculation that fails again keeps the error file's list true: an
+// experiment it read comes off the list (or stands under its new header),
+// one it did not read stays listed as before, and each header stands once.
+TEST(DAQCalculator, AFailedRecalculationKeepsTheEarlierFailuresOfExperimentsItDidNotRead)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), ThreeExperiments());
+    SaveFiles(x);
+    const QString path = CDaqProject::GetErrorFilePath();
+    std::vector<QByteArray> bytes;
+    for (CDAQExperiment* e : x.experiments) {
+        QFile f(CDAQIO::GetDAQFilePath(e));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        bytes.push_back(f.readAll());
+    }
+    const auto name = [&](int k) { return CDAQIO::GetDAQFileName(x.experiments[static_cast<std::size_t>(k)]); };
+    const auto recalculate = [&](std::initializer_list<int> which) {
+        CMElementList list;
+        for (int k : which)
+            list.Add(x.experiments[static_cast<std::size_t>(k)]);
+        return x.daq->Recalculate(list, TRUE);
+    };
+    // The second and third files missing.
+    ASSERT_TRUE(QFile::remove(CDAQIO::GetDAQFilePath(x.experiments[1])));
+    ASSERT_TRUE(QFile::remove(CDAQIO::GetDAQFilePath(x.experiments[2])));
+    EXPECT_FALSE(recalculate({0, 1, 2}));
+
+    // The second comes back, the first goes; only these two are recalculated.
+    {
+        QFile f(CDAQIO::GetDAQFilePath(x.experiments[1]));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes[1]);
+    }
+    ASSERT_TRUE(QFile::remove(CDAQIO::GetDAQFilePath(x.experiments[0])));
+    EXPECT_FALSE(recalculate({0, 1}));
+    const QString expected = QStringLiteral("\r\n##### FILE NOT FOUND #####\r\n%1\r\n%2\r\n"
+                                            "\r\n##### FAILED TO OPEN #####\r\n"
+                                            "\r\n##### FILE LENGTH ZERO #####\r\n"
+                                            "\r\n##### FAILED TO READ #####\r\n"
+                                            "\r\n##### INVALID DAQ FILE #####\r\n"
+                                            "\r\n##### UNEXPECTED ERROR #####\r\n"
+                                            "\r\n##### FAILED TO CALC #####\r\n")
+                                 .arg(name(2), name(0));
+    EXPECT_EQ(ReadText(path), expected);
 }
 
 // A recalculation of no experiment says that nothing was recalculated.

@@ -292,6 +292,35 @@ public:
 IMPLEMENT_DYNAMIC(CUnwritableElement, CMElement)
 } // namespace
 
+// A file whose content cannot be read, and one that cannot be written, are
+// told apart: the message says which, with the file's name.
+TEST(DaqFileMessages, AFileNotReadAndAFileNotWrittenAreToldAsSuch)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+    CDAQIO writer(x.experiments[0]);
+    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    const QString name = CDAQIO::GetDAQFileName(x.experiments[0]);
+    const QByteArray whole = ReadAll(path);
+
+    // Read: the file cut short in its content.
+    WriteAll(path, whole.left(whole.size() / 2));
+    CoreStatus read;
+    CDAQIO reader(x.experiments[0]);
+    EXPECT_EQ(reader.Load(read), nullptr);
+    EXPECT_EQ(testing_support::ToldTexts(read),
+              std::vector<QString>{QStringLiteral("The DAQ file could not be read.\n") + name});
+
+    // Written: a save that meets an element it cannot write.
+    WriteAll(path, whole);
+    x.project->GetChild(2)->AddChild(new CUnwritableElement);
+    const CoreStatus saved = writer.SaveAll(x.project.get());
+    ASSERT_FALSE(testing_support::ToldTexts(saved).empty());
+    EXPECT_EQ(testing_support::ToldTexts(saved).back(), QStringLiteral("The DAQ file could not be written.\n") + name);
+    EXPECT_EQ(ReadAll(path), whole);
+}
+
 TEST(DaqFileSave, AFailedSaveLeavesTheOldFileIntact)
 {
     testing_support::TestEnvironment env;
@@ -304,7 +333,7 @@ TEST(DaqFileSave, AFailedSaveLeavesTheOldFileIntact)
     const CoreStatus saved = writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer));
     EXPECT_FALSE(saved.ok());
     ASSERT_FALSE(ToldIds(saved).empty());
-    EXPECT_EQ(ToldIds(saved).back(), CDAQIO::kMsgArchive);
+    EXPECT_EQ(ToldIds(saved).back(), CDAQIO::kMsgCannotWrite);
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files).size(), 1); // no temporary file left
 }
@@ -559,7 +588,7 @@ TEST(DaqFileLoad, DamagedFilesGiveErrorFourNeverACrash)
         CoreStatus told;
         EXPECT_EQ(io.Load(told), nullptr) << c.what;
         EXPECT_FALSE(told.ok()) << c.what;
-        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive}) << c.what;
+        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgCannotRead}) << c.what;
     }
     // A file cut short anywhere in real content also gives error 4.
     CDAQIO writer(e);
@@ -571,7 +600,7 @@ TEST(DaqFileLoad, DamagedFilesGiveErrorFourNeverACrash)
         CoreStatus told;
         EXPECT_EQ(io.Load(told), nullptr) << cut;
         EXPECT_FALSE(told.ok()) << cut;
-        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive}) << cut;
+        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgCannotRead}) << cut;
     }
 }
 
@@ -729,7 +758,7 @@ TEST(DaqFileDeferred, AFileCutShortBeforeOrAfterTheReadNeverGivesInventedSamples
         CoreStatus told;
         EXPECT_EQ(reader.Load(told), nullptr);
         EXPECT_FALSE(told.ok());
-        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive});
+        ASSERT_EQ(ToldIds(told), std::vector<UINT>{CDAQIO::kMsgCannotRead});
     }
     // Cut after the read: blocks past the cut are not given, and the samples read
     // at first other use are none rather than zeros.

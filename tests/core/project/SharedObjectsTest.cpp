@@ -179,7 +179,7 @@ TEST(SharedObjects, DaqFilesWithSharedObjectsGiveTheArchiveError)
         CoreStatus told;
         EXPECT_EQ(io.Load(told), nullptr);
         EXPECT_FALSE(told.ok());
-        ASSERT_EQ(testing_support::ToldIds(told), std::vector<UINT>{CDAQIO::kMsgArchive});
+        ASSERT_EQ(testing_support::ToldIds(told), std::vector<UINT>{CDAQIO::kMsgCannotRead});
     }
     // The same experiment and an empty project of its own load.
     std::unique_ptr<CExpProject> read;

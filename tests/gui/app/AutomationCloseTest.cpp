@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -268,6 +269,159 @@ TEST_F(AutomationClose, ACallThatWouldCloseAWindowWhoseQuestionIsOpenIsRefusedAn
         EXPECT_EQ(SumOf(vrn), vrnBefore);
         EXPECT_EQ(SumOf(daqFile), daqBefore);
     }
+}
+
+// What the client is told of a call on an object of the model.
+ClientReply CallOn(CAutomationServer& server, CDispatchObject* object, const QString& member,
+                   const QVariantList& args = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString(), server.PathOf(object),
+                                                       QLatin1String(dispwire::kInterface), QStringLiteral("Invoke"));
+    call << qint32(object->GetIDsOfNames(member)) << qint32(DISPATCH_METHOD) << args;
+    const QDBusMessage reply = server.Answer(call);
+    return {reply.type() == QDBusMessage::ErrorMessage, reply.errorMessage()};
+}
+
+// A copy of the demo opened, its experiment window open on the first
+// experiment with a data set selected; the project marked modified.
+struct WaitingDemo {
+    QString vrn;
+    CVARNODoc* project = nullptr;
+    QString daqFile;
+    QPointer<CExpFrame> frame;
+    CExpProject* shown = nullptr;
+};
+
+class AutomationWhileWaiting : public AutomationClose {
+protected:
+    void OpenWaitingDemo(const QString& folder, WaitingDemo& d)
+    {
+        CloseWithoutSaving(app);
+        d.vrn = CopyOfDemo(folder);
+        ASSERT_FALSE(d.vrn.isEmpty());
+        d.project = app.OpenDocumentFile(d.vrn);
+        ASSERT_NE(d.project, nullptr);
+        const std::vector<CDAQExperiment*> experiments = ExperimentsOf(d.project->GetProject()->GetDaqProject(0));
+        ASSERT_FALSE(experiments.empty());
+        d.daqFile = CDAQIO::GetDAQFilePath(experiments.front());
+        d.frame = OpenStoredExperiment(app, experiments.front());
+        ASSERT_FALSE(d.frame.isNull());
+        d.shown = d.frame->GetDocument()->GetProject();
+        ASSERT_GE(d.shown->FindRpmSignalData()->GetChildCount(), 1);
+        d.frame->TreeView()->SetCurrentElement(d.shown->FindRpmSignalData()->GetChild(0));
+        d.project->SetModifiedFlag(TRUE);
+    }
+};
+
+// While the experiment window's "Delete the selected items?" waits for its
+// answer, a client's Save and Save As of the document are refused with
+// the reason and write nothing; answered, the next Save is done.
+TEST_F(AutomationWhileWaiting, TheDocumentsSaveAndSaveAsAreRefusedWhileAQuestionIsOpen)
+{
+    WaitingDemo d;
+    OpenWaitingDemo(env.tempPath() + QStringLiteral("/saving"), d);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString elsewhere = env.tempPath() + QStringLiteral("/saving/Elsewhere.vrn");
+    const FileSum vrnBefore = SumOf(d.vrn);
+    const FileSum daqBefore = SumOf(d.daqFile);
+    const QString refusal = ResString(AutomationIds::WaitingForAnswer);
+    ASSERT_FALSE(refusal.isEmpty());
+
+    CAutomationServer server(MakeAppProxyHost());
+    CDispatchObject* document = server.Objects().OfDocument(d.project);
+    ASSERT_NE(document, nullptr);
+    std::vector<ClientReply> whileOpen;
+    WaitingSink sink;
+    const CScopedHook sinkHook = InstallHook(SetUiSink, static_cast<IUiSink*>(&sink));
+    sink.question = ResString(ExpTreeIds::DeleteQuestion);
+    sink.whileOpen = [&] {
+        whileOpen.push_back(CallOn(server, document, QStringLiteral("Save")));
+        whileOpen.push_back(CallOn(server, document, QStringLiteral("SaveAs"), {elsewhere}));
+    };
+    sink.QueueAnswer(IDNO);
+    ASSERT_TRUE(d.frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+    ASSERT_EQ(whileOpen.size(), 2u) << "the question came";
+    for (const ClientReply& reply : whileOpen) {
+        EXPECT_TRUE(reply.refused);
+        EXPECT_TRUE(reply.text.contains(refusal)) << reply.text.toStdString();
+    }
+    EXPECT_EQ(SumOf(d.vrn), vrnBefore);
+    EXPECT_EQ(SumOf(d.daqFile), daqBefore);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    EXPECT_EQ(app.GetProjectDocument(), d.project);
+    EXPECT_EQ(d.project->GetPathName(), d.vrn);
+
+    // Answered: the next Save is done.
+    const ClientReply saved = CallOn(server, document, QStringLiteral("Save"));
+    EXPECT_FALSE(saved.refused) << saved.text.toStdString();
+    EXPECT_FALSE(d.project->IsModified());
+}
+
+// The client that created the instance leaves the bus while the experiment
+// window's question waits for its answer: nothing closes and the program
+// goes on under the question; once it has been answered (No: the data set
+// stays), the instance closes everything unsaved, as a leaving client
+// does, and nothing is written.
+TEST_F(AutomationWhileWaiting, AClientLeavingUnderAnOpenQuestionClosesNothingUntilItIsAnswered)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no D-Bus session bus: the instance of a client cannot be served here";
+    WaitingDemo d;
+    OpenWaitingDemo(env.tempPath() + QStringLiteral("/leaving"), d);
+    ASSERT_FALSE(HasFatalFailure());
+    const FileSum vrnBefore = SumOf(d.vrn);
+    const FileSum daqBefore = SumOf(d.daqFile);
+    const int measured = d.shown->FindRpmSignalData()->GetChildCount();
+
+    InstallAutomationServices();
+    GetStartupServices().registerClassFactories();
+    CAutomationServer* server = GetAutomationServer();
+    ASSERT_NE(server, nullptr);
+    bool stood = false;
+    WaitingSink sink;
+    const CScopedHook sinkHook = InstallHook(SetUiSink, static_cast<IUiSink*>(&sink));
+    sink.question = ResString(ExpTreeIds::DeleteQuestion);
+    sink.whileOpen = [&] {
+        emit server->ClientGone();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stood = !d.frame.isNull() && app.GetProjectDocument() == d.project;
+    };
+    sink.QueueAnswer(IDNO);
+    ASSERT_TRUE(d.frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+    EXPECT_TRUE(stood) << "the project and the window stayed open under the question";
+    EXPECT_EQ(d.shown->FindRpmSignalData()->GetChildCount(), measured) << "No: the data set stays";
+
+    // The question answered and its command done: the leave is carried out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.GetProjectDocument() == nullptr; }, 60000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.frame.isNull() || !app.GetMainFrame()->MdiArea()->subWindowList().contains(d.frame.data()));
+    EXPECT_EQ(SumOf(d.vrn), vrnBefore);
+    EXPECT_EQ(SumOf(d.daqFile), daqBefore);
+    GetStartupServices().releaseAutomationObject();
+}
+
+// A client's Save As gives the document its new file, and the main window's
+// title names it, as after the user's own Save As.
+TEST_F(AutomationClose, AClientsSaveAsGivesTheMainWindowTheNewFilesName)
+{
+    CloseWithoutSaving(app);
+    const QString vrn = CopyOfDemo(env.tempPath() + QStringLiteral("/title"));
+    ASSERT_FALSE(vrn.isEmpty());
+    CVARNODoc* project = app.OpenDocumentFile(vrn);
+    ASSERT_NE(project, nullptr);
+    const QString oldName = QFileInfo(vrn).fileName();
+    ASSERT_TRUE(app.GetMainFrame()->windowTitle().startsWith(oldName)) << app.GetMainFrame()->windowTitle().toStdString();
+    const QString renamed = QFileInfo(vrn).absolutePath() + QStringLiteral("/Renamed copy.vrn");
+
+    CAutomationServer server(MakeAppProxyHost());
+    const ClientReply saved = CallOn(server, server.Objects().OfDocument(project), QStringLiteral("SaveAs"), {renamed});
+    EXPECT_FALSE(saved.refused) << saved.text.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(renamed));
+    EXPECT_EQ(project->GetPathName(), renamed);
+    const QString title = app.GetMainFrame()->windowTitle();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Renamed copy.vrn - "))) << title.toStdString();
+    EXPECT_FALSE(title.contains(oldName)) << title.toStdString();
 }
 
 } // namespace
