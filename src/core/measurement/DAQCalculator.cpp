@@ -4,6 +4,7 @@
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/measurement/ExpProject.h"
 #include "core/results/CalcOptions.h"
@@ -23,7 +24,6 @@
 #include "platform/Resources.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -490,13 +490,7 @@ bool CDAQCalculator::WriteErrorFile(const QString& path) const
                 text += error.strText + QLatin1Char('\n');
     }
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.flush() && file.commit();
+    return WriteWholeFile(path, text.toUtf8()).ok();
 }
 
 bool CDAQCalculator::ForgetRecalculatedInErrorFile(const QString& path) const
@@ -534,9 +528,7 @@ bool CDAQCalculator::ForgetRecalculatedInErrorFile(const QString& path) const
         return QFile::remove(path);
     if (!changed)
         return true;
-    QSaveFile out(path);
-    const QByteArray bytes = kept.join(QStringLiteral("\r\n")).toUtf8();
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush() && out.commit();
+    return WriteWholeFile(path, kept.join(QStringLiteral("\r\n")).toUtf8()).ok();
 }
 
 // ---------------------------------------------------------------- sensor update

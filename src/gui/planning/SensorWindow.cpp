@@ -165,7 +165,12 @@ int CSensorDoc::OnFileSave()
     const QStringList files = Ui().AskFileNames(prompt);
     if (files.isEmpty())
         return 0;
-    return project->WriteText(files.first(), ExportTitle()).ok() ? 1 : 0;
+    // A file that could not be written is told, with the system's reason;
+    // the old file stays.
+    const CoreStatus written = project->WriteText(files.first(), ExportTitle());
+    if (!written.ok())
+        ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
+    return written.ok() ? 1 : 0;
 }
 
 void CSensorDoc::OnImportText()
