@@ -20,6 +20,7 @@
 #include "core/project/AnalysisExchange.h"
 #include "core/project/VARNODoc.h"
 #include "platform/Exceptions.h"
+#include "support/StatusTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,14 +39,14 @@
 
 namespace {
 
-// What a writer told: a status's text with its detail and follow-ons, an
-// exception's message, or a reason.
+// What a writer told: the texts of a status with the detail below its
+// message.
 QString TextOfWriteStatus(const CoreStatus& status)
 {
-    QString text = status.Text() + QLatin1Char('\n') + status.Detail();
-    for (const CoreStatus& next : status.FollowOn())
-        text += QLatin1Char('\n') + next.Text() + QLatin1Char('\n') + next.Detail();
-    return text;
+    QStringList texts;
+    for (const QString& text : testing_support::ToldTexts(status))
+        texts << text;
+    return texts.join(QLatin1Char('\n')) + QLatin1Char('\n') + status.Detail();
 }
 
 // Runs write in a child process that may write files of at most limit
