@@ -282,9 +282,24 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
     }
 }
 
-// The one way itself: a file written whole takes the old one's place, and
-// one the system refused halfway (the last bytes still buffered) is
-// dropped with the reason; a file left without a commit is never finished.
+// A text file its writer left without closing it (a return on the way) is
+// never finished unseen: the old file stays and nothing is left beside it.
+TEST(FileWrite, ATextFileLeftWithoutCloseIsDropped)
+{
+    testing_support::TestEnvironment env;
+    const QString path = env.tempPath() + QStringLiteral("/f.txt");
+    project_test::WriteFile(path, "old");
+    {
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate));
+        file.WriteString(QStringLiteral("new, never closed\n"));
+    }
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
+    EXPECT_EQ(QDir(env.tempPath()).entryList({"f.txt*"}, QDir::Files | QDir::Hidden), QStringList{"f.txt"});
+}
+
+// The one way itself: only a commit that succeeded replaces the old file;
+// a file that cannot be made is refused with its name.
 TEST(FileWrite, OnlyACommitThatSucceededReplacesTheOldFile)
 {
     testing_support::TestEnvironment env;
@@ -296,7 +311,6 @@ TEST(FileWrite, OnlyACommitThatSucceededReplacesTheOldFile)
         ASSERT_TRUE(file.Write("new, never committed"));
     }
     EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
-    EXPECT_EQ(QDir(env.tempPath()).entryList({"f.txt*"}, QDir::Files | QDir::Hidden), QStringList{"f.txt"});
 
     ASSERT_TRUE(WriteWholeFile(path, "new").ok());
     EXPECT_EQ(project_test::ReadFile(path), QByteArray("new"));
