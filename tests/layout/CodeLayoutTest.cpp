@@ -219,6 +219,33 @@ TEST(CodeLayout, TheWindowsDataAreWrittenOnlyWithTheAnswerOfTheOneQuestion)
                {{"src/core/projectbase/DataWriteConsent.h", "friend class CTestDataWrite;", "the friend it is"}});
 }
 
+TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
+{
+    ExpectNone("Every file is written one way, CStdioFile (core/elements/StdioFile.h): the bytes go to a temporary "
+               "file beside it, which is flushed and only then committed, the old file kept on any failure and the "
+               "message naming the file and the system's reason. No other code makes or commits a QSaveFile, or "
+               "opens a file for writing in place:",
+               SearchCode(Files({QStringLiteral("src")}, kSources),
+                          Pattern(R"(\bQSaveFile\b|\bcommit\(\)|QIODevice::(WriteOnly|ReadWrite|Append|Truncate)\b|\bfopen\(|\bofstream\b)")),
+               {{"src/core/elements/StdioFile.h", "class QSaveFile;", "the one way"},
+                {"src/core/elements/StdioFile.h", "QSaveFile* m_saveFile", "the one way"},
+                {"src/core/elements/StdioFile.cpp", "QSaveFile", "the one way"},
+                {"src/core/elements/StdioFile.cpp", "commit()", "the one way's commit, after the flush"},
+                {"src/core/elements/StdioFile.cpp", "file->open(QIODevice::WriteOnly)", "the one way's temporary file"},
+                {"src/core/elements/StdioFile.cpp", "QIODevice::ReadWrite", "the text file opened to be read and written, which no writer uses"},
+                {"src/core/elements/StdioFile.cpp", "QIODevice::Truncate", "the same"},
+                {"src/core/project/DemoProjectMaker.cpp", "probe.open(QIODevice::WriteOnly)", "a probe of the demo's folder, removed at once: no file is written"},
+                {"src/core/elements/MElement.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
+                {"src/core/experiment/ExpDoc.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
+                {"src/core/measurement/DaqExperiment.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
+                {"src/gui/app/FrameDaqCommands.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
+                {"src/gui/app/AppHelpers.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"},
+                {"src/core/channels/Sensor.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"},
+                {"src/core/bands/GfxUtil.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"},
+                {"src/core/project/AnalysisExchange.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"},
+                {"src/core/analysis/InputPowerExport.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"}});
+}
+
 TEST(CodeLayout, StatusesAreGatheredWithThen)
 {
     ExpectNone("One status carries everything, in order: messages are gathered with Then, never by hand over "

@@ -4,6 +4,7 @@
 #include "core/channels/SensorProject.h"
 #include "core/channels/TlxConfig.h"
 #include "core/common/VerRes.h"
+#include "core/elements/StdioFile.h"
 #include "core/elements/ZuStringList.h"
 #include "core/office/Workbook.h"
 #include "core/projectbase/BaseProject.h"
@@ -11,7 +12,6 @@
 #include "platform/Resources.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -141,15 +141,9 @@ QString COmraChIO::CErrRep::GetText() const
     return text;
 }
 
-BOOL COmraChIO::CErrRep::WriteToFile(const QString& path) const
+CoreStatus COmraChIO::CErrRep::WriteToFile(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FALSE;
-    const QByteArray bytes = GetText().toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return FALSE;
-    return file.commit() ? TRUE : FALSE;
+    return WriteWholeFile(path, GetText().toUtf8());
 }
 
 // ---------------------------------------------------------------- workers
@@ -551,9 +545,7 @@ public:
                             {e.GetSubsystem(), e.GetOmraSerial(), e.GetChannel() + 1, e.GetSensorId()});
         }
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        QSaveFile file(m_params.strFileName);
-        const QByteArray bytes = text.toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (!WriteWholeFile(m_params.strFileName, text.toUtf8()).ok()) {
             AddError(kErrCreateFile, {m_params.strFileName});
             return FALSE;
         }

@@ -25,6 +25,7 @@
 // A column is read down to its last used row (a value, a mark or a merged
 // area): the empty rows below it hold no records. An old .xls workbook is
 // not read: the report says to save it as .xlsx.
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QByteArray>
@@ -131,9 +132,9 @@ public:
         // code in ascending order, the caption, one line per item (its
         // texts joined by tabs) and an empty line. Lines end in CR LF.
         QString GetText() const;
-        // Writes the text to the file (created or replaced); FALSE when it
-        // cannot be written.
-        BOOL WriteToFile(const QString& path) const;
+        // Writes the text to the file (created or replaced) the one way;
+        // failed with the file and the system's reason, the old file kept.
+        CoreStatus WriteToFile(const QString& path) const;
 
     private:
         CErrItemList m_items;

@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -149,10 +148,14 @@ BOOL ExportText(CAnalysisProject& project, const Request& request, const QString
     const QByteArray bytes = TextBytes(project, request, path);
     if (bytes.isEmpty())
         return FALSE;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Written the one way: the dialog closes as done only after the file
+    // took its place.
+    CStdioFile file;
+    if (!file.OpenToWrite(path).ok() || !file.Write(bytes) || !file.Commit().ok()) {
+        file.Abort();
         return Refuse(status, CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
-                                                 {QDir::toNativeSeparators(path), Sentence(file.errorString())}));
+                                                 {QDir::toNativeSeparators(path), Sentence(file.FailureReason())}));
+    }
     return TRUE;
 }
 
@@ -171,8 +174,19 @@ BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QSt
     QStringList paths;
     for (const QByteArray& sheet : SheetTexts(bytes)) {
         auto text = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/varno-ip-XXXXXX.txt"));
-        if (!text->open() || text->write(sheet) != sheet.size() || !text->flush())
-            return FALSE;
+        // A scratch file the system refused (a full disk) is told with its
+        // reason, as the workbook's own would be.
+        // A write or flush cut short gives no reason of the system's; the
+        // next one meets the refusal itself.
+        bool written = text->open();
+        for (qint64 at = 0; written && at < sheet.size();) {
+            const qint64 n = text->write(sheet.constData() + at, sheet.size() - at);
+            written = n > 0;
+            at += n;
+        }
+        if (!written || (!text->flush() && !text->flush()))
+            return Refuse(status, CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
+                                                     {QDir::toNativeSeparators(path), Sentence(text->errorString())}));
         text->close();
         paths << text->fileName();
         texts.push_back(std::move(text));

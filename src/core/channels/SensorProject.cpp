@@ -3,6 +3,7 @@
 #include "core/channels/SensorProperties.h"
 #include "platform/NumberText.h"
 #include "core/common/ProjectShortcuts.h"
+#include "core/elements/StdioFile.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QSet>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -423,15 +423,7 @@ CoreStatus CSensorProject::WriteText(const QString& path, const QString& title) 
     }
 
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return CoreStatus::Failed();
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return CoreStatus::Failed();
-    }
-    return file.commit() ? CoreStatus() : CoreStatus::Failed();
+    return WriteWholeFile(path, text.toUtf8());
 }
 
 CSensor* CSensorProject::AddSensorFromDialog(const SensorDialogValues& values, CoreStatus* status)

@@ -1,6 +1,7 @@
 #include "core/common/ObjectFiles.h"
 
 #include "core/bands/GfxUtil.h"
+#include "core/elements/StdioFile.h"
 #include "platform/NumberText.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -17,22 +17,26 @@ CObject* DuplicateViaArchive(const CObject* object)
     return CGfxUtil::DuplicateObject(object);
 }
 
-BOOL WriteObjectToFile(const CObject* object, const QString& path)
+BOOL WriteObjectToFile(const CObject* object, const QString& path, CoreStatus* status)
 {
     if (!object || path.isEmpty() || !object->IsSerializable())
         return FALSE;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FALSE;
-    try {
-        CArchive ar(&file, CArchive::store, path);
-        ar.WriteObject(object);
-        ar.Close();
-    } catch (const CException&) {
-        file.cancelWriting();
-        return FALSE;
+    CStdioFile file;
+    CoreStatus written = file.OpenToWrite(path);
+    if (written.ok()) {
+        try {
+            CArchive ar(file.Device(), CArchive::store, path);
+            ar.WriteObject(object);
+            ar.Close();
+        } catch (const CException&) {
+            written = file.Discard();
+        }
+        if (written.ok())
+            written = file.Commit();
     }
-    return file.commit() ? TRUE : FALSE;
+    if (status)
+        *status = written;
+    return written.ok() ? TRUE : FALSE;
 }
 
 CObject* ReadObjectFromFile(const QString& path)

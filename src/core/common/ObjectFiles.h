@@ -1,6 +1,7 @@
 #pragma once
 // Copies and files of serialisable objects, the program's folder and
 // version texts.
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -12,10 +13,12 @@ class CObject;
 // or when the copy fails. The caller owns the copy.
 CObject* DuplicateViaArchive(const CObject* object);
 
-// Writes the object (class record and data) to the file, replacing it only
-// when the whole write succeeded. FALSE for a null object or empty path, a
-// file that cannot be written, or any failure while writing.
-BOOL WriteObjectToFile(const CObject* object, const QString& path);
+// Writes the object (class record and data) to the file the one way
+// (CStdioFile::Commit), replacing it only when the whole write succeeded.
+// FALSE for a null object or empty path, a file that cannot be written, or
+// any failure while writing; a file the system refused fills status with
+// the file and the system's reason.
+BOOL WriteObjectToFile(const CObject* object, const QString& path, CoreStatus* status = nullptr);
 
 // Reads one object written by WriteObjectToFile; null for an empty path, a
 // missing file or any failure while reading. The caller owns the object.

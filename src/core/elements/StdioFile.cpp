@@ -2,10 +2,11 @@
 
 #include "platform/Exceptions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
-#include <exception>
+#include <utility>
 
 CStdioFile::CStdioFile() = default;
 
@@ -15,16 +16,109 @@ void CStdioFile::Abort()
 {
     if (m_saveFile && m_saveFile->isOpen())
         m_saveFile->cancelWriting();
+    m_writeFailed = false;
 }
 
 CStdioFile::~CStdioFile()
 {
-    if (m_saveFile && m_saveFile->isOpen()) {
-        if (std::uncaught_exceptions() == 0)
-            m_saveFile->commit();
-        else
-            m_saveFile->cancelWriting();
+    // Only Commit finishes a file: one left open is dropped, never taken
+    // for whole unseen.
+    Abort();
+}
+
+CoreStatus CStdioFile::OpenToWrite(const QString& path)
+{
+    m_owned.reset();
+    m_saveFile = nullptr;
+    m_device = nullptr;
+    m_path = path;
+    m_reason.clear();
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        m_reason = file->errorString();
+        return CoreStatus::Failed(FileWriteIds::NotWritten, {QDir::toNativeSeparators(path), m_reason});
     }
+    m_saveFile = file.get();
+    m_owned = std::move(file);
+    m_device = m_owned.get();
+    return CoreStatus();
+}
+
+bool CStdioFile::Write(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    // A write cut short (the system took part of the bytes) is followed by
+    // one for the rest, which the system refuses with its reason.
+    while (left > 0) {
+        const qint64 written = m_device ? m_device->write(data, left) : -1;
+        if (written <= 0) {
+            if (m_device)
+                m_reason = m_device->errorString();
+            m_writeFailed = true;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+CoreStatus CStdioFile::Commit()
+{
+    const QString path = m_path;
+    auto failed = [&] {
+        return CoreStatus::Failed(FileWriteIds::NotWritten, {QDir::toNativeSeparators(path), m_reason});
+    };
+    if (!m_saveFile)
+        return failed();
+    std::unique_ptr<QIODevice> owned = std::move(m_owned);
+    QSaveFile* f = m_saveFile;
+    m_saveFile = nullptr;
+    m_device = nullptr;
+    // A write refused on the way (also one through Device() by another
+    // writer, an archive) fails the file with the system's reason.
+    bool wroteAll = !std::exchange(m_writeFailed, false);
+    if (wroteAll && f->error() != QFileDevice::NoError) {
+        m_reason = f->errorString();
+        wroteAll = false;
+    }
+    // What the buffer still holds is written first: a commit would take a
+    // file cut short by a failed last write (a full disk) as a whole one.
+    // A flush cut short gives no reason of the system's; the flush again
+    // meets the refusal itself.
+    if (!wroteAll || !f->isOpen() || (!f->flush() && !f->flush())) {
+        if (wroteAll)
+            m_reason = f->errorString();
+        f->cancelWriting();
+        return failed();
+    }
+    if (!f->commit()) {
+        m_reason = f->errorString();
+        return failed();
+    }
+    return CoreStatus();
+}
+
+CoreStatus CStdioFile::Discard()
+{
+    const bool refused = m_writeFailed || (m_saveFile && m_saveFile->error() != QFileDevice::NoError);
+    if (m_reason.isEmpty() && m_saveFile && m_saveFile->error() != QFileDevice::NoError)
+        m_reason = m_saveFile->errorString();
+    Abort();
+    if (!refused)
+        return CoreStatus::Failed();
+    return CoreStatus::Failed(FileWriteIds::NotWritten, {QDir::toNativeSeparators(m_path), m_reason});
+}
+
+CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    CStdioFile file;
+    CoreStatus opened = file.OpenToWrite(path);
+    if (!opened.ok())
+        return opened;
+    (void)file.Write(bytes); // a refusal is told by the commit, with its reason
+    return file.Commit();
 }
 
 bool CStdioFile::Open(const QString& path, UINT flags)
@@ -43,11 +137,7 @@ bool CStdioFile::Open(const QString& path, UINT flags)
                 return false;
             m_owned = std::move(file);
         } else {
-            auto file = std::make_unique<QSaveFile>(path);
-            if (!file->open(QIODevice::WriteOnly))
-                return false;
-            m_saveFile = file.get();
-            m_owned = std::move(file);
+            return OpenToWrite(path).ok();
         }
     } else {
         auto file = std::make_unique<QFile>(path);
@@ -63,16 +153,9 @@ void CStdioFile::Close()
 {
     if (m_saveFile) {
         // A save file is finished by commit (it must not be closed).
-        std::unique_ptr<QIODevice> owned = std::move(m_owned);
-        QSaveFile* f = m_saveFile;
-        m_saveFile = nullptr;
-        m_device = nullptr;
-        // What the buffer still holds is written first: a commit would
-        // take a file cut short by a failed last write (a full disk) as a
-        // whole one. Left uncommitted, the file is discarded.
-        if (f->isOpen() && (!f->flush() || !f->commit()))
-            throw CFileException(CFileException::generic, m_path,
-                                 QStringLiteral("The file %1 could not be written").arg(m_path));
+        const CoreStatus committed = Commit();
+        if (!committed.ok())
+            throw CFileException(CFileException::generic, m_path, committed.Text());
         return;
     }
     if (m_owned)
@@ -112,9 +195,13 @@ void CStdioFile::WriteString(const QString& text)
             out.append('\r');
         out.append(c);
     }
-    if (!m_device || m_device->write(out) != out.size())
+    const bool written = m_saveFile ? Write(out) : m_device && m_device->write(out) == out.size();
+    if (!written) {
+        if (m_device)
+            m_reason = m_device->errorString();
         throw CFileException(CFileException::generic, m_path,
-                             QStringLiteral("The file %1 could not be written").arg(m_path));
+                             CoreStatus::Failed(FileWriteIds::NotWritten, {QDir::toNativeSeparators(m_path), m_reason}).Text());
+    }
 }
 
 qint64 CStdioFile::GetPosition() const

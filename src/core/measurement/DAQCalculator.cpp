@@ -4,6 +4,7 @@
 #include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
+#include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/measurement/ExpProject.h"
 #include "core/results/CalcOptions.h"
@@ -24,7 +25,6 @@
 #include "platform/Resources.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <atomic>
@@ -537,13 +537,7 @@ bool WriteFiled(const QString& path, const std::vector<QStringList>& filed)
         for (const QString& name : filed[static_cast<std::size_t>(c)])
             text += name + QLatin1Char('\n');
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = FileLines(text).toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.flush() && file.commit();
+    return WriteWholeFile(path, FileLines(text).toUtf8()).ok();
 }
 
 // Takes the names off the lists; true when one was listed.

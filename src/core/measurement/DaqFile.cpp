@@ -1,5 +1,6 @@
 #include "core/measurement/DaqFile.h"
 
+#include "core/elements/StdioFile.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/measurement/ExpProject.h"
 #include "core/measurement/DaqExperiment.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <memory>
@@ -411,11 +411,11 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
     // The new content goes to a temporary file beside the old one and
     // replaces it only when everything was written.
     // A file not written says the system's reason below the message.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return ErrorStatus(kCannotOpen, experiment).WithDetail(file.errorString());
+    CStdioFile file;
+    if (!file.OpenToWrite(path).ok())
+        return ErrorStatus(kCannotOpen, experiment).WithDetail(file.FailureReason());
     try {
-        CArchive ar(&file, CArchive::store, path);
+        CArchive ar(file.Device(), CArchive::store, path);
         const CModuleInfo module = CModuleInfo::Current();
         ar << ProgramHeaderText();
         ar << FormatResString(ProjectIds::InfoModifiedTime,
@@ -426,14 +426,14 @@ CoreStatus CDAQIO::WriteFile(CDAQExperiment* experiment, CExpProject* project, c
         ar.WriteObject(made.get());
         ar.Close();
     } catch (const std::exception&) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QString();
-        file.cancelWriting();
-        return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(reason);
+        // The system's reason when it refused a write; the file is dropped.
+        (void)file.Discard(); // told below with the reason it keeps
+        return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(file.FailureReason());
     }
     {
         const ReplacedFile replaced(path);
-        if (!file.commit())
-            return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(file.errorString());
+        if (!file.Commit().ok())
+            return ErrorStatus(kArchiveError, experiment, QString(), true).WithDetail(file.FailureReason());
     }
     project->SetFileStamp(info.fileName(), CFileStamp::OfPath(path));
     return {};

@@ -1,6 +1,7 @@
 #include "core/modeldb/ModelData.h"
 
 #include "core/elements/ElementLifetime.h"
+#include "core/elements/StdioFile.h"
 #include "core/bands/GfxUtil.h"
 #include "core/elements/ZuStringList.h"
 #include "core/elements/ZuTableData.h"
@@ -9,7 +10,6 @@
 #include "platform/UiSink.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -401,15 +401,17 @@ CoreStatus CModelData::ReadModelInfo(const QString& path, int /*flag*/)
 
 int CModelData::WriteModelInfo(const QString& path, QString* reason) const
 {
-    QSaveFile file(path);
+    // Written the one way: the old file stays whole on any failure.
+    CStdioFile file;
     const auto failed = [&] {
+        file.Abort();
         if (reason)
-            *reason = file.errorString();
+            *reason = file.FailureReason();
         return 0;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.OpenToWrite(path).ok())
         return failed();
-    QXmlStreamWriter xml(&file);
+    QXmlStreamWriter xml(file.Device());
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("VarnoModel"));
@@ -447,12 +449,10 @@ int CModelData::WriteModelInfo(const QString& path, QString* reason) const
     xml.writeEndElement();
     xml.writeEndDocument();
     if (xml.hasError()) {
-        file.cancelWriting();
+        (void)file.Discard(); // the reason of a refused write stays in FailureReason
         return failed();
     }
-    // The last bytes are written by the flush: a refused write shows there,
-    // where a commit would put the short file in place.
-    return file.flush() && file.commit() ? 1 : failed();
+    return file.Commit().ok() ? 1 : failed();
 }
 
 void CModelData::Serialize(CArchive& ar)

@@ -1,7 +1,8 @@
 #include "core/office/DibStream.h"
 
+#include "core/elements/StdioFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdlib>
 #include <cstring>
@@ -436,19 +437,15 @@ bool DibStream::WriteBmpData(QByteArray& out) const
     return true;
 }
 
-bool DibStream::WriteBmpFile(const QString& path) const
+bool DibStream::WriteBmpFile(const QString& path, CoreStatus* status) const
 {
     QByteArray bytes;
     if (!WriteBmpData(bytes))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const CoreStatus written = WriteWholeFile(path, bytes);
+    if (status)
+        *status = written;
+    return written.ok();
 }
 
 void DibStream::SetOrientation(bool topDown)

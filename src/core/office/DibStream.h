@@ -12,6 +12,7 @@
 //
 // Failures give false or null and never throw; a refused read or a failed
 // Create leaves the object empty.
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QByteArray>
@@ -129,9 +130,11 @@ public:
     {
         return ReadBmpData(reinterpret_cast<const BYTE*>(data.constData()), static_cast<std::size_t>(data.size()), mask);
     }
-    // Writes the image as a bottom-up BMP file through a temporary file;
-    // false (and the old file kept) when it cannot be written.
-    bool WriteBmpFile(const QString& path) const;
+    // Writes the image as a bottom-up BMP file the one way
+    // (CStdioFile::Commit); false (and the old file kept) when it cannot be
+    // written, with status filled with the file and the system's reason
+    // when the system refused it.
+    bool WriteBmpFile(const QString& path, CoreStatus* status = nullptr) const;
     // The bytes of that file; false without an image.
     bool WriteBmpData(QByteArray& out) const;
 

@@ -1,5 +1,6 @@
 #include "core/office/Workbook.h"
 
+#include "core/elements/StdioFile.h"
 #include "platform/Resources.h"
 
 #include <QDir>
@@ -893,10 +894,19 @@ public:
 
     void Close()
     {
+        errno = 0;
         const lxw_error error = workbook_close(m_book);
+        const int system = errno;
         m_book = nullptr;
-        if (error != LXW_NO_ERROR)
-            throw CWorkbookException(m_target, QString::fromUtf8(lxw_strerror(error)));
+        if (error == LXW_NO_ERROR)
+            return;
+        // A file the system refused (a full disk) is told by the system's
+        // reason, not by the library's code ("ZIP_ERRNO").
+        const bool refused = error == LXW_ERROR_CREATING_XLSX_FILE || error == LXW_ERROR_CREATING_TMPFILE ||
+                             error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_ZIP_CLOSE;
+        if (refused && system != 0)
+            throw CWorkbookException(m_target, QString::fromLocal8Bit(std::strerror(system)));
+        throw CWorkbookException(m_target, QString::fromUtf8(lxw_strerror(error)));
     }
 
 private:
@@ -917,18 +927,12 @@ void WriteXlsxFile(const Workbook& book, const QString& path)
 {
     if (book.sheets.empty())
         throw CWorkbookException(path, QStringLiteral("a workbook needs at least one sheet"));
-    const QFileInfo info(path);
-    // The temporary file's name is the file's with 8 bytes more: a name near
-    // the longest a file may have is cut so that it still fits.
-    QString tempName = info.fileName();
-    while (!tempName.isEmpty() && QFile::encodeName(tempName).size() > 255 - 8) {
-        tempName.chop(1);
-        if (!tempName.isEmpty() && tempName.back().isHighSurrogate())
-            tempName.chop(1);
-    }
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + tempName + QStringLiteral(".XXXXXX"));
+    // The library makes the workbook in a scratch file of its own; the
+    // bytes then go to the file the one way (CStdioFile::Commit), which
+    // keeps the old file whole on any failure.
+    QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/varno-book-XXXXXX.xlsx"));
     if (!temp.open())
-        throw CWorkbookException(path, QStringLiteral("no temporary file can be made beside it (%1)").arg(temp.errorString()));
+        throw CWorkbookException(path, QStringLiteral("no temporary file can be made (%1)").arg(temp.errorString()));
     const QString tempPath = temp.fileName();
     temp.close();
     {
@@ -936,13 +940,14 @@ void WriteXlsxFile(const Workbook& book, const QString& path)
         writer.Write(book);
         writer.Close();
     }
-    // The permissions of the file it replaces, or those of a new file.
-    const QFileDevice::Permissions permissions = QFileInfo::exists(path)
-        ? QFile::permissions(path)
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
-              QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    QFile::setPermissions(tempPath, permissions);
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(path).constData()) != 0)
-        throw CWorkbookException(path, QStringLiteral("the written file cannot take its place"));
-    temp.setAutoRemove(false);
+    QFile made(tempPath);
+    if (!made.open(QIODevice::ReadOnly))
+        throw CWorkbookException(path, made.errorString());
+    const QByteArray bytes = made.readAll();
+    made.close();
+    CStdioFile out;
+    if (!out.OpenToWrite(path).ok() || !out.Write(bytes) || !out.Commit().ok()) {
+        out.Abort();
+        throw CWorkbookException(path, out.FailureReason());
+    }
 }

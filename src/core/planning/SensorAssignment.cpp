@@ -1,10 +1,10 @@
 #include "core/planning/SensorAssignment.h"
 
+#include "core/elements/StdioFile.h"
 #include "core/elements/ZuStringList.h"
 #include "platform/Archive.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringView>
 
 #include <cstring>
@@ -185,17 +185,11 @@ BOOL CSensorAssignment::ReadText(const QString& text)
     return TRUE;
 }
 
-BOOL CSensorAssignment::ExportFile(const QString& path, const QString& header) const
+CoreStatus CSensorAssignment::ExportFile(const QString& path, const QString& header) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FALSE;
     QString text = QStringLiteral("#@%1\n# %2\n#\n").arg(header, path) + WriteText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return FALSE;
-    return file.commit() ? TRUE : FALSE;
+    return WriteWholeFile(path, text.toUtf8());
 }
 
 CoreStatus CSensorAssignment::ImportFile(const QString& path, QString& header)

@@ -61,8 +61,9 @@ public:
     BOOL ReadText(const QString& text);
     // "LocalPoints.txt": the header lines "#@" with the header text, "# "
     // with the path and "#", then the text form (lines ended "\r\n").
-    // 0 when the file cannot be written (an old file stays as it was).
-    BOOL ExportFile(const QString& path, const QString& header) const;
+    // Written the one way (CStdioFile::Commit): failed with the file and
+    // the system's reason when it cannot be written (an old file stays).
+    CoreStatus ExportFile(const QString& path, const QString& header) const;
     // Reads the file: after a first line "#@" (its rest is the header text)
     // two more lines are passed over; a first line without it is a header
     // line and is dropped. The file is read line by line up to the first

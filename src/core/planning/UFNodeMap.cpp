@@ -1,11 +1,11 @@
 #include "core/planning/UFNodeMap.h"
 
+#include "core/elements/StdioFile.h"
 #include "core/planning/UFTextFile.h"
 #include "platform/Archive.h"
 #include "platform/Format.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -105,15 +105,15 @@ QByteArray CUFNodeMap::WriteBody() const
 
 void CUFNodeMap::WriteFile(const QString& path, const QString& header) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CFileException(UFFileErrorCause(file), path,
-                             Sprintf("Cannot create [%s]: %s", {path, file.errorString()}));
+    CStdioFile file;
+    if (!file.OpenToWrite(path).ok())
+        throw CFileException(CFileException::generic, path,
+                             Sprintf("Cannot create [%s]: %s", {path, file.FailureReason()}));
     QByteArray text = Sprintf("#@%s\r\n# %s\r\n#\r\n", {header, path}).toUtf8();
     text += WriteBody();
-    if (file.write(text) != text.size() || !file.flush() || !file.commit())
-        throw CFileException(UFFileErrorCause(file), path,
-                             Sprintf("Cannot write [%s]: %s", {path, file.errorString()}));
+    const CFileException::Cause cause = file.Write(text) ? CFileException::generic : CFileException::diskFull;
+    if (!file.Commit().ok())
+        throw CFileException(cause, path, Sprintf("Cannot write [%s]: %s", {path, file.FailureReason()}));
 }
 
 CoreStatus CUFNodeMap::ReadFile(const QString& path, QString& header)

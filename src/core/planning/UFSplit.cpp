@@ -1,5 +1,6 @@
 #include "core/planning/UFSplit.h"
 
+#include "core/elements/StdioFile.h"
 #include "core/planning/UFScanner.h"
 #include "core/planning/UFTextFile.h"
 #include "platform/Exceptions.h"
@@ -7,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -67,10 +67,17 @@ private:
 
 namespace {
 
+// A part the system refused to write: the part is discarded and the status
+// names it with the system's reason.
+struct PartNotWritten {
+    CoreStatus status;
+    CFileException::Cause cause;
+};
+
 // Collects the output of a part and writes it in large blocks.
 class PartWriter {
 public:
-    explicit PartWriter(QSaveFile& file) : m_file(file) { m_out.reserve(kFlush + 1024); }
+    explicit PartWriter(CStdioFile& file) : m_file(file) { m_out.reserve(kFlush + 1024); }
     void Append(const char* data, std::size_t n)
     {
         m_out.append(data, static_cast<qsizetype>(n));
@@ -79,14 +86,17 @@ public:
     }
     void Flush()
     {
-        if (!m_out.isEmpty() && m_file.write(m_out) != m_out.size())
-            throw CFileException(UFFileErrorCause(m_file), m_file.fileName(), m_file.errorString());
+        if (!m_out.isEmpty() && !m_file.Write(m_out)) {
+            const auto* device = qobject_cast<const QFileDevice*>(m_file.Device());
+            const CFileException::Cause cause = device ? UFFileErrorCause(*device) : CFileException::generic;
+            throw PartNotWritten{m_file.Discard(), cause};
+        }
         m_out.clear();
     }
 
 private:
     static constexpr std::size_t kFlush = std::size_t(4) << 20;
-    QSaveFile& m_file;
+    CStdioFile& m_file;
     QByteArray m_out;
 };
 
@@ -126,6 +136,10 @@ CoreStatus CSplitUf::Split()
         }
     } catch (const CFileException& e) {
         return CoreStatus::Failed(UFScanIds::SplitFailed, {static_cast<int>(e.GetCause()), m_path});
+    } catch (const PartNotWritten& e) {
+        // The part that was not written, and the system's reason.
+        return CoreStatus::Failed(UFScanIds::SplitFailed, {static_cast<int>(e.cause), m_path})
+            .WithDetail(e.status.Text());
     }
     return CoreStatus();
 }
@@ -133,9 +147,10 @@ CoreStatus CSplitUf::Split()
 BOOL CSplitUf::WritePart(CUFSplitSource& source, int n)
 {
     const QString partPath = PartPath(m_path, n);
-    QSaveFile part(partPath);
-    if (!part.open(QIODevice::WriteOnly))
-        throw CFileException(UFFileErrorCause(part), partPath, part.errorString());
+    CStdioFile part;
+    const CoreStatus opened = part.OpenToWrite(partPath);
+    if (!opened.ok())
+        throw PartNotWritten{opened, CFileException::generic};
     PartWriter out(part);
 
     qint64 lines = 0;
@@ -189,8 +204,9 @@ BOOL CSplitUf::WritePart(CUFSplitSource& source, int n)
         ++lines;
     }
     out.Flush();
-    if (!part.commit())
-        throw CFileException(UFFileErrorCause(part), partPath, part.errorString());
+    const CoreStatus committed = part.Commit();
+    if (!committed.ok())
+        throw PartNotWritten{committed, CFileException::generic};
     m_parts.append(partPath);
     return exhausted;
 }

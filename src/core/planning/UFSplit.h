@@ -29,7 +29,8 @@ public:
     // TRUE when the file opens and is shorter than the split size.
     BOOL IsSmall() const;
     // Writes part n from the source's position; TRUE when the source is
-    // exhausted. Throws CFileException.
+    // exhausted. Throws CFileException for the source and a status of its
+    // own for a part that was not written.
     BOOL WritePart(CUFSplitSource& source, int n);
 
     // The parts written, in order; empty when the file was not split.

@@ -1,7 +1,9 @@
 #include "core/planning/UfGen.h"
 
+#include "core/elements/StdioFile.h"
+
+#include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 
 #include <cmath>
 #include <cstdio>
@@ -123,13 +125,16 @@ std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int
 
 bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes, int* datasets, QString* reason)
 {
-    QFile file(path);
+    // Written the one way: on any failure the old file stays whole and the
+    // reason is the system's.
+    CStdioFile file;
     const auto failed = [&] {
+        file.Abort();
         if (reason)
-            *reason = file.errorString();
+            *reason = file.FailureReason();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.OpenToWrite(path).ok())
         return failed();
     std::int64_t written = 0;
     int count = 0;
@@ -138,7 +143,7 @@ bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes,
             const std::int64_t time = run.startTime + round + static_cast<std::int64_t>(k) * run.secondsPerRpm;
             for (const Point& p : run.points) {
                 const std::string text = Dataset58(run, p, run.rpms[k], time);
-                if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()))
+                if (!file.Write(QByteArray::fromStdString(text)))
                     return failed();
                 written += static_cast<std::int64_t>(text.size());
                 ++count;
@@ -149,7 +154,7 @@ bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes,
     }
     if (datasets)
         *datasets = count;
-    return file.flush() || failed();
+    return file.Commit().ok() || failed();
 }
 
 bool WriteNodeTable(const QString& path, const RunUp& run)
@@ -173,10 +178,7 @@ bool WriteNodeTable(const QString& path, const RunUp& run)
         }
         text += "\r\n";
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(text) == text.size();
+    return WriteWholeFile(path, text).ok();
 }
 
 } // namespace ufgen

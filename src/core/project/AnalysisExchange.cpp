@@ -23,7 +23,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -32,9 +31,10 @@ namespace exchange {
 
 namespace {
 
-// Writes text made in memory by write into the file; the file is replaced
-// only when write gave TRUE and every byte reached the disk.
-BOOL WriteTextAtomically(const QString& path, const std::function<BOOL(CStdioFile&)>& write)
+// Writes text made in memory by write into the file the one way; the file
+// is replaced only when write gave TRUE and every byte reached the disk. A
+// file the system refused fills status with the file and the reason.
+BOOL WriteTextAtomically(const QString& path, const std::function<BOOL(CStdioFile&)>& write, CoreStatus* status)
 {
     if (path.isEmpty())
         return FALSE;
@@ -49,21 +49,17 @@ BOOL WriteTextAtomically(const QString& path, const std::function<BOOL(CStdioFil
     }
     if (!ok)
         return FALSE;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return FALSE;
-    if (file.write(buffer.data()) != buffer.data().size()) {
-        file.cancelWriting();
-        return FALSE;
-    }
-    return file.commit() ? TRUE : FALSE;
+    const CoreStatus written = WriteWholeFile(path, buffer.data());
+    if (status)
+        *status = written;
+    return written.ok() ? TRUE : FALSE;
 }
 
 } // namespace
 
-BOOL WriteAnalysisProjectFile(const CAnalysisProject& project, const QString& path)
+BOOL WriteAnalysisProjectFile(const CAnalysisProject& project, const QString& path, CoreStatus* status)
 {
-    return WriteObjectToFile(&project, path);
+    return WriteObjectToFile(&project, path, status);
 }
 
 CAnalysisProject* ReadAnalysisProjectData(const QByteArray& bytes, const QString& name, CoreStatus* status)
@@ -127,7 +123,7 @@ CAnalysisProject* ImportAnalysisProject(CVARNODoc& doc, const QString& path, Cor
     return project;
 }
 
-BOOL ExportHSEAModelText(CVARNOProject& root, const QString& path)
+BOOL ExportHSEAModelText(CVARNOProject& root, const QString& path, CoreStatus* status)
 {
     CModelProject* model = root.GetModelProject();
     CHSEAModelData* data = model ? model->GetHSEAModelData() : nullptr;
@@ -144,7 +140,7 @@ BOOL ExportHSEAModelText(CVARNOProject& root, const QString& path)
             sources += QStringLiteral("[Src]\t") + table->At(i) + QLatin1Char('\n');
         file.WriteString(sources);
         return TRUE;
-    });
+    }, status);
 }
 
 bool CanDumpElement(const CMElement* element)
@@ -152,7 +148,7 @@ bool CanDumpElement(const CMElement* element)
     return dynamic_cast<const IDataWriter*>(element) != nullptr;
 }
 
-BOOL WriteElementDump(CMElement* element, const QString& path, const QString& parameter)
+BOOL WriteElementDump(CMElement* element, const QString& path, const QString& parameter, CoreStatus* status)
 {
     auto* writer = dynamic_cast<IDataWriter*>(element);
     if (!writer)
@@ -160,7 +156,7 @@ BOOL WriteElementDump(CMElement* element, const QString& path, const QString& pa
     return WriteTextAtomically(path, [&](CStdioFile& file) -> BOOL {
         writer->WriteData(&file, parameter);
         return TRUE;
-    });
+    }, status);
 }
 
 // ---------------------------------------------------------------- merge

@@ -39,7 +39,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -168,10 +167,12 @@ bool WriteMarker(const QString& projectFolder, const QString& projectFile, QStri
             return false;
         text += digest + ' ' + file.toUtf8() + '\n';
     }
-    QSaveFile marker(QDir(projectFolder).filePath(markerName));
-    if (marker.open(QIODevice::WriteOnly) && marker.write(text) == text.size() && marker.flush() && marker.commit())
+    const QString markerPath = QDir(projectFolder).filePath(markerName);
+    CStdioFile marker;
+    if (marker.OpenToWrite(markerPath).ok() && marker.Write(text) && marker.Commit().ok())
         return true;
-    fault = DemoWriteFault(marker.fileName(), marker.errorString());
+    marker.Abort();
+    fault = DemoWriteFault(markerPath, marker.FailureReason());
     return false;
 }
 
@@ -451,18 +452,22 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
     model.SetFreqInfo(type, start, end);
     if (QString reason; !model.WriteModelInfo(widenedFile, &reason))
         return failed(widenedFile, reason);
-    QSaveFile out(widenedData);
-    if (!out.open(QIODevice::WriteOnly))
-        return failed(widenedData, out.errorString());
-    while (!in.atEnd()) {
+    CStdioFile out;
+    if (!out.OpenToWrite(widenedData).ok())
+        return failed(widenedData, out.FailureReason());
+    bool written = true;
+    while (written && !in.atEnd()) {
         QByteArray line = in.readLine();
         while (line.endsWith('\n') || line.endsWith('\r'))
             line.chop(1);
         if (IsBandRow(line) && !line.startsWith("#@"))
             line = WidenedRow(line.split('\t'), line.contains("<CLF>"), own, widened).join('\t');
-        out.write(line + "\r\n");
+        written = out.Write(line + "\r\n");
     }
-    return out.flush() && out.commit() ? widenedFile : failed(widenedData, out.errorString());
+    if (written && out.Commit().ok())
+        return widenedFile;
+    out.Abort();
+    return failed(widenedData, out.FailureReason());
 }
 
 BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources, QString* fault)
@@ -475,28 +480,33 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
     // The file carries the plain kind name: the import adds the model's
     // own number to the name it reads.
     hybrid.SetName(QStringLiteral("Hybrid SEA Model"));
-    QSaveFile out(dataFile);
+    CStdioFile out;
     const auto failed = [&] {
+        out.Abort();
         if (fault)
-            *fault = DemoWriteFault(dataFile, out.errorString());
+            *fault = DemoWriteFault(dataFile, out.FailureReason());
         return FALSE;
     };
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.OpenToWrite(dataFile).ok())
         return failed();
-    out.write("#Hybrid SEA Model\r\n");
+    bool refused = !out.Write("#Hybrid SEA Model\r\n");
     bool written = false;
-    {
-        CStdioFile text(&out);
+    if (!refused) {
+        CStdioFile text(out.Device());
         written = hybrid.Export(text) != 0;
+        // An empty line ends the global CLF groups; the source lines follow.
+        refused = !out.Write("\r\n");
+        for (const QString& s : sources)
+            refused = refused || !out.Write("[Src]\t" + s.toUtf8() + "\r\n");
     }
-    // An empty line ends the global CLF groups; the source lines follow.
-    out.write("\r\n");
-    for (const QString& s : sources)
-        out.write("[Src]\t" + s.toUtf8() + "\r\n");
     // A model the export gave nothing for is no write fault.
-    if (!written && out.error() == QFileDevice::NoError)
-        return FALSE;
-    return written && out.flush() && out.commit() ? TRUE : failed();
+    if (!written && !refused) {
+        const CoreStatus dropped = out.Discard();
+        if (dropped.id() == 0)
+            return FALSE;
+        return failed();
+    }
+    return !refused && out.Commit().ok() ? TRUE : failed();
 }
 
 double CabinTransferDb(double hz)

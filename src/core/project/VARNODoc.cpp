@@ -6,6 +6,7 @@
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
+#include "core/elements/StdioFile.h"
 #include "core/elements/ZfxOle.h"
 #include "core/elements/ZuData.h"
 #include "core/model/ModelProject.h"
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 IMPLEMENT_DYNCREATE(CVARNODoc, CObject)
 
@@ -349,22 +349,23 @@ CoreStatus CVARNODoc::SaveDocumentFile(const QString& path)
         *head->GetZuStdDataList() = headProperties;
     };
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return SaveLoadStatus(path, CFileException(CFileException::accessDenied, path, file.errorString()), true);
+    // Written the one way: the old file stays whole on any failure.
+    CStdioFile file;
+    if (!file.OpenToWrite(path).ok())
+        return SaveLoadStatus(path, CFileException(CFileException::accessDenied, path, file.FailureReason()), true);
     try {
-        CArchive ar(&file, CArchive::store, path);
+        CArchive ar(file.Device(), CArchive::store, path);
         ar.m_pDocument = this;
         Serialize(ar);
         ar.Close();
     } catch (const CException& e) {
-        file.cancelWriting();
+        file.Abort();
         restoreHistory();
         return SaveLoadStatus(path, e, true);
     }
-    if (!file.commit()) {
+    if (!file.Commit().ok()) {
         restoreHistory();
-        return SaveLoadStatus(path, CFileException(CFileException::generic, path, file.errorString()), true);
+        return SaveLoadStatus(path, CFileException(CFileException::generic, path, file.FailureReason()), true);
     }
     SetModifiedFlag(FALSE);
     QFile written(path);

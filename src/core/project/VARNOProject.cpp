@@ -552,9 +552,12 @@ CoreStatus RunChannelIO(CVARNOProject& root, const QString& path, const std::fun
     if (run(io))
         return CoreStatus();
     const QString report = path + QStringLiteral(".err.txt");
-    const UINT message = io.GetErrRep()->WriteToFile(report) ? CVARNOProject::kChannelReportWritten
-                                                             : CVARNOProject::kChannelReportNotWritten;
-    return CoreStatus::Failed(message, {report}).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+    const CoreStatus written = io.GetErrRep()->WriteToFile(report);
+    if (!written.ok())
+        return CoreStatus::Failed(CVARNOProject::kChannelReportNotWritten, {report})
+            .WithDetail(written.Text())
+            .WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+    return CoreStatus::Failed(CVARNOProject::kChannelReportWritten, {report}).WithBoxType(MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "gui/project/ProjectDialogs.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgInputBox.h"
+#include "platform/CoreStatus.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
@@ -61,8 +62,11 @@ void ExportAnalysis(CVARNOApp& app)
                                  QString::fromLatin1(exchange::kVapFilter));
     if (path.isEmpty())
         return;
-    if (!exchange::WriteAnalysisProjectFile(*project, path))
-        ShowStatus(CoreStatus::Failed(exchange::kVapNotWritten, {path}), MB_OK | MB_ICONEXCLAMATION);
+    // A file the system refused is told with its reason.
+    CoreStatus written;
+    if (!exchange::WriteAnalysisProjectFile(*project, path, &written))
+        ShowStatus(written.id() ? written : CoreStatus::Failed(exchange::kVapNotWritten, {path}),
+                   MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ImportAnalysis(CVARNOApp& app)
@@ -91,8 +95,13 @@ void ExportModelText(CVARNOApp& app)
     const QString path = AskFile(false, ResString(kHseaTitle), QStringLiteral("txt"), data->GetName(), ResString(kHseaFilter));
     if (path.isEmpty())
         return;
-    if (!exchange::ExportHSEAModelText(*root, path))
-        AfxMessageBox(exchange::kHseaExportFailed, MB_OK);
+    CoreStatus written;
+    if (!exchange::ExportHSEAModelText(*root, path, &written)) {
+        if (written.id())
+            ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxMessageBox(exchange::kHseaExportFailed, MB_OK);
+    }
 }
 
 // The dump of the first selected element, with a parameter when asked.
@@ -113,8 +122,10 @@ void DumpSelection(CVARNOApp& app, bool askParameter)
     QString parameter;
     if (askParameter)
         InputBox(QStringLiteral("Please, input the parameter."), parameter, QStringLiteral("Parameter"), Frame(app));
-    // A file that cannot be written ends the dump silently.
-    exchange::WriteElementDump(element, path, parameter);
+    // A file the system refused is told with its reason; the old file stays.
+    CoreStatus written;
+    if (!exchange::WriteElementDump(element, path, parameter, &written) && written.id())
+        ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
 }
 
 } // namespace

@@ -240,10 +240,13 @@ void CDlgAssignSensors::ExportLocalPoints()
     const QStringList files = Ui().AskFileNames(LocalPointsPrompt(false));
     if (files.isEmpty())
         return;
-    if (assignment->ExportFile(files.first(), GetAppNameAndVersion()))
+    // "Finished" only after the file took its place; else what failed and
+    // why, the old file kept.
+    const CoreStatus written = assignment->ExportFile(files.first(), GetAppNameAndVersion());
+    if (written.ok())
         AfxMessageBox(Done, MB_OK | MB_ICONINFORMATION);
     else
-        AfxMessageBox(Failed, MB_OK | MB_ICONEXCLAMATION);
+        ShowStatus(CoreStatus::Failed(Failed).WithDetail(written.Text()), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------- selection

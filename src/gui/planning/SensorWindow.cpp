@@ -170,9 +170,12 @@ int CSensorDoc::OnFileSave()
     const QStringList files = Ui().AskFileNames(prompt);
     if (files.isEmpty())
         return 0;
-    // A sensor the file cannot keep is named; nothing is written then.
+    // A sensor the file cannot keep is named, and a file that could not be
+    // written is told with the system's reason; nothing is written then and
+    // the old file stays.
     const CoreStatus written = project->WriteText(files.first(), ExportTitle());
-    ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
+    if (!written.ok())
+        ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
     return written.ok() ? 1 : 0;
 }
 

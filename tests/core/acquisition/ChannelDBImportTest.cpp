@@ -156,9 +156,9 @@ TEST_F(ChannelDBImport, ReportOfOneInvalidChannel)
     const QString expected = "### INVALID OMRA CH ###\r\n[Subsystem]\t[OMRA SN]\t[OMRA CH]\t[Sensor ID]\r\n3\r\n\r\n";
     EXPECT_EQ(io.GetErrRep()->GetText(), expected);
     const QString report = QDir(env.tempPath()).filePath(QStringLiteral("one.txt.err.txt"));
-    ASSERT_TRUE(io.GetErrRep()->WriteToFile(report));
+    ASSERT_TRUE(io.GetErrRep()->WriteToFile(report).ok());
     EXPECT_EQ(ReadAll(report), expected.toUtf8());
-    EXPECT_FALSE(io.GetErrRep()->WriteToFile(QDir(env.tempPath()).filePath(QStringLiteral("no/such/folder/x.err.txt"))));
+    EXPECT_FALSE(io.GetErrRep()->WriteToFile(QDir(env.tempPath()).filePath(QStringLiteral("no/such/folder/x.err.txt"))).ok());
 }
 
 TEST_F(ChannelDBImport, BundlesTakeEachSensorAtItsChannel)

@@ -108,7 +108,7 @@ TEST(SensorAssignmentText, FileHeaderAndRoundTrip)
     const QString path = dir.filePath("LocalPoints.txt");
     CSensorAssignment a = Make({"Floor", "Roof"});
     SetPoints(a, "Floor", {"A-1", "A-2"});
-    ASSERT_TRUE(a.ExportFile(path, "VARNO 1.0"));
+    ASSERT_TRUE(a.ExportFile(path, "VARNO 1.0").ok());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QStringLiteral("#@VARNO 1.0\r\n# %1\r\n#\r\nFloor\tA-1\tA-2\r\nRoof\r\n").arg(path).toUtf8());
@@ -140,7 +140,7 @@ TEST(SensorAssignmentText, FileHeaderAndRoundTrip)
     EXPECT_EQ(Points(c, "Roof"), (QStringList{"Z"}));
 
     EXPECT_EQ(c.ImportFile(dir.filePath("missing.txt"), header).Text(), QStringLiteral("The file cannot be opened or read."));
-    EXPECT_FALSE(a.ExportFile(dir.filePath("no/such/folder/x.txt"), "h"));
+    EXPECT_FALSE(a.ExportFile(dir.filePath("no/such/folder/x.txt"), "h").ok());
 }
 
 // The file is read line by line: a line over a megabyte (a file chosen by

@@ -554,9 +554,7 @@ TEST_F(ExportDialog, APathThatCannotBeAFileIsRefusedWithItsReason)
         {"a file in place of a folder", out + QStringLiteral("/plain/ip.txt"),
          notWritten(out + QStringLiteral("/plain/ip.txt"), notFolder)},
         {"a workbook in a folder that is not there", out + QStringLiteral("/none/ip.xlsx"),
-         notWritten(out + QStringLiteral("/none/ip.xlsx"),
-                    QStringLiteral("No temporary file can be made beside it (%1).")
-                        .arg(QString::fromLocal8Bit(std::strerror(ENOENT))))},
+         notWritten(out + QStringLiteral("/none/ip.xlsx"), noFolder)},
     };
     const QStringList before = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const auto& c : cases) {

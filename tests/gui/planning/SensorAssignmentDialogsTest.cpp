@@ -4,6 +4,7 @@
 // and the assignment run with a file import first; the add-subsystem
 // dialog on plans of the multi-slot system and of an external DAQ project.
 #include "core/channels/SensorProject.h"
+#include "core/elements/StdioFile.h"
 #include "core/planning/ExpPlan.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/SensorAssignment.h"
@@ -31,6 +32,9 @@
 #include <QListWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
@@ -383,6 +387,35 @@ TEST_F(AssignmentDialogs, LocalPointsFileIsWrittenAndReadBack)
     EXPECT_EQ(dlg.Grid()->GetTextMatrix(1, 1), QStringLiteral("M1"));
     EXPECT_EQ(Messages(), std::vector<QString>{ResString(6168)});
     EXPECT_TRUE(doc.IsModified());
+}
+
+// A local-points file the disk cannot hold: "The operation failed." with
+// the file and the system's reason below it, never "finished", and the old
+// file as it was.
+TEST_F(AssignmentDialogs, LocalPointsOnAFullDiskSayWhyAndKeepTheOldFile)
+{
+    SetPoints(kDash, {QStringLiteral("A1"), QStringLiteral("A2")});
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("LocalPoints.txt"));
+    const QByteArray old = QByteArray("#@ the user's\r\n").repeated(10);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    CDlgAssignSensors dlg(root);
+    env.ui().QueueFiles({path});
+    {
+        testing_support::FileSizeLimit full(8);
+        dlg.ExportLocalPoints();
+    }
+    EXPECT_EQ(Messages(), std::vector<QString>{ResString(6169)});
+    EXPECT_EQ(env.ui().Calls().back().detail,
+              FormatResString(FileWriteIds::NotWritten, {QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EFBIG))}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(env.tempPath()).entryList({QStringLiteral("LocalPoints.txt*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("LocalPoints.txt")});
 }
 
 // A local-points file that cannot be read: "The operation failed." with why

@@ -3,6 +3,7 @@
 // the sensor file's import and export.
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
+#include "core/elements/StdioFile.h"
 #include "core/elements/ZuStdData.h"
 #include "core/measurement/DaqFile.h"
 #include "core/project/DataFileReaders.h"
@@ -34,6 +35,9 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -591,6 +595,32 @@ TEST_F(SensorWindow, ImportTellsTheRefusedRowsThenWhetherTheFileWasRead)
         const std::size_t count = c.read ? 2u : 5u;
         EXPECT_EQ(project->GetSensors().size(), count);
     }
+}
+
+// An export the disk cannot hold says so, with the file and the system's
+// reason, and leaves the old file as it was.
+TEST_F(SensorWindow, AnExportOnAFullDiskSaysWhyAndKeepsTheOldFile)
+{
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("sensors.dat"));
+    const QByteArray old = QByteArray("#@ the user's sensors\r\n").repeated(30);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    env.ui().QueueFiles({path});
+    int saved = -1;
+    {
+        testing_support::FileSizeLimit full(8);
+        saved = frame.GetDocument()->OnFileSave();
+    }
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(env.ui().Messages(),
+              std::vector<QString>{FormatResString(FileWriteIds::NotWritten,
+                                                   {QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(EFBIG))})});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
 }
 
 TEST_F(SensorWindow, ExportedFileImportsBackWithItsTitleRecorded)

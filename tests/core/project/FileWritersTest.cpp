@@ -1,0 +1,322 @@
+// Every writer of a file, on a disk that holds no more: each runs in a
+// child process whose files may grow to a few bytes only (the test program
+// itself is not limited), over a file that was there before. The old file
+// stays byte for byte, nothing is left beside it, and what the writer tells
+// names the file and the system's reason.
+#include "ProjectTestSupport.h"
+#include "core/analysis/InputFixtures.h"
+
+#include "core/acquisition/OmraChIO.h"
+#include "core/channels/SensorProject.h"
+#include "core/elements/StdioFile.h"
+#include "core/modeldb/ModelData.h"
+#include "core/office/DibStream.h"
+#include "core/office/Workbook.h"
+#include "core/planning/SensorAssignment.h"
+#include "core/planning/UFNodeMap.h"
+#include "core/planning/UFSplit.h"
+#include "core/planning/UfGen.h"
+#include "core/analysis/InputPowerExport.h"
+#include "core/project/AnalysisExchange.h"
+#include "core/project/VARNODoc.h"
+#include "platform/Exceptions.h"
+#include "support/StatusTexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// What a writer told: the texts of a status with the detail below its
+// message.
+QString TextOfWriteStatus(const CoreStatus& status)
+{
+    QStringList texts;
+    for (const QString& text : testing_support::ToldTexts(status))
+        texts << text;
+    return texts.join(QLatin1Char('\n')) + QLatin1Char('\n') + status.Detail();
+}
+
+// Runs write in a child process that may write files of at most limit
+// bytes (a write beyond fails with the system's reason and raises no
+// signal), and gives back what it told. Empty with a failure when the
+// child did not end by itself.
+QString ToldUnderSizeLimit(const std::function<QString()>& write, rlim_t limit)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return QString();
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit size{};
+        ::getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = limit;
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            ::_exit(3);
+        QByteArray told;
+        try {
+            told = write().toUtf8();
+        } catch (const CException& e) {
+            told = "escaped: " + e.Message().toUtf8();
+        }
+        for (qsizetype at = 0; at < told.size();) {
+            const ssize_t n = ::write(fds[1], told.constData() + at, static_cast<size_t>(told.size() - at));
+            if (n <= 0)
+                ::_exit(4);
+            at += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray got;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        got.append(buffer, n);
+    }
+    ::close(fds[0]);
+    int state = 0;
+    while (::waitpid(child, &state, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << "the writer's process did not end by itself";
+    return QString::fromUtf8(got);
+}
+
+model_test::Losses WriterLosses()
+{
+    model_test::Losses l;
+    l.density = {1.0, 2.0};
+    l.intrinsic = {0.01, 0.02};
+    l.clf = {{0.0, 0.004}, {0.002, 0.0}};
+    return l;
+}
+
+class FileWriters : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(p.analytical);
+        p.SetRange(2500.0f, 2550.0f, 50.0f);
+        CInputPowerFolder* folder = p.analysis->CreateInputPowerFolder();
+        CMElementList list;
+        list.Add(p.Function("Panel", 3, {{0.25}, {1.0}}).release());
+        list.Add(p.Function("Cab", 3, {{1.5e-5}, {3.0}}).release());
+        folder->AddResults(list);
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+    }
+    QString Folder() const { return env.tempPath() + QStringLiteral("/out"); }
+
+    testing_support::TestEnvironment env;
+    input_test::InputProject p{env.tempPath(), 500.0, 500.0, {{"Panel", false, 10.0}, {"Cab", true, 0.5}}, {WriterLosses()}};
+};
+
+struct WriterCase {
+    const char* name;
+    const char* file;
+    // Writes the file; gives what the writer told the user.
+    std::function<QString(const QString& path)> write;
+    // Whether the writer's message names the file itself (a reason handed
+    // to a caller that names it does not).
+    bool namesFile = true;
+};
+
+} // namespace
+
+TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
+{
+    // The source of the split, read under the limit (reading is not limited).
+    const QString source = Folder() + QStringLiteral("/run.unv");
+    project_test::WriteFile(source, QByteArray("    -1\n  58\nline one\nline two\n    -1\n").repeated(8));
+    const QString projectSource = env.tempPath() + QStringLiteral("/source.vrn");
+    project_test::WriteFile(projectSource, project_test::ProjectFileV8());
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(projectSource));
+
+    const std::vector<WriterCase> writers = {
+        {"local points", "LocalPoints.txt",
+         [](const QString& path) {
+             CSensorAssignment assignment;
+             return TextOfWriteStatus(assignment.ExportFile(path, QStringLiteral("header")));
+         }},
+        {"sensor file", "Sensors.dat",
+         [](const QString& path) {
+             CSensorProject sensors;
+             return TextOfWriteStatus(sensors.WriteText(path, QStringLiteral("title")));
+         }},
+        {"channel report", "channels.err.txt",
+         [](const QString& path) {
+             const COmraChIO::CErrRep report;
+             return TextOfWriteStatus(report.WriteToFile(path));
+         }},
+        {"analysis project file", "a.vap",
+         [this](const QString& path) {
+             CoreStatus status;
+             EXPECT_FALSE(exchange::WriteAnalysisProjectFile(*p.analysis, path, &status));
+             return TextOfWriteStatus(status);
+         }},
+        {"hybrid model text", "model.txt",
+         [this](const QString& path) {
+             CoreStatus status;
+             EXPECT_FALSE(exchange::ExportHSEAModelText(p.root, path, &status));
+             return TextOfWriteStatus(status);
+         }},
+        {"input power text", "ip.txt",
+         [this](const QString& path) {
+             input_power_export::Request request;
+             request.allRpms = TRUE;
+             CoreStatus status;
+             EXPECT_FALSE(input_power_export::Export(*p.analysis, request, path, &status));
+             return TextOfWriteStatus(status);
+         }},
+        {"input power workbook", "ip.xlsx",
+         [this](const QString& path) {
+             input_power_export::Request request;
+             request.allRpms = TRUE;
+             CoreStatus status;
+             EXPECT_FALSE(input_power_export::Export(*p.analysis, request, path, &status));
+             return TextOfWriteStatus(status);
+         }},
+        {"workbook", "book.xlsx",
+         [](const QString& path) {
+             Workbook book;
+             book.sheets.emplace_back(QStringLiteral("Sheet1"));
+             book.sheets.back().SetText(1, 1, QStringLiteral("text"));
+             try {
+                 WriteXlsxFile(book, path);
+             } catch (const CWorkbookException& e) {
+                 return e.GetPath() + QLatin1Char('\n') + e.GetReason();
+             }
+             return QString();
+         }},
+        {"picture", "picture.bmp",
+         [](const QString& path) {
+             DibStream picture;
+             EXPECT_TRUE(picture.Create(4, 4, 24));
+             CoreStatus status;
+             EXPECT_FALSE(picture.WriteBmpFile(path, &status));
+             return TextOfWriteStatus(status);
+         }},
+        {"part of a split universal file", "run_001.unv",
+         [&source](const QString&) {
+             CSplitUf split(source, CSplitUf::Limits{1, 2});
+             return TextOfWriteStatus(split.Split());
+         }},
+        {"node table", "UFNodeTable.txt",
+         [](const QString& path) {
+             CUFNodeMap map;
+             try {
+                 map.WriteFile(path, QStringLiteral("header"));
+             } catch (const CFileException& e) {
+                 return e.Message();
+             }
+             return QString();
+         }},
+        {"model information", "model.xml",
+         [](const QString& path) {
+             CModelData model;
+             QString reason;
+             EXPECT_EQ(model.WriteModelInfo(path, &reason), 0);
+             return reason;
+         },
+         false},
+        {"generated run-up", "demo.unv",
+         [](const QString& path) {
+             ufgen::RunUp run;
+             run.rpms = {1000.0};
+             run.points.push_back(ufgen::Point{QStringLiteral("Panel-F"), QStringLiteral("P"), 0, 1, false, {}, {}, {}});
+             QString reason;
+             EXPECT_FALSE(ufgen::WriteRunUp(path, run, 0, nullptr, &reason));
+             return reason;
+         },
+         false},
+        {"text file", "text.txt",
+         [](const QString& path) {
+             CStdioFile file;
+             EXPECT_TRUE(file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate));
+             try {
+                 file.WriteString(QStringLiteral("a line longer than the disk holds\n"));
+                 file.Close();
+             } catch (const CFileException& e) {
+                 return e.Message();
+             }
+             return QString();
+         }},
+        {"project file", "p.vrn",
+         [&doc](const QString& path) { return TextOfWriteStatus(doc.SaveDocumentFile(path)); }},
+    };
+
+    const QByteArray old = QByteArray("the user's file as it was\r\n").repeated(40);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    for (const WriterCase& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        const QString path = Folder() + QLatin1Char('/') + QString::fromLatin1(writer.file);
+        project_test::WriteFile(path, old);
+        const QString told = ToldUnderSizeLimit([&] { return writer.write(path); }, 8);
+        EXPECT_EQ(project_test::ReadFile(path), old);
+        EXPECT_EQ(QDir(Folder()).entryList({QString::fromLatin1(writer.file) + QLatin1Char('*')},
+                                           QDir::Files | QDir::Hidden),
+                  QStringList{QString::fromLatin1(writer.file)});
+        EXPECT_TRUE(told.contains(reason)) << told.toStdString();
+        if (writer.namesFile) {
+            EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
+        }
+    }
+}
+
+// A text file its writer left without closing it (a return on the way) is
+// never finished unseen: the old file stays and nothing is left beside it.
+TEST(FileWrite, ATextFileLeftWithoutCloseIsDropped)
+{
+    testing_support::TestEnvironment env;
+    const QString path = env.tempPath() + QStringLiteral("/f.txt");
+    project_test::WriteFile(path, "old");
+    {
+        CStdioFile file;
+        ASSERT_TRUE(file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate));
+        file.WriteString(QStringLiteral("new, never closed\n"));
+    }
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
+    EXPECT_EQ(QDir(env.tempPath()).entryList({"f.txt*"}, QDir::Files | QDir::Hidden), QStringList{"f.txt"});
+}
+
+// The one way itself: only a commit that succeeded replaces the old file;
+// a file that cannot be made is refused with its name.
+TEST(FileWrite, OnlyACommitThatSucceededReplacesTheOldFile)
+{
+    testing_support::TestEnvironment env;
+    const QString path = env.tempPath() + QStringLiteral("/f.txt");
+    project_test::WriteFile(path, "old");
+    {
+        CStdioFile file;
+        ASSERT_TRUE(file.OpenToWrite(path).ok());
+        ASSERT_TRUE(file.Write("new, never committed"));
+    }
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
+
+    ASSERT_TRUE(WriteWholeFile(path, "new").ok());
+    EXPECT_EQ(project_test::ReadFile(path), QByteArray("new"));
+
+    const CoreStatus refused = WriteWholeFile(env.tempPath() + QStringLiteral("/no folder/f.txt"), "x");
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.id(), FileWriteIds::NotWritten);
+    EXPECT_TRUE(refused.Text().contains(QStringLiteral("no folder"))) << refused.Text().toStdString();
+}
