@@ -299,7 +299,7 @@ TEST(DaqFileMessages, AFileNotReadAndAFileNotWrittenAreToldAsSuch)
     testing_support::TestEnvironment env;
     synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
     CDAQIO writer(x.experiments[0]);
-    ASSERT_TRUE(writer.SaveAll(x.project.get()).ok());
+    ASSERT_TRUE(writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer)).ok());
     const QString path = CDAQIO::GetDAQFilePath(x.experiments[0]);
     const QString name = CDAQIO::GetDAQFileName(x.experiments[0]);
     const QByteArray whole = ReadAll(path);
@@ -315,7 +315,7 @@ TEST(DaqFileMessages, AFileNotReadAndAFileNotWrittenAreToldAsSuch)
     // Written: a save that meets an element it cannot write.
     WriteAll(path, whole);
     x.project->GetChild(2)->AddChild(new CUnwritableElement);
-    const CoreStatus saved = writer.SaveAll(x.project.get());
+    const CoreStatus saved = writer.SaveAll(x.project.get(), CTestDataWrite::AllOf(writer));
     ASSERT_FALSE(testing_support::ToldTexts(saved).empty());
     EXPECT_EQ(testing_support::ToldTexts(saved).back(), QStringLiteral("The DAQ file could not be written.\n") + name);
     EXPECT_EQ(ReadAll(path), whole);
