@@ -237,6 +237,7 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                 {"src/core/project/DemoProjectMaker.cpp", "probe.open(QIODevice::WriteOnly)", "a probe of the demo's folder, removed at once: no file is written"},
                 {"src/core/elements/MElement.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
                 {"src/core/experiment/ExpDoc.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
+                {"src/core/analysis/ComparisonsFollow.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
                 {"src/core/measurement/DaqExperiment.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
                 {"src/gui/app/FrameDaqCommands.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
                 {"src/gui/app/AppHelpers.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"},
