@@ -95,11 +95,9 @@ private:
     // The held result the given one replaces, or null.
     CMElement* FindResultToReplace(const CMElement& result) const;
     void RemoveResults(const std::vector<CMElement*>& results);
-    // Drops the averages made from its results (its group's, its DAQ
-    // project's).
-    void DropAverages();
-    // Adds the child at that index (appended past the end).
-    void PutChildAt(int index, CMElement* child);
+    // Drops the averages of its group and of its DAQ project that were made
+    // from one of these results (the ones replaced or removed, or new ones).
+    void DropAverages(const std::vector<const CMElement*>& changed);
 
     int m_nCheck = 0;
     int m_nNumber = 0;

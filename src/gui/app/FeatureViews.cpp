@@ -58,8 +58,10 @@ CHookInstallations InstallViewsFeature(CVARNOApp& app)
             return;
         if (!replacement) {
             const QString title = window->windowTitle();
-            QTimer::singleShot(0, frame, [title] {
-                AfxMessageBox(FormatResString(FrameIds::ResultWindowClosed, {title}), MB_OK | MB_ICONINFORMATION);
+            const UINT why = GoneReason() == ResultGoneReason::AveragedResultsRemade ? FrameIds::AverageWindowClosed
+                                                                                     : FrameIds::ResultWindowClosed;
+            QTimer::singleShot(0, frame, [title, why] {
+                AfxMessageBox(FormatResString(why, {title}), MB_OK | MB_ICONINFORMATION);
             });
             return;
         }
