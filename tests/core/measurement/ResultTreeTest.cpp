@@ -49,7 +49,8 @@ public:
     CMTreeCtrl model;
 };
 
-// A band function of a subsystem at one RPM and band, with that level.
+// A band function of a subsystem at one RPM and band, with that level,
+// and order results, named as the calculation names them.
 CZuRpmFunc* BandResult(const QString& subsystem, double level)
 {
     CZuRpmFunc* f = CZuRpmFunc::CreateRpmFunc(subsystem, ElementKind::BandResponse, nullptr, subsystem,
@@ -62,7 +63,10 @@ COTMultiVecFunc* OrderResult(const QString& subsystem, int kind)
 {
     auto* columns = new CZuSubsystemTable;
     columns->Add(QStringLiteral("Order#2"));
-    auto* f = new COTMultiVecFunc(subsystem + QStringLiteral(" orders"), columns, 1, nullptr, kind);
+    const QString name = kind == ElementKind::CountPerRpmStep
+                             ? ResString(MeasurementIds::RpmCountName)
+                             : FormatResString(MeasurementIds::OrderDataName, {subsystem});
+    auto* f = new COTMultiVecFunc(name, columns, 1, nullptr, kind);
     f->SetSubsystemName(kind == ElementKind::CountPerRpmStep ? QString() : subsystem);
     return f;
 }
