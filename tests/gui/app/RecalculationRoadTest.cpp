@@ -4,6 +4,7 @@
 // recalculation, both ways, that leaves the project as it was.
 #include "CommandTestSupport.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/MTreeCtrl.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/results/ZuRpmFunc.h"
@@ -38,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace app_testing;
@@ -49,11 +51,14 @@ protected:
     void BeforeOpening() override { app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView); }
 
     // Recalculates the demo's DAQ project after the pulse count in the
-    // acquisition settings is set to that many times the one it holds.
-    void ChangePulseCount(float times)
+    // acquisition settings is set to that many times the one it holds; the
+    // command works on the project of the tree's tab, which the project
+    // itself is selected in unless an item of it is.
+    void ChangePulseCount(float times, bool selectProject = true)
     {
         const float pulses = daq->GetDAQConfig()->GetPulseCount();
-        SelectIn(app, daq);
+        if (selectProject)
+            SelectIn(app, daq);
         env.ui().QueueAnswer(IDYES); // recalculate the DAQ project
         const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
             if (auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d))
@@ -178,25 +183,43 @@ TEST_F(RecalculationRoad, APulseCountChangeUnderTheSelectedResultAndItsOpenWindo
     std::vector<QPointer<QMdiSubWindow>> windows;
     std::vector<QString> titles;
     for (const int kind : kinds) {
-        CMElement* result = kind == ElementKind::BandResponse ? x->GetFirstSubsystemRpmFunc() : ResultOfKind(x, kind);
+        CMElement* result = ResultOfKind(x, kind);
         ASSERT_NE(result, nullptr) << "the demo's experiment holds a result of kind " << kind;
         windows.emplace_back(OpenResultWindow(result, app.GetMainFrame()));
         ASSERT_FALSE(windows.back().isNull()) << kind;
         titles.push_back(windows.back()->windowTitle());
     }
-    CMElement* selected = x->GetFirstSubsystemRpmFunc();
+    // The first result of the experiment, the cabin's band result, is
+    // selected.
+    auto* selected = dynamic_cast<CZuRpmFunc*>(x->GetChild(0));
+    ASSERT_NE(selected, nullptr);
+    const QString subsystem = selected->GetSubsystemName();
     const QModelIndex item = tree->IndexOf(selected);
     ASSERT_TRUE(item.isValid());
     tree->SelectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
     view->setCurrentIndex(item);
     Settle();
 
+    // An element that goes while the tree's selection or current item
+    // still stands for it, after its owner's list let it go, is one the
+    // tree was not told of in time.
+    std::vector<std::string> untold;
+    const CElementGoingListener going([&](CMElement* e) {
+            if (!e->GetOwner() || e->GetOwner()->GetChildIndex(e) >= 0)
+            return;
+        for (const QItemSelectionRange& range : tree->SelectionModel()->selection())
+            if (range.topLeft().internalPointer() == e)
+                untold.push_back("selected");
+        if (tree->SelectionModel()->currentIndex().internalPointer() == e)
+            untold.push_back("current");
+    });
     env.ui().Clear();
-    ChangePulseCount(2.0f);
+    ChangePulseCount(2.0f, false);
     Settle();
 
+    EXPECT_TRUE(untold.empty()) << untold.size() << " items stood for results that went";
     ExpectTheTreeShowsTheChildLists(*tree, tree->index(0, 0));
-    CMElement* remade = x->GetFirstSubsystemRpmFunc();
+    CMElement* remade = x->FindRpmFunc(subsystem);
     ASSERT_NE(remade, nullptr);
     EXPECT_NE(remade, selected) << "twice the pulses: other values";
     EXPECT_NE(RecordedWindow(remade), nullptr) << "the new result is on show";
