@@ -1,11 +1,13 @@
 // The roads of a recalculation in the program over the demo: the project
 // tree expanded with a result selected and a window open on every kind of
 // result while a pulse-count change recalculates; an unchanged
-// recalculation, both ways, that leaves the project as it was.
+// recalculation, both ways, that leaves the project as it was; the window
+// of an average that went.
 #include "CommandTestSupport.h"
 
 #include "core/elements/ElementLifetime.h"
 #include "core/elements/MTreeCtrl.h"
+#include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/measurement/DaqProject.h"
@@ -39,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -318,4 +321,33 @@ TEST_F(RecalculationRoad, AnUnchangedRecalculationLeavesTheDemoAsItWas)
         EXPECT_NE(x->GetFirstSubsystemRpmFunc(), nullptr);
     }
     EXPECT_TRUE(doc->IsModified());
+}
+
+// A window on the group's average closes when a result the average was
+// made from is made again otherwise, and says that the average was made
+// from results a new calculation replaced, not that the data are gone.
+TEST_F(RecalculationRoad, AnAveragesWindowSaysWhyItClosed)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_FALSE(experiments.empty());
+    CDAQExperiment* x = experiments[0];
+    auto* group = dynamic_cast<CVARNOExp*>(x->GetOwner());
+    ASSERT_NE(group, nullptr);
+    CMElement* average = group->AverageExperimentData(x->GetFirstSubsystemName(), FALSE, nullptr);
+    ASSERT_NE(average, nullptr);
+    QPointer<QMdiSubWindow> window = OpenResultWindow(average, app.GetMainFrame());
+    ASSERT_FALSE(window.isNull());
+    const QString title = window->windowTitle();
+
+    env.ui().Clear();
+    ChangePulseCount(2.0f);
+    Settle();
+    EXPECT_EQ(group->GetAveragedResult(), nullptr);
+    EXPECT_TRUE(window.isNull());
+    const std::vector<QString> shown = env.ui().Messages();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), FormatResString(FrameIds::AverageWindowClosed, {title})),
+              shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), FormatResString(FrameIds::ResultWindowClosed, {title})),
+              shown.end());
 }
