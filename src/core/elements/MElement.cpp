@@ -49,6 +49,17 @@ int CMElement::AddChild(CMElement* child)
     return static_cast<int>(m_children.size()) - 1;
 }
 
+int CMElement::InsertChild(int index, CMElement* child)
+{
+    if (!child)
+        return -1;
+    if (index < 0 || index >= GetChildCount())
+        return AddChild(child);
+    child->m_pOwner = this;
+    m_children.insert(m_children.begin() + index, child);
+    return index;
+}
+
 CMElement* CMElement::GetChild(int i) const
 {
     if (i < 0 || i >= GetChildCount())

@@ -36,6 +36,9 @@ public:
     // Children in insertion order. AddChild appends, takes ownership and
     // makes this element the child's owner; it gives the child's index.
     int AddChild(CMElement* child);
+    // Puts the child at that index (appended past the end), takes ownership
+    // and makes this element its owner; gives the child's index.
+    int InsertChild(int index, CMElement* child);
     int GetChildCount() const { return static_cast<int>(m_children.size()); }
     // The child at i, or null when i is out of range.
     CMElement* GetChild(int i) const;

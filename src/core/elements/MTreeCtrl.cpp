@@ -52,26 +52,29 @@ QModelIndex CMTreeCtrl::AddElement(CMElement* element)
         return QModelIndex();
     int row = owner->GetChildIndex(element);
     auto reported = m_reported.find(owner);
-    if (row >= 0 && reported != m_reported.end() && reported->second == owner->GetChildCount()) {
+    const bool known = reported != m_reported.end();
+    if (row >= 0 && known && reported->second == owner->GetChildCount()) {
         // The views know this element already: only its text may have changed.
         const QModelIndex idx = index(row, 0, parentIndex);
         emit dataChanged(idx, idx);
         return idx;
     }
-    if (row >= 0 && row != owner->GetChildCount() - 1) {
-        // Added somewhere in the middle before the model was told.
+    if (row >= 0 && known && reported->second != owner->GetChildCount() - 1) {
+        // More than this element changed before the model was told.
         beginResetModel();
         m_reported.clear();
         endResetModel();
         return IndexOf(element);
     }
-    // The element is appended while the views are told, so that they never
-    // see a child list that differs from what they were told.
+    // The element is put at its place (appended when it is no child yet)
+    // while the views are told, so that they never see a child list that
+    // differs from what they were told.
     if (row >= 0)
         owner->DeleteChild(row, FALSE);
-    row = owner->GetChildCount();
+    else
+        row = owner->GetChildCount();
     beginInsertRows(parentIndex, row, row);
-    owner->AddChild(element);
+    owner->InsertChild(row, element);
     endInsertRows();
     if (auto it = m_reported.find(owner); it != m_reported.end())
         it->second = owner->GetChildCount();
@@ -103,6 +106,21 @@ bool CMTreeCtrl::RemoveElement(CMElement* element, BOOL del)
         if (auto it = m_reported.find(owner); it != m_reported.end())
             it->second = owner->GetChildCount();
     }
+    return true;
+}
+
+bool CMTreeCtrl::DetachElement(CMElement* element)
+{
+    CMElement* owner = element ? element->GetOwner() : nullptr;
+    const int place = owner ? owner->GetChildIndex(element) : -1;
+    const QModelIndex idx = IndexOf(element);
+    const bool shownAsChild = place >= 0 && idx.isValid() && idx.parent().isValid();
+    if (!RemoveElement(element, FALSE))
+        return false;
+    // The views no longer show the item; the element goes back to its place
+    // among its siblings, where its owner will find it to delete it.
+    if (shownAsChild)
+        owner->InsertChild(place, element);
     return true;
 }
 

@@ -28,6 +28,11 @@ public:
     // Takes a shown element out of its owner (or out of the top level) and
     // deletes it when del is non-zero. False when it is not shown.
     bool RemoveElement(CMElement* element, BOOL del = TRUE);
+    // Takes a shown element's item out of the views before the caller
+    // deletes the element: the element stays in its owner's child list, at
+    // its place, for the caller to delete (or to tell the model again with
+    // AddElement). False when it is not shown.
+    bool DetachElement(CMElement* element);
     // Forgets every top-level item (the elements are not deleted).
     void RemoveAllRootElements();
     // Tells the model that an element's name changed.

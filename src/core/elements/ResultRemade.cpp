@@ -16,6 +16,8 @@ RemadeListeners& RemadeAll()
     return listeners;
 }
 
+ResultGoneReason g_reason = ResultGoneReason::DataNoLongerHeld;
+
 } // namespace
 
 int ListenResultRemade(ResultRemadeListener listener)
@@ -34,10 +36,22 @@ void StopListeningResultRemade(int id)
     std::erase_if(entries, [](const auto& entry) { return !entry.second; });
 }
 
-void AnnounceResultRemade(CMElement* old, CMElement* replacement)
+ResultGoneReason GoneReason()
+{
+    return g_reason;
+}
+
+void AnnounceResultRemade(CMElement* old, CMElement* replacement, ResultGoneReason why)
 {
     if (!old)
         return;
+    // Told for the announcement only; an announcement within a listener
+    // tells its own.
+    struct Reason {
+        ResultGoneReason before = g_reason;
+        ~Reason() { g_reason = before; }
+    } reason;
+    g_reason = why;
     // A listener may start or stop listening while it is told: a copy is told.
     const std::vector<std::pair<int, ResultRemadeListener>> entries = RemadeAll().entries;
     for (const auto& entry : entries)

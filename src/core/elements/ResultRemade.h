@@ -12,10 +12,22 @@ class CMElement;
 
 using ResultRemadeListener = std::function<void(CMElement* old, CMElement* replacement)>;
 
+// Why a result goes without a new one in its place.
+enum class ResultGoneReason {
+    // It was made from data as they were held before (read otherwise now,
+    // or no longer held).
+    DataNoLongerHeld,
+    // It is an average made from results that a calculation replaced.
+    AveragedResultsRemade,
+};
+
 // Starts listening; the id stops it again.
 int ListenResultRemade(ResultRemadeListener listener);
 void StopListeningResultRemade(int id);
-void AnnounceResultRemade(CMElement* old, CMElement* replacement);
+void AnnounceResultRemade(CMElement* old, CMElement* replacement,
+                          ResultGoneReason why = ResultGoneReason::DataNoLongerHeld);
+// While the listeners are told of a result gone without a new one: why.
+ResultGoneReason GoneReason();
 
 // Listens for the life of the object.
 class CResultRemadeListener {

@@ -2,6 +2,8 @@
 
 #include "core/channels/TlxConfig.h"
 #include "core/results/MultiVectorFunction.h"
+#include "core/results/ZuOTFunc.h"
+#include "core/results/ZuOTSelFuncs.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "core/elements/ResultRemade.h"
@@ -17,14 +19,14 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <vector>
 
 IMPLEMENT_SERIAL(CDAQExperiment, CMElement, VERSIONABLE_SCHEMA | CDAQExperiment::kSchema)
 
 using namespace MeasurementIds;
-
-namespace {
-} // namespace
 
 CDAQExperiment::CDAQExperiment() : m_pExpInfo(std::make_unique<CExpInfo>())
 {
@@ -113,76 +115,128 @@ QByteArray StoredResultBytes(const CMElement& result)
 }
 } // namespace
 
+namespace {
+// What a calculated result is known by: its kind and its subsystem (the
+// count per RPM step is one per experiment), never its name, which is
+// written in the language shown when it was made. A band function is one
+// of its subsystem whatever kind it carries.
+struct ResultKey {
+    int kind = ElementKind::None;
+    QString subsystem;
+    bool operator==(const ResultKey& other) const { return kind == other.kind && subsystem == other.subsystem; }
+};
+
+std::optional<ResultKey> KeyOf(const CMElement& result)
+{
+    if (const auto* rpm = dynamic_cast<const CZuRpmFunc*>(&result))
+        return ResultKey{ElementKind::BandResponse, rpm->GetSubsystemName()};
+    switch (result.GetKind()) {
+    case ElementKind::LocalPointBandResponse:
+    case ElementKind::LocalPointOrderResponse:
+        // One vector function per RPM (or order) in an RPM selector, or a
+        // single vector function.
+        if (const auto* sel = dynamic_cast<const CZuRpmMultiVecFunc*>(&result))
+            return ResultKey{result.GetKind(), sel->GetSubsystemName()};
+        if (const auto* mv = dynamic_cast<const CMultiVectorFunction*>(&result))
+            return ResultKey{result.GetKind(), mv->GetSubsystemName()};
+        return std::nullopt;
+    case ElementKind::OrderResponse:
+        if (const auto* mv = dynamic_cast<const CMultiVectorFunction*>(&result))
+            return ResultKey{result.GetKind(), mv->GetSubsystemName()};
+        return std::nullopt;
+    case ElementKind::CountPerRpmStep:
+        return ResultKey{result.GetKind(), QString()};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool IsOrderKind(int kind)
+{
+    return kind == ElementKind::OrderResponse || kind == ElementKind::LocalPointOrderResponse ||
+           kind == ElementKind::CountPerRpmStep;
+}
+
+// Whether a result made again holds what the one held holds: the same
+// class, the same bytes but for its name, which is written in the language
+// shown when it was made (the held one keeps its own).
+bool MadeAlike(const CMElement& held, const CMElement& made)
+{
+    if (held.GetRuntimeClass() != made.GetRuntimeClass())
+        return false;
+    const QByteArray bytes = StoredResultBytes(held);
+    if (bytes.isEmpty())
+        return false;
+    if (held.GetName() == made.GetName())
+        return bytes == StoredResultBytes(made);
+    const std::unique_ptr<CMElement> renamed(made.Duplicate());
+    if (!renamed)
+        return false;
+    renamed->SetName(held.GetName());
+    return bytes == StoredResultBytes(*renamed);
+}
+
+// Whether an average was made from a result: an RPM average from the band
+// functions of its subsystem, an order average from the order functions of
+// its subsystem. An average of another form may be made from any.
+bool AverageMadeFrom(const CMElement& average, const CMElement& result)
+{
+    if (const auto* rpm = dynamic_cast<const CZuRpmFunc*>(&average)) {
+        const auto* f = dynamic_cast<const CZuRpmFunc*>(&result);
+        return f && f->GetSubsystemName() == rpm->GetSubsystemName();
+    }
+    if (const auto* orders = dynamic_cast<const CZuOTFunc*>(&average)) {
+        const auto* f = dynamic_cast<const CMultiVectorFunction*>(&result);
+        return f && f->GetSubsystemName() == orders->GetSubsystemName();
+    }
+    return true;
+}
+
+bool AverageMadeFromAny(const CMElement& average, const std::vector<const CMElement*>& results)
+{
+    return std::any_of(results.begin(), results.end(),
+                       [&average](const CMElement* r) { return r && AverageMadeFrom(average, *r); });
+}
+} // namespace
+
 CMElement* CDAQExperiment::FindResultToReplace(const CMElement& result) const
 {
-    const QString first = GetFirstSubsystemName();
-    const QString second = GetSecondSubsystemName();
-    if (const auto* rpm = dynamic_cast<const CZuRpmFunc*>(&result)) {
-        const QString data = rpm->GetSubsystemName();
-        if (data != first && data != second)
-            return nullptr;
-        CMElement* old = FindOneChild(result.GetName());
-        return old ? old : FindOneChild(data);
-    }
-    if (result.GetKind() == ElementKind::LocalPointBandResponse ||
-        result.GetKind() == ElementKind::LocalPointOrderResponse) {
-        // The local-point results: one vector function per RPM (or order)
-        // in an RPM selector, or a single vector function.
-        const auto* mv = dynamic_cast<const CMultiVectorFunction*>(&result);
-        const auto* sel = dynamic_cast<const CZuRpmMultiVecFunc*>(&result);
-        const QString name = mv ? mv->GetSubsystemName() : sel ? sel->GetSubsystemName() : QString();
-        if ((!mv && !sel) || (name != first && name != second))
-            return nullptr;
-        return FindOneChild(result.GetName());
-    }
-    if (result.GetKind() == ElementKind::OrderResponse) {
-        if (result.GetName() != FormatResString(OrderDataName, {second}) &&
-            result.GetName() != FormatResString(OrderDataName, {first}))
-            return nullptr;
-        return FindOneChild(result.GetName());
-    }
-    if (result.GetKind() == ElementKind::CountPerRpmStep) {
-        if (result.GetName() != ResString(RpmCountName))
-            return nullptr;
-        return FindOneChild(result.GetName());
+    if (!TakesResult(result))
+        return nullptr;
+    const std::optional<ResultKey> key = KeyOf(result);
+    for (int i = 0; i < GetChildCount(); ++i) {
+        CMElement* held = GetChild(i);
+        if (held && held != &result && TakesResult(*held) && KeyOf(*held) == key)
+            return held;
     }
     return nullptr;
 }
 
 bool CDAQExperiment::TakesResult(const CMElement& result) const
 {
-    const QString first = GetFirstSubsystemName();
-    const QString second = GetSecondSubsystemName();
-    if (const auto* rpm = dynamic_cast<const CZuRpmFunc*>(&result))
-        return rpm->GetSubsystemName() == first || rpm->GetSubsystemName() == second;
-    switch (result.GetKind()) {
-    case ElementKind::LocalPointBandResponse:
-    case ElementKind::LocalPointOrderResponse: {
-        const auto* mv = dynamic_cast<const CMultiVectorFunction*>(&result);
-        const auto* sel = dynamic_cast<const CZuRpmMultiVecFunc*>(&result);
-        const QString name = mv ? mv->GetSubsystemName() : sel ? sel->GetSubsystemName() : QString();
-        return (mv || sel) && (name == first || name == second);
-    }
-    case ElementKind::OrderResponse:
-        return result.GetName() == FormatResString(OrderDataName, {second}) ||
-               result.GetName() == FormatResString(OrderDataName, {first});
-    case ElementKind::CountPerRpmStep:
-        return result.GetName() == ResString(RpmCountName);
-    default:
+    const std::optional<ResultKey> key = KeyOf(result);
+    if (!key)
         return false;
-    }
+    if (key->kind == ElementKind::CountPerRpmStep)
+        return true;
+    return key->subsystem == GetFirstSubsystemName() || key->subsystem == GetSecondSubsystemName();
 }
 
-void CDAQExperiment::DropAverages()
+void CDAQExperiment::DropAverages(const std::vector<const CMElement*>& changed)
 {
-    // The averages of its group and of its DAQ project were made from the
-    // results that changed: they go, and what shows them is told why.
-    if (auto* group = dynamic_cast<CVARNOExp*>(GetOwner()); group && group->GetAveragedResult()) {
-        AnnounceResultRemade(group->GetAveragedResult(), nullptr);
+    // The averages of its group and of its DAQ project made from a result
+    // that changed go, and what shows them is told why. An average of
+    // another subsystem or of other results stays.
+    if (changed.empty())
+        return;
+    if (auto* group = dynamic_cast<CVARNOExp*>(GetOwner());
+        group && group->GetAveragedResult() && AverageMadeFromAny(*group->GetAveragedResult(), changed)) {
+        AnnounceResultRemade(group->GetAveragedResult(), nullptr, ResultGoneReason::AveragedResultsRemade);
         group->SetAveragedResult(nullptr);
     }
-    if (auto* daq = dynamic_cast<CDaqProject*>(GetDaqBaseProject()); daq && daq->GetAveragedResult()) {
-        AnnounceResultRemade(daq->GetAveragedResult(), nullptr);
+    if (auto* daq = dynamic_cast<CDaqProject*>(GetDaqBaseProject());
+        daq && daq->GetAveragedResult() && AverageMadeFromAny(*daq->GetAveragedResult(), changed)) {
+        AnnounceResultRemade(daq->GetAveragedResult(), nullptr, ResultGoneReason::AveragedResultsRemade);
         daq->SetAveragedResult(nullptr);
     }
 }
@@ -190,71 +244,89 @@ void CDAQExperiment::DropAverages()
 int CDAQExperiment::StoreResults(const CMElementList& results)
 {
     CBaseProject* daq = GetDaqBaseProject();
-    bool changed = false;
+    std::vector<const CMElement*> changed;
     for (CMElement* result : results) {
         if (!result || !TakesResult(*result))
             continue;
         CMElement* old = FindResultToReplace(*result);
         // A result made again with the same values stays as it is: nothing
         // changed, and the windows showing it stay open.
-        if (old && old->GetRuntimeClass() == result->GetRuntimeClass()) {
-            const QByteArray now = StoredResultBytes(*result);
-            if (!now.isEmpty() && now == StoredResultBytes(*old))
-                continue;
-        }
+        if (old && MadeAlike(*old, *result))
+            continue;
         CMElement* copy = result->Duplicate(this);
         if (!copy)
             continue;
-        changed = true;
-        // The new result takes the place of the old one among the children;
-        // what shows the old one is told before it goes.
-        PutChildAt(old ? GetChildIndex(old) : -1, copy);
+        // The new result takes the place of the old one among the children,
+        // and the tree shows it there; what shows the old one is told while
+        // both are whole, then the old one goes from the tree and the list.
+        // The project window hears of every change of the list in the order
+        // it happens.
+        InsertChild(old ? GetChildIndex(old) : -1, copy);
+        if (daq)
+            daq->AddElementToTree(copy);
         if (old) {
+            changed.push_back(old);
+            // Averages are judged while the old result is whole.
+            DropAverages(changed);
+            changed.clear();
             AnnounceResultRemade(old, copy);
             if (daq)
                 daq->RemoveElementFromTree(old);
             DeleteChild(old, TRUE);
+        } else {
+            changed.push_back(copy);
         }
-        if (daq)
-            daq->AddElementToTree(copy);
     }
-    if (changed)
-        DropAverages();
+    DropAverages(changed);
     return results.GetSize();
-}
-
-void CDAQExperiment::PutChildAt(int index, CMElement* child)
-{
-    if (index < 0 || index >= GetChildCount()) {
-        AddChild(child);
-        return;
-    }
-    std::vector<CMElement*> children;
-    for (int i = 0; i < GetChildCount(); ++i)
-        children.push_back(GetChild(i));
-    children.insert(children.begin() + index, child);
-    // The list is laid out anew; no child goes.
-    RemoveAll(FALSE);
-    for (CMElement* c : children)
-        AddChild(c);
 }
 
 int CDAQExperiment::ReplaceResults(const CMElementList& results)
 {
-    // The results of an earlier calculation that this one did not make
-    // again (orders calculated then and not now) were made from data that
-    // are no longer read so: they go.
-    std::vector<CMElement*> stale;
+    // A calculated result held that this calculation did not make again
+    // goes when what it was made from changed: when this calculation makes
+    // results of its kind (it would have made it again had the settings
+    // still given it: another order list, a subsystem without data), or,
+    // for the kinds it does not make (orders, with order tracking off),
+    // when the run is read otherwise now (a result made again with other
+    // values: another pulse count, a data set deleted, another window) or
+    // the orders asked for are others. A recalculation of the data and
+    // settings as they were changes nothing.
+    std::vector<const CMElement*> taken;
+    for (const CMElement* result : results)
+        if (result && TakesResult(*result))
+            taken.push_back(result);
+    std::vector<int> madeKinds;
+    bool runReadOtherwise = false;
+    for (const CMElement* result : taken) {
+        madeKinds.push_back(KeyOf(*result)->kind);
+        if (const CMElement* old = FindResultToReplace(*result); old && !MadeAlike(*old, *result))
+            runReadOtherwise = true;
+    }
+    auto made = [&madeKinds](int kind) { return std::find(madeKinds.begin(), madeKinds.end(), kind) != madeKinds.end(); };
+    auto madeAgain = [&taken](const ResultKey& key) {
+        return std::any_of(taken.begin(), taken.end(), [&key](const CMElement* r) { return KeyOf(*r) == key; });
+    };
+    std::vector<CMElement*> notMade;
+    bool otherOrders = false;
     for (int i = 0; i < GetChildCount(); ++i) {
         CMElement* held = GetChild(i);
         if (!held || !TakesResult(*held))
             continue;
-        bool madeAgain = false;
-        for (CMElement* result : results)
-            if (result && TakesResult(*result) && result->GetName() == held->GetName() &&
-                result->GetKind() == held->GetKind())
-                madeAgain = true;
-        if (!madeAgain)
+        const ResultKey key = *KeyOf(*held);
+        if (madeAgain(key))
+            continue;
+        notMade.push_back(held);
+        if (made(key.kind))
+            runReadOtherwise = true;
+        if (const auto* orders = dynamic_cast<const COTMultiVecFunc*>(held);
+            orders && IsOrderKind(key.kind) && orders->GetOrderList() != *m_calcOptions.GetOrderList())
+            otherOrders = true;
+    }
+    std::vector<CMElement*> stale;
+    for (CMElement* held : notMade) {
+        const int kind = KeyOf(*held)->kind;
+        if (made(kind) || runReadOtherwise || (otherOrders && IsOrderKind(kind)))
             stale.push_back(held);
     }
     RemoveResults(stale);
@@ -273,8 +345,7 @@ int CDAQExperiment::RemoveCalculatedResults()
 
 void CDAQExperiment::RemoveResults(const std::vector<CMElement*>& results)
 {
-    if (!results.empty())
-        DropAverages();
+    DropAverages(std::vector<const CMElement*>(results.begin(), results.end()));
     CBaseProject* daq = GetDaqBaseProject();
     for (CMElement* result : results) {
         AnnounceResultRemade(result, nullptr);

@@ -58,19 +58,23 @@ public:
     // subsystem's sensor group has members.
     void SetLocalPointInfo(const CCalcOptions* options);
     // Stores copies of the results that belong to this experiment,
-    // replacing older ones in their place (one made again with the same
-    // values stays as it is); gives the size of the list.
+    // replacing older ones of the same kind and subsystem in their place
+    // (one made again with the same values stays as it is, with its name);
+    // gives the size of the list. The project window is told of each
+    // change in the order it happens.
     int StoreResults(const CMElementList& results);
     // The same for the whole result of a calculation: a calculated result
     // held from an earlier calculation that this one did not make again
-    // goes first.
+    // goes first when what it was made from changed (this calculation makes
+    // results of its kind, or the run is read otherwise now, or other
+    // orders are asked for); otherwise it stays.
     int ReplaceResults(const CMElementList& results);
     // Removes every calculated result (none is made from data that are no
     // longer held); gives how many went.
     int RemoveCalculatedResults();
     // Whether the result is one of the calculated results this experiment
     // keeps (its subsystems' band, local-point and order results, the
-    // count per RPM step).
+    // count per RPM step), known by its kind and subsystem, not its name.
     bool TakesResult(const CMElement& result) const;
 
     CZuRpmFunc* FindRpmFunc(const QString& name) const;
@@ -95,11 +99,9 @@ private:
     // The held result the given one replaces, or null.
     CMElement* FindResultToReplace(const CMElement& result) const;
     void RemoveResults(const std::vector<CMElement*>& results);
-    // Drops the averages made from its results (its group's, its DAQ
-    // project's).
-    void DropAverages();
-    // Adds the child at that index (appended past the end).
-    void PutChildAt(int index, CMElement* child);
+    // Drops the averages of its group and of its DAQ project that were made
+    // from one of these results (the ones replaced or removed, or new ones).
+    void DropAverages(const std::vector<const CMElement*>& changed);
 
     int m_nCheck = 0;
     int m_nNumber = 0;

@@ -104,6 +104,9 @@ constexpr UINT NothingToRecalculate = 7721; // no experiment of the DAQ project 
 // "%s": the title of a result window closed because its result went
 // without a new one in its place.
 constexpr UINT ResultWindowClosed = 7888;
+// "%s": the title of an average's window closed because a result the
+// average was made from was calculated anew.
+constexpr UINT AverageWindowClosed = 7890;
 // Analysis projects.
 constexpr UINT AnalysisSettingsTitle = 6005;
 constexpr UINT DuplicateQuestion = 6043;

@@ -61,10 +61,12 @@ CHookInstallations InstallViewsFeature(CVARNOApp& app)
             return;
         if (!replacement) {
             const QString title = window->windowTitle();
+            const UINT why = GoneReason() == ResultGoneReason::AveragedResultsRemade ? FrameIds::AverageWindowClosed
+                                                                                     : FrameIds::ResultWindowClosed;
             // After the command's own messages: a box it shows is closed first.
-            QTimer::singleShot(0, frame, [title, frame] {
-                RunWhenNothingWaits(frame, [title] {
-                    AfxMessageBox(FormatResString(FrameIds::ResultWindowClosed, {title}), MB_OK | MB_ICONINFORMATION);
+            QTimer::singleShot(0, frame, [title, why, frame] {
+                RunWhenNothingWaits(frame, [title, why] {
+                    AfxMessageBox(FormatResString(why, {title}), MB_OK | MB_ICONINFORMATION);
                 });
             });
             return;

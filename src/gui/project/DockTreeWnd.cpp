@@ -91,26 +91,6 @@ void CollectSubtree(CMElement* element, std::set<const CMElement*>& out)
 
 // ---------------------------------------------------------------- tree
 
-BOOL CMTreeCtrlEx::DetachElement(CMElement* element)
-{
-    CMElement* owner = element ? element->GetOwner() : nullptr;
-    const int place = owner ? owner->GetChildIndex(element) : -1;
-    const bool shownAsChild = place >= 0 && IndexOf(element).isValid() && IndexOf(element).parent().isValid();
-    if (!RemoveElement(element, FALSE) || !shownAsChild)
-        return TRUE;
-    // The views no longer show the item; the element goes back to its place
-    // among its siblings, where its owner will find it to delete it.
-    std::vector<CMElement*> later;
-    while (owner->GetChildCount() > place) {
-        later.push_back(owner->GetChild(place));
-        owner->DeleteChild(place, FALSE);
-    }
-    owner->AddChild(element);
-    for (CMElement* e : later)
-        owner->AddChild(e);
-    return TRUE;
-}
-
 void CMTreeCtrlEx::Resync()
 {
     beginResetModel();

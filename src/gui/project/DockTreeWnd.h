@@ -56,11 +56,6 @@ class CMTreeCtrlEx : public CMTreeCtrl {
     Q_OBJECT
 public:
     explicit CMTreeCtrlEx(QObject* parent = nullptr) : CMTreeCtrl(parent) {}
-    // Detaches the element from the views: its item goes, the element stays
-    // in its owner's child list, at its place, for the caller to delete; the
-    // views are brought back in step with the elements at the next turn of
-    // the event loop (an element that was not deleted then shows again).
-    BOOL DetachElement(CMElement* element);
     // Tells the views to read the whole tree again.
     void Resync();
 

@@ -107,10 +107,19 @@ TEST(DaqExperiment, StoredResultsReplaceTheirOlderCopies)
     EXPECT_EQ(e.GetChild(0)->GetOwner(), &e);
     EXPECT_EQ(e.GetSecondSubsystemRpmFunc(), nullptr);
 
-    // A function named otherwise replaces the child named after its subsystem.
+    // A function of the subsystem named otherwise (in another language, or
+    // as an older file named it) is the same result: with the same values
+    // the held one stays as it is, name and all; with other values the new
+    // one replaces it.
+    const CMElement* held = e.GetChild(0);
     std::unique_ptr<CZuRpmFunc> renamed(RpmFunc("Roof level", "Roof"));
     CMElementList again;
     again.Add(renamed.get());
+    e.StoreResults(again);
+    ASSERT_EQ(e.GetChildCount(), 1);
+    EXPECT_EQ(e.GetChild(0), held);
+    EXPECT_EQ(e.GetChild(0)->GetName(), QStringLiteral("Roof"));
+    renamed->DataValue(0, 0) = 2.0;
     e.StoreResults(again);
     ASSERT_EQ(e.GetChildCount(), 1);
     EXPECT_EQ(e.GetChild(0)->GetName(), QStringLiteral("Roof level"));

@@ -854,9 +854,11 @@ TEST_F(DaqRecalculation, AFileThatCannotBeReadIsToldWithItsReasonAndTheCount)
     EXPECT_FALSE(shown[0].contains(ResString(MeasurementIds::RecalcDone)));
     EXPECT_EQ(experiments[1]->GetFirstSubsystemRpmFunc(), kept) << "the unread experiment keeps its results";
     // The others were recalculated to the values they hold: their results
-    // stay the elements they were.
+    // stay the elements they were (the order results a calculation without
+    // order tracking does not make included), and the project is
+    // unmodified.
     EXPECT_TRUE(gone.empty());
-    EXPECT_TRUE(project->IsModified());
+    EXPECT_FALSE(project->IsModified());
 }
 
 } // namespace
