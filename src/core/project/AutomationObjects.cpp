@@ -97,7 +97,7 @@ QString RpmText(double rpm)
 void CheckRpmRangeArguments(float start, float end, float step)
 {
     using number_text::FloatText;
-    switch (CRPMOptions::CheckRange(start, end, step)) {
+    switch (CRPMOptions::CheckRangeAsStated(start, end, step)) {
     case CRPMOptions::RangeFault::kNone:
         return;
     case CRPMOptions::RangeFault::kNoPoint:
