@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace waterfall;
 
@@ -851,10 +852,8 @@ void CTlxWaterFallFrame::RefreshBar()
     // as them, so that the hold takes the range shown, not a rounding of it;
     // a level whose conversion to the linear display falls a rounding
     // outside what the field takes shows the field's end.
-    const auto [lowest, highest] = CTlxWaterFallDoc::LevelFieldRange(doc.GetKind(), doc.m_bLinearDisplay != 0);
-    const auto shown = [lowest = lowest, highest = highest](double level) {
-        return ddx::DoubleText(std::clamp(level, lowest, highest));
-    };
+    const std::pair<double, double> range = CTlxWaterFallDoc::LevelFieldRange(doc.GetKind(), doc.m_bLinearDisplay != 0);
+    const auto shown = [range](double level) { return ddx::DoubleText(std::clamp(level, range.first, range.second)); };
     if (!doc.m_bLinearDisplay) {
         m_bar->UnitLabel()->setText(QStringLiteral("dB"));
         m_bar->m_strLevelMax = shown(doc.GetLevelMax());
