@@ -551,6 +551,8 @@ BOOL EditEngineRotation(CDaqProject* project, int displayMode, QWidget* parent)
     dialog.SetValues(*project->GetDAQConfig());
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    dialog.GetValues(*project->GetDAQConfig());
+    // A set-up that is only shown writes nothing back.
+    if (displayMode != CDlgEngineRotationSetup::ModeReadOnly)
+        dialog.GetValues(*project->GetDAQConfig());
     return TRUE;
 }
