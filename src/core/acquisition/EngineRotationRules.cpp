@@ -19,6 +19,35 @@ double RotationBlockTime(float fs, const COctaveManager* bands)
     return detection.GetBlockDuration();
 }
 
+bool RotationBound::beyondField() const
+{
+    const UINT id = status.ok() ? 0 : status.id();
+    return id == kNoStepFitsMessage || id == kNoStepFitsNarrowMessage || id == kNoLengthFitsMessage ||
+           id == kNoLengthFitsNarrowMessage;
+}
+
+namespace {
+
+// The integer part of span x t / given + 1, kept inside the int range.
+int RotationMinimum(double span, double blockTime, int given)
+{
+    const double v = std::trunc(span * blockTime / given) + 1.0;
+    return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+// The widest RPM range (end - start) whose minimum for the given value is
+// not above highest: span t / given < highest.
+int WidestRotationSpan(double blockTime, int given, int highest)
+{
+    double span = std::floor(static_cast<double>(highest) * given / blockTime);
+    span = std::clamp(span, 0.0, 2147483647.0);
+    while (span > 0.0 && RotationMinimum(span, blockTime, given) > highest)
+        span -= 1.0;
+    return static_cast<int>(span);
+}
+
+} // namespace
+
 RotationBound ComputeRotationBound(int startRpm, int endRpm, int rpmStep, int recordLength, int boundChoice,
                                    double blockTime)
 {
@@ -26,28 +55,47 @@ RotationBound ComputeRotationBound(int startRpm, int endRpm, int rpmStep, int re
     b.rpmStep = rpmStep;
     b.recordLength = recordLength;
     const double span = static_cast<double>(endRpm) - startRpm;
-    // The integer part of span x t / given + 1, kept inside the int range.
-    auto bound = [&](int given) {
-        const double v = std::trunc(span * blockTime / given) + 1.0;
-        return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
-    };
+    auto bound = [&](int given) { return RotationMinimum(span, blockTime, given); };
     if (boundChoice == kBoundRecordLength) {
         if (blockTime > 0.0 && rpmStep > 0) {
             b.minRecordLength = bound(rpmStep);
-            b.recordLength = std::max(recordLength, b.minRecordLength);
+            if (b.minRecordLength <= kHighestRecordLength)
+                b.recordLength = std::max(recordLength, b.minRecordLength);
             b.minRecordLengthText = FormatResString(kMinRecordLengthText, {b.minRecordLength});
         }
     } else if (boundChoice == kBoundRpmStep) {
         if (blockTime > 0.0 && recordLength > 0) {
             b.minRpmStep = bound(recordLength);
-            b.rpmStep = std::max(rpmStep, b.minRpmStep);
+            if (b.minRpmStep <= kHighestRotationRpmStep)
+                b.rpmStep = std::max(rpmStep, b.minRpmStep);
             b.minRpmStepText = Sprintf(QStringLiteral(">%d RPM"), {b.minRpmStep});
         }
     }
-    if (!b.minRpmStepText.isEmpty() && rpmStep < b.minRpmStep)
+    if (b.minRpmStep > kHighestRotationRpmStep) {
+        // No step of the field fits: a record long enough for the field's
+        // largest step, or a range narrow enough for this record, would.
+        const int length = bound(kHighestRotationRpmStep);
+        const int widest = WidestRotationSpan(blockTime, recordLength, kHighestRotationRpmStep);
+        if (length <= kHighestRecordLength)
+            b.status = CoreStatus::Failed(kNoStepFitsMessage, {kHighestRotationRpmStep, recordLength, startRpm,
+                                                               endRpm, b.minRpmStep, length, widest});
+        else
+            b.status = CoreStatus::Failed(kNoStepFitsNarrowMessage,
+                                          {kHighestRotationRpmStep, recordLength, startRpm, endRpm, b.minRpmStep, widest});
+    } else if (b.minRecordLength > kHighestRecordLength) {
+        const int step = bound(kHighestRecordLength);
+        const int widest = WidestRotationSpan(blockTime, rpmStep, kHighestRecordLength);
+        if (step <= kHighestRotationRpmStep)
+            b.status = CoreStatus::Failed(kNoLengthFitsMessage, {kHighestRecordLength, rpmStep, startRpm, endRpm,
+                                                                 b.minRecordLength, step, widest});
+        else
+            b.status = CoreStatus::Failed(kNoLengthFitsNarrowMessage,
+                                          {kHighestRecordLength, rpmStep, startRpm, endRpm, b.minRecordLength, widest});
+    } else if (!b.minRpmStepText.isEmpty() && rpmStep < b.minRpmStep) {
         b.status = CoreStatus::Failed(kStepBelowBoundMessage, {b.minRpmStep});
-    else if (!b.minRecordLengthText.isEmpty() && recordLength < b.minRecordLength)
+    } else if (!b.minRecordLengthText.isEmpty() && recordLength < b.minRecordLength) {
         b.status = CoreStatus::Failed(kLengthBelowBoundMessage, {b.minRecordLength});
+    }
     return b;
 }
 

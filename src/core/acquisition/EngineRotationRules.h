@@ -25,26 +25,43 @@ enum : int {
     kBoundRpmStep = 1       // the record length is given, the RPM step is bounded
 };
 
+// The ranges of the set-up's RPM step and record length fields: a bound is
+// never raised into a value its field refuses.
+constexpr int kHighestRotationRpmStep = 10000;
+constexpr int kHighestRecordLength = 1000;
+
 struct RotationBound {
     int minRecordLength = 0;  // 0 unless the record length is bounded
     int minRpmStep = 0;       // 0 unless the RPM step is bounded
-    int recordLength = 0;     // the entered value, raised to its minimum
-    int rpmStep = 0;          // the entered value, raised to its minimum
+    int recordLength = 0;     // the entered value, raised to its minimum when that fits its field
+    int rpmStep = 0;          // the entered value, raised to its minimum when that fits its field
     QString minRpmStepText;      // ">%d RPM" with the minimum step, or empty
     QString minRecordLengthText; // string 7136 with the minimum length, or empty
     // Message 7134 (the step entered was below the minimum and has been
     // raised to it) or 7135 (the same of the length), with the minimum;
-    // done when the entered value met the bound.
+    // when the minimum lies above its field's range, one of 7975 to 7978,
+    // which says what would fit (a longer record, a larger step, a narrower
+    // RPM range) and the value is left as entered; done when the entered
+    // value met the bound.
     CoreStatus status;
+    // The minimum lies above its field's range: no value of the field fits.
+    bool beyondField() const;
 };
 
 constexpr UINT kStepBelowBoundMessage = 7134;
 constexpr UINT kLengthBelowBoundMessage = 7135;
 constexpr UINT kMinRecordLengthText = 7136;
+constexpr UINT kNoStepFitsMessage = 7975;            // a longer record or a narrower range would fit
+constexpr UINT kNoStepFitsNarrowMessage = 7976;      // only a narrower range would fit
+constexpr UINT kNoLengthFitsMessage = 7977;          // a larger step or a narrower range would fit
+constexpr UINT kNoLengthFitsNarrowMessage = 7978;    // only a narrower range would fit
+constexpr UINT kFixedTimeRoundedMessage = 7979;      // the measuring time typed became whole blocks
 
 // The bound: the integer part of (end - start) t / given value, plus 1. No
 // bound (both minima 0, the values as entered) when the block time, or the
-// given step or length, is not above 0.
+// given step or length, is not above 0. A minimum above its field's range
+// (kHighestRotationRpmStep, kHighestRecordLength) leaves the value as it was
+// entered and says what would fit.
 RotationBound ComputeRotationBound(int startRpm, int endRpm, int rpmStep, int recordLength, int boundChoice,
                                    double blockTime);
 

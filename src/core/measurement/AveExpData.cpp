@@ -22,6 +22,7 @@
 #include "platform/UiSink.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <utility>
 
@@ -139,6 +140,7 @@ const CRPMOptions* CAveExpData::ChooseRpmOptions(const CMElementList& experiment
         }
         if (!GetRpmSettingPrompt() || !GetRpmSettingPrompt()(*made))
             return nullptr;
+        const int before[4] = {config->GetStartRpm(), config->GetEndRpm(), config->GetRpmStep(), config->GetFixedRpm()};
         if (config->GetRpmMode() == 0) {
             config->SetStartRpm(static_cast<int>(made->GetStartRpm()));
             config->SetEndRpm(static_cast<int>(made->GetEndRpm()));
@@ -146,8 +148,11 @@ const CRPMOptions* CAveExpData::ChooseRpmOptions(const CMElementList& experiment
         } else if (config->GetRpmMode() == 1 && made->GetRpmList().GetSize() > 0) {
             config->SetFixedRpm(static_cast<int>(made->GetRpmList().GetAt(0)));
         }
-        if (IProjectDocument* doc = OpenProjectDocument())
-            doc->SetModifiedFlag(TRUE);
+        // An OK that kept the settings leaves the project unmodified.
+        const int after[4] = {config->GetStartRpm(), config->GetEndRpm(), config->GetRpmStep(), config->GetFixedRpm()};
+        if (!std::equal(std::begin(before), std::end(before), std::begin(after)))
+            if (IProjectDocument* doc = OpenProjectDocument())
+                doc->SetModifiedFlag(TRUE);
     }
     m_pRpmOptions = std::move(made);
     return m_pRpmOptions.get();

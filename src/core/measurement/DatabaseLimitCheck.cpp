@@ -233,8 +233,12 @@ CMultiVectorFunction* CDatabaseLimitCheck::GetCheckFunction(CDAQExperiment& expe
         if (IProjectWindow* window = ProjectWindow())
             window->AddElement(-1, result);
     }
-    for (int k = 0; k < result->GetDataCount() && k < function.GetFreqCount(); ++k)
-        result->DataValue(k, 0) = function.GetAveragedValue(row, k);
+    // The check's column is stored with the project: a row without a full
+    // averaging window keeps the 0 it always held there.
+    for (int k = 0; k < result->GetDataCount() && k < function.GetFreqCount(); ++k) {
+        const double v = function.GetAveragedValue(row, k);
+        result->DataValue(k, 0) = v == kNoAveragedValue ? 0.0 : v;
+    }
     return result;
 }
 

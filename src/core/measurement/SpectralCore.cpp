@@ -204,7 +204,9 @@ std::shared_ptr<const WindowTable> GetWindowTable(int type, int n)
 //
 // Over z = (x(n-1), ..., x(0), x(0), ..., x(n-1)) it runs
 //     y(0) = z(0),  y(m) = z(m) - z(m-1) + r y(m-1),
-// and the block becomes y(n .. 2n-1). Written with e(m) = z(m) - z(m-1):
+// and the block becomes g y(n .. 2n-1), g = (1 + r) / 2 (CFFT::HighPassGain;
+// the kernels below run the filter without it, their callers scale by it).
+// Written with e(m) = z(m) - z(m-1):
 //     y(n-1) = sum over j = 0 .. n-2 of r^j (x(j) - x(j+1)) + r^(n-1) x(n-1)
 // (the state after the reversed run-in), and with d(0) = 0,
 // d(k) = x(k) - x(k-1), the block is y(k) = d(k) + r y(k-1), y(-1) = y(n-1).
@@ -661,11 +663,19 @@ float RawHighPassCoefficient(float fc, float dt)
 
 float CFFT::HighPassCoefficient(float fc, float dt)
 {
-    // Below 0 the filter is no high-pass: its gain at fs / 2, 2 / (1 + r),
-    // rises above 2 and without bound towards r = -1. A cut-off above
-    // fs / (2 pi) is refused where it is typed; one that a project stored
-    // before that limit filters as fs / (2 pi) does.
+    // Below 0 the filter is no high-pass: the difference's gain needed to
+    // keep fs / 2 at 1, (1 + r) / 2, falls towards 0 at r = -1 and the run-in
+    // grows without bound. A cut-off above fs / (2 pi) is refused where it
+    // is typed; one that a project stored before that limit filters as
+    // fs / (2 pi) does.
     return std::max(RawHighPassCoefficient(fc, dt), 0.0f);
+}
+
+float CFFT::HighPassGain(float r)
+{
+    // |1 - e^(-jw)| / |1 - r e^(-jw)| rises with w from 0 to 2 / (1 + r) at
+    // fs / 2 (w = pi) for 0 <= r < 1; scaled by (1 + r) / 2 it ends at 1.
+    return static_cast<float>((1.0 + static_cast<double>(r)) / 2.0);
 }
 
 float CFFT::HighestHighPassFrequency(float fs)
@@ -691,7 +701,10 @@ void CFFT::HighPassFilter(float fc, float dt, float* samples, int count)
     const float r = HighPassCoefficient(fc, dt);
     float* out = ThreadWorkspace().input.Get(static_cast<size_t>(count));
     HighPassInto(samples, count, r, nullptr, out);
-    std::memcpy(samples, out, static_cast<size_t>(count) * sizeof(float));
+    // The filter is linear: the gain of the difference scales the whole run.
+    const float gain = HighPassGain(r);
+    for (int k = 0; k < count; ++k)
+        samples[k] = out[k] * gain;
 }
 
 int CFFT::Calculate(std::vector<float>& part1, std::vector<float>& part2)
@@ -716,6 +729,9 @@ int CFFT::Calculate(std::vector<float>& part1, std::vector<float>& part2)
     // Filter and weight into the work block; the caller's samples stay
     // unchanged.
     double sumOfSquares = static_cast<double>(n);
+    // The high-pass's gain of the difference, (1 + r) / 2, which the filter
+    // is linear in: it goes into the spectrum's scale below.
+    double filterGain = 1.0;
     std::shared_ptr<const WindowTable> ownTable;
     const float* weights = nullptr;
     if (window != kWindowRectangular) {
@@ -736,7 +752,9 @@ int CFFT::Calculate(std::vector<float>& part1, std::vector<float>& part2)
     }
     if (m_fHighPassFrequency > 0.0f) {
         const float dt = 1.0f / m_fSamplingFrequency;
-        HighPassInto(m_pSamples, n, HighPassCoefficient(m_fHighPassFrequency, dt), weights, block);
+        const float r = HighPassCoefficient(m_fHighPassFrequency, dt);
+        filterGain = HighPassGain(r);
+        HighPassInto(m_pSamples, n, r, weights, block);
     } else if (weights) {
         WeightInto(m_pSamples, n, weights, block);
     } else {
@@ -755,7 +773,7 @@ int CFFT::Calculate(std::vector<float>& part1, std::vector<float>& part2)
     // A window whose weights are all 0 (n = 2 with windows 1 to 3) leaves a
     // zero block; its spectrum is zero rather than 0/0.
     const double scale = sumOfSquares > 0.0 ? std::sqrt(static_cast<double>(n) * sumOfSquares) : 1.0;
-    const float inverse = static_cast<float>(1.0 / scale);
+    const float inverse = static_cast<float>(filterGain / scale);
     part1.resize(count);
     part2.resize(count);
     ScaleAndMirror(spectrum, n, inverse, part1.data(), part2.data());

@@ -55,18 +55,23 @@ public:
 
     // Weight of sample i of an n-point window. A window of one point has weight 1.
     static double GetWindowValue(int type, int i, int n);
-    // The first-order DC-removing high-pass, run over the reversed block as a
-    // run-in and then over the block; filters the samples in place.
+    // The first-order DC-removing high-pass
+    //     y(m) = g (x(m) - x(m-1)) + r y(m-1),  g = (1 + r) / 2,
+    // run over the reversed block as a run-in and then over the block;
+    // filters the samples in place. The gain g that scales the difference
+    // makes the filter's gain 1 at fs / 2 and below 1 at every lower
+    // frequency: it lifts no band.
     static void HighPassFilter(float fc, float dt, float* samples, int count);
     // The feedback coefficient r = 1 - 2 pi fc dt of that filter, at least
     // 0: a higher cut-off filters as fs / (2 pi) does.
     static float HighPassCoefficient(float fc, float dt);
+    // The gain (1 + r) / 2 of the difference, for the coefficient r.
+    static float HighPassGain(float r);
     // The highest cut-off, with six significant digits, at which the filter
     // of data sampled at fs is still a high-pass: r >= 0, that is a cut-off
-    // of at most fs / (2 pi), where its gain at fs / 2, 2 / (1 + r), stays
-    // within 2. Above it the filter lifts the highest bands (by 2 / (1 + r)),
-    // and from fs / pi on its run-in grows without bound. 0 for a sampling
-    // frequency of 0 or less.
+    // of at most fs / (2 pi). Above it the coefficient would fall below 0
+    // and the filter would no longer fall towards low frequencies as a
+    // first-order high-pass does. 0 for a sampling frequency of 0 or less.
     static float HighestHighPassFrequency(float fs);
 
 private:

@@ -73,6 +73,8 @@ constexpr UINT StepTooSmall = 7884;
 constexpr UINT RpmNotMeasured = 7885;
 // "%s %d %s %s %s": the RPM, the count of points, the analysis, its first and last point.
 constexpr UINT RpmNotAPoint = 7886;
+// "%d %d %d %d": the row, the half width, the first and last row with a full window.
+constexpr UINT NoFullAverageWindow = 7987;
 } // namespace ArgumentIds
 
 [[noreturn]] void ArgumentRefused(int arg, UINT id, std::initializer_list<FmtArg> values)
@@ -95,7 +97,7 @@ QString RpmText(double rpm)
 void CheckRpmRangeArguments(float start, float end, float step)
 {
     using number_text::FloatText;
-    switch (CRPMOptions::CheckRange(start, end, step)) {
+    switch (CRPMOptions::CheckRangeAsStated(start, end, step)) {
     case CRPMOptions::RangeFault::kNone:
         return;
     case CRPMOptions::RangeFault::kNoPoint:
@@ -597,29 +599,62 @@ CDAQExperiment* FindExperiment(CDaqProject& p, const QString& subsystem, int num
     return e;
 }
 
-// An RPM of the averaged energy lies within the rows the checked
-// experiments measured the subsystem at: outside them there is no level.
-void CheckMeasuredRpmArgument(CDaqProject& p, const QString& subsystem, int rpm)
+// The RPM rows the checked experiments measured a subsystem at, each once,
+// in order.
+std::vector<double> MeasuredRpms(CDaqProject& p, const QString& subsystem)
 {
     CMElementList experiments;
     p.GetCheckedExperimentsWithSubsystem(subsystem, experiments);
-    bool any = false;
-    double lowest = 0.0;
-    double highest = 0.0;
+    std::vector<double> rows;
     for (CMElement* e : experiments) {
         const auto* experiment = dynamic_cast<const CDAQExperiment*>(e);
         const CZuRpmFunc* f = experiment ? experiment->FindRpmFunc(subsystem) : nullptr;
-        for (int r = 0; f && r < f->GetRpmCount(); ++r) {
-            const double at = f->GetRpm(r);
-            lowest = any ? std::min(lowest, at) : at;
-            highest = any ? std::max(highest, at) : at;
-            any = true;
-        }
+        for (int r = 0; f && r < f->GetRpmCount(); ++r)
+            rows.push_back(f->GetRpm(r));
     }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+// An RPM of the averaged energy is one of the rows the checked experiments
+// measured the subsystem at: outside them, or between two, there is no
+// level, and the refusal names the argument and the rows.
+void CheckMeasuredRpmArgument(CDaqProject& p, const QString& subsystem, int rpm)
+{
+    const std::vector<double> rows = MeasuredRpms(p, subsystem);
     // Without measurements the average is all 0, as before.
-    if (!any || (rpm >= lowest && rpm <= highest))
+    if (rows.empty())
         return;
-    ArgumentRefused(2, ArgumentIds::RpmNotMeasured, {QString::number(rpm), p.GetName(), RpmText(lowest), RpmText(highest)});
+    const double lowest = rows.front();
+    const double highest = rows.back();
+    if (rpm < lowest || rpm > highest)
+        ArgumentRefused(2, ArgumentIds::RpmNotMeasured,
+                        {QString::number(rpm), p.GetName(), RpmText(lowest), RpmText(highest)});
+    // The rows the average reads: a row of an experiment at this RPM.
+    CMElementList experiments;
+    p.GetCheckedExperimentsWithSubsystem(subsystem, experiments);
+    for (CMElement* e : experiments) {
+        const auto* experiment = dynamic_cast<const CDAQExperiment*>(e);
+        const CZuRpmFunc* f = experiment ? experiment->FindRpmFunc(subsystem) : nullptr;
+        if (f && f->GetRpmIndex(rpm) >= 0)
+            return;
+    }
+    ArgumentRefused(2, ArgumentIds::RpmNotAPoint,
+                    {QString::number(rpm), static_cast<int>(rows.size()), p.GetName(), RpmText(lowest), RpmText(highest)});
+}
+
+// A range of the averaged result holds a row the checked experiments
+// measured the subsystem at: one wholly outside them has no level, and the
+// refusal names its start (the second argument), which lies outside too.
+void CheckMeasuredRangeArgument(CDaqProject& p, const QString& subsystem, float start, float end)
+{
+    const std::vector<double> rows = MeasuredRpms(p, subsystem);
+    if (rows.empty())
+        return;
+    if (static_cast<double>(start) > rows.back() || static_cast<double>(end) < rows.front())
+        ArgumentRefused(2, ArgumentIds::RpmNotMeasured, {RpmText(static_cast<double>(start)), p.GetName(),
+                                                         RpmText(rows.front()), RpmText(rows.back())});
 }
 
 CMElement* AveragedResult(CDaqProject& p, const QString& name, bool ot, BOOL interactive, CRPMOptions* options)
@@ -723,6 +758,8 @@ const DispTable& DaqTable()
                  options.SetEndRpm(SingleArg(a, 2));
                  options.SetRpmStep(SingleArg(a, 3));
                  CheckRpmRangeArguments(options.GetStartRpm(), options.GetEndRpm(), options.GetRpmStep());
+                 CheckMeasuredRangeArgument(El<CDaqProject>(o), Normalised(DispArgString(a, 0)), options.GetStartRpm(),
+                                            options.GetEndRpm());
                  return Obj(o, AveragedResult(El<CDaqProject>(o), DispArgString(a, 0), false, FALSE, &options));
              },
              {}},
@@ -746,11 +783,19 @@ const DispTable& TableDataTable()
     return t;
 }
 
+// The moving average at row i and band j; a row without a full window has
+// none, and the refusal names the row (the first argument) and the rows
+// that have one.
 double SMAValue(const CZuRpmFunc& f, int i, int j)
 {
     if (f.GetAverageWidth() < 1)
         return f.DataValue(i, j);
-    return f.GetAxisMode() == 0 ? f.GetAveragedValue(i, j) : f.GetAveragedValue(j, i);
+    const double v = f.GetAxisMode() == 0 ? f.GetAveragedValue(i, j) : f.GetAveragedValue(j, i);
+    if (v == kNoAveragedValue) {
+        const int w = f.GetAverageWidth();
+        ArgumentRefused(1, ArgumentIds::NoFullAverageWindow, {i, w, w, f.GetRpmCount() - 1 - w});
+    }
+    return v;
 }
 
 const DispTable& RpmFuncTable()

@@ -3,8 +3,9 @@
 // energetically. A band whose value the table shows in dB adds as the power
 // of its level (A-weighted at its frequency when asked); a band that is not
 // shown in dB adds its value as it is. Gives the sum in dB, 0 when nothing
-// adds up.
+// adds up, and kNoAveragedValue (no level) when a band has none.
 #include "core/common/DataFormat.h"
+#include "core/results/AveragedValue.h"
 
 #include <cmath>
 
@@ -18,6 +19,8 @@ double EnergeticBandSum(const CMElement* table, int first, int last, BOOL struct
     double sum = 0.0;
     for (int g = first; g <= last; ++g) {
         const double v = value(g);
+        if (v == kNoAveragedValue)
+            return kNoAveragedValue;
         double level = 0.0;
         if (LinearToDecibel(level, table, v, structure, aWeighting ? frequency(g) : 0.0))
             sum += std::pow(10.0, level / 10.0);

@@ -141,6 +141,23 @@ CRPMOptions::RangeFault CRPMOptions::CheckRange(float start, float end, float st
     return step > 0.0f ? RangeFault::kStepTooSmall : RangeFault::kStepNotPositive;
 }
 
+CRPMOptions::RangeFault CRPMOptions::CheckRangeAsStated(float start, float end, float step)
+{
+    const RangeFault fault = CheckRange(start, end, step);
+    if (fault != RangeFault::kNone || !(end > start))
+        return fault;
+    // Only near the least width over the most points are steps taken
+    // below the smallest stated; far above it none is, and the search is
+    // left out.
+    const float far = std::max(std::fabs(start), std::fabs(end));
+    const float above = std::nextafter(far, std::numeric_limits<float>::infinity());
+    const double spacing = std::isfinite(above) ? static_cast<double>(above) - far : 0.0;
+    const double at = std::max((static_cast<double>(end) - start) / kMaxRangePoints, spacing / 2.0);
+    if (static_cast<double>(step) >= 4.0 * at)
+        return fault;
+    return step < SmallestStep(start, end, false) ? RangeFault::kStepTooSmall : fault;
+}
+
 float CRPMOptions::SmallestStep(float start, float end, bool whole)
 {
     // Not below half the spacing of floats at the RPM farthest from 0 (a

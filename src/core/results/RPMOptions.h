@@ -60,6 +60,10 @@ public:
     // takes it, and refuses the step one unit of its last shown digit below
     // it (trailing zeros are not shown: 0.0501 has 0.0500 below it).
     static float SmallestStep(float start, float end, bool whole);
+    // CheckRange, and a step below the smallest that SmallestStep states
+    // (one of the few the walks' rounding would take below it) is too small
+    // as well: a field that says "the smallest step is s" keeps to s.
+    static RangeFault CheckRangeAsStated(float start, float end, float step);
 
     // Range mode compares the range, list mode the list step and the list;
     // any other mode is never equal.

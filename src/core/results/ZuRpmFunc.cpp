@@ -218,9 +218,10 @@ double CZuRpmFunc::GetAveragedValue(int curve, int pos) const
     int c = 0;
     int f = 0;
     CellOf(curve, pos, c, f);
-    // Cells near the ends of the RPM range show 0 rather than a shortened window.
+    // Cells near the ends of the RPM range have no full window: no level
+    // (shown "----" and not drawn) rather than a shortened window or 0.
     if (c - w < 0 || c + w > GetRpmCount() - 1)
-        return 0.0;
+        return kNoAveragedValue;
     std::vector<double> window;
     window.reserve(static_cast<size_t>(2 * w + 1));
     for (int r = c - w; r <= c + w; ++r)
@@ -305,8 +306,12 @@ QString CZuRpmFunc::GetTableCellData(int row, int col, int curve, int format) co
 
 ShownValue CZuRpmFunc::ShownCell(int pos, int curve, const ResultDisplayOptions& o) const
 {
-    if (m_nBandFirst >= 0 && m_nBandLast >= 0)
-        return {ShownValue::Form::Fixed, GetBandLevel(curve, pos, o.structure, o.aWeighting)};
+    if (m_nBandFirst >= 0 && m_nBandLast >= 0) {
+        const double level = GetBandLevel(curve, pos, o.structure, o.aWeighting);
+        if (level == kNoAveragedValue)
+            return {ShownValue::Form::None, 0.0};
+        return {ShownValue::Form::Fixed, level};
+    }
     const double cellFreq = o.aWeighting ? (m_nAxisMode == 1 ? GetFreq(curve) : GetFreq(pos)) : 0.0;
     return ShowDataValue(this, GetAveragedValue(curve, pos), o.showInDB, o.structure, cellFreq);
 }

@@ -10,6 +10,7 @@
 #include "core/elements/ZuFunc.h"
 #include "core/elements/ZuStdData.h"
 #include "core/elements/ZuTableData.h"
+#include "core/results/AveragedValue.h"
 
 #include <QString>
 #include <vector>
@@ -86,7 +87,8 @@ public:
     double& IndexValue(int i);
     // Mode 1: row i at frequency k; mode 0: row k at frequency i (0.0 out of range).
     double CurveValue(int curve, int pos) const;
-    // The moving average over RPM rows (see the source for the rules).
+    // The moving average over RPM rows (see the source for the rules);
+    // kNoAveragedValue where the window passes an end of the RPM rows.
     double GetAveragedValue(int curve, int pos) const;
     // The energetic dB sum over the band range.
     double GetBandLevel(int curve, int pos, BOOL structure, BOOL aWeighting) const;

@@ -212,14 +212,17 @@ double CZuRpmMultiVecFunc::GetAveragedValue(int curve, int pos, int subsystem) c
         // The points are the RPM values: the window runs over the RPM values
         // of the one order (neighbouring orders are other quantities).
         const CZuVecFunc* f = GetVecFunc(c);
-        if (!f || subsystem < 0 || subsystem >= f->GetSubsystemCount() || b - w < 0 || b + w > f->GetDataCount() - 1)
+        if (!f || subsystem < 0 || subsystem >= f->GetSubsystemCount())
             return 0.0;
+        // No full window near the ends of the RPM values: no level.
+        if (b - w < 0 || b + w > f->GetDataCount() - 1)
+            return kNoAveragedValue;
         for (int p = b - w; p <= b + w; ++p)
             window.push_back(f->DataValue(p, subsystem));
         return AverageWindowValues(window.data(), static_cast<int>(window.size()), GetKind());
     }
     if (c - w < 0 || c + w > GetRpmCount() - 1)
-        return 0.0;
+        return kNoAveragedValue;
     for (int e = c - w; e <= c + w; ++e) {
         const CZuVecFunc* f = GetVecFunc(e);
         const bool ok = f && b >= 0 && b < f->GetDataCount() && subsystem >= 0 && subsystem < f->GetSubsystemCount();
@@ -313,8 +316,12 @@ QString CZuRpmMultiVecFunc::GetTableCellData(int row, int col, int curve, int fo
 
 ShownValue CZuRpmMultiVecFunc::ShownCell(int pos, int subsystem, int curve, const ResultDisplayOptions& o) const
 {
-    if (SumsBands())
-        return {ShownValue::Form::Fixed, GetBandLevel(curve, pos, subsystem, o.structure, o.aWeighting)};
+    if (SumsBands()) {
+        const double level = GetBandLevel(curve, pos, subsystem, o.structure, o.aWeighting);
+        if (level == kNoAveragedValue)
+            return {ShownValue::Form::None, 0.0};
+        return {ShownValue::Form::Fixed, level};
+    }
     int entry = 0;
     int point = 0;
     CellOf(curve, pos, entry, point);

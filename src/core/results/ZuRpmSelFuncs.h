@@ -4,6 +4,7 @@
 #include "core/elements/ZuRpmSelFunc.h"
 #include "core/elements/ZuStdData.h"
 #include "core/elements/ZuTableData.h"
+#include "core/results/AveragedValue.h"
 
 #include <QString>
 #include <vector>
@@ -123,7 +124,8 @@ public:
     double GetValue(int curve, int pos, int subsystem) const;
     // The value with the moving average of the half width: over the
     // neighbouring RPM values (entries, or for orders points) of the same
-    // band or order; 0.0 where the window passes an end.
+    // band or order; kNoAveragedValue (no level) where the window passes
+    // an end.
     double GetAveragedValue(int curve, int pos, int subsystem) const;
     // The energy sum over the band pair of the RPM row (orders hold no
     // bands: their cells stay the averaged values).

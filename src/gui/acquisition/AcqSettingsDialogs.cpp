@@ -391,7 +391,6 @@ void CDlgEngineRotationSetup::OnInitDialog()
         for (const auto& [id, r] : m_radios)
             r->setEnabled(false);
         m_start->setEnabled(false);
-        m_cancel->setEnabled(false);
         for (const auto& [id, e] : m_edits)
             e->setReadOnly(true);
         break;
@@ -402,10 +401,13 @@ void CDlgEngineRotationSetup::OnInitDialog()
         break;
     }
     ShowValues();
-    ComputeBound(false);
-    // A dialog that only shows the set-up changes none of its values.
+    // A value opened with that no longer holds is said at once, with what it
+    // became or what would fit; a dialog that only shows the set-up changes
+    // none of its values and says nothing.
+    const bool tell = m_nDisplayMode != ModeReadOnly;
+    ComputeBound(tell);
     if (m_nDisplayMode != ModeReadOnly)
-        RoundFixedTime();
+        RoundFixedTime(tell);
     m_start->hide();
 }
 
@@ -428,8 +430,8 @@ bool CDlgEngineRotationSetup::ReadRpmValues()
 {
     return ddx::ReadInt(Edit(IDC_START_RPM), m_nStartRpm, 1, 10000) &&
            ddx::ReadInt(Edit(IDC_END_RPM), m_nEndRpm, 100, 1000000) &&
-           ddx::ReadInt(Edit(IDC_RPM_STEP), m_nRpmStep, 1, 10000) &&
-           ddx::ReadInt(Edit(IDC_RECORD_LENGTH), m_nRecordLength, 1, 1000) &&
+           ddx::ReadInt(Edit(IDC_RPM_STEP), m_nRpmStep, 1, kHighestRotationRpmStep) &&
+           ddx::ReadInt(Edit(IDC_RECORD_LENGTH), m_nRecordLength, 1, kHighestRecordLength) &&
            ddx::ReadInt(Edit(IDC_FIXED_RPM), m_nFixedRpm, 1, 10000) &&
            ddx::ReadFloat(Edit(IDC_FIXED_TIME), m_fFixedTime, 0.1f, 100.0f) &&
            ddx::ReadFloat(Edit(IDC_GEAR), m_fGearFactor, 0.1f, 1000.0f);
@@ -466,8 +468,9 @@ void CDlgEngineRotationSetup::ComputeBound(bool withMessages)
     m_minLength->setText(b.minRecordLengthText);
     if (withMessages && !b.status.ok()) {
         // The value entered has been raised to its least: the message says
-        // so and to what.
-        ShowStatus(b.status, MB_OK | MB_ICONINFORMATION);
+        // so and to what; or no value of its field fits: the message says
+        // what would.
+        ShowStatus(b.status, MB_OK | (b.beyondField() ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
         QLineEdit* focus = Edit(b.status.id() == kStepBelowBoundMessage ? IDC_RPM_STEP : IDC_RECORD_LENGTH);
         focus->setFocus();
         focus->selectAll();
@@ -475,9 +478,9 @@ void CDlgEngineRotationSetup::ComputeBound(bool withMessages)
     m_computing = false;
 }
 
-void CDlgEngineRotationSetup::RoundFixedTime()
+void CDlgEngineRotationSetup::RoundFixedTime(bool withMessage)
 {
-    if (!m_pDaqProject)
+    if (!m_pDaqProject || m_rounding)
         return;
     float t = 0.0f;
     if (!ddx::ReadFloat(Edit(IDC_FIXED_TIME), t))
@@ -486,6 +489,15 @@ void CDlgEngineRotationSetup::RoundFixedTime()
     m_fFixedTime = RoundFixedRpmTime(t, config.GetSamplingFrequency(), config.GetBlockMode(),
                                      m_pDaqProject->GetCalcOptions()->GetLineCount(), config.GetMaxFrequency());
     Edit(IDC_FIXED_TIME)->setText(ddx::FloatText(m_fFixedTime));
+    // A time that had to change is told with the time it became; one that
+    // moved by less than a sample (the rounding of its float) is not.
+    const double movedSamples = std::fabs((static_cast<double>(m_fFixedTime) - t) * config.GetSamplingFrequency());
+    if (withMessage && movedSamples >= 0.5) {
+        m_rounding = true;
+        ShowStatus(CoreStatus::Failed(kFixedTimeRoundedMessage, {ddx::FloatText(t), ddx::FloatText(m_fFixedTime)}),
+                   MB_OK | MB_ICONINFORMATION);
+        m_rounding = false;
+    }
 }
 
 bool CDlgEngineRotationSetup::eventFilter(QObject* watched, QEvent* event)
@@ -497,13 +509,19 @@ bool CDlgEngineRotationSetup::eventFilter(QObject* watched, QEvent* event)
                 break;
             }
         if (watched == Edit(IDC_FIXED_TIME) && !Edit(IDC_FIXED_TIME)->isReadOnly())
-            RoundFixedTime();
+            RoundFixedTime(true);
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void CDlgEngineRotationSetup::accept()
 {
+    // A dialog that only shows the set-up has nothing to check: OK closes
+    // it with the values it was opened with.
+    if (m_nDisplayMode == ModeReadOnly) {
+        QDialog::accept();
+        return;
+    }
     if (!ReadRpmValues())
         return;
     m_nRpmMode = m_mode->checkedId() < 0 ? m_nRpmMode : m_mode->checkedId();
@@ -512,7 +530,13 @@ void CDlgEngineRotationSetup::accept()
     last.minRecordLength = m_nMinRecordLength;
     const UINT failed = CheckEngineRotation(m_nStartRpm, m_nEndRpm, m_nRpmStep, m_nRecordLength, m_fGearFactor, last);
     if (failed) {
-        AfxMessageBox(failed);
+        // A bound no value of its field meets is said with what would fit.
+        const RotationBound now =
+            ComputeRotationBound(m_nStartRpm, m_nEndRpm, m_nRpmStep, m_nRecordLength, m_nBoundChoice, BlockTime());
+        if ((failed == 6115 || failed == 6109) && now.beyondField())
+            ShowStatus(now.status, MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxMessageBox(failed);
         return;
     }
     QDialog::accept();
@@ -527,6 +551,8 @@ BOOL EditEngineRotation(CDaqProject* project, int displayMode, QWidget* parent)
     dialog.SetValues(*project->GetDAQConfig());
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    dialog.GetValues(*project->GetDAQConfig());
+    // A set-up that is only shown writes nothing back.
+    if (displayMode != CDlgEngineRotationSetup::ModeReadOnly)
+        dialog.GetValues(*project->GetDAQConfig());
     return TRUE;
 }

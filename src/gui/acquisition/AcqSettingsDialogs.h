@@ -144,8 +144,9 @@ public:
     void OnInitDialog();
     // The bound of the sweep; with messages when the user left a field.
     void ComputeBound(bool withMessages);
-    // The fixed-RPM measuring time rounded to whole blocks.
-    void RoundFixedTime();
+    // The fixed-RPM measuring time rounded to whole blocks; with a message
+    // that says the time it became when it changed.
+    void RoundFixedTime(bool withMessage = false);
     void accept() override;
 
     QLineEdit* Edit(int id) const;
@@ -177,6 +178,7 @@ private:
     QPushButton* m_start;
     QPushButton* m_cancel;
     bool m_computing = false;
+    bool m_rounding = false;
 };
 
 // Opens the engine rotation set-up of a DAQ project in a display mode and,

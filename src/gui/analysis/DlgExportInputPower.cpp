@@ -39,6 +39,14 @@ constexpr UINT kNoExportRpm = 7655;
 constexpr UINT kNoExportOrder = 7656;
 constexpr UINT kReplaceExportFile = 7657; // the path
 constexpr UINT kExportPathIsFolder = 7785; // the path
+// The dialogs' labels.
+constexpr UINT kExportProjectLabel = 21426;
+constexpr UINT kExportRpmLabel = 23772;
+constexpr UINT kExportOrderLabel = 7980;
+constexpr UINT kExportAllRpms = 7981;
+constexpr UINT kExportContent[3] = {7982, 7983, 7984}; // input power, input energy, velocities and sound pressures
+constexpr UINT kExportOrderBands = 7985;
+constexpr UINT kExportBandMode = 7986; // "Mode %d"
 // The extension the save prompt gives a name without one.
 constexpr const char* kExportDefaultExtension = "xlsx";
 
@@ -75,14 +83,13 @@ void CDlgExportInputPowerBase::Build(const QString& valueLabel, QWidget* extra)
     auto* form = new QFormLayout;
     m_name = new QLabel(m_project ? m_project->GetName() : QString(), this);
     m_value = new QComboBox(this);
-    form->addRow(QStringLiteral("Project:"), m_name);
+    form->addRow(ResString(kExportProjectLabel), m_name);
     form->addRow(valueLabel, m_value);
     layout->addLayout(form);
 
     m_contentGroup = new QButtonGroup(this);
-    const char* const texts[3] = {"Input power", "Input energy", "Velocities and sound pressures"};
     for (int i = 0; i < 3; ++i) {
-        m_content[i] = new QRadioButton(QString::fromLatin1(texts[i]), this);
+        m_content[i] = new QRadioButton(ResString(kExportContent[i]), this);
         m_contentGroup->addButton(m_content[i], i);
         layout->addWidget(m_content[i]);
     }
@@ -220,8 +227,8 @@ CDlgExportInputPower::CDlgExportInputPower(CAnalysisProject* project, QWidget* p
     : CDlgExportInputPowerBase(project, parent)
 {
     setObjectName(QStringLiteral("CDlgExportInputPower"));
-    m_all = new QCheckBox(QStringLiteral("All RPMs"), this);
-    Build(QStringLiteral("RPM:"), m_all);
+    m_all = new QCheckBox(ResString(kExportAllRpms), this);
+    Build(ResString(kExportRpmLabel), m_all);
     m_value->setEditable(false);
 
     bool usable = false;
@@ -290,16 +297,18 @@ CDlgExportInputPowerForOT::CDlgExportInputPowerForOT(CAnalysisProject* project, 
     auto* bandLayout = new QVBoxLayout(bands);
     bandLayout->setContentsMargins(0, 0, 0, 0);
     m_bandGroup = new QButtonGroup(this);
-    const char* const texts[4] = {"Order bands of 50 RPM", "Mode 0", "Mode 3", "Mode 2"};
+    // The band definitions: order bands of 50 RPM, then the modes 0, 3 and 2.
+    const int modes[4] = {-1, 0, 3, 2};
     for (int i = 0; i < 4; ++i) {
-        m_band[i] = new QRadioButton(QString::fromLatin1(texts[i]), bands);
+        m_band[i] = new QRadioButton(i == 0 ? ResString(kExportOrderBands) : FormatResString(kExportBandMode, {modes[i]}),
+                                     bands);
         m_bandGroup->addButton(m_band[i], i);
         bandLayout->addWidget(m_band[i]);
     }
     m_band[0]->setChecked(true);
     m_width = new QLineEdit(QStringLiteral("50"), bands);
     bandLayout->addWidget(m_width);
-    Build(QStringLiteral("Order:"), bands);
+    Build(ResString(kExportOrderLabel), bands);
 
     if (m_project) {
         const COrderList& orders = m_project->GetOrders();

@@ -72,9 +72,11 @@ CHookInstallations InstallModelFeature(CVARNOApp& app)
 CHookInstallations InstallMeasurementFeature(CVARNOApp& app)
 {
     CHookInstallations hooks;
-    // Averaging over experiments whose RPM rows differ confirms the RPM range.
+    // Averaging over experiments whose RPM rows differ confirms the RPM
+    // range, which the acquisition settings keep in whole RPMs: the fields
+    // take whole RPMs.
     hooks.Install(SetRpmSettingPrompt, [&app](CRPMOptions& options) {
-        return CDlgDataViewRpmSetting::Prompt(options, app.GetMainFrame());
+        return CDlgDataViewRpmSetting::Prompt(options, app.GetMainFrame(), true);
     });
     // The database check reaches MARLO through the application's shared client.
     hooks.Install(&CDatabaseLimitCheck::SetMarloAccess,

@@ -28,9 +28,63 @@
 #include "platform/UiSink.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
+
+namespace {
+
+// The path of what a window shows: the names of its element and its owners
+// below the root project, outermost first.
+QString ShownElementPath(const CMElement* element)
+{
+    QStringList names;
+    for (const CMElement* e = element; e && e->GetOwner(); e = e->GetOwner())
+        names.prepend(e->GetName());
+    return names.join(QLatin1Char('/'));
+}
+
+// A window closed with its result, to be told once the calculation has
+// ended: its title, the path of what it showed, whether another window
+// open then had the same title, and the message that says why it closed.
+struct ClosedWindow {
+    QString title;
+    QString path;
+    bool readsAlike = false;
+    UINT why = FrameIds::ResultWindowClosed;
+};
+
+bool AnotherWindowReadsAlike(const QWidget& window, const QMdiArea* area)
+{
+    if (!area)
+        return false;
+    for (const QMdiSubWindow* other : area->subWindowList()) {
+        if (other == &window || other->widget() == &window || other->isAncestorOf(&window))
+            continue;
+        if (other->windowTitle() == window.windowTitle())
+            return true;
+    }
+    return false;
+}
+
+// Tells each window closed: by its title, or, where two would read alike
+// (another window open when it closed, or another closed with it, had the
+// same title), by the path of what it showed.
+void TellClosedWindows(const std::vector<ClosedWindow>& closed)
+{
+    for (const ClosedWindow& c : closed) {
+        bool alike = c.readsAlike;
+        for (const ClosedWindow& other : closed)
+            alike = alike || (&other != &c && other.title == c.title);
+        const QString name = alike && !c.path.isEmpty() ? c.path : c.title;
+        AfxMessageBox(FormatResString(c.why, {name}), MB_OK | MB_ICONINFORMATION);
+    }
+}
+
+} // namespace
 
 CHookInstallations InstallViewsFeature(CVARNOApp& app)
 {
@@ -54,21 +108,27 @@ CHookInstallations InstallViewsFeature(CVARNOApp& app)
     // A window that shows a result a calculation made again shows the new
     // one; one whose result went without a new one closes (with its
     // element) and says why. Both after the calculation has ended.
-    hooks.Keep(std::make_unique<CResultRemadeListener>([&app](CMElement* old, CMElement* replacement) {
+    // The windows closed by one calculation are told together, after it.
+    auto closed = std::make_shared<std::vector<ClosedWindow>>();
+    hooks.Keep(std::make_unique<CResultRemadeListener>([&app, closed](CMElement* old, CMElement* replacement) {
         auto* window = qobject_cast<QWidget*>(RecordedWindow(old));
         CMainFrame* frame = app.GetMainFrame();
         if (!window || !frame)
             return;
         if (!replacement) {
-            const QString title = window->windowTitle();
             const UINT why = GoneReason() == ResultGoneReason::AveragedResultsRemade ? FrameIds::AverageWindowClosed
                                                                                      : FrameIds::ResultWindowClosed;
             // After the command's own messages: a box it shows is closed first.
-            QTimer::singleShot(0, frame, [title, why, frame] {
-                RunWhenNothingWaits(frame, [title, why] {
-                    AfxMessageBox(FormatResString(why, {title}), MB_OK | MB_ICONINFORMATION);
+            if (closed->empty())
+                QTimer::singleShot(0, frame, [closed, frame] {
+                    RunWhenNothingWaits(frame, [closed] {
+                        const std::vector<ClosedWindow> told = std::move(*closed);
+                        closed->clear();
+                        TellClosedWindows(told);
+                    });
                 });
-            });
+            closed->push_back({window->windowTitle(), ShownElementPath(old),
+                               AnotherWindowReadsAlike(*window, frame->MdiArea()), why});
             return;
         }
         // The new result may itself go before its window opens.

@@ -146,7 +146,10 @@ BOOL CMainFrame::EditDAQRunSetup(CDaqProject* project, BOOL isNew)
     dlg.m_fGearFactor = config->GetGearCount();
     if (dlg.DoModal() != IDOK)
         return FALSE;
-    const QByteArray before = StoredForm(*project);
+    // The set-up of an existing project is only shown: its OK writes
+    // nothing back (a length stored again would be rounded anew).
+    if (!isNew)
+        return TRUE;
     config->SetStartRpm(dlg.m_nStartRpm);
     config->SetEndRpm(dlg.m_nEndRpm);
     config->SetRpmStep(dlg.m_nRpmStep);
@@ -155,11 +158,7 @@ BOOL CMainFrame::EditDAQRunSetup(CDaqProject* project, BOOL isNew)
     config->SetRoundedRecordLength(dlg.m_fFixedTime);
     config->SetRpmMode(dlg.m_nRpmMode);
     config->SetGearCount(dlg.m_fGearFactor);
-    // An OK that changed nothing leaves the project as it was.
-    if (isNew)
-        MarkModified();
-    else
-        MarkModifiedIfChanged(*project, before);
+    MarkModified();
     return TRUE;
 }
 

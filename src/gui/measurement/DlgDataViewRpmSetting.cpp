@@ -17,6 +17,12 @@ constexpr UINT kCaption = 20950;
 constexpr UINT kStartLabel = 20951;
 constexpr UINT kEndLabel = 20952;
 constexpr UINT kStepLabel = 20953;
+// The ranges of the engine rotation set-up's fields, whose whole RPMs the
+// acquisition settings keep.
+constexpr int kWholeStartHighest = 10000;
+constexpr int kWholeEndLowest = 100;
+constexpr int kWholeEndHighest = 1000000;
+constexpr int kWholeStepHighest = 10000;
 } // namespace
 
 CDlgDataViewRpmSetting::CDlgDataViewRpmSetting(CRPMOptions& options, QWidget* parent)
@@ -46,13 +52,31 @@ CDlgDataViewRpmSetting::CDlgDataViewRpmSetting(CRPMOptions& options, QWidget* pa
     m_start->selectAll();
 }
 
+bool CDlgDataViewRpmSetting::ReadWholeRpms(float& start, float& end, float& step) const
+{
+    int s = 0, e = 0, d = 0;
+    if (!ddx::ReadInt(m_start, s, 1, kWholeStartHighest) || !ddx::ReadInt(m_end, e, kWholeEndLowest, kWholeEndHighest) ||
+        !ddx::ReadInt(m_step, d, 1, kWholeStepHighest))
+        return false;
+    start = static_cast<float>(s);
+    end = static_cast<float>(e);
+    step = static_cast<float>(d);
+    return true;
+}
+
 void CDlgDataViewRpmSetting::accept()
 {
     float start = 0.0f, end = 0.0f, step = 0.0f;
     // Each field holds a number wholly, or it is refused and keeps the focus.
-    for (auto [edit, value] : {std::pair{m_start, &start}, std::pair{m_end, &end}, std::pair{m_step, &step}})
-        if (!ddx::ReadFloat(edit, *value))
+    // A range is kept in whole RPMs when asked; a list's fields are not.
+    if (m_wholeRpms && m_options.GetMode() == CRPMOptions::kRangeMode) {
+        if (!ReadWholeRpms(start, end, step))
             return;
+    } else {
+        for (auto [edit, value] : {std::pair{m_start, &start}, std::pair{m_end, &end}, std::pair{m_step, &step}})
+            if (!ddx::ReadFloat(edit, *value))
+                return;
+    }
     // A range is taken only when the points it names are all evaluated.
     if (m_options.GetMode() == CRPMOptions::kRangeMode && !AcceptRpmRange(m_end, m_step, start, end, step))
         return;
@@ -62,9 +86,10 @@ void CDlgDataViewRpmSetting::accept()
     QDialog::accept();
 }
 
-bool CDlgDataViewRpmSetting::Prompt(CRPMOptions& options, QWidget* parent)
+bool CDlgDataViewRpmSetting::Prompt(CRPMOptions& options, QWidget* parent, bool wholeRpms)
 {
     // A dialog with a parent opens centred on it.
     CDlgDataViewRpmSetting dlg(options, parent);
+    dlg.SetWholeRpms(wholeRpms);
     return RunDialog(dlg) == QDialog::Accepted;
 }

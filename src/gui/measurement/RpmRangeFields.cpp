@@ -8,7 +8,7 @@
 
 bool AcceptRpmRange(QLineEdit* endEdit, QLineEdit* stepEdit, float start, float end, float step)
 {
-    switch (CRPMOptions::CheckRange(start, end, step)) {
+    switch (CRPMOptions::CheckRangeAsStated(start, end, step)) {
     case CRPMOptions::RangeFault::kNone:
         return true;
     case CRPMOptions::RangeFault::kNoPoint:

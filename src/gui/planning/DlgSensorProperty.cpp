@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 constexpr UINT kSensorCaption = 21800;
 constexpr UINT kTypeLabel = 21801;
@@ -146,6 +148,16 @@ void CDlgSensorProperty::SetSensorType(int type)
     UpdateData(false);
 }
 
+namespace {
+// A sensitivity and a limit are above 0 and finite: their fields take the
+// floats from the smallest above 0 to the largest, the range the G toggle's
+// conversion says too, and say that one range.
+bool ReadSensorFieldValue(QLineEdit* edit, float& value)
+{
+    return ddx::ReadFloat(edit, value, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max());
+}
+} // namespace
+
 void CDlgSensorProperty::OnGToggle()
 {
     // Values typed since the last exchange are taken first, so that the
@@ -159,8 +171,8 @@ void CDlgSensorProperty::OnGToggle()
     };
     SensorDialogValues values = m_values;
     if (!m_sensitivity->isReadOnly() || !m_limit->isReadOnly()) {
-        if ((!m_sensitivity->isReadOnly() && !ddx::ReadFloat(m_sensitivity, values.fSensitivity)) ||
-            (!m_limit->isReadOnly() && !ddx::ReadFloat(m_limit, values.fLimit)))
+        if ((!m_sensitivity->isReadOnly() && !ReadSensorFieldValue(m_sensitivity, values.fSensitivity)) ||
+            (!m_limit->isReadOnly() && !ReadSensorFieldValue(m_limit, values.fLimit)))
             return refuse();
     }
     if (const CoreStatus converted = ToggleSensorG(values, m_gToggle->isChecked()); !converted.ok()) {
@@ -180,7 +192,10 @@ bool CDlgSensorProperty::UpdateData(bool fromControls)
         v.strManufacturer = m_manufacturer->text();
         v.strModel = m_model->text();
         v.strSerialNumber = m_serial->text();
-        if (!ddx::ReadFloat(m_sensitivity, v.fSensitivity) || !ddx::ReadFloat(m_limit, v.fLimit))
+        // A field that only shows its value is not read: the value held
+        // stays, and the check on OK says what it lacks.
+        if ((!m_sensitivity->isReadOnly() && !ReadSensorFieldValue(m_sensitivity, v.fSensitivity)) ||
+            (!m_limit->isReadOnly() && !ReadSensorFieldValue(m_limit, v.fLimit)))
             return false;
         if (m_showChannel)
             m_strComment = m_comment->text();

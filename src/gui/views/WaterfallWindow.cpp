@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace waterfall;
 
@@ -847,15 +848,21 @@ void CTlxWaterFallFrame::RefreshBar()
     CTlxWaterFallDoc& doc = *m_pDoc;
     m_bar->m_bLevelHold = doc.GetLevelHold();
     m_bar->m_nDisplay = doc.m_bLinearDisplay;
+    // The level fields show the levels held with the digits that read back
+    // as them, so that the hold takes the range shown, not a rounding of it;
+    // a level whose conversion to the linear display falls a rounding
+    // outside what the field takes shows the field's end.
+    const std::pair<double, double> range = CTlxWaterFallDoc::LevelFieldRange(doc.GetKind(), doc.m_bLinearDisplay != 0);
+    const auto shown = [range](double level) { return ddx::DoubleText(std::clamp(level, range.first, range.second)); };
     if (!doc.m_bLinearDisplay) {
         m_bar->UnitLabel()->setText(QStringLiteral("dB"));
-        m_bar->m_strLevelMax = Sprintf(QStringLiteral("%.1f"), {doc.GetLevelMax()});
-        m_bar->m_strLevelMin = Sprintf(QStringLiteral("%.1f"), {doc.GetLevelMin()});
+        m_bar->m_strLevelMax = shown(doc.GetLevelMax());
+        m_bar->m_strLevelMin = shown(doc.GetLevelMin());
     } else if (const int kind = doc.GetKind(); kind != CTlxWaterFallDoc::kNone) {
         const CTlxRpmData* set = doc.GetCurrentData();
         m_bar->UnitLabel()->setText(LinearUnit(kind, set && set->IsAcceleration()));
-        m_bar->m_strLevelMax = Sprintf(QStringLiteral("%9.2e"), {doc.GetLevelMax()});
-        m_bar->m_strLevelMin = Sprintf(QStringLiteral("%9.2e"), {doc.GetLevelMin()});
+        m_bar->m_strLevelMax = shown(doc.GetLevelMax());
+        m_bar->m_strLevelMin = shown(doc.GetLevelMin());
     }
     m_bar->m_nOrientation = doc.m_nOrientation;
     m_bar->m_bClickMode = doc.m_bClickMode;

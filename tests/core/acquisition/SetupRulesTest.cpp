@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // One band from 11.2 to 22.4 Hz: at 16 kHz, 2 x 16000 / 11.2 = 2857 (truncated),
@@ -61,6 +63,53 @@ TEST(EngineRotationRules, BoundOfTheRecordLengthAndOfTheStep)
     EXPECT_TRUE(b.status.ok());
     b = ComputeRotationBound(1000, 6000, 50, 26, kBoundRecordLength, t);
     EXPECT_TRUE(b.status.ok());
+}
+
+// A minimum above its field's range (step 1 to 10000 RPM, record 1 to
+// 1000 s) is not raised into: the value stays as entered and the message
+// says what would fit. With t = 0.256 s, by hand:
+//  - 1 to 1000000 RPM, 3 s: step 999999 x 0.256 / 3 = 85333.2, so 85334;
+//    a step of 10000 needs 999999 x 0.256 / 10000 = 25.6, 26 s; at 3 s a
+//    range below 10000 x 3 / 0.256 = 117187.5 fits, at most 117187 RPM;
+//  - 1 to 50000001 RPM, 3 s: step 4266667; a step of 10000 would need
+//    1281 s, beyond the field: only a narrower range fits;
+//  - 1000 to 6000 RPM, step 1: 5000 x 0.256 = 1280, so 1281 s; 1000 s needs
+//    a step of 1.28, 2 RPM; at step 1 a range below 1000 / 0.256 = 3906.25;
+//  - 1 to 50000001 RPM, step 1: 12800001 s; 1000 s would need a step of
+//    12801 RPM, beyond the field.
+TEST(EngineRotationRules, AMinimumBeyondItsFieldIsNotRaisedIntoAndSaysWhatWouldFit)
+{
+    testing_support::TestEnvironment env;
+    const double t = 0.256;
+    struct Case {
+        int start, end, step, length, choice;
+        UINT message;
+        std::vector<int> args;
+    };
+    const Case cases[] = {
+        {1, 1000000, 50, 3, kBoundRpmStep, kNoStepFitsMessage, {10000, 3, 1, 1000000, 85334, 26, 117187}},
+        {1, 50000001, 50, 3, kBoundRpmStep, kNoStepFitsNarrowMessage, {10000, 3, 1, 50000001, 4266667, 117187}},
+        {1000, 6000, 1, 10, kBoundRecordLength, kNoLengthFitsMessage, {1000, 1, 1000, 6000, 1281, 2, 3906}},
+        {1, 50000001, 1, 10, kBoundRecordLength, kNoLengthFitsNarrowMessage, {1000, 1, 1, 50000001, 12800001, 3906}},
+    };
+    for (const Case& c : cases) {
+        const RotationBound b = ComputeRotationBound(c.start, c.end, c.step, c.length, c.choice, t);
+        EXPECT_EQ(b.rpmStep, c.step) << c.message;
+        EXPECT_EQ(b.recordLength, c.length) << c.message;
+        EXPECT_TRUE(b.beyondField()) << c.message;
+        ASSERT_EQ(b.status.id(), c.message);
+        ASSERT_EQ(b.status.args().size(), c.args.size()) << c.message;
+        for (size_t i = 0; i < c.args.size(); ++i)
+            EXPECT_EQ(b.status.args()[i], FmtArg(c.args[i])) << c.message << " argument " << i;
+        EXPECT_EQ(CheckEngineRotation(c.start, c.end, c.step, c.length, 1.0f, b),
+                  c.choice == kBoundRpmStep ? 6115u : 6109u);
+    }
+    // A bound at the field's top is still raised to: 1000 to 6000 RPM at
+    // 128 s needs 5000 x 0.256 / 128 + 1 = 11 RPM.
+    const RotationBound inside = ComputeRotationBound(1000, 6000, 5, 128, kBoundRpmStep, t);
+    EXPECT_EQ(inside.rpmStep, 11);
+    EXPECT_FALSE(inside.beyondField());
+    EXPECT_EQ(inside.status.id(), kStepBelowBoundMessage);
 }
 
 TEST(EngineRotationRules, NoBoundInsteadOfADivisionByZero)

@@ -120,7 +120,9 @@ TEST(AveExpData, DifferentRowsNeedTheConfirmedRange)
     a.x.m_doc.SetModifiedFlag(FALSE);
     std::unique_ptr<CZuRpmFunc> f(a.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr));
     rpmPrompt.Restore();
-    EXPECT_TRUE(a.x.m_doc.IsModified());
+    // The range confirmed as shown keeps the acquisition settings: the
+    // project stays unmodified.
+    EXPECT_FALSE(a.x.m_doc.IsModified());
     EXPECT_EQ(shownStart, 1000.0f);
     EXPECT_EQ(shownEnd, 2000.0f);
     EXPECT_EQ(shownStep, 100.0f);

@@ -28,9 +28,11 @@ std::vector<float> RandomBlock(int n, unsigned seed, float offset = 0.0f)
     return x;
 }
 
-// The filter exactly as described: run forward over (reversed block, block).
+// The filter exactly as described: run forward over (reversed block, block),
+// the difference scaled by (1 + r) / 2, so that the gain at fs / 2 is 1.
 std::vector<LD> ReferenceHighPass(const std::vector<float>& x, LD r)
 {
+    const LD g = (1 + r) / 2;
     const size_t n = x.size();
     std::vector<LD> z(2 * n);
     for (size_t i = 0; i < n; ++i) {
@@ -38,9 +40,9 @@ std::vector<LD> ReferenceHighPass(const std::vector<float>& x, LD r)
         z[n + i] = x[i];
     }
     std::vector<LD> y(2 * n);
-    y[0] = z[0];
+    y[0] = g * z[0];
     for (size_t m = 1; m < 2 * n; ++m)
-        y[m] = z[m] - z[m - 1] + r * y[m - 1];
+        y[m] = g * (z[m] - z[m - 1]) + r * y[m - 1];
     return std::vector<LD>(y.begin() + static_cast<long>(n), y.end());
 }
 
@@ -463,17 +465,26 @@ double AmplitudeAt(const std::vector<float>& y, double f, double fs)
     return static_cast<double>(std::sqrt(a * a + b * b));
 }
 
-// |H(e^jw)| = |1 - e^-jw| / |1 - r e^-jw|, w = 2 pi f / fs.
+// |H(e^jw)| = (1 + r) / 2 |1 - e^-jw| / |1 - r e^-jw|, w = 2 pi f / fs.
 double FirstOrderGain(LD r, double f, double fs)
 {
     const std::complex<LD> e = std::polar(1.0L, -2 * kPiL * static_cast<LD>(f) / static_cast<LD>(fs));
-    return static_cast<double>(std::abs((1.0L - e) / (1.0L - r * e)));
+    return static_cast<double>((1 + r) / 2 * std::abs((1.0L - e) / (1.0L - r * e)));
+}
+
+// The same in closed form: |1 - e^-jw|^2 = 2 - 2 cos w and
+// |1 - r e^-jw|^2 = 1 - 2 r cos w + r^2.
+double ClosedFormGain(LD r, double f, double fs)
+{
+    const LD c = std::cos(2 * kPiL * static_cast<LD>(f) / static_cast<LD>(fs));
+    return static_cast<double>((1 + r) / 2 * std::sqrt((2 - 2 * c) / (1 - 2 * r * c + r * r)));
 }
 
 // A cosine of unit amplitude at f through the filter of cut-off fc.
-std::vector<float> FilteredCosine(float fc, double f, float fs)
+// The block is long enough that the second half holds a few periods of the
+// lowest frequency asked and the run-in's start has died away.
+std::vector<float> FilteredCosine(float fc, double f, float fs, int n = 16384)
 {
-    constexpr int n = 16384;
     std::vector<float> x(n);
     for (int m = 0; m < n; ++m)
         x[static_cast<size_t>(m)] = static_cast<float>(std::cos(2 * kPiL * static_cast<LD>(f) * m / static_cast<LD>(fs)));
@@ -482,30 +493,51 @@ std::vector<float> FilteredCosine(float fc, double f, float fs)
 }
 } // namespace
 
-// Sines fed through the filter come out with the gain of the first-order
-// filter, worked from its formula: at its cut-off, at 1 kHz, 5 kHz, 6.3 kHz
-// and at half the sampling frequency (where it is 2 / (1 + r)), for cut-offs
-// from 20 Hz up to the highest taken.
-TEST(SpectralCoreHighPass, SinesComeOutWithTheGainOfTheFirstOrderFilter)
+// Sines fed through the filter come out with the gain of the normalised
+// first-order filter, worked from its closed form: at the cut-off, at fs / 4
+// and at fs / 2, for cut-offs from 1 Hz up to the highest taken. At fs / 2
+// the gain is 1 (0 dB), at fs / 4 it is (1 + r) / sqrt(2 (1 + r^2)), at most
+// 1, and at the cut-off it is below both: the filter lifts no band.
+TEST(SpectralCoreHighPass, SinesComeOutWithTheGainOfTheFirstOrderFilterAndNoneIsLifted)
+{
+    for (const float fs : {12800.0f, 51200.0f}) {
+        const float highest = CFFT::HighestHighPassFrequency(fs);
+        for (const float fc : {1.0f, 20.0f, 500.0f, 1500.0f, highest}) {
+            const LD r = 1 - 2 * kPiL * static_cast<LD>(fc) / static_cast<LD>(fs);
+            const double atQuarter = static_cast<double>((1 + r) / std::sqrt(2 * (1 + r * r)));
+            EXPECT_NEAR(ClosedFormGain(r, fs / 4.0, fs), atQuarter, 1e-12) << fc;
+            EXPECT_NEAR(ClosedFormGain(r, fs / 2.0, fs), 1.0, 1e-12) << fc;
+            for (const double f : {static_cast<double>(fc), fs / 4.0, fs / 2.0}) {
+                const double expected = ClosedFormGain(r, f, fs);
+                const double gain = AmplitudeAt(FilteredCosine(fc, f, fs, 1 << 18), f, fs);
+                EXPECT_NEAR(gain, expected, 1e-3 * expected) << "fs " << fs << " fc " << fc << " f " << f;
+                EXPECT_LE(gain, 1.0 + 1e-4) << "fs " << fs << " fc " << fc << " f " << f;
+            }
+            EXPECT_LT(ClosedFormGain(r, fc, fs), atQuarter) << fc;
+        }
+    }
+}
+
+// The cabin's top bands at the highest cut-off at 12.8 kHz against 20 Hz:
+// no band comes out above its level at 20 Hz. At r = 0 the gain is
+// sin(pi f / fs) (5 kHz: -0.52 dB, 1 kHz: -12.3 dB), at 20 Hz nearly 1.
+TEST(SpectralCoreHighPass, TheHighestCutOffLiftsNoBandAboveTheLowest)
 {
     const float fs = 12800.0f;
-    for (const float fc : {20.0f, 500.0f, 1500.0f, 2037.18f}) {
-        const LD r = 1 - 2 * kPiL * static_cast<LD>(fc) / static_cast<LD>(fs);
-        for (const double f : {static_cast<double>(fc), 1000.0, 5000.0, 6300.0, 6400.0}) {
-            const double expected = FirstOrderGain(r, f, fs);
-            EXPECT_NEAR(AmplitudeAt(FilteredCosine(fc, f, fs), f, fs), expected, 1e-3 * expected)
-                << "fc " << fc << " f " << f;
-        }
-        EXPECT_NEAR(FirstOrderGain(r, 6400.0, fs), static_cast<double>(2 / (1 + r)), 1e-9) << fc;
-        EXPECT_LE(FirstOrderGain(r, 6400.0, fs), 2.0 + 1e-6) << fc;
+    const float highest = CFFT::HighestHighPassFrequency(fs);
+    for (const double f : {1000.0, 4000.0, 5000.0, 6300.0}) {
+        const double low = AmplitudeAt(FilteredCosine(20.0f, f, fs), f, fs);
+        const double high = AmplitudeAt(FilteredCosine(highest, f, fs), f, fs);
+        EXPECT_LT(high, low) << f;
+        const double expected = std::sin(static_cast<double>(kPiL) * f / fs);
+        EXPECT_NEAR(high, expected, 2e-3 * expected) << f;
     }
 }
 
 // A cut-off above the highest, which a project stored before that limit
-// may hold, filters as the highest does (r = 0: gain 2 sin(w / 2), 2 at fs
-// / 2), never with the lift of r < 0 (2 / (1 + r) = 3.79 at fs / 2 for
-// 3000 Hz, r = 1 - 2 pi 3000 / 12800 = -0.4726; without bound from fs / pi
-// on).
+// may hold, filters as the highest does (r = 0: gain sin(w / 2), 1 at fs
+// / 2), never with a coefficient below 0 (r = 1 - 2 pi 3000 / 12800 =
+// -0.4726 for 3000 Hz; a run-in without bound from fs / pi on).
 TEST(SpectralCoreHighPass, ACutOffAboveTheHighestFiltersAsTheHighestDoes)
 {
     const float fs = 12800.0f;
@@ -521,14 +553,16 @@ TEST(SpectralCoreHighPass, ACutOffAboveTheHighestFiltersAsTheHighestDoes)
 
 TEST(SpectralCoreHighPass, ConstantBlockDecaysFromTheRunIn)
 {
-    // z is constant, so y(m) = c r^m and the block is c r^(n+k).
+    // z is constant, so y(m) = g c r^m and the block is g c r^(n+k),
+    // g = (1 + r) / 2.
     const LD r = 0.99214601836603L;
+    const LD g = (1 + r) / 2;
     const float c = 2.5f;
     for (const int n : {1, 10, 64, 300}) {
         std::vector<float> x(static_cast<size_t>(n), c);
         CFFT::HighPassFilter(20.0f, 1.0f / 16000.0f, x.data(), n);
         for (int k = 0; k < n; ++k) {
-            const double expected = static_cast<double>(c * std::pow(r, n + k));
+            const double expected = static_cast<double>(g * c * std::pow(r, n + k));
             EXPECT_NEAR(x[static_cast<size_t>(k)], expected, 2e-5 * expected) << "n " << n << " k " << k;
         }
     }
@@ -571,7 +605,7 @@ TEST(SpectralCoreHighPass, RemovesTheOffsetAndPassesHighFrequencies)
 {
     // Offset 4 plus a sine of amplitude 1 on line 64 of 1024 at 16 kHz
     // (1000 Hz). The first-order filter's gain at f is
-    // |1 - e^(-jw)| / |1 - r e^(-jw)|, w = 2 pi f / fs.
+    // (1 + r) / 2 |1 - e^(-jw)| / |1 - r e^(-jw)|, w = 2 pi f / fs.
     const int n = 1024;
     const float fs = 16000.0f;
     std::vector<float> x(n);
@@ -582,11 +616,11 @@ TEST(SpectralCoreHighPass, RemovesTheOffsetAndPassesHighFrequencies)
     EXPECT_NEAR(plain.re[0], 4.0, 1e-5);
     // What is left of the offset is the decay c r^(n+k) of the run-in.
     const LD r = 0.99214601836603L;
-    const LD residual = 4 * std::pow(r, n) * (1 - std::pow(r, n)) / (1 - r) / n;
+    const LD residual = (1 + r) / 2 * 4 * std::pow(r, n) * (1 - std::pow(r, n)) / (1 - r) / n;
     EXPECT_NEAR(filtered.re[0], static_cast<double>(residual), 0.02);
     EXPECT_LT(std::fabs(filtered.re[0]), 0.1);
     const std::complex<LD> e = std::polar(1.0L, -2 * kPiL * 1000 / fs);
-    const double gain = static_cast<double>(std::abs((1.0L - e) / (1.0L - r * e)));
+    const double gain = static_cast<double>((1 + r) / 2 * std::abs((1.0L - e) / (1.0L - r * e)));
     EXPECT_NEAR(std::hypot(filtered.re[64], filtered.im[64]), 0.5 * gain, 5e-3);
 }
 

@@ -244,8 +244,20 @@ TEST_F(AutomationObjects, MovingAverageOfAnRpmFunction)
         EXPECT_EQ(Get(f, "SMAValue", {rows / 2, j}).toDouble(), Get(f, "Value", {rows / 2, j}).toDouble());
     Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {2});
     EXPECT_EQ(Get(f, "RpmSMA").toInt(), 2);
-    EXPECT_EQ(Get(f, "SMAValue", {0, 0}).toDouble(), 0.0);
-    EXPECT_EQ(Get(f, "SMAValue", {1, 0}).toDouble(), 0.0);
+    // Rows 0 and 1 have no two rows below them: no moving average, and the
+    // refusal names the row (argument 1) and the rows that have one.
+    for (const int row : {0, 1, rows - 2, rows - 1}) {
+        try {
+            Get(f, "SMAValue", {row, 0});
+            ADD_FAILURE() << "row " << row << " answered";
+        } catch (const COleDispatchException& e) {
+            EXPECT_EQ(e.GetCode(), 3);
+            EXPECT_EQ(e.GetStringId(), 7987u);
+            EXPECT_EQ(e.GetArgPosition(), 1);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("only the rows 2 to %1").arg(rows - 3)))
+                << e.Message().toStdString();
+        }
+    }
     // Rows 3..7 combined: the RMS of the positive values for energies and
     // levels kept as RMS, their mean otherwise.
     auto* func = static_cast<CZuRpmFunc*>(daq->GetAveragedResult());
@@ -536,6 +548,18 @@ TEST_F(AutomationObjects, ArgumentsOutsideWhatTheFieldsTakeAreRefusedWithTheArgu
         {"energy at -1 RPM", [&] { Method(d, "GetAveragedEnergy", {target, -1}); }, 7885, 2, "argument 2"},
         {"energy at 1e9 RPM", [&] { Method(d, "GetAveragedEnergy", {target, 1000000000}); }, 7885, 2,
          "1000000000"},
+        // Between the rows at 1000 and 1050 RPM: no level, and the rows are named.
+        {"energy at 1025 RPM", [&] { Method(d, "GetAveragedEnergy", {target, 1025}); }, 7886, 2, "1025"},
+        // A range of one point outside the run-up holds no level.
+        {"average at 0 RPM", [&] { Method(d, "GetAveragedResultData2", {target, 0.0, 0.0, 50.0}); }, 7885, 2,
+         "argument 2"},
+        {"average at -1 RPM", [&] { Method(d, "GetAveragedResultData2", {target, -1.0, -1.0, 50.0}); }, 7885, 2,
+         "argument 2"},
+        {"average at 1e9 RPM", [&] { Method(d, "GetAveragedResultData2", {target, 1e9, 1e9, 50.0}); }, 7885, 2,
+         "1000000000"},
+        {"average at 2^31 RPM",
+         [&] { Method(d, "GetAveragedResultData2", {target, 2147483648.0, 2147483648.0, 50.0}); }, 7885, 2,
+         "2147483648"},
         {"input power at 0 RPM", [&] { Method(analysis, "ExportInputPower", {file, 0.0}); }, 7886, 2, "argument 2"},
         {"input power at -1 RPM", [&] { Method(analysis, "ExportInputPower", {file, -1.0}); }, 7886, 2, "argument 2"},
         {"input power at 1e9 RPM", [&] { Method(analysis, "ExportInputPower", {file, 1e9}); }, 7886, 2,

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 
 using testing_support::Bytes;
 using testing_support::Load;
@@ -693,3 +694,35 @@ TEST(RPMOptionsLifetime, EachRecordLocksTheApplicationForItsLife)
 }
 
 } // namespace
+
+// The smallest step stated is the one kept: no step below it is taken,
+// though the rounding of the walks would take a few (over 0 to 2^24 RPM
+// the walks take 167.7722 while the smallest they take without a gap above
+// it is stated as 167.773); each step from it on that CheckRange takes is
+// taken.
+TEST(RPMOptionsRangeCheck, NoStepBelowTheSmallestStatedIsTaken)
+{
+    using Fault = CRPMOptions::RangeFault;
+    struct Case {
+        float start, end;
+    };
+    for (const Case& c : {Case{0.0f, 16777216.0f}, Case{1000.0f, 6000.0f}, Case{0.0f, 125000.0f},
+                          Case{-2147483648.0f, 2147483647.0f}}) {
+        SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end));
+        const float smallest = CRPMOptions::SmallestStep(c.start, c.end, false);
+        EXPECT_EQ(CRPMOptions::CheckRangeAsStated(c.start, c.end, smallest), Fault::kNone);
+        // Every float from a tenth below the smallest up to it, a few
+        // thousand in all.
+        int refused = 0;
+        for (float step = std::nextafter(smallest, 0.0f); step > 0.9f * smallest && refused < 4000;
+             step = std::nextafter(step, 0.0f), ++refused)
+            ASSERT_EQ(CRPMOptions::CheckRangeAsStated(c.start, c.end, step), Fault::kStepTooSmall) << step;
+        for (const float step : {smallest * 1.5f, smallest * 4.0f, smallest * 100.0f})
+            EXPECT_EQ(CRPMOptions::CheckRangeAsStated(c.start, c.end, step), CRPMOptions::CheckRange(c.start, c.end, step))
+                << step;
+    }
+    EXPECT_EQ(CRPMOptions::CheckRangeAsStated(0.0f, 16777216.0f, 167.7722f), Fault::kStepTooSmall);
+    EXPECT_EQ(CRPMOptions::CheckRangeAsStated(1000.0f, 1000.0f, 50.0f), Fault::kNone) << "one point";
+    EXPECT_EQ(CRPMOptions::CheckRangeAsStated(6000.0f, 1000.0f, 50.0f), Fault::kNoPoint);
+}
+

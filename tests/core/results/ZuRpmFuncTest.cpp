@@ -124,19 +124,55 @@ TEST(ZuRpmFuncRows, RemoveRpmDataClampsItsRange)
     }
 }
 
-TEST(ZuRpmFuncAverage, HalfWidthTwoOnTenRowsLeavesTheEndsAtZero)
+TEST(ZuRpmFuncAverage, HalfWidthTwoOnTenRowsLeavesTheEndsWithoutALevel)
 {
-    // Row r holds r + 1 at the single frequency; the mean of rows c-2..c+2 is c + 1.
+    // Row r holds r + 1 at the single frequency; the mean of rows c-2..c+2 is
+    // c + 1. The two rows at each end have no full window: no level.
     auto t = MakeTable(ElementKind::Energy, Rpms(10), {100.0}, [](int r, int) { return r + 1.0; });
     t->SetAverageWidth(2);
     for (int row = 0; row < 10; ++row) {
-        const double expected = row < 2 || row > 7 ? 0.0 : row + 1.0;
-        EXPECT_DOUBLE_EQ(t->GetAveragedValue(0, row), expected) << row;
+        if (row < 2 || row > 7) {
+            EXPECT_EQ(t->GetAveragedValue(0, row), kNoAveragedValue) << row;
+        } else {
+            EXPECT_DOUBLE_EQ(t->GetAveragedValue(0, row), row + 1.0) << row;
+        }
     }
     // Axis mode 0: the curve is the RPM row.
     t->SetAxisMode(0);
     EXPECT_DOUBLE_EQ(t->GetAveragedValue(4, 0), 5.0);
-    EXPECT_DOUBLE_EQ(t->GetAveragedValue(1, 0), 0.0);
+    EXPECT_EQ(t->GetAveragedValue(1, 0), kNoAveragedValue);
+}
+
+// A sound pressure level over RPM (the RPM SPL window) with a moving
+// average: the rows without a full window show "----" and give the chart no
+// point, where they showed "0" and were drawn at 0 dB; the band sum of a
+// row without one has no level either.
+TEST(ZuRpmFuncAverage, RowsWithoutAFullWindowShowNoLevelAndAreNotDrawn)
+{
+    FakeEnvironment env;
+    auto t = MakeTable(ElementKind::Spl, Rpms(6), {100.0, 125.0}, [](int r, int) { return 60.0 + r; });
+    t->SetAxisMode(1);
+    t->SetAverageWidth(1);
+    for (int curve = 0; curve < 2; ++curve) {
+        std::vector<double> values;
+        std::vector<char> has;
+        t->GetTableColumnValues(1, curve, values, has);
+        ASSERT_EQ(has.size(), 6u);
+        for (int row = 0; row < 6; ++row) {
+            const bool full = row >= 1 && row <= 4;
+            EXPECT_EQ(has[static_cast<size_t>(row)] != 0, full) << row;
+            double value = 0.0;
+            EXPECT_EQ(t->GetTableCellValue(row + 1, 1, curve, value), full) << row;
+            if (!full) {
+                EXPECT_EQ(t->GetTableCellData(row + 1, 1, curve, 2), QStringLiteral("----")) << row;
+            }
+        }
+    }
+    t->SetIndexPair(0, 1);
+    EXPECT_EQ(t->GetTableCellData(1, 1, 0, 2), QStringLiteral("----"));
+    double value = 0.0;
+    EXPECT_FALSE(t->GetTableCellValue(1, 1, 0, value));
+    EXPECT_TRUE(t->GetTableCellValue(2, 1, 0, value));
 }
 
 TEST(ZuRpmFuncAverage, PositiveValuesOnlyRmsForMeasuredKindsMeanOtherwise)

@@ -67,16 +67,16 @@ TEST(ZuRpmMultiVecFunc, CountsAndValuesInBothAxisModes)
     EXPECT_THROW(f->DataValue(3, 0, 0), std::out_of_range);
 }
 
-TEST(ZuRpmMultiVecFunc, HalfWidthOneShowsZeroAtTheFirstAndLastRpm)
+TEST(ZuRpmMultiVecFunc, HalfWidthOneShowsNoLevelAtTheFirstAndLastRpm)
 {
     FakeEnvironment env;
     auto f = MakeMultiVec();
     f->SetAxisMode(1);
     f->SetAverageWidth(1);
-    EXPECT_EQ(f->GetAveragedValue(0, 0, 0), 0.0);
-    EXPECT_EQ(f->GetAveragedValue(0, 2, 0), 0.0);
+    EXPECT_EQ(f->GetAveragedValue(0, 0, 0), kNoAveragedValue);
+    EXPECT_EQ(f->GetAveragedValue(0, 2, 0), kNoAveragedValue);
     EXPECT_DOUBLE_EQ(f->GetAveragedValue(0, 1, 0), (1.0 + 101.0 + 201.0) / 3.0);
-    EXPECT_EQ(f->GetTableCellData(1, 1, 0, 2), QStringLiteral("0"));
+    EXPECT_EQ(f->GetTableCellData(1, 1, 0, 2), QStringLiteral("----"));
     EXPECT_EQ(f->GetTableCellData(2, 1, 0, 2), QStringLiteral("101.00"));
 }
 
@@ -223,9 +223,15 @@ TEST(ZuRpmMultiVecFunc, OverOrdersTheAverageRunsOverRpmAndNoBandsAreSummed)
     f->SetAxisMode(0);
     EXPECT_NEAR(cell(3, 1, 1), (71.0 + 74.0 + 79.0) / 3.0, 1e-9);
     EXPECT_NEAR(cell(3, 2, 1), (72.0 + 75.0 + 80.0) / 3.0, 1e-9);
-    // The ends of the RPM range: the window would pass them.
-    EXPECT_EQ(f->GetAveragedValue(1, 0, 0), 0.0);
-    EXPECT_EQ(f->GetAveragedValue(1, 4, 0), 0.0);
+    // The ends of the RPM range: the window would pass them; no level,
+    // shown "----" and not drawn (they showed "0" at 0 dB).
+    EXPECT_EQ(f->GetAveragedValue(1, 0, 0), kNoAveragedValue);
+    EXPECT_EQ(f->GetAveragedValue(1, 4, 0), kNoAveragedValue);
+    for (const int row : {1, 5}) {
+        double none = 0.0;
+        EXPECT_FALSE(f->GetTableCellValue(row, 1, 1, none)) << row;
+        EXPECT_EQ(f->GetTableCellData(row, 1, 1, 2), QStringLiteral("----")) << row;
+    }
     // Over orders (mode 1): the table of 2000 RPM, one row per order, each
     // averaged over its own RPM values; the first and last order too.
     f->SetAxisMode(1);

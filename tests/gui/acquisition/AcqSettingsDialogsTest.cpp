@@ -350,12 +350,16 @@ TEST(EngineRotationDialog, ShortestRecordForTheStep)
     Rotation r;
     r.dlg.m_nBoundChoice = kBoundRecordLength;
     r.dlg.OnInitDialog();
-    // (6000 - 1000) x 0.256 / 50 = 25.6: at least 26 s; opening says nothing.
+    // (6000 - 1000) x 0.256 / 50 = 25.6: at least 26 s; the 10 s opened
+    // with no longer holds, and opening says so and what it became.
     EXPECT_EQ(r.dlg.m_nMinRecordLength, 26);
     EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RECORD_LENGTH), "26");
     EXPECT_EQ(r.dlg.MinLengthText()->text(), FormatResString(7136, {26}));
     EXPECT_TRUE(r.dlg.MinStepText()->text().isEmpty());
-    EXPECT_TRUE(env.ui().Calls().empty());
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              QStringLiteral("The record length entered is below the least for this RPM step: it has been raised to 26 seconds."));
+    env.ui().Clear();
 
     // A length of 10 entered is raised again, now with message 7135.
     r.dlg.Edit(CDlgEngineRotationSetup::IDC_RECORD_LENGTH)->setText(QStringLiteral("10"));
@@ -376,6 +380,11 @@ TEST(EngineRotationDialog, SmallestStepForTheRecord)
     EXPECT_EQ(r.dlg.MinStepText()->text(), ">129 RPM");
     EXPECT_TRUE(r.dlg.MinLengthText()->text().isEmpty());
     EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "129");
+    // The 50 RPM opened with no longer holds: opening says so.
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              QStringLiteral("The RPM step entered is below the least for this record length: it has been raised to 129 RPM."));
+    env.ui().Clear();
     r.dlg.Edit(CDlgEngineRotationSetup::IDC_RPM_STEP)->setText(QStringLiteral("100"));
     r.dlg.ComputeBound(true);
     EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "129");
@@ -434,7 +443,7 @@ TEST(EngineRotationDialog, ReadOnlyDisplayWritesTheValuesBackUnchanged)
                    CDlgEngineRotationSetup::IDC_FIXED_RPM, CDlgEngineRotationSetup::IDC_FIXED_TIME,
                    CDlgEngineRotationSetup::IDC_GEAR})
         EXPECT_TRUE(r.dlg.Edit(id)->isReadOnly()) << id;
-    EXPECT_FALSE(r.dlg.CancelButton()->isEnabled());
+    EXPECT_TRUE(r.dlg.CancelButton()->isEnabled()) << "Cancel is always there";
     EXPECT_FALSE(r.dlg.Radio(CDlgEngineRotationSetup::IDC_MODE_SWEEP)->isEnabled());
     EXPECT_TRUE(r.dlg.StartButton()->isHidden());
 
@@ -453,4 +462,84 @@ TEST(EngineRotationDialog, ReadOnlyDisplayWritesTheValuesBackUnchanged)
     EXPECT_EQ(c.GetFixedRpm(), 2000);
     EXPECT_EQ(c.GetGearCount(), 1.0f);
     EXPECT_EQ(c.GetRpmMode(), 0);
+}
+
+// The stored set-up of a measured project may not meet the bound the band
+// set gives today (50 RPM where a record of 10 s needs 129): shown only, it
+// is closed with OK as it was opened, Cancel is there, nothing is said.
+TEST(EngineRotationDialog, AShownSetUpIsClosedWithItsOwnValues)
+{
+    TestEnvironment env;
+    Rotation r(CDlgEngineRotationSetup::ModeReadOnly);
+    r.dlg.OnInitDialog();
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "50");
+    EXPECT_TRUE(r.dlg.CancelButton()->isEnabled());
+    r.dlg.accept();
+    EXPECT_EQ(r.dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(env.ui().Calls().empty());
+    EXPECT_EQ(r.dlg.m_nRpmStep, 50);
+    EXPECT_EQ(r.dlg.m_nRecordLength, 10);
+}
+
+// From 1 to 1000000 RPM a record of 10 s needs a step of at least
+// 999999 x 0.256 / 10 + 1 = 25600 RPM (integer part), above the field's
+// 10000. The step is not raised into a value its field refuses: the message
+// says what would fit, a record of 999999 x 0.256 / 10000 + 1 = 26 s or a
+// range below 10000 x 10 / 0.256 = 390625 RPM. With 26 s the step is raised
+// to 999999 x 0.256 / 26 + 1 = 9847 RPM, and OK takes it.
+TEST(EngineRotationDialog, AStepBeyondTheFieldIsNotRaisedButSaysWhatWouldFit)
+{
+    TestEnvironment env;
+    Rotation r;
+    r.project.GetDAQConfig()->SetStartRpm(1);
+    r.project.GetDAQConfig()->SetEndRpm(1000000);
+    r.dlg.SetValues(*r.project.GetDAQConfig());
+    r.dlg.OnInitDialog();
+    const QString fits = QStringLiteral(
+        "No RPM step up to 10000 RPM fits a record length of 10 s from 1 to 1000000 RPM: the step would have to be "
+        "at least 25600 RPM. Enter a record length of at least 26 s, or narrow the RPM range (end minus start) to at "
+        "most 390624 RPM.");
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "50");
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, fits);
+    env.ui().Clear();
+
+    // OK says the same, not the field's range, and stays open.
+    r.dlg.accept();
+    EXPECT_NE(r.dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, fits);
+    env.ui().Clear();
+
+    r.dlg.Edit(CDlgEngineRotationSetup::IDC_RECORD_LENGTH)->setText(QStringLiteral("26"));
+    r.dlg.ComputeBound(true);
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "9847");
+    env.ui().Clear();
+    r.dlg.accept();
+    EXPECT_EQ(r.dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(env.ui().Calls().empty());
+    EXPECT_EQ(r.dlg.m_nRpmStep, 9847);
+}
+
+// The fixed-RPM measuring time fills whole blocks: at 16 kHz with 800 lines
+// up to 5 kHz a block is the power of two nearest 16000 x 800 / 5000 = 2560,
+// 2048 samples; 0.14 s = 2240 samples takes two blocks, 0.256 s. The change
+// is told with the time it became; a time of whole blocks is taken silently.
+TEST(EngineRotationDialog, AMeasuringTimeThatMustChangeIsToldWithWhatItBecomes)
+{
+    TestEnvironment env;
+    Rotation r;
+    r.dlg.m_nRpmMode = 1;
+    r.dlg.OnInitDialog();
+    env.ui().Clear();
+    r.dlg.Edit(CDlgEngineRotationSetup::IDC_FIXED_TIME)->setText(QStringLiteral("0.14"));
+    r.dlg.RoundFixedTime(true);
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_FIXED_TIME), "0.256");
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text, QStringLiteral("The measuring time 0.14 s is not a whole number of measuring "
+                                                       "blocks: it has been rounded up to 0.256 s."));
+    env.ui().Clear();
+    r.dlg.RoundFixedTime(true);
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_FIXED_TIME), "0.256");
+    EXPECT_TRUE(env.ui().Calls().empty());
 }

@@ -14,6 +14,7 @@
 #include "gui/ui/SXButton.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
+#include "support/ShownTexts.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -641,4 +642,28 @@ TEST(ExportChoices, ProposedNamesOfEveryContent)
     EXPECT_EQ(DefaultFileName(2, QStringLiteral("A"), QStringLiteral("3000"), false, false), QStringLiteral("IPV_A-3000RPM"));
     EXPECT_EQ(DefaultFileName(0, QStringLiteral("A"), QStringLiteral("1.5"), true, true), QStringLiteral("IP_A-OT1.5"));
     EXPECT_EQ(DefaultFileName(2, QStringLiteral("A"), QStringLiteral("2"), false, true), QStringLiteral("IPV_A-OT2"));
+}
+
+// Under the Japanese bundle both export dialogs show no text of the English
+// ones: their labels, content choices and band definitions are the bundle's.
+TEST_F(ExportDialog, BothDialogsSpeakTheLanguageOfTheBundle)
+{
+    Powers();
+    Energies();
+    const auto texts = [this] {
+        CDlgExportInputPower rpm(p.analysis);
+        CDlgExportInputPowerForOT orders(p.analysis);
+        QStringList shown = testing_support::ShownTexts(rpm) + testing_support::ShownTexts(orders);
+        // The project's name is the user's, in every language.
+        shown.removeAll(p.analysis->GetName());
+        return shown;
+    };
+    const QStringList english = texts();
+    ASSERT_TRUE(english.contains(QStringLiteral("Velocities and sound pressures")))
+        << english.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(english.contains(QStringLiteral("Mode 3"))) << english.join(QLatin1Char('|')).toStdString();
+    const CScopedHook japanese = testing_support::UseBundle(Language::Japanese);
+    const QStringList shown = texts();
+    EXPECT_EQ(testing_support::UntranslatedTexts(english, shown).join(QLatin1Char('|')).toStdString(), "")
+        << shown.join(QLatin1Char('|')).toStdString();
 }

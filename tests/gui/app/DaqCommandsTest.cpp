@@ -44,12 +44,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 using namespace app_testing;
 
@@ -683,6 +685,56 @@ TEST_F(DaqRecalculation, WindowsOnRecalculatedResultsShowTheNewOnesOrSayWhyTheyC
     EXPECT_EQ(env.ui().Messages(),
               (std::vector<QString>{ResString(FrameIds::RecalculateQuestion), ResString(MeasurementIds::RecalcDone),
                                     FormatResString(FrameIds::ResultWindowClosed, {orderTitle})}));
+}
+
+// Two windows that read alike (the order results of the two experiments
+// both titled by their subsystem) are named in the message by the path of
+// what each showed, so that the two messages tell which went.
+TEST_F(DaqRecalculation, WindowsThatReadAlikeAreNamedByThePathOfWhatTheyShowed)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    WriteOptionInt(FrameIds::OptOrderTracking, 0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_GE(experiments.size(), 2u);
+    std::vector<QPointer<QMdiSubWindow>> windows;
+    std::vector<QString> paths;
+    for (CDAQExperiment* x : {experiments[0], experiments[1]}) {
+        const std::vector<const CMElement*> orders = CalculatedResults(x, ElementKind::OrderResponse);
+        ASSERT_FALSE(orders.empty());
+        const CMElement* shown = orders.front();
+        windows.emplace_back(OpenResultWindow(const_cast<CMElement*>(shown), app.GetMainFrame()));
+        ASSERT_FALSE(windows.back().isNull());
+        // The path below the root project, outermost first.
+        QStringList names;
+        for (const CMElement* e = shown; e && e->GetOwner(); e = e->GetOwner())
+            names.prepend(e->GetName());
+        paths.push_back(names.join(QLatin1Char('/')));
+    }
+    ASSERT_EQ(windows[0]->windowTitle(), windows[1]->windowTitle()) << "the two read alike";
+    ASSERT_NE(paths[0], paths[1]);
+
+    const float pulses = daq->GetDAQConfig()->GetPulseCount();
+    SelectIn(app, daq);
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDYES); // recalculate the DAQ project
+    {
+        const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+            if (auto* dlg = dynamic_cast<CDlgDAQConfig*>(&d))
+                dlg->PulseCountEdit()->setText(QString::number(2.0 * pulses));
+            d.accept();
+            return d.result();
+        });
+        app.ExecuteCommand(Cmd::DaqSettings);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(windows[0].isNull());
+    EXPECT_TRUE(windows[1].isNull());
+    const std::vector<QString> told = env.ui().Messages();
+    for (const QString& path : paths)
+        EXPECT_NE(std::find(told.begin(), told.end(), FormatResString(FrameIds::ResultWindowClosed, {path})), told.end())
+            << path.toStdString();
 }
 
 // A delete of measured data in an experiment window that is saved leaves no

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const QString kCab = QStringLiteral("Cab (air)");
@@ -210,6 +212,60 @@ TEST(RpmSettingDialog, OkAveragesOnTheConfirmedRangeAndKeepsIt)
     EXPECT_EQ(config->GetEndRpm(), 1500);
     EXPECT_EQ(config->GetRpmStep(), 250);
     EXPECT_TRUE(d.x.m_doc.IsModified());
+}
+
+// The range of an average that the acquisition settings keep in whole
+// RPMs: the fields take whole RPMs in the set-up's ranges and say that one
+// range; what is taken shows again as typed.
+TEST(RpmSettingDialog, ARangeKeptInWholeRpmsTakesWholeRpmsOnly)
+{
+    testing_support::TestEnvironment env;
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* step;
+        const char* refusal; // null: taken
+    } cases[] = {
+        {"1234.56775", "6000", "50", "Enter an integer."},
+        {"1234", "6000.5", "50", "Enter an integer."},
+        {"1234", "6000", "0.5", "Enter an integer."},
+        {"0", "6000", "50", "Enter an integer between 1 and 10000."},
+        {"1234", "99", "50", "Enter an integer between 100 and 1000000."},
+        {"1234", "6000", "10001", "Enter an integer between 1 and 10000."},
+        {"1234", "6000", "50", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        CRPMOptions options = Range(1000.0f, 2000.0f, 100.0f);
+        int shown = 0;
+        const CScopedHook runner =
+            InstallHook(SetDialogRunner, Answer(QString::fromLatin1(c.start), QString::fromLatin1(c.end),
+                                                QString::fromLatin1(c.step), true, &shown));
+        env.ui().Clear();
+        const bool taken = CDlgDataViewRpmSetting::Prompt(options, nullptr, true);
+        EXPECT_EQ(taken, c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{QString::fromLatin1(c.refusal)});
+            EXPECT_EQ(options, Range(1000.0f, 2000.0f, 100.0f));
+        } else {
+            EXPECT_EQ(options, Range(1234.0f, 6000.0f, 50.0f));
+            CDlgDataViewRpmSetting again(options);
+            EXPECT_EQ(again.StartEdit()->text(), QStringLiteral("1234"));
+        }
+    }
+}
+
+// An OK on the range as shown keeps the acquisition settings as they were:
+// the project is not modified, so that leaving asks nothing.
+TEST(RpmSettingDialog, AnUntouchedOkLeavesTheProjectUnmodified)
+{
+    testing_support::TestEnvironment env;
+    DifferentRows d(env.tempPath());
+    const CScopedHook runner = InstallHook(SetDialogRunner, Answer(QStringLiteral("1000"), QStringLiteral("2000"),
+                                                                   QStringLiteral("100"), true));
+    std::unique_ptr<CZuRpmFunc> f(d.average.AverageRpmFunctions(kCab, nullptr, TRUE, nullptr));
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(d.x.m_doc.IsModified());
 }
 
 TEST(RpmSettingDialog, CancelEndsTheAverageWithNothingAndKeepsTheSettings)

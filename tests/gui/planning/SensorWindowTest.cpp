@@ -320,13 +320,14 @@ TEST_F(SensorWindow, AnExportThatWouldLoseASensorIsRefusedAndSaid)
 }
 
 // The G toggle converts what the fields show: a sensitivity it cannot read
-// as a number is refused there with the field's message, the toggle and
-// the values staying as they were; one it reads is converted.
+// as a number, or one not above 0, is refused there with the field's one
+// range (the floats above 0), the toggle and the values staying as they
+// were; one it reads is converted.
 TEST(SensorPropertyDialog, TheGToggleConvertsTheNumberShownOrRefusesTheText)
 {
     testing_support::TestEnvironment env;
     const QString number = QStringLiteral("Enter a number.");
-    const QString floats = QStringLiteral("Enter a number between -3.4028235e+38 and 3.4028235e+38.");
+    const QString floats = QStringLiteral("Enter a number between 1.4013e-45 and 3.4028235e+38.");
     const struct {
         const char* typed;
         float read;             // the float the text is, when it is taken
@@ -334,7 +335,8 @@ TEST(SensorPropertyDialog, TheGToggleConvertsTheNumberShownOrRefusesTheText)
     } cases[] = {
         {"12abc", 0.0f, &number}, {"1,5", 0.0f, &number},    {"", 0.0f, &number},
         {",", 0.0f, &number},     {"0x10", 0.0f, &number},   {"inf", 0.0f, &number},
-        {"-1e308", 0.0f, &floats}, {"1e3", 1000.0f, nullptr}, {" 2.5 ", 2.5f, nullptr},
+        {"-1e308", 0.0f, &floats}, {"0", 0.0f, &floats},      {"-2", 0.0f, &floats},
+        {"1e39", 0.0f, &floats},   {"1e3", 1000.0f, nullptr}, {" 2.5 ", 2.5f, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -465,11 +467,12 @@ TEST_F(SensorWindow, NewSensorDialogStartsWithTheTypeOfTheTabAndAddsEachOk)
     frame.ExecuteCommand(SensorWindowCmd::NewSensor);
     EXPECT_EQ(view()->PropertyDialog(), dlg);
 
-    // A limit of 0 is refused; nothing is added and the dialog stays.
+    // A limit of 0 is refused with the field's one range; nothing is added
+    // and the dialog stays.
     dlg->LimitEdit()->setText(QStringLiteral("0"));
     dlg->accept();
     ASSERT_EQ(env.ui().Messages().size(), 1u);
-    EXPECT_EQ(env.ui().Messages()[0], ResString(kSensorValuesInvalidMessage));
+    EXPECT_EQ(env.ui().Messages()[0], QStringLiteral("Enter a number between 1.4013e-45 and 3.4028235e+38."));
     EXPECT_EQ(project->FindSensor(QStringLiteral("Sensor1")), nullptr);
     EXPECT_EQ(view()->PropertyDialog(), dlg);
 
@@ -835,3 +838,43 @@ TEST(SensorWindowOpening, WindowOfAClosedProjectIsReplaced)
 }
 
 } // namespace
+
+// OK states the one range of the sensitivity and limit fields, the floats
+// above 0, for each value it does not take, on the field itself; it never
+// takes a value the field's range would refuse and then refuses it with
+// another message.
+TEST(SensorPropertyDialog, OkStatesTheOneRangeTheFieldsKeep)
+{
+    testing_support::TestEnvironment env;
+    const QString range = QStringLiteral("Enter a number between 1.4013e-45 and 3.4028235e+38.");
+    const struct {
+        const char* sensitivity;
+        const char* limit;
+        bool taken;
+    } cases[] = {
+        {"0", "490", false}, {"-1", "490", false}, {"10", "0", false}, {"10", "-3.4e38", false},
+        {"1.4013e-45", "490", true}, {"10", "3.4028235e+38", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sensitivity) + " " + c.limit);
+        CDlgSensorProperty dlg(0, nullptr, 0, 1);
+        SensorDialogValues v;
+        v.nTypeIndex = 1;
+        v.strID = QStringLiteral("ACC9");
+        v.fSensitivity = 10.0f;
+        v.fLimit = 490.0f;
+        dlg.SetValues(v);
+        dlg.OnInitDialog();
+        dlg.SensitivityEdit()->setText(QString::fromLatin1(c.sensitivity));
+        dlg.LimitEdit()->setText(QString::fromLatin1(c.limit));
+        env.ui().Clear();
+        dlg.accept();
+        if (c.taken) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_TRUE(env.ui().Messages().empty());
+        } else {
+            EXPECT_NE(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{range});
+        }
+    }
+}

@@ -265,8 +265,8 @@ TEST_F(WaterfallWindow, RenderedMapShowsACellsBandColourAtItsFrequencyAndRpm)
     EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 100.0);
     EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 1600.0);
     // The colour bar shows exactly the range of the bar's fields.
-    EXPECT_EQ(frame->Bar()->LevelMinEdit()->text(), QStringLiteral("40.0"));
-    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("62.0"));
+    EXPECT_EQ(frame->Bar()->LevelMinEdit()->text(), QStringLiteral("40"));
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("62"));
     EXPECT_DOUBLE_EQ(view->ColourScale()->dataRange().lower, 40.0);
     EXPECT_DOUBLE_EQ(view->ColourScale()->dataRange().upper, 62.0);
     ASSERT_EQ(view->LegendLabels().size(), 23);
@@ -336,7 +336,7 @@ TEST_F(WaterfallWindow, AccelerationIsLabelledAsAccelerationInDbAndLinearDisplay
     EXPECT_EQ(frame->View()->Subtitle(), QStringLiteral("m/s2"));
     EXPECT_EQ(frame->Bar()->UnitLabel()->text(), QStringLiteral("m/s2"));
     // 20 dB re 1 m/s2 is 10 m/s2.
-    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral(" 1.00e+01"));
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("10"));
 }
 
 TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
@@ -346,8 +346,8 @@ TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
     CTlxWaterFallDoc* doc = frame->Doc();
     // The bar shows the data's range.
     EXPECT_EQ(bar->UnitLabel()->text(), QStringLiteral("dB"));
-    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("62.0"));
-    EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("62"));
+    EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral("40"));
 
     // A range typed without hold changes nothing until hold is clicked.
     bar->LevelMaxEdit()->setText(QStringLiteral("50"));
@@ -368,7 +368,9 @@ TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
     bar->DisplayRadio(1)->click();
     EXPECT_EQ(doc->m_bLinearDisplay, 1);
     EXPECT_EQ(bar->UnitLabel()->text(), QStringLiteral("Pa"));
-    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral(" 2.52e-02")) << "62 dB";
+    // 62 dB re 2e-5 Pa is 2e-5 x 10^3.1 = 0.0251785 Pa, shown with all its digits.
+    EXPECT_TRUE(bar->LevelMaxEdit()->text().startsWith(QStringLiteral("0.0251785"))) << "62 dB";
+    EXPECT_NEAR(bar->LevelMaxEdit()->text().toDouble(), 2e-5 * std::pow(10.0, 3.1), 1e-15);
     EXPECT_EQ(frame->View()->Title(), QStringLiteral("Pressure[Cabin]"));
     bar->LevelMaxEdit()->setText(QStringLiteral("1"));
     bar->LevelMinEdit()->setText(QStringLiteral("0.02"));
@@ -600,7 +602,7 @@ TEST_F(WaterfallWindow, AxisRangesApplyToTheSetOnDisplayAndASetWithoutLevelsKeep
     EXPECT_FALSE(frame->View()->Data().hasLevels);
     EXPECT_EQ(d->m_dLevelMax[2], 100.0);
     EXPECT_EQ(d->m_dLevelMin[2], -100.0);
-    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("100"));
 }
 
 TEST_F(WaterfallWindow, WithoutACurrentSetTheButtonsAreOffAndLinearTextsStay)
@@ -877,4 +879,22 @@ TEST_F(WaterfallWindow, RowSkipTakesAnyWholeIntAndASkipPastTheRowsDrawsTheFirst)
         EXPECT_EQ(skip->text(), c.message.isEmpty() ? QString::number(c.skip) : QString::fromLatin1(c.text)) << c.text;
         EXPECT_EQ(skip->selectedText(), c.message.isEmpty() ? QString() : skip->text()) << c.text;
     }
+}
+
+// The level fields show the data's levels with the digits that read back
+// as them: levels from 40.06 to 62.04 dB show so, not as 40.1 and 62.0 of
+// one decimal, and a hold without a keystroke keeps them as they are.
+TEST_F(WaterfallWindow, TheLevelHoldTakesTheLevelsShownAsTheyAre)
+{
+    auto made = std::make_unique<CTlxWaterFallDoc>();
+    AddSet(*made, QStringLiteral("Cabin"), 1, {100.0, 200.0}, {1000.0, 2000.0}, {{40.06, 50.0}, {55.0, 62.04}});
+    CTlxWaterFallFrame* frame = Open(std::move(made), 0);
+    CTlxWaterFallBar* bar = frame->Bar();
+    CTlxWaterFallDoc* doc = frame->Doc();
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("62.04"));
+    EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral("40.06"));
+    bar->HoldCheck()->click();
+    ASSERT_EQ(doc->GetLevelHold(), 1);
+    EXPECT_EQ(doc->GetLevelMax(), 62.04);
+    EXPECT_EQ(doc->GetLevelMin(), 40.06);
 }
