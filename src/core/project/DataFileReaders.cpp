@@ -12,6 +12,7 @@
 #include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,8 +70,13 @@ QStringList ReadDataFilesOfProjectFile(const QString& projectFile, CoreStatus& s
     const CScopedHook noMessages = InstallHook(SetThreadUiSink, static_cast<IUiSink*>(&quietUi));
     QStringList names;
     try {
+        // Read from memory: the archive asks its device's size at every
+        // count and text, which a file answers by asking the system.
+        QByteArray bytes = file.readAll();
+        QBuffer memory(&bytes);
+        memory.open(QIODevice::ReadOnly);
         CVARNOProject project;
-        CArchive ar(&file, CArchive::load, projectFile);
+        CArchive ar(&memory, CArchive::load, projectFile);
         project.Serialize(ar);
         for (int i = 0; i < project.GetProjectCount(); ++i)
             CollectDataFiles(project.GetProjectAt(i), names);

@@ -5,11 +5,15 @@
 #include "core/project/DataFileReaders.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/project/VARNODoc.h"
+#include "core/projectbase/ProjectFolders.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -96,4 +100,95 @@ TEST(DataFileReaders, TheOtherProjectFilesNamedAreThoseThatReadTheDataFilesAsked
     WriteBytes(folder.filePath(QStringLiteral("Broken.vrn")), QByteArray(64, '\x7f'));
     EXPECT_EQ(OtherProjectFilesReading(project, {first}, QStringLiteral("Reads.vrn")),
               (QStringList{QStringLiteral("Reads.vrn"), QStringLiteral("Broken.vrn")}));
+}
+
+// The readers of a data folder are the project files beside, known by what
+// they hold: a project file saved under a name without ".vrn" (a dot inside
+// it, another extension) reads the data as any other, one named ".vrn"
+// that cannot be read still counts, and a text, an empty file, a folder or
+// a pipe is none (a pipe is not opened: that would wait for a writer).
+TEST(DataFileReaders, AProjectFileIsKnownByWhatItHoldsWhateverItsName)
+{
+    testing_support::TestEnvironment env;
+    const QDir folder(env.tempPath());
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
+    ASSERT_TRUE(x.m_doc.DoSave(folder.filePath(QStringLiteral("project.vrn")), TRUE));
+    for (const char* name : {"B v1.2", "C.bak", ".hidden copy"})
+        ASSERT_TRUE(x.m_doc.DoSave(folder.filePath(QString::fromUtf8(name)), FALSE));
+    WriteBytes(folder.filePath(QStringLiteral("Broken.vrn")), QByteArray(64, '\x7f'));
+    WriteBytes(folder.filePath(QStringLiteral("notes.txt")), QByteArray("a project is no text"));
+    WriteBytes(folder.filePath(QStringLiteral("empty")), QByteArray());
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("Folder.vrn")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    const QString project = folder.filePath(QStringLiteral("project.vrn"));
+    const QString first = CDAQIO::GetDAQFileName(x.experiments[0]);
+
+    const QStringList readers{QStringLiteral(".hidden copy"), QStringLiteral("B v1.2"), QStringLiteral("Broken.vrn"),
+                              QStringLiteral("C.bak")};
+    EXPECT_EQ(OtherProjectFilesReading(project, {first}), readers);
+    // Seen from "B v1.2" the project file named ".vrn" is one of them.
+    EXPECT_TRUE(OtherProjectFilesReading(folder.filePath(QStringLiteral("B v1.2")), {first})
+                    .contains(QStringLiteral("project.vrn")));
+    // A file that becomes a project file is known as one; one that stops
+    // being one is not.
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("C.bak"))));
+    WriteBytes(folder.filePath(QStringLiteral("C.bak")), QByteArray("no longer a project"));
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("notes.txt"))));
+    ASSERT_TRUE(QFile::copy(project, folder.filePath(QStringLiteral("notes.txt"))));
+    EXPECT_EQ(OtherProjectFilesReading(project, {first}),
+              (QStringList{QStringLiteral(".hidden copy"), QStringLiteral("B v1.2"), QStringLiteral("Broken.vrn"),
+                           QStringLiteral("notes.txt")}));
+}
+
+// A project file's beginning, told by its parts: the six texts (header, the
+// four lines of the program, the identifier), the version, then the options'
+// class. Every shorter part of a real one is no project file's beginning;
+// the whole, with anything after it, is. A version 0 or another first class
+// is none. The end of the beginning is found independently of the reader,
+// as the place of the options' class name in the bytes.
+TEST(DataFileReaders, TheBeginningOfAProjectFileIsToldPartByPart)
+{
+    testing_support::TestEnvironment env;
+    const QDir folder(env.tempPath());
+    {
+        CVARNODoc none;
+        ASSERT_TRUE(none.DoSave(folder.filePath(QStringLiteral("whole.vrn")), TRUE));
+    }
+    QFile whole(folder.filePath(QStringLiteral("whole.vrn")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QByteArray className("CHSEAOptions");
+    const qsizetype at = bytes.indexOf(className);
+    ASSERT_GT(at, 7);
+    const qsizetype end = at + className.size();
+    // Before the name: its length (a word), the schema (a word), the tag of a
+    // new class (0xFFFF), the version (a byte).
+    ASSERT_EQ(static_cast<quint8>(bytes.at(at - 2)), className.size());
+    ASSERT_EQ(static_cast<quint8>(bytes.at(at - 5)), 0xFF);
+    ASSERT_EQ(static_cast<quint8>(bytes.at(at - 6)), 0xFF);
+    const qsizetype versionAt = at - 7;
+
+    EXPECT_TRUE(HoldsProjectFileHead(whole.fileName()));
+    for (qsizetype n = 0; n < end; ++n) {
+        const QString part = folder.filePath(QStringLiteral("part%1").arg(n));
+        WriteBytes(part, bytes.left(n));
+        EXPECT_FALSE(HoldsProjectFileHead(part)) << n << " of " << end << " bytes";
+    }
+    const QString head = folder.filePath(QStringLiteral("head"));
+    WriteBytes(head, bytes.left(end) + QByteArray("anything after it"));
+    EXPECT_TRUE(HoldsProjectFileHead(head));
+    QByteArray noVersion = bytes;
+    noVersion[versionAt] = 0;
+    WriteBytes(folder.filePath(QStringLiteral("version0")), noVersion);
+    EXPECT_FALSE(HoldsProjectFileHead(folder.filePath(QStringLiteral("version0"))));
+    QByteArray newer = bytes;
+    newer[versionAt] = 99;
+    WriteBytes(folder.filePath(QStringLiteral("version99")), newer);
+    EXPECT_TRUE(HoldsProjectFileHead(folder.filePath(QStringLiteral("version99")))) << "a newer program's file is one";
+    QByteArray otherClass = bytes;
+    otherClass[at] = 'X';
+    WriteBytes(folder.filePath(QStringLiteral("otherclass")), otherClass);
+    EXPECT_FALSE(HoldsProjectFileHead(folder.filePath(QStringLiteral("otherclass"))));
+    EXPECT_FALSE(HoldsProjectFileHead(folder.filePath(QStringLiteral("missing"))));
+    EXPECT_FALSE(HoldsProjectFileHead(folder.path()));
 }
