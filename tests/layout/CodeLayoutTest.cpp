@@ -183,7 +183,7 @@ TEST(CodeLayout, TheWindowsDataAreWrittenOnlyWithTheAnswerOfTheOneQuestion)
                 {"src/gui/experiment/ExpTemplate.cpp", "OtherProjectFilesReading(", "the question"},
                 {"src/core/projectbase/ProjectFolders.h", "QStringList OtherProjectFilesBeside(", "its declaration"},
                 {"src/core/projectbase/ProjectFolders.cpp", "QStringList OtherProjectFilesBeside(", "its definition"},
-                {"src/core/projectbase/ProjectFolders.cpp", "for (const QString& name : OtherProjectFilesBeside(projectFilePath))",
+                {"src/core/projectbase/ProjectFolders.cpp", "const QStringList others = OtherProjectFilesBeside(projectFilePath);",
                  "CDataFileReaders: which names a new experiment may take, not a write"},
                 {"src/core/project/DataFileReaders.h", "QStringList OtherProjectFilesReading(", "its declaration"},
                 {"src/core/project/DataFileReaders.cpp", "OtherProjectFiles", "its definition, over the files beside"},

@@ -1,5 +1,6 @@
 #include "core/project/DataFileReaders.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/project/VARNODoc.h"
@@ -68,6 +69,8 @@ QStringList ReadDataFilesOfProjectFile(const QString& projectFile, CoreStatus& s
     CRecordingUiSink quietUi;
     const CScopedHook noProgress = InstallHook(SetThreadProgressSink, static_cast<IProgressSink*>(&quietProgress));
     const CScopedHook noMessages = InstallHook(SetThreadUiSink, static_cast<IUiSink*>(&quietUi));
+    // The project read here is shown nowhere: its elements go unannounced.
+    const CElementsShownNowhere unshown;
     QStringList names;
     try {
         // Read from memory: the archive asks its device's size at every
@@ -97,7 +100,10 @@ QStringList OtherProjectFilesReading(const QString& projectFile, const QStringLi
     if (dataFiles.isEmpty())
         return readers;
     const QDir folder = QFileInfo(projectFile).absoluteDir();
-    for (const QString& other : OtherProjectFilesBeside(projectFile, firstName)) {
+    const QStringList others = OtherProjectFilesBeside(projectFile, firstName);
+    CProgressOverFiles progress(others.size());
+    for (const QString& other : others) {
+        progress.Next(other);
         CoreStatus read;
         const QStringList names = ReadDataFilesOfProjectFile(folder.filePath(other), read);
         bool reads = !read.ok();

@@ -3,6 +3,7 @@
 #include "core/projectbase/FileStamp.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectIds.h"
+#include "platform/Progress.h"
 #include "platform/Resources.h"
 
 #include <QDir>
@@ -237,7 +238,11 @@ ProjectDataFilesReader SetProjectDataFilesReader(ProjectDataFilesReader reader)
 CDataFileReaders::CDataFileReaders(const QString& projectFilePath) : m_dataFolder(DataFolderBeside(projectFilePath))
 {
     const QString folder = QFileInfo(projectFilePath).absolutePath() + QLatin1Char('/');
-    for (const QString& name : OtherProjectFilesBeside(projectFilePath)) {
+    const QStringList others = OtherProjectFilesBeside(projectFilePath);
+    // Several project files read for the first time take a while.
+    CProgressOverFiles progress(others.size());
+    for (const QString& name : others) {
+        progress.Next(name);
         Reader reader{name, std::nullopt};
         if (DataFilesReader())
             reader.files = DataFilesReader()(folder + name);
@@ -247,6 +252,30 @@ CDataFileReaders::CDataFileReaders(const QString& projectFilePath) : m_dataFolde
         m_own = DataFilesReader()(projectFilePath);
     else if (!projectFilePath.isEmpty() && !QFileInfo::exists(projectFilePath))
         m_own = QStringList(); // not saved yet: it reads nothing
+}
+
+CProgressOverFiles::CProgressOverFiles(qsizetype count) : m_shown(count >= 2)
+{
+    if (!m_shown)
+        return;
+    Progress().SetRange(0, static_cast<int>(std::min<qsizetype>(count, 0xFFFF)), 1);
+    Progress().Show();
+}
+
+CProgressOverFiles::~CProgressOverFiles()
+{
+    if (m_shown)
+        Progress().Hide();
+}
+
+void CProgressOverFiles::Next(const QString& projectFileName)
+{
+    if (!m_shown)
+        return;
+    if (m_started)
+        Progress().Step();
+    m_started = true;
+    Progress().SetText(FormatResString(ProjectIds::ReadingProjectFileBeside, {projectFileName}));
 }
 
 bool CDataFileReaders::Stands(const QString& dataFileName) const

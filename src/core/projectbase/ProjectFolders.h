@@ -44,6 +44,23 @@ bool HoldsProjectFileHead(const QString& path);
 using ProjectDataFilesReader = std::function<std::optional<QStringList>(const QString& projectFilePath)>;
 ProjectDataFilesReader SetProjectDataFilesReader(ProjectDataFilesReader reader);
 
+// The progress of reading the project files beside one (for the data files
+// they read): shown while it lives when there are two or more, each file
+// named as its turn comes.
+class CProgressOverFiles {
+public:
+    explicit CProgressOverFiles(qsizetype count);
+    ~CProgressOverFiles();
+    CProgressOverFiles(const CProgressOverFiles&) = delete;
+    CProgressOverFiles& operator=(const CProgressOverFiles&) = delete;
+    // The next file's turn.
+    void Next(const QString& projectFileName);
+
+private:
+    bool m_shown = false;
+    bool m_started = false;
+};
+
 // Which of the other project files of a folder (OtherProjectFilesBeside)
 // read which data files, each of them read once when made, and which the
 // project file itself reads as saved. A project file that cannot be read

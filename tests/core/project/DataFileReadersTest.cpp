@@ -1,11 +1,18 @@
 // Which project files read which data files: read from the project files
 // alone, and the other project files of a folder named only when they read
 // one of the data files asked about.
+#include "core/elements/ElementKinds.h"
+#include "core/elements/ElementLifetime.h"
+#include "core/elements/MElement.h"
 #include "core/measurement/DaqFile.h"
 #include "core/project/DataFileReaders.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/project/VARNODoc.h"
 #include "core/projectbase/ProjectFolders.h"
+#include "core/projectbase/ProjectIds.h"
+#include "platform/Progress.h"
+#include "platform/Resources.h"
+#include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -191,4 +198,60 @@ TEST(DataFileReaders, TheBeginningOfAProjectFileIsToldPartByPart)
     EXPECT_FALSE(HoldsProjectFileHead(folder.filePath(QStringLiteral("otherclass"))));
     EXPECT_FALSE(HoldsProjectFileHead(folder.filePath(QStringLiteral("missing"))));
     EXPECT_FALSE(HoldsProjectFileHead(folder.path()));
+}
+
+// The project files beside are read with progress: each named as its turn
+// comes, the display shown over two or more and hidden afterwards; one alone
+// shows nothing.
+TEST(DataFileReaders, TheProjectFilesBesideAreReadWithProgress)
+{
+    testing_support::TestEnvironment env;
+    const QDir folder(env.tempPath());
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(1, 1, 1));
+    ASSERT_TRUE(x.m_doc.DoSave(folder.filePath(QStringLiteral("project.vrn")), TRUE));
+    ASSERT_TRUE(x.m_doc.DoSave(folder.filePath(QStringLiteral("One.vrn")), FALSE));
+    const QString project = folder.filePath(QStringLiteral("project.vrn"));
+    const QString first = CDAQIO::GetDAQFileName(x.experiments[0]);
+    {
+        CRecordingProgressSink progress;
+        const CScopedHook shown = InstallHook(SetProgressSink, static_cast<IProgressSink*>(&progress));
+        EXPECT_EQ(OtherProjectFilesReading(project, {first}), QStringList{QStringLiteral("One.vrn")});
+        EXPECT_TRUE(progress.Events().empty());
+    }
+    ASSERT_TRUE(x.m_doc.DoSave(folder.filePath(QStringLiteral("Two v1.2")), FALSE));
+    ASSERT_TRUE(x.m_doc.DoSave(folder.filePath(QStringLiteral("Three.vrn")), FALSE));
+    CRecordingProgressSink progress;
+    const CScopedHook shown = InstallHook(SetProgressSink, static_cast<IProgressSink*>(&progress));
+    const QStringList readers{QStringLiteral("One.vrn"), QStringLiteral("Three.vrn"), QStringLiteral("Two v1.2")};
+    EXPECT_EQ(OtherProjectFilesReading(project, {first}), readers);
+    EXPECT_EQ(progress.Events(), (std::vector<QString>{QStringLiteral("range 0 3 1"), QStringLiteral("show"),
+                                                       QStringLiteral("hide")}));
+    std::vector<QString> named;
+    for (const QString& name : readers)
+        named.push_back(FormatResString(ProjectIds::ReadingProjectFileBeside, {name}));
+    EXPECT_EQ(progress.Texts(), named);
+    EXPECT_EQ(progress.Steps(), 2);
+    EXPECT_FALSE(progress.Visible());
+}
+
+// A project file read to see which data files it reads is shown nowhere: no
+// listener is told of its elements going (in the program every window and
+// automation object hears of each, for nothing). Elements going elsewhere
+// are told as ever.
+TEST(DataFileReaders, AProjectFileReadAsideTellsNoListenerOfItsElementsGoing)
+{
+    testing_support::TestEnvironment env;
+    const QDir folder(env.tempPath());
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
+    ASSERT_TRUE(x.m_doc.DoSave(folder.filePath(QStringLiteral("A.vrn")), FALSE));
+    int heard = 0;
+    const CElementGoingListener listener([&](CMElement*) { ++heard; });
+    CoreStatus read;
+    EXPECT_EQ(ReadDataFilesOfProjectFile(folder.filePath(QStringLiteral("A.vrn")), read).size(), 2);
+    EXPECT_TRUE(read.ok());
+    EXPECT_EQ(heard, 0);
+    {
+        CMElement shown(QStringLiteral("shown"), nullptr, ElementKind::Project);
+    }
+    EXPECT_EQ(heard, 1);
 }
