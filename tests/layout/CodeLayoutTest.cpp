@@ -187,7 +187,8 @@ TEST(CodeLayout, TheWindowsDataAreWrittenOnlyWithTheAnswerOfTheOneQuestion)
                  "CDataFileReaders: which names a new experiment may take, not a write"},
                 {"src/core/project/DataFileReaders.h", "QStringList OtherProjectFilesReading(", "its declaration"},
                 {"src/core/project/DataFileReaders.cpp", "OtherProjectFiles", "its definition, over the files beside"},
-                {"tests/core/project/DataFileReadersTest.cpp", "OtherProjectFilesReading(", "its test"}});
+                {"tests/core/project/DataFileReadersTest.cpp", "OtherProjectFilesReading(", "its test"},
+                {"tools/bench/readers/BenchReaders.cpp", "OtherProjectFilesReading(", "its benchmark"}});
 }
 
 TEST(CodeLayout, StatusesAreGatheredWithThen)

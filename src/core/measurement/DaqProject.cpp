@@ -314,7 +314,7 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
             continue;
         for (QString name = CDAQIO::GetDAQFileName(experiment); others.Taken(name);
              name = CDAQIO::GetDAQFileName(experiment)) {
-            if (others.ReadByNone(name) && !leftAlone.contains(name))
+            if (others.NoSavedProjectFileReads(name) && !leftAlone.contains(name))
                 leftAlone << name;
             group->SetExperimentCounter(group->GetExperimentCounter() + 1);
             experiment->SetNumber(group->GetExperimentCounter());

@@ -298,7 +298,7 @@ bool CDataFileReaders::Taken(const QString& dataFileName) const
     return Stands(dataFileName) || MayBeRead(dataFileName);
 }
 
-bool CDataFileReaders::ReadByNone(const QString& dataFileName) const
+bool CDataFileReaders::NoSavedProjectFileReads(const QString& dataFileName) const
 {
     if (!Stands(dataFileName) || !m_own || m_own->contains(dataFileName))
         return false;

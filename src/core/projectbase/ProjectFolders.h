@@ -82,7 +82,7 @@ public:
     // file saved in the folder reads, this one included: each of them could
     // be read and none lists it. Another program may be writing it (a
     // project not saved yet, its recording running).
-    bool ReadByNone(const QString& dataFileName) const;
+    bool NoSavedProjectFileReads(const QString& dataFileName) const;
     // The data folder; empty for an empty path.
     const QString& DataFolder() const { return m_dataFolder; }
 
