@@ -74,12 +74,19 @@ QStringList ReadDataFilesOfProjectFile(const QString& projectFile, CoreStatus& s
     QStringList names;
     try {
         // Read from memory: the archive asks its device's size at every
-        // count and text, which a file answers by asking the system.
-        QByteArray bytes = file.readAll();
+        // count and text, which a file answers by asking the system. A file
+        // larger than any project file is read from the file as it is.
+        constexpr qint64 kReadInMemory = qint64(512) << 20;
+        QByteArray bytes;
         QBuffer memory(&bytes);
-        memory.open(QIODevice::ReadOnly);
+        QIODevice* device = &file;
+        if (file.size() <= kReadInMemory) {
+            bytes = file.readAll();
+            memory.open(QIODevice::ReadOnly);
+            device = &memory;
+        }
         CVARNOProject project;
-        CArchive ar(&memory, CArchive::load, projectFile);
+        CArchive ar(device, CArchive::load, projectFile);
         project.Serialize(ar);
         for (int i = 0; i < project.GetProjectCount(); ++i)
             CollectDataFiles(project.GetProjectAt(i), names);
