@@ -110,12 +110,15 @@ QStringList OtherProjectFilesReading(const QString& projectFile, const QStringLi
     const QStringList others = OtherProjectFilesBeside(projectFile, firstName);
     CProgressOverFiles progress(others.size());
     for (const QString& other : others) {
-        progress.Next(other);
-        CoreStatus read;
-        const QStringList names = ReadDataFilesOfProjectFile(folder.filePath(other), read);
-        bool reads = !read.ok();
-        for (const QString& name : names)
-            reads = reads || dataFiles.contains(name);
+        // One not read (the reading cancelled) counts as one that cannot be.
+        bool reads = true;
+        if (progress.Next(other)) {
+            CoreStatus read;
+            const QStringList names = ReadDataFilesOfProjectFile(folder.filePath(other), read);
+            reads = !read.ok();
+            for (const QString& name : names)
+                reads = reads || dataFiles.contains(name);
+        }
         if (reads)
             readers << other;
     }

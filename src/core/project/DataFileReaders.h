@@ -17,7 +17,8 @@ QStringList ReadDataFilesOfProjectFile(const QString& projectFile, CoreStatus& s
 // The other project files beside projectFile (OtherProjectFilesBeside) that
 // read any of the data files named (names in the data folder beside it);
 // firstName, when among them, comes first. A project file that cannot be
-// read is counted among them: nothing tells that it does not read them.
-// Empty when dataFiles is.
+// read is counted among them: nothing tells that it does not read them; so
+// are those left unread when the user cancels the reading (its progress is
+// shown over two or more). Empty when dataFiles is.
 QStringList OtherProjectFilesReading(const QString& projectFile, const QStringList& dataFiles,
                                      const QString& firstName = {});

@@ -242,9 +242,9 @@ CDataFileReaders::CDataFileReaders(const QString& projectFilePath) : m_dataFolde
     // Several project files read for the first time take a while.
     CProgressOverFiles progress(others.size());
     for (const QString& name : others) {
-        progress.Next(name);
+        // Not read (the reading cancelled): what it reads cannot be told.
         Reader reader{name, std::nullopt};
-        if (DataFilesReader())
+        if (progress.Next(name) && DataFilesReader())
             reader.files = DataFilesReader()(folder + name);
         m_readers.push_back(std::move(reader));
     }
@@ -268,14 +268,16 @@ CProgressOverFiles::~CProgressOverFiles()
         Progress().Hide();
 }
 
-void CProgressOverFiles::Next(const QString& projectFileName)
+bool CProgressOverFiles::Next(const QString& projectFileName)
 {
-    if (!m_shown)
-        return;
+    if (!m_shown || m_cancelled)
+        return !m_cancelled;
     if (m_started)
         Progress().Step();
     m_started = true;
     Progress().SetText(FormatResString(ProjectIds::ReadingProjectFileBeside, {projectFileName}));
+    m_cancelled = Progress().IsCancelled();
+    return !m_cancelled;
 }
 
 bool CDataFileReaders::Stands(const QString& dataFileName) const

@@ -46,19 +46,21 @@ ProjectDataFilesReader SetProjectDataFilesReader(ProjectDataFilesReader reader);
 
 // The progress of reading the project files beside one (for the data files
 // they read): shown while it lives when there are two or more, each file
-// named as its turn comes.
+// named as its turn comes. When the user cancels, the files left are not
+// read: what they read cannot be told then.
 class CProgressOverFiles {
 public:
     explicit CProgressOverFiles(qsizetype count);
     ~CProgressOverFiles();
     CProgressOverFiles(const CProgressOverFiles&) = delete;
     CProgressOverFiles& operator=(const CProgressOverFiles&) = delete;
-    // The next file's turn.
-    void Next(const QString& projectFileName);
+    // The next file's turn: false once the user has cancelled the reading.
+    bool Next(const QString& projectFileName);
 
 private:
     bool m_shown = false;
     bool m_started = false;
+    bool m_cancelled = false;
 };
 
 // Which of the other project files of a folder (OtherProjectFilesBeside)

@@ -202,7 +202,7 @@ TEST(DataFileReaders, TheBeginningOfAProjectFileIsToldPartByPart)
 
 // The project files beside are read with progress: each named as its turn
 // comes, the display shown over two or more and hidden afterwards; one alone
-// shows nothing.
+// shows nothing. The user's cancel leaves the files after it unread.
 TEST(DataFileReaders, TheProjectFilesBesideAreReadWithProgress)
 {
     testing_support::TestEnvironment env;
@@ -232,6 +232,16 @@ TEST(DataFileReaders, TheProjectFilesBesideAreReadWithProgress)
     EXPECT_EQ(progress.Texts(), named);
     EXPECT_EQ(progress.Steps(), 2);
     EXPECT_FALSE(progress.Visible());
+
+    // Cancelled at the second file, the files left are not read: like files
+    // that cannot be read, they count among the readers of any data file.
+    CRecordingProgressSink cancelled;
+    cancelled.CancelAfter(1);
+    const CScopedHook cancelling = InstallHook(SetProgressSink, static_cast<IProgressSink*>(&cancelled));
+    EXPECT_EQ(OtherProjectFilesReading(project, {QStringLiteral("S9P9_0909_X-Y.daq")}),
+              (QStringList{QStringLiteral("Three.vrn"), QStringLiteral("Two v1.2")}));
+    EXPECT_EQ(cancelled.Texts().size(), 2u) << "the third file is not named";
+    EXPECT_FALSE(cancelled.Visible());
 }
 
 // A project file read to see which data files it reads is shown nowhere: no
