@@ -196,7 +196,7 @@ bool HoldsProjectFileHead(const QString& path)
         return false;
     // The texts before the options are short: the header, the program's
     // name, times and versions, the identifier.
-    constexpr qint64 kHeadBytes = 64 * 1024;
+    constexpr qint64 kHeadBytes = 16 * 1024;
     const bool project = ReadsAsProjectFileHead(file.read(kHeadBytes));
     HeadsSeen()[key] = HeadSeen{CFileStamp::Of(file, false), project};
     return project;
