@@ -196,11 +196,12 @@ TEST(CodeLayout, TheWindowsDataAreWrittenOnlyWithTheAnswerOfTheOneQuestion)
                 {"src/core/project/SyntheticRunUp.cpp", "CSyntheticRunWrite", "the demo's maker"},
                 {"src/core/projectbase/ProjectFolders.h", "QStringList OtherProjectFilesBeside(", "its declaration"},
                 {"src/core/projectbase/ProjectFolders.cpp", "QStringList OtherProjectFilesBeside(", "its definition"},
-                {"src/core/projectbase/ProjectFolders.cpp", "for (const QString& name : OtherProjectFilesBeside(projectFilePath))",
+                {"src/core/projectbase/ProjectFolders.cpp", "const QStringList others = OtherProjectFilesBeside(projectFilePath);",
                  "CDataFileReaders: which names a new experiment may take, not a write"},
                 {"src/core/project/DataFileReaders.h", "QStringList OtherProjectFilesReading(", "its declaration"},
                 {"src/core/project/DataFileReaders.cpp", "OtherProjectFiles", "its definition, over the files beside"},
-                {"tests/core/project/DataFileReadersTest.cpp", "OtherProjectFilesReading(", "its test"}});
+                {"tests/core/project/DataFileReadersTest.cpp", "OtherProjectFilesReading(", "its test"},
+                {"tools/bench/readers/BenchReaders.cpp", "OtherProjectFilesReading(", "its benchmark"}});
     ExpectNone("The write consent has the makers named above and no other: a new one is a new entry here, with "
                "the writes it answers for:",
                Search({QStringLiteral("src/core/projectbase/DataWriteConsent.h")}, Pattern(R"(\bfriend\b)")),

@@ -30,6 +30,9 @@ Listeners& All()
     return *listeners;
 }
 
+// The CElementsShownNowhere living on this thread.
+thread_local int t_shownNowhere = 0;
+
 bool OnEventLoopThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -64,7 +67,7 @@ namespace {
 void Announce(CMElement* element)
 {
     Listeners& all = All();
-    if (all.entries.empty() || !OnEventLoopThread())
+    if (all.entries.empty() || t_shownNowhere > 0 || !OnEventLoopThread())
         return;
     ++all.announcing;
     // Listeners that start during the announcement hear the next one.
@@ -101,4 +104,14 @@ bool IsWithin(const CMElement* element, const CMElement* going)
         if (e == going)
             return true;
     return false;
+}
+
+CElementsShownNowhere::CElementsShownNowhere()
+{
+    ++t_shownNowhere;
+}
+
+CElementsShownNowhere::~CElementsShownNowhere()
+{
+    --t_shownNowhere;
 }

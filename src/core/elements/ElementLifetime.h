@@ -58,3 +58,16 @@ public:
 private:
     int m_id = 0;
 };
+
+// While one lives, the elements that go on its thread are announced to no
+// one: they belong to a project read aside to see what it holds (which data
+// files a project file beside reads), which nothing shows or holds, and
+// telling every listener of each of its elements is work for nothing.
+// Nothing that is shown may go while one lives.
+class CElementsShownNowhere {
+public:
+    CElementsShownNowhere();
+    ~CElementsShownNowhere();
+    CElementsShownNowhere(const CElementsShownNowhere&) = delete;
+    CElementsShownNowhere& operator=(const CElementsShownNowhere&) = delete;
+};

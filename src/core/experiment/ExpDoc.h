@@ -100,7 +100,7 @@ public:
     // given, receives the channel set-up's result, or -1 when the set-up
     // refused and told says why (the data folder cannot take the files).
     // told gives, in order, what the set-up of the DAQ project has to tell
-    // (recordings moved aside, files not written), then why the channels
+    // (files not written, files passed over), then why the channels
     // could not be set up followed by message 6071; every message carries
     // its box type.
     static CExpDoc* CreateForRun(CDaqProject* daq, CExpInfoList& records, CoreStatus& told,

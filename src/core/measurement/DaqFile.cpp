@@ -124,47 +124,6 @@ BOOL CDAQIO::DAQFileExists(const CDAQExperiment* experiment)
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-namespace {
-// Whether a project read from a file holds its set-up alone: every child a
-// holder of data sets without any (no run was stored, no calculation kept).
-bool HoldsSetUpOnly(const CExpProject& project)
-{
-    for (int c = 0; c < project.GetChildCount(); ++c) {
-        const CMElement* child = project.GetChild(c);
-        if (!dynamic_cast<const CDataSetHolder*>(child) || child->GetChildCount() > 0)
-            return false;
-    }
-    return true;
-}
-} // namespace
-
-QString CDAQIO::SetAsideLeftover(const CDAQExperiment* experiment)
-{
-    const QString path = GetDAQFilePath(experiment);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return {};
-    // A file that holds a set-up alone (its run was stopped before anything
-    // was stored) keeps nothing of a recording: the new set-up takes its
-    // place. A file that cannot be read is kept as it is, aside.
-    {
-        CDAQIO reader(const_cast<CDAQExperiment*>(experiment));
-        CoreStatus read;
-        if (std::unique_ptr<CExpProject> left = reader.ReadFile(const_cast<CDAQExperiment*>(experiment), path, read)) {
-            const bool setUpOnly = read.ok() && HoldsSetUpOnly(*left);
-            DeleteListedExperiments(left.get());
-            if (setUpOnly && QFile::remove(path))
-                return {};
-        }
-    }
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = SetAsideRecordingPath(path, n);
-        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
-            continue;
-        return QFile::rename(path, aside) ? aside : QString();
-    }
-    return {};
-}
-
 QString CDAQIO::ProgramHeaderText()
 {
     const CModuleInfo module = CModuleInfo::Current();

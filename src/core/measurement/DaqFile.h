@@ -48,12 +48,13 @@ public:
     static constexpr UINT kMsgCannotStore = 7070;
     // The project has no folder yet; no run is started.
     static constexpr UINT kMsgNoFolder = 7072;
-    // "%s": the recordings set aside (one path a line) by the set-up of a
-    // new measurement.
-    static constexpr UINT kMsgSetAside = 7350;
     // "%s": a data file that no answer of the user lets be written; it was
     // left as it is.
     static constexpr UINT kMsgNotAgreed = 7939;
+    // "%s", "%s": the data folder, and the files in it (one a line) whose
+    // names a new measurement passed over and left as they are: no saved
+    // project file of the folder reads them, another program may hold them.
+    static constexpr UINT kMsgLeftAlone = 7925;
 
     explicit CDAQIO(CDAQExperiment* experiment);
     explicit CDAQIO(const CMElementList& experiments);
@@ -68,14 +69,6 @@ public:
     static QString GetDAQFilePath(const CDAQExperiment* experiment);
     static BOOL DAQFileExists(const CDAQExperiment* experiment);
     static QString FilterFileName(const QString& text);
-    // Moves a file found at a new experiment's path (left by a recording
-    // whose project was never saved) aside, to "<name>.discarded.daq" (a
-    // number after "discarded" when that is taken): no experiment's file is
-    // ever named so, and the bytes stay as they were. A file that holds a
-    // set-up alone (no data set, nothing calculated) is removed instead.
-    // Gives the new path; empty when there was no file, it was removed or
-    // it could not be moved.
-    static QString SetAsideLeftover(const CDAQExperiment* experiment);
 
     // Reads every experiment's file; merges several. Gives the project (null
     // when nothing could be read or an experiment is missing) and fills

@@ -290,10 +290,13 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
         return FALSE;
     }
     const CTime now = CTime::GetCurrentTime();
-    // The data files the other project files of the folder read are theirs:
-    // a new experiment never takes the name of one.
+    // A new experiment takes a name no file of the data folder has, nor a
+    // file another project file of the folder reads: a file there is
+    // another's (a project file's, or a recording of another program whose
+    // project is not saved yet) and is left as it is.
     const IProjectDocument* projectDocument = OpenProjectDocument();
     const CDataFileReaders others(projectDocument ? projectDocument->GetPathName() : QString());
+    QStringList leftAlone;
     CMElementList experiments;
     for (CExpInfo& record : records) {
         record.SetDate(now);
@@ -310,7 +313,10 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
         CDAQExperiment* experiment = group->CreateExperiment(record);
         if (!experiment)
             continue;
-        while (others.MayBeRead(CDAQIO::GetDAQFileName(experiment))) {
+        for (QString name = CDAQIO::GetDAQFileName(experiment); others.Taken(name);
+             name = CDAQIO::GetDAQFileName(experiment)) {
+            if (others.NoSavedProjectFileReads(name) && !leftAlone.contains(name))
+                leftAlone << name;
             group->SetExperimentCounter(group->GetExperimentCounter() + 1);
             experiment->SetNumber(group->GetExperimentCounter());
             experiment->UpdateElementName();
@@ -319,16 +325,11 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
         AddElementToTree(experiment);
         experiments.Add(experiment);
     }
-    // The experiments are new and no other project file reads their paths:
-    // a file at one of them was left by a recording whose project was never
-    // saved. It is moved aside, not taken in (removed when it holds a set-up
-    // alone): the new recording starts a file of its own.
-    QStringList setAside;
-    for (CMElement* e : experiments)
-        if (const QString aside = CDAQIO::SetAsideLeftover(dynamic_cast<CDAQExperiment*>(e)); !aside.isEmpty())
-            setAside << QDir::toNativeSeparators(aside);
-    if (told && !setAside.isEmpty())
-        *told = CoreStatus::Done(CDAQIO::kMsgSetAside, {setAside.join(QLatin1Char('\n'))})
+    // The files passed over that no saved project file reads are named:
+    // all that is known of them is that another program may hold them.
+    if (told && !leftAlone.isEmpty())
+        *told = CoreStatus::Done(CDAQIO::kMsgLeftAlone,
+                                 {QDir::toNativeSeparators(others.DataFolder()), leftAlone.join(QLatin1Char('\n'))})
                     .WithBoxType(MB_OK | MB_ICONINFORMATION);
     CExpProject* project = document->CreateProject();
     if (!project)
@@ -338,7 +339,7 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
     project->SetDaqProject(this);
     project->SetChildList(experiments);
     project->Initialize();
-    // The files not written are told before the recordings moved aside.
+    // The files not written are told before the files passed over.
     const CoreStatus saved = document->WriteSetUp();
     if (told && !saved.ok())
         *told = saved.AsDone().Then(*told);

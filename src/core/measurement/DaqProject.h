@@ -90,13 +90,14 @@ public:
     // Sets a new measurement document up for the records (each stamped
     // with the current time): one new experiment per record in the group
     // of its subsystem pair (made when missing), the document's project
-    // made empty (a file found at a new experiment's path is moved aside,
-    // never read into it), its .daq files written. FALSE
+    // made empty, its .daq files written. A new experiment takes a name
+    // that no file of the data folder has and no other project file there
+    // reads: a file found is left as it is. FALSE
     // without a document, with no record or without a project, and when
     // the data folder cannot take the experiments' files: then nothing is
     // made. told (when given) receives what the caller shows: why nothing
     // was made, or the files that could not be written followed by the
-    // recordings moved aside.
+    // files passed over that no saved project file reads.
     BOOL OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records, CoreStatus* told = nullptr);
     // Opens the experiment's file in a new document of its own; null when
     // one already shows it, or when the file cannot be read (the document

@@ -1,5 +1,6 @@
 #include "core/project/DataFileReaders.h"
 
+#include "core/elements/ElementLifetime.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/project/VARNODoc.h"
@@ -13,6 +14,7 @@
 #include "platform/ScopedHook.h"
 #include "platform/UiSink.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,10 +70,24 @@ QStringList ReadDataFilesOfProjectFile(const QString& projectFile, CoreStatus& s
     CRecordingUiSink quietUi;
     const CScopedHook noProgress = InstallHook(SetThreadProgressSink, static_cast<IProgressSink*>(&quietProgress));
     const CScopedHook noMessages = InstallHook(SetThreadUiSink, static_cast<IUiSink*>(&quietUi));
+    // The project read here is shown nowhere: its elements go unannounced.
+    const CElementsShownNowhere unshown;
     QStringList names;
     try {
+        // Read from memory: the archive asks its device's size at every
+        // count and text, which a file answers by asking the system. A file
+        // larger than any project file is read from the file as it is.
+        constexpr qint64 kReadInMemory = qint64(512) << 20;
+        QByteArray bytes;
+        QBuffer memory(&bytes);
+        QIODevice* device = &file;
+        if (file.size() <= kReadInMemory) {
+            bytes = file.readAll();
+            memory.open(QIODevice::ReadOnly);
+            device = &memory;
+        }
         CVARNOProject project;
-        CArchive ar(&file, CArchive::load, projectFile);
+        CArchive ar(device, CArchive::load, projectFile);
         project.Serialize(ar);
         for (int i = 0; i < project.GetProjectCount(); ++i)
             CollectDataFiles(project.GetProjectAt(i), names);
@@ -93,16 +109,22 @@ QStringList OtherProjectFilesReading(const QString& projectFile, const QStringLi
     if (dataFiles.isEmpty())
         return readers;
     const QDir folder = QFileInfo(projectFile).absoluteDir();
-    for (const QString& other : OtherProjectFilesBeside(projectFile, firstName)) {
-        CoreStatus read;
-        const QStringList names = ReadDataFilesOfProjectFile(folder.filePath(other), read);
-        if (!read.ok() && unreadable) {
-            *unreadable << other;
-            continue;
+    const QStringList others = OtherProjectFilesBeside(projectFile, firstName);
+    CProgressOverFiles progress(others.size());
+    for (const QString& other : others) {
+        // One not read (the reading cancelled) counts as one that cannot be.
+        bool reads = true;
+        if (progress.Next(other)) {
+            CoreStatus read;
+            const QStringList names = ReadDataFilesOfProjectFile(folder.filePath(other), read);
+            if (!read.ok() && unreadable) {
+                *unreadable << other;
+                continue;
+            }
+            reads = !read.ok();
+            for (const QString& name : names)
+                reads = reads || dataFiles.contains(name);
         }
-        bool reads = !read.ok();
-        for (const QString& name : names)
-            reads = reads || dataFiles.contains(name);
         if (reads)
             readers << other;
     }

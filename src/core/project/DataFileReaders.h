@@ -25,8 +25,9 @@ QStringList ReadDataFilesOfProjectFile(const QString& projectFile, CoreStatus& s
 // read any of the data files named (names in the data folder beside it);
 // firstName, when among them, comes first. A project file that cannot be
 // read may read them (nothing tells that it does not): with unreadable it is
-// named there instead, else it is counted among them. Empty when dataFiles
-// is.
+// named there instead, else it is counted among them; so are those left
+// unread when the user cancels the reading (its progress is shown over two
+// or more). Empty when dataFiles is.
 QStringList OtherProjectFilesReading(const QString& projectFile, const QStringList& dataFiles,
                                      const QString& firstName = {}, QStringList* unreadable = nullptr);
 

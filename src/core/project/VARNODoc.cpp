@@ -397,8 +397,25 @@ QString CVARNODoc::AskSavePath() const
     if (fields.size() > 4 && !fields[3].isEmpty() && !fields[4].isEmpty())
         prompt.filter = fields[3] + QStringLiteral("|*") + fields[4] + QLatin1Char('|');
     prompt.filter += QStringLiteral("All Files (*.*)|*|");
-    const QStringList chosen = Ui().AskFileNames(prompt);
-    return chosen.isEmpty() ? QString() : chosen.first();
+    const QString extension = QStringLiteral(".") + prompt.defaultExtension;
+    for (;;) {
+        const QStringList chosen = Ui().AskFileNames(prompt);
+        if (chosen.isEmpty())
+            return {};
+        QString path = chosen.first();
+        if (path.endsWith(extension, Qt::CaseInsensitive))
+            return path;
+        // The prompt asked about replacing the name as chosen, not this one.
+        path += extension;
+        const QFileInfo there(path);
+        if (!there.exists() && !there.isSymLink())
+            return path;
+        if (AfxMessageBox(FormatResString(ProjectIds::ReplaceProjectFile, {QDir::toNativeSeparators(path)}),
+                          MB_YESNO | MB_ICONEXCLAMATION)
+            == IDYES)
+            return path;
+        prompt.fileName = path;
+    }
 }
 
 BOOL CVARNODoc::DoSave(const QString& path, BOOL replace)

@@ -80,7 +80,12 @@ public:
     // since, asks whether to overwrite it: Cancel writes nothing and gives
     // FALSE, the document staying modified.
     BOOL DoSave(const QString& path, BOOL replace = TRUE);
-    // The Save As prompt for a project file name; empty when cancelled.
+    // The Save As prompt for a project file name; empty when cancelled. A
+    // name chosen without the project files' extension is given it, as the
+    // desktop's save prompts do (a dot inside the name is part of the name:
+    // "B v1.2" is saved as "B v1.2.vrn"); when a file of that name stands
+    // there, the user is asked whether to replace it, and No asks for a
+    // name again.
     QString AskSavePath() const;
     // Saves under the document's path, asking for one when it has none.
     BOOL DoFileSave();

@@ -1,7 +1,9 @@
 #include "core/projectbase/ProjectFolders.h"
 
+#include "core/projectbase/FileStamp.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectIds.h"
+#include "platform/Progress.h"
 #include "platform/Resources.h"
 
 #include <QDir>
@@ -9,8 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace {
@@ -106,6 +110,98 @@ bool ShareDataFolder(const QString& projectFileA, const QString& projectFileB)
     return !a.isEmpty() && !b.isEmpty() && SameFolder(a, b);
 }
 
+namespace {
+// Steps over a text of an archive at pos: its length (a byte; 0xFF, then a
+// word; 0xFF, 0xFFFF, then a double word) and its bytes. False when it runs
+// past the bytes or is a text of wide characters.
+bool SkipArchiveText(const QByteArray& bytes, qsizetype& pos)
+{
+    const auto left = [&] { return bytes.size() - pos; };
+    if (left() < 1)
+        return false;
+    quint64 length = static_cast<quint8>(bytes.at(pos));
+    pos += 1;
+    if (length == 0xFF) {
+        if (left() < 2)
+            return false;
+        const quint16 word = qFromLittleEndian<quint16>(bytes.constData() + pos);
+        pos += 2;
+        if (word == 0xFFFE)
+            return false;
+        length = word;
+        if (word == 0xFFFF) {
+            if (left() < 4)
+                return false;
+            length = qFromLittleEndian<quint32>(bytes.constData() + pos);
+            pos += 4;
+        }
+    }
+    if (length > static_cast<quint64>(left()))
+        return false;
+    pos += static_cast<qsizetype>(length);
+    return true;
+}
+
+// The first bytes of a project file: the header text, the four lines of the
+// program that wrote it and the project's identifier (six texts), the
+// version (a byte, not 0), then the project options, the first object:
+// the tag of a new class, its schema and its name.
+bool ReadsAsProjectFileHead(const QByteArray& bytes)
+{
+    qsizetype pos = 0;
+    for (int i = 0; i < 6; ++i)
+        if (!SkipArchiveText(bytes, pos))
+            return false;
+    static constexpr char kOptionsClass[] = "CHSEAOptions";
+    constexpr qsizetype kNameLength = sizeof(kOptionsClass) - 1;
+    if (bytes.size() - pos < 1 + 2 + 2 + 2 + kNameLength || bytes.at(pos) == 0)
+        return false;
+    pos += 1;
+    if (qFromLittleEndian<quint16>(bytes.constData() + pos) != 0xFFFF)
+        return false;
+    pos += 2 + 2; // the tag of a new class, its schema
+    if (qFromLittleEndian<quint16>(bytes.constData() + pos) != kNameLength)
+        return false;
+    pos += 2;
+    return QByteArrayView(bytes).sliced(pos, kNameLength) == QByteArrayView(kOptionsClass, kNameLength);
+}
+
+// What the beginning of a file said, kept while the file stays as it was:
+// every save and new experiment looks over the folder's files.
+struct HeadSeen {
+    CFileStamp stamp;
+    bool project = false;
+};
+std::map<QString, HeadSeen>& HeadsSeen()
+{
+    static std::map<QString, HeadSeen> seen;
+    return seen;
+}
+} // namespace
+
+bool HoldsProjectFileHead(const QString& path)
+{
+    const QFileInfo info(path);
+    // Only a regular file is opened: opening a pipe waits for a writer.
+    if (!info.isFile())
+        return false;
+    const QString key = info.absoluteFilePath();
+    if (const auto it = HeadsSeen().find(key); it != HeadsSeen().end()) {
+        if (!it->second.stamp.IsEmpty() && !it->second.stamp.ChangedAt(key))
+            return it->second.project;
+        HeadsSeen().erase(it);
+    }
+    QFile file(key);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // The texts before the options are short: the header, the program's
+    // name, times and versions, the identifier.
+    constexpr qint64 kHeadBytes = 16 * 1024;
+    const bool project = ReadsAsProjectFileHead(file.read(kHeadBytes));
+    HeadsSeen()[key] = HeadSeen{CFileStamp::Of(file, false), project};
+    return project;
+}
+
 QStringList OtherProjectFilesBeside(const QString& projectFilePath, const QString& firstName)
 {
     if (projectFilePath.isEmpty())
@@ -114,8 +210,13 @@ QStringList OtherProjectFilesBeside(const QString& projectFilePath, const QStrin
     QStringList patterns{QStringLiteral("*.vrn")};
     if (!file.suffix().isEmpty() && file.suffix().compare(QLatin1String("vrn"), Qt::CaseInsensitive) != 0)
         patterns << QStringLiteral("*.") + file.suffix();
-    QStringList names = file.absoluteDir().entryList(patterns, QDir::Files, QDir::Name);
-    names.removeAll(file.fileName());
+    const QDir folder = file.absoluteDir();
+    const QStringList named = folder.entryList(patterns, QDir::Files, QDir::Name);
+    // A project file saved under any other name is known by what it holds.
+    QStringList names;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        if (name != file.fileName() && (named.contains(name) || HoldsProjectFileHead(folder.filePath(name))))
+            names << name;
     if (!firstName.isEmpty() && names.removeAll(firstName) > 0)
         names.prepend(firstName);
     return names;
@@ -137,19 +238,74 @@ ProjectDataFilesReader SetProjectDataFilesReader(ProjectDataFilesReader reader)
 CDataFileReaders::CDataFileReaders(const QString& projectFilePath) : m_dataFolder(DataFolderBeside(projectFilePath))
 {
     const QString folder = QFileInfo(projectFilePath).absolutePath() + QLatin1Char('/');
-    for (const QString& name : OtherProjectFilesBeside(projectFilePath)) {
+    const QStringList others = OtherProjectFilesBeside(projectFilePath);
+    // Several project files read for the first time take a while.
+    CProgressOverFiles progress(others.size());
+    for (const QString& name : others) {
+        // Not read (the reading cancelled): what it reads cannot be told.
         Reader reader{name, std::nullopt};
-        if (DataFilesReader())
+        if (progress.Next(name) && DataFilesReader())
             reader.files = DataFilesReader()(folder + name);
         m_readers.push_back(std::move(reader));
     }
+    if (DataFilesReader() && QFileInfo(projectFilePath).isFile())
+        m_own = DataFilesReader()(projectFilePath);
+    else if (!projectFilePath.isEmpty() && !QFileInfo::exists(projectFilePath))
+        m_own = QStringList(); // not saved yet: it reads nothing
+}
+
+CProgressOverFiles::CProgressOverFiles(qsizetype count) : m_shown(count >= 2)
+{
+    if (!m_shown)
+        return;
+    Progress().SetRange(0, static_cast<int>(std::min<qsizetype>(count, 0xFFFF)), 1);
+    Progress().Show();
+}
+
+CProgressOverFiles::~CProgressOverFiles()
+{
+    if (m_shown)
+        Progress().Hide();
+}
+
+bool CProgressOverFiles::Next(const QString& projectFileName)
+{
+    if (!m_shown || m_cancelled)
+        return !m_cancelled;
+    if (m_started)
+        Progress().Step();
+    m_started = true;
+    Progress().SetText(FormatResString(ProjectIds::ReadingProjectFileBeside, {projectFileName}));
+    m_cancelled = Progress().IsCancelled();
+    return !m_cancelled;
+}
+
+bool CDataFileReaders::Stands(const QString& dataFileName) const
+{
+    if (m_dataFolder.isEmpty() || dataFileName.isEmpty())
+        return false;
+    const QFileInfo file(m_dataFolder + QLatin1Char('/') + dataFileName);
+    return file.exists() || file.isSymLink();
 }
 
 bool CDataFileReaders::MayBeRead(const QString& dataFileName) const
 {
-    const bool there = !m_dataFolder.isEmpty() && QFileInfo::exists(m_dataFolder + QLatin1Char('/') + dataFileName);
+    const bool there = Stands(dataFileName);
     return std::any_of(m_readers.cbegin(), m_readers.cend(),
                        [&](const Reader& r) { return r.files ? r.files->contains(dataFileName) : there; });
+}
+
+bool CDataFileReaders::Taken(const QString& dataFileName) const
+{
+    return Stands(dataFileName) || MayBeRead(dataFileName);
+}
+
+bool CDataFileReaders::NoSavedProjectFileReads(const QString& dataFileName) const
+{
+    if (!Stands(dataFileName) || !m_own || m_own->contains(dataFileName))
+        return false;
+    return std::all_of(m_readers.cbegin(), m_readers.cend(),
+                       [&](const Reader& r) { return r.files && !r.files->contains(dataFileName); });
 }
 
 BOOL MakeProjectDataFolder(const QString& projectFilePath)

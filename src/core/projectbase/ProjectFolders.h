@@ -21,11 +21,21 @@ QString DataFolderBeside(const QString& projectFilePath);
 // (also through links), and neither path is empty.
 bool ShareDataFolder(const QString& projectFileA, const QString& projectFileB);
 // The other project files that read the data folder beside a project file:
-// the names of the project files (*.vrn, and files of the given file's own
-// extension) in its folder other than the file itself, by name; firstName,
-// when among them, comes first. Empty for an empty path or a folder that
-// holds no other project file.
+// the names of the files in its folder, other than the file itself, that
+// are project files by what they hold (HoldsProjectFileHead), whatever
+// their names, and those named as project files (*.vrn, and files of the
+// given file's own extension) even when damaged; by name, firstName, when
+// among them, first. Empty for an empty path or a folder that holds no
+// other project file.
 QStringList OtherProjectFilesBeside(const QString& projectFilePath, const QString& firstName = {});
+
+// Whether the file at path begins as a project file of this program does,
+// of any version: the header text, the four lines of the program that
+// wrote it, the project's identifier, a version and the project options'
+// class. Reads the beginning of a regular file alone (a folder, pipe or
+// device is no project file, and is not opened); what it found is kept
+// while the file stays as it was.
+bool HoldsProjectFileHead(const QString& path);
 
 // The names of the data files (inside the data folder beside it) that a
 // project file reads; nothing when the file cannot be read as a project
@@ -34,11 +44,31 @@ QStringList OtherProjectFilesBeside(const QString& projectFilePath, const QStrin
 using ProjectDataFilesReader = std::function<std::optional<QStringList>(const QString& projectFilePath)>;
 ProjectDataFilesReader SetProjectDataFilesReader(ProjectDataFilesReader reader);
 
+// The progress of reading the project files beside one (for the data files
+// they read): shown while it lives when there are two or more, each file
+// named as its turn comes. When the user cancels, the files left are not
+// read: what they read cannot be told then.
+class CProgressOverFiles {
+public:
+    explicit CProgressOverFiles(qsizetype count);
+    ~CProgressOverFiles();
+    CProgressOverFiles(const CProgressOverFiles&) = delete;
+    CProgressOverFiles& operator=(const CProgressOverFiles&) = delete;
+    // The next file's turn: false once the user has cancelled the reading.
+    bool Next(const QString& projectFileName);
+
+private:
+    bool m_shown = false;
+    bool m_started = false;
+    bool m_cancelled = false;
+};
+
 // Which of the other project files of a folder (OtherProjectFilesBeside)
-// read which data files, each of them read once when made. A project file
-// that cannot be read (damaged, of a newer program) or any file without an
-// installed reader counts as a reader of every data file: what it reads
-// cannot be told, so nothing of the folder may be taken from it.
+// read which data files, each of them read once when made, and which the
+// project file itself reads as saved. A project file that cannot be read
+// (damaged, of a newer program) or any file without an installed reader
+// counts as a reader of every data file: what it reads cannot be told, so
+// nothing of the folder may be taken from it.
 class CDataFileReaders {
 public:
     explicit CDataFileReaders(const QString& projectFilePath);
@@ -46,14 +76,29 @@ public:
     // another project file: one that can be read lists it, or one that
     // cannot be read stands beside and a file of that name is there.
     bool MayBeRead(const QString& dataFileName) const;
+    // Whether a new experiment may not take that name: a file (or a link)
+    // of that name stands in the data folder, or another project file may
+    // read one (MayBeRead). Such a file is never the new experiment's.
+    bool Taken(const QString& dataFileName) const;
+    // Whether a file of that name stands in the data folder that no project
+    // file saved in the folder reads, this one included: each of them could
+    // be read and none lists it. Another program may be writing it (a
+    // project not saved yet, its recording running).
+    bool NoSavedProjectFileReads(const QString& dataFileName) const;
+    // The data folder; empty for an empty path.
+    const QString& DataFolder() const { return m_dataFolder; }
 
 private:
     struct Reader {
         QString name;
         std::optional<QStringList> files; // nothing: cannot be told
     };
+    bool Stands(const QString& dataFileName) const;
+
     QString m_dataFolder;
     std::vector<Reader> m_readers;
+    // What the project file as saved reads; nothing when it cannot be told.
+    std::optional<QStringList> m_own;
 };
 // Makes sure the data folder for a project file path exists (every missing
 // folder along it is created; a failure is ignored). FALSE only for an
@@ -65,10 +110,11 @@ QString FolderOfPath(const QString& path);
 // The file name of a path without folder and extension.
 QString BaseNameOfPath(const QString& path);
 
-// A recording set aside beside an experiment's file "<name>.daq" (one left
-// by a project that was never saved) is named "<name>.discarded.daq", the
-// n-th one (n > 1) "<name>.discarded<n>.daq". No experiment's file has a
-// dot before ".daq", so these never clash with one.
+// A recording set aside beside an experiment's file "<name>.daq" (as older
+// versions of the program did with one left by a project that was never
+// saved) is named "<name>.discarded.daq", the n-th one (n > 1)
+// "<name>.discarded<n>.daq". No experiment's file has a dot before ".daq",
+// so these never clash with one.
 QString SetAsideRecordingPath(const QString& daqPath, int n);
 // Whether a path names such a set-aside recording.
 bool IsSetAsideRecording(const QString& path);

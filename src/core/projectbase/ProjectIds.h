@@ -30,6 +30,8 @@ constexpr UINT ReviseInputPowersOption = 6318; // the option that offers the rev
 constexpr UINT ReviseInputPowersQuestion = 6192;
 constexpr UINT InputPowersFailed = 7122;      // an analysis project's name
 constexpr UINT ProjectNameTaken = 7600;       // a rename to the name of another child project: the name
+constexpr UINT ReadingProjectFileBeside = 7927; // progress: "%s", a project file beside read for the data files it reads
+constexpr UINT ReplaceProjectFile = 7926;     // the name chosen, given the project files' extension, is a file there
 
 // Messages of the document framework.
 constexpr UINT FailedToOpenDocument = 0xF101;

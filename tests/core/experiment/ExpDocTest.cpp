@@ -482,92 +482,77 @@ TEST_F(ExpDocRun, SettingsNoRunCanTakeAreSaidAndStartNothing)
     }
 }
 
-// A file at the new experiment's path that it did not write (here the
-// record of experiment 1 under the name experiment 2 takes, as a session
-// that measured 2 and was closed without saving the project leaves it) is
-// neither read into the new measurement nor appended to: it is moved aside
-// whole, beside an older one moved aside before, and the new file holds
-// this measurement's record alone.
-TEST_F(ExpDocRun, ALeftoverFileAtANewExperimentsPathIsSetAsideNotTakenIn)
+// A file at the name a new experiment would take that this measurement did
+// not write (the record of experiment 1, or a set-up alone, under the name
+// experiment 2 takes, as another program's measurement of a project not
+// saved yet leaves it, its run going or not started) is another's: it is
+// neither read into the new measurement nor moved, removed or written. The
+// new experiment takes the next name, and its file holds this
+// measurement's record alone.
+TEST_F(ExpDocRun, AFileAtANewExperimentsNameIsLeftAsItIsAndTheNextNameTaken)
 {
-    CDAQExperiment* first = e.experiments[0];
-    first->SetNumber(2);
-    const QString path = CDAQIO::GetDAQFilePath(first);
-    first->SetNumber(1);
-    ASSERT_TRUE(path.endsWith(QStringLiteral("02_FloorPanel1-Cabair.daq"))) << path.toStdString();
-    CDAQIO writer(first);
-    ASSERT_TRUE(writer.WriteFile(first, e.project.get(), path, CTestDataWrite::Files({QFileInfo(path).fileName()})).ok());
-    const QByteArray leftover = ReadBytes(path);
-    ASSERT_FALSE(leftover.isEmpty());
-    const QString base = path.chopped(4);
-    const QString older = base + QStringLiteral(".discarded.daq");
-    ASSERT_TRUE(WriteBytes(older, "set aside before"));
+    const struct {
+        const char* name;
+        bool setUpOnly;
+    } cases[] = {{"a recording", false}, {"a set-up alone", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDAQExperiment* first = e.experiments[0];
+        const int number = first->GetNumber();
+        const CVARNOExp* group = e.daq->FindExperimentGroup(first->GetFirstSubsystemName(), first->GetSecondSubsystemName());
+        ASSERT_NE(group, nullptr);
+        const int counter = group->GetExperimentCounter();
+        first->SetNumber(counter + 1);
+        const QString path = CDAQIO::GetDAQFilePath(first);
+        first->SetNumber(counter + 2);
+        const QString next = CDAQIO::GetDAQFilePath(first);
+        first->SetNumber(number);
+        CDAQIO writer(first);
+        if (c.setUpOnly) {
+            CExpProject setUp(QStringLiteral("DAQ System"), nullptr);
+            setUp.SetDaqProject(e.daq);
+            CMElementList list;
+            list.Add(first);
+            setUp.SetChildList(list);
+            setUp.BuildTree();
+            const bool written = writer.WriteFile(first, &setUp, path, CTestDataWrite::Files({QFileInfo(path).fileName()})).ok();
+            setUp.GetChildList().Clear(FALSE);
+            ASSERT_TRUE(written);
+        } else {
+            ASSERT_TRUE(writer.WriteFile(first, e.project.get(), path, CTestDataWrite::Files({QFileInfo(path).fileName()})).ok());
+        }
+        const QByteArray theirs = ReadBytes(path);
+        ASSERT_FALSE(theirs.isEmpty());
+        const QStringList before = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
 
-    CExpDoc* doc = NewMeasurement();
-    ASSERT_NE(doc, nullptr);
-    CExpProject* p = doc->GetProject();
-    auto* experiment = dynamic_cast<CDAQExperiment*>(p->GetChildList()[0]);
-    ASSERT_NE(experiment, nullptr);
-    ASSERT_EQ(CDAQIO::GetDAQFilePath(experiment), path);
-    EXPECT_EQ(SetCount(p->FindRpmSignalData()), 0);
-    EXPECT_EQ(SetCount(p->FindExcitation(QStringLiteral("Floor Panel 1"))), 0);
-    EXPECT_EQ(ReadBytes(base + QStringLiteral(".discarded2.daq")), leftover);
-    EXPECT_EQ(ReadBytes(older), QByteArray("set aside before"));
-    // The user is told once, with the file moved aside now (not the older one).
-    EXPECT_EQ(sim.env().ui().Messages(),
-              std::vector<QString>({FormatResString(CDAQIO::kMsgSetAside,
-                                                    {QDir::toNativeSeparators(base + QStringLiteral(".discarded2.daq"))})}));
+        sim.env().ui().Clear();
+        CExpDoc* doc = NewMeasurement();
+        ASSERT_NE(doc, nullptr);
+        CExpProject* p = doc->GetProject();
+        auto* experiment = dynamic_cast<CDAQExperiment*>(p->GetChildList()[0]);
+        ASSERT_NE(experiment, nullptr);
+        EXPECT_EQ(CDAQIO::GetDAQFilePath(experiment), next);
+        EXPECT_EQ(ReadBytes(path), theirs) << "the file found is left byte for byte";
+        QStringList after = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        after.removeAll(QFileInfo(next).fileName());
+        EXPECT_EQ(after, before) << "nothing is moved aside or removed";
+        EXPECT_EQ(SetCount(p->FindRpmSignalData()), 0);
 
-    Run(doc);
-    CDAQIO reader(experiment);
-    CoreStatus backTold;
-    std::unique_ptr<CExpProject> back = reader.Load(backTold);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(SetCount(back->FindRpmSignalData()), 1);
-    EXPECT_EQ(SetCount(back->FindExcitation(QStringLiteral("Floor Panel 1"))), 1);
-    EXPECT_EQ(SetCount(back->FindExcitation(QStringLiteral("Cab (air)"))), 1);
-    back->GetChildList().Clear(FALSE);
-}
-
-// A file at the new experiment's path that holds a set-up alone (a
-// measurement set up, its run stopped before anything was stored, its
-// project closed without saving) keeps nothing of a recording: it is
-// removed, not set aside, and nothing is said of it; the new set-up writes
-// its own file there.
-TEST_F(ExpDocRun, ASetUpOnlyLeftoverAtANewExperimentsPathIsRemovedNotSetAside)
-{
-    CDAQExperiment* first = e.experiments[0];
-    first->SetNumber(2);
-    const QString path = CDAQIO::GetDAQFilePath(first);
-    CExpProject setUp(QStringLiteral("DAQ System"), nullptr);
-    setUp.SetDaqProject(e.daq);
-    CMElementList list;
-    list.Add(first);
-    setUp.SetChildList(list);
-    setUp.BuildTree();
-    CDAQIO writer(first);
-    const bool written = writer.WriteFile(first, &setUp, path, CTestDataWrite::Files({QFileInfo(path).fileName()})).ok();
-    first->SetNumber(1);
-    setUp.GetChildList().Clear(FALSE);
-    ASSERT_TRUE(written);
-    ASSERT_FALSE(ReadBytes(path).isEmpty());
-
-    CExpDoc* doc = NewMeasurement();
-    ASSERT_NE(doc, nullptr);
-    auto* experiment = dynamic_cast<CDAQExperiment*>(doc->GetProject()->GetChildList()[0]);
-    ASSERT_NE(experiment, nullptr);
-    ASSERT_EQ(CDAQIO::GetDAQFilePath(experiment), path);
-    EXPECT_TRUE(sim.env().ui().Messages().empty());
-    EXPECT_FALSE(QFileInfo::exists(path.chopped(4) + QStringLiteral(".discarded.daq")));
-    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.discarded*")}, QDir::Files),
-              QStringList());
-    // The new set-up's own file is there.
-    CDAQIO reader(experiment);
-    CoreStatus backTold;
-    std::unique_ptr<CExpProject> back = reader.Load(backTold);
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(SetCount(back->FindRpmSignalData()), 0);
-    back->GetChildList().Clear(FALSE);
+        Run(doc);
+        CDAQIO reader(experiment);
+        CoreStatus backTold;
+        std::unique_ptr<CExpProject> back = reader.Load(backTold);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(SetCount(back->FindRpmSignalData()), 1);
+        EXPECT_EQ(SetCount(back->FindExcitation(QStringLiteral("Floor Panel 1"))), 1);
+        back->GetChildList().Clear(FALSE);
+        EXPECT_EQ(ReadBytes(path), theirs) << "the run leaves it too";
+        // The next case's measurement starts afresh.
+        shell.docs.clear();
+        shell.window.dataReady.clear();
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::remove(next));
+    }
 }
 
 // A record that could not be kept is not taken: before the run the document

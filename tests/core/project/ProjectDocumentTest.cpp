@@ -12,7 +12,9 @@
 #include "core/projectbase/ProjectFolders.h"
 #include "core/projectbase/ProjectIds.h"
 #include "core/project/VARNODoc.h"
+#include "platform/Resources.h"
 #include "platform/ScopedHook.h"
+#include "platform/UiSink.h"
 
 #include <QDir>
 #include <QFile>
@@ -455,6 +457,58 @@ TEST_F(ProjectDocument, SaveWithoutAPathAsksForOne)
     EXPECT_TRUE(doc->DoFileSave());
     EXPECT_EQ(doc->GetPathName(), Path("Asked.vrn"));
     EXPECT_TRUE(QFileInfo::exists(Path("Asked.vrn")));
+}
+
+// A name chosen in the save prompt without the project files' extension is
+// given it, a dot inside the name being part of the name. A file of the name
+// so made that stands there already is replaced only with the user's Yes;
+// No leaves it byte for byte and asks for a name again.
+TEST_F(ProjectDocument, SaveAsGivesANameWithoutTheProjectExtensionTheExtension)
+{
+    const struct {
+        const char* name;
+        const char* typed;
+        const char* saved;
+        bool savedThere;   // a file of the saved name stands there first
+        int answer;        // to the question whether to replace it (0: none asked)
+    } cases[] = {
+        {"a dot inside the name", "B v1.2", "B v1.2.vrn", false, 0},
+        {"no dot", "Plain", "Plain.vrn", false, 0},
+        {"the extension typed", "Typed.vrn", "Typed.vrn", false, 0},
+        {"the extension in capitals", "Caps.VRN", "Caps.VRN", false, 0},
+        {"another extension", "notes.txt", "notes.txt.vrn", false, 0},
+        {"a file of the name made, replaced", "Here v2", "Here v2.vrn", true, IDYES},
+        {"a file of the name made, kept", "Kept v2", "Other.vrn", true, IDNO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = Path(QString::fromUtf8(c.typed));
+        const QString made = typed.endsWith(QStringLiteral(".vrn"), Qt::CaseInsensitive) ? typed : typed + QStringLiteral(".vrn");
+        const QByteArray before("a file that stood there");
+        if (c.savedThere)
+            WriteFile(made, before);
+        auto doc = MakeProject();
+        env.ui().Clear();
+        env.ui().QueueFiles({typed});
+        if (c.answer != 0)
+            env.ui().QueueAnswer(c.answer);
+        if (c.answer == IDNO)
+            env.ui().QueueFiles({Path(QStringLiteral("Other"))});
+        ASSERT_TRUE(doc->DoSave(QString(), TRUE));
+        EXPECT_EQ(doc->GetPathName(), Path(QString::fromUtf8(c.saved)));
+        EXPECT_TRUE(QFileInfo(Path(QString::fromUtf8(c.saved))).isFile());
+        if (typed != made) {
+            EXPECT_FALSE(QFileInfo::exists(typed)) << "no file of the name as typed";
+        }
+        const std::vector<QString> asked = c.savedThere
+            ? std::vector<QString>{FormatResString(ProjectIds::ReplaceProjectFile, {QDir::toNativeSeparators(made)})}
+            : std::vector<QString>{};
+        EXPECT_EQ(env.ui().Messages(), asked);
+        if (c.answer == IDNO) {
+            EXPECT_EQ(ReadFile(made), before) << "the file kept is byte for byte";
+        }
+        QFile::remove(Path(QString::fromUtf8(c.saved)));
+    }
 }
 
 // The data files beside a project (the experiments' .daq files, pictures in

@@ -1131,10 +1131,13 @@ CDAQExperiment* FirstNewExperiment(CExpDoc* expDoc)
 // group and, in the first row, is saved: B's file is then B's, and A's new
 // experiment of that group takes the next name, leaving B's file byte for
 // byte and saying nothing; B opens the experiment with its record. A file
-// no project file reads (B closed without saving) is a leftover, set aside
-// as before with its message; while a project file beside cannot be read,
-// what it reads cannot be told and the file is left as it is.
-TEST(ExperimentRoad, ANewExperimentTakesANameNoOtherProjectFileOfTheFolderReads)
+// no saved project file reads (B not saved: its program may still be
+// recording into it) is left byte for byte too, and A's new experiment
+// takes the next name; A says only what is known: no saved project file
+// reads it, another program may hold it. While a project file beside
+// cannot be read, what it reads cannot be told: the name is passed over
+// and nothing is said.
+TEST(ExperimentRoad, ANewExperimentTakesANameNoFileOfTheDataFolderHasAndLeavesTheFileAlone)
 {
     const struct {
         const char* name;
@@ -1185,20 +1188,20 @@ TEST(ExperimentRoad, ANewExperimentTakesANameNoOtherProjectFileOfTheFolderReads)
         CDAQExperiment* aExperiment = FirstNewExperiment(frame->GetDocument());
         ASSERT_NE(aExperiment, nullptr);
         const QString aside = SetAsideRecordingPath(bFile, 1);
+        EXPECT_EQ(aExperiment->GetNumber(), bNumber + 1);
+        EXPECT_NE(CDAQIO::GetDAQFilePath(aExperiment), bFile);
+        EXPECT_EQ(SumOf(bFile), recorded) << "B's recording is left as it was";
+        EXPECT_FALSE(QFileInfo::exists(aside));
         if (c.bSaved || c.unreadableBeside) {
-            EXPECT_EQ(aExperiment->GetNumber(), bNumber + 1);
-            EXPECT_NE(CDAQIO::GetDAQFilePath(aExperiment), bFile);
-            EXPECT_EQ(SumOf(bFile), recorded) << "B's recording is left as it was";
-            EXPECT_FALSE(QFileInfo::exists(aside));
             EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front().toStdString();
         } else {
-            EXPECT_EQ(aExperiment->GetNumber(), bNumber);
-            EXPECT_EQ(CDAQIO::GetDAQFilePath(aExperiment), bFile);
-            EXPECT_EQ(SumOf(aside), recorded) << "the leftover is set aside whole";
-            EXPECT_EQ(ui.Messages(), std::vector<QString>({FormatResString(CDAQIO::kMsgSetAside,
-                                                                           {QDir::toNativeSeparators(aside)})}));
+            EXPECT_EQ(ui.Messages(),
+                      std::vector<QString>({FormatResString(CDAQIO::kMsgLeftAlone,
+                                                            {QDir::toNativeSeparators(QFileInfo(bFile).absolutePath()),
+                                                             QFileInfo(bFile).fileName()})}));
         }
         CloseWithoutSaving(road.app);
+        EXPECT_EQ(SumOf(bFile), recorded) << "A's closing leaves it too";
 
         // B opened again shows its experiment with the record.
         if (c.bSaved) {
