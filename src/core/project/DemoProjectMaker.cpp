@@ -944,7 +944,31 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
 
 namespace {
 
-// Makes the demo in its folder, which holds no file yet.
+// The example model that gave no model, told with the reader's reason.
+CoreStatus ExampleModelUnreadable(const QString& projectFolder, const QString& modelFile, const CoreStatus& model)
+{
+    return CoreStatus::Failed(DemoIds::NotMade,
+                              {QDir::toNativeSeparators(projectFolder),
+                               FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)})})
+        .Then(model);
+}
+
+// Why the demo cannot be made from the example model (missing, or not a
+// model, told with the reader's reason); ok when the model reads. Checked
+// before anything is written or an older demo moves.
+CoreStatus CheckExampleModel(const QString& projectFolder, const QString& modelFile)
+{
+    if (modelFile.isEmpty() || !QFileInfo::exists(modelFile))
+        return CoreStatus::Failed(DemoIds::NotMade,
+                                  {QDir::toNativeSeparators(projectFolder),
+                                   FormatResString(DemoIds::NoModelFile, {QDir::toNativeSeparators(modelFile)})});
+    if (const CoreStatus read = CModelData().ReadModelInfo(modelFile, 0); !read.ok())
+        return ExampleModelUnreadable(projectFolder, modelFile, read);
+    return CoreStatus();
+}
+
+// Makes the demo in its folder, which holds no file yet, from an example
+// model that reads.
 QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreStatus& status)
 {
     const QString path = QDir(projectFolder).filePath(QStringLiteral("Demo.vrn"));
@@ -962,17 +986,10 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
         const QString why = DemoFolderFault(projectFolder);
         return notMade(why.isEmpty() ? ResString(DemoIds::NotWritten) : why);
     };
-    if (modelFile.isEmpty() || !QFileInfo::exists(modelFile))
-        return notMade(FormatResString(DemoIds::NoModelFile, {QDir::toNativeSeparators(modelFile)}));
     const auto modelUnreadable = [&](const CoreStatus& model) {
-        notMade(FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)}));
-        status = std::move(status).Then(model);
+        status = ExampleModelUnreadable(projectFolder, modelFile, model);
         return QString();
     };
-    // The example model is read before anything is written: a model that
-    // cannot be read is told with the reader's reason.
-    if (CoreStatus read = CModelData().ReadModelInfo(modelFile, 0); !read.ok())
-        return modelUnreadable(read);
     if (const QString why = DemoFolderFault(projectFolder); !why.isEmpty())
         return notMade(why);
 
@@ -1034,6 +1051,10 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, Cor
     };
     if (place.folder.isEmpty())
         return notMade(ResString(DemoIds::NotWritten));
+    if (CoreStatus model = CheckExampleModel(projectFolder, modelFile); !model.ok()) {
+        status = std::move(model);
+        return QString();
+    }
     // An older demo that holds only what the maker wrote, unchanged, gives
     // way to this version's, but only once that is made whole: until then
     // it waits beside under another name, and comes back when the making
