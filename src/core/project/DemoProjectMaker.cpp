@@ -202,7 +202,7 @@ DemoFolderContents WalkDemoFolder(const QString& folder)
     const fs::path root(QFile::encodeName(folder).toStdString());
     std::error_code error;
     fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
-    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+    for (const fs::recursive_directory_iterator end{}; !error && it != end; it.increment(error)) {
         const fs::file_status type = it->symlink_status(error);
         if (error)
             break;
