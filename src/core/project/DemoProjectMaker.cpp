@@ -39,15 +39,20 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace demo {
 
@@ -131,7 +136,12 @@ DemoRecord ReadDemoRecord(const QString& projectFolder)
 {
     DemoRecord record;
     QFile marker(QDir(projectFolder).filePath(QString::fromLatin1(kMarkerFile)));
-    if (!marker.open(QIODevice::ReadOnly))
+    // Only a regular file is read: a link leads elsewhere, and a FIFO would
+    // hold the start until something writes into it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(QFile::encodeName(marker.fileName()).toStdString(), error))
+        || !marker.open(QIODevice::ReadOnly))
         return record;
     const QList<QByteArray> lines = marker.readAll().split('\n');
     const QByteArray first = lines.isEmpty() ? QByteArray() : lines.front().split(' ').front();
@@ -176,20 +186,93 @@ bool WriteMarker(const QString& projectFolder, const QString& projectFile, QStri
     return false;
 }
 
-// Whether the folder holds nothing but the marker and the files its record
-// lists, each as the maker wrote it: a demo nobody changed or added to.
-bool HoldsOnlyTheMakersFiles(const QString& projectFolder, const DemoRecord& record)
+// What a demo's folder holds, walked without following a link: its regular
+// files and real folders by their paths relative to it ("/" between names),
+// and whether it holds anything else (a link, a FIFO, a socket, a device) or
+// a folder that could not be read.
+struct DemoFolderContents {
+    QStringList files;
+    QStringList folders;
+    bool foreign = false;
+};
+
+DemoFolderContents WalkDemoFolder(const QString& folder)
 {
+    namespace fs = std::filesystem;
+    DemoFolderContents contents;
+    const fs::path root(QFile::encodeName(folder).toStdString());
+    std::error_code error;
+    fs::recursive_directory_iterator it(root, fs::directory_options::none, error);
+    for (const fs::recursive_directory_iterator end{}; !error && it != end; it.increment(error)) {
+        const fs::file_status type = it->symlink_status(error);
+        if (error)
+            break;
+        const QString relative =
+            QFile::decodeName(QByteArray::fromStdString(it->path().lexically_relative(root).generic_string()));
+        if (fs::is_regular_file(type))
+            contents.files << relative;
+        else if (fs::is_directory(type))
+            contents.folders << relative;
+        else
+            contents.foreign = true;
+    }
+    if (error)
+        contents.foreign = true;
+    contents.files.sort();
+    contents.folders.sort();
+    return contents;
+}
+
+// What an older demo's folder is to the maker: one it may replace (only
+// the marker and the files its record lists, each as the maker wrote it,
+// in folders the maker made for them), or one that stays, and why.
+enum class OlderDemo { Replace, Changed, Unlisted, Foreign, Newer };
+
+OlderDemo JudgeOlderDemo(const DemoFolderContents& contents, const DemoRecord& record, const QString& projectFolder)
+{
+    if (contents.foreign)
+        return OlderDemo::Foreign;
+    if (record.version > kVersion)
+        return OlderDemo::Newer;
     const QString markerName = QString::fromLatin1(kMarkerFile);
-    for (const QString& file : DemoFilesUnder(projectFolder)) {
+    const bool holdsMore = contents.files.size() > contents.files.count(markerName) || !contents.folders.isEmpty();
+    if (record.version >= 0 && record.files.empty() && holdsMore)
+        return OlderDemo::Unlisted;
+    // The folders the maker made: those that hold a file it wrote.
+    QSet<QString> makersFolders;
+    for (const auto& entry : record.files)
+        for (qsizetype slash = entry.first.indexOf(QLatin1Char('/')); slash > 0;
+             slash = entry.first.indexOf(QLatin1Char('/'), slash + 1))
+            makersFolders.insert(entry.first.left(slash));
+    for (const QString& f : contents.folders)
+        if (!makersFolders.contains(f))
+            return OlderDemo::Changed;
+    for (const QString& file : contents.files) {
         if (file == markerName)
             continue;
         const auto recorded = record.files.find(file);
-        const QString path = QDir(projectFolder).filePath(file);
-        if (recorded == record.files.end() || QFileInfo(path).isSymLink() || DemoFileDigest(path) != recorded->second)
-            return false;
+        if (recorded == record.files.end() || DemoFileDigest(QDir(projectFolder).filePath(file)) != recorded->second)
+            return OlderDemo::Changed;
     }
-    return true;
+    return OlderDemo::Replace;
+}
+
+// The message that tells where this version's demo was made and why the
+// older demo stays.
+UINT KeptMessage(OlderDemo why)
+{
+    switch (why) {
+    case OlderDemo::Unlisted:
+        return DemoIds::MadeBesideUnlisted;
+    case OlderDemo::Foreign:
+        return DemoIds::MadeBesideForeign;
+    case OlderDemo::Newer:
+        return DemoIds::MadeBesideNewer;
+    case OlderDemo::Replace:
+    case OlderDemo::Changed:
+        break;
+    }
+    return DemoIds::MadeBeside;
 }
 
 // Where the demo opens or is made, among "Demo", "Demo 2", "Demo 3", ...
@@ -198,11 +281,14 @@ struct DemoPlace {
     // The project file of a demo of this version: it opens as it is.
     QString current;
     // The folder to make the demo in: one that does not exist, or one that
-    // holds only an older demo's files as the maker wrote them (replace).
+    // holds only an older demo's files as the maker wrote them (replace),
+    // which are then these.
     QString folder;
     bool replace = false;
-    // The first demo that holds the user's work and stays as it is.
+    DemoFolderContents replaced;
+    // The first demo that stays as it is, and why.
     QString kept;
+    OlderDemo keptWhy = OlderDemo::Changed;
 };
 
 constexpr int kMostDemoFolders = 99;
@@ -219,8 +305,9 @@ DemoPlace FindDemoPlace(const QString& folder)
                 place.folder = candidate;
             break;
         }
-        // Not a folder: something of the user's under the name.
-        if (!info.isDir())
+        // Not a folder of its own (a file, or a link to somewhere else):
+        // the user's, not followed.
+        if (info.isSymLink() || !info.isDir())
             continue;
         const DemoRecord record = ReadDemoRecord(candidate);
         const QString project = QDir(candidate).filePath(QStringLiteral("Demo.vrn"));
@@ -229,28 +316,78 @@ DemoPlace FindDemoPlace(const QString& folder)
             place.current = project;
             return place;
         }
-        if (place.folder.isEmpty() && HoldsOnlyTheMakersFiles(candidate, record)) {
+        const DemoFolderContents contents = WalkDemoFolder(candidate);
+        const OlderDemo judged = JudgeOlderDemo(contents, record, candidate);
+        if (place.folder.isEmpty() && judged == OlderDemo::Replace) {
             place.folder = candidate;
             place.replace = true;
-        } else if (place.kept.isEmpty() && (record.version >= 0 || QFileInfo::exists(project))) {
+            place.replaced = contents;
+        } else if (judged != OlderDemo::Replace && place.kept.isEmpty()
+                   && (record.version >= 0 || QFileInfo::exists(project))) {
             place.kept = candidate;
+            place.keptWhy = judged;
         }
     }
     return place;
 }
 
-// Removes an older demo's files, each the maker's as it wrote it, and
-// then the folders they leave empty. Empty when all went, else the file
-// that could not be removed and the system's reason.
-QString RemoveTheMakersFiles(const QString& projectFolder)
+// Empty when every file of an older demo's folder can be removed (each
+// folder that holds one lets its entries go), else the first file that
+// cannot and the system's reason.
+QString WhyOlderDemoStays(const QString& projectFolder, const DemoFolderContents& contents)
 {
-    for (const QString& file : DemoFilesUnder(projectFolder)) {
-        QFile f(QDir(projectFolder).filePath(file));
-        if (!f.remove())
-            return FormatResString(DemoIds::NotReplaced, {QDir::toNativeSeparators(f.fileName()), f.errorString()});
+    for (const QString& file : contents.files) {
+        const QString path = QDir(projectFolder).filePath(file);
+        const QByteArray holder = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (::access(holder.constData(), W_OK | X_OK) != 0) {
+            const int error = errno;
+            return FormatResString(DemoIds::NotReplaced, {QDir::toNativeSeparators(path),
+                                                          QString::fromLocal8Bit(std::strerror(error))});
+        }
     }
-    RemoveEmptyFoldersUnder(projectFolder);
     return QString();
+}
+
+// A folder's name beside it that nothing has, where an older demo waits
+// while this version's is made; empty when there is none.
+QString AsideFolder(const QString& projectFolder)
+{
+    const QFileInfo info(projectFolder);
+    for (int n = 1; n <= kMostDemoFolders; ++n) {
+        const QString name = QStringLiteral(".%1.older%2").arg(info.fileName(), n == 1 ? QString() : QString::number(n));
+        const QString path = QDir(info.absolutePath()).filePath(name);
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            return path;
+    }
+    return QString();
+}
+
+// Renames a folder; empty when done, else the system's reason.
+QString RenameFolder(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
+    return error ? QString::fromLocal8Bit(error.message()) : QString();
+}
+
+// Removes an older demo's files (those found when it was judged, each
+// still a regular file) and the folders the maker made for them, then the
+// folder itself when that leaves it empty.
+void RemoveTheMakersFiles(const QString& projectFolder, const DemoFolderContents& contents)
+{
+    namespace fs = std::filesystem;
+    for (const QString& file : contents.files) {
+        const fs::path path(QFile::encodeName(QDir(projectFolder).filePath(file)).toStdString());
+        std::error_code error;
+        if (fs::is_regular_file(fs::symlink_status(path, error)))
+            fs::remove(path, error);
+    }
+    QStringList folders = contents.folders;
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& f : folders)
+        QDir().rmdir(QDir(projectFolder).filePath(f));
+    QDir().rmdir(projectFolder);
 }
 
 // The calculations on one identified analysis; FALSE when one fails.
@@ -817,7 +954,31 @@ BOOL AddDemoPlan(CVARNOProject& root, const synthetic::Spec& spec)
 
 namespace {
 
-// Makes the demo in its folder, which holds no file yet.
+// The example model that gave no model, told with the reader's reason.
+CoreStatus ExampleModelUnreadable(const QString& projectFolder, const QString& modelFile, const CoreStatus& model)
+{
+    return CoreStatus::Failed(DemoIds::NotMade,
+                              {QDir::toNativeSeparators(projectFolder),
+                               FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)})})
+        .Then(model);
+}
+
+// Why the demo cannot be made from the example model (missing, or not a
+// model, told with the reader's reason); ok when the model reads. Checked
+// before anything is written or an older demo moves.
+CoreStatus CheckExampleModel(const QString& projectFolder, const QString& modelFile)
+{
+    if (modelFile.isEmpty() || !QFileInfo::exists(modelFile))
+        return CoreStatus::Failed(DemoIds::NotMade,
+                                  {QDir::toNativeSeparators(projectFolder),
+                                   FormatResString(DemoIds::NoModelFile, {QDir::toNativeSeparators(modelFile)})});
+    if (const CoreStatus read = CModelData().ReadModelInfo(modelFile, 0); !read.ok())
+        return ExampleModelUnreadable(projectFolder, modelFile, read);
+    return CoreStatus();
+}
+
+// Makes the demo in its folder, which holds no file yet, from an example
+// model that reads.
 QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreStatus& status)
 {
     const QString path = QDir(projectFolder).filePath(QStringLiteral("Demo.vrn"));
@@ -835,17 +996,10 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
         const QString why = DemoFolderFault(projectFolder);
         return notMade(why.isEmpty() ? ResString(DemoIds::NotWritten) : why);
     };
-    if (modelFile.isEmpty() || !QFileInfo::exists(modelFile))
-        return notMade(FormatResString(DemoIds::NoModelFile, {QDir::toNativeSeparators(modelFile)}));
     const auto modelUnreadable = [&](const CoreStatus& model) {
-        notMade(FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)}));
-        status = std::move(status).Then(model);
+        status = ExampleModelUnreadable(projectFolder, modelFile, model);
         return QString();
     };
-    // The example model is read before anything is written: a model that
-    // cannot be read is told with the reader's reason.
-    if (CoreStatus read = CModelData().ReadModelInfo(modelFile, 0); !read.ok())
-        return modelUnreadable(read);
     if (const QString why = DemoFolderFault(projectFolder); !why.isEmpty())
         return notMade(why);
 
@@ -901,17 +1055,29 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, Cor
     if (!place.current.isEmpty())
         return place.current;
     const QString projectFolder = place.folder.isEmpty() ? QDir(folder).filePath(QStringLiteral("Demo")) : place.folder;
-    if (place.folder.isEmpty()) {
-        status = CoreStatus::Failed(DemoIds::NotMade, {QDir::toNativeSeparators(projectFolder), ResString(DemoIds::NotWritten)});
+    const auto notMade = [&](const QString& why) {
+        status = CoreStatus::Failed(DemoIds::NotMade, {QDir::toNativeSeparators(projectFolder), why});
+        return QString();
+    };
+    if (place.folder.isEmpty())
+        return notMade(ResString(DemoIds::NotWritten));
+    if (CoreStatus model = CheckExampleModel(projectFolder, modelFile); !model.ok()) {
+        status = std::move(model);
         return QString();
     }
     // An older demo that holds only what the maker wrote, unchanged, gives
-    // way file by file; nothing else is removed or written over.
+    // way to this version's, but only once that is made whole: until then
+    // it waits beside under another name, and comes back when the making
+    // fails. Nothing of it goes that could not all go.
+    QString aside;
     if (place.replace) {
-        if (const QString why = RemoveTheMakersFiles(projectFolder); !why.isEmpty()) {
-            status = CoreStatus::Failed(DemoIds::NotMade, {QDir::toNativeSeparators(projectFolder), why});
-            return QString();
-        }
+        if (const QString why = WhyOlderDemoStays(projectFolder, place.replaced); !why.isEmpty())
+            return notMade(why);
+        aside = AsideFolder(projectFolder);
+        if (aside.isEmpty())
+            return notMade(ResString(DemoIds::NotWritten));
+        if (const QString why = RenameFolder(projectFolder, aside); !why.isEmpty())
+            return notMade(FormatResString(DemoIds::NotReplaced, {QDir::toNativeSeparators(projectFolder), why}));
     }
     const bool existed = QFileInfo(projectFolder).isDir();
     const QString made = MakeDemoIn(projectFolder, modelFile, status);
@@ -925,13 +1091,20 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, Cor
             if (!existed)
                 QDir().rmdir(projectFolder);
         }
+        if (!aside.isEmpty()) {
+            if (const QString why = RenameFolder(aside, projectFolder); !why.isEmpty())
+                status = std::move(status).Then(CoreStatus::Failed(
+                    DemoIds::OlderDemoAside, {QDir::toNativeSeparators(aside), QDir::toNativeSeparators(projectFolder), why}));
+        }
         return made;
     }
-    // The demo that holds the user's work stays; the user is told once,
-    // as the new demo is made, where it is.
+    if (!aside.isEmpty())
+        RemoveTheMakersFiles(aside, place.replaced);
+    // The demo that stays is told once, as the new demo is made, with
+    // where it is and why it stays.
     if (!place.kept.isEmpty())
-        status = CoreStatus::Done(DemoIds::MadeBeside, {QDir::toNativeSeparators(projectFolder),
-                                                        QDir::toNativeSeparators(place.kept)})
+        status = CoreStatus::Done(KeptMessage(place.keptWhy), {QDir::toNativeSeparators(projectFolder),
+                                                              QDir::toNativeSeparators(place.kept)})
                      .WithBoxType(MB_OK | MB_ICONINFORMATION);
     return made;
 }

@@ -198,6 +198,10 @@ constexpr UINT NotWritten = 7783;      // reason: a file of the demo could not b
 constexpr UINT MadeBeside = 7810;      // the new demo's folder, the folder of the demo that stays as the user left it
 constexpr UINT NotWrittenBecause = 7811; // reason: the file, the system's reason
 constexpr UINT NotReplaced = 7812;     // reason: the older demo's file that could not be removed, the system's reason
+constexpr UINT MadeBesideUnlisted = 7945; // as MadeBeside: the older demo's marker lists no file the maker wrote
+constexpr UINT MadeBesideForeign = 7946;  // as MadeBeside: the older demo holds a link, a special file or an unreadable folder
+constexpr UINT MadeBesideNewer = 7947;    // as MadeBeside: the demo there is of a newer version
+constexpr UINT OlderDemoAside = 7948;     // the folder the older demo waits in, its own folder, the system's reason
 } // namespace DemoIds
 
 // Gives the project file of the demo of this version in the folder, made
@@ -207,12 +211,20 @@ constexpr UINT NotReplaced = 7812;     // reason: the older demo's file that cou
 // that does not exist deciding where the search ends:
 //   - a demo of this version opens as it is, changed by the user or not;
 //   - the maker never removes or writes over a file it did not write, nor
-//     one changed since it wrote it: an older demo whose folder holds only
-//     the files the maker wrote there, each unchanged, is replaced file by
-//     file; any other (a changed file, a file added beside, or an older
-//     marker that does not list the files) stays as it is, and the new
-//     demo is made in the next folder that does not exist, with status
-//     Done and a message naming both folders, once;
+//     one changed since it wrote it, and follows no link: an older demo
+//     whose folder holds only the files the maker wrote there, each an
+//     unchanged regular file in a folder the maker made for it, is
+//     replaced; any other (a changed file, a file or folder added, a
+//     link or a file that is not a regular file, an older marker that
+//     does not list the files, or a demo of a newer version) stays as it
+//     is, and the new demo is made in the next folder that does not
+//     exist, with status Done and a message naming both folders and why
+//     the older stays, once; a "Demo ..." that is a link or no folder is
+//     passed over;
+//   - a replaced demo goes only once the new one is made whole: it waits
+//     beside under another name meanwhile, and comes back whole when the
+//     making fails; when one of its files could not be removed, nothing
+//     of it goes and nothing is made;
 //   - a making that fails removes what it wrote.
 // Empty on failure, with status saying that the demo could not be made, in
 // which folder and why (the model file missing or unreadable with the

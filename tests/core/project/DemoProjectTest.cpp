@@ -46,6 +46,10 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -56,6 +60,12 @@
 #include <random>
 #include <tuple>
 #include <vector>
+#include <chrono>
+#include <thread>
+#include <string_view>
+#include <optional>
+#include <mutex>
+#include <condition_variable>
 
 namespace {
 
@@ -377,10 +387,77 @@ TEST(DemoProjectFile, TheUsersWorkInAnOlderDemoStaysByteForByteAndTheNewDemoIsMa
     EXPECT_EQ(FilesOf(beside), made2);
 }
 
+namespace {
+
+// Marks a demo's folder with the version given, the rest of its marker as
+// it stands.
+void MarkAs(const QString& projectFolder, int version)
+{
+    const QString marker = QDir(projectFolder).filePath(QString::fromLatin1(demo::kMarkerFile));
+    const QByteArray text = ReadAll(marker);
+    ASSERT_TRUE(text.startsWith(QByteArray::number(demo::kVersion) + ' '));
+    WriteAll(marker, QByteArray::number(version) + text.mid(text.indexOf(' ')));
+}
+
+// Replaces a file by a FIFO of its name.
+void MakeFifo(const QString& path)
+{
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << std::strerror(errno);
+}
+
+// Makes the demo as a start does, while a guard waits for it: when the
+// making has not ended after a minute (a read of a FIFO that nothing
+// writes into), the guard opens each FIFO given for writing and closes it
+// again, so that the read ends and the test fails instead of hanging.
+// True when the making ended by itself.
+bool MakeUnheld(const QString& folder, const QString& model, const QStringList& fifos, QString& path,
+                CoreStatus& status)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool held = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; }))
+            return;
+        held = true;
+        while (!done) {
+            for (const QString& fifo : fifos) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            ended.wait_for(lock, std::chrono::seconds(1), [&] { return done; });
+        }
+    });
+    path = demo::MakeDemoProjectFile(folder, model, status);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    guard.join();
+    return !held;
+}
+
+// The names in a folder, hidden ones too.
+QStringList NamesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
 // An older demo is replaced in its own folder only when that holds nothing
-// but the files the maker wrote, each as written; a file added, a file of
-// the demo changed, or a marker of an older program that does not list the
-// files keeps it as it is, and the new demo is made beside.
+// but the files the maker wrote, each a regular file as written, in the
+// folders it made for them; else it stays as it is, the new demo is made
+// beside, and the message says truly why it stays: a file or folder
+// changed or added, a marker of an older program that does not list the
+// files, a link or a FIFO, or a demo of a newer version. No link is
+// followed: files of the user's elsewhere, of the demo's names, stay byte
+// for byte, and a FIFO holds no start.
 TEST(DemoProjectFile, AnOlderDemoIsReplacedInPlaceOnlyWhenItHoldsTheMakersFilesUnchanged)
 {
     testing_support::TestEnvironment env;
@@ -388,28 +465,153 @@ TEST(DemoProjectFile, AnOlderDemoIsReplacedInPlaceOnlyWhenItHoldsTheMakersFilesU
     ASSERT_FALSE(made.isEmpty());
     const std::map<QString, QByteArray> demoFiles = FilesOf(QFileInfo(made).absolutePath());
     ASSERT_TRUE(demoFiles.count(QStringLiteral("Demo_model.txt")));
+    ASSERT_TRUE(demoFiles.count(QStringLiteral("Model/small_car.xml")));
+    // The user's own files elsewhere, of the names the demo writes into
+    // its Data and Model folders.
+    std::map<QString, QByteArray> usersFiles;
+    for (const auto& [name, bytes] : demoFiles)
+        if (name.startsWith(QLatin1String("Data/")) || name.startsWith(QLatin1String("Model/")))
+            usersFiles[name] = "the user's own " + name.toUtf8();
+    const auto linkTo = [](const QString& link, const QString& target) {
+        ASSERT_TRUE(QDir(link).removeRecursively());
+        ASSERT_TRUE(QFile::link(target, link));
+    };
+    const int older = demo::kVersion - 1;
     const struct {
         const char* name;
-        std::function<void(const QString& folder)> change;
-        bool inPlace;
+        std::function<void(const QString& demoFolder, const QString& elsewhere)> change;
+        UINT told; // 0: replaced in place
+        int version;
+        QStringList fifos;
     } cases[] = {
-        {"untouched", [](const QString&) {}, true},
-        {"a file added", [](const QString& f) { WriteAll(QDir(f).filePath(QStringLiteral("Notes.txt")), "mine"); }, false},
+        {"untouched", [](const QString&, const QString&) {}, 0, older, {}},
+        {"a file added", [](const QString& f, const QString&) { WriteAll(QDir(f).filePath(QStringLiteral("Notes.txt")), "mine"); },
+         demo::DemoIds::MadeBeside, older, {}},
         {"a file added to its data folder",
-         [](const QString& f) { WriteAll(QDir(f).filePath(QStringLiteral("Data/Mine.daq")), "mine"); }, false},
+         [](const QString& f, const QString&) { WriteAll(QDir(f).filePath(QStringLiteral("Data/Mine.daq")), "mine"); },
+         demo::DemoIds::MadeBeside, older, {}},
+        {"an empty folder of the user's",
+         [](const QString& f, const QString&) { ASSERT_TRUE(QDir(f).mkpath(QStringLiteral("Photos/Cabin"))); },
+         demo::DemoIds::MadeBeside, older, {}},
         {"a file of the demo changed",
-         [](const QString& f) {
+         [](const QString& f, const QString&) {
              const QString file = QDir(f).filePath(QStringLiteral("Demo_model.txt"));
              WriteAll(file, ReadAll(file) + "# my note\r\n");
          },
-         false},
+         demo::DemoIds::MadeBeside, older, {}},
         {"a marker that lists no file",
-         [](const QString& f) {
+         [](const QString& f, const QString&) {
              const QString marker = QDir(f).filePath(QString::fromLatin1(demo::kMarkerFile));
              const QByteArray text = ReadAll(marker);
              WriteAll(marker, text.left(text.indexOf('\n') + 1));
          },
-         false},
+         demo::DemoIds::MadeBesideUnlisted, older, {}},
+        {"an untouched demo of a newer version", [](const QString&, const QString&) {}, demo::DemoIds::MadeBesideNewer,
+         demo::kVersion + 1, {}},
+        {"its data folder a link to the user's folder elsewhere",
+         [&](const QString& f, const QString& elsewhere) {
+             linkTo(QDir(f).filePath(QStringLiteral("Data")), QDir(elsewhere).filePath(QStringLiteral("Data")));
+         },
+         demo::DemoIds::MadeBesideForeign, older, {}},
+        {"its model folder a link to the user's folder elsewhere",
+         [&](const QString& f, const QString& elsewhere) {
+             linkTo(QDir(f).filePath(QStringLiteral("Model")), QDir(elsewhere).filePath(QStringLiteral("Model")));
+         },
+         demo::DemoIds::MadeBesideForeign, older, {}},
+        {"a FIFO of a name its marker lists",
+         [](const QString& f, const QString&) { MakeFifo(QDir(f).filePath(QStringLiteral("Demo_model.txt"))); },
+         demo::DemoIds::MadeBesideForeign, older, {QStringLiteral("Demo/Demo_model.txt")}},
+        {"its marker a FIFO",
+         [](const QString& f, const QString&) { MakeFifo(QDir(f).filePath(QString::fromLatin1(demo::kMarkerFile))); },
+         demo::DemoIds::MadeBesideForeign, older, {QStringLiteral("Demo/") + QString::fromLatin1(demo::kMarkerFile)}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("case%1").arg(++n));
+        const QString old = QDir(folder).filePath(QStringLiteral("Demo"));
+        const QString elsewhere = QDir(env.tempPath()).filePath(QStringLiteral("elsewhere%1").arg(n));
+        CopyFiles(demoFiles, old);
+        CopyFiles(usersFiles, elsewhere);
+        MarkAs(old, c.version);
+        c.change(old, elsewhere);
+        const std::map<QString, QByteArray> before = FilesOf(old);
+        const std::map<QString, QByteArray> elsewhereBefore = FilesOf(elsewhere);
+        const QStringList oldNames = NamesIn(old);
+        QStringList fifos;
+        for (const QString& fifo : c.fifos)
+            fifos << QDir(folder).filePath(fifo);
+        CoreStatus status;
+        QString path;
+        EXPECT_TRUE(MakeUnheld(folder, kModel, fifos, path, status)) << "a FIFO held the start";
+        const QString marker = QDir(QFileInfo(path).absolutePath()).filePath(QString::fromLatin1(demo::kMarkerFile));
+        EXPECT_TRUE(ReadAll(marker).startsWith(QByteArray::number(demo::kVersion) + ' '));
+        EXPECT_EQ(FilesOf(elsewhere), elsewhereBefore) << "the user's files elsewhere as they were";
+        if (c.told == 0) {
+            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo")));
+            EXPECT_TRUE(testing_support::ToldTexts(status).empty());
+            EXPECT_EQ(NamesIn(folder), QStringList{QStringLiteral("Demo")}) << "nothing left beside";
+            std::map<QString, QByteArray> now = FilesOf(old);
+            EXPECT_EQ(now.size(), demoFiles.size()) << "the demo's files, none left over";
+        } else {
+            const QString beside = QDir(folder).filePath(QStringLiteral("Demo 2"));
+            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo 2")));
+            EXPECT_EQ(testing_support::ToldTexts(status),
+                      std::vector<QString>{FormatResString(
+                          c.told, {QDir::toNativeSeparators(beside), QDir::toNativeSeparators(old)})});
+            EXPECT_EQ(FilesOf(old), before);
+            EXPECT_EQ(NamesIn(old), oldNames);
+            if (c.name == std::string_view("an empty folder of the user's")) {
+                EXPECT_TRUE(QFileInfo(QDir(old).filePath(QStringLiteral("Photos/Cabin"))).isDir());
+            }
+        }
+    }
+}
+
+// A "Demo" that is a link to a folder elsewhere is not followed, even to
+// an older demo there as the maker wrote it: the new demo is made in a
+// folder of its own beside, and every file elsewhere stays byte for byte.
+TEST(DemoProjectFile, ADemoFolderThatIsALinkIsPassedOver)
+{
+    testing_support::TestEnvironment env;
+    const QString made = demo::MakeDemoProjectFile(QDir(env.tempPath()).filePath(QStringLiteral("made")), kModel);
+    ASSERT_FALSE(made.isEmpty());
+    const QString elsewhere = QDir(env.tempPath()).filePath(QStringLiteral("elsewhere/Demo"));
+    CopyFiles(FilesOf(QFileInfo(made).absolutePath()), elsewhere);
+    MarkAs(elsewhere, demo::kVersion - 1);
+    const std::map<QString, QByteArray> before = FilesOf(elsewhere);
+    const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("start"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(elsewhere, QDir(folder).filePath(QStringLiteral("Demo"))));
+
+    CoreStatus status;
+    EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel, status), DemoFileIn(folder, QStringLiteral("Demo 2")));
+    EXPECT_TRUE(status.ok());
+    EXPECT_EQ(FilesOf(elsewhere), before);
+    EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Demo"))).isSymLink());
+}
+
+// An older demo that is to be replaced goes only once the new demo is made
+// whole: a making that fails halfway (the example model missing, a full
+// disk, or an older demo whose files cannot be removed) leaves the older
+// demo byte for byte in its folder and nothing beside it; a later making
+// replaces it in place.
+TEST(DemoProjectFile, AReplacementThatFailsLeavesTheOlderDemoWhole)
+{
+    testing_support::TestEnvironment env;
+    const QString made = demo::MakeDemoProjectFile(QDir(env.tempPath()).filePath(QStringLiteral("made")), kModel);
+    ASSERT_FALSE(made.isEmpty());
+    const std::map<QString, QByteArray> demoFiles = FilesOf(QFileInfo(made).absolutePath());
+    const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("nowhere/small_car.xml"));
+    const struct {
+        const char* name;
+        QString model;
+        long long sizeLimit; // -1: none
+        bool readOnly;
+    } cases[] = {
+        {"the example model missing", missing, -1, false},
+        {"a full disk", kModel, 200000, false},
+        {"its top folder read-only", kModel, -1, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -417,24 +619,37 @@ TEST(DemoProjectFile, AnOlderDemoIsReplacedInPlaceOnlyWhenItHoldsTheMakersFilesU
         const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("case%1").arg(++n));
         const QString old = QDir(folder).filePath(QStringLiteral("Demo"));
         CopyFiles(demoFiles, old);
-        c.change(old);
-        MarkAsOlder(old);
+        MarkAs(old, demo::kVersion - 1);
         const std::map<QString, QByteArray> before = FilesOf(old);
-        CoreStatus status;
-        const QString path = demo::MakeDemoProjectFile(folder, kModel, status);
-        const QString marker = QDir(QFileInfo(path).absolutePath()).filePath(QString::fromLatin1(demo::kMarkerFile));
-        EXPECT_TRUE(ReadAll(marker).startsWith(QByteArray::number(demo::kVersion) + ' '));
-        if (c.inPlace) {
-            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo")));
-            EXPECT_TRUE(testing_support::ToldTexts(status).empty());
-            EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("Demo 2"))));
-            std::map<QString, QByteArray> now = FilesOf(old);
-            EXPECT_EQ(now.size(), demoFiles.size()) << "the demo's files, none left over";
-        } else {
-            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo 2")));
-            EXPECT_EQ(testing_support::ToldIds(status), std::vector<UINT>{demo::DemoIds::MadeBeside});
-            EXPECT_EQ(FilesOf(old), before);
+        if (c.readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            QFile probe(QDir(old).filePath(QStringLiteral("probe")));
+            if (probe.open(QIODevice::WriteOnly)) { // a user who writes every folder (root)
+                probe.remove();
+                QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                continue;
+            }
         }
+        CoreStatus status;
+        {
+            std::optional<testing_support::FileSizeLimit> full;
+            if (c.sizeLimit >= 0)
+                full.emplace(c.sizeLimit);
+            EXPECT_TRUE(demo::MakeDemoProjectFile(folder, c.model, status).isEmpty());
+        }
+        EXPECT_EQ(status.id(), demo::DemoIds::NotMade);
+        if (c.readOnly) {
+            const QString told = status.Text();
+            EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << told.toStdString();
+            QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        EXPECT_EQ(FilesOf(old), before) << "the older demo whole";
+        EXPECT_EQ(NamesIn(folder), QStringList{QStringLiteral("Demo")}) << "nothing left beside it";
+        CoreStatus next;
+        EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel, next), DemoFileIn(folder, QStringLiteral("Demo")));
+        EXPECT_TRUE(testing_support::ToldTexts(next).empty());
+        EXPECT_EQ(FilesOf(old).size(), demoFiles.size());
+        EXPECT_EQ(NamesIn(folder), QStringList{QStringLiteral("Demo")});
     }
 }
 
