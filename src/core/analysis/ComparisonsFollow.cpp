@@ -13,7 +13,6 @@
 #include "core/results/ZuRpmSelFuncs.h"
 #include "platform/Archive.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QStringList>
 
@@ -21,24 +20,6 @@
 
 namespace {
 
-// The bytes a save writes of a comparison; empty when it cannot be written.
-QByteArray ComparisonBytes(const CMElement& comparison)
-{
-    const UINT messageID = CMElement::sm_messageID;
-    CMElement::sm_messageID = 0;
-    QByteArray bytes;
-    try {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        CArchive ar(&out, CArchive::store);
-        ar.WriteObject(&comparison);
-        ar.Close();
-    } catch (...) {
-        bytes.clear();
-    }
-    CMElement::sm_messageID = messageID;
-    return bytes;
-}
 
 // The calculated level a comparison of the data set compares with: the
 // function of the level's kind and the comparison's subsystem.
@@ -108,8 +89,8 @@ int CAnalysisProject::FollowMeasuredData(const QStringList& subsystems)
         CMElement* data = old->GetOwner();
         CZuRpmMultiVecFunc* made = MakeAgain(*this, *data, *old);
         if (made) {
-            const QByteArray now = ComparisonBytes(*made);
-            if (!now.isEmpty() && now == ComparisonBytes(*old)) {
+            const QByteArray now = made->StoredBytes();
+            if (!now.isEmpty() && now == old->StoredBytes()) {
                 delete made;
                 continue;
             }

@@ -87,6 +87,24 @@ void CMElement::CopyFrom(const CMElement& source)
     m_kind = source.m_kind;
 }
 
+QByteArray CMElement::StoredBytes() const
+{
+    const UINT messageID = sm_messageID;
+    sm_messageID = 0;
+    QByteArray bytes;
+    try {
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        CArchive ar(&out, CArchive::store);
+        ar.WriteObject(this);
+        ar.Close();
+    } catch (...) {
+        bytes.clear();
+    }
+    sm_messageID = messageID;
+    return bytes;
+}
+
 CMElement* CMElement::Duplicate(CMElement* newOwner) const
 {
     const CRuntimeClass* cls = GetRuntimeClass();

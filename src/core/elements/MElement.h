@@ -52,6 +52,9 @@ public:
     // class is copied through an archive in memory, so every class's own
     // fields come along; other creatable classes copy through CopyFrom. Null
     // for a class that cannot be created.
+    // The bytes a save writes of the element and its subtree (no message
+    // is sent while they are made); empty when it cannot be written.
+    QByteArray StoredBytes() const;
     virtual CMElement* Duplicate(CMElement* newOwner = nullptr) const;
 
     // The first match in tree order (an element, then its descendants, then

@@ -17,7 +17,6 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <algorithm>
 #include <memory>
@@ -94,26 +93,6 @@ CBaseProject* CDAQExperiment::GetDaqBaseProject() const
     return GetOwner() ? dynamic_cast<CBaseProject*>(GetOwner()->GetOwner()) : nullptr;
 }
 
-namespace {
-// The bytes a save writes of a result; empty when it cannot be written.
-QByteArray StoredResultBytes(const CMElement& result)
-{
-    const UINT messageID = CMElement::sm_messageID;
-    CMElement::sm_messageID = 0;
-    QByteArray bytes;
-    try {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        CArchive ar(&out, CArchive::store);
-        ar.WriteObject(&result);
-        ar.Close();
-    } catch (...) {
-        bytes.clear();
-    }
-    CMElement::sm_messageID = messageID;
-    return bytes;
-}
-} // namespace
 
 namespace {
 // What a calculated result is known by: its kind and its subsystem (the
@@ -164,16 +143,16 @@ bool MadeAlike(const CMElement& held, const CMElement& made)
 {
     if (held.GetRuntimeClass() != made.GetRuntimeClass())
         return false;
-    const QByteArray bytes = StoredResultBytes(held);
+    const QByteArray bytes = held.StoredBytes();
     if (bytes.isEmpty())
         return false;
     if (held.GetName() == made.GetName())
-        return bytes == StoredResultBytes(made);
+        return bytes == made.StoredBytes();
     const std::unique_ptr<CMElement> renamed(made.Duplicate());
     if (!renamed)
         return false;
     renamed->SetName(held.GetName());
-    return bytes == StoredResultBytes(*renamed);
+    return bytes == renamed->StoredBytes();
 }
 
 // Whether an average was made from a result: an RPM average from the band

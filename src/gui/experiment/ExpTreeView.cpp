@@ -34,7 +34,6 @@
 #include "platform/UiSink.h"
 #include "gui/ui/WaitCursor.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -633,27 +632,6 @@ void CExpTreeView::OnSensorProperties(CExpData& datum)
     m_pDoc->SetModifiedFlag();
 }
 
-namespace {
-// The DAQ project as the project file holds it (its options, bands,
-// experiments and their results); empty when it cannot be written.
-QByteArray StoredDaqProjectBytes(const CMElement& daq)
-{
-    const UINT messageID = CMElement::sm_messageID;
-    CMElement::sm_messageID = 0;
-    QByteArray bytes;
-    try {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        CArchive ar(&out, CArchive::store);
-        ar.WriteObject(&daq);
-        ar.Close();
-    } catch (...) {
-        bytes.clear();
-    }
-    CMElement::sm_messageID = messageID;
-    return bytes;
-}
-} // namespace
 
 bool CExpTreeView::EditRecalculationOptions()
 {
@@ -700,13 +678,13 @@ bool CExpTreeView::EditRecalculationOptions()
     octave->SetReadOnly(FALSE);
     octave->SetOctaveManagers(daq->GetOctaveManager(), daq->GetOctaveManagerEx());
     sheet.AddPage(octave);
-    const QByteArray before = StoredDaqProjectBytes(*daq);
+    const QByteArray before = daq->StoredBytes();
     if (sheet.DoModal() != QDialog::Accepted)
         return false;
     project->ApplyRecalculationOptions(edited);
     // The options and bands are stored with the project file: it is changed
     // when they are.
-    if (before.isEmpty() || StoredDaqProjectBytes(*daq) != before)
+    if (before.isEmpty() || daq->StoredBytes() != before)
         if (IProjectDocument* document = OpenProjectDocument())
             document->SetModifiedFlag(TRUE);
     return true;
