@@ -202,12 +202,15 @@ CoreStatus CVARNOApp::OpenDemoProject()
     if (!demoPath.isEmpty())
         OpenDocumentFile(demoPath);
     // The demo shows the local-point comparison of its experiments and the
-    // SPL by single input of its analyses in both forms, and new DAQ
-    // projects of either system are made beside its DAQ project and its
-    // external one: their switches are on for this session unless the user
-    // has set them. The user's stored options stay as they are.
+    // SPL by single input of its analyses in both forms, its experiments
+    // hold order results, which a recalculation makes again with order
+    // tracking on, and new DAQ projects of either system are made beside
+    // its DAQ project and its external one: their switches are on for this
+    // session unless the user has set them. The user's stored options stay
+    // as they are.
     for (const UINT option : {FrameIds::OptLocalPointComparison, FrameIds::OptSplBySingleInput,
-                              FrameIds::OptStAcSplBySingleInput, FrameIds::OptSecondDaqProject}) {
+                              FrameIds::OptStAcSplBySingleInput, FrameIds::OptOrderTracking,
+                              FrameIds::OptSecondDaqProject}) {
         int value = 0;
         if (!ReadOptionInt(option, &value))
             m_hooks.Add(HoldOptionIntForSession(option, 1));

@@ -1,19 +1,23 @@
 // What a session on the demo keeps: an experiment recalculated in its
 // window with the options as they stand gives the levels the demo stores,
+// a recalculation with other options makes every result it holds again,
 // and the switches the demo turns on hold for its session only, the user's
 // stored options staying as they were.
 #include "CommandTestSupport.h"
 #include "support/ExperimentLevels.h"
 
+#include "core/elements/ElementKinds.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/results/CalcOptions.h"
 #include "core/results/ZuRpmFunc.h"
 #include "gui/app/CommandIds.h"
 #include "gui/app/MainFrame.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
+#include "gui/ui/DialogRunner.h"
 #include "gui/ui/PropertySheet.h"
 #include "platform/Settings.h"
 
@@ -25,6 +29,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 using namespace app_testing;
@@ -132,3 +137,86 @@ TEST(DemoSession, TheDemosSwitchesHoldForItsSessionOnly)
 }
 
 } // namespace
+
+namespace {
+
+// The order results an experiment holds (orders, local-point orders, the
+// count per RPM step), by kind and name, with the bytes a save writes of each.
+std::map<std::pair<int, QString>, QByteArray> OrderResultsOf(const CDAQExperiment& x)
+{
+    std::map<std::pair<int, QString>, QByteArray> held;
+    for (int i = 0; i < x.GetChildCount(); ++i) {
+        const CMElement* c = x.GetChild(i);
+        if (x.TakesResult(*c) && (c->GetKind() == ElementKind::OrderResponse ||
+                                  c->GetKind() == ElementKind::LocalPointOrderResponse ||
+                                  c->GetKind() == ElementKind::CountPerRpmStep))
+            held[{c->GetKind(), c->GetName()}] = c->StoredBytes();
+    }
+    return held;
+}
+
+} // namespace
+
+// A /Demo start: the demo's own settings make again every result it holds.
+// Recalculated with another cut-off, each experiment's order results are
+// made again (the same kinds and names, other values), since order
+// tracking is on for the demo's session; a user who has set order tracking
+// off keeps that setting, and the order results of the old cut-off go.
+TEST(DemoSession, ARecalculationWithAnotherCutOffMakesTheDemosOrderResultsAgain)
+{
+    const struct {
+        const char* name;
+        bool userSetOff;
+    } cases[] = {{"order tracking as the demo holds it", false}, {"order tracking set off by the user", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestEnvironment env;
+        const CScopedHook services = NoStartupServices();
+        if (c.userSetOff) {
+            ASSERT_TRUE(WriteOptionInt(FrameIds::OptOrderTracking, 0));
+        }
+        const QByteArray model = qgetenv("VARNO_DEMO_MODEL");
+        qputenv("VARNO_DEMO_MODEL", testing_support::TestDataPath("/models/small_car.xml").toLocal8Bit());
+        CVARNOApp app;
+        app.SetDemoFolder(env.tempPath() + QStringLiteral("/demo"));
+        const bool started = app.InitInstance({QStringLiteral("/Demo")});
+        qputenv("VARNO_DEMO_MODEL", model);
+        ASSERT_TRUE(started);
+        ASSERT_NE(app.GetRootProject(), nullptr);
+        CDaqProject* daq = app.GetRootProject()->GetDaqProject(0);
+        ASSERT_NE(daq, nullptr);
+        CMElementList experiments;
+        ASSERT_EQ(daq->GetCheckedExperiments(experiments), 2);
+        std::vector<std::map<std::pair<int, QString>, QByteArray>> before;
+        for (CMElement* e : experiments) {
+            before.push_back(OrderResultsOf(*static_cast<CDAQExperiment*>(e)));
+            ASSERT_FALSE(before.back().empty()) << "the demo's experiments hold order results";
+        }
+
+        daq->GetCalcOptions()->SetHighPassFrequency(daq->GetCalcOptions()->GetHighPassFrequency() + 20.0f);
+        SelectIn(app, daq);
+        const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
+            d.accept();
+            return d.result();
+        });
+        app.ExecuteCommand(Cmd::RecalculateDaqProject);
+        for (int i = 0; i < experiments.GetSize(); ++i) {
+            SCOPED_TRACE(experiments[i]->GetOwner()->GetName().toStdString());
+            const auto after = OrderResultsOf(*static_cast<CDAQExperiment*>(experiments[i]));
+            const auto& was = before[static_cast<std::size_t>(i)];
+            if (c.userSetOff) {
+                EXPECT_TRUE(after.empty());
+                continue;
+            }
+            ASSERT_EQ(after.size(), was.size());
+            for (const auto& [key, bytes] : was) {
+                const auto found = after.find(key);
+                ASSERT_NE(found, after.end()) << key.second.toStdString();
+                if (key.first != ElementKind::CountPerRpmStep) {
+                    EXPECT_NE(found->second, bytes) << key.second.toStdString() << " is made with the new cut-off";
+                }
+            }
+        }
+        CloseWithoutSaving(app);
+    }
+}
