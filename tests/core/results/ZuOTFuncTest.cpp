@@ -285,6 +285,42 @@ TEST(ZuOTFuncClipboard, APastedValueIsReadAsTheCellShowsIt)
     EXPECT_EQ(ot->GetTableCellData(1, 1, 0, 2), QStringLiteral("65.04"));
 }
 
+// Copy then paste changes nothing in any display: the copy holds the levels
+// as the table shows them (dB or linear, A-weighted or not) and the paste
+// reads them back as shown, with the header or without it.
+TEST(ZuOTFuncClipboard, CopyThenPasteChangesNothingInAnyDisplay)
+{
+    FakeEnvironment env;
+    OrderFixture fx;
+    const std::vector<double> rpms = {1500.0, 3000.0, 6000.0};
+    const double levels[3][2] = {{0.5, 12.0}, {3.25, 0.0}, {1e-3, 42.0}};
+    for (const BOOL dB : {FALSE, TRUE}) {
+        for (const int weighting : {0, 1}) {
+            for (const BOOL header : {FALSE, TRUE}) {
+                SCOPED_TRACE(testing::Message() << "dB " << dB << ", weighting " << weighting << ", header " << header);
+                auto ot = fx.Make(rpms, {2.0, 4.5}, 1.0f);
+                for (int k = 0; k < 2; ++k)
+                    for (int r = 0; r < 3; ++r)
+                        for (int b = 0; b < fx.bands.GetFreqCount(); ++b)
+                            ot->GetRpmFunc(k)->DataValue(r, b) = levels[r][k];
+                env.showInDB = dB;
+                env.weighting = weighting;
+                std::vector<QString> shown;
+                for (int r = 0; r < 3; ++r)
+                    for (int k = 0; k < 2; ++k)
+                        shown.push_back(ot->GetTableCellData(r + 1, k + 1, 0, 2));
+                const QString copied = Capture([&](QTextStream& out) { ot->CopyToClipboard(out, header, 0, nullptr); });
+                const QPoint target(1, 1);
+                Feed(copied, [&](QTextStream& in) { EXPECT_TRUE(ot->PasteFromClipboard(in, 0, &target).ok()); });
+                std::size_t i = 0;
+                for (int r = 0; r < 3; ++r)
+                    for (int k = 0; k < 2; ++k)
+                        EXPECT_EQ(ot->GetTableCellData(r + 1, k + 1, 0, 2), shown[i++]) << "row " << r << ", order " << k;
+            }
+        }
+    }
+}
+
 TEST(ZuOTFuncDump, NumbersTheOrderBlocks)
 {
     OrderFixture fx;
