@@ -24,13 +24,11 @@
 #include "gui/project/DockTreeWnd.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/views/ResultViewRouting.h"
-#include "platform/Archive.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -113,19 +111,6 @@ void ExpectTheTreeShowsTheChildLists(const CMTreeCtrl& model, const QModelIndex&
         ASSERT_EQ(CMTreeCtrl::ElementOf(child), element->GetChild(r)) << r;
         ExpectTheTreeShowsTheChildLists(model, child);
     }
-}
-
-// The DAQ project as the project file holds it, with its experiments and
-// their results.
-QByteArray StoredBytes(const CMElement& project)
-{
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    CArchive ar(&out, CArchive::store);
-    ar.WriteObject(&project);
-    ar.Close();
-    return bytes;
 }
 
 QByteArray FileBytes(const QString& path)
@@ -267,7 +252,7 @@ TEST_F(RecalculationRoad, AnUnchangedRecalculationLeavesTheDemoAsItWas)
     for (const CDAQExperiment* x : experiments)
         ASSERT_GT(CountOfOrderResults(x), 0) << "the demo's experiments hold order results";
     const std::vector<std::vector<const CMElement*>> children = ChildrenOf(experiments);
-    const QByteArray stored = StoredBytes(*daq);
+    const QByteArray stored = daq->StoredBytes();
     ASSERT_FALSE(doc->IsModified());
     // Saved once where it is now, the file names its own path.
     app.ExecuteCommand(Cmd::ProjectSave);
@@ -286,7 +271,7 @@ TEST_F(RecalculationRoad, AnUnchangedRecalculationLeavesTheDemoAsItWas)
         app.ExecuteCommand(Cmd::RecalculateDaqProject);
         EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(MeasurementIds::RecalcDone)});
         EXPECT_EQ(ChildrenOf(experiments), children);
-        EXPECT_TRUE(StoredBytes(*daq) == stored);
+        EXPECT_TRUE(daq->StoredBytes() == stored);
         EXPECT_FALSE(doc->IsModified());
     }
     for (CDAQExperiment* x : experiments) {
@@ -303,7 +288,7 @@ TEST_F(RecalculationRoad, AnUnchangedRecalculationLeavesTheDemoAsItWas)
         frame->close();
         Settle();
         EXPECT_EQ(ChildrenOf(experiments), children);
-        EXPECT_TRUE(StoredBytes(*daq) == stored);
+        EXPECT_TRUE(daq->StoredBytes() == stored);
         EXPECT_FALSE(doc->IsModified());
     }
     app.ExecuteCommand(Cmd::ProjectSave);
