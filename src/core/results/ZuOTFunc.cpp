@@ -194,11 +194,18 @@ CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* tar
         int k = std::max(target->x() - 1, 0);
         for (int i = skipFields; i < fields.size() && k < orders; ++i, ++k) {
             // A value reads as its cell shows it: weighted at the frequency
-            // of its order at its RPM, as CellText shows it.
+            // of its order at its RPM, as CellText shows it. The number the
+            // cell's copy writes keeps the value held: copy then paste
+            // changes nothing, not even in the last bits.
             const double f = o.aWeighting ? GetOrderFrequency(row, k) : 0.0;
-            const result_text::PastedValue v = result_text::ReadPastedValue(fields.at(i), n + 1, i + 1, [&](double shown) {
-                return StoredOfShown(this, shown, o.showInDB, o.structure, f);
-            });
+            const result_text::PastedValue v =
+                result_text::ReadPastedValue(fields.at(i), n + 1, i + 1, [&](double shown) -> std::optional<double> {
+                    const typed_number::Reading copied = typed_number::Read(
+                        GetTableCellData(row + 1, k + 1, 0, result_text::kCopyValueFormat), typed_number::AnyDouble());
+                    if (copied.value && *copied.value == shown)
+                        return GetCellValue(row, k);
+                    return StoredOfShown(this, shown, o.showInDB, o.structure, f);
+                });
             if (!v.stored)
                 return v.refusal;
             cells.push_back({row, k, *v.stored});

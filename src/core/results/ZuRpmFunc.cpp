@@ -425,9 +425,26 @@ CoreStatus CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoi
     const int positions = GetIndexCount();
     // A value reads as the cell shows it: in dB or linear, A-weighted at the
     // cell's frequency, as ShownCell shows it.
+    // The number the cell's copy writes, pasted back, keeps the value held:
+    // copy then paste changes nothing, where the copy's digits or the way
+    // back from dB could differ in the last bits.
     const auto toStored = [this, &o](int c, int pos) {
         const double f = o.aWeighting ? (m_nAxisMode == 1 ? GetFreq(c) : GetFreq(pos)) : 0.0;
-        return [this, &o, f](double shown) { return StoredOfShown(this, shown, o.showInDB, o.structure, f); };
+        return [this, &o, f, c, pos](double shown) -> std::optional<double> {
+            int row = 0;
+            int freqIndex = 0;
+            CellOf(c, pos, row, freqIndex);
+            if (HasCell(row, freqIndex)) {
+                const ShownValue now = ShownCell(pos, c, o);
+                if (now.HasNumber()) {
+                    const typed_number::Reading copied =
+                        typed_number::Read(FormatShownValue(now, result_text::kCopyValueFormat), typed_number::AnyDouble());
+                    if (copied.value && *copied.value == shown)
+                        return GetValue(row, freqIndex);
+                }
+            }
+            return StoredOfShown(this, shown, o.showInDB, o.structure, f);
+        };
     };
     // Every value is read before any is written: a piece that is no number
     // (a word, or a level beyond what the table holds) refuses the paste,

@@ -2,6 +2,9 @@
 
 #include "core/elements/ZuTableData.h"
 #include "core/model/HSEAOptions.h"
+#include "core/project/VARNODoc.h"
+#include "core/project/VARNOProject.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/views/TableSources.h"
 #include "gui/views/ResultTableModel.h"
 #include "gui/views/ResultViewRouting.h"
@@ -440,11 +443,26 @@ void CResultWindow::OnEditPaste()
     }
     QString text = mime->text();
     QTextStream in(&text);
+    // What the project file holds of the element shown, to tell whether the
+    // paste changed it.
+    const CMElement* shown = m_openedFor;
+    const QByteArray before = shown ? shown->StoredBytes() : QByteArray();
     const CoreStatus pasted = PasteData(in, cell);
-    if (pasted.ok())
-        UpdateAllViews(kNoPane, 0);
-    else
+    if (!pasted.ok()) {
         ShowStatus(pasted, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // A paste that changed a result of the open project changes the
+    // project: its save question comes at Exit and Close.
+    if (shown && shown->StoredBytes() != before) {
+        const CBaseProject* project = nullptr;
+        for (const CMElement* e = shown; e && !project; e = e->GetOwner())
+            project = dynamic_cast<const CBaseProject*>(e);
+        CVARNODoc* doc = GetOpenProjectDocument();
+        if (project && doc && doc->GetProject() && project->GetRoot() == doc->GetProject())
+            doc->SetModifiedFlag(TRUE);
+    }
+    UpdateAllViews(kNoPane, 0);
 }
 
 void CResultWindow::OnTableClick(int, int col)

@@ -293,7 +293,7 @@ TEST(ZuOTFuncClipboard, CopyThenPasteChangesNothingInAnyDisplay)
     FakeEnvironment env;
     OrderFixture fx;
     const std::vector<double> rpms = {1500.0, 3000.0, 6000.0};
-    const double levels[3][2] = {{0.5, 12.0}, {3.25, 0.0}, {1e-3, 42.0}};
+    const double levels[3][2] = {{0.5, 12.0}, {0.5 + 0.37 * 2 + 1.9, 0.0}, {1e-3, 42.0 / 3.0}};
     for (const BOOL dB : {FALSE, TRUE}) {
         for (const int weighting : {0, 1}) {
             for (const BOOL header : {FALSE, TRUE}) {
@@ -310,12 +310,14 @@ TEST(ZuOTFuncClipboard, CopyThenPasteChangesNothingInAnyDisplay)
                     for (int k = 0; k < 2; ++k)
                         shown.push_back(ot->GetTableCellData(r + 1, k + 1, 0, 2));
                 const QString copied = Capture([&](QTextStream& out) { ot->CopyToClipboard(out, header, 0, nullptr); });
+                const QByteArray held = ot->StoredBytes();
                 const QPoint target(1, 1);
                 Feed(copied, [&](QTextStream& in) { EXPECT_TRUE(ot->PasteFromClipboard(in, 0, &target).ok()); });
                 std::size_t i = 0;
                 for (int r = 0; r < 3; ++r)
                     for (int k = 0; k < 2; ++k)
                         EXPECT_EQ(ot->GetTableCellData(r + 1, k + 1, 0, 2), shown[i++]) << "row " << r << ", order " << k;
+                EXPECT_TRUE(ot->StoredBytes() == held) << "not even in the last bit";
             }
         }
     }

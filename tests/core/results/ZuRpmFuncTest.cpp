@@ -577,7 +577,8 @@ TEST(ZuRpmFuncPaste, APastedNumberIsReadAsTheCellShowsIt)
 
 // Copy then paste changes nothing: in every display (dB or linear,
 // A-weighted or not, a structure's velocity), either axis, a block, one
-// curve or all, with a header or without.
+// curve or all, with a header or without; pasted onto the values it was
+// copied from, not even in the last bit.
 TEST(ZuRpmFuncPaste, CopyThenPasteOfAnyBlockChangesNothing)
 {
     FakeEnvironment env;
@@ -619,6 +620,11 @@ TEST(ZuRpmFuncPaste, CopyThenPasteOfAnyBlockChangesNothing)
                             const QString one =
                                 Capture([&](QTextStream& out) { source->CopyToClipboard(out, header, 1, nullptr); });
                             EXPECT_EQ(pasteInto(one, 1, nullptr), shown);
+                            // Onto the values it was copied from, the copy keeps them to the last bit.
+                            auto same = MakeTable(kind, Rpms(3), {31.5, 100.0, 1000.0}, value);
+                            same->SetAxisMode(mode);
+                            Feed(all, [&](QTextStream& in) { EXPECT_TRUE(same->PasteFromClipboard(in, -1, nullptr).ok()); });
+                            EXPECT_TRUE(same->StoredBytes() == source->StoredBytes());
                             const QRect block(QPoint(1, 2), QPoint(1, 3));
                             const QString two =
                                 Capture([&](QTextStream& out) { source->CopyToClipboard(out, header, 1, &block); });

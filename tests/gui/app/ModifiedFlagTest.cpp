@@ -8,6 +8,7 @@
 #include "core/analysis/ZuOTResultData.h"
 #include "core/analysis/ZuRpmResultData.h"
 #include "core/elements/ElementKinds.h"
+#include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
 #include "core/model/HSEAModelData.h"
 #include "core/model/HSEAOptions.h"
@@ -25,13 +26,20 @@
 #include "gui/ui/DlgRename.h"
 #include "gui/ui/DlgSelectSubsystem.h"
 #include "gui/ui/PropertySheet.h"
+#include "gui/views/ResultTableModel.h"
+#include "gui/views/ResultViewRouting.h"
+#include "gui/views/ResultViewTemplates.h"
+#include "gui/views/ResultWindow.h"
 #include "platform/Messages.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -113,6 +121,20 @@ public:
         return dlg;
     }
 };
+
+// The window of the demo's first measured result (DAQ1 > S1/P0 > 01 >
+// Cabin), its first value cell current.
+CResultWindow* OpenFirstMeasuredResult(ModifiedFlag& t)
+{
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(t.daq);
+    if (experiments.empty() || !experiments.front()->GetFirstSubsystemRpmFunc())
+        return nullptr;
+    QMdiSubWindow* frame = OpenResultWindow(experiments.front()->GetFirstSubsystemRpmFunc(), t.app.GetMainFrame());
+    CResultWindow* w = frame ? CResultViewTemplate::WindowOf(frame) : nullptr;
+    if (w)
+        w->Table()->setCurrentIndex(w->Model()->index(1, 1));
+    return w;
+}
 
 // Picks the first subsystem offered unless the preset chose one.
 int PickFirst(QDialog& d)
@@ -286,6 +308,24 @@ const Row kRows[] = {
          EXPECT_TRUE(renamed);
      },
      true},
+    {"PasteIntoAMeasuredResult",
+     [](ModifiedFlag& t) {
+         CResultWindow* w = OpenFirstMeasuredResult(t);
+         ASSERT_NE(w, nullptr);
+         QGuiApplication::clipboard()->setText(QStringLiteral("25"));
+         w->OnEditPaste();
+         EXPECT_EQ(w->Model()->GridText(1, 1), QStringLiteral("25.00"));
+     },
+     true},
+    {"PasteOfTheCopyOfAMeasuredResult",
+     [](ModifiedFlag& t) {
+         CResultWindow* w = OpenFirstMeasuredResult(t);
+         ASSERT_NE(w, nullptr);
+         w->OnEditCopy(false);
+         w->OnEditPaste();
+         EXPECT_TRUE(t.env.ui().Messages().empty());
+     },
+     false},
     {"HybridIntrinsicLossFactor",
      [](ModifiedFlag& t) {
          CModelProject* model = t.root->GetModelProject();
