@@ -481,6 +481,15 @@ TEST(CodeLayout, TheOpenModelWindowsHaveOneRecord)
                       Pattern(R"(g_frames|g_docs|g_views|g_modelWindows|m_modelViewFrame|SetOpenModelWindows|SetModelViewHighlighters|SetThisFrame\()")));
 }
 
+TEST(CodeLayout, QCustomPlotIsIncludedThroughItsWrapper)
+{
+    ExpectNone("QCustomPlot's header is included as \"gui/ui/CustomPlot.h\", which passes over the umbrella of "
+               "Qt Print Support that the header takes in (ten seconds of compiler time per source):",
+               Search(Files({QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("tools")}, kSources),
+                      Pattern(R"(#\s*include\s*[<"]qcustomplot\.h[>"])")),
+               {{"src/gui/ui/CustomPlot.h", "#include <qcustomplot.h>", "the wrapper itself"}});
+}
+
 // ---------------------------------------------------------------- tests
 
 TEST(CodeLayout, TestsOpenTheDemoThroughDemoProjectTest)

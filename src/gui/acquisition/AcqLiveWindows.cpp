@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <algorithm>
 #include <cmath>

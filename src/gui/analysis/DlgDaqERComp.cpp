@@ -17,7 +17,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 namespace {
 // The texts this file shows.

@@ -16,7 +16,7 @@
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <QButtonGroup>
 #include <QClipboard>

@@ -6,7 +6,7 @@
 #include "platform/Messages.h"
 
 #include <QVBoxLayout>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <cmath>
 

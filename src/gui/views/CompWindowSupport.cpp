@@ -16,7 +16,7 @@
 #include <QStackedLayout>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <algorithm>
 #include <iterator>

@@ -32,7 +32,7 @@
 #include <QStackedLayout>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <algorithm>
 #include <cmath>

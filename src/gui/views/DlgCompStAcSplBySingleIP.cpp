@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 using Windows = CProjectWindows<CDlgCompStAcSplBySingleIP>;
 

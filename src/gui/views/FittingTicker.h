@@ -5,7 +5,7 @@
 // axis length and the widest label each time the chart is laid out.
 #include <QString>
 #include <QVector>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 class CFittingTextTicker : public QCPAxisTickerText {
 public:

@@ -30,7 +30,7 @@
 #include <QTextStream>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -38,7 +38,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 using namespace analysis_test;
 

@@ -18,7 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <algorithm>
 

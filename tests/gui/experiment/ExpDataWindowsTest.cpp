@@ -22,7 +22,7 @@
 #include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -26,7 +26,7 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <cmath>
 #include <functional>

@@ -26,7 +26,7 @@
 #include <QTextStream>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <map>
 

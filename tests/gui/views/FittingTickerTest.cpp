@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <algorithm>
 #include <iterator>

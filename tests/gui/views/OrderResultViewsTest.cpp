@@ -32,7 +32,7 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <memory>
 #include <vector>

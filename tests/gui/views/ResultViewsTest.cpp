@@ -51,7 +51,7 @@
 #include <QTextStream>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <algorithm>
 #include <cmath>

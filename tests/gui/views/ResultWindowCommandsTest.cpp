@@ -25,7 +25,7 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <functional>
 #include <map>

@@ -29,7 +29,7 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <cmath>
 

@@ -38,7 +38,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <qcustomplot.h>
+#include "gui/ui/CustomPlot.h"
 
 #include <climits>
 #include <cmath>
