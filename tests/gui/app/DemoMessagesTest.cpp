@@ -26,11 +26,11 @@ using namespace app_testing;
 
 namespace {
 
-struct Language {
+struct DemoLanguage {
     int id;
     const char* experiments; // the word for the experiments of a DAQ project
 };
-const Language kLanguages[] = {{9, "experiment"}, {17, "実験"}};
+const DemoLanguage kLanguages[] = {{9, "experiment"}, {17, "実験"}};
 
 // The patterns of a file filter's entries ("Text (*.txt;*.dat)|*.txt;*.dat|...")
 // but the catch-all.
@@ -72,7 +72,7 @@ TEST_F(DemoMessages, CalculationsOfTheModelAndTheAnalysisSpeakOfNoExperiments)
 {
     CZuSubsystemTable inputs;
     ASSERT_EQ(rpm->GetInputPowerSubsystems(inputs), 2);
-    for (const Language& language : kLanguages) {
+    for (const DemoLanguage& language : kLanguages) {
         SCOPED_TRACE(language.id);
         ASSERT_TRUE(app.SetLanguage(language.id));
         const QString word = QString::fromUtf8(language.experiments);
@@ -111,7 +111,7 @@ TEST_F(DemoMessages, AddModelProjectWithTheDemoModelTextNamesTheModelFilesExpect
         }
         return int(QDialog::Rejected);
     });
-    for (const Language& language : kLanguages) {
+    for (const DemoLanguage& language : kLanguages) {
         SCOPED_TRACE(language.id);
         ASSERT_TRUE(app.SetLanguage(language.id));
         const int projects = root->GetProjectCount();
@@ -131,7 +131,7 @@ TEST_F(DemoMessages, AddModelProjectWithTheDemoModelTextNamesTheModelFilesExpect
 TEST_F(DemoMessages, ImportModelDataWithTheDemoModelTextNamesTheInputPowerDataExpected)
 {
     CModelProject* model = root->GetModelProject();
-    for (const Language& language : kLanguages) {
+    for (const DemoLanguage& language : kLanguages) {
         SCOPED_TRACE(language.id);
         ASSERT_TRUE(app.SetLanguage(language.id));
         const int children = model->GetChildCount();
@@ -159,7 +159,7 @@ TEST_F(DemoMessages, SaveAsAndExportInputPowerCarryTheirTitles)
             exportTitle = d.windowTitle();
         return int(QDialog::Rejected);
     });
-    for (const Language& language : kLanguages) {
+    for (const DemoLanguage& language : kLanguages) {
         SCOPED_TRACE(language.id);
         ASSERT_TRUE(app.SetLanguage(language.id));
         // Save As, cancelled in its file prompt.

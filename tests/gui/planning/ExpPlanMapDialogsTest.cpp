@@ -20,6 +20,7 @@
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
+#include "gui/planning/PlanningTestNames.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>
@@ -31,10 +32,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
-QT_END_NAMESPACE
 
 namespace {
 

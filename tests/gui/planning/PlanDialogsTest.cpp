@@ -20,6 +20,7 @@
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "platform/Settings.h"
+#include "gui/planning/PlanningTestNames.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -34,11 +35,9 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-namespace {
+using namespace planning_testing;
 
-const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
-const QString kDash = QStringLiteral("Dash Panel");
-const QString kCabin = QStringLiteral("Cabin");
+namespace {
 
 // The example model with the cabin as target; the dash panel has the local
 // points D1, D2, D3 and the cabin M1; sensor D2 has the sensitivity 10; an

@@ -21,6 +21,7 @@
 #include "gui/ui/MSFlexGrid.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
+#include "gui/planning/PlanningTestNames.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -36,17 +37,12 @@
 #include <cerrno>
 #include <cstring>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
-QT_END_NAMESPACE
+using namespace planning_testing;
 
 namespace {
 
-const QString kModel = testing_support::TestDataPath("/models/small_car.xml");
-const QString kDash = QStringLiteral("Dash Panel");
 const QString kLeft = QStringLiteral("Side Frame -L");
 const QString kRight = QStringLiteral("Side Frame -R");
-const QString kCabin = QStringLiteral("Cabin");
 
 QStringList Ids(const char* stem, int first, int last)
 {
