@@ -94,6 +94,18 @@ function(varno_precompile target kind)
   endif()
 endfunction()
 
+# varno_vectorised(<files...>): sources of the current folder whose loops
+# are written to vectorise, compiled at -O3 in an optimised build. They must
+# be compiled alone (APART): a batch's command would not carry the option.
+# A checked build (VARNO_SANITIZE) compiles them at its own level, as it does
+# every source: its precompiled header is built at that level, and clang
+# takes no header built at another.
+function(varno_vectorised)
+  if(NOT VARNO_SANITIZE)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O3>")
+  endif()
+endfunction()
+
 # varno_automoc(<target>): moc runs for a target only where a file of its
 # folder declares a meta-object; any other target would compile an empty moc
 # file with its precompiled header (half a minute of compiler time in all).
@@ -242,7 +254,15 @@ endfunction()
 # source that only builds inside its batch (a missing include) shows.
 option(VARNO_UNITY_TESTS "Compile the test programs' sources in batches" ON)
 option(VARNO_UNITY_LIBRARIES "Compile the folder libraries' sources in batches" ON)
-set(VARNO_UNITY_BATCH 8 CACHE STRING "Sources per batch of the test programs and the folder libraries")
+# CI builds once, from clean: there batches of up to 64 sources take about a
+# tenth less time than batches of 8, which keep a developer's rebuild short.
+# (The batches of scripts/compile-alone's folder are those of the build.)
+if("$ENV{CI}" STREQUAL "true")
+  set(_varno_batch 64)
+else()
+  set(_varno_batch 8)
+endif()
+set(VARNO_UNITY_BATCH ${_varno_batch} CACHE STRING "Sources per batch of the test programs and the folder libraries")
 
 # _varno_unity_sources(<out> <name> ROOT <dir> [BATCHED] [APART <files...>] SOURCES <files...>)
 # The sources of target <name> as compiled: the batches (when BATCHED), and

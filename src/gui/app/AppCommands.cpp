@@ -152,14 +152,16 @@ void CVARNOApp::InstallAppCommands()
         {Cmd::FwdInputIdentification, Cmd::InputIdentification},
         {Cmd::FwdEnergyResponse, Cmd::EnergyResponse},
     };
+    // (to = to: clang before 16 captures no structured binding; the sources
+    // are compiled alone with clang.)
     for (const auto& [from, to] : forwards)
-        AddCommandRule(*this, from, [this, to] { return FrameCommandEnabled(to); }, [this, to] { SendFrameCommand(to); });
+        AddCommandRule(*this, from, [this, to = to] { return FrameCommandEnabled(to); }, [this, to = to] { SendFrameCommand(to); });
     // The experiment tree's own commands, by the tree's rules.
     const std::pair<UINT, UINT> treeForwards[] = {
         {Cmd::FwdTree1092, 1092}, {Cmd::FwdTree1098, 1098}, {Cmd::FwdTree1087, 1087}, {Cmd::FwdTree1090, 1090}};
     for (const auto& [from, to] : treeForwards)
-        AddCommandRule(*this, from, [this, to] { return feature::ExperimentTreeEnables(*this, to); },
-                       [this, to] { SendFrameCommand(to); });
+        AddCommandRule(*this, from, [this, to = to] { return feature::ExperimentTreeEnables(*this, to); },
+                       [this, to = to] { SendFrameCommand(to); });
 
     AddCommandRule(*this, Cmd::SelectResultType,
                    [this] {

@@ -278,7 +278,7 @@ void CMainFrame::InstallProjectCommands()
         if (CVARNODoc* doc = GetOpenProjectDocument())
             doc->SetModifiedFlag(TRUE);
     });
-    AddCommandRule(c, Cmd::RemoveProject, daqOrAnalysis, [this, project] {
+    AddCommandRule(c, Cmd::RemoveProject, daqOrAnalysis, [project] {
         CBaseProject* p = project();
         if (AfxMessageBox(FormatResString(FrameIds::RemoveProjectQuestion, {p->GetName()}), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;

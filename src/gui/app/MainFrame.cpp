@@ -488,7 +488,7 @@ QString CMainFrame::ProgressText() const { return m_statusBar->GetProgressText()
 void CMainFrame::InstallFrameCommands()
 {
     CCmdTarget& c = m_commands;
-    auto toggle = [this](QWidget* w) {
+    auto toggle = [](QWidget* w) {
         w->setVisible(w->isHidden());
     };
     c.OnCommand(Cmd::ShowProjectWindow, [this, toggle] { toggle(m_projectWindow); });

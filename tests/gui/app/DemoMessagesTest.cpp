@@ -103,8 +103,7 @@ TEST_F(DemoMessages, CalculationsOfTheModelAndTheAnalysisSpeakOfNoExperiments)
 TEST_F(DemoMessages, AddModelProjectWithTheDemoModelTextNamesTheModelFilesExpected)
 {
     ASSERT_TRUE(QFileInfo::exists(DemoModelText()));
-    QString filter;
-    const CScopedHook runner = InstallHook(SetDialogRunner, [&filter](QDialog& d) {
+    const CScopedHook runner = InstallHook(SetDialogRunner, [](QDialog& d) {
         if (auto* info = dynamic_cast<CModelInformationDlg*>(&d)) {
             info->SetModelFilePath(DemoModelText());
             return int(QDialog::Accepted);
