@@ -358,7 +358,7 @@ TEST(WidgetUiSink, PromptsRunTheProgramsDialogs)
     EXPECT_EQ(sink.AskFileNames(prompt), (QStringList{b, a}));
 
     // A folder prompt with a root refuses a choice outside it; cancelled, it answers empty.
-    OnNextFileDialog([&dir](QFileDialog* d) {
+    OnNextFileDialog([](QFileDialog* d) {
         d->selectFile(QDir::rootPath());
         static_cast<QDialog*>(d)->accept();
         EXPECT_TRUE(d->isVisible());
