@@ -36,6 +36,8 @@ set(VARNO_PCH_gui ${VARNO_PCH_core} <QApplication> <QCheckBox> <QComboBox> <QDia
 set(VARNO_PCH_test ${VARNO_PCH_core} <gtest/gtest.h> <QTemporaryDir>)
 set(VARNO_PCH_gui_test ${VARNO_PCH_gui} <gtest/gtest.h> <QTemporaryDir> <QTest> <QSignalSpy>)
 set(VARNO_PCH_gui_test_net ${VARNO_PCH_gui_test})
+# The fuzz targets: the core's list, compiled as lightly as the tests.
+set(VARNO_PCH_fuzz ${VARNO_PCH_core})
 # The libraries' headers end with the ban on the C library's number readers.
 list(APPEND VARNO_PCH_core "\"${VARNO_BANNED_HEADER}\"")
 list(APPEND VARNO_PCH_gui "\"${VARNO_BANNED_HEADER}\"")
@@ -43,8 +45,8 @@ list(APPEND VARNO_PCH_gui "\"${VARNO_BANNED_HEADER}\"")
 # Every target of a kind reuses one header built by a small host
 # target of that kind (the same options; the Qt modules' defines do not reach
 # into these headers, except Qt Network's into Qt Test's), so a clean build
-# compiles five headers instead of one per target, and the build folder keeps
-# five. The hosts define the fewest macros (GCC takes a header whose macros
+# compiles six headers instead of one per target, and the build folder keeps
+# six. The hosts define the fewest macros (GCC takes a header whose macros
 # the target leaves undefined only if the header never looks at them; clang
 # takes any macro the target adds on top).
 function(_varno_pch_host kind)
@@ -61,6 +63,9 @@ function(_varno_pch_host kind)
   else()
     file(CONFIGURE OUTPUT ${src} CONTENT "// Hosts the precompiled headers of the ${kind} targets.\n")
     add_library(${host} STATIC ${src})
+  endif()
+  if(kind STREQUAL "fuzz")
+    target_compile_options(${host} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0 -g1>)
   endif()
   if(kind MATCHES "^gui")
     target_link_libraries(${host} PRIVATE Qt6::Widgets)

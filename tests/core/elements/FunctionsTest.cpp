@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <memory_resource>
+#include <string>
 #include <utility>
 
 using testing_support::Bytes;
@@ -203,8 +205,10 @@ TEST(ValueStore, AllocationsAreAlignedAndLargeOnesGetABlockOfTheirOwn)
     }
     const std::size_t blocks = store.GetBlockCount();
     EXPECT_GT(blocks, 1u);
-    // Far more than the largest block: one block of that size.
-    std::pmr::vector<char> huge(std::size_t(100) << 20, 'x', &store);
+    // Far more than the largest block: one block of that size. (A string
+    // is filled at once; a vector of this store would construct its
+    // hundred million chars one by one, seconds in an unoptimised test.)
+    std::pmr::string huge(std::size_t(100) << 20, 'x', &store);
     EXPECT_EQ(store.GetBlockCount(), blocks + 1);
     EXPECT_EQ(huge.back(), 'x');
     EXPECT_GE(store.GetReservedBytes(), std::size_t(100) << 20);

@@ -18,6 +18,8 @@
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTemplate.h"
 #include "gui/project/DockTreeWnd.h"
+#include "platform/Progress.h"
+#include "platform/ScopedHook.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -64,12 +66,19 @@ StandInTemplate* AddStandIn(CVARNOApp& app, UINT id, const QString& docName)
     return raw;
 }
 
+QString MakeQuietDemo(const QString& folder)
+{
+    CRecordingProgressSink silent;
+    const CScopedHook quiet = InstallHook(SetProgressSink, static_cast<IProgressSink*>(&silent));
+    return demo::MakeDemoProjectFile(folder, testing_support::TestDataPath("/models/small_car.xml"));
+}
+
 QString DemoProjectFile()
 {
     static QTemporaryDir folder;
     static QString path;
     if (path.isEmpty() && folder.isValid())
-        path = demo::MakeDemoProjectFile(folder.path(), testing_support::TestDataPath("/models/small_car.xml"));
+        path = MakeQuietDemo(folder.path());
     return path;
 }
 

@@ -48,6 +48,10 @@ StandInTemplate* AddStandIn(CVARNOApp& app, UINT id, const QString& docName);
 // The demo project made once per test program from the small car model;
 // empty when it cannot be made.
 QString DemoProjectFile();
+// A demo made into the folder from the small car model, for a test that
+// needs one of its own; its progress goes to a silent sink, not to an open
+// main window (painting it at every step costs more than the making).
+QString MakeQuietDemo(const QString& folder);
 
 // Size and md5 of a file; size -1 when it cannot be read.
 struct FileSum {

@@ -19,7 +19,6 @@
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/project/DataFileReaders.h"
-#include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "core/projectbase/ProjectFolders.h"
@@ -109,8 +108,7 @@ public:
             return ::testing::AssertionFailure() << "the application did not start";
         app.GetMainFrame()->MdiArea()->setViewMode(QMdiArea::SubWindowView);
         const QString file = demo == kSharedDemo ? DemoProjectFile()
-                                                 : demo::MakeDemoProjectFile(sim.env().tempPath(),
-                                                                             testing_support::TestDataPath("/models/small_car.xml"));
+                                                 : MakeQuietDemo(sim.env().tempPath());
         if (file.isEmpty() || !(doc = app.OpenDocumentFile(file)))
             return ::testing::AssertionFailure() << "the demo project did not open";
         if (!(daq = doc->GetProject()->GetDaqProject(0)))
@@ -400,8 +398,7 @@ TEST(ExperimentRoad, AForeignDaqFileIsNamedOnceAndOpensNothing)
     ASSERT_TRUE(app.InitInstance(QStringList()));
     QMdiArea* mdi = app.GetMainFrame()->MdiArea();
     mdi->setViewMode(QMdiArea::SubWindowView);
-    const QString demoFile =
-        demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    const QString demoFile = MakeQuietDemo(env.tempPath());
     ASSERT_FALSE(demoFile.isEmpty());
     CVARNODoc* doc = app.OpenDocumentFile(demoFile);
     ASSERT_NE(doc, nullptr);

@@ -17,7 +17,6 @@
 #include "core/elements/MTreeCtrl.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqProject.h"
-#include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/AcqLiveWindows.h"
@@ -107,8 +106,7 @@ TEST(MeasurementRoads, ARecordingWithTheDefaultsKeepsTheCabinSignalInsideTheRang
     app.GetMainFrame()->show();
     // A demo of its own: the shared one keeps what other tests recorded
     // and set on it.
-    const QString demoFile =
-        demo::MakeDemoProjectFile(sim.env().tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+    const QString demoFile = MakeQuietDemo(sim.env().tempPath());
     ASSERT_FALSE(demoFile.isEmpty());
     CVARNODoc* doc = app.OpenDocumentFile(demoFile);
     ASSERT_NE(doc, nullptr);

@@ -14,7 +14,6 @@
 #include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpProject.h"
-#include "core/project/DemoProjectMaker.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
 #include "gui/acquisition/FormProgress.h"
@@ -48,7 +47,7 @@ QString CleanDemoFile()
     static QTemporaryDir folder;
     static QString path;
     if (path.isEmpty() && folder.isValid())
-        path = demo::MakeDemoProjectFile(folder.path(), testing_support::TestDataPath("/models/small_car.xml"));
+        path = MakeQuietDemo(folder.path());
     return path;
 }
 
