@@ -259,9 +259,16 @@ void CArchive::CheckCount(quint64 count, quint64 bytesPerItem) const
 {
     if (m_mode != load)
         return;
-    const quint64 left = static_cast<quint64>(BytesLeft());
     if (bytesPerItem == 0)
         bytesPerItem = 1;
+    // The bytes buffered are all still to be read and a file holds none
+    // fewer after them: a count that fits in the buffer fits, and the file
+    // is not asked its size (a system call each time). A device read as it
+    // comes is asked as before.
+    const quint64 buffered = static_cast<quint64>(m_buffer.size() - m_bufPos);
+    if (count <= buffered / bytesPerItem && (!m_device || !m_device->isSequential()))
+        return;
+    const quint64 left = static_cast<quint64>(BytesLeft());
     if (count > left / bytesPerItem)
         Fail(CArchiveException::endOfFile,
              QStringLiteral("The archive holds a count of %1 that does not fit the %2 bytes left").arg(count).arg(left));

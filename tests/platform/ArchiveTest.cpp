@@ -474,6 +474,52 @@ TEST(ArchiveOwnership, AnObjectReadByABorrowerCanBeClaimedLater)
     EXPECT_EQ(g_alive, 0);
 }
 
+// A count is checked against every byte left in the file, not only those
+// read ahead: over a file of 200,000 bytes, read up to byte 1 (65,535 read
+// ahead, 199,999 left) and up to byte 70,000 (61,072 read ahead, 130,000
+// left), counts within what is read ahead, beyond it within the file, and
+// one past the end. Checking reads nothing: the next byte follows.
+TEST(ArchiveCounts, ACountIsCheckedAgainstTheWholeRestOfTheFile)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    QByteArray bytes(200000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i % 251);
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    struct Case {
+        qint64 at;
+        quint64 count, bytesPerItem;
+        qint64 refusedWithLeft; // -1: taken
+    };
+    const Case cases[] = {
+        {1, 0, 1, -1},          {1, 65535, 1, -1},      {1, 65536, 1, -1},     {1, 199999, 1, -1},
+        {1, 200000, 1, 199999}, {1, 21845, 3, -1},      {1, 21846, 3, -1},     {1, 66666, 3, -1},
+        {1, 66667, 3, 199999},  {1, 199999, 0, -1},     {1, 200000, 0, 199999}, {1, 0xFFFFFFFFull, 8, 199999},
+        {70000, 61072, 1, -1},  {70000, 61073, 1, -1},  {70000, 130000, 1, -1}, {70000, 130001, 1, 130000},
+        {70000, 16250, 8, -1},  {70000, 16251, 8, 130000},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.count) + " of " + std::to_string(c.bytesPerItem) + " at " +
+                                  std::to_string(c.at);
+        ASSERT_TRUE(file.seek(0));
+        CArchive ar(&file, CArchive::load);
+        QByteArray head(static_cast<int>(c.at), '\0');
+        ar.Read(head.data(), c.at);
+        try {
+            ar.CheckCount(c.count, c.bytesPerItem);
+            EXPECT_EQ(c.refusedWithLeft, -1) << where << " is taken";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.GetCause(), CArchiveException::endOfFile) << where;
+            EXPECT_EQ(e.Message(), QStringLiteral("The archive holds a count of %1 that does not fit the %2 bytes left")
+                                       .arg(c.count)
+                                       .arg(c.refusedWithLeft))
+                << where;
+        }
+        EXPECT_EQ(ar.ReadValue<BYTE>(), c.at % 251) << where;
+    }
+}
+
 TEST(ArchiveSkip, PassesOverBufferedAndUnbufferedBytesAndRefusesThePastEnd)
 {
     // 200,000 bytes numbered by position: a skip lands on the byte it must.

@@ -4,7 +4,9 @@
 #include "platform/Archive.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 IMPLEMENT_SERIAL(CRPMOptions, CObject, VERSIONABLE_SCHEMA | 1)
@@ -127,47 +129,23 @@ long long IndexOneShownDigitBelow(long long index, bool whole)
     // Only a leading 1 with zeros after it ("0.1") has 0 one unit below.
     return mantissa - unit >= 100000 ? index - unit : 0;
 }
-} // namespace
 
-CRPMOptions::RangeFault CRPMOptions::CheckRange(float start, float end, float step)
+// Half the spacing of floats at the RPM farthest from 0 (a smaller step
+// leaves it as it is) or the width over the most points, the larger.
+double LeastWidthOverTheMostPoints(float start, float end)
 {
-    int single = 0, twice = 0;
-    const WalkEnd a = WalkRange<float>(start, end, step, single);
-    const WalkEnd b = WalkRange<double>(start, end, step, twice);
-    if (single == 0 || twice == 0)
-        return RangeFault::kNoPoint;
-    if (a == WalkEnd::kEnd && b == WalkEnd::kEnd)
-        return RangeFault::kNone;
-    return step > 0.0f ? RangeFault::kStepTooSmall : RangeFault::kStepNotPositive;
-}
-
-CRPMOptions::RangeFault CRPMOptions::CheckRangeAsStated(float start, float end, float step)
-{
-    const RangeFault fault = CheckRange(start, end, step);
-    if (fault != RangeFault::kNone || !(end > start))
-        return fault;
-    // Only near the least width over the most points are steps taken
-    // below the smallest stated; far above it none is, and the search is
-    // left out.
-    const float far = std::max(std::fabs(start), std::fabs(end));
-    const float above = std::nextafter(far, std::numeric_limits<float>::infinity());
-    const double spacing = std::isfinite(above) ? static_cast<double>(above) - far : 0.0;
-    const double at = std::max((static_cast<double>(end) - start) / kMaxRangePoints, spacing / 2.0);
-    if (static_cast<double>(step) >= 4.0 * at)
-        return fault;
-    return step < SmallestStep(start, end, false) ? RangeFault::kStepTooSmall : fault;
-}
-
-float CRPMOptions::SmallestStep(float start, float end, bool whole)
-{
-    // Not below half the spacing of floats at the RPM farthest from 0 (a
-    // smaller step leaves it as it is) and near the width over the most
-    // points.
     const float far = std::max(std::fabs(start), std::fabs(end));
     const float above = std::nextafter(far, std::numeric_limits<float>::infinity());
     const double spacing = std::isfinite(above) ? static_cast<double>(above) - far : 0.0;
     const double width = static_cast<double>(end) - start;
-    const double at = std::max(width / kMaxRangePoints, spacing / 2.0);
+    return std::max(width / CRPMOptions::kMaxRangePoints, spacing / 2.0);
+}
+
+// The smallest step stated over the range (see SmallestStep), worked out
+// by walking it with the steps in question.
+float SmallestStepOverTheRange(float start, float end, bool whole)
+{
+    const double at = LeastWidthOverTheMostPoints(start, end);
     if (!(at > 0.0) || !std::isfinite(at))
         return static_cast<float>(StepOfIndex(IndexAtOrAbove(1.0, whole), whole));
     // A step that is taken, doubling from there.
@@ -201,6 +179,55 @@ float CRPMOptions::SmallestStep(float start, float end, bool whole)
         hi = shownBelow;
     }
     return static_cast<float>(StepOfIndex(hi, whole));
+}
+} // namespace
+
+CRPMOptions::RangeFault CRPMOptions::CheckRange(float start, float end, float step)
+{
+    int single = 0, twice = 0;
+    const WalkEnd a = WalkRange<float>(start, end, step, single);
+    const WalkEnd b = WalkRange<double>(start, end, step, twice);
+    if (single == 0 || twice == 0)
+        return RangeFault::kNoPoint;
+    if (a == WalkEnd::kEnd && b == WalkEnd::kEnd)
+        return RangeFault::kNone;
+    return step > 0.0f ? RangeFault::kStepTooSmall : RangeFault::kStepNotPositive;
+}
+
+CRPMOptions::RangeFault CRPMOptions::CheckRangeAsStated(float start, float end, float step)
+{
+    // Only near the least width over the most points are steps taken
+    // below the smallest stated; far above it none is, and the search is
+    // left out.
+    const bool nearTheLeast = end > start && static_cast<double>(step) < 4.0 * LeastWidthOverTheMostPoints(start, end);
+    // Over a range whose end lies above its start the walks take a
+    // positive step or find it too small, so one below the smallest stated
+    // is too small either way, and the walks are left out.
+    if (nearTheLeast && step > 0.0f && step < SmallestStep(start, end, false))
+        return RangeFault::kStepTooSmall;
+    return CheckRange(start, end, step);
+}
+
+float CRPMOptions::SmallestStep(float start, float end, bool whole)
+{
+    // The answer is a matter of the arguments alone and takes tens of walks
+    // over the range; a field asks it again for each step typed over one
+    // range. The last one of the thread is kept, its arguments compared
+    // bit for bit (0 and -0 and each not-a-number stand apart).
+    struct Kept {
+        bool valid = false;
+        std::uint32_t start = 0, end = 0;
+        bool whole = false;
+        float step = 0.0f;
+    };
+    thread_local Kept kept;
+    const auto startBits = std::bit_cast<std::uint32_t>(start);
+    const auto endBits = std::bit_cast<std::uint32_t>(end);
+    if (kept.valid && kept.start == startBits && kept.end == endBits && kept.whole == whole)
+        return kept.step;
+    const float step = SmallestStepOverTheRange(start, end, whole);
+    kept = Kept{true, startBits, endBits, whole, step};
+    return step;
 }
 
 CRPMOptions::CRPMOptions() { ZfxOleLockApp(); }

@@ -13,10 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 using testing_support::Bytes;
 using testing_support::Load;
@@ -724,5 +728,52 @@ TEST(RPMOptionsRangeCheck, NoStepBelowTheSmallestStatedIsTaken)
     EXPECT_EQ(CRPMOptions::CheckRangeAsStated(0.0f, 16777216.0f, 167.7722f), Fault::kStepTooSmall);
     EXPECT_EQ(CRPMOptions::CheckRangeAsStated(1000.0f, 1000.0f, 50.0f), Fault::kNone) << "one point";
     EXPECT_EQ(CRPMOptions::CheckRangeAsStated(6000.0f, 1000.0f, 50.0f), Fault::kNoPoint);
+}
+
+// The smallest step is kept for the range last asked on a thread: asked in
+// turn for other ranges, for whole steps and not, for 0 and -0 and for
+// not-a-number, each answer is the one worked out on a thread that never
+// asked before; and a range checked between others refuses and takes the
+// steps it refuses and takes alone (0.0501 gives 99801 points from 1000 to
+// 6000, over 3 * 10^8 from 0 to 2^24; 0.05 gives 100001 from 1000).
+TEST(RPMOptionsRangeCheck, TheSmallestStepKeptServesOnlyItsOwnRange)
+{
+    using Fault = CRPMOptions::RangeFault;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float start, end;
+        bool whole;
+    };
+    const Case cases[] = {
+        {1000, 6000, false}, {1000, 6000, true},  {0, 200000, true},       {0, 199998, true},    {0.0f, 125000, false},
+        {-0.0f, 125000, false}, {nan, 6000, false}, {1000, nan, false}, {0.5f, 1.5f, false}, {1000, 6000, false},
+    };
+    std::vector<float> alone;
+    for (const Case& c : cases) {
+        float step = 0.0f;
+        std::thread([&step, &c] { step = CRPMOptions::SmallestStep(c.start, c.end, c.whole); }).join();
+        alone.push_back(step);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            const Case& c = cases[i];
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(CRPMOptions::SmallestStep(c.start, c.end, c.whole)),
+                      std::bit_cast<std::uint32_t>(alone[i]))
+                << c.start << " to " << c.end << (c.whole ? " whole" : "") << ", round " << round;
+        }
+    }
+    struct Check {
+        float start, end, step;
+        Fault fault;
+    };
+    const Check checks[] = {
+        {0.0f, 16777216.0f, 0.0501f, Fault::kStepTooSmall}, {1000.0f, 6000.0f, 0.0501f, Fault::kNone},
+        {1000.0f, 6000.0f, 0.05f, Fault::kStepTooSmall},   {0.0f, 16777216.0f, 0.0501f, Fault::kStepTooSmall},
+        {1000.0f, 6000.0f, 0.0501f, Fault::kNone},         {6000.0f, 1000.0f, 0.0501f, Fault::kNoPoint},
+        {1000.0f, 6000.0f, -0.0501f, Fault::kStepNotPositive}, {1000.0f, 6000.0f, 0.0501f, Fault::kNone},
+    };
+    for (const Check& c : checks)
+        EXPECT_EQ(CRPMOptions::CheckRangeAsStated(c.start, c.end, c.step), c.fault)
+            << c.start << " to " << c.end << " by " << c.step;
 }
 
