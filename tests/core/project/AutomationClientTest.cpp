@@ -9,7 +9,6 @@
 #include "core/office/DispatchClient.h"
 #include "core/office/DispatchWire.h"
 #include "core/project/AutomationServer.h"
-#include "core/project/DemoProjectMaker.h"
 #include "core/project/ProjectHistory.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -18,6 +17,7 @@
 #include "platform/Progress.h"
 #include "platform/ScopedHook.h"
 #include "support/FakeMarlo.h"
+#include "support/SharedDemo.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -502,7 +502,9 @@ protected:
         state = std::make_shared<FakeMarloState>();
         fake = StartFakeMarlo(state);
         ASSERT_TRUE(fake->ok());
-        const QString path = demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+        // The demo shared by the tests: the check changes the document in
+        // memory only, which TearDown checks.
+        const QString path = testing_support::SharedDemo().path;
         ASSERT_TRUE(doc.OnOpenDocument(path));
         daq = doc.GetProject()->GetDaqProject(0);
         ASSERT_NE(daq, nullptr);
@@ -537,6 +539,7 @@ protected:
     {
         hooks.RestoreAll();
         doc.OnCloseDocument();
+        testing_support::ExpectSharedDemoAsMade();
     }
     CDAQExperiment* FirstExperiment() const
     {

@@ -30,6 +30,7 @@
 #include "core/results/RPMOptions.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/ScopedHook.h"
+#include "support/SharedDemo.h"
 #include "support/TestSupport.h"
 
 #include <QDBusMessage>
@@ -73,11 +74,13 @@ Refusal RefusalOf(const std::function<void()>& f)
     return {};
 }
 
+// The demo shared by the tests, opened; its files are checked at the end
+// of each test to be as made (a test changes the document in memory only).
 class AutomationObjects : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+        const QString path = testing_support::SharedDemo().path;
         ASSERT_FALSE(path.isEmpty());
         ASSERT_TRUE(doc.OnOpenDocument(path));
         docObject = objects.OfDocument(&doc);
@@ -91,7 +94,11 @@ protected:
         daq = doc.GetProject()->GetDaqProject(0);
         ASSERT_NE(daq, nullptr);
     }
-    void TearDown() override { doc.OnCloseDocument(); }
+    void TearDown() override
+    {
+        doc.OnCloseDocument();
+        testing_support::ExpectSharedDemoAsMade();
+    }
 
     testing_support::TestEnvironment env;
     CAutomationObjects objects;

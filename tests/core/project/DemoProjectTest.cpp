@@ -4,6 +4,7 @@
 #include "SmallCarModel.h"
 #include "core/project/DemoProjectMaker.h"
 #include "support/ExperimentLevels.h"
+#include "support/SharedDemo.h"
 
 #include "core/acquisition/OmraChDB.h"
 #include "core/analysis/AnalysisFolders.h"
@@ -117,10 +118,11 @@ QString SettingsFile()
 TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
 {
     testing_support::TestEnvironment env;
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
-    ASSERT_EQ(path, QDir(env.tempPath()).filePath(QStringLiteral("Demo/Demo.vrn")));
-    EXPECT_TRUE(env.ui().Messages().empty()) << "made at start-up without a word";
-    EXPECT_FALSE(env.progress().Visible());
+    const testing_support::SharedDemoUse shared;
+    const QString path = shared.path();
+    ASSERT_EQ(path, QDir(shared.made().folder()).filePath(QStringLiteral("Demo/Demo.vrn")));
+    EXPECT_TRUE(shared.made().told.empty()) << "made at start-up without a word";
+    EXPECT_FALSE(shared.made().progressLeftShown);
 
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
@@ -181,8 +183,9 @@ TEST(DemoProjectFile, HoldsTheRunUpAndBothAnalysesSolved)
 TEST(DemoProjectFile, SensorsHaveTheirKindsAndLimitsAndExperimentsTheirTimeStamps)
 {
     testing_support::TestEnvironment env;
-    const qint64 start = QDateTime::currentSecsSinceEpoch();
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    const testing_support::SharedDemoUse shared;
+    const qint64 start = shared.made().startedAt;
+    const QString path = shared.path();
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CVARNOProject* root = doc.GetProject();
@@ -222,7 +225,8 @@ TEST(DemoProjectFile, SensorsHaveTheirKindsAndLimitsAndExperimentsTheirTimeStamp
 TEST(DemoProjectFile, ChannelDatabaseFollowsTwoChannelUnitsAndRoundTrips)
 {
     testing_support::TestEnvironment env;
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    const testing_support::SharedDemoUse shared;
+    const QString path = shared.path();
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CVARNOProject* root = doc.GetProject();
@@ -461,7 +465,8 @@ QStringList NamesIn(const QString& folder)
 TEST(DemoProjectFile, AnOlderDemoIsReplacedInPlaceOnlyWhenItHoldsTheMakersFilesUnchanged)
 {
     testing_support::TestEnvironment env;
-    const QString made = demo::MakeDemoProjectFile(QDir(env.tempPath()).filePath(QStringLiteral("made")), kModel);
+    const testing_support::SharedDemoUse shared; // the files of a demo as made
+    const QString made = shared.path();
     ASSERT_FALSE(made.isEmpty());
     const std::map<QString, QByteArray> demoFiles = FilesOf(QFileInfo(made).absolutePath());
     ASSERT_TRUE(demoFiles.count(QStringLiteral("Demo_model.txt")));
@@ -574,7 +579,8 @@ TEST(DemoProjectFile, AnOlderDemoIsReplacedInPlaceOnlyWhenItHoldsTheMakersFilesU
 TEST(DemoProjectFile, ADemoFolderThatIsALinkIsPassedOver)
 {
     testing_support::TestEnvironment env;
-    const QString made = demo::MakeDemoProjectFile(QDir(env.tempPath()).filePath(QStringLiteral("made")), kModel);
+    const testing_support::SharedDemoUse shared; // the files of a demo as made
+    const QString made = shared.path();
     ASSERT_FALSE(made.isEmpty());
     const QString elsewhere = QDir(env.tempPath()).filePath(QStringLiteral("elsewhere/Demo"));
     CopyFiles(FilesOf(QFileInfo(made).absolutePath()), elsewhere);
@@ -599,7 +605,8 @@ TEST(DemoProjectFile, ADemoFolderThatIsALinkIsPassedOver)
 TEST(DemoProjectFile, AReplacementThatFailsLeavesTheOlderDemoWhole)
 {
     testing_support::TestEnvironment env;
-    const QString made = demo::MakeDemoProjectFile(QDir(env.tempPath()).filePath(QStringLiteral("made")), kModel);
+    const testing_support::SharedDemoUse shared; // the files of a demo as made
+    const QString made = shared.path();
     ASSERT_FALSE(made.isEmpty());
     const std::map<QString, QByteArray> demoFiles = FilesOf(QFileInfo(made).absolutePath());
     const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("nowhere/small_car.xml"));
@@ -751,7 +758,8 @@ TEST(DemoProjectFile, AFileThatCannotBeWrittenIsToldWithItsNameAndTheSystemsReas
 TEST(DemoProjectFile, ItsStoredResultsAreWhatItsStoredOptionsGive)
 {
     testing_support::TestEnvironment env;
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    const testing_support::SharedDemoUse shared;
+    const QString path = shared.path();
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CDaqProject* daq = doc.GetProject()->GetDaqProject(0);
@@ -918,7 +926,8 @@ std::map<int, double> BandLevels(const std::vector<double>& x)
 TEST(DemoProjectFile, CabinLevelsAreThoseOfItsSignalsInEveryBand)
 {
     testing_support::TestEnvironment env;
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    const testing_support::SharedDemoUse shared;
+    const QString path = shared.path();
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CDaqProject* daq = doc.GetProject()->GetDaqProject(0);
@@ -965,7 +974,8 @@ TEST(DemoProjectFile, CabinLevelsAreThoseOfItsSignalsInEveryBand)
 TEST(DemoProjectFile, TheModelPredictsTheMeasuredCabinWithinThreeDecibels)
 {
     testing_support::TestEnvironment env;
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    const testing_support::SharedDemoUse shared;
+    const QString path = shared.path();
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CMElementList analyses;
@@ -1009,7 +1019,8 @@ TEST(DemoProjectFile, TheModelPredictsTheMeasuredCabinWithinThreeDecibels)
 TEST(DemoProjectFile, NoCabinBandLevelIsBelowZeroDecibels)
 {
     testing_support::TestEnvironment env;
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    const testing_support::SharedDemoUse shared;
+    const QString path = shared.path();
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CMElementList experiments;
@@ -1055,7 +1066,8 @@ TEST(DemoProjectFile, MakingItLeavesTheUsersSettingsFileAsItWas)
 TEST(DemoProjectFile, ItsOrdersReadTheBandsOfTheirOwnFrequenciesAndLieApart)
 {
     testing_support::TestEnvironment env;
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    const testing_support::SharedDemoUse shared;
+    const QString path = shared.path();
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CMElementList analyses;
@@ -1105,7 +1117,8 @@ TEST(DemoProjectFile, ItsOrdersReadTheBandsOfTheirOwnFrequenciesAndLieApart)
 TEST(DemoProjectFile, ItsRecordingsStayWithinTheirInputRangeAndPassTheDataCheck)
 {
     testing_support::TestEnvironment env;
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    const testing_support::SharedDemoUse shared;
+    const QString path = shared.path();
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CMElementList experiments;
@@ -1163,7 +1176,8 @@ TEST(DemoProjectFile, ItsCabinIsAsLoudAsACarsUnderFullLoad)
     ASSERT_NEAR(aWeighting(31.5), -39.5, 0.15);
     ASSERT_NEAR(aWeighting(1000.0), 0.0, 0.01);
     testing_support::TestEnvironment env;
-    const QString path = demo::MakeDemoProjectFile(env.tempPath(), kModel);
+    const testing_support::SharedDemoUse shared;
+    const QString path = shared.path();
     CVARNODoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
     CMElementList experiments;

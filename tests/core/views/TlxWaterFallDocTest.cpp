@@ -22,6 +22,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Progress.h"
 #include "platform/ScopedHook.h"
+#include "support/SharedDemo.h"
 #include "support/StatusTexts.h"
 #include "support/TestSupport.h"
 
@@ -600,12 +601,16 @@ TEST(WaterfallRecords, DisplayNamesCountPointsPerFile)
 
 // The demo project, open as the open project document with its providers
 // (the node lookup asks the open project's sensor assignment), and its
-// external DAQ project; all put back when it goes.
+// external DAQ project; all put back when it goes. The demo shared by the
+// tests, whose files are checked to be as made when it goes; a test that
+// writes into the demo's files makes one of its own.
 struct OpenDemoWithExternalProject {
-    OpenDemoWithExternalProject()
+    enum Files { Shared, OfItsOwn };
+    explicit OpenDemoWithExternalProject(Files files = Shared) : shared(files == Shared)
     {
         const QString path =
-            demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
+            shared ? testing_support::SharedDemo().path
+                   : demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
         opened = file.OnOpenDocument(path);
         providers.Install(SetOpenProjectDocument, &file);
         InstallOpenProjectProviders(&providers);
@@ -618,9 +623,12 @@ struct OpenDemoWithExternalProject {
     {
         providers.RestoreAll();
         file.OnCloseDocument();
+        if (shared)
+            testing_support::ExpectSharedDemoAsMade();
     }
 
     testing_support::TestEnvironment env;
+    const bool shared;
     CVARNODoc file;
     bool opened = false;
     CVARNOProject* root = nullptr;
@@ -696,7 +704,8 @@ TEST(WaterfallNarrowBand, DemoExternalProjectGivesASetPerPointWithTheRunUpRows)
 // accelerometers of the source hold acceleration.
 TEST(WaterfallNarrowBand, AcousticSubsystemPointsArePressureWhateverTheirUnitsLabel)
 {
-    OpenDemoWithExternalProject demo;
+    // The test rewrites the external project's files.
+    OpenDemoWithExternalProject demo(OpenDemoWithExternalProject::OfItsOwn);
     ASSERT_TRUE(demo.opened);
     ASSERT_FALSE(demo.externals.empty());
     CVARNOProject* root = demo.root;
@@ -747,18 +756,20 @@ TEST(WaterfallNarrowBand, AcousticSubsystemPointsArePressureWhateverTheirUnitsLa
 
 // ---------------------------------------------------------------- octave band
 
-// The demo project opened from a file of its own, with its first DAQ
-// project; closed when it goes.
+// The demo project shared by the tests, opened, with its first DAQ
+// project; closed when it goes, and its files checked to be as made.
 struct OpenDemo {
     OpenDemo()
     {
-        const QString path =
-            demo::MakeDemoProjectFile(env.tempPath(), testing_support::TestDataPath("/models/small_car.xml"));
-        opened = file.OnOpenDocument(path);
+        opened = file.OnOpenDocument(testing_support::SharedDemo().path);
         root = file.GetProject();
         daq = opened && root ? root->GetDaqProject(0) : nullptr;
     }
-    ~OpenDemo() { file.OnCloseDocument(); }
+    ~OpenDemo()
+    {
+        file.OnCloseDocument();
+        testing_support::ExpectSharedDemoAsMade();
+    }
 
     testing_support::TestEnvironment env;
     CVARNODoc file;
