@@ -30,11 +30,11 @@
 #include "core/project/VARNOProject.h"
 #include "core/results/RPMOptions.h"
 #include "core/projectbase/ProjectFolders.h"
+#include "platform/Digest.h"
 #include "platform/HeldOptions.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -91,10 +91,9 @@ QString DemoStatusWords(const CoreStatus& status)
 QByteArray DemoFileDigest(const QString& path)
 {
     QFile f(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f))
+    if (!f.open(QIODevice::ReadOnly))
         return QByteArray();
-    return hash.result().toHex();
+    return digest::Sha256(f).toHex();
 }
 
 // Every file under a folder (hidden ones too, links as files, folders

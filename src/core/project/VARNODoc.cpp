@@ -18,6 +18,7 @@
 #include "core/projectbase/ProjectIds.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "platform/Archive.h"
+#include "platform/Digest.h"
 #include "platform/EventHold.h"
 #include "platform/Format.h"
 #include "platform/ModuleInfo.h"
@@ -26,7 +27,6 @@
 #include "platform/Time.h"
 #include "platform/UiSink.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -203,12 +203,12 @@ CVARNODoc::DiskStamp CVARNODoc::StampOf(const QString& path, QIODevice& file)
     DiskStamp stamp;
     if (!file.seek(0))
         return stamp;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
+    const QByteArray hash = digest::Sha256(file);
+    if (hash.isEmpty())
         return stamp;
     stamp.path = path;
     stamp.size = file.size();
-    stamp.hash = hash.result();
+    stamp.hash = hash;
     return stamp;
 }
 
