@@ -191,7 +191,7 @@ testing_support::DemoMaking MakeSlotTestDemo(const QString& folder)
 struct SlotTaken {
     int index = -1;
     bool reused = false;
-    QString told; // who made the demo in it
+    std::string told; // who made the demo in it
 };
 
 // A process of this program that takes a slot; held, it keeps the slot
@@ -242,7 +242,7 @@ public:
                           << m_process.readAllStandardError().toStdString();
             return {};
         }
-        return {m.captured(1).toInt(), m.captured(2) == QLatin1String("reused"), m.captured(3)};
+        return {m.captured(1).toInt(), m.captured(2) == QLatin1String("reused"), m.captured(3).toStdString()};
     }
 
     // Lets the held slot go (or waits for the end) and gives the exit code.
@@ -399,7 +399,7 @@ TEST(SharedDemoSlots, TheNextProcessReusesAnUntouchedSlotAndMakesAnyOtherAfresh)
         c.change();
         SlotTaker next(slotRoot, false);
         const SlotTaken after = next.Taken();
-        const QString nextMaker = QStringLiteral("made by process %1").arg(next.pid());
+        const std::string nextMaker = QStringLiteral("made by process %1").arg(next.pid()).toStdString();
         ASSERT_EQ(next.Finish(), 0);
         EXPECT_EQ(after.index, 0);
         EXPECT_EQ(after.reused, c.reused);
@@ -409,7 +409,9 @@ TEST(SharedDemoSlots, TheNextProcessReusesAnUntouchedSlotAndMakesAnyOtherAfresh)
         } else {
             EXPECT_EQ(after.told, nextMaker);
         }
-        EXPECT_EQ(testing_support::EntriesUnder(folder), SlotTestDemoAsMade(folder));
+        EXPECT_EQ(testing_support::ChangedEntries(SlotTestDemoAsMade(folder), testing_support::EntriesUnder(folder)),
+                  std::vector<std::string>{})
+            << "the demo as made, and nothing else";
     }
 }
 
@@ -433,8 +435,8 @@ TEST(SharedDemoSlots, ProcessesAtOnceTakeDifferentSlotsAndAnEndedOneLetsItsSlotG
     EXPECT_EQ(b.index, 1);
     EXPECT_EQ(c.index, 2);
     EXPECT_FALSE(a.reused || b.reused || c.reused);
-    EXPECT_EQ(a.told, made.arg(first.pid()));
-    EXPECT_EQ(b.told, made.arg(second.pid()));
+    EXPECT_EQ(a.told, made.arg(first.pid()).toStdString());
+    EXPECT_EQ(b.told, made.arg(second.pid()).toStdString());
 
     first.Kill();
     const SlotTaken d = TakeSlotInAnotherProcess(slotRoot);
