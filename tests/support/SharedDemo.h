@@ -1,5 +1,7 @@
 #pragma once
-// The demo project made once for the whole test program, for the tests that
+// The demo project made once for the whole test program (and kept in a
+// demo slot of the program's build folder, where its next processes reuse
+// it while it is as made: support/DemoSlots.h), for the tests that
 // open it and read it (or change the document in memory and close it
 // without saving). Making the demo takes seconds (many more under the
 // sanitizers); a test that tests the making itself, or writes into the
@@ -9,70 +11,38 @@
 // noted as made (the size and a digest of each file), and a test that
 // shares it checks at its end that nothing changed. A test that wrote into
 // it fails, naming what changed, and the next test is given a demo made
-// afresh, so that the change does not leak into it.
+// afresh in another slot, so that the change does not leak into it.
 #include "core/project/DemoProjectMaker.h"
+#include "support/DemoSlots.h"
 #include "support/TestSupport.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QString>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
 
 // What the making of the shared demo gave.
 struct MadeDemo {
-    QTemporaryDir dir;            // holds the demo's folder "Demo" and nothing else
+    std::unique_ptr<DemoSlot> slot; // the slot this process holds: its folder holds the demo's folder "Demo" and nothing else
     QString path;                 // the demo's project file; empty when it was not made
     qint64 startedAt = 0;         // seconds since the epoch, taken before the making started
     std::vector<QString> told;    // the messages the making showed
     bool progressLeftShown = false; // the progress window still shown after the making
-    std::map<QString, QString> entries; // every entry under dir, as made
+    std::map<QString, QString> entries; // every entry under the slot's folder, as made
 
-    QString folder() const { return dir.path(); }
+    QString folder() const { return slot ? slot->folder() : QString(); }
 };
-
-// Every file, folder and link under a folder, by its path there: a file
-// with its size and digest, a link with its target (never followed).
-inline std::map<QString, QString> EntriesUnder(const QString& folder)
-{
-    std::map<QString, QString> entries;
-    const QDir top(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info = it.fileInfo();
-        QString what;
-        if (info.isSymLink()) {
-            what = QStringLiteral("link to ") + info.symLinkTarget();
-        } else if (info.isDir()) {
-            what = QStringLiteral("folder");
-        } else if (info.isFile()) {
-            QFile f(path);
-            QCryptographicHash digest(QCryptographicHash::Md5);
-            if (f.open(QIODevice::ReadOnly) && digest.addData(&f))
-                what = QStringLiteral("%1 bytes, md5 %2").arg(info.size()).arg(QString::fromLatin1(digest.result().toHex()));
-            else
-                what = QStringLiteral("%1 bytes, unreadable").arg(info.size());
-        } else {
-            what = QStringLiteral("neither file nor folder");
-        }
-        entries[top.relativeFilePath(path)] = what;
-    }
-    return entries;
-}
 
 // What differs between two notes of a folder's entries: each entry
 // changed, added or gone, with what it was and is.
@@ -104,23 +74,41 @@ inline QString SettingsFolder()
     return QFileInfo(QFileInfo(file).absolutePath()).absolutePath();
 }
 
+// A slot whose demo a test changed, held until the demo is made again in
+// another slot, so that the new demo is in a folder of its own.
+inline std::unique_ptr<DemoSlot>& Spoiled()
+{
+    static std::unique_ptr<DemoSlot> slot;
+    return slot;
+}
+
 inline std::unique_ptr<MadeDemo> Make()
 {
     auto made = std::make_unique<MadeDemo>();
-    if (!made->dir.isValid())
+    const DemoKey key{QStringLiteral("shared demo"), demo::kVersion, TestDataPath("/models/small_car.xml")};
+    made->slot = TakeDemoSlot(DemoSlotsFolder(), key, [](const QString& folder) {
+        // The making has settings and sinks of its own, as a test's making
+        // had; the calling test's are as they were afterwards.
+        DemoMaking making;
+        const QString settings = SettingsFolder();
+        {
+            TestEnvironment env;
+            making.startedAt = QDateTime::currentSecsSinceEpoch();
+            making.path = demo::MakeDemoProjectFile(folder, TestDataPath("/models/small_car.xml"));
+            making.told = env.ui().Messages();
+            making.progressLeftShown = env.progress().Visible();
+        }
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+        return making;
+    });
+    Spoiled().reset();
+    if (!made->slot)
         return made;
-    // The making has settings and sinks of its own, as a test's making had;
-    // the calling test's are as they were afterwards.
-    const QString settings = SettingsFolder();
-    {
-        TestEnvironment env;
-        made->startedAt = QDateTime::currentSecsSinceEpoch();
-        made->path = demo::MakeDemoProjectFile(made->dir.path(), TestDataPath("/models/small_car.xml"));
-        made->told = env.ui().Messages();
-        made->progressLeftShown = env.progress().Visible();
-    }
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
-    made->entries = EntriesUnder(made->dir.path());
+    made->path = made->slot->made().path;
+    made->startedAt = made->slot->made().startedAt;
+    made->told = made->slot->made().told;
+    made->progressLeftShown = made->slot->made().progressLeftShown;
+    made->entries = made->slot->entries();
     return made;
 }
 
@@ -151,6 +139,10 @@ inline std::vector<std::string> SharedDemoChanges()
     if (!demo)
         return {};
     std::vector<std::string> changes = ChangedEntries(demo->entries, EntriesUnder(demo->folder()));
+    if (!changes.empty() && demo->slot) {
+        demo->slot->Discard();
+        shared_demo_detail::Spoiled() = std::move(demo->slot);
+    }
     if (!changes.empty())
         demo.reset();
     return changes;

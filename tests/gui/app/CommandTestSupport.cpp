@@ -1,5 +1,6 @@
 #include "CommandTestSupport.h"
 #include "core/projectbase/ProjectWindow.h"
+#include "support/DemoSlots.h"
 #include "support/TestSupport.h"
 
 #include "core/analysis/AnalysisProject.h"
@@ -22,6 +23,7 @@
 #include "platform/ScopedHook.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +31,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTemporaryDir>
+
+#include <memory>
 
 namespace app_testing {
 
@@ -75,11 +78,20 @@ QString MakeQuietDemo(const QString& folder)
 
 QString DemoProjectFile()
 {
-    static QTemporaryDir folder;
-    static QString path;
-    if (path.isEmpty() && folder.isValid())
-        path = MakeQuietDemo(folder.path());
-    return path;
+    // Kept in a demo slot of the program's build folder: the next process
+    // reuses it while it is as made.
+    static std::unique_ptr<testing_support::DemoSlot> slot;
+    if (!slot || slot->made().path.isEmpty()) {
+        const QString model = testing_support::TestDataPath("/models/small_car.xml");
+        const testing_support::DemoKey key{QStringLiteral("quiet demo"), demo::kVersion, model};
+        slot = testing_support::TakeDemoSlot(testing_support::DemoSlotsFolder(), key, [](const QString& folder) {
+            testing_support::DemoMaking making;
+            making.startedAt = QDateTime::currentSecsSinceEpoch();
+            making.path = MakeQuietDemo(folder);
+            return making;
+        });
+    }
+    return slot ? slot->made().path : QString();
 }
 
 FileSum SumOf(const QString& path)

@@ -46,7 +46,9 @@ private:
 StandInTemplate* AddStandIn(CVARNOApp& app, UINT id, const QString& docName);
 
 // The demo project made once per test program from the small car model;
-// empty when it cannot be made.
+// empty when it cannot be made. It is kept in a demo slot of the program's
+// build folder (support/DemoSlots.h), and the program's next process reuses
+// it while it is exactly as made.
 QString DemoProjectFile();
 // A demo made into the folder from the small car model, for a test that
 // needs one of its own; its progress goes to a silent sink, not to an open
