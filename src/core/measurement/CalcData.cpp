@@ -11,6 +11,7 @@
 #include "platform/Format.h"
 
 #include <cmath>
+#include <optional>
 
 IMPLEMENT_DYNAMIC(CCalcData, CMElement)
 IMPLEMENT_DYNAMIC(CCalcDataSet, CMElement)
@@ -163,14 +164,22 @@ BOOL CCalcData::CalcBandValues()
     const COctaveManagerEx* analysis = project ? project->GetOctaveManagerEx() : nullptr;
     if (!analysis)
         return FALSE;
-    const COctaveManager* definition = project->GetOctaveManager();
-    const COctaveManager reference(definition ? definition->GetDomainType() : BandType::kThirdOctave,
-                                   kReferenceLowest, kReferenceHighest);
+    // The reference bands a user-defined band is widened to, made when the
+    // first such band needs them (most band sets have none).
+    std::optional<COctaveManager> reference;
     CBandInfoManager referenceBands;
-    referenceBands.SetOctaveManager(&reference);
-    referenceBands.SetLineSpacing(m_fLineSpacing);
-    referenceBands.SetLineCount(m_nLineCount);
-    referenceBands.Build();
+    const auto referenceList = [&]() -> const CBandInfoManager& {
+        if (!reference) {
+            const COctaveManager* definition = project->GetOctaveManager();
+            reference.emplace(definition ? definition->GetDomainType() : BandType::kThirdOctave, kReferenceLowest,
+                              kReferenceHighest);
+            referenceBands.SetOctaveManager(&*reference);
+            referenceBands.SetLineSpacing(m_fLineSpacing);
+            referenceBands.SetLineCount(m_nLineCount);
+            referenceBands.Build();
+        }
+        return referenceBands;
+    };
     CBandInfoManager bands;
     bands.SetOctaveManager(analysis);
     bands.SetLineSpacing(m_fLineSpacing);
@@ -187,9 +196,10 @@ BOOL CCalcData::CalcBandValues()
         double ref = b.lineCount;
         const CFreqInfo* info = analysis->GetFreqInfo(k);
         if (info && info->GetDomainType() == BandType::kUserDefined) {
-            const int r = referenceBands.FindBandIndex(b.centre);
-            if (r >= 0 && r < referenceBands.GetBandInfoList()->GetSize())
-                ref = (*referenceBands.GetBandInfoList())[r].lineCount;
+            const CBandInfoManager& widened = referenceList();
+            const int r = widened.FindBandIndex(b.centre);
+            if (r >= 0 && r < widened.GetBandInfoList()->GetSize())
+                ref = (*widened.GetBandInfoList())[r].lineCount;
         }
         m_bandValues[static_cast<std::size_t>(k)] = static_cast<float>(v * std::sqrt(ref / b.lineCount));
     }

@@ -16,7 +16,10 @@
 
 #include <QDir>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <numbers>
 #include <random>
 
@@ -179,42 +182,129 @@ int Experiment::SampleCount() const
     return static_cast<int>(std::lround(m_spec.seconds * m_spec.fs));
 }
 
+namespace {
+
+// A map key that tells every double apart (a NaN, and 0 from -0, too).
+std::uint64_t KeyOf(double value)
+{
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+} // namespace
+
+// What the channels of one repeat have in common, sample by sample: the
+// speed, its growths and the sines of their fixed frequencies and engine
+// orders (each with the repeat's phase), worked out once when first asked
+// for, with the same operations as one channel's would be, so that every
+// channel's samples are those it would have alone.
+class Experiment::SharedWaves {
+public:
+    SharedWaves(const Spec& spec, int n, double phase)
+        : m_spec(spec), m_n(n), m_phase(phase), m_fs(spec.fs), m_duration(n / m_fs)
+    {
+    }
+
+    // The speed.
+    const std::vector<double>& Rpm()
+    {
+        if (m_rpm.empty() && m_n > 0) {
+            m_rpm.resize(static_cast<std::size_t>(m_n));
+            for (std::size_t i = 0; i < m_rpm.size(); ++i)
+                m_rpm[i] = RpmAt(static_cast<double>(i) / m_fs, m_spec.rpm0, m_spec.rpm1, m_duration);
+        }
+        return m_rpm;
+    }
+
+    // The growth with the speed to that power: (rpm / kReferenceRpm) ^ rise.
+    const std::vector<double>& Growth(double rise)
+    {
+        std::vector<double>& growth = m_growth[KeyOf(rise)];
+        if (growth.empty() && m_n > 0) {
+            const std::vector<double>& rpm = Rpm();
+            growth.resize(rpm.size());
+            for (std::size_t i = 0; i < rpm.size(); ++i)
+                growth[i] = std::pow(rpm[i] / kReferenceRpm, rise);
+        }
+        return growth;
+    }
+
+    // A sine of amplitude 1 at a fixed frequency.
+    const std::vector<double>& FixedSine(double frequency)
+    {
+        std::vector<double>& wave = m_fixed[KeyOf(frequency)];
+        if (wave.empty() && m_n > 0) {
+            wave.resize(static_cast<std::size_t>(m_n));
+            for (int i = 0; i < m_n; ++i)
+                wave[static_cast<std::size_t>(i)] = std::sin(2.0 * std::numbers::pi * frequency * i / m_fs + m_phase);
+        }
+        return wave;
+    }
+
+    // A sine of amplitude 1 that follows an engine order.
+    const std::vector<double>& OrderSine(double order)
+    {
+        std::vector<double>& wave = m_order[KeyOf(order)];
+        if (wave.empty() && m_n > 0) {
+            wave.resize(static_cast<std::size_t>(m_n));
+            for (int i = 0; i < m_n; ++i) {
+                const double cycles = order * Revolutions(i / m_fs, m_spec.rpm0, m_spec.rpm1, m_duration);
+                wave[static_cast<std::size_t>(i)] = std::sin(2.0 * std::numbers::pi * cycles + m_phase);
+            }
+        }
+        return wave;
+    }
+
+private:
+    const Spec& m_spec;
+    const int m_n;
+    const double m_phase;
+    const double m_fs;
+    const double m_duration;
+    std::vector<double> m_rpm;
+    std::map<std::uint64_t, std::vector<double>> m_growth;
+    std::map<std::uint64_t, std::vector<double>> m_fixed;
+    std::map<std::uint64_t, std::vector<double>> m_order;
+};
+
 std::vector<float> Experiment::ChannelSamples(const Channel& c, int r) const
 {
+    SharedWaves waves(m_spec, SampleCount(), 0.25 * r);
+    return ChannelSamples(c, r, waves);
+}
+
+std::vector<float> Experiment::ChannelSamples(const Channel& c, int r, SharedWaves& waves) const
+{
     const int n = SampleCount();
-    const double phase = 0.25 * r;
-    std::vector<float> first = c.order > 0.0 ? OrderSine(m_spec.fs, n, c.amplitude, c.order, m_spec.rpm0, m_spec.rpm1, phase)
-                                             : Sine(m_spec.fs, n, c.amplitude, c.frequency, phase);
+    const std::size_t count = static_cast<std::size_t>(std::max(n, 0));
+    // As Sine and OrderSine make it.
+    const std::vector<double>& firstWave = c.order > 0.0 ? waves.OrderSine(c.order) : waves.FixedSine(c.frequency);
+    std::vector<float> first(count);
+    for (std::size_t i = 0; i < count; ++i)
+        first[i] = static_cast<float>(c.amplitude * firstWave[i]);
     if (c.tones.empty() && c.noise.empty())
         return first;
     std::vector<double> sum(first.begin(), first.end());
-    const double fs = m_spec.fs;
-    const double duration = n / fs;
-    // The speed and the growths of orders and noise, sample by sample.
-    std::vector<double> rpm(static_cast<std::size_t>(n)), orderGrowth(rpm.size()), noiseGrowth(rpm.size());
-    for (std::size_t i = 0; i < rpm.size(); ++i) {
-        rpm[i] = RpmAt(static_cast<double>(i) / fs, m_spec.rpm0, m_spec.rpm1, duration);
-        orderGrowth[i] = std::pow(rpm[i] / kReferenceRpm, c.orderRise);
-        noiseGrowth[i] = std::pow(rpm[i] / kReferenceRpm, c.noiseRise);
-    }
     const auto gain = [&](double f) { return c.gain ? c.gain(f) : 1.0; };
     for (const Tone& t : c.tones) {
-        const double fixed = t.amplitude * gain(t.frequency);
-        for (int i = 0; i < n; ++i) {
-            const std::size_t k = static_cast<std::size_t>(i);
-            if (t.order > 0.0) {
-                const double cycles = t.order * Revolutions(i / fs, m_spec.rpm0, m_spec.rpm1, duration);
-                sum[k] += t.amplitude * orderGrowth[k] * gain(t.order * rpm[k] / 60.0)
-                          * std::sin(2.0 * std::numbers::pi * cycles + phase);
-            } else {
-                sum[k] += fixed * std::sin(2.0 * std::numbers::pi * t.frequency * i / fs + phase);
-            }
+        if (t.order > 0.0) {
+            // The speed and the growth of orders, sample by sample.
+            const std::vector<double>& rpm = waves.Rpm();
+            const std::vector<double>& orderGrowth = waves.Growth(c.orderRise);
+            const std::vector<double>& wave = waves.OrderSine(t.order);
+            for (std::size_t k = 0; k < count; ++k)
+                sum[k] += t.amplitude * orderGrowth[k] * gain(t.order * rpm[k] / 60.0) * wave[k];
+        } else {
+            const double fixed = t.amplitude * gain(t.frequency);
+            const std::vector<double>& wave = waves.FixedSine(t.frequency);
+            for (std::size_t k = 0; k < count; ++k)
+                sum[k] += fixed * wave[k];
         }
     }
     for (const Noise& noise : c.noise) {
         Noise repeat = noise;
         repeat.seed += static_cast<std::uint32_t>(r);
         const std::vector<double> period = NoisePeriod(m_spec.fs, repeat, c.gain);
+        const std::vector<double>& noiseGrowth = waves.Growth(c.noiseRise);
         for (int i = 0; i < n; ++i)
             sum[static_cast<std::size_t>(i)] +=
                 period[static_cast<std::size_t>(i % kNoisePeriod)] * noiseGrowth[static_cast<std::size_t>(i)];
@@ -266,6 +356,8 @@ void Experiment::AddRepeat(int r)
                                                 static_cast<double>(m_spec.pulseCount) / m_spec.engineCount);
     pulse->Samples().assign(sweep.begin(), sweep.end());
     pulseSet->AddChild(pulse);
+    // The parts every channel has in common are worked out once.
+    SharedWaves waves(m_spec, n, 0.25 * r);
     auto fill = [&](const Subsystem& s) {
         CExpDataSet* set = project->FindExcitation(s.name)->AddDataSet();
         for (std::size_t lp = 0; lp < s.channels.size(); ++lp) {
@@ -284,7 +376,7 @@ void Experiment::AddRepeat(int r)
             info.channel.nIndex = static_cast<int>(lp);
             d->SetSensorInfo(info);
             d->SetSamplingFrequency(m_spec.fs);
-            const std::vector<float> samples = ChannelSamples(c, r);
+            const std::vector<float> samples = ChannelSamples(c, r, waves);
             d->Samples().assign(samples.begin(), samples.end());
             set->AddChild(d);
         }

@@ -151,6 +151,9 @@ public:
     std::unique_ptr<CExpProject> project;
 
 private:
+    class SharedWaves;
+    // The same, with what the channels of the repeat share.
+    std::vector<float> ChannelSamples(const Channel& c, int r, SharedWaves& waves) const;
     void AddRepeat(int r);
 
     Spec m_spec;
