@@ -11,8 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSaveFile>
 
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -95,25 +95,12 @@ QJsonObject ReadRecord(const QString& path)
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 
-// Writes the record whole or not at all: a temporary file beside it,
-// renamed over it.
+// Writes the record whole or not at all.
 bool WriteRecord(const QString& path, const QJsonObject& record)
 {
-    const QString temporary = path + QStringLiteral(".new");
-    {
-        QFile f(temporary);
-        const QByteArray bytes = QJsonDocument(record).toJson();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
-            f.remove();
-            return false;
-        }
-        ::fsync(f.handle());
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    QSaveFile f(path);
+    const QByteArray bytes = QJsonDocument(record).toJson();
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
 QString RecordOf(const QString& slotsFolder, int index)

@@ -23,28 +23,6 @@ void Append(std::string& out, const char* format, auto... args)
         out.append(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
 }
 
-// The number right-aligned in a field of that width, as printf's "%<width>d"
-// writes it.
-void AppendInt(std::string& out, int value, std::size_t width)
-{
-    char buffer[16];
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const std::size_t n = static_cast<std::size_t>(r.ptr - buffer);
-    if (n < width)
-        out.append(width - n, ' ');
-    out.append(buffer, n);
-}
-
-// The text left-aligned in a field of that width, as printf's "%-<width>s"
-// writes it.
-void AppendLeft(std::string& out, const char* text, std::size_t width)
-{
-    const std::size_t start = out.size();
-    out += text;
-    if (out.size() - start < width)
-        out.append(width - (out.size() - start), ' ');
-}
-
 // The value right-aligned in a field of 13 characters with six significant
 // digits, as printf's "%13.5E" writes it (and several times faster, which
 // counts over a run's thousands of lines): std::to_chars rounds the exact
@@ -134,47 +112,16 @@ std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int
     out += DateText(time) + "\n";
     Append(out, "%s LP%d at %.0f rpm\n", Word(point.subsystem).c_str(), point.localPoint + 1, rpm);
     out += "NONE\n";
-    // Record 6: "%5d%10d%5d%10d %-10s%10d%4d %-10s%10d%4d".
-    AppendInt(out, run.functionType, 5);
-    AppendInt(out, 1, 10);
-    AppendInt(out, 1, 5);
-    AppendInt(out, 0, 10);
-    out += ' ';
-    AppendLeft(out, "PNT", 10);
-    AppendInt(out, point.node, 10);
-    AppendInt(out, 3, 4);
-    out += ' ';
-    AppendLeft(out, "NONE", 10);
-    AppendInt(out, 0, 10);
-    AppendInt(out, 0, 4);
-    out += '\n';
-    // Record 7: "%10d%10d%10d%13.5E%13.5E%13.5E".
-    AppendInt(out, 2, 10);
-    AppendInt(out, run.lineCount, 10);
-    AppendInt(out, 1, 10);
-    AppendScientific(out, run.minimum);
-    AppendScientific(out, run.increment);
-    AppendScientific(out, rpm);
-    out += '\n';
-    // Records 8 to 11: "%10d%5d%5d%5d %-20s %-20s".
-    const auto axis = [&out](int type, const char* label, const char* unit) {
-        AppendInt(out, type, 10);
-        AppendInt(out, 0, 5);
-        AppendInt(out, 0, 5);
-        AppendInt(out, 0, 5);
-        out += ' ';
-        AppendLeft(out, label, 20);
-        out += ' ';
-        AppendLeft(out, unit, 20);
-        out += '\n';
-    };
-    axis(run.abscissaType, "Frequency", "Hz");
+    Append(out, "%5d%10d%5d%10d %-10s%10d%4d %-10s%10d%4d\n", run.functionType, 1, 1, 0, "PNT", point.node, 3,
+           "NONE", 0, 0);
+    Append(out, "%10d%10d%10d%13.5E%13.5E%13.5E\n", 2, run.lineCount, 1, run.minimum, run.increment, rpm);
+    Append(out, "%10d%5d%5d%5d %-20s %-20s\n", run.abscissaType, 0, 0, 0, "Frequency", "Hz");
     if (point.cavity)
-        axis(15, "Pressure", "Pa");
+        Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 15, 0, 0, 0, "Pressure", "Pa");
     else
-        axis(12, "Acceleration", "m/s2");
-    axis(0, "NONE", "NONE");
-    axis(0, "NONE", "NONE");
+        Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 12, 0, 0, 0, "Acceleration", "m/s2");
+    Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 0, 0, 0, 0, "NONE", "NONE");
+    Append(out, "%10d%5d%5d%5d %-20s %-20s\n", 0, 0, 0, 0, "NONE", "NONE");
     std::map<int, double> chosen;
     const auto add = [&chosen](int index, double value) {
         const auto [it, fresh] = chosen.emplace(index, value);

@@ -46,12 +46,29 @@ std::vector<float> PulseSweep(float fs, int n, double rpm0, double rpm1, double 
     return x;
 }
 
+namespace {
+
+// Sample i of a sine of amplitude 1 at a fixed frequency.
+double FixedWaveAt(double fs, double frequency, double phase, int i)
+{
+    return std::sin(2.0 * std::numbers::pi * frequency * i / fs + phase);
+}
+
+// Sample i of a sine of amplitude 1 that follows an engine order over a
+// run-up of that duration.
+double OrderWaveAt(double fs, double order, double rpm0, double rpm1, double duration, double phase, int i)
+{
+    const double cycles = order * Revolutions(i / fs, rpm0, rpm1, duration);
+    return std::sin(2.0 * std::numbers::pi * cycles + phase);
+}
+
+} // namespace
+
 std::vector<float> Sine(float fs, int n, double amplitude, double frequency, double phase)
 {
     std::vector<float> x(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        x[static_cast<std::size_t>(i)] =
-            static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / fs + phase));
+        x[static_cast<std::size_t>(i)] = static_cast<float>(amplitude * FixedWaveAt(fs, frequency, phase, i));
     return x;
 }
 
@@ -59,10 +76,9 @@ std::vector<float> OrderSine(float fs, int n, double amplitude, double order, do
 {
     std::vector<float> x(static_cast<std::size_t>(n));
     const double duration = n / static_cast<double>(fs);
-    for (int i = 0; i < n; ++i) {
-        const double cycles = order * Revolutions(i / static_cast<double>(fs), rpm0, rpm1, duration);
-        x[static_cast<std::size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * cycles + phase));
-    }
+    for (int i = 0; i < n; ++i)
+        x[static_cast<std::size_t>(i)] =
+            static_cast<float>(amplitude * OrderWaveAt(fs, order, rpm0, rpm1, duration, phase, i));
     return x;
 }
 
@@ -235,7 +251,7 @@ public:
         if (wave.empty() && m_n > 0) {
             wave.resize(static_cast<std::size_t>(m_n));
             for (int i = 0; i < m_n; ++i)
-                wave[static_cast<std::size_t>(i)] = std::sin(2.0 * std::numbers::pi * frequency * i / m_fs + m_phase);
+                wave[static_cast<std::size_t>(i)] = FixedWaveAt(m_fs, frequency, m_phase, i);
         }
         return wave;
     }
@@ -246,10 +262,9 @@ public:
         std::vector<double>& wave = m_order[KeyOf(order)];
         if (wave.empty() && m_n > 0) {
             wave.resize(static_cast<std::size_t>(m_n));
-            for (int i = 0; i < m_n; ++i) {
-                const double cycles = order * Revolutions(i / m_fs, m_spec.rpm0, m_spec.rpm1, m_duration);
-                wave[static_cast<std::size_t>(i)] = std::sin(2.0 * std::numbers::pi * cycles + m_phase);
-            }
+            for (int i = 0; i < m_n; ++i)
+                wave[static_cast<std::size_t>(i)] =
+                    OrderWaveAt(m_fs, order, m_spec.rpm0, m_spec.rpm1, m_duration, m_phase, i);
         }
         return wave;
     }
