@@ -425,17 +425,18 @@ QString MakeModelOnly(const QString& path, const QString& modelFile, const QStri
                       QString& fault)
 {
     CVARNODoc doc;
+    // The document closes on every road: nothing of it stays in the project window.
+    QString made;
     if (!doc.GetProject()->CreateModelProjectFromFiles(modelFile, dataFile, &model)) {
         if (model.ok())
             model = CoreStatus::Failed();
-        return QString();
-    }
-    if (const CoreStatus saved = doc.SaveDocumentFile(path); !saved.ok()) {
+    } else if (const CoreStatus saved = doc.SaveDocumentFile(path); !saved.ok()) {
         fault = DemoStatusWords(saved);
-        return QString();
+    } else {
+        made = path;
     }
     doc.OnCloseDocument();
-    return path;
+    return made;
 }
 
 // The system's reason why no file can be written into the demo's folder,
@@ -1025,19 +1026,24 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
         synthetic::Experiment run(projectFolder, spec, [&](CVARNODoc& doc) {
             madeModel = doc.GetProject()->CreateModelProjectFromFiles(demoModel, dataFile, &model) != nullptr;
         });
-        if (!madeModel)
-            return modelUnreadable(model);
-        if (!RecalculateRunUp(run, &fault) || !AnalyseRunUp(run, plan)
-            || !AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
-            || !AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec, &fault)
-            || !AddDemoPlan(*run.m_doc.GetProject(), spec) || !AddLastSourceAnalysis(run, plan))
-            return notWritten();
-        if (const CoreStatus saved = run.m_doc.SaveDocumentFile(path); !saved.ok()) {
-            fault = DemoStatusWords(saved);
-            return notWritten();
+        bool saved = false;
+        if (madeModel && RecalculateRunUp(run, &fault) && AnalyseRunUp(run, plan)
+            && AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
+            && AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec, &fault)
+            && AddDemoPlan(*run.m_doc.GetProject(), spec) && AddLastSourceAnalysis(run, plan)) {
+            const CoreStatus written = run.m_doc.SaveDocumentFile(path);
+            saved = written.ok();
+            if (!saved)
+                fault = DemoStatusWords(written);
         }
+        // The making's document closes whether the demo was made or not:
+        // none of its tabs, tree items or windows stays behind it.
         run.project.reset();
         run.m_doc.OnCloseDocument();
+        if (!madeModel)
+            return modelUnreadable(model);
+        if (!saved)
+            return notWritten();
         made = path;
     }
     if (made.isEmpty() || !WriteMarker(projectFolder, made, fault))

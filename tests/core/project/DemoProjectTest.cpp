@@ -1,6 +1,7 @@
 // The demo project made headless from the example model: what it holds,
 // that a second call reuses it, and that an older or damaged one is made
 // again.
+#include "ProjectTestSupport.h"
 #include "SmallCarModel.h"
 #include "core/project/DemoProjectMaker.h"
 #include "support/ExperimentLevels.h"
@@ -32,6 +33,7 @@
 #include "core/results/ZuRpmFunc.h"
 #include "core/results/ZuRpmSelFuncs.h"
 #include "core/project/VARNODoc.h"
+#include "core/projectbase/ProjectWindow.h"
 #include "core/project/VARNOProject.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
@@ -748,6 +750,98 @@ TEST(DemoProjectFile, AFileThatCannotBeWrittenIsToldWithItsNameAndTheSystemsReas
         EXPECT_FALSE(told.contains(ResString(demo::DemoIds::NotWritten))) << told.toStdString();
         EXPECT_FALSE(QFileInfo::exists(demoFolder)) << "what the making wrote went with it";
     }
+    EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel), DemoFileIn(folder, QStringLiteral("Demo")));
+}
+
+namespace {
+
+// A project window that, when the making adds the tab of its first
+// analysis (its recordings written, its universal files not yet), limits
+// the size of a file from then on.
+class LimitingProjectWindow : public project_test::RecordingProjectWindow {
+public:
+    explicit LimitingProjectWindow(long long limitAtAnalysis) : m_limit(limitAtAnalysis) {}
+    void AddProjectTab(CBaseProject* project) override
+    {
+        RecordingProjectWindow::AddProjectTab(project);
+        if (m_limit >= 0 && !limited && dynamic_cast<CAnalysisProject*>(project)) {
+            full.emplace(m_limit);
+            limited = true;
+        }
+    }
+    std::optional<testing_support::FileSizeLimit> full;
+    bool limited = false;
+
+private:
+    long long m_limit;
+};
+
+} // namespace
+
+// A demo that cannot be made, at whichever of its writes (the model's
+// copies, the data files, a recording, a universal file, the project
+// file), names the file, and leaves nothing behind: no tab or tree item of
+// the making's document in the project window, no open document, no
+// folder; the next making makes it whole.
+TEST(DemoProjectFile, AMakingThatFailsAtAnyWriteNamesTheFileAndLeavesNoTabBehind)
+{
+    testing_support::TestEnvironment env;
+    const testing_support::SharedDemoUse shared; // the sizes of the files as made
+    ASSERT_FALSE(shared.path().isEmpty());
+    const QString madeFolder = QFileInfo(shared.path()).absolutePath();
+    const auto sizeOf = [&](const QString& file) { return QFileInfo(QDir(madeFolder).filePath(file)).size(); };
+    const QString xml = QStringLiteral("Model/small_car.xml"), dat = QStringLiteral("Model/small_car.dat");
+    const QString modelData = QStringLiteral("Demo_model.txt");
+    const QString daq1 = QStringLiteral("Data/S1P0_0101_DashPanel-Cabin.daq");
+    const QString daq2 = QStringLiteral("Data/S2P0_0101_SideFrame-L-Cabin.daq");
+    const QString unv1 = QStringLiteral("Data/Demo_1.unv"), unv2 = QStringLiteral("Data/Demo_2.unv");
+    // Each file fails under a limit halfway between its size and that of
+    // the largest file written before it while the limit holds (the
+    // project file's size depends on the length of its folder's path).
+    const struct {
+        QString file;
+        QString before; // the largest file written before it under the limit
+        bool fromAnalysis; // the limit holds from the first analysis's tab on, else from the start
+        bool systemsReason; // the system's own words told
+    } cases[] = {
+        {xml, QString(), false, true},
+        {dat, xml, false, true},
+        {modelData, dat, false, true},
+        {daq1, modelData, false, true},
+        {unv1, QString(), true, false},
+        {unv2, unv1, true, false},
+        {QStringLiteral("Demo.vrn"), sizeOf(daq1) > sizeOf(daq2) ? daq1 : daq2, false, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const long long below = c.before.isEmpty() ? 0 : sizeOf(c.before);
+        ASSERT_LT(below + 16, sizeOf(c.file));
+        const long long limit = (below + sizeOf(c.file)) / 2;
+        const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("case%1").arg(++n));
+        const QString demoFolder = QDir(folder).filePath(QStringLiteral("Demo"));
+        LimitingProjectWindow window(c.fromAnalysis ? limit : -1);
+        CoreStatus status;
+        {
+            const CScopedHook shown = InstallHook(SetProjectWindow, static_cast<IProjectWindow*>(&window));
+            std::optional<testing_support::FileSizeLimit> full;
+            if (!c.fromAnalysis)
+                full.emplace(limit);
+            EXPECT_TRUE(demo::MakeDemoProjectFile(folder, kModel, status).isEmpty());
+            window.full.reset();
+        }
+        EXPECT_EQ(status.id(), demo::DemoIds::NotMade);
+        const QString told = status.Text() + QLatin1Char('\n') + status.Detail();
+        EXPECT_TRUE(told.contains(QFileInfo(c.file).fileName())) << told.toStdString();
+        if (c.systemsReason) {
+            EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << told.toStdString();
+        }
+        EXPECT_TRUE(window.tabs.isEmpty()) << window.tabs.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(GetOpenProjectDocument(), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(demoFolder)) << "what the making wrote went with it";
+        EXPECT_EQ(window.limited, c.fromAnalysis) << "the limit came where the case puts it";
+    }
+    const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("case1"));
     EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel), DemoFileIn(folder, QStringLiteral("Demo")));
 }
 
