@@ -39,6 +39,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -126,10 +127,22 @@ void RemoveEmptyFoldersUnder(const QString& folder)
 // What the marker of a demo's folder records: the demo's version, and
 // each file the maker wrote there with its digest as written. A marker of
 // an older program holds the version and the project file's digest only.
+// A marker that is there but not as the maker writes it (cut short, a line
+// that is no version and digest or no digest and path) is unreadable: it
+// records nothing.
 struct DemoRecord {
     int version = -1;
     std::map<QString, QByteArray> files;
+    bool marker = false;
+    bool unreadable = false;
 };
+
+// A digest as the marker writes it: 64 lower-case hex digits.
+bool IsMarkerDigest(const QByteArray& text)
+{
+    return text.size() == 64
+           && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 DemoRecord ReadDemoRecord(const QString& projectFolder)
 {
@@ -138,22 +151,38 @@ DemoRecord ReadDemoRecord(const QString& projectFolder)
     // Only a regular file is read: a link leads elsewhere, and a FIFO would
     // hold the start until something writes into it.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(
-            std::filesystem::symlink_status(QFile::encodeName(marker.fileName()).toStdString(), error))
-        || !marker.open(QIODevice::ReadOnly))
+    const std::filesystem::file_status type =
+        std::filesystem::symlink_status(QFile::encodeName(marker.fileName()).toStdString(), error);
+    if (error || !std::filesystem::exists(type))
         return record;
-    const QList<QByteArray> lines = marker.readAll().split('\n');
-    const QByteArray first = lines.isEmpty() ? QByteArray() : lines.front().split(' ').front();
+    record.marker = true;
+    const auto unreadable = [&] {
+        record = DemoRecord();
+        record.marker = true;
+        record.unreadable = true;
+        return record;
+    };
+    if (!std::filesystem::is_regular_file(type) || !marker.open(QIODevice::ReadOnly))
+        return unreadable();
+    const QByteArray text = marker.readAll();
+    // Every line the maker writes ends with a line feed.
+    if (marker.error() != QFileDevice::NoError || !text.endsWith('\n'))
+        return unreadable();
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast();
+    const QList<QByteArray> first = lines.front().split(' ');
     const std::optional<int> version =
-        number_text::ReadInt(std::string_view(first.constData(), static_cast<std::size_t>(first.size())),
-                             number_text::kWholeField);
-    if (!version)
-        return record;
+        first.size() == 2 ? number_text::ReadInt(std::string_view(first[0].constData(), static_cast<std::size_t>(first[0].size())),
+                                                 number_text::kWholeField)
+                          : std::nullopt;
+    if (!version || *version < 0 || !IsMarkerDigest(first[1]))
+        return unreadable();
     record.version = *version;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype space = lines[i].indexOf(' ');
-        if (space > 0)
-            record.files[QString::fromUtf8(lines[i].mid(space + 1))] = lines[i].left(space);
+        if (space < 0 || !IsMarkerDigest(lines[i].left(space)) || space + 1 >= lines[i].size())
+            return unreadable();
+        record.files[QString::fromUtf8(lines[i].mid(space + 1))] = lines[i].left(space);
     }
     return record;
 }
@@ -224,17 +253,23 @@ DemoFolderContents WalkDemoFolder(const QString& folder)
 
 // What an older demo's folder is to the maker: one it may replace (only
 // the marker and the files its record lists, each as the maker wrote it,
-// in folders the maker made for them), or one that stays, and why.
-enum class OlderDemo { Replace, Changed, Unlisted, Foreign, Newer };
+// in folders the maker made for them), or one that stays, and why. What
+// differs from the record (Changed) may be a file or the marker itself: the
+// marker tells only which files the maker wrote and how.
+enum class OlderDemo { Replace, Changed, Unlisted, Foreign, Newer, Unreadable, NotAFolder };
 
 OlderDemo JudgeOlderDemo(const DemoFolderContents& contents, const DemoRecord& record, const QString& projectFolder)
 {
     if (contents.foreign)
         return OlderDemo::Foreign;
+    if (record.unreadable)
+        return OlderDemo::Unreadable;
     if (record.version > kVersion)
         return OlderDemo::Newer;
     const QString markerName = QString::fromLatin1(kMarkerFile);
     const bool holdsMore = contents.files.size() > contents.files.count(markerName) || !contents.folders.isEmpty();
+    if (!record.marker && holdsMore)
+        return OlderDemo::Unreadable;
     if (record.version >= 0 && record.files.empty() && holdsMore)
         return OlderDemo::Unlisted;
     // The folders the maker made: those that hold a file it wrote.
@@ -267,6 +302,10 @@ UINT KeptMessage(OlderDemo why)
         return DemoIds::MadeBesideForeign;
     case OlderDemo::Newer:
         return DemoIds::MadeBesideNewer;
+    case OlderDemo::Unreadable:
+        return DemoIds::MadeBesideUnreadable;
+    case OlderDemo::NotAFolder:
+        return DemoIds::MadeBesideNotAFolder;
     case OlderDemo::Replace:
     case OlderDemo::Changed:
         break;
@@ -304,10 +343,15 @@ DemoPlace FindDemoPlace(const QString& folder)
                 place.folder = candidate;
             break;
         }
-        // Not a folder of its own (a file, or a link to somewhere else):
-        // the user's, not followed.
-        if (info.isSymLink() || !info.isDir())
+        // Not a folder of its own (a file, a FIFO, or a link to somewhere
+        // else): the user's, not followed, and told.
+        if (info.isSymLink() || !info.isDir()) {
+            if (place.kept.isEmpty()) {
+                place.kept = candidate;
+                place.keptWhy = OlderDemo::NotAFolder;
+            }
             continue;
+        }
         const DemoRecord record = ReadDemoRecord(candidate);
         const QString project = QDir(candidate).filePath(QStringLiteral("Demo.vrn"));
         // A demo of this version opens as the user left it.
@@ -322,7 +366,7 @@ DemoPlace FindDemoPlace(const QString& folder)
             place.replace = true;
             place.replaced = contents;
         } else if (judged != OlderDemo::Replace && place.kept.isEmpty()
-                   && (record.version >= 0 || QFileInfo::exists(project))) {
+                   && (record.marker || QFileInfo::exists(project))) {
             place.kept = candidate;
             place.keptWhy = judged;
         }
@@ -372,11 +416,16 @@ QString RenameFolder(const QString& from, const QString& to)
 
 // Removes an older demo's files (those found when it was judged, each
 // still a regular file) and the folders the maker made for them, then the
-// folder itself when that leaves it empty.
+// folder itself when that leaves it empty. The marker goes last: a removal
+// cut short leaves files the marker still lists.
 void RemoveTheMakersFiles(const QString& projectFolder, const DemoFolderContents& contents)
 {
     namespace fs = std::filesystem;
-    for (const QString& file : contents.files) {
+    QStringList files = contents.files;
+    const QString markerName = QString::fromLatin1(kMarkerFile);
+    if (files.removeAll(markerName) > 0)
+        files << markerName;
+    for (const QString& file : files) {
         const fs::path path(QFile::encodeName(QDir(projectFolder).filePath(file)).toStdString());
         std::error_code error;
         if (fs::is_regular_file(fs::symlink_status(path, error)))
@@ -387,6 +436,54 @@ void RemoveTheMakersFiles(const QString& projectFolder, const DemoFolderContents
     for (const QString& f : folders)
         QDir().rmdir(QDir(projectFolder).filePath(f));
     QDir().rmdir(projectFolder);
+}
+
+// The replacements of older demos that were cut short (the program ended
+// while this version's demo was made, or before the older demo went): an
+// older demo waiting beside under its other name (AsideFolder) goes back
+// into its own folder unless a demo was made whole there (the marker is
+// written last); what the cut-short making wrote there goes first (no link
+// followed). Beside a demo made whole, the older demo's files go as the
+// making would have let them go. Tells each older demo that could not go
+// back, where it waits and why.
+CoreStatus PutBackOlderDemos(const QString& folder)
+{
+    CoreStatus told;
+    static const QRegularExpression asideName(QStringLiteral("^\\.(Demo(?: [0-9]+)?)\\.older[0-9]*$"));
+    const QStringList names =
+        QDir(folder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = asideName.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString aside = QDir(folder).filePath(name);
+        const QString own = QDir(folder).filePath(match.captured(1));
+        const QFileInfo ownInfo(own);
+        if (ownInfo.isSymLink() || (ownInfo.exists() && !ownInfo.isDir())) {
+            told = std::move(told).Then(
+                CoreStatus::Done(DemoIds::OlderDemoAside,
+                                 {QDir::toNativeSeparators(aside), QDir::toNativeSeparators(own),
+                                  QString::fromLocal8Bit(std::strerror(ownInfo.isSymLink() ? EEXIST : ENOTDIR))})
+                    .WithBoxType(MB_OK | MB_ICONEXCLAMATION));
+            continue;
+        }
+        if (ownInfo.exists()) {
+            if (ReadDemoRecord(own).marker) {
+                const DemoFolderContents older = WalkDemoFolder(aside);
+                if (JudgeOlderDemo(older, ReadDemoRecord(aside), aside) == OlderDemo::Replace)
+                    RemoveTheMakersFiles(aside, older);
+                continue;
+            }
+            if (const DemoFolderContents half = WalkDemoFolder(own); !half.foreign)
+                RemoveTheMakersFiles(own, half);
+        }
+        if (const QString why = RenameFolder(aside, own); !why.isEmpty())
+            told = std::move(told).Then(
+                CoreStatus::Done(DemoIds::OlderDemoAside,
+                                 {QDir::toNativeSeparators(aside), QDir::toNativeSeparators(own), why})
+                    .WithBoxType(MB_OK | MB_ICONEXCLAMATION));
+    }
+    return told;
 }
 
 // The calculations on one identified analysis; FALSE when one fails.
@@ -1053,7 +1150,9 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
 
 } // namespace
 
-QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, CoreStatus& status)
+namespace {
+
+QString FindOrMakeDemo(const QString& folder, const QString& modelFile, CoreStatus& status)
 {
     status = CoreStatus();
     const DemoPlace place = FindDemoPlace(folder);
@@ -1111,6 +1210,18 @@ QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, Cor
         status = CoreStatus::Done(KeptMessage(place.keptWhy), {QDir::toNativeSeparators(projectFolder),
                                                               QDir::toNativeSeparators(place.kept)})
                      .WithBoxType(MB_OK | MB_ICONINFORMATION);
+    return made;
+}
+
+} // namespace
+
+QString MakeDemoProjectFile(const QString& folder, const QString& modelFile, CoreStatus& status)
+{
+    // An older demo whose replacement was cut short is back in its folder
+    // before anything else.
+    const CoreStatus putBack = PutBackOlderDemos(folder);
+    const QString made = FindOrMakeDemo(folder, modelFile, status);
+    status = putBack.Then(status);
     return made;
 }
 

@@ -195,13 +195,15 @@ constexpr UINT NotMade = 7780;         // the demo's folder, why (a reason below
 constexpr UINT NoModelFile = 7781;     // reason: the example model file (its path) is not there
 constexpr UINT ModelUnreadable = 7782; // reason: the example model file (its path) gave no model
 constexpr UINT NotWritten = 7783;      // reason: a file of the demo could not be written, for no reason the system gave
-constexpr UINT MadeBeside = 7810;      // the new demo's folder, the folder of the demo that stays as the user left it
+constexpr UINT MadeBeside = 7810;      // the new demo's folder, the folder of the demo whose files differ from its marker's record
 constexpr UINT NotWrittenBecause = 7811; // reason: the file, the system's reason
 constexpr UINT NotReplaced = 7812;     // reason: the older demo's file that could not be removed, the system's reason
 constexpr UINT MadeBesideUnlisted = 7945; // as MadeBeside: the older demo's marker lists no file the maker wrote
 constexpr UINT MadeBesideForeign = 7946;  // as MadeBeside: the older demo holds a link, a special file or an unreadable folder
 constexpr UINT MadeBesideNewer = 7947;    // as MadeBeside: the demo there is of a newer version
 constexpr UINT OlderDemoAside = 7948;     // the folder the older demo waits in, its own folder, the system's reason
+constexpr UINT MadeBesideUnreadable = 7949; // as MadeBeside: the older demo's marker is missing or cannot be read
+constexpr UINT MadeBesideNotAFolder = 7950; // as MadeBeside: the demo's name there is a link or no folder
 } // namespace DemoIds
 
 // Gives the project file of the demo of this version in the folder, made
@@ -219,12 +221,16 @@ constexpr UINT OlderDemoAside = 7948;     // the folder the older demo waits in,
 //     does not list the files, or a demo of a newer version) stays as it
 //     is, and the new demo is made in the next folder that does not
 //     exist, with status Done and a message naming both folders and why
-//     the older stays, once; a "Demo ..." that is a link or no folder is
-//     passed over;
+//     the older stays (files that differ from its marker's record, a
+//     marker missing or that cannot be read, ...), once; a "Demo ..." that
+//     is a link or no folder is passed over, and told the same way;
 //   - a replaced demo goes only once the new one is made whole: it waits
 //     beside under another name meanwhile, and comes back whole when the
 //     making fails; when one of its files could not be removed, nothing
-//     of it goes and nothing is made;
+//     of it goes and nothing is made; when the program ended in between,
+//     the next making first puts it back (what the making cut short
+//     wrote goes; beside a demo made whole, its own files go instead), or
+//     tells where it waits and why it could not go back;
 //   - a making that fails removes what it wrote.
 // Empty on failure, with status saying that the demo could not be made, in
 // which folder and why (the model file missing or unreadable with the

@@ -405,6 +405,16 @@ void MarkAs(const QString& projectFolder, int version)
     WriteAll(marker, QByteArray::number(version) + text.mid(text.indexOf(' ')));
 }
 
+// Cuts a demo's marker short after the bytes that at gives for its text.
+void CutMarker(const QString& projectFolder, const std::function<qsizetype(const QByteArray&)>& at)
+{
+    const QString marker = QDir(projectFolder).filePath(QString::fromLatin1(demo::kMarkerFile));
+    const QByteArray text = ReadAll(marker);
+    const qsizetype keep = at(text);
+    ASSERT_TRUE(keep >= 0 && keep < text.size());
+    WriteAll(marker, text.left(keep));
+}
+
 // Replaces a file by a FIFO of its name.
 void MakeFifo(const QString& path)
 {
@@ -531,6 +541,35 @@ TEST(DemoProjectFile, AnOlderDemoIsReplacedInPlaceOnlyWhenItHoldsTheMakersFilesU
         {"its marker a FIFO",
          [](const QString& f, const QString&) { MakeFifo(QDir(f).filePath(QString::fromLatin1(demo::kMarkerFile))); },
          demo::DemoIds::MadeBesideForeign, older, {QStringLiteral("Demo/") + QString::fromLatin1(demo::kMarkerFile)}},
+        // A marker that cannot be read says nothing of the demo's version
+        // or files, and is told as such.
+        {"its marker cut short to the first digit of its version",
+         [](const QString& f, const QString&) { CutMarker(f, [](const QByteArray&) { return 1; }); },
+         demo::DemoIds::MadeBesideUnreadable, older, {}},
+        {"its marker cut short within its first line",
+         [](const QString& f, const QString&) { CutMarker(f, [](const QByteArray& t) { return t.indexOf('\n') / 2; }); },
+         demo::DemoIds::MadeBesideUnreadable, older, {}},
+        {"its marker cut short within a file's line",
+         [](const QString& f, const QString&) {
+             CutMarker(f, [](const QByteArray& t) { return t.indexOf('\n', t.indexOf('\n') + 1) + 20; });
+         },
+         demo::DemoIds::MadeBesideUnreadable, older, {}},
+        {"its marker empty", [](const QString& f, const QString&) { CutMarker(f, [](const QByteArray&) { return 0; }); },
+         demo::DemoIds::MadeBesideUnreadable, older, {}},
+        {"its marker gone",
+         [](const QString& f, const QString&) { ASSERT_TRUE(QFile::remove(QDir(f).filePath(QString::fromLatin1(demo::kMarkerFile)))); },
+         demo::DemoIds::MadeBesideUnreadable, older, {}},
+        // One line of the marker edited: a file differs from what the
+        // marker records, which may be the marker's change.
+        {"a digit of a file's digest in its marker edited",
+         [](const QString& f, const QString&) {
+             const QString marker = QDir(f).filePath(QString::fromLatin1(demo::kMarkerFile));
+             QByteArray text = ReadAll(marker);
+             const qsizetype at = text.indexOf('\n') + 1;
+             text[at] = text[at] == '0' ? '1' : '0';
+             WriteAll(marker, text);
+         },
+         demo::DemoIds::MadeBeside, older, {}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -568,6 +607,11 @@ TEST(DemoProjectFile, AnOlderDemoIsReplacedInPlaceOnlyWhenItHoldsTheMakersFilesU
                           c.told, {QDir::toNativeSeparators(beside), QDir::toNativeSeparators(old)})});
             EXPECT_EQ(FilesOf(old), before);
             EXPECT_EQ(NamesIn(old), oldNames);
+            if (c.told == demo::DemoIds::MadeBeside) {
+                // Files that differ from the marker's record: the message
+                // names the marker, which may be what changed.
+                EXPECT_TRUE(testing_support::ToldTexts(status).front().contains(QString::fromLatin1(demo::kMarkerFile)));
+            }
             if (c.name == std::string_view("an empty folder of the user's")) {
                 EXPECT_TRUE(QFileInfo(QDir(old).filePath(QStringLiteral("Photos/Cabin"))).isDir());
             }
@@ -597,6 +641,124 @@ TEST(DemoProjectFile, ADemoFolderThatIsALinkIsPassedOver)
     EXPECT_TRUE(status.ok());
     EXPECT_EQ(FilesOf(elsewhere), before);
     EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("Demo"))).isSymLink());
+}
+
+// A "Demo" that is no folder of its own (a link to one, a FIFO, a file) is
+// neither followed nor written over: the demo is made beside it, and the
+// message says so, once.
+TEST(DemoProjectFile, ADemoNameThatIsNoFolderIsPassedOverAndTold)
+{
+    testing_support::TestEnvironment env;
+    const QString elsewhere = QDir(env.tempPath()).filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const struct {
+        const char* name;
+        std::function<void(const QString& demo)> make;
+    } cases[] = {
+        {"a link to a folder", [&](const QString& d) { ASSERT_TRUE(QFile::link(elsewhere, d)); }},
+        {"a FIFO", [](const QString& d) { ASSERT_EQ(::mkfifo(QFile::encodeName(d).constData(), 0600), 0); }},
+        {"a file", [](const QString& d) { WriteAll(d, "the user's own"); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("case%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString named = QDir(folder).filePath(QStringLiteral("Demo"));
+        c.make(named);
+        CoreStatus status;
+        EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel, status), DemoFileIn(folder, QStringLiteral("Demo 2")));
+        EXPECT_TRUE(status.ok());
+        EXPECT_EQ(testing_support::ToldTexts(status),
+                  std::vector<QString>{FormatResString(demo::DemoIds::MadeBesideNotAFolder,
+                                                       {QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Demo 2"))),
+                                                        QDir::toNativeSeparators(named)})});
+        CoreStatus next;
+        EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel, next), DemoFileIn(folder, QStringLiteral("Demo 2")));
+        EXPECT_TRUE(testing_support::ToldTexts(next).empty());
+    }
+    EXPECT_TRUE(NamesIn(elsewhere).isEmpty());
+}
+
+// The program ended (killed) while it replaced an older demo: the older
+// demo waits beside under its other name, and its folder holds what the
+// making wrote so far, or nothing, or this version's demo made whole. The
+// next start puts the older demo back before anything else (what the
+// making wrote goes) and replaces it as usual; beside a demo made whole
+// the older demo's remaining files go. Nothing is left beside, nothing is
+// told. An older demo that cannot go back (its folder holds a link) stays
+// beside byte for byte, and the message says where.
+TEST(DemoProjectFile, AReplacementCutShortIsPutRightAtTheNextStart)
+{
+    testing_support::TestEnvironment env;
+    const testing_support::SharedDemoUse shared; // the files of a demo as made
+    ASSERT_FALSE(shared.path().isEmpty());
+    const std::map<QString, QByteArray> demoFiles = FilesOf(QFileInfo(shared.path()).absolutePath());
+    const QString marker = QString::fromLatin1(demo::kMarkerFile);
+    // The files a making writes before its project file and marker.
+    std::map<QString, QByteArray> halfMade;
+    for (const auto& [name, bytes] : demoFiles)
+        if (name.startsWith(QLatin1String("Model/")) || name == QLatin1String("Demo_model.txt")
+            || name.endsWith(QLatin1String(".daq")))
+            halfMade[name] = bytes;
+    ASSERT_FALSE(halfMade.empty());
+    const struct {
+        const char* name;
+        std::function<void(const QString& demo, const QString& aside)> cut;
+        bool putBack; // false: the older demo stays beside, told
+    } cases[] = {
+        {"before the new folder was made", [](const QString&, const QString&) {}, true},
+        {"with the new folder empty", [](const QString& d, const QString&) { ASSERT_TRUE(QDir().mkpath(d)); }, true},
+        {"halfway through the making", [&](const QString& d, const QString&) { CopyFiles(halfMade, d); }, true},
+        {"with the project file written, the marker not",
+         [&](const QString& d, const QString&) {
+             CopyFiles(halfMade, d);
+             WriteAll(QDir(d).filePath(QStringLiteral("Demo.vrn")), demoFiles.at(QStringLiteral("Demo.vrn")).left(1000));
+         },
+         true},
+        {"with the new demo made whole, the older partly removed",
+         [&](const QString& d, const QString& aside) {
+             CopyFiles(demoFiles, d);
+             for (const auto& [name, bytes] : halfMade)
+                 ASSERT_TRUE(QFile::remove(QDir(aside).filePath(name)));
+         },
+         true},
+        {"with a link in the new folder",
+         [&](const QString& d, const QString&) {
+             CopyFiles(halfMade, d);
+             ASSERT_TRUE(QFile::link(QDir(env.tempPath()).filePath(QStringLiteral("nowhere")), QDir(d).filePath(QStringLiteral("link"))));
+         },
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("case%1").arg(++n));
+        const QString own = QDir(folder).filePath(QStringLiteral("Demo"));
+        const QString aside = QDir(folder).filePath(QStringLiteral(".Demo.older"));
+        CopyFiles(demoFiles, aside);
+        MarkAs(aside, demo::kVersion - 1);
+        c.cut(own, aside);
+        const std::map<QString, QByteArray> asideBefore = FilesOf(aside);
+        CoreStatus status;
+        const QString path = demo::MakeDemoProjectFile(folder, kModel, status);
+        if (c.putBack) {
+            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo")));
+            EXPECT_TRUE(testing_support::ToldTexts(status).empty());
+            EXPECT_EQ(NamesIn(folder), QStringList{QStringLiteral("Demo")}) << "nothing left beside";
+            EXPECT_EQ(FilesOf(own).size(), demoFiles.size()) << "the demo's files, none left over";
+            EXPECT_TRUE(ReadAll(QDir(own).filePath(marker)).startsWith(QByteArray::number(demo::kVersion) + ' '));
+        } else {
+            EXPECT_EQ(FilesOf(aside), asideBefore) << "the older demo whole where it waits";
+            const std::vector<QString> told = testing_support::ToldTexts(status);
+            ASSERT_FALSE(told.empty());
+            EXPECT_TRUE(told.front().startsWith(FormatResString(
+                demo::DemoIds::OlderDemoAside,
+                {QDir::toNativeSeparators(aside), QDir::toNativeSeparators(own), QString()}).section(QLatin1Char(':'), 0, 0)))
+                << told.front().toStdString();
+            EXPECT_FALSE(path.isEmpty());
+        }
+    }
 }
 
 // An older demo that is to be replaced goes only once the new demo is made
