@@ -148,7 +148,6 @@ TEST(CodeLayout, TheCoresOwnMessagesStayInTheOlderFlows)
         {"src/core/bands/GfxUtil.cpp", box, "CGfxUtil::WarningBox, which the older flows call"},
         {"src/core/channels/Sensor.cpp", box, "older flow: the sensor checks"},
         {"src/core/measurement/AveExpData.cpp", box, recalc},
-        {"src/core/measurement/DAQCalculator.cpp", box, recalc},
         {"src/core/measurement/DAQCalculator.cpp", shows, recalc},
         {"src/core/measurement/DaqProject.cpp", box, recalc},
         {"src/core/measurement/ExpData.cpp", box, recalc},
