@@ -235,6 +235,7 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                 {"src/core/elements/StdioFile.cpp", "QIODevice::ReadWrite", "the text file opened to be read and written, which no writer uses"},
                 {"src/core/elements/StdioFile.cpp", "QIODevice::Truncate", "the same"},
                 {"src/core/project/DemoProjectMaker.cpp", "probe.open(QIODevice::WriteOnly)", "a probe of the demo's folder, removed at once: no file is written"},
+                {"src/core/experiment/DaqPictures.cpp", "taken.open(QIODevice::WriteOnly | QIODevice::NewOnly)", "takes a picture's free name before the one way writes it, so that no file that came in the meantime is written over: no byte is written in place"},
                 {"src/core/elements/MElement.cpp", "out.open(QIODevice::WriteOnly)", "buffers in memory: an element's stored bytes, a copy"},
                 {"src/core/experiment/ExpDoc.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
                 {"src/gui/app/FrameDaqCommands.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
