@@ -1,7 +1,9 @@
 #include "core/experiment/DaqPictures.h"
 
+#include "core/elements/StdioFile.h"
 #include "platform/NumberText.h"
 #include "core/projectbase/ProjectFolders.h"
+#include "platform/Format.h"
 #include "platform/Resources.h"
 
 #include <QDir>
@@ -35,11 +37,65 @@ bool IsPictureFileOf(const QString& fileName, const QString& name, int* number)
     return true;
 }
 
-QStringList ScanDaqPictures(const QString& folder, const QString& name)
+namespace {
+
+// Makes the folder with every missing parent; the folders made go to made,
+// the outermost first. False when one could not be made (those made are
+// removed again).
+bool MakePictureFolder(const QString& folder, QStringList& made)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(at);
+         at = QFileInfo(at).absolutePath()) {
+        missing.prepend(at);
+        if (QFileInfo(at).absolutePath() == at)
+            break;
+    }
+    QStringList madeHere;
+    for (const QString& dir : missing) {
+        if (!QDir().mkdir(dir)) {
+            RemoveEmptyPictureFolders(madeHere);
+            return false;
+        }
+        madeHere << dir;
+    }
+    made << madeHere;
+    return QFileInfo(folder).isDir();
+}
+
+// The picture's bytes, copied the one way into target: done, or failed with
+// the file and the system's reason (nothing left of it).
+CoreStatus CopyPictureBytes(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return CoreStatus::Failed(CopyFailed, {source}).WithDetail(in.errorString());
+    CStdioFile out;
+    if (CoreStatus opened = out.OpenToWrite(target); !opened.ok())
+        return opened;
+    constexpr qint64 kBlock = 1 << 20;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(kBlock);
+        if (block.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.Abort();
+            return CoreStatus::Failed(CopyFailed, {source}).WithDetail(in.errorString());
+        }
+        if (!out.Write(block))
+            break; // the commit tells the system's reason
+    }
+    return out.Commit();
+}
+
+} // namespace
+
+QStringList ScanDaqPictures(const QString& folder, const QString& name, QStringList* made)
 {
     QStringList files;
-    if (folder.isEmpty() || !IsValidPictureName(name) || !QDir().mkpath(folder))
+    QStringList madeHere;
+    if (folder.isEmpty() || !IsValidPictureName(name) || !MakePictureFolder(folder, madeHere))
         return files;
+    if (made)
+        *made << madeHere;
     const QDir dir(folder);
     for (const QString& file : dir.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted))
         if (IsPictureFileOf(file, name))
@@ -56,20 +112,45 @@ CoreStatus AddDaqPicture(const QString& folder, const QString& name, const QStri
     const QDir dir(folder);
     if (folder.isEmpty() || !QFileInfo(source).isFile())
         return CoreStatus::Failed(CopyFailed, {source});
+    QStringList made;
+    if (!MakePictureFolder(folder, made))
+        return CoreStatus::Failed(CopyFailed, {source}).WithDetail(QDir::toNativeSeparators(folder));
+    CoreStatus failed = CoreStatus::Failed(CopyFailed, {source});
     for (int n = 1; n > 0; ++n) {
         const QString file = QStringLiteral("%1~%2%3").arg(name).arg(n).arg(extension);
         const QString target = dir.filePath(file);
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue;
-        if (QFile::copy(source, target)) {
+        // The name is taken first, so that no file of that name that came
+        // in the meantime is written over; the bytes then take its place.
+        QFile taken(target);
+        if (!taken.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // Taken in the meantime: the next number; else the folder
+            // refuses the file.
+            if (QFileInfo::exists(target))
+                continue;
+            failed = failed.WithDetail(FormatResString(FileWriteIds::NotWritten,
+                                                       {QDir::toNativeSeparators(target), taken.errorString()}));
+            break;
+        }
+        taken.close();
+        const CoreStatus copied = CopyPictureBytes(source, target);
+        if (copied.ok()) {
             stored = file;
             return {};
         }
-        // Taken in the meantime: the next number; else the copy itself failed.
-        if (!QFileInfo::exists(target))
-            break;
+        QFile::remove(target);
+        failed = copied.id() == CopyFailed ? copied : failed.WithDetail(copied.Text());
+        break;
     }
-    return CoreStatus::Failed(CopyFailed, {source});
+    RemoveEmptyPictureFolders(made);
+    return failed;
+}
+
+void RemoveEmptyPictureFolders(const QStringList& made)
+{
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        QDir().rmdir(*it); // only an empty folder goes
 }
 
 QSize FitPictureSize(int w, int h, const QSize& frame)

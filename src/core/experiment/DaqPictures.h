@@ -32,15 +32,23 @@ bool IsPictureFileOf(const QString& fileName, const QString& name, int* number =
 
 // The picture files of the name in the folder (names without folder), in
 // the order the file system gives them. A missing folder is created with
-// every missing parent; when that fails, or the name is not valid, the
-// list is empty.
-QStringList ScanDaqPictures(const QString& folder, const QString& name);
+// every missing parent (those made go to *made, the outermost first); when
+// that fails, or the name is not valid, the list is empty.
+QStringList ScanDaqPictures(const QString& folder, const QString& name, QStringList* made = nullptr);
 
 // Copies the file into the folder as "name~n.ext" (the file's extension)
-// with the first n whose name is free, never overwriting; the new file
-// name goes to stored. Fails with BadName for a name that is not valid and
-// with CopyFailed when the copy fails for another reason than a taken name.
+// with the first n whose name is free, never overwriting, written the one
+// way; the new file name goes to stored. A missing folder is made with
+// every missing parent. Fails with BadName for a name that is not valid and
+// with CopyFailed when the copy fails for another reason than a taken name,
+// with why below it (the file and the system's reason); the folders made
+// for it are removed again and nothing is left of the copy.
 CoreStatus AddDaqPicture(const QString& folder, const QString& name, const QString& source, QString& stored);
+
+// Removes the folders (the outermost first, as ScanDaqPictures gives
+// them) that are empty, the innermost first: folders made for pictures
+// that were never stored.
+void RemoveEmptyPictureFolders(const QStringList& made);
 
 // The size a picture of width w and height h is drawn at in the frame: the
 // frame's width when the picture is relatively wider than the frame, else

@@ -660,21 +660,21 @@ bool CExpDoc::CalculateResults()
     return true;
 }
 
-int CExpDoc::DumpElement(CMElement* element, const QString& path, const QString* parameter)
+CoreStatus CExpDoc::DumpElement(CMElement* element, const QString& path, const QString* parameter)
 {
     auto* writer = dynamic_cast<IDataWriter*>(element);
     if (!writer || path.isEmpty())
-        return 0;
+        return CoreStatus::Failed();
+    CStdioFile file;
+    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
+        return opened;
     try {
-        CStdioFile file;
-        if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
-            return 0;
         writer->WriteData(&file, parameter ? *parameter : QString());
-        file.Close();
     } catch (const CException&) {
-        return 0;
+        // A line the system refused: the file is dropped, the old one stays.
+        return file.Discard();
     }
-    return 1;
+    return file.Commit();
 }
 
 // ---------------------------------------------------------------- closing

@@ -627,9 +627,10 @@ QStringList CDAQCalculator::SensorUpdateFiles(bool* cancelled)
     return files;
 }
 
-BOOL CDAQCalculator::UpdateSensors(const CDataWriteConsent& consent)
+BOOL CDAQCalculator::UpdateSensors(const CDataWriteConsent& consent, SensorUpdateOutcome& outcome)
 {
     m_errors.clear();
+    outcome = SensorUpdateOutcome();
     if (!m_pOwner || m_pOwner->GetKind() != kRecalculationOwner)
         return TRUE;
     IProgressSink& progress = Progress();
@@ -642,18 +643,13 @@ BOOL CDAQCalculator::UpdateSensors(const CDataWriteConsent& consent)
         if (progress.IsCancelled())
             return FALSE;
         if (experiment)
-            UpdateExperiment(experiment, &consent);
-    }
-    if (!m_errors.empty()) {
-        QString text = QStringLiteral("#### FAILED TO SAVE DAQ FILE ###\n");
-        for (const tagERRORINFO& error : m_errors)
-            text += Sprintf(QStringLiteral("[%d]%s\n"), {error.nCode, error.strText});
-        AfxMessageBox(text, MB_OK);
+            UpdateExperiment(experiment, &consent, &outcome);
     }
     return TRUE;
 }
 
-bool CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment, const CDataWriteConsent* consent)
+bool CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment, const CDataWriteConsent* consent,
+                                      SensorUpdateOutcome* outcome)
 {
     auto* daq = dynamic_cast<CDaqProject*>(m_pOwner);
     const CSensorProject* sensors = daq ? daq->GetSensorProject() : nullptr;
@@ -664,7 +660,15 @@ bool CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment, const CDataWri
         // A file that cannot be read is reported when it is written, not
         // passed over.
         if (consent) {
-            ShowStatus(ReaderMessage(read));
+            if (outcome) {
+                // The reader's messages name the file and the system's reason;
+                // a failure it did not tell is told by its code.
+                CoreStatus message = read;
+                if (message.id() == 0 && message.FollowOn().empty())
+                    message = CDAQIO::ErrorStatus(CDAQIO::ErrorCode(read), experiment);
+                outcome->told = std::move(outcome->told).Then(message);
+                outcome->notWritten << CDAQIO::GetDAQFileName(experiment);
+            }
             AddError(CDAQIO::ErrorCode(read), CDAQIO::GetDAQFileName(experiment));
         }
         return false;
@@ -697,8 +701,21 @@ bool CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment, const CDataWri
     // Written only with the user's answer, and only into a file it names.
     if (changed && consent && consent->Files().contains(CDAQIO::GetDAQFileName(experiment))) {
         CDAQIO writer(project->GetExperiment(0));
-        if (const CoreStatus saved = writer.SaveAll(project.get(), *consent); !saved.ok())
+        QStringList kept;
+        const CoreStatus saved = writer.SaveAll(project.get(), *consent, &kept);
+        if (!saved.ok())
             AddError(CDAQIO::ErrorCode(saved), CDAQIO::GetDAQFileName(experiment));
+        if (outcome) {
+            for (const QString& name : writer.FileNames()) {
+                if (kept.contains(name))
+                    continue;
+                QStringList& list = saved.ok() ? outcome->written : outcome->notWritten;
+                if (!list.contains(name))
+                    list << name;
+            }
+            if (!saved.ok())
+                outcome->told = std::move(outcome->told).Then(saved);
+        }
     }
     project->GetChildList().Clear(FALSE);
     return changed;

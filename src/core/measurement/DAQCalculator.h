@@ -15,6 +15,7 @@
 //     with the present local-point flags;
 //   - sensor update: stored sensor records follow the sensor database, and
 //     the changed files are written back.
+#include "platform/CoreStatus.h"
 #include "core/elements/MElement.h"
 #include "platform/Types.h"
 
@@ -91,10 +92,19 @@ public:
     // be read is passed over); empty when the progress sink reports a
     // cancel (and *cancelled set).
     QStringList SensorUpdateFiles(bool* cancelled = nullptr);
+    // What the sensor update did with the files: those written, those it
+    // could not read or that it changes and could not write (the old file
+    // stays), and the messages of the latter in order (each names the file
+    // and the system's reason). The core shows nothing.
+    struct SensorUpdateOutcome {
+        QStringList written;
+        QStringList notWritten;
+        CoreStatus told;
+    };
     // Writes the update into the files the consent names (the others are
-    // read and left as they are; a file that cannot be read or written is
-    // told). FALSE when the progress sink reports a cancel, else TRUE.
-    BOOL UpdateSensors(const CDataWriteConsent& consent);
+    // read and left as they are). FALSE when the progress sink reports a
+    // cancel, else TRUE; outcome tells what was done, also before a cancel.
+    BOOL UpdateSensors(const CDataWriteConsent& consent, SensorUpdateOutcome& outcome);
     void AverageRpmFuncs(CDAQExperiment* experiment) const;
     void AverageOrderFuncs(CDAQExperiment* experiment) const;
 
@@ -111,9 +121,10 @@ private:
     BOOL Recalculate();
     BOOL Reaverage();
     // With a consent: the update written into the file when the consent
-    // names it; without: true when the update would change the file (read
-    // quietly).
-    bool UpdateExperiment(CDAQExperiment* experiment, const CDataWriteConsent* consent);
+    // names it, what was written and what not noted in *outcome; without:
+    // true when the update would change the file (read quietly).
+    bool UpdateExperiment(CDAQExperiment* experiment, const CDataWriteConsent* consent,
+                          SensorUpdateOutcome* outcome = nullptr);
     void AddError(int code, const QString& text, const QString& detail = QString())
     {
         m_errors.push_back({code, text, detail});

@@ -3,7 +3,10 @@
 // sampling progress form and the main window's command routing. The
 // application installs it; without one no document opens and the other
 // calls do nothing.
+#include "core/projectbase/DataWriteConsent.h"
 #include "platform/Types.h"
+
+#include <vector>
 
 class CDaqProject;
 class CMElement;
@@ -28,6 +31,10 @@ public:
     // Compares the measured data of the groups (after a measurement closes
     // without going on); nothing until the comparison is there.
     virtual void ShowExpDataComparison(CDaqProject*, const CMElementList&) {}
+    // The open windows that hold changes not saved yet: each one's title
+    // and data files (names in the open project's data folder), in window
+    // order; none without windows.
+    virtual std::vector<DataWriteOfWindow> WindowsWithUnsavedChanges() const { return {}; }
 };
 
 // The shell in use, or null.

@@ -106,7 +106,7 @@ CDlgDaqPicture::~CDlgDaqPicture() = default;
 
 void CDlgDaqPicture::Rescan()
 {
-    m_files = ScanDaqPictures(m_strFolder, m_strName);
+    m_files = ScanDaqPictures(m_strFolder, m_strName, &m_madeFolders);
 }
 
 void CDlgDaqPicture::FillList()
@@ -127,13 +127,22 @@ void CDlgDaqPicture::OnAdd()
     prompt.open = true;
     prompt.multiple = true;
     prompt.filter = QStringLiteral("Picture (*.jpg, *.jpeg, *.bmp)|*.jpg;*.jpeg;*.bmp|All Files (*.*)|*.*||");
+    bool failed = false;
     for (const QString& path : Ui().AskFileNames(prompt)) {
         QString stored;
         const CoreStatus status = AddDaqPicture(m_strFolder, m_strName, path, stored);
-        if (status.ok())
+        if (status.ok()) {
             m_files.append(stored);
-        else
+        } else {
+            failed = true;
             ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    // A folder the opening made that no picture went into after all is
+    // not left behind; the next picture added makes it again.
+    if (failed && m_files.isEmpty()) {
+        RemoveEmptyPictureFolders(m_madeFolders);
+        m_madeFolders.clear();
     }
     FillList();
 }

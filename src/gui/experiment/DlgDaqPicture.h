@@ -62,6 +62,8 @@ private:
     QString m_strName;
     QString m_strFolder;
     QStringList m_files;
+    // The folders the opening made for the pictures (the outermost first).
+    QStringList m_madeFolders;
     QListWidget* m_listBox;
     class CPictureFrame;
     CPictureFrame* m_frame;

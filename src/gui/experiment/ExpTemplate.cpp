@@ -301,3 +301,5 @@ void CExpShell::ShowExpDataComparison(CDaqProject* daq, const CMElementList& gro
 {
     CDlgExpDataComp::RunModal(daq, groups);
 }
+
+std::vector<DataWriteOfWindow> CExpShell::WindowsWithUnsavedChanges() const { return m_template.ModifiedWithProject(); }

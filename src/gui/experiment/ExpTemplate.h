@@ -168,6 +168,8 @@ public:
     bool IsShuttingDown() const override;
     // The experimental data comparison of the groups, modal.
     void ShowExpDataComparison(CDaqProject* daq, const CMElementList& groups) override;
+    // The template's modified documents (ModifiedWithProject).
+    std::vector<DataWriteOfWindow> WindowsWithUnsavedChanges() const override;
 
 private:
     CExpDocTemplate& m_template;

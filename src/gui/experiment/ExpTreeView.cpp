@@ -534,8 +534,14 @@ void CExpTreeView::OnDump(bool withParameter)
     if (withParameter &&
         InputBox(QStringLiteral("Please, input the parameter."), parameter, QStringLiteral("Parameter"), this) != IDOK)
         return;
-    CWaitCursor wait;
-    m_pDoc->DumpElement(m_pCurrent, files.first(), withParameter ? &parameter : nullptr);
+    CoreStatus written;
+    {
+        CWaitCursor wait;
+        written = m_pDoc->DumpElement(m_pCurrent, files.first(), withParameter ? &parameter : nullptr);
+    }
+    // A dump the system refused names the file and the reason; the old
+    // file stays.
+    ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------- properties and diagnosis

@@ -7,6 +7,7 @@
 #include "core/elements/ElementKinds.h"
 #include "core/elements/ZuStdData.h"
 #include "core/measurement/DAQCalculator.h"
+#include "core/measurement/ExperimentShell.h"
 #include "core/planning/SensorListImport.h"
 #include "core/project/DataFileReaders.h"
 #include "core/project/VARNODoc.h"
@@ -312,7 +313,16 @@ void CSensorDoc::OnUpdateMeasuredData()
         }
         progress.close();
     }
+    // A window that holds changes not saved yet to one of these files would
+    // write them over the update (or the update over them): nothing is
+    // written until the window is saved or closed.
+    if (const CoreStatus held = HeldByUnsavedWindows(files); !held.ok()) {
+        ShowStatus(held, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     // Then, with the answer when other project files read them, the writes.
+    CDAQCalculator::SensorUpdateOutcome done;
+    bool cancelled = false;
     const bool answered = CSensorUpdateQuestion::Ask(doc->GetPathName(), files, [&](const CDataWriteConsent& consent) {
         CWaitCursor wait;
         CDlgProgress progress(m_view);
@@ -321,17 +331,88 @@ void CSensorDoc::OnUpdateMeasuredData()
         progress.show();
         for (const auto& each : updated) {
             progress.StepIt();
-            if (progress.PumpMessages())
+            if (progress.PumpMessages()) {
+                cancelled = true;
                 break;
+            }
             CDAQCalculator calculator(each.first);
             calculator.AddExperiments(each.second);
-            if (!calculator.UpdateSensors(consent))
+            CDAQCalculator::SensorUpdateOutcome outcome;
+            cancelled = !calculator.UpdateSensors(consent, outcome);
+            done.written << outcome.written;
+            done.notWritten << outcome.notWritten;
+            done.told = std::move(done.told).Then(outcome.told);
+            if (cancelled)
                 break;
         }
         progress.close();
     });
     if (answered)
-        AfxMessageBox(SensorWindowIds::UpdateFinished, MB_OK | MB_ICONINFORMATION);
+        ShowStatus(SensorUpdateTold(files, done, cancelled), MB_OK | MB_ICONINFORMATION);
+}
+
+CoreStatus HeldByUnsavedWindows(const QStringList& files)
+{
+    const IExperimentShell* shell = ExperimentShell();
+    if (!shell || files.isEmpty())
+        return {};
+    QStringList titles, held;
+    for (const DataWriteOfWindow& window : shell->WindowsWithUnsavedChanges()) {
+        bool holds = false;
+        for (const QString& file : window.files)
+            if (files.contains(file)) {
+                holds = true;
+                if (!held.contains(file))
+                    held << file;
+            }
+        if (holds)
+            titles << window.title;
+    }
+    if (titles.isEmpty())
+        return {};
+    return CoreStatus::Failed(SensorWindowIds::UpdateUnderUnsavedWindows,
+                              {titles.join(QLatin1Char('\n')), held.join(QLatin1Char('\n'))});
+}
+
+CoreStatus SensorUpdateTold(const QStringList& planned, const CDAQCalculator::SensorUpdateOutcome& outcome,
+                            bool cancelled)
+{
+    // Why each file was not written: its message, the file and the
+    // system's reason.
+    QStringList reasons;
+    auto add = [&reasons](const CoreStatus& status) {
+        if (status.id() == 0)
+            return;
+        const QString text = status.Detail().isEmpty() ? status.Text() : status.Text() + QLatin1Char('\n') + status.Detail();
+        reasons << text;
+    };
+    add(outcome.told);
+    for (const CoreStatus& next : outcome.told.FollowOn())
+        add(next);
+    // Every file that was to take the update, or was met and not read, and
+    // was not written.
+    QStringList rest;
+    for (const QString& file : planned + outcome.notWritten)
+        if (!outcome.written.contains(file) && !rest.contains(file))
+            rest << file;
+    const QString written = outcome.written.join(QLatin1Char('\n'));
+    CoreStatus told;
+    if (cancelled) {
+        // Nothing to tell after a cancel but what was written before it.
+        if (outcome.written.isEmpty() && reasons.isEmpty())
+            return CoreStatus::Failed();
+        told = outcome.written.isEmpty()
+                   ? CoreStatus::Failed(SensorWindowIds::UpdatedInNoFile, {rest.join(QLatin1Char('\n'))})
+                   : CoreStatus::Failed(SensorWindowIds::UpdateCancelledAfterFiles, {written});
+    } else if (rest.isEmpty() && reasons.isEmpty()) {
+        return CoreStatus::Done(SensorWindowIds::UpdateFinished);
+    } else if (outcome.written.isEmpty()) {
+        told = CoreStatus::Failed(SensorWindowIds::UpdatedInNoFile, {rest.join(QLatin1Char('\n'))});
+    } else {
+        told = CoreStatus::Failed(SensorWindowIds::UpdatedInSomeFiles, {written, rest.join(QLatin1Char('\n'))});
+    }
+    told = told.WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+    return reasons.isEmpty() ? told : told.WithDetail(reasons.join(QStringLiteral("\n\n")));
 }
 
 // ---------------------------------------------------------------- list

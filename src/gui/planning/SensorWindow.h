@@ -5,7 +5,9 @@
 // pushes sensor properties into the project's measured data; the frame
 // carries the toolbar; the view shows one list of sensors per kind on three
 // tabs and adds, edits, deletes and imports sensors.
+#include "core/measurement/DAQCalculator.h"
 #include "platform/Commands.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
 #include <QPointer>
@@ -48,6 +50,17 @@ constexpr UINT UpdateFinished = 6320;
 // The update would write into data files that other project files read:
 // the data folder, the files, the project files that read them.
 constexpr UINT UpdateIntoSharedData = 7938;
+// Nothing was written: open experiment windows hold changes not saved yet
+// to files the update would write; the windows' titles, then the files.
+constexpr UINT UpdateUnderUnsavedWindows = 7995;
+// Some files took the update and others did not: the files written, then
+// those that stay as they were (why below, as the detail).
+constexpr UINT UpdatedInSomeFiles = 7996;
+// No file took the update: the files that stay as they were (why below).
+constexpr UINT UpdatedInNoFile = 7997;
+// The update was cancelled after it wrote the files listed; the others
+// stay as they were.
+constexpr UINT UpdateCancelledAfterFiles = 7998;
 constexpr UINT DefaultTitle = 6214;
 constexpr UINT SensorFileFilter = 21822;
 // Bitmap of the kind images, the kind icons of the three tabs.
@@ -62,6 +75,19 @@ constexpr int HeaderPropertyKey = 39;
 // The image of a sensor kind (1 accelerometer, 2 microphone, 3 hammer) in
 // the lists; null for another kind.
 QIcon SensorKindIcon(int kind);
+
+// Before Update Measured Data writes the files (names in the data folder):
+// failed with UpdateUnderUnsavedWindows when open experiment windows hold
+// changes not saved yet to any of them, naming those windows and files;
+// done otherwise.
+CoreStatus HeldByUnsavedWindows(const QStringList& files);
+// The last word of Update Measured Data that wrote what the outcome says
+// of the files planned: UpdateFinished when every one was written; else
+// which were written and which stay as they were, with why below (each
+// message: the file and the system's reason). After a cancel only what was
+// written before it, or nothing when nothing was.
+CoreStatus SensorUpdateTold(const QStringList& planned, const CDAQCalculator::SensorUpdateOutcome& outcome,
+                            bool cancelled);
 
 // The document: borrowed pointers to the sensor database and the project
 // document, both set by the opener.

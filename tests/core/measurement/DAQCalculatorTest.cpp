@@ -21,6 +21,7 @@
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqFile.h"
 #include "platform/ScopedHook.h"
+#include "support/StatusTexts.h"
 #include "support/TestDataWrite.h"
 #include "support/TestSupport.h"
 
@@ -702,12 +703,17 @@ TEST(DAQCalculator, SensorUpdateRescalesChangedSensitivitiesAndReportsUnreadable
     EXPECT_EQ(files, QStringList{CDAQIO::GetDAQFileName(x.experiments[0])});
     EXPECT_EQ(ReadBytes(firstFile), firstBefore);
     EXPECT_TRUE(env.ui().Messages().empty());
-    EXPECT_TRUE(calculator.UpdateSensors(CTestDataWrite::Files(files)));
+    CDAQCalculator::SensorUpdateOutcome outcome;
+    EXPECT_TRUE(calculator.UpdateSensors(CTestDataWrite::Files(files), outcome));
     ASSERT_EQ(calculator.GetErrorList().size(), 1u);
     EXPECT_EQ(calculator.GetErrorList()[0].nCode, CDAQIO::kFileNotFound);
     EXPECT_EQ(calculator.GetErrorList()[0].strText, CDAQIO::GetDAQFileName(x.experiments[1]));
-    ASSERT_EQ(env.ui().Messages().size(), 1u);
-    EXPECT_TRUE(env.ui().Messages()[0].startsWith(QStringLiteral("#### FAILED TO SAVE DAQ FILE ###\n[1]")));
+    // The core shows nothing: the outcome tells the file written and the
+    // file not read, with the reader's message naming it.
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_EQ(outcome.written, files);
+    EXPECT_EQ(outcome.notWritten, QStringList{CDAQIO::GetDAQFileName(x.experiments[1])});
+    EXPECT_EQ(testing_support::ToldIds(outcome.told), std::vector<UINT>{CDAQIO::kMsgNotFound});
 
     CDAQIO reader(x.experiments[0]);
     CoreStatus readTold;
@@ -732,8 +738,11 @@ TEST(DAQCalculator, ACancelledSensorUpdateStopsWithoutAMessage)
     env.progress().CancelAfter(1);
     CDAQCalculator calculator(x.daq);
     calculator.AddExperiments(list);
-    EXPECT_FALSE(calculator.UpdateSensors(CTestDataWrite::Files({})));
+    CDAQCalculator::SensorUpdateOutcome outcome;
+    EXPECT_FALSE(calculator.UpdateSensors(CTestDataWrite::Files({}), outcome));
     EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_TRUE(outcome.written.isEmpty());
+    EXPECT_TRUE(outcome.told.ok());
 }
 
 // The sensor update writes only the files its consent names: a changed
@@ -764,10 +773,63 @@ TEST(DAQCalculator, TheSensorUpdateWritesOnlyTheFilesItsConsentNames)
     calculator.AddExperiments(list);
     EXPECT_EQ(calculator.SensorUpdateFiles(), all);
     // A consent of the middle file alone.
-    EXPECT_TRUE(calculator.UpdateSensors(CTestDataWrite::Files({all[1]})));
+    CDAQCalculator::SensorUpdateOutcome outcome;
+    EXPECT_TRUE(calculator.UpdateSensors(CTestDataWrite::Files({all[1]}), outcome));
     EXPECT_TRUE(calculator.GetErrorList().empty());
+    EXPECT_EQ(outcome.written, QStringList{all[1]});
+    EXPECT_TRUE(outcome.notWritten.isEmpty());
     EXPECT_EQ(ReadBytes(CDAQIO::GetDAQFilePath(x.experiments[0])), before[0]);
     EXPECT_NE(ReadBytes(CDAQIO::GetDAQFilePath(x.experiments[1])), before[1]);
     EXPECT_EQ(ReadBytes(CDAQIO::GetDAQFilePath(x.experiments[2])), before[2]);
     EXPECT_EQ(calculator.SensorUpdateFiles(), (QStringList{all[0], all[2]}));
+}
+
+// A file the disk cannot take stays as it was; the outcome names it, with
+// the file and the system's reason, and the core shows nothing. The files
+// written before and after it are named as written.
+TEST(DAQCalculator, ASensorUpdateOnAFullDiskKeepsTheFileAndTellsWhy)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), ThreeExperiments());
+    SaveFiles(x);
+    for (const char* id : {"F1-1", "F2-1", "F3-1"}) {
+        CSensor* sensor = x.m_doc.GetProject()->GetSensorProject()->FindSensor(QString::fromLatin1(id));
+        ASSERT_NE(sensor, nullptr) << id;
+        SENSORINFO info = sensor->GetSensorInfo();
+        info.channel.fSensitivity *= 2.0f;
+        sensor->SetSensorInfo(info);
+    }
+    CMElementList list;
+    QStringList all;
+    std::vector<QByteArray> before;
+    for (CDAQExperiment* e : x.experiments) {
+        list.Add(e);
+        all << CDAQIO::GetDAQFileName(e);
+        before.push_back(ReadBytes(CDAQIO::GetDAQFilePath(e)));
+    }
+    CDAQCalculator calculator(x.daq);
+    calculator.AddExperiments(list);
+    CDAQCalculator::SensorUpdateOutcome outcome;
+    {
+        // Each file holds more than a few bytes: none can be written.
+        testing_support::FileSizeLimit full(64);
+        EXPECT_TRUE(calculator.UpdateSensors(CTestDataWrite::Files(all), outcome));
+    }
+    EXPECT_TRUE(env.ui().Messages().empty());
+    EXPECT_TRUE(outcome.written.isEmpty());
+    EXPECT_EQ(outcome.notWritten, all);
+    for (std::size_t i = 0; i < x.experiments.size(); ++i)
+        EXPECT_EQ(ReadBytes(CDAQIO::GetDAQFilePath(x.experiments[i])), before[i]) << i;
+    const std::vector<QString> told = testing_support::ToldTexts(outcome.told);
+    ASSERT_EQ(told.size(), 3u);
+    std::vector<const CoreStatus*> each{&outcome.told};
+    for (const CoreStatus& next : outcome.told.FollowOn())
+        each.push_back(&next);
+    ASSERT_EQ(each.size(), 3u);
+    // Each names its file, with what the writer said of the system's
+    // refusal below it.
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(each[i]->Text(), FormatResString(CDAQIO::kMsgCannotWrite, {all[static_cast<int>(i)]}));
+        EXPECT_FALSE(each[i]->Detail().isEmpty());
+    }
 }

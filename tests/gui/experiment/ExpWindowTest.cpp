@@ -5,6 +5,8 @@
 #include "core/acquisition/MultiTLXInterface.h"
 #include "core/acquisition/TLXDAQInterface.h"
 #include "core/elements/MTreeCtrl.h"
+#include "core/elements/ZuStdData.h"
+#include "core/elements/StdioFile.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/project/SyntheticRunUp.h"
@@ -36,6 +38,7 @@
 #include "platform/Resources.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -986,6 +989,50 @@ TEST_F(ExpWindowParts, AccelerationButtonOpensTheDiagnosisOfThePulseData)
 // Cancel changes nothing and recalculates nothing; OK writes them into the
 // project's options and every experiment's, and marks the project file
 // modified.
+// A dump the disk cannot take names the file and the system's reason and
+// leaves the old file as it was; one that fits is written.
+TEST_F(ExpWindow, ADumpThatCannotBeWrittenSaysWhyAndKeepsTheOldFile)
+{
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("dump.txt"));
+    const QByteArray old = QByteArray("an earlier dump\r\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    CMElement* datum = Holder("Cab (air)")->GetChild(0)->GetChild(0);
+    ASSERT_NE(dynamic_cast<IDataWriter*>(datum), nullptr);
+    tree->SetCurrentElement(datum);
+    auto& ui = sim.env().ui();
+    ui.Clear();
+    ui.QueueFiles({path});
+    {
+        testing_support::FileSizeLimit full(old.size());
+        ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::DumpData));
+    }
+    const std::vector<QString> told = ui.Messages();
+    ASSERT_EQ(told.size(), 1u);
+    // The file and the reason the writer gives of the system's refusal.
+    const QStringList around =
+        FormatResString(FileWriteIds::NotWritten, {QDir::toNativeSeparators(path), QStringLiteral("\x01")})
+            .split(QLatin1Char('\x01'));
+    ASSERT_EQ(around.size(), 2);
+    EXPECT_TRUE(told[0].startsWith(around[0]) && told[0].endsWith(around[1]) &&
+                told[0].size() > around[0].size() + around[1].size())
+        << told[0].toStdString();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), old);
+    kept.close();
+
+    ui.Clear();
+    ui.QueueFiles({path});
+    ASSERT_TRUE(tree->ExecuteCommand(ExpTreeCmd::DumpData));
+    EXPECT_TRUE(ui.Messages().empty());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_GT(kept.size(), old.size());
+}
+
 TEST_F(ExpWindow, RecalculateAsksForTheOptionsFirstAndCancelChangesNothing)
 {
     testing_support::TestEnvironment env;

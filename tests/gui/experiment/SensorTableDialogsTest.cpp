@@ -18,11 +18,13 @@
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
+#include "support/TestSupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QListWidget>
 #include <QTreeWidget>
@@ -430,6 +432,55 @@ TEST_F(DaqPictureDialog, FileThatCannotBeCopiedIsSkippedWithAMessage)
     ASSERT_EQ(p.env.ui().Calls().size(), 2u) << "the prompt and one message";
     EXPECT_EQ(p.env.ui().Calls()[1].text, FormatResString(DaqPictureIds::CopyFailed, {missing}));
     EXPECT_EQ(Listed(dlg), QStringList{QStringLiteral("Engine~1.jpg")});
+}
+
+// A picture the disk cannot take is skipped with why: the file it was to
+// be and the system's reason. The folders made for it (here by the
+// dialog's opening, or by the copy itself) are not left behind, nor is
+// anything of the copy; the next picture that fits makes them again.
+TEST_F(DaqPictureDialog, APictureTheDiskCannotTakeSaysWhyAndLeavesNoFolderMadeForIt)
+{
+    const QString data = QFileInfo(folder).absolutePath();
+    ASSERT_FALSE(QDir(folder).exists());
+    const bool dataThere = QDir(data).exists();
+    CDlgDaqPicture dlg(QStringLiteral("Engine"));
+    ASSERT_TRUE(QDir(folder).exists());
+    p.env.ui().Clear();
+    p.env.ui().QueueFiles({source});
+    {
+        testing_support::FileSizeLimit full(3);
+        dlg.OnAdd();
+    }
+    ASSERT_EQ(p.env.ui().Calls().size(), 2u) << "the prompt and one message";
+    EXPECT_EQ(p.env.ui().Calls()[1].text, FormatResString(DaqPictureIds::CopyFailed, {source}));
+    const QString detail = p.env.ui().Calls()[1].detail;
+    const QString target = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("Engine~1.jpg")));
+    EXPECT_TRUE(detail.startsWith(target + QStringLiteral(" ")) && detail.size() > target.size() + 2)
+        << detail.toStdString();
+    EXPECT_FALSE(QDir(folder).exists());
+    EXPECT_EQ(QDir(data).exists(), dataThere);
+    EXPECT_EQ(Listed(dlg), QStringList());
+
+    // The copy alone, into a folder not there: the same.
+    QString stored;
+    {
+        testing_support::FileSizeLimit full(3);
+        const CoreStatus added = AddDaqPicture(folder, QStringLiteral("Engine"), source, stored);
+        EXPECT_EQ(added.id(), DaqPictureIds::CopyFailed);
+        EXPECT_TRUE(added.Detail().startsWith(target)) << added.Detail().toStdString();
+    }
+    EXPECT_FALSE(QDir(folder).exists());
+    EXPECT_EQ(QDir(data).exists(), dataThere);
+
+    // With room: the folder comes again with the picture.
+    p.env.ui().Clear();
+    p.env.ui().QueueFiles({source});
+    dlg.OnAdd();
+    EXPECT_EQ(p.env.ui().Calls().size(), 1u);
+    EXPECT_EQ(Listed(dlg), QStringList{QStringLiteral("Engine~1.jpg")});
+    QFile copy(QDir(folder).filePath(QStringLiteral("Engine~1.jpg")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("picture"));
 }
 
 TEST_F(DaqPictureDialog, NameWithAPathSeparatorIsRefused)

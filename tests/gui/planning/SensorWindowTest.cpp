@@ -5,6 +5,7 @@
 #include "core/channels/SensorProject.h"
 #include "core/elements/StdioFile.h"
 #include "core/elements/ZuStdData.h"
+#include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
 #include "core/project/DataFileReaders.h"
 #include "core/project/SyntheticRunUp.h"
@@ -18,6 +19,7 @@
 #include "core/channels/SensorProperties.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/Progress.h"
 #include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
 
@@ -38,6 +40,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -68,6 +71,25 @@ QStringList Column0(const CSensorListCtrl* list)
         ids << list->topLevelItem(i)->text(0);
     return ids;
 }
+
+// A progress that reports a cancel once its text was set to one text so
+// many times (none without a text).
+class CancelAtText : public CRecordingProgressSink {
+public:
+    void SetText(const QString& t) override
+    {
+        CRecordingProgressSink::SetText(t);
+        if (!text.isEmpty() && t == text)
+            ++m_seen;
+    }
+    bool IsCancelled() const override { return times > 0 && m_seen >= times; }
+
+    QString text;
+    int times = 0;
+
+private:
+    int m_seen = 0;
+};
 
 // A sensor window over a database of three accelerometers, a microphone
 // and a hammer, with the project document it belongs to.
@@ -753,6 +775,95 @@ TEST(SensorUpdateOfSharedData, OtherProjectFilesReadingAChangedFileAreAskedAbout
         EXPECT_EQ(env.ui().Messages(), told);
         EXPECT_EQ(FileBytes(changed) != changedBefore, written);
         EXPECT_EQ(FileBytes(other), otherBefore);
+    }
+}
+
+// The last word of Update Measured Data says what was written, what was
+// not and why, and nothing after a cancel but what was written before it.
+// Two experiments, each in its own file, whose sensors both take another
+// sensitivity.
+TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhatWasWrittenWhatWasNotAndWhy)
+{
+    enum class Run { Whole, FullDisk, CancelFirst, CancelSecond };
+    const struct {
+        const char* name;
+        Run run;
+        bool firstWritten;
+    } cases[] = {
+        {"written whole", Run::Whole, true},
+        {"a disk that takes no file", Run::FullDisk, false},
+        {"cancelled before the first file", Run::CancelFirst, false},
+        {"cancelled after the first file", Run::CancelSecond, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestEnvironment env;
+        synthetic::Spec spec = synthetic::MakeSpec(2, 1, 1);
+        spec.fileName = QStringLiteral("A.vrn");
+        synthetic::Experiment x(env.tempPath(), spec);
+        ASSERT_TRUE(x.SaveFiles());
+        ASSERT_TRUE(x.m_doc.DoSave(QDir(env.tempPath()).filePath(QStringLiteral("A.vrn")), TRUE));
+        CSensorProject* sensors = x.m_doc.GetProject()->GetSensorProject();
+        for (const char* id : {"F1-1", "F2-1"}) {
+            CSensor* sensor = sensors->FindSensor(QString::fromLatin1(id));
+            ASSERT_NE(sensor, nullptr) << id;
+            SENSORINFO info = sensor->GetSensorInfo();
+            info.channel.fSensitivity *= 2.0f;
+            sensor->SetSensorInfo(info);
+        }
+        const QString first = CDAQIO::GetDAQFilePath(x.experiments[0]);
+        const QString second = CDAQIO::GetDAQFilePath(x.experiments[1]);
+        const QString firstName = CDAQIO::GetDAQFileName(x.experiments[0]);
+        const QString secondName = CDAQIO::GetDAQFileName(x.experiments[1]);
+        const QByteArray firstBefore = FileBytes(first);
+        const QByteArray secondBefore = FileBytes(second);
+        ASSERT_FALSE(firstBefore.isEmpty());
+
+        CSensorFrame frame;
+        frame.GetDocument()->SetSensorProject(sensors);
+        frame.GetDocument()->SetProjectDocument(&x.m_doc);
+        env.ui().QueueAnswer(IDYES);
+        // The files to write are found first, one experiment after the
+        // other; the writes go through them again: the cancel comes as
+        // the writes reach the first, or the second, experiment.
+        CancelAtText progress;
+        if (c.run == Run::CancelFirst || c.run == Run::CancelSecond) {
+            const CDAQExperiment* at = x.experiments[c.run == Run::CancelFirst ? 0 : 1];
+            progress.text = at->GetOwner()->GetName() + QLatin1Char('-') + at->GetName();
+            progress.times = 2;
+        }
+        const CScopedHook sink = InstallHook(SetProgressSink, &progress);
+        {
+            std::unique_ptr<testing_support::FileSizeLimit> full;
+            if (c.run == Run::FullDisk)
+                full = std::make_unique<testing_support::FileSizeLimit>(64);
+            frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+        }
+
+        std::vector<QString> told{ResString(SensorWindowIds::ConfirmUpdate)};
+        switch (c.run) {
+        case Run::Whole:
+            told.push_back(ResString(SensorWindowIds::UpdateFinished));
+            break;
+        case Run::FullDisk:
+            told.push_back(FormatResString(SensorWindowIds::UpdatedInNoFile, {firstName + QLatin1Char('\n') + secondName}));
+            break;
+        case Run::CancelFirst:
+            break;
+        case Run::CancelSecond:
+            told.push_back(FormatResString(SensorWindowIds::UpdateCancelledAfterFiles, {firstName}));
+            break;
+        }
+        EXPECT_EQ(env.ui().Messages(), told);
+        if (c.run == Run::FullDisk) {
+            // Why, below: each file's message with what the system said.
+            const QString detail = env.ui().Calls().back().detail;
+            EXPECT_TRUE(detail.startsWith(FormatResString(CDAQIO::kMsgCannotWrite, {firstName}) + QLatin1Char('\n')))
+                << detail.toStdString();
+            EXPECT_TRUE(detail.contains(FormatResString(CDAQIO::kMsgCannotWrite, {secondName}))) << detail.toStdString();
+        }
+        EXPECT_EQ(FileBytes(first) != firstBefore, c.firstWritten);
+        EXPECT_EQ(FileBytes(second) != secondBefore, c.run == Run::Whole);
     }
 }
 
