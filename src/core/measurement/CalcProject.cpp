@@ -12,6 +12,7 @@
 #include "core/measurement/CalcData.h"
 #include "core/results/CalcOptions.h"
 #include "core/measurement/DaqExperiment.h"
+#include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/results/RPMOptions.h"
 #include "platform/Format.h"
@@ -179,15 +180,24 @@ int CCalcProjectManager::GetDefaultThreadCount()
     return g_defaultThreads;
 }
 
+int OrderTrackingOptionFor(const CDaqProject* project)
+{
+    int value = 0;
+    if (ReadOptionInt(OrderTrackingOption, &value))
+        return value;
+    return project && project->HoldsOrderResults() ? 1 : 0;
+}
+
 bool CCalcProjectManager::IsOrderTrackingOn() const
 {
-    return GetOptionInt(OrderTrackingOption) != 0 && m_pExpProject && m_pExpProject->GetRpmMode() == 0;
+    return m_pExpProject && m_pExpProject->GetRpmMode() == 0 &&
+           OrderTrackingOptionFor(m_pExpProject->GetDaqProject()) != 0;
 }
 
 bool CCalcProjectManager::OrdersWanted() const
 {
     const COrderList* orders = m_pExpProject ? m_pExpProject->GetOrderList() : nullptr;
-    return GetOptionInt(OrderTrackingOption) != 0 && orders && orders->GetSize() > 0;
+    return orders && orders->GetSize() > 0 && OrderTrackingOptionFor(m_pExpProject->GetDaqProject()) != 0;
 }
 
 int CCalcProjectManager::BuildProjects(const CRPMOptions* options)

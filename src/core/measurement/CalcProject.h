@@ -24,6 +24,15 @@ constexpr UINT LocalPointOrderName = 7089; // "%s": a subsystem name (ElementKin
 constexpr UINT RpmFuncName = 7097;         // "%s": a subsystem name (ElementKind::BandResponse)
 } // namespace MeasurementIds
 
+class CDaqProject;
+
+// The order-tracking option (6177) a calculation of the DAQ project's
+// experiments follows: the option as the user set it (or as it is held for
+// the session); unset, 1 when an experiment of the project holds order
+// results, so that a recalculation makes again every kind of result it
+// holds, else 0.
+int OrderTrackingOptionFor(const CDaqProject* project);
+
 class CCalcProject : public CMElement, public IDataWriter {
     DECLARE_DYNAMIC(CCalcProject)
 public:
@@ -103,7 +112,8 @@ public:
     // The band (or band and order) calculation of one subsystem.
     int CalculateBandResults(const QString& subsystem, const CRPMOptions* options, int clear);
     int CalculateOrderResults(const QString& subsystem, const CRPMOptions* options, int clear);
-    // Order tracking: option 6177 set and RPM mode 0.
+    // Order tracking: the option the experiment project's DAQ project
+    // follows (OrderTrackingOptionFor) set, and RPM mode 0.
     bool IsOrderTrackingOn() const;
 
     // Empties the list and fills it with new result functions (the caller

@@ -189,6 +189,21 @@ bool CDaqProject::HoldsNoMeasuredData()
     return true;
 }
 
+bool CDaqProject::HoldsOrderResults() const
+{
+    CMElementList experiments;
+    Find(ElementKind::Experiment, experiments, TRUE);
+    for (const CMElement* experiment : experiments)
+        for (int i = 0; i < experiment->GetChildCount(); ++i)
+            if (const CMElement* held = experiment->GetChild(i)) {
+                const int kind = held->GetKind();
+                if (kind == ElementKind::OrderResponse || kind == ElementKind::LocalPointOrderResponse ||
+                    kind == ElementKind::CountPerRpmStep)
+                    return true;
+            }
+    return false;
+}
+
 void CDaqProject::SetAveragedResult(CMElement* result)
 {
     if (result == m_pAveraged)

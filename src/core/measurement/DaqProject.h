@@ -122,6 +122,9 @@ public:
     // .daq file was read (without the samples of its channels) and none
     // holds a data set. A file that cannot be read may hold data: false.
     bool HoldsNoMeasuredData();
+    // Whether an experiment of the project holds order results (order
+    // values, local-point order values or the count per RPM step).
+    bool HoldsOrderResults() const;
     // The error file's path in the data folder (empty without one).
     static QString GetErrorFilePath();
 

@@ -66,6 +66,24 @@ void CloseUnsaved()
         app->CloseProjectUnasked();
 }
 
+// The client that created this instance has left the bus. A shown window
+// whose project holds unsaved changes is the user's: the instance goes on
+// as a program started by the user, and it ends through the user's own
+// close with its save questions. Otherwise (a hidden instance, whose
+// boxes no one could answer, or nothing unsaved) everything closes
+// without a question and the instance ends.
+void ClientLeft()
+{
+    // A close tells no client any more: it asks and ends as the user's own.
+    ClientWindow() = 0;
+    CVARNOApp* app = GetVARNOApp();
+    CMainFrame* frame = AppMainFrame();
+    if (app && frame && frame->isVisible() && app->HoldsUnsavedChanges())
+        return;
+    CloseUnsaved();
+    QCoreApplication::quit();
+}
+
 } // namespace
 
 CAutomationServer* GetAutomationServer()
@@ -160,17 +178,13 @@ void InstallAutomationServices()
     };
     s.registerClassFactories = [] {
         CAutomationServer* server = MakeServer();
-        // The client that created this instance ends it by leaving the bus:
-        // its documents close unsaved. Never under a question or dialog
-        // that waits for the user's answer (the command that asked still
-        // runs under it): nothing closes and nothing ends until it has been
-        // answered.
-        QObject::connect(server, &CAutomationServer::ClientGone, server, [] {
-            RunWhenNothingWaits(QCoreApplication::instance(), [] {
-                CloseUnsaved();
-                QCoreApplication::quit();
-            });
-        });
+        // The client that created this instance ends it by leaving the bus,
+        // unless the user has unsaved changes in its shown window
+        // (ClientLeft). Never under a question or dialog that waits for the
+        // user's answer (the command that asked still runs under it):
+        // nothing closes and nothing ends until it has been answered.
+        QObject::connect(server, &CAutomationServer::ClientGone, server,
+                         [] { RunWhenNothingWaits(QCoreApplication::instance(), [] { ClientLeft(); }); });
         return server->RegisterForClient();
     };
     s.marloVersionText = [] {

@@ -9,6 +9,7 @@
 
 #include "core/bands/OctaveManager.h"
 #include "core/common/ProjectShortcuts.h"
+#include "core/measurement/CalcProject.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqProject.h"
@@ -209,7 +210,10 @@ void CMainFrame::RecalculateDAQProject()
     auto* project = dynamic_cast<CDaqProject*>(SelectedProject());
     if (!project)
         return;
-    const int orderTracking = GetOptionInt(FrameIds::OptOrderTracking);
+    // The recalculation tracks orders as the option says, or, unset, when
+    // the project holds order results: the order list it will make them
+    // with is shown.
+    const int orderTracking = OrderTrackingOptionFor(project);
     CCalcOptions* options = project->GetCalcOptions();
     const CDAQConfig* config = project->GetDAQConfig();
     const int rpmMode = config->GetRpmMode();

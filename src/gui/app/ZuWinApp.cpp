@@ -380,6 +380,12 @@ void CZuMSDIWinApp::CloseProjectUnasked()
         m_pMainWnd->UpdateFrameTitle();
 }
 
+bool CZuMSDIWinApp::HoldsUnsavedChanges() const
+{
+    const CVARNODoc* doc = GetProjectDocument();
+    return (doc && doc->IsModified()) || !ModifiedWithProject().empty();
+}
+
 CVARNODoc* CZuMSDIWinApp::OpenDocumentFile(const QString& path)
 {
     CProjectDocTemplate* t = ProjectTemplate();

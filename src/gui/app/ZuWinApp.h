@@ -109,6 +109,9 @@ public:
     // question (the close-all of a session's end): what was not saved is
     // dropped, and a recording going stops and stores nothing.
     void CloseProjectUnasked();
+    // Whether a close would ask to save anything: the open project changed,
+    // or a document holds changes that go with it.
+    bool HoldsUnsavedChanges() const;
     // Asks over every template; a Yes to the project's question also writes
     // what the other documents hold of the project, as its Save does (see
     // SaveProject: the project closes after it).

@@ -5,6 +5,7 @@
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
 #include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqProject.h"
 #include "core/measurement/ExpData.h"
 #include "core/measurement/ExpInfo.h"
 #include "core/project/ProjectProviders.h"
@@ -21,6 +22,7 @@
 #include "core/measurement/CalcProject.h"
 #include "core/elements/StdioFile.h"
 #include "core/results/RPMOptions.h"
+#include "platform/HeldOptions.h"
 #include "platform/ScopedHook.h"
 #include "platform/Settings.h"
 #include "support/TestSupport.h"
@@ -316,6 +318,58 @@ TEST(CalcProjectManager, OrderTrackingAddsOrderFunctionsAndTheirWidths)
     EXPECT_EQ(Kinds(results),
               (std::vector<int>{BandResponse, BandResponse, LocalPointBandResponse, LocalPointBandResponse}));
     results.Clear(TRUE);
+}
+
+// Whether a calculation tracks orders: as the user set the option, and
+// with it unset as the DAQ project's experiments say: once one holds order
+// results, a calculation makes them again (a user's 0 keeps it off).
+TEST(CalcProjectManager, OrderTrackingFollowsTheUsersOptionElseTheOrderResultsTheDaqProjectHolds)
+{
+    using namespace ElementKind;
+    const std::vector<int> bands{BandResponse, BandResponse, LocalPointBandResponse, LocalPointBandResponse};
+    const std::vector<int> withOrders{BandResponse,   BandResponse,  LocalPointBandResponse,  LocalPointBandResponse,
+                                      OrderResponse,  OrderResponse, LocalPointOrderResponse, LocalPointOrderResponse,
+                                      CountPerRpmStep};
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), SineSpec());
+    Prepare(x);
+    ASSERT_NE(x.daq, nullptr);
+    ASSERT_EQ(x.project->GetDaqProject(), x.daq) << "the experiment project knows its DAQ project";
+    int stored = 0;
+    ASSERT_FALSE(ReadOptionInt(MeasurementIds::OrderTrackingOption, &stored)) << "unset";
+    CMElementList results;
+    EXPECT_EQ(OrderTrackingOptionFor(x.daq), 0) << "no order results held";
+    ASSERT_EQ(x.project->CalculateBands(results), 1);
+    EXPECT_EQ(Kinds(results), bands);
+    results.Clear(TRUE);
+
+    // The experiments come to hold order results (made while the option
+    // was held on, as the demo's are); the option is unset again after.
+    {
+        const CScopedHook held = HoldOptionIntForSession(MeasurementIds::OrderTrackingOption, 1);
+        ASSERT_EQ(x.project->CalculateBands(results), 1);
+        ASSERT_EQ(Kinds(results), withOrders);
+        for (CDAQExperiment* e : x.experiments)
+            e->ReplaceResults(results);
+        results.Clear(TRUE);
+    }
+    ASSERT_FALSE(ReadOptionInt(MeasurementIds::OrderTrackingOption, &stored));
+    ASSERT_TRUE(x.daq->HoldsOrderResults());
+
+    const struct {
+        const char* name;
+        int option; // -1: unset
+        int effective;
+    } cases[] = {{"unset", -1, 1}, {"set off by the user", 0, 0}, {"set to 2", 2, 2}, {"set on", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.option >= 0)
+            SetOrderTracking(c.option);
+        EXPECT_EQ(OrderTrackingOptionFor(x.daq), c.effective);
+        ASSERT_EQ(x.project->CalculateBands(results), 1);
+        EXPECT_EQ(Kinds(results), c.effective != 0 ? withOrders : bands);
+        results.Clear(TRUE);
+    }
 }
 
 TEST(CalcProjectManager, SpreadingChannelsOverThreadsGivesTheSameValues)

@@ -1,7 +1,9 @@
-// An automation client's CloseProjectFile, and the client that created the
-// instance leaving the bus, close every document without a question,
-// whether the program's window is shown or not: the experiment windows'
-// unsaved changes are dropped and nothing is written.
+// An automation client's CloseProjectFile closes every document without a
+// question, whether the program's window is shown or not: the experiment
+// windows' unsaved changes are dropped and nothing is written. The client
+// that created the instance leaving the bus does so too, except in a shown
+// window that holds unsaved changes: they are the user's, and the instance
+// goes on as the user's program.
 #include "CommandTestSupport.h"
 
 #include "core/experiment/ExpDoc.h"
@@ -13,10 +15,12 @@
 #include "core/project/AutomationServer.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/projectbase/ProjectIds.h"
 #include "gui/app/AutomationServices.h"
 #include "gui/app/MainFrame.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
+#include "gui/ui/AfterQuestions.h"
 #include "platform/Dispatch.h"
 #include "platform/Resources.h"
 #include "platform/UiSink.h"
@@ -47,9 +51,9 @@ protected:
     // experiment's data deleted in the experiment window (unsaved, the
     // project marked modified), then close: no question, the project and
     // the window closed, every file as it was.
-    void ExpectEverythingClosesUnasked(const std::function<void()>& close)
+    void ExpectEverythingClosesUnasked(const std::function<void()>& close, const std::vector<bool>& shown = {true, false})
     {
-        for (const bool windowShown : {true, false}) {
+        for (const bool windowShown : shown) {
             SCOPED_TRACE(windowShown ? "window shown" : "window hidden");
             CloseWithoutSaving(app);
             const QString vrn = CopyOfDemo(env.tempPath() + (windowShown ? QStringLiteral("/shown") : QStringLiteral("/hidden")));
@@ -101,20 +105,112 @@ TEST_F(AutomationClose, CloseProjectFileClosesEverythingWithoutAQuestion)
     });
 }
 
-TEST_F(AutomationClose, AClientLeavingTheBusClosesEverythingWithoutAQuestion)
+// A hidden instance's boxes are answered for its client, so no user has
+// work in it: its client leaving closes everything unasked.
+TEST_F(AutomationClose, AClientLeavingAHiddenInstanceClosesEverythingWithoutAQuestion)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no D-Bus session bus: the instance of a client cannot be served here";
-    ExpectEverythingClosesUnasked([] {
+    ExpectEverythingClosesUnasked(
+        [] {
+            InstallAutomationServices();
+            GetStartupServices().registerClassFactories();
+            CAutomationServer* server = GetAutomationServer();
+            ASSERT_NE(server, nullptr);
+            // What the server sends when the client that created the instance
+            // has left the bus.
+            emit server->ClientGone();
+            GetStartupServices().releaseAutomationObject();
+        },
+        {false});
+}
+
+// The client leaves an instance whose window is shown. With unsaved
+// changes (the experiment window's delete, or only the project's own) the
+// instance is the user's now: nothing closes, nothing is asked or written,
+// and the user's own close of the window asks to save, where Cancel keeps
+// everything (it no longer hides the window for a client that is gone).
+// With nothing unsaved everything closes unasked, as before.
+TEST_F(AutomationClose, AClientLeavingAShownWindowWithUnsavedChangesLeavesThemToTheUser)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no D-Bus session bus: the instance of a client cannot be served here";
+    enum class Change { InWindow, ProjectOnly, None };
+    const struct {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"the experiment window's delete, unsaved", Change::InWindow},
+        {"the project changed, no window changed", Change::ProjectOnly},
+        {"nothing unsaved", Change::None},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseWithoutSaving(app);
+        const QString vrn = CopyOfDemo(env.tempPath() + QStringLiteral("/left%1").arg(static_cast<int>(&c - cases)));
+        ASSERT_FALSE(vrn.isEmpty());
+        CVARNODoc* project = app.OpenDocumentFile(vrn);
+        ASSERT_NE(project, nullptr);
+        const std::vector<CDAQExperiment*> experiments = ExperimentsOf(project->GetProject()->GetDaqProject(0));
+        ASSERT_FALSE(experiments.empty());
+        const QString daqFile = CDAQIO::GetDAQFilePath(experiments.front());
+        const FileSum vrnBefore = SumOf(vrn);
+        const FileSum daqBefore = SumOf(daqFile);
+        QPointer<CExpFrame> frame = OpenStoredExperiment(app, experiments.front());
+        ASSERT_FALSE(frame.isNull());
+        if (c.change == Change::InWindow) {
+            frame->TreeView()->SetCurrentElement(frame->GetDocument()->GetProject());
+            env.ui().QueueAnswer(IDYES);
+            ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+            ASSERT_TRUE(frame->GetDocument()->IsModified());
+        } else if (c.change == Change::ProjectOnly) {
+            project->SetModifiedFlag(TRUE);
+        }
+        const bool unsaved = c.change != Change::None;
+        ASSERT_EQ(project->IsModified() != FALSE, unsaved);
+        ASSERT_TRUE(app.GetMainFrame()->isVisible());
+
         InstallAutomationServices();
         GetStartupServices().registerClassFactories();
         CAutomationServer* server = GetAutomationServer();
         ASSERT_NE(server, nullptr);
-        // What the server sends when the client that created the instance
-        // has left the bus.
+        const AppProxyHost host = MakeAppProxyHost();
+        // The client had given its window to be told of the close.
+        host.setClientHwnd(4711);
+        env.ui().Clear();
         emit server->ClientGone();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_TRUE(env.ui().Messages().empty()) << env.ui().Messages().front().toStdString();
+        EXPECT_EQ(SumOf(vrn), vrnBefore);
+        EXPECT_EQ(SumOf(daqFile), daqBefore);
+        if (!unsaved) {
+            EXPECT_EQ(app.GetProjectDocument(), nullptr) << "nothing unsaved: everything closed";
+            EXPECT_TRUE(frame.isNull() || !app.GetMainFrame()->MdiArea()->subWindowList().contains(frame.data()));
+            GetStartupServices().releaseAutomationObject();
+            continue;
+        }
+        EXPECT_EQ(app.GetProjectDocument(), project) << "the project stayed open";
+        ASSERT_FALSE(frame.isNull()) << "the experiment window stayed open";
+        EXPECT_TRUE(app.GetMainFrame()->MdiArea()->subWindowList().contains(frame.data()));
+        EXPECT_TRUE(project->IsModified()) << "its changes are still there to be saved";
+        EXPECT_EQ(frame->GetDocument()->IsModified(), c.change == Change::InWindow);
+        EXPECT_EQ(host.clientHwnd(), 0) << "no client is told of a close any more";
+
+        // The user's own close asks; Cancel keeps the program as it is.
+        env.ui().QueueAnswer(IDCANCEL);
+        EXPECT_FALSE(app.GetMainFrame()->close());
+        const QString question = FormatResString(ProjectIds::AskToSave, {project->GetTitle()});
+        ASSERT_FALSE(env.ui().Messages().empty()) << "the close asked";
+        EXPECT_EQ(env.ui().Messages().front(), question);
+        EXPECT_TRUE(app.GetMainFrame()->isVisible());
+        EXPECT_EQ(app.GetProjectDocument(), project);
+        EXPECT_FALSE(frame.isNull());
+        EXPECT_EQ(SumOf(vrn), vrnBefore);
+        EXPECT_EQ(SumOf(daqFile), daqBefore);
         GetStartupServices().releaseAutomationObject();
-    });
+    }
 }
 
 // A question or dialog of the experiment window is open while a client
@@ -357,48 +453,81 @@ TEST_F(AutomationWhileWaiting, TheDocumentsSaveAndSaveAsAreRefusedWhileAQuestion
     EXPECT_FALSE(d.project->IsModified());
 }
 
-// The client that created the instance leaves the bus while the experiment
-// window's question waits for its answer: nothing closes and the program
-// goes on under the question; once it has been answered (No: the data set
-// stays), the instance closes everything unsaved, as a leaving client
-// does, and nothing is written.
-TEST_F(AutomationWhileWaiting, AClientLeavingUnderAnOpenQuestionClosesNothingUntilItIsAnswered)
+// The client that created the instance leaves the bus while a question
+// waits for its answer in the shown window: the experiment window's
+// "Delete the selected items?", or the save question of the user's close
+// of the program's window. Nothing closes under the question; answered,
+// Cancel included, the unsaved changes stay open as the user's (the
+// instance goes on as the user's program) and nothing is written.
+TEST_F(AutomationWhileWaiting, AClientLeavingUnderAnOpenQuestionLeavesTheUnsavedWorkOpenWhateverTheAnswer)
 {
     if (!QDBusConnection::sessionBus().isConnected())
         GTEST_SKIP() << "no D-Bus session bus: the instance of a client cannot be served here";
-    WaitingDemo d;
-    OpenWaitingDemo(env.tempPath() + QStringLiteral("/leaving"), d);
-    ASSERT_FALSE(HasFatalFailure());
-    const FileSum vrnBefore = SumOf(d.vrn);
-    const FileSum daqBefore = SumOf(d.daqFile);
-    const int measured = d.shown->FindRpmSignalData()->GetChildCount();
+    enum class Open { DeleteSelected, CloseQuestion };
+    const struct {
+        const char* name;
+        Open open;
+        int answer;
+    } cases[] = {
+        {"Delete the selected items?, No", Open::DeleteSelected, IDNO},
+        {"Delete the selected items?, Yes", Open::DeleteSelected, IDYES},
+        {"the close's save question, Cancel", Open::CloseQuestion, IDCANCEL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitingDemo d;
+        OpenWaitingDemo(env.tempPath() + QStringLiteral("/leaving%1").arg(static_cast<int>(&c - cases)), d);
+        ASSERT_FALSE(HasFatalFailure());
+        const FileSum vrnBefore = SumOf(d.vrn);
+        const FileSum daqBefore = SumOf(d.daqFile);
+        const int measured = d.shown->FindRpmSignalData()->GetChildCount();
 
-    InstallAutomationServices();
-    GetStartupServices().registerClassFactories();
-    CAutomationServer* server = GetAutomationServer();
-    ASSERT_NE(server, nullptr);
-    bool stood = false;
-    WaitingSink sink;
-    const CScopedHook sinkHook = InstallHook(SetUiSink, static_cast<IUiSink*>(&sink));
-    sink.question = ResString(ExpTreeIds::DeleteQuestion);
-    sink.whileOpen = [&] {
-        emit server->ClientGone();
+        InstallAutomationServices();
+        GetStartupServices().registerClassFactories();
+        CAutomationServer* server = GetAutomationServer();
+        ASSERT_NE(server, nullptr);
+        // A client that gave its window is told of the user's close, which
+        // then only hides the window; the close's question comes without one.
+        const AppProxyHost host = MakeAppProxyHost();
+        host.setClientHwnd(c.open == Open::CloseQuestion ? 0 : 4711);
+        bool stood = false;
+        WaitingSink sink;
+        const CScopedHook sinkHook = InstallHook(SetUiSink, static_cast<IUiSink*>(&sink));
+        sink.whileOpen = [&] {
+            emit server->ClientGone();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            stood = !d.frame.isNull() && app.GetProjectDocument() == d.project;
+        };
+        sink.QueueAnswer(c.answer);
+        if (c.open == Open::DeleteSelected) {
+            sink.question = ResString(ExpTreeIds::DeleteQuestion);
+            ASSERT_TRUE(d.frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+            EXPECT_EQ(d.shown->FindRpmSignalData()->GetChildCount(), c.answer == IDYES ? measured - 1 : measured);
+        } else {
+            sink.question = FormatResString(ProjectIds::AskToSave, {d.project->GetTitle()});
+            EXPECT_FALSE(app.GetMainFrame()->close()) << "Cancel keeps the program";
+        }
+        EXPECT_TRUE(stood) << "the project and the window stayed open under the question";
+
+        // The question answered and its command done, the leave is carried
+        // out (work handed over after it runs after it): the client is
+        // forgotten, and the user's work stays open.
+        bool leaveDone = false;
+        RunWhenNothingWaits(app.GetMainFrame(), [&leaveDone] { leaveDone = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return leaveDone; }, 60000));
+        EXPECT_EQ(host.clientHwnd(), 0);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        stood = !d.frame.isNull() && app.GetProjectDocument() == d.project;
-    };
-    sink.QueueAnswer(IDNO);
-    ASSERT_TRUE(d.frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
-    EXPECT_TRUE(stood) << "the project and the window stayed open under the question";
-    EXPECT_EQ(d.shown->FindRpmSignalData()->GetChildCount(), measured) << "No: the data set stays";
-
-    // The question answered and its command done: the leave is carried out.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.GetProjectDocument() == nullptr; }, 60000));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(d.frame.isNull() || !app.GetMainFrame()->MdiArea()->subWindowList().contains(d.frame.data()));
-    EXPECT_EQ(SumOf(d.vrn), vrnBefore);
-    EXPECT_EQ(SumOf(d.daqFile), daqBefore);
-    GetStartupServices().releaseAutomationObject();
+        EXPECT_EQ(app.GetProjectDocument(), d.project);
+        ASSERT_FALSE(d.frame.isNull());
+        EXPECT_TRUE(app.GetMainFrame()->MdiArea()->subWindowList().contains(d.frame.data()));
+        EXPECT_TRUE(app.GetMainFrame()->isVisible());
+        EXPECT_TRUE(d.project->IsModified());
+        EXPECT_EQ(SumOf(d.vrn), vrnBefore);
+        EXPECT_EQ(SumOf(d.daqFile), daqBefore);
+        GetStartupServices().releaseAutomationObject();
+    }
 }
 
 // A client's Save As gives the document its new file, and the main window's

@@ -14,12 +14,14 @@
 #include "core/measurement/ExpProject.h"
 #include "core/experiment/ExpDoc.h"
 #include "gui/experiment/DlgExpDataComp.h"
+#include "gui/measurement/CalcOptionPages.h"
 #include "gui/experiment/ExpFrame.h"
 #include "gui/experiment/ExpTreeView.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
+#include "core/results/CalcOptions.h"
 #include "core/results/ZuRpmFunc.h"
 #include "core/measurement/ExpData.h"
 #include "core/results/MultiVectorFunction.h"
@@ -50,7 +52,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 using namespace app_testing;
@@ -685,6 +690,116 @@ TEST_F(DaqRecalculation, WindowsOnRecalculatedResultsShowTheNewOnesOrSayWhyTheyC
     EXPECT_EQ(env.ui().Messages(),
               (std::vector<QString>{ResString(FrameIds::RecalculateQuestion), ResString(MeasurementIds::RecalcDone),
                                     FormatResString(FrameIds::ResultWindowClosed, {orderTitle})}));
+}
+
+// The demo opened by its file in a normal start (its session holds no
+// option): a recalculation of its DAQ project with another cut-off makes
+// again every kind of result its experiments hold. With order tracking
+// neither set on nor off by the user, the project's order results make it
+// track orders: the sheet shows the order list it tracks, each experiment
+// holds its order results again (the same kinds and names, with the values
+// of the new cut-off), and a window on one shows the new one, no window
+// closing for want of it. A user who set order tracking off keeps it off: no order page,
+// and the order results of the old cut-off go.
+TEST_F(DaqRecalculation, ARecalculationMakesTheOrderResultsHeldAgainUnlessTheUserSetOrderTrackingOff)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    const struct {
+        const char* name;
+        std::optional<int> option;
+        bool ordersMade;
+    } cases[] = {
+        {"order tracking not set by the user", std::nullopt, true},
+        {"order tracking set on by the user", 1, true},
+        {"order tracking set off by the user", 0, false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int stored = 0;
+        if (c.option) {
+            ASSERT_TRUE(WriteOptionInt(FrameIds::OptOrderTracking, *c.option));
+        } else {
+            ASSERT_FALSE(ReadOptionInt(FrameIds::OptOrderTracking, &stored)) << "the test starts with it unset";
+        }
+        CloseWithoutSaving(app);
+        const QString vrn = CopyOfDemo(env.tempPath() + QStringLiteral("/held%1").arg(++row));
+        ASSERT_FALSE(vrn.isEmpty());
+        CVARNODoc* project = app.OpenDocumentFile(vrn);
+        ASSERT_NE(project, nullptr);
+        CDaqProject* daqProject = project->GetProject()->GetDaqProject(0);
+        const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daqProject);
+        ASSERT_FALSE(experiments.empty());
+        const int orderKinds[] = {ElementKind::OrderResponse, ElementKind::LocalPointOrderResponse,
+                                  ElementKind::CountPerRpmStep};
+        // Each experiment's order results by kind and name, with their bytes.
+        auto ordersOf = [&](const CDAQExperiment* x) {
+            std::map<std::pair<int, QString>, QByteArray> held;
+            for (const int kind : orderKinds)
+                for (const CMElement* r : CalculatedResults(x, kind))
+                    held[{kind, r->GetName()}] = r->StoredBytes();
+            return held;
+        };
+        std::vector<std::map<std::pair<int, QString>, QByteArray>> before;
+        std::vector<int> counts;
+        for (const CDAQExperiment* x : experiments) {
+            before.push_back(ordersOf(x));
+            ASSERT_EQ(before.back().size(), 5u) << "the demo's experiments hold order results of both subsystems and the count";
+            counts.push_back(x->GetChildCount());
+        }
+        CMElement* shown = const_cast<CMElement*>(CalculatedResults(experiments[0], ElementKind::OrderResponse).front());
+        QPointer<QMdiSubWindow> orderWindow = OpenResultWindow(shown, app.GetMainFrame());
+        ASSERT_FALSE(orderWindow.isNull());
+
+        // The sheet shows the project's options as they stand: a cut-off
+        // 20 Hz above the demo's.
+        CCalcOptions* options = daqProject->GetCalcOptions();
+        options->SetHighPassFrequency(options->GetHighPassFrequency() + 20.0f);
+        SelectIn(app, daqProject);
+        env.ui().Clear();
+        bool orderPage = false;
+        {
+            const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+                if (auto* sheet = dynamic_cast<CPropertySheet*>(&d))
+                    for (int i = 0; i < sheet->GetPageCount(); ++i)
+                        orderPage = orderPage || dynamic_cast<CPPageOrderTracking*>(sheet->GetPage(i));
+                d.accept();
+                return d.result();
+            });
+            app.ExecuteCommand(Cmd::RecalculateDaqProject);
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(orderPage, c.ordersMade) << "the order-tracking page";
+        for (std::size_t i = 0; i < experiments.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto after = ordersOf(experiments[i]);
+            EXPECT_EQ(experiments[i]->GetFirstSubsystemRpmFunc() != nullptr, true);
+            if (!c.ordersMade) {
+                EXPECT_TRUE(after.empty()) << "the order results of the old cut-off went";
+                continue;
+            }
+            EXPECT_EQ(experiments[i]->GetChildCount(), counts[i]) << "every result made again";
+            ASSERT_EQ(after.size(), before[i].size());
+            for (const auto& [key, bytes] : before[i]) {
+                const auto found = after.find(key);
+                ASSERT_NE(found, after.end()) << key.first << " " << key.second.toStdString();
+                if (key.first != ElementKind::CountPerRpmStep) {
+                    EXPECT_NE(found->second, bytes) << key.second.toStdString() << " is made with the new cut-off";
+                }
+            }
+        }
+        if (c.ordersMade) {
+            const std::vector<const CMElement*> remade = CalculatedResults(experiments[0], ElementKind::OrderResponse);
+            ASSERT_FALSE(remade.empty());
+            EXPECT_NE(RecordedWindow(const_cast<CMElement*>(remade.front())), nullptr) << "the new order result is on show";
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(MeasurementIds::RecalcDone)});
+        } else {
+            EXPECT_TRUE(orderWindow.isNull());
+        }
+    }
+    WriteOptionInt(FrameIds::OptOrderTracking, 0);
 }
 
 // Two windows that read alike (the order results of the two experiments
