@@ -569,15 +569,9 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
         auto field = [&](int k) { return k < kSensorFields ? Field(fields, k).left(kLongestSensorText) : QString(); };
         SensorRowNumbers numbers;
         if (const auto refused = ReadSensorRowNumbers(fields, numbers)) {
-            if (++unreadRows <= kNamedRows) {
-                // A few dozen characters of the text are quoted.
-                constexpr qsizetype kQuoted = 40;
-                QString quoted = VisibleControlCharacters(refused->text.left(kQuoted));
-                if (refused->text.size() > kQuoted)
-                    quoted += QStringLiteral("...");
-                unreadNamed << FormatResString(kUnreadFieldDetail,
-                                               {lines.LineNumber(), refused->field, quoted, refused->refusal.Text()});
-            }
+            if (++unreadRows <= kNamedRows)
+                unreadNamed << FormatResString(kUnreadFieldDetail, {lines.LineNumber(), refused->field,
+                                                                    QuotedStart(refused->text), refused->refusal.Text()});
             continue;
         }
         SENSORINFO info = SENSORINFO::NewSensor();

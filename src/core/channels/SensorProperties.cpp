@@ -114,6 +114,15 @@ CoreStatus CheckSensorID(const QString& id)
     return CoreStatus::Failed(SensorPropertyIds::IdHoldsControlCharacter, {VisibleControlCharacters(id)});
 }
 
+QString QuotedStart(const QString& text)
+{
+    constexpr qsizetype kQuoted = 40;
+    QString quoted = VisibleControlCharacters(text.left(kQuoted));
+    if (text.size() > kQuoted)
+        quoted += QStringLiteral("...");
+    return quoted;
+}
+
 bool SensorFileKeeps(const QString& text)
 {
     return text.size() <= kLongestSensorText && !text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
@@ -131,16 +140,11 @@ CoreStatus CheckSensorText(SensorText which, const QString& text)
     case SensorText::Model: label = SensorPropertyIds::ModelLabel; break;
     case SensorText::SerialNumber: label = SensorPropertyIds::SerialNumberLabel; break;
     }
-    // The message quotes the first characters of the text only.
-    constexpr qsizetype kQuoted = 40;
-    QString quoted = VisibleControlCharacters(text.left(kQuoted));
-    if (text.size() > kQuoted)
-        quoted += QStringLiteral("...");
     QString name = ResString(label);
     if (name.endsWith(QLatin1Char(':')))
         name.chop(1);
     const int longest = static_cast<int>(kLongestSensorText);
-    return CoreStatus::Failed(SensorPropertyIds::TextNotKept, {name, quoted, longest, longest});
+    return CoreStatus::Failed(SensorPropertyIds::TextNotKept, {name, QuotedStart(text), longest, longest});
 }
 
 UINT CheckSensorDialogValues(const SensorDialogValues& values)

@@ -65,6 +65,11 @@ CoreStatus CheckSensorID(const QString& id);
 // The text with those characters written as CheckSensorID names them.
 QString VisibleControlCharacters(const QString& text);
 
+// The start of a text as a message quotes it: its first 40 characters,
+// control characters written as VisibleControlCharacters writes them, and
+// "..." after a text that goes on.
+QString QuotedStart(const QString& text);
+
 // The four texts of a sensor.
 enum class SensorText { Id, Manufacturer, Model, SerialNumber };
 // Whether the sensor file keeps the text as it is: no tab or line break,

@@ -165,12 +165,8 @@ CoreStatus ReadSensorListUnit(const SensorListRow& row, QString& unit)
         QStringList taken;
         for (const QString& u : units)
             taken << u << u.mid(kPerVolt.size());
-        constexpr qsizetype kQuoted = 40;
-        QString quoted = row.strUnit.left(kQuoted);
-        if (row.strUnit.size() > kQuoted)
-            quoted += QStringLiteral("...");
         return CoreStatus::Failed(kSensorListUnitNotReadMessage,
-                                  {row.strID, quoted, taken.join(QStringLiteral(", "))});
+                                  {row.strID, QuotedStart(row.strUnit), taken.join(QStringLiteral(", "))});
     }
     unit = written;
     return {};

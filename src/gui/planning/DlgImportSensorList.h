@@ -2,7 +2,8 @@
 // The import of sensors from a workbook: the sensors of the sheets
 // "Accel", "Mic" and "Hammer" are listed; the selected rows go to the
 // owner window (the sensor view), which checks and adds each one; a row
-// whose sensitivity or limit is no number is said and not sent. One
+// whose unit the list does not know, or whose sensitivity or limit is no
+// number, is said and not sent. One
 // such dialog exists at a time; it stays open until closed.
 #include "core/planning/SensorListImport.h"
 #include "platform/Types.h"
