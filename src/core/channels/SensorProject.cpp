@@ -7,6 +7,7 @@
 #include "platform/Archive.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/TypedNumber.h"
 #include "platform/UiSink.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -23,7 +25,6 @@ const QString kSensorBundleSection = QStringLiteral("[Sensor Bundle]");
 const QString kSensorGroupingSection = QStringLiteral("[Sensor Grouping]");
 constexpr int kSensorFields = 8;
 constexpr int kBundleFields = 2 + CSensorBundle::kMaxSensors;
-constexpr qsizetype kMaxFieldLength = 255;
 
 int KindOfUnitCode(int unitCode)
 {
@@ -56,19 +57,60 @@ void AddNamesBelow(const CMElement& element, QSet<QString>& names)
     }
 }
 
-// Whether the reader of the sensor text file gives a text of a row back
-// as it is: no tab or line break, which would split the row, and no more
-// characters than the reader takes of a field.
-bool FieldReadsBack(const QString& text)
-{
-    return text.size() <= kMaxFieldLength && !text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
-           !text.contains(QLatin1Char('\r'));
-}
-
 // Field k of a row cut at tabs; empty when missing.
 QString Field(const QStringList& fields, int k)
 {
     return k < fields.size() ? fields[k] : QString();
+}
+
+// The numbers of a sensor row: fields 5 to 8 (counted from 1), each read
+// whole by the one reader of typed numbers within what its field takes.
+// A field the row does not have, or an empty one, reads as 0.
+struct SensorRowNumbers {
+    float sensitivity = 0.0f;
+    int unitCode = 0;
+    int gFlag = 0;
+    float limit = 0.0f;
+};
+
+// Why the numbers of a row are not taken: the first field refused, its
+// number (from 1), its text and the reader's refusal.
+struct RefusedSensorField {
+    int field = 0;
+    QString text;
+    CoreStatus refusal;
+};
+
+std::optional<RefusedSensorField> ReadSensorRowNumbers(const QStringList& fields, SensorRowNumbers& numbers)
+{
+    const typed_number::Field sensitivity = typed_number::FloatField(kLowestSensitivity, kHighestSensitivity);
+    const typed_number::Field anyInt = typed_number::IntegerField(INT_MIN, INT_MAX);
+    const typed_number::Field kinds[4] = {sensitivity, anyInt, anyInt, typed_number::AnyFloat()};
+    double values[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        const QString text = Field(fields, 4 + k);
+        const QStringView read = text.trimmed().isEmpty() ? QStringView(u"0") : QStringView(text);
+        const typed_number::Reading reading = typed_number::Read(read, kinds[k]);
+        if (!reading.value)
+            return RefusedSensorField{5 + k, text, reading.refusal};
+        values[k] = *reading.value;
+    }
+    numbers.sensitivity = static_cast<float>(values[0]);
+    numbers.unitCode = static_cast<int>(values[1]);
+    numbers.gFlag = static_cast<int>(values[2]);
+    numbers.limit = static_cast<float>(values[3]);
+    return std::nullopt;
+}
+
+// What follows the message of rows refused for a value their field does
+// not take: the line, the field and the text of the first few rows, each
+// with why.
+QString RefusedFieldsDetail(const QStringList& shown, int rows)
+{
+    QString detail = shown.join(QLatin1Char('\n'));
+    if (rows > shown.size())
+        detail += QStringLiteral("\n...");
+    return detail;
 }
 
 } // namespace
@@ -379,8 +421,8 @@ CoreStatus CSensorProject::WriteText(const QString& path, const QString& title) 
         // A text the reader would cut or split is refused before anything
         // is written; the values with the digits that read back as they are.
         for (const QString* field : {&info.strID, &info.strManufacturer, &info.strModel, &info.strSerialNumber})
-            if (!FieldReadsBack(*field))
-                return CoreStatus::Failed(kSensorNotWritableMessage, {VisibleControlCharacters(info.strID.left(kMaxFieldLength))});
+            if (!SensorFileKeeps(*field))
+                return CoreStatus::Failed(kSensorNotWritableMessage, {VisibleControlCharacters(info.strID.left(kLongestSensorText))});
         text += Sprintf(QStringLiteral("%s\t%s\t%s\t%s\t%s\t%d\t%d\t%s\n"),
                         {info.strID, info.strManufacturer, info.strModel, info.strSerialNumber,
                          number_text::FloatText(info.channel.fSensitivity), info.channel.nUnitCode,
@@ -516,19 +558,31 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
     int refusedRows = 0;
     QStringList takenIds;
     QSet<QString> takenSeen;
+    // The rows refused for a value their field does not take, and the
+    // first few of them named.
+    constexpr int kNamedRows = 5;
+    int unreadRows = 0;
+    QStringList unreadNamed;
     QString line;
     while (lines.Next(line) && !line.isEmpty()) {
         const QStringList fields = line.split(QLatin1Char('\t'));
-        auto field = [&](int k) { return k < kSensorFields ? Field(fields, k).left(kMaxFieldLength) : QString(); };
+        auto field = [&](int k) { return k < kSensorFields ? Field(fields, k).left(kLongestSensorText) : QString(); };
+        SensorRowNumbers numbers;
+        if (const auto refused = ReadSensorRowNumbers(fields, numbers)) {
+            if (++unreadRows <= kNamedRows)
+                unreadNamed << FormatResString(kUnreadFieldDetail, {lines.LineNumber(), refused->field,
+                                                                    QuotedStart(refused->text), refused->refusal.Text()});
+            continue;
+        }
         SENSORINFO info = SENSORINFO::NewSensor();
         info.strID = field(0);
         info.strManufacturer = field(1);
         info.strModel = field(2);
         info.strSerialNumber = field(3);
-        info.channel.fSensitivity = static_cast<float>(number_text::LeadingDouble(field(4)));
-        info.channel.nUnitCode = number_text::LeadingInt(field(5));
-        info.channel.nGFlag = number_text::LeadingInt(field(6));
-        info.channel.fLimit = static_cast<float>(number_text::LeadingDouble(field(7)));
+        info.channel.fSensitivity = numbers.sensitivity;
+        info.channel.nUnitCode = numbers.unitCode;
+        info.channel.nGFlag = numbers.gFlag;
+        info.channel.fLimit = numbers.limit;
         // A duplicate ID is refused (told once below); an unknown unit code is skipped.
         CoreStatus added;
         if (!AddSensor(info, &added) && added.id() != 0) {
@@ -545,6 +599,9 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
     }
     if (refusedRows > 0)
         told = std::move(told).Then(CoreStatus::Done(kDuplicateSensorMessage).WithDetail(TakenIdsDetail(refusedRows, takenIds)));
+    if (unreadRows > 0)
+        told = std::move(told).Then(
+            CoreStatus::Done(kRowsNotReadMessage, {unreadRows}).WithDetail(RefusedFieldsDetail(unreadNamed, unreadRows)));
 }
 
 void CSensorProject::ReadBundles(CTextLines& lines)

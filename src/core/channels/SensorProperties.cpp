@@ -2,6 +2,7 @@
 
 #include "core/channels/Sensor.h"
 #include "platform/NumberText.h"
+#include "platform/Resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,39 @@ CoreStatus CheckSensorID(const QString& id)
     if (std::none_of(id.begin(), id.end(), IsRefusedInSensorID))
         return {};
     return CoreStatus::Failed(SensorPropertyIds::IdHoldsControlCharacter, {VisibleControlCharacters(id)});
+}
+
+QString QuotedStart(const QString& text)
+{
+    constexpr qsizetype kQuoted = 40;
+    QString quoted = VisibleControlCharacters(text.left(kQuoted));
+    if (text.size() > kQuoted)
+        quoted += QStringLiteral("...");
+    return quoted;
+}
+
+bool SensorFileKeeps(const QString& text)
+{
+    return text.size() <= kLongestSensorText && !text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\n')) &&
+           !text.contains(QLatin1Char('\r'));
+}
+
+CoreStatus CheckSensorText(SensorText which, const QString& text)
+{
+    if (SensorFileKeeps(text))
+        return {};
+    UINT label = SensorPropertyIds::IdLabel;
+    switch (which) {
+    case SensorText::Id: label = SensorPropertyIds::IdLabel; break;
+    case SensorText::Manufacturer: label = SensorPropertyIds::ManufacturerLabel; break;
+    case SensorText::Model: label = SensorPropertyIds::ModelLabel; break;
+    case SensorText::SerialNumber: label = SensorPropertyIds::SerialNumberLabel; break;
+    }
+    QString name = ResString(label);
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    const int longest = static_cast<int>(kLongestSensorText);
+    return CoreStatus::Failed(SensorPropertyIds::TextNotKept, {name, QuotedStart(text), longest, longest});
 }
 
 UINT CheckSensorDialogValues(const SensorDialogValues& values)

@@ -11,8 +11,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+
 // Standard gravity: mV/G divided by it gives mV/(m/s2); G times it gives m/s2.
 constexpr double kStandardGravity = 9.80665;
+
+// What a sensitivity field takes, in the property dialog and in the sensor
+// file: the floats from the smallest above 0 to the largest.
+constexpr float kLowestSensitivity = std::numeric_limits<float>::denorm_min();
+constexpr float kHighestSensitivity = std::numeric_limits<float>::max();
+
+// The longest ID, manufacturer, model or serial number the sensor file
+// keeps (its reader takes no more of a field).
+constexpr qsizetype kLongestSensorText = 255;
 
 // The values the dialog edits.
 struct SensorDialogValues {
@@ -36,6 +47,14 @@ constexpr UINT SensitivityNotConverted = 7842;
 constexpr UINT LimitNotConverted = 7843;
 // The ID, its control characters written as "\t", "\n", "\r" or "\xHH".
 constexpr UINT IdHoldsControlCharacter = 7967;
+// The field's label, the text (its first characters, its tabs and line
+// breaks written as "\t", "\n", "\r"), the longest text kept.
+constexpr UINT TextNotKept = 7994;
+// The labels of the four texts of a sensor.
+constexpr UINT IdLabel = 21802;
+constexpr UINT ManufacturerLabel = 21803;
+constexpr UINT ModelLabel = 21804;
+constexpr UINT SerialNumberLabel = 21805;
 } // namespace SensorPropertyIds
 
 // Whether a text may be a sensor ID: refused (IdHoldsControlCharacter) when
@@ -45,6 +64,21 @@ constexpr UINT IdHoldsControlCharacter = 7967;
 CoreStatus CheckSensorID(const QString& id);
 // The text with those characters written as CheckSensorID names them.
 QString VisibleControlCharacters(const QString& text);
+
+// The start of a text as a message quotes it: its first 40 characters,
+// control characters written as VisibleControlCharacters writes them, and
+// "..." after a text that goes on.
+QString QuotedStart(const QString& text);
+
+// The four texts of a sensor.
+enum class SensorText { Id, Manufacturer, Model, SerialNumber };
+// Whether the sensor file keeps the text as it is: no tab or line break,
+// which would split its row, and at most kLongestSensorText characters.
+bool SensorFileKeeps(const QString& text);
+// The same as a check where the text is typed or imported: refused
+// (SensorPropertyIds::TextNotKept, with the field's label) when the sensor
+// file would not keep it; done otherwise.
+CoreStatus CheckSensorText(SensorText which, const QString& text);
 
 // The four entries of the type list, in index order.
 const QStringList& SensorTypeNames();

@@ -8,6 +8,8 @@
 #include "platform/Resources.h"
 #include "platform/TypedNumber.h"
 
+#include <utility>
+
 namespace {
 
 QString CellText(const WorkbookSheet& sheet, int row, int column)
@@ -115,17 +117,67 @@ std::vector<SensorListRow> CImportSensorListFromExcel::GetRows() const
     return rows;
 }
 
+namespace {
+
+const QString kPerG = QStringLiteral("mV/G");
+const QString kPerMetrePerSecondSquared = QStringLiteral("mV/m/s2");
+const QString kPerVolt = QStringLiteral("mV/");
+
+// The units the list knows for a row of that image, in the list's form.
+QStringList UnitsOfImage(int image)
+{
+    switch (image) {
+    case 1: return {kPerG, kPerMetrePerSecondSquared};
+    case 2: return {QStringLiteral("mV/Pa")};
+    case 3: return {QStringLiteral("mV/N")};
+    default: return {};
+    }
+}
+
+// The unit of the list's form that the text writes (as the list shows it
+// or without its "mV/", either case, blanks around); empty for none.
+QString UnitWritten(const QString& text, const QStringList& units)
+{
+    const QString written = text.trimmed();
+    for (const QString& unit : units)
+        if (written.compare(unit, Qt::CaseInsensitive) == 0 ||
+            written.compare(unit.mid(kPerVolt.size()), Qt::CaseInsensitive) == 0)
+            return unit;
+    return {};
+}
+
+} // namespace
+
 QString NormaliseAccelUnit(const QString& text)
 {
-    return text.trimmed().toUpper() == QLatin1String("G") ? QStringLiteral("mV/G") : QStringLiteral("mV/m/s2");
+    if (text.trimmed().isEmpty())
+        return kPerMetrePerSecondSquared;
+    const QString unit = UnitWritten(text, UnitsOfImage(1));
+    return unit.isEmpty() ? text : unit;
+}
+
+CoreStatus ReadSensorListUnit(const SensorListRow& row, QString& unit)
+{
+    const QStringList units = UnitsOfImage(row.nImage);
+    const QString written = UnitWritten(row.strUnit, units);
+    if (written.isEmpty()) {
+        // The units the row takes, each as the list shows it and without its "mV/".
+        QStringList taken;
+        for (const QString& u : units)
+            taken << u << u.mid(kPerVolt.size());
+        return CoreStatus::Failed(kSensorListUnitNotReadMessage,
+                                  {row.strID, QuotedStart(row.strUnit), taken.join(QStringLiteral(", "))});
+    }
+    unit = written;
+    return {};
 }
 
 QString SensorListCellUnit(const SensorListRow& row, SensorListNumber which)
 {
-    if (which == SensorListNumber::Sensitivity)
-        return row.strUnit;
-    const QString perVolt = QStringLiteral("mV/");
-    return row.strUnit.startsWith(perVolt) ? row.strUnit.mid(perVolt.size()) : QString();
+    QString unit;
+    if (!ReadSensorListUnit(row, unit).ok())
+        return {};
+    return which == SensorListNumber::Sensitivity ? unit : unit.mid(kPerVolt.size());
 }
 
 CoreStatus ReadSensorListNumber(const SensorListRow& row, SensorListNumber which, float& value)
@@ -152,12 +204,15 @@ SENSORINFO MakeSensorListRecord(const SensorListRow& row, CoreStatus& status)
     info.strManufacturer = row.strManufacturer;
     info.strModel = row.strModel;
     info.strSerialNumber = row.strSerialNumber;
-    status = ReadSensorListNumber(row, SensorListNumber::Sensitivity, info.channel.fSensitivity);
-    if (status.ok())
-        status = ReadSensorListNumber(row, SensorListNumber::Limit, info.channel.fLimit);
     static constexpr int kUnitCodes[3] = {kUnitCodeAcceleration, kUnitCodeMicrophone, kUnitCodeHammer};
     info.channel.nUnitCode = row.nImage >= 1 && row.nImage <= 3 ? kUnitCodes[row.nImage - 1] : -1;
-    info.channel.nGFlag = row.strUnit == QLatin1String("mV/G") ? 1 : 0;
+    QString unit;
+    status = row.nImage >= 1 && row.nImage <= 3 ? ReadSensorListUnit(row, unit) : CoreStatus();
+    if (status.ok())
+        status = ReadSensorListNumber(row, SensorListNumber::Sensitivity, info.channel.fSensitivity);
+    if (status.ok())
+        status = ReadSensorListNumber(row, SensorListNumber::Limit, info.channel.fLimit);
+    info.channel.nGFlag = unit == kPerG ? 1 : 0;
     return info;
 }
 
@@ -166,6 +221,15 @@ CSensor* ImportSensorListRecord(CSensorProject& project, SENSORINFO record, Core
     status = CheckSensorID(record.strID);
     if (!status.ok())
         return nullptr;
+    const std::pair<SensorText, const QString*> texts[] = {{SensorText::Id, &record.strID},
+                                                           {SensorText::Manufacturer, &record.strManufacturer},
+                                                           {SensorText::Model, &record.strModel},
+                                                           {SensorText::SerialNumber, &record.strSerialNumber}};
+    for (const auto& [which, text] : texts) {
+        status = CheckSensorText(which, *text);
+        if (!status.ok())
+            return nullptr;
+    }
     if (project.FindOne(record.strID, TRUE)) {
         status = CoreStatus::Failed(kSensorListIdTakenMessage, {record.strID});
         return nullptr;

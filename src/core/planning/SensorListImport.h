@@ -74,13 +74,27 @@ private:
     std::array<std::vector<QStringList>, 3> m_columns;
 };
 
-// "mV/G" when the text, blanks removed and upper-cased, is "G"; otherwise
-// "mV/m/s2".
+// The unit an accelerometer row of a workbook shows for its unit cell:
+// "mV/G" for a cell that reads per G ("G", "mV/G"), "mV/m/s2" for an empty
+// cell or one that reads per m/s2 ("m/s2", "mV/m/s2"), letters of either
+// case and blanks around allowed; any other text as it stands, which the
+// import then refuses (ReadSensorListUnit).
 QString NormaliseAccelUnit(const QString& text);
+
+// The unit of the row's Unit cell, as a workbook gives it or an edit of
+// the list holds it: one of the units the list knows for the row's kind,
+// in the list's form ("mV/G" or "mV/m/s2" for an accelerometer, "mV/Pa"
+// for a microphone, "mV/N" for a hammer), written as the list shows it or
+// without its "mV/" ("g", "m/s2", "Pa", "N"), letters of either case and
+// blanks around allowed. Anything else is refused with message 7997, the
+// sensor ID, the text and the units the row takes.
+constexpr UINT kSensorListUnitNotReadMessage = 7997;
+CoreStatus ReadSensorListUnit(const SensorListRow& row, QString& unit);
 
 // The unit a sensitivity or limit cell of the row may end in: the row's
 // unit ("mV/G", "mV/m/s2", "mV/Pa", "mV/N") for the sensitivity, the same
-// without its "mV/" ("G", "m/s2", "Pa", "N") for the limit.
+// without its "mV/" ("G", "m/s2", "Pa", "N") for the limit; none when the
+// Unit cell holds no unit of the list.
 enum class SensorListNumber { Sensitivity, Limit };
 QString SensorListCellUnit(const SensorListRow& row, SensorListNumber which);
 
@@ -97,11 +111,11 @@ constexpr UINT kSensorListLimitNotReadMessage = 7966;
 CoreStatus ReadSensorListNumber(const SensorListRow& row, SensorListNumber which, float& value);
 
 // The identity record of a row: its texts, the unit code of its image (7,
-// 15, 8; -1 for another image), G flag 1 for the unit "mV/G", sensitivity
-// and limit read by ReadSensorListNumber; the rest as in a new sensor. The
-// comment is not taken. A sensitivity or limit that cannot be read fails
-// the status with why (the sensitivity first); the record is then not to
-// be used.
+// 15, 8; -1 for another image), G flag 1 for a unit per G
+// (ReadSensorListUnit), sensitivity and limit read by ReadSensorListNumber;
+// the rest as in a new sensor. The comment is not taken. A unit, a
+// sensitivity or a limit that cannot be read fails the status with why
+// (in that order); the record is then not to be used.
 SENSORINFO MakeSensorListRecord(const SensorListRow& row, CoreStatus& status);
 
 // Messages of the checks of an imported row, each with the sensor ID.
@@ -111,7 +125,8 @@ constexpr UINT kSensorListLimitMessage = 7139;
 
 // Adds the record to the sensor database after its checks, in this order:
 // an ID that holds a control character (CheckSensorID, message 7967), an
-// element of that name in the project (7137), a sensitivity not above 0
+// ID, manufacturer, model or serial number that the sensor file cannot
+// keep (CheckSensorText, 7994), an element of that name in the project (7137), a sensitivity not above 0
 // (7138), a limit not above 0 (7139); an acceleration per G is converted to
 // per m/s2 first. Gives the sensor added, or null with the status telling
 // why (no message for a unit code without a folder).

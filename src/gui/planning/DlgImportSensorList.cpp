@@ -113,17 +113,27 @@ void CDlgImportSensorList::OnItemEdited(QTreeWidgetItem* item, int column)
     const QString typed = item->text(column);
     if (typed == item->data(column, kTakenTextRole).toString())
         return;
+    SensorListRow row;
+    row.nImage = item->data(0, Qt::UserRole).toInt();
+    row.strID = item->text(0);
+    row.strSensitivity = item->text(4);
+    row.strUnit = item->text(5);
+    row.strLimit = item->text(6);
+    // A text the sensor file cannot keep is refused where it is typed.
+    static constexpr SensorText kTexts[4] = {SensorText::Id, SensorText::Manufacturer, SensorText::Model,
+                                             SensorText::SerialNumber};
     CoreStatus checked;
-    if (column == 0) {
+    QString shown = typed;
+    if (column == 0)
         checked = CheckSensorID(typed);
-    } else if (column == 4 || column == 6) {
-        SensorListRow row;
-        row.strID = item->text(0);
-        row.strSensitivity = item->text(4);
-        row.strUnit = item->text(5);
-        row.strLimit = item->text(6);
+    if (checked.ok() && column >= 0 && column <= 3)
+        checked = CheckSensorText(kTexts[column], typed);
+    if (column == 4 || column == 6) {
         float value = 0.0f;
         checked = ReadSensorListNumber(row, column == 4 ? SensorListNumber::Sensitivity : SensorListNumber::Limit, value);
+    } else if (column == 5) {
+        // A unit the list knows is taken and shown in the list's form.
+        checked = ReadSensorListUnit(row, shown);
     }
     // A refused edit is said and the cell shows what it held before.
     const QScopedValueRollback<bool> checking(m_checkingEdit, true);
@@ -132,7 +142,8 @@ void CDlgImportSensorList::OnItemEdited(QTreeWidgetItem* item, int column)
         ShowStatus(checked, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    item->setData(column, kTakenTextRole, typed);
+    item->setText(column, shown);
+    item->setData(column, kTakenTextRole, shown);
 }
 
 void CDlgImportSensorList::OnImport()

@@ -2,7 +2,8 @@
 // The import of sensors from a workbook: the sensors of the sheets
 // "Accel", "Mic" and "Hammer" are listed; the selected rows go to the
 // owner window (the sensor view), which checks and adds each one; a row
-// whose sensitivity or limit is no number is said and not sent. One
+// whose unit the list does not know, or whose sensitivity or limit is no
+// number, is said and not sent. One
 // such dialog exists at a time; it stays open until closed.
 #include "core/planning/SensorListImport.h"
 #include "platform/Types.h"
@@ -42,9 +43,12 @@ public:
     // record (message 4030, wParam 0, lParam the record).
     void OnImport();
     // An edit of a cell ended: an ID that holds a control character
-    // (CheckSensorID), or a sensitivity or limit that is no number of the
-    // list (ReadSensorListNumber), is refused with its message and the cell
-    // shows its text before; every other edit is taken.
+    // (CheckSensorID), an ID, manufacturer, model or serial number the
+    // sensor file cannot keep (CheckSensorText), a sensitivity or limit
+    // that is no number of the list (ReadSensorListNumber), or a unit the
+    // list does not know for the row (ReadSensorListUnit) is refused with
+    // its message and the cell shows its text before; every other edit is
+    // taken, a unit shown in the list's form ("g" becomes "mV/G").
     void OnItemEdited(QTreeWidgetItem* item, int column);
 
     void SetOwnerWindow(QObject* owner) { m_owner = owner; }

@@ -17,15 +17,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <limits>
+#include <tuple>
 
 namespace {
 constexpr UINT kSensorCaption = 21800;
 constexpr UINT kTypeLabel = 21801;
-constexpr UINT kIdLabel = 21802;
-constexpr UINT kManufacturerLabel = 21803;
-constexpr UINT kModelLabel = 21804;
-constexpr UINT kSerialLabel = 21805;
 constexpr UINT kSensitivityLabel = 21806;
 constexpr UINT kLimitLabel = 21807;
 constexpr UINT kGToggleLabel = 21808;
@@ -59,10 +55,10 @@ CDlgSensorProperty::CDlgSensorProperty(int newSensorMode, QWidget* parent, int s
     m_gToggle = new QCheckBox(ResString(kGToggleLabel), this);
     form->addRow(ResString(kTypeLabel), m_type);
     form->addRow(QString(), m_gToggle);
-    form->addRow(ResString(kIdLabel), m_id);
-    form->addRow(ResString(kManufacturerLabel), m_manufacturer);
-    form->addRow(ResString(kModelLabel), m_model);
-    form->addRow(ResString(kSerialLabel), m_serial);
+    form->addRow(ResString(SensorPropertyIds::IdLabel), m_id);
+    form->addRow(ResString(SensorPropertyIds::ManufacturerLabel), m_manufacturer);
+    form->addRow(ResString(SensorPropertyIds::ModelLabel), m_model);
+    form->addRow(ResString(SensorPropertyIds::SerialNumberLabel), m_serial);
     form->addRow(ResString(kSensitivityLabel), m_sensitivity);
     form->addRow(ResString(kLimitLabel), m_limit);
     layout->addLayout(form);
@@ -154,7 +150,7 @@ namespace {
 // conversion says too, and say that one range.
 bool ReadSensorFieldValue(QLineEdit* edit, float& value)
 {
-    return ddx::ReadFloat(edit, value, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max());
+    return ddx::ReadFloat(edit, value, kLowestSensitivity, kHighestSensitivity);
 }
 } // namespace
 
@@ -221,13 +217,23 @@ void CDlgSensorProperty::accept()
     if (!UpdateData(true))
         return;
     // An ID with a tab or a line break is refused where it is typed: the
-    // sensor file and the lists could not keep it.
-    if (const CoreStatus id = CheckSensorID(m_values.strID); !id.ok()) {
-        ShowStatus(id, MB_OK | MB_ICONEXCLAMATION);
-        m_id->setFocus();
-        m_id->selectAll();
-        return;
-    }
+    // sensor file and the lists could not keep it; so is any text the
+    // sensor file cannot keep (a tab, a line break, too long).
+    const auto refuse = [](const CoreStatus& why, QLineEdit* edit) {
+        ShowStatus(why, MB_OK | MB_ICONEXCLAMATION);
+        edit->setFocus();
+        edit->selectAll();
+    };
+    if (const CoreStatus id = CheckSensorID(m_values.strID); !id.ok())
+        return refuse(id, m_id);
+    const std::tuple<SensorText, const QString&, QLineEdit*> texts[] = {
+        {SensorText::Id, m_values.strID, m_id},
+        {SensorText::Manufacturer, m_values.strManufacturer, m_manufacturer},
+        {SensorText::Model, m_values.strModel, m_model},
+        {SensorText::SerialNumber, m_values.strSerialNumber, m_serial}};
+    for (const auto& [which, text, edit] : texts)
+        if (const CoreStatus kept = CheckSensorText(which, text); !kept.ok())
+            return refuse(kept, edit);
     if (CheckSensorDialogValues(m_values) != 0) {
         AfxMessageBox(kSensorValuesInvalidMessage, MB_OK | MB_ICONEXCLAMATION);
         return;

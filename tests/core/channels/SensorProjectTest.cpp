@@ -421,7 +421,8 @@ TEST_F(SensorDatabase, ExportThenImportGivesEverySensorBackExactly)
     const int codes[] = {7, 15, 8};
     int n = 0;
     for (float v : values) {
-        SENSORINFO s = Info("", codes[n % 3], v, n % 3 == 0 ? n % 2 : 0, values[(n + 3) % std::size(values)]);
+        // A sensitivity is above 0 (the limit may be any float).
+        SENSORINFO s = Info("", codes[n % 3], std::fabs(v), n % 3 == 0 ? n % 2 : 0, values[(n + 3) % std::size(values)]);
         s.strID = QStringLiteral("S %1 #\u5927\u200f").arg(n);
         s.strManufacturer = QStringLiteral("Mk, \"x\"");
         s.strModel = QStringLiteral("  spaced  ");
@@ -484,6 +485,105 @@ TEST_F(SensorDatabase, ExportRefusesATextTheImportWouldNotGiveBack)
         EXPECT_EQ(written.Text(), FormatResString(CSensorProject::kSensorNotWritableMessage, {c.shownId}));
         EXPECT_EQ(ReadFile(path), before);
     }
+}
+
+// A number of a sensor row is read whole, within what its field takes:
+// the sensitivity a float above 0, the unit code and the G flag integers,
+// the limit a float. A row with one that is not is not read, and the file
+// tells, once, how many rows and the line, field and text of the first
+// five with why; the other rows are read.
+TEST_F(SensorDatabase, ARowWithANumberItsFieldDoesNotTakeIsNamedAndNotRead)
+{
+    const QString number = QStringLiteral("Enter a number.");
+    const QString integer = QStringLiteral("Enter an integer.");
+    const QString positive = QStringLiteral("Enter a number between 1.4013e-45 and 3.4028235e+38.");
+    const QString anyFloat = QStringLiteral("Enter a number between -3.4028235e+38 and 3.4028235e+38.");
+    struct Case {
+        const char* row; // the fields after the ID
+        int field;       // 0: read
+        const char* shown;
+        QString why;
+        float sensitivity; // when read
+        float limit;
+    };
+    const Case cases[] = {
+        // Read: a number in its field's range, blanks around allowed; a
+        // field the row lacks, or an empty one, reads as 0.
+        {"M\tX\t1\t100.5\t7\t0\t50", 0, "", {}, 100.5f, 50.0f},
+        {"\t\t\t 2.5e-3 \t7\t1\t-1", 0, "", {}, 0.0025f, -1.0f},
+        {"\t\t\t1.4e-45\t7\t0\t0", 0, "", {}, std::numeric_limits<float>::denorm_min(), 0.0f},
+        {"\t\t\t3.4028235e38\t15", 0, "", {}, std::numeric_limits<float>::max(), 0.0f},
+        {"\t\t\t10\t8\t\t", 0, "", {}, 10.0f, 0.0f},
+        // Not read: the sensitivity.
+        {"\t\t\t1e39\t7\t0\t50", 5, "1e39", positive, 0.0f, 0.0f},
+        {"\t\t\t-5\t7\t0\t50", 5, "-5", positive, 0.0f, 0.0f},
+        {"\t\t\t0\t7\t0\t50", 5, "0", positive, 0.0f, 0.0f},
+        {"\t\t\t\t7\t0\t50", 5, "", positive, 0.0f, 0.0f},
+        {"\t\t\t1e-50\t7\t0\t50", 5, "1e-50", positive, 0.0f, 0.0f},
+        {"\t\t\tabc\t7\t0\t50", 5, "abc", number, 0.0f, 0.0f},
+        {"\t\t\tnan\t7\t0\t50", 5, "nan", number, 0.0f, 0.0f},
+        {"\t\t\tinf\t7\t0\t50", 5, "inf", number, 0.0f, 0.0f},
+        {"\t\t\t1,5\t7\t0\t50", 5, "1,5", number, 0.0f, 0.0f},
+        {"\t\t\t100.5abc\t7\t0\t50", 5, "100.5abc", number, 0.0f, 0.0f},
+        {"\t\t\t0x10\t7\t0\t50", 5, "0x10", number, 0.0f, 0.0f},
+        // ... the unit code, the G flag, the limit.
+        {"\t\t\t100\t7.0\t0\t50", 6, "7.0", integer, 0.0f, 0.0f},
+        {"\t\t\t100\t7abc\t0\t50", 6, "7abc", integer, 0.0f, 0.0f},
+        {"\t\t\t100\t7\t1.5\t50", 7, "1.5", integer, 0.0f, 0.0f},
+        {"\t\t\t100\t7\tyes\t50", 7, "yes", integer, 0.0f, 0.0f},
+        {"\t\t\t100\t7\t0\t50G", 8, "50G", number, 0.0f, 0.0f},
+        {"\t\t\t100\t7\t0\t1e39", 8, "1e39", anyFloat, 0.0f, 0.0f},
+        {"\t\t\t100\t7\t0\tnan", 8, "nan", number, 0.0f, 0.0f},
+        // The first field refused is named.
+        {"\t\t\tx\t7\ty\tz", 5, "x", number, 0.0f, 0.0f},
+    };
+    QByteArray text = "[Sensor List]\n";
+    int line = 1;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
+        text += "S" + QByteArray::number(i) + "\t" + cases[i].row + "\n";
+    text += "\n[Sensor Bundle]\n";
+    const QString path = WriteFile("hand.dat", text);
+    CSensorProject p;
+    QString title;
+    const CoreStatus status = p.ReadText(path, title);
+    ASSERT_TRUE(status.ok()) << status.Text().toStdString();
+    EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kRowsNotReadMessage});
+    int refused = 0;
+    QStringList named;
+    for (const Case& c : cases) {
+        ++line;
+        const QString id = QStringLiteral("S%1").arg(line - 2);
+        const CSensor* s = p.FindSensor(id);
+        if (c.field == 0) {
+            ASSERT_NE(s, nullptr) << c.row;
+            EXPECT_EQ(s->GetChannelInfo().fSensitivity, c.sensitivity) << c.row;
+            EXPECT_EQ(s->GetChannelInfo().fLimit, c.limit) << c.row;
+            continue;
+        }
+        EXPECT_EQ(s, nullptr) << c.row;
+        if (++refused <= 5)
+            named << QStringLiteral("Line %1, field %2, \"%3\": %4").arg(line).arg(c.field).arg(QString::fromUtf8(c.shown), c.why);
+    }
+    EXPECT_EQ(status.Text(), QStringLiteral("%1 rows of the sensor file were not read: a value in them is not one "
+                                            "its field takes.").arg(refused));
+    EXPECT_EQ(status.Detail(), named.join(QLatin1Char('\n')) + QStringLiteral("\n..."));
+    // The second row: 2.5e-3 per G, limit -1, G flag 1, as the file gives them.
+    const CSensor* s1 = p.FindSensor(QStringLiteral("S1"));
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(s1->GetChannelInfo().nGFlag, 1);
+    EXPECT_EQ(s1->GetChannelInfo().nUnitCode, 7);
+    EXPECT_EQ(p.FindSensor(QStringLiteral("S0"))->GetSensorInfo().strManufacturer, QStringLiteral("M"));
+
+    // A long text is quoted by its first 40 characters; one refused row
+    // is named without "...".
+    const QByteArray longText(5000, '7');
+    const QString one = WriteFile("one.dat", "[Sensor List]\nA\t\t\t\t1\t7\t0\t" + longText + "x\n\n[Sensor Bundle]\n");
+    CSensorProject q;
+    const CoreStatus told = q.ReadText(one, title);
+    EXPECT_EQ(told.Text(), QStringLiteral("1 rows of the sensor file were not read: a value in them is not one its "
+                                          "field takes."));
+    EXPECT_EQ(told.Detail(), QStringLiteral("Line 2, field 8, \"%1...\": Enter a number.").arg(QString(40, QLatin1Char('7'))));
+    EXPECT_TRUE(q.GetSensors().empty());
 }
 
 TEST_F(SensorDatabase, ReadsLineFeedFileWithoutHeader)

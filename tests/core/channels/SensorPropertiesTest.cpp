@@ -170,6 +170,48 @@ TEST(SensorProperties, CheckBeforeOk)
                                                                  << c.values.fSensitivity << " " << c.values.fLimit;
 }
 
+// A text of a sensor is refused where it is typed or imported when the
+// sensor file would not keep it: a tab or a line break, or more than 255
+// characters; the message names the field and quotes the text's first
+// characters, its tabs and line breaks written out.
+TEST(SensorProperties, ATextTheSensorFileCannotKeepIsRefused)
+{
+    testing_support::TestEnvironment env;
+    const QString longest(255, QLatin1Char('m'));
+    struct Case {
+        SensorText which;
+        QString text;
+        const char* quoted; // null: taken
+    };
+    const Case cases[] = {
+        {SensorText::Manufacturer, QStringLiteral("Maker, \"x\" #1"), nullptr},
+        {SensorText::Model, longest, nullptr},
+        {SensorText::SerialNumber, QString(), nullptr},
+        {SensorText::Model, QStringLiteral("A\x01" "B"), nullptr}, // kept: the file splits at tabs and line ends only
+        {SensorText::Manufacturer, QStringLiteral("A\tB"), "A\\tB"},
+        {SensorText::Model, QStringLiteral("A\rB"), "A\\rB"},
+        {SensorText::SerialNumber, QStringLiteral("A\nB"), "A\\nB"},
+        {SensorText::Id, longest + QLatin1Char('m'), nullptr},
+        {SensorText::Model, longest + QLatin1Char('m'), nullptr},
+    };
+    const char* labels[] = {"Sensor ID", "Manufacturer", "Model", "Serial #"};
+    for (const Case& c : cases) {
+        const CoreStatus checked = CheckSensorText(c.which, c.text);
+        const bool tooLong = c.text.size() > 255;
+        if (!c.quoted && !tooLong) {
+            EXPECT_TRUE(checked.ok()) << c.text.toStdString();
+            continue;
+        }
+        const QString quoted = tooLong ? QString(40, c.text[0]) + QStringLiteral("...") : QString::fromLatin1(c.quoted);
+        EXPECT_EQ(checked.Text(),
+                  QStringLiteral("The %1 \"%2\" holds a tab or a line break, or is longer than 255 characters, which "
+                                 "the sensor file cannot keep. Enter it without a tab or a line break, in at most "
+                                 "255 characters.")
+                      .arg(QString::fromLatin1(labels[static_cast<int>(c.which)]), quoted))
+            << c.text.toStdString();
+    }
+}
+
 TEST(SensorProperties, UpdateRefusesAnIdAnotherSensorHolds)
 {
     testing_support::TestEnvironment env;

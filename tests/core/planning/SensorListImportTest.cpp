@@ -138,10 +138,13 @@ TEST(SensorListImport, AFileThatIsNoWorkbookIsToldWithTheReason)
 
 TEST(SensorListImport, UnitCellsAndRecords)
 {
-    for (const char* g : {"G", " g ", "g", "\tG"})
+    for (const char* g : {"G", " g ", "g", "\tG", "mV/G", "mv/g"})
         EXPECT_EQ(NormaliseAccelUnit(QString::fromLatin1(g)), "mV/G") << g;
-    for (const char* other : {"", "m/s2", "GG", "mV/G"})
-        EXPECT_EQ(NormaliseAccelUnit(QString::fromLatin1(other)), "mV/m/s2") << other;
+    for (const char* perSI : {"", " ", "m/s2", "mV/m/s2", "MV/M/S2"})
+        EXPECT_EQ(NormaliseAccelUnit(QString::fromLatin1(perSI)), "mV/m/s2") << perSI;
+    // A unit the list does not know stays as it is, for the import to refuse.
+    for (const char* other : {"GG", "pC/g", "mV/Pa", "V/g"})
+        EXPECT_EQ(NormaliseAccelUnit(QString::fromLatin1(other)), QString::fromLatin1(other)) << other;
 
     SensorListRow row;
     row.nImage = 1;
@@ -163,6 +166,111 @@ TEST(SensorListImport, UnitCellsAndRecords)
         row.nImage = image;
         EXPECT_EQ(MakeSensorListRecord(row, made).channel.nUnitCode, code) << image;
     }
+}
+
+// The Unit cell takes the units the list knows for the row's kind, as the
+// list shows them or without their "mV/", either case: a unit per g is
+// converted to per m/s2 on import (100 mV/g = 100 / 9.80665 = 10.197162
+// mV/(m/s2); 50 g = 50 x 9.80665 = 490.3325 m/s2); any other unit is
+// refused with the units the row takes, and the row is not imported.
+TEST(SensorListImport, TheUnitCellTakesTheListsUnitsConvertedAsWrittenOrIsRefused)
+{
+    testing_support::TestEnvironment env;
+    struct Case {
+        int image;
+        const char* unit;
+        const char* shown; // null: refused
+        float sensitivity; // stored, when taken
+        float limit;
+    };
+    const float perG = 10.197162f;  // 100 / 9.80665, worked by hand
+    const float gLimit = 490.3325f; // 50 * 9.80665
+    const Case cases[] = {
+        {1, "mV/G", "mV/G", perG, gLimit},
+        {1, "mV/g", "mV/G", perG, gLimit},
+        {1, "G", "mV/G", perG, gLimit},
+        {1, " g ", "mV/G", perG, gLimit},
+        {1, "mV/m/s2", "mV/m/s2", 100.0f, 50.0f},
+        {1, "m/s2", "mV/m/s2", 100.0f, 50.0f},
+        {2, "mV/Pa", "mV/Pa", 100.0f, 50.0f},
+        {2, "pa", "mV/Pa", 100.0f, 50.0f},
+        {3, "mV/N", "mV/N", 100.0f, 50.0f},
+        {3, "N", "mV/N", 100.0f, 50.0f},
+        {1, "pC/g", nullptr, 0, 0},
+        {1, "V/g", nullptr, 0, 0},
+        {1, "", nullptr, 0, 0},
+        {1, "mV/Pa", nullptr, 0, 0},
+        {1, "mV/G/G", nullptr, 0, 0},
+        {2, "mV/G", nullptr, 0, 0},
+        {2, "m/s2", nullptr, 0, 0},
+        {3, "mV/Pa", nullptr, 0, 0},
+    };
+    const char* taken[] = {"", "mV/G, G, mV/m/s2, m/s2", "mV/Pa, Pa", "mV/N, N"};
+    for (const Case& c : cases) {
+        SensorListRow row;
+        row.nImage = c.image;
+        row.strID = QStringLiteral("A%1").arg(&c - cases);
+        row.strSensitivity = QStringLiteral("100");
+        row.strLimit = QStringLiteral("50");
+        row.strUnit = QString::fromLatin1(c.unit);
+        QString unit;
+        const CoreStatus read = ReadSensorListUnit(row, unit);
+        CoreStatus made;
+        const SENSORINFO record = MakeSensorListRecord(row, made);
+        CSensorProject project;
+        CoreStatus imported;
+        const CSensor* sensor = made.ok() ? ImportSensorListRecord(project, record, imported) : nullptr;
+        if (!c.shown) {
+            EXPECT_FALSE(read.ok()) << c.unit;
+            EXPECT_EQ(read.Text(), QStringLiteral("The unit of the sensor \"%1\", \"%2\", is not one this list takes. "
+                                                  "Enter one of these: %3.")
+                                       .arg(row.strID, row.strUnit, QString::fromLatin1(taken[c.image])));
+            EXPECT_EQ(made.Text(), read.Text()) << "the row is not imported";
+            EXPECT_EQ(sensor, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(read.ok()) << c.unit << ": " << read.Text().toStdString();
+        EXPECT_EQ(unit, QString::fromLatin1(c.shown));
+        ASSERT_NE(sensor, nullptr) << c.unit << ": " << made.Text().toStdString() << imported.Text().toStdString();
+        EXPECT_EQ(sensor->GetChannelInfo().nGFlag, 0) << c.unit;
+        EXPECT_FLOAT_EQ(sensor->GetChannelInfo().fSensitivity, c.sensitivity) << c.unit;
+        EXPECT_FLOAT_EQ(sensor->GetChannelInfo().fLimit, c.limit) << c.unit;
+    }
+    // The number cells may end in the unit the Unit cell writes.
+    SensorListRow row;
+    row.nImage = 1;
+    row.strID = QStringLiteral("A1");
+    row.strSensitivity = QStringLiteral("100 mV/G");
+    row.strLimit = QStringLiteral("50 g");
+    row.strUnit = QStringLiteral("g");
+    CoreStatus made;
+    const SENSORINFO record = MakeSensorListRecord(row, made);
+    ASSERT_TRUE(made.ok()) << made.Text().toStdString();
+    EXPECT_EQ(record.channel.nGFlag, 1);
+    EXPECT_EQ(record.channel.fSensitivity, 100.0f);
+}
+
+// A manufacturer, model or serial number of a workbook that the sensor
+// file cannot keep is refused on import, as an ID is.
+TEST(SensorListImport, ATextTheSensorFileCannotKeepIsRefusedOnImport)
+{
+    testing_support::TestEnvironment env;
+    CSensorProject project;
+    const QString tooLong(256, QLatin1Char('9'));
+    for (const auto& [field, text] : {std::pair{1, QStringLiteral("A\tB")}, std::pair{2, QStringLiteral("M\nX")},
+                                      std::pair{3, tooLong}, std::pair{0, tooLong}}) {
+        SENSORINFO record = SENSORINFO::NewSensor();
+        record.strID = QStringLiteral("A1");
+        QString* texts[] = {&record.strID, &record.strManufacturer, &record.strModel, &record.strSerialNumber};
+        *texts[field] = text;
+        record.channel.nUnitCode = 7;
+        record.channel.fSensitivity = 1.0f;
+        record.channel.fLimit = 1.0f;
+        CoreStatus status;
+        EXPECT_EQ(ImportSensorListRecord(project, record, status), nullptr) << field;
+        EXPECT_EQ(status.id(), SensorPropertyIds::TextNotKept) << field;
+    }
+    EXPECT_TRUE(project.GetSensors().empty());
 }
 
 // A sensitivity or limit cell is a number read whole, which the unit the
@@ -205,7 +313,9 @@ TEST(SensorListImport, ASensitivityOrLimitIsANumberWithItsUnitOrIsRefused)
     };
     for (const Case& c : cases) {
         SensorListRow row;
-        row.nImage = 1;
+        // A microphone's or a hammer's row for their units.
+        const QString unit = QString::fromUtf8(c.unit);
+        row.nImage = unit == QLatin1String("mV/Pa") ? 2 : unit == QLatin1String("mV/N") ? 3 : 1;
         row.strID = QStringLiteral("A1");
         row.strSensitivity = QString::fromUtf8(c.sensitivity);
         row.strLimit = QString::fromUtf8(c.limit);

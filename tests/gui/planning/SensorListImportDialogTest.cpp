@@ -219,6 +219,95 @@ TEST(SensorListImportDialog, NumbersAndIdsAreReadWholeWhereTheyAreEditedAndImpor
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The Unit cell of the list takes the units the list knows for the row,
+// shown in the list's form, and a unit per g is imported per m/s2: 100
+// mV/g is 100 / 9.80665 = 10.197162 mV/(m/s2), 50 g 490.3325 m/s2 (by
+// hand). A unit the list does not know is refused where it is typed, and
+// a workbook's is said on import and its row not imported. A text the
+// sensor file cannot keep is refused where it is typed.
+TEST(SensorListImportDialog, TheUnitCellTakesTheListsUnitsAsWrittenOrRefusesThem)
+{
+    testing_support::TestEnvironment env;
+    CVARNODoc doc;
+    const CScopedHook open = InstallHook(SetOpenProjectDocumentLink, &doc);
+    CSensorProject* project = doc.GetProject()->GetSensorProject();
+    CSensorFrame frame;
+    frame.GetDocument()->SetSensorProject(project);
+    frame.GetDocument()->SetProjectDocument(&doc);
+    frame.GetView()->OnInitialUpdate();
+
+    Workbook book;
+    book.sheets.emplace_back(QStringLiteral("Accel"));
+    Row(book.sheets.back(), 2, {"A1", "Maker", "352", "1001", "100", "m/s2", "50", ""});
+    Row(book.sheets.back(), 3, {"A2", "Maker", "352", "1002", "100", "mV/G", "50", ""});
+    Row(book.sheets.back(), 4, {"A3", "Maker", "352", "1003", "100", "pC/g", "50", ""});
+    Row(book.sheets.back(), 5, {"A4", "Maker", "352", "1004", "100", "G", "50", ""});
+    Row(book.sheets.back(), 6, {"A5", "Maker", "352", "1005", "100", "", "50", ""});
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("units.xlsx"));
+    WriteXlsxFile(book, path);
+    env.ui().QueueFiles({path});
+    frame.ExecuteCommand(SensorWindowCmd::ImportWorkbook);
+    CDlgImportSensorList* dlg = CDlgImportSensorList::Instance();
+    ASSERT_NE(dlg, nullptr);
+    QTreeWidget* list = dlg->List();
+    ASSERT_EQ(list->topLevelItemCount(), 5);
+    QStringList units;
+    for (int r = 0; r < 5; ++r)
+        units << list->topLevelItem(r)->text(5);
+    EXPECT_EQ(units, (QStringList{"mV/m/s2", "mV/G", "pC/g", "mV/G", "mV/m/s2"}));
+
+    QTreeWidgetItem* a1 = list->topLevelItem(0);
+    QTreeWidgetItem* a5 = list->topLevelItem(4);
+    struct Edit {
+        QTreeWidgetItem* item;
+        int column;
+        QString typed;
+        QString shown; // what the cell shows after
+        QString told;  // empty: taken
+    };
+    const QString known = QStringLiteral("mV/G, G, mV/m/s2, m/s2");
+    const Edit edits[] = {
+        {a1, 5, QStringLiteral("g"), QStringLiteral("mV/G"), {}},
+        {a1, 5, QStringLiteral("mV/m/s2"), QStringLiteral("mV/m/s2"), {}},
+        {a1, 5, QStringLiteral("mV/g"), QStringLiteral("mV/G"), {}},
+        {a1, 5, QStringLiteral("pC/g"), QStringLiteral("mV/G"),
+         FormatResString(kSensorListUnitNotReadMessage, {"A1", "pC/g", known})},
+        {a1, 5, QString(), QStringLiteral("mV/G"), FormatResString(kSensorListUnitNotReadMessage, {"A1", "", known})},
+        {a5, 5, QStringLiteral(" G "), QStringLiteral("mV/G"), {}},
+        {a1, 1, QStringLiteral("Mk\tX"), QStringLiteral("Maker"),
+         FormatResString(SensorPropertyIds::TextNotKept, {"Manufacturer", "Mk\\tX", 255, 255})},
+        {a1, 3, QString(256, QLatin1Char('9')), QStringLiteral("1001"),
+         FormatResString(SensorPropertyIds::TextNotKept,
+                         {"Serial #", QString(40, QLatin1Char('9')) + QStringLiteral("..."), 255, 255})},
+    };
+    for (const Edit& e : edits) {
+        env.ui().Clear();
+        e.item->setText(e.column, e.typed);
+        EXPECT_EQ(e.item->text(e.column), e.shown) << e.typed.toStdString();
+        if (e.told.isEmpty())
+            EXPECT_TRUE(env.ui().Messages().empty()) << e.typed.toStdString();
+        else
+            EXPECT_EQ(env.ui().Messages(), std::vector<QString>{e.told}) << e.typed.toStdString();
+    }
+
+    env.ui().Clear();
+    for (int r = 0; r < 5; ++r)
+        list->topLevelItem(r)->setSelected(true);
+    dlg->ImportButton()->click();
+    EXPECT_EQ(env.ui().Messages(),
+              std::vector<QString>{FormatResString(kSensorListUnitNotReadMessage, {"A3", "pC/g", known})});
+    EXPECT_EQ(project->FindSensor(QStringLiteral("A3")), nullptr);
+    for (const char* id : {"A1", "A2", "A4", "A5"}) {
+        const CSensor* s = project->FindSensor(QString::fromLatin1(id));
+        ASSERT_NE(s, nullptr) << id;
+        EXPECT_EQ(s->GetChannelInfo().nGFlag, 0) << id;
+        EXPECT_FLOAT_EQ(s->GetChannelInfo().fSensitivity, 10.197162f) << id;
+        EXPECT_FLOAT_EQ(s->GetChannelInfo().fLimit, 490.3325f) << id;
+    }
+    dlg->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A file that cannot be read as a workbook opens no empty list: the
 // command names it, with the workbook layer's reason below.
 TEST(SensorListImportDialog, AFileThatIsNoWorkbookIsToldAndOpensNoList)

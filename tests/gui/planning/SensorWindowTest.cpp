@@ -326,6 +326,60 @@ TEST_F(SensorWindow, AnIdWithATabOrALineBreakIsRefusedWhereItIsTyped)
     EXPECT_FALSE(doc.IsModified());
 }
 
+// A manufacturer, model or serial number with a tab or a line break, or
+// an ID or text longer than the sensor file keeps, is refused on OK with
+// the field named, which takes the focus with its text selected; nothing
+// is added, and the export of the database goes on being possible.
+TEST_F(SensorWindow, ATextTheSensorFileCannotKeepIsRefusedWhereItIsTyped)
+{
+    CSensorIdProposer proposer;
+    const CScopedHook idProposer = InstallHook(&CDlgSensorProperty::SetIdProposer, &proposer);
+    view()->SetActiveTab(1);
+    frame.ExecuteCommand(SensorWindowCmd::NewSensor);
+    CDlgSensorProperty* dlg = view()->PropertyDialog();
+    ASSERT_NE(dlg, nullptr);
+    const QString tooLong(256, QLatin1Char('9'));
+    struct Case {
+        QLineEdit* edit;
+        QString typed;
+        const char* label;
+        QString quoted;
+    };
+    const Case cases[] = {
+        {dlg->ManufacturerEdit(), QStringLiteral("Mk\tX"), "Manufacturer", QStringLiteral("Mk\\tX")},
+        {dlg->ModelEdit(), QStringLiteral("M\r\n1"), "Model", QStringLiteral("M\\r\\n1")},
+        {dlg->SerialEdit(), tooLong, "Serial #", QString(40, QLatin1Char('9')) + QStringLiteral("...")},
+        {dlg->IdEdit(), QString(256, QLatin1Char('M')), "Sensor ID", QString(40, QLatin1Char('M')) + QStringLiteral("...")},
+    };
+    for (const Case& c : cases) {
+        env.ui().Clear();
+        dlg->IdEdit()->setText(QStringLiteral("MIC9"));
+        dlg->ManufacturerEdit()->setText(QStringLiteral("Maker"));
+        dlg->ModelEdit()->setText(QStringLiteral("M1"));
+        dlg->SerialEdit()->setText(QStringLiteral("S1"));
+        dlg->LimitEdit()->setText(QStringLiteral("140"));
+        c.edit->setText(c.typed);
+        dlg->accept();
+        EXPECT_EQ(env.ui().Messages(),
+                  std::vector<QString>{FormatResString(SensorPropertyIds::TextNotKept,
+                                                       {QString::fromLatin1(c.label), c.quoted, 255, 255})})
+            << c.label;
+        EXPECT_EQ(project->GetSensors().size(), 5u) << c.label;
+        EXPECT_EQ(c.edit->selectedText(), c.typed) << c.label;
+    }
+    // 255 characters are kept.
+    env.ui().Clear();
+    dlg->IdEdit()->setText(QStringLiteral("MIC9"));
+    dlg->SerialEdit()->setText(QString(255, QLatin1Char('9')));
+    dlg->accept();
+    EXPECT_TRUE(env.ui().Messages().empty());
+    ASSERT_NE(project->FindSensor(QStringLiteral("MIC9")), nullptr);
+    dlg->reject();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("sensors.dat"));
+    EXPECT_TRUE(project->WriteText(path, QStringLiteral("T")).ok());
+}
+
 // A sensor that an older project holds with a tab in its ID cannot be
 // written to the sensor file: the export says which, and writes nothing.
 TEST_F(SensorWindow, AnExportThatWouldLoseASensorIsRefusedAndSaid)
