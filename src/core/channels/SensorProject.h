@@ -98,9 +98,9 @@ public:
     // status of a file read first tells the sensor rows refused for an ID
     // taken already (message 6201 once, with the number of rows and the
     // IDs as its detail), and the rows not read because a number in them
-    // is not one its field takes (message 7995 once, with the number of
+    // is not one its field takes (message 7916 once, with the number of
     // rows, and the line, the field, the text and why of the first five as
-    // its detail, 7996 each): the sensitivity a float above 0, the unit
+    // its detail, 7917 each): the sensitivity a float above 0, the unit
     // code and the G flag integers, the limit a float, each read whole (a
     // field the row does not have, or an empty one, reads as 0). A row
     // with a unit code that has no folder is skipped without a word.
@@ -113,8 +113,8 @@ public:
     static constexpr UINT kFileNotOpenedMessage = 7608;
     static constexpr UINT kFileEmptyMessage = 7614;
     static constexpr UINT kSensorNotWritableMessage = 7968;
-    static constexpr UINT kRowsNotReadMessage = 7995;
-    static constexpr UINT kUnreadFieldDetail = 7996;
+    static constexpr UINT kRowsNotReadMessage = 7916;
+    static constexpr UINT kUnreadFieldDetail = 7917;
     CoreStatus WriteText(const QString& path, const QString& title) const;
     CoreStatus ReadText(const QString& path, QString& title);
 

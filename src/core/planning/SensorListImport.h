@@ -86,9 +86,9 @@ QString NormaliseAccelUnit(const QString& text);
 // in the list's form ("mV/G" or "mV/m/s2" for an accelerometer, "mV/Pa"
 // for a microphone, "mV/N" for a hammer), written as the list shows it or
 // without its "mV/" ("g", "m/s2", "Pa", "N"), letters of either case and
-// blanks around allowed. Anything else is refused with message 7997, the
+// blanks around allowed. Anything else is refused with message 7918, the
 // sensor ID, the text and the units the row takes.
-constexpr UINT kSensorListUnitNotReadMessage = 7997;
+constexpr UINT kSensorListUnitNotReadMessage = 7918;
 CoreStatus ReadSensorListUnit(const SensorListRow& row, QString& unit);
 
 // The unit a sensitivity or limit cell of the row may end in: the row's
