@@ -64,15 +64,11 @@ namespace {
 QByteArray StoredExperiments(const std::vector<CDAQExperiment*>& experiments)
 {
     QByteArray bytes;
-    try {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        CArchive ar(&out, CArchive::store);
-        for (CDAQExperiment* x : experiments)
-            x->Serialize(ar);
-        ar.Close();
-    } catch (...) {
-        return QByteArray();
+    for (const CDAQExperiment* x : experiments) {
+        const QByteArray stored = x->StoredBytes();
+        if (stored.isEmpty())
+            return QByteArray();
+        bytes += stored;
     }
     return bytes;
 }
@@ -660,21 +656,12 @@ bool CExpDoc::CalculateResults()
     return true;
 }
 
-int CExpDoc::DumpElement(CMElement* element, const QString& path, const QString* parameter)
+CoreStatus CExpDoc::DumpElement(CMElement* element, const QString& path, const QString* parameter)
 {
     auto* writer = dynamic_cast<IDataWriter*>(element);
     if (!writer || path.isEmpty())
-        return 0;
-    try {
-        CStdioFile file;
-        if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
-            return 0;
-        writer->WriteData(&file, parameter ? *parameter : QString());
-        file.Close();
-    } catch (const CException&) {
-        return 0;
-    }
-    return 1;
+        return CoreStatus::Failed();
+    return WriteDataFile(*writer, path, parameter ? *parameter : QString());
 }
 
 // ---------------------------------------------------------------- closing

@@ -212,9 +212,10 @@ public:
     // The band calculation of the measured data into the experiments:
     // done, or failed with message 6077.
     CoreStatus Recalculate();
-    // Writes the element's text dump to the file (parameter null: none);
-    // 0 when the element writes none or the file cannot be made.
-    int DumpElement(CMElement* element, const QString& path, const QString* parameter);
+    // Writes the element's text dump to the file (parameter null: none):
+    // WriteDataFile's status; failed with nothing to tell when the element
+    // writes none.
+    CoreStatus DumpElement(CMElement* element, const QString& path, const QString* parameter);
 
     // Before the document closes: a new measurement asks goOn whether to go
     // on with the same experiments in a new window (unless the program is

@@ -532,10 +532,11 @@ void CExpTreeView::OnDump(bool withParameter)
         return;
     QString parameter;
     if (withParameter &&
-        InputBox(QStringLiteral("Please, input the parameter."), parameter, QStringLiteral("Parameter"), this) != IDOK)
+        InputBox(ResString(InputBoxIds::ParameterPrompt), parameter, ResString(InputBoxIds::ParameterCaption), this) != IDOK)
         return;
     CWaitCursor wait;
-    m_pDoc->DumpElement(m_pCurrent, files.first(), withParameter ? &parameter : nullptr);
+    ShowStatus(m_pDoc->DumpElement(m_pCurrent, files.first(), withParameter ? &parameter : nullptr),
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 // ---------------------------------------------------------------- properties and diagnosis
