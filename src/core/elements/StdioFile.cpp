@@ -73,8 +73,15 @@ public:
             return false;
         }
         static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        // The temporary file is named after the file, shortened where the
+        // file's own name leaves no room for the 7 bytes of its ending.
+        constexpr qsizetype kLongestName = 255;
+        const qsizetype slash = final.lastIndexOf('/');
+        QByteArray stem = final;
+        if (final.size() - (slash + 1) > kLongestName - 7)
+            stem.truncate(slash + 1 + kLongestName - 7);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            QByteArray name = final + '.';
+            QByteArray name = stem + '.';
             for (int i = 0; i < 6; ++i)
                 name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
             const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
