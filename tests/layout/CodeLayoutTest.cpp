@@ -182,7 +182,7 @@ TEST(CodeLayout, TheWindowsDataAreWrittenOnlyWithTheAnswerOfTheOneQuestion)
                "up which project files read the data:",
                Search(Files({QStringLiteral("src"), QStringLiteral("tests"), QStringLiteral("tools")}, kSources),
                       Pattern(R"(\b(CSharedDataQuestion|CSensorUpdateQuestion|CRunWrite|CSyntheticRunWrite)\b|)"
-                              R"(OtherProjectFiles(Beside|Reading)\(|OtherReadersOf\w*\()")),
+                                 R"(OtherProjectFiles(Beside|Reading)\(|OtherReadersOf\w*\()")),
                {{"src/core/projectbase/DataWriteConsent.h", "friend class CSharedDataQuestion;", "a maker: the windows' saves"},
                 {"src/core/projectbase/DataWriteConsent.h", "friend class CSensorUpdateQuestion;", "a maker: the sensor update"},
                 {"src/core/projectbase/DataWriteConsent.h", "friend class CRunWrite;", "a maker: a run's record, a set-up"},
@@ -221,29 +221,39 @@ TEST(CodeLayout, TheWindowsDataAreWrittenOnlyWithTheAnswerOfTheOneQuestion)
 
 TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
 {
+    // Every spelling of a file opened for writing: Qt's open modes under any
+    // of their classes' names, the C and C++ libraries' and the system's
+    // own, and a copy, rename or link that may put bytes where a user's
+    // file was (a file removed and then copied over).
+    const char* pattern = R"(\bQSaveFile\b|\bcommit\(\)|)"
+                          R"(\b(QIODevice|QIODeviceBase|QFile|QFileDevice|QTemporaryFile)::(OpenModeFlag::)?(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b|)"
+                          R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b|\bcreat\(|\bf(d|re)?open\(|\bo?fstream\b|\bfwrite\(|::write\(|)"
+                          R"(\bftruncate\(|\bQFile::(copy|rename|link)\(|\.(copy|rename|link)\(|\brename(at)?\()";
+    const QString oneWay = QStringLiteral("the one way");
+    const QString memory = QStringLiteral("a buffer in memory");
     ExpectNone("Every file is written one way, CStdioFile (core/elements/StdioFile.h): the bytes go to a temporary "
-               "file beside it, which is flushed and only then committed, the old file kept on any failure and the "
-               "message naming the file and the system's reason. No other code makes or commits a QSaveFile, or "
-               "opens a file for writing in place:",
-               SearchCode(Files({QStringLiteral("src")}, kSources),
-                          Pattern(R"(\bQSaveFile\b|\bcommit\(\)|QIODevice::(WriteOnly|ReadWrite|Append|Truncate)\b|\bfopen\(|\bofstream\b)")),
-               {{"src/core/elements/StdioFile.h", "class QSaveFile;", "the one way"},
-                {"src/core/elements/StdioFile.h", "QSaveFile* m_saveFile", "the one way"},
-                {"src/core/elements/StdioFile.cpp", "QSaveFile", "the one way"},
-                {"src/core/elements/StdioFile.cpp", "commit()", "the one way's commit, after the flush"},
-                {"src/core/elements/StdioFile.cpp", "file->open(QIODevice::WriteOnly)", "the one way's temporary file"},
-                {"src/core/elements/StdioFile.cpp", "QIODevice::ReadWrite", "the text file opened to be read and written, which no writer uses"},
-                {"src/core/elements/StdioFile.cpp", "QIODevice::Truncate", "the same"},
+               "file beside it, which is written out, synced and closed and only then renamed over the old one, the "
+               "old file kept on any failure and the message naming the file and the system's reason. No other "
+               "code opens a file for writing (in place or not), or copies, renames or links over one:",
+               SearchCode(Files({QStringLiteral("src")}, kSources), Pattern(pattern)),
+               {{"src/core/elements/StdioFile.cpp", "O_WRONLY | O_CREAT | O_EXCL", oneWay + QStringLiteral(": its temporary file, made new")},
+                {"src/core/elements/StdioFile.cpp", "open(QIODevice::WriteOnly | QIODevice::Unbuffered)", oneWay + QStringLiteral(": the device over its temporary file")},
+                {"src/core/elements/StdioFile.cpp", "::write(fd, data, size)", oneWay + QStringLiteral(": its pieces")},
+                {"src/core/elements/StdioFile.cpp", "::rename(m_temp.constData()", oneWay + QStringLiteral(": the synced file over the old one")},
                 {"src/core/project/DemoProjectMaker.cpp", "probe.open(QIODevice::WriteOnly)", "a probe of the demo's folder, removed at once: no file is written"},
-                {"src/core/experiment/DaqPictures.cpp", "taken.open(QIODevice::WriteOnly | QIODevice::NewOnly)", "takes a picture's free name before the one way writes it, so that no file that came in the meantime is written over: no byte is written in place"},
-                {"src/core/elements/MElement.cpp", "out.open(QIODevice::WriteOnly)", "buffers in memory: an element's stored bytes, a copy"},
-                {"src/core/experiment/ExpDoc.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
-                {"src/gui/app/FrameDaqCommands.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory"},
-                {"src/gui/app/AppHelpers.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"},
-                {"src/core/channels/Sensor.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"},
-                {"src/core/bands/GfxUtil.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"},
-                {"src/core/project/AnalysisExchange.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"},
-                {"src/core/analysis/InputPowerExport.cpp", "buffer.open(QIODevice::WriteOnly)", "a buffer in memory"}});
+                {"src/core/project/DemoProjectMaker.cpp", "copied.copy(widenedFile)", "a new file of the demo's (QFile::copy never replaces one)"},
+                {"src/core/project/DemoProjectMaker.cpp", "in.copy(widenedData)", "a new file of the demo's (QFile::copy never replaces one)"},
+                {"src/core/project/DemoProjectMaker.cpp", "std::filesystem::rename(", "a folder of the demo's own, renamed"},
+                {"src/core/projectbase/ProjectFolders.cpp", "in.copy(dst)", "a project's data carried to a folder made for it (QFile::copy never replaces one)"},
+                {"src/core/office/Workbook.cpp", "::write(m_fd, p, left)", "the workbook reader's child writes its records to a pipe"},
+                {"src/gui/planning/SensorWindow.cpp", "strip.copy(", "a part of an image, no file"},
+                {"src/gui/project/DlgProjectHistory.cpp", "strip.copy(", "a part of an image, no file"},
+                {"src/core/elements/MElement.cpp", "out.open(QIODevice::WriteOnly)", "a buffer in memory: an element's stored bytes"},
+                {"src/gui/app/AppHelpers.cpp", "buffer.open(QIODevice::WriteOnly)", memory},
+                {"src/core/channels/Sensor.cpp", "buffer.open(QIODevice::WriteOnly)", memory},
+                {"src/core/bands/GfxUtil.cpp", "buffer.open(QIODevice::WriteOnly)", memory},
+                {"src/core/project/AnalysisExchange.cpp", "buffer.open(QIODevice::WriteOnly)", memory},
+                {"src/core/analysis/InputPowerExport.cpp", "buffer.open(QIODevice::WriteOnly)", memory}});
 }
 
 TEST(CodeLayout, StatusesAreGatheredWithThen)
@@ -259,6 +269,10 @@ TEST(CodeLayout, MessageTextsAreStringIds)
     ExpectNone("Every message the user reads is a string id in both bundles: no English literal goes to a message "
                "box:",
                Search(sources, Pattern(R"(AfxMessageBox\((Sprintf\()?(QStringLiteral|QString::fromLatin1|QLatin1String|tr)\()")));
+    ExpectNone("Every prompt and caption of an input box is a string id in both bundles: no English literal goes to "
+               "an input box:",
+               Search(sources, Pattern(R"(\bInputBox\((Sprintf\()?(QStringLiteral|QString::fromLatin1|QLatin1String|tr|")|)"
+                                       R"(\bInputBox\(.*,\s*(QStringLiteral|QString::fromLatin1|QLatin1String|tr)\(")")));
     ExpectNone("Every progress text is a string id in both bundles: no English literal ending in \"...\":",
                Search(sources, Pattern(R"((QStringLiteral|Sprintf|QString::fromLatin1)\("[A-Za-z][^"]*\.\.\.")")));
 }
@@ -406,7 +420,7 @@ TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
     for (const Finding& f :
          SearchCode(gui + typedInCore,
                     Pattern(R"(number_text::(Read|Leading)\w*\(|\bLeading(Int|Double)\(|\bParseNumber\b|\bScanNumber\b|)"
-                            R"(\bIsNumber\(|value_or\()")))
+                               R"(\bIsNumber\(|value_or\()")))
         found.push_back(f);
     // Qt's conversions of a field's or a prompt's text, a stream over a
     // field's text, and QInputDialog, whose number prompts clamp what is

@@ -1,5 +1,6 @@
 // Test programs run with a Qt application object, as the program does.
 #include "platform/Resources.h"
+#include "platform/UnfinishedWrites.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +35,19 @@ void UseOwnUserFolders(const QTemporaryDir& dir)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
 }
 
+// Fails a test in which a file opened for writing was dropped unfinished:
+// its writer forgot the Commit and would tell "done" for a file it never
+// wrote (a test that drops one on purpose takes the count itself).
+class UnfinishedWritesCheck : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { (void)TakeUnfinishedWritesDropped(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (const int dropped = TakeUnfinishedWritesDropped(); dropped > 0)
+            ADD_FAILURE() << dropped << " file(s) opened for writing were dropped without Commit, Discard or Abort: "
+                          << "their writer tells done for a file it never wrote";
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -59,6 +73,7 @@ int main(int argc, char** argv)
     TestApp app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new UnfinishedWritesCheck);
     const int result = RUN_ALL_TESTS();
     // The language bundle is unmounted while the application still runs.
     UnloadCurrentBundle();

@@ -158,7 +158,7 @@ void ProjectAndMeasurement()
     analysis->CreateSPLsFolder();
     analysis->AddChild(AnalysisResults());
     const QString vap = folder + QStringLiteral("/seed.vap");
-    if (exchange::WriteAnalysisProjectFile(*analysis, vap))
+    if (exchange::WriteAnalysisProjectFile(*analysis, vap).ok())
         Write("fuzz_vap", QStringLiteral("analysis.vap"), ReadAll(vap));
     const QString vrn = folder + QStringLiteral("/seed.vrn");
     if (x.m_doc.DoSave(vrn, TRUE)) {
@@ -181,7 +181,7 @@ void ProjectAndMeasurement()
         if (analytical->Export(out))
             Write("fuzz_model_import", QStringLiteral("analytical.txt"), buffer.data());
         const QString binary = folder + QStringLiteral("/analytical.dmd");
-        if (WriteObjectToFile(analytical, binary))
+        if (WriteObjectToFile(analytical, binary).ok())
             Write("fuzz_model_import", QStringLiteral("analytical.dmd"), ReadAll(binary));
     }
 }

@@ -151,7 +151,7 @@ BOOL ExportText(CAnalysisProject& project, const Request& request, const QString
     // Written the one way: the dialog closes as done only after the file
     // took its place.
     CStdioFile file;
-    if (!file.OpenToWrite(path).ok() || !file.Write(bytes) || !file.Commit().ok()) {
+    if (!file.OpenToWrite(path).ok() || !file.Write(bytes).ok() || !file.Commit().ok()) {
         file.Abort();
         return Refuse(status, CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
                                                  {QDir::toNativeSeparators(path), Sentence(file.FailureReason())}));

@@ -92,7 +92,7 @@ BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, i
 {
     try {
         CStdioFile file;
-        if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText)) {
+        if (!file.OpenToWrite(path).ok()) {
             AfxMessageBox(kFileNotOpened, MB_OK);
             return FALSE;
         }
@@ -103,7 +103,10 @@ BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, i
                     WriteSection(file, columns, a);
             }
         }
-        file.Close();
+        if (const CoreStatus written = file.Commit(); !written.ok()) {
+            AfxMessageBox(written.Text(), MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
     } catch (const CFileException& e) {
         // A write error (a full disk) leaves the old file as it was.
         AfxMessageBox(e.Message(), MB_OK | MB_ICONEXCLAMATION);

@@ -227,22 +227,6 @@ QString FormatDataValue(const CMElement* element, double value, int decimals, BO
     return FormatShownValue(ShowDataValue(element, value, dB, velocity, f), decimals);
 }
 
-double DecibelToLinear(const CMElement* element, double x, BOOL dB, BOOL velocity)
-{
-    const int kind = KindOf(element);
-    if ((kind == ElementKind::InputPower || kind == ElementKind::Energy) && dB == 1)
-        return std::pow(10.0, x / 10.0);
-    if (kind == ElementKind::Pressure && dB == 1)
-        return std::pow(10.0, x / 20.0) * kPressureRef;
-    if (kind == ElementKind::Velocity && dB == 1)
-        return std::pow(10.0, x / 20.0);
-    // All response kinds are shown in dB like pressure and velocity
-    // (LinearToDecibel), so all of them convert back.
-    if (IsResponseKind(kind) && dB != 0)
-        return velocity ? std::pow(10.0, x / 20.0) : std::pow(10.0, x / 20.0) * kPressureRef;
-    return x;
-}
-
 std::optional<double> StoredOfShown(const CMElement* element, double shown, BOOL dB, BOOL velocity, double f)
 {
     // What the display adds to a level at f: the A-weighting, or nothing.

@@ -45,10 +45,6 @@ struct ShownValue {
 ShownValue ShowDataValue(const CMElement* element, double value, BOOL dB, BOOL velocity, double f);
 QString FormatShownValue(const ShownValue& shown, int decimals);
 
-// The linear value of x shown in dB (x unchanged for kinds without a dB form
-// or when dB is off).
-double DecibelToLinear(const CMElement* element, double x, BOOL dB, BOOL velocity);
-
 // The value to store for a number a table shows, the inverse of
 // ShowDataValue with the same arguments: the dB level of the display back
 // to its linear value, the A-weighting at f (f > 0) taken off. A level

@@ -17,10 +17,10 @@ CObject* DuplicateViaArchive(const CObject* object)
     return CGfxUtil::DuplicateObject(object);
 }
 
-BOOL WriteObjectToFile(const CObject* object, const QString& path, CoreStatus* status)
+CoreStatus WriteObjectToFile(const CObject* object, const QString& path)
 {
     if (!object || path.isEmpty() || !object->IsSerializable())
-        return FALSE;
+        return CoreStatus::Failed();
     CStdioFile file;
     CoreStatus written = file.OpenToWrite(path);
     if (written.ok()) {
@@ -34,9 +34,7 @@ BOOL WriteObjectToFile(const CObject* object, const QString& path, CoreStatus* s
         if (written.ok())
             written = file.Commit();
     }
-    if (status)
-        *status = written;
-    return written.ok() ? TRUE : FALSE;
+    return written;
 }
 
 CObject* ReadObjectFromFile(const QString& path)

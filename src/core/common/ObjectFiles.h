@@ -15,10 +15,10 @@ CObject* DuplicateViaArchive(const CObject* object);
 
 // Writes the object (class record and data) to the file the one way
 // (CStdioFile::Commit), replacing it only when the whole write succeeded.
-// FALSE for a null object or empty path, a file that cannot be written, or
-// any failure while writing; a file the system refused fills status with
-// the file and the system's reason.
-BOOL WriteObjectToFile(const CObject* object, const QString& path, CoreStatus* status = nullptr);
+// Failed for a null object or empty path, a file that cannot be written, or
+// any failure while writing (failed with nothing to tell); a file the
+// system refused fails with the file and the system's reason.
+CoreStatus WriteObjectToFile(const CObject* object, const QString& path);
 
 // Reads one object written by WriteObjectToFile; null for an empty path, a
 // missing file or any failure while reading. The caller owns the object.

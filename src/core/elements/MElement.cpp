@@ -5,6 +5,7 @@
 #include "platform/Progress.h"
 
 #include <QBuffer>
+#include <utility>
 
 #include <algorithm>
 #include <memory>
@@ -87,22 +88,39 @@ void CMElement::CopyFrom(const CMElement& source)
     m_kind = source.m_kind;
 }
 
+namespace {
+// No progress message is sent for the elements written while one lives.
+class NoElementMessages {
+public:
+    NoElementMessages() : m_messageID(std::exchange(CMElement::sm_messageID, 0)) {}
+    ~NoElementMessages() { CMElement::sm_messageID = m_messageID; }
+    NoElementMessages(const NoElementMessages&) = delete;
+    NoElementMessages& operator=(const NoElementMessages&) = delete;
+
+private:
+    UINT m_messageID;
+};
+} // namespace
+
+QByteArray CMElement::WriteStoredBytes() const
+{
+    const NoElementMessages quiet;
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    CArchive ar(&out, CArchive::store);
+    ar.WriteObject(this);
+    ar.Close();
+    return bytes;
+}
+
 QByteArray CMElement::StoredBytes() const
 {
-    const UINT messageID = sm_messageID;
-    sm_messageID = 0;
-    QByteArray bytes;
     try {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        CArchive ar(&out, CArchive::store);
-        ar.WriteObject(this);
-        ar.Close();
+        return WriteStoredBytes();
     } catch (...) {
-        bytes.clear();
+        return QByteArray();
     }
-    sm_messageID = messageID;
-    return bytes;
 }
 
 CMElement* CMElement::Duplicate(CMElement* newOwner) const
@@ -113,27 +131,15 @@ CMElement* CMElement::Duplicate(CMElement* newOwner) const
     if (cls->IsSerializable()) {
         // Every field of every class in the subtree is copied by writing the
         // subtree to memory and reading it back.
-        const UINT messageID = sm_messageID;
-        sm_messageID = 0;
-        QByteArray bytes;
+        QByteArray bytes = WriteStoredBytes();
         std::unique_ptr<CMElement> copy;
-        try {
-            {
-                QBuffer out(&bytes);
-                out.open(QIODevice::WriteOnly);
-                CArchive ar(&out, CArchive::store);
-                ar.WriteObject(this);
-                ar.Close();
-            }
+        {
+            const NoElementMessages quiet;
             QBuffer in(&bytes);
             in.open(QIODevice::ReadOnly);
             CArchive ar(&in, CArchive::load);
             copy = ar.ReadOwned<CMElement>();
-        } catch (...) {
-            sm_messageID = messageID;
-            throw;
         }
-        sm_messageID = messageID;
         if (copy)
             copy->m_pOwner = newOwner;
         return copy.release();

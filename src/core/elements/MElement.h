@@ -52,10 +52,12 @@ public:
     // class is copied through an archive in memory, so every class's own
     // fields come along; other creatable classes copy through CopyFrom. Null
     // for a class that cannot be created.
-    // The bytes a save writes of the element and its subtree (no message
-    // is sent while they are made); empty when it cannot be written.
-    QByteArray StoredBytes() const;
     virtual CMElement* Duplicate(CMElement* newOwner = nullptr) const;
+    // The bytes a save writes of the element and its subtree (no message
+    // is sent while they are made); empty when it cannot be written. The
+    // one form of these bytes: every comparison of an element's stored
+    // form and every copy through an archive takes them from here.
+    QByteArray StoredBytes() const;
 
     // The first match in tree order (an element, then its descendants, then
     // its next sibling), or null. recursive = FALSE looks at direct children only.
@@ -106,6 +108,8 @@ protected:
     virtual void CopyFrom(const CMElement& source);
 
 private:
+    // StoredBytes, throwing what the archive throws.
+    QByteArray WriteStoredBytes() const;
     template <class Pred>
     CMElement* FindFirst(const Pred& pred, BOOL recursive) const;
     template <class Pred>

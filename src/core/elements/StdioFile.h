@@ -4,11 +4,17 @@
 // Text is UTF-8.
 //
 // It is also the one way the program writes a file, text or binary: the
-// bytes go to a temporary file beside it, which is flushed and then takes
-// the place of the old file (Commit, Close). On any failure the old file
+// bytes go to a temporary file beside it, which is written out, synced to
+// the disk and closed, and only then takes the place of the old file
+// (Commit). On any failure (a write, the final sync or close) the old file
 // stays as it was, nothing is left beside it, and the status names the
-// file and the system's reason ("No space left on device"). A file that
-// was never committed is discarded: nothing is finished by the destructor.
+// file and the system's reason ("No space left on device"). A file is
+// never written in place. Opening, writing, committing and discarding each
+// give a status the compiler does not let a caller drop. A file that was
+// neither committed nor given up (Discard, Abort) is discarded by the
+// destructor, and noted as dropped unfinished (platform/UnfinishedWrites.h):
+// a writer that forgot its Commit tells "done" for a file it never wrote,
+// and the tests fail on it.
 #include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
@@ -16,7 +22,7 @@
 #include <memory>
 
 class QIODevice;
-class QSaveFile;
+class SaveFileDevice;
 
 namespace FileWriteIds {
 // "%s could not be written: %s" (the file, the system's reason), with the
@@ -26,34 +32,34 @@ constexpr UINT NotWritten = 7915;
 
 class CStdioFile {
 public:
+    // Open reads only; a file is written through OpenToWrite.
     enum OpenFlags : UINT {
         modeRead = 0x0000,
-        modeWrite = 0x0001,
-        modeReadWrite = 0x0002,
-        modeCreate = 0x1000,
         typeText = 0x4000,
     };
 
     CStdioFile();
     // Works on an open device that the caller keeps (a buffer in tests).
     explicit CStdioFile(QIODevice* device);
-    // Closes the file. A file opened for writing that was not committed
-    // (Close, Commit) is discarded and the old file stays.
+    // Closes the file. A file opened for writing that was not committed is
+    // discarded and the old file stays.
     ~CStdioFile();
     CStdioFile(const CStdioFile&) = delete;
     CStdioFile& operator=(const CStdioFile&) = delete;
 
-    // Opens a file (modeRead, or modeWrite | modeCreate). False on failure.
-    bool Open(const QString& path, UINT flags);
+    // Opens a file to read. False when it cannot be opened.
+    [[nodiscard]] bool Open(const QString& path, UINT flags = modeRead);
     // Opens a file for writing (a temporary file beside it until Commit).
     // Failed with the file and the system's reason.
     CoreStatus OpenToWrite(const QString& path);
-    // Writes all the bytes to a file open for writing; false when the
-    // system refused them (Commit then fails with its reason).
-    bool Write(const QByteArray& bytes);
-    // Finishes a file opened for writing: what is buffered is written, and
-    // the file takes the old one's place. On failure the file is discarded,
-    // the old one stays, and the status names the file and the reason.
+    // Writes all the bytes to a file open for writing. Failed with the file
+    // and the system's reason when the system refused them (Commit then
+    // fails the same way).
+    CoreStatus Write(const QByteArray& bytes);
+    // Finishes a file opened for writing: what is buffered is written, the
+    // file is synced and closed, and it takes the old one's place. On
+    // failure the file is discarded, the old one stays, and the status
+    // names the file and the reason.
     CoreStatus Commit();
     // Drops what was written after a failure met while writing (an archive
     // or text writer's exception): the old file stays. Failed with the file
@@ -62,17 +68,18 @@ public:
     CoreStatus Discard();
     // The system's reason of the last failure to open, write or commit.
     const QString& FailureReason() const { return m_reason; }
-    // Finishes the file (Commit for one opened for writing); throws
-    // CFileException with Commit's message when it cannot be written.
-    void Close();
-    // Drops what was written to a file opened for writing: the old file
-    // (or none) stays.
+    // Finishes the file: Commit's status for one opened for writing, done
+    // for one opened to read.
+    CoreStatus Close();
+    // Drops what was written to a file opened for writing, on purpose: the
+    // old file (or none) stays.
     void Abort();
     bool IsOpen() const;
 
     // Reads the next line without its end; false at the end of the file.
     bool ReadString(QString& line);
-    // Writes the text; throws CFileException when writing fails.
+    // Writes the text; throws CFileException (with the file and the
+    // system's reason) when writing fails.
     void WriteString(const QString& text);
 
     // The byte position, for going back to the start of a block.
@@ -83,14 +90,28 @@ public:
     QIODevice* Device() const { return m_device; }
 
 private:
+    CoreStatus NotWritten() const;
+
     QIODevice* m_device = nullptr;
     std::unique_ptr<QIODevice> m_owned;
-    QSaveFile* m_saveFile = nullptr;
+    SaveFileDevice* m_saveFile = nullptr;
+    int m_exceptionsAtOpen = 0;
     QString m_path;
     QString m_reason;
-    bool m_writeFailed = false;
 };
 
 // Writes a whole file the one way (CStdioFile::Commit): done, or failed
 // with the file and the system's reason, the old file kept.
 CoreStatus WriteWholeFile(const QString& path, const QByteArray& bytes);
+
+// The system's calls the writer makes on its temporary file, for a test
+// that makes the system refuse one (the final sync or close); each is
+// called as the POSIX function of its name is.
+struct SaveFileSystemCalls {
+    long (*write)(int fd, const void* data, unsigned long size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+};
+// Installs calls (null members: the system's own) and gives those
+// installed before.
+SaveFileSystemCalls SetSaveFileSystemCalls(const SaveFileSystemCalls& calls);

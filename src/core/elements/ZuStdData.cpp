@@ -1,6 +1,8 @@
 #include "core/elements/ZuStdData.h"
 
+#include "core/elements/StdioFile.h"
 #include "platform/Archive.h"
+#include "platform/Exceptions.h"
 
 #include <algorithm>
 #include <memory>
@@ -199,4 +201,18 @@ void CZuStdDataList::Serialize(CArchive& ar)
     DeleteAll();
     for (auto& r : read)
         m_items.push_back(r.release());
+}
+
+CoreStatus WriteDataFile(IDataWriter& writer, const QString& path, const QString& option)
+{
+    CStdioFile file;
+    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
+        return opened;
+    try {
+        if (!writer.WriteData(&file, option))
+            return file.Discard();
+    } catch (const CException&) {
+        return file.Discard();
+    }
+    return file.Commit();
 }

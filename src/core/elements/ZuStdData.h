@@ -1,6 +1,7 @@
 #pragma once
 // Typed values under integer keys (the property lists of projects, history
 // entries and data sets), and the interfaces that hand them out.
+#include "platform/CoreStatus.h"
 #include "platform/Object.h"
 #include "platform/Types.h"
 
@@ -145,3 +146,9 @@ public:
     // Non-zero on success.
     virtual int WriteData(CStdioFile* file, const QString& option) = 0;
 };
+
+// Writes the writer's text dump into the file the one way (CStdioFile):
+// done when the file took its place; failed with the file and the system's
+// reason when the system refused it, failed with nothing to tell when the
+// writer gave up. The old file stays on any failure.
+CoreStatus WriteDataFile(IDataWriter& writer, const QString& path, const QString& option);

@@ -64,15 +64,11 @@ namespace {
 QByteArray StoredExperiments(const std::vector<CDAQExperiment*>& experiments)
 {
     QByteArray bytes;
-    try {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        CArchive ar(&out, CArchive::store);
-        for (CDAQExperiment* x : experiments)
-            x->Serialize(ar);
-        ar.Close();
-    } catch (...) {
-        return QByteArray();
+    for (const CDAQExperiment* x : experiments) {
+        const QByteArray stored = x->StoredBytes();
+        if (stored.isEmpty())
+            return QByteArray();
+        bytes += stored;
     }
     return bytes;
 }
@@ -665,16 +661,7 @@ CoreStatus CExpDoc::DumpElement(CMElement* element, const QString& path, const Q
     auto* writer = dynamic_cast<IDataWriter*>(element);
     if (!writer || path.isEmpty())
         return CoreStatus::Failed();
-    CStdioFile file;
-    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
-        return opened;
-    try {
-        writer->WriteData(&file, parameter ? *parameter : QString());
-    } catch (const CException&) {
-        // A line the system refused: the file is dropped, the old one stays.
-        return file.Discard();
-    }
-    return file.Commit();
+    return WriteDataFile(*writer, path, parameter ? *parameter : QString());
 }
 
 // ---------------------------------------------------------------- closing

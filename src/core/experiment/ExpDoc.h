@@ -212,10 +212,9 @@ public:
     // The band calculation of the measured data into the experiments:
     // done, or failed with message 6077.
     CoreStatus Recalculate();
-    // Writes the element's text dump to the file (parameter null: none),
-    // the one way: done, or failed with the file and the system's reason
-    // when it could not be written (the old file stays); failed with
-    // nothing to tell when the element writes no dump or no file is named.
+    // Writes the element's text dump to the file (parameter null: none):
+    // WriteDataFile's status; failed with nothing to tell when the element
+    // writes none.
     CoreStatus DumpElement(CMElement* element, const QString& path, const QString* parameter);
 
     // Before the document closes: a new measurement asks goOn whether to go

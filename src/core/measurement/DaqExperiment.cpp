@@ -94,6 +94,17 @@ CBaseProject* CDAQExperiment::GetDaqBaseProject() const
 }
 
 
+std::optional<QString> MeasuredSubsystemOf(const CMElement& result)
+{
+    if (const auto* rpm = dynamic_cast<const CZuRpmFunc*>(&result))
+        return rpm->GetSubsystemName();
+    if (const auto* vectors = dynamic_cast<const CMultiVectorFunction*>(&result))
+        return vectors->GetSubsystemName();
+    if (const auto* rows = dynamic_cast<const CZuRpmMultiVecFunc*>(&result))
+        return rows->GetSubsystemName();
+    return std::nullopt;
+}
+
 namespace {
 // What a calculated result is known by: its kind and its subsystem (the
 // count per RPM step is one per experiment), never its name, which is
@@ -107,21 +118,20 @@ struct ResultKey {
 
 std::optional<ResultKey> KeyOf(const CMElement& result)
 {
-    if (const auto* rpm = dynamic_cast<const CZuRpmFunc*>(&result))
-        return ResultKey{ElementKind::BandResponse, rpm->GetSubsystemName()};
+    const std::optional<QString> subsystem = MeasuredSubsystemOf(result);
+    if (dynamic_cast<const CZuRpmFunc*>(&result))
+        return ResultKey{ElementKind::BandResponse, *subsystem};
     switch (result.GetKind()) {
     case ElementKind::LocalPointBandResponse:
     case ElementKind::LocalPointOrderResponse:
         // One vector function per RPM (or order) in an RPM selector, or a
         // single vector function.
-        if (const auto* sel = dynamic_cast<const CZuRpmMultiVecFunc*>(&result))
-            return ResultKey{result.GetKind(), sel->GetSubsystemName()};
-        if (const auto* mv = dynamic_cast<const CMultiVectorFunction*>(&result))
-            return ResultKey{result.GetKind(), mv->GetSubsystemName()};
+        if (dynamic_cast<const CZuRpmMultiVecFunc*>(&result) || dynamic_cast<const CMultiVectorFunction*>(&result))
+            return ResultKey{result.GetKind(), *subsystem};
         return std::nullopt;
     case ElementKind::OrderResponse:
-        if (const auto* mv = dynamic_cast<const CMultiVectorFunction*>(&result))
-            return ResultKey{result.GetKind(), mv->GetSubsystemName()};
+        if (dynamic_cast<const CMultiVectorFunction*>(&result))
+            return ResultKey{result.GetKind(), *subsystem};
         return std::nullopt;
     case ElementKind::CountPerRpmStep:
         return ResultKey{result.GetKind(), QString()};
@@ -346,13 +356,7 @@ CMElement* CDAQExperiment::FindResult(const QString& name, int kind) const
 {
     for (int i = 0; i < GetChildCount(); ++i) {
         CMElement* c = GetChild(i);
-        if (c->GetKind() != kind)
-            continue;
-        if (auto* mv = dynamic_cast<CMultiVectorFunction*>(c); mv && mv->GetSubsystemName() == name)
-            return c;
-        if (auto* f = dynamic_cast<CZuRpmFunc*>(c); f && f->GetSubsystemName() == name)
-            return c;
-        if (auto* f = dynamic_cast<CZuRpmMultiVecFunc*>(c); f && f->GetSubsystemName() == name)
+        if (c->GetKind() == kind && MeasuredSubsystemOf(*c) == name)
             return c;
     }
     return nullptr;

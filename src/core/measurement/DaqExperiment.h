@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CArchive;
@@ -24,6 +25,12 @@ constexpr UINT OrderDataName = 7088;  // "%s": a subsystem name (ElementKind::Or
 // Archive form (versionable schema 6): the element part, check, number,
 // name, the experiment record as an object, the calculation options as an
 // object, the project number.
+// The subsystem of a measured result: of a band function, of an order or
+// local-point function, of an RPM selector of them (empty for the count per
+// RPM step, which is of none). Nothing for an element of another class.
+// The one key by which a result is known to be of a subsystem.
+std::optional<QString> MeasuredSubsystemOf(const CMElement& result);
+
 class CDAQExperiment : public CMElement {
     DECLARE_SERIAL(CDAQExperiment)
 public:

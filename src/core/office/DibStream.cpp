@@ -437,15 +437,12 @@ bool DibStream::WriteBmpData(QByteArray& out) const
     return true;
 }
 
-bool DibStream::WriteBmpFile(const QString& path, CoreStatus* status) const
+CoreStatus DibStream::WriteBmpFile(const QString& path) const
 {
     QByteArray bytes;
     if (!WriteBmpData(bytes))
-        return false;
-    const CoreStatus written = WriteWholeFile(path, bytes);
-    if (status)
-        *status = written;
-    return written.ok();
+        return CoreStatus::Failed();
+    return WriteWholeFile(path, bytes);
 }
 
 void DibStream::SetOrientation(bool topDown)

@@ -131,10 +131,10 @@ public:
         return ReadBmpData(reinterpret_cast<const BYTE*>(data.constData()), static_cast<std::size_t>(data.size()), mask);
     }
     // Writes the image as a bottom-up BMP file the one way
-    // (CStdioFile::Commit); false (and the old file kept) when it cannot be
-    // written, with status filled with the file and the system's reason
-    // when the system refused it.
-    bool WriteBmpFile(const QString& path, CoreStatus* status = nullptr) const;
+    // (CStdioFile::Commit); failed (and the old file kept) when it cannot
+    // be written: with nothing to tell without an image, else with the file
+    // and the system's reason.
+    CoreStatus WriteBmpFile(const QString& path) const;
     // The bytes of that file; false without an image.
     bool WriteBmpData(QByteArray& out) const;
 

@@ -221,7 +221,7 @@ void ZuText2Excel::ConvertFile(int sheet, const QString& path)
             ++col;
         }
     }
-    file.Close();
+    (void)file.Close(); // a file read: nothing to tell
 }
 
 // ---------------------------------------------------------------- workbook to text
@@ -277,8 +277,8 @@ void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
     const QFileInfo info(workbookPath);
     m_currentFile = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("_%1.txt").arg(sheet);
     CStdioFile file;
-    if (!file.Open(m_currentFile, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
-        Fail(SheetTextOpenFailed);
+    if (const CoreStatus opened = file.OpenToWrite(m_currentFile); !opened.ok())
+        throw ConversionFailed{CoreStatus::Failed(SheetTextOpenFailed).Then(opened)};
     auto write = [&](const QString& text, const CoreStatus& error) {
         try {
             file.WriteString(text);
@@ -385,10 +385,7 @@ void ZuExcel2Text::ConvertSheet(const QString& workbookPath, int sheet)
         }
         row = lowest + 2;
     }
-    try {
-        file.Close();
-    } catch (const CFileException&) {
-        Fail(SheetValueFailed, {kNameRow, 2});
-    }
+    if (const CoreStatus committed = file.Commit(); !committed.ok())
+        throw ConversionFailed{CoreStatus::Failed(SheetValueFailed, {kNameRow, 2}).Then(committed)};
     m_files << m_currentFile;
 }

@@ -946,7 +946,7 @@ void WriteXlsxFile(const Workbook& book, const QString& path)
     const QByteArray bytes = made.readAll();
     made.close();
     CStdioFile out;
-    if (!out.OpenToWrite(path).ok() || !out.Write(bytes) || !out.Commit().ok()) {
+    if (!out.OpenToWrite(path).ok() || !out.Write(bytes).ok() || !out.Commit().ok()) {
         out.Abort();
         throw CWorkbookException(path, out.FailureReason());
     }

@@ -111,7 +111,7 @@ void CUFNodeMap::WriteFile(const QString& path, const QString& header) const
                              Sprintf("Cannot create [%s]: %s", {path, file.FailureReason()}));
     QByteArray text = Sprintf("#@%s\r\n# %s\r\n#\r\n", {header, path}).toUtf8();
     text += WriteBody();
-    const CFileException::Cause cause = file.Write(text) ? CFileException::generic : CFileException::diskFull;
+    const CFileException::Cause cause = file.Write(text).ok() ? CFileException::generic : CFileException::diskFull;
     if (!file.Commit().ok())
         throw CFileException(cause, path, Sprintf("Cannot write [%s]: %s", {path, file.FailureReason()}));
 }

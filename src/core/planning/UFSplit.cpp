@@ -86,11 +86,8 @@ public:
     }
     void Flush()
     {
-        if (!m_out.isEmpty() && !m_file.Write(m_out)) {
-            const auto* device = qobject_cast<const QFileDevice*>(m_file.Device());
-            const CFileException::Cause cause = device ? UFFileErrorCause(*device) : CFileException::generic;
-            throw PartNotWritten{m_file.Discard(), cause};
-        }
+        if (!m_out.isEmpty() && !m_file.Write(m_out).ok())
+            throw PartNotWritten{m_file.Discard(), CFileException::generic};
         m_out.clear();
     }
 

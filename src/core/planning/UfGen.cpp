@@ -171,7 +171,7 @@ bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes,
             const std::int64_t time = run.startTime + round + static_cast<std::int64_t>(k) * run.secondsPerRpm;
             for (const Point& p : run.points) {
                 const std::string text = Dataset58(run, p, run.rpms[k], time);
-                if (!file.Write(QByteArray::fromStdString(text)))
+                if (!file.Write(QByteArray::fromStdString(text)).ok())
                     return failed();
                 written += static_cast<std::int64_t>(text.size());
                 ++count;

@@ -32,12 +32,13 @@ namespace exchange {
 namespace {
 
 // Writes text made in memory by write into the file the one way; the file
-// is replaced only when write gave TRUE and every byte reached the disk. A
-// file the system refused fills status with the file and the reason.
-BOOL WriteTextAtomically(const QString& path, const std::function<BOOL(CStdioFile&)>& write, CoreStatus* status)
+// is replaced only when write gave TRUE and every byte reached the disk.
+// Failed with nothing to tell when write gave up; a file the system
+// refused fails with the file and the reason.
+CoreStatus WriteTextAtomically(const QString& path, const std::function<BOOL(CStdioFile&)>& write)
 {
     if (path.isEmpty())
-        return FALSE;
+        return CoreStatus::Failed();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     BOOL ok = FALSE;
@@ -48,18 +49,15 @@ BOOL WriteTextAtomically(const QString& path, const std::function<BOOL(CStdioFil
         ok = FALSE;
     }
     if (!ok)
-        return FALSE;
-    const CoreStatus written = WriteWholeFile(path, buffer.data());
-    if (status)
-        *status = written;
-    return written.ok() ? TRUE : FALSE;
+        return CoreStatus::Failed();
+    return WriteWholeFile(path, buffer.data());
 }
 
 } // namespace
 
-BOOL WriteAnalysisProjectFile(const CAnalysisProject& project, const QString& path, CoreStatus* status)
+CoreStatus WriteAnalysisProjectFile(const CAnalysisProject& project, const QString& path)
 {
-    return WriteObjectToFile(&project, path, status);
+    return WriteObjectToFile(&project, path);
 }
 
 CAnalysisProject* ReadAnalysisProjectData(const QByteArray& bytes, const QString& name, CoreStatus* status)
@@ -123,12 +121,12 @@ CAnalysisProject* ImportAnalysisProject(CVARNODoc& doc, const QString& path, Cor
     return project;
 }
 
-BOOL ExportHSEAModelText(CVARNOProject& root, const QString& path, CoreStatus* status)
+CoreStatus ExportHSEAModelText(CVARNOProject& root, const QString& path)
 {
     CModelProject* model = root.GetModelProject();
     CHSEAModelData* data = model ? model->GetHSEAModelData() : nullptr;
     if (!data)
-        return FALSE;
+        return CoreStatus::Failed();
     return WriteTextAtomically(path, [&](CStdioFile& file) -> BOOL {
         file.WriteString(DatedTextHeader(QStringLiteral("HSEA"), path));
         file.WriteString(QStringLiteral("#Hybrid SEA Model\n"));
@@ -140,7 +138,7 @@ BOOL ExportHSEAModelText(CVARNOProject& root, const QString& path, CoreStatus* s
             sources += QStringLiteral("[Src]\t") + table->At(i) + QLatin1Char('\n');
         file.WriteString(sources);
         return TRUE;
-    }, status);
+    });
 }
 
 bool CanDumpElement(const CMElement* element)
@@ -148,15 +146,12 @@ bool CanDumpElement(const CMElement* element)
     return dynamic_cast<const IDataWriter*>(element) != nullptr;
 }
 
-BOOL WriteElementDump(CMElement* element, const QString& path, const QString& parameter, CoreStatus* status)
+CoreStatus WriteElementDump(CMElement* element, const QString& path, const QString& parameter)
 {
     auto* writer = dynamic_cast<IDataWriter*>(element);
-    if (!writer)
-        return FALSE;
-    return WriteTextAtomically(path, [&](CStdioFile& file) -> BOOL {
-        writer->WriteData(&file, parameter);
-        return TRUE;
-    }, status);
+    if (!writer || path.isEmpty())
+        return CoreStatus::Failed();
+    return WriteDataFile(*writer, path, parameter);
 }
 
 // ---------------------------------------------------------------- merge

@@ -32,10 +32,10 @@ inline constexpr const char* kVapImportTitle = "Import Analysis Project";
 // The message of a failed model text export: "Failed to export the HSEA model."
 constexpr UINT kHseaExportFailed = 7431;
 
-// Writes the analysis project as the one object of an archive file. FALSE
-// (an old file untouched) when it cannot be written; a file the system
-// refused fills status with the file and the system's reason.
-BOOL WriteAnalysisProjectFile(const CAnalysisProject& project, const QString& path, CoreStatus* status = nullptr);
+// Writes the analysis project as the one object of an archive file.
+// Failed (an old file untouched) when it cannot be written; a file the
+// system refused fails with the file and the system's reason.
+CoreStatus WriteAnalysisProjectFile(const CAnalysisProject& project, const QString& path);
 
 // Reads the one analysis project of an archive file; null with status
 // kVapNotRead when the file is missing, holds another class, is cut short
@@ -54,16 +54,15 @@ CAnalysisProject* ImportAnalysisProject(CVARNODoc& doc, const QString& path, Cor
 // Writes the model project's hybrid SEA model as text: the dated header of
 // kind "HSEA", "#Hybrid SEA Model", the model's own export and, when that
 // succeeded, "\n#Source Subsystems\n" and one "[Src]<TAB><name>" line per
-// source subsystem. FALSE (an old file untouched) without a hybrid model,
-// when the model's export fails or the file cannot be written (a file the
-// system refused fills status with the file and the system's reason).
-BOOL ExportHSEAModelText(CVARNOProject& root, const QString& path, CoreStatus* status = nullptr);
+// source subsystem. Failed with nothing to tell (an old file untouched)
+// without a hybrid model or when the model's export fails; a file the
+// system refused fails with the file and the system's reason.
+CoreStatus ExportHSEAModelText(CVARNOProject& root, const QString& path);
 
 // Writes the element's text dump (its data-writer operation with the
-// parameter) into the file. FALSE when the element writes no dump or the
-// file cannot be written (a file the system refused fills status with the
-// file and the system's reason).
-BOOL WriteElementDump(CMElement* element, const QString& path, const QString& parameter, CoreStatus* status = nullptr);
+// parameter) into the file (WriteDataFile). Failed with nothing to tell
+// when the element writes no dump.
+CoreStatus WriteElementDump(CMElement* element, const QString& path, const QString& parameter);
 // Whether the element writes a text dump.
 bool CanDumpElement(const CMElement* element);
 

@@ -881,7 +881,7 @@ const DispTable& ExpProjectTable()
 BOOL ExportRawSamples(CExcitation& excitation, int localPoint, const QString& path)
 {
     CStdioFile file;
-    if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
+    if (!file.OpenToWrite(path).ok())
         return FALSE;
     try {
         file.WriteString(QStringLiteral("[%1 - LP#%2]\n").arg(excitation.GetSubsystemName()).arg(localPoint + 1));
@@ -902,7 +902,8 @@ BOOL ExportRawSamples(CExcitation& excitation, int localPoint, const QString& pa
             file.WriteString(lines);
             first = false;
         }
-        file.Close();
+        if (!file.Commit().ok())
+            return FALSE;
     } catch (const COleDispatchException&) {
         file.Abort();
         throw;
@@ -961,21 +962,8 @@ const DispTable& ExpDataTable()
                                  {"ExportDAQRawData", M::method,
                                   [](CDispatchObject& o, Args a) {
                                       RefuseWhileWaitingForTheModel(o);
-                                      CStdioFile file;
-                                      if (!file.Open(DispArgString(a, 0), CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
-                                          return QVariant(false);
-                                      try {
-                                          const int result = El<CExpData>(o).WriteData(&file, QString());
-                                          if (!result) {
-                                              file.Abort();
-                                              return QVariant(false);
-                                          }
-                                          file.Close();
-                                      } catch (const CFileException&) {
-                                          file.Abort();
-                                          return QVariant(false);
-                                      }
-                                      return QVariant(true);
+                                      return QVariant(
+                                          WriteDataFile(El<CExpData>(o), DispArgString(a, 0), QString()).ok());
                                   },
                                   {}},
                              }};
@@ -1359,7 +1347,7 @@ BOOL ExportAnalysisInputs(CAnalysisProject& project, const QString& path, double
     if (!energies && !inputPowers)
         return FALSE;
     CStdioFile file;
-    if (!file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText))
+    if (!file.OpenToWrite(path).ok())
         throw CFileException(CFileException::accessDenied, path, QStringLiteral("The file %1 cannot be created.").arg(path));
     // The header of the program's own export, then the folder's blocks. A
     // folder that writes nothing (no results, or none at that value) leaves
@@ -1372,6 +1360,7 @@ BOOL ExportAnalysisInputs(CAnalysisProject& project, const QString& path, double
         file.Abort();
         return FALSE;
     }
-    file.Close();
+    if (const CoreStatus committed = file.Commit(); !committed.ok())
+        throw CFileException(CFileException::generic, path, committed.Text());
     return TRUE;
 }

@@ -207,7 +207,7 @@ bool WriteMarker(const QString& projectFolder, const QString& projectFile, QStri
     }
     const QString markerPath = QDir(projectFolder).filePath(markerName);
     CStdioFile marker;
-    if (marker.OpenToWrite(markerPath).ok() && marker.Write(text) && marker.Commit().ok())
+    if (marker.OpenToWrite(markerPath).ok() && marker.Write(text).ok() && marker.Commit().ok())
         return true;
     marker.Abort();
     fault = DemoWriteFault(markerPath, marker.FailureReason());
@@ -696,7 +696,7 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
             line.chop(1);
         if (IsBandRow(line) && !line.startsWith("#@"))
             line = WidenedRow(line.split('\t'), line.contains("<CLF>"), own, widened).join('\t');
-        written = out.Write(line + "\r\n");
+        written = out.Write(line + "\r\n").ok();
     }
     if (written && out.Commit().ok())
         return widenedFile;
@@ -723,15 +723,15 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
     };
     if (!out.OpenToWrite(dataFile).ok())
         return failed();
-    bool refused = !out.Write("#Hybrid SEA Model\r\n");
+    bool refused = !out.Write("#Hybrid SEA Model\r\n").ok();
     bool written = false;
     if (!refused) {
         CStdioFile text(out.Device());
         written = hybrid.Export(text) != 0;
         // An empty line ends the global CLF groups; the source lines follow.
-        refused = !out.Write("\r\n");
+        refused = !out.Write("\r\n").ok();
         for (const QString& s : sources)
-            refused = refused || !out.Write("[Src]\t" + s.toUtf8() + "\r\n");
+            refused = refused || !out.Write("[Src]\t" + s.toUtf8() + "\r\n").ok();
     }
     // A model the export gave nothing for is no write fault.
     if (!written && !refused) {

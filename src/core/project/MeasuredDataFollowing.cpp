@@ -12,21 +12,6 @@
 
 #include <algorithm>
 
-namespace {
-// The subsystem of a measured result; empty for one of none (the count per
-// RPM step).
-QString MeasuredSubsystemOf(const CMElement* result)
-{
-    if (const auto* rpm = dynamic_cast<const CZuRpmFunc*>(result))
-        return rpm->GetSubsystemName();
-    if (const auto* vectors = dynamic_cast<const CMultiVectorFunction*>(result))
-        return vectors->GetSubsystemName();
-    if (const auto* rows = dynamic_cast<const CZuRpmMultiVecFunc*>(result))
-        return rows->GetSubsystemName();
-    return {};
-}
-} // namespace
-
 CMeasuredDataFollowing::CMeasuredDataFollowing(std::function<void(CMeasuredDataFollowing&)> wake)
     : m_wake(std::move(wake)), m_listener([this](CMElement* old, CMElement*) { Note(old); })
 {
@@ -41,7 +26,7 @@ void CMeasuredDataFollowing::Note(CMElement* old)
     const CMElement* daq = experiment ? experiment->GetOwner() : nullptr;
     while (daq && !dynamic_cast<const CDaqProject*>(daq))
         daq = daq->GetOwner();
-    const QString subsystem = MeasuredSubsystemOf(old);
+    const QString subsystem = old ? MeasuredSubsystemOf(*old).value_or(QString()) : QString();
     if (!daq || subsystem.isEmpty())
         return;
     const std::pair<const CMElement*, QString> change(daq, subsystem);

@@ -25,11 +25,6 @@ constexpr int kCopyValueFormat = 15;
 // forms a number is taken (sign, digits, point, exponent, "inf", "nan"),
 // trailing text is ignored. False when no number starts the text.
 bool ScanNumber(const QString& text, double& value);
-inline bool IsNumber(const QString& text)
-{
-    double v;
-    return ScanNumber(text, v);
-}
 
 // The lines of a pasted text; line ends are "\r\n" or "\n". A line end at
 // the very end does not start another line.

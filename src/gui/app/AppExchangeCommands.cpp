@@ -63,8 +63,7 @@ void ExportAnalysis(CVARNOApp& app)
     if (path.isEmpty())
         return;
     // A file the system refused is told with its reason.
-    CoreStatus written;
-    if (!exchange::WriteAnalysisProjectFile(*project, path, &written))
+    if (const CoreStatus written = exchange::WriteAnalysisProjectFile(*project, path); !written.ok())
         ShowStatus(written.id() ? written : CoreStatus::Failed(exchange::kVapNotWritten, {path}),
                    MB_OK | MB_ICONEXCLAMATION);
 }
@@ -95,8 +94,7 @@ void ExportModelText(CVARNOApp& app)
     const QString path = AskFile(false, ResString(kHseaTitle), QStringLiteral("txt"), data->GetName(), ResString(kHseaFilter));
     if (path.isEmpty())
         return;
-    CoreStatus written;
-    if (!exchange::ExportHSEAModelText(*root, path, &written)) {
+    if (const CoreStatus written = exchange::ExportHSEAModelText(*root, path); !written.ok()) {
         if (written.id())
             ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
         else
@@ -121,10 +119,9 @@ void DumpSelection(CVARNOApp& app, bool askParameter)
         return;
     QString parameter;
     if (askParameter)
-        InputBox(QStringLiteral("Please, input the parameter."), parameter, QStringLiteral("Parameter"), Frame(app));
+        InputBox(ResString(InputBoxIds::ParameterPrompt), parameter, ResString(InputBoxIds::ParameterCaption), Frame(app));
     // A file the system refused is told with its reason; the old file stays.
-    CoreStatus written;
-    if (!exchange::WriteElementDump(element, path, parameter, &written) && written.id())
+    if (const CoreStatus written = exchange::WriteElementDump(element, path, parameter); !written.ok() && written.id())
         ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
 }
 

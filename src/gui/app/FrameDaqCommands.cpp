@@ -20,12 +20,10 @@
 #include "gui/measurement/CalcOptionPages.h"
 #include "gui/measurement/OctavePages.h"
 #include "gui/ui/WaitCursor.h"
-#include "platform/Archive.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
-#include <QBuffer>
 #include <QByteArray>
 
 #include <cmath>
@@ -41,29 +39,11 @@ void MarkModified()
         doc->SetModifiedFlag(TRUE);
 }
 
-// The DAQ project as a save would write it, with its experiments, their
-// options and results; empty when it cannot be written (then it counts as
-// changed).
-QByteArray StoredForm(CDaqProject& project)
-{
-    QByteArray bytes;
-    try {
-        QBuffer out(&bytes);
-        out.open(QIODevice::WriteOnly);
-        CArchive ar(&out, CArchive::store);
-        project.Serialize(ar);
-        ar.Close();
-    } catch (...) {
-        return QByteArray();
-    }
-    return bytes;
-}
-
 // Marks the project modified when the DAQ project's stored form is no longer
 // the one before a command: a command that changed nothing leaves it as it was.
 void MarkModifiedIfChanged(CDaqProject& project, const QByteArray& before)
 {
-    if (before.isEmpty() || StoredForm(project) != before)
+    if (before.isEmpty() || project.StoredBytes() != before)
         MarkModified();
 }
 
@@ -250,7 +230,7 @@ void CMainFrame::RecalculateDAQProject()
     auto* target = new CPPageTargetLP;
     target->SetDaqProject(project);
     sheet.AddPage(target);
-    const QByteArray before = StoredForm(*project);
+    const QByteArray before = project->StoredBytes();
     if (sheet.DoModal() != QDialog::Accepted)
         return;
     // Without measured data nothing can be recalculated: the experiments

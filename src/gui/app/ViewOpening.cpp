@@ -59,23 +59,15 @@ bool WriteElementText(CMElement* element, const QString& path)
     auto* writer = dynamic_cast<IDataWriter*>(element);
     if (!writer || path.isEmpty())
         return false;
-    bool written = false;
-    try {
-        CStdioFile file;
-        if (file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText)) {
-            if (writer->WriteData(&file, QStringLiteral("0"))) {
-                file.Close();
-                written = true;
-            } else {
-                file.Abort();
-            }
-        }
-    } catch (const CException&) {
-        // The file is discarded; one there before stays.
-    }
-    if (!written)
+    const CoreStatus written = WriteDataFile(*writer, path, QStringLiteral("0"));
+    if (written.ok())
+        return true;
+    // The system's reason where it refused the file; else the writer gave up.
+    if (written.id() != 0)
+        ShowStatus(written, MB_OK | MB_ICONEXCLAMATION);
+    else
         AfxMessageBox(FormatResString(FrameIds::TextNotWritten, {path}), MB_OK | MB_ICONEXCLAMATION);
-    return written;
+    return false;
 }
 
 } // namespace app_helpers

@@ -532,7 +532,7 @@ void CExpTreeView::OnDump(bool withParameter)
         return;
     QString parameter;
     if (withParameter &&
-        InputBox(QStringLiteral("Please, input the parameter."), parameter, QStringLiteral("Parameter"), this) != IDOK)
+        InputBox(ResString(InputBoxIds::ParameterPrompt), parameter, ResString(InputBoxIds::ParameterCaption), this) != IDOK)
         return;
     CoreStatus written;
     {

@@ -9,6 +9,12 @@
 class QLabel;
 class QLineEdit;
 
+namespace InputBoxIds {
+// The input box of a dump's free parameter: its prompt and caption.
+constexpr unsigned ParameterPrompt = 21305; // "Please, input the parameter."
+constexpr unsigned ParameterCaption = 21306; // "Parameter"
+} // namespace InputBoxIds
+
 class CDlgInputBox : public QDialog {
     Q_OBJECT
 public:

@@ -233,10 +233,10 @@ TEST_F(Export, TheExportedFileReadsBackAsAnInputPowerSet)
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("powers.txt"));
     {
         CStdioFile file;
-        ASSERT_TRUE(file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate | CStdioFile::typeText));
+        ASSERT_TRUE(file.OpenToWrite(path).ok());
         file.WriteString(QStringLiteral("#@12/14/2026 11:00 VARNO [Input Power Data]\n# %1\n#\n#Input Power Data\n").arg(path));
         ASSERT_EQ(p.analysis->FindInputPowerFolder()->ExportText(file, 2550.0, 0, 0.0, FALSE), 1);
-        file.Close();
+        ASSERT_TRUE(file.Close().ok());
     }
     auto* set = dynamic_cast<CHSEAGeneralData*>(p.model->ImportModelData(path));
     ASSERT_TRUE(set);

@@ -193,7 +193,9 @@ TEST(DecibelTest, LinearToDecibelAndBack)
         EXPECT_NEAR(out, c.level, c.f > 0.0 && c.kind != Velocity && c.kind != VibrationLevel ? 1e-2 : 1e-9);
         // Unweighted levels of kinds with a linear form come back to the value.
         if (c.converted && c.f == 0.0 && c.kind != VibrationLevel && c.kind != Spl) {
-            EXPECT_NEAR(DecibelToLinear(e.get(), out, TRUE, c.velocity), c.value, 1e-12 * (1.0 + c.value));
+            const std::optional<double> back = StoredOfShown(e.get(), out, TRUE, c.velocity, 0.0);
+            ASSERT_TRUE(back.has_value());
+            EXPECT_NEAR(*back, c.value, 1e-12 * (1.0 + c.value));
         }
     }
     double out = 0.0;
@@ -201,16 +203,6 @@ TEST(DecibelTest, LinearToDecibelAndBack)
     EXPECT_TRUE(std::isinf(out));
     EXPECT_FALSE(LinearToDecibel(out, Kind(Pressure).get(), kNaN, FALSE, 0.0));
     EXPECT_TRUE(std::isnan(out));
-}
-
-TEST(DecibelTest, DecibelToLinearPassesOtherCasesThrough)
-{
-    using namespace ElementKind;
-    EXPECT_EQ(DecibelToLinear(Kind(InputPower).get(), 20.0, FALSE, FALSE), 20.0);
-    EXPECT_EQ(DecibelToLinear(Kind(Pressure).get(), 20.0, 2, FALSE), 20.0); // a pressure converts only with dB = 1
-    EXPECT_NEAR(DecibelToLinear(Kind(BandResponse).get(), 20.0, 2, FALSE), 10.0 * 0.00002, 1e-15);
-    EXPECT_EQ(DecibelToLinear(Kind(VibrationLevel).get(), 20.0, TRUE, FALSE), 20.0);
-    EXPECT_EQ(DecibelToLinear(nullptr, 20.0, TRUE, FALSE), 20.0);
 }
 
 // What a table shows reads back as the value stored: the dB level of the

@@ -36,7 +36,7 @@ TEST(ObjectFilesTest, WriteAndReadBack)
     testing_support::TestEnvironment env;
     const QString path = env.tempPath() + "/bands.obj";
     const COctaveManagerEx bands = SampleBands();
-    ASSERT_TRUE(WriteObjectToFile(&bands, path));
+    ASSERT_TRUE(WriteObjectToFile(&bands, path).ok());
     std::unique_ptr<CObject> read(ReadObjectFromFile(path));
     ASSERT_NE(read, nullptr);
     ASSERT_TRUE(read->IsKindOf(RUNTIME_CLASS(COctaveManagerEx)));
@@ -50,17 +50,17 @@ TEST(ObjectFilesTest, FailuresGiveFalseOrNull)
     testing_support::TestEnvironment env;
     const COctaveManagerEx bands = SampleBands();
     const COctaveManager standard(BandType::kOctave, 16.0, 16000.0); // not serialisable
-    EXPECT_FALSE(WriteObjectToFile(nullptr, env.tempPath() + "/a.obj"));
-    EXPECT_FALSE(WriteObjectToFile(&bands, QString()));
-    EXPECT_FALSE(WriteObjectToFile(&bands, env.tempPath() + "/missing/a.obj"));
-    EXPECT_FALSE(WriteObjectToFile(&standard, env.tempPath() + "/b.obj"));
+    EXPECT_FALSE(WriteObjectToFile(nullptr, env.tempPath() + "/a.obj").ok());
+    EXPECT_FALSE(WriteObjectToFile(&bands, QString()).ok());
+    EXPECT_FALSE(WriteObjectToFile(&bands, env.tempPath() + "/missing/a.obj").ok());
+    EXPECT_FALSE(WriteObjectToFile(&standard, env.tempPath() + "/b.obj").ok());
     EXPECT_FALSE(QFile::exists(env.tempPath() + "/b.obj"));
 
     EXPECT_EQ(ReadObjectFromFile(QString()), nullptr);
     EXPECT_EQ(ReadObjectFromFile(env.tempPath() + "/none.obj"), nullptr);
     // A file cut short, and one naming a class nobody registered.
     const QString good = env.tempPath() + "/good.obj";
-    ASSERT_TRUE(WriteObjectToFile(&bands, good));
+    ASSERT_TRUE(WriteObjectToFile(&bands, good).ok());
     QFile in(good);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray all = in.readAll();

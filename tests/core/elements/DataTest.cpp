@@ -179,9 +179,9 @@ TEST(StdioFile, WritesCrLfAndKeepsTheOldFileWhenWritingFails)
     const QString path = env.tempPath() + "/out.txt";
     {
         CStdioFile f;
-        ASSERT_TRUE(f.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate));
+        ASSERT_TRUE(f.OpenToWrite(path).ok());
         f.WriteString("a\nb\r\n");
-        f.Close();
+        ASSERT_TRUE(f.Close().ok());
     }
     QFile check(path);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));
@@ -189,7 +189,7 @@ TEST(StdioFile, WritesCrLfAndKeepsTheOldFileWhenWritingFails)
     check.close();
     try {
         CStdioFile f;
-        ASSERT_TRUE(f.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate));
+        ASSERT_TRUE(f.OpenToWrite(path).ok());
         f.WriteString("partial\n");
         throw CUserException();
     } catch (const CUserException&) {
@@ -222,9 +222,9 @@ TEST(StdioFile, AFileTheDiskCannotHoldFailsOnCloseAndTheOldFileStays)
         // when the file is closed.
         testing_support::FileSizeLimit full(4);
         CStdioFile f;
-        ASSERT_TRUE(f.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate));
+        ASSERT_TRUE(f.OpenToWrite(path).ok());
         EXPECT_NO_THROW(f.WriteString("longer than the disk\n"));
-        EXPECT_THROW(f.Close(), CFileException);
+        EXPECT_FALSE(f.Close().ok());
     }
     QFile check(path);
     ASSERT_TRUE(check.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 // result goes only when what it was made from changed; results are known
 // by their kind and subsystem in either language; the averages made from a
 // result that changed go, and no other.
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/ResultRemade.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/CalcProject.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -92,6 +94,22 @@ private:
     CMElementList m_list;
 };
 
+// A result as held: the element and what it is. A result made again in
+// the place of one that went may take its address; its name, kind or
+// stored bytes tell it apart.
+struct Held {
+    const CMElement* element;
+    QString name;
+    int kind;
+    QByteArray bytes;
+    bool operator==(const Held&) const = default;
+};
+
+void PrintTo(const Held& held, std::ostream* out)
+{
+    *out << held.element << " " << held.name.toStdString() << " (kind " << held.kind << ")";
+}
+
 // A DAQ project with one group and one experiment over Cabin and Dash
 // Panel, holding the results of a calculation with orders 2 and 4.
 struct Measured {
@@ -111,6 +129,27 @@ struct Measured {
         for (int i = 0; i < x->GetChildCount(); ++i)
             children.push_back(x->GetChild(i));
         return children;
+    }
+    std::vector<Held> HeldResults() const
+    {
+        std::vector<Held> held;
+        for (int i = 0; i < x->GetChildCount(); ++i) {
+            const CMElement* child = x->GetChild(i);
+            held.push_back({child, child->GetName(), child->GetKind(), child->StoredBytes()});
+        }
+        return held;
+    }
+    // Recalculates with the results given; gives how many of the results
+    // held before went (as the elements' going announces them).
+    int Replace(const CMElementList& results)
+    {
+        const std::vector<const CMElement*> held = Children();
+        int went = 0;
+        const CElementGoingListener going([&](CMElement* element) {
+            went += std::find(held.begin(), held.end(), element) != held.end() ? 1 : 0;
+        });
+        x->ReplaceResults(results);
+        return went;
     }
     int CountOf(int kind) const
     {
@@ -163,16 +202,16 @@ TEST(RecalculatedResults, AResultGoesOnlyWhenWhatItWasMadeFromChanged)
         held.Bands(1.0, 7.0).Orders(m.kOrders, 0.5);
         m.x->ReplaceResults(held.List());
         ASSERT_EQ(m.x->GetChildCount(), 7);
-        const std::vector<const CMElement*> before = m.Children();
+        const std::vector<Held> before = m.HeldResults();
         if (c.otherOrders)
             m.x->GetCalcOptions()->SetOrderList(COrderList{2.0});
         Calculation again;
         again.Bands(c.cabin, 7.0);
         if (c.withOrders)
             again.Orders(*m.x->GetCalcOptions()->GetOrderList(), c.cabin == 1.0 ? 0.5 : 0.25);
-        m.x->ReplaceResults(again.List());
+        const int went = m.Replace(again.List());
 
-        const std::vector<const CMElement*> after = m.Children();
+        const std::vector<Held> after = m.HeldResults();
         EXPECT_EQ(after[1], before[1]) << "the dash panel's band result, made again alike, stays";
         EXPECT_EQ(after[0] == before[0], c.cabin == 1.0) << "the cabin's, made again otherwise, is replaced";
         EXPECT_EQ(m.CountOf(ElementKind::OrderResponse) + m.CountOf(ElementKind::LocalPointOrderResponse) +
@@ -180,15 +219,15 @@ TEST(RecalculatedResults, AResultGoesOnlyWhenWhatItWasMadeFromChanged)
                   c.orderResults);
         if (c.ordersStay) {
             EXPECT_EQ(after, before) << "nothing changed: the same elements in the same order";
+            EXPECT_EQ(went, c.cabin == 1.0 ? 0 : 1);
         } else if (c.orderResults == 0) {
-            for (std::size_t i = 2; i < before.size(); ++i)
-                EXPECT_EQ(std::find(after.begin(), after.end(), before[i]), after.end()) << i;
+            EXPECT_EQ(went, static_cast<int>(before.size()) - 2 + (c.cabin == 1.0 ? 0 : 1)) << "every order result went";
         } else {
             // The order data made otherwise stand in the places of the old.
             ASSERT_EQ(after.size(), before.size());
             for (std::size_t i = 2; i < 4; ++i) {
                 EXPECT_NE(after[i], before[i]) << i;
-                EXPECT_EQ(after[i]->GetKind(), ElementKind::OrderResponse) << i;
+                EXPECT_EQ(after[i].kind, ElementKind::OrderResponse) << i;
             }
         }
     }
@@ -214,35 +253,36 @@ TEST(RecalculatedResults, ResultsAreMatchedByKindAndSubsystemInEitherLanguage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Measured m;
-        std::vector<const CMElement*> before;
+        std::vector<Held> before;
         {
             const CScopedHook bundle = Bundle(c.madeIn);
             Calculation held;
             held.Bands(1.0, 7.0).Orders(m.kOrders, 0.5);
             m.x->ReplaceResults(held.List());
-            before = m.Children();
+            before = m.HeldResults();
         }
         ASSERT_EQ(before.size(), 7u);
-        const QString orderName = before[2]->GetName();
+        const QString orderName = before[2].name;
         const CScopedHook bundle = Bundle(c.recalculatedIn);
         ASSERT_EQ(c.madeIn == c.recalculatedIn,
                   FormatResString(MeasurementIds::OrderDataName, {kCabin}) == orderName)
             << "the bundles name the results differently";
 
-        // The same run with orders: nothing changes, the names included.
+        // The same run with orders: nothing changes, the names included;
+        // no result went (one made again at a freed address is no result
+        // kept).
         {
             Calculation same;
             same.Bands(1.0, 7.0).Orders(m.kOrders, 0.5);
-            m.x->ReplaceResults(same.List());
-            EXPECT_EQ(m.Children(), before);
-            EXPECT_EQ(m.x->GetChild(2)->GetName(), orderName);
+            EXPECT_EQ(m.Replace(same.List()), 0);
+            EXPECT_EQ(m.HeldResults(), before);
         }
         // The same run without orders: nothing changes either.
         {
             Calculation same;
             same.Bands(1.0, 7.0);
-            m.x->ReplaceResults(same.List());
-            EXPECT_EQ(m.Children(), before);
+            EXPECT_EQ(m.Replace(same.List()), 0);
+            EXPECT_EQ(m.HeldResults(), before);
         }
         // Another pulse count, without orders: the band results are
         // replaced in their places, no order result of the old count stays.

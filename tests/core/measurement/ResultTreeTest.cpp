@@ -3,6 +3,7 @@
 // order the model's rules ask, so that items, persistent indexes and the
 // selection follow the results a recalculation makes again, keeps and
 // removes, and those a saved delete removes.
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/MTreeCtrl.h"
 #include "core/elements/ZuStringList.h"
 #include "core/measurement/DaqExpGroups.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -142,16 +144,30 @@ TEST(ResultTree, ARecalculationAndASavedDeleteKeepTheTreeModelInStepWithTheResul
     // A recalculation without orders, the cabin's level changed: the
     // cabin's result is made again, the dash panel's kept, the orders of
     // the run as read before removed.
+    // Kept is told by what went (as the elements' going announces it) and
+    // by what the element is, not by its address alone, which an element
+    // made again may take over.
+    std::vector<const CMElement*> went;
+    const CElementGoingListener going([&went](CMElement* element) { went.push_back(element); });
+    auto wentAway = [&went](const CMElement* element) {
+        return std::find(went.begin(), went.end(), element) != went.end();
+    };
+    const QByteArray dashBytes = heldDash->StoredBytes();
+    const QString dashName = heldDash->GetName();
     CMElementList second;
     add(second, BandResult(cabin, 2.0));
     add(second, BandResult(dash, 5.0));
     x->ReplaceResults(second);
     ASSERT_EQ(x->GetChildCount(), 3);
-    ASSERT_NE(x->GetFirstSubsystemRpmFunc(), heldCabin);
+    ASSERT_TRUE(wentAway(heldCabin));
+    ASSERT_FALSE(wentAway(heldDash));
+    ASSERT_FALSE(wentAway(note));
     ASSERT_EQ(x->GetSecondSubsystemRpmFunc(), heldDash);
+    EXPECT_EQ(heldDash->GetName(), dashName);
+    EXPECT_EQ(heldDash->StoredBytes(), dashBytes);
     ExpectTheModelShowsTheChildLists(window.model, top);
     for (const auto& [element, item] : before.items) {
-        if (element == heldDash || element == note) {
+        if (!wentAway(element)) {
             // Kept: the item stands for the same element, at its row now.
             ASSERT_TRUE(item.isValid());
             EXPECT_EQ(CMTreeCtrl::ElementOf(item), element);
@@ -170,11 +186,13 @@ TEST(ResultTree, ARecalculationAndASavedDeleteKeepTheTreeModelInStepWithTheResul
     // rest stays.
     before = shown();
     window.model.SelectionModel()->select(before.items[heldDash], QItemSelectionModel::ClearAndSelect);
+    went.clear();
     EXPECT_EQ(x->RemoveCalculatedResults(), 2);
     ASSERT_EQ(x->GetChildCount(), 1);
     ExpectTheModelShowsTheChildLists(window.model, top);
+    EXPECT_FALSE(wentAway(note));
     for (const auto& [element, item] : before.items)
-        EXPECT_EQ(item.isValid(), element == note);
+        EXPECT_EQ(item.isValid(), !wentAway(element));
     EXPECT_EQ(CMTreeCtrl::ElementOf(before.items[note]), note);
     EXPECT_EQ(before.items[note].row(), 0);
 }

@@ -58,10 +58,10 @@ TEST(ModelProjectFile, ModelsFromFilesSurviveUpdatesTextAndSaveAndReopen)
         ASSERT_TRUE(analytical.LoadModelFile(dir + "/plates.xml").ok());
         CHSEAModelData hybrid(&analytical, nullptr, 0, 0, FALSE, FALSE);
         CStdioFile out;
-        ASSERT_TRUE(out.Open(dir + "/hybrid.txt", CStdioFile::modeWrite | CStdioFile::modeCreate));
+        ASSERT_TRUE(out.OpenToWrite(dir + "/hybrid.txt").ok());
         out.WriteString(QStringLiteral("#Hybrid SEA Model\n"));
         ASSERT_EQ(hybrid.Export(out), 1);
-        out.Close();
+        ASSERT_TRUE(out.Close().ok());
     }
 
     CVARNODoc doc;
@@ -118,10 +118,10 @@ TEST(ModelProjectFile, ModelsFromFilesSurviveUpdatesTextAndSaveAndReopen)
         *copy = *f;
         set.AddChild(copy);
         CStdioFile out;
-        ASSERT_TRUE(out.Open(dir + "/dlfs.txt", CStdioFile::modeWrite | CStdioFile::modeCreate));
+        ASSERT_TRUE(out.OpenToWrite(dir + "/dlfs.txt").ok());
         out.WriteString(QStringLiteral("#Total DLFs Data\n"));
         ASSERT_EQ(set.Export(out), 1);
-        out.Close();
+        ASSERT_TRUE(out.Close().ok());
     }
     auto* dlfs = dynamic_cast<CHSEAGeneralData*>(project->ImportModelData(dir + "/dlfs.txt", FALSE));
     ASSERT_NE(dlfs, nullptr);

@@ -332,9 +332,9 @@ TEST_F(ModelProjectTest, TextImportTakesTitleNameAndConnections)
     const QString block = Path("block.txt");
     {
         CStdioFile out;
-        ASSERT_TRUE(out.Open(block, CStdioFile::modeWrite | CStdioFile::modeCreate));
+        ASSERT_TRUE(out.OpenToWrite(block).ok());
         ASSERT_TRUE(analytical->Export(out));
-        out.Close();
+        ASSERT_TRUE(out.Close().ok());
     }
     const QString path = Path("model.txt");
     WriteText(path, "#@Body model v2\n#@ line 2\n#@ line 3\n#Analytical SEA Model\n" + ReadBytes(block));

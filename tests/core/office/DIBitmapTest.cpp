@@ -163,7 +163,7 @@ TEST(DIBitmap, ResizeInMemoryGivesTheBytesOfTheFileRoundTrip)
     DibStream stream;
     ASSERT_TRUE(stream.ReadBmpFile(dir.filePath(QStringLiteral("src.bmp"))));
     ASSERT_TRUE(stream.Resize(3, 2));
-    ASSERT_TRUE(stream.WriteBmpFile(dir.filePath(QStringLiteral("dst.bmp"))));
+    ASSERT_TRUE(stream.WriteBmpFile(dir.filePath(QStringLiteral("dst.bmp"))).ok());
     ASSERT_TRUE(bitmap.Resize(3, 2));
     EXPECT_EQ(bitmap.GetBlock(), ReadAll(dir.filePath(QStringLiteral("dst.bmp"))));
 

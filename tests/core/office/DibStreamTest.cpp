@@ -77,7 +77,7 @@ TEST(DibStream, TwentyFourBitFileReadsAndWritesBackIdentical)
     ASSERT_TRUE(dib.WriteBmpData(out));
     EXPECT_EQ(out, file);
     const QString copy = dir.filePath(QStringLiteral("b.bmp"));
-    ASSERT_TRUE(dib.WriteBmpFile(copy));
+    ASSERT_TRUE(dib.WriteBmpFile(copy).ok());
     QFile f(copy);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), file);
@@ -253,9 +253,9 @@ TEST(DibStream, WriteBmpFileReportsAFileItCannotWrite)
     QTemporaryDir dir;
     DibStream dib;
     ASSERT_TRUE(dib.ReadBmpData(TwoByTwo()));
-    EXPECT_FALSE(dib.WriteBmpFile(dir.filePath(QStringLiteral("missing/folder/a.bmp"))));
+    EXPECT_FALSE(dib.WriteBmpFile(dir.filePath(QStringLiteral("missing/folder/a.bmp"))).ok());
     DibStream empty;
-    EXPECT_FALSE(empty.WriteBmpFile(dir.filePath(QStringLiteral("e.bmp"))));
+    EXPECT_FALSE(empty.WriteBmpFile(dir.filePath(QStringLiteral("e.bmp"))).ok());
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("e.bmp"))));
 }
 

@@ -62,7 +62,7 @@ protected:
 TEST_F(Exchange, ExportImportExportGivesTheSameBytesButTheProjectId)
 {
     const QString first = Path(QStringLiteral("a.vap"));
-    ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*p.analysis, first));
+    ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*p.analysis, first).ok());
 
     CVARNODoc doc;
     // Another project: its next number differs from the exported project's ID.
@@ -84,7 +84,7 @@ TEST_F(Exchange, ExportImportExportGivesTheSameBytesButTheProjectId)
     EXPECT_TRUE(doc.IsModified());
 
     const QString second = Path(QStringLiteral("b.vap"));
-    ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*imported, second));
+    ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*imported, second).ok());
     const QByteArray a = ReadFile(first), b = ReadFile(second);
     ASSERT_EQ(a.size(), b.size());
     int firstDiff = -1, lastDiff = -1;
@@ -109,7 +109,7 @@ TEST_F(Exchange, ExportImportExportGivesTheSameBytesButTheProjectId)
 TEST_F(Exchange, AFileThatIsCutShortOrForeignAddsNothing)
 {
     const QString good = Path(QStringLiteral("a.vap"));
-    ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*p.analysis, good));
+    ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*p.analysis, good).ok());
     const QByteArray bytes = ReadFile(good);
     CVARNODoc doc;
     const int before = doc.GetProject()->GetProjectCount();
@@ -137,7 +137,7 @@ TEST_F(Exchange, AFileThatIsCutShortOrForeignAddsNothing)
     // Another class in the archive is refused as well.
     const QString other = Path(QStringLiteral("other.vap"));
     CRPMOptions options;
-    ASSERT_TRUE(WriteObjectToFile(&options, other));
+    ASSERT_TRUE(WriteObjectToFile(&options, other).ok());
     EXPECT_EQ(exchange::ReadAnalysisProjectFile(other), nullptr);
 }
 
@@ -146,22 +146,22 @@ TEST_F(Exchange, AFailedExportLeavesTheOldFile)
     const QString path = Path(QStringLiteral("a.vap"));
     WriteFile(path, "old");
     // A folder that does not exist cannot take the file.
-    EXPECT_FALSE(exchange::WriteAnalysisProjectFile(*p.analysis, Path(QStringLiteral("none/a.vap"))));
+    EXPECT_FALSE(exchange::WriteAnalysisProjectFile(*p.analysis, Path(QStringLiteral("none/a.vap"))).ok());
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("none/a.vap"))));
 
     // A model export that fails leaves the old text file, not a partial one.
     const QString text = Path(QStringLiteral("m.txt"));
     WriteFile(text, "old");
     CVARNOProject empty;
-    EXPECT_FALSE(exchange::ExportHSEAModelText(empty, text));
+    EXPECT_FALSE(exchange::ExportHSEAModelText(empty, text).ok());
     EXPECT_EQ(ReadFile(text), QByteArray("old"));
-    EXPECT_FALSE(exchange::ExportHSEAModelText(p.root, Path(QStringLiteral("none/m.txt"))));
+    EXPECT_FALSE(exchange::ExportHSEAModelText(p.root, Path(QStringLiteral("none/m.txt"))).ok());
 }
 
 TEST_F(Exchange, HseaTextHasTheHeaderAndTheSourcesAndReadsBack)
 {
     const QString path = Path(QStringLiteral("model.txt"));
-    ASSERT_TRUE(exchange::ExportHSEAModelText(p.root, path));
+    ASSERT_TRUE(exchange::ExportHSEAModelText(p.root, path).ok());
     const QByteArray bytes = ReadFile(path);
     const QByteArray head = "#@12/14/2024 07:02 VARNO 111B40 [HSEA]\r\n# " + path.toUtf8() + "\r\n#\r\n#Hybrid SEA Model\r\n";
     EXPECT_TRUE(bytes.startsWith(head)) << bytes.left(200).toStdString();
@@ -171,7 +171,7 @@ TEST_F(Exchange, HseaTextHasTheHeaderAndTheSourcesAndReadsBack)
 
     p.root.GetSubsystemTable()->Add(QStringLiteral("Panel"));
     p.root.GetSubsystemTable()->Add(QStringLiteral("Cab"));
-    ASSERT_TRUE(exchange::ExportHSEAModelText(p.root, path));
+    ASSERT_TRUE(exchange::ExportHSEAModelText(p.root, path).ok());
     EXPECT_TRUE(ReadFile(path).endsWith("#Source Subsystems\r\n[Src]\tPanel\r\n[Src]\tCab\r\n"));
 
     // Read back as model data, the file restores the sources.
@@ -188,7 +188,7 @@ TEST_F(Exchange, ADumpIsTheElementsOwnText)
     EXPECT_TRUE(exchange::CanDumpElement(p.hybrid));
     EXPECT_FALSE(exchange::CanDumpElement(p.analysis));
     const QString path = Path(QStringLiteral("dump.txt"));
-    ASSERT_TRUE(exchange::WriteElementDump(p.hybrid, path, QStringLiteral("x")));
+    ASSERT_TRUE(exchange::WriteElementDump(p.hybrid, path, QStringLiteral("x")).ok());
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -196,7 +196,7 @@ TEST_F(Exchange, ADumpIsTheElementsOwnText)
         dynamic_cast<IDataWriter*>(p.hybrid)->WriteData(&file, QStringLiteral("x"));
     }
     EXPECT_EQ(ReadFile(path), buffer.data());
-    EXPECT_FALSE(exchange::WriteElementDump(p.analysis, Path(QStringLiteral("no.txt")), QString()));
+    EXPECT_FALSE(exchange::WriteElementDump(p.analysis, Path(QStringLiteral("no.txt")), QString()).ok());
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("no.txt"))));
 }
 

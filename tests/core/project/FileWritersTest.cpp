@@ -20,6 +20,7 @@
 #include "core/project/AnalysisExchange.h"
 #include "core/project/VARNODoc.h"
 #include "platform/Exceptions.h"
+#include "platform/UnfinishedWrites.h"
 #include "support/StatusTexts.h"
 
 #include <QDir>
@@ -169,15 +170,11 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
          }},
         {"analysis project file", "a.vap",
          [this](const QString& path) {
-             CoreStatus status;
-             EXPECT_FALSE(exchange::WriteAnalysisProjectFile(*p.analysis, path, &status));
-             return TextOfWriteStatus(status);
+             return TextOfWriteStatus(exchange::WriteAnalysisProjectFile(*p.analysis, path));
          }},
         {"hybrid model text", "model.txt",
          [this](const QString& path) {
-             CoreStatus status;
-             EXPECT_FALSE(exchange::ExportHSEAModelText(p.root, path, &status));
-             return TextOfWriteStatus(status);
+             return TextOfWriteStatus(exchange::ExportHSEAModelText(p.root, path));
          }},
         {"input power text", "ip.txt",
          [this](const QString& path) {
@@ -211,9 +208,7 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
          [](const QString& path) {
              DibStream picture;
              EXPECT_TRUE(picture.Create(4, 4, 24));
-             CoreStatus status;
-             EXPECT_FALSE(picture.WriteBmpFile(path, &status));
-             return TextOfWriteStatus(status);
+             return TextOfWriteStatus(picture.WriteBmpFile(path));
          }},
         {"part of a split universal file", "run_001.unv",
          [&source](const QString&) {
@@ -251,14 +246,13 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
         {"text file", "text.txt",
          [](const QString& path) {
              CStdioFile file;
-             EXPECT_TRUE(file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate));
+             EXPECT_TRUE(file.OpenToWrite(path).ok());
              try {
                  file.WriteString(QStringLiteral("a line longer than the disk holds\n"));
-                 file.Close();
              } catch (const CFileException& e) {
                  return e.Message();
              }
-             return QString();
+             return TextOfWriteStatus(file.Close());
          }},
         {"project file", "p.vrn",
          [&doc](const QString& path) { return TextOfWriteStatus(doc.SaveDocumentFile(path)); }},
@@ -291,9 +285,11 @@ TEST(FileWrite, ATextFileLeftWithoutCloseIsDropped)
     project_test::WriteFile(path, "old");
     {
         CStdioFile file;
-        ASSERT_TRUE(file.Open(path, CStdioFile::modeWrite | CStdioFile::modeCreate));
+        ASSERT_TRUE(file.OpenToWrite(path).ok());
         file.WriteString(QStringLiteral("new, never closed\n"));
     }
+    // The writer that left it is told to the tests.
+    EXPECT_EQ(TakeUnfinishedWritesDropped(), 1);
     EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
     EXPECT_EQ(QDir(env.tempPath()).entryList({"f.txt*"}, QDir::Files | QDir::Hidden), QStringList{"f.txt"});
 }
@@ -308,8 +304,9 @@ TEST(FileWrite, OnlyACommitThatSucceededReplacesTheOldFile)
     {
         CStdioFile file;
         ASSERT_TRUE(file.OpenToWrite(path).ok());
-        ASSERT_TRUE(file.Write("new, never committed"));
+        ASSERT_TRUE(file.Write("new, never committed").ok());
     }
+    EXPECT_EQ(TakeUnfinishedWritesDropped(), 1);
     EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
 
     ASSERT_TRUE(WriteWholeFile(path, "new").ok());

@@ -387,7 +387,7 @@ TEST_F(ExchangeCommands, AnalysisFilesThroughTheCommands)
         CMElementList list;
         list.Add(source.Function("Panel", 3, {{0.25}}).release());
         source.analysis->CreateInputPowerFolder()->AddResults(list);
-        ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*source.analysis, vap));
+        ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*source.analysis, vap).ok());
     }
     ASSERT_TRUE(app.InitInstance(QStringList()));
     CVARNODoc* doc = app.OpenDocumentFile(file);
@@ -452,7 +452,7 @@ TEST_F(ExchangeCommands, AnImportedAnalysisNeverSharesItsNameWithAnother)
         input_test::InputProject source(env.tempPath(), 500.0, 500.0, {{"Panel", false, 10.0}});
         ASSERT_TRUE(source.analytical);
         name = source.analysis->GetName();
-        ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*source.analysis, vap));
+        ASSERT_TRUE(exchange::WriteAnalysisProjectFile(*source.analysis, vap).ok());
     }
     ASSERT_FALSE(name.isEmpty());
     ASSERT_TRUE(app.InitInstance(QStringList()));
