@@ -38,7 +38,7 @@ TEST(CoreStatusTest, FailureShowsItsMessageWithItsArguments)
     } cases[] = {
         {CoreStatus::Failed(7100, {12}), QStringLiteral("There is no model data with the number 12.")},
         {CoreStatus::Failed(7052, {QStringLiteral("/data/car.txt")}),
-         QStringLiteral("The model data file could not be read or written:\n/data/car.txt")},
+         QStringLiteral("The model data file could not be read:\n/data/car.txt")},
         {CoreStatus::Failed(6050), QStringLiteral("The band set of the model data does not match the analytical SEA model.")},
     };
     for (const Case& c : cases) {
@@ -61,7 +61,7 @@ TEST(CoreStatusTest, MessageIsShownAsTheStringIdWouldBe)
     // Without arguments the string stands as it is (a conversion in it is
     // not filled in), and an unknown id names itself.
     const CoreStatus raw = CoreStatus::Failed(7052);
-    EXPECT_EQ(raw.Text(), QStringLiteral("The model data file could not be read or written:\n%s"));
+    EXPECT_EQ(raw.Text(), QStringLiteral("The model data file could not be read:\n%s"));
     env.ui().QueueAnswer(IDNO);
     EXPECT_EQ(ShowStatus(raw, MB_YESNO | MB_ICONQUESTION), IDNO);
     ShowStatus(CoreStatus::Failed(59999));
@@ -98,7 +98,7 @@ TEST(CoreStatusTest, FollowOnMessagesAreShownInOrderEachInItsBox)
     EXPECT_EQ(env.ui().Calls()[1].text,
               QStringLiteral("The band set of the model data does not match the analytical SEA model."));
     EXPECT_EQ(env.ui().Calls()[1].type, UINT(MB_OKCANCEL));
-    EXPECT_EQ(env.ui().Calls()[2].text, QStringLiteral("The model data file could not be read or written:\n/a"));
+    EXPECT_EQ(env.ui().Calls()[2].text, QStringLiteral("The model data file could not be read:\n/a"));
     EXPECT_EQ(env.ui().Calls()[2].type, UINT(MB_OKCANCEL));
 }
 

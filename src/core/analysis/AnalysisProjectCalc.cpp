@@ -163,6 +163,10 @@ Holder* FillEntries(CAnalysisProject& project, CMElement* parent, Holder* holder
 CZuRpmMultiVecFunc* EnterComparison(CAnalysisProject& project, CMElement* data, CMElement* old,
                                     CZuRpmMultiVecFunc* made)
 {
+    // A comparison made again keeps the name of the one it replaces: only
+    // one made for the first time takes its name in the language shown.
+    if (old)
+        made->SetName(old->GetName());
     data->AddChild(made);
     project.AddElementToTree(made);
     if (old) {

@@ -56,6 +56,9 @@ CZuRpmMultiVecFunc* MakeAgain(CAnalysisProject& project, const CMElement& data, 
     else if (dynamic_cast<const CZuRpmResultData*>(&data) && dynamic_cast<CZuRpmFunc*>(calculated))
         made = comparison.MakeRpmComparison();
     if (made) {
+        // Made again, it keeps the old one's name (the language shown when
+        // that was made, or the user's own).
+        made->SetName(old.GetName());
         made->SetAxisMode(old.GetAxisMode());
         made->SetAverageWidth(old.GetAverageWidth());
     }

@@ -93,7 +93,7 @@ BOOL WriteBlocks(const QString& path, const std::vector<std::pair<const char*, i
     try {
         CStdioFile file;
         if (!file.OpenToWrite(path).ok()) {
-            AfxMessageBox(kFileNotOpened, MB_OK);
+            AfxMessageBox(kFileNotOpened, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
         for (const auto& [title, kind] : blocks) {

@@ -18,9 +18,11 @@
 #include "platform/Resources.h"
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 IMPLEMENT_SERIAL(CDAQExperiment, CMElement, VERSIONABLE_SCHEMA | CDAQExperiment::kSchema)
@@ -109,7 +111,9 @@ namespace {
 // What a calculated result is known by: its kind and its subsystem (the
 // count per RPM step is one per experiment), never its name, which is
 // written in the language shown when it was made. A band function is one
-// of its subsystem whatever kind it carries.
+// of its subsystem whatever kind it carries. A new kind of result that a
+// calculation makes needs its case here: StoreResults reports a result
+// without a key and does not store it.
 struct ResultKey {
     int kind = ElementKind::None;
     QString subsystem;
@@ -186,7 +190,29 @@ bool AverageMadeFromAny(const CMElement& average, const std::vector<const CMElem
     return std::any_of(results.begin(), results.end(),
                        [&average](const CMElement* r) { return r && AverageMadeFrom(average, *r); });
 }
+
+CDAQExperiment::UnknownResultReport& UnknownResultReportInstalled()
+{
+    static CDAQExperiment::UnknownResultReport report;
+    return report;
+}
+
+void ReportUnknownResult(const CMElement& result)
+{
+    if (const auto& report = UnknownResultReportInstalled()) {
+        report(result);
+        return;
+    }
+    const CRuntimeClass* runtime = result.GetRuntimeClass();
+    qWarning("A calculated result of kind %d (%s, \"%s\") has no key among an experiment's results and was not stored",
+             result.GetKind(), runtime ? runtime->m_lpszClassName : "?", qPrintable(result.GetName()));
+}
 } // namespace
+
+CDAQExperiment::UnknownResultReport CDAQExperiment::SetUnknownResultReport(UnknownResultReport report)
+{
+    return std::exchange(UnknownResultReportInstalled(), std::move(report));
+}
 
 CMElement* CDAQExperiment::FindResultToReplace(const CMElement& result) const
 {
@@ -235,7 +261,13 @@ int CDAQExperiment::StoreResults(const CMElementList& results)
     CBaseProject* daq = GetDaqBaseProject();
     std::vector<const CMElement*> changed;
     for (CMElement* result : results) {
-        if (!result || !TakesResult(*result))
+        if (!result)
+            continue;
+        if (!KeyOf(*result)) {
+            ReportUnknownResult(*result);
+            continue;
+        }
+        if (!TakesResult(*result))
             continue;
         CMElement* old = FindResultToReplace(*result);
         // A result made again with the same values stays as it is: nothing
@@ -245,6 +277,11 @@ int CDAQExperiment::StoreResults(const CMElementList& results)
         CMElement* copy = result->Duplicate(this);
         if (!copy)
             continue;
+        // A result made again keeps the name of the one it replaces (the
+        // language shown when it was first made, or the user's own name):
+        // what looks it up by name still finds it.
+        if (old)
+            copy->SetName(old->GetName());
         // The new result takes the place of the old one among the children,
         // and the tree shows it there; what shows the old one is told while
         // both are whole, then the old one goes from the tree and the list.

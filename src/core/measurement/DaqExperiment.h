@@ -6,6 +6,7 @@
 #include "core/results/CalcOptions.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,10 +67,21 @@ public:
     void SetLocalPointInfo(const CCalcOptions* options);
     // Stores copies of the results that belong to this experiment,
     // replacing older ones of the same kind and subsystem in their place
-    // (one made again with the same values stays as it is, with its name);
+    // (one made again with the same values stays as it is; one made again
+    // otherwise keeps the name of the one it replaces, and only a result
+    // made for the first time takes the name the calculation gave it);
     // gives the size of the list. The project window is told of each
-    // change in the order it happens.
+    // change in the order it happens. A result of a kind that has no key
+    // here (see TakesResult) is not stored, and the unknown-result report
+    // is told of it.
     int StoreResults(const CMElementList& results);
+    // What StoreResults tells of a result whose kind it cannot key: a kind
+    // the calculation makes that the key of its results does not know yet
+    // would be dropped without a word. Without a report installed it is
+    // written to the log as a warning. Gives the report installed before;
+    // null removes it.
+    using UnknownResultReport = std::function<void(const CMElement& result)>;
+    static UnknownResultReport SetUnknownResultReport(UnknownResultReport report);
     // The same for the whole result of a calculation: a calculated result
     // held from an earlier calculation that this one did not make again
     // goes first when what it was made from changed (this calculation makes

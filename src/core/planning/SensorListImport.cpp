@@ -8,6 +8,7 @@
 #include "platform/Resources.h"
 #include "platform/TypedNumber.h"
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -187,7 +188,10 @@ CoreStatus ReadSensorListNumber(const SensorListRow& row, SensorListNumber which
     const QString unit = SensorListCellUnit(row, which);
     if (!unit.isEmpty() && number.size() > unit.size() && number.endsWith(unit, Qt::CaseInsensitive))
         number.chop(unit.size());
-    const typed_number::Reading read = typed_number::Read(number, typed_number::AnyFloat());
+    // A sensitivity and a limit are above 0: the cell takes the floats from
+    // the smallest above 0 to the largest, and says that range.
+    const typed_number::Reading read = typed_number::Read(
+        number, typed_number::FloatField(std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()));
     if (!read.value) {
         const UINT message = which == SensorListNumber::Sensitivity ? kSensorListSensitivityNotReadMessage
                                                                     : kSensorListLimitNotReadMessage;

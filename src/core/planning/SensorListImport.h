@@ -100,10 +100,11 @@ QString SensorListCellUnit(const SensorListRow& row, SensorListNumber which);
 
 // The number of a sensitivity or limit cell, as a workbook cell or an edit
 // of the list holds it: a decimal number read whole by the one reader of
-// typed numbers (blanks around it allowed), within the range of a float,
-// which may be followed by the cell's unit (SensorListCellUnit, blanks
-// before it allowed, letters of either case): "100", "100 mV/G", "50 G".
-// Anything else ("1,5", "100.5abc", "0x10", "1e39", "") is refused with
+// typed numbers (blanks around it allowed), a float above 0 (from the
+// smallest to the largest float), which may be followed by the cell's unit
+// (SensorListCellUnit, blanks before it allowed, letters of either case):
+// "100", "100 mV/G", "50 G". Anything else ("1,5", "100.5abc", "0x10",
+// "1e39", "0", "-2", "") is refused with
 // message 7965 (sensitivity) or 7966 (limit), the sensor ID and the text,
 // and the reason (no number, or the range) as its detail.
 constexpr UINT kSensorListSensitivityNotReadMessage = 7965;

@@ -213,9 +213,9 @@ void CDlgExportInputPowerBase::accept()
         // The reason where the export has one (the file and the system's
         // word, the converter's), else that it failed.
         if (status.id() != 0)
-            ShowStatus(status);
+            ShowStatus(status, MB_OK | MB_ICONEXCLAMATION);
         else
-            AfxMessageBox(input_power_export::kExportFailed, MB_OK);
+            AfxMessageBox(input_power_export::kExportFailed, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     QDialog::accept();

@@ -107,6 +107,10 @@ constexpr UINT ResultWindowClosed = 7888;
 // "%s": the title of an average's window closed because a result the
 // average was made from was calculated anew.
 constexpr UINT AverageWindowClosed = 7890;
+// The same for several windows closed by one command: "%s" their names,
+// each quoted on a line of its own.
+constexpr UINT ResultWindowsClosed = 7897;
+constexpr UINT AverageWindowsClosed = 7898;
 // Analysis projects.
 constexpr UINT AnalysisSettingsTitle = 6005;
 constexpr UINT DuplicateQuestion = 6043;

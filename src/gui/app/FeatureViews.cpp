@@ -6,6 +6,8 @@
 #include "core/analysis/AnalysisProject.h"
 #include "core/elements/ElementLifetime.h"
 #include "core/elements/ResultRemade.h"
+#include "core/measurement/DaqExpGroups.h"
+#include "core/measurement/DaqProject.h"
 #include "core/office/PictureWindows.h"
 #include "core/project/MeasuredDataFollowing.h"
 #include "core/project/VARNODoc.h"
@@ -32,29 +34,61 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// The group or DAQ project that holds an average (which is no child of
+// it), or null.
+const CMElement* HolderOfAverage(const CVARNOProject& root, const CMElement& average)
+{
+    CMElementList projects;
+    root.GetDaqProjects(projects);
+    for (const CMElement* element : projects) {
+        const auto* daq = dynamic_cast<const CDaqProject*>(element);
+        if (!daq)
+            continue;
+        if (daq->GetAveragedResult() == &average)
+            return daq;
+        for (int i = 0; i < daq->GetChildCount(); ++i)
+            if (const auto* group = dynamic_cast<const CVARNOExp*>(daq->GetChild(i));
+                group && group->GetAveragedResult() == &average)
+                return group;
+    }
+    return nullptr;
+}
+
 // The path of what a window shows: the names of its element and its owners
-// below the root project, outermost first.
-QString ShownElementPath(const CMElement* element)
+// below the root project, outermost first; an average's path leads through
+// the group or DAQ project that holds it.
+QString ShownElementPath(const CMElement* element, const CVARNOProject* root)
 {
     QStringList names;
-    for (const CMElement* e = element; e && e->GetOwner(); e = e->GetOwner())
+    const CMElement* e = element;
+    if (e && root) {
+        if (const CMElement* holder = HolderOfAverage(*root, *e)) {
+            names.prepend(e->GetName());
+            e = holder;
+        }
+    }
+    for (; e && e->GetOwner(); e = e->GetOwner())
         names.prepend(e->GetName());
     return names.join(QLatin1Char('/'));
 }
 
 // A window closed with its result, to be told once the calculation has
 // ended: its title, the path of what it showed, whether another window
-// open then had the same title, and the message that says why it closed.
+// open then had the same title, and why it closed (the message for one
+// window, and the one for several).
 struct ClosedWindow {
     QString title;
     QString path;
     bool readsAlike = false;
     UINT why = FrameIds::ResultWindowClosed;
+    UINT whySeveral = FrameIds::ResultWindowsClosed;
 };
 
 bool AnotherWindowReadsAlike(const QWidget& window, const QMdiArea* area)
@@ -62,7 +96,7 @@ bool AnotherWindowReadsAlike(const QWidget& window, const QMdiArea* area)
     if (!area)
         return false;
     for (const QMdiSubWindow* other : area->subWindowList()) {
-        if (other == &window || other->widget() == &window || other->isAncestorOf(&window))
+        if (other == &window || other->widget() == &window || other->isAncestorOf(&window) || other->isHidden())
             continue;
         if (other->windowTitle() == window.windowTitle())
             return true;
@@ -70,18 +104,49 @@ bool AnotherWindowReadsAlike(const QWidget& window, const QMdiArea* area)
     return false;
 }
 
-// Tells each window closed: by its title, or, where two would read alike
-// (another window open when it closed, or another closed with it, had the
-// same title), by the path of what it showed.
-void TellClosedWindows(const std::vector<ClosedWindow>& closed)
+// Tells the windows one command closed in one box: each by its title, or,
+// where two would read alike (another window open when it closed or when
+// it is told - a result's new window opens after the old one closed - or
+// another closed with it, has the same title), by the path of what it
+// showed. The windows closed for one reason are named together.
+void TellClosedWindows(const std::vector<ClosedWindow>& closed, const QMdiArea* area)
 {
+    QStringList openTitles;
+    if (area)
+        for (const QMdiSubWindow* open : area->subWindowList())
+            if (!open->isHidden()) // one closed waits to be deleted
+                openTitles << open->windowTitle();
+    std::vector<std::pair<const ClosedWindow*, QString>> named;
     for (const ClosedWindow& c : closed) {
-        bool alike = c.readsAlike;
+        bool alike = c.readsAlike || openTitles.contains(c.title);
         for (const ClosedWindow& other : closed)
             alike = alike || (&other != &c && other.title == c.title);
-        const QString name = alike && !c.path.isEmpty() ? c.path : c.title;
-        AfxMessageBox(FormatResString(c.why, {name}), MB_OK | MB_ICONINFORMATION);
+        named.emplace_back(&c, alike && !c.path.isEmpty() ? c.path : c.title);
     }
+    QStringList paragraphs;
+    std::vector<UINT> reasons;
+    for (const ClosedWindow& c : closed)
+        if (std::find(reasons.begin(), reasons.end(), c.why) == reasons.end())
+            reasons.push_back(c.why);
+    for (const UINT why : reasons) {
+        QStringList names;
+        UINT several = 0;
+        for (const auto& [c, name] : named) {
+            if (c->why != why)
+                continue;
+            names << name;
+            several = c->whySeveral;
+        }
+        if (names.size() == 1) {
+            paragraphs << FormatResString(why, {names.front()});
+            continue;
+        }
+        for (QString& name : names)
+            name = QLatin1Char('"') + name + QLatin1Char('"');
+        paragraphs << FormatResString(several, {names.join(QLatin1Char('\n'))});
+    }
+    if (!paragraphs.isEmpty())
+        AfxMessageBox(paragraphs.join(QStringLiteral("\n\n")), MB_OK | MB_ICONINFORMATION);
 }
 
 } // namespace
@@ -116,19 +181,24 @@ CHookInstallations InstallViewsFeature(CVARNOApp& app)
         if (!window || !frame)
             return;
         if (!replacement) {
-            const UINT why = GoneReason() == ResultGoneReason::AveragedResultsRemade ? FrameIds::AverageWindowClosed
-                                                                                     : FrameIds::ResultWindowClosed;
-            // After the command's own messages: a box it shows is closed first.
+            const bool average = GoneReason() == ResultGoneReason::AveragedResultsRemade;
+            // After the command's own messages: a box it shows is closed
+            // first. The windows of results made again open first, so that
+            // the names told are judged beside them.
             if (closed->empty())
                 QTimer::singleShot(0, frame, [closed, frame] {
-                    RunWhenNothingWaits(frame, [closed] {
-                        const std::vector<ClosedWindow> told = std::move(*closed);
-                        closed->clear();
-                        TellClosedWindows(told);
+                    RunWhenNothingWaits(frame, [closed, frame] {
+                        QTimer::singleShot(0, frame, [closed, frame] {
+                            const std::vector<ClosedWindow> told = std::move(*closed);
+                            closed->clear();
+                            TellClosedWindows(told, frame->MdiArea());
+                        });
                     });
                 });
-            closed->push_back({window->windowTitle(), ShownElementPath(old),
-                               AnotherWindowReadsAlike(*window, frame->MdiArea()), why});
+            closed->push_back({window->windowTitle(), ShownElementPath(old, app.GetRootProject()),
+                               AnotherWindowReadsAlike(*window, frame->MdiArea()),
+                               average ? FrameIds::AverageWindowClosed : FrameIds::ResultWindowClosed,
+                               average ? FrameIds::AverageWindowsClosed : FrameIds::ResultWindowsClosed});
             return;
         }
         // The new result may itself go before its window opens.

@@ -33,7 +33,8 @@
 using namespace ExpPropertyListIds;
 
 namespace {
-constexpr UINT kSetUpCaption = 22721;
+// The window is titled as the command that opens it: "Experiment Properties".
+constexpr UINT kSetUpCaption = 22720;
 constexpr UINT kSetUpDateLabel = 22722;
 constexpr UINT kSetUpCommentLabel = 22723;
 constexpr UINT kSetUpTextLabel[3] = {22724, 22725, 22726};

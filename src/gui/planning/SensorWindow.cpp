@@ -18,6 +18,7 @@
 #include "core/projectbase/ProjectFolders.h"
 #include "gui/planning/DlgImportSensorList.h"
 #include "gui/planning/DlgSensorProperty.h"
+#include "gui/ui/DataExchange.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/DlgProgress.h"
 #include "gui/ui/UiResources.h"
@@ -25,6 +26,7 @@
 #include "gui/ui/WaitCursor.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/TypedNumber.h"
 #include "platform/UiSink.h"
 
 #include <QApplication>
@@ -451,8 +453,14 @@ void CSensorListCtrl::AddSensorRow(const CSensor* sensor)
     if (!sensor)
         return;
     const SENSORINFO& info = sensor->GetSensorInfo();
+    // The sensitivity with three decimals where they read back as the
+    // sensitivity held, else with the digits that do (a sensitivity far
+    // below a thousandth shows as itself, not as 0.000).
     QString sensitivity;
     CGfxUtil::GenFormat(sensitivity, info.channel.fSensitivity, 3);
+    if (const typed_number::Reading shown = typed_number::Read(sensitivity, typed_number::AnyFloat());
+        !shown.value || static_cast<float>(*shown.value) != info.channel.fSensitivity)
+        sensitivity = ddx::FloatText(info.channel.fSensitivity);
     auto* item = new QTreeWidgetItem(this);
     item->setText(0, info.strID);
     item->setText(1, info.strManufacturer);

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
@@ -621,9 +622,23 @@ void CDockTreeWnd::ResyncTree(CMTreeCtrlEx* tree)
         }
     };
     collect(QModelIndex());
+    // The items selected, and the current one, stay so: each still exists
+    // (the model took out the rows that went as they went).
+    QItemSelectionModel* selection = tree->SelectionModel();
+    std::vector<CMElement*> selected;
+    for (const QModelIndex& idx : selection->selectedIndexes())
+        selected.push_back(CMTreeCtrl::ElementOf(idx));
+    CMElement* current = CMTreeCtrl::ElementOf(selection->currentIndex());
     tree->Resync();
     for (CMElement* e : expanded)
         view->expand(tree->IndexOf(e));
+    QItemSelection kept;
+    for (CMElement* e : selected)
+        if (const QModelIndex idx = tree->IndexOf(e); idx.isValid())
+            kept.select(idx, idx);
+    if (const QModelIndex idx = tree->IndexOf(current); idx.isValid())
+        selection->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    selection->select(kept, QItemSelectionModel::Select);
 }
 
 LRESULT CDockTreeWnd::AddElement(int tab, CMElement* element)

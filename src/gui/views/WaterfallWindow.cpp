@@ -848,21 +848,27 @@ void CTlxWaterFallFrame::RefreshBar()
     CTlxWaterFallDoc& doc = *m_pDoc;
     m_bar->m_bLevelHold = doc.GetLevelHold();
     m_bar->m_nDisplay = doc.m_bLinearDisplay;
-    // The level fields show the levels held with the digits that read back
-    // as them, so that the hold takes the range shown, not a rounding of it;
-    // a level whose conversion to the linear display falls a rounding
-    // outside what the field takes shows the field's end.
+    // The level fields show the levels held with one decimal in dB and
+    // with three digits in the linear display; each remembers the level it
+    // stands for, which the hold takes while its text is left as shown. A
+    // level whose conversion to the linear display falls a rounding outside
+    // what the field takes shows the field's end.
     const std::pair<double, double> range = CTlxWaterFallDoc::LevelFieldRange(doc.GetKind(), doc.m_bLinearDisplay != 0);
-    const auto shown = [range](double level) { return ddx::DoubleText(std::clamp(level, range.first, range.second)); };
+    const auto show = [range](double level, const QString& format, ShownLevel& shown) {
+        shown.level = std::clamp(level, range.first, range.second);
+        shown.text = Sprintf(format, {shown.level});
+        shown.shown = true;
+        return shown.text;
+    };
     if (!doc.m_bLinearDisplay) {
         m_bar->UnitLabel()->setText(QStringLiteral("dB"));
-        m_bar->m_strLevelMax = shown(doc.GetLevelMax());
-        m_bar->m_strLevelMin = shown(doc.GetLevelMin());
+        m_bar->m_strLevelMax = show(doc.GetLevelMax(), QStringLiteral("%.1f"), m_shownMax);
+        m_bar->m_strLevelMin = show(doc.GetLevelMin(), QStringLiteral("%.1f"), m_shownMin);
     } else if (const int kind = doc.GetKind(); kind != CTlxWaterFallDoc::kNone) {
         const CTlxRpmData* set = doc.GetCurrentData();
         m_bar->UnitLabel()->setText(LinearUnit(kind, set && set->IsAcceleration()));
-        m_bar->m_strLevelMax = shown(doc.GetLevelMax());
-        m_bar->m_strLevelMin = shown(doc.GetLevelMin());
+        m_bar->m_strLevelMax = show(doc.GetLevelMax(), QStringLiteral("%9.2e"), m_shownMax);
+        m_bar->m_strLevelMin = show(doc.GetLevelMin(), QStringLiteral("%9.2e"), m_shownMin);
     }
     m_bar->m_nOrientation = doc.m_nOrientation;
     m_bar->m_bClickMode = doc.m_bClickMode;
@@ -894,16 +900,29 @@ void CTlxWaterFallFrame::OnLevelHold()
     // not wholly one, or one outside them, is refused there with the
     // range, and the check goes back to the hold as it stands. What the bar
     // shows of a stored range lies within them in either display.
+    // A field left as shown stands for the level it was given, not for its
+    // rounded text: with both left so, the hold changes and the range
+    // stays as it is.
     const auto [lowest, highest] = CTlxWaterFallDoc::LevelFieldRange(m_pDoc->GetKind(), m_pDoc->m_bLinearDisplay != 0);
+    const auto take = [lowest, highest](QLineEdit* edit, const ShownLevel& shown, double& level, bool& typed) {
+        typed = !shown.shown || edit->text() != shown.text;
+        if (!typed) {
+            level = shown.level;
+            return true;
+        }
+        return ddx::ReadDouble(edit, level, lowest, highest);
+    };
     double upper = 0.0, lower = 0.0;
-    if (!ddx::ReadDouble(m_bar->LevelMaxEdit(), upper, lowest, highest)
-        || !ddx::ReadDouble(m_bar->LevelMinEdit(), lower, lowest, highest)) {
+    bool upperTyped = true, lowerTyped = true;
+    if (!take(m_bar->LevelMaxEdit(), m_shownMax, upper, upperTyped)
+        || !take(m_bar->LevelMinEdit(), m_shownMin, lower, lowerTyped)) {
         m_bar->m_bLevelHold = m_pDoc->GetLevelHold();
         m_bar->HoldCheck()->setChecked(m_bar->m_bLevelHold != 0);
         return;
     }
     m_pDoc->SetLevelHold(m_bar->m_bLevelHold);
-    m_pDoc->SetLevelRange(upper, lower);
+    if (upperTyped || lowerTyped)
+        m_pDoc->SetLevelRange(upper, lower);
     AfterBarCommand();
 }
 

@@ -318,6 +318,16 @@ private:
     CTlxSubsystemTreeView* m_tree = nullptr;
     CCmdTarget m_docCommands;
     bool m_panesSized = false;
+    // What each level field was last given to show, and the level it
+    // stands for: a field left as shown is taken as that level, not as a
+    // reading of its rounded text.
+    struct ShownLevel {
+        QString text;
+        double level = 0.0;
+        bool shown = false;
+    };
+    ShownLevel m_shownMax;
+    ShownLevel m_shownMin;
 };
 
 // ---------------------------------------------------------------- template

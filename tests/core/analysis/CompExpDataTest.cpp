@@ -394,3 +394,45 @@ TEST_F(CompExp, OrderComparisonAtABandEdgeComparesOneBand)
 }
 
 } // namespace
+
+// A comparison made again keeps the name of the one it replaces, in
+// whichever language that was made or however the user renamed it: made
+// again by the measurement's recalculation or by the command, it is not
+// renamed into the language shown. One made for the first time takes the
+// name in the language shown.
+TEST_F(CompExp, AComparisonMadeAgainKeepsItsName)
+{
+    Measure("S3", {1200.0}, {1.0});
+    CZuRpmFunc* calc = Calculated("S3-", ElementKind::Spl, {1200.0});
+    CZuRpmMultiVecFunc* first = a->CreateExpComparison(calc);
+    ASSERT_NE(first, nullptr);
+    const QString english = first->GetName();
+    ASSERT_EQ(english, QStringLiteral("SPL Comparison [S3-]"));
+    const CScopedHook japanese = InstallHook(
+        SetCurrentBundle, CResourceBundle::Load(BundleFolder() + QLatin1Char('/') + BundleFileName(Language::Japanese)));
+    ASSERT_NE(FormatResString(CAnalysisProject::kSplComparisonName, {QStringLiteral("S3-")}), english)
+        << "the bundles name it differently";
+
+    // Made again by the recalculation of the measured data.
+    experiment->FindRpmFunc(QStringLiteral("S3"))->DataValue(0, 0) = 0.1;
+    ASSERT_EQ(a->FollowMeasuredData({QStringLiteral("S3")}), 1);
+    CZuRpmMultiVecFunc* followed = CZuRpmResultData::FindComparisonFunc(data, QStringLiteral("S3-"));
+    ASSERT_NE(followed, nullptr);
+    EXPECT_EQ(followed->GetName(), english);
+    // Made again by the command, after the user renamed it.
+    followed->SetName(QStringLiteral("Cabin, as measured"));
+    CZuRpmMultiVecFunc* again = a->CreateExpComparison(calc);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetName(), QStringLiteral("Cabin, as measured"));
+
+    // The first comparison of another data set takes the language shown.
+    auto* other = new CZuRpmResultData(nullptr, QString(), a, ElementKind::RpmResultData, -1, 0.0, 0.0);
+    a->AddChild(other);
+    CZuRpmFunc* otherCalc = CZuRpmFunc::CreateRpmFunc(QStringLiteral("Level [S3-]"), ElementKind::Spl, other,
+                                                      QStringLiteral("S3-"), std::vector<double>{1000.0},
+                                                      std::vector<double>{1200.0});
+    other->AddChild(otherCalc);
+    CZuRpmMultiVecFunc* fresh = a->CreateExpComparison(otherCalc);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetName(), FormatResString(CAnalysisProject::kSplComparisonName, {QStringLiteral("S3-")}));
+}

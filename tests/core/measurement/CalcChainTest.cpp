@@ -28,6 +28,7 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -534,6 +535,42 @@ TEST(CalcProjectManager, ASubsystemWithoutLocalPointsGetsEmptyLocalPointFunction
     results.Clear(TRUE);
     EXPECT_EQ(storedColumns(MeasurementIds::LocalPointDataName), 0);
     EXPECT_EQ(storedColumns(MeasurementIds::LocalPointOrderName), 0);
+}
+
+// Every result a calculation makes, with order tracking off and on, has
+// its key among the experiment's results: it is stored, and made again it
+// replaces the one before. A kind of result a calculation newly makes
+// without a key would be reported here, not dropped without a word.
+TEST(CalcProjectManager, EveryResultACalculationMakesIsStoredByItsExperiment)
+{
+    testing_support::TestEnvironment env;
+    for (int orders : {0, 1}) {
+        SCOPED_TRACE(orders);
+        const QString folder = env.tempPath() + QStringLiteral("/orders%1").arg(orders);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        synthetic::Experiment x(folder, SineSpec());
+        Prepare(x);
+        SetOrderTracking(orders);
+        std::vector<int> unknown;
+        const CScopedHook report = InstallHook(&CDAQExperiment::SetUnknownResultReport,
+                                               [&unknown](const CMElement& r) { unknown.push_back(r.GetKind()); });
+        CDAQExperiment* e = x.experiments[0];
+        CMElementList results;
+        ASSERT_EQ(x.project->CalculateBands(results), 1);
+        ASSERT_GT(results.GetSize(), 0);
+        std::vector<int> made;
+        for (const CMElement* r : results)
+            if (e->TakesResult(*r))
+                made.push_back(r->GetKind());
+        e->ReplaceResults(results);
+        EXPECT_EQ(unknown, std::vector<int>{});
+        std::vector<int> stored;
+        for (int i = 0; i < e->GetChildCount(); ++i)
+            stored.push_back(e->GetChild(i)->GetKind());
+        EXPECT_EQ(stored, made);
+        EXPECT_EQ(static_cast<int>(made.size()), results.GetSize()) << "every result is one of the experiment's";
+        results.Clear(TRUE);
+    }
 }
 
 TEST(CalcProjectManager, DumpsItsTablesUnderTheirHeaders)

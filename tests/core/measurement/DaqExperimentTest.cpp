@@ -110,7 +110,7 @@ TEST(DaqExperiment, StoredResultsReplaceTheirOlderCopies)
     // A function of the subsystem named otherwise (in another language, or
     // as an older file named it) is the same result: with the same values
     // the held one stays as it is, name and all; with other values the new
-    // one replaces it.
+    // one replaces it, under the name of the one it replaces.
     const CMElement* held = e.GetChild(0);
     std::unique_ptr<CZuRpmFunc> renamed(RpmFunc("Roof level", "Roof"));
     CMElementList again;
@@ -122,7 +122,9 @@ TEST(DaqExperiment, StoredResultsReplaceTheirOlderCopies)
     renamed->DataValue(0, 0) = 2.0;
     e.StoreResults(again);
     ASSERT_EQ(e.GetChildCount(), 1);
-    EXPECT_EQ(e.GetChild(0)->GetName(), QStringLiteral("Roof level"));
+    EXPECT_NE(e.GetChild(0), held);
+    EXPECT_EQ(e.GetChild(0)->GetName(), QStringLiteral("Roof"));
+    EXPECT_EQ(static_cast<const CZuRpmFunc*>(e.GetChild(0))->DataValue(0, 0), 2.0);
     EXPECT_NE(e.GetChild(0), renamed.get());
 }
 

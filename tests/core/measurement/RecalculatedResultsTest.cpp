@@ -350,3 +350,89 @@ TEST(RecalculatedResults, AnAverageGoesOnlyWhenAResultItWasMadeFromChanges)
         EXPECT_EQ(told, expected);
     }
 }
+
+// A result made again otherwise keeps the name of the result it replaces,
+// whatever the language shown now: a project calculated in one language
+// and recalculated with other values in the other keeps its names, so that
+// what looks a result up by name still finds it. Only a result made for the
+// first time (the orders of a recalculation with order tracking on) takes
+// its name in the language shown.
+TEST(RecalculatedResults, AResultMadeAgainKeepsTheNameOfTheOneItReplaces)
+{
+    testing_support::TestEnvironment env;
+    for (const auto& [madeIn, recalculatedIn] :
+         {std::pair{Language::English, Language::Japanese}, std::pair{Language::Japanese, Language::English}}) {
+        SCOPED_TRACE(madeIn);
+        Measured m;
+        std::vector<QString> names;
+        {
+            const CScopedHook bundle = Bundle(madeIn);
+            Calculation held;
+            held.Bands(1.0, 7.0).Orders(m.kOrders, 0.5);
+            m.x->ReplaceResults(held.List());
+            for (const CMElement* c : m.Children())
+                names.push_back(c->GetName());
+        }
+        ASSERT_EQ(names.size(), 7u);
+        const CScopedHook bundle = Bundle(recalculatedIn);
+        ASSERT_NE(FormatResString(MeasurementIds::OrderDataName, {kCabin}), names[2]) << "the bundles differ";
+        // The user renamed the dash panel's band result.
+        m.x->GetChild(1)->SetName(QStringLiteral("Dash, first run"));
+        names[1] = QStringLiteral("Dash, first run");
+
+        // Another pulse count with orders: the band and order results are
+        // made again otherwise, in their places, under their old names (the
+        // others come out alike and stay as they are).
+        const std::vector<const CMElement*> before = m.Children();
+        Calculation other;
+        other.Bands(3.0, 9.0).Orders(m.kOrders, 0.25);
+        m.x->ReplaceResults(other.List());
+        const std::vector<const CMElement*> after = m.Children();
+        ASSERT_EQ(after.size(), names.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (i < 4) {
+                EXPECT_NE(after[i], before[i]) << i << ": made again otherwise";
+            }
+            EXPECT_EQ(after[i]->GetName(), names[i]) << i;
+        }
+
+        // Without orders the run read otherwise removes them; made again
+        // afterwards, they are made for the first time.
+        Calculation bandsOnly;
+        bandsOnly.Bands(4.0, 9.0);
+        m.x->ReplaceResults(bandsOnly.List());
+        ASSERT_EQ(m.x->GetChildCount(), 2);
+        Calculation withOrders;
+        withOrders.Bands(4.0, 9.0).Orders(m.kOrders, 0.25);
+        m.x->ReplaceResults(withOrders.List());
+        ASSERT_EQ(m.x->GetChildCount(), 7);
+        EXPECT_EQ(m.x->GetChild(0)->GetName(), names[0]);
+        EXPECT_EQ(m.x->GetChild(2)->GetName(), FormatResString(MeasurementIds::OrderDataName, {kCabin}));
+        EXPECT_EQ(m.x->GetChild(6)->GetName(), ResString(MeasurementIds::RpmCountName));
+    }
+}
+
+// A result whose kind the experiment cannot key is not stored, and the
+// report says so (a new kind of result that a calculation makes needs its
+// key, or it would be dropped without a word); a result of a known kind of
+// another subsystem is not the experiment's, and goes unreported.
+TEST(RecalculatedResults, AResultOfAKindWithoutAKeyIsReported)
+{
+    testing_support::TestEnvironment env;
+    std::vector<const CMElement*> reported;
+    const CScopedHook report = InstallHook(&CDAQExperiment::SetUnknownResultReport,
+                                           [&reported](const CMElement& result) { reported.push_back(&result); });
+    Measured m;
+    Calculation held;
+    held.Bands(1.0, 7.0);
+    CMElementList results = held.List();
+    const std::unique_ptr<CMElement> unknown(new CMElement(QStringLiteral("New kind"), nullptr, ElementKind::Energy));
+    const std::unique_ptr<CZuRpmFunc> elsewhere(CZuRpmFunc::CreateRpmFunc(
+        QStringLiteral("Roof"), ElementKind::BandResponse, nullptr, QStringLiteral("Roof"), std::vector<double>{100.0},
+        std::vector<double>{1000.0}));
+    results.Add(unknown.get());
+    results.Add(elsewhere.get());
+    m.x->ReplaceResults(results);
+    EXPECT_EQ(m.x->GetChildCount(), 2);
+    EXPECT_EQ(reported, std::vector<const CMElement*>{unknown.get()});
+}

@@ -329,3 +329,27 @@ TEST_F(ModelProjectDataTest, GlobalClfsNeedAHybridModel)
     sources.Add(QStringLiteral("Floor-L"));
     EXPECT_EQ(project->CreateGlobalClfs(QStringLiteral("Dash Panel"), &sources), 0);
 }
+
+// A model data file that cannot be read (none there, no type line, a
+// binary file that holds no object) is said as one that could not be read,
+// with its path: reading is all the import does to it.
+TEST_F(ModelProjectDataTest, AFileThatDoesNotReadIsSaidAsNotRead)
+{
+    const struct {
+        const char* what;
+        QString path;
+        BOOL binary;
+    } cases[] = {
+        {"no file", m_env.tempPath() + QStringLiteral("/none.txt"), FALSE},
+        {"no type line", Write("plain.txt", "Hybrid SEA Model\n"), FALSE},
+        {"no object", Write("empty.bin", ""), TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CoreStatus status;
+        EXPECT_EQ(project->ImportModelData(c.path, c.binary, &status), nullptr);
+        EXPECT_EQ(status.Text(), QStringLiteral("The model data file could not be read:\n") + c.path);
+    }
+    EXPECT_EQ(project->ImportTargetERs(m_env.tempPath() + QStringLiteral("/none.txt")).Text(),
+              QStringLiteral("The model data file could not be read:\n") + m_env.tempPath() + QStringLiteral("/none.txt"));
+}

@@ -44,7 +44,7 @@ void ExpectFileFailure(const CoreStatus& status, const QString& path)
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.id(), 7052u);
     EXPECT_EQ(status.args(), std::vector<FmtArg>{path});
-    EXPECT_EQ(status.Text(), "The model data file could not be read or written:\n" + path);
+    EXPECT_EQ(status.Text(), "The model data file could not be read:\n" + path);
 }
 
 // The archive bytes of a plain SEA data object (class CZuData) without

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace {
 
 void Row(WorkbookSheet& s, int row, std::initializer_list<const char*> texts)
@@ -430,4 +433,44 @@ TEST(SensorListImport, RowsReachTheDatabaseAfterTheirChecks)
     EXPECT_EQ(ImportSensorListRecord(project, bad, status), nullptr);
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.id(), 0u);
+}
+
+// A sensitivity and a limit are above 0: a cell beyond the floats or not
+// above 0 is refused with the range the cell takes, from the smallest
+// float above 0 to the largest; the ends are taken.
+TEST(SensorListImport, ACellStatesTheRangeAboveZeroItTakes)
+{
+    testing_support::TestEnvironment env;
+    const QString range = QStringLiteral("Enter a number between 1.4013e-45 and 3.4028235e+38.");
+    const struct {
+        const char* text;
+        bool taken;
+        float value;
+    } cases[] = {
+        {"1e39", false, 0.0f},       {"-1e39", false, 0.0f},
+        {"0", false, 0.0f},          {"-2", false, 0.0f},
+        {"1e-46", false, 0.0f},      {"1.4013e-45", true, std::numeric_limits<float>::denorm_min()},
+        {"3.4028235e+38", true, std::numeric_limits<float>::max()},
+        {"2.5", true, 2.5f},
+    };
+    for (const auto& c : cases) {
+        for (const SensorListNumber which : {SensorListNumber::Sensitivity, SensorListNumber::Limit}) {
+            SCOPED_TRACE(std::string(c.text) + (which == SensorListNumber::Limit ? " limit" : " sensitivity"));
+            SensorListRow row;
+            row.nImage = 1;
+            row.strID = QStringLiteral("A1");
+            row.strUnit = QStringLiteral("mV/m/s2");
+            (which == SensorListNumber::Sensitivity ? row.strSensitivity : row.strLimit) = QString::fromLatin1(c.text);
+            float value = -1.0f;
+            const CoreStatus read = ReadSensorListNumber(row, which, value);
+            if (c.taken) {
+                EXPECT_TRUE(read.ok()) << read.Detail().toStdString();
+                EXPECT_EQ(value, c.value);
+                continue;
+            }
+            EXPECT_FALSE(read.ok());
+            EXPECT_EQ(read.Detail(), range);
+            EXPECT_EQ(value, -1.0f) << "left alone";
+        }
+    }
 }

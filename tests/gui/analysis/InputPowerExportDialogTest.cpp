@@ -30,6 +30,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 using input_test::InputProject;
 
@@ -666,4 +667,38 @@ TEST_F(ExportDialog, BothDialogsSpeakTheLanguageOfTheBundle)
     const QStringList shown = texts();
     EXPECT_EQ(testing_support::UntranslatedTexts(english, shown).join(QLatin1Char('|')).toStdString(), "")
         << shown.join(QLatin1Char('|')).toStdString();
+}
+
+// An export that fails shows its box with the warning icon, whether it
+// names the system's reason (a full disk) or only that it failed; the old
+// file stays.
+TEST_F(ExportDialog, AFailedExportSaysSoWithTheWarningIcon)
+{
+    const QString path = out + QStringLiteral("/ip.txt");
+    Energies(); // no input powers yet
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "a full disk" : "nothing to export");
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        if (full)
+            Powers();
+        CDlgExportInputPower dlg(p.analysis);
+        dlg.SetContent(0);
+        dlg.PathEdit()->setText(path);
+        env.ui().Clear();
+        {
+            std::unique_ptr<testing_support::FileSizeLimit> limit;
+            if (full)
+                limit = std::make_unique<testing_support::FileSizeLimit>(16);
+            dlg.accept();
+        }
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        ASSERT_FALSE(env.ui().Calls().empty());
+        const CRecordingUiSink::Call& told = env.ui().Calls().back();
+        EXPECT_EQ(told.type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION)) << told.text.toStdString();
+        EXPECT_EQ(ReadAll(path), QByteArray("old"));
+    }
 }

@@ -725,6 +725,7 @@ TEST_F(AnalysisCommands, BothRoadsOfAContributionTextReportAFileThatCannotBeWrit
         }
         const std::vector<QString> messages = env.ui().Messages();
         ASSERT_EQ(messages.size(), 1u) << "the failed write is reported";
+        EXPECT_EQ(env.ui().Calls().back().type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION)) << "with the warning icon";
         if (c.message.isEmpty())
             EXPECT_TRUE(messages[0].contains(c.path)) << messages[0].toStdString();
         else

@@ -47,6 +47,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -803,8 +804,8 @@ TEST_F(DaqRecalculation, ARecalculationMakesTheOrderResultsHeldAgainUnlessTheUse
 }
 
 // Two windows that read alike (the order results of the two experiments
-// both titled by their subsystem) are named in the message by the path of
-// what each showed, so that the two messages tell which went.
+// both titled by their subsystem) are named in the one message by the path
+// of what each showed, so that it tells which went.
 TEST_F(DaqRecalculation, WindowsThatReadAlikeAreNamedByThePathOfWhatTheyShowed)
 {
     WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
@@ -847,9 +848,59 @@ TEST_F(DaqRecalculation, WindowsThatReadAlikeAreNamedByThePathOfWhatTheyShowed)
     EXPECT_TRUE(windows[0].isNull());
     EXPECT_TRUE(windows[1].isNull());
     const std::vector<QString> told = env.ui().Messages();
-    for (const QString& path : paths)
-        EXPECT_NE(std::find(told.begin(), told.end(), FormatResString(FrameIds::ResultWindowClosed, {path})), told.end())
-            << path.toStdString();
+    const QString closed = FormatResString(FrameIds::ResultWindowsClosed,
+                                           {QLatin1Char('"') + paths[0] + QStringLiteral("\"\n\"") + paths[1] + QLatin1Char('"')});
+    EXPECT_EQ(std::count(told.begin(), told.end(), closed), 1) << closed.toStdString();
+}
+
+// The windows a saved delete of measured data closed (those on the
+// results of the data deleted) are told in one box after the save, each by
+// its title, as a recalculation tells them.
+TEST_F(DaqRecalculation, TheWindowsASavedDeleteClosedAreToldInOneBox)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    CloseWithoutSaving(app);
+    const QString vrn = CopyOfDemo(env.tempPath() + QStringLiteral("/deleted"));
+    ASSERT_FALSE(vrn.isEmpty());
+    CVARNODoc* project = app.OpenDocumentFile(vrn);
+    ASSERT_NE(project, nullptr);
+    std::vector<CDAQExperiment*> experiments = ExperimentsOf(project->GetProject()->GetDaqProject(0));
+    ASSERT_FALSE(experiments.empty());
+    CDAQExperiment* experiment = experiments[0];
+    std::vector<QPointer<QMdiSubWindow>> windows;
+    QStringList titles;
+    for (int i = 0; i < experiment->GetChildCount(); ++i) {
+        CMElement* result = experiment->GetChild(i);
+        if (!experiment->TakesResult(*result))
+            continue;
+        windows.emplace_back(OpenResultWindow(result, app.GetMainFrame()));
+        ASSERT_FALSE(windows.back().isNull()) << result->GetName().toStdString();
+        titles << windows.back()->windowTitle();
+    }
+    ASSERT_GE(windows.size(), 2u);
+    ASSERT_EQ(QStringList(titles).removeDuplicates(), 0) << "no two read alike";
+
+    CExpFrame* frame = OpenStoredExperiment(app, experiment);
+    ASSERT_NE(frame, nullptr);
+    frame->TreeView()->SetCurrentElement(frame->GetDocument()->GetProject());
+    env.ui().QueueAnswer(IDYES);
+    ASSERT_TRUE(frame->TreeView()->ExecuteCommand(ExpTreeCmd::Delete));
+    env.ui().Clear();
+    app.ExecuteCommand(Cmd::ProjectSave);
+    // The closed windows are told once nothing waits.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !env.ui().Messages().empty(); }, 10000)) << "told";
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    for (const QPointer<QMdiSubWindow>& w : windows)
+        EXPECT_TRUE(w.isNull());
+    QStringList quoted;
+    for (const QString& title : titles)
+        quoted << QLatin1Char('"') + title + QLatin1Char('"');
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{FormatResString(FrameIds::ResultWindowsClosed,
+                                                                         {quoted.join(QLatin1Char('\n'))})});
+    CloseWithoutSaving(app);
 }
 
 // A delete of measured data in an experiment window that is saved leaves no

@@ -49,6 +49,7 @@ TEST_F(ExperimentPropertiesCommand, OpensOneListForTheActiveDaqProject)
         EXPECT_EQ(dlg->GetTarget().m_pProject, daq);
         EXPECT_EQ(dlg->GetTarget().m_nKind, 0);
         EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Experiment Properties")) << "titled as the command";
         EXPECT_EQ(dlg->parentWidget(), app.GetMainFrame());
         // Again: the open one stays the only one.
         app.ExecuteCommand(command);

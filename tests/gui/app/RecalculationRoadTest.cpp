@@ -213,13 +213,15 @@ TEST_F(RecalculationRoad, APulseCountChangeUnderTheSelectedResultAndItsOpenWindo
     EXPECT_NE(RecordedWindow(remade), nullptr) << "the new result is on show";
     EXPECT_EQ(CountOfOrderResults(x), 0) << "no order result of the old count stays";
     // The order results went without new ones: their windows closed and
-    // said why, after the recalculation had finished.
-    std::vector<QString> expected{ResString(FrameIds::RecalculateQuestion), ResString(MeasurementIds::RecalcDone)};
+    // said why in one box, after the recalculation had finished.
+    QStringList closed;
     for (std::size_t k = 0; k < windows.size(); ++k) {
         EXPECT_TRUE(windows[k].isNull()) << kinds[k];
         if (kinds[k] != ElementKind::BandResponse && kinds[k] != ElementKind::LocalPointBandResponse)
-            expected.push_back(FormatResString(FrameIds::ResultWindowClosed, {titles[k]}));
+            closed << QLatin1Char('"') + titles[k] + QLatin1Char('"');
     }
+    const std::vector<QString> expected{ResString(FrameIds::RecalculateQuestion), ResString(MeasurementIds::RecalcDone),
+                                        FormatResString(FrameIds::ResultWindowsClosed, {closed.join(QLatin1Char('\n'))})};
     EXPECT_EQ(env.ui().Messages(), expected);
     // The tree goes on working: the new result can be selected and opened.
     const QModelIndex now = tree->IndexOf(remade);
@@ -334,5 +336,82 @@ TEST_F(RecalculationRoad, AnAveragesWindowSaysWhyItClosed)
     EXPECT_NE(std::find(shown.begin(), shown.end(), FormatResString(FrameIds::AverageWindowClosed, {title})),
               shown.end());
     EXPECT_EQ(std::find(shown.begin(), shown.end(), FormatResString(FrameIds::ResultWindowClosed, {title})),
+              shown.end());
+}
+
+// A recalculation keeps the tree's selection and current item on the
+// items that stay: the experiment selected stays selected and current
+// while the results under it are made again, and so does its group.
+TEST_F(RecalculationRoad, TheSelectedItemsThatStayStaySelected)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_GE(experiments.size(), 2u);
+    CDAQExperiment* x = experiments[0];
+    const int tab = root->IndexOfProject(daq);
+    CDockTreeWnd* projectWindow = app.GetMainFrame()->ProjectWindow();
+    projectWindow->ActivateTab(tab);
+    CMTreeCtrlEx* tree = projectWindow->GetTreeAt(tab);
+    QTreeView* view = projectWindow->GetViewAt(tab);
+    ASSERT_TRUE(tree && view);
+    QAbstractItemModelTester tester(tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (CMElement* e = x; e; e = e->GetOwner())
+        view->expand(tree->IndexOf(e));
+    const QModelIndex item = tree->IndexOf(x);
+    ASSERT_TRUE(item.isValid());
+    tree->SelectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex other = tree->IndexOf(experiments[1]->GetOwner());
+    ASSERT_TRUE(other.isValid());
+    tree->SelectionModel()->select(other, QItemSelectionModel::Select);
+    Settle();
+
+    ChangePulseCount(2.0f, false);
+    Settle();
+    ASSERT_NE(x->GetFirstSubsystemRpmFunc(), nullptr);
+    CMElementList chosen;
+    tree->GetSelection(chosen);
+    ASSERT_EQ(chosen.GetSize(), 2);
+    EXPECT_TRUE(chosen[0] == x || chosen[1] == x);
+    EXPECT_TRUE(chosen[0] == experiments[1]->GetOwner() || chosen[1] == experiments[1]->GetOwner());
+    EXPECT_EQ(CMTreeCtrl::ElementOf(tree->SelectionModel()->currentIndex()), x);
+    EXPECT_TRUE(view->isExpanded(tree->IndexOf(x)));
+}
+
+// A window closed because its average went is named by the path of what it
+// showed when another window reads alike: the window of the experiment's
+// result, made again, is titled as the average's was.
+TEST_F(RecalculationRoad, AnAveragesWindowReadingAlikeIsNamedByItsPath)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_FALSE(experiments.empty());
+    CDAQExperiment* x = experiments[0];
+    auto* group = dynamic_cast<CVARNOExp*>(x->GetOwner());
+    ASSERT_NE(group, nullptr);
+    CMElement* average = group->AverageExperimentData(x->GetFirstSubsystemName(), FALSE, nullptr);
+    ASSERT_NE(average, nullptr);
+    QPointer<QMdiSubWindow> averageWindow = OpenResultWindow(average, app.GetMainFrame());
+    QPointer<QMdiSubWindow> resultWindow = OpenResultWindow(x->GetFirstSubsystemRpmFunc(), app.GetMainFrame());
+    ASSERT_FALSE(averageWindow.isNull());
+    ASSERT_FALSE(resultWindow.isNull());
+    const QString title = averageWindow->windowTitle();
+    ASSERT_EQ(resultWindow->windowTitle(), title) << "the two read alike";
+    // The average is held by its group, no child of it: its path leads
+    // through the group, as a result's through its experiment.
+    QStringList names{average->GetName()};
+    for (const CMElement* e = group; e && e->GetOwner(); e = e->GetOwner())
+        names.prepend(e->GetName());
+    const QString path = names.join(QLatin1Char('/'));
+    ASSERT_NE(path, title);
+
+    env.ui().Clear();
+    ChangePulseCount(2.0f);
+    Settle();
+    EXPECT_TRUE(averageWindow.isNull());
+    CMElement* remade = x->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(RecordedWindow(remade), nullptr) << "the new result is on show";
+    const std::vector<QString> shown = env.ui().Messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), FormatResString(FrameIds::AverageWindowClosed, {path})), 1);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), FormatResString(FrameIds::AverageWindowClosed, {title})),
               shown.end());
 }

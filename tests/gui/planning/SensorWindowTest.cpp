@@ -40,7 +40,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -152,6 +154,23 @@ TEST_F(SensorWindow, ListsFollowTheKindsWithTheirColumns)
     EXPECT_EQ(list(2)->topLevelItem(0)->text(6), QStringLiteral("2200"));
     // The row's image is the sensor's kind.
     EXPECT_EQ(list(1)->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 2);
+}
+
+// The sensitivity shows with three decimals where they read back as the
+// sensitivity held, else as the float it is: the smallest float above 0
+// shows as itself, not as "0.000".
+TEST_F(SensorWindow, TheSensitivityShowsTheValueHeld)
+{
+    project->AddSensor(Sensor("ACC4", 7, std::numeric_limits<float>::denorm_min(), 490.0f));
+    project->AddSensor(Sensor("ACC5", 7, 0.0123456f, 490.0f));
+    frame.GetDocument()->UpdateAllViews();
+    const std::pair<const char*, const char*> cases[] = {
+        {"ACC1", "10.200"}, {"ACC3", "5.000"}, {"ACC4", "1.4013e-45"}, {"ACC5", "0.0123456"}};
+    for (const auto& [id, shown] : cases) {
+        const QList<QTreeWidgetItem*> rows = list(0)->findItems(QString::fromLatin1(id), Qt::MatchExactly, 0);
+        ASSERT_EQ(rows.size(), 1) << id;
+        EXPECT_EQ(rows[0]->text(4), QString::fromLatin1(shown)) << id;
+    }
 }
 
 TEST_F(SensorWindow, EveryCellIsWideEnoughForItsText)

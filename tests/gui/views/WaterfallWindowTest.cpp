@@ -265,8 +265,8 @@ TEST_F(WaterfallWindow, RenderedMapShowsACellsBandColourAtItsFrequencyAndRpm)
     EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, 100.0);
     EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, 1600.0);
     // The colour bar shows exactly the range of the bar's fields.
-    EXPECT_EQ(frame->Bar()->LevelMinEdit()->text(), QStringLiteral("40"));
-    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("62"));
+    EXPECT_EQ(frame->Bar()->LevelMinEdit()->text(), QStringLiteral("40.0"));
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("62.0"));
     EXPECT_DOUBLE_EQ(view->ColourScale()->dataRange().lower, 40.0);
     EXPECT_DOUBLE_EQ(view->ColourScale()->dataRange().upper, 62.0);
     ASSERT_EQ(view->LegendLabels().size(), 23);
@@ -336,7 +336,7 @@ TEST_F(WaterfallWindow, AccelerationIsLabelledAsAccelerationInDbAndLinearDisplay
     EXPECT_EQ(frame->View()->Subtitle(), QStringLiteral("m/s2"));
     EXPECT_EQ(frame->Bar()->UnitLabel()->text(), QStringLiteral("m/s2"));
     // 20 dB re 1 m/s2 is 10 m/s2.
-    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("10"));
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral(" 1.00e+01"));
 }
 
 TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
@@ -346,8 +346,8 @@ TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
     CTlxWaterFallDoc* doc = frame->Doc();
     // The bar shows the data's range.
     EXPECT_EQ(bar->UnitLabel()->text(), QStringLiteral("dB"));
-    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("62"));
-    EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral("40"));
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("62.0"));
+    EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral("40.0"));
 
     // A range typed without hold changes nothing until hold is clicked.
     bar->LevelMaxEdit()->setText(QStringLiteral("50"));
@@ -368,9 +368,8 @@ TEST_F(WaterfallWindow, LevelHoldClampsAndLinearDisplayTypesPascals)
     bar->DisplayRadio(1)->click();
     EXPECT_EQ(doc->m_bLinearDisplay, 1);
     EXPECT_EQ(bar->UnitLabel()->text(), QStringLiteral("Pa"));
-    // 62 dB re 2e-5 Pa is 2e-5 x 10^3.1 = 0.0251785 Pa, shown with all its digits.
-    EXPECT_TRUE(bar->LevelMaxEdit()->text().startsWith(QStringLiteral("0.0251785"))) << "62 dB";
-    EXPECT_NEAR(bar->LevelMaxEdit()->text().toDouble(), 2e-5 * std::pow(10.0, 3.1), 1e-15);
+    // 62 dB re 2e-5 Pa is 2e-5 x 10^3.1 = 0.0251785 Pa, shown with three digits.
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral(" 2.52e-02")) << "62 dB";
     EXPECT_EQ(frame->View()->Title(), QStringLiteral("Pressure[Cabin]"));
     bar->LevelMaxEdit()->setText(QStringLiteral("1"));
     bar->LevelMinEdit()->setText(QStringLiteral("0.02"));
@@ -602,7 +601,7 @@ TEST_F(WaterfallWindow, AxisRangesApplyToTheSetOnDisplayAndASetWithoutLevelsKeep
     EXPECT_FALSE(frame->View()->Data().hasLevels);
     EXPECT_EQ(d->m_dLevelMax[2], 100.0);
     EXPECT_EQ(d->m_dLevelMin[2], -100.0);
-    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("100"));
+    EXPECT_EQ(frame->Bar()->LevelMaxEdit()->text(), QStringLiteral("100.0"));
 }
 
 TEST_F(WaterfallWindow, WithoutACurrentSetTheButtonsAreOffAndLinearTextsStay)
@@ -881,9 +880,12 @@ TEST_F(WaterfallWindow, RowSkipTakesAnyWholeIntAndASkipPastTheRowsDrawsTheFirst)
     }
 }
 
-// The level fields show the data's levels with the digits that read back
-// as them: levels from 40.06 to 62.04 dB show so, not as 40.1 and 62.0 of
-// one decimal, and a hold without a keystroke keeps them as they are.
+// The level fields show the data's levels as the bar shows levels: one
+// decimal in dB ("%.1f"), three digits in the linear display ("%9.2e").
+// A hold with a field left as shown takes the level the field was given,
+// not its rounded text: levels from 40.06 to 62.04 dB, shown as 40.1 and
+// 62.0, are held as 40.06 and 62.04 in either display; a field typed in is
+// taken as typed, the other as shown.
 TEST_F(WaterfallWindow, TheLevelHoldTakesTheLevelsShownAsTheyAre)
 {
     auto made = std::make_unique<CTlxWaterFallDoc>();
@@ -891,10 +893,39 @@ TEST_F(WaterfallWindow, TheLevelHoldTakesTheLevelsShownAsTheyAre)
     CTlxWaterFallFrame* frame = Open(std::move(made), 0);
     CTlxWaterFallBar* bar = frame->Bar();
     CTlxWaterFallDoc* doc = frame->Doc();
-    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("62.04"));
-    EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral("40.06"));
+    const int k = doc->GetKind();
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("62.0"));
+    EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral("40.1"));
     bar->HoldCheck()->click();
     ASSERT_EQ(doc->GetLevelHold(), 1);
-    EXPECT_EQ(doc->GetLevelMax(), 62.04);
-    EXPECT_EQ(doc->GetLevelMin(), 40.06);
+    EXPECT_EQ(doc->m_dLevelMax[k], 62.04);
+    EXPECT_EQ(doc->m_dLevelMin[k], 40.06);
+    bar->HoldCheck()->click();
+    ASSERT_EQ(doc->GetLevelHold(), 0);
+    EXPECT_EQ(doc->m_dLevelMax[k], 62.04) << "released as shown, nothing changes";
+    EXPECT_EQ(doc->m_dLevelMin[k], 40.06);
+
+    // Linear display of a vibration level (re 1): 62.04 dB is 10^3.102 =
+    // 1264.7, 40.06 dB 10^2.003 = 100.69. Untouched, the hold keeps the
+    // levels the display holds.
+    bar->DisplayRadio(1)->click();
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral(" 1.26e+03"));
+    EXPECT_EQ(bar->LevelMinEdit()->text(), QStringLiteral(" 1.01e+02"));
+    const double upper = doc->m_dLevelMax[k], lower = doc->m_dLevelMin[k];
+    EXPECT_NEAR(upper, 62.04, 1e-9);
+    EXPECT_NEAR(lower, 40.06, 1e-9);
+    bar->HoldCheck()->click();
+    ASSERT_EQ(doc->GetLevelHold(), 1);
+    EXPECT_EQ(doc->m_dLevelMax[k], upper);
+    EXPECT_EQ(doc->m_dLevelMin[k], lower);
+    bar->HoldCheck()->click();
+
+    // The upper field typed in (1000 is 60 dB), the lower left as shown.
+    bar->LevelMaxEdit()->setText(QStringLiteral("1000"));
+    bar->HoldCheck()->click();
+    ASSERT_EQ(doc->GetLevelHold(), 1);
+    EXPECT_NEAR(doc->m_dLevelMax[k], 60.0, 1e-9);
+    EXPECT_NEAR(doc->m_dLevelMin[k], 40.06, 1e-9);
+    bar->DisplayRadio(0)->click();
+    EXPECT_EQ(bar->LevelMaxEdit()->text(), QStringLiteral("60.0")) << "held";
 }
