@@ -80,7 +80,7 @@ CoreStatus CopyPictureBytes(const QString& source, const QString& target)
             out.Abort();
             return CoreStatus::Failed(CopyFailed, {source}).WithDetail(in.errorString());
         }
-        if (!out.Write(block))
+        if (!out.Write(block).ok())
             break; // the commit tells the system's reason
     }
     return out.Commit();
