@@ -458,16 +458,9 @@ CoreStatus PutBackOlderDemos(const QString& folder)
             continue;
         const QString aside = QDir(folder).filePath(name);
         const QString own = QDir(folder).filePath(match.captured(1));
+        // A link or a file of that name stays: the move back refuses it.
         const QFileInfo ownInfo(own);
-        if (ownInfo.isSymLink() || (ownInfo.exists() && !ownInfo.isDir())) {
-            told = std::move(told).Then(
-                CoreStatus::Done(DemoIds::OlderDemoAside,
-                                 {QDir::toNativeSeparators(aside), QDir::toNativeSeparators(own),
-                                  QString::fromLocal8Bit(std::strerror(ownInfo.isSymLink() ? EEXIST : ENOTDIR))})
-                    .WithBoxType(MB_OK | MB_ICONEXCLAMATION));
-            continue;
-        }
-        if (ownInfo.exists()) {
+        if (!ownInfo.isSymLink() && ownInfo.isDir()) {
             if (ReadDemoRecord(own).marker) {
                 const DemoFolderContents older = WalkDemoFolder(aside);
                 if (JudgeOlderDemo(older, ReadDemoRecord(aside), aside) == OlderDemo::Replace)
