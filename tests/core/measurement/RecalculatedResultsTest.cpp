@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -144,12 +145,15 @@ struct Measured {
     int Replace(const CMElementList& results)
     {
         const std::vector<const CMElement*> held = Children();
-        int went = 0;
+        // An element going is announced more than once (before it goes and
+        // by its destructor): each counts once.
+        std::set<const CMElement*> went;
         const CElementGoingListener going([&](CMElement* element) {
-            went += std::find(held.begin(), held.end(), element) != held.end() ? 1 : 0;
+            if (std::find(held.begin(), held.end(), element) != held.end())
+                went.insert(element);
         });
         x->ReplaceResults(results);
-        return went;
+        return static_cast<int>(went.size());
     }
     int CountOf(int kind) const
     {
