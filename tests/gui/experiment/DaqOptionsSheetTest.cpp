@@ -18,8 +18,6 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <functional>
-#include <optional>
-#include <utility>
 
 namespace {
 
@@ -197,10 +195,7 @@ TEST_F(DaqOptionsSheetTest, ACutOffAtWhichThePreFilterIsNoLongerAHighPassIsRefus
     const QString japanese = QStringLiteral(
         "カットオフ周波数には 0 から 2037.18 Hz までの値を入力してください。12800 Hz でサンプリングしたデータでは、"
         "これを超えるとプリフィルタの係数 1 - 2 pi fc / fs が 0 を下回り、フィルタはハイパスではなくなります。");
-    for (const auto& [language, told] : {std::pair{0, english}, std::pair{1, japanese}}) {
-        std::optional<CScopedHook> bundle;
-        if (language == 1)
-            bundle.emplace(testing_support::UseBundle(1));
+    const auto refusedWith = [&](const QString& told) {
         for (const char* typed : {"100001", "100000", "6400", "3000", "2037.19"}) {
             env.ui().Clear();
             first.SetHighPassFrequency(20.0f);
@@ -216,10 +211,13 @@ TEST_F(DaqOptionsSheetTest, ACutOffAtWhichThePreFilterIsNoLongerAHighPassIsRefus
             })) << typed;
             EXPECT_TRUE(refused) << typed;
             ASSERT_EQ(env.ui().Messages().size(), 1u) << typed;
-            EXPECT_EQ(env.ui().Messages()[0], told) << language;
+            EXPECT_EQ(env.ui().Messages()[0], told);
             EXPECT_EQ(first.GetHighPassFrequency(), 20.0f) << typed;
         }
-    }
+    };
+    refusedWith(english);
+    const CScopedHook bundle = testing_support::UseBundle(Language::Japanese);
+    refusedWith(japanese);
 }
 
 TEST_F(DaqOptionsSheetTest, WithoutCalculationOptionsOnlyTheGraphPagesAreShown)
