@@ -99,18 +99,35 @@ RotationBound ComputeRotationBound(int startRpm, int endRpm, int rpmStep, int re
     return b;
 }
 
-float RoundFixedRpmTime(float seconds, float fs, int blockMode, float lineCount, float maxFrequency)
+float RoundFixedRpmTime(float seconds, float fs, int blockMode, float lineCount, float maxFrequency, float highest)
 {
     if (!(fs > 0.0f) || !std::isfinite(fs))
         return seconds;
-    if (blockMode != 0)
-        return CDAQConfig::RoundRecordLength(seconds, fs);
-    const int block = NearestPowerOfTwoOfRatio(fs, lineCount, maxFrequency);
-    if (block <= 0)
+    double block = 0.0;
+    if (blockMode != 0) {
+        const double whole = std::trunc(static_cast<double>(fs));
+        block = 1.0;
+        while (block < whole)
+            block *= 2.0;
+    } else {
+        block = NearestPowerOfTwoOfRatio(fs, lineCount, maxFrequency);
+    }
+    if (!(block > 0.0))
         return seconds;
+    // Counted in double and rounded to a float once: 10.24 s, not 10.240001.
     const double samples = static_cast<double>(fs) * seconds;
-    const double blocks = WholeBlocks(samples / block);
-    return static_cast<float>(blocks * block / fs);
+    double blocks = WholeBlocks(samples / block);
+    const auto time = [&](double count) { return static_cast<float>(count * block / fs); };
+    // Rounded up beyond the longest time the field takes: the most whole
+    // blocks within it instead, when one block fits.
+    if (time(blocks) > highest) {
+        double within = std::floor(static_cast<double>(highest) * fs / block);
+        while (within >= 1.0 && time(within) > highest)
+            within -= 1.0;
+        if (within >= 1.0)
+            blocks = within;
+    }
+    return time(blocks);
 }
 
 UINT CheckEngineRotation(int startRpm, int endRpm, int rpmStep, int recordLength, float gearFactor,

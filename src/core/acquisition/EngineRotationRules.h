@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <limits>
+
 class COctaveManager;
 
 // The block time of the band set's first band at the sampling frequency:
@@ -56,6 +58,12 @@ constexpr UINT kNoStepFitsNarrowMessage = 7976;      // only a narrower range wo
 constexpr UINT kNoLengthFitsMessage = 7977;          // a larger step or a narrower range would fit
 constexpr UINT kNoLengthFitsNarrowMessage = 7978;    // only a narrower range would fit
 constexpr UINT kFixedTimeRoundedMessage = 7979;      // the measuring time typed became whole blocks
+// "%s %s %s": the time typed, the longest the field takes, the time it became.
+constexpr UINT kFixedTimeRoundedDownMessage = 7988;
+// The value the set-up opened with was below its bound: "%d %d", the value
+// opened with and the value it became.
+constexpr UINT kOpenedStepBelowBoundMessage = 7989;
+constexpr UINT kOpenedLengthBelowBoundMessage = 7990;
 
 // The bound: the integer part of (end - start) t / given value, plus 1. No
 // bound (both minima 0, the values as entered) when the block time, or the
@@ -67,9 +75,16 @@ RotationBound ComputeRotationBound(int startRpm, int endRpm, int rpmStep, int re
 
 // The fixed-RPM measuring time rounded up to whole blocks: with block mode
 // 0 a block is the power of two nearest to fs x lines / fmax, with block
-// mode 1 the smallest power of two not below fs. Unchanged when no block
-// can be formed (fs, lines or fmax not above 0).
-float RoundFixedRpmTime(float seconds, float fs, int blockMode, float lineCount, float maxFrequency);
+// mode 1 the smallest power of two not below fs. A time rounded up beyond
+// highest is rounded down to the most whole blocks within it instead (when
+// one block fits). Unchanged when no block can be formed (fs, lines or fmax
+// not above 0). The time is worked out in double and rounded to a float
+// once, so that it reads as its decimal (10.24 s, not 10.240001).
+float RoundFixedRpmTime(float seconds, float fs, int blockMode, float lineCount, float maxFrequency,
+                        float highest = std::numeric_limits<float>::infinity());
+// The range of the fixed-RPM measuring time field, s.
+constexpr float kLowestFixedRpmTime = 0.1f;
+constexpr float kHighestFixedRpmTime = 100.0f;
 
 // The checks before OK, in order: start RPM not above 0 (6119), end RPM not
 // above 0 (6104), start not below end (6118), step below the minimum step

@@ -24,8 +24,10 @@ float CDAQConfig::RoundRecordLength(float length, float samplingFrequency)
     double n = 1.0;
     while (n < whole)
         n *= 2.0;
-    const float block = static_cast<float>(n) / samplingFrequency;
-    return block * static_cast<float>(WholeBlocks(static_cast<double>(length / block)));
+    // Counted in double and rounded to a float once: ten blocks of 1.024 s
+    // are 10.24 s, as the set-up shows them, not 10.240001.
+    const double block = n / static_cast<double>(samplingFrequency);
+    return static_cast<float>(block * WholeBlocks(static_cast<double>(length) / block));
 }
 
 double WholeBlocks(double q)

@@ -96,6 +96,9 @@ public:
     // Stores the given length rounded to whole blocks; the record length
     // itself does not change.
     void SetRoundedRecordLength(float length);
+    // Stores a measuring time the engine rotation set-up already rounded to
+    // whole blocks of its own block rule (and told), as it is.
+    void SetRoundedRecordLengthAsTold(float seconds) { m_fRoundedRecordLength = seconds; }
     int GetRpmMode() const { return m_nRpmMode; }
     void SetRpmMode(int v) { m_nRpmMode = v; }
     int GetBlockMode() const { return m_nBlockMode; }

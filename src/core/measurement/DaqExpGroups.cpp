@@ -11,6 +11,8 @@
 #include "platform/Archive.h"
 #include "platform/Resources.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(CVARNOExp, CMElement, VERSIONABLE_SCHEMA | CVARNOExp::kSchema)
 
 CVARNOExp::CVARNOExp() = default;
@@ -102,6 +104,16 @@ void CVARNOExp::SetAveragedResult(CMElement* result)
         return;
     delete m_pAveraged;
     m_pAveraged = result;
+    m_averagedFrom.clear();
+    CMElementList checked;
+    if (result)
+        GetCheckedExperiments(checked);
+    m_averagedFrom.assign(checked.begin(), checked.end());
+}
+
+bool CVARNOExp::AverageMadeFromExperiment(const CMElement* experiment) const
+{
+    return m_pAveraged && std::find(m_averagedFrom.begin(), m_averagedFrom.end(), experiment) != m_averagedFrom.end();
 }
 
 int CVARNOExp::GetCheckedExperiments(CMElementList& list) const

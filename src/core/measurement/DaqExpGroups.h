@@ -4,6 +4,7 @@
 #include "core/elements/MElement.h"
 
 #include <QString>
+#include <vector>
 
 class CArchive;
 class CBaseProject;
@@ -63,9 +64,13 @@ public:
     // The highest number among the child experiments (0 without).
     int GetMaxExperimentNumber() const;
 
-    // The last averaged result (owned; may be null).
+    // The last averaged result (owned; may be null). Setting one records
+    // the experiments checked at that moment as those it was made from.
     CMElement* GetAveragedResult() const { return m_pAveraged; }
     void SetAveragedResult(CMElement* result);
+    // Whether the averaged result held was made while that experiment was
+    // checked (false without one).
+    bool AverageMadeFromExperiment(const CMElement* experiment) const;
     // Averages of the named subsystem over the group's checked experiments;
     // the group keeps the result (the previous one deleted).
     CMElement* AverageExperimentData(const QString& subsystem, BOOL interactive, CRPMOptions* options = nullptr);
@@ -80,4 +85,6 @@ private:
     QString m_strSecond;
     QString m_strFirst;
     CMElement* m_pAveraged = nullptr;
+    // The experiments checked when m_pAveraged was made; compared only.
+    std::vector<const CMElement*> m_averagedFrom;
 };

@@ -241,16 +241,17 @@ void CDAQExperiment::DropAverages(const std::vector<const CMElement*>& changed)
 {
     // The averages of its group and of its DAQ project made from a result
     // that changed go, and what shows them is told why. An average of
-    // another subsystem or of other results stays.
+    // another subsystem or of other results stays, and so does one made
+    // while this experiment was not checked: it holds none of its results.
     if (changed.empty())
         return;
-    if (auto* group = dynamic_cast<CVARNOExp*>(GetOwner());
-        group && group->GetAveragedResult() && AverageMadeFromAny(*group->GetAveragedResult(), changed)) {
+    if (auto* group = dynamic_cast<CVARNOExp*>(GetOwner()); group && group->AverageMadeFromExperiment(this) &&
+                                                             AverageMadeFromAny(*group->GetAveragedResult(), changed)) {
         AnnounceResultRemade(group->GetAveragedResult(), nullptr, ResultGoneReason::AveragedResultsRemade);
         group->SetAveragedResult(nullptr);
     }
     if (auto* daq = dynamic_cast<CDaqProject*>(GetDaqBaseProject());
-        daq && daq->GetAveragedResult() && AverageMadeFromAny(*daq->GetAveragedResult(), changed)) {
+        daq && daq->AverageMadeFromExperiment(this) && AverageMadeFromAny(*daq->GetAveragedResult(), changed)) {
         AnnounceResultRemade(daq->GetAveragedResult(), nullptr, ResultGoneReason::AveragedResultsRemade);
         daq->SetAveragedResult(nullptr);
     }

@@ -23,6 +23,7 @@
 #include "platform/Time.h"
 #include "platform/UiSink.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -210,6 +211,16 @@ void CDaqProject::SetAveragedResult(CMElement* result)
         return;
     delete m_pAveraged;
     m_pAveraged = result;
+    m_averagedFrom.clear();
+    CMElementList checked;
+    if (result)
+        GetCheckedExperiments(checked);
+    m_averagedFrom.assign(checked.begin(), checked.end());
+}
+
+bool CDaqProject::AverageMadeFromExperiment(const CMElement* experiment) const
+{
+    return m_pAveraged && std::find(m_averagedFrom.begin(), m_averagedFrom.end(), experiment) != m_averagedFrom.end();
 }
 
 CMElement* CDaqProject::AverageExperimentData(const QString& subsystem, BOOL interactive, CRPMOptions* options)

@@ -132,8 +132,13 @@ public:
     // experiments; the project keeps the result (the previous one deleted).
     CMElement* AverageExperimentData(const QString& subsystem, BOOL interactive, CRPMOptions* options = nullptr);
     CMElement* AverageExperimentDataOT(const QString& subsystem, BOOL interactive);
+    // Setting an averaged result records the experiments checked at that
+    // moment as those it was made from.
     CMElement* GetAveragedResult() const { return m_pAveraged; }
     void SetAveragedResult(CMElement* result);
+    // Whether the averaged result held was made while that experiment was
+    // checked (false without one).
+    bool AverageMadeFromExperiment(const CMElement* experiment) const;
 
     void Serialize(CArchive& ar) override;
 
@@ -142,6 +147,8 @@ private:
     int m_nChannelCount = kDefaultChannelCount;
     CCalcOptions m_calcOptions;
     CMElement* m_pAveraged = nullptr;
+    // The experiments checked when m_pAveraged was made; compared only.
+    std::vector<const CMElement*> m_averagedFrom;
     std::unique_ptr<COctaveManagerEx> m_pOctaveManagerEx;
     QString m_strDBCheckFile;
     std::vector<std::int32_t> m_dbCheckItems;

@@ -73,8 +73,16 @@ constexpr UINT StepTooSmall = 7884;
 constexpr UINT RpmNotMeasured = 7885;
 // "%s %d %s %s %s": the RPM, the count of points, the analysis, its first and last point.
 constexpr UINT RpmNotAPoint = 7886;
+// "%s %s %s %s": the end RPM, the DAQ project, the lowest and highest RPM measured.
+constexpr UINT EndRpmNotMeasured = 7992;
+// "%s %s %d %s %s %s": the step, the point it leads to, the count of RPMs
+// measured, the DAQ project, the lowest and highest RPM measured.
+constexpr UINT StepOffTheMeasuredRpms = 7993;
 // "%d %d %d %d": the row, the half width, the first and last row with a full window.
 constexpr UINT NoFullAverageWindow = 7987;
+// "%d %d %d": the half width, the count of rows, the largest half width that
+// leaves a row with a full window.
+constexpr UINT NoRowWithFullAverageWindow = 7991;
 } // namespace ArgumentIds
 
 [[noreturn]] void ArgumentRefused(int arg, UINT id, std::initializer_list<FmtArg> values)
@@ -644,17 +652,37 @@ void CheckMeasuredRpmArgument(CDaqProject& p, const QString& subsystem, int rpm)
                     {QString::number(rpm), static_cast<int>(rows.size()), p.GetName(), RpmText(lowest), RpmText(highest)});
 }
 
-// A range of the averaged result holds a row the checked experiments
-// measured the subsystem at: one wholly outside them has no level, and the
-// refusal names its start (the second argument), which lies outside too.
-void CheckMeasuredRangeArgument(CDaqProject& p, const QString& subsystem, float start, float end)
+// Every point of a range of the averaged result is an RPM the checked
+// experiments measured the subsystem at: a point outside them, or between
+// two, has no measured level. The refusal names the argument that leads
+// there: the start (the second argument) below or above the run, the end
+// (the third) above it, or the step (the fourth) that leads between rows.
+void CheckMeasuredRangeArgument(CDaqProject& p, const QString& subsystem, const CRPMOptions& options)
 {
     const std::vector<double> rows = MeasuredRpms(p, subsystem);
+    // Without measurements the average is all 0, as before.
     if (rows.empty())
         return;
-    if (static_cast<double>(start) > rows.back() || static_cast<double>(end) < rows.front())
-        ArgumentRefused(2, ArgumentIds::RpmNotMeasured, {RpmText(static_cast<double>(start)), p.GetName(),
-                                                         RpmText(rows.front()), RpmText(rows.back())});
+    const QString lowest = RpmText(rows.front());
+    const QString highest = RpmText(rows.back());
+    const double start = options.GetStartRpm();
+    if (start < rows.front() || start > rows.back())
+        ArgumentRefused(2, ArgumentIds::RpmNotMeasured, {RpmText(start), p.GetName(), lowest, highest});
+    std::vector<double> points;
+    options.GetRpmPoints(points);
+    for (const double point : points) {
+        if (point > rows.back())
+            ArgumentRefused(3, ArgumentIds::EndRpmNotMeasured,
+                            {RpmText(options.GetEndRpm()), p.GetName(), lowest, highest});
+        if (std::binary_search(rows.begin(), rows.end(), point))
+            continue;
+        if (point == points.front())
+            ArgumentRefused(2, ArgumentIds::RpmNotAPoint,
+                            {RpmText(start), static_cast<int>(rows.size()), p.GetName(), lowest, highest});
+        ArgumentRefused(4, ArgumentIds::StepOffTheMeasuredRpms,
+                        {number_text::FloatText(options.GetRpmStep()), RpmText(point), static_cast<int>(rows.size()),
+                         p.GetName(), lowest, highest});
+    }
 }
 
 CMElement* AveragedResult(CDaqProject& p, const QString& name, bool ot, BOOL interactive, CRPMOptions* options)
@@ -758,8 +786,7 @@ const DispTable& DaqTable()
                  options.SetEndRpm(SingleArg(a, 2));
                  options.SetRpmStep(SingleArg(a, 3));
                  CheckRpmRangeArguments(options.GetStartRpm(), options.GetEndRpm(), options.GetRpmStep());
-                 CheckMeasuredRangeArgument(El<CDaqProject>(o), Normalised(DispArgString(a, 0)), options.GetStartRpm(),
-                                            options.GetEndRpm());
+                 CheckMeasuredRangeArgument(El<CDaqProject>(o), Normalised(DispArgString(a, 0)), options);
                  return Obj(o, AveragedResult(El<CDaqProject>(o), DispArgString(a, 0), false, FALSE, &options));
              },
              {}},
@@ -793,9 +820,24 @@ double SMAValue(const CZuRpmFunc& f, int i, int j)
     const double v = f.GetAxisMode() == 0 ? f.GetAveragedValue(i, j) : f.GetAveragedValue(j, i);
     if (v == kNoAveragedValue) {
         const int w = f.GetAverageWidth();
+        // A half width set before the rows became fewer may leave no row
+        // with a full window: that is said, not a range of no rows.
+        if (w > f.GetHighestAverageWidth())
+            ArgumentRefused(1, ArgumentIds::NoRowWithFullAverageWindow,
+                            {w, f.GetRpmCount(), f.GetHighestAverageWidth()});
         ArgumentRefused(1, ArgumentIds::NoFullAverageWindow, {i, w, w, f.GetRpmCount() - 1 - w});
     }
     return v;
+}
+
+// The half width of the moving average: 0 (no average) up to the largest
+// that leaves a row with a full window; another is refused and the width
+// held stays.
+void SetSMAWidth(CZuRpmFunc& f, int w)
+{
+    if (w < 0 || w > f.GetHighestAverageWidth())
+        ArgumentRefused(1, ArgumentIds::NoRowWithFullAverageWindow, {w, f.GetRpmCount(), f.GetHighestAverageWidth()});
+    f.SetAverageWidth(w);
 }
 
 const DispTable& RpmFuncTable()
@@ -823,7 +865,7 @@ const DispTable& RpmFuncTable()
              },
              {}},
             {"RpmSMA", M::propertyRW, [](CDispatchObject& o, Args) { return QVariant(qint32(El<CZuRpmFunc>(o).GetAverageWidth())); },
-             [](CDispatchObject& o, Args, const QVariant& v) { El<CZuRpmFunc>(o).SetAverageWidth(DispArgLong({v}, 0)); }},
+             [](CDispatchObject& o, Args, const QVariant& v) { SetSMAWidth(El<CZuRpmFunc>(o), DispArgLong({v}, 0)); }},
             {"Value", M::property,
              [](CDispatchObject& o, Args a) {
                  const CZuRpmFunc& f = El<CZuRpmFunc>(o);

@@ -46,6 +46,11 @@ public:
     // Half width of the moving average in RPM rows (0 = off).
     void SetAverageWidth(int halfWidth) { m_nAverageWidth = halfWidth; }
     int GetAverageWidth() const { return m_nAverageWidth; }
+    // The largest half width that leaves a row with a full window (2 w + 1
+    // rows): (rows - 1) / 2, 0 with fewer than three rows.
+    int GetHighestAverageWidth() const { return GetRpmCount() > 0 ? (GetRpmCount() - 1) / 2 : 0; }
+    // The rows the moving average runs over: the RPM rows.
+    int GetAverageRowCount() const { return GetRpmCount(); }
     // Frequency-index range of the band level (-1, -1 = off).
     void SetIndexPair(int first, int last)
     {

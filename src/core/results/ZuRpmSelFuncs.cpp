@@ -199,6 +199,17 @@ double CZuRpmMultiVecFunc::GetValue(int curve, int pos, int subsystem) const
     return f->DataValue(band, subsystem);
 }
 
+int CZuRpmMultiVecFunc::GetAverageRowCount() const
+{
+    if (!HoldsOrders())
+        return GetRpmCount();
+    int most = 0;
+    for (int i = 0; i < GetRpmCount(); ++i)
+        if (const CZuVecFunc* f = GetVecFunc(i))
+            most = std::max(most, f->GetDataCount());
+    return most;
+}
+
 double CZuRpmMultiVecFunc::GetAveragedValue(int curve, int pos, int subsystem) const
 {
     const int w = m_nAverageWidth;

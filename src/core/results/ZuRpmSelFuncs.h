@@ -95,6 +95,9 @@ public:
     int GetAxisMode() const { return m_nAxisMode; }
     void SetAverageWidth(int halfWidth) { m_nAverageWidth = halfWidth; }
     int GetAverageWidth() const { return m_nAverageWidth; }
+    // The rows the moving average runs over: the RPM entries, or with
+    // orders the most RPM values an order holds.
+    int GetAverageRowCount() const;
     void SetIndexPair(int first, int last)
     {
         m_nBandFirst = first;

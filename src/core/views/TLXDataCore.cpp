@@ -48,6 +48,26 @@ void CTLXDataCore::RecomputeHalfWidth()
     m_halfWidth = AverageHalfWidth(GetMovingAverage(), GetAverageRpm(), GetRpmResolution());
 }
 
+int CTLXDataCore::GetHighestAverageRpm() const
+{
+    constexpr int kNoLimit = std::numeric_limits<int>::max();
+    const int rows = GetAverageRowCount();
+    const double resolution = GetRpmResolution();
+    if (rows <= 0 || !(resolution > 0.0))
+        return kNoLimit;
+    const int half = (rows - 1) / 2;
+    // The widths whose half width trunc(rpm / resolution) is at most half
+    // end just below (half + 1) x resolution; checked with the half width
+    // the averaging computes.
+    double rpm = std::ceil((half + 1.0) * resolution) - 1.0;
+    rpm = std::clamp(rpm, 0.0, static_cast<double>(kNoLimit));
+    while (rpm > 0.0 && AverageHalfWidth(1, static_cast<int>(rpm), resolution) > half)
+        rpm -= 1.0;
+    while (rpm < kNoLimit && AverageHalfWidth(1, static_cast<int>(rpm) + 1, resolution) <= half)
+        rpm += 1.0;
+    return static_cast<int>(rpm);
+}
+
 void CTLXDataCore::SetBandRange(int a, int b)
 {
     Write(kBandLow, std::min(a, b));

@@ -41,6 +41,14 @@ public:
     int GetAverageRpm() const { return Read(kAverageRpm, kDefaultAverageRpm); }
     // Recomputes the half width from the stored width without storing anything.
     void RecomputeHalfWidth();
+    // The rows the moving average runs over in the displayed function (0
+    // when not known).
+    virtual int GetAverageRowCount() const { return 0; }
+    // The widest averaging width, RPM, whose half width leaves a row with a
+    // full window (2 x half width + 1 rows) in the displayed function; the
+    // highest int when the rows are not known or there is no positive RPM
+    // resolution (the half width is then 0).
+    int GetHighestAverageRpm() const;
     // The subsystem of the displayed function (empty when none).
     virtual QString GetSubsystemName() const = 0;
     // Pushes the settings into the function for that axis mode.

@@ -343,7 +343,7 @@ void CDlgEngineRotationSetup::GetValues(CDAQConfig& config) const
     config.SetRpmStep(m_nRpmStep);
     config.SetRecordLength(static_cast<float>(m_nRecordLength));
     config.SetFixedRpm(m_nFixedRpm);
-    config.SetRoundedRecordLength(m_fFixedTime);
+    config.SetRoundedRecordLengthAsTold(m_fFixedTime);
     config.SetRpmMode(m_nRpmMode);
     config.SetGearCount(m_fGearFactor);
 }
@@ -401,11 +401,16 @@ void CDlgEngineRotationSetup::OnInitDialog()
         break;
     }
     ShowValues();
-    // A value opened with that no longer holds is said at once, with what it
-    // became or what would fit; a dialog that only shows the set-up changes
-    // none of its values and says nothing.
+    m_nEnteredRpmStep = m_nRpmStep;
+    m_nEnteredRecordLength = m_nRecordLength;
+    // A value opened with that no longer holds is said at once, as the value
+    // the set-up opened with, with what it became or what would fit; a
+    // dialog that only shows the set-up changes none of its values and says
+    // nothing.
     const bool tell = m_nDisplayMode != ModeReadOnly;
+    m_opening = true;
     ComputeBound(tell);
+    m_opening = false;
     if (m_nDisplayMode != ModeReadOnly)
         RoundFixedTime(tell);
     m_start->hide();
@@ -417,6 +422,8 @@ void CDlgEngineRotationSetup::ShowValues()
     Edit(IDC_END_RPM)->setText(QString::number(m_nEndRpm));
     Edit(IDC_RPM_STEP)->setText(QString::number(m_nRpmStep));
     Edit(IDC_RECORD_LENGTH)->setText(QString::number(m_nRecordLength));
+    m_nShownRpmStep = m_nRpmStep;
+    m_nShownRecordLength = m_nRecordLength;
     Edit(IDC_FIXED_RPM)->setText(QString::number(m_nFixedRpm));
     Edit(IDC_FIXED_TIME)->setText(ddx::FloatText(m_fFixedTime));
     Edit(IDC_GEAR)->setText(ddx::FloatText(m_fGearFactor));
@@ -433,7 +440,7 @@ bool CDlgEngineRotationSetup::ReadRpmValues()
            ddx::ReadInt(Edit(IDC_RPM_STEP), m_nRpmStep, 1, kHighestRotationRpmStep) &&
            ddx::ReadInt(Edit(IDC_RECORD_LENGTH), m_nRecordLength, 1, kHighestRecordLength) &&
            ddx::ReadInt(Edit(IDC_FIXED_RPM), m_nFixedRpm, 1, 10000) &&
-           ddx::ReadFloat(Edit(IDC_FIXED_TIME), m_fFixedTime, 0.1f, 100.0f) &&
+           ddx::ReadFloat(Edit(IDC_FIXED_TIME), m_fFixedTime, kLowestFixedRpmTime, kHighestFixedRpmTime) &&
            ddx::ReadFloat(Edit(IDC_GEAR), m_fGearFactor, 0.1f, 1000.0f);
 }
 
@@ -455,22 +462,42 @@ void CDlgEngineRotationSetup::ComputeBound(bool withMessages)
         m_computing = false;
         return;
     }
-    const RotationBound b =
-        ComputeRotationBound(m_nStartRpm, m_nEndRpm, m_nRpmStep, m_nRecordLength, m_nBoundChoice, BlockTime());
+    // A value that differs from the one shown was typed; one left as shown
+    // is the value entered before, raised or not.
+    if (m_nRpmStep != m_nShownRpmStep)
+        m_nEnteredRpmStep = m_nRpmStep;
+    if (m_nRecordLength != m_nShownRecordLength)
+        m_nEnteredRecordLength = m_nRecordLength;
+    const int readStep = m_nRpmStep;
+    const int readLength = m_nRecordLength;
+    const bool editable = m_nDisplayMode != ModeReadOnly;
+    // The bound is worked out for the values entered, so that a value raised
+    // for a bound that no longer holds goes back to what was entered.
+    const RotationBound b = ComputeRotationBound(m_nStartRpm, m_nEndRpm, editable ? m_nEnteredRpmStep : m_nRpmStep,
+                                                 editable ? m_nEnteredRecordLength : m_nRecordLength, m_nBoundChoice,
+                                                 BlockTime());
     m_nMinRecordLength = b.minRecordLength;
     m_nMinRpmStep = b.minRpmStep;
-    if (m_nDisplayMode != ModeReadOnly) {
+    if (editable) {
         m_nRecordLength = b.recordLength;
         m_nRpmStep = b.rpmStep;
     }
     ShowValues();
     m_minStep->setText(b.minRpmStepText);
     m_minLength->setText(b.minRecordLengthText);
-    if (withMessages && !b.status.ok()) {
-        // The value entered has been raised to its least: the message says
-        // so and to what; or no value of its field fits: the message says
-        // what would.
-        ShowStatus(b.status, MB_OK | (b.beyondField() ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
+    // A raise is told when it changes the value the field showed.
+    const bool raised = (b.status.id() == kStepBelowBoundMessage && m_nRpmStep != readStep) ||
+                        (b.status.id() == kLengthBelowBoundMessage && m_nRecordLength != readLength);
+    if (withMessages && !b.status.ok() && (b.beyondField() || raised)) {
+        // The value entered (or opened with) has been raised to its least:
+        // the message says so and to what; or no value of its field fits:
+        // the message says what would.
+        CoreStatus told = b.status;
+        if (m_opening && b.status.id() == kStepBelowBoundMessage)
+            told = CoreStatus::Failed(kOpenedStepBelowBoundMessage, {readStep, m_nRpmStep});
+        else if (m_opening && b.status.id() == kLengthBelowBoundMessage)
+            told = CoreStatus::Failed(kOpenedLengthBelowBoundMessage, {readLength, m_nRecordLength});
+        ShowStatus(told, MB_OK | (b.beyondField() ? MB_ICONEXCLAMATION : MB_ICONINFORMATION));
         QLineEdit* focus = Edit(b.status.id() == kStepBelowBoundMessage ? IDC_RPM_STEP : IDC_RECORD_LENGTH);
         focus->setFocus();
         focus->selectAll();
@@ -487,15 +514,22 @@ void CDlgEngineRotationSetup::RoundFixedTime(bool withMessage)
         return;
     const CDAQConfig& config = *m_pDaqProject->GetDAQConfig();
     m_fFixedTime = RoundFixedRpmTime(t, config.GetSamplingFrequency(), config.GetBlockMode(),
-                                     m_pDaqProject->GetCalcOptions()->GetLineCount(), config.GetMaxFrequency());
+                                     m_pDaqProject->GetCalcOptions()->GetLineCount(), config.GetMaxFrequency(),
+                                     kHighestFixedRpmTime);
     Edit(IDC_FIXED_TIME)->setText(ddx::FloatText(m_fFixedTime));
     // A time that had to change is told with the time it became; one that
     // moved by less than a sample (the rounding of its float) is not.
     const double movedSamples = std::fabs((static_cast<double>(m_fFixedTime) - t) * config.GetSamplingFrequency());
     if (withMessage && movedSamples >= 0.5) {
         m_rounding = true;
-        ShowStatus(CoreStatus::Failed(kFixedTimeRoundedMessage, {ddx::FloatText(t), ddx::FloatText(m_fFixedTime)}),
-                   MB_OK | MB_ICONINFORMATION);
+        if (m_fFixedTime < t)
+            ShowStatus(CoreStatus::Failed(kFixedTimeRoundedDownMessage,
+                                          {ddx::FloatText(t), ddx::FloatText(kHighestFixedRpmTime),
+                                           ddx::FloatText(m_fFixedTime)}),
+                       MB_OK | MB_ICONINFORMATION);
+        else
+            ShowStatus(CoreStatus::Failed(kFixedTimeRoundedMessage, {ddx::FloatText(t), ddx::FloatText(m_fFixedTime)}),
+                       MB_OK | MB_ICONINFORMATION);
         m_rounding = false;
     }
 }
@@ -524,6 +558,9 @@ void CDlgEngineRotationSetup::accept()
     }
     if (!ReadRpmValues())
         return;
+    // A time typed and taken with Enter, before its field lost the focus,
+    // is rounded and told here: the time stored is the time told.
+    RoundFixedTime(true);
     m_nRpmMode = m_mode->checkedId() < 0 ? m_nRpmMode : m_mode->checkedId();
     RotationBound last;
     last.minRpmStep = m_nMinRpmStep;

@@ -167,6 +167,16 @@ private:
     double BlockTime() const;
 
     int m_nDisplayMode;
+    // The RPM step and record length as opened or last typed: a value
+    // raised to its bound goes back to them when the bound falls again.
+    int m_nEnteredRpmStep = 0;
+    int m_nEnteredRecordLength = 0;
+    // The RPM step and record length last written into their fields.
+    int m_nShownRpmStep = 0;
+    int m_nShownRecordLength = 0;
+    // Set while the dialog opens: a value raised then is told as the value
+    // the set-up opened with, not as one entered.
+    bool m_opening = false;
     CDaqProject* m_pDaqProject = nullptr;
     const COctaveManager* m_pBands = nullptr;
     std::vector<std::pair<int, QLineEdit*>> m_edits;

@@ -136,7 +136,7 @@ BOOL CMainFrame::EditDAQRunSetup(CDaqProject* project, BOOL isNew)
     config->SetRpmStep(dlg.m_nRpmStep);
     config->SetRecordLength(static_cast<float>(dlg.m_nRecordLength));
     config->SetFixedRpm(dlg.m_nFixedRpm);
-    config->SetRoundedRecordLength(dlg.m_fFixedTime);
+    config->SetRoundedRecordLengthAsTold(dlg.m_fFixedTime);
     config->SetRpmMode(dlg.m_nRpmMode);
     config->SetGearCount(dlg.m_fGearFactor);
     MarkModified();

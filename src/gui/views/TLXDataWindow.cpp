@@ -164,7 +164,9 @@ void CTLXDataWindow::OnOptions()
 bool CTLXDataWindow::ReadAverageWidth(int& width)
 {
     m_readingWidth = true;
-    const bool read = ddx::ReadInt(m_width, width);
+    // A width whose half width leaves no row with a full window would show
+    // no value at all: the field takes 0 up to the widest that leaves one.
+    const bool read = ddx::ReadInt(m_width, width, 0, m_core.GetHighestAverageRpm());
     m_readingWidth = false;
     return read;
 }

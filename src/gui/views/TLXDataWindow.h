@@ -94,6 +94,7 @@ public:
     QString GetSubsystemName() const override;
     void ApplySettings(int axisMode) override;
     void CopyTable(QTextStream& out) override;
+    int GetAverageRowCount() const override { return m_func ? m_func->GetAverageRowCount() : 0; }
 
 private:
     Function* m_func = nullptr;

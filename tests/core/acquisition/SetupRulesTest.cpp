@@ -177,6 +177,44 @@ TEST(EngineRotationRules, FixedRpmTimeFillsWholeBlocks)
     EXPECT_FLOAT_EQ(RoundFixedRpmTime(1.0f, 12800.0f, 0, 1600.0f, 0.0f), 1.0f);
 }
 
+// A time that rounded up would pass the longest the field takes is rounded
+// down to the most whole blocks within it; one that fits stays rounded up.
+// The time is counted in double and rounded to a float once: ten blocks of
+// 1.024 s are exactly the float nearest 10.24.
+TEST(EngineRotationRules, ATimeRoundedBeyondTheFieldIsRoundedDownWithinIt)
+{
+    const struct {
+        float seconds, fs;
+        int blockMode;
+        float lines, fmax;
+        float expected;
+    } cases[] = {
+        // Block mode 1 at 16 kHz: 1.024 s; 99.9 s is 97.56 blocks, 98 =
+        // 100.352 s above 100, so 97 = 99.328 s; 98 s is 95.7 blocks, 96 =
+        // 98.304 s within.
+        {99.9f, 16000.0f, 1, 0.0f, 0.0f, 99.328f},
+        {100.0f, 16000.0f, 1, 0.0f, 0.0f, 99.328f},
+        {98.0f, 16000.0f, 1, 0.0f, 0.0f, 98.304f},
+        // Block mode 0 at 12.8 kHz, 400 lines to 5 kHz: 1024 samples, 0.08 s;
+        // 99.9 s is 1248.75 blocks, 1249 = 99.92 s; 100 s is 1250 blocks.
+        {99.9f, 12800.0f, 0, 400.0f, 5000.0f, 99.92f},
+        {100.0f, 12800.0f, 0, 400.0f, 5000.0f, 100.0f},
+        // 16 kHz, 800 lines to 5 kHz: 2048 samples, 0.128 s; 100 s is
+        // 781.25 blocks, 782 = 100.096 s, so 781 = 99.968 s.
+        {100.0f, 16000.0f, 0, 800.0f, 5000.0f, 99.968f},
+        {0.14f, 16000.0f, 0, 800.0f, 5000.0f, 0.256f},
+        {10.0f, 16000.0f, 1, 0.0f, 0.0f, 10.24f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s at " << c.fs << " Hz, mode " << c.blockMode);
+        EXPECT_EQ(RoundFixedRpmTime(c.seconds, c.fs, c.blockMode, c.lines, c.fmax, 100.0f), c.expected);
+    }
+    // Without a highest the time is only rounded up.
+    EXPECT_EQ(RoundFixedRpmTime(100.0f, 16000.0f, 1, 0.0f, 0.0f), 100.352f);
+    EXPECT_EQ(CDAQConfig::RoundRecordLength(10.0f, 16000.0f), 10.24f);
+    EXPECT_EQ(CDAQConfig().GetRoundedRecordLength(), 10.24f);
+}
+
 // A time rounded to whole blocks stays as it is when rounded again, although
 // its float lies a hair above the whole blocks: the run set-up's OK does not
 // lengthen it each time it is given.

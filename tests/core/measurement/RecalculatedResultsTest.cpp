@@ -331,6 +331,8 @@ TEST(RecalculatedResults, AnAverageGoesOnlyWhenAResultItWasMadeFromChanges)
         };
         CZuRpmFunc* groupAverage = average(kDash);
         CZuRpmFunc* daqAverage = average(kCabin);
+        // The averages are made over the experiment, checked.
+        m.x->SetCheck(1);
         m.group->SetAveragedResult(groupAverage);
         m.daq.SetAveragedResult(daqAverage);
         std::vector<std::pair<const CMElement*, ResultGoneReason>> told;
@@ -439,4 +441,53 @@ TEST(RecalculatedResults, AResultOfAKindWithoutAKeyIsReported)
     m.x->ReplaceResults(results);
     EXPECT_EQ(m.x->GetChildCount(), 2);
     EXPECT_EQ(reported, std::vector<const CMElement*>{unknown.get()});
+}
+
+// An average is made from the experiments checked when it is made. A
+// recalculation of an experiment that was not checked then changes nothing
+// of it, checked since or not; one of an experiment that was checked then
+// drops it, unchecked since or not.
+TEST(RecalculatedResults, AnAverageGoesOnlyWhenAnExperimentCheckedWhenItWasMadeChanges)
+{
+    testing_support::TestEnvironment env;
+    const struct {
+        const char* name;
+        int checkWhenAveraged;
+        int checkWhenRecalculated;
+        bool averagesGo;
+    } cases[] = {
+        {"checked, then recalculated", 1, 1, true},
+        {"checked, unchecked, then recalculated", 1, 0, true},
+        {"unchecked, then recalculated", 0, 0, false},
+        {"unchecked, checked, then recalculated", 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Measured m;
+        Calculation held;
+        held.Bands(1.0, 7.0);
+        m.x->ReplaceResults(held.List());
+        auto average = [](const QString& subsystem) {
+            return CZuRpmFunc::CreateRpmFunc(subsystem, ElementKind::BandResponse, nullptr, subsystem,
+                                             std::vector<double>{100.0}, std::vector<double>{1000.0});
+        };
+        m.x->SetCheck(c.checkWhenAveraged);
+        CZuRpmFunc* groupAverage = average(kCabin);
+        CZuRpmFunc* daqAverage = average(kCabin);
+        m.group->SetAveragedResult(groupAverage);
+        m.daq.SetAveragedResult(daqAverage);
+        m.x->SetCheck(c.checkWhenRecalculated);
+        std::vector<const CMElement*> told;
+        const CResultRemadeListener listener([&told](CMElement* old, CMElement* replacement) {
+            if (!replacement && GoneReason() == ResultGoneReason::AveragedResultsRemade)
+                told.push_back(old);
+        });
+
+        Calculation again;
+        again.Bands(2.0, 8.0);
+        m.x->ReplaceResults(again.List());
+        EXPECT_EQ(m.group->GetAveragedResult() == nullptr, c.averagesGo);
+        EXPECT_EQ(m.daq.GetAveragedResult() == nullptr, c.averagesGo);
+        EXPECT_EQ(told.size(), c.averagesGo ? 2u : 0u);
+    }
 }

@@ -299,6 +299,49 @@ TEST_F(AutomationObjects, MovingAverageOfAnRpmFunction)
     }
 }
 
+// The moving average's half width takes 0 (no average) up to the largest
+// that leaves a row with a full window: on 101 rows (1000 to 6000 RPM by
+// 50) a half width of 50 leaves row 50 alone, 51 none. Another width is
+// refused with that range and the width held stays; the refusal of a row
+// without a full window names rows that exist.
+TEST_F(AutomationObjects, AMovingAverageWidthThatLeavesNoRowIsRefusedWhereItIsSet)
+{
+    CDispatchObject* d = objects.OfElement(daq);
+    const QString target = doc.GetProject()->GetTargetSubsystem();
+    CDispatchObject* f = DispObjectOf(Method(d, "GetAveragedResultData2", {target, 1000.0, 6000.0, 50.0}));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Get(f, "RpmDataCount").toInt(), 101);
+    Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {2});
+    for (const int w : {-1, 51, 100, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(w);
+        QString text;
+        Refusal r;
+        try {
+            Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {w});
+        } catch (const COleDispatchException& e) {
+            r = {e.GetCode(), e.GetStringId(), e.GetArgPosition()};
+            text = e.Message();
+        }
+        EXPECT_EQ(r.code, 3);
+        EXPECT_EQ(r.stringId, 7991u);
+        EXPECT_EQ(r.arg, 1);
+        EXPECT_TRUE(text.contains(QStringLiteral("from 0 (no average) to 50 rows"))) << text.toStdString();
+        EXPECT_EQ(Get(f, "RpmSMA").toInt(), 2) << "the width held stays";
+    }
+    Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {0});
+    EXPECT_EQ(Get(f, "SMAValue", {0, 0}).toDouble(), Get(f, "Value", {0, 0}).toDouble());
+    Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {50});
+    EXPECT_EQ(Get(f, "RpmSMA").toInt(), 50);
+    EXPECT_GT(Get(f, "SMAValue", {50, 0}).toDouble(), 0.0) << "row 50 has a full window";
+    try {
+        Get(f, "SMAValue", {49, 0});
+        ADD_FAILURE() << "row 49 answered";
+    } catch (const COleDispatchException& e) {
+        EXPECT_EQ(e.GetStringId(), 7987u);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("only the rows 50 to 50"))) << e.Message().toStdString();
+    }
+}
+
 TEST_F(AutomationObjects, AnObjectWhoseElementIsGoneAnswersARefusal)
 {
     CDispatchObject* first = DispObjectOf(Get(docObject, "Project", {0}));
@@ -600,42 +643,66 @@ TEST_F(AutomationObjects, ArgumentsOutsideWhatTheFieldsTakeAreRefusedWithTheArgu
     }
 }
 
-// A range reaching beyond the run-up gives no level where nothing was
-// measured: the points below 1000 and above 6000 RPM are 0, not the levels
-// of the end rows; the points within equal those of the range within.
-TEST_F(AutomationObjects, AnAveragedRangeHasNoLevelOutsideTheRunUp)
+// Every row of an averaged range holds a measured level under the RPM it
+// is of. A range that reaches below or above the run-up (1000 to 6000 RPM)
+// is refused with the run-up's range and the argument that reaches out; a
+// point between two measured rows (the rows lie 50 RPM apart) is refused
+// with the argument that leads there. A range within answers the measured
+// rows, each labelled with its RPM.
+TEST_F(AutomationObjects, AnAveragedRangeHoldsOnlyRowsWithAMeasuredLevel)
 {
     CDispatchObject* d = objects.OfElement(daq);
     const QString target = doc.GetProject()->GetTargetSubsystem();
-    auto rows = [&](double start, double end, double step) {
-        CDispatchObject* f = DispObjectOf(Method(d, "GetAveragedResultData2", {target, start, end, step}));
-        std::vector<std::pair<double, std::vector<double>>> out;
-        if (!f)
-            return out;
-        const int cols = Get(f, "FreqDataCount").toInt();
-        for (int i = 0; i < Get(f, "RpmDataCount").toInt(); ++i) {
-            std::vector<double> values;
-            for (int j = 0; j < cols; ++j)
-                values.push_back(Get(f, "Value", {i, j}).toDouble());
-            out.emplace_back(Get(f, "Rpm", {i}).toDouble(), values);
-        }
-        return out;
+    const struct {
+        double start, end, step;
+        unsigned id; // 0: answered
+        int arg;
+        const char* names;
+    } cases[] = {
+        {500.0, 1100.0, 50.0, 7885, 2, "1000 to 6000 RPM"},
+        {0.0, 8000.0, 1000.0, 7885, 2, "1000 to 6000 RPM"},
+        {5900.0, 6500.0, 50.0, 7992, 3, "6500"},
+        {6000.0, 6050.0, 50.0, 7992, 3, "1000 to 6000 RPM"},
+        {1025.0, 1025.0, 1.0, 7886, 2, "1025"},
+        {1000.0, 1100.0, 75.0, 7993, 4, "1075"},
+        {1000.0, 6000.0, 1000.0, 0, 0, ""},
+        {1000.0, 6040.0, 50.0, 0, 0, ""}, // the last point is 6000
+        {1050.0, 1050.0, 1.0, 0, 0, ""},
     };
-    const auto within = rows(1000.0, 6000.0, 1000.0);
-    const auto wide = rows(0.0, 8000.0, 1000.0);
-    ASSERT_EQ(within.size(), 6u);
-    ASSERT_EQ(wide.size(), 9u);
-    for (const auto& [rpm, values] : wide) {
-        SCOPED_TRACE(rpm);
-        if (rpm < 1000.0 || rpm > 6000.0) {
-            EXPECT_EQ(values, std::vector<double>(values.size(), 0.0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " by " << c.step);
+        CDispatchObject* f = nullptr;
+        QString text;
+        Refusal r;
+        try {
+            f = DispObjectOf(Method(d, "GetAveragedResultData2", {target, c.start, c.end, c.step}));
+        } catch (const COleDispatchException& e) {
+            r = {e.GetCode(), e.GetStringId(), e.GetArgPosition()};
+            text = e.Message();
+        }
+        EXPECT_EQ(r.stringId, c.id);
+        EXPECT_EQ(r.arg, c.arg);
+        if (c.id != 0) {
+            EXPECT_EQ(r.code, 3);
+            EXPECT_TRUE(text.contains(QString::fromLatin1(c.names))) << text.toStdString();
             continue;
         }
-        const double at = rpm;
-        const auto inner = std::find_if(within.begin(), within.end(), [at](const auto& r) { return r.first == at; });
-        ASSERT_NE(inner, within.end());
-        EXPECT_EQ(values, inner->second);
-        EXPECT_GT(*std::max_element(values.begin(), values.end()), 0.0) << "the run-up measured a level here";
+        ASSERT_NE(f, nullptr);
+        // The rows are the measured RPMs of the range, each with a level.
+        CMElementList experiments;
+        ASSERT_GT(daq->GetCheckedExperimentsWithSubsystem(target, experiments), 0);
+        const CZuRpmFunc* measured = static_cast<const CDAQExperiment*>(experiments[0])->FindRpmFunc(target);
+        ASSERT_NE(measured, nullptr);
+        const int cols = Get(f, "FreqDataCount").toInt();
+        for (int i = 0; i < Get(f, "RpmDataCount").toInt(); ++i) {
+            const double rpm = Get(f, "Rpm", {i}).toDouble();
+            SCOPED_TRACE(rpm);
+            EXPECT_GE(measured->GetRpmIndex(rpm), 0) << "a measured RPM";
+            double highest = 0.0;
+            for (int j = 0; j < cols; ++j)
+                highest = std::max(highest, Get(f, "Value", {i, j}).toDouble());
+            EXPECT_GT(highest, 0.0) << "the run-up measured a level here";
+        }
     }
 }
 

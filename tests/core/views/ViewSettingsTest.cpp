@@ -9,6 +9,8 @@
 #include "core/results/ZuRpmFunc.h"
 
 #include <QTextStream>
+#include <algorithm>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +159,61 @@ TEST(DataBarRules, OrdersOfferNoBandRange)
             EXPECT_TRUE(e.showSelectPane) << axis << range;
             EXPECT_TRUE(e.averageEdit) << axis << range;
             EXPECT_TRUE(e.weighting) << axis << range;
+        }
+    }
+}
+
+namespace {
+
+// A core over a function of that many rows at that RPM resolution.
+class RowsCore : public TestCore {
+public:
+    RowsCore(CZuStdDataList* list, int rows, double resolution)
+        : TestCore(list, 10), m_rows(rows), m_resolution(resolution)
+    {
+    }
+    double GetRpmResolution() const override { return m_resolution; }
+    int GetAverageRowCount() const override { return m_rows; }
+
+private:
+    int m_rows;
+    double m_resolution;
+};
+
+} // namespace
+
+// The widest averaging width whose half width trunc(width / step) leaves a
+// row with a full window, 2 x half + 1 rows: half at most (rows - 1) / 2,
+// so the width lies below ((rows - 1) / 2 + 1) x step. Without rows or a
+// positive step the half width is 0 whatever the width: no limit.
+TEST(ViewSettings, TheWidestAverageLeavesARowWithAFullWindow)
+{
+    struct Case {
+        int rows;
+        double step;
+        int highest;
+    };
+    constexpr int kNone = std::numeric_limits<int>::max();
+    const Case cases[] = {
+        {101, 50.0, 2549}, // half 50: below 51 x 50
+        {100, 50.0, 2499}, // half 49
+        {3, 50.0, 99},     // half 1
+        {2, 50.0, 49},     // half 0: no average, the plain values
+        {1, 50.0, 49},
+        {101, 33.3, 1698}, // below 51 x 33.3 = 1698.3
+        {101, 0.5, 25},    // below 51 x 0.5 = 25.5
+        {0, 50.0, kNone},
+        {101, 0.0, kNone},
+        {101, -50.0, kNone},
+    };
+    CZuStdDataList list;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows by " << c.step);
+        RowsCore core(&list, c.rows, c.step);
+        EXPECT_EQ(core.GetHighestAverageRpm(), c.highest);
+        if (c.highest != kNone) {
+            EXPECT_LE(2 * AverageHalfWidth(1, c.highest, c.step) + 1, std::max(c.rows, 1));
+            EXPECT_GT(2 * AverageHalfWidth(1, c.highest + 1, c.step) + 1, std::max(c.rows, 1));
         }
     }
 }

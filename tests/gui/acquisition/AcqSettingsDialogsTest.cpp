@@ -10,6 +10,7 @@
 #include "core/measurement/DaqProject.h"
 #include "gui/acquisition/AcqSettingsDialogs.h"
 #include "gui/ui/DialogRunner.h"
+#include "platform/NumberText.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "support/TestSupport.h"
@@ -351,14 +352,16 @@ TEST(EngineRotationDialog, ShortestRecordForTheStep)
     r.dlg.m_nBoundChoice = kBoundRecordLength;
     r.dlg.OnInitDialog();
     // (6000 - 1000) x 0.256 / 50 = 25.6: at least 26 s; the 10 s opened
-    // with no longer holds, and opening says so and what it became.
+    // with no longer holds, and opening says so, as the length it opened
+    // with (nothing was entered), and what it became.
     EXPECT_EQ(r.dlg.m_nMinRecordLength, 26);
     EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RECORD_LENGTH), "26");
     EXPECT_EQ(r.dlg.MinLengthText()->text(), FormatResString(7136, {26}));
     EXPECT_TRUE(r.dlg.MinStepText()->text().isEmpty());
     ASSERT_EQ(env.ui().Calls().size(), 1u);
     EXPECT_EQ(env.ui().Calls()[0].text,
-              QStringLiteral("The record length entered is below the least for this RPM step: it has been raised to 26 seconds."));
+              QStringLiteral("The record length the set-up opened with, 10 seconds, is below the least for this RPM step: "
+                             "it has been raised to 26 seconds."));
     env.ui().Clear();
 
     // A length of 10 entered is raised again, now with message 7135.
@@ -380,10 +383,12 @@ TEST(EngineRotationDialog, SmallestStepForTheRecord)
     EXPECT_EQ(r.dlg.MinStepText()->text(), ">129 RPM");
     EXPECT_TRUE(r.dlg.MinLengthText()->text().isEmpty());
     EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "129");
-    // The 50 RPM opened with no longer holds: opening says so.
+    // The 50 RPM opened with no longer holds: opening says so, as the step
+    // it opened with.
     ASSERT_EQ(env.ui().Calls().size(), 1u);
     EXPECT_EQ(env.ui().Calls()[0].text,
-              QStringLiteral("The RPM step entered is below the least for this record length: it has been raised to 129 RPM."));
+              QStringLiteral("The RPM step the set-up opened with, 50 RPM, is below the least for this record length: it "
+                             "has been raised to 129 RPM."));
     env.ui().Clear();
     r.dlg.Edit(CDlgEngineRotationSetup::IDC_RPM_STEP)->setText(QStringLiteral("100"));
     r.dlg.ComputeBound(true);
@@ -542,4 +547,124 @@ TEST(EngineRotationDialog, AMeasuringTimeThatMustChangeIsToldWithWhatItBecomes)
     r.dlg.RoundFixedTime(true);
     EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_FIXED_TIME), "0.256");
     EXPECT_TRUE(env.ui().Calls().empty());
+}
+
+// A step raised for a record length goes back to the step entered (or
+// opened with) when the length no longer needs it: 50 RPM raised to 129
+// for 10 s, back to 50 for 30 s (5000 x 0.256 / 30 = 42.7: at least 43),
+// without a word, and raised again, with one, for 10 s. A step typed is
+// the step entered from then on; switching the bound to the record length
+// gives the step entered back too.
+TEST(EngineRotationDialog, ARaisedValueGoesBackWhenItsCauseGoes)
+{
+    TestEnvironment env;
+    Rotation r;
+    r.dlg.OnInitDialog();
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "129");
+    const auto typeLength = [&](const char* length) {
+        env.ui().Clear();
+        r.dlg.Edit(CDlgEngineRotationSetup::IDC_RECORD_LENGTH)->setText(QString::fromLatin1(length));
+        r.dlg.ComputeBound(true);
+    };
+    typeLength("30");
+    EXPECT_EQ(r.dlg.MinStepText()->text(), ">43 RPM");
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "50");
+    EXPECT_TRUE(env.ui().Calls().empty());
+    typeLength("10");
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "129");
+    ASSERT_EQ(env.ui().Calls().size(), 1u);
+    EXPECT_EQ(env.ui().Calls()[0].text,
+              QStringLiteral("The RPM step entered is below the least for this record length: it has been raised to 129 RPM."));
+    // 200 typed stands above every bound met below.
+    env.ui().Clear();
+    r.dlg.Edit(CDlgEngineRotationSetup::IDC_RPM_STEP)->setText(QStringLiteral("200"));
+    r.dlg.ComputeBound(true);
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "200");
+    typeLength("5"); // at least 257
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "257");
+    typeLength("30");
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "200");
+    typeLength("5");
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "257");
+    // The record length bounded instead: the step is the one entered, and
+    // the length is raised for it (5000 x 0.256 / 200 = 6.4: at least 7).
+    env.ui().Clear();
+    r.dlg.Radio(CDlgEngineRotationSetup::IDC_BOUND_STEP)->click();
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RPM_STEP), "200");
+    EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_RECORD_LENGTH), "7");
+    r.dlg.accept();
+    ASSERT_EQ(r.dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(r.dlg.m_nRpmStep, 200);
+    EXPECT_EQ(r.dlg.m_nRecordLength, 7);
+}
+
+// The measuring time told is the time stored: at 16 kHz with 800 lines up
+// to 5 kHz a block is 2048 samples, 0.128 s. 0.14 s becomes two blocks,
+// 0.256 s, and the set-up stores 0.256 s, not the record's own rounding
+// (16384 samples, 1.024 s). A time that rounded up would leave the field's
+// 0.1 to 100 s is rounded down to the most whole blocks within it, 781
+// blocks = 99.968 s, and told so. A time taken with Enter, before its field
+// lost the focus, is rounded and told at OK.
+TEST(EngineRotationDialog, TheMeasuringTimeStoredIsTheTimeToldWithinTheField)
+{
+    TestEnvironment env;
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* told; // empty: nothing said
+    } cases[] = {
+        {"0.14", "0.256", "The measuring time 0.14 s is not a whole number of measuring blocks: it has been rounded up "
+                          "to 0.256 s."},
+        {"0.1", "0.128", "The measuring time 0.1 s is not a whole number of measuring blocks: it has been rounded up "
+                         "to 0.128 s."},
+        {"99.9", "99.968", "The measuring time 99.9 s is not a whole number of measuring blocks: it has been rounded "
+                           "up to 99.968 s."},
+        {"100", "99.968", "The measuring time 100 s is not a whole number of measuring blocks, and rounded up it would "
+                          "exceed the longest time the field takes, 100 s: it has been rounded down to 99.968 s."},
+        {"12.8", "12.8", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Rotation r;
+        r.project.GetCalcOptions()->SetLineCount(800.0f);
+        r.project.GetDAQConfig()->SetMaxFrequency(5000.0f);
+        r.project.GetDAQConfig()->SetRpmMode(1);
+        r.dlg.SetValues(*r.project.GetDAQConfig());
+        CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+            auto& dlg = static_cast<CDlgEngineRotationSetup&>(d);
+            env.ui().Clear();
+            dlg.Edit(CDlgEngineRotationSetup::IDC_FIXED_TIME)->setText(QString::fromLatin1(c.typed));
+            dlg.accept(); // Enter: the field kept the focus
+            return d.result();
+        });
+        ASSERT_TRUE(EditEngineRotation(&r.project, CDlgEngineRotationSetup::ModeEdit, nullptr));
+        runner.Restore();
+        const float stored = r.project.GetDAQConfig()->GetRoundedRecordLength();
+        EXPECT_EQ(number_text::FloatText(stored), QString::fromLatin1(c.stored));
+        EXPECT_GE(stored, 0.1f);
+        EXPECT_LE(stored, 100.0f);
+        if (*c.told == 0) {
+            EXPECT_TRUE(env.ui().Calls().empty());
+        } else {
+            ASSERT_EQ(env.ui().Calls().size(), 1u);
+            EXPECT_EQ(env.ui().Calls()[0].text, QString::fromUtf8(c.told));
+        }
+    }
+}
+
+// A measuring time rounded by the record (ten blocks of 16384 samples at
+// 16 kHz) is shown as its decimal, 10.24, in the set-up that only shows it
+// as in the one that edits it.
+TEST(EngineRotationDialog, AStoredMeasuringTimeShowsAsItsDecimal)
+{
+    TestEnvironment env;
+    for (const int mode : {CDlgEngineRotationSetup::ModeReadOnly, CDlgEngineRotationSetup::ModeEdit}) {
+        SCOPED_TRACE(mode);
+        Rotation r(mode);
+        r.project.GetDAQConfig()->SetBlockMode(1);
+        r.project.GetDAQConfig()->SetRoundedRecordLength(10.0f);
+        r.dlg.SetValues(*r.project.GetDAQConfig());
+        r.dlg.OnInitDialog();
+        EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_FIXED_TIME), "10.24");
+    }
 }

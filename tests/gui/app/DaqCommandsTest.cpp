@@ -36,6 +36,7 @@
 #include "gui/ui/MSFlexGrid.h"
 #include "gui/ui/PropertySheet.h"
 #include "gui/views/ResultViewRouting.h"
+#include "platform/NumberText.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 
@@ -278,6 +279,50 @@ TEST_F(DaqCommands, ANewDaqProjectCancelledInItsSecondDialogIsRemovedAgain)
 } // namespace
 
 namespace {
+
+// A new DAQ project's fixed-RPM measuring time is stored as the run set-up
+// told it: at 12.8 kHz with 800 lines to 5 kHz a block of the calculation
+// is 2048 samples, 0.16 s; typed 0.14 s is rounded up to 0.16 s and said
+// so, and the project keeps 0.16 s, not a rounding of its own to blocks of
+// 16384 samples (1.28 s).
+TEST_F(DaqCommands, ANewDaqProjectKeepsTheMeasuringTimeItWasTold)
+{
+    WriteOptionInt(FrameIds::OptSecondDaqProject, 1);
+    UFImportPrompts prompts = GetUFImportPrompts();
+    prompts.selectDAQSystem = [] { return 0; };
+    const CScopedHook importPrompts = InstallHook(SetUFImportPrompts, prompts);
+    const CScopedHook ready = InstallHook(SetAcqReadyCheck, [](int, int) { return TRUE; });
+    QString told;
+    QString shown;
+    const CScopedHook runner = InstallHook(SetDialogRunner, [&](QDialog& d) {
+        if (auto* dlg = dynamic_cast<CDlgEngineRotationSetup*>(&d)) {
+            dlg->GetDaqProject()->GetCalcOptions()->SetLineCount(800.0f);
+            dlg->GetDaqProject()->GetDAQConfig()->SetMaxFrequency(5000.0f);
+            dlg->Radio(CDlgEngineRotationSetup::IDC_MODE_FIXED)->click();
+            env.ui().Clear();
+            dlg->Edit(CDlgEngineRotationSetup::IDC_FIXED_TIME)->setText(QStringLiteral("0.14"));
+            dlg->RoundFixedTime(true);
+            if (!env.ui().Messages().empty())
+                told = env.ui().Messages().back();
+            shown = dlg->Edit(CDlgEngineRotationSetup::IDC_FIXED_TIME)->text();
+            dlg->accept();
+            return dlg->result();
+        }
+        d.accept();
+        return int(QDialog::Accepted);
+    });
+    const int projects = root->GetProjectCount();
+    app.ExecuteCommand(Cmd::NewDaqProject);
+    ASSERT_EQ(root->GetProjectCount(), projects + 1);
+    auto* made = dynamic_cast<CDaqProject*>(root->GetProjectAt(projects));
+    ASSERT_NE(made, nullptr);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(made->GetDAQConfig()->GetSamplingFrequency(), 12800.0f);
+    EXPECT_EQ(shown, QStringLiteral("0.16"));
+    EXPECT_EQ(told, FormatResString(7979, {QStringLiteral("0.14"), shown}));
+    EXPECT_EQ(made->GetDAQConfig()->GetRpmMode(), 1);
+    EXPECT_EQ(number_text::FloatText(made->GetDAQConfig()->GetRoundedRecordLength()), shown);
+}
 
 TEST_F(DaqCommands, RenameAndRemoveTheProjectOfTheActiveTab)
 {

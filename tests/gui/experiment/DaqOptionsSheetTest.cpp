@@ -9,6 +9,7 @@
 #include "gui/ui/DialogRunner.h"
 #include "platform/ScopedHook.h"
 #include "platform/Settings.h"
+#include "support/ShownTexts.h"
 #include "support/TestSupport.h"
 
 #include <QLineEdit>
@@ -181,33 +182,42 @@ TEST_F(DaqOptionsSheetTest, OkAppliesTheGraphPagesAndCopiesTheWindowType)
 }
 
 // The experiment window's data sampled at 12800 Hz: above 12800 / (2 pi) =
-// 2037.1833 Hz the pre-filter is no high-pass and lifts the highest bands
-// of the recalculation (by 2 / (1 + r), r = 1 - 2 pi fc / fs: 3.8 at 5 kHz
-// for 3000 Hz). Every cut-off above 2037.18 is refused with that one range,
-// and the options keep their cut-off.
+// 2037.1833 Hz the pre-filter's coefficient r = 1 - 2 pi fc / fs falls below
+// 0, where the filter no longer falls towards low frequencies as a high-pass
+// does. Every cut-off above 2037.18 is refused with that one range and that
+// reason, in both languages, and the options keep their cut-off.
 TEST_F(DaqOptionsSheetTest, ACutOffAtWhichThePreFilterIsNoLongerAHighPassIsRefusedWithTheOneRange)
 {
     samplingFrequency = 12800.0f;
-    for (const char* typed : {"100001", "100000", "6400", "3000", "2037.19"}) {
-        env.ui().Clear();
-        first.SetHighPassFrequency(20.0f);
-        bool refused = false;
-        EXPECT_FALSE(Run([&](CPSheetDAQOptions& sheet) {
-            QLineEdit* cutOff = sheet.CalcPage()->CutOffEdit();
-            cutOff->setText(QString::fromLatin1(typed));
-            emit cutOff->textEdited(cutOff->text());
-            sheet.OkButton()->click();
-            refused = sheet.result() != QDialog::Accepted;
-            if (refused)
-                sheet.CancelButton()->click();
-        })) << typed;
-        EXPECT_TRUE(refused) << typed;
-        ASSERT_EQ(env.ui().Messages().size(), 1u) << typed;
-        EXPECT_EQ(env.ui().Messages()[0],
-                  QStringLiteral("Enter a cut-off frequency between 0 and 2037.18 Hz: above it the pre-filter of data "
-                                 "sampled at 12800 Hz is no longer a high-pass and lifts the highest bands."));
-        EXPECT_EQ(first.GetHighPassFrequency(), 20.0f) << typed;
-    }
+    const QString english = QStringLiteral(
+        "Enter a cut-off frequency between 0 and 2037.18 Hz: for data sampled at 12800 Hz the pre-filter's "
+        "coefficient, 1 - 2 pi fc / fs, falls below 0 above it, where the filter is no longer a high-pass.");
+    const QString japanese = QStringLiteral(
+        "カットオフ周波数には 0 から 2037.18 Hz までの値を入力してください。12800 Hz でサンプリングしたデータでは、"
+        "これを超えるとプリフィルタの係数 1 - 2 pi fc / fs が 0 を下回り、フィルタはハイパスではなくなります。");
+    const auto refusedWith = [&](const QString& told) {
+        for (const char* typed : {"100001", "100000", "6400", "3000", "2037.19"}) {
+            env.ui().Clear();
+            first.SetHighPassFrequency(20.0f);
+            bool refused = false;
+            EXPECT_FALSE(Run([&](CPSheetDAQOptions& sheet) {
+                QLineEdit* cutOff = sheet.CalcPage()->CutOffEdit();
+                cutOff->setText(QString::fromLatin1(typed));
+                emit cutOff->textEdited(cutOff->text());
+                sheet.OkButton()->click();
+                refused = sheet.result() != QDialog::Accepted;
+                if (refused)
+                    sheet.CancelButton()->click();
+            })) << typed;
+            EXPECT_TRUE(refused) << typed;
+            ASSERT_EQ(env.ui().Messages().size(), 1u) << typed;
+            EXPECT_EQ(env.ui().Messages()[0], told);
+            EXPECT_EQ(first.GetHighPassFrequency(), 20.0f) << typed;
+        }
+    };
+    refusedWith(english);
+    const CScopedHook bundle = testing_support::UseBundle(Language::Japanese);
+    refusedWith(japanese);
 }
 
 TEST_F(DaqOptionsSheetTest, WithoutCalculationOptionsOnlyTheGraphPagesAreShown)

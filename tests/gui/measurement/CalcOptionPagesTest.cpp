@@ -141,16 +141,16 @@ TEST(CalcOptionsPage, ANegativeCutOffIsRefusedWithAMessage)
 
 // With the sampling frequency of the data known (12800 Hz), a cut-off is
 // taken up to 2037.18 Hz: 12800 / (2 pi) = 2037.1833, where the pre-filter's
-// r = 1 - 2 pi fc / fs reaches 0; above it the filter is no high-pass (its
-// gain at fs / 2 is 2 / (1 + r), 3.8 at 3000 Hz). Every number outside
+// r = 1 - 2 pi fc / fs reaches 0; above it r falls below 0 and the filter
+// is no longer a high-pass. Every number outside
 // 0 .. 2037.18 is refused with that one range, the record keeping its
 // cut-off; without the sampling frequency only the page's own range holds.
 TEST(CalcOptionsPage, ACutOffAtWhichThePreFilterIsNoLongerAHighPassIsRefusedWithTheOneRange)
 {
     testing_support::TestEnvironment env;
     const QString outside = QStringLiteral(
-        "Enter a cut-off frequency between 0 and 2037.18 Hz: above it the pre-filter of data sampled at 12800 Hz "
-        "is no longer a high-pass and lifts the highest bands.");
+        "Enter a cut-off frequency between 0 and 2037.18 Hz: for data sampled at 12800 Hz the pre-filter's "
+        "coefficient, 1 - 2 pi fc / fs, falls below 0 above it, where the filter is no longer a high-pass.");
     struct Case {
         float fs;
         const char* typed;

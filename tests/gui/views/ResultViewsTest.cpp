@@ -337,6 +337,36 @@ TEST_F(ResultViews, SettingsBarOverallRangeAndOptionsMessage)
     EXPECT_TRUE(w->AverageEdit()->isEnabled());
 }
 
+// The moving-average width of an analysis's RPM function (three rows, 50 RPM
+// apart): a half width of trunc(width / 50) rows leaves a row with a full
+// window up to 1 row, so the field takes 0 to 99 RPM. A width beyond, or
+// below 0, is refused with that range, by the check and by the field, and
+// the width held stays.
+TEST_F(ResultViews, TheMovingAverageWidthTakesTheWidthsThatLeaveARowWithAFullWindow)
+{
+    CAnalysisProject project(QStringLiteral("A"));
+    project.GetRPMOptions().SetRpmStep(50.0f);
+    CZuRpmFunc* f = MakeEnergy(&project);
+    auto* w = static_cast<CVRNDataWindow*>(CResultViewTemplate::WindowOf(Template("VrnDataView")->OpenView(f, m_ctx.Get())));
+    ASSERT_NE(w, nullptr);
+    w->AxisRadio(1)->click();
+    w->AverageEdit()->setText(QStringLiteral("99"));
+    w->AverageCheck()->click();
+    EXPECT_EQ(m_ctx.properties.GetLong(358), 1);
+    EXPECT_EQ(m_ctx.properties.GetLong(359), 99);
+    EXPECT_EQ(w->Doc().GetAverageHalfWidth(), 1);
+    for (const char* typed : {"100", "-1", "2147483647"}) {
+        SCOPED_TRACE(typed);
+        m_env.ui().Clear();
+        w->AverageEdit()->setText(QString::fromLatin1(typed));
+        emit w->AverageEdit()->editingFinished();
+        ASSERT_EQ(m_env.ui().Messages().size(), 1U);
+        EXPECT_TRUE(m_env.ui().Messages()[0].contains(QStringLiteral("99"))) << m_env.ui().Messages()[0].toStdString();
+        EXPECT_EQ(m_ctx.properties.GetLong(359), 99) << "the width held stays";
+        EXPECT_EQ(w->Doc().GetAverageHalfWidth(), 1);
+    }
+}
+
 TEST_F(ResultViews, MultiVectorGraphIsSizedByTheTableShown)
 {
     CAnalysisProject project(QStringLiteral("A"));
@@ -416,10 +446,11 @@ TEST_F(ResultViews, MultiVectorWindowStaysOnItsTableAfterBarPasteAndOptions)
         EXPECT_DOUBLE_EQ(w->Graph()->graph(0)->data()->at(0)->value, 10.0 * (entry + 1)) << after;
     };
     expectEntry(2, "the choice");
-    // A bar change: a new averaging width (the average stays off).
-    w->AverageEdit()->setText(QStringLiteral("300"));
+    // A bar change: a new averaging width (the average stays off): on four
+    // RPM entries 50 apart, up to 99 RPM leaves a row with a full window.
+    w->AverageEdit()->setText(QStringLiteral("90"));
     emit w->AverageEdit()->editingFinished();
-    EXPECT_EQ(m_ctx.properties.GetLong(359), 300);
+    EXPECT_EQ(m_ctx.properties.GetLong(359), 90);
     expectEntry(2, "a bar change");
     // A paste into the table shown (the function takes no values; the
     // window is updated all the same).
