@@ -153,6 +153,8 @@ std::vector<std::vector<const CMElement*>> ChildrenOf(const std::vector<CDAQExpe
 TEST_F(RecalculationRoad, APulseCountChangeUnderTheSelectedResultAndItsOpenWindowsEndsNothing)
 {
     WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    // The user has set order tracking off: the order results are not made again.
+    WriteOptionInt(FrameIds::OptOrderTracking, 0);
     const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
     ASSERT_FALSE(experiments.empty());
     CDAQExperiment* x = experiments[0];
@@ -299,12 +301,17 @@ TEST_F(RecalculationRoad, AnUnchangedRecalculationLeavesTheDemoAsItWas)
     EXPECT_LE(DifferingBytes(saved, again), kSaveTimeBytes) << "but for its save time";
 
     // Another pulse count: the run is read otherwise, and the order results
-    // of the old count go.
+    // are made again at the new count (the project holds order results, so
+    // its recalculation tracks orders).
+    std::vector<int> orderCounts;
+    for (const CDAQExperiment* x : experiments)
+        orderCounts.push_back(CountOfOrderResults(x));
     env.ui().Clear();
     ChangePulseCount(2.0f);
     Settle();
-    for (const CDAQExperiment* x : experiments) {
-        EXPECT_EQ(CountOfOrderResults(x), 0);
+    for (std::size_t i = 0; i < experiments.size(); ++i) {
+        const CDAQExperiment* x = experiments[i];
+        EXPECT_EQ(CountOfOrderResults(x), orderCounts[i]);
         EXPECT_NE(x->GetFirstSubsystemRpmFunc(), nullptr);
     }
     EXPECT_TRUE(doc->IsModified());
