@@ -321,7 +321,6 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
         {"src/core/planning/UFTextScan.cpp", "from_chars", uf},
         {"src/core/planning/UFTextScan.cpp", "- '0'", uf},
         {"src/core/planning/UFIndex.cpp", "value = value * 10", "the date fields of a universal-file header (TakeNumber)"},
-        {"src/core/results/ResultText.cpp", "from_chars", "the result texts' own format"},
         {"src/core/office/Workbook.cpp", "from_chars", workbooks},
         {"src/core/office/Workbook.cpp", "- '0'", workbooks},
         {"src/core/office/XlsxReader.cpp", "from_chars", workbooks},

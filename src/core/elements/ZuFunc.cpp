@@ -490,7 +490,8 @@ CoreStatus CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const 
             continue;
         int col = firstCol;
         for (int i = skip; i < fields.size() && col <= lastCol; ++i, ++col) {
-            const typed_number::PasteCell cell{CopiedFunctionCellText(DataCell(row - 1, col - 1, curve))};
+            const typed_number::PasteCell cell{CopiedFunctionCellText(DataCell(row - 1, col - 1, curve)),
+                                               typed_number::PasteCell::Value};
             typed_number::PastedValue v = typed_number::ReadPastedValue(
                 fields[i], n + 1, i + 1, cell, [](double value) { return std::optional<double>(value); });
             if (v.kind == typed_number::PastedValue::Refused)

@@ -72,7 +72,8 @@ result_text::PastedValue CMultiVectorFunction::ReadPastedCell(const QString& pie
 {
     // As GetTableCellData shows a value: in dB or linear, not weighted.
     const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
-    const result_text::PasteCell cell{GetTableCellData(point + 1, column + 1, 0, result_text::kCopyValueFormat)};
+    const result_text::PasteCell cell{GetTableCellData(point + 1, column + 1, 0, result_text::kCopyValueFormat),
+                                      result_text::PasteCell::Value};
     return result_text::ReadPastedValue(piece, line, field, cell, [this, &o](double shown) {
         return StoredOfShown(this, shown, o.showInDB, o.structure, 0.0);
     });

@@ -200,7 +200,8 @@ CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* tar
             // none, keep the value held: copy then paste changes nothing,
             // not even in the last bits.
             const double f = o.aWeighting ? GetOrderFrequency(row, k) : 0.0;
-            const result_text::PasteCell cell{GetTableCellData(row + 1, k + 1, 0, result_text::kCopyValueFormat)};
+            const result_text::PasteCell cell{GetTableCellData(row + 1, k + 1, 0, result_text::kCopyValueFormat),
+                                              result_text::PasteCell::Value};
             const result_text::PastedValue v =
                 result_text::ReadPastedValue(fields.at(i), n + 1, i + 1, cell, [&](double shown) {
                     return StoredOfShown(this, shown, o.showInDB, o.structure, f);

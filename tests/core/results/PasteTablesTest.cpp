@@ -82,10 +82,10 @@ std::vector<PasteDisplay> PasteDisplays()
         return [=](PasteBandOwner&) { return PasteRpmTable(kind, mode, width, overall); };
     };
     return {
-        {"RPM table, linear, RPM axis", FALSE, 0, rpm(ElementKind::Energy, 1, 0, false), 0},
-        {"RPM table, dB(A), RPM axis", TRUE, 1, rpm(ElementKind::Spl, 1, 0, false), 0},
-        {"RPM table, dB, frequency axis", TRUE, 0, rpm(ElementKind::Energy, 0, 0, false), 1},
-        {"RPM table, every curve, dB", TRUE, 0, rpm(ElementKind::Energy, 0, 0, false), -1},
+        {"RPM table, linear, RPM axis", FALSE, 0, rpm(ElementKind::Energy, 1, 0, false), 0, Cell::Values},
+        {"RPM table, dB(A), RPM axis", TRUE, 1, rpm(ElementKind::Spl, 1, 0, false), 0, Cell::Values},
+        {"RPM table, dB, frequency axis", TRUE, 0, rpm(ElementKind::Energy, 0, 0, false), 1, Cell::Values},
+        {"RPM table, every curve, dB", TRUE, 0, rpm(ElementKind::Energy, 0, 0, false), -1, Cell::Values},
         {"RPM table, Overall", TRUE, 1, rpm(ElementKind::Spl, 1, 0, true), 0, Cell::Sums},
         {"RPM table, moving average", TRUE, 1, rpm(ElementKind::Spl, 1, 1, false), 0, Cell::Averages},
         {"RPM table, moving average, every curve", TRUE, 1, rpm(ElementKind::Spl, 1, 1, false), -1, Cell::Averages},
@@ -108,7 +108,7 @@ std::vector<PasteDisplay> PasteDisplays()
              }
              return ot;
          },
-         0},
+         0, Cell::Values},
         {"multi-vector table, dB", TRUE, 0,
          [](PasteBandOwner&) -> std::unique_ptr<CZuTableData> {
              auto* columns = new CZuSubsystemTable;
@@ -125,7 +125,7 @@ std::vector<PasteDisplay> PasteDisplays()
              f->DataValue(0, 0) = 0.0; // shows "----"
              return f;
          },
-         0},
+         0, Cell::Values},
         {"model table (vector function)", FALSE, 0,
          [](PasteBandOwner&) -> std::unique_ptr<CZuTableData> {
              CZuSubsystemTable names;
@@ -140,7 +140,7 @@ std::vector<PasteDisplay> PasteDisplays()
              }
              return f;
          },
-         0},
+         0, Cell::Values},
     };
 }
 
@@ -225,6 +225,7 @@ TEST_P(PasteTables, ACellThatShowsASumOrAnAverageTakesNoOtherValue)
         const CoreStatus pasted = PasteText(*t, curve, QStringLiteral("%1\n").arg(QLatin1String(piece)).repeated(3),
                                             QPoint(1, 2));
         EXPECT_EQ(pasted.id(), id);
+        ASSERT_EQ(pasted.args().size(), 3u);
         EXPECT_EQ(pasted.args()[2], FmtArg(QString::fromLatin1(piece)));
         EXPECT_TRUE(t->StoredBytes() == before);
     }
@@ -299,8 +300,9 @@ TEST_P(PasteTables, APieceMeantAsANumberIsRefusedAndAPasteThatTakesNothingSaysSo
         EXPECT_TRUE(t->StoredBytes() == before);
     }
     std::vector<QString> nothing = {QStringLiteral("\r\n5\r\n"), QStringLiteral("\n")};
-    if (curve != -1)
+    if (curve != -1) {
         EXPECT_EQ(PasteText(*t, curve, QStringLiteral("5\n"), QPoint(1, 99)).id(), TypedNumberIds::NothingPasted);
+    }
     for (const QString& text : nothing)
         EXPECT_EQ(PasteText(*t, curve, text, QPoint(1, 2)).id(), TypedNumberIds::NothingPasted);
     EXPECT_TRUE(t->StoredBytes() == before);
