@@ -69,9 +69,84 @@ Reading ReadPasted(QStringView text, int line, int field, const Field& kind)
 {
     Reading reading = Read(text, kind);
     if (!reading.value)
-        reading.refusal = CoreStatus::Failed(TypedNumberIds::NotAPastedNumber, {line, field, text.toString()})
+        reading.refusal = CoreStatus::Failed(TypedNumberIds::NotAPastedNumber, {line, field, QuotedPiece(text)})
                               .WithDetail(reading.refusal.Text());
     return reading;
+}
+
+QString QuotedPiece(QStringView piece)
+{
+    if (piece.size() <= kQuotedPieceLength)
+        return piece.toString();
+    return piece.first(kQuotedPieceLength).toString() + QStringLiteral("...");
+}
+
+std::vector<QStringList> SplitPastedText(const QString& text)
+{
+    std::vector<QStringList> lines;
+    QStringView rest(text);
+    if (rest.startsWith(QChar(0xFEFF)))
+        rest = rest.sliced(1);
+    const qsizetype n = rest.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && rest[end] != QLatin1Char('\n') && rest[end] != QLatin1Char('\r'))
+            ++end;
+        QStringList pieces;
+        qsizetype from = start;
+        for (qsizetype i = start; i <= end; ++i) {
+            if (i == end || rest[i] == QLatin1Char('\t')) {
+                pieces.append(rest.sliced(from, i - from).toString());
+                from = i + 1;
+            }
+        }
+        // A tab at the end of the line ends it.
+        if (pieces.size() > 1 && pieces.back().isEmpty())
+            pieces.removeLast();
+        lines.push_back(std::move(pieces));
+        if (end < n && rest[end] == QLatin1Char('\r') && end + 1 < n && rest[end + 1] == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool StartsAsNumber(QStringView piece)
+{
+    const QStringView t = piece.trimmed();
+    const qsizetype n = t.size();
+    const auto digit = [&t, n](qsizetype k) { return k < n && t[k] >= QLatin1Char('0') && t[k] <= QLatin1Char('9'); };
+    qsizetype i = 0;
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    if (!digit(i) && !(i < n && t[i] == QLatin1Char('.') && digit(i + 1)))
+        return false;
+    while (digit(i))
+        ++i;
+    if (i < n && t[i] == QLatin1Char('.'))
+        ++i;
+    while (digit(i))
+        ++i;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        qsizetype e = i + 1;
+        if (e < n && (t[e] == QLatin1Char('+') || t[e] == QLatin1Char('-')))
+            ++e;
+        if (digit(e)) {
+            while (digit(e))
+                ++e;
+            i = e;
+        }
+    }
+    // A number and a word after a blank is a title ("100 [Hz]", "2 order");
+    // a number that runs on into other characters ("1e999", "1\u00a0000",
+    // "12abc") is a number the reader refuses.
+    return i == n || (t[i] != QLatin1Char(' ') && t[i] != QLatin1Char('\t'));
+}
+
+bool HasIndexField(const std::vector<QStringList>& lines, int titles)
+{
+    return titles > 0 && titles < static_cast<int>(lines.size()) && lines[static_cast<size_t>(titles)].size() > 1;
 }
 
 bool IsBlankPiece(QStringView text)
@@ -96,7 +171,7 @@ bool IsTitleLine(const QStringList& pieces)
     for (const QString& piece : pieces) {
         if (IsBlankPiece(piece))
             continue;
-        if (number_text::ReadDouble(piece, number_text::kWholeField))
+        if (StartsAsNumber(piece))
             return false;
         word = true;
     }

@@ -10,11 +10,26 @@
 // paste of the core reads here and gives the refusal back as a status.
 #include "platform/CoreStatus.h"
 
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <optional>
+#include <utility>
 #include <vector>
+
+// String ids of the refusals.
+namespace TypedNumberIds {
+constexpr unsigned NotANumber = 20954;
+constexpr unsigned NotAnInteger = 21300;
+constexpr unsigned IntegerOutOfRange = 21301; // "%s" lowest, "%s" highest
+constexpr unsigned NumberOutOfRange = 21302;  // "%s" lowest, "%s" highest
+constexpr unsigned NotAPastedNumber = 7841;   // line, field, the piece; the reason as the detail
+constexpr unsigned PastedLevelBeyondRange = 7955; // line, field, the piece: its stored value is beyond a double
+constexpr unsigned PastedOnSum = 7853;     // line, field, the piece: the cell shows a sum of bands (Overall)
+constexpr unsigned PastedOnAverage = 7854; // line, field, the piece: the cell shows a moving average
+constexpr unsigned NothingPasted = 7855;   // no piece of the text lands on a cell of the table
+} // namespace TypedNumberIds
 
 namespace typed_number {
 
@@ -46,9 +61,29 @@ Reading Read(QStringView text, const Field& field);
 
 // A piece of a text pasted into a table, at its line and field (counted
 // from 1 in the pasted text), read as Read reads it; the refusal names the
-// line, the field and the piece (TypedNumberIds::NotAPastedNumber), with
-// the reason as its detail. A paste that meets one changes nothing.
+// line, the field and the piece (TypedNumberIds::NotAPastedNumber, the
+// piece as QuotedPiece gives it), with the reason as its detail. A paste
+// that meets one changes nothing.
 Reading ReadPasted(QStringView text, int line, int field, const Field& kind = AnyDouble());
+
+// A piece as a message quotes it: whole up to kQuotedPieceLength
+// characters, else its first kQuotedPieceLength characters and "...", so
+// that a message about a megabyte-long piece stays a line.
+inline constexpr qsizetype kQuotedPieceLength = 40;
+QString QuotedPiece(QStringView piece);
+
+// The lines of a text pasted into a table, each cut at its tabs into its
+// pieces. The one rule of every paste: a byte-order mark at the start is
+// no piece; "\r\n", "\n" and "\r" each end a line, and a line end at the
+// very end starts no line; a tab at the end of a line ends the line (no
+// empty piece after it); an empty line is one empty piece. Linear in the
+// length of the text.
+std::vector<QStringList> SplitPastedText(const QString& text);
+// Whether a line of SplitPastedText is empty (one empty piece).
+inline bool IsEmptyLine(const QStringList& pieces)
+{
+    return pieces.size() == 1 && pieces.front().isEmpty();
+}
 
 // The text a table shows and copies for a cell without a value.
 inline constexpr char16_t kNoValueText[] = u"----";
@@ -64,10 +99,78 @@ struct PastedPiece {
 bool IsBlankPiece(QStringView text);
 PastedPiece ReadPastedPiece(QStringView text, int line, int field, const Field& kind = AnyDouble());
 
+// The cell a pasted piece lands on, as its table shows it: the text its
+// copy writes for it (kCopyValueFormat decimals; "----" for a cell without
+// a value), and whether it shows a sum of bands (the Overall display) or a
+// moving average rather than the one value it stands for.
+struct PasteCell {
+    QString copied;
+    enum Shows { Value, Sum, Average } shows = Value;
+};
+
+// What a pasted piece does to its cell, read as the table shows it:
+// - Keep: the cell stays as it is, to the last bit. A number that reads as
+//   the cell's copy (the table's own copy pasted back), or a blank piece
+//   (empty or "----") on a cell that shows "----" (no value: a value of 0,
+//   a negative one, no full window of a moving average).
+// - Refused: a piece that is no number (ReadPasted), a
+//   number whose stored value is beyond a double (toStored gives nothing),
+//   or any other piece on a cell that shows a sum or an average, which a
+//   paste cannot set (PastedOnSum, PastedOnAverage: they name the display
+//   to paste in). Each refusal names the piece at its line and field,
+//   from 1; a paste that meets one changes nothing.
+// - Store: a blank piece stores 0.0; a number is turned into the value to
+//   store by toStored (the inverse of the display at that cell).
+struct PastedValue {
+    enum Kind { Store, Keep, Refused } kind = Refused;
+    double stored = 0.0;
+    CoreStatus refusal;
+};
+template <class ToStored>
+PastedValue ReadPastedValue(const QString& piece, int line, int field, const PasteCell& cell, ToStored toStored)
+{
+    PastedPiece read = ReadPastedPiece(piece, line, field);
+    if (read.kind == PastedPiece::Refused)
+        return {PastedValue::Refused, 0.0, std::move(read.refusal)};
+    if (read.kind == PastedPiece::Blank) {
+        if (IsBlankPiece(cell.copied))
+            return {PastedValue::Keep, 0.0, {}};
+    } else {
+        const Reading copied = Read(cell.copied, AnyDouble());
+        if (copied.value && *copied.value == read.value)
+            return {PastedValue::Keep, 0.0, {}};
+    }
+    if (cell.shows != PasteCell::Value) {
+        const unsigned id = cell.shows == PasteCell::Sum ? TypedNumberIds::PastedOnSum : TypedNumberIds::PastedOnAverage;
+        return {PastedValue::Refused, 0.0, CoreStatus::Failed(id, {line, field, QuotedPiece(piece)})};
+    }
+    if (read.kind == PastedPiece::Blank)
+        return {PastedValue::Store, 0.0, {}};
+    const std::optional<double> stored = toStored(read.value);
+    if (!stored)
+        return {PastedValue::Refused, 0.0,
+                CoreStatus::Failed(TypedNumberIds::PastedLevelBeyondRange, {line, field, QuotedPiece(piece)})};
+    return {PastedValue::Store, *stored, {}};
+}
+
+// The refusal of a paste none of whose pieces lands on a cell of the table
+// (the target beyond its last row or column, or a text of empty lines).
+inline CoreStatus NothingPasted()
+{
+    return CoreStatus::Failed(TypedNumberIds::NothingPasted);
+}
+
+// Whether a piece is a number or meant as one: after blanks it starts as a
+// number does (a sign, then a digit or a point and a digit) and what
+// follows the number's digits, point and exponent is nothing, blanks, or
+// runs on without a blank: a number the reader refuses ("1e999",
+// "1\u00a0000", "12abc"), never a title. A number, a blank and a word
+// ("100 [Hz]") is a title.
+bool StartsAsNumber(QStringView piece);
 // Whether a line of a pasted table (its pieces) is a title line: it holds a
-// piece that is a word (neither a number nor blank) and none that reads as
-// a number. A line of numbers and blanks is data, and so is a line with a
-// number among words, whose words then refuse the paste.
+// piece that is a word (neither a number nor blank) and none that starts
+// as a number. A line of numbers and blanks is data, and so is a line with
+// a number among words, whose words then refuse the paste.
 bool IsTitleLine(const QStringList& pieces);
 // The number of leading title lines of a pasted table, given by the pieces
 // of its lines: each leading line that is a title line, or that holds a
@@ -75,18 +178,15 @@ bool IsTitleLine(const QStringList& pieces);
 // header lines with (ownStarts: a subsystem name, a corner title), which
 // a title of numbers (a subsystem "12", orders "2" and "4.5") may follow.
 int CountTitleLines(const std::vector<QStringList>& lines, const QStringList& ownStarts);
+// Whether the data lines of a pasted table, after its title lines
+// (titles of them), start with an index field (a row title) that is no
+// value: a block with titles whose first data line holds more than one
+// piece, as the tables' own copies with their headers and a spreadsheet's
+// titled range with its row titles are. A one-column block is a column of
+// values, title or not.
+bool HasIndexField(const std::vector<QStringList>& lines, int titles);
 // The refusal of a paste that holds title lines only (nothing to paste):
 // that of the first word of its first line (at that line number).
 CoreStatus RefusalOfTitleLine(const QStringList& pieces, int line);
 
 } // namespace typed_number
-
-// String ids of the refusals.
-namespace TypedNumberIds {
-constexpr unsigned NotANumber = 20954;
-constexpr unsigned NotAnInteger = 21300;
-constexpr unsigned IntegerOutOfRange = 21301; // "%s" lowest, "%s" highest
-constexpr unsigned NumberOutOfRange = 21302;  // "%s" lowest, "%s" highest
-constexpr unsigned NotAPastedNumber = 7841;   // line, field, the piece; the reason as the detail
-constexpr unsigned PastedLevelBeyondRange = 7955; // line, field, the piece: its stored value is beyond a double
-} // namespace TypedNumberIds

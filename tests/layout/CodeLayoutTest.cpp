@@ -335,7 +335,6 @@ TEST(CodeLayout, NumbersInTextsAreReadByTheOneParser)
         {"src/core/planning/UFTextScan.cpp", "from_chars", uf},
         {"src/core/planning/UFTextScan.cpp", "- '0'", uf},
         {"src/core/planning/UFIndex.cpp", "value = value * 10", "the date fields of a universal-file header (TakeNumber)"},
-        {"src/core/results/ResultText.cpp", "from_chars", "the result texts' own format"},
         {"src/core/office/Workbook.cpp", "from_chars", workbooks},
         {"src/core/office/Workbook.cpp", "- '0'", workbooks},
         {"src/core/office/XlsxReader.cpp", "from_chars", workbooks},
@@ -378,7 +377,7 @@ TEST(CodeLayout, FieldsAndInputBoxesAreReadByTheOneReader)
         "editable combo box through its lineEdit()). It takes the whole text as the number shown or refuses it "
         "with the field's message and range; an entry the program lists itself carries its value as item data. "
         "Not by a leading-number reader (LeadingInt, LeadingDouble, number_text::Read..., "
-        "result_text::ScanNumber), element_text::ParseNumber, a Qt conversion of a field's or a prompt's text, a "
+        "ScanNumber), element_text::ParseNumber, a Qt conversion of a field's or a prompt's text, a "
         "QTextStream over a field's text, a QInputDialog, or a reader that gives a value anyway (value_or(...)). "
         "The search covers src/gui and the core's readers of typed and pasted text (the node grid and node table, "
         "the waterfall's axis texts, the switchable-axis paste and the result tables' pastes), comments left out:";

@@ -1,7 +1,8 @@
 // A clipboard text pasted into the switchable-axis table, on both axes:
 // down the bands of the first entry and across the entries at a band; and
-// into the result tables: an RPM function (one curve and all), a
-// multi-vector function and a vector function, at a cell of each.
+// into the result tables: an RPM function (one curve and all, in its plain,
+// moving-average and Overall displays), a multi-vector function and a
+// vector function, at a cell of each.
 #include "FuzzSupport.h"
 
 #include "core/elements/ZuRpmSelFunc.h"
@@ -52,10 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<CZuRpmFunc> rpm(CZuRpmFunc::CreateRpmFunc(QStringLiteral("R"), ElementKind::Spl, nullptr,
                                                              QStringLiteral("Cabin"), std::vector<double>{31.5, 40.0},
                                                              std::vector<double>{1000.0, 2000.0, 3000.0}));
+    // Every display: the plain one, the moving average and the Overall band sum.
     for (int mode : {0, 1}) {
         rpm->SetAxisMode(mode);
-        paste(*rpm, 0, &cell);
-        paste(*rpm, -1, nullptr);
+        for (int display = 0; display < 3; ++display) {
+            rpm->SetAverageWidth(display == 1 ? 1 : 0);
+            rpm->SetIndexPair(display == 2 ? 0 : -1, display == 2 ? 1 : -1);
+            paste(*rpm, 0, &cell);
+            paste(*rpm, -1, nullptr);
+        }
     }
     auto* columns = new CZuSubsystemTable;
     columns->Add(QStringLiteral("A"));

@@ -18,10 +18,10 @@
 #include "core/model/UpdateLog.h"
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/MultiVectorFunction.h"
-#include "core/results/ResultText.h"
 #include "core/results/ZuOTFunc.h"
 #include "core/results/ZuRpmFunc.h"
 #include "platform/Format.h"
+#include "platform/NumberText.h"
 #include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
@@ -72,9 +72,11 @@ double CInputPowerCalculator::ReadReviseRate()
     if (!options.Open())
         return kDefaultReviseRate;
     const std::optional<QString> text = options.GetString(kReviseRateValue);
-    double rate = 0.0;
-    if (text && result_text::ScanNumber(*text, rate) && std::isfinite(rate) && rate > 0.0)
-        return rate;
+    // Read as atof reads it (the number at the start, "0.8 per pass" is
+    // 0.8): a settings value, not a typed one.
+    const std::optional<double> rate = text ? number_text::ReadDouble(*text) : std::nullopt;
+    if (rate && std::isfinite(*rate) && *rate > 0.0)
+        return *rate;
     return kDefaultReviseRate;
 }
 

@@ -43,6 +43,14 @@ void StoreValues(CArchive& ar, const std::vector<double>& values)
         ar.Write(values.data(), static_cast<qint64>(values.size() * sizeof(double)));
 }
 
+// A value cell as the table's copy writes it: 15 significant digits,
+// which a paste of the copy reads back as the value held (the cell is
+// kept), though they may not give its last bit.
+QString CopiedFunctionCellText(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
 } // namespace
 
 // CZuIndexValues
@@ -439,7 +447,7 @@ void CZuFuncElement::CopyToClipboard(QTextStream& out, BOOL header, int curve, c
         for (int c = firstCol; c <= lastCol; ++c) {
             if (c > firstCol)
                 out << '\t';
-            out << QString::number(DataCell(r - 1, c - 1, curve), 'g', 15);
+            out << CopiedFunctionCellText(DataCell(r - 1, c - 1, curve));
         }
         out << "\r\n";
     }
@@ -449,51 +457,52 @@ CoreStatus CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const 
 {
     if (curve < 0 || curve >= GetTableFreqCount())
         curve = 0;
-    QString text = in.readAll();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // A line end at the very end starts no line.
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    if (lines.first().isEmpty())
-        return CoreStatus();
-    std::vector<QStringList> pieces;
-    pieces.reserve(static_cast<std::size_t>(lines.size()));
-    for (const QString& line : lines)
-        pieces.push_back(line.split(QLatin1Char('\t')));
+    const std::vector<QStringList> pieces = typed_number::SplitPastedText(in.readAll());
+    if (pieces.empty() || typed_number::IsEmptyLine(pieces.front()))
+        return typed_number::NothingPasted();
     // Header lines (the copy's own, which starts with the corner title, or a
     // spreadsheet's titles: words and no number) are skipped, and so is the
-    // first (index) field of every line after them.
+    // first (index) field of every line after them, unless the block is
+    // one column.
     const int headers = typed_number::CountTitleLines(pieces, {CornerHeader(curve)});
     if (headers == static_cast<int>(pieces.size()))
         return typed_number::RefusalOfTitleLine(pieces.front(), 1);
-    const int skip = headers > 0 ? 1 : 0;
+    const int skip = typed_number::HasIndexField(pieces, headers) ? 1 : 0;
     // Every value is read before any is written: a piece that is no number
     // refuses the paste, which then changes nothing. A blank piece (empty
-    // or "----") stores 0.0; an empty line writes nothing and uses up its
-    // row.
+    // or "----") stores 0.0; the number the cell's copy writes keeps the
+    // value held, to the last bit; an empty line writes nothing and uses up
+    // its row.
     struct Cell {
         int row, col;
         double value;
     };
     std::vector<Cell> cells;
+    int landed = 0;
     const int firstRow = target ? std::max(1, target->y()) : 1;
     const int firstCol = target ? std::max(1, target->x()) : 1;
     const int lastRow = DataRowCount(curve);
     const int lastCol = DataColCount();
     int row = firstRow;
     for (int n = headers; n < static_cast<int>(pieces.size()) && row <= lastRow; ++n, ++row) {
-        if (lines[n].isEmpty())
-            continue;
         const QStringList& fields = pieces[static_cast<std::size_t>(n)];
+        if (typed_number::IsEmptyLine(fields))
+            continue;
         int col = firstCol;
         for (int i = skip; i < fields.size() && col <= lastCol; ++i, ++col) {
-            typed_number::PastedPiece v = typed_number::ReadPastedPiece(fields[i], n + 1, i + 1);
-            if (v.kind == typed_number::PastedPiece::Refused)
+            const typed_number::PasteCell cell{CopiedFunctionCellText(DataCell(row - 1, col - 1, curve)),
+                                               typed_number::PasteCell::Value};
+            typed_number::PastedValue v = typed_number::ReadPastedValue(
+                fields[i], n + 1, i + 1, cell, [](double value) { return std::optional<double>(value); });
+            if (v.kind == typed_number::PastedValue::Refused)
                 return std::move(v.refusal);
-            cells.push_back({row - 1, col - 1, v.value});
+            ++landed;
+            if (v.kind == typed_number::PastedValue::Store)
+                cells.push_back({row - 1, col - 1, v.stored});
         }
     }
+    if (landed == 0)
+        return typed_number::NothingPasted();
     for (const Cell& c : cells)
         ChangeDataValue(c.row, c.col, curve, c.value, TRUE);
     return CoreStatus();

@@ -67,11 +67,14 @@ void CMultiVectorFunction::CopyToClipboard(QTextStream& out, BOOL header, int, c
     result_text::WriteCopiedRows(out, *this, 0, firstRow, lastRow, firstCol, lastCol, header);
 }
 
-result_text::PastedValue CMultiVectorFunction::ReadPastedCell(const QString& piece, int line, int field) const
+result_text::PastedValue CMultiVectorFunction::ReadPastedCell(const QString& piece, int line, int field, int point,
+                                                              int column) const
 {
     // As GetTableCellData shows a value: in dB or linear, not weighted.
     const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
-    return result_text::ReadPastedValue(piece, line, field, [this, &o](double shown) {
+    const result_text::PasteCell cell{GetTableCellData(point + 1, column + 1, 0, result_text::kCopyValueFormat),
+                                      result_text::PasteCell::Value};
+    return result_text::ReadPastedValue(piece, line, field, cell, [this, &o](double shown) {
         return StoredOfShown(this, shown, o.showInDB, o.structure, 0.0);
     });
 }
@@ -79,38 +82,45 @@ result_text::PastedValue CMultiVectorFunction::ReadPastedCell(const QString& pie
 CoreStatus CMultiVectorFunction::PasteFromClipboard(QTextStream& in, int, const QPoint* target)
 {
     const QString subsystem = GetSubsystemName();
-    const QStringList lines = result_text::SplitLines(in.readAll());
-    if (lines.isEmpty() || lines.first().isEmpty() || !target)
+    const std::vector<QStringList> lines = result_text::SplitPasted(in.readAll());
+    if (!target)
         return CoreStatus();
+    if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
+        return result_text::NothingPasted();
     const int headers = result_text::CountHeaderLines(lines, {subsystem, QStringLiteral("RPM"), GetTableCellData(0, 0, 0, 2)});
-    if (headers == lines.size())
-        return typed_number::RefusalOfTitleLine(result_text::SplitFields(lines.first()), 1);
-    const int skipFields = headers > 0 ? 1 : 0;
+    if (headers == static_cast<int>(lines.size()))
+        return typed_number::RefusalOfTitleLine(lines.front(), 1);
+    const int skipFields = typed_number::HasIndexField(lines, headers) ? 1 : 0;
     const int lastRow = GetTableRowCount(0) - 1;
     const int lastCol = GetTableColCount(0) - 1;
     // Every value is read before any is written: a piece that is no number
     // (a word, or a level beyond what the table holds) refuses the paste,
-    // which then changes nothing. A blank piece stores 0.0; an empty line
-    // writes nothing and uses up its row.
+    // which then changes nothing. A blank piece stores 0.0 on a cell that
+    // shows a value; an empty line writes nothing and uses up its row.
     struct Cell {
         int row, col;
         double value;
     };
     std::vector<Cell> cells;
+    int landed = 0;
     int row = std::max(target->y(), 1);
     const int firstCol = std::max(target->x(), 1);
-    for (int n = headers; n < lines.size() && row <= lastRow; ++n, ++row) {
-        if (lines.at(n).isEmpty())
+    for (int n = headers; n < static_cast<int>(lines.size()) && row <= lastRow; ++n, ++row) {
+        const QStringList& fields = lines[static_cast<size_t>(n)];
+        if (typed_number::IsEmptyLine(fields))
             continue;
-        const QStringList fields = result_text::SplitFields(lines.at(n));
         int col = firstCol;
         for (int i = skipFields; i < fields.size() && col <= lastCol; ++i, ++col) {
-            const result_text::PastedValue v = ReadPastedCell(fields.at(i), n + 1, i + 1);
-            if (!v.stored)
+            const result_text::PastedValue v = ReadPastedCell(fields.at(i), n + 1, i + 1, row - 1, col - 1);
+            if (v.kind == result_text::PastedValue::Refused)
                 return v.refusal;
-            cells.push_back({row - 1, col - 1, *v.stored});
+            ++landed;
+            if (v.kind == result_text::PastedValue::Store)
+                cells.push_back({row - 1, col - 1, v.stored});
         }
     }
+    if (landed == 0)
+        return result_text::NothingPasted();
     for (const Cell& c : cells)
         ChangeDataValue(c.row, c.col, 0, c.value, TRUE);
     return CoreStatus();

@@ -27,10 +27,12 @@ public:
     void CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const override;
     CoreStatus PasteFromClipboard(QTextStream& in, int curve, const QPoint* target) override;
     QString GetTableCellData(int row, int col, int curve, int format) const override;
-    // A piece pasted into a value cell, read as the cells show their values
-    // (in dB or linear, as the open project shows them): the value to
-    // store, or the refusal of the piece at its line and field (from 1).
-    result_text::PastedValue ReadPastedCell(const QString& piece, int line, int field) const;
+    // A piece pasted into the value cell of a point (band) and a column,
+    // read as the cells show their values (in dB or linear, as the open
+    // project shows them): the value to store, the cell kept (the number its
+    // copy writes, a blank piece on a cell that shows none), or the refusal
+    // of the piece at its line and field (from 1).
+    result_text::PastedValue ReadPastedCell(const QString& piece, int line, int field, int point, int column) const;
 
     // The vector-function part, the column table as an object, then the
     // subsystem name (schema 2 on; schema 1 has none).

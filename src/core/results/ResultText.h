@@ -1,7 +1,8 @@
 #pragma once
-// Text rules shared by the result tables: reading numbers from pasted
-// table text, splitting it into lines and fields, finding its header lines,
-// and the band centre text of the power-contribution copy.
+// Text rules shared by the result tables: reading pasted table text (its
+// lines and pieces, its header lines, the value each piece gives its
+// cell), the value cells a copy takes, and the band centre text of the
+// power-contribution copy.
 #include "platform/CoreStatus.h"
 #include "platform/TypedNumber.h"
 
@@ -12,6 +13,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace result_text {
 
@@ -20,14 +22,14 @@ namespace result_text {
 // (a display format of 0 or 2 decimals would round them away).
 constexpr int kCopyValueFormat = 15;
 
-// Reads a number at the start of the text as the C library's scanf does
-// with "%f" / "%lf": leading white space is skipped, the longest prefix that
-// forms a number is taken (sign, digits, point, exponent, "inf", "nan"),
-// trailing text is ignored. False when no number starts the text.
-bool ScanNumber(const QString& text, double& value);
-
-// The lines of a pasted text; line ends are "\r\n" or "\n". A line end at
-// the very end does not start another line.
+// The lines of a pasted text, each cut into its pieces, by the one rule of
+// every paste (typed_number::SplitPastedText: a byte-order mark is no
+// piece, "\r\n", "\n" and "\r" end a line, a tab at a line's end ends it).
+inline std::vector<QStringList> SplitPasted(const QString& text)
+{
+    return typed_number::SplitPastedText(text);
+}
+// The lines of a pasted text by the same rule, whole.
 QStringList SplitLines(const QString& text);
 // The tab-separated fields of a line, whole.
 QStringList SplitFields(const QString& line);
@@ -36,34 +38,21 @@ QStringList SplitFields(const QString& line);
 // the table's own copy header (a title line and a column-title line, which
 // start with the texts ownStarts names: the subsystem name, the corner
 // title) and the title lines of a spreadsheet, which hold a word and no
-// number (typed_number::CountTitleLines). The first line that holds a
-// number, a blank piece only or a number among words is data, and so is
-// every line after it: a word in it refuses the paste.
+// piece that starts as a number (typed_number::CountTitleLines). The first
+// line that holds a number, a blank piece only or a number among words is
+// data, and so is every line after it: a word in it refuses the paste.
+// After header lines the data lines start with an index field
+// (typed_number::HasIndexField) unless they are one column.
+int CountHeaderLines(const std::vector<QStringList>& lines, const QStringList& ownStarts = {});
 int CountHeaderLines(const QStringList& lines, const QStringList& ownStarts = {});
 
-// Reads the value pieces of a pasted table as the table shows them:
-// a blank piece (empty or "----") stores 0.0 in its place; a number is
-// turned into the value to store by toStored (the inverse of the display
-// at that cell), which gives nothing for a value beyond a double. The
-// result is the value to store, or the refusal (the piece at its line and
-// field, from 1).
-struct PastedValue {
-    std::optional<double> stored;
-    CoreStatus refusal;
-};
-template <class ToStored>
-PastedValue ReadPastedValue(const QString& piece, int line, int field, ToStored toStored)
-{
-    typed_number::PastedPiece read = typed_number::ReadPastedPiece(piece, line, field);
-    if (read.kind == typed_number::PastedPiece::Refused)
-        return {std::nullopt, std::move(read.refusal)};
-    if (read.kind == typed_number::PastedPiece::Blank)
-        return {0.0, {}};
-    const std::optional<double> stored = toStored(read.value);
-    if (!stored)
-        return {std::nullopt, CoreStatus::Failed(TypedNumberIds::PastedLevelBeyondRange, {line, field, piece})};
-    return {stored, {}};
-}
+// The value each pasted piece gives its cell: the one reader of a paste
+// into a table (platform/TypedNumber.h, where the element tables below the
+// results read with it too).
+using typed_number::NothingPasted;
+using typed_number::PasteCell;
+using typed_number::PastedValue;
+using typed_number::ReadPastedValue;
 
 // The band centre as the power-contribution copy writes it: "%3.3f" with
 // trailing zeros removed, and the point too when nothing follows it

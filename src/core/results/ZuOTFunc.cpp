@@ -167,50 +167,54 @@ CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* tar
     if (!target)
         return CoreStatus();
     const ResultDisplayOptions o = GetResultDisplayOptions(GetSubsystemName());
-    const QStringList lines = result_text::SplitLines(in.readAll());
-    if (lines.isEmpty() || lines.first().isEmpty())
-        return CoreStatus();
+    const std::vector<QStringList> lines = result_text::SplitPasted(in.readAll());
+    if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
+        return result_text::NothingPasted();
     const int headers = result_text::CountHeaderLines(lines, {GetSubsystemName(), GetTableCellData(0, 0, 0, 2)});
-    if (headers == lines.size())
-        return typed_number::RefusalOfTitleLine(result_text::SplitFields(lines.first()), 1);
-    const int skipFields = headers > 0 ? 1 : 0;
+    if (headers == static_cast<int>(lines.size()))
+        return typed_number::RefusalOfTitleLine(lines.front(), 1);
+    const int skipFields = typed_number::HasIndexField(lines, headers) ? 1 : 0;
     const int rpmRows = GetRpmRowCount();
     const int orders = GetOrderCount();
     const COctaveManager* bands = GetBandSet();
     // Every value is read before any is written: a piece that is no number
     // (a word, or a level beyond what the table holds) refuses the paste,
-    // which then changes nothing. A blank piece stores 0.0; an empty line
-    // writes nothing and uses up its row.
+    // which then changes nothing. A blank piece stores 0.0 on a cell that
+    // shows a value; an empty line writes nothing and uses up its row.
     struct Cell {
         int row, order;
         double value;
     };
     std::vector<Cell> cells;
+    int landed = 0;
     int row = std::max(target->y() - 1, 0);
-    for (int n = headers; n < lines.size() && row < rpmRows; ++n, ++row) {
-        if (lines.at(n).isEmpty())
+    for (int n = headers; n < static_cast<int>(lines.size()) && row < rpmRows; ++n, ++row) {
+        const QStringList& fields = lines[static_cast<size_t>(n)];
+        if (typed_number::IsEmptyLine(fields))
             continue;
-        const QStringList fields = result_text::SplitFields(lines.at(n));
         int k = std::max(target->x() - 1, 0);
         for (int i = skipFields; i < fields.size() && k < orders; ++i, ++k) {
             // A value reads as its cell shows it: weighted at the frequency
             // of its order at its RPM, as CellText shows it. The number the
-            // cell's copy writes keeps the value held: copy then paste
-            // changes nothing, not even in the last bits.
+            // cell's copy writes, and a blank piece on a cell that shows
+            // none, keep the value held: copy then paste changes nothing,
+            // not even in the last bits.
             const double f = o.aWeighting ? GetOrderFrequency(row, k) : 0.0;
+            const result_text::PasteCell cell{GetTableCellData(row + 1, k + 1, 0, result_text::kCopyValueFormat),
+                                              result_text::PasteCell::Value};
             const result_text::PastedValue v =
-                result_text::ReadPastedValue(fields.at(i), n + 1, i + 1, [&](double shown) -> std::optional<double> {
-                    const typed_number::Reading copied = typed_number::Read(
-                        GetTableCellData(row + 1, k + 1, 0, result_text::kCopyValueFormat), typed_number::AnyDouble());
-                    if (copied.value && *copied.value == shown)
-                        return GetCellValue(row, k);
+                result_text::ReadPastedValue(fields.at(i), n + 1, i + 1, cell, [&](double shown) {
                     return StoredOfShown(this, shown, o.showInDB, o.structure, f);
                 });
-            if (!v.stored)
+            if (v.kind == result_text::PastedValue::Refused)
                 return v.refusal;
-            cells.push_back({row, k, *v.stored});
+            ++landed;
+            if (v.kind == result_text::PastedValue::Store)
+                cells.push_back({row, k, v.stored});
         }
     }
+    if (landed == 0)
+        return result_text::NothingPasted();
     for (const Cell& c : cells) {
         CZuRpmFunc* f = GetRpmFunc(c.order);
         if (f && c.row < f->GetRpmCount()) {

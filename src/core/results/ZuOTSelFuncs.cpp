@@ -1,5 +1,6 @@
 #include "core/results/ZuOTSelFuncs.h"
 
+#include "platform/TypedNumber.h"
 #include "core/results/HSEAPowerContribution.h"
 #include "core/results/ResultHooks.h"
 #include "core/results/ResultText.h"
@@ -55,7 +56,8 @@ int CZuOTPathFunc::ChangeDataValue(int, int, int, double, BOOL)
 
 CoreStatus CZuOTPathFunc::PasteFromClipboard(QTextStream&, int, const QPoint*)
 {
-    return CoreStatus();
+    // The table takes no paste: it says so.
+    return typed_number::NothingPasted();
 }
 
 int CZuOTPathFunc::GetTableRowCount(int) const
@@ -195,7 +197,8 @@ void CZuOTMultiVecFunc::CopyToClipboard(QTextStream&, BOOL, int, const QRect*) c
 
 CoreStatus CZuOTMultiVecFunc::PasteFromClipboard(QTextStream&, int, const QPoint*)
 {
-    return CoreStatus();
+    // The table takes no paste: it says so.
+    return typed_number::NothingPasted();
 }
 
 QString CZuOTMultiVecFunc::GetFreqIndicator(int) const

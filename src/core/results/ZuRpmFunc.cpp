@@ -412,72 +412,73 @@ CoreStatus CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoi
     if (curve != -1 && (curve < 0 || curve >= curves))
         return CoreStatus();
     const ResultDisplayOptions o = GetResultDisplayOptions(m_strSubsystemName);
-    const QStringList lines = result_text::SplitLines(in.readAll());
-    if (lines.isEmpty() || lines.first().isEmpty())
-        return CoreStatus();
+    const std::vector<QStringList> lines = result_text::SplitPasted(in.readAll());
+    if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
+        return result_text::NothingPasted();
     // Header lines (a copy with header writes two) are skipped, and then
-    // every data line starts with an index field.
+    // every data line of more than one field starts with an index field.
     const int headers =
         result_text::CountHeaderLines(lines, {m_strSubsystemName, GetTableCellData(0, 0, 0, 2)});
-    if (headers == lines.size())
-        return typed_number::RefusalOfTitleLine(result_text::SplitFields(lines.first()), 1);
-    const int skipFields = headers > 0 ? 1 : 0;
+    if (headers == static_cast<int>(lines.size()))
+        return typed_number::RefusalOfTitleLine(lines.front(), 1);
+    const int skipFields = typed_number::HasIndexField(lines, headers) ? 1 : 0;
     const int positions = GetIndexCount();
-    // A value reads as the cell shows it: in dB or linear, A-weighted at the
-    // cell's frequency, as ShownCell shows it.
-    // The number the cell's copy writes, pasted back, keeps the value held:
-    // copy then paste changes nothing, where the copy's digits or the way
-    // back from dB could differ in the last bits.
-    const auto toStored = [this, &o](int c, int pos) {
+    // A cell shows the band sum of the Overall display, a moving average, or
+    // its one value (in dB or linear, A-weighted at the cell's frequency).
+    const result_text::PasteCell::Shows shows = m_nBandFirst >= 0 && m_nBandLast >= 0 ? result_text::PasteCell::Sum
+                                                : m_nAverageWidth >= 1           ? result_text::PasteCell::Average
+                                                                                 : result_text::PasteCell::Value;
+    // A value reads as the cell shows it; the number the cell's copy
+    // writes, and a blank piece on a cell that shows none, keep what the
+    // cell holds: copy then paste changes nothing, not even in the last
+    // bits, in any display.
+    const auto read = [this, &o, shows](const QString& piece, int line, int field, int c, int pos) {
+        const result_text::PasteCell cell{FormatShownValue(ShownCell(pos, c, o), result_text::kCopyValueFormat), shows};
         const double f = o.aWeighting ? (m_nAxisMode == 1 ? GetFreq(c) : GetFreq(pos)) : 0.0;
-        return [this, &o, f, c, pos](double shown) -> std::optional<double> {
-            int row = 0;
-            int freqIndex = 0;
-            CellOf(c, pos, row, freqIndex);
-            if (HasCell(row, freqIndex)) {
-                const ShownValue now = ShownCell(pos, c, o);
-                if (now.HasNumber()) {
-                    const typed_number::Reading copied =
-                        typed_number::Read(FormatShownValue(now, result_text::kCopyValueFormat), typed_number::AnyDouble());
-                    if (copied.value && *copied.value == shown)
-                        return GetValue(row, freqIndex);
-                }
-            }
+        return result_text::ReadPastedValue(piece, line, field, cell, [this, &o, f](double shown) {
             return StoredOfShown(this, shown, o.showInDB, o.structure, f);
-        };
+        });
     };
     // Every value is read before any is written: a piece that is no number
-    // (a word, or a level beyond what the table holds) refuses the paste,
-    // which then changes nothing. A blank piece stores 0.0.
+    // (a word, or a level beyond what the table holds) or one that would
+    // change a sum or an average refuses the paste, which then changes
+    // nothing. A blank piece stores 0.0 (on a cell that shows a value).
     struct Cell {
         int curve, pos;
         double value;
     };
     std::vector<Cell> cells;
+    int landed = 0;
+    const auto take = [&cells, &landed](const result_text::PastedValue& v, int c, int pos) {
+        ++landed;
+        if (v.kind == result_text::PastedValue::Store)
+            cells.push_back({c, pos, v.stored});
+    };
     if (curve != -1) {
         int pos = target ? std::max(target->y() - 1, 0) : 0;
-        for (int n = headers; n < lines.size() && pos < positions; ++n, ++pos) {
-            const QStringList fields = result_text::SplitFields(lines.at(n));
+        for (int n = headers; n < static_cast<int>(lines.size()) && pos < positions; ++n, ++pos) {
+            const QStringList& fields = lines[static_cast<size_t>(n)];
             const QString field = skipFields < fields.size() ? fields.at(skipFields) : QString();
-            const result_text::PastedValue v =
-                result_text::ReadPastedValue(field, n + 1, skipFields + 1, toStored(curve, pos));
-            if (!v.stored)
+            const result_text::PastedValue v = read(field, n + 1, skipFields + 1, curve, pos);
+            if (v.kind == result_text::PastedValue::Refused)
                 return v.refusal;
-            cells.push_back({curve, pos, *v.stored});
+            take(v, curve, pos);
         }
     } else {
         int pos = 0;
-        for (int n = headers; n < lines.size() && pos < positions; ++n, ++pos) {
-            const QStringList fields = result_text::SplitFields(lines.at(n));
+        for (int n = headers; n < static_cast<int>(lines.size()) && pos < positions; ++n, ++pos) {
+            const QStringList& fields = lines[static_cast<size_t>(n)];
             for (int k = 0; k < curves && skipFields + k < fields.size(); ++k) {
-                const result_text::PastedValue v = result_text::ReadPastedValue(
-                    fields.at(skipFields + k), n + 1, skipFields + k + 1, toStored(k, pos));
-                if (!v.stored)
+                const result_text::PastedValue v =
+                    read(fields.at(skipFields + k), n + 1, skipFields + k + 1, k, pos);
+                if (v.kind == result_text::PastedValue::Refused)
                     return v.refusal;
-                cells.push_back({k, pos, *v.stored});
+                take(v, k, pos);
             }
         }
     }
+    if (landed == 0)
+        return result_text::NothingPasted();
     for (const Cell& c : cells)
         StoreValue(c.curve, c.pos, c.value);
     return CoreStatus();

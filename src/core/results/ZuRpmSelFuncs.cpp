@@ -1,5 +1,6 @@
 #include "core/results/ZuRpmSelFuncs.h"
 
+#include "platform/TypedNumber.h"
 #include "core/elements/ElementLifetime.h"
 #include "core/elements/OrderResultOwner.h"
 #include "core/results/BandSum.h"
@@ -277,7 +278,8 @@ int CZuRpmMultiVecFunc::ChangeDataValue(int, int, int, double, BOOL)
 
 CoreStatus CZuRpmMultiVecFunc::PasteFromClipboard(QTextStream&, int, const QPoint*)
 {
-    return CoreStatus();
+    // The table takes no paste: it says so.
+    return typed_number::NothingPasted();
 }
 
 int CZuRpmMultiVecFunc::GetTableRowCount(int) const

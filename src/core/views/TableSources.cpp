@@ -236,16 +236,9 @@ COLORREF CSwAxisIndex::CellColor(int row, int col) const
 std::vector<QStringList> SplitPasteText(const QString& text)
 {
     std::vector<QStringList> rows;
-    QString all = text;
-    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList lines = all.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        QStringList pieces = line.split(QLatin1Char('\t'));
-        if (!pieces.isEmpty() && pieces.back().isEmpty())
-            pieces.removeLast();
-        if (!pieces.isEmpty())
-            rows.push_back(pieces);
+    for (QStringList& pieces : typed_number::SplitPastedText(text)) {
+        if (!typed_number::IsEmptyLine(pieces))
+            rows.push_back(std::move(pieces));
     }
     return rows;
 }
@@ -260,20 +253,25 @@ struct PastedCell {
 
 // Reads the pieces of the rows that fall within the target's points and
 // subsystems as the target shows its values: every piece a number or blank
-// (0.0), or the refusal of the first that is neither.
+// (0.0), or the refusal of the first that is neither; a piece that keeps
+// its cell (the number the cell's copy writes) is passed over. Refused
+// with NothingPasted when no piece falls within them.
 CoreStatus ReadPastedCells(const CMultiVectorFunction& target, const std::vector<QStringList>& rows,
                            std::vector<PastedCell>& cells)
 {
+    int landed = 0;
     for (int i = 0; i < static_cast<int>(rows.size()) && i < target.GetDataCount(); ++i) {
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int j = 0; j < target.GetSubsystemCount() && j < row.size(); ++j) {
-            const result_text::PastedValue v = target.ReadPastedCell(row[j], i + 1, j + 1);
-            if (!v.stored)
+            const result_text::PastedValue v = target.ReadPastedCell(row[j], i + 1, j + 1, i, j);
+            if (v.kind == result_text::PastedValue::Refused)
                 return v.refusal;
-            cells.push_back({i, j, *v.stored});
+            ++landed;
+            if (v.kind == result_text::PastedValue::Store)
+                cells.push_back({i, j, v.stored});
         }
     }
-    return CoreStatus();
+    return landed > 0 ? CoreStatus() : result_text::NothingPasted();
 }
 
 } // namespace
@@ -304,18 +302,23 @@ CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vec
     // Row i goes to entry i, piece j to its subsystem j: the pieces read are
     // those of the entries that take them.
     std::vector<PastedCell> cells;
+    int landed = 0;
     for (int i = 0; i < static_cast<int>(rows.size()) && i < func->GetRpmCount(); ++i) {
         const CMultiVectorFunction* f = target(i);
         if (!f)
             continue;
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int j = 0; j < f->GetSubsystemCount() && j < row.size(); ++j) {
-            const result_text::PastedValue v = f->ReadPastedCell(row[j], i + 1, j + 1);
-            if (!v.stored)
+            const result_text::PastedValue v = f->ReadPastedCell(row[j], i + 1, j + 1, point, j);
+            if (v.kind == result_text::PastedValue::Refused)
                 return v.refusal;
-            cells.push_back({i, j, *v.stored});
+            ++landed;
+            if (v.kind == result_text::PastedValue::Store)
+                cells.push_back({i, j, v.stored});
         }
     }
+    if (landed == 0)
+        return result_text::NothingPasted();
     for (const PastedCell& c : cells)
         target(c.row)->DataValue(point, c.col) = c.value;
     return CoreStatus();

@@ -136,16 +136,19 @@ private:
     int m_first = 0;
 };
 
-// The rows of a pasted text: each line cut at its TABs; empty pieces
-// between TABs stay, an empty piece after the last TAB does not; a line
-// without pieces gives no row.
+// The rows of a pasted text, by the one rule of every paste
+// (typed_number::SplitPastedText): each line cut at its TABs; empty pieces
+// between TABs stay, an empty piece after the last TAB does not; an empty
+// line gives no row.
 std::vector<QStringList> SplitPasteText(const QString& text);
 
 // The pastes below read every piece they write as the cell shows its value
 // (CMultiVectorFunction::ReadPastedCell: a number, in dB when the table
-// shows dB, or a blank piece, empty or "----", which stores 0.0): a piece
-// that is neither refuses the paste, with its row and piece (from 1), and
-// nothing is written.
+// shows dB, or a blank piece, empty or "----", which stores 0.0; the
+// number the cell's copy writes, and a blank piece on a cell that shows
+// "----", keep the cell as it is): a piece that is neither refuses the
+// paste, with its row and piece (from 1), and nothing is written. A paste
+// none of whose pieces falls on a cell says so (NothingPasted).
 
 // Writes the rows into the multi-vector function at the first-index entry
 // of the selector (point i, subsystem j), cut to its size; failed without a

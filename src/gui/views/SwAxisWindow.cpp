@@ -1,5 +1,7 @@
 #include "gui/views/SwAxisWindow.h"
 
+#include "core/results/ResultText.h"
+
 #include "core/analysis/AnalysisProject.h"
 #include "core/common/DataFormat.h"
 #include "core/elements/ZuRpmSelFunc.h"
@@ -215,13 +217,15 @@ void CSwAxisWindow::CopyData(QTextStream& out, bool headers, const QRect& select
             out << '\t' << m_index.CellText(0, c, decimals);
         out << "\r\n";
     }
+    // The values with every digit the number texts give, as the other
+    // result tables copy them: pasted back, they keep the values held.
     for (int row = top; row <= bottom; ++row) {
         if (headers)
             out << m_index.CellText(row, 0, decimals) << '\t';
         for (int c = left; c <= right; ++c) {
             if (c > left)
                 out << '\t';
-            out << m_index.CellText(row, c, decimals);
+            out << m_index.CellText(row, c, result_text::kCopyValueFormat);
         }
         out << "\r\n";
     }

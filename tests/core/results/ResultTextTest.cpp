@@ -9,33 +9,6 @@ using namespace result_text;
 
 namespace {
 
-TEST(ResultTextNumbers, ReadsTheLeadingNumberAsScanfDoes)
-{
-    struct Case {
-        const char* text;
-        bool ok;
-        double value;
-    };
-    const Case cases[] = {
-        {"1.5", true, 1.5},       {"  -2e3", true, -2000.0}, {"100 [Hz]", true, 100.0},
-        {"3000.00", true, 3000.0}, {".5", true, 0.5},        {"7.", true, 7.0},
-        {"1e", true, 1.0},        {"+4", true, 4.0},         {"RPM", false, 0.0},
-        {"", false, 0.0},         {"----", false, 0.0},      {"-", false, 0.0},
-        {".", false, 0.0},        {"word 1", false, 0.0},    {"1e400", true, INFINITY},
-        {"1e-400", true, 0.0},
-    };
-    for (const Case& c : cases) {
-        double v = -99.0;
-        EXPECT_EQ(ScanNumber(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(v, c.value) << c.text;
-        }
-    }
-    double v = 0;
-    EXPECT_TRUE(ScanNumber(QStringLiteral("inf"), v));
-    EXPECT_TRUE(std::isinf(v));
-}
-
 TEST(ResultTextLines, SplitsOnBothLineEndsWithoutATrailingEmptyLine)
 {
     EXPECT_EQ(SplitLines(QStringLiteral("a\r\nb\nc\r\n")), (QStringList{"a", "b", "c"}));

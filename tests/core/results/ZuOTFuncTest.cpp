@@ -153,9 +153,10 @@ TEST(ZuOTFuncCells, UnderAWeightingASoundLevelIsWeightedAtItsOrderFrequency)
                     const double f = orders[k] * rpms[static_cast<size_t>(r)] * c.gear / 60.0;
                     const double expected =
                         70.0 + (weighting == 1 && c.weighted ? testing_support::ReferenceAWeighting(f) : 0.0);
-                    double shown = 0.0;
-                    ASSERT_TRUE(result_text::ScanNumber(ot->GetTableCellData(r + 1, k + 1, 0, 4), shown));
-                    EXPECT_NEAR(shown, expected, testing_support::kAWeightingTolerance)
+                    const typed_number::Reading shown =
+                        typed_number::Read(ot->GetTableCellData(r + 1, k + 1, 0, 4), typed_number::AnyDouble());
+                    ASSERT_TRUE(shown.value);
+                    EXPECT_NEAR(*shown.value, expected, testing_support::kAWeightingTolerance)
                         << "kind " << c.kind << ", weighting " << weighting << ", order " << orders[k] << " at "
                         << rpms[static_cast<size_t>(r)] << " RPM, gear " << c.gear << " (" << f << " Hz)";
                 }

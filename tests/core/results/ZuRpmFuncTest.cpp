@@ -353,8 +353,10 @@ TEST(ZuRpmFuncClipboard, PasteOfBareNumbersAndOfAWordHeader)
     EXPECT_EQ(t->DataValue(3, 0), 7.0);
     Feed(QStringLiteral("RPM\tValue\n1000\t11\n1500\t12\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
 
-    // An empty first line pastes nothing; dB values are converted.
-    Feed(QStringLiteral("\r\n1\r\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
+    // An empty first line pastes nothing, and says so; dB values are converted.
+    Feed(QStringLiteral("\r\n1\r\n"), [&](QTextStream& in) {
+        EXPECT_EQ(t->PasteFromClipboard(in, 0, nullptr).id(), TypedNumberIds::NothingPasted);
+    });
     EXPECT_EQ(t->DataValue(0, 0), 11.0);
     env.showInDB = TRUE;
     Feed(QStringLiteral("20\n"), [&](QTextStream& in) { EXPECT_TRUE(t->PasteFromClipboard(in, 0, nullptr).ok()); });
@@ -691,9 +693,10 @@ TEST(ZuRpmFuncPaste, BlankPiecesStoreZeroInTheirPlace)
     Feed(copy, [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
     EXPECT_EQ(target->DataValue(1, 0), 0.0);
     EXPECT_EQ(CellTexts(*target, 6), CellTexts(*source, 6));
-    // A spreadsheet range with blank cells, blanks around "----" included.
+    // A spreadsheet range with blank cells, blanks around "----" included
+    // (a line's last tab ends it: the blank piece before it is kept).
     env.showInDB = FALSE;
-    Feed(QStringLiteral("1\t\n ---- \t4\n"), [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
+    Feed(QStringLiteral("1\t\t\n ---- \t4\n"), [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
     EXPECT_EQ(target->DataValue(0, 0), 1.0);
     EXPECT_EQ(target->DataValue(0, 1), 0.0);
     EXPECT_EQ(target->DataValue(1, 0), 0.0);

@@ -1,6 +1,7 @@
 // The RPM selection functions: the multi-vector table over RPM, the
 // power-contribution function and their archive forms.
 #include "core/results/ZuRpmSelFuncs.h"
+#include "platform/TypedNumber.h"
 #include "core/elements/ElementLifetime.h"
 #include "core/elements/OrderResultOwner.h"
 #include "support/AWeightingReference.h"
@@ -254,7 +255,10 @@ TEST(ZuRpmMultiVecFunc, PasteChangesNothing)
     auto f = MakeMultiVec();
     f->SetAxisMode(1);
     const QPoint target(1, 1);
-    Feed(QStringLiteral("5\t6\n"), [&](QTextStream& in) { EXPECT_TRUE(f->PasteFromClipboard(in, 0, &target).ok()); });
+    // It says so.
+    Feed(QStringLiteral("5\t6\n"), [&](QTextStream& in) {
+        EXPECT_EQ(f->PasteFromClipboard(in, 0, &target).id(), TypedNumberIds::NothingPasted);
+    });
     EXPECT_EQ(f->GetValue(0, 0, 0), 1.0);
     EXPECT_EQ(f->GetValue(0, 0, 1), 2.0);
 }

@@ -356,3 +356,52 @@ TEST(SwAxisPaste, APieceThatIsNoNumberRefusesThePasteAndWritesNothing)
     EXPECT_EQ(target->DataValue(1, 0), -1.7976931348623157e308);
     EXPECT_EQ(target->DataValue(1, 1), 4.9e-324);
 }
+
+// The values of the switchable-axis table, copied with every digit their
+// texts give and pasted back, changed in their last bits through the way
+// back from dB; a byte-order mark refused the paste; a text that fell on no
+// cell answered as done. The table's copy pasted back keeps every bit, on
+// either axis; a byte-order mark is no piece; a paste that takes nothing
+// says so.
+TEST(SwAxisPaste, CopyThenPasteKeepsEveryBitAndAPasteThatTakesNothingSaysSo)
+{
+    DecibelDisplay display;
+    const CScopedHook installed = InstallHook(SetResultEnvironment, static_cast<IResultEnvironment*>(&display));
+    auto sel = MakeSelector();
+    for (int e = 0; e < 2; ++e) {
+        auto* f = static_cast<CMultiVectorFunction*>(sel->GetRpmData(e));
+        for (int b = 0; b < 3; ++b)
+            for (int s = 0; s < 2; ++s)
+                f->DataValue(b, s) = 0.1 + 0.37 * (b + 1) + 1.9 * s + e; // no 15-decimal dB text reads back
+    }
+    CSwAxisIndex index(sel.get());
+    const auto bytes = [&sel] {
+        QByteArray all;
+        for (int e = 0; e < 2; ++e)
+            all += sel->GetRpmData(e)->StoredBytes();
+        return all;
+    };
+    const QByteArray before = bytes();
+    for (int viewType : {0, 1}) {
+        index.SetViewType(viewType);
+        index.SetCurSel1stIndex(1);
+        QString copy;
+        for (int row = 1; row < index.RowCount(); ++row) {
+            for (int col = 1; col < index.ColCount(); ++col)
+                copy += (col > 1 ? QStringLiteral("\t") : QString()) + index.CellText(row, col, 15);
+            copy += QStringLiteral("\r\n");
+        }
+        SCOPED_TRACE(copy.toStdString());
+        ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(copy)).ok());
+        EXPECT_TRUE(bytes() == before) << "view type " << viewType;
+        EXPECT_EQ(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("\n\r\n"))).id(),
+                  TypedNumberIds::NothingPasted);
+    }
+    index.SetViewType(0);
+    index.SetCurSel1stIndex(0);
+    ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("\uFEFF20\t10\r30\r"))).ok());
+    auto* target = static_cast<CMultiVectorFunction*>(sel->GetRpmData(0));
+    EXPECT_NEAR(target->DataValue(0, 0), 100.0, 1e-12);
+    EXPECT_NEAR(target->DataValue(0, 1), 10.0, 1e-12);
+    EXPECT_NEAR(target->DataValue(1, 0), 1000.0, 1e-9);
+}
