@@ -244,6 +244,7 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                 {"src/core/project/DemoProjectMaker.cpp", "copied.copy(widenedFile)", "a new file of the demo's (QFile::copy never replaces one)"},
                 {"src/core/project/DemoProjectMaker.cpp", "in.copy(widenedData)", "a new file of the demo's (QFile::copy never replaces one)"},
                 {"src/core/project/DemoProjectMaker.cpp", "std::filesystem::rename(", "a folder of the demo's own, renamed"},
+                {"src/core/experiment/DaqPictures.cpp", "taken.open(QIODevice::WriteOnly | QIODevice::NewOnly)", "takes a picture's free name before the one way writes it, so that no file that came in the meantime is written over: no byte is written in place"},
                 {"src/core/projectbase/ProjectFolders.cpp", "in.copy(dst)", "a project's data carried to a folder made for it (QFile::copy never replaces one)"},
                 {"src/core/office/Workbook.cpp", "::write(m_fd, p, left)", "the workbook reader's child writes its records to a pipe"},
                 {"src/gui/planning/SensorWindow.cpp", "strip.copy(", "a part of an image, no file"},
