@@ -903,7 +903,9 @@ void CTlxWaterFallFrame::OnLevelHold()
     // A field left as shown stands for the level it was given, not for its
     // rounded text: with both left so, the hold changes and the range
     // stays as it is.
-    const auto [lowest, highest] = CTlxWaterFallDoc::LevelFieldRange(m_pDoc->GetKind(), m_pDoc->m_bLinearDisplay != 0);
+    const auto range = CTlxWaterFallDoc::LevelFieldRange(m_pDoc->GetKind(), m_pDoc->m_bLinearDisplay != 0);
+    const double lowest = range.first;
+    const double highest = range.second;
     const auto take = [lowest, highest](QLineEdit* edit, const ShownLevel& shown, double& level, bool& typed) {
         typed = !shown.shown || edit->text() != shown.text;
         if (!typed) {

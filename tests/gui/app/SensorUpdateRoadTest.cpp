@@ -10,6 +10,7 @@
 #include "core/experiment/ExpDoc.h"
 #include "core/measurement/DaqFile.h"
 #include "core/measurement/DaqProject.h"
+#include "core/measurement/ExpData.h"
 #include "core/measurement/ExpProject.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
