@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int first : {0, 1, 2}) {
             index.SetCurSel1stIndex(first);
             fuzz::Tell(PasteRowsIntoTable(index, rows));
+            fuzz::Tell(PasteTextIntoTable(index, text));
         }
     }
     // The result tables, each read from the text anew.

@@ -10,6 +10,7 @@
 #include "core/planning/TLXSensorMapList.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/TypedNumber.h"
 
 #include <QStringView>
 
@@ -357,22 +358,20 @@ QString CExpPlanIO::WriteSensorMapText(const CTLXSensorMap& plan)
 void CExpPlanIO::ReadSensorMapText(const QString& text, CTLXSensorMap& plan)
 {
     const int blocks = BlocksOf(plan.GetRowCount());
-    const QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
-    for (int line = 0; line < kBlockRows && line < lines.size(); ++line) {
-        QStringView content = lines[line];
-        if (line == lines.size() - 1 && content.isEmpty())
-            break;
-        while (content.endsWith(QLatin1Char('\r')))
-            content.chop(1);
-        const QList<QStringView> fields = content.split(QLatin1Char('\t'));
+    const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
+    for (int line = 0; line < kBlockRows && line < static_cast<int>(lines.size()); ++line) {
+        const QStringList& fields = lines[static_cast<std::size_t>(line)];
         for (int b = 0; b < blocks; ++b) {
+            // A block is read from its sensor field on; a tab that ends the
+            // line leaves its subsystem empty.
             const qsizetype at = static_cast<qsizetype>(kBlockColumns) * b + 3;
-            if (at + 1 >= fields.size())
+            if (at >= fields.size())
                 break;
-            const bool both = !fields[at].isEmpty() && !fields[at + 1].isEmpty();
+            const QString subsystem = at + 1 < fields.size() ? fields[at + 1] : QString();
+            const bool both = !fields[at].isEmpty() && !subsystem.isEmpty();
             const int r = line + kBlockRows * b;
-            plan.SetRowSensor(r, both ? fields[at].toString() : QString());
-            plan.SetRowSubsystem(r, both ? fields[at + 1].toString() : QString());
+            plan.SetRowSensor(r, both ? fields[at] : QString());
+            plan.SetRowSubsystem(r, both ? subsystem : QString());
         }
     }
 }

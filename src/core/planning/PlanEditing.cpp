@@ -1,6 +1,7 @@
 #include "core/planning/PlanEditing.h"
 
 #include "core/planning/SensorAssignment.h"
+#include "platform/TypedNumber.h"
 
 #include <algorithm>
 
@@ -84,15 +85,12 @@ std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const st
     const int subsystemField = fieldOf(11);
 
     std::vector<int> filled;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    for (qsizetype k = 1; k < lines.size(); ++k) {
+    const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
         const int row = static_cast<int>(k) - 1;
-        if (row >= plan.GetRowCount() || lines[k].isEmpty())
+        if (row >= plan.GetRowCount() || typed_number::IsEmptyLine(lines[k]))
             break;
-        const QStringList fields = lines[k].split(QLatin1Char('\t'));
+        const QStringList& fields = lines[k];
         auto field = [&](int f) { return f >= 0 && f < fields.size() ? fields[f] : QString(); };
         if (sensorField > 0)
             plan.SetRowSensor(row, field(sensorField));

@@ -257,13 +257,14 @@ struct PastedCell {
 // its cell (the number the cell's copy writes) is passed over. Refused
 // with NothingPasted when no piece falls within them.
 CoreStatus ReadPastedCells(const CMultiVectorFunction& target, const std::vector<QStringList>& rows,
-                           std::vector<PastedCell>& cells)
+                           const PasteOrigin& origin, std::vector<PastedCell>& cells)
 {
     int landed = 0;
     for (int i = 0; i < static_cast<int>(rows.size()) && i < target.GetDataCount(); ++i) {
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int j = 0; j < target.GetSubsystemCount() && j < row.size(); ++j) {
-            const result_text::PastedValue v = target.ReadPastedCell(row[j], i + 1, j + 1, i, j);
+            const result_text::PastedValue v =
+                target.ReadPastedCell(row[j], origin.lines + i + 1, origin.fields + j + 1, i, j);
             if (v.kind == result_text::PastedValue::Refused)
                 return v.refusal;
             ++landed;
@@ -276,7 +277,8 @@ CoreStatus ReadPastedCells(const CMultiVectorFunction& target, const std::vector
 
 } // namespace
 
-CoreStatus PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows)
+CoreStatus PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows,
+                                 const PasteOrigin& origin)
 {
     if (!func || entry < 0 || entry >= func->GetRpmCount())
         return CoreStatus::Failed();
@@ -284,14 +286,15 @@ CoreStatus PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vect
     if (!target)
         return CoreStatus::Failed();
     std::vector<PastedCell> cells;
-    if (CoreStatus read = ReadPastedCells(*target, rows, cells); !read.ok())
+    if (CoreStatus read = ReadPastedCells(*target, rows, origin, cells); !read.ok())
         return read;
     for (const PastedCell& c : cells)
         target->DataValue(c.row, c.col) = c.value;
     return CoreStatus();
 }
 
-CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows)
+CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows,
+                                  const PasteOrigin& origin)
 {
     const auto target = [func, point](int entry) -> CMultiVectorFunction* {
         auto* f = dynamic_cast<CMultiVectorFunction*>(func->GetRpmData(entry));
@@ -309,7 +312,8 @@ CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vec
             continue;
         const QStringList& row = rows[static_cast<size_t>(i)];
         for (int j = 0; j < f->GetSubsystemCount() && j < row.size(); ++j) {
-            const result_text::PastedValue v = f->ReadPastedCell(row[j], i + 1, j + 1, point, j);
+            const result_text::PastedValue v =
+                f->ReadPastedCell(row[j], origin.lines + i + 1, origin.fields + j + 1, point, j);
             if (v.kind == result_text::PastedValue::Refused)
                 return v.refusal;
             ++landed;
@@ -324,9 +328,30 @@ CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vec
     return CoreStatus();
 }
 
-CoreStatus PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows)
+CoreStatus PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows,
+                              const PasteOrigin& origin)
 {
     if (index.GetViewType() == 1)
-        return PasteRowsAcrossEntries(index.GetRpmSelFunc(), index.GetCurSel1stIndex(), rows);
-    return PasteRowsIntoSelector(index.GetRpmSelFunc(), index.GetCurSel1stIndex(), rows);
+        return PasteRowsAcrossEntries(index.GetRpmSelFunc(), index.GetCurSel1stIndex(), rows, origin);
+    return PasteRowsIntoSelector(index.GetRpmSelFunc(), index.GetCurSel1stIndex(), rows, origin);
+}
+
+CoreStatus PasteTextIntoTable(const CSwAxisIndex& index, const QString& text)
+{
+    std::vector<QStringList> rows = SplitPasteText(text);
+    if (rows.empty())
+        return PasteRowsIntoTable(index, rows);
+    // The header line the table's own copy writes starts with the corner
+    // title (the graph title); a spreadsheet's title lines hold words and
+    // no number. After them every line starts with its row title (band or
+    // entry) unless the block is one column.
+    const int headers = typed_number::CountTitleLines(rows, {index.GetGraphTitle()});
+    if (headers == static_cast<int>(rows.size()))
+        return typed_number::RefusalOfTitleLine(rows.front(), 1);
+    const int skip = typed_number::HasIndexField(rows, headers) ? 1 : 0;
+    rows.erase(rows.begin(), rows.begin() + headers);
+    if (skip > 0)
+        for (QStringList& row : rows)
+            row.removeFirst();
+    return PasteRowsIntoTable(index, rows, {headers, skip});
 }

@@ -142,6 +142,14 @@ private:
 // line gives no row.
 std::vector<QStringList> SplitPasteText(const QString& text);
 
+// Where the rows given to a paste start in the pasted text: the lines and
+// the fields before them (titles), so that a refusal names the piece at its
+// line and field in the text.
+struct PasteOrigin {
+    int lines = 0;
+    int fields = 0;
+};
+
 // The pastes below read every piece they write as the cell shows its value
 // (CMultiVectorFunction::ReadPastedCell: a number, in dB when the table
 // shows dB, or a blank piece, empty or "----", which stores 0.0; the
@@ -153,7 +161,8 @@ std::vector<QStringList> SplitPasteText(const QString& text);
 // Writes the rows into the multi-vector function at the first-index entry
 // of the selector (point i, subsystem j), cut to its size; failed without a
 // message when that entry is missing or not a multi-vector function.
-CoreStatus PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows);
+CoreStatus PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vector<QStringList>& rows,
+                                 const PasteOrigin& origin = {});
 
 // Writes the rows across the selector's entries at one point (the band of
 // the view type 1 table): row i into entry i, piece j as subsystem j, cut
@@ -161,9 +170,19 @@ CoreStatus PasteRowsIntoSelector(CZuRpmSelFunc* func, int entry, const std::vect
 // function or lacks the point is passed over. Failed without a message when
 // the first entry (the one the table's columns come from) is not a
 // multi-vector function holding the point.
-CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows);
+CoreStatus PasteRowsAcrossEntries(CZuRpmSelFunc* func, int point, const std::vector<QStringList>& rows,
+                                  const PasteOrigin& origin = {});
 
 // Writes the rows where the switchable-axis table shows its cells: view
 // type 1 across the entries at the first-index band, any other view type
 // into the first-index entry.
-CoreStatus PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows);
+CoreStatus PasteRowsIntoTable(const CSwAxisIndex& index, const std::vector<QStringList>& rows,
+                              const PasteOrigin& origin = {});
+
+// Writes a pasted text where the switchable-axis table shows its cells, as
+// PasteRowsIntoTable writes its rows: the header line the table's own copy
+// writes (the graph title and the subset names) and a spreadsheet's title
+// lines are skipped, and so is the first field of every line after them
+// (the row title: band or entry) unless the block is one column. A text of
+// title lines only is refused at its first word.
+CoreStatus PasteTextIntoTable(const CSwAxisIndex& index, const QString& text);

@@ -12,6 +12,7 @@
 #include "gui/ui/SXButton.h"
 #include "platform/CoreStatus.h"
 #include "platform/Resources.h"
+#include "platform/TypedNumber.h"
 #include "platform/Settings.h"
 #include "platform/UiSink.h"
 
@@ -284,19 +285,12 @@ void CDlgHALVChListOptions::PasteBlock()
     if (text.isEmpty() || !Block(r0, r1, c0, c1))
         return;
     Remember();
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
     int r = r0;
-    for (QString line : lines) {
+    for (const QStringList& fields : typed_number::SplitPastedText(text)) {
         if (r > kRows)
             break;
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.endsWith(QLatin1Char('\t')))
-            line.chop(1);
         int c = c0;
-        for (const QString& field : line.split(QLatin1Char('\t'))) {
+        for (const QString& field : fields) {
             if (c > 2)
                 break;
             m_grid->SetTextMatrix(r, c++, field);

@@ -233,5 +233,5 @@ void CSwAxisWindow::CopyData(QTextStream& out, bool headers, const QRect& select
 
 CoreStatus CSwAxisWindow::PasteData(QTextStream& in, const QPoint&)
 {
-    return PasteRowsIntoTable(m_index, SplitPasteText(in.readAll()));
+    return PasteTextIntoTable(m_index, in.readAll());
 }

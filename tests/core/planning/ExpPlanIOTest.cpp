@@ -383,6 +383,33 @@ TEST_F(ExpPlanIOTest, TextBlockOfAPlan)
     EXPECT_EQ(wide.Rows()[2].strSensor + wide.Rows()[2].strSubsystem, "");
 }
 
+// A text ended by lone carriage returns was one line and filled only the
+// first row. Every line end, a byte-order mark and a tab that ends a line
+// read alike; a tab after an empty subsystem still empties the row.
+TEST_F(ExpPlanIOTest, PastedSensorMapLinesReadAlikeWhateverEndsThem)
+{
+    const char16_t* texts[] = {
+        u"Slot 1\tU1\t1\tA-1\tFloor\r\n\t\t2\tA-2\tCabin\r\n\t\t1\tgone\t\r\n",
+        u"Slot 1\tU1\t1\tA-1\tFloor\n\t\t2\tA-2\tCabin\n\t\t1\tgone\t\n",
+        u"Slot 1\tU1\t1\tA-1\tFloor\r\t\t2\tA-2\tCabin\r\t\t1\tgone\t\r",
+        u"\uFEFFSlot 1\tU1\t1\tA-1\tFloor\n\t\t2\tA-2\tCabin\n\t\t1\tgone\t",
+        u"Slot 1\tU1\t1\tA-1\tFloor\t\r\n\t\t2\tA-2\tCabin\t\r\n\t\t1\tgone\t\t\r\n",
+    };
+    for (const char16_t* text : texts) {
+        const QString pasted = QString::fromUtf16(text);
+        SCOPED_TRACE(pasted.toStdString());
+        CTLXSensorMap plan;
+        plan.SetRowSensor(2, QStringLiteral("x"));
+        plan.SetRowSubsystem(2, QStringLiteral("X"));
+        plan.SetRowSensor(3, QStringLiteral("keep"));
+        CExpPlanIO::ReadSensorMapText(pasted, plan);
+        EXPECT_EQ(plan.Rows()[0].strSensor + QLatin1Char('/') + plan.Rows()[0].strSubsystem, QStringLiteral("A-1/Floor"));
+        EXPECT_EQ(plan.Rows()[1].strSensor + QLatin1Char('/') + plan.Rows()[1].strSubsystem, QStringLiteral("A-2/Cabin"));
+        EXPECT_EQ(plan.Rows()[2].strSensor + plan.Rows()[2].strSubsystem, QString());
+        EXPECT_EQ(plan.Rows()[3].strSensor, QStringLiteral("keep"));
+    }
+}
+
 TEST_F(ExpPlanIOTest, ApplyPlanFillsTheChannelDatabaseAndTheBundles)
 {
     CTLXOmraListOwner lists;

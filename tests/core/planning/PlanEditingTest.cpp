@@ -191,6 +191,31 @@ TEST(PlanEditing, PastedLinesFillTheRowsAfterTheHeader)
     EXPECT_EQ(PastePlanRows(two, QStringLiteral("h\n1\tA\n2\tB\n3\tC\n"), list.Columns()).size(), 2u);
 }
 
+// A text ended by lone carriage returns was one line, the header, and
+// pasted nothing. Every line end, a byte-order mark and a tab that ends a
+// line read alike.
+TEST(PlanEditing, PastedLinesReadAlikeWhateverEndsThem)
+{
+    CHALVExpPlanList list;
+    list.ParseLayout(QStringLiteral("User Channel ID,2,Subsystem Name,11"));
+    const char16_t* texts[] = {
+        u"CH.\tID\tName\r\n1\tA1\tFloor\r\n2\tA2\tCabin\r\n",
+        u"CH.\tID\tName\n1\tA1\tFloor\n2\tA2\tCabin\n",
+        u"CH.\tID\tName\r1\tA1\tFloor\r2\tA2\tCabin\r",
+        u"\uFEFFCH.\tID\tName\n1\tA1\tFloor\n2\tA2\tCabin",
+        u"CH.\tID\tName\t\r\n1\tA1\tFloor\t\r\n2\tA2\tCabin\t\r\n",
+    };
+    for (const char16_t* text : texts) {
+        const QString pasted = QString::fromUtf16(text);
+        SCOPED_TRACE(pasted.toStdString());
+        CHALVExpPlan plan(4);
+        EXPECT_EQ(PastePlanRows(plan, pasted, list.Columns()), std::vector<int>({0, 1}));
+        EXPECT_EQ(plan.Rows()[0].strSensor + QLatin1Char('/') + plan.Rows()[0].strSubsystem, QStringLiteral("A1/Floor"));
+        EXPECT_EQ(plan.Rows()[1].strSensor + QLatin1Char('/') + plan.Rows()[1].strSubsystem, QStringLiteral("A2/Cabin"));
+        EXPECT_TRUE(plan.IsRowFree(2));
+    }
+}
+
 TEST(PlanEditing, ClipboardTextEndsEveryCellWithATab)
 {
     EXPECT_EQ(TableClipboardText({{QStringLiteral("CH."), QStringLiteral("Point")}, {QStringLiteral("1"), QString()}}),

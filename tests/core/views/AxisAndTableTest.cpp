@@ -397,6 +397,32 @@ TEST(SwAxisPaste, CopyThenPasteKeepsEveryBitAndAPasteThatTakesNothingSaysSo)
         EXPECT_EQ(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("\n\r\n"))).id(),
                   TypedNumberIds::NothingPasted);
     }
+    // The copy with its header line and row titles (as Ctrl+C writes it)
+    // was refused at the title: pasted back it changes nothing either.
+    for (int viewType : {0, 1}) {
+        index.SetViewType(viewType);
+        index.SetCurSel1stIndex(1);
+        QString copy = index.CellText(0, 0, 2);
+        for (int col = 1; col < index.ColCount(); ++col)
+            copy += QStringLiteral("\t") + index.CellText(0, col, 2);
+        copy += QStringLiteral("\r\n");
+        for (int row = 1; row < index.RowCount(); ++row) {
+            copy += index.CellText(row, 0, 2);
+            for (int col = 1; col < index.ColCount(); ++col)
+                copy += QStringLiteral("\t") + index.CellText(row, col, 15);
+            copy += QStringLiteral("\r\n");
+        }
+        SCOPED_TRACE(copy.toStdString());
+        const CoreStatus pasted = PasteTextIntoTable(index, copy);
+        EXPECT_TRUE(pasted.ok()) << pasted.Text().toStdString();
+        EXPECT_TRUE(bytes() == before) << "view type " << viewType;
+        // A word among the values is named at its line and field in the text.
+        const QString typo = copy.section(QStringLiteral("\r\n"), 0, 1) + QStringLiteral("\r\n")
+                             + index.CellText(2, 0, 2) + QStringLiteral("\t1\tx\r\n");
+        EXPECT_EQ(PasteTextIntoTable(index, typo).Text(),
+                  FormatResString(TypedNumberIds::NotAPastedNumber, {3, 3, QStringLiteral("x")}));
+        EXPECT_TRUE(bytes() == before);
+    }
     index.SetViewType(0);
     index.SetCurSel1stIndex(0);
     ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("\uFEFF20\t10\r30\r"))).ok());

@@ -495,6 +495,31 @@ TEST_F(PlanDialogs, ChannelListOptionsRefuseAnUnknownPastedTypeAndAControlCharac
     EXPECT_EQ(ext->GetPlanList().Columns()[3], (tagCHTABLECOL{4, QStringLiteral("Pt")}));
 }
 
+// Lines ended by lone carriage returns were pasted as one line, the
+// returns kept in its cells. Every line end, a byte-order mark and a tab
+// that ends a line paste alike.
+TEST_F(PlanDialogs, ChannelListOptionsPasteLinesAlikeWhateverEndsThem)
+{
+    const char16_t* texts[] = {
+        u"A\tB\r\nC\tD\r\n", u"A\tB\nC\tD\n", u"A\tB\rC\tD\r", u"\uFEFFA\tB\nC\tD", u"A\tB\t\r\nC\tD\t\r\n",
+    };
+    for (const char16_t* text : texts) {
+        const QString pasted = QString::fromUtf16(text);
+        SCOPED_TRACE(pasted.toStdString());
+        CDlgHALVChListOptions dlg(ext, nullptr);
+        const QString below = dlg.Grid()->GetTextMatrix(6, 1);
+        dlg.Grid()->SetRow(4);
+        dlg.Grid()->SetCol(1);
+        QGuiApplication::clipboard()->setText(pasted);
+        dlg.ExecuteCommand(PlanOptionCmd::Paste);
+        EXPECT_EQ(dlg.Grid()->GetTextMatrix(4, 1) + QLatin1Char('/') + dlg.Grid()->GetTextMatrix(4, 2),
+                  QStringLiteral("A/B"));
+        EXPECT_EQ(dlg.Grid()->GetTextMatrix(5, 1) + QLatin1Char('/') + dlg.Grid()->GetTextMatrix(5, 2),
+                  QStringLiteral("C/D"));
+        EXPECT_EQ(dlg.Grid()->GetTextMatrix(6, 1), below);
+    }
+}
+
 TEST_F(PlanDialogs, TheChannelCountGoesToTheProjectAndOnRequestToTheStore)
 {
     for (bool store : {false, true}) {
