@@ -96,6 +96,63 @@ void AnnounceProjectGoing()
     Announce(nullptr);
 }
 
+namespace {
+
+struct ChildListListeners {
+    std::vector<IChildListListener*> entries;
+    // As with the going: a listener that stops during an announcement is
+    // emptied and dropped once the last one is done.
+    int announcing = 0;
+};
+
+ChildListListeners& ChildListAll()
+{
+    static ChildListListeners* listeners = new ChildListListeners;
+    return *listeners;
+}
+
+} // namespace
+
+void ListenChildLists(IChildListListener* listener)
+{
+    if (listener)
+        ChildListAll().entries.push_back(listener);
+}
+
+void StopListeningChildLists(IChildListListener* listener)
+{
+    ChildListListeners& all = ChildListAll();
+    for (IChildListListener*& entry : all.entries)
+        if (entry == listener)
+            entry = nullptr;
+    if (all.announcing == 0)
+        std::erase(all.entries, nullptr);
+}
+
+void AnnounceChildListChange(CMElement* parent, ChildListChange change, int first, int last)
+{
+    if (!OnEventLoopThread() || t_shownNowhere > 0)
+        return;
+    ChildListListeners& all = ChildListAll();
+    if (all.entries.empty())
+        return;
+    ++all.announcing;
+    const std::size_t count = all.entries.size();
+    for (std::size_t i = 0; i < count && i < all.entries.size(); ++i) {
+        IChildListListener* listener = all.entries[i];
+        if (!listener)
+            continue;
+        switch (change) {
+        case ChildListChange::Coming: listener->ChildrenComing(parent, first, last); break;
+        case ChildListChange::Came: listener->ChildrenCame(parent, first, last); break;
+        case ChildListChange::Going: listener->ChildrenGoing(parent, first, last); break;
+        case ChildListChange::Went: listener->ChildrenWent(parent, first, last); break;
+        }
+    }
+    if (--all.announcing == 0)
+        std::erase(all.entries, nullptr);
+}
+
 bool IsWithin(const CMElement* element, const CMElement* going)
 {
     if (!going)

@@ -35,6 +35,31 @@ void AnnounceProjectGoing();
 // need not be whole any more.
 bool IsWithin(const CMElement* element, const CMElement* going);
 
+// A change of an element's child list, told by the list itself: first the
+// rows first..last that are to come or go, then that they came or went.
+// Every change is told (AddChild, InsertChild, DeleteChild, RemoveAll, a
+// loading element reading its children), so an item model over element
+// trees that listens never shows a list that changed unheard, whoever
+// changed it. Told on the event loop's thread only, as the going is, and
+// not for the elements of a project read aside (CElementsShownNowhere).
+class IChildListListener {
+public:
+    virtual void ChildrenComing(CMElement* parent, int first, int last) = 0;
+    virtual void ChildrenCame(CMElement* parent, int first, int last) = 0;
+    virtual void ChildrenGoing(CMElement* parent, int first, int last) = 0;
+    virtual void ChildrenWent(CMElement* parent, int first, int last) = 0;
+
+protected:
+    ~IChildListListener() = default;
+};
+
+void ListenChildLists(IChildListListener* listener);
+void StopListeningChildLists(IChildListListener* listener);
+
+enum class ChildListChange { Coming, Came, Going, Went };
+// Tells every child-list listener; the element's own list calls it.
+void AnnounceChildListChange(CMElement* parent, ChildListChange change, int first, int last);
+
 // Listens for the life of the object.
 class CElementGoingListener {
 public:

@@ -43,21 +43,19 @@ CMElement* CMElement::GetRoot()
 
 int CMElement::AddChild(CMElement* child)
 {
-    if (!child)
-        return -1;
-    child->m_pOwner = this;
-    m_children.push_back(child);
-    return static_cast<int>(m_children.size()) - 1;
+    return InsertChild(GetChildCount(), child);
 }
 
 int CMElement::InsertChild(int index, CMElement* child)
 {
     if (!child)
         return -1;
-    if (index < 0 || index >= GetChildCount())
-        return AddChild(child);
+    if (index < 0 || index > GetChildCount())
+        index = GetChildCount();
+    AnnounceChildListChange(this, ChildListChange::Coming, index, index);
     child->m_pOwner = this;
     m_children.insert(m_children.begin() + index, child);
+    AnnounceChildListChange(this, ChildListChange::Came, index, index);
     return index;
 }
 
@@ -235,18 +233,27 @@ BOOL CMElement::DeleteChild(int index, BOOL del)
     if (index < 0 || index >= GetChildCount())
         return FALSE;
     CMElement* c = m_children[static_cast<std::size_t>(index)];
+    AnnounceChildListChange(this, ChildListChange::Going, index, index);
     m_children.erase(m_children.begin() + index);
+    if (!del && c->m_pOwner == this)
+        c->m_pOwner = nullptr;
+    AnnounceChildListChange(this, ChildListChange::Went, index, index);
+    // Deleted once out of the list and told so: what its own children's
+    // going tells is of an element no longer shown.
     if (del)
         delete c;
-    else if (c->m_pOwner == this)
-        c->m_pOwner = nullptr;
     return TRUE;
 }
 
 void CMElement::RemoveAll(BOOL del)
 {
+    if (m_children.empty())
+        return;
+    const int last = GetChildCount() - 1;
+    AnnounceChildListChange(this, ChildListChange::Going, 0, last);
     std::vector<CMElement*> children;
     children.swap(m_children);
+    AnnounceChildListChange(this, ChildListChange::Went, 0, last);
     for (CMElement* c : children) {
         if (del)
             delete c;
@@ -276,7 +283,7 @@ void CMElement::Serialize(CArchive& ar)
     m_name = name;
     m_kind = kind;
     for (DWORD i = 0; i < n; ++i)
-        m_children.push_back(ReadOwnedElement(ar));
+        AddChild(ReadOwnedElement(ar));
 }
 
 CMElement* CMElement::ReadOwnedElement(CArchive& ar, const CRuntimeClass* cls, bool allowEmpty)

@@ -2,9 +2,51 @@
 
 #include <algorithm>
 
-CMTreeCtrl::CMTreeCtrl(QObject* parent) : QAbstractItemModel(parent), m_selection(new QItemSelectionModel(this, this)) {}
+CMTreeCtrl::CMTreeCtrl(QObject* parent) : QAbstractItemModel(parent), m_selection(new QItemSelectionModel(this, this))
+{
+    ListenChildLists(this);
+}
 
-CMTreeCtrl::~CMTreeCtrl() = default;
+CMTreeCtrl::~CMTreeCtrl()
+{
+    StopListeningChildLists(this);
+}
+
+void CMTreeCtrl::ChildrenComing(CMElement* parent, int first, int last)
+{
+    const QModelIndex shown = IndexOf(parent);
+    m_told.push_back(shown.isValid());
+    if (shown.isValid())
+        beginInsertRows(shown, first, last);
+}
+
+void CMTreeCtrl::ChildrenCame(CMElement*, int, int)
+{
+    if (m_told.empty())
+        return;
+    const bool told = m_told.back();
+    m_told.pop_back();
+    if (told)
+        endInsertRows();
+}
+
+void CMTreeCtrl::ChildrenGoing(CMElement* parent, int first, int last)
+{
+    const QModelIndex shown = IndexOf(parent);
+    m_told.push_back(shown.isValid());
+    if (shown.isValid())
+        beginRemoveRows(shown, first, last);
+}
+
+void CMTreeCtrl::ChildrenWent(CMElement*, int, int)
+{
+    if (m_told.empty())
+        return;
+    const bool told = m_told.back();
+    m_told.pop_back();
+    if (told)
+        endRemoveRows();
+}
 
 int CMTreeCtrl::RootRow(const CMElement* element) const
 {
@@ -47,38 +89,17 @@ QModelIndex CMTreeCtrl::AddElement(CMElement* element)
     if (!element || !element->GetOwner())
         return QModelIndex();
     CMElement* owner = element->GetOwner();
-    const QModelIndex parentIndex = IndexOf(owner);
-    if (!parentIndex.isValid())
+    if (!IndexOf(owner).isValid())
         return QModelIndex();
-    int row = owner->GetChildIndex(element);
-    auto reported = m_reported.find(owner);
-    const bool known = reported != m_reported.end();
-    if (row >= 0 && known && reported->second == owner->GetChildCount()) {
-        // The views know this element already: only its text may have changed.
-        const QModelIndex idx = index(row, 0, parentIndex);
-        emit dataChanged(idx, idx);
-        return idx;
-    }
-    if (row >= 0 && known && reported->second != owner->GetChildCount() - 1) {
-        // More than this element changed before the model was told.
-        beginResetModel();
-        m_reported.clear();
-        endResetModel();
+    if (owner->GetChildIndex(element) < 0) {
+        // The list tells the views.
+        owner->AddChild(element);
         return IndexOf(element);
     }
-    // The element is put at its place (appended when it is no child yet)
-    // while the views are told, so that they never see a child list that
-    // differs from what they were told.
-    if (row >= 0)
-        owner->DeleteChild(row, FALSE);
-    else
-        row = owner->GetChildCount();
-    beginInsertRows(parentIndex, row, row);
-    owner->InsertChild(row, element);
-    endInsertRows();
-    if (auto it = m_reported.find(owner); it != m_reported.end())
-        it->second = owner->GetChildCount();
-    return index(row, 0, parentIndex);
+    // The views show this element already: only its text may have changed.
+    const QModelIndex idx = IndexOf(element);
+    emit dataChanged(idx, idx);
+    return idx;
 }
 
 bool CMTreeCtrl::RemoveElement(CMElement* element, BOOL del)
@@ -86,41 +107,29 @@ bool CMTreeCtrl::RemoveElement(CMElement* element, BOOL del)
     const QModelIndex idx = IndexOf(element);
     if (!idx.isValid())
         return false;
-    beginRemoveRows(idx.parent(), idx.row(), idx.row());
-    ForgetReported(element);
-    CMElement* owner = element->GetOwner();
     const int root = RootRow(element);
-    if (root >= 0) {
-        m_roots.erase(m_roots.begin() + root);
-        if (del) {
-            if (CMElement* owner = element->GetOwner())
-                owner->DeleteChild(element, TRUE);
-            else
-                delete element;
-        }
-    } else {
-        owner->DeleteChild(element, del);
+    if (root < 0) {
+        // The owner's list tells the views.
+        element->GetOwner()->DeleteChild(element, del);
+        return true;
     }
+    beginRemoveRows(QModelIndex(), root, root);
+    m_roots.erase(m_roots.begin() + root);
     endRemoveRows();
-    if (owner && root < 0) {
-        if (auto it = m_reported.find(owner); it != m_reported.end())
-            it->second = owner->GetChildCount();
+    if (del) {
+        if (CMElement* owner = element->GetOwner(); owner && owner->DeleteChild(element, TRUE))
+            return true;
+        delete element;
     }
     return true;
 }
 
 bool CMTreeCtrl::DetachElement(CMElement* element)
 {
-    CMElement* owner = element ? element->GetOwner() : nullptr;
-    const int place = owner ? owner->GetChildIndex(element) : -1;
-    const QModelIndex idx = IndexOf(element);
-    const bool shownAsChild = place >= 0 && idx.isValid() && idx.parent().isValid();
-    if (!RemoveElement(element, FALSE))
+    if (!IndexOf(element).isValid())
         return false;
-    // The views no longer show the item; the element goes back to its place
-    // among its siblings, where its owner will find it to delete it.
-    if (shownAsChild)
-        owner->InsertChild(place, element);
+    if (RootRow(element) >= 0)
+        RemoveElement(element, FALSE);
     return true;
 }
 
@@ -128,15 +137,7 @@ void CMTreeCtrl::RemoveAllRootElements()
 {
     beginResetModel();
     m_roots.clear();
-    m_reported.clear();
     endResetModel();
-}
-
-void CMTreeCtrl::ForgetReported(const CMElement* element)
-{
-    m_reported.erase(element);
-    for (int i = 0; i < element->GetChildCount(); ++i)
-        ForgetReported(element->GetChild(i));
 }
 
 void CMTreeCtrl::UpdateElement(CMElement* element)
@@ -193,10 +194,7 @@ int CMTreeCtrl::rowCount(const QModelIndex& parent) const
         return static_cast<int>(m_roots.size());
     if (parent.column() != 0)
         return 0;
-    const CMElement* e = ElementOf(parent);
-    const int n = e->GetChildCount();
-    m_reported[e] = n;
-    return n;
+    return ElementOf(parent)->GetChildCount();
 }
 
 int CMTreeCtrl::columnCount(const QModelIndex&) const

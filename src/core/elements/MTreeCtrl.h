@@ -1,15 +1,18 @@
 #pragma once
 // An item model over element trees for the project window's tree views: one
 // column, the element names; each item stands for one element. The model
-// shows the elements' own child lists; it owns none of them. It keeps a
-// selection model that views share, so GetSelection answers what the user
-// selected.
+// shows the elements' own child lists; it owns none of them. Every change
+// of a shown list reaches the views through the list's own announcement
+// (core/elements/ElementLifetime.h), whoever makes it: a caller changes the
+// elements and the views follow. It keeps a selection model that views
+// share, so GetSelection answers what the user selected.
+#include "core/elements/ElementLifetime.h"
 #include "core/elements/MElement.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>
 
-class CMTreeCtrl : public QAbstractItemModel {
+class CMTreeCtrl : public QAbstractItemModel, private IChildListListener {
     Q_OBJECT
 public:
     // Roles: the element's kind number and the element pointer (quintptr).
@@ -21,17 +24,16 @@ public:
     // Shows an element and its whole subtree as a new top-level item.
     QModelIndex AddRootElement(CMElement* element);
     // Appends the element to its owner's child list (the owner given at its
-    // construction, which must be shown) and shows it; an element the
-    // caller already appended with AddChild is taken as added. Gives the
-    // new item (invalid when the owner is not shown).
+    // construction, which must be shown); an element already in the list
+    // is shown already, and only its text is told again. Gives its item
+    // (invalid when the owner is not shown).
     QModelIndex AddElement(CMElement* element);
     // Takes a shown element out of its owner (or out of the top level) and
     // deletes it when del is non-zero. False when it is not shown.
     bool RemoveElement(CMElement* element, BOOL del = TRUE);
-    // Takes a shown element's item out of the views before the caller
-    // deletes the element: the element stays in its owner's child list, at
-    // its place, for the caller to delete (or to tell the model again with
-    // AddElement). False when it is not shown.
+    // Takes a top-level element's item out before the caller deletes the
+    // element. A shown child needs nothing: its item goes when its owner's
+    // list lets it go. False when the element is not shown.
     bool DetachElement(CMElement* element);
     // Forgets every top-level item (the elements are not deleted).
     void RemoveAllRootElements();
@@ -53,13 +55,17 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
+    void ChildrenComing(CMElement* parent, int first, int last) override;
+    void ChildrenCame(CMElement* parent, int first, int last) override;
+    void ChildrenGoing(CMElement* parent, int first, int last) override;
+    void ChildrenWent(CMElement* parent, int first, int last) override;
+
     int RootRow(const CMElement* element) const;
-    void ForgetReported(const CMElement* element);
     void CollectSelected(const QModelIndex& parent, CMElementList& list, int& count) const;
 
     std::vector<CMElement*> m_roots;
     QItemSelectionModel* m_selection;
-    // The child count last given to the views for each element, so that an
-    // element announced again (after a rename, say) is not added twice.
-    mutable std::unordered_map<const CMElement*, int> m_reported;
+    // For each change under way, whether the views were told of its start
+    // (its list is shown), so that they are told of its end too.
+    std::vector<bool> m_told;
 };

@@ -24,9 +24,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
-#include <QPointer>
 #include <QTabWidget>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -91,12 +89,6 @@ void CollectSubtree(CMElement* element, std::set<const CMElement*>& out)
 } // namespace
 
 // ---------------------------------------------------------------- tree
-
-void CMTreeCtrlEx::Resync()
-{
-    beginResetModel();
-    endResetModel();
-}
 
 QVariant CMTreeCtrlEx::data(const QModelIndex& index, int role) const
 {
@@ -362,12 +354,8 @@ LRESULT CDockTreeWnd::OnRemoveElement(WPARAM wParam, LPARAM lParam)
     auto* element = reinterpret_cast<CMElement*>(lParam);
     if (!tree || !element)
         return 0;
+    // A shown child's item goes when the sender takes it out of its owner.
     tree->DetachElement(element);
-    // Once the sender has deleted the element, the views read the tree again.
-    QTimer::singleShot(0, this, [this, guard = QPointer<CMTreeCtrlEx>(tree)] {
-        if (guard)
-            ResyncTree(guard.data());
-    });
     update();
     MarkModified();
     return 0;
@@ -601,44 +589,6 @@ void CDockTreeWnd::ForgetPickersUnder(const CMElement* element)
         m_pairPicker->deleteLater();
         m_pairPicker = nullptr;
     }
-}
-
-void CDockTreeWnd::ResyncTree(CMTreeCtrlEx* tree)
-{
-    QTreeView* view = nullptr;
-    for (const Tab& t : m_trees)
-        if (t.tree.get() == tree)
-            view = t.view;
-    if (!view)
-        return;
-    std::vector<CMElement*> expanded;
-    std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
-        for (int r = 0; r < tree->rowCount(parent); ++r) {
-            const QModelIndex idx = tree->index(r, 0, parent);
-            if (view->isExpanded(idx)) {
-                expanded.push_back(CMTreeCtrl::ElementOf(idx));
-                collect(idx);
-            }
-        }
-    };
-    collect(QModelIndex());
-    // The items selected, and the current one, stay so: each still exists
-    // (the model took out the rows that went as they went).
-    QItemSelectionModel* selection = tree->SelectionModel();
-    std::vector<CMElement*> selected;
-    for (const QModelIndex& idx : selection->selectedIndexes())
-        selected.push_back(CMTreeCtrl::ElementOf(idx));
-    CMElement* current = CMTreeCtrl::ElementOf(selection->currentIndex());
-    tree->Resync();
-    for (CMElement* e : expanded)
-        view->expand(tree->IndexOf(e));
-    QItemSelection kept;
-    for (CMElement* e : selected)
-        if (const QModelIndex idx = tree->IndexOf(e); idx.isValid())
-            kept.select(idx, idx);
-    if (const QModelIndex idx = tree->IndexOf(current); idx.isValid())
-        selection->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-    selection->select(kept, QItemSelectionModel::Select);
 }
 
 LRESULT CDockTreeWnd::AddElement(int tab, CMElement* element)

@@ -56,9 +56,6 @@ class CMTreeCtrlEx : public CMTreeCtrl {
     Q_OBJECT
 public:
     explicit CMTreeCtrlEx(QObject* parent = nullptr) : CMTreeCtrl(parent) {}
-    // Tells the views to read the whole tree again.
-    void Resync();
-
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A label edit: Msg::RenameResult to the main window, which decides the rename.
@@ -164,8 +161,6 @@ private:
     void ForgetPickersUnder(const CMElement* element);
     static InputPowerEditorFactory& EditorFactory();
     void MarkModified() const;
-    // Reads a tab's tree again, keeping which elements are expanded.
-    void ResyncTree(CMTreeCtrlEx* tree);
 
     struct Tab {
         std::unique_ptr<CMTreeCtrlEx> tree;

@@ -1,11 +1,17 @@
 // The item model over element trees.
 #include "core/elements/MTreeCtrl.h"
+#include "platform/Archive.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -83,4 +89,123 @@ TEST(TreeModel, SelectionComesBackInTreeOrder)
     ASSERT_EQ(list.GetSize(), 3);
     EXPECT_EQ(list[1]->GetName(), "a1");
     EXPECT_EQ(list[2]->GetName(), "b");
+}
+
+// ---------------------------------------------------------------- changes made past the model
+
+namespace {
+
+// A view's own picture of the model: a proxy that keeps the rows it was
+// told of. It holds what the elements hold only when every change of a
+// shown list reached it.
+void ExpectProxyShows(const QAbstractProxyModel& proxy, const QModelIndex& proxyParent, const CMElement* element,
+                      const std::string& where)
+{
+    ASSERT_EQ(proxy.rowCount(proxyParent), element->GetChildCount()) << where << ": rows under " << element->GetName().toStdString();
+    for (int r = 0; r < element->GetChildCount(); ++r) {
+        const QModelIndex child = proxy.index(r, 0, proxyParent);
+        EXPECT_EQ(child.data().toString(), element->GetChild(r)->GetName()) << where;
+        ExpectProxyShows(proxy, child, element->GetChild(r), where);
+    }
+}
+
+struct DirectChange {
+    const char* name;
+    // Changes the tree under "project" ("a" with a1, a2, a3; "b") the way
+    // code that never heard of the model would.
+    std::function<void(CMElement& project)> change;
+};
+
+std::unique_ptr<CMElement> WiderTree()
+{
+    auto root = Tree();
+    CMElement* a = root->GetChild(0);
+    a->AddChild(new CMElement("a2", nullptr, 2));
+    a->AddChild(new CMElement("a3", nullptr, 2));
+    return root;
+}
+
+QByteArray SerializedTree(const QString& name, int children)
+{
+    CMElement source(name, nullptr, 1);
+    for (int i = 0; i < children; ++i)
+        source.AddChild(new CMElement(QStringLiteral("read %1").arg(i), nullptr, 2));
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    CArchive ar(&out, CArchive::store);
+    source.Serialize(ar);
+    ar.Close();
+    return bytes;
+}
+
+} // namespace
+
+TEST(TreeModel, AChildListChangedWithoutTheModelStillReachesEveryView)
+{
+    const std::vector<DirectChange> changes = {
+        {"appended", [](CMElement& p) { p.GetChild(0)->AddChild(new CMElement("a4", nullptr, 2)); }},
+        {"inserted first", [](CMElement& p) { p.GetChild(0)->InsertChild(0, new CMElement("a0", nullptr, 2)); }},
+        {"inserted past the end", [](CMElement& p) { p.GetChild(0)->InsertChild(99, new CMElement("a9", nullptr, 2)); }},
+        {"a middle child deleted", [](CMElement& p) { p.GetChild(0)->DeleteChild(1, TRUE); }},
+        {"a child deleted by pointer", [](CMElement& p) { p.GetChild(0)->DeleteChild(p.GetChild(0)->GetChild(0), TRUE); }},
+        {"a child moved to another owner",
+         [](CMElement& p) {
+             CMElement* a2 = p.GetChild(0)->GetChild(1);
+             p.GetChild(0)->DeleteChild(a2, FALSE);
+             p.GetChild(1)->AddChild(a2);
+         }},
+        {"a whole list emptied", [](CMElement& p) { p.GetChild(0)->RemoveAll(TRUE); }},
+        {"a subtree deleted with its children", [](CMElement& p) { p.DeleteChild(0, TRUE); }},
+        {"a list read anew",
+         [](CMElement& p) {
+             QByteArray bytes = SerializedTree(QStringLiteral("a read"), 2);
+             QBuffer in(&bytes);
+             in.open(QIODevice::ReadOnly);
+             CArchive ar(&in, CArchive::load);
+             p.GetChild(0)->Serialize(ar);
+         }},
+    };
+    for (const DirectChange& c : changes) {
+        auto root = WiderTree();
+        CMTreeCtrl model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const QModelIndex top = model.AddRootElement(root.get());
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        // The view has read every row.
+        ExpectProxyShows(proxy, proxy.mapFromSource(top), root.get(), "before");
+        // The last child of "a" and "b", held as a view holds its current item.
+        CMElement* b = root->GetChild(1);
+        const QPersistentModelIndex heldB = model.IndexOf(b);
+
+        c.change(*root);
+
+        ExpectProxyShows(proxy, proxy.mapFromSource(model.IndexOf(root.get())), root.get(), c.name);
+        if (root->GetChildIndex(b) >= 0) {
+            EXPECT_EQ(CMTreeCtrl::ElementOf(heldB), b) << c.name;
+            EXPECT_EQ(heldB.row(), root->GetChildIndex(b)) << c.name;
+        }
+    }
+}
+
+TEST(TreeModel, AChangeToATreeNotShownTellsTheViewsNothing)
+{
+    auto shown = Tree();
+    auto aside = Tree();
+    CMTreeCtrl model;
+    model.AddRootElement(shown.get());
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    aside->GetChild(0)->AddChild(new CMElement("x", nullptr, 2));
+    aside->DeleteChild(0, TRUE);
+    // An element taken out of a shown list is shown no more.
+    CMElement* b = shown->GetChild(1);
+    shown->DeleteChild(b, FALSE);
+    EXPECT_EQ(removed.count(), 1);
+    b->AddChild(new CMElement("under b", nullptr, 2));
+    delete b;
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(model.rowCount(model.IndexOf(shown.get())), 1);
 }
