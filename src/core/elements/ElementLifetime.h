@@ -1,6 +1,8 @@
 #pragma once
-// The one announcement that an element, and everything below it, is about
-// to go, or that the whole open project is (the element is null then).
+// What an element's life tells whatever shows it. First, the one
+// announcement that an element, and everything below it, is about to go,
+// or that the whole open project is (the element is null then); further
+// down, the changes of an element's child list.
 // Whatever keeps an element on show or in a table (windows, the automation
 // objects) listens; any number of listeners, each told in the order it
 // started listening.
