@@ -12,40 +12,50 @@ CMTreeCtrl::~CMTreeCtrl()
     StopListeningChildLists(this);
 }
 
-void CMTreeCtrl::ChildrenComing(CMElement* parent, int first, int last)
+void CMTreeCtrl::BeginChange(CMElement* parent, int first, int last, bool inserting)
 {
     const QModelIndex shown = IndexOf(parent);
     m_told.push_back(shown.isValid());
-    if (shown.isValid())
+    if (!shown.isValid())
+        return;
+    if (inserting)
         beginInsertRows(shown, first, last);
+    else
+        beginRemoveRows(shown, first, last);
+}
+
+void CMTreeCtrl::EndChange(bool inserting)
+{
+    if (m_told.empty())
+        return;
+    const bool told = m_told.back();
+    m_told.pop_back();
+    if (!told)
+        return;
+    if (inserting)
+        endInsertRows();
+    else
+        endRemoveRows();
+}
+
+void CMTreeCtrl::ChildrenComing(CMElement* parent, int first, int last)
+{
+    BeginChange(parent, first, last, true);
 }
 
 void CMTreeCtrl::ChildrenCame(CMElement*, int, int)
 {
-    if (m_told.empty())
-        return;
-    const bool told = m_told.back();
-    m_told.pop_back();
-    if (told)
-        endInsertRows();
+    EndChange(true);
 }
 
 void CMTreeCtrl::ChildrenGoing(CMElement* parent, int first, int last)
 {
-    const QModelIndex shown = IndexOf(parent);
-    m_told.push_back(shown.isValid());
-    if (shown.isValid())
-        beginRemoveRows(shown, first, last);
+    BeginChange(parent, first, last, false);
 }
 
 void CMTreeCtrl::ChildrenWent(CMElement*, int, int)
 {
-    if (m_told.empty())
-        return;
-    const bool told = m_told.back();
-    m_told.pop_back();
-    if (told)
-        endRemoveRows();
+    EndChange(false);
 }
 
 int CMTreeCtrl::RootRow(const CMElement* element) const

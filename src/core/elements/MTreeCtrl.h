@@ -59,6 +59,10 @@ private:
     void ChildrenCame(CMElement* parent, int first, int last) override;
     void ChildrenGoing(CMElement* parent, int first, int last) override;
     void ChildrenWent(CMElement* parent, int first, int last) override;
+    // The views are told of a change's start when its list is shown, and
+    // of its end when they were told of its start.
+    void BeginChange(CMElement* parent, int first, int last, bool inserting);
+    void EndChange(bool inserting);
 
     int RootRow(const CMElement* element) const;
     void CollectSelected(const QModelIndex& parent, CMElementList& list, int& count) const;
