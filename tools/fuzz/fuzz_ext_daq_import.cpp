@@ -69,7 +69,7 @@ struct World {
         run.points = {MakePoint(kDash, QStringLiteral("DP"), 0, 1, false), MakePoint(kDash, QStringLiteral("DP"), 1, 2, false),
                       MakePoint(kSide, QStringLiteral("SFL"), 0, 3, false), MakePoint(kCabin, QStringLiteral("C"), 0, 4, true)};
         const QString table = folder.filePath(QStringLiteral("UFNodeTable.txt"));
-        if (!ufgen::WriteNodeTable(table, run))
+        if (!ufgen::WriteNodeTable(table, run).ok())
             __builtin_trap();
         QString header;
         if (!ext->GetNodeTable().ReadFile(table, header).ok())

@@ -53,9 +53,11 @@ int main(int argc, char** argv)
     const QDir folder(args[1]);
     const ufgen::RunUp run = ufgen::StandardRunUp();
     int datasets = 0;
-    if (!ufgen::WriteRunUp(folder.filePath(QStringLiteral("run.unv")), run, megabytes << 20, &datasets) ||
-        !ufgen::WriteNodeTable(folder.filePath(QStringLiteral("UFNodeTable.txt")), run)) {
-        std::fprintf(stderr, "ufgen: cannot write into %s\n", qPrintable(args[1]));
+    CoreStatus written = ufgen::WriteRunUp(folder.filePath(QStringLiteral("run.unv")), run, megabytes << 20, &datasets);
+    if (written.ok())
+        written = ufgen::WriteNodeTable(folder.filePath(QStringLiteral("UFNodeTable.txt")), run);
+    if (!written.ok()) {
+        std::fprintf(stderr, "ufgen: cannot write into %s\n%s\n", qPrintable(args[1]), qPrintable(written.Text()));
         return 1;
     }
     std::printf("%d datasets\n", datasets);

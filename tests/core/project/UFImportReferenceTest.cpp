@@ -188,7 +188,7 @@ QStringList ImportAndDump(const ReferenceCase& c)
                   ReferencePoint(uf_import_project::kSide, "SFL", 0, 3, false),
                   ReferencePoint(uf_import_project::kCabin, "C", 0, 4, true)};
     const QString table = folder.filePath(QStringLiteral("UFNodeTable.txt"));
-    EXPECT_TRUE(ufgen::WriteNodeTable(table, run));
+    EXPECT_TRUE(ufgen::WriteNodeTable(table, run).ok());
     QString header;
     EXPECT_TRUE(ext->GetNodeTable().ReadFile(table, header).ok());
 

@@ -135,9 +135,9 @@ protected:
     QString Write(const QString& name, ufgen::RunUp run)
     {
         const QString path = QDir(env.tempPath()).filePath(name);
-        EXPECT_TRUE(ufgen::WriteRunUp(path, run));
+        EXPECT_TRUE(ufgen::WriteRunUp(path, run).ok());
         const QString table = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
-        EXPECT_TRUE(ufgen::WriteNodeTable(table, run));
+        EXPECT_TRUE(ufgen::WriteNodeTable(table, run).ok());
         QString header;
         EXPECT_TRUE(ext->GetNodeTable().ReadFile(table, header).ok());
         return path;

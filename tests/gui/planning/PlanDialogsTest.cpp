@@ -51,7 +51,8 @@ protected:
         m_open = InstallHook(SetOpenProjectDocument, &doc);
         root = doc.GetProject();
         const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
-        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}));
+        QString fault;
+        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}, fault)) << fault.toStdString();
         ASSERT_NE(root->CreateModelProjectFromFiles(kModel, dataFile), nullptr);
         root->SetTargetSubsystem(kCabin);
         root->GetSubsystemTable()->Add(kDash);
