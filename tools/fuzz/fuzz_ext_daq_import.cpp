@@ -62,8 +62,9 @@ struct World {
         root = uf_import_project::MakeProject(doc, folder.path(), kModel);
         if (!root)
             __builtin_trap();
-        ext = root->AddExtDaqProject();
-        if (!ext)
+        CoreStatus nodeTable;
+        ext = root->AddExtDaqProject(nodeTable);
+        if (!ext || !nodeTable.ok())
             __builtin_trap();
         ufgen::RunUp run;
         run.points = {MakePoint(kDash, QStringLiteral("DP"), 0, 1, false), MakePoint(kDash, QStringLiteral("DP"), 1, 2, false),

@@ -999,15 +999,18 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
                 assignment->SetLocalPoint(index, static_cast<int>(k), s.channels[k].sensorId);
         }
     }
-    CExtUFDaqProject* external = root.AddExtDaqProject();
+    CoreStatus nodeTable;
+    CExtUFDaqProject* external = root.AddExtDaqProject(nodeTable);
     if (!external)
         return FALSE;
+    // What the new project told of its node table is not told here: the
+    // run-up's table is written over it below, and a failure told then.
     for (const QString& path : files)
         external->GetFileList().Add(path);
     for (const ufgen::Point& p : run.points)
         external->GetNodeTable().SetAt(p.node, CUFNode(p.node, p.subsystem, p.localPoint));
-    if (const QString why = CMkExtDaqProject(external).SaveNodeTable(); !why.isEmpty()) {
-        fault = why;
+    if (const CoreStatus saved = CMkExtDaqProject(external).SaveNodeTable(); !saved.ok()) {
+        fault = DemoWriteFault(saved);
         return FALSE;
     }
     return TRUE;

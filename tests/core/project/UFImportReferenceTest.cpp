@@ -178,8 +178,10 @@ QStringList ImportAndDump(const ReferenceCase& c)
     out << QStringLiteral("case %1, settings %2").arg(c.name).arg(c.settings);
     CVARNODoc doc;
     CVARNOProject* root = uf_import_project::MakeProject(doc, folder.path(), kReferenceModel);
-    CExtUFDaqProject* ext = root ? root->AddExtDaqProject() : nullptr;
+    CoreStatus nodeTable;
+    CExtUFDaqProject* ext = root ? root->AddExtDaqProject(nodeTable) : nullptr;
     EXPECT_NE(ext, nullptr);
+    EXPECT_TRUE(nodeTable.ok()) << nodeTable.Text().toStdString();
     if (!ext)
         return out;
     ufgen::RunUp run;

@@ -73,8 +73,10 @@ protected:
         sensor.channel.nUnitCode = 7;
         sensor.channel.fSensitivity = 10.0f;
         ASSERT_NE(root->GetSensorProject()->AddSensor(sensor), nullptr);
-        ext = root->AddExtDaqProject();
+        CoreStatus nodeTable;
+        ext = root->AddExtDaqProject(nodeTable);
         ASSERT_NE(ext, nullptr);
+        ASSERT_TRUE(nodeTable.ok()) << nodeTable.Text().toStdString();
         ext->SetMaxChannelCount(16);
         doc.SetModifiedFlag(FALSE);
     }

@@ -160,7 +160,12 @@ int main(int argc, char **argv) {
       for (int k = 0; k < n; ++k)
         assignment->SetLocalPoint(i, k, QStringLiteral("s%1-%2").arg(i).arg(k));
     }
-    CExtUFDaqProject *ext = root->AddExtDaqProject();
+    CoreStatus nodeTable;
+    CExtUFDaqProject *ext = root->AddExtDaqProject(nodeTable);
+    if (!nodeTable.ok()) {
+      std::fprintf(stderr, "%s\n", qPrintable(nodeTable.Text()));
+      return -1.0;
+    }
     QString header;
     if (!ext->GetNodeTable().ReadFile(table, header).ok()) {
       std::fprintf(stderr, "cannot read %s\n", qPrintable(table));

@@ -109,7 +109,12 @@ double Import(const QString& folder, const QString& file)
         for (int k = 0; k < n; ++k)
             assignment->SetLocalPoint(i, k, QStringLiteral("s%1-%2").arg(i).arg(k));
     }
-    CExtUFDaqProject* ext = root->AddExtDaqProject();
+    CoreStatus nodeTable;
+    CExtUFDaqProject* ext = root->AddExtDaqProject(nodeTable);
+    if (!nodeTable.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(nodeTable.Text()));
+        return -1.0;
+    }
     QString header;
     const QString table = QFileInfo(file).dir().filePath(QStringLiteral("UFNodeTable.txt"));
     if (!ext->GetNodeTable().ReadFile(table, header).ok()) {
