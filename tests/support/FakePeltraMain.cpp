@@ -34,8 +34,11 @@ int main(int argc, char** argv)
         state->hybridSource = args[2];
     } else {
         state->hybridSource = work.filePath(QStringLiteral("hybrid.txt"));
-        if (!demo::WriteModelDataFile(state->modelSource, state->hybridSource, demo::PlanRunUp(state->modelSource).sources)) {
-            std::fprintf(stderr, "fake_peltra: %s gives no model data text\n", qPrintable(state->modelSource));
+        QString fault;
+        if (!demo::WriteModelDataFile(state->modelSource, state->hybridSource, demo::PlanRunUp(state->modelSource).sources,
+                                      fault)) {
+            std::fprintf(stderr, "fake_peltra: %s gives no model data text %s\n", qPrintable(state->modelSource),
+                         qPrintable(fault));
             return 1;
         }
     }

@@ -62,14 +62,15 @@ struct World {
         root = uf_import_project::MakeProject(doc, folder.path(), kModel);
         if (!root)
             __builtin_trap();
-        ext = root->AddExtDaqProject();
-        if (!ext)
+        CoreStatus nodeTable;
+        ext = root->AddExtDaqProject(nodeTable);
+        if (!ext || !nodeTable.ok())
             __builtin_trap();
         ufgen::RunUp run;
         run.points = {MakePoint(kDash, QStringLiteral("DP"), 0, 1, false), MakePoint(kDash, QStringLiteral("DP"), 1, 2, false),
                       MakePoint(kSide, QStringLiteral("SFL"), 0, 3, false), MakePoint(kCabin, QStringLiteral("C"), 0, 4, true)};
         const QString table = folder.filePath(QStringLiteral("UFNodeTable.txt"));
-        if (!ufgen::WriteNodeTable(table, run))
+        if (!ufgen::WriteNodeTable(table, run).ok())
             __builtin_trap();
         QString header;
         if (!ext->GetNodeTable().ReadFile(table, header).ok())

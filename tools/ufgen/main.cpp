@@ -7,8 +7,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStringList>
 
 #include <cstdio>
+#include <variant>
 
 namespace {
 
@@ -21,6 +23,18 @@ void PrintUsage(std::FILE* to)
                  "                   RPM 1000 to 6000 by 250\n"
                  "  UFNodeTable.txt  the node table of those points\n"
                  "With [megabytes], the run-up is repeated until run.unv holds about that many megabytes.\n");
+}
+
+// The file and the system's reason of a write that failed: the command
+// loads no language bundle, so it says the status's texts as they are.
+QString WriteFailure(const CoreStatus& status)
+{
+    QStringList words;
+    for (const FmtArg& arg : status.args()) {
+        if (const auto* text = std::get_if<QString>(&arg.Value()))
+            words << *text;
+    }
+    return words.join(QStringLiteral(": "));
 }
 
 } // namespace
@@ -53,9 +67,12 @@ int main(int argc, char** argv)
     const QDir folder(args[1]);
     const ufgen::RunUp run = ufgen::StandardRunUp();
     int datasets = 0;
-    if (!ufgen::WriteRunUp(folder.filePath(QStringLiteral("run.unv")), run, megabytes << 20, &datasets) ||
-        !ufgen::WriteNodeTable(folder.filePath(QStringLiteral("UFNodeTable.txt")), run)) {
-        std::fprintf(stderr, "ufgen: cannot write into %s\n", qPrintable(args[1]));
+    CoreStatus written = ufgen::WriteRunUp(folder.filePath(QStringLiteral("run.unv")), run, megabytes << 20, &datasets);
+    if (written.ok())
+        written = ufgen::WriteNodeTable(folder.filePath(QStringLiteral("UFNodeTable.txt")), run);
+    if (!written.ok()) {
+        std::fprintf(stderr, "ufgen: cannot write into %s\n%s\n", qPrintable(args[1]),
+                     qPrintable(WriteFailure(written)));
         return 1;
     }
     std::printf("%d datasets\n", datasets);

@@ -112,14 +112,6 @@ QString Sentence(QString reason)
     return reason;
 }
 
-// Gives the status to the caller, when one is given; FALSE.
-BOOL Refuse(CoreStatus* status, CoreStatus why)
-{
-    if (status)
-        *status = std::move(why);
-    return FALSE;
-}
-
 } // namespace
 
 CoreStatus CheckPath(const QString& path)
@@ -139,35 +131,35 @@ CoreStatus CheckPath(const QString& path)
     return {};
 }
 
-BOOL ExportText(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status)
+CoreStatus ExportText(CAnalysisProject& project, const Request& request, const QString& path)
 {
     if (path.isEmpty())
-        return FALSE;
+        return CoreStatus::Failed();
     if (CoreStatus refused = CheckPath(path); !refused.ok())
-        return Refuse(status, std::move(refused));
+        return refused;
     const QByteArray bytes = TextBytes(project, request, path);
     if (bytes.isEmpty())
-        return FALSE;
+        return CoreStatus::Failed();
     // Written the one way: the dialog closes as done only after the file
     // took its place.
     CStdioFile file;
     if (!file.OpenToWrite(path).ok() || !file.Write(bytes).ok() || !file.Commit().ok()) {
         file.Abort();
-        return Refuse(status, CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
-                                                 {QDir::toNativeSeparators(path), Sentence(file.FailureReason())}));
+        return CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
+                                  {QDir::toNativeSeparators(path), Sentence(file.FailureReason())});
     }
-    return TRUE;
+    return CoreStatus();
 }
 
-BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status)
+CoreStatus ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path)
 {
     if (path.isEmpty())
-        return FALSE;
+        return CoreStatus::Failed();
     if (CoreStatus refused = CheckPath(path); !refused.ok())
-        return Refuse(status, std::move(refused));
+        return refused;
     const QByteArray bytes = TextBytes(project, request, path);
     if (bytes.isEmpty())
-        return FALSE;
+        return CoreStatus::Failed();
     // The converter reads each sheet's text from a file of its own, removed
     // on the way out.
     std::vector<std::unique_ptr<QTemporaryFile>> texts;
@@ -185,8 +177,8 @@ BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QSt
             at += n;
         }
         if (!written || (!text->flush() && !text->flush()))
-            return Refuse(status, CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
-                                                     {QDir::toNativeSeparators(path), Sentence(text->errorString())}));
+            return CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
+                                      {QDir::toNativeSeparators(path), Sentence(text->errorString())});
         text->close();
         paths << text->fileName();
         texts.push_back(std::move(text));
@@ -195,20 +187,20 @@ BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QSt
         ZuText2Excel converter;
         CoreStatus converted = converter.Convert(path, paths);
         if (converted.ok())
-            return TRUE;
+            return CoreStatus();
         // The workbook could not be saved: the converter's own reason.
         if (converted.id() == 0 && !converter.GetLastReason().isEmpty())
             converted = CoreStatus::Failed(InputPowerExportIds::FileNotWritten,
                                            {QDir::toNativeSeparators(path), converter.GetLastReason()});
-        return Refuse(status, std::move(converted));
+        return converted;
     } catch (const CException&) {
-        return FALSE;
+        return CoreStatus::Failed();
     }
 }
 
-BOOL Export(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status)
+CoreStatus Export(CAnalysisProject& project, const Request& request, const QString& path)
 {
-    return IsExcelFile(path) ? ExportWorkbook(project, request, path, status) : ExportText(project, request, path, status);
+    return IsExcelFile(path) ? ExportWorkbook(project, request, path) : ExportText(project, request, path);
 }
 
 QString DefaultFileName(int content, const QString& projectName, const QString& valueText, bool allRpms,

@@ -64,19 +64,18 @@ CoreStatus CheckPath(const QString& path);
 // FALSE when the project lacks the folder of the content or the folder
 // writes nothing.
 BOOL WriteText(CAnalysisProject& project, const Request& request, CStdioFile& file, const QString& headerPath);
-// The text file at the path. A path CheckPath refuses, or a file that
-// cannot be written, puts the reason into the status, when one is given
-// (FileNotWritten names the path and the system's reason).
-BOOL ExportText(CAnalysisProject& project, const Request& request, const QString& path,
-                CoreStatus* status = nullptr);
-// The workbook at the path (converted from the text). A refused path, a
-// failed conversion or a workbook that cannot be written puts the message
-// into the status, when one is given.
-BOOL ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path,
-                    CoreStatus* status = nullptr);
+// The text file at the path. Done; or failed with the reason of a path
+// CheckPath refuses, or of a file that cannot be written (FileNotWritten
+// names the path and the system's reason); or failed with nothing to tell
+// when there is nothing to export (kExportFailed is the caller's message).
+CoreStatus ExportText(CAnalysisProject& project, const Request& request, const QString& path);
+// The workbook at the path (converted from the text). Done, or failed as
+// ExportText, or with the message of a failed conversion or of a workbook
+// that cannot be written.
+CoreStatus ExportWorkbook(CAnalysisProject& project, const Request& request, const QString& path);
 // A workbook for a ".xlsx" or ".xls" path, text otherwise; the status as
 // those give it.
-BOOL Export(CAnalysisProject& project, const Request& request, const QString& path, CoreStatus* status = nullptr);
+CoreStatus Export(CAnalysisProject& project, const Request& request, const QString& path);
 
 // The proposed file name: "IP_", "IE_" or "IPV_" by content, the project
 // name, then "-<rpm>RPM" ("-All RPM" for every RPM point) or "-OT<order>".

@@ -92,7 +92,7 @@ CExpDoc* CExpDoc::CreateForRun(CDaqProject* daq, CExpInfoList& records, CoreStat
     auto* doc = dynamic_cast<CExpDoc*>(shell->NewDAQSystemDocument(FALSE));
     if (!doc)
         return nullptr;
-    if (!daq->OpenDAQSystemDocument(doc, records, &told)) {
+    if (!daq->OpenDAQSystemDocument(doc, records, told)) {
         doc->CloseUnprepared();
         if (!told.Text().isEmpty()) {
             told = Exclaimed(told);
@@ -687,7 +687,7 @@ CoreStatus CExpDoc::OnCloseDocument(const std::function<bool()>& goOn, bool sess
     if (goOn && goOn()) {
         auto* next = shell && daq ? dynamic_cast<CExpDoc*>(shell->NewDAQSystemDocument(TRUE)) : nullptr;
         CoreStatus told;
-        if (next && daq->OpenDAQSystemDocument(next, records, &told)) {
+        if (next && daq->OpenDAQSystemDocument(next, records, told)) {
             next->PrepareRun();
             return told;
         }

@@ -302,17 +302,15 @@ void CDaqProject::Serialize(CArchive& ar)
 
 // ---------------------------------------------------------------- experiment documents
 
-BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records, CoreStatus* told)
+BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records, CoreStatus& told)
 {
-    if (told)
-        *told = CoreStatus();
+    told = CoreStatus();
     if (!document || records.IsEmpty())
         return FALSE;
     // Every new experiment has its file from the start: where the data
     // folder cannot take files, no experiment is made that could have none.
     if (CoreStatus folder = CDAQIO::CheckDataFolder(); !folder.ok()) {
-        if (told)
-            *told = folder.WithBoxType(MB_OK | MB_ICONEXCLAMATION);
+        told = folder.WithBoxType(MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     const CTime now = CTime::GetCurrentTime();
@@ -353,8 +351,8 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
     }
     // The files passed over that no saved project file reads are named:
     // all that is known of them is that another program may hold them.
-    if (told && !leftAlone.isEmpty())
-        *told = CoreStatus::Done(CDAQIO::kMsgLeftAlone,
+    if (!leftAlone.isEmpty())
+        told = CoreStatus::Done(CDAQIO::kMsgLeftAlone,
                                  {QDir::toNativeSeparators(others.DataFolder()), leftAlone.join(QLatin1Char('\n'))})
                     .WithBoxType(MB_OK | MB_ICONINFORMATION);
     CExpProject* project = document->CreateProject();
@@ -367,8 +365,8 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
     project->Initialize();
     // The files not written are told before the files passed over.
     const CoreStatus saved = document->WriteSetUp();
-    if (told && !saved.ok())
-        *told = saved.AsDone().Then(*told);
+    if (!saved.ok())
+        told = saved.AsDone().Then(told);
     document->SetTitle(QStringLiteral("DAQ System"));
     document->FillRpmList();
     document->SendInitialUpdate();

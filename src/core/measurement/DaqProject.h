@@ -95,10 +95,10 @@ public:
     // reads: a file found is left as it is. FALSE
     // without a document, with no record or without a project, and when
     // the data folder cannot take the experiments' files: then nothing is
-    // made. told (when given) receives what the caller shows: why nothing
-    // was made, or the files that could not be written followed by the
-    // files passed over that no saved project file reads.
-    BOOL OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records, CoreStatus* told = nullptr);
+    // made. told receives what the caller shows: why nothing was made, or
+    // the files that could not be written followed by the files passed
+    // over that no saved project file reads.
+    [[nodiscard]] BOOL OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoList& records, CoreStatus& told);
     // Opens the experiment's file in a new document of its own; null when
     // one already shows it, or when the file cannot be read (the document
     // closed, and each error in the status, for the caller to show). Gives

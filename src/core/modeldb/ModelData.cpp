@@ -399,18 +399,12 @@ CoreStatus CModelData::ReadModelInfo(const QString& path, int /*flag*/)
     return CoreStatus();
 }
 
-int CModelData::WriteModelInfo(const QString& path, QString* reason) const
+CoreStatus CModelData::WriteModelInfo(const QString& path) const
 {
     // Written the one way: the old file stays whole on any failure.
     CStdioFile file;
-    const auto failed = [&] {
-        file.Abort();
-        if (reason)
-            *reason = file.FailureReason();
-        return 0;
-    };
-    if (!file.OpenToWrite(path).ok())
-        return failed();
+    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
+        return opened;
     QXmlStreamWriter xml(file.Device());
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -448,11 +442,10 @@ int CModelData::WriteModelInfo(const QString& path, QString* reason) const
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError()) {
-        (void)file.Discard(); // the reason of a refused write stays in FailureReason
-        return failed();
-    }
-    return file.Commit().ok() ? 1 : failed();
+    // A write the system refused stops the writer: the file and the reason.
+    if (xml.hasError())
+        return file.Discard();
+    return file.Commit();
 }
 
 void CModelData::Serialize(CArchive& ar)

@@ -158,9 +158,9 @@ public:
     // whole file was read). flag is reserved (0). Done, or failed with why
     // (the line of the file where it is known).
     CoreStatus ReadModelInfo(const QString& path, int flag);
-    // Writes the model as an XML model file (version kXmlVersion). Non-zero
-    // on success; else reason, when given, holds the system's reason.
-    int WriteModelInfo(const QString& path, QString* reason = nullptr) const;
+    // Writes the model as an XML model file (version kXmlVersion). Done, or
+    // failed with the file and the system's reason (the old file kept).
+    CoreStatus WriteModelInfo(const QString& path) const;
 
     const QString& GetFileName() const { return m_strFileName; }
     void SetFileName(const QString& path) { m_strFileName = path; }

@@ -3,6 +3,7 @@
 #include "core/bands/OctaveManager.h"
 #include "platform/NumberText.h"
 #include "core/elements/ElementKinds.h"
+#include "core/elements/StdioFile.h"
 #include "core/measurement/CalcProject.h"
 #include "core/measurement/DAQCalculator.h"
 #include "core/measurement/DaqExperiment.h"
@@ -307,7 +308,7 @@ void CMkExtDaqProject::ClearRun()
     m_otherFunctionTypes.clear();
 }
 
-int CMkExtDaqProject::SelectDAQSystem(CoreStatus* nodeTable)
+int CMkExtDaqProject::SelectDAQSystem(CoreStatus& nodeTable)
 {
     const UFImportPrompts& prompts = GetUFImportPrompts();
     const int choice = prompts.selectDAQSystem ? prompts.selectDAQSystem() : -1;
@@ -357,17 +358,12 @@ CoreStatus CMkExtDaqProject::LoadNodeTable()
                                                header);
 }
 
-QString CMkExtDaqProject::SaveNodeTable()
+CoreStatus CMkExtDaqProject::SaveNodeTable()
 {
     if (!m_pProject)
-        return QString();
-    try {
-        m_pProject->GetNodeTable().WriteFile(
-            QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName)), AppName());
-    } catch (const CException& e) {
-        return e.Message();
-    }
-    return QString();
+        return CoreStatus();
+    const QString path = QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName));
+    return WriteWholeFile(path, m_pProject->GetNodeTable().FileText(path, AppName()));
 }
 
 int CMkExtDaqProject::GetLocalPointCount(const QString& subsystem) const

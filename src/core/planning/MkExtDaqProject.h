@@ -121,9 +121,9 @@ public:
     // The system choice; with 1 the root makes a new external DAQ project
     // (with its tab), which becomes this object's project; the caller then
     // opens the pre-processing wizard on it (command 1231). Gives the
-    // choice, -1 when cancelled. nodeTable (when given) gets what reading
+    // choice, -1 when cancelled. nodeTable gets what reading (or writing)
     // the new project's node table told.
-    int SelectDAQSystem(CoreStatus* nodeTable = nullptr);
+    int SelectDAQSystem(CoreStatus& nodeTable);
     // The whole import. Done with the message that it has finished; failed
     // without a message after a cancel (the project as it was), or with the
     // messages of what went wrong, in order.
@@ -135,9 +135,10 @@ public:
     // assigns the nodes in the import wizard), and the status names the
     // table and the field it could not read.
     CoreStatus LoadNodeTable();
-    // Empty when written, else what went wrong: the file and the system's
-    // reason.
-    QString SaveNodeTable();
+    // Writes the project's node table as "UFNodeTable.txt" of the project
+    // folder. Done, or failed with the file and the system's reason (the
+    // old file kept).
+    CoreStatus SaveNodeTable();
 
     CExtUFDaqProject* GetProject() const { return m_pProject; }
 

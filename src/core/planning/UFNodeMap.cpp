@@ -103,15 +103,18 @@ QByteArray CUFNodeMap::WriteBody() const
     return out;
 }
 
+QByteArray CUFNodeMap::FileText(const QString& path, const QString& header) const
+{
+    return Sprintf("#@%s\r\n# %s\r\n#\r\n", {header, path}).toUtf8() + WriteBody();
+}
+
 void CUFNodeMap::WriteFile(const QString& path, const QString& header) const
 {
     CStdioFile file;
     if (!file.OpenToWrite(path).ok())
         throw CFileException(CFileException::generic, path,
                              Sprintf("Cannot create [%s]: %s", {path, file.FailureReason()}));
-    QByteArray text = Sprintf("#@%s\r\n# %s\r\n#\r\n", {header, path}).toUtf8();
-    text += WriteBody();
-    const CFileException::Cause cause = file.Write(text).ok() ? CFileException::generic : CFileException::diskFull;
+    const CFileException::Cause cause = file.Write(FileText(path, header)).ok() ? CFileException::generic : CFileException::diskFull;
     if (!file.Commit().ok())
         throw CFileException(cause, path, Sprintf("Cannot write [%s]: %s", {path, file.FailureReason()}));
 }

@@ -63,6 +63,8 @@ public:
     // path, an empty comment line, then one line per name: the name and the
     // numbers of its nodes by index, TAB-separated. Throws CFileException.
     void WriteFile(const QString& path, const QString& header) const;
+    // The bytes of that file.
+    QByteArray FileText(const QString& path, const QString& header) const;
     // The node numbers a table holds and a cell of the node grid takes.
     static constexpr int kFirstNumber = 1;
     static constexpr int kLastNumber = 2147483647;

@@ -151,19 +151,13 @@ std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int
     return out;
 }
 
-bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes, int* datasets, QString* reason)
+CoreStatus WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes, int* datasets)
 {
     // Written the one way: on any failure the old file stays whole and the
-    // reason is the system's.
+    // status names the file and the system's reason.
     CStdioFile file;
-    const auto failed = [&] {
-        file.Abort();
-        if (reason)
-            *reason = file.FailureReason();
-        return false;
-    };
-    if (!file.OpenToWrite(path).ok())
-        return failed();
+    if (CoreStatus opened = file.OpenToWrite(path); !opened.ok())
+        return opened;
     std::int64_t written = 0;
     int count = 0;
     for (int round = 0;; ++round) {
@@ -171,8 +165,10 @@ bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes,
             const std::int64_t time = run.startTime + round + static_cast<std::int64_t>(k) * run.secondsPerRpm;
             for (const Point& p : run.points) {
                 const std::string text = Dataset58(run, p, run.rpms[k], time);
-                if (!file.Write(QByteArray::fromStdString(text)).ok())
-                    return failed();
+                if (CoreStatus refused = file.Write(QByteArray::fromStdString(text)); !refused.ok()) {
+                    file.Abort();
+                    return refused;
+                }
                 written += static_cast<std::int64_t>(text.size());
                 ++count;
             }
@@ -182,10 +178,10 @@ bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes,
     }
     if (datasets)
         *datasets = count;
-    return file.Commit().ok() || failed();
+    return file.Commit();
 }
 
-bool WriteNodeTable(const QString& path, const RunUp& run)
+CoreStatus WriteNodeTable(const QString& path, const RunUp& run)
 {
     QStringList order;
     std::map<QString, std::map<int, int>> nodes;
@@ -206,7 +202,7 @@ bool WriteNodeTable(const QString& path, const RunUp& run)
         }
         text += "\r\n";
     }
-    return WriteWholeFile(path, text).ok();
+    return WriteWholeFile(path, text);
 }
 
 } // namespace ufgen

@@ -6,6 +6,8 @@
 // engine order) and 0 or a background elsewhere, and the
 // matching node table "UFNodeTable.txt". It knows nothing of the program's
 // readers: the files are written from the format alone.
+#include "platform/CoreStatus.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -73,13 +75,13 @@ RunUp StandardRunUp();
 std::string Dataset58(const RunUp& run, const Point& point, double rpm, std::int64_t time);
 // Writes every dataset of the run, RPM by RPM, point by point. With a
 // target size in bytes above 0 the run is repeated (one second later each
-// round) until the file reaches it. False when the file cannot be written;
-// reason, when given, then holds the system's reason.
-bool WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes = 0, int* datasets = nullptr,
-                QString* reason = nullptr);
+// round) until the file reaches it. Done, or failed with the file and the
+// system's reason (the old file kept).
+CoreStatus WriteRunUp(const QString& path, const RunUp& run, std::int64_t targetBytes = 0, int* datasets = nullptr);
 // "UFNodeTable.txt" of the points: per subsystem (first appearance) a line
-// with the name and its nodes in local-point order, TAB-separated.
-bool WriteNodeTable(const QString& path, const RunUp& run);
+// with the name and its nodes in local-point order, TAB-separated. Done, or
+// failed with the file and the system's reason (the old file kept).
+CoreStatus WriteNodeTable(const QString& path, const RunUp& run);
 // The date text of ID line 3 for a time ("18-Jun-2003 10:12:34", local time).
 std::string DateText(std::int64_t time);
 

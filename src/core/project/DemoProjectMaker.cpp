@@ -88,6 +88,15 @@ QString DemoStatusWords(const CoreStatus& status)
     return words;
 }
 
+// A file the one writer could not write, told as DemoWriteFault tells it
+// (the file, the system's reason); another status as it tells itself.
+QString DemoWriteFault(const CoreStatus& written)
+{
+    if (written.id() == FileWriteIds::NotWritten)
+        return Sprintf(ResString(DemoIds::NotWrittenBecause), written.args());
+    return DemoStatusWords(written);
+}
+
 // The SHA-256 digest of a file in hex; empty when it cannot be read.
 QByteArray DemoFileDigest(const QString& path)
 {
@@ -638,14 +647,13 @@ QList<QByteArray> WidenedRow(const QList<QByteArray>& fields, bool clf, const CO
 
 } // namespace
 
-QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QString* fault)
+QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QString& fault)
 {
     const QString widenedFile = QDir(folder).filePath(QFileInfo(modelFile).fileName());
     const QString ownData = CASEAModelData::CompanionPath(modelFile);
     const QString widenedData = CASEAModelData::CompanionPath(widenedFile);
     const auto failed = [&](const QString& path, const QString& reason) {
-        if (fault)
-            *fault = DemoWriteFault(path, reason);
+        fault = DemoWriteFault(path, reason);
         return QString();
     };
     CModelData model;
@@ -663,8 +671,7 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
     QFile::remove(widenedData);
     QFile in(ownData);
     if (!in.open(QIODevice::ReadOnly)) {
-        if (fault)
-            *fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(ownData)}) + QLatin1Char('\n')
+        fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(ownData)}) + QLatin1Char('\n')
                      + in.errorString();
         return QString();
     }
@@ -677,8 +684,10 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
         return widenedFile;
     }
     model.SetFreqInfo(type, start, end);
-    if (QString reason; !model.WriteModelInfo(widenedFile, &reason))
-        return failed(widenedFile, reason);
+    if (const CoreStatus written = model.WriteModelInfo(widenedFile); !written.ok()) {
+        fault = DemoWriteFault(written);
+        return QString();
+    }
     CStdioFile out;
     if (!out.OpenToWrite(widenedData).ok())
         return failed(widenedData, out.FailureReason());
@@ -697,7 +706,7 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
     return failed(widenedData, out.FailureReason());
 }
 
-BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources, QString* fault)
+BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources, QString& fault)
 {
     CModelProject scratch(QStringLiteral("Model"));
     CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile);
@@ -710,8 +719,7 @@ BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const
     CStdioFile out;
     const auto failed = [&] {
         out.Abort();
-        if (fault)
-            *fault = DemoWriteFault(dataFile, out.FailureReason());
+        fault = DemoWriteFault(dataFile, out.FailureReason());
         return FALSE;
     };
     if (!out.OpenToWrite(dataFile).ok())
@@ -811,7 +819,7 @@ std::vector<double> DemoOrders()
     return {2.0, 3.0, 4.0};
 }
 
-BOOL RecalculateRunUp(synthetic::Experiment& run, QString* fault)
+BOOL RecalculateRunUp(synthetic::Experiment& run, QString& fault)
 {
     // The DAQ project's options are the ones its experiments are calculated
     // with; each experiment keeps the same, so that a recalculation with the
@@ -831,8 +839,7 @@ BOOL RecalculateRunUp(synthetic::Experiment& run, QString* fault)
     options.SetHighPassFrequency(0.0f);
     run.project->ApplyRecalculationOptions(options);
     if (const CoreStatus written = run.WriteFiles(); !written.ok()) {
-        if (fault)
-            *fault = DemoStatusWords(written);
+        fault = DemoStatusWords(written);
         return FALSE;
     }
     // Order tracking is on for the making only; the user's stored options
@@ -955,7 +962,7 @@ ufgen::RunUp NarrowBandRunUp(const synthetic::Spec& spec)
     return run;
 }
 
-BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec, QString* fault)
+BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synthetic::Spec& spec, QString& fault)
 {
     const ufgen::RunUp run = NarrowBandRunUp(spec);
     CSensorAssignment* assignment = root.GetSensorAssignment();
@@ -973,9 +980,8 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
             if (p.subsystem == s.name)
                 part.points.push_back(p);
         const QString path = QDir(dataFolder).filePath(QStringLiteral("Demo_%1.unv").arg(files.size() + 1));
-        if (QString reason; !ufgen::WriteRunUp(path, part, 0, nullptr, &reason)) {
-            if (fault)
-                *fault = DemoWriteFault(path, reason);
+        if (const CoreStatus written = ufgen::WriteRunUp(path, part); !written.ok()) {
+            fault = DemoWriteFault(written);
             return FALSE;
         }
         files << path;
@@ -993,16 +999,18 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
                 assignment->SetLocalPoint(index, static_cast<int>(k), s.channels[k].sensorId);
         }
     }
-    CExtUFDaqProject* external = root.AddExtDaqProject();
+    CoreStatus nodeTable;
+    CExtUFDaqProject* external = root.AddExtDaqProject(nodeTable);
     if (!external)
         return FALSE;
+    // What the new project told of its node table is not told here: the
+    // run-up's table is written over it below, and a failure told then.
     for (const QString& path : files)
         external->GetFileList().Add(path);
     for (const ufgen::Point& p : run.points)
         external->GetNodeTable().SetAt(p.node, CUFNode(p.node, p.subsystem, p.localPoint));
-    if (const QString why = CMkExtDaqProject(external).SaveNodeTable(); !why.isEmpty()) {
-        if (fault)
-            *fault = why;
+    if (const CoreStatus saved = CMkExtDaqProject(external).SaveNodeTable(); !saved.ok()) {
+        fault = DemoWriteFault(saved);
         return FALSE;
     }
     return TRUE;
@@ -1095,12 +1103,12 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
 
     // The demo's own model, over the bands its orders cross.
     const QString demoModel =
-        WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")), &fault);
+        WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")), fault);
     if (demoModel.isEmpty())
         return notWritten();
     const RunUpPlan plan = PlanRunUp(demoModel);
     const QString dataFile = QDir(projectFolder).filePath(QStringLiteral("Demo_model.txt"));
-    if (!WriteModelDataFile(demoModel, dataFile, plan.sources, &fault))
+    if (!WriteModelDataFile(demoModel, dataFile, plan.sources, fault))
         return notWritten();
     QString made;
     if (plan.target.isEmpty()) {
@@ -1117,9 +1125,9 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
             madeModel = doc.GetProject()->CreateModelProjectFromFiles(demoModel, dataFile, &model) != nullptr;
         });
         bool saved = false;
-        if (madeModel && RecalculateRunUp(run, &fault) && AnalyseRunUp(run, plan)
+        if (madeModel && RecalculateRunUp(run, fault) && AnalyseRunUp(run, plan)
             && AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
-            && AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec, &fault)
+            && AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec, fault)
             && AddDemoPlan(*run.m_doc.GetProject(), spec) && AddLastSourceAnalysis(run, plan)) {
             const CoreStatus written = run.m_doc.SaveDocumentFile(path);
             saved = written.ok();

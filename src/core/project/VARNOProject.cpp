@@ -112,8 +112,9 @@ CDaqProject* CVARNOProject::AddDaqProject()
     return p;
 }
 
-CExtUFDaqProject* CVARNOProject::AddExtDaqProject(CoreStatus* nodeTable)
+CExtUFDaqProject* CVARNOProject::AddExtDaqProject(CoreStatus& nodeTable)
 {
+    nodeTable = CoreStatus();
     // The newest external DAQ project made before this one.
     const CExtUFDaqProject* previous = nullptr;
     for (auto it = m_projects.rbegin(); it != m_projects.rend() && !previous; ++it)
@@ -130,16 +131,14 @@ CExtUFDaqProject* CVARNOProject::AddExtDaqProject(CoreStatus* nodeTable)
     if (previous) {
         maker.CopySettingsFrom(*previous);
     } else if (!GetProjectFolder().isEmpty() && QFileInfo::exists(GetProjectFolder() + QStringLiteral("UFNodeTable.txt"))) {
-        CoreStatus read = maker.LoadNodeTable();
-        if (nodeTable)
-            *nodeTable = std::move(read);
+        nodeTable = maker.LoadNodeTable();
     } else {
-        maker.SaveNodeTable();
+        nodeTable = maker.SaveNodeTable();
     }
     return p;
 }
 
-CBaseProject* CVARNOProject::AddExtDaqProjectWithTab(CoreStatus* nodeTable)
+CBaseProject* CVARNOProject::AddExtDaqProjectWithTab(CoreStatus& nodeTable)
 {
     CExtUFDaqProject* p = AddExtDaqProject(nodeTable);
     if (IProjectWindow* window = ProjectWindow())

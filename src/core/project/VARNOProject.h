@@ -66,11 +66,12 @@ public:
     // settings of the newest earlier external DAQ project; without one its
     // node table is read from (or, when absent, written to) the project
     // folder's "UFNodeTable.txt". A table that cannot be read leaves the
-    // new project's empty, and nodeTable (when given) gets the reason: the
-    // table and the field it could not read.
-    CExtUFDaqProject* AddExtDaqProject(CoreStatus* nodeTable = nullptr);
+    // new project's empty, and nodeTable gets the reason: the table and the
+    // field it could not read; one that cannot be written, the table and
+    // the system's reason (the project is made all the same).
+    CExtUFDaqProject* AddExtDaqProject(CoreStatus& nodeTable);
     // The same with its project-window tab (the document marked modified).
-    CBaseProject* AddExtDaqProjectWithTab(CoreStatus* nodeTable = nullptr) override;
+    CBaseProject* AddExtDaqProjectWithTab(CoreStatus& nodeTable) override;
     // A new RPM analysis project without a DAQ project, with its tab.
     CBaseProject* CreateRpmAnalysisProject(const CRPMOptions* options, const COctaveManagerEx* bands) override;
     // Removes and deletes a child project, its tab first.

@@ -56,8 +56,8 @@ public:
     virtual CDAQConfig* GetDAQConfig() const { return nullptr; }
     virtual CSensorAssignment* GetSensorAssignment() const { return nullptr; }
     // A new external DAQ project, set up as the root makes it, with its tab;
-    // nodeTable (when given) gets what reading its node table told.
-    virtual CBaseProject* AddExtDaqProjectWithTab(CoreStatus* /*nodeTable*/ = nullptr) { return nullptr; }
+    // nodeTable gets what reading (or writing) its node table told.
+    virtual CBaseProject* AddExtDaqProjectWithTab(CoreStatus& /*nodeTable*/) { return nullptr; }
     // A new RPM analysis project without a DAQ project, with its tab.
     virtual CBaseProject* CreateRpmAnalysisProject(const CRPMOptions*, const COctaveManagerEx*) { return nullptr; }
     // Removes a child project with its tab.

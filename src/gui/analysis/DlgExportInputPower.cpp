@@ -284,7 +284,8 @@ bool CDlgExportInputPower::ExportTo(const QString& path, CoreStatus& status)
     request.content = Content();
     request.value = m_exportValue;
     request.allRpms = m_all->isChecked() ? TRUE : FALSE;
-    return input_power_export::Export(*m_project, request, path, &status) != FALSE;
+    status = input_power_export::Export(*m_project, request, path);
+    return status.ok();
 }
 
 // ---------------------------------------------------------------- order tracking
@@ -353,7 +354,8 @@ bool CDlgExportInputPowerForOT::ExportTo(const QString& path, CoreStatus& status
     request.content = Content();
     request.value = m_exportValue;
     input_power_export::OrderBandMode(m_bandGroup->checkedId(), m_bandWidth, request.mode, request.bandValue);
-    return input_power_export::Export(*m_project, request, path, &status) != FALSE;
+    status = input_power_export::Export(*m_project, request, path);
+    return status.ok();
 }
 
 // ---------------------------------------------------------------- entry

@@ -198,9 +198,10 @@ int feature::ChooseDaqSystem(CVARNOApp& app)
         return -1;
     CMkExtDaqProject maker(app.GetRootProject());
     CoreStatus nodeTable;
-    const int choice = maker.SelectDAQSystem(&nodeTable);
+    const int choice = maker.SelectDAQSystem(nodeTable);
     // A node table beside the project that could not be read: the new
-    // project's is empty, and the user is told which table and field.
+    // project's is empty, and the user is told which table and field; one
+    // that could not be written: which table and the system's reason.
     if (!nodeTable.ok())
         ShowStatus(nodeTable, MB_OK | MB_ICONEXCLAMATION);
     // The new external project's tab is the active one: the wizard opens on it.

@@ -142,7 +142,7 @@ TEST(ModelFile, WrittenFileReadsBackTheSameModel)
     dash->SetPerimeter(4.5);
     dash->m_dMass = 9.75;
     const QString path = env.tempPath() + QStringLiteral("/copy.xml");
-    ASSERT_EQ(model.WriteModelInfo(path), 1);
+    ASSERT_TRUE(model.WriteModelInfo(path).ok());
     CModelData copy;
     ASSERT_TRUE(copy.ReadModelInfo(path, 0).ok());
     EXPECT_EQ(copy.GetSubsystemCount(), 4);

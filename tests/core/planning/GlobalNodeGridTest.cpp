@@ -163,7 +163,7 @@ TEST(GlobalNodeGrid, ANodeTableShowsEverySubsystemWithItsNodes)
 {
     testing_support::TestEnvironment env;
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
-    ASSERT_TRUE(ufgen::WriteNodeTable(path, ufgen::StandardRunUp()));
+    ASSERT_TRUE(ufgen::WriteNodeTable(path, ufgen::StandardRunUp()).ok());
     CUFNodeMap map;
     QString header;
     ASSERT_TRUE(map.ReadFile(path, header).ok());

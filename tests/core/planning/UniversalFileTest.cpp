@@ -1185,7 +1185,7 @@ TEST_F(UFDataTest, DatasetsFarApartInOneOpenFileReadTheirOwnValues)
     point.lines = {{80, 1.0, 0.5}};
     run.points = {point};
     const QString path = dir.filePath(QStringLiteral("far.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run).ok());
     CUFScanner scanner;
     scanner.SetPositionCallback({});
     ASSERT_TRUE(scanner.ScanFile(path).ok());
@@ -1222,7 +1222,7 @@ TEST(UFDaqDataSpectra, SpectraOfALocalPointShareTheirLinesAndKeepTheirPowers)
     point.lines = {{3, 3.0, 1.0}};
     run.points = {point};
     const QString path = dir.filePath(QStringLiteral("s.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run).ok());
     CUFScanner scanner;
     scanner.SetPositionCallback({});
     ASSERT_TRUE(scanner.ScanFile(path).ok());

@@ -549,7 +549,7 @@ TEST_F(AutomationObjects, ExportWritesTheProgramsTextAndAnEmptyFolderNothing)
         input_power_export::Request request;
         request.content = member[11] == 'E' ? input_power_export::kInputEnergy : input_power_export::kInputPower;
         request.value = 3000.0;
-        ASSERT_TRUE(input_power_export::ExportText(*rpmAnalysis, request, path));
+        ASSERT_TRUE(input_power_export::ExportText(*rpmAnalysis, request, path).ok());
         EXPECT_EQ(text, read(path));
         EXPECT_TRUE(text.startsWith("#@03/09/2025 16:45 VARNO 203B17 [Input Power Data]\r\n# " + path.toUtf8() + "\r\n#\r\n#Input Power Data\r\n"))
             << text.left(120).toStdString();

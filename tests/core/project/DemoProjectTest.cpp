@@ -1480,8 +1480,9 @@ TEST(DemoProjectFile, ItsCabinIsAsLoudAsACarsUnderFullLoad)
 TEST(DemoProjectFile, ItsModelCarriesTheExampleModelOverTheBandsOfTheOrders)
 {
     testing_support::TestEnvironment env;
-    const QString model = demo::WriteDemoModelFiles(kModel, env.tempPath());
-    ASSERT_FALSE(model.isEmpty());
+    QString fault;
+    const QString model = demo::WriteDemoModelFiles(kModel, env.tempPath(), fault);
+    ASSERT_FALSE(model.isEmpty()) << fault.toStdString();
     CModelProject scratch(QStringLiteral("Model"));
     CASEAModelData* data = scratch.CreateASEAModelData(model);
     ASSERT_NE(data, nullptr);

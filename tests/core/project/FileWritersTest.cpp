@@ -135,9 +135,6 @@ struct WriterCase {
     const char* file;
     // Writes the file; gives what the writer told the user.
     std::function<QString(const QString& path)> write;
-    // Whether the writer's message names the file itself (a reason handed
-    // to a caller that names it does not).
-    bool namesFile = true;
 };
 
 } // namespace
@@ -180,16 +177,16 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
          [this](const QString& path) {
              input_power_export::Request request;
              request.allRpms = TRUE;
-             CoreStatus status;
-             EXPECT_FALSE(input_power_export::Export(*p.analysis, request, path, &status));
+             const CoreStatus status = input_power_export::Export(*p.analysis, request, path);
+             EXPECT_FALSE(status.ok());
              return TextOfWriteStatus(status);
          }},
         {"input power workbook", "ip.xlsx",
          [this](const QString& path) {
              input_power_export::Request request;
              request.allRpms = TRUE;
-             CoreStatus status;
-             EXPECT_FALSE(input_power_export::Export(*p.analysis, request, path, &status));
+             const CoreStatus status = input_power_export::Export(*p.analysis, request, path);
+             EXPECT_FALSE(status.ok());
              return TextOfWriteStatus(status);
          }},
         {"workbook", "book.xlsx",
@@ -228,21 +225,17 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
         {"model information", "model.xml",
          [](const QString& path) {
              CModelData model;
-             QString reason;
-             EXPECT_EQ(model.WriteModelInfo(path, &reason), 0);
-             return reason;
-         },
-         false},
+             return TextOfWriteStatus(model.WriteModelInfo(path));
+         }},
         {"generated run-up", "demo.unv",
          [](const QString& path) {
              ufgen::RunUp run;
              run.rpms = {1000.0};
              run.points.push_back(ufgen::Point{QStringLiteral("Panel-F"), QStringLiteral("P"), 0, 1, false, {}, {}, {}});
-             QString reason;
-             EXPECT_FALSE(ufgen::WriteRunUp(path, run, 0, nullptr, &reason));
-             return reason;
-         },
-         false},
+             return TextOfWriteStatus(ufgen::WriteRunUp(path, run));
+         }},
+        {"generated node table", "GeneratedNodeTable.txt",
+         [](const QString& path) { return TextOfWriteStatus(ufgen::WriteNodeTable(path, ufgen::StandardRunUp())); }},
         {"text file", "text.txt",
          [](const QString& path) {
              CStdioFile file;
@@ -270,9 +263,7 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
                                            QDir::Files | QDir::Hidden),
                   QStringList{QString::fromLatin1(writer.file)});
         EXPECT_TRUE(told.contains(reason)) << told.toStdString();
-        if (writer.namesFile) {
-            EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
-        }
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
     }
 }
 

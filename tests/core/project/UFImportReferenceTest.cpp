@@ -178,8 +178,10 @@ QStringList ImportAndDump(const ReferenceCase& c)
     out << QStringLiteral("case %1, settings %2").arg(c.name).arg(c.settings);
     CVARNODoc doc;
     CVARNOProject* root = uf_import_project::MakeProject(doc, folder.path(), kReferenceModel);
-    CExtUFDaqProject* ext = root ? root->AddExtDaqProject() : nullptr;
+    CoreStatus nodeTable;
+    CExtUFDaqProject* ext = root ? root->AddExtDaqProject(nodeTable) : nullptr;
     EXPECT_NE(ext, nullptr);
+    EXPECT_TRUE(nodeTable.ok()) << nodeTable.Text().toStdString();
     if (!ext)
         return out;
     ufgen::RunUp run;
@@ -188,7 +190,7 @@ QStringList ImportAndDump(const ReferenceCase& c)
                   ReferencePoint(uf_import_project::kSide, "SFL", 0, 3, false),
                   ReferencePoint(uf_import_project::kCabin, "C", 0, 4, true)};
     const QString table = folder.filePath(QStringLiteral("UFNodeTable.txt"));
-    EXPECT_TRUE(ufgen::WriteNodeTable(table, run));
+    EXPECT_TRUE(ufgen::WriteNodeTable(table, run).ok());
     QString header;
     EXPECT_TRUE(ext->GetNodeTable().ReadFile(table, header).ok());
 

@@ -10,6 +10,7 @@
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/ExpInfo.h"
+#include "core/elements/StdioFile.h"
 #include "core/modeldb/ModelData.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/MkExtDaqProject.h"
@@ -35,12 +36,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QBuffer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -89,8 +93,10 @@ protected:
         m_hooks.Install(SetOpenProjectDocument, GetOpenProjectDocument());
         root = MakeProject(doc, env.tempPath());
         ASSERT_NE(root, nullptr);
-        ext = root->AddExtDaqProject();
+        CoreStatus nodeTable;
+        ext = root->AddExtDaqProject(nodeTable);
         ASSERT_NE(ext, nullptr);
+        ASSERT_TRUE(nodeTable.ok()) << nodeTable.Text().toStdString();
         const COctaveManagerEx* bands = ext->GetOctaveManagerEx();
         ASSERT_NE(bands, nullptr);
         ASSERT_GT(bands->GetFreqCount(), 0);
@@ -135,9 +141,9 @@ protected:
     QString Write(const QString& name, ufgen::RunUp run)
     {
         const QString path = QDir(env.tempPath()).filePath(name);
-        EXPECT_TRUE(ufgen::WriteRunUp(path, run));
+        EXPECT_TRUE(ufgen::WriteRunUp(path, run).ok());
         const QString table = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
-        EXPECT_TRUE(ufgen::WriteNodeTable(table, run));
+        EXPECT_TRUE(ufgen::WriteNodeTable(table, run).ok());
         QString header;
         EXPECT_TRUE(ext->GetNodeTable().ReadFile(table, header).ok());
         return path;
@@ -987,7 +993,9 @@ TEST_F(UFImport, OneThreadAndFourSaveTheSameProject)
             CVARNODoc other;
             CVARNOProject* otherRoot = MakeProject(other, folder);
             EXPECT_NE(otherRoot, nullptr);
-            CExtUFDaqProject* otherExt = otherRoot ? otherRoot->AddExtDaqProject() : nullptr;
+            CoreStatus nodeTable;
+            CExtUFDaqProject* otherExt = otherRoot ? otherRoot->AddExtDaqProject(nodeTable) : nullptr;
+            EXPECT_TRUE(nodeTable.ok()) << nodeTable.Text().toStdString();
             if (otherExt) {
                 QString header;
                 EXPECT_TRUE(otherExt->GetNodeTable()
@@ -1077,7 +1085,7 @@ TEST(UFImportNodeTable, ATableThatCannotBeReadIsToldWithItsFieldAndAReadableOneI
         file.write(QByteArray("#@VARNO\r\n# table\r\n#\r\n") + c.body);
         file.close();
         CoreStatus told;
-        CExtUFDaqProject* ext = root->AddExtDaqProject(&told);
+        CExtUFDaqProject* ext = root->AddExtDaqProject(told);
         ASSERT_NE(ext, nullptr);
         EXPECT_EQ(testing_support::ToldIds(told), c.told);
         if (!c.told.empty()) {
@@ -1085,6 +1093,36 @@ TEST(UFImportNodeTable, ATableThatCannotBeReadIsToldWithItsFieldAndAReadableOneI
         }
         EXPECT_EQ(ext->GetNodeTable().GetCount(), c.nodes);
     }
+}
+
+// A new external DAQ project writes the node table when the project folder
+// has none; a disk that takes no more bytes is told with the table's name
+// and the system's reason, nothing is left of the table, and the project
+// is made all the same.
+TEST(UFImportNodeTable, ATableThatCannotBeWrittenIsToldWithItsNameAndTheSystemsReason)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    testing_support::TestEnvironment env;
+    CHookInstallations hooks;
+    hooks.Install(SetOpenProjectDocument, GetOpenProjectDocument());
+    CVARNODoc doc;
+    CVARNOProject* root = uf_import_project::MakeProject(doc, env.tempPath(), kModel);
+    ASSERT_NE(root, nullptr);
+    const QString table = QDir(GetProjectFolder()).filePath(QStringLiteral("UFNodeTable.txt"));
+    ASSERT_FALSE(QFileInfo::exists(table));
+    CoreStatus told;
+    CExtUFDaqProject* ext = nullptr;
+    {
+        testing_support::FileSizeLimit full(0);
+        ext = root->AddExtDaqProject(told);
+    }
+    EXPECT_NE(ext, nullptr);
+    EXPECT_FALSE(told.ok());
+    EXPECT_EQ(told.id(), FileWriteIds::NotWritten);
+    EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(table))) << told.Text().toStdString();
+    EXPECT_TRUE(told.Text().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << told.Text().toStdString();
+    EXPECT_EQ(QDir(GetProjectFolder()).entryList({QStringLiteral("UFNodeTable.txt*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 } // namespace

@@ -360,7 +360,7 @@ TEST_F(WaterfallFiles, OneNodeAndUidAtTwoRpmsGivesTwoRowsOfOneSet)
     run.rpms = {1000.0, 2000.0};
     run.points = {Point(12, true, {{2, 1.0, 0.0}, {5, 0.02, 0.0}})};
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("a.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run).ok());
 
     ASSERT_TRUE(Shown(doc.ImportFileList({path})));
     ASSERT_EQ(doc.GetDataCount(), 1);
@@ -493,10 +493,10 @@ TEST_F(WaterfallFiles, AMissingFileStopsWithItsMessageAndNoRecords)
     run.rpms = {1000.0};
     run.points = {Point(12, true, {{0, 1.0, 0.0}})};
     const QString first = QDir(env.tempPath()).filePath(QStringLiteral("first.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(first, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(first, run).ok());
     const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("gone.unv"));
     const QString third = QDir(env.tempPath()).filePath(QStringLiteral("third.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(third, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(third, run).ok());
 
     CExtUFDaqProject project(QStringLiteral("External"));
     project.GetFileList().Add(first);
@@ -525,7 +525,7 @@ TEST_F(WaterfallFiles, ACancelledImportKeepsNothingAndSaysNoFailure)
     run.rpms = {1000.0, 2000.0};
     run.points = {Point(12, true, {{0, 1.0, 0.0}})};
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("one.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run).ok());
     CExtUFDaqProject project(QStringLiteral("External"));
     project.GetFileList().Add(path);
     project.GetFileList().Add(path);
@@ -1176,7 +1176,7 @@ TEST_F(WaterfallFiles, ACancelInsideAFileStopsOnOneThreadAndOnFour)
     ASSERT_TRUE(testing_support::UseEnglishBundle());
     const ufgen::RunUp run = ThreadRun();
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("cancel.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run).ok());
     CExtUFDaqProject project(QStringLiteral("External"));
     project.GetFileList().Add(path);
     for (const int threads : {1, 4}) {
@@ -1232,11 +1232,11 @@ TEST_F(WaterfallFiles, TheProgressNamesTheFileAndMovesWithTheReading)
     const ufgen::RunUp run = ThreadRun();
     const QString first = QDir(env.tempPath()).filePath(QStringLiteral("first.unv"));
     const QString second = QDir(env.tempPath()).filePath(QStringLiteral("second.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(first, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(first, run).ok());
     ufgen::RunUp other = run;
     for (ufgen::Point& p : other.points)
         p.node += 10;
-    ASSERT_TRUE(ufgen::WriteRunUp(second, other));
+    ASSERT_TRUE(ufgen::WriteRunUp(second, other).ok());
     for (const int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         CScopedHook threadCount = InstallHook(SetUFReadThreadCount, threads);
@@ -1284,7 +1284,7 @@ TEST_F(WaterfallFiles, SinglePrecisionValuesAreHeldInFourBytes)
     run.rpms = {1000.0, 2000.0, 3000.0};
     run.points = {Point(12, true, {{2, 1.0, 0.0}, {5, 0.02, 0.0}}), Point(3, false, {{1, 0.5, 0.0}})};
     const QString path = QDir(env.tempPath()).filePath(QStringLiteral("single.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(path, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(path, run).ok());
     ASSERT_TRUE(Shown(doc.ImportFileList({path})));
     ASSERT_EQ(doc.GetDataCount(), 2);
     for (int i = 0; i < doc.GetDataCount(); ++i) {
@@ -1309,7 +1309,7 @@ TEST_F(WaterfallFiles, TheImportGivesItsMessagesBack)
     run.rpms = {1000.0};
     run.points = {Point(12, true, {{0, 1.0, 0.0}})};
     const QString first = QDir(env.tempPath()).filePath(QStringLiteral("first.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(first, run));
+    ASSERT_TRUE(ufgen::WriteRunUp(first, run).ok());
     const QString missing = QDir(env.tempPath()).filePath(QStringLiteral("gone.unv"));
     CExtUFDaqProject project(QStringLiteral("External"));
     project.GetFileList().Add(first);

@@ -220,8 +220,8 @@ TEST_F(ExportDialog, AllRpmWorkbookHoldsEverySectionOfTheText)
     request.allRpms = TRUE;
     const QString text = out + QStringLiteral("/all.txt");
     const QString book = out + QStringLiteral("/all.xlsx");
-    ASSERT_TRUE(input_power_export::Export(*p.analysis, request, text));
-    ASSERT_TRUE(input_power_export::Export(*p.analysis, request, book));
+    ASSERT_TRUE(input_power_export::Export(*p.analysis, request, text).ok());
+    ASSERT_TRUE(input_power_export::Export(*p.analysis, request, book).ok());
 
     const QStringList sections = QString::fromUtf8(ReadAll(text)).remove(QLatin1Char('\r')).split(QStringLiteral("[Input powers]\tRPM\t"));
     ASSERT_EQ(sections.size(), 3); // the head and the two RPM points
@@ -272,7 +272,7 @@ TEST_F(ExportDialog, SheetsOfNeighbouringRpmsAreNamedWithTheDigitsThatReadBack)
     input_power_export::Request request;
     request.allRpms = TRUE;
     const QString book = out + QStringLiteral("/rpms.xlsx");
-    ASSERT_TRUE(input_power_export::Export(*p.analysis, request, book));
+    ASSERT_TRUE(input_power_export::Export(*p.analysis, request, book).ok());
     CExcelWrapper got;
     ASSERT_TRUE(got.Create(FALSE));
     ASSERT_TRUE(got.Open(book));

@@ -133,8 +133,8 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
 {
     const QString file = QDir(env.tempPath()).filePath(QStringLiteral("runup.unv"));
     const QString nodeTable = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
-    ASSERT_TRUE(ufgen::WriteRunUp(file, Run()));
-    ASSERT_TRUE(ufgen::WriteNodeTable(nodeTable, Run()));
+    ASSERT_TRUE(ufgen::WriteRunUp(file, Run()).ok());
+    ASSERT_TRUE(ufgen::WriteNodeTable(nodeTable, Run()).ok());
 
     QStringList seen;
     int sourceMeasurements = 0;
@@ -264,7 +264,7 @@ TEST_F(UFWizardRoad, AGeneratedRunUpImportsThroughTheWizardAndSurvivesASave)
 TEST_F(UFWizardRoad, ARefusedFileIsToldAfterTheProgressHasClosed)
 {
     const QString file = QDir(env.tempPath()).filePath(QStringLiteral("damaged.unv"));
-    ASSERT_TRUE(ufgen::WriteRunUp(file, Run()));
+    ASSERT_TRUE(ufgen::WriteRunUp(file, Run()).ok());
     {
         QFile damaged(file);
         ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
@@ -349,9 +349,9 @@ TEST_F(UFWizardRoad, TheGeneratedFilesTakeTheRoadFromTheNodeTableToInputPowers)
     const QString file = QDir(env.tempPath()).filePath(QStringLiteral("run.unv"));
     const QString nodeTable = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
     int datasets = 0;
-    ASSERT_TRUE(ufgen::WriteRunUp(file, run, 0, &datasets));
+    ASSERT_TRUE(ufgen::WriteRunUp(file, run, 0, &datasets).ok());
     ASSERT_EQ(datasets, 294);
-    ASSERT_TRUE(ufgen::WriteNodeTable(nodeTable, run));
+    ASSERT_TRUE(ufgen::WriteNodeTable(nodeTable, run).ok());
     // The generated points by subsystem: their nodes in local-point order.
     std::map<QString, std::vector<int>> generated;
     for (const ufgen::Point& p : run.points)

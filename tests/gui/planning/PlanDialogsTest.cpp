@@ -51,7 +51,8 @@ protected:
         m_open = InstallHook(SetOpenProjectDocument, &doc);
         root = doc.GetProject();
         const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
-        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}));
+        QString fault;
+        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}, fault)) << fault.toStdString();
         ASSERT_NE(root->CreateModelProjectFromFiles(kModel, dataFile), nullptr);
         root->SetTargetSubsystem(kCabin);
         root->GetSubsystemTable()->Add(kDash);
@@ -72,8 +73,10 @@ protected:
         sensor.channel.nUnitCode = 7;
         sensor.channel.fSensitivity = 10.0f;
         ASSERT_NE(root->GetSensorProject()->AddSensor(sensor), nullptr);
-        ext = root->AddExtDaqProject();
+        CoreStatus nodeTable;
+        ext = root->AddExtDaqProject(nodeTable);
         ASSERT_NE(ext, nullptr);
+        ASSERT_TRUE(nodeTable.ok()) << nodeTable.Text().toStdString();
         ext->SetMaxChannelCount(16);
         doc.SetModifiedFlag(FALSE);
     }

@@ -64,7 +64,8 @@ protected:
         m_hooks.Install(SetOpenProjectDocument, &doc);
         root = doc.GetProject();
         const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
-        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}));
+        QString fault;
+        ASSERT_TRUE(demo::WriteModelDataFile(kModel, dataFile, {kDash}, fault)) << fault.toStdString();
         ASSERT_NE(root->CreateModelProjectFromFiles(kModel, dataFile), nullptr);
         ASSERT_TRUE(root->IsStructure(kDash));
         ASSERT_FALSE(root->IsStructure(kCabin));
@@ -540,8 +541,10 @@ TEST_F(AssignmentDialogs, ExternalProjectPlansUseTheirOwnPlanListAndNoUnits)
 {
     SetPoints(kDash, Ids("A", 1, 3));
     SetPoints(kLeft, Ids("A", 4, 5));
-    CExtUFDaqProject* ext = root->AddExtDaqProject();
+    CoreStatus nodeTable;
+    CExtUFDaqProject* ext = root->AddExtDaqProject(nodeTable);
     ASSERT_NE(ext, nullptr);
+    ASSERT_TRUE(nodeTable.ok()) << nodeTable.Text().toStdString();
     const QString name = QStringLiteral("Run");
     CHALVExpPlan* stored = ext->GetPlanList().AddPlan(8, &name);
     ASSERT_TRUE(stored->AddSubsystem(Assignment(), Assignment().FindSubsystem(kLeft)));

@@ -91,8 +91,10 @@ int main(int argc, char **argv) {
     const QString path =
         QDir(temp.path()).filePath(QStringLiteral("run%1.unv").arg(f));
     int n = 0;
-    if (!ufgen::WriteRunUp(path, run, 0, &n)) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (const CoreStatus written = ufgen::WriteRunUp(path, run, 0, &n);
+        !written.ok()) {
+      std::fprintf(stderr, "cannot write %s\n%s\n", qPrintable(path),
+                   qPrintable(written.Text()));
       return 1;
     }
     datasets += n;
@@ -101,7 +103,12 @@ int main(int argc, char **argv) {
   }
   const QString table =
       QDir(temp.path()).filePath(QStringLiteral("UFNodeTable.txt"));
-  ufgen::WriteNodeTable(table, run);
+  if (const CoreStatus written = ufgen::WriteNodeTable(table, run);
+      !written.ok()) {
+    std::fprintf(stderr, "cannot write %s\n%s\n", qPrintable(table),
+                 qPrintable(written.Text()));
+    return 1;
+  }
   std::printf("files: %d, %.0f MB, %d datasets of %d lines, %d RPMs per file "
               "(written in %.1f s)\n",
               fileCount, bytes / 1048576.0, datasets, run.lineCount, rpmCount,
@@ -132,9 +139,13 @@ int main(int argc, char **argv) {
     const QString dataFile =
         QDir(temp.path()).filePath(name + QStringLiteral("/model.txt"));
     CVARNOProject *root = doc.GetProject();
-    if (!demo::WriteModelDataFile(model, dataFile, sources) ||
-        !root->CreateModelProjectFromFiles(model, dataFile))
+    if (QString fault;
+        !demo::WriteModelDataFile(model, dataFile, sources, fault) ||
+        !root->CreateModelProjectFromFiles(model, dataFile)) {
+      if (!fault.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(fault));
       return -1.0;
+    }
     root->SetTargetSubsystem(QStringLiteral("Cabin"));
     CZuSubsystemTable all;
     for (const QString &s : sources)
@@ -149,7 +160,12 @@ int main(int argc, char **argv) {
       for (int k = 0; k < n; ++k)
         assignment->SetLocalPoint(i, k, QStringLiteral("s%1-%2").arg(i).arg(k));
     }
-    CExtUFDaqProject *ext = root->AddExtDaqProject();
+    CoreStatus nodeTable;
+    CExtUFDaqProject *ext = root->AddExtDaqProject(nodeTable);
+    if (!nodeTable.ok()) {
+      std::fprintf(stderr, "%s\n", qPrintable(nodeTable.Text()));
+      return -1.0;
+    }
     QString header;
     if (!ext->GetNodeTable().ReadFile(table, header).ok()) {
       std::fprintf(stderr, "cannot read %s\n", qPrintable(table));

@@ -66,8 +66,13 @@ QString WriteRun(const QString& folder, int spectra)
     for (int k = 0; k < spectra / kPoints; ++k)
         run.rpms.push_back(1000.0 + k);
     const QString path = QDir(folder).filePath(QStringLiteral("run.unv"));
-    if (!ufgen::WriteRunUp(path, run) || !ufgen::WriteNodeTable(QDir(folder).filePath(QStringLiteral("UFNodeTable.txt")), run))
+    CoreStatus written = ufgen::WriteRunUp(path, run);
+    if (written.ok())
+        written = ufgen::WriteNodeTable(QDir(folder).filePath(QStringLiteral("UFNodeTable.txt")), run);
+    if (!written.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(written.Text()));
         return QString();
+    }
     return path;
 }
 
@@ -86,8 +91,12 @@ double Import(const QString& folder, const QString& file)
     const QString model = QStringLiteral(VARNO_BENCH_MODEL);
     const QString dataFile = QDir(folder).filePath(QStringLiteral("model.txt"));
     CVARNOProject* root = doc.GetProject();
-    if (!demo::WriteModelDataFile(model, dataFile, {kSubsystem}) || !root->CreateModelProjectFromFiles(model, dataFile))
+    if (QString fault; !demo::WriteModelDataFile(model, dataFile, {kSubsystem}, fault)
+                       || !root->CreateModelProjectFromFiles(model, dataFile)) {
+        if (!fault.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(fault));
         return -1.0;
+    }
     root->SetTargetSubsystem(kTarget);
     CZuSubsystemTable all;
     all.Add(kSubsystem);
@@ -100,7 +109,12 @@ double Import(const QString& folder, const QString& file)
         for (int k = 0; k < n; ++k)
             assignment->SetLocalPoint(i, k, QStringLiteral("s%1-%2").arg(i).arg(k));
     }
-    CExtUFDaqProject* ext = root->AddExtDaqProject();
+    CoreStatus nodeTable;
+    CExtUFDaqProject* ext = root->AddExtDaqProject(nodeTable);
+    if (!nodeTable.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(nodeTable.Text()));
+        return -1.0;
+    }
     QString header;
     const QString table = QFileInfo(file).dir().filePath(QStringLiteral("UFNodeTable.txt"));
     if (!ext->GetNodeTable().ReadFile(table, header).ok()) {

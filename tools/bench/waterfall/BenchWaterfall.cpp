@@ -104,8 +104,8 @@ int main(int argc, char** argv)
     const QString path = QDir(temp.path()).filePath(QStringLiteral("runup.unv"));
     const auto writing = Clock::now();
     int datasets = 0;
-    if (!ufgen::WriteRunUp(path, run, 0, &datasets)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    if (const CoreStatus written = ufgen::WriteRunUp(path, run, 0, &datasets); !written.ok()) {
+        std::fprintf(stderr, "cannot write %s\n%s\n", qPrintable(path), qPrintable(written.Text()));
         return 1;
     }
     const double megabytes = QFileInfo(path).size() / 1048576.0;
