@@ -241,8 +241,6 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                 {"src/core/elements/StdioFile.cpp", "::write(fd, data, size)", oneWay + QStringLiteral(": its pieces")},
                 {"src/core/elements/StdioFile.cpp", "::rename(m_temp.constData()", oneWay + QStringLiteral(": the synced file over the old one")},
                 {"src/core/project/DemoProjectMaker.cpp", "probe.open(QIODevice::WriteOnly)", "a probe of the demo's folder, removed at once: no file is written"},
-                {"src/core/project/DemoProjectMaker.cpp", "copied.copy(widenedFile)", "a new file of the demo's (QFile::copy never replaces one)"},
-                {"src/core/project/DemoProjectMaker.cpp", "in.copy(widenedData)", "a new file of the demo's (QFile::copy never replaces one)"},
                 {"src/core/project/DemoProjectMaker.cpp", "std::filesystem::rename(", "a folder of the demo's own, renamed"},
                 {"src/core/experiment/DaqPictures.cpp", "taken.open(QIODevice::WriteOnly | QIODevice::NewOnly)", "takes a picture's free name before the one way writes it, so that no file that came in the meantime is written over: no byte is written in place"},
                 {"src/core/projectbase/ProjectFolders.cpp", "in.copy(dst)", "a project's data carried to a folder made for it (QFile::copy never replaces one)"},

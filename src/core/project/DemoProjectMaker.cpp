@@ -667,8 +667,6 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
     const COctaveManager widened(type, start, end);
     const bool widen = (type == BandType::kThirdOctave || type == BandType::kOctave) && own.GetFreqCount() > 0
                        && widened.GetFreqCount() > own.GetFreqCount();
-    QFile::remove(widenedFile);
-    QFile::remove(widenedData);
     QFile in(ownData);
     if (!in.open(QIODevice::ReadOnly)) {
         fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(ownData)}) + QLatin1Char('\n')
@@ -676,11 +674,22 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
         return QString();
     }
     if (!widen) {
-        QFile copied(modelFile);
-        if (!copied.copy(widenedFile))
-            return failed(widenedFile, copied.errorString());
-        if (!in.copy(widenedData))
-            return failed(widenedData, in.errorString());
+        // Copied as they are, each the one way: a file already there stays
+        // whole until its copy is.
+        QFile source(modelFile);
+        if (!source.open(QIODevice::ReadOnly)) {
+            fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)})
+                    + QLatin1Char('\n') + source.errorString();
+            return QString();
+        }
+        if (const CoreStatus copied = WriteWholeFile(widenedFile, source.readAll()); !copied.ok()) {
+            fault = DemoWriteFault(copied);
+            return QString();
+        }
+        if (const CoreStatus copied = WriteWholeFile(widenedData, in.readAll()); !copied.ok()) {
+            fault = DemoWriteFault(copied);
+            return QString();
+        }
         return widenedFile;
     }
     model.SetFreqInfo(type, start, end);

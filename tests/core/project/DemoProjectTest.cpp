@@ -12,6 +12,7 @@
 #include "core/channels/Sensor.h"
 #include "core/channels/SensorProject.h"
 #include "core/common/VerRes.h"
+#include "core/elements/StdioFile.h"
 #include "core/measurement/DaqDataCheck.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqFile.h"
@@ -45,6 +46,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -1519,4 +1521,36 @@ TEST(DemoProjectFile, ItsModelCarriesTheExampleModelOverTheBandsOfTheOrders)
         ASSERT_GE(k, 0) << c.name.toStdString();
         EXPECT_NEAR(c.row->DataValue(c.band, k), c.expected, 1e-5 * c.expected) << c.name.toStdString() << " band " << c.band;
     }
+}
+
+// A model that covers the bands already is copied as it is: a model of the
+// same name in the folder stays whole until its copy is, and a copy the
+// disk cannot take names the file and the system's reason.
+TEST(DemoProjectFile, AModelCopiedAsItIsKeepsTheFileThereUntilItsCopyIsWhole)
+{
+    testing_support::TestEnvironment env;
+    QString fault;
+    const QString widened = demo::WriteDemoModelFiles(kModel, QDir(env.tempPath()).filePath(QStringLiteral("first")), fault);
+    ASSERT_FALSE(widened.isEmpty()) << fault.toStdString();
+    const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("second"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString there = QDir(folder).filePath(QFileInfo(widened).fileName());
+    const QByteArray older(64, 'o');
+    ASSERT_TRUE(WriteWholeFile(there, older).ok());
+    {
+        testing_support::FileSizeLimit full(16);
+        EXPECT_TRUE(demo::WriteDemoModelFiles(widened, folder, fault).isEmpty());
+    }
+    EXPECT_TRUE(fault.contains(QDir::toNativeSeparators(there))) << fault.toStdString();
+    EXPECT_TRUE(fault.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << fault.toStdString();
+    QFile kept(there);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), older);
+
+    fault.clear();
+    EXPECT_EQ(demo::WriteDemoModelFiles(widened, folder, fault), there) << fault.toStdString();
+    QFile copy(there), source(widened);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), source.readAll());
 }
