@@ -656,6 +656,14 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
         fault = DemoWriteFault(path, reason);
         return QString();
     };
+    const auto unreadable = [&](const QString& path, const QString& reason) {
+        fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(path)}) + QLatin1Char('\n') + reason;
+        return QString();
+    };
+    const auto notWritten = [&](const CoreStatus& written) {
+        fault = DemoWriteFault(written);
+        return QString();
+    };
     CModelData model;
     if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath()
         || !model.ReadModelInfo(modelFile, 0).ok() || !QDir().mkpath(folder))
@@ -668,35 +676,23 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
     const bool widen = (type == BandType::kThirdOctave || type == BandType::kOctave) && own.GetFreqCount() > 0
                        && widened.GetFreqCount() > own.GetFreqCount();
     QFile in(ownData);
-    if (!in.open(QIODevice::ReadOnly)) {
-        fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(ownData)}) + QLatin1Char('\n')
-                     + in.errorString();
-        return QString();
-    }
+    if (!in.open(QIODevice::ReadOnly))
+        return unreadable(ownData, in.errorString());
     if (!widen) {
         // Copied as they are, each the one way: a file already there stays
         // whole until its copy is.
         QFile source(modelFile);
-        if (!source.open(QIODevice::ReadOnly)) {
-            fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)})
-                    + QLatin1Char('\n') + source.errorString();
-            return QString();
-        }
-        if (const CoreStatus copied = WriteWholeFile(widenedFile, source.readAll()); !copied.ok()) {
-            fault = DemoWriteFault(copied);
-            return QString();
-        }
-        if (const CoreStatus copied = WriteWholeFile(widenedData, in.readAll()); !copied.ok()) {
-            fault = DemoWriteFault(copied);
-            return QString();
-        }
+        if (!source.open(QIODevice::ReadOnly))
+            return unreadable(modelFile, source.errorString());
+        if (const CoreStatus copied = WriteWholeFile(widenedFile, source.readAll()); !copied.ok())
+            return notWritten(copied);
+        if (const CoreStatus copied = WriteWholeFile(widenedData, in.readAll()); !copied.ok())
+            return notWritten(copied);
         return widenedFile;
     }
     model.SetFreqInfo(type, start, end);
-    if (const CoreStatus written = model.WriteModelInfo(widenedFile); !written.ok()) {
-        fault = DemoWriteFault(written);
-        return QString();
-    }
+    if (const CoreStatus written = model.WriteModelInfo(widenedFile); !written.ok())
+        return notWritten(written);
     CStdioFile out;
     if (!out.OpenToWrite(widenedData).ok())
         return failed(widenedData, out.FailureReason());
