@@ -75,9 +75,6 @@ constexpr UINT RpmNotMeasured = 7885;
 constexpr UINT RpmNotAPoint = 7886;
 // "%s %s %s %s": the end RPM, the DAQ project, the lowest and highest RPM measured.
 constexpr UINT EndRpmNotMeasured = 7992;
-// "%s %s %d %s %s %s": the step, the point it leads to, the count of RPMs
-// measured, the DAQ project, the lowest and highest RPM measured.
-constexpr UINT StepOffTheMeasuredRpms = 7993;
 // "%d %d %d %d": the row, the half width, the first and last row with a full window.
 constexpr UINT NoFullAverageWindow = 7987;
 // "%d %d %d": the half width, the count of rows, the largest half width that
@@ -652,11 +649,12 @@ void CheckMeasuredRpmArgument(CDaqProject& p, const QString& subsystem, int rpm)
                     {QString::number(rpm), static_cast<int>(rows.size()), p.GetName(), RpmText(lowest), RpmText(highest)});
 }
 
-// Every point of a range of the averaged result is an RPM the checked
-// experiments measured the subsystem at: a point outside them, or between
-// two, has no measured level. The refusal names the argument that leads
-// there: the start (the second argument) below or above the run, the end
-// (the third) above it, or the step (the fourth) that leads between rows.
+// Every point of a range of the averaged result lies within the RPMs the
+// checked experiments measured the subsystem at: a point between two
+// measured rows is answered from the rows on either side, one outside
+// them has no measured level. The refusal names the argument that reaches
+// out: the start (the second argument) below or above the run, the end
+// (the third) above it.
 void CheckMeasuredRangeArgument(CDaqProject& p, const QString& subsystem, const CRPMOptions& options)
 {
     const std::vector<double> rows = MeasuredRpms(p, subsystem);
@@ -670,19 +668,8 @@ void CheckMeasuredRangeArgument(CDaqProject& p, const QString& subsystem, const 
         ArgumentRefused(2, ArgumentIds::RpmNotMeasured, {RpmText(start), p.GetName(), lowest, highest});
     std::vector<double> points;
     options.GetRpmPoints(points);
-    for (const double point : points) {
-        if (point > rows.back())
-            ArgumentRefused(3, ArgumentIds::EndRpmNotMeasured,
-                            {RpmText(options.GetEndRpm()), p.GetName(), lowest, highest});
-        if (std::binary_search(rows.begin(), rows.end(), point))
-            continue;
-        if (point == points.front())
-            ArgumentRefused(2, ArgumentIds::RpmNotAPoint,
-                            {RpmText(start), static_cast<int>(rows.size()), p.GetName(), lowest, highest});
-        ArgumentRefused(4, ArgumentIds::StepOffTheMeasuredRpms,
-                        {number_text::FloatText(options.GetRpmStep()), RpmText(point), static_cast<int>(rows.size()),
-                         p.GetName(), lowest, highest});
-    }
+    if (!points.empty() && points.back() > rows.back())
+        ArgumentRefused(3, ArgumentIds::EndRpmNotMeasured, {RpmText(options.GetEndRpm()), p.GetName(), lowest, highest});
 }
 
 CMElement* AveragedResult(CDaqProject& p, const QString& name, bool ot, BOOL interactive, CRPMOptions* options)
@@ -830,12 +817,12 @@ double SMAValue(const CZuRpmFunc& f, int i, int j)
     return v;
 }
 
-// The half width of the moving average: 0 (no average) up to the largest
-// that leaves a row with a full window; another is refused and the width
-// held stays.
+// The half width of the moving average: below 1 no average, else up to
+// the largest that leaves a row with a full window; a wider one is refused
+// and the width held stays. The width is held as given.
 void SetSMAWidth(CZuRpmFunc& f, int w)
 {
-    if (w < 0 || w > f.GetHighestAverageWidth())
+    if (w > f.GetHighestAverageWidth())
         ArgumentRefused(1, ArgumentIds::NoRowWithFullAverageWindow, {w, f.GetRpmCount(), f.GetHighestAverageWidth()});
     f.SetAverageWidth(w);
 }

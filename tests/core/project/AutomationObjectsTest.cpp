@@ -2,8 +2,9 @@
 // the refusals with their codes, string ids and argument positions, RPM
 // options, averaged energies, RPM functions, the model's subsystem tables
 // and model data, objects whose element is gone and the exports of input
-// energies and powers; and the external DAQ project's members on
-// a small project made in memory.
+// energies and powers; the external DAQ project's members on a small
+// project made in memory; and averages of ranges resampled from two
+// experiments measured on different rows.
 #include "SmallCarModel.h"
 #include "core/analysis/AnalysisFolders.h"
 #include "core/analysis/AnalysisProject.h"
@@ -24,6 +25,8 @@
 #include "core/project/AutomationObjects.h"
 #include "core/project/AutomationServer.h"
 #include "core/project/DemoProjectMaker.h"
+#include "core/project/SyntheticRunUp.h"
+#include "core/model/HSEAOptions.h"
 #include "core/project/ProjectProviders.h"
 #include "core/project/VARNODoc.h"
 #include "core/project/VARNOProject.h"
@@ -39,8 +42,10 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 #include <limits>
@@ -299,11 +304,11 @@ TEST_F(AutomationObjects, MovingAverageOfAnRpmFunction)
     }
 }
 
-// The moving average's half width takes 0 (no average) up to the largest
-// that leaves a row with a full window: on 101 rows (1000 to 6000 RPM by
-// 50) a half width of 50 leaves row 50 alone, 51 none. Another width is
-// refused with that range and the width held stays; the refusal of a row
-// without a full window names rows that exist.
+// The moving average's half width takes up to the largest that leaves a
+// row with a full window: on 101 rows (1000 to 6000 RPM by 50) a half
+// width of 50 leaves row 50 alone, 51 none. A wider one is refused with
+// that range and the width held stays; the refusal of a row without a full
+// window names rows that exist.
 TEST_F(AutomationObjects, AMovingAverageWidthThatLeavesNoRowIsRefusedWhereItIsSet)
 {
     CDispatchObject* d = objects.OfElement(daq);
@@ -312,7 +317,7 @@ TEST_F(AutomationObjects, AMovingAverageWidthThatLeavesNoRowIsRefusedWhereItIsSe
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(Get(f, "RpmDataCount").toInt(), 101);
     Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {2});
-    for (const int w : {-1, 51, 100, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    for (const int w : {51, 100, std::numeric_limits<int>::max()}) {
         SCOPED_TRACE(w);
         QString text;
         Refusal r;
@@ -339,6 +344,32 @@ TEST_F(AutomationObjects, AMovingAverageWidthThatLeavesNoRowIsRefusedWhereItIsSe
     } catch (const COleDispatchException& e) {
         EXPECT_EQ(e.GetStringId(), 7987u);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("only the rows 50 to 50"))) << e.Message().toStdString();
+    }
+}
+
+// A half width below 1 switches the moving average off, a negative one as
+// 0 does: every row answers its own value, the end rows too (which have no
+// full window for any width of 1 or more). The width reads back as set.
+TEST_F(AutomationObjects, ANegativeMovingAverageWidthSwitchesTheAverageOff)
+{
+    CDispatchObject* d = objects.OfElement(daq);
+    const QString target = doc.GetProject()->GetTargetSubsystem();
+    CDispatchObject* f = DispObjectOf(Method(d, "GetAveragedResultData2", {target, 1000.0, 6000.0, 50.0}));
+    ASSERT_NE(f, nullptr);
+    const auto* func = static_cast<const CZuRpmFunc*>(daq->GetAveragedResult());
+    ASSERT_NE(func, nullptr);
+    const int rows = func->GetRpmCount();
+    const int cols = func->GetFreqCount();
+    ASSERT_EQ(rows, 101);
+    ASSERT_GT(cols, 0);
+    for (const int w : {-1, -50, std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(w);
+        Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {2});
+        Call(f, "RpmSMA", DISPATCH_PROPERTYPUT, {w});
+        EXPECT_EQ(Get(f, "RpmSMA").toInt(), w);
+        for (const int i : {0, 1, rows / 2, rows - 1})
+            for (int j = 0; j < cols; ++j)
+                EXPECT_EQ(Get(f, "SMAValue", {i, j}).toDouble(), func->GetValue(i, j)) << "row " << i << " band " << j;
     }
 }
 
@@ -643,13 +674,12 @@ TEST_F(AutomationObjects, ArgumentsOutsideWhatTheFieldsTakeAreRefusedWithTheArgu
     }
 }
 
-// Every row of an averaged range holds a measured level under the RPM it
-// is of. A range that reaches below or above the run-up (1000 to 6000 RPM)
-// is refused with the run-up's range and the argument that reaches out; a
-// point between two measured rows (the rows lie 50 RPM apart) is refused
-// with the argument that leads there. A range within answers the measured
-// rows, each labelled with its RPM.
-TEST_F(AutomationObjects, AnAveragedRangeHoldsOnlyRowsWithAMeasuredLevel)
+// Every row of an averaged range holds a level under the RPM it is of. A
+// range that reaches below or above the run-up (1000 to 6000 RPM) is
+// refused with the run-up's range and the argument that reaches out; a
+// range within answers every point asked, measured rows and points between
+// two of them (the rows lie 50 RPM apart) alike, each labelled with its RPM.
+TEST_F(AutomationObjects, AnAveragedRangeWithinTheRunIsAnsweredAndOneBeyondItRefused)
 {
     CDispatchObject* d = objects.OfElement(daq);
     const QString target = doc.GetProject()->GetTargetSubsystem();
@@ -661,13 +691,16 @@ TEST_F(AutomationObjects, AnAveragedRangeHoldsOnlyRowsWithAMeasuredLevel)
     } cases[] = {
         {500.0, 1100.0, 50.0, 7885, 2, "1000 to 6000 RPM"},
         {0.0, 8000.0, 1000.0, 7885, 2, "1000 to 6000 RPM"},
+        {6025.0, 6100.0, 50.0, 7885, 2, "6025"},
         {5900.0, 6500.0, 50.0, 7992, 3, "6500"},
         {6000.0, 6050.0, 50.0, 7992, 3, "1000 to 6000 RPM"},
-        {1025.0, 1025.0, 1.0, 7886, 2, "1025"},
-        {1000.0, 1100.0, 75.0, 7993, 4, "1075"},
+        {5975.0, 6025.0, 50.0, 7992, 3, "6025"},
         {1000.0, 6000.0, 1000.0, 0, 0, ""},
         {1000.0, 6040.0, 50.0, 0, 0, ""}, // the last point is 6000
         {1050.0, 1050.0, 1.0, 0, 0, ""},
+        {1025.0, 1025.0, 1.0, 0, 0, ""},   // between two rows
+        {1000.0, 1100.0, 75.0, 0, 0, ""},  // 1075 lies between two rows
+        {5937.5, 6000.0, 12.5, 0, 0, ""},  // rows and points between them up to the last row
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " by " << c.step);
@@ -688,16 +721,15 @@ TEST_F(AutomationObjects, AnAveragedRangeHoldsOnlyRowsWithAMeasuredLevel)
             continue;
         }
         ASSERT_NE(f, nullptr);
-        // The rows are the measured RPMs of the range, each with a level.
-        CMElementList experiments;
-        ASSERT_GT(daq->GetCheckedExperimentsWithSubsystem(target, experiments), 0);
-        const CZuRpmFunc* measured = static_cast<const CDAQExperiment*>(experiments[0])->FindRpmFunc(target);
-        ASSERT_NE(measured, nullptr);
+        // The rows are the points asked, start, start + step, ... up to the
+        // end, each with a level.
         const int cols = Get(f, "FreqDataCount").toInt();
-        for (int i = 0; i < Get(f, "RpmDataCount").toInt(); ++i) {
+        const int count = Get(f, "RpmDataCount").toInt();
+        EXPECT_EQ(count, static_cast<int>(std::floor((c.end - c.start) / c.step)) + 1);
+        for (int i = 0; i < count; ++i) {
             const double rpm = Get(f, "Rpm", {i}).toDouble();
+            EXPECT_EQ(rpm, c.start + i * c.step);
             SCOPED_TRACE(rpm);
-            EXPECT_GE(measured->GetRpmIndex(rpm), 0) << "a measured RPM";
             double highest = 0.0;
             for (int j = 0; j < cols; ++j)
                 highest = std::max(highest, Get(f, "Value", {i, j}).toDouble());
@@ -938,6 +970,134 @@ TEST_F(ExternalDaqAutomation, FileListAndNodesOfASubsystem)
         EXPECT_EQ(r.code, 3) << i;
         EXPECT_EQ(r.arg, 1) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+const QString kCabin = QStringLiteral("Cab (air)");
+
+// Stores the cabin's RPM function of an experiment: two bands (100 and
+// 125 Hz), values[row][band] at the rows rpms.
+void StoreCabinRpmFunc(CDAQExperiment* e, const std::vector<double>& rpms,
+                       const std::vector<std::vector<double>>& values)
+{
+    std::unique_ptr<CZuRpmFunc> f(
+        CZuRpmFunc::CreateRpmFunc(kCabin, 87, nullptr, kCabin, std::vector<double>{100.0, 125.0}, rpms));
+    for (std::size_t r = 0; r < values.size(); ++r)
+        for (std::size_t j = 0; j < values[r].size(); ++j)
+            f->DataValue(static_cast<int>(r), static_cast<int>(j)) = values[r][j];
+    CMElementList one;
+    one.Add(f.get());
+    e->StoreResults(one);
+}
+
+// Two checked experiments measured the cabin (the target) on different
+// rows, together 1000 to 1400 RPM; they are averaged as RMS:
+//   A at 1000, 1200, 1400: band 0 2, 6, 10; band 1 1, 1, 1
+//   B at 1000, 1100, 1400: band 0 4, 4, 16; band 1 3, 5, 3
+class AutomationResampledAverage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        x = std::make_unique<synthetic::Experiment>(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
+        x->m_doc.GetProject()->GetHSEAOptions()->SetAveragingMode(0);
+        ASSERT_EQ(x->m_doc.GetProject()->GetTargetSubsystem(), kCabin);
+        StoreCabinRpmFunc(x->experiments[0], {1000.0, 1200.0, 1400.0}, {{2.0, 1.0}, {6.0, 1.0}, {10.0, 1.0}});
+        StoreCabinRpmFunc(x->experiments[1], {1000.0, 1100.0, 1400.0}, {{4.0, 3.0}, {4.0, 5.0}, {16.0, 3.0}});
+        daq = objects.OfElement(x->daq);
+    }
+
+    testing_support::TestEnvironment env;
+    std::unique_ptr<synthetic::Experiment> x;
+    CAutomationObjects objects;
+    CDispatchObject* daq = nullptr;
+};
+
+// Each experiment is interpolated linearly between the rows on either side
+// of a point, then the two are averaged; the row is labelled by the point.
+// Worked by hand (A, B per band, then sqrt((a^2 + b^2) / 2)):
+//   1050: A 2 + 4 x 50/200 = 3, 1;   B 4, 3 + 2 x 50/100 = 4
+//   1175: A 2 + 4 x 175/200 = 5.5, 1; B 4 + 12 x 75/300 = 7, 5 - 2 x 75/300 = 4.5
+//   1300: A 6 + 4 x 100/200 = 8, 1;  B 4 + 12 x 200/300 = 12, 5 - 2 x 200/300 = 11/3
+//   1000: A 2, 1; B 4, 3.  1200: A 6, 1; B 4 + 12 x 100/300 = 8, 5 - 2 x 100/300 = 13/3
+//   1400: A 10, 1; B 16, 3
+TEST_F(AutomationResampledAverage, PointsBetweenMeasuredRowsAreInterpolatedAndLabelledByTheRpmAsked)
+{
+    const struct {
+        double start, end, step;
+        std::vector<double> rpms;
+        std::vector<std::array<double, 2>> values;
+    } cases[] = {
+        {1050.0, 1400.0, 125.0, {1050.0, 1175.0, 1300.0},
+         {{std::sqrt((9.0 + 16.0) / 2), std::sqrt((1.0 + 16.0) / 2)},
+          {std::sqrt((30.25 + 49.0) / 2), std::sqrt((1.0 + 20.25) / 2)},
+          {std::sqrt((64.0 + 144.0) / 2), std::sqrt((1.0 + 121.0 / 9) / 2)}}},
+        {1000.0, 1400.0, 200.0, {1000.0, 1200.0, 1400.0},
+         {{std::sqrt((4.0 + 16.0) / 2), std::sqrt((1.0 + 9.0) / 2)},
+          {std::sqrt((36.0 + 64.0) / 2), std::sqrt((1.0 + 169.0 / 9) / 2)},
+          {std::sqrt((100.0 + 256.0) / 2), std::sqrt((1.0 + 9.0) / 2)}}},
+        {1175.0, 1175.0, 1.0, {1175.0}, {{std::sqrt((30.25 + 49.0) / 2), std::sqrt((1.0 + 20.25) / 2)}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " by " << c.step);
+        CDispatchObject* f = DispObjectOf(Method(daq, "GetAveragedResultData2", {kCabin, c.start, c.end, c.step}));
+        ASSERT_NE(f, nullptr);
+        const auto* func = dynamic_cast<const CZuRpmFunc*>(x->daq->GetAveragedResult());
+        ASSERT_NE(func, nullptr);
+        ASSERT_EQ(Get(f, "RpmDataCount").toInt(), static_cast<int>(c.rpms.size()));
+        for (int i = 0; i < static_cast<int>(c.rpms.size()); ++i) {
+            const double rpm = c.rpms[static_cast<std::size_t>(i)];
+            SCOPED_TRACE(rpm);
+            EXPECT_EQ(Get(f, "Rpm", {i}).toDouble(), rpm);
+            EXPECT_EQ(Get(f, "RpmIndex", {rpm}).toInt(), i);
+            EXPECT_EQ(func->GetRpmData(i)->GetName(), QString::number(rpm, 'f', 2));
+            const std::array<double, 2>& expected = c.values[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(Get(f, "Value", {i, 0}).toDouble(), expected[0], 1e-12);
+            EXPECT_NEAR(Get(f, "Value", {i, 1}).toDouble(), expected[1], 1e-12);
+        }
+    }
+}
+
+// A range that reaches outside the rows the experiments measured keeps its
+// refusal with the measured range; an end beyond the last row that no
+// point reaches is answered.
+TEST_F(AutomationResampledAverage, ARangeOutsideTheMeasuredRowsIsRefusedWithThem)
+{
+    const struct {
+        double start, end, step;
+        unsigned id;
+        int arg;
+        const char* names;
+    } cases[] = {
+        {950.0, 1400.0, 50.0, 7885, 2, "(argument 2), 950,"},
+        {1450.0, 1500.0, 50.0, 7885, 2, "1000 to 1400 RPM"},
+        {1000.0, 1500.0, 100.0, 7992, 3, "1500"},
+        {1350.0, 1450.0, 75.0, 7992, 3, "1000 to 1400 RPM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " to " << c.end << " by " << c.step);
+        QString text;
+        Refusal r;
+        try {
+            Method(daq, "GetAveragedResultData2", {kCabin, c.start, c.end, c.step});
+        } catch (const COleDispatchException& e) {
+            r = {e.GetCode(), e.GetStringId(), e.GetArgPosition()};
+            text = e.Message();
+        }
+        EXPECT_EQ(r.code, 3);
+        EXPECT_EQ(r.stringId, c.id);
+        EXPECT_EQ(r.arg, c.arg);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.names))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("1000 to 1400 RPM"))) << text.toStdString();
+    }
+    // 1000 to 1450 by 100 ends at the last row, 1400.
+    CDispatchObject* f = DispObjectOf(Method(daq, "GetAveragedResultData2", {kCabin, 1000.0, 1450.0, 100.0}));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Get(f, "RpmDataCount").toInt(), 5);
+    EXPECT_EQ(Get(f, "Rpm", {4}).toDouble(), 1400.0);
+    EXPECT_NEAR(Get(f, "Value", {4, 0}).toDouble(), std::sqrt((100.0 + 256.0) / 2), 1e-12);
 }
 
 } // namespace
