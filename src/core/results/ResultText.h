@@ -41,8 +41,8 @@ QStringList SplitFields(const QString& line);
 // piece that starts as a number (typed_number::CountTitleLines). The first
 // line that holds a number, a blank piece only or a number among words is
 // data, and so is every line after it: a word in it refuses the paste.
-// After header lines the data lines start with an index field
-// (typed_number::HasIndexField) unless they are one column.
+// After header lines the data lines start with an index field as the
+// block shows it (typed_number::HasIndexField, given the same ownStarts).
 int CountHeaderLines(const std::vector<QStringList>& lines, const QStringList& ownStarts = {});
 int CountHeaderLines(const QStringList& lines, const QStringList& ownStarts = {});
 

@@ -416,12 +416,13 @@ CoreStatus CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoi
     if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
         return result_text::NothingPasted();
     // Header lines (a copy with header writes two) are skipped, and then
-    // every data line of more than one field starts with an index field.
-    const int headers =
-        result_text::CountHeaderLines(lines, {m_strSubsystemName, GetTableCellData(0, 0, 0, 2)});
+    // every data line starts with an index field or none, as the block
+    // shows (typed_number::HasIndexField).
+    const QStringList ownStarts = {m_strSubsystemName, GetTableCellData(0, 0, 0, 2)};
+    const int headers = result_text::CountHeaderLines(lines, ownStarts);
     if (headers == static_cast<int>(lines.size()))
         return typed_number::RefusalOfTitleLine(lines.front(), 1);
-    const int skipFields = typed_number::HasIndexField(lines, headers) ? 1 : 0;
+    const int skipFields = typed_number::HasIndexField(lines, headers, ownStarts) ? 1 : 0;
     const int positions = GetIndexCount();
     // A cell shows the band sum of the Overall display, a moving average, or
     // its one value (in dB or linear, A-weighted at the cell's frequency).

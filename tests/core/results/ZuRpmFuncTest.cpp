@@ -679,8 +679,9 @@ TEST(ZuRpmFuncPaste, AFirstLineWithAPieceThatIsNoNumberIsDataAndRefusesThePaste)
 }
 
 // An empty piece and "----" were refused, so the copy of a table with a
-// cell of no value could not be pasted back: they store 0.0 in their own
-// place, and the cell shows "----" again.
+// cell of no value could not be pasted back: an empty piece stores 0.0 in
+// its own place; "----", the mark of a cell without a value, keeps the
+// cell it lands on, whatever that holds.
 TEST(ZuRpmFuncPaste, BlankPiecesStoreZeroInTheirPlace)
 {
     FakeEnvironment env;
@@ -691,7 +692,8 @@ TEST(ZuRpmFuncPaste, BlankPiecesStoreZeroInTheirPlace)
     const QString copy = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, 99, nullptr); });
     auto target = MakeTable(ElementKind::BandResponse, Rpms(2), {100.0, 125.0}, [](int, int) { return 5.0; });
     Feed(copy, [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
-    EXPECT_EQ(target->DataValue(1, 0), 0.0);
+    EXPECT_EQ(target->DataValue(1, 0), 5.0);
+    source->DataValue(1, 0) = 5.0;
     EXPECT_EQ(CellTexts(*target, 6), CellTexts(*source, 6));
     // A spreadsheet range with blank cells, blanks around "----" included
     // (a line's last tab ends it: the blank piece before it is kept).
@@ -699,7 +701,7 @@ TEST(ZuRpmFuncPaste, BlankPiecesStoreZeroInTheirPlace)
     Feed(QStringLiteral("1\t\t\n ---- \t4\n"), [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
     EXPECT_EQ(target->DataValue(0, 0), 1.0);
     EXPECT_EQ(target->DataValue(0, 1), 0.0);
-    EXPECT_EQ(target->DataValue(1, 0), 0.0);
+    EXPECT_EQ(target->DataValue(1, 0), 5.0);
     EXPECT_EQ(target->DataValue(1, 1), 4.0);
 }
 
