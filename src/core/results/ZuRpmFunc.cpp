@@ -347,9 +347,21 @@ bool CZuRpmFunc::GetTableCellValue(int row, int col, int curve, double& value) c
 
 QString CZuRpmFunc::CurveHeader(int curve) const
 {
+    // What the column holds: the curve's band or RPM, or the sum over the
+    // band range of the Overall display, and the width of a moving average.
+    QString title;
+    const bool sums = m_nBandFirst >= 0 && m_nBandLast >= m_nBandFirst && m_nBandFirst < GetFreqCount();
     if (m_nAxisMode == 0)
-        return Sprintf(QStringLiteral("%g [RPM]"), {GetRpm(curve)});
-    return Sprintf(QStringLiteral("%g [Hz]"), {GetFreq(curve)});
+        title = Sprintf(QStringLiteral("%g [RPM]"), {GetRpm(curve)});
+    else if (!sums)
+        title = Sprintf(QStringLiteral("%g [Hz]"), {GetFreq(curve)});
+    if (sums) {
+        const QString overall =
+            result_text::OverallTitle(GetFreq(m_nBandFirst), GetFreq(std::min(m_nBandLast, GetFreqCount() - 1)));
+        title = title.isEmpty() ? overall : title + QStringLiteral(", ") + overall;
+    }
+    const double step = result_text::RpmStep(GetRpmCount(), [this](int i) { return GetRpm(i); });
+    return title + result_text::AverageTitle(m_nAverageWidth, step);
 }
 
 void CZuRpmFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const
