@@ -144,9 +144,27 @@ bool StartsAsNumber(QStringView piece)
     return i == n || (t[i] != QLatin1Char(' ') && t[i] != QLatin1Char('\t'));
 }
 
-bool HasIndexField(const std::vector<QStringList>& lines, int titles)
+bool HasIndexField(const std::vector<QStringList>& lines, int titles, const QStringList& ownStarts)
 {
-    return titles > 0 && titles < static_cast<int>(lines.size()) && lines[static_cast<size_t>(titles)].size() > 1;
+    if (titles <= 0 || titles >= static_cast<int>(lines.size()))
+        return false;
+    const QStringList& head = lines[static_cast<size_t>(titles - 1)];
+    qsizetype width = 0;
+    for (size_t n = static_cast<size_t>(titles); n < lines.size(); ++n)
+        width = std::max(width, lines[n].size());
+    if (width > head.size())
+        return true;
+    if (head.size() <= 1)
+        return false;
+    // The corner of the titles: what stands above the row titles.
+    const QString& corner = head.front();
+    if (ownStarts.contains(corner) || IsBlankPiece(corner))
+        return true;
+    // A title that starts as a number does, with a word after a blank,
+    // titles a column of values (a band, an RPM, an order).
+    const QStringView t = QStringView(corner).trimmed();
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    return !StartsAsNumber(blank < 0 ? t : t.first(blank));
 }
 
 bool IsBlankPiece(QStringView text)
@@ -155,8 +173,15 @@ bool IsBlankPiece(QStringView text)
     return t.isEmpty() || t == QStringView(kNoValueText);
 }
 
+bool IsNoValuePiece(QStringView text)
+{
+    return text.trimmed() == QStringView(kNoValueText);
+}
+
 PastedPiece ReadPastedPiece(QStringView text, int line, int field, const Field& kind)
 {
+    if (IsNoValuePiece(text))
+        return {PastedPiece::NoValue, 0.0, {}};
     if (IsBlankPiece(text))
         return {PastedPiece::Blank, 0.0, {}};
     Reading reading = ReadPasted(text, line, field, kind);

@@ -88,15 +88,20 @@ inline bool IsEmptyLine(const QStringList& pieces)
 // The text a table shows and copies for a cell without a value.
 inline constexpr char16_t kNoValueText[] = u"----";
 
-// A piece of a text pasted into a table of values: blank (empty, blanks
-// only, or the no-value text "----", which a table stores as 0.0 in its
-// place), a number (read as ReadPasted reads it) or refused.
+// A piece of a text pasted into a table of values: blank (empty or blanks
+// only, which a table stores as 0.0 in its place), the no-value text
+// "----" (the table's own mark of a cell without a value, which stores
+// nothing), a number (read as ReadPasted reads it) or refused.
 struct PastedPiece {
-    enum Kind { Number, Blank, Refused } kind = Refused;
+    enum Kind { Number, Blank, NoValue, Refused } kind = Refused;
     double value = 0.0; // the number; 0.0 for a blank piece
     CoreStatus refusal;
 };
+// Whether a piece holds no number, by the title rules: empty, blanks only
+// or "----".
 bool IsBlankPiece(QStringView text);
+// Whether a piece is the no-value text "----" (blanks around it allowed).
+bool IsNoValuePiece(QStringView text);
 PastedPiece ReadPastedPiece(QStringView text, int line, int field, const Field& kind = AnyDouble());
 
 // The cell a pasted piece lands on, as its table shows it: the text its
@@ -110,16 +115,19 @@ struct PasteCell {
 
 // What a pasted piece does to its cell, read as the table shows it:
 // - Keep: the cell stays as it is, to the last bit. A number that reads as
-//   the cell's copy (the table's own copy pasted back), or a blank piece
-//   (empty or "----") on a cell that shows "----" (no value: a value of 0,
-//   a negative one, no full window of a moving average).
+//   the cell's copy (the table's own copy pasted back), "----" wherever it
+//   lands (the mark a table writes for a cell without a value: a copy taken
+//   in another display, where a moving average has no full window, says
+//   nothing of the value held), or an empty piece on a cell that shows
+//   "----" (no value: a value of 0, a negative one, no full window of a
+//   moving average).
 // - Refused: a piece that is no number (ReadPasted), a
 //   number whose stored value is beyond a double (toStored gives nothing),
 //   or any other piece on a cell that shows a sum or an average, which a
 //   paste cannot set (PastedOnSum, PastedOnAverage: they name the display
 //   to paste in). Each refusal names the piece at its line and field,
 //   from 1; a paste that meets one changes nothing.
-// - Store: a blank piece stores 0.0; a number is turned into the value to
+// - Store: an empty piece stores 0.0; a number is turned into the value to
 //   store by toStored (the inverse of the display at that cell).
 struct PastedValue {
     enum Kind { Store, Keep, Refused } kind = Refused;
@@ -132,6 +140,8 @@ PastedValue ReadPastedValue(const QString& piece, int line, int field, const Pas
     PastedPiece read = ReadPastedPiece(piece, line, field);
     if (read.kind == PastedPiece::Refused)
         return {PastedValue::Refused, 0.0, std::move(read.refusal)};
+    if (read.kind == PastedPiece::NoValue)
+        return {PastedValue::Keep, 0.0, {}};
     if (read.kind == PastedPiece::Blank) {
         if (IsBlankPiece(cell.copied))
             return {PastedValue::Keep, 0.0, {}};
@@ -180,11 +190,18 @@ bool IsTitleLine(const QStringList& pieces);
 int CountTitleLines(const std::vector<QStringList>& lines, const QStringList& ownStarts);
 // Whether the data lines of a pasted table, after its title lines
 // (titles of them), start with an index field (a row title) that is no
-// value: a block with titles whose first data line holds more than one
-// piece, as the tables' own copies with their headers and a spreadsheet's
-// titled range with its row titles are. A one-column block is a column of
-// values, title or not.
-bool HasIndexField(const std::vector<QStringList>& lines, int titles);
+// value, as the tables' own copies with their headers and a spreadsheet's
+// titled range with its row titles do. Told by the whole block, the same
+// for every line whatever its last cell holds (a spreadsheet copies an
+// empty last cell as a line's last tab, which ends the line): there is
+// none without titles, nor in a one-column block (a column of values,
+// title or not); there is one when a data line holds more pieces than the
+// last title line, or when that line starts with a corner title (blank,
+// a word, or one of the texts the table's own copy starts its header
+// lines with: ownStarts). A last title line that starts with a number and
+// a word ("31.5 Hz", "1000 [RPM]") titles the first column of values: the
+// data lines under it start with their values.
+bool HasIndexField(const std::vector<QStringList>& lines, int titles, const QStringList& ownStarts = {});
 // The refusal of a paste that holds title lines only (nothing to paste):
 // that of the first word of its first line (at that line number).
 CoreStatus RefusalOfTitleLine(const QStringList& pieces, int line);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace typed_number;
@@ -52,6 +54,80 @@ TEST(PastedText, APieceMeantAsANumberIsNoTitle)
     EXPECT_FALSE(HasIndexField({{"Level"}, {"21.5"}}, 1));
     EXPECT_TRUE(HasIndexField({{"RPM", "Level"}, {"1000", "21.5"}}, 1));
     EXPECT_FALSE(HasIndexField({{"1000", "21.5"}}, 0));
+}
+
+// A first data line whose last cell was empty (a spreadsheet ends it with
+// a tab) made the block's row titles levels; band titles over data without
+// row titles made the first level a row title. The row title is told by
+// the whole block, the same for every line.
+TEST(PastedText, ARowTitleIsToldTheSameOnEveryLine)
+{
+    const struct {
+        const char* text;
+        bool index;
+    } cases[] = {
+        {"RPM\tLevel\n1000\t\n1500\t65\n2000\t66\n", true},
+        {"RPM\t31.5 Hz\t40 Hz\n1000\t\n1500\t65\t66\n", true},
+        {"\t31.5 Hz\t40 Hz\n1000\t65\t66\n", true},
+        {"31.5 Hz\t40 Hz\n65.2\t63.1\n", false},
+        {"31.5 Hz\t40 Hz\n65.2\t\n", false},
+        {"1000 [RPM]\t1500 [RPM]\n65.2\t63.1\n", false},
+        {"31.5 Hz\t40 Hz\n1000\t65.2\t63.1\n", true},
+        {"Level\n1000\t\n65\n", false},
+        {"Level\n21.5\n22.5\n", false},
+        {"Level\n1000\t21.5\n", true},
+        {"1000\t21.5\n", false},
+        {"Cabin\t1000 [RPM]\nFreq. [Hz]\tLevel [dB]\n31.5\t\n40\t65\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<QStringList> lines = SplitPastedText(QString::fromUtf8(c.text));
+        EXPECT_EQ(HasIndexField(lines, CountTitleLines(lines, {}), {}), c.index);
+    }
+    // The table's own corner title stands over the row titles though it
+    // is a number (a matrix's band).
+    const std::vector<QStringList> own = {{"31.5", "A", "B"}, {"A", "1", "2"}};
+    EXPECT_TRUE(HasIndexField(own, CountTitleLines(own, {"31.5"}), {"31.5"}));
+}
+
+// A copy of a display pasted where the cells show other values wrote 0
+// over a value wherever it held "----": the table's own mark of a cell
+// without a value stores nothing, on any cell; an empty piece stores 0.0
+// on a cell that shows a value.
+TEST(PastedText, NoValueKeepsTheCellAndAnEmptyPieceStoresZero)
+{
+    const auto same = [](double shown) { return std::optional<double>(shown); };
+    using P = PasteCell;
+    using V = PastedValue;
+    const struct {
+        const char* piece;
+        const char* copied;
+        P::Shows shows;
+        V::Kind kind;
+        double stored;
+        unsigned refusal;
+    } cases[] = {
+        {"----", "12.5", P::Value, V::Keep, 0.0, 0},
+        {" ---- ", "12.5", P::Value, V::Keep, 0.0, 0},
+        {"----", "55", P::Sum, V::Keep, 0.0, 0},
+        {"----", "55", P::Average, V::Keep, 0.0, 0},
+        {"----", "----", P::Average, V::Keep, 0.0, 0},
+        {"", "12.5", P::Value, V::Store, 0.0, 0},
+        {" ", "----", P::Value, V::Keep, 0.0, 0},
+        {"", "----", P::Average, V::Keep, 0.0, 0},
+        {"", "55", P::Average, V::Refused, 0.0, TypedNumberIds::PastedOnAverage},
+        {"12.5", "12.5", P::Value, V::Keep, 0.0, 0},
+        {"13", "12.5", P::Value, V::Store, 13.0, 0},
+        {"13", "55", P::Sum, V::Refused, 0.0, TypedNumberIds::PastedOnSum},
+        {"---", "12.5", P::Value, V::Refused, 0.0, TypedNumberIds::NotAPastedNumber},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.piece) + " on " + c.copied);
+        const V v = ReadPastedValue(QString::fromLatin1(c.piece), 2, 3, P{QString::fromLatin1(c.copied), c.shows}, same);
+        EXPECT_EQ(v.kind, c.kind);
+        EXPECT_EQ(v.stored, c.stored);
+        EXPECT_EQ(v.refusal.id(), c.refusal);
+    }
 }
 
 // A refused piece of a megabyte was quoted whole in its message.

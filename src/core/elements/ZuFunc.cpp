@@ -464,15 +464,16 @@ CoreStatus CZuFuncElement::PasteFromClipboard(QTextStream& in, int curve, const 
     // spreadsheet's titles: words and no number) are skipped, and so is the
     // first (index) field of every line after them, unless the block is
     // one column.
-    const int headers = typed_number::CountTitleLines(pieces, {CornerHeader(curve)});
+    const QStringList ownStarts = {CornerHeader(curve)};
+    const int headers = typed_number::CountTitleLines(pieces, ownStarts);
     if (headers == static_cast<int>(pieces.size()))
         return typed_number::RefusalOfTitleLine(pieces.front(), 1);
-    const int skip = typed_number::HasIndexField(pieces, headers) ? 1 : 0;
+    const int skip = typed_number::HasIndexField(pieces, headers, ownStarts) ? 1 : 0;
     // Every value is read before any is written: a piece that is no number
-    // refuses the paste, which then changes nothing. A blank piece (empty
-    // or "----") stores 0.0; the number the cell's copy writes keeps the
-    // value held, to the last bit; an empty line writes nothing and uses up
-    // its row.
+    // refuses the paste, which then changes nothing. An empty piece stores
+    // 0.0; "----" and the number the cell's copy writes keep the value
+    // held, to the last bit; an empty line writes nothing and uses up its
+    // row.
     struct Cell {
         int row, col;
         double value;

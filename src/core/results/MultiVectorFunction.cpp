@@ -87,10 +87,11 @@ CoreStatus CMultiVectorFunction::PasteFromClipboard(QTextStream& in, int, const 
         return CoreStatus();
     if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
         return result_text::NothingPasted();
-    const int headers = result_text::CountHeaderLines(lines, {subsystem, QStringLiteral("RPM"), GetTableCellData(0, 0, 0, 2)});
+    const QStringList ownStarts = {subsystem, QStringLiteral("RPM"), GetTableCellData(0, 0, 0, 2)};
+    const int headers = result_text::CountHeaderLines(lines, ownStarts);
     if (headers == static_cast<int>(lines.size()))
         return typed_number::RefusalOfTitleLine(lines.front(), 1);
-    const int skipFields = typed_number::HasIndexField(lines, headers) ? 1 : 0;
+    const int skipFields = typed_number::HasIndexField(lines, headers, ownStarts) ? 1 : 0;
     const int lastRow = GetTableRowCount(0) - 1;
     const int lastCol = GetTableColCount(0) - 1;
     // Every value is read before any is written: a piece that is no number

@@ -49,6 +49,20 @@ QString BandCentreText(double frequency)
     return text;
 }
 
+QString OverallTitle(double firstCentre, double lastCentre)
+{
+    return Sprintf(QStringLiteral("Overall %g-%g [Hz]"), {firstCentre, lastCentre});
+}
+
+QString AverageTitle(int halfWidth, double rpmStep)
+{
+    if (halfWidth < 1)
+        return QString();
+    if (!(rpmStep > 0.0))
+        return Sprintf(QStringLiteral(", average %d rows"), {halfWidth});
+    return Sprintf(QStringLiteral(", average %g [RPM]"), {halfWidth * rpmStep});
+}
+
 CopiedCells CopiedCellsOf(const QRect* selection, int rowCount, int colCount)
 {
     CopiedCells cells;

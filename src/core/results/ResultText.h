@@ -41,8 +41,8 @@ QStringList SplitFields(const QString& line);
 // piece that starts as a number (typed_number::CountTitleLines). The first
 // line that holds a number, a blank piece only or a number among words is
 // data, and so is every line after it: a word in it refuses the paste.
-// After header lines the data lines start with an index field
-// (typed_number::HasIndexField) unless they are one column.
+// After header lines the data lines start with an index field as the
+// block shows it (typed_number::HasIndexField, given the same ownStarts).
 int CountHeaderLines(const std::vector<QStringList>& lines, const QStringList& ownStarts = {});
 int CountHeaderLines(const QStringList& lines, const QStringList& ownStarts = {});
 
@@ -58,6 +58,28 @@ using typed_number::ReadPastedValue;
 // trailing zeros removed, and the point too when nothing follows it
 // (31.500 gives "31.5", 1000.000 gives "1000", 100.050 gives "100.05").
 QString BandCentreText(double frequency);
+
+// What the column title of a copy says of a display that shows no single
+// value per cell, so that a spreadsheet does not file it as the band or
+// RPM it was taken at. Both are titles to a paste (a word leads, or a
+// number and a blank: typed_number::IsTitleLine), so that such a copy
+// pasted back in its display is read as the copy it is.
+// The band sum of the Overall display, by the centres of the first and the
+// last band summed: "Overall 31.5-400 [Hz]".
+QString OverallTitle(double firstCentre, double lastCentre);
+// The moving average, by the RPM it reaches on each side of a row: the
+// half width in rows times the step of the RPM values the average runs
+// over (RpmStep): ", average 500 [RPM]", added to the title of the band or
+// RPM the column is taken at. Empty without an average; without a step
+// (fewer than two RPM values) the half width in rows: ", average 5 rows".
+QString AverageTitle(int halfWidth, double rpmStep);
+// The mean step of count RPM values, rpm(0) ... rpm(count - 1); 0 for
+// fewer than two.
+template <class Rpm>
+double RpmStep(int count, Rpm rpm)
+{
+    return count >= 2 ? (rpm(count - 1) - rpm(0)) / (count - 1) : 0.0;
+}
 
 // The value cells a copy of a table takes: rows 1..rowCount-1 and columns
 // 1..colCount-1 (row 0 and column 0 are the table's headers, which a copy

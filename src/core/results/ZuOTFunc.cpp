@@ -170,10 +170,11 @@ CoreStatus CZuOTFunc::PasteFromClipboard(QTextStream& in, int, const QPoint* tar
     const std::vector<QStringList> lines = result_text::SplitPasted(in.readAll());
     if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
         return result_text::NothingPasted();
-    const int headers = result_text::CountHeaderLines(lines, {GetSubsystemName(), GetTableCellData(0, 0, 0, 2)});
+    const QStringList ownStarts = {GetSubsystemName(), GetTableCellData(0, 0, 0, 2)};
+    const int headers = result_text::CountHeaderLines(lines, ownStarts);
     if (headers == static_cast<int>(lines.size()))
         return typed_number::RefusalOfTitleLine(lines.front(), 1);
-    const int skipFields = typed_number::HasIndexField(lines, headers) ? 1 : 0;
+    const int skipFields = typed_number::HasIndexField(lines, headers, ownStarts) ? 1 : 0;
     const int rpmRows = GetRpmRowCount();
     const int orders = GetOrderCount();
     const COctaveManager* bands = GetBandSet();

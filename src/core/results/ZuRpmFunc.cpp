@@ -347,9 +347,21 @@ bool CZuRpmFunc::GetTableCellValue(int row, int col, int curve, double& value) c
 
 QString CZuRpmFunc::CurveHeader(int curve) const
 {
+    // What the column holds: the curve's band or RPM, or the sum over the
+    // band range of the Overall display, and the width of a moving average.
+    QString title;
+    const bool sums = m_nBandFirst >= 0 && m_nBandLast >= m_nBandFirst && m_nBandFirst < GetFreqCount();
     if (m_nAxisMode == 0)
-        return Sprintf(QStringLiteral("%g [RPM]"), {GetRpm(curve)});
-    return Sprintf(QStringLiteral("%g [Hz]"), {GetFreq(curve)});
+        title = Sprintf(QStringLiteral("%g [RPM]"), {GetRpm(curve)});
+    else if (!sums)
+        title = Sprintf(QStringLiteral("%g [Hz]"), {GetFreq(curve)});
+    if (sums) {
+        const QString overall =
+            result_text::OverallTitle(GetFreq(m_nBandFirst), GetFreq(std::min(m_nBandLast, GetFreqCount() - 1)));
+        title = title.isEmpty() ? overall : title + QStringLiteral(", ") + overall;
+    }
+    const double step = result_text::RpmStep(GetRpmCount(), [this](int i) { return GetRpm(i); });
+    return title + result_text::AverageTitle(m_nAverageWidth, step);
 }
 
 void CZuRpmFunc::CopyToClipboard(QTextStream& out, BOOL header, int curve, const QRect* selection) const
@@ -416,12 +428,13 @@ CoreStatus CZuRpmFunc::PasteFromClipboard(QTextStream& in, int curve, const QPoi
     if (lines.empty() || typed_number::IsEmptyLine(lines.front()))
         return result_text::NothingPasted();
     // Header lines (a copy with header writes two) are skipped, and then
-    // every data line of more than one field starts with an index field.
-    const int headers =
-        result_text::CountHeaderLines(lines, {m_strSubsystemName, GetTableCellData(0, 0, 0, 2)});
+    // every data line starts with an index field or none, as the block
+    // shows (typed_number::HasIndexField).
+    const QStringList ownStarts = {m_strSubsystemName, GetTableCellData(0, 0, 0, 2)};
+    const int headers = result_text::CountHeaderLines(lines, ownStarts);
     if (headers == static_cast<int>(lines.size()))
         return typed_number::RefusalOfTitleLine(lines.front(), 1);
-    const int skipFields = typed_number::HasIndexField(lines, headers) ? 1 : 0;
+    const int skipFields = typed_number::HasIndexField(lines, headers, ownStarts) ? 1 : 0;
     const int positions = GetIndexCount();
     // A cell shows the band sum of the Overall display, a moving average, or
     // its one value (in dB or linear, A-weighted at the cell's frequency).

@@ -383,11 +383,25 @@ void CZuRpmMultiVecFunc::CopyToClipboard(QTextStream& out, BOOL header, int curv
         out << m_strSubsystemName;
         // The curve copied: a point (a band, or an RPM of orders) or an
         // entry (an RPM, or an order).
+        // A display of band sums says the range summed instead of the band,
+        // and a moving average its width.
         const bool orders = HoldsOrders();
-        if (m_nAxisMode != 0)
-            out << Sprintf(orders ? QStringLiteral("\t%g [RPM]") : QStringLiteral("\t%g [Hz]"), {GetFreq(curve)});
-        else
-            out << Sprintf(orders ? QStringLiteral("\t%g [Order]") : QStringLiteral("\t%g [RPM]"), {GetRpm(curve)});
+        QString title;
+        if (m_nAxisMode == 0)
+            title = Sprintf(orders ? QStringLiteral("%g [Order]") : QStringLiteral("%g [RPM]"), {GetRpm(curve)});
+        else if (!SumsBands())
+            title = Sprintf(orders ? QStringLiteral("%g [RPM]") : QStringLiteral("%g [Hz]"), {GetFreq(curve)});
+        if (SumsBands() && m_nBandLast >= m_nBandFirst && m_nBandFirst < GetFreqCount()) {
+            const QString overall =
+                result_text::OverallTitle(GetFreq(m_nBandFirst), GetFreq(std::min(m_nBandLast, GetFreqCount() - 1)));
+            title = title.isEmpty() ? overall : title + QStringLiteral(", ") + overall;
+        }
+        // The average runs over the RPM values: the entries, or with
+        // orders the points of an order.
+        const double step = orders ? result_text::RpmStep(GetFreqCount(), [this](int i) { return GetFreq(i); })
+                                   : result_text::RpmStep(GetRpmCount(), [this](int i) { return GetRpm(i); });
+        title += result_text::AverageTitle(m_nAverageWidth, step);
+        out << '\t' << title;
         out << Sprintf(QStringLiteral("\t%s [%s]\r\n"),
                        {GetDataTypeName(this, o.structure),
                         GetDataUnitLabel(this, o.showInDB, o.structure, o.aWeighting)});

@@ -345,10 +345,11 @@ CoreStatus PasteTextIntoTable(const CSwAxisIndex& index, const QString& text)
     // title (the graph title); a spreadsheet's title lines hold words and
     // no number. After them every line starts with its row title (band or
     // entry) unless the block is one column.
-    const int headers = typed_number::CountTitleLines(rows, {index.GetGraphTitle()});
+    const QStringList ownStarts = {index.GetGraphTitle()};
+    const int headers = typed_number::CountTitleLines(rows, ownStarts);
     if (headers == static_cast<int>(rows.size()))
         return typed_number::RefusalOfTitleLine(rows.front(), 1);
-    const int skip = typed_number::HasIndexField(rows, headers) ? 1 : 0;
+    const int skip = typed_number::HasIndexField(rows, headers, ownStarts) ? 1 : 0;
     rows.erase(rows.begin(), rows.begin() + headers);
     if (skip > 0)
         for (QStringList& row : rows)

@@ -152,9 +152,9 @@ struct PasteOrigin {
 
 // The pastes below read every piece they write as the cell shows its value
 // (CMultiVectorFunction::ReadPastedCell: a number, in dB when the table
-// shows dB, or a blank piece, empty or "----", which stores 0.0; the
-// number the cell's copy writes, and a blank piece on a cell that shows
-// "----", keep the cell as it is): a piece that is neither refuses the
+// shows dB, or an empty piece, which stores 0.0; "----", the number the
+// cell's copy writes, and an empty piece on a cell that shows "----",
+// keep the cell as it is): a piece that is neither refuses the
 // paste, with its row and piece (from 1), and nothing is written. A paste
 // none of whose pieces falls on a cell says so (NothingPasted).
 

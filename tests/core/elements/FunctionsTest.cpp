@@ -505,7 +505,8 @@ TEST(FunctionTable, APasteTakesALineWithANumberAsData)
             for (int col = 0; col < 2; ++col)
                 EXPECT_EQ(v->DataValue(r, col), 0.22);
     }
-    // Blank pieces in their own place; an empty line uses up its row.
+    // An empty piece stores 0.0 in its own place and "----" keeps its
+    // cell; an empty line uses up its row.
     {
         auto v = make();
         QString text = QStringLiteral("\t6\n----\t8\n");
@@ -513,13 +514,13 @@ TEST(FunctionTable, APasteTakesALineWithANumberAsData)
         EXPECT_TRUE(v->PasteFromClipboard(in, 0, &clicked).ok());
         EXPECT_EQ(v->DataValue(0, 0), 0.0);
         EXPECT_EQ(v->DataValue(0, 1), 6.0);
-        EXPECT_EQ(v->DataValue(1, 0), 0.0);
+        EXPECT_EQ(v->DataValue(1, 0), 0.22);
         EXPECT_EQ(v->DataValue(1, 1), 8.0);
         QString skip = QStringLiteral("\n5\t5\n");
         QTextStream second(&skip);
         EXPECT_EQ(v->PasteFromClipboard(second, 0, &clicked).id(), TypedNumberIds::NothingPasted);
         EXPECT_EQ(v->DataValue(0, 0), 0.0);
-        EXPECT_EQ(v->DataValue(1, 0), 0.0) << "an empty first line pastes nothing, and says so";
+        EXPECT_EQ(v->DataValue(1, 0), 0.22) << "an empty first line pastes nothing, and says so";
     }
     // The copy's own header, then a copy back into its place.
     auto source = make();

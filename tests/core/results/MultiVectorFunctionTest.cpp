@@ -196,7 +196,7 @@ TEST(MultiVectorFunctionClipboard, HeadersAndBlankPieces)
     }
     Feed(QStringLiteral("\t----\n\n"), [&](QTextStream& in) { EXPECT_TRUE(f->PasteFromClipboard(in, 0, &target).ok()); });
     EXPECT_EQ(f->DataValue(0, 0), 0.0);
-    EXPECT_EQ(f->DataValue(0, 1), 0.0);
+    EXPECT_EQ(f->DataValue(0, 1), 61.0); // "----" keeps the cell
     EXPECT_EQ(f->DataValue(1, 0), 70.0);
     // Columns named "1" and "2" in the copy's header.
     auto* columns = new CZuSubsystemTable;

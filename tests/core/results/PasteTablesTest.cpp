@@ -24,6 +24,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace result_test;
@@ -206,9 +207,10 @@ TEST_P(PasteTables, CopyThenPasteChangesNothing)
     EXPECT_TRUE(t->StoredBytes() == before);
 }
 
-// A number or a blank piece on a cell that shows a sum of bands or a moving
-// average is refused, by the piece, with the display to paste in; nothing
-// changes. A blank piece on a cell that shows no average keeps it.
+// A number or an empty piece on a cell that shows a sum of bands or a
+// moving average is refused, by the piece, with the display to paste in;
+// nothing changes. An empty piece on a cell that shows no average, and
+// "----" on any cell, keep it.
 TEST_P(PasteTables, ACellThatShowsASumOrAnAverageTakesNoOtherValue)
 {
     if (GetParam().shows == PasteShows::Values)
@@ -220,7 +222,7 @@ TEST_P(PasteTables, ACellThatShowsASumOrAnAverageTakesNoOtherValue)
                                                                          : TypedNumberIds::PastedOnAverage;
     // Row 3 of each display shows a number.
     ASSERT_NE(PasteCellText(*t, curve, 3, 1), QStringLiteral("----"));
-    for (const char* piece : {"55.55", "----", " "}) {
+    for (const char* piece : {"55.55", " "}) {
         SCOPED_TRACE(piece);
         const CoreStatus pasted = PasteText(*t, curve, QStringLiteral("%1\n").arg(QLatin1String(piece)).repeated(3),
                                             QPoint(1, 2));
@@ -229,10 +231,65 @@ TEST_P(PasteTables, ACellThatShowsASumOrAnAverageTakesNoOtherValue)
         EXPECT_EQ(pasted.args()[2], FmtArg(QString::fromLatin1(piece)));
         EXPECT_TRUE(t->StoredBytes() == before);
     }
+    EXPECT_TRUE(PasteText(*t, curve, QStringLiteral("----\n").repeated(3), QPoint(1, 2)).ok());
+    EXPECT_TRUE(t->StoredBytes() == before);
     if (GetParam().shows == PasteShows::Averages) {
         ASSERT_EQ(PasteCellText(*t, curve, 1, 1), QStringLiteral("----")); // no full window at the first row
-        EXPECT_TRUE(PasteText(*t, curve, QStringLiteral("----\n"), QPoint(1, 1)).ok());
+        EXPECT_TRUE(PasteText(*t, curve, QStringLiteral(" \n"), QPoint(1, 1)).ok());
         EXPECT_TRUE(t->StoredBytes() == before);
+    }
+}
+
+// A copy taken in a display of sums or moving averages, pasted after the
+// display went back to single values, wrote 0 over every value it showed
+// "----" for (a row without a full window of the average): "----" keeps
+// the cell it lands on, and the cells the copy shows a number for take it.
+TEST_P(PasteTables, ACopyOfSumsOrAveragesWritesNoZeroWhereItShowsNoValue)
+{
+    if (GetParam().shows == PasteShows::Values)
+        GTEST_SKIP() << "a display of single values";
+    const int curve = GetParam().curve;
+    const auto text = [curve](const CZuTableData& t, int row, int col) {
+        return curve == -1 ? t.GetTableCellData(row, 1, col - 1, 15) : t.GetTableCellData(row, col, curve, 15);
+    };
+    for (BOOL header : {TRUE, FALSE}) {
+        SCOPED_TRACE(header ? "with header" : "without header");
+        auto t = Make();
+        auto* rpm = dynamic_cast<CZuRpmFunc*>(t.get());
+        ASSERT_TRUE(rpm);
+        const QString copy = Copy(*t, header);
+        const int rows = t->GetTableRowCount(0) - 1;
+        const int cols = curve == -1 ? t->GetTableFreqCount() : 1;
+        std::vector<std::pair<int, int>> none;
+        std::vector<std::pair<int, int>> shown;
+        std::vector<QString> shownTexts;
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= cols; ++c) {
+                if (text(*t, r, c) == QStringLiteral("----")) {
+                    none.emplace_back(r, c);
+                } else {
+                    shown.emplace_back(r, c);
+                    shownTexts.push_back(text(*t, r, c));
+                }
+            }
+        }
+        ASSERT_FALSE(none.empty());
+        rpm->SetAverageWidth(0);
+        rpm->SetIndexPair(-1, -1);
+        std::vector<QString> held;
+        for (const auto& [r, c] : none)
+            held.push_back(text(*t, r, c));
+        const CoreStatus pasted = PasteText(*t, curve, copy, QPoint(1, 1));
+        ASSERT_TRUE(pasted.ok()) << pasted.Text().toStdString();
+        for (size_t i = 0; i < none.size(); ++i) {
+            EXPECT_EQ(text(*t, none[i].first, none[i].second), held[i]) << none[i].first << "," << none[i].second;
+        }
+        // A sum in dB pasted on a single value is a level of its own: only
+        // the averages read back as the copy shows them.
+        if (GetParam().shows == PasteShows::Averages && !shown.empty()) {
+            EXPECT_NEAR(PasteCellNumber(*t, curve, shown[0].first, shown[0].second),
+                        typed_number::Read(shownTexts[0], typed_number::AnyDouble()).value.value_or(0.0), 1e-9);
+        }
     }
 }
 
@@ -269,6 +326,52 @@ TEST_P(PasteTables, AOneColumnBlockLandsInItsColumnTitleOrNot)
         EXPECT_EQ(PasteCellText(*t, curve, row + 2, 1), after);
         EXPECT_EQ(PasteCellText(*t, curve, row, 2), next1);
         EXPECT_EQ(PasteCellText(*t, curve, row + 1, 2), next2);
+    }
+}
+
+// A titled block with row titles whose first data line ends in an empty
+// cell (a spreadsheet ends the line with a tab) stored its row titles as
+// levels, each level one column to the right; band titles over a line
+// without a row title took its first level for a row title. A row title is
+// told the same on every line: levels land in their columns.
+TEST_P(PasteTables, ARowTitleIsToldTheSameOnEveryLine)
+{
+    if (GetParam().shows != PasteShows::Values)
+        GTEST_SKIP() << "a display of sums or averages";
+    const int curve = GetParam().curve;
+    const int row = curve == -1 ? 1 : 2;
+    {
+        auto t = Make();
+        const bool columns = !PasteCellText(*t, curve, row, 2).isEmpty();
+        const QString next = PasteCellText(*t, curve, row, 2);
+        const CoreStatus pasted =
+            PasteText(*t, curve, QStringLiteral("RPM\tA\tB\r\n7777\t\r\n8888\t21.5\t22.5\r\n"), QPoint(1, 2));
+        ASSERT_TRUE(pasted.ok()) << pasted.Text().toStdString();
+        EXPECT_NEAR(PasteCellNumber(*t, curve, row + 1, 1), 21.5, 1e-9);
+        if (columns) {
+            EXPECT_NEAR(PasteCellNumber(*t, curve, row + 1, 2), 22.5, 1e-9);
+            EXPECT_EQ(PasteCellText(*t, curve, row, 2), next);
+        }
+        for (int r = row; r <= row + 1; ++r) {
+            for (int c = 1; c <= 2; ++c) {
+                const double shown = PasteCellNumber(*t, curve, r, c);
+                EXPECT_FALSE(std::fabs(shown - 7777.0) < 1.0 || std::fabs(shown - 8888.0) < 1.0) << r << "," << c;
+            }
+        }
+    }
+    for (const char* text : {"31.5 Hz\t40 Hz\n65.2\t63.1\n", "31.5 Hz\t40 Hz\r\n65.2\t\r\n"}) {
+        SCOPED_TRACE(text);
+        auto t = Make();
+        const bool columns = !PasteCellText(*t, curve, row, 2).isEmpty();
+        const bool second = columns && QString::fromLatin1(text).contains(QStringLiteral("63.1"));
+        const QString next = PasteCellText(*t, curve, row, 2);
+        const CoreStatus pasted = PasteText(*t, curve, QString::fromLatin1(text), QPoint(1, 2));
+        ASSERT_TRUE(pasted.ok()) << pasted.Text().toStdString();
+        EXPECT_NEAR(PasteCellNumber(*t, curve, row, 1), 65.2, 1e-9);
+        if (second)
+            EXPECT_NEAR(PasteCellNumber(*t, curve, row, 2), 63.1, 1e-9);
+        else
+            EXPECT_EQ(PasteCellText(*t, curve, row, 2), next);
     }
 }
 

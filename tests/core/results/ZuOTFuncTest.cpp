@@ -260,7 +260,8 @@ TEST(ZuOTFuncClipboard, PasteFillsTheBandOfEachOrder)
 
 // A value pasted into an A-weighted order table was stored unweighted: it
 // showed the weighting lower. It reads as the cell shows it, weighted at
-// the frequency of its order at its RPM; a blank piece stores 0.0.
+// the frequency of its order at its RPM; an empty piece stores 0.0 and
+// "----" keeps the cell.
 TEST(ZuOTFuncClipboard, APastedValueIsReadAsTheCellShowsIt)
 {
     FakeEnvironment env;
@@ -278,7 +279,7 @@ TEST(ZuOTFuncClipboard, APastedValueIsReadAsTheCellShowsIt)
     EXPECT_NEAR(ot->GetCellValue(0, 1), 70.0 - testing_support::ReferenceAWeighting(225.0),
                 testing_support::kAWeightingTolerance);
     EXPECT_EQ(ot->GetCellValue(1, 0), 0.0);
-    EXPECT_EQ(ot->GetCellValue(1, 1), 0.0);
+    EXPECT_EQ(ot->GetCellValue(1, 1), 500.0);
     // A first line with a piece that is no number is data, and refuses the paste.
     CoreStatus refused;
     Feed(QStringLiteral("1,5\t6\n7\t8\n"), [&](QTextStream& in) { refused = ot->PasteFromClipboard(in, 0, &target); });

@@ -290,6 +290,54 @@ TEST(ZuRpmFuncClipboard, WithEveryCurvePlottedTheCopyHoldsEveryCurve)
               QStringLiteral("%1\t%2\r\n%3\t%4\r\n").arg(Sci(1), Sci(3), Sci(2), Sci(4)));
 }
 
+// The copies of the Overall and the moving-average displays headed their
+// column "100 [Hz]" like the band display: a spreadsheet filed a band sum
+// or an average as that band. The header says what the column holds, and
+// it is a title line by the spreadsheet rule (a word, or a number and a
+// blank), so the copy pasted back reads its headers as titles.
+TEST(ZuRpmFuncClipboard, TheHeaderSaysWhatTheColumnHolds)
+{
+    FakeEnvironment env;
+    const struct {
+        const char* display;
+        int mode, width, first, last, curve;
+        const char* header; // the second piece of the first line, or the curves' titles of the second
+    } cases[] = {
+        {"band", 1, 0, -1, -1, 1, "125 [Hz]"},
+        {"Overall", 1, 0, 0, 2, 1, "Overall 100-160 [Hz]"},
+        {"Overall beyond the last band", 1, 0, 1, 7, 0, "Overall 125-160 [Hz]"},
+        {"moving average", 1, 1, -1, -1, 0, "100 [Hz], average 500 [RPM]"},
+        {"moving average of two rows each side", 1, 2, -1, -1, 2, "160 [Hz], average 1000 [RPM]"},
+        {"Overall of moving averages", 1, 1, 0, 1, 0, "Overall 100-125 [Hz], average 500 [RPM]"},
+        {"moving average over frequency", 0, 1, -1, -1, 1, "1500 [RPM], average 500 [RPM]"},
+        {"every curve, moving average", 1, 1, -1, -1, 99,
+         "100 [Hz], average 500 [RPM]\t125 [Hz], average 500 [RPM]\t160 [Hz], average 500 [RPM]"},
+        {"every curve, Overall", 1, 0, 0, 2, 99,
+         "Overall 100-160 [Hz]\tOverall 100-160 [Hz]\tOverall 100-160 [Hz]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display);
+        auto t = MakeTable(ElementKind::Spl, Rpms(5), {100.0, 125.0, 160.0},
+                           [](int r, int f) { return 40.0 + r + 2.0 * f; });
+        t->SetAxisMode(c.mode);
+        t->SetAverageWidth(c.width);
+        t->SetIndexPair(c.first, c.last);
+        const QString copy = Capture([&](QTextStream& out) { t->CopyToClipboard(out, TRUE, c.curve, nullptr); });
+        const std::vector<QStringList> lines = typed_number::SplitPastedText(copy);
+        ASSERT_GE(lines.size(), 3u);
+        const QStringList& titled = c.curve == 99 ? lines[1] : lines[0];
+        EXPECT_EQ(titled.mid(1).join(QLatin1Char('\t')), QString::fromLatin1(c.header));
+        EXPECT_EQ(typed_number::CountTitleLines(lines, {}), 2);
+        // Pasted back where it came from it changes nothing.
+        const QByteArray before = t->StoredBytes();
+        Feed(copy, [&](QTextStream& in) {
+            const QPoint at(1, 1);
+            EXPECT_TRUE(t->PasteFromClipboard(in, c.curve == 99 ? -1 : c.curve, &at).ok());
+        });
+        EXPECT_TRUE(t->StoredBytes() == before);
+    }
+}
+
 TEST(ZuRpmFuncClipboard, CopyWithHeaderThenPasteGivesBackTheSameValues)
 {
     FakeEnvironment env;
@@ -679,8 +727,9 @@ TEST(ZuRpmFuncPaste, AFirstLineWithAPieceThatIsNoNumberIsDataAndRefusesThePaste)
 }
 
 // An empty piece and "----" were refused, so the copy of a table with a
-// cell of no value could not be pasted back: they store 0.0 in their own
-// place, and the cell shows "----" again.
+// cell of no value could not be pasted back: an empty piece stores 0.0 in
+// its own place; "----", the mark of a cell without a value, keeps the
+// cell it lands on, whatever that holds.
 TEST(ZuRpmFuncPaste, BlankPiecesStoreZeroInTheirPlace)
 {
     FakeEnvironment env;
@@ -691,7 +740,8 @@ TEST(ZuRpmFuncPaste, BlankPiecesStoreZeroInTheirPlace)
     const QString copy = Capture([&](QTextStream& out) { source->CopyToClipboard(out, TRUE, 99, nullptr); });
     auto target = MakeTable(ElementKind::BandResponse, Rpms(2), {100.0, 125.0}, [](int, int) { return 5.0; });
     Feed(copy, [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
-    EXPECT_EQ(target->DataValue(1, 0), 0.0);
+    EXPECT_EQ(target->DataValue(1, 0), 5.0);
+    source->DataValue(1, 0) = 5.0;
     EXPECT_EQ(CellTexts(*target, 6), CellTexts(*source, 6));
     // A spreadsheet range with blank cells, blanks around "----" included
     // (a line's last tab ends it: the blank piece before it is kept).
@@ -699,7 +749,7 @@ TEST(ZuRpmFuncPaste, BlankPiecesStoreZeroInTheirPlace)
     Feed(QStringLiteral("1\t\t\n ---- \t4\n"), [&](QTextStream& in) { EXPECT_TRUE(target->PasteFromClipboard(in, -1, nullptr).ok()); });
     EXPECT_EQ(target->DataValue(0, 0), 1.0);
     EXPECT_EQ(target->DataValue(0, 1), 0.0);
-    EXPECT_EQ(target->DataValue(1, 0), 0.0);
+    EXPECT_EQ(target->DataValue(1, 0), 5.0);
     EXPECT_EQ(target->DataValue(1, 1), 4.0);
 }
 

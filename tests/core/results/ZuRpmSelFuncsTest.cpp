@@ -250,6 +250,38 @@ TEST(ZuRpmMultiVecFunc, OverOrdersTheAverageRunsOverRpmAndNoBandsAreSummed)
                     .startsWith(QStringLiteral("Cabin-\t2000 [RPM]\tSPL [dB (ref=2E-5Pa)]\r\nOrder\tExp\tCalc\r\n")));
 }
 
+// The copy of the Overall and the moving-average displays headed its
+// column with the band it was taken at, like the band display: it says the
+// band range summed and the width of the average.
+TEST(ZuRpmMultiVecFunc, TheCopysHeaderSaysWhatTheColumnsHold)
+{
+    FakeEnvironment env;
+    const struct {
+        const char* display;
+        int mode, width, first, last, curve;
+        const char* title;
+    } cases[] = {
+        {"band", 1, 0, -1, -1, 1, "125 [Hz]"},
+        {"Overall", 1, 0, 0, 1, 0, "Overall 100-125 [Hz]"},
+        {"moving average", 1, 1, -1, -1, 1, "125 [Hz], average 1000 [RPM]"},
+        {"Overall of moving averages", 1, 1, 0, 1, 0, "Overall 100-125 [Hz], average 1000 [RPM]"},
+        {"moving average over frequency", 0, 1, -1, -1, 2, "3000 [RPM], average 1000 [RPM]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display);
+        auto f = MakeMultiVec();
+        f->SetAxisMode(c.mode);
+        f->SetAverageWidth(c.width);
+        f->SetIndexPair(c.first, c.last);
+        const std::vector<QStringList> lines = typed_number::SplitPastedText(
+            Capture([&](QTextStream& out) { f->CopyToClipboard(out, TRUE, c.curve, nullptr); }));
+        ASSERT_GE(lines.size(), 2u);
+        ASSERT_EQ(lines[0].size(), 3);
+        EXPECT_EQ(lines[0][1], QString::fromLatin1(c.title));
+        EXPECT_EQ(typed_number::CountTitleLines(lines, {}), 2);
+    }
+}
+
 TEST(ZuRpmMultiVecFunc, PasteChangesNothing)
 {
     auto f = MakeMultiVec();

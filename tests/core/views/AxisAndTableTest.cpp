@@ -275,7 +275,7 @@ struct DecibelDisplay : IResultEnvironment {
 
 // A pasted piece was stored as typed although the table shows dB, and an
 // empty piece was refused (two TABs paste 1, 0 and 3): a piece reads as
-// the cell shows it, and a blank one ("" or "----") stores 0.0.
+// the cell shows it, an empty one stores 0.0 and "----" keeps the cell.
 TEST(SwAxisPaste, APieceReadsAsTheCellShowsItAndABlankOneStoresZero)
 {
     DecibelDisplay display;
@@ -287,7 +287,7 @@ TEST(SwAxisPaste, APieceReadsAsTheCellShowsItAndABlankOneStoresZero)
     auto* target = static_cast<CMultiVectorFunction*>(sel->GetRpmData(1));
     EXPECT_NEAR(target->DataValue(0, 0), 100.0, 1e-12);
     EXPECT_EQ(target->DataValue(0, 1), 101.0) << "a trailing empty piece is no piece";
-    EXPECT_EQ(target->DataValue(1, 0), 0.0);
+    EXPECT_EQ(target->DataValue(1, 0), 110.0);
     EXPECT_NEAR(target->DataValue(1, 1), 0.1, 1e-15);
     EXPECT_NEAR(Value(index, 0, 0), 20.0, 1e-12);
     ASSERT_TRUE(PasteRowsIntoTable(index, SplitPasteText(QStringLiteral("1\t\t3\n"))).ok());
