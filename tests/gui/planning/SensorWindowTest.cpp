@@ -7,6 +7,7 @@
 #include "core/elements/ZuStdData.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
+#include "core/measurement/ExperimentShell.h"
 #include "core/project/DataFileReaders.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/project/VARNODoc.h"
@@ -1036,6 +1037,80 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhenNoMeasuredDataNeededTheUpdat
         EXPECT_EQ(FileBytes(first) != firstBefore, c.sensitivity);
         EXPECT_EQ(FileBytes(second), secondBefore);
     }
+}
+
+// An experiment window that shows a file the update would write and could
+// not read it again (a new measurement) stops the update before anything
+// is written, named with the file, as one with unsaved changes does.
+TEST(SensorUpdateOfMeasuredData, AWindowThatCannotReadItsFileAgainIsNamedAndNothingIsWritten)
+{
+    class NewMeasurementShell : public IExperimentShell {
+    public:
+        IDAQSystemDocument* NewDAQSystemDocument(BOOL) override { return nullptr; }
+        IDAQSystemDocument* OpenDAQSystemDocumentFor(CMElement*) override { return nullptr; }
+        void DestroyProgressForm() override {}
+        void SendMainWindowCommand(UINT) override {}
+        bool IsShuttingDown() const override { return false; }
+        std::vector<DataWriteOfWindow> WindowsThatCannotReadAgain(const QStringList& files) const override
+        {
+            if (!files.contains(shown))
+                return {};
+            return {DataWriteOfWindow{QStringLiteral("DAQ System"), {shown}, {}}};
+        }
+        CoreStatus ReadAgainWindowsShowing(const QStringList&) override
+        {
+            ++readAgain;
+            return {};
+        }
+        QString shown;
+        int readAgain = 0;
+    };
+    testing_support::TestEnvironment env;
+    synthetic::Spec spec = synthetic::MakeSpec(2, 1, 1);
+    spec.fileName = QStringLiteral("A.vrn");
+    synthetic::Experiment x(env.tempPath(), spec);
+    ASSERT_TRUE(x.SaveFiles());
+    ASSERT_TRUE(x.m_doc.DoSave(QDir(env.tempPath()).filePath(QStringLiteral("A.vrn")), TRUE));
+    CSensorProject* sensors = x.m_doc.GetProject()->GetSensorProject();
+    for (const char* id : {"F1-1", "F2-1"}) {
+        CSensor* sensor = sensors->FindSensor(QString::fromLatin1(id));
+        ASSERT_NE(sensor, nullptr) << id;
+        SENSORINFO info = sensor->GetSensorInfo();
+        info.channel.fSensitivity *= 2.0f;
+        sensor->SetSensorInfo(info);
+    }
+    const QString first = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    const QString second = CDAQIO::GetDAQFilePath(x.experiments[1]);
+    const QByteArray firstBefore = FileBytes(first);
+    const QByteArray secondBefore = FileBytes(second);
+    NewMeasurementShell shell;
+    shell.shown = CDAQIO::GetDAQFileName(x.experiments[1]);
+    const CScopedHook installed = InstallHook(SetExperimentShell, static_cast<IExperimentShell*>(&shell));
+
+    CSensorFrame frame;
+    frame.GetDocument()->SetSensorProject(sensors);
+    frame.GetDocument()->SetProjectDocument(&x.m_doc);
+    env.ui().QueueAnswer(IDYES);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_EQ(env.ui().Messages(),
+              (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
+                                    FormatResString(SensorWindowIds::UpdateUnderWindowsThatCannotReadAgain,
+                                                    {QStringLiteral("DAQ System"), shell.shown})}));
+    EXPECT_EQ(FileBytes(first), firstBefore);
+    EXPECT_EQ(FileBytes(second), secondBefore);
+    EXPECT_EQ(shell.readAgain, 0);
+
+    // Without that window the update writes both and the windows read
+    // them again.
+    shell.shown = QStringLiteral("none.daq");
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDYES);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
+                                                         ResString(SensorWindowIds::UpdateFinished)}));
+    EXPECT_NE(FileBytes(first), firstBefore);
+    EXPECT_NE(FileBytes(second), secondBefore);
+    EXPECT_EQ(shell.readAgain, 1);
 }
 
 TEST(SensorWindowOpening, OneWindowAtATime)
