@@ -335,7 +335,7 @@ void CSensorDoc::OnUpdateMeasuredData()
     const int count = static_cast<int>(updated.size());
     // The progress window takes the user's input alone while the update
     // runs: no window changes under it.
-    const auto openProgress = [this, count](CDlgProgress& progress) {
+    const auto openProgress = [count](CDlgProgress& progress) {
         progress.SetTitle(ResString(kUpdatingSensors));
         progress.SetRange(count, 0);
         progress.setWindowModality(Qt::ApplicationModal);
