@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
 
 std::vector<double> MakeRpmList(int rpmMode, int startRpm, int endRpm, int rpmStep, int fixedRpm)
 {
@@ -209,6 +211,71 @@ DataWriteOfWindow CExpDoc::PendingWrite() const
     pending.files = files.FileNames();
     pending.changedOnDisk = files.ChangedOnDisk(m_pProject.get());
     return pending;
+}
+
+bool CExpDoc::CanReadFilesAgain() const
+{
+    return m_nRunState == 1 && m_pProject && !m_manager.IsRunning();
+}
+
+CoreStatus CExpDoc::ReadFilesAgain()
+{
+    if (!CanReadFilesAgain() || IsModified())
+        return CoreStatus::Failed();
+    CDAQIO reader(m_pProject->GetChildList());
+    CoreStatus status;
+    std::unique_ptr<CExpProject> read = reader.Load(status);
+    if (!read || !status.ok()) {
+        if (read)
+            read->GetChildList().Clear(FALSE); // the experiments stay in the tree
+        return status.ok() ? CoreStatus::Failed() : status;
+    }
+    read->SetDocument(this);
+    read->SetDaqProject(m_pProject->GetDaqProject());
+    std::unique_ptr<CExpProject> old = std::exchange(m_pProject, std::move(read));
+    const CMElement* oldRoot = old.get();
+    CMElement* newRoot = m_pProject.get();
+    const auto samePlace = [oldRoot, newRoot](const CMElement* e) { return SamePlaceIn(e, oldRoot, newRoot); };
+    const std::vector<IExpView*> views = m_views;
+    for (IExpView* v : views)
+        v->TakeCopyReadAgain(oldRoot, samePlace);
+    old->GetChildList().Clear(FALSE); // the experiments belong to the DAQ project
+    return {};
+}
+
+CMElement* SamePlaceIn(const CMElement* old, const CMElement* oldRoot, CMElement* newRoot)
+{
+    if (!old)
+        return nullptr;
+    // The chain from the element up to the root, the root left out.
+    std::vector<const CMElement*> chain;
+    const CMElement* e = old;
+    for (; e && e != oldRoot; e = e->GetOwner())
+        chain.push_back(e);
+    if (!e)
+        return const_cast<CMElement*>(old);
+    CMElement* place = newRoot;
+    for (auto it = chain.rbegin(); it != chain.rend() && place; ++it) {
+        const CMElement* step = *it;
+        const CMElement* owner = step->GetOwner();
+        int position = -1;
+        for (int i = 0; owner && i < owner->GetChildCount(); ++i)
+            if (owner->GetChild(i) == step)
+                position = i;
+        const auto same = [step](const CMElement* c) {
+            return c && c->GetName() == step->GetName() && typeid(*c) == typeid(*step);
+        };
+        CMElement* next = nullptr;
+        if (position >= 0 && position < place->GetChildCount() && same(place->GetChild(position)))
+            next = place->GetChild(position);
+        for (int i = 0; !next && i < place->GetChildCount(); ++i)
+            if (same(place->GetChild(i)))
+                next = place->GetChild(i);
+        if (!next)
+            break;
+        place = next;
+    }
+    return place;
 }
 
 std::vector<CDAQExperiment*> CExpDoc::Experiments() const

@@ -79,7 +79,28 @@ public:
     // Told before the element (and everything below it) is deleted: a view
     // that shows it lets go of it.
     virtual void ReleaseElement(const CMElement*) {}
+    // The document took its copy again from its files (ReadFilesAgain): the
+    // view shows the new copy, kept as it was as far as its elements are
+    // there still. samePlace gives, for an element of the old copy, the one
+    // at its place in the new copy, else the nearest of its owners there.
+    // Called once the new copy is the document's, while the old one
+    // (oldCopy) still stands; it goes after the last view was told. A view
+    // that shows none of it need do nothing; by default the view lets go of
+    // the old copy (ReleaseElement).
+    virtual void TakeCopyReadAgain(const CMElement* oldCopy, const std::function<CMElement*(const CMElement*)>& samePlace)
+    {
+        (void)samePlace;
+        ReleaseElement(oldCopy);
+    }
 };
+
+// The element at the place of old (an element of the copy below oldRoot)
+// in the copy below newRoot: the same chain of names and element classes
+// down from the root (at the same positions where they are, else the first
+// of that name and class); where the chain breaks, the last element of it
+// found there. An element that is not below oldRoot is its own place; null
+// gives null.
+CMElement* SamePlaceIn(const CMElement* old, const CMElement* oldRoot, CMElement* newRoot);
 
 // The RPM values of the window's choice: in RPM mode 0 the start, start +
 // step, ... up to the last value not above the end (the start alone when
@@ -128,6 +149,18 @@ public:
     // files and those of them that changed on disk since the document read
     // or wrote them.
     DataWriteOfWindow PendingWrite() const;
+    // Whether the document can take its copy again from its files: a stored
+    // experiment shown again (run state 1) with a project, no run going.
+    bool CanReadFilesAgain() const;
+    // Takes the copy of the experiments' files again from the files, after
+    // another part of the program wrote them (the sensor update): the
+    // views show the new copy (IExpView::TakeCopyReadAgain) and the
+    // document notes what the files hold now, so that its next save does
+    // not take them for files changed by another program. Done; or failed
+    // with the reader's messages, and the document keeps its copy as it
+    // was. A document that holds changes not saved yet, or cannot read its
+    // files again, is left as it is (failed without a message).
+    CoreStatus ReadFilesAgain();
     // The measured data were deleted: the experiments' results are made
     // again from what is left when it is saved.
     void NoteDataDeleted() { m_bDataDeleted = true; }

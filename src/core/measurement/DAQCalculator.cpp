@@ -599,14 +599,28 @@ bool CDAQCalculator::ForgetInErrorFile(const QString& path, const QStringList& n
 
 // ---------------------------------------------------------------- sensor update
 
-QStringList CDAQCalculator::SensorUpdateFiles(bool* cancelled)
+SENSORINFO CDAQCalculator::MeasuredSensorRecord(const SENSORINFO& measured, const SENSORINFO& sensor)
+{
+    SENSORINFO updated = measured;
+    updated.strID = sensor.strID;
+    updated.strManufacturer = sensor.strManufacturer;
+    updated.strModel = sensor.strModel;
+    updated.strSerialNumber = sensor.strSerialNumber;
+    updated.channel.nUnitCode = sensor.channel.nUnitCode;
+    updated.channel.fSensitivity = sensor.channel.fSensitivity;
+    updated.channel.nGFlag = sensor.channel.nGFlag;
+    updated.channel.fLimit = sensor.channel.fLimit;
+    return updated;
+}
+
+QStringList CDAQCalculator::SensorUpdateFiles(bool* cancelled, IProgressSink* sink)
 {
     if (cancelled)
         *cancelled = false;
     QStringList files;
     if (!m_pOwner || m_pOwner->GetKind() != kRecalculationOwner)
         return files;
-    IProgressSink& progress = Progress();
+    IProgressSink& progress = sink ? *sink : Progress();
     progress.SetRange(0, m_experiments.GetSize(), 1);
     for (CMElement* element : m_experiments) {
         auto* experiment = dynamic_cast<CDAQExperiment*>(element);
@@ -627,13 +641,14 @@ QStringList CDAQCalculator::SensorUpdateFiles(bool* cancelled)
     return files;
 }
 
-BOOL CDAQCalculator::UpdateSensors(const CDataWriteConsent& consent, SensorUpdateOutcome& outcome)
+BOOL CDAQCalculator::UpdateSensors(const CDataWriteConsent& consent, SensorUpdateOutcome& outcome,
+                                   IProgressSink* sink)
 {
     m_errors.clear();
     outcome = SensorUpdateOutcome();
     if (!m_pOwner || m_pOwner->GetKind() != kRecalculationOwner)
         return TRUE;
-    IProgressSink& progress = Progress();
+    IProgressSink& progress = sink ? *sink : Progress();
     progress.SetRange(0, m_experiments.GetSize(), 1);
     for (CMElement* element : m_experiments) {
         auto* experiment = dynamic_cast<CDAQExperiment*>(element);
@@ -687,16 +702,13 @@ bool CDAQCalculator::UpdateExperiment(CDAQExperiment* experiment, const CDataWri
         if (!sensor)
             continue;
         const SENSORINFO& base = sensor->GetSensorInfo();
-        SENSORINFO updated;
-        updated.strID = base.strID;
-        updated.strManufacturer = base.strManufacturer;
-        updated.strModel = base.strModel;
-        updated.strSerialNumber = base.strSerialNumber;
-        updated.channel = base.channel;
-        if (updated.channel.fSensitivity != stored.channel.fSensitivity) {
-            d->SetSensorInfo(updated);
-            changed = true;
-        }
+        if (base.channel.fSensitivity == stored.channel.fSensitivity)
+            continue;
+        // The channel takes the sensor's identity and calibration; what
+        // the recording set (channel index, point name, comment, second
+        // scale, flag, mode, input range) stays its own.
+        d->SetSensorInfo(MeasuredSensorRecord(stored, base));
+        changed = true;
     }
     // Written only with the user's answer, and only into a file it names.
     if (changed && consent && consent->Files().contains(CDAQIO::GetDAQFileName(experiment))) {

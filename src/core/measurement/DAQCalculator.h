@@ -16,6 +16,7 @@
 //   - sensor update: stored sensor records follow the sensor database, and
 //     the changed files are written back.
 #include "platform/CoreStatus.h"
+#include "core/channels/ChannelInfo.h"
 #include "core/elements/MElement.h"
 #include "platform/Types.h"
 
@@ -26,6 +27,7 @@
 class CBaseProject;
 class CDAQExperiment;
 class CDataWriteConsent;
+class IProgressSink;
 
 class CDAQCalculator {
 public:
@@ -90,8 +92,15 @@ public:
     // sensitivity takes the database's sensor record. The names of the
     // files it would change, read and nothing written (a file that cannot
     // be read is passed over); empty when the progress sink reports a
-    // cancel (and *cancelled set).
-    QStringList SensorUpdateFiles(bool* cancelled = nullptr);
+    // cancel (and *cancelled set). progress, when given, is the sink asked
+    // before each file (else the program's).
+    QStringList SensorUpdateFiles(bool* cancelled = nullptr, IProgressSink* progress = nullptr);
+    // The record a measured channel keeps after the sensor update: the
+    // sensor's identity (ID, manufacturer, model, serial number) and
+    // calibration (unit code, sensitivity, G flag, limit) from the
+    // database's sensor; the rest of its channel record (index, point name,
+    // comment, second scale value, flag, mode, input range) as recorded.
+    static SENSORINFO MeasuredSensorRecord(const SENSORINFO& measured, const SENSORINFO& sensor);
     // What the sensor update did with the files: those written, those it
     // could not read or that it changes and could not write (the old file
     // stays), and the messages of the latter in order (each names the file
@@ -102,9 +111,11 @@ public:
         CoreStatus told;
     };
     // Writes the update into the files the consent names (the others are
-    // read and left as they are). FALSE when the progress sink reports a
-    // cancel, else TRUE; outcome tells what was done, also before a cancel.
-    BOOL UpdateSensors(const CDataWriteConsent& consent, SensorUpdateOutcome& outcome);
+    // read and left as they are). FALSE when the progress sink (progress,
+    // else the program's) reports a cancel before a file, else TRUE;
+    // outcome tells what was done, also before a cancel.
+    BOOL UpdateSensors(const CDataWriteConsent& consent, SensorUpdateOutcome& outcome,
+                       IProgressSink* progress = nullptr);
     void AverageRpmFuncs(CDAQExperiment* experiment) const;
     void AverageOrderFuncs(CDAQExperiment* experiment) const;
 

@@ -4,7 +4,10 @@
 // application installs it; without one no document opens and the other
 // calls do nothing.
 #include "core/projectbase/DataWriteConsent.h"
+#include "platform/CoreStatus.h"
 #include "platform/Types.h"
+
+#include <QStringList>
 
 #include <vector>
 
@@ -35,6 +38,20 @@ public:
     // and data files (names in the open project's data folder), in window
     // order; none without windows.
     virtual std::vector<DataWriteOfWindow> WindowsWithUnsavedChanges() const { return {}; }
+    // The open windows that show any of these data files (names in the open
+    // project's data folder) and could not take their copy again from them
+    // now (a new measurement): each one's title and data files, in window
+    // order; none without windows.
+    virtual std::vector<DataWriteOfWindow> WindowsThatCannotReadAgain(const QStringList&) const { return {}; }
+    // Every open window that shows any of these data files, just written by
+    // another part of the program, takes its copy again from its files (its
+    // view kept as far as its elements are there still), so that neither
+    // its next save nor a question about files changed on disk writes the
+    // old copy back. A window that holds changes not saved yet is left as
+    // it is. Done; or failed naming the windows that could not read their
+    // files again, which were closed (they held nothing unsaved), with the
+    // reader's messages after it.
+    virtual CoreStatus ReadAgainWindowsShowing(const QStringList&) { return {}; }
 };
 
 // The shell in use, or null.

@@ -43,6 +43,14 @@ void CExpPaneLink::ReleaseElement(const CMElement* element)
     m_pView->ReleaseElement(element);
 }
 
+void CExpPaneLink::TakeCopyReadAgain(const CMElement*, const std::function<CMElement*(const CMElement*)>& samePlace)
+{
+    CMElement* drawn = m_pView->GetCurrentElement();
+    CMElement* moved = drawn ? samePlace(drawn) : nullptr;
+    m_pView->ReleaseElement(drawn);
+    OnUpdate(nullptr, 0, moved);
+}
+
 namespace {
 
 QWidget* MakePane(CExpFrame::Pane pane, CExpDoc* doc, CExpFrame* frame)

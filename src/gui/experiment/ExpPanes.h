@@ -23,6 +23,9 @@ public:
     // IExpView: the pane redraws with the frame's current display modes.
     void OnUpdate(IExpView* sender, int hint, CMElement* element) override;
     void ReleaseElement(const CMElement* element) override;
+    // The pane draws the element at the place of the one it drew.
+    void TakeCopyReadAgain(const CMElement* oldCopy,
+                           const std::function<CMElement*(const CMElement*)>& samePlace) override;
 
 private:
     CExpChartView* m_pView;

@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QPointer>
+
+#include <algorithm>
 
 CExpDocTemplate::CExpDocTemplate(std::function<QMdiArea*()> area)
     : CViewTemplate(ExpDocIds::Template), m_area(std::move(area))
@@ -238,6 +241,53 @@ std::vector<DataWriteOfWindow> CExpDocTemplate::ModifiedWithProject() const
     return windows;
 }
 
+namespace {
+bool ShowsAnyOf(const DataWriteOfWindow& shown, const QStringList& files)
+{
+    return std::any_of(shown.files.begin(), shown.files.end(),
+                       [&files](const QString& file) { return files.contains(file); });
+}
+} // namespace
+
+std::vector<DataWriteOfWindow> CExpDocTemplate::ShowingAndCannotReadAgain(const QStringList& files) const
+{
+    std::vector<DataWriteOfWindow> windows;
+    for (CExpFrame* f : Frames())
+        if (const CExpDoc* doc = f->GetDocument(); doc && !doc->CanReadFilesAgain())
+            if (DataWriteOfWindow shown = doc->PendingWrite(); ShowsAnyOf(shown, files))
+                windows.push_back(std::move(shown));
+    return windows;
+}
+
+CoreStatus CExpDocTemplate::ReadAgainShowing(const QStringList& files)
+{
+    QStringList closed;
+    CoreStatus why;
+    for (CExpFrame* f : Frames()) {
+        CExpDoc* doc = f->GetDocument();
+        if (!doc || doc->IsModified() || !doc->CanReadFilesAgain())
+            continue;
+        const DataWriteOfWindow shown = doc->PendingWrite();
+        if (!ShowsAnyOf(shown, files))
+            continue;
+        const CoreStatus read = doc->ReadFilesAgain();
+        if (read.ok())
+            continue;
+        // Its copy is no longer what its files hold, and it holds nothing
+        // unsaved: it goes rather than write the old copy back later.
+        closed << shown.title;
+        why = std::move(why).Then(read);
+        QPointer<CExpFrame> frame(f);
+        f->CloseForSessionEnd();
+        delete frame.data();
+    }
+    if (closed.isEmpty())
+        return {};
+    return CoreStatus::Failed(ExpTemplateIds::ClosedAfterFilesWritten, {closed.join(QLatin1Char('\n'))})
+        .WithBoxType(MB_OK | MB_ICONEXCLAMATION)
+        .Then(why);
+}
+
 void CExpDocTemplate::CloseAllDocuments(bool endSession)
 {
     for (CExpFrame* f : Frames()) {
@@ -303,3 +353,10 @@ void CExpShell::ShowExpDataComparison(CDaqProject* daq, const CMElementList& gro
 }
 
 std::vector<DataWriteOfWindow> CExpShell::WindowsWithUnsavedChanges() const { return m_template.ModifiedWithProject(); }
+
+std::vector<DataWriteOfWindow> CExpShell::WindowsThatCannotReadAgain(const QStringList& files) const
+{
+    return m_template.ShowingAndCannotReadAgain(files);
+}
+
+CoreStatus CExpShell::ReadAgainWindowsShowing(const QStringList& files) { return m_template.ReadAgainShowing(files); }

@@ -44,6 +44,10 @@ constexpr UINT RecordWithChangesIntoSharedData = 7937;
 constexpr UINT DataChangedOnDisk = 7820;
 // The same when the windows close after the save.
 constexpr UINT DataChangedOnDiskAndCloses = 7821;
+// "%s": the windows (titles, one a line) that could not read their data
+// files again after another part of the program wrote them, and were
+// closed; they held no changes not saved yet.
+constexpr UINT ClosedAfterFilesWritten = 7942;
 } // namespace ExpTemplateIds
 
 // What may be written of the experiment windows' changes into the data
@@ -141,6 +145,14 @@ public:
     void EndRunningWork() override;
     // The modified documents: their titles and data files.
     std::vector<DataWriteOfWindow> ModifiedWithProject() const override;
+    // The documents that show any of the files and cannot read them again
+    // (CExpDoc::CanReadFilesAgain): their titles and data files.
+    std::vector<DataWriteOfWindow> ShowingAndCannotReadAgain(const QStringList& files) const;
+    // Every document not modified that shows any of the files reads its
+    // files again; a window whose document could not is closed (asking
+    // nothing). Done, or failed with ClosedAfterFilesWritten naming those
+    // windows, then the reader's messages.
+    CoreStatus ReadAgainShowing(const QStringList& files);
 
 private:
     std::function<QMdiArea*()> m_area;
@@ -170,6 +182,9 @@ public:
     void ShowExpDataComparison(CDaqProject* daq, const CMElementList& groups) override;
     // The template's modified documents (ModifiedWithProject).
     std::vector<DataWriteOfWindow> WindowsWithUnsavedChanges() const override;
+    // The template's ShowingAndCannotReadAgain and ReadAgainShowing.
+    std::vector<DataWriteOfWindow> WindowsThatCannotReadAgain(const QStringList& files) const override;
+    CoreStatus ReadAgainWindowsShowing(const QStringList& files) override;
 
 private:
     CExpDocTemplate& m_template;

@@ -519,6 +519,38 @@ void CExpTreeView::ReleaseElement(const CMElement* element)
     m_model->RemoveAllRootElements();
 }
 
+void CExpTreeView::TakeCopyReadAgain(const CMElement*, const std::function<CMElement*(const CMElement*)>& samePlace)
+{
+    // The open branches and the current element of the old copy, at their
+    // places in the new one.
+    std::vector<CMElement*> open;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int r = 0; r < m_model->rowCount(parent); ++r) {
+            const QModelIndex index = m_model->index(r, 0, parent);
+            if (!isExpanded(index))
+                continue;
+            if (CMElement* e = CMTreeCtrl::ElementOf(index))
+                open.push_back(samePlace(e));
+            pending.push_back(index);
+        }
+    }
+    CMElement* current = m_pCurrent ? samePlace(m_pCurrent) : nullptr;
+    if (CDlgDaqDataCheck* check = CDlgDaqDataCheck::GetInstance(); check && check->parent() == this)
+        CDlgDaqDataCheck::DestroyInstance();
+    m_model->RemoveAllRootElements();
+    m_pCurrent = current ? current : Project();
+    ShowProject();
+    for (CMElement* e : open)
+        if (const QModelIndex index = m_model->IndexOf(e); index.isValid())
+            expand(index);
+    SetCurrentElement(m_pCurrent);
+    if (m_pFrame)
+        m_pFrame->UpdateRpmChoice();
+}
+
 void CExpTreeView::OnDump(bool withParameter)
 {
     if (!m_pCurrent)

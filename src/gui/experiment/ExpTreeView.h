@@ -78,6 +78,11 @@ public:
     QObject* GetRunWindow() const override { return const_cast<CExpTreeView*>(this); }
     // The tree forgets the shown project until the next update.
     void ReleaseElement(const CMElement* element) override;
+    // The new copy shown with the same branches open and the same element
+    // current, as far as they are there still; a data check of the old
+    // copy open from this tree closes.
+    void TakeCopyReadAgain(const CMElement* oldCopy,
+                           const std::function<CMElement*(const CMElement*)>& samePlace) override;
 
     // Command 1102 on the current element.
     void OnDelete();

@@ -268,6 +268,48 @@ public:
     }
 };
 
+namespace {
+// The progress of the sensor update in its own window: the core's texts
+// and steps show there, and the window's Cancel, pressed at any moment,
+// is the cancel the core asks for before each file. The program's sink is
+// told the same and asked too.
+class CSensorUpdateProgress : public IProgressSink {
+public:
+    CSensorUpdateProgress(CDlgProgress& window, IProgressSink& program) : m_window(&window), m_program(program) {}
+
+    void SetRange(int lower, int upper, int step) override
+    {
+        m_window->SetSubRange(upper, lower);
+        m_program.SetRange(lower, upper, step);
+    }
+    void Show() override {}
+    void Hide() override {}
+    void Step() override
+    {
+        m_window->SubStepIt();
+        m_program.Step();
+    }
+    void SetText(const QString& text) override
+    {
+        m_window->SetMessage(text);
+        m_program.SetText(text);
+    }
+    // Runs the waiting events (a Cancel pressed while a file was written
+    // comes now); once cancelled, cancelled for good.
+    bool IsCancelled() const override
+    {
+        if (m_window->PumpMessages() || m_program.IsCancelled())
+            m_cancelled = true;
+        return m_cancelled;
+    }
+
+private:
+    CDlgProgress* m_window;
+    IProgressSink& m_program;
+    mutable bool m_cancelled = false;
+};
+} // namespace
+
 void CSensorDoc::OnUpdateMeasuredData()
 {
     CVARNODoc* doc = GetProjectDocument();
@@ -291,33 +333,43 @@ void CSensorDoc::OnUpdateMeasuredData()
         }
     }
     const int count = static_cast<int>(updated.size());
+    // The progress window takes the user's input alone while the update
+    // runs: no window changes under it.
+    const auto openProgress = [count](CDlgProgress& progress) {
+        progress.SetTitle(ResString(kUpdatingSensors));
+        progress.SetRange(count, 0);
+        progress.setWindowModality(Qt::ApplicationModal);
+        progress.show();
+    };
     // First which files the update would change, read and nothing
     // written; a cancel ends it all.
     QStringList files;
     {
         CWaitCursor wait;
         CDlgProgress progress(m_view);
-        progress.SetTitle(ResString(kUpdatingSensors));
-        progress.SetRange(count, 0);
-        progress.show();
+        openProgress(progress);
+        CSensorUpdateProgress sink(progress, Progress());
         for (const auto& [daq, experiments] : updated) {
             progress.StepIt();
-            if (progress.PumpMessages())
+            if (sink.IsCancelled())
                 return;
             CDAQCalculator calculator(daq);
             calculator.AddExperiments(experiments);
             bool cancelled = false;
-            for (const QString& name : calculator.SensorUpdateFiles(&cancelled))
+            for (const QString& name : calculator.SensorUpdateFiles(&cancelled, &sink))
                 if (!files.contains(name))
                     files << name;
             if (cancelled)
                 return;
         }
+        if (sink.IsCancelled())
+            return;
         progress.close();
     }
     // A window that holds changes not saved yet to one of these files would
-    // write them over the update (or the update over them): nothing is
-    // written until the window is saved or closed.
+    // write them over the update (or the update over them), and one that
+    // cannot read its files again would keep showing the old records:
+    // nothing is written until the window is saved or closed.
     if (const CoreStatus held = HeldByUnsavedWindows(files); !held.ok()) {
         ShowStatus(held, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -328,29 +380,37 @@ void CSensorDoc::OnUpdateMeasuredData()
     const bool answered = CSensorUpdateQuestion::Ask(doc->GetPathName(), files, [&](const CDataWriteConsent& consent) {
         CWaitCursor wait;
         CDlgProgress progress(m_view);
-        progress.SetTitle(ResString(kUpdatingSensors));
-        progress.SetRange(count, 0);
-        progress.show();
+        openProgress(progress);
+        CSensorUpdateProgress sink(progress, Progress());
         for (const auto& each : updated) {
             progress.StepIt();
-            if (progress.PumpMessages()) {
+            if (sink.IsCancelled()) {
                 cancelled = true;
                 break;
             }
             CDAQCalculator calculator(each.first);
             calculator.AddExperiments(each.second);
             CDAQCalculator::SensorUpdateOutcome outcome;
-            cancelled = !calculator.UpdateSensors(consent, outcome);
+            cancelled = !calculator.UpdateSensors(consent, outcome, &sink);
             done.written << outcome.written;
             done.notWritten << outcome.notWritten;
             done.told = std::move(done.told).Then(outcome.told);
             if (cancelled)
                 break;
         }
+        // A Cancel pressed while the last file was written is a cancel too.
+        if (!cancelled && sink.IsCancelled())
+            cancelled = true;
         progress.close();
     });
-    if (answered)
-        ShowStatus(SensorUpdateTold(files, done, cancelled), MB_OK | MB_ICONINFORMATION);
+    if (!answered)
+        return;
+    // The open windows that show a file written take it again, so that
+    // none writes the old records back.
+    CoreStatus told = SensorUpdateTold(files, done, cancelled);
+    if (IExperimentShell* shell = ExperimentShell(); shell && !done.written.isEmpty())
+        told = std::move(told).Then(shell->ReadAgainWindowsShowing(done.written));
+    ShowStatus(told, MB_OK | MB_ICONINFORMATION);
 }
 
 CoreStatus HeldByUnsavedWindows(const QStringList& files)
@@ -358,22 +418,29 @@ CoreStatus HeldByUnsavedWindows(const QStringList& files)
     const IExperimentShell* shell = ExperimentShell();
     if (!shell || files.isEmpty())
         return {};
+    const auto named = [&files](const std::vector<DataWriteOfWindow>& windows, QStringList& titles, QStringList& held) {
+        for (const DataWriteOfWindow& window : windows) {
+            bool holds = false;
+            for (const QString& file : window.files)
+                if (files.contains(file)) {
+                    holds = true;
+                    if (!held.contains(file))
+                        held << file;
+                }
+            if (holds && !titles.contains(window.title))
+                titles << window.title;
+        }
+    };
     QStringList titles, held;
-    for (const DataWriteOfWindow& window : shell->WindowsWithUnsavedChanges()) {
-        bool holds = false;
-        for (const QString& file : window.files)
-            if (files.contains(file)) {
-                holds = true;
-                if (!held.contains(file))
-                    held << file;
-            }
-        if (holds)
-            titles << window.title;
-    }
-    if (titles.isEmpty())
-        return {};
-    return CoreStatus::Failed(SensorWindowIds::UpdateUnderUnsavedWindows,
-                              {titles.join(QLatin1Char('\n')), held.join(QLatin1Char('\n'))});
+    named(shell->WindowsWithUnsavedChanges(), titles, held);
+    if (!titles.isEmpty())
+        return CoreStatus::Failed(SensorWindowIds::UpdateUnderUnsavedWindows,
+                                  {titles.join(QLatin1Char('\n')), held.join(QLatin1Char('\n'))});
+    named(shell->WindowsThatCannotReadAgain(files), titles, held);
+    if (!titles.isEmpty())
+        return CoreStatus::Failed(SensorWindowIds::UpdateUnderWindowsThatCannotReadAgain,
+                                  {titles.join(QLatin1Char('\n')), held.join(QLatin1Char('\n'))});
+    return {};
 }
 
 CoreStatus SensorUpdateTold(const QStringList& planned, const CDAQCalculator::SensorUpdateOutcome& outcome,
@@ -407,7 +474,10 @@ CoreStatus SensorUpdateTold(const QStringList& planned, const CDAQCalculator::Se
                    ? CoreStatus::Failed(SensorWindowIds::UpdatedInNoFile, {rest.join(QLatin1Char('\n'))})
                    : CoreStatus::Failed(SensorWindowIds::UpdateCancelledAfterFiles, {written});
     } else if (rest.isEmpty() && reasons.isEmpty()) {
-        return CoreStatus::Done(SensorWindowIds::UpdateFinished);
+        // No file was to be written: the sensitivities of the measured
+        // data are the database's.
+        return CoreStatus::Done(outcome.written.isEmpty() ? SensorWindowIds::NothingToUpdate
+                                                          : SensorWindowIds::UpdateFinished);
     } else if (outcome.written.isEmpty()) {
         told = CoreStatus::Failed(SensorWindowIds::UpdatedInNoFile, {rest.join(QLatin1Char('\n'))});
     } else {

@@ -61,6 +61,13 @@ constexpr UINT UpdatedInNoFile = 7997;
 // The update was cancelled after it wrote the files listed; the others
 // stay as they were.
 constexpr UINT UpdateCancelledAfterFiles = 7998;
+// No file was written because no measured data needed the update: their
+// sensitivities are those of the database.
+constexpr UINT NothingToUpdate = 7940;
+// Nothing was written: open experiment windows show data files the update
+// would write and cannot read them again (a new measurement); the
+// windows' titles, then the files.
+constexpr UINT UpdateUnderWindowsThatCannotReadAgain = 7941;
 constexpr UINT DefaultTitle = 6214;
 constexpr UINT SensorFileFilter = 21822;
 // Bitmap of the kind images, the kind icons of the three tabs.
@@ -79,10 +86,13 @@ QIcon SensorKindIcon(int kind);
 // Before Update Measured Data writes the files (names in the data folder):
 // failed with UpdateUnderUnsavedWindows when open experiment windows hold
 // changes not saved yet to any of them, naming those windows and files;
-// done otherwise.
+// else with UpdateUnderWindowsThatCannotReadAgain when open windows that
+// show any of them could not take them again after the update, naming
+// those; done otherwise.
 CoreStatus HeldByUnsavedWindows(const QStringList& files);
 // The last word of Update Measured Data that wrote what the outcome says
-// of the files planned: UpdateFinished when every one was written; else
+// of the files planned: UpdateFinished when every one was written,
+// NothingToUpdate when none was planned and every file was read; else
 // which were written and which stay as they were, with why below (each
 // message: the file and the system's reason). After a cancel only what was
 // written before it, or nothing when nothing was.

@@ -818,3 +818,117 @@ TEST(ExpDocProject, CreateProjectGivesAnEmptyDaqSystem)
 }
 
 } // namespace
+
+// A stored experiment shown again takes its copy again from its file after
+// another part of the program wrote it: the views are told where each of
+// their elements is in the new copy (the same datum, or the nearest owner
+// still there), the document shows what the file holds and takes the file
+// for unchanged since; a document with unsaved changes, or one of a new
+// measurement, is left as it is.
+TEST(ExpDocReadAgain, TheCopyIsTakenAgainAndEachElementFoundAtItsPlace)
+{
+    class PlaceSpy : public IExpView {
+    public:
+        void OnUpdate(IExpView*, int, CMElement*) override {}
+        void TakeCopyReadAgain(const CMElement* oldCopy,
+                               const std::function<CMElement*(const CMElement*)>& samePlace) override
+        {
+            ++told;
+            seenOld = oldCopy;
+            places.clear();
+            for (const CMElement* e : asked)
+                places.push_back(samePlace(e));
+        }
+        std::vector<const CMElement*> asked;
+        std::vector<CMElement*> places;
+        const CMElement* seenOld = nullptr;
+        int told = 0;
+    };
+    testing_support::TestEnvironment env;
+    synthetic::Spec spec = synthetic::MakeSpec(1, 1, 2);
+    spec.repeats = 2;
+    synthetic::Experiment x(env.tempPath(), spec);
+    ASSERT_TRUE(x.SaveFiles());
+    CDAQExperiment* experiment = x.experiments[0];
+
+    CExpDoc doc;
+    doc.SetRunState(1);
+    CoreStatus read;
+    std::unique_ptr<CExpProject> loaded = CDAQIO(experiment).Load(read);
+    ASSERT_TRUE(loaded && read.ok());
+    loaded->SetDocument(&doc);
+    doc.SetProject(loaded.release());
+    PlaceSpy spy;
+    doc.AddView(&spy);
+    CExpProject* oldCopy = doc.GetProject();
+    CMElement* own = oldCopy->FindExperimentExcitation(0);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->GetChildCount(), 2);
+    CMElement* secondSet = own->GetChild(1);
+    ASSERT_GE(own->GetChild(0)->GetChildCount(), 2);
+    auto* datum = dynamic_cast<CExpData*>(own->GetChild(0)->GetChild(1));
+    ASSERT_NE(datum, nullptr);
+    spy.asked = {datum, secondSet, own, oldCopy, nullptr, experiment};
+
+    // Another part of the program writes the file: the datum's sensor
+    // takes another sensitivity, the second data set is gone.
+    {
+        CoreStatus again;
+        std::unique_ptr<CExpProject> other = CDAQIO(experiment).Load(again);
+        ASSERT_TRUE(other && again.ok());
+        CMElement* otherOwn = other->FindExperimentExcitation(0);
+        auto* otherDatum = dynamic_cast<CExpData*>(otherOwn->GetChild(0)->GetChild(1));
+        ASSERT_NE(otherDatum, nullptr);
+        SENSORINFO info;
+        ASSERT_TRUE(otherDatum->GetSensorInfo(info));
+        info.channel.fSensitivity = 99.0f;
+        ASSERT_TRUE(otherDatum->SetSensorInfo(info));
+        otherOwn->DeleteChild(1, TRUE);
+        CDAQIO writer(experiment);
+        ASSERT_TRUE(writer.SaveAll(other.get(), CTestDataWrite::AllOf(writer)).ok());
+        other->GetChildList().Clear(FALSE);
+    }
+    ASSERT_FALSE(doc.PendingWrite().changedOnDisk.isEmpty());
+
+    // Unsaved changes: left as they are.
+    doc.SetModifiedFlag(TRUE);
+    EXPECT_FALSE(doc.ReadFilesAgain().ok());
+    EXPECT_EQ(doc.GetProject(), oldCopy);
+    EXPECT_EQ(spy.told, 0);
+    doc.SetModifiedFlag(FALSE);
+
+    ASSERT_TRUE(doc.ReadFilesAgain().ok());
+    ASSERT_EQ(spy.told, 1);
+    EXPECT_EQ(spy.seenOld, oldCopy);
+    CExpProject* copy = doc.GetProject();
+    ASSERT_NE(copy, nullptr);
+    CMElement* newOwn = copy->FindExperimentExcitation(0);
+    ASSERT_NE(newOwn, nullptr);
+    ASSERT_EQ(newOwn->GetChildCount(), 1);
+    ASSERT_EQ(spy.places.size(), 6u);
+    // The datum at its place, as the file holds it now.
+    EXPECT_EQ(spy.places[0], newOwn->GetChild(0)->GetChild(1));
+    auto* newDatum = dynamic_cast<CExpData*>(spy.places[0]);
+    ASSERT_NE(newDatum, nullptr);
+    SENSORINFO now;
+    ASSERT_TRUE(newDatum->GetSensorInfo(now));
+    EXPECT_EQ(now.channel.fSensitivity, 99.0f);
+    // The data set that is gone: its owner.
+    EXPECT_EQ(spy.places[1], newOwn);
+    EXPECT_EQ(spy.places[2], newOwn);
+    EXPECT_EQ(spy.places[3], copy);
+    EXPECT_EQ(spy.places[4], nullptr);
+    // The experiment belongs to the DAQ project, not to the copy.
+    EXPECT_EQ(spy.places[5], experiment);
+    EXPECT_EQ(copy->GetChildList().GetSize(), 1);
+    EXPECT_EQ(copy->GetExperiment(0), experiment);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(doc.PendingWrite().changedOnDisk.isEmpty());
+
+    // A new measurement's document cannot take its copy again.
+    doc.SetRunState(0);
+    EXPECT_FALSE(doc.CanReadFilesAgain());
+    EXPECT_FALSE(doc.ReadFilesAgain().ok());
+    EXPECT_EQ(doc.GetProject(), copy);
+    doc.RemoveView(&spy);
+}

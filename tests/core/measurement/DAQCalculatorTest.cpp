@@ -833,3 +833,89 @@ TEST(DAQCalculator, ASensorUpdateOnAFullDiskKeepsTheFileAndTellsWhy)
         EXPECT_FALSE(each[i]->Detail().isEmpty());
     }
 }
+
+// The sensor update gives a measured channel the sensor's identity and
+// calibration from the database and keeps what the recording set: the
+// channel it was recorded on, its point name and comment, the acquisition
+// interface's settings and its input range. Read back from the file written.
+TEST(DAQCalculator, TheSensorUpdateKeepsTheRecordingsOwnChannelRecord)
+{
+    testing_support::TestEnvironment env;
+    synthetic::Experiment x(env.tempPath(), ThreeExperiments());
+    CExpData* recorded = x.project->FindExcitation(QStringLiteral("Floor Panel 1"))->GetDataSet(0)->FindDataByLocalPoint(0);
+    ASSERT_NE(recorded, nullptr);
+    SENSORINFO measured;
+    ASSERT_TRUE(recorded->GetSensorInfo(measured));
+    ASSERT_EQ(measured.strID, QStringLiteral("F1-1"));
+    // What the recording set, none of it a sensor's value.
+    measured.strManufacturer = QStringLiteral("Old maker");
+    measured.strModel = QStringLiteral("Old model");
+    measured.strSerialNumber = QStringLiteral("Old serial");
+    measured.channel.nIndex = 5;
+    measured.channel.strName = QStringLiteral("LP1");
+    measured.channel.strText = QStringLiteral("on the bracket");
+    measured.channel.nUnitCode = 7;
+    measured.channel.fSensitivity = 11.0f;
+    measured.channel.nGFlag = 0;
+    measured.channel.fSecondScale = 2.5f;
+    measured.channel.nFlag = 1;
+    measured.channel.nMode = 3;
+    measured.channel.fInputRange = 5.0f;
+    measured.channel.fLimit = 100.0f;
+    ASSERT_TRUE(recorded->SetSensorInfo(measured));
+    SaveFiles(x);
+
+    // The database's sensor: another sensitivity, maker, model, serial
+    // number, G flag and limit; its record has the sensor invariants
+    // (index -1, no name or text, input range 1).
+    CSensor* sensor = x.m_doc.GetProject()->GetSensorProject()->FindSensor(QStringLiteral("F1-1"));
+    ASSERT_NE(sensor, nullptr);
+    SENSORINFO base = sensor->GetSensorInfo();
+    base.strManufacturer = QStringLiteral("New maker");
+    base.strModel = QStringLiteral("New model");
+    base.strSerialNumber = QStringLiteral("New serial");
+    base.channel.fSensitivity = 12.0f;
+    base.channel.nGFlag = 1;
+    base.channel.fLimit = 50.0f;
+    sensor->SetSensorInfo(base);
+    base = sensor->GetSensorInfo();
+    ASSERT_EQ(base.channel.nIndex, -1);
+    ASSERT_EQ(base.channel.fInputRange, 1.0f);
+
+    CMElementList list;
+    list.Add(x.experiments[0]);
+    CDAQCalculator calculator(x.daq);
+    calculator.AddExperiments(list);
+    const QStringList files = calculator.SensorUpdateFiles();
+    ASSERT_EQ(files, QStringList{CDAQIO::GetDAQFileName(x.experiments[0])});
+    CDAQCalculator::SensorUpdateOutcome outcome;
+    ASSERT_TRUE(calculator.UpdateSensors(CTestDataWrite::Files(files), outcome));
+    ASSERT_EQ(outcome.written, files);
+
+    CDAQIO reader(x.experiments[0]);
+    CoreStatus readTold;
+    std::unique_ptr<CExpProject> read = reader.Load(readTold);
+    ASSERT_TRUE(read);
+    const CExpData* datum = read->FindExcitation(QStringLiteral("Floor Panel 1"))->GetDataSet(0)->FindDataByLocalPoint(0);
+    ASSERT_NE(datum, nullptr);
+    SENSORINFO now;
+    ASSERT_TRUE(datum->GetSensorInfo(now));
+    read->GetChildList().Clear(FALSE);
+    // The sensor's identity and calibration.
+    EXPECT_EQ(now.strID, QStringLiteral("F1-1"));
+    EXPECT_EQ(now.strManufacturer, QStringLiteral("New maker"));
+    EXPECT_EQ(now.strModel, QStringLiteral("New model"));
+    EXPECT_EQ(now.strSerialNumber, QStringLiteral("New serial"));
+    EXPECT_EQ(now.channel.nUnitCode, base.channel.nUnitCode);
+    EXPECT_EQ(now.channel.fSensitivity, 12.0f);
+    EXPECT_EQ(now.channel.nGFlag, 1);
+    EXPECT_EQ(now.channel.fLimit, 50.0f);
+    // The recording's own.
+    EXPECT_EQ(now.channel.nIndex, 5);
+    EXPECT_EQ(now.channel.strName, QStringLiteral("LP1"));
+    EXPECT_EQ(now.channel.strText, QStringLiteral("on the bracket"));
+    EXPECT_EQ(now.channel.fSecondScale, 2.5f);
+    EXPECT_EQ(now.channel.nFlag, 1);
+    EXPECT_EQ(now.channel.nMode, 3);
+    EXPECT_EQ(now.channel.fInputRange, 5.0f);
+}

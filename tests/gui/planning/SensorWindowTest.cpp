@@ -7,6 +7,7 @@
 #include "core/elements/ZuStdData.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
+#include "core/measurement/ExperimentShell.h"
 #include "core/project/DataFileReaders.h"
 #include "core/project/SyntheticRunUp.h"
 #include "core/project/VARNODoc.h"
@@ -16,6 +17,7 @@
 #include "gui/planning/DlgSensorProperty.h"
 #include "gui/planning/SensorWindow.h"
 #include "gui/ui/DialogRunner.h"
+#include "gui/ui/DlgProgress.h"
 #include "core/channels/SensorProperties.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -73,6 +75,32 @@ QStringList Column0(const CSensorListCtrl* list)
         ids << list->topLevelItem(i)->text(0);
     return ids;
 }
+
+// A progress that presses the Cancel of the open progress window once its
+// text was set to one text so many times: the press waits among the events
+// until something runs them, as one made while a file is being written.
+class PressCancelAtText : public CRecordingProgressSink {
+public:
+    void SetText(const QString& t) override
+    {
+        CRecordingProgressSink::SetText(t);
+        if (text.isEmpty() || t != text || ++m_seen != times)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<CDlgProgress*>(w); window && window->isVisible()) {
+                QPushButton* cancel = window->CancelButton();
+                QMetaObject::invokeMethod(cancel, [cancel] { cancel->click(); }, Qt::QueuedConnection);
+                ++pressed;
+            }
+    }
+
+    QString text;
+    int times = 0;
+    int pressed = 0;
+
+private:
+    int m_seen = 0;
+};
 
 // A progress that reports a cancel once its text was set to one text so
 // many times (none without a text).
@@ -764,8 +792,9 @@ TEST_F(SensorWindow, UpdateOfMeasuredDataAsksFirstAndSaysWhenDone)
     env.ui().Clear();
     env.ui().QueueAnswer(IDYES);
     frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    // The project has no measured data: none needed the update.
     EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
-                                                         ResString(SensorWindowIds::UpdateFinished)}));
+                                                         ResString(SensorWindowIds::NothingToUpdate)}));
 
     // Without a project nothing is asked.
     env.ui().Clear();
@@ -857,7 +886,7 @@ TEST(SensorUpdateOfSharedData, OtherProjectFilesReadingAChangedFileAreAskedAbout
 // sensitivity.
 TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhatWasWrittenWhatWasNotAndWhy)
 {
-    enum class Run { Whole, FullDisk, CancelFirst, CancelSecond };
+    enum class Run { Whole, FullDisk, CancelFirst, CancelSecond, PressedWhileFirstWritten };
     const struct {
         const char* name;
         Run run;
@@ -867,6 +896,8 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhatWasWrittenWhatWasNotAndWhy)
         {"a disk that takes no file", Run::FullDisk, false},
         {"cancelled before the first file", Run::CancelFirst, false},
         {"cancelled after the first file", Run::CancelSecond, true},
+        {"Cancel pressed in the progress window while the first file is written", Run::PressedWhileFirstWritten,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -905,7 +936,16 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhatWasWrittenWhatWasNotAndWhy)
             progress.text = at->GetOwner()->GetName() + QLatin1Char('-') + at->GetName();
             progress.times = 2;
         }
-        const CScopedHook sink = InstallHook(SetProgressSink, &progress);
+        // The press comes as the first file is written, and waits among
+        // the events until something runs them: before the second file.
+        PressCancelAtText press;
+        if (c.run == Run::PressedWhileFirstWritten) {
+            press.text = x.experiments[1]->GetOwner()->GetName() + QLatin1Char('-') + x.experiments[1]->GetName();
+            press.times = 2;
+        }
+        const CScopedHook sink =
+            InstallHook(SetProgressSink, c.run == Run::PressedWhileFirstWritten ? static_cast<IProgressSink*>(&press)
+                                                                                : static_cast<IProgressSink*>(&progress));
         {
             std::unique_ptr<testing_support::FileSizeLimit> full;
             if (c.run == Run::FullDisk)
@@ -924,8 +964,12 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhatWasWrittenWhatWasNotAndWhy)
         case Run::CancelFirst:
             break;
         case Run::CancelSecond:
+        case Run::PressedWhileFirstWritten:
             told.push_back(FormatResString(SensorWindowIds::UpdateCancelledAfterFiles, {firstName}));
             break;
+        }
+        if (c.run == Run::PressedWhileFirstWritten) {
+            EXPECT_EQ(press.pressed, 1);
         }
         EXPECT_EQ(env.ui().Messages(), told);
         if (c.run == Run::FullDisk) {
@@ -938,6 +982,135 @@ TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhatWasWrittenWhatWasNotAndWhy)
         EXPECT_EQ(FileBytes(first) != firstBefore, c.firstWritten);
         EXPECT_EQ(FileBytes(second) != secondBefore, c.run == Run::Whole);
     }
+}
+
+// The last word of Update Measured Data is true: a file is written only
+// where a measured channel's sensitivity is not the database's, and when
+// none is, the word says that no measured data needed the update (a new
+// maker or limit alone writes nothing); "updated" only when files were.
+TEST(SensorUpdateOfMeasuredData, TheLastWordSaysWhenNoMeasuredDataNeededTheUpdate)
+{
+    const struct {
+        const char* name;
+        bool sensitivity;    // the database's sensitivity of F1-1 changes
+        bool makerAndLimit;  // its manufacturer and limit change
+    } cases[] = {
+        {"nothing changed", false, false},
+        {"a new manufacturer and limit alone", false, true},
+        {"a new sensitivity", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TestEnvironment env;
+        synthetic::Spec spec = synthetic::MakeSpec(2, 1, 1);
+        spec.fileName = QStringLiteral("A.vrn");
+        synthetic::Experiment x(env.tempPath(), spec);
+        ASSERT_TRUE(x.SaveFiles());
+        ASSERT_TRUE(x.m_doc.DoSave(QDir(env.tempPath()).filePath(QStringLiteral("A.vrn")), TRUE));
+        CSensorProject* sensors = x.m_doc.GetProject()->GetSensorProject();
+        CSensor* sensor = sensors->FindSensor(QStringLiteral("F1-1"));
+        ASSERT_NE(sensor, nullptr);
+        SENSORINFO info = sensor->GetSensorInfo();
+        if (c.sensitivity)
+            info.channel.fSensitivity *= 2.0f;
+        if (c.makerAndLimit) {
+            info.strManufacturer = QStringLiteral("Another maker");
+            info.channel.fLimit += 100.0f;
+        }
+        sensor->SetSensorInfo(info);
+        const QString first = CDAQIO::GetDAQFilePath(x.experiments[0]);
+        const QString second = CDAQIO::GetDAQFilePath(x.experiments[1]);
+        const QByteArray firstBefore = FileBytes(first);
+        const QByteArray secondBefore = FileBytes(second);
+        ASSERT_FALSE(firstBefore.isEmpty());
+
+        CSensorFrame frame;
+        frame.GetDocument()->SetSensorProject(sensors);
+        frame.GetDocument()->SetProjectDocument(&x.m_doc);
+        env.ui().QueueAnswer(IDYES);
+        frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+
+        EXPECT_EQ(env.ui().Messages(),
+                  (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
+                                        ResString(c.sensitivity ? SensorWindowIds::UpdateFinished
+                                                                : SensorWindowIds::NothingToUpdate)}));
+        EXPECT_EQ(FileBytes(first) != firstBefore, c.sensitivity);
+        EXPECT_EQ(FileBytes(second), secondBefore);
+    }
+}
+
+// An experiment window that shows a file the update would write and could
+// not read it again (a new measurement) stops the update before anything
+// is written, named with the file, as one with unsaved changes does.
+TEST(SensorUpdateOfMeasuredData, AWindowThatCannotReadItsFileAgainIsNamedAndNothingIsWritten)
+{
+    class NewMeasurementShell : public IExperimentShell {
+    public:
+        IDAQSystemDocument* NewDAQSystemDocument(BOOL) override { return nullptr; }
+        IDAQSystemDocument* OpenDAQSystemDocumentFor(CMElement*) override { return nullptr; }
+        void DestroyProgressForm() override {}
+        void SendMainWindowCommand(UINT) override {}
+        bool IsShuttingDown() const override { return false; }
+        std::vector<DataWriteOfWindow> WindowsThatCannotReadAgain(const QStringList& files) const override
+        {
+            if (!files.contains(shown))
+                return {};
+            return {DataWriteOfWindow{QStringLiteral("DAQ System"), {shown}, {}}};
+        }
+        CoreStatus ReadAgainWindowsShowing(const QStringList&) override
+        {
+            ++readAgain;
+            return {};
+        }
+        QString shown;
+        int readAgain = 0;
+    };
+    testing_support::TestEnvironment env;
+    synthetic::Spec spec = synthetic::MakeSpec(2, 1, 1);
+    spec.fileName = QStringLiteral("A.vrn");
+    synthetic::Experiment x(env.tempPath(), spec);
+    ASSERT_TRUE(x.SaveFiles());
+    ASSERT_TRUE(x.m_doc.DoSave(QDir(env.tempPath()).filePath(QStringLiteral("A.vrn")), TRUE));
+    CSensorProject* sensors = x.m_doc.GetProject()->GetSensorProject();
+    for (const char* id : {"F1-1", "F2-1"}) {
+        CSensor* sensor = sensors->FindSensor(QString::fromLatin1(id));
+        ASSERT_NE(sensor, nullptr) << id;
+        SENSORINFO info = sensor->GetSensorInfo();
+        info.channel.fSensitivity *= 2.0f;
+        sensor->SetSensorInfo(info);
+    }
+    const QString first = CDAQIO::GetDAQFilePath(x.experiments[0]);
+    const QString second = CDAQIO::GetDAQFilePath(x.experiments[1]);
+    const QByteArray firstBefore = FileBytes(first);
+    const QByteArray secondBefore = FileBytes(second);
+    NewMeasurementShell shell;
+    shell.shown = CDAQIO::GetDAQFileName(x.experiments[1]);
+    const CScopedHook installed = InstallHook(SetExperimentShell, static_cast<IExperimentShell*>(&shell));
+
+    CSensorFrame frame;
+    frame.GetDocument()->SetSensorProject(sensors);
+    frame.GetDocument()->SetProjectDocument(&x.m_doc);
+    env.ui().QueueAnswer(IDYES);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_EQ(env.ui().Messages(),
+              (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
+                                    FormatResString(SensorWindowIds::UpdateUnderWindowsThatCannotReadAgain,
+                                                    {QStringLiteral("DAQ System"), shell.shown})}));
+    EXPECT_EQ(FileBytes(first), firstBefore);
+    EXPECT_EQ(FileBytes(second), secondBefore);
+    EXPECT_EQ(shell.readAgain, 0);
+
+    // Without that window the update writes both and the windows read
+    // them again.
+    shell.shown = QStringLiteral("none.daq");
+    env.ui().Clear();
+    env.ui().QueueAnswer(IDYES);
+    frame.ExecuteCommand(SensorWindowCmd::UpdateMeasuredData);
+    EXPECT_EQ(env.ui().Messages(), (std::vector<QString>{ResString(SensorWindowIds::ConfirmUpdate),
+                                                         ResString(SensorWindowIds::UpdateFinished)}));
+    EXPECT_NE(FileBytes(first), firstBefore);
+    EXPECT_NE(FileBytes(second), secondBefore);
+    EXPECT_EQ(shell.readAgain, 1);
 }
 
 TEST(SensorWindowOpening, OneWindowAtATime)
