@@ -595,7 +595,7 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
     QSet<QString> takenSeen;
     // The rows not read for what they hold, and the first few of them
     // named with their line and why.
-    constexpr int kNamedRows = 5;
+    constexpr int kNamedRows = 20;
     int unreadRows = 0;
     QStringList unreadNamed;
     QString line;

@@ -100,7 +100,7 @@ public:
     // taken already (message 6201 once, with the number of rows and the
     // IDs as its detail), and the rows not read for what they hold
     // (message 7916 once, with the number of rows, and the line and why of
-    // the first five as its detail): a row of other than eight fields
+    // the first twenty as its detail): a row of other than eight fields
     // (8163: a tab or a line break inside a text cuts a row apart; empty
     // fields after the eighth are no fields), a text the sensor list does
     // not keep (7917 with 8164: a line break, or more than

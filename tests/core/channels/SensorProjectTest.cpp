@@ -613,7 +613,7 @@ TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
 
     // All of them in one file (but those of a long ID, whose ID is
     // replaced there): the rows not read are counted in one message, the
-    // first five named, the others read.
+    // first twenty named, the others read.
     QByteArray text = "[Sensor List]\n";
     int refused = 0;
     int readRows = 0;
@@ -632,7 +632,8 @@ TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
     ASSERT_TRUE(status.ok());
     EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kRowsNotReadMessage});
     EXPECT_TRUE(status.Text().startsWith(QStringLiteral("%1 rows of the sensor file were not read").arg(refused)));
-    EXPECT_EQ(status.Detail().count(QLatin1Char('\n')), 5);
+    ASSERT_GT(refused, 20);
+    EXPECT_EQ(status.Detail().count(QLatin1Char('\n')), 20);
     EXPECT_TRUE(status.Detail().startsWith(QStringLiteral("Line 9: the row has 9 fields")));
     EXPECT_TRUE(status.Detail().endsWith(QStringLiteral("\n...")));
     EXPECT_EQ(static_cast<int>(all.GetSensors().size()), readRows);
