@@ -63,9 +63,9 @@ QString Field(const QStringList& fields, int k)
     return k < fields.size() ? fields[k] : QString();
 }
 
-// The numbers of a sensor row: fields 5 to 8 (counted from 1), each read
-// whole by the one reader of typed numbers within what its field takes.
-// A field the row does not have, or an empty one, reads as 0.
+// The values of a sensor row: fields 5 to 8 (counted from 1), each read
+// whole by the one reader of typed numbers within the range its field
+// takes (SensorProperties.h); an empty field reads as 0.
 struct SensorRowNumbers {
     float sensitivity = 0.0f;
     int unitCode = 0;
@@ -73,27 +73,54 @@ struct SensorRowNumbers {
     float limit = 0.0f;
 };
 
-// Why the numbers of a row are not taken: the first field refused, its
-// number (from 1), its text and the reader's refusal.
+// Why a row is not read: the first field refused, its number (from 1),
+// its text and why (the reader's refusal, or the text of a message); a
+// field of 0 where the row as a whole is refused, why then being the text
+// for the whole line.
 struct RefusedSensorField {
     int field = 0;
     QString text;
-    CoreStatus refusal;
+    QString why;
 };
 
-std::optional<RefusedSensorField> ReadSensorRowNumbers(const QStringList& fields, SensorRowNumbers& numbers)
+// The fields of a line cut at tabs, without the empty fields after the
+// eighth (a spreadsheet may end a line with a tab).
+QStringList SensorRowFields(const QString& line)
 {
-    const typed_number::Field sensitivity = typed_number::FloatField(kLowestSensitivity, kHighestSensitivity);
+    QStringList fields = line.split(QLatin1Char('\t'));
+    while (fields.size() > kSensorFields && fields.last().isEmpty())
+        fields.removeLast();
+    return fields;
+}
+
+// The first fault of a row that is not read: a row of other than eight
+// fields (a tab or a line break inside a text cuts a row apart), a text
+// the sensor list does not keep (a line break, or more than
+// kLongestSensorText characters: it is never cut), a number its field does
+// not take, or a unit code of no sensor kind.
+std::optional<RefusedSensorField> ReadSensorRow(const QStringList& fields, int line, SensorRowNumbers& numbers)
+{
+    if (fields.size() != kSensorFields)
+        return RefusedSensorField{0, QString(),
+                                  FormatResString(CSensorProject::kRowCutApartDetail,
+                                                  {line, static_cast<int>(fields.size()), kSensorFields})};
+    for (int k = 0; k < 4; ++k)
+        if (!SensorFileKeeps(fields[k]))
+            return RefusedSensorField{k + 1, fields[k],
+                                      FormatResString(CSensorProject::kTextNotKeptReason,
+                                                      {static_cast<int>(kLongestSensorText)})};
     const typed_number::Field anyInt = typed_number::IntegerField(INT_MIN, INT_MAX);
-    const typed_number::Field kinds[4] = {sensitivity, anyInt, anyInt, typed_number::AnyFloat()};
+    const typed_number::Field kinds[4] = {SensorSensitivityField(), anyInt, SensorGFlagField(), SensorLimitField()};
     double values[4] = {};
     for (int k = 0; k < 4; ++k) {
-        const QString text = Field(fields, 4 + k);
+        const QString& text = fields[4 + k];
         const QStringView read = text.trimmed().isEmpty() ? QStringView(u"0") : QStringView(text);
         const typed_number::Reading reading = typed_number::Read(read, kinds[k]);
         if (!reading.value)
-            return RefusedSensorField{5 + k, text, reading.refusal};
+            return RefusedSensorField{5 + k, text, reading.refusal.Text()};
         values[k] = *reading.value;
+        if (k == 1 && KindOfUnitCode(static_cast<int>(values[k])) == 0)
+            return RefusedSensorField{5 + k, text, ResString(CSensorProject::kUnknownUnitCodeReason)};
     }
     numbers.sensitivity = static_cast<float>(values[0]);
     numbers.unitCode = static_cast<int>(values[1]);
@@ -423,10 +450,18 @@ CoreStatus CSensorProject::WriteText(const QString& path, const QString& title) 
         for (const QString* field : {&info.strID, &info.strManufacturer, &info.strModel, &info.strSerialNumber})
             if (!SensorFileKeeps(*field))
                 return CoreStatus::Failed(kSensorNotWritableMessage, {VisibleControlCharacters(info.strID.left(kLongestSensorText))});
-        text += Sprintf(QStringLiteral("%s\t%s\t%s\t%s\t%s\t%d\t%d\t%s\n"),
-                        {info.strID, info.strManufacturer, info.strModel, info.strSerialNumber,
-                         number_text::FloatText(info.channel.fSensitivity), info.channel.nUnitCode,
-                         info.channel.nGFlag, number_text::FloatText(info.channel.fLimit)});
+        const QString row = Sprintf(QStringLiteral("%s\t%s\t%s\t%s\t%s\t%d\t%d\t%s"),
+                                    {info.strID, info.strManufacturer, info.strModel, info.strSerialNumber,
+                                     number_text::FloatText(info.channel.fSensitivity), info.channel.nUnitCode,
+                                     info.channel.nGFlag, number_text::FloatText(info.channel.fLimit)});
+        // A value the reader would refuse (one its field does not take) is
+        // refused here too, so that every row written is read back.
+        SensorRowNumbers unused;
+        if (const auto refused = ReadSensorRow(SensorRowFields(row), 0, unused))
+            return CoreStatus::Failed(kSensorValueNotWritableMessage,
+                                      {VisibleControlCharacters(info.strID), refused->field, QuotedStart(refused->text),
+                                       refused->why});
+        text += row + QLatin1Char('\n');
     }
 
     text += QLatin1Char('\n') + kSensorBundleSection + QLatin1Char('\n');
@@ -558,32 +593,33 @@ void CSensorProject::ReadSensorList(CTextLines& lines, CoreStatus& told)
     int refusedRows = 0;
     QStringList takenIds;
     QSet<QString> takenSeen;
-    // The rows refused for a value their field does not take, and the
-    // first few of them named.
-    constexpr int kNamedRows = 5;
+    // The rows not read for what they hold, and the first few of them
+    // named with their line and why.
+    constexpr int kNamedRows = 20;
     int unreadRows = 0;
     QStringList unreadNamed;
     QString line;
     while (lines.Next(line) && !line.isEmpty()) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        auto field = [&](int k) { return k < kSensorFields ? Field(fields, k).left(kLongestSensorText) : QString(); };
+        const QStringList fields = SensorRowFields(line);
         SensorRowNumbers numbers;
-        if (const auto refused = ReadSensorRowNumbers(fields, numbers)) {
+        if (const auto refused = ReadSensorRow(fields, lines.LineNumber(), numbers)) {
             if (++unreadRows <= kNamedRows)
-                unreadNamed << FormatResString(kUnreadFieldDetail, {lines.LineNumber(), refused->field,
-                                                                    QuotedStart(refused->text), refused->refusal.Text()});
+                unreadNamed << (refused->field == 0
+                                    ? refused->why
+                                    : FormatResString(kUnreadFieldDetail, {lines.LineNumber(), refused->field,
+                                                                           QuotedStart(refused->text), refused->why}));
             continue;
         }
         SENSORINFO info = SENSORINFO::NewSensor();
-        info.strID = field(0);
-        info.strManufacturer = field(1);
-        info.strModel = field(2);
-        info.strSerialNumber = field(3);
+        info.strID = fields[0];
+        info.strManufacturer = fields[1];
+        info.strModel = fields[2];
+        info.strSerialNumber = fields[3];
         info.channel.fSensitivity = numbers.sensitivity;
         info.channel.nUnitCode = numbers.unitCode;
         info.channel.nGFlag = numbers.gFlag;
         info.channel.fLimit = numbers.limit;
-        // A duplicate ID is refused (told once below); an unknown unit code is skipped.
+        // A duplicate ID is refused (told once below).
         CoreStatus added;
         if (!AddSensor(info, &added) && added.id() != 0) {
             if (added.id() != kDuplicateSensorMessage) {

@@ -90,20 +90,26 @@ public:
     // read back as the values held, and refuses, writing nothing, a sensor
     // whose ID, manufacturer, model or serial number holds a tab or a line
     // break or is longer than 255 characters, which the reader would not
-    // give back (message 7968 with the ID); another failure has no
-    // message. The reader changes
+    // give back (message 7968 with the ID), or a sensor with a value the
+    // reader would refuse (8166: the ID, the field, its text and why, as
+    // the reader names it); another failure has no message. The reader changes
     // this database (and the title) only when the whole file was read; a
     // file that cannot be read fails with message 21101 and the path, and
     // why as its detail (and nothing else: its rows were not read). The
     // status of a file read first tells the sensor rows refused for an ID
     // taken already (message 6201 once, with the number of rows and the
-    // IDs as its detail), and the rows not read because a number in them
-    // is not one its field takes (message 7916 once, with the number of
-    // rows, and the line, the field, the text and why of the first five as
-    // its detail, 7917 each): the sensitivity a float above 0, the unit
-    // code and the G flag integers, the limit a float, each read whole (a
-    // field the row does not have, or an empty one, reads as 0). A row
-    // with a unit code that has no folder is skipped without a word.
+    // IDs as its detail), and the rows not read for what they hold
+    // (message 7916 once, with the number of rows, and the line and why of
+    // the first twenty as its detail): a row of other than eight fields
+    // (8163: a tab or a line break inside a text cuts a row apart; empty
+    // fields after the eighth are no fields), a text the sensor list does
+    // not keep (7917 with 8164: a line break, or more than
+    // kLongestSensorText characters; a text is never cut), a number its
+    // field does not take (7917 with the reader's refusal: the
+    // sensitivity, the G flag and the limit in the ranges of the fields
+    // that edit them, SensorProperties.h, the unit code an integer, each
+    // read whole, an empty field read as 0) or a unit code of no folder
+    // (7917 with 8165).
     static constexpr UINT kSensorFileNotReadMessage = 21101;
     // Why, below it: a section not where it belongs (the section, the
     // line), a file that ends before it (the last line, the section), a
@@ -115,6 +121,10 @@ public:
     static constexpr UINT kSensorNotWritableMessage = 7968;
     static constexpr UINT kRowsNotReadMessage = 7916;
     static constexpr UINT kUnreadFieldDetail = 7917;
+    static constexpr UINT kRowCutApartDetail = 8163;
+    static constexpr UINT kTextNotKeptReason = 8164;
+    static constexpr UINT kUnknownUnitCodeReason = 8165;
+    static constexpr UINT kSensorValueNotWritableMessage = 8166;
     CoreStatus WriteText(const QString& path, const QString& title) const;
     CoreStatus ReadText(const QString& path, QString& title);
 

@@ -8,6 +8,12 @@
 #include <cmath>
 #include <limits>
 
+typed_number::Field SensorSensitivityField() { return typed_number::FloatField(kLowestSensitivity, kHighestSensitivity); }
+
+typed_number::Field SensorLimitField() { return typed_number::FloatField(kLowestSensorLimit, kHighestSensorLimit); }
+
+typed_number::Field SensorGFlagField() { return typed_number::IntegerField(kLowestGFlag, kHighestGFlag); }
+
 const QStringList& SensorTypeNames()
 {
     static const QStringList names = {QStringLiteral("mV/G      (Acc)"), QStringLiteral("mV/(m/s2) (Acc)"),
@@ -65,15 +71,14 @@ CoreStatus ToggleSensorG(SensorDialogValues& values, bool checked)
     // float range) or that would be lost (a sensitivity that becomes 0)
     // is refused, and the values stay as they were.
     const auto lost = [](float before, float after) { return !std::isfinite(after) || (before != 0.0f && after == 0.0f); };
-    const QString lowest = number_text::FloatText(std::numeric_limits<float>::denorm_min());
-    const QString highest = number_text::FloatText(std::numeric_limits<float>::max());
     if (lost(values.fSensitivity, v.fSensitivity))
         return CoreStatus::Failed(SensorPropertyIds::SensitivityNotConverted,
                                   {number_text::FloatText(values.fSensitivity), number_text::FloatText(v.fSensitivity),
-                                   lowest, highest});
+                                   number_text::FloatText(kLowestSensitivity), number_text::FloatText(kHighestSensitivity)});
     if (lost(values.fLimit, v.fLimit))
         return CoreStatus::Failed(SensorPropertyIds::LimitNotConverted,
-                                  {number_text::FloatText(values.fLimit), number_text::FloatText(v.fLimit), lowest, highest});
+                                  {number_text::FloatText(values.fLimit), number_text::FloatText(v.fLimit),
+                                   number_text::FloatText(kLowestSensorLimit), number_text::FloatText(kHighestSensorLimit)});
     values = v;
     return CoreStatus();
 }

@@ -6,6 +6,7 @@
 // add and update operations there use it).
 #include "core/channels/ChannelInfo.h"
 #include "platform/CoreStatus.h"
+#include "platform/TypedNumber.h"
 #include "platform/Types.h"
 
 #include <QString>
@@ -16,10 +17,22 @@
 // Standard gravity: mV/G divided by it gives mV/(m/s2); G times it gives m/s2.
 constexpr double kStandardGravity = 9.80665;
 
-// What a sensitivity field takes, in the property dialog and in the sensor
-// file: the floats from the smallest above 0 to the largest.
+// What each value of a sensor takes, one range each, wherever it is typed
+// or read: the property dialog, the cells of the import list and the
+// sensor file.
+// The sensitivity and the limit: the floats from the smallest above 0 to
+// the largest.
 constexpr float kLowestSensitivity = std::numeric_limits<float>::denorm_min();
 constexpr float kHighestSensitivity = std::numeric_limits<float>::max();
+constexpr float kLowestSensorLimit = std::numeric_limits<float>::denorm_min();
+constexpr float kHighestSensorLimit = std::numeric_limits<float>::max();
+// The G flag: 0 (an acceleration per m/s2) or 1 (per G).
+constexpr int kLowestGFlag = 0;
+constexpr int kHighestGFlag = 1;
+// The same as fields of the one reader of typed numbers.
+typed_number::Field SensorSensitivityField();
+typed_number::Field SensorLimitField();
+typed_number::Field SensorGFlagField();
 
 // The longest ID, manufacturer, model or serial number the sensor file
 // keeps (its reader takes no more of a field).

@@ -1,5 +1,7 @@
 #include "core/planning/PlanEditing.h"
 
+#include "core/channels/SensorProperties.h"
+#include "core/office/ExcelWrapper.h"
 #include "core/planning/SensorAssignment.h"
 #include "platform/TypedNumber.h"
 
@@ -70,6 +72,48 @@ std::vector<int> MoveRowsToPlan(CHALVExpPlan& from, CHALVExpPlan& to, const std:
     return moved;
 }
 
+CoreStatus CheckLayoutTitle(int row, const QString& title)
+{
+    if (title.size() <= kLongestLayoutTitle)
+        return {};
+    const int longest = static_cast<int>(kLongestLayoutTitle);
+    return CoreStatus::Failed(PlanningIds::LayoutTitleTooLong, {row, longest, longest});
+}
+
+qsizetype LongestPlanText(int columnId)
+{
+    return columnId == 2 ? kLongestSensorText : static_cast<qsizetype>(CExcelWrapper::kMaxCellText);
+}
+
+CoreStatus CheckPastedPlanTexts(const CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns)
+{
+    // The fields PastePlanRows stores: those of the first layout column of
+    // ids 2, 6 and 11, on the lines it takes.
+    std::vector<std::pair<int, const tagCHTABLECOL*>> stored;
+    for (int id : {2, 6, 11})
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].nID == id) {
+                stored.emplace_back(static_cast<int>(c) + 1, &columns[c]);
+                break;
+            }
+    const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        if (static_cast<int>(k) - 1 >= plan.GetRowCount() || typed_number::IsEmptyLine(lines[k]))
+            break;
+        for (const auto& [field, column] : stored) {
+            if (field >= lines[k].size())
+                continue;
+            const QString& piece = lines[k][field];
+            const qsizetype longest = LongestPlanText(column->nID);
+            if (piece.size() > longest)
+                return CoreStatus::Failed(PlanningIds::PastedPlanTextTooLong,
+                                          {column->strTitle, typed_number::QuotedPiece(piece), static_cast<int>(k) + 1,
+                                           static_cast<int>(longest)});
+        }
+    }
+    return {};
+}
+
 std::vector<int> PastePlanRows(CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns)
 {
     // The field of the first layout column of an id (fields count from the
@@ -132,6 +176,8 @@ CoreStatus LayoutFromRows(const std::vector<std::pair<QString, QString>>& rows, 
             return CoreStatus::Failed(PlanningIds::LayoutTitleHasComma);
         if (std::any_of(title.begin(), title.end(), isControl))
             return CoreStatus::Failed(PlanningIds::LayoutTitleHasControl, {number});
+        if (const CoreStatus kept = CheckLayoutTitle(number, title); !kept.ok())
+            return kept;
         const qsizetype id = type.isEmpty() ? 0 : typeNames.indexOf(type);
         if (id < 0)
             return CoreStatus::Failed(PlanningIds::LayoutTypeUnknown, {number, type});

@@ -17,7 +17,31 @@ namespace PlanningIds {
 constexpr UINT LayoutTitleHasComma = 6391; // a column title may not contain ","
 constexpr UINT LayoutTypeUnknown = 7969;     // the row, the type text
 constexpr UINT LayoutTitleHasControl = 7970; // the row
+constexpr UINT LayoutTitleTooLong = 8167;    // the row, the longest title kept (twice)
+// The column's title, the piece, its line in the pasted text, the longest
+// text kept.
+constexpr UINT PastedPlanTextTooLong = 8168;
 } // namespace PlanningIds
+
+// The longest column title of the channel-table layout: what the stored
+// layout text keeps of a title.
+inline constexpr qsizetype kLongestLayoutTitle = 255;
+// Whether the label of an edited layout row (counted from 1) is one a
+// column title keeps: refused (LayoutTitleTooLong) when it is longer than
+// kLongestLayoutTitle; never cut. Where a label is typed or pasted, and
+// when the layout is taken.
+CoreStatus CheckLayoutTitle(int row, const QString& title);
+
+// The longest texts a plan row keeps of a paste: a sensor ID as the sensor
+// list keeps it (kLongestSensorText), an input mode and a subsystem as a
+// cell of the exported workbook keeps them (CExcelWrapper::kMaxCellText).
+qsizetype LongestPlanText(int columnId);
+// Whether every text the paste would store (PastePlanRows, the same lines
+// and fields) is one the plan keeps: refused (PastedPlanTextTooLong, with
+// the column's title, the piece, its line and the longest text kept) for
+// the first that is longer; done otherwise. A paste it refuses changes
+// nothing.
+CoreStatus CheckPastedPlanTexts(const CHALVExpPlan& plan, const QString& text, const std::vector<tagCHTABLECOL>& columns);
 
 // Moves the rows first .. last (0-based, first <= last) one row up (step
 // -1) or down (+1) as one block; false (nothing moved) when the block
@@ -55,7 +79,8 @@ QString TableClipboardText(const std::vector<QStringList>& lines);
 // used") for an empty type text. Refused, the columns untouched, for the
 // first row (counted from 1) whose title holds "," (LayoutTitleHasComma),
 // which the stored layout text cannot keep, or a control character
-// (LayoutTitleHasControl), which the stored text would cut, or whose type
-// text is none of the type names (LayoutTypeUnknown, with the text).
+// (LayoutTitleHasControl), which the stored text would cut, or which is
+// longer than a column title keeps (CheckLayoutTitle), or whose type text
+// is none of the type names (LayoutTypeUnknown, with the text).
 CoreStatus LayoutFromRows(const std::vector<std::pair<QString, QString>>& rows, const QStringList& typeNames,
                     std::vector<tagCHTABLECOL>& columns);

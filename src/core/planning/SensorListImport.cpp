@@ -5,6 +5,7 @@
 #include "core/office/ExcelWrapper.h"
 #include "core/office/Workbook.h"
 #include "core/planning/ExpPlan.h"
+#include "platform/NumberText.h"
 #include "platform/Resources.h"
 #include "platform/TypedNumber.h"
 
@@ -188,10 +189,10 @@ CoreStatus ReadSensorListNumber(const SensorListRow& row, SensorListNumber which
     const QString unit = SensorListCellUnit(row, which);
     if (!unit.isEmpty() && number.size() > unit.size() && number.endsWith(unit, Qt::CaseInsensitive))
         number.chop(unit.size());
-    // A sensitivity and a limit are above 0: the cell takes the floats from
-    // the smallest above 0 to the largest, and says that range.
+    // A sensitivity and a limit take the ranges of their values
+    // (SensorProperties.h), and the cell says that range.
     const typed_number::Reading read = typed_number::Read(
-        number, typed_number::FloatField(std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()));
+        number, which == SensorListNumber::Sensitivity ? SensorSensitivityField() : SensorLimitField());
     if (!read.value) {
         const UINT message = which == SensorListNumber::Sensitivity ? kSensorListSensitivityNotReadMessage
                                                                     : kSensorListLimitNotReadMessage;
@@ -247,9 +248,28 @@ CSensor* ImportSensorListRecord(CSensorProject& project, SENSORINFO record, Core
         return nullptr;
     }
     if (record.channel.nUnitCode == kUnitCodeAcceleration && record.channel.nGFlag == 1) {
+        // Stored per m/s2: a value the conversion takes outside the range
+        // of its field (a sensitivity that becomes 0, a limit beyond the
+        // largest float) is refused with that range.
+        const float sensitivity = static_cast<float>(record.channel.fSensitivity / kStandardGravity);
+        const float limit = static_cast<float>(record.channel.fLimit * kStandardGravity);
+        if (!(sensitivity >= kLowestSensitivity && sensitivity <= kHighestSensitivity)) {
+            status = CoreStatus::Failed(kSensorListSensitivityNotConvertedMessage,
+                                        {record.strID, number_text::FloatText(record.channel.fSensitivity),
+                                         number_text::FloatText(sensitivity), number_text::FloatText(kLowestSensitivity),
+                                         number_text::FloatText(kHighestSensitivity)});
+            return nullptr;
+        }
+        if (!(limit >= kLowestSensorLimit && limit <= kHighestSensorLimit)) {
+            status = CoreStatus::Failed(kSensorListLimitNotConvertedMessage,
+                                        {record.strID, number_text::FloatText(record.channel.fLimit),
+                                         number_text::FloatText(limit), number_text::FloatText(kLowestSensorLimit),
+                                         number_text::FloatText(kHighestSensorLimit)});
+            return nullptr;
+        }
         record.channel.nGFlag = 0;
-        record.channel.fSensitivity = static_cast<float>(record.channel.fSensitivity / kStandardGravity);
-        record.channel.fLimit = static_cast<float>(record.channel.fLimit * kStandardGravity);
+        record.channel.fSensitivity = sensitivity;
+        record.channel.fLimit = limit;
     }
     CSensor* sensor = project.AddSensor(record);
     if (!sensor)

@@ -124,11 +124,18 @@ constexpr UINT kSensorListIdTakenMessage = 7137;
 constexpr UINT kSensorListSensitivityMessage = 7138;
 constexpr UINT kSensorListLimitMessage = 7139;
 
+// An acceleration per G whose sensitivity or limit, converted to per m/s2,
+// leaves the range of its field: the sensor ID, the value, what it would
+// become, the lowest and the highest value the field takes.
+constexpr UINT kSensorListSensitivityNotConvertedMessage = 8161;
+constexpr UINT kSensorListLimitNotConvertedMessage = 8162;
+
 // Adds the record to the sensor database after its checks, in this order:
 // an ID that holds a control character (CheckSensorID, message 7967), an
 // ID, manufacturer, model or serial number that the sensor file cannot
 // keep (CheckSensorText, 7994), an element of that name in the project (7137), a sensitivity not above 0
 // (7138), a limit not above 0 (7139); an acceleration per G is converted to
-// per m/s2 first. Gives the sensor added, or null with the status telling
-// why (no message for a unit code without a folder).
+// per m/s2 first, and refused when its sensitivity or limit leaves the
+// range of its field (8161, 8162). Gives the sensor added, or null with
+// the status telling why (no message for a unit code without a folder).
 CSensor* ImportSensorListRecord(CSensorProject& project, SENSORINFO record, CoreStatus& status);

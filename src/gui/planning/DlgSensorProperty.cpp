@@ -145,12 +145,16 @@ void CDlgSensorProperty::SetSensorType(int type)
 }
 
 namespace {
-// A sensitivity and a limit are above 0 and finite: their fields take the
-// floats from the smallest above 0 to the largest, the range the G toggle's
-// conversion says too, and say that one range.
-bool ReadSensorFieldValue(QLineEdit* edit, float& value)
+// The sensitivity and the limit fields take the ranges of their values
+// (SensorProperties.h), which the sensor file and the import list read
+// too, and the G toggle's conversion says.
+bool ReadSensitivityField(QLineEdit* edit, float& value)
 {
     return ddx::ReadFloat(edit, value, kLowestSensitivity, kHighestSensitivity);
+}
+bool ReadLimitField(QLineEdit* edit, float& value)
+{
+    return ddx::ReadFloat(edit, value, kLowestSensorLimit, kHighestSensorLimit);
 }
 } // namespace
 
@@ -167,8 +171,8 @@ void CDlgSensorProperty::OnGToggle()
     };
     SensorDialogValues values = m_values;
     if (!m_sensitivity->isReadOnly() || !m_limit->isReadOnly()) {
-        if ((!m_sensitivity->isReadOnly() && !ReadSensorFieldValue(m_sensitivity, values.fSensitivity)) ||
-            (!m_limit->isReadOnly() && !ReadSensorFieldValue(m_limit, values.fLimit)))
+        if ((!m_sensitivity->isReadOnly() && !ReadSensitivityField(m_sensitivity, values.fSensitivity)) ||
+            (!m_limit->isReadOnly() && !ReadLimitField(m_limit, values.fLimit)))
             return refuse();
     }
     if (const CoreStatus converted = ToggleSensorG(values, m_gToggle->isChecked()); !converted.ok()) {
@@ -190,8 +194,8 @@ bool CDlgSensorProperty::UpdateData(bool fromControls)
         v.strSerialNumber = m_serial->text();
         // A field that only shows its value is not read: the value held
         // stays, and the check on OK says what it lacks.
-        if ((!m_sensitivity->isReadOnly() && !ReadSensorFieldValue(m_sensitivity, v.fSensitivity)) ||
-            (!m_limit->isReadOnly() && !ReadSensorFieldValue(m_limit, v.fLimit)))
+        if ((!m_sensitivity->isReadOnly() && !ReadSensitivityField(m_sensitivity, v.fSensitivity)) ||
+            (!m_limit->isReadOnly() && !ReadLimitField(m_limit, v.fLimit)))
             return false;
         if (m_showChannel)
             m_strComment = m_comment->text();

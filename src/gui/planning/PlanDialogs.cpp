@@ -500,6 +500,11 @@ void CDlgHALVExpPlan::PasteFromClipboard()
         AfxMessageBox(ClipboardNotOpened, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // A text longer than the plan keeps refuses the whole paste.
+    if (const CoreStatus kept = CheckPastedPlanTexts(*m_work, text, m_columns); !kept.ok()) {
+        ShowStatus(kept, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     for (int r : PastePlanRows(*m_work, text, m_columns)) {
         FillRow(r);
         Modified();

@@ -28,6 +28,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -144,6 +145,7 @@ CDlgHALVChListOptions::CDlgHALVChListOptions(CExtUFDaqProject* project, QWidget*
         m_grid->SetRowHeight(r, m_grid->PixelsToTwipsY(15));
     m_grid->setItemDelegateForColumn(1, new CTypeListDelegate(ChannelColumnTypeNames(), m_grid));
     connect(m_grid, &CEmbeddedGridWnd::StartEditing, this, [this] { Remember(); });
+    connect(m_grid, &CEmbeddedGridWnd::CellChangedByUser, this, [this](int cell) { CheckTypedLabel(cell); });
     resize(360, 560);
     FillGrid();
 }
@@ -240,6 +242,28 @@ void CDlgHALVChListOptions::Restore(const Snapshot& cells)
             m_grid->SetTextMatrix(r, c, i < cells.size() ? cells[i++] : QString());
 }
 
+void CDlgHALVChListOptions::CheckTypedLabel(int cell)
+{
+    // A typed label longer than a column title keeps is not taken: the
+    // cells go back to what they held before the typing, and the refusal
+    // says the length kept.
+    const int row = CellRow(cell);
+    const int column = CellColumn(cell);
+    if (column != 1 || row < 1 || row > kRows)
+        return;
+    const CoreStatus kept = CheckLayoutTitle(row, m_grid->GetTextMatrix(row, column));
+    if (kept.ok())
+        return;
+    if (!m_undo.empty()) {
+        Restore(m_undo.back());
+        m_undo.pop_back();
+    } else {
+        m_grid->SetTextMatrix(row, column, QString());
+    }
+    // Told once the edit has ended, not from within it.
+    QTimer::singleShot(0, this, [kept] { ShowStatus(kept, MB_OK | MB_ICONEXCLAMATION); });
+}
+
 void CDlgHALVChListOptions::Remember()
 {
     m_undo.push_back(Take());
@@ -284,9 +308,19 @@ void CDlgHALVChListOptions::PasteBlock()
     int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
     if (text.isEmpty() || !Block(r0, r1, c0, c1))
         return;
+    // A label longer than a column title keeps refuses the whole paste.
+    const std::vector<QStringList> lines = typed_number::SplitPastedText(text);
+    for (std::size_t k = 0; k < lines.size() && r0 + static_cast<int>(k) <= kRows; ++k) {
+        if (c0 != 1 || lines[k].isEmpty())
+            break;
+        if (const CoreStatus kept = CheckLayoutTitle(r0 + static_cast<int>(k), lines[k].front()); !kept.ok()) {
+            ShowStatus(kept, MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+    }
     Remember();
     int r = r0;
-    for (const QStringList& fields : typed_number::SplitPastedText(text)) {
+    for (const QStringList& fields : lines) {
         if (r > kRows)
             break;
         int c = c0;

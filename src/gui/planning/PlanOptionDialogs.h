@@ -58,8 +58,8 @@ public:
     // The reverse flag to the project (stored with store), the layout from
     // the grid (saved to the settings store with store): rows with an empty
     // label are left out. False (message shown, nothing changed) when a
-    // label holds "," or a control character, or a type is none of the
-    // type names (LayoutFromRows).
+    // label holds "," or a control character or is longer than a column
+    // title keeps, or a type is none of the type names (LayoutFromRows).
     bool Apply(bool store);
     void ExecuteCommand(UINT id);
 
@@ -73,6 +73,10 @@ private:
     Snapshot Take() const;
     void Restore(const Snapshot& cells);
     void Remember();
+    // Refuses a label typed into the cell (packed as column x 65536 + row)
+    // that is longer than a column title keeps (CheckLayoutTitle): the
+    // cells as before the typing, the refusal told after the edit.
+    void CheckTypedLabel(int cell);
     // The selected block within the editable cells (first and last row and
     // column); false when it lies in the headers only.
     bool Block(int& r0, int& r1, int& c0, int& c1) const;

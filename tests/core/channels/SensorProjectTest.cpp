@@ -316,7 +316,7 @@ TEST_F(SensorDatabase, WritesTheTextFileLineByLine)
     a.strManufacturer = QStringLiteral("Mk");
     a.strModel = QStringLiteral("Md");
     a.strSerialNumber = QStringLiteral("S 1");
-    p.AddSensor(Info("H1", 8, 2.25f, 0, 0.0f));
+    p.AddSensor(Info("H1", 8, 2.25f, 0, 3.0f));
     p.AddSensor(a);
     p.AddSensor(Info("M1", 15, 50.0f, 0, 140.0f));
     CSensorBundle* b = p.AddBundle(QStringLiteral("A-1"));
@@ -336,7 +336,7 @@ TEST_F(SensorDatabase, WritesTheTextFileLineByLine)
                                 "[Sensor List]\r\n"
                                 "A1\tMk\tMd\tS 1\t10.2\t7\t1\t50\r\n"
                                 "M1\t\t\t\t50\t15\t0\t140\r\n"
-                                "H1\t\t\t\t2.25\t8\t0\t0\r\n"
+                                "H1\t\t\t\t2.25\t8\t0\t3\r\n"
                                 "\r\n"
                                 "[Sensor Bundle]\r\n"
                                 "Bundle ID\tSensor 1\tSensor 2\tSensor 3\tSensor 4\tSensor 5\tSensor 6\tSensor 7\tSensor 8\r\n"
@@ -356,9 +356,9 @@ TEST_F(SensorDatabase, TextRoundTrip)
     a.strModel = QStringLiteral("Md");
     a.strSerialNumber = QStringLiteral("S 1");
     p.AddSensor(a);
-    p.AddSensor(Info("A2", 7, 0.0981f));
+    p.AddSensor(Info("A2", 7, 0.0981f, 0, 1.0f));
     p.AddSensor(Info("M1", 15, 50.0f, 0, 140.0f));
-    p.AddSensor(Info("H1", 8, 2.25f));
+    p.AddSensor(Info("H1", 8, 2.25f, 0, 1.0f));
     CSensorBundle* u1 = p.AddBundle(QStringLiteral("U-1"));
     u1->GetNumber() = 3;
     for (int i = 1; i <= 8; ++i)
@@ -421,8 +421,9 @@ TEST_F(SensorDatabase, ExportThenImportGivesEverySensorBackExactly)
     const int codes[] = {7, 15, 8};
     int n = 0;
     for (float v : values) {
-        // A sensitivity is above 0 (the limit may be any float).
-        SENSORINFO s = Info("", codes[n % 3], std::fabs(v), n % 3 == 0 ? n % 2 : 0, values[(n + 3) % std::size(values)]);
+        // A sensitivity and a limit are above 0.
+        SENSORINFO s = Info("", codes[n % 3], std::fabs(v), n % 3 == 0 ? n % 2 : 0,
+                            std::fabs(values[(n + 3) % std::size(values)]));
         s.strID = QStringLiteral("S %1 #\u5927\u200f").arg(n);
         s.strManufacturer = QStringLiteral("Mk, \"x\"");
         s.strModel = QStringLiteral("  spaced  ");
@@ -487,112 +488,218 @@ TEST_F(SensorDatabase, ExportRefusesATextTheImportWouldNotGiveBack)
     }
 }
 
-// A number of a sensor row is read whole, within what its field takes:
-// the sensitivity a float above 0, the unit code and the G flag integers,
-// the limit a float. A row with one that is not is not read, and the file
-// tells, once, how many rows and the line, field and text of the first
-// five with why; the other rows are read.
-TEST_F(SensorDatabase, ARowWithANumberItsFieldDoesNotTakeIsNamedAndNotRead)
+// A row of the sensor file is read only as a whole: eight fields (empty
+// ones after the eighth are none), texts the sensor list keeps (never
+// cut), each number read whole within the one range of its field (the
+// sensitivity and the limit floats above 0, as the property dialog and
+// the import list take them, the G flag 0 or 1) and a unit code of a
+// sensor kind. A row that is not read is named with its line and why in
+// the one message of rows not read; the other rows are read.
+TEST_F(SensorDatabase, ARowNotReadIsNamedWithItsLineAndWhy)
 {
     const QString number = QStringLiteral("Enter a number.");
     const QString integer = QStringLiteral("Enter an integer.");
     const QString positive = QStringLiteral("Enter a number between 1.4013e-45 and 3.4028235e+38.");
-    const QString anyFloat = QStringLiteral("Enter a number between -3.4028235e+38 and 3.4028235e+38.");
+    const QString gFlag = QStringLiteral("Enter an integer between 0 and 1.");
+    const QString unitCode =
+        QStringLiteral("no sensor kind has this unit code: 7 (accelerometer), 15 (microphone) or 8 (hammer)");
+    const QString notKept = QStringLiteral(
+        "it holds a line break or is longer than 255 characters, which the sensor list does not keep (a text is never cut)");
+    const auto cutApart = [](int fields) {
+        return QStringLiteral("Line 3: the row has %1 fields where a sensor row has 8; a tab or a line break inside a "
+                              "text cuts a row apart.")
+            .arg(fields);
+    };
+    const QByteArray id255(255, 'I');
+    const QByteArray long256(256, 'L');
+    constexpr int kRead = -1;
+    constexpr int kWholeRow = 0;
     struct Case {
-        const char* row; // the fields after the ID
-        int field;       // 0: read
-        const char* shown;
+        QByteArray row; // the whole line
+        int field;      // kRead, kWholeRow (why names the line), or the field refused
+        QString shown;
         QString why;
-        float sensitivity; // when read
-        float limit;
+        float sensitivity = 0.0f; // when read
+        int gFlag = 0;
+        float limit = 0.0f;
     };
     const Case cases[] = {
-        // Read: a number in its field's range, blanks around allowed; a
-        // field the row lacks, or an empty one, reads as 0.
-        {"M\tX\t1\t100.5\t7\t0\t50", 0, "", {}, 100.5f, 50.0f},
-        {"\t\t\t 2.5e-3 \t7\t1\t-1", 0, "", {}, 0.0025f, -1.0f},
-        {"\t\t\t1.4e-45\t7\t0\t0", 0, "", {}, std::numeric_limits<float>::denorm_min(), 0.0f},
-        {"\t\t\t3.4028235e38\t15", 0, "", {}, std::numeric_limits<float>::max(), 0.0f},
-        {"\t\t\t10\t8\t\t", 0, "", {}, 10.0f, 0.0f},
-        // Not read: the sensitivity.
-        {"\t\t\t1e39\t7\t0\t50", 5, "1e39", positive, 0.0f, 0.0f},
-        {"\t\t\t-5\t7\t0\t50", 5, "-5", positive, 0.0f, 0.0f},
-        {"\t\t\t0\t7\t0\t50", 5, "0", positive, 0.0f, 0.0f},
-        {"\t\t\t\t7\t0\t50", 5, "", positive, 0.0f, 0.0f},
-        {"\t\t\t1e-50\t7\t0\t50", 5, "1e-50", positive, 0.0f, 0.0f},
-        {"\t\t\tabc\t7\t0\t50", 5, "abc", number, 0.0f, 0.0f},
-        {"\t\t\tnan\t7\t0\t50", 5, "nan", number, 0.0f, 0.0f},
-        {"\t\t\tinf\t7\t0\t50", 5, "inf", number, 0.0f, 0.0f},
-        {"\t\t\t1,5\t7\t0\t50", 5, "1,5", number, 0.0f, 0.0f},
-        {"\t\t\t100.5abc\t7\t0\t50", 5, "100.5abc", number, 0.0f, 0.0f},
-        {"\t\t\t0x10\t7\t0\t50", 5, "0x10", number, 0.0f, 0.0f},
-        // ... the unit code, the G flag, the limit.
-        {"\t\t\t100\t7.0\t0\t50", 6, "7.0", integer, 0.0f, 0.0f},
-        {"\t\t\t100\t7abc\t0\t50", 6, "7abc", integer, 0.0f, 0.0f},
-        {"\t\t\t100\t7\t1.5\t50", 7, "1.5", integer, 0.0f, 0.0f},
-        {"\t\t\t100\t7\tyes\t50", 7, "yes", integer, 0.0f, 0.0f},
-        {"\t\t\t100\t7\t0\t50G", 8, "50G", number, 0.0f, 0.0f},
-        {"\t\t\t100\t7\t0\t1e39", 8, "1e39", anyFloat, 0.0f, 0.0f},
-        {"\t\t\t100\t7\t0\tnan", 8, "nan", number, 0.0f, 0.0f},
+        // Read: numbers in their fields' ranges, blanks around allowed; an
+        // empty G flag reads as 0; empty fields after the eighth are none;
+        // texts of 255 characters.
+        {"S\tM\tX\t1\t100.5\t7\t0\t50", kRead, {}, {}, 100.5f, 0, 50.0f},
+        {"S\t\t\t\t 2.5e-3 \t7\t1\t 3 ", kRead, {}, {}, 0.0025f, 1, 3.0f},
+        {"S\t\t\t\t1.4e-45\t7\t0\t1.4e-45", kRead, {}, {}, std::numeric_limits<float>::denorm_min(), 0,
+         std::numeric_limits<float>::denorm_min()},
+        {"S\t\t\t\t3.4028235e38\t15\t0\t3.4028235e38", kRead, {}, {}, std::numeric_limits<float>::max(), 0,
+         std::numeric_limits<float>::max()},
+        {"S\t\t\t\t10\t8\t\t5", kRead, {}, {}, 10.0f, 0, 5.0f},
+        {"S\t\t\t\t10\t8\t0\t5\t\t", kRead, {}, {}, 10.0f, 0, 5.0f},
+        {"S\t" + id255 + "\t" + id255 + "\t" + id255 + "\t1\t7\t0\t1", kRead, {}, {}, 1.0f, 0, 1.0f},
+        // Cut apart: a tab inside the model shifts the fields; a line
+        // break inside the manufacturer leaves its first line short (its
+        // second line is a row of its own); a field the row lacks.
+        {"S\tMk\tModel\tA\t12345\t100\t7\t0\t50", kWholeRow, {}, cutApart(9)},
+        {"S\tAcme", kWholeRow, {}, cutApart(2)},
+        {"S\t\t\t\t10\t8\t0", kWholeRow, {}, cutApart(7)},
+        // A text the sensor list does not keep is refused, never cut.
+        {long256 + "\t\t\t\t1\t7\t0\t1", 1, QString(40, QLatin1Char('L')) + "...", notKept},
+        {"S\t" + long256 + "\t\t\t1\t7\t0\t1", 2, QString(40, QLatin1Char('L')) + "...", notKept},
+        {"S\t\t" + long256 + "\t\t1\t7\t0\t1", 3, QString(40, QLatin1Char('L')) + "...", notKept},
+        {"S\t\t\t" + long256 + "\t1\t7\t0\t1", 4, QString(40, QLatin1Char('L')) + "...", notKept},
+        {"S\tAc\rme\t\t\t1\t7\t0\t1", 2, QStringLiteral("Ac\\rme"), notKept},
+        // The sensitivity.
+        {"S\t\t\t\t1e39\t7\t0\t50", 5, "1e39", positive},
+        {"S\t\t\t\t-5\t7\t0\t50", 5, "-5", positive},
+        {"S\t\t\t\t0\t7\t0\t50", 5, "0", positive},
+        {"S\t\t\t\t\t7\t0\t50", 5, "", positive},
+        {"S\t\t\t\t1e-50\t7\t0\t50", 5, "1e-50", positive},
+        {"S\t\t\t\tabc\t7\t0\t50", 5, "abc", number},
+        {"S\t\t\t\tnan\t7\t0\t50", 5, "nan", number},
+        {"S\t\t\t\tinf\t7\t0\t50", 5, "inf", number},
+        {"S\t\t\t\t1,5\t7\t0\t50", 5, "1,5", number},
+        {"S\t\t\t\t100.5abc\t7\t0\t50", 5, "100.5abc", number},
+        {"S\t\t\t\t0x10\t7\t0\t50", 5, "0x10", number},
+        // The unit code: an integer of a sensor kind.
+        {"S\t\t\t\t100\t7.0\t0\t50", 6, "7.0", integer},
+        {"S\t\t\t\t100\t7abc\t0\t50", 6, "7abc", integer},
+        {"S\t\t\t\t100\t10\t0\t50", 6, "10", unitCode},
+        {"S\t\t\t\t100\t3\t0\t50", 6, "3", unitCode},
+        {"S\t\t\t\t100\t\t0\t50", 6, "", unitCode},
+        // The G flag: 0 or 1.
+        {"S\t\t\t\t100\t7\t1.5\t50", 7, "1.5", integer},
+        {"S\t\t\t\t100\t7\tyes\t50", 7, "yes", integer},
+        {"S\t\t\t\t100\t7\t5\t50", 7, "5", gFlag},
+        {"S\t\t\t\t100\t7\t-1\t50", 7, "-1", gFlag},
+        // The limit: above 0, as the sensitivity.
+        {"S\t\t\t\t100\t7\t0\t50G", 8, "50G", number},
+        {"S\t\t\t\t100\t7\t0\t1e39", 8, "1e39", positive},
+        {"S\t\t\t\t100\t7\t0\tnan", 8, "nan", number},
+        {"S\t\t\t\t100\t7\t0\t-5", 8, "-5", positive},
+        {"S\t\t\t\t100\t7\t0\t0", 8, "0", positive},
+        {"S\t\t\t\t100\t7\t0\t", 8, "", positive},
         // The first field refused is named.
-        {"\t\t\tx\t7\ty\tz", 5, "x", number, 0.0f, 0.0f},
+        {"S\t\t\t\tx\t7\ty\tz", 5, "x", number},
     };
-    QByteArray text = "[Sensor List]\n";
-    int line = 1;
-    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
-        text += "S" + QByteArray::number(i) + "\t" + cases[i].row + "\n";
-    text += "\n[Sensor Bundle]\n";
-    const QString path = WriteFile("hand.dat", text);
-    CSensorProject p;
-    QString title;
-    const CoreStatus status = p.ReadText(path, title);
-    ASSERT_TRUE(status.ok()) << status.Text().toStdString();
-    EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kRowsNotReadMessage});
-    int refused = 0;
-    QStringList named;
+    int line = 0;
     for (const Case& c : cases) {
-        ++line;
-        const QString id = QStringLiteral("S%1").arg(line - 2);
-        const CSensor* s = p.FindSensor(id);
-        if (c.field == 0) {
-            ASSERT_NE(s, nullptr) << c.row;
-            EXPECT_EQ(s->GetChannelInfo().fSensitivity, c.sensitivity) << c.row;
-            EXPECT_EQ(s->GetChannelInfo().fLimit, c.limit) << c.row;
+        SCOPED_TRACE(++line);
+        // Line 3 is the row; "GOOD" on line 2 is read whatever follows it.
+        const QString path = WriteFile("row.dat", "[Sensor List]\nGOOD\t\t\t\t1\t7\t0\t1\n" + c.row + "\n\n[Sensor Bundle]\n");
+        CSensorProject p;
+        QString title;
+        const CoreStatus status = p.ReadText(path, title);
+        ASSERT_TRUE(status.ok()) << status.Text().toStdString();
+        EXPECT_NE(p.FindSensor(QStringLiteral("GOOD")), nullptr);
+        if (c.field == kRead) {
+            EXPECT_TRUE(ToldIds(status).empty()) << status.Detail().toStdString();
+            ASSERT_EQ(p.GetSensors().size(), 2u);
+            const CHANNELINFO& read = p.GetSensors().back()->GetChannelInfo();
+            EXPECT_EQ(read.fSensitivity, c.sensitivity);
+            EXPECT_EQ(read.nGFlag, c.gFlag);
+            EXPECT_EQ(read.fLimit, c.limit);
             continue;
         }
-        EXPECT_EQ(s, nullptr) << c.row;
-        if (++refused <= 5)
-            named << QStringLiteral("Line %1, field %2, \"%3\": %4").arg(line).arg(c.field).arg(QString::fromUtf8(c.shown), c.why);
+        EXPECT_EQ(p.GetSensors().size(), 1u);
+        EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kRowsNotReadMessage});
+        EXPECT_EQ(status.Text(), QStringLiteral("1 rows of the sensor file were not read, and the sensor database the "
+                                                "file replaced does not hold their sensors. Each row named below holds "
+                                                "a text or a value the sensor list does not keep, or was cut apart by a "
+                                                "tab or a line break inside a text."));
+        EXPECT_EQ(status.Detail(), c.field == kWholeRow
+                                       ? c.why
+                                       : QStringLiteral("Line 3, field %1, \"%2\": %3").arg(c.field).arg(c.shown, c.why));
     }
-    EXPECT_EQ(status.Text(), QStringLiteral("%1 rows of the sensor file were not read: a value in them is not one "
-                                            "its field takes.").arg(refused));
-    EXPECT_EQ(status.Detail(), named.join(QLatin1Char('\n')) + QStringLiteral("\n..."));
-    // The second row: 2.5e-3 per G, limit -1, G flag 1, as the file gives them.
-    const CSensor* s1 = p.FindSensor(QStringLiteral("S1"));
-    ASSERT_NE(s1, nullptr);
-    EXPECT_EQ(s1->GetChannelInfo().nGFlag, 1);
-    EXPECT_EQ(s1->GetChannelInfo().nUnitCode, 7);
-    EXPECT_EQ(p.FindSensor(QStringLiteral("S0"))->GetSensorInfo().strManufacturer, QStringLiteral("M"));
 
-    // A long text is quoted by its first 40 characters; one refused row
-    // is named without "...".
+    // All of them in one file (but those of a long ID, whose ID is
+    // replaced there): the rows not read are counted in one message, the
+    // first twenty named, the others read.
+    QByteArray text = "[Sensor List]\n";
+    int refused = 0;
+    int readRows = 0;
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        if (cases[i].field == 1)
+            continue;
+        QByteArray row = cases[i].row;
+        row.replace(0, row.indexOf('\t'), "R" + QByteArray::number(i));
+        text += row + "\n";
+        (cases[i].field == kRead ? readRows : refused) += 1;
+    }
+    text += "\n[Sensor Bundle]\n";
+    CSensorProject all;
+    QString title;
+    const CoreStatus status = all.ReadText(WriteFile("rows.dat", text), title);
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kRowsNotReadMessage});
+    EXPECT_TRUE(status.Text().startsWith(QStringLiteral("%1 rows of the sensor file were not read").arg(refused)));
+    ASSERT_GT(refused, 20);
+    EXPECT_EQ(status.Detail().count(QLatin1Char('\n')), 20);
+    EXPECT_TRUE(status.Detail().startsWith(QStringLiteral("Line 9: the row has 9 fields")));
+    EXPECT_TRUE(status.Detail().endsWith(QStringLiteral("\n...")));
+    EXPECT_EQ(static_cast<int>(all.GetSensors().size()), readRows);
+
+    // A long text is quoted by its first 40 characters.
     const QByteArray longText(5000, '7');
     const QString one = WriteFile("one.dat", "[Sensor List]\nA\t\t\t\t1\t7\t0\t" + longText + "x\n\n[Sensor Bundle]\n");
     CSensorProject q;
     const CoreStatus told = q.ReadText(one, title);
-    EXPECT_EQ(told.Text(), QStringLiteral("1 rows of the sensor file were not read: a value in them is not one its "
-                                          "field takes."));
     EXPECT_EQ(told.Detail(), QStringLiteral("Line 2, field 8, \"%1...\": Enter a number.").arg(QString(40, QLatin1Char('7'))));
     EXPECT_TRUE(q.GetSensors().empty());
+}
+
+// Two IDs of 300 characters that differ only after the 255th are both
+// refused for their length, neither cut nor taken for the other.
+TEST_F(SensorDatabase, LongIdsAreRefusedNotCutIntoOne)
+{
+    const QByteArray stem(255, 'X');
+    const QString path = WriteFile("long.dat", "[Sensor List]\n" + stem + QByteArray(45, 'a') + "\t\t\t\t1\t7\t0\t1\n" + stem +
+                                                   QByteArray(45, 'b') + "\t\t\t\t1\t7\t0\t1\n\n[Sensor Bundle]\n");
+    CSensorProject p;
+    QString title;
+    const CoreStatus status = p.ReadText(path, title);
+    ASSERT_TRUE(status.ok());
+    EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kRowsNotReadMessage});
+    EXPECT_TRUE(status.Text().startsWith(QStringLiteral("2 rows")));
+    EXPECT_EQ(status.Detail().count(QStringLiteral("field 1,")), 2);
+    EXPECT_TRUE(p.GetSensors().empty());
+}
+
+// A sensor whose value the reader would refuse is not written: the export
+// is refused with the sensor, the field and why, and the file stays.
+TEST_F(SensorDatabase, ExportRefusesAValueTheImportWouldNotGiveBack)
+{
+    struct Case {
+        SENSORINFO info;
+        QString detail;
+    };
+    const Case cases[] = {
+        {Info("L0", 7, 1.0f, 0, 0.0f), QStringLiteral("field 8, \"0\": Enter a number between 1.4013e-45 and 3.4028235e+38.")},
+        {Info("L-5", 15, 1.0f, 0, -5.0f), QStringLiteral("field 8, \"-5\": Enter a number between 1.4013e-45 and 3.4028235e+38.")},
+        {Info("G5", 7, 1.0f, 5, 1.0f), QStringLiteral("field 7, \"5\": Enter an integer between 0 and 1.")},
+    };
+    const QByteArray before("#@old\r\n# x\r\n#\r\n[Sensor List]\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info.strID.toStdString());
+        CSensorProject p;
+        p.AddSensor(Info("Good", 7, 1.0f, 0, 1.0f));
+        ASSERT_NE(p.AddSensor(c.info), nullptr);
+        const QString path = WriteFile("kept.dat", before);
+        const CoreStatus written = p.WriteText(path, QStringLiteral("T"));
+        EXPECT_EQ(written.id(), CSensorProject::kSensorValueNotWritableMessage);
+        EXPECT_EQ(written.Text(), QStringLiteral("The sensor \"%1\" cannot be written: the sensor file would not read it "
+                                                 "back (%2). Nothing was written.")
+                                      .arg(c.info.strID, c.detail));
+        EXPECT_EQ(ReadFile(path), before);
+    }
 }
 
 TEST_F(SensorDatabase, ReadsLineFeedFileWithoutHeader)
 {
     const QString path = WriteFile("plain.dat",
                                    "[Sensor List]\n"
-                                   "A1\t\t\t\t1.5\t7\t0\t0\n"
-                                   "P1\t\t\t\t1\t9\t0\t0\n" // unit code 9: not loaded
-                                   "A1\t\t\t\t3\t7\t0\t0\n" // duplicate: refused, the first wins
+                                   "A1\t\t\t\t1.5\t7\t0\t1\n"
+                                   "P1\t\t\t\t1\t9\t0\t1\n" // unit code 9: not loaded
+                                   "A1\t\t\t\t3\t7\t0\t1\n" // duplicate: refused, the first wins
                                    "\n"
                                    "[Sensor Bundle]\n"
                                    "Bundle ID\n"
@@ -609,7 +716,13 @@ TEST_F(SensorDatabase, ReadsLineFeedFileWithoutHeader)
     EXPECT_EQ(title, QStringLiteral("kept"));
     EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("A1")});
     EXPECT_FLOAT_EQ(p.FindSensor(QStringLiteral("A1"))->GetChannelInfo().fSensitivity, 1.5f);
-    EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kDuplicateSensorMessage});
+    // The duplicate told by its ID, the row of unit code 9 named by its line.
+    EXPECT_EQ(ToldIds(status),
+              (std::vector<UINT>{CSensorProject::kDuplicateSensorMessage, CSensorProject::kRowsNotReadMessage}));
+    ASSERT_EQ(status.FollowOn().size(), 1u);
+    EXPECT_EQ(status.FollowOn().front().Detail(),
+              QStringLiteral("Line 3, field 6, \"9\": no sensor kind has this unit code: 7 (accelerometer), 15 "
+                             "(microphone) or 8 (hammer)"));
 
     // Of nine IDs the ninth is ignored; a repeated ID is taken once.
     EXPECT_EQ(BundleTexts(p), (QStringList{"A-1:7:X1,X2,X3,X4,X5,X6,X7,X8", "B-2:8:Y1,Y2"}));
@@ -647,7 +760,7 @@ TEST_F(SensorDatabase, FailedReadLeavesTheDatabaseAsItWas)
     // The sensors read, then no "[Sensor Bundle]" line.
     const QString bad = WriteFile("bad.dat",
                                   "#@new title\r\n# x\r\n#\r\n[Sensor List]\r\n"
-                                  "NEW\t\t\t\t1\t7\t0\t0\r\n"
+                                  "NEW\t\t\t\t1\t7\t0\t1\r\n"
                                   "\r\n"
                                   "[Bundles]\r\n");
     QString title = QStringLiteral("old title");
@@ -668,10 +781,10 @@ TEST_F(SensorDatabase, FailedReadLeavesTheDatabaseAsItWas)
 TEST_F(SensorDatabase, ReadTellsRefusedRowsAndFailureInItsStatus)
 {
     const QByteArray rows = "[Sensor List]\n"
-                            "A1\t\t\t\t1\t7\t0\t0\n"
-                            "A1\t\t\t\t2\t7\t0\t0\n"
-                            "M1\t\t\t\t3\t15\t0\t0\n"
-                            "M1\t\t\t\t4\t7\t0\t0\n"
+                            "A1\t\t\t\t1\t7\t0\t1\n"
+                            "A1\t\t\t\t2\t7\t0\t1\n"
+                            "M1\t\t\t\t3\t15\t0\t1\n"
+                            "M1\t\t\t\t4\t7\t0\t1\n"
                             "\n";
     constexpr UINT kTaken = CSensorProject::kDuplicateSensorMessage;
     constexpr UINT kNotRead = CSensorProject::kSensorFileNotReadMessage;
@@ -686,7 +799,7 @@ TEST_F(SensorDatabase, ReadTellsRefusedRowsAndFailureInItsStatus)
         // Line 7 is "[Bundles]".
         {"cut.dat", rows + "[Bundles]\n", false, {kNotRead}, "The section [Sensor Bundle] was expected at line 7."},
         {"ended.dat", rows, false, {kNotRead}, "The file ends after line 6, before the section [Sensor Bundle]."},
-        {"plain.dat", "[Sensor List]\nA1\t\t\t\t1\t7\t0\t0\n\n[Sensor Bundle]\n", true, {}, ""},
+        {"plain.dat", "[Sensor List]\nA1\t\t\t\t1\t7\t0\t1\n\n[Sensor Bundle]\n", true, {}, ""},
         {"empty.dat", "", false, {kNotRead}, "The file is empty."},
     };
     for (const auto& c : cases) {
@@ -783,7 +896,8 @@ TEST_F(SensorDatabase, AnIdIsTakenByAnyElementBelowTheDatabase)
     QString title;
     const CoreStatus status = p.ReadText(WriteFile("taken.dat", rows), title);
     EXPECT_TRUE(status.ok());
-    EXPECT_EQ(ToldIds(status), std::vector<UINT>{CSensorProject::kDuplicateSensorMessage});
+    EXPECT_EQ(ToldIds(status),
+              (std::vector<UINT>{CSensorProject::kDuplicateSensorMessage, CSensorProject::kRowsNotReadMessage}));
     EXPECT_EQ(status.Detail(), QStringLiteral("3 rows were not read because their ID is taken already. "
                                               "The IDs (3): Accelerometer, , a1"));
     EXPECT_EQ(SensorIds(p), (QStringList{QStringLiteral("a1"), QStringLiteral("A1"), QStringLiteral("X"),
@@ -800,7 +914,7 @@ TEST_F(SensorDatabase, SuccessfulReadReplacesEverything)
     p.AddBundle(QStringLiteral("B"));
     p.InsertGroup(0);
     CMElement* folder = p.GetAccelerometerFolder();
-    const QString path = WriteFile("new.dat", "[Sensor List]\nNEW\t\t\t\t1\t7\t0\t0\n\n[Sensor Bundle]\n");
+    const QString path = WriteFile("new.dat", "[Sensor List]\nNEW\t\t\t\t1\t7\t0\t1\n\n[Sensor Bundle]\n");
     QString title;
     ASSERT_TRUE(p.ReadText(path, title).ok());
     EXPECT_EQ(SensorIds(p), QStringList{QStringLiteral("NEW")});

@@ -266,6 +266,9 @@ TEST(PlanEditing, ALayoutRowThatCannotBeKeptAsTypedIsRefusedWithItsRow)
         {QString(QStringLiteral("Po")) + QChar(0) + QStringLiteral("int"), "User", PlanningIds::LayoutTitleHasControl},
         {QStringLiteral("Po\tint"), "User", PlanningIds::LayoutTitleHasControl},
         {QStringLiteral("Po\nint"), "User", PlanningIds::LayoutTitleHasControl},
+        // Longer than a column title keeps: refused, never cut.
+        {QString(256, QLatin1Char('L')), "User", PlanningIds::LayoutTitleTooLong},
+        {QString(5 * 1024 * 1024, QLatin1Char('L')), "User", PlanningIds::LayoutTitleTooLong},
     };
     for (const Case& c : cases) {
         std::vector<tagCHTABLECOL> columns = kept;
@@ -278,8 +281,84 @@ TEST(PlanEditing, ALayoutRowThatCannotBeKeptAsTypedIsRefusedWithItsRow)
             EXPECT_EQ(status.Text(), FormatResString(c.id, {3, QString::fromUtf8(c.type)}));
         } else if (c.id == PlanningIds::LayoutTitleHasControl) {
             EXPECT_EQ(status.Text(), FormatResString(c.id, {3}));
+        } else if (c.id == PlanningIds::LayoutTitleTooLong) {
+            EXPECT_EQ(status.Text(), QStringLiteral("The label of row 3 is longer than 255 characters, which a column "
+                                                    "title of the channel list keeps, and was not taken. Enter a label "
+                                                    "of at most 255 characters."));
         }
         EXPECT_EQ(columns, kept) << c.title.toStdString();
+    }
+}
+
+// A label of 255 characters is a column title as typed.
+TEST(PlanEditing, ALabelOfTheLongestLengthIsTaken)
+{
+    testing_support::TestEnvironment env;
+    const QString longest(255, QLatin1Char('L'));
+    std::vector<tagCHTABLECOL> columns;
+    ASSERT_TRUE(LayoutFromRows({{longest, QStringLiteral("User")}}, {QStringLiteral("(none)"), QStringLiteral("User")},
+                               columns)
+                    .ok());
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_EQ(columns[0].strTitle, longest);
+    EXPECT_TRUE(CheckLayoutTitle(1, longest).ok());
+    EXPECT_EQ(CheckLayoutTitle(7, longest + QLatin1Char('x')).id(), PlanningIds::LayoutTitleTooLong);
+}
+
+// A pasted text longer than the plan keeps for its column (a sensor ID as
+// the sensor list keeps it, 255 characters; an input mode or a subsystem
+// as a workbook cell keeps it, 32,767) refuses the paste, with the
+// column's title, the piece and its line; the texts of the longest length
+// and those the paste does not store are taken.
+TEST(PlanEditing, APastedTextLongerThanThePlanKeepsIsRefused)
+{
+    testing_support::TestEnvironment env;
+    CHALVExpPlanList list;
+    list.ParseLayout(QStringLiteral("User Channel ID,2,Point,4,Input Mode,6,Subsystem Name,11"));
+    const QString id255(255, QLatin1Char('s'));
+    const QString cell32767(32767, QLatin1Char('c'));
+    const auto line = [](const QString& id, const QString& point, const QString& mode, const QString& subsystem) {
+        return QStringLiteral("1\t") + id + QLatin1Char('\t') + point + QLatin1Char('\t') + mode + QLatin1Char('\t') +
+               subsystem + QLatin1Char('\n');
+    };
+    const QString ok = line(QStringLiteral("A1"), QStringLiteral("p"), QStringLiteral("ICP"), QStringLiteral("Floor"));
+    const QString header = QStringLiteral("CH.\tUser Channel ID\tPoint\tInput Mode\tSubsystem Name\n");
+    struct Case {
+        const char* what;
+        QString text;
+        QString refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {"the longest texts", header + line(id255, QString(40000, QLatin1Char('p')), cell32767, cell32767), {}},
+        {"a long text after an empty line", header + ok + QStringLiteral("\n") + line(id255 + "x", {}, {}, {}), {}},
+        {"a long text beyond the plan's rows", header + ok + ok + ok + ok + line(id255 + "x", {}, {}, {}), {}},
+        {"a sensor ID of 256", header + ok + line(id255 + "x", {}, {}, {}),
+         QStringLiteral("The User Channel ID \"%1...\" on line 3 of the pasted text is longer than 255 characters, "
+                        "which the plan keeps. Nothing was pasted.")
+             .arg(QString(40, QLatin1Char('s')))},
+        {"a sensor ID of 5 MB", header + line(QString(5 * 1024 * 1024, QLatin1Char('s')), {}, {}, {}),
+         QStringLiteral("The User Channel ID \"%1...\" on line 2 of the pasted text is longer than 255 characters, "
+                        "which the plan keeps. Nothing was pasted.")
+             .arg(QString(40, QLatin1Char('s')))},
+        {"an input mode of 32,768", header + line({}, {}, cell32767 + "c", {}),
+         QStringLiteral("The Input Mode \"%1...\" on line 2 of the pasted text is longer than 32767 characters, "
+                        "which the plan keeps. Nothing was pasted.")
+             .arg(QString(40, QLatin1Char('c')))},
+        {"a subsystem of 32,768", header + ok + line({}, {}, {}, cell32767 + "c"),
+         QStringLiteral("The Subsystem Name \"%1...\" on line 3 of the pasted text is longer than 32767 characters, "
+                        "which the plan keeps. Nothing was pasted.")
+             .arg(QString(40, QLatin1Char('c')))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CHALVExpPlan plan(4);
+        const CoreStatus status = CheckPastedPlanTexts(plan, c.text, list.Columns());
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(status.ok()) << status.Text().toStdString();
+            continue;
+        }
+        EXPECT_EQ(status.id(), PlanningIds::PastedPlanTextTooLong);
+        EXPECT_EQ(status.Text(), c.refusal);
     }
 }
 

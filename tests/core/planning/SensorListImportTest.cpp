@@ -474,3 +474,59 @@ TEST(SensorListImport, ACellStatesTheRangeAboveZeroItTakes)
         }
     }
 }
+
+// An acceleration per G is stored per m/s2: a sensitivity the division by
+// 9.80665 takes to 0 (below half the smallest float above 0 once divided,
+// about 6.9e-45 mV/G) or a limit the product takes beyond the largest float
+// (above about 3.47e37 G) is refused with the range of its field, and the
+// database stays as it was; the values just inside are taken.
+TEST(SensorListImport, APerGValueConvertedOutOfItsRangeIsRefusedWithTheRange)
+{
+    testing_support::TestEnvironment env;
+    const QString range = QStringLiteral("a number from 1.4013e-45 to 3.4028235e+38.");
+    const struct {
+        const char* sensitivity;
+        const char* limit;
+        UINT refused; // 0: taken
+        const char* start;
+    } cases[] = {
+        {"1.4013e-45", "1", kSensorListSensitivityNotConvertedMessage,
+         "The sensor \"A1\" cannot be taken: its sensitivity 1.4013e-45 mV/G would become 0 mV/(m/s2), and a "
+         "sensitivity is "},
+        {"5.6e-45", "1", kSensorListSensitivityNotConvertedMessage,
+         "The sensor \"A1\" cannot be taken: its sensitivity 5.60519e-45 mV/G would become 0 mV/(m/s2), and a "
+         "sensitivity is "},
+        {"1e-44", "1", 0, ""},
+        {"1", "3.4028235e+38", kSensorListLimitNotConvertedMessage,
+         "The sensor \"A1\" cannot be taken: its limit 3.4028235e+38 G would become "},
+        {"1", "3.5e37", kSensorListLimitNotConvertedMessage,
+         "The sensor \"A1\" cannot be taken: its limit 3.5e+37 G would become "},
+        {"1", "3.4e37", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sensitivity) + " mV/G, " + c.limit + " G");
+        SensorListRow row;
+        row.nImage = 1;
+        row.strID = QStringLiteral("A1");
+        row.strUnit = QStringLiteral("mV/G");
+        row.strSensitivity = QString::fromLatin1(c.sensitivity);
+        row.strLimit = QString::fromLatin1(c.limit);
+        CoreStatus made;
+        const SENSORINFO record = MakeSensorListRecord(row, made);
+        ASSERT_TRUE(made.ok()) << made.Text().toStdString();
+        CSensorProject project;
+        CoreStatus status;
+        const CSensor* sensor = ImportSensorListRecord(project, record, status);
+        if (c.refused == 0) {
+            ASSERT_NE(sensor, nullptr) << status.Text().toStdString();
+            EXPECT_GT(sensor->GetChannelInfo().fSensitivity, 0.0f);
+            EXPECT_LE(sensor->GetChannelInfo().fLimit, std::numeric_limits<float>::max());
+            continue;
+        }
+        EXPECT_EQ(sensor, nullptr);
+        EXPECT_TRUE(project.GetSensors().empty());
+        EXPECT_EQ(status.id(), c.refused);
+        EXPECT_TRUE(status.Text().startsWith(QString::fromLatin1(c.start))) << status.Text().toStdString();
+        EXPECT_TRUE(status.Text().endsWith(range)) << status.Text().toStdString();
+    }
+}

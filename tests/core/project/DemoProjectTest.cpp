@@ -226,6 +226,37 @@ TEST(DemoProjectFile, SensorsHaveTheirKindsAndLimitsAndExperimentsTheirTimeStamp
     doc.OnCloseDocument();
 }
 
+// The demo's sensor database written as a sensor file reads back whole:
+// every sensor, with its values, and nothing told.
+TEST(DemoProjectFile, TheDemosSensorFileReadsBackWhole)
+{
+    testing_support::TestEnvironment env;
+    const testing_support::SharedDemoUse shared;
+    CVARNODoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(shared.path()));
+    const CSensorProject* sensors = doc.GetProject()->GetSensorProject();
+    ASSERT_NE(sensors, nullptr);
+    const QString file = env.tempPath() + QStringLiteral("/demo-sensors.dat");
+    const CoreStatus written = sensors->WriteText(file, QStringLiteral("Demo"));
+    ASSERT_TRUE(written.ok()) << written.Text().toStdString();
+    CSensorProject read;
+    QString title;
+    const CoreStatus status = read.ReadText(file, title);
+    ASSERT_TRUE(status.ok()) << status.Text().toStdString();
+    EXPECT_TRUE(testing_support::ToldIds(status).empty()) << status.Text().toStdString();
+    ASSERT_EQ(read.GetSensors().size(), sensors->GetSensors().size());
+    EXPECT_EQ(read.GetSensors().size(), 10u);
+    for (const CSensor* s : sensors->GetSensors()) {
+        const CSensor* back = read.FindSensor(s->GetID());
+        ASSERT_NE(back, nullptr) << s->GetID().toStdString();
+        EXPECT_EQ(back->GetChannelInfo().fSensitivity, s->GetChannelInfo().fSensitivity);
+        EXPECT_EQ(back->GetChannelInfo().fLimit, s->GetChannelInfo().fLimit);
+        EXPECT_EQ(back->GetChannelInfo().nUnitCode, s->GetChannelInfo().nUnitCode);
+        EXPECT_EQ(back->GetChannelInfo().nGFlag, s->GetChannelInfo().nGFlag);
+    }
+    doc.OnCloseDocument();
+}
+
 TEST(DemoProjectFile, ChannelDatabaseFollowsTwoChannelUnitsAndRoundTrips)
 {
     testing_support::TestEnvironment env;

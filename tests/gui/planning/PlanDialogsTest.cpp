@@ -15,6 +15,7 @@
 #include "gui/planning/PlanDialogs.h"
 #include "gui/planning/PlanOptionDialogs.h"
 #include "gui/project/DockTreeWnd.h"
+#include "gui/ui/ControlRules.h"
 #include "gui/ui/DialogRunner.h"
 #include "gui/ui/EmbeddedGridWnd.h"
 #include "platform/Resources.h"
@@ -224,6 +225,25 @@ TEST_F(PlanDialogs, AHeaderAndThreePastedLinesChangeRowsOneToThree)
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1\t\tD1\tVibration\t")));
     EXPECT_EQ(lines[1].count(QLatin1Char('\t')), 13);
     EXPECT_EQ(env.ui().Messages().back(), ResString(PlanDialogIds::Copied));
+}
+
+// A pasted sensor ID longer than the sensor list keeps refuses the whole
+// paste, with the column, the piece and its line: the plan stays as it was.
+TEST_F(PlanDialogs, APastedTextLongerThanThePlanKeepsPastesNothing)
+{
+    CDlgHALVExpPlan* dlg = OpenPlanEditor(ext, nullptr, CDlgHALVExpPlan::EditOfPlan,
+                                          AddPlan(QStringLiteral("Run"), {{3, "D3"}}));
+    QGuiApplication::clipboard()->setText(QStringLiteral("CH.\tGlobal#\tUser Channel ID\n1\t5\tD1\n2\t6\t") +
+                                          QString(40000, QLatin1Char('s')) + QStringLiteral("\n"));
+    dlg->ExecuteCommand(PlanCmd::Paste);
+    ASSERT_EQ(env.ui().Messages().size(), 1u);
+    EXPECT_EQ(env.ui().Messages()[0],
+              QStringLiteral("The User Channel ID \"%1...\" on line 3 of the pasted text is longer than 255 "
+                             "characters, which the plan keeps. Nothing was pasted.")
+                  .arg(QString(40, QLatin1Char('s'))));
+    EXPECT_TRUE(Cell(dlg, 0, 2).isEmpty()) << "line 2 is not pasted either";
+    EXPECT_EQ(Cell(dlg, 3, 2), QStringLiteral("D3"));
+    EXPECT_FALSE(dlg->IsModified());
 }
 
 TEST_F(PlanDialogs, TheHoldingPlanBlocksClosingWhileItHoldsRows)
@@ -496,6 +516,58 @@ TEST_F(PlanDialogs, ChannelListOptionsRefuseAnUnknownPastedTypeAndAControlCharac
     EXPECT_TRUE(env.ui().Messages().empty());
     ASSERT_EQ(ext->GetPlanList().Columns().size(), before.size());
     EXPECT_EQ(ext->GetPlanList().Columns()[3], (tagCHTABLECOL{4, QStringLiteral("Pt")}));
+}
+
+// A label longer than a column title keeps (255 characters), pasted or
+// typed, is refused with its row and the length kept: the cells stay as
+// they were (a 5 MB label never reaches the grid), and OK takes no such
+// title.
+TEST_F(PlanDialogs, ChannelListOptionsRefuseALabelLongerThanATitleKeeps)
+{
+    const std::vector<tagCHTABLECOL> before = ext->GetPlanList().Columns();
+    const QString refusal = QStringLiteral("The label of row 5 is longer than 255 characters, which a column title of "
+                                           "the channel list keeps, and was not taken. Enter a label of at most 255 "
+                                           "characters.");
+    CDlgHALVChListOptions dlg(ext, nullptr);
+    const QStringList cells = {dlg.Grid()->GetTextMatrix(4, 1), dlg.Grid()->GetTextMatrix(4, 2),
+                               dlg.Grid()->GetTextMatrix(5, 1), dlg.Grid()->GetTextMatrix(5, 2)};
+    const auto shown = [&dlg] {
+        return QStringList{dlg.Grid()->GetTextMatrix(4, 1), dlg.Grid()->GetTextMatrix(4, 2),
+                           dlg.Grid()->GetTextMatrix(5, 1), dlg.Grid()->GetTextMatrix(5, 2)};
+    };
+    for (const qsizetype length : {qsizetype(256), qsizetype(5 * 1024 * 1024)}) {
+        SCOPED_TRACE(length);
+        env.ui().Clear();
+        dlg.Grid()->SetRow(4);
+        dlg.Grid()->SetCol(1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Pt\t\r\n") + QString(length, QLatin1Char('L')) +
+                                              QStringLiteral("\t\r\n"));
+        dlg.ExecuteCommand(PlanOptionCmd::Paste);
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{refusal});
+        EXPECT_EQ(shown(), cells) << "nothing pasted";
+    }
+
+    // Typed into the cell: the cell goes back to its text.
+    env.ui().Clear();
+    const QModelIndex label = dlg.Grid()->Model()->index(5 - dlg.Grid()->GetFixedRows(), 1 - dlg.Grid()->GetFixedCols());
+    emit dlg.Grid()->StartEditing(PackCell(1, 5));
+    ASSERT_TRUE(dlg.Grid()->Model()->setData(label, QString(300, QLatin1Char('L')), Qt::EditRole));
+    EXPECT_EQ(shown(), cells);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{refusal});
+
+    // A label of 255 characters is a title; one longer, put in the grid
+    // otherwise, is refused by OK.
+    env.ui().Clear();
+    emit dlg.Grid()->StartEditing(PackCell(1, 5));
+    ASSERT_TRUE(dlg.Grid()->Model()->setData(label, QString(255, QLatin1Char('L')), Qt::EditRole));
+    EXPECT_EQ(dlg.Grid()->GetTextMatrix(5, 1), QString(255, QLatin1Char('L')));
+    dlg.Grid()->SetTextMatrix(5, 1, QString(256, QLatin1Char('L')));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Rejected) << "the dialog stays";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{refusal});
+    EXPECT_EQ(ext->GetPlanList().Columns(), before);
 }
 
 // Lines ended by lone carriage returns were pasted as one line, the
