@@ -411,3 +411,259 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SaveTargets, ::testing::ValuesIn(save_targets::C
                                      name += '_';
                              return name;
                          });
+
+// ---------------------------------------------------------------- in place
+
+namespace save_targets {
+
+int g_writes = 0;
+int g_halfAt = 0;
+int g_refuseWrite = 0;
+int g_refuseFrom = 0;
+int g_syncs = 0;
+int g_refuseSync = 0;
+
+// The system's write, which takes only half of the bytes of the write
+// numbered g_halfAt, and refuses the write numbered g_refuseWrite and
+// every write from g_refuseFrom on (a full disk).
+long CountedWrite(int fd, const void* data, unsigned long size)
+{
+    ++g_writes;
+    if (g_writes == g_refuseWrite || (g_refuseFrom && g_writes >= g_refuseFrom)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, data, g_writes == g_halfAt ? size / 2 : size);
+}
+
+// The system's sync, which refuses the sync numbered g_refuseSync.
+int CountedSync(int fd)
+{
+    if (++g_syncs == g_refuseSync) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+// Demo.vrn, also named else/hard.vrn.
+struct TwoNames {
+    TwoNames()
+    {
+        QDir().mkpath(root + QStringLiteral("/else"));
+        Put(path, kOld);
+        EXPECT_EQ(::link(Enc(path).constData(), Enc(other).constData()), 0);
+        g_writes = g_halfAt = g_refuseWrite = g_refuseFrom = g_syncs = g_refuseSync = 0;
+    }
+    // Both names read the same file, of these bytes, and nothing is beside them.
+    void ExpectBoth(const QByteArray& bytes)
+    {
+        struct stat a {}, b {};
+        ASSERT_EQ(::stat(Enc(path).constData(), &a), 0);
+        ASSERT_EQ(::stat(Enc(other).constData(), &b), 0);
+        EXPECT_EQ(a.st_ino, b.st_ino);
+        EXPECT_EQ(a.st_nlink, 2u);
+        EXPECT_TRUE(ReadAll(path) == bytes);
+        EXPECT_TRUE(ReadAll(other) == bytes);
+        EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("Demo.vrn"), QStringLiteral("else")}));
+    }
+
+    testing_support::TestEnvironment env;
+    const QString root = env.tempPath() + QStringLiteral("/t");
+    const QString path = root + QStringLiteral("/Demo.vrn");
+    const QString other = root + QStringLiteral("/else/hard.vrn");
+};
+
+} // namespace save_targets
+
+// A file of more names is rewritten in place once the new bytes are whole
+// beside it: the system's writes are, in order, the new bytes into the
+// temporary file (1), the old bytes kept aside (2), the new bytes into the
+// file (3), and the old bytes put back (4 on); its syncs the same. A
+// refusal of the rewrite, even after half of it was written, puts the old
+// bytes back: every name reads them, nothing is left beside the file, and
+// the status names the file and the reason.
+TEST(SaveInPlace, ARefusedRewriteOfAFileOfMoreNamesPutsTheOldBytesBackUnderEveryName)
+{
+    const struct {
+        const char* name;
+        int halfAt, refuseWrite, refuseSync, error;
+    } refusals[] = {
+        {"the disk full halfway through the new bytes", 3, 4, 0, ENOSPC},
+        {"the file's sync refused", 0, 0, 3, EIO},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        save_targets::TwoNames files;
+        save_targets::g_halfAt = r.halfAt;
+        save_targets::g_refuseWrite = r.refuseWrite;
+        save_targets::g_refuseSync = r.refuseSync;
+        CScopedHook refused = InstallHook(SetSaveFileSystemCalls,
+                                          SaveFileSystemCalls{save_targets::CountedWrite, save_targets::CountedSync, nullptr});
+        const CoreStatus told = WriteWholeFile(files.path, save_targets::kNew);
+        refused.Restore();
+        EXPECT_FALSE(told.ok());
+        EXPECT_EQ(told.id(), FileWriteIds::NotWritten);
+        EXPECT_TRUE(told.Text().contains(QString::fromLocal8Bit(std::strerror(r.error)))) << told.Text().toStdString();
+        EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(files.path))) << told.Text().toStdString();
+        EXPECT_GE(save_targets::g_writes, 3) << "the rewrite was tried";
+        files.ExpectBoth(save_targets::kOld);
+    }
+}
+
+// When the old bytes cannot be put back either, they stay in the file they
+// were kept in, which the status names; the next whole save of the file
+// removes it.
+TEST(SaveInPlace, OldBytesThatCannotBePutBackStayKeptAsideAndAreNamed)
+{
+    save_targets::TwoNames files;
+    save_targets::g_halfAt = 3;
+    save_targets::g_refuseFrom = 4;
+    CScopedHook refused = InstallHook(SetSaveFileSystemCalls, SaveFileSystemCalls{save_targets::CountedWrite, nullptr, nullptr});
+    const CoreStatus told = WriteWholeFile(files.path, save_targets::kNew);
+    refused.Restore();
+    EXPECT_FALSE(told.ok());
+    EXPECT_EQ(told.id(), FileWriteIds::NotWrittenOldKeptAside);
+    const QStringList kept = QDir(files.root).entryList({QStringLiteral(".Demo.vrn.varno-kept-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(IsWritersOwnFile(kept[0]));
+    const QString keptPath = files.root + QLatin1Char('/') + kept[0];
+    EXPECT_TRUE(save_targets::ReadAll(keptPath) == save_targets::kOld);
+    EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(keptPath))) << told.Text().toStdString();
+    EXPECT_TRUE(told.Text().contains(QDir::toNativeSeparators(files.path))) << told.Text().toStdString();
+
+    ASSERT_TRUE(WriteWholeFile(files.path, save_targets::kNew).ok());
+    files.ExpectBoth(save_targets::kNew);
+}
+
+// ---------------------------------------------------------------- leftovers
+
+namespace save_targets {
+
+// Starts a save of path in a child process that is killed (kill -9) with
+// its bytes written but before its commit.
+void KilledSave(const QString& path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CStdioFile file;
+        if (!file.OpenToWrite(path).ok() || !file.Write(QByteArray(200 * 1024, 'k')).ok())
+            ::_exit(3);
+        ::raise(SIGKILL);
+        ::_exit(4);
+    }
+    int state = 0;
+    while (::waitpid(child, &state, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(state) && WTERMSIG(state) == SIGKILL) << "the save was not killed in the middle";
+}
+
+QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace save_targets
+
+// A save killed in the middle leaves its temporary file: hidden, named for
+// the file and for what it is, with nothing of the file's own ending at
+// its end, a whole name of at most 255 bytes also for a file whose own
+// name is long and not ASCII. The next save of the file removes it when it
+// starts (a save killed in its turn leaves only its own) and when it ends.
+TEST(SaveLeftovers, AKilledSaveLeavesAFileThatSaysWhatItIsAndTheNextSaveRemovesIt)
+{
+    // 123 two-byte characters and ".vrn": a name of 250 bytes.
+    const QString longName = QString(123, QChar(0x00E9)) + QStringLiteral(".vrn");
+    ASSERT_EQ(QFile::encodeName(longName).size(), 250);
+    for (const QString& name : {QStringLiteral("Demo.vrn"), longName}) {
+        SCOPED_TRACE(name.toStdString());
+        testing_support::TestEnvironment env;
+        const QString folder = env.tempPath() + QStringLiteral("/t");
+        save_targets::Folder(folder);
+        const QString path = folder + QLatin1Char('/') + name;
+        save_targets::Put(path, save_targets::kOld);
+        save_targets::KilledSave(path);
+        const QStringList first = save_targets::EntriesOf(folder);
+        ASSERT_EQ(first.size(), 2) << first.join(QLatin1Char('|')).toStdString();
+        // The first one's letters made others' (the processes forked from
+        // this one draw the same), so that it is told from the second's.
+        const QString firstLeft = first[0] == name ? first[1] : first[0];
+        const QString renamed = firstLeft.chopped(6) + QStringLiteral("zzzzzz");
+        ASSERT_TRUE(QDir(folder).rename(firstLeft, renamed));
+        save_targets::KilledSave(path);
+        const QStringList entries = save_targets::EntriesOf(folder);
+        ASSERT_EQ(entries.size(), 2) << entries.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(entries.contains(renamed)) << "the first killed save's file is gone";
+        EXPECT_TRUE(save_targets::ReadAll(path) == save_targets::kOld);
+        for (const QString& entry : entries) {
+            if (entry == name)
+                continue;
+            const QByteArray bytes = QFile::encodeName(entry);
+            EXPECT_TRUE(entry.startsWith(QLatin1Char('.'))) << bytes.toStdString();
+            EXPECT_TRUE(entry.contains(QStringLiteral(".varno-save-"))) << bytes.toStdString();
+            EXPECT_FALSE(entry.endsWith(QStringLiteral(".vrn"), Qt::CaseInsensitive)) << bytes.toStdString();
+            EXPECT_LE(bytes.size(), 255);
+            EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "a character cut in two";
+            EXPECT_TRUE(IsWritersOwnFile(entry)) << bytes.toStdString();
+        }
+        ASSERT_TRUE(WriteWholeFile(path, save_targets::kNew).ok());
+        EXPECT_EQ(save_targets::EntriesOf(folder), QStringList{name});
+        EXPECT_TRUE(save_targets::ReadAll(path) == save_targets::kNew);
+    }
+}
+
+// Only the writer's own files that nobody holds are removed: the
+// temporary file of a save still under way (in this program or another)
+// stays, and so do a user's files that only look alike and the leftovers
+// beside another file.
+TEST(SaveLeftovers, ASaveUnderWayAndTheUsersFilesStay)
+{
+    testing_support::TestEnvironment env;
+    const QString folder = env.tempPath() + QStringLiteral("/t");
+    save_targets::Folder(folder);
+    const QString path = folder + QStringLiteral("/Demo.vrn");
+    save_targets::Put(path, save_targets::kOld);
+    const QStringList alike = {QStringLiteral("Demo.vrn.RdxTaP"), QStringLiteral(".Demo.vrn.varno-save-abc"),
+                               QStringLiteral(".Demo.vrn.varno-save-AbCdEf.vrn"), QStringLiteral("Demo.vrn.varno-save-AbCdEf")};
+    for (const QString& name : alike)
+        save_targets::Put(folder + QLatin1Char('/') + name, "the user's");
+    save_targets::KilledSave(folder + QStringLiteral("/Other.vrn"));
+    const QStringList before = save_targets::EntriesOf(folder);
+
+    CStdioFile underWay;
+    ASSERT_TRUE(underWay.OpenToWrite(path).ok());
+    ASSERT_TRUE(underWay.Write("the save under way").ok());
+    const QStringList withIt = save_targets::EntriesOf(folder);
+    ASSERT_EQ(withIt.size(), before.size() + 1);
+
+    ASSERT_TRUE(WriteWholeFile(path, save_targets::kNew).ok());
+    EXPECT_EQ(save_targets::EntriesOf(folder), withIt);
+    EXPECT_TRUE(save_targets::ReadAll(path) == save_targets::kNew);
+    ASSERT_TRUE(underWay.Commit().ok());
+    EXPECT_EQ(save_targets::ReadAll(path), QByteArray("the save under way"));
+    EXPECT_EQ(save_targets::EntriesOf(folder), before);
+    for (const QString& name : alike)
+        EXPECT_EQ(save_targets::ReadAll(folder + QLatin1Char('/') + name), QByteArray("the user's"));
+}
+
+TEST(SaveLeftovers, TheWritersOwnFilesAreKnownByName)
+{
+    const struct {
+        const char* name;
+        bool own;
+    } names[] = {
+        {".Demo.vrn.varno-save-AbC123", true},
+        {".Demo.vrn.varno-kept-abcdef", true},
+        {".x.varno-save-000000", true},
+        {"Demo.vrn", false},
+        {"Demo.vrn.RdxTaP", false},
+        {".Demo.vrn.varno-save-abc", false},
+        {".Demo.vrn.varno-save-AbCdEf.vrn", false},
+        {"Demo.vrn.varno-save-AbCdEf", false},
+        {".Demo.vrn.varno-copy-AbCdEf", false},
+        {".hidden copy", false},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(IsWritersOwnFile(QString::fromUtf8(n.name)), n.own) << n.name;
+}
