@@ -230,6 +230,12 @@ bool ReachedFile(const QByteArray& path, QByteArray& reached, int& error)
         }
         reached = QByteArray(real);
         std::free(real);
+        // A file where the folder should be: no folder to name.
+        struct stat inside {};
+        if (::stat(reached.constData(), &inside) != 0 || !S_ISDIR(inside.st_mode)) {
+            error = ENOTDIR;
+            return false;
+        }
         if (!reached.endsWith('/'))
             reached += '/';
         reached += name;

@@ -45,7 +45,7 @@ namespace FileWriteIds {
 // old file kept.
 constexpr UINT NotWritten = 7915;
 // The reason a folder gives when it does not take the temporary file:
-// "the folder %s does not take a new file: %s" (the folder, the system's
+// "The folder %s does not take a new file: %s" (the folder, the system's
 // reason).
 constexpr UINT FolderRefused = 7908;
 // The reason of a rewrite in place whose old bytes could not be put back:

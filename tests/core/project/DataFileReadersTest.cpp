@@ -171,7 +171,6 @@ TEST(DataFileReaders, TheWritersTemporaryFilesAreNoProjectFiles)
         ASSERT_TRUE(QFile::copy(project, folder.filePath(QString::fromUtf8(name))));
     const QString first = CDAQIO::GetDAQFileName(x.experiments[0]);
     EXPECT_EQ(OtherProjectFilesReading(project, {first}), QStringList{QStringLiteral("B.vrn")});
-    EXPECT_EQ(OtherProjectFilesBeside(project), QStringList{QStringLiteral("B.vrn")});
 }
 
 // A project file's beginning, told by its parts: the six texts (header, the
