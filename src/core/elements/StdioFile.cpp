@@ -393,13 +393,14 @@ public:
             WriteBuffer();
         if (!m_error && SystemFsync(m_fd) != 0)
             m_error = errno;
-        if (!m_error && m_inPlace)
-            RewriteInPlace();
         if (!m_error) {
             const int fd = std::exchange(m_fd, -1);
             if (SystemClose(fd) != 0)
                 m_error = errno;
         }
+        // Only whole, synced and closed new bytes touch the old file.
+        if (!m_error && m_inPlace)
+            RewriteInPlace();
         if (!m_error && !m_inPlace && ::rename(m_temp.constData(), m_final.constData()) != 0)
             m_error = errno;
         if (m_error) {
@@ -482,7 +483,7 @@ private:
         }
         m_error = CopyInto(file, kept);
         if (!m_error) {
-            m_error = CopyInto(m_fd, file);
+            m_error = CopyInto(m_lock, file); // the temporary file, read through the descriptor that holds its lock
             if (m_error && CopyInto(kept, file) != 0) {
                 // Neither the new bytes nor the old are whole in the file:
                 // the old ones stay where they were kept.
