@@ -236,7 +236,9 @@ TEST(CodeLayout, EveryFileIsWrittenTheOneWay)
                "old file kept on any failure and the message naming the file and the system's reason. No other "
                "code opens a file for writing (in place or not), or copies, renames or links over one:",
                SearchCode(Files({QStringLiteral("src")}, kSources), Pattern(pattern)),
-               {{"src/core/elements/StdioFile.cpp", "O_WRONLY | O_CREAT | O_EXCL", oneWay + QStringLiteral(": its temporary file, made new")},
+               {{"src/core/elements/StdioFile.cpp", "O_RDWR | O_CREAT | O_EXCL", oneWay + QStringLiteral(": its temporary files, made new")},
+                {"src/core/elements/StdioFile.cpp", "::open(m_final.constData(), O_RDWR | O_CLOEXEC)", oneWay + QStringLiteral(": a file of more names, or of an owner or group a new file cannot take, rewritten in place from whole synced new bytes, its old bytes kept aside and put back on failure")},
+                {"src/core/elements/StdioFile.cpp", "::ftruncate(to, length)", oneWay + QStringLiteral(": the length of a file rewritten in place, or of its old bytes put back")},
                 {"src/core/elements/StdioFile.cpp", "open(QIODevice::WriteOnly | QIODevice::Unbuffered)", oneWay + QStringLiteral(": the device over its temporary file")},
                 {"src/core/elements/StdioFile.cpp", "::write(fd, data, size)", oneWay + QStringLiteral(": its pieces")},
                 {"src/core/elements/StdioFile.cpp", "::rename(m_temp.constData()", oneWay + QStringLiteral(": the synced file over the old one")},

@@ -1,6 +1,7 @@
 #include "core/elements/StdioFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Resources.h"
 #include "platform/UnfinishedWrites.h"
 
 #include <QDir>
@@ -8,13 +9,20 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +50,243 @@ QString SystemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString Native(const QByteArray& path)
+{
+    return QDir::toNativeSeparators(QFile::decodeName(path));
+}
+
+// The writer's own files beside the file it writes, hidden and named after
+// it, with no ending of the user's at their end:
+//   .<name>.varno-save-XXXXXX  the new bytes, until they take the file's place;
+//   .<name>.varno-kept-XXXXXX  the old bytes of a file rewritten in place,
+//                              until the new ones are whole in it.
+// Each is locked (flock) by the writer for as long as it is in use, so
+// that a file of that name nobody holds locked is one a writer left behind
+// when it was killed.
+constexpr char kSaveTag[] = "save";
+constexpr char kKeptTag[] = "kept";
+constexpr int kRandomLetters = 6;
+constexpr qsizetype kLongestName = 255;
+
+// "." + name + ".varno-" + tag + "-": the name cut short, at a whole
+// character, where the whole would be longer than a name may be.
+QByteArray OwnFilePrefix(const QByteArray& name, const char* tag)
+{
+    const QByteArray tail = QByteArray(".varno-") + tag + '-';
+    QByteArray stem = name;
+    const qsizetype room = kLongestName - 1 - tail.size() - kRandomLetters;
+    if (stem.size() > room) {
+        stem.truncate(room);
+        // No character is cut in two: continuation bytes of UTF-8 go too.
+        while (!stem.isEmpty() && (static_cast<unsigned char>(stem.back()) & 0xC0) == 0x80)
+            stem.chop(1);
+        if (!stem.isEmpty() && (static_cast<unsigned char>(stem.back()) & 0x80))
+            stem.chop(1);
+    }
+    return '.' + stem + tail;
+}
+
+bool IsOwnFileOf(const QByteArray& entry, const QByteArray& prefix)
+{
+    if (entry.size() != prefix.size() + kRandomLetters || !entry.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
+            return false;
+    return true;
+}
+
+// Makes a new file of the writer's own in folder, locked, and gives its
+// descriptor (open to read and write) and path; -1 with errno when the
+// folder does not take it.
+int MakeOwnFile(const QByteArray& folder, const QByteArray& prefix, QByteArray& made)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = folder + prefix;
+        for (int i = 0; i < kRandomLetters; ++i)
+            name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        // Locked at once; a writer that looks for leftovers may hold it
+        // for a moment and remove it, and the next name is taken then.
+        struct stat mine {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &mine) != 0 || ::stat(name.constData(), &named) != 0 ||
+            mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
+            (void)::close(fd); // never written
+            continue;
+        }
+        made = name;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Removes the files of the writer's own beside a file (prefixes of its
+// name) that no writer holds any more: a killed save's. A file of the
+// kind kept is removed only with keptToo.
+void RemoveLeftovers(const QByteArray& folder, const QByteArray& name, bool keptToo)
+{
+    const QByteArray save = OwnFilePrefix(name, kSaveTag);
+    const QByteArray kept = OwnFilePrefix(name, kKeptTag);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray entryName(entry->d_name);
+        if (IsOwnFileOf(entryName, save) || (keptToo && IsOwnFileOf(entryName, kept)))
+            found.push_back(entryName);
+    }
+    ::closedir(dir);
+    for (const QByteArray& entryName : found) {
+        const QByteArray path = folder + entryName;
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat held {}, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::lstat(path.constData(), &named) == 0 && held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+            (void)::unlink(path.constData()); // a leftover; one already gone is as good
+        (void)::close(fd);
+    }
+}
+
+// Whether a file of the kind kept that no writer holds lies beside the
+// file: the old bytes of a rewrite in place that was killed.
+bool HasKeptLeftover(const QByteArray& folder, const QByteArray& name)
+{
+    const QByteArray kept = OwnFilePrefix(name, kKeptTag);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return false;
+    std::vector<QByteArray> found;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsOwnFileOf(QByteArray(entry->d_name), kept))
+            found.push_back(QByteArray(entry->d_name));
+    ::closedir(dir);
+    for (const QByteArray& entryName : found) {
+        const int fd = ::open((folder + entryName).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        (void)::close(fd);
+        if (free)
+            return true;
+    }
+    return false;
+}
+
+// The file the system reaches through path, as the system resolves it:
+// every link on the way followed, a ".." taken after the link before it
+// (as in "sub/../real.txt" with sub a link). A link that names no file yet
+// (a dangling link) is followed to the file it names, which a write
+// through it makes. False with the system's reason when the folder cannot
+// be reached.
+bool ReachedFile(const QByteArray& path, QByteArray& reached, int& error)
+{
+    QByteArray at = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(at.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            if (char* real = ::realpath(at.constData(), nullptr)) {
+                reached = QByteArray(real);
+                std::free(real);
+                return true;
+            }
+            if (errno != ENOENT) {
+                error = errno;
+                return false;
+            }
+            // A dangling link: the name it holds, read from its folder.
+            std::vector<char> target(PATH_MAX + 1);
+            const ssize_t n = ::readlink(at.constData(), target.data(), target.size());
+            if (n < 0 || n >= static_cast<ssize_t>(target.size())) {
+                error = n < 0 ? errno : ENAMETOOLONG;
+                return false;
+            }
+            const QByteArray named(target.data(), n);
+            const qsizetype slash = at.lastIndexOf('/');
+            at = named.startsWith('/') ? named : (slash < 0 ? QByteArray() : at.left(slash + 1)) + named;
+            continue;
+        }
+        // A file, or no file yet: its folder as the system reaches it, and
+        // its name.
+        const qsizetype slash = at.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : at.left(slash);
+        const QByteArray name = at.mid(slash + 1);
+        if (name.isEmpty() || name == "." || name == "..") {
+            error = EISDIR;
+            return false;
+        }
+        char* real = ::realpath(folder.constData(), nullptr);
+        if (!real) {
+            error = errno;
+            return false;
+        }
+        reached = QByteArray(real);
+        std::free(real);
+        // A file where the folder should be: no folder to name.
+        struct stat inside {};
+        if (::stat(reached.constData(), &inside) != 0 || !S_ISDIR(inside.st_mode)) {
+            error = ENOTDIR;
+            return false;
+        }
+        if (!reached.endsWith('/'))
+            reached += '/';
+        reached += name;
+        return true;
+    }
+    error = ELOOP;
+    return false;
+}
+
+// Writes size bytes at the descriptor's place; the system's reason (a
+// write that takes nothing without one: the disk is full) or 0.
+int WriteAll(int fd, const char* at, qsizetype left)
+{
+    while (left > 0) {
+        errno = 0;
+        const long written = SystemWrite(fd, at, static_cast<unsigned long>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 && errno != 0 ? errno : ENOSPC;
+        at += written;
+        left -= written;
+    }
+    return 0;
+}
+
+// Copies the whole of one file into another from the start of both, cuts
+// the other to that length and syncs it: 0, or the system's reason.
+int CopyInto(int from, int to)
+{
+    if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0)
+        return errno;
+    std::vector<char> buffer(1 << 20);
+    off_t length = 0;
+    for (;;) {
+        const ssize_t n = ::read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        if (const int error = WriteAll(to, buffer.data(), n))
+            return error;
+        length += n;
+    }
+    if (::ftruncate(to, length) != 0)
+        return errno;
+    return SystemFsync(to) != 0 ? errno : 0;
+}
+
 } // namespace
 
 SaveFileSystemCalls SetSaveFileSystemCalls(const SaveFileSystemCalls& calls)
@@ -49,62 +294,95 @@ SaveFileSystemCalls SetSaveFileSystemCalls(const SaveFileSystemCalls& calls)
     return std::exchange(g_systemCalls, calls);
 }
 
+bool IsWritersOwnFile(const QString& fileName)
+{
+    static const QRegularExpression own(QStringLiteral("^\\..*\\.varno-(save|kept)-[A-Za-z0-9]{6}$"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    return own.match(fileName).hasMatch();
+}
+
 // The temporary file beside the one to write: bytes are gathered in a
-// buffer and written out in pieces, and the first refusal is kept with the
-// system's reason (a piece the system took only in part is followed by one
-// for the rest, which meets the refusal itself). Finish syncs and closes
-// the file and renames it over the old one; a file not finished is removed.
+// buffer and written out in pieces (a large write goes to the file as it
+// is), and the first refusal is kept with the system's reason (a piece the
+// system took only in part is followed by one for the rest, which meets
+// the refusal itself). Finish syncs and closes the file and renames it
+// over the old one; a file not finished is removed.
+//
+// The file replaced is the one the system reaches through the path, so
+// that a link of the user's stays a link and the name saved reads the new
+// bytes. The new file takes the old one's mode, owner and group. A file
+// that a new file cannot stand for (one of more names, hard links, or one
+// whose owner or group the system does not let this user give a new file)
+// is rewritten in place once the new bytes are whole and synced beside it,
+// with its old bytes kept aside until the new ones are synced in it, and
+// put back on any failure: every name reads the new bytes, or the old.
 class SaveFileDevice : public QIODevice {
 public:
     ~SaveFileDevice() override { Cancel(); }
 
-    // Makes the temporary file beside path (the file a link names, for a
-    // link). False with the system's reason when it cannot be made.
+    // Makes the temporary file beside the file path reaches. False with
+    // the reason when it cannot be made.
     bool Create(const QString& path, QString& reason)
     {
-        const QFileInfo info(path);
-        m_final = info.isSymLink() ? info.symLinkTarget() : path;
-        const QByteArray final = QFile::encodeName(m_final);
+        int error = 0;
+        if (!ReachedFile(QFile::encodeName(path), m_final, error)) {
+            reason = SystemReason(error);
+            return false;
+        }
+        const qsizetype slash = m_final.lastIndexOf('/');
+        m_folder = m_final.left(slash + 1);
+        m_name = m_final.mid(slash + 1);
         struct stat old {};
-        const bool exists = ::stat(final.constData(), &old) == 0;
+        const bool exists = ::stat(m_final.constData(), &old) == 0;
         // A file the user may not write is not replaced either.
-        if (exists && ::access(final.constData(), W_OK) != 0) {
+        if (exists && ::access(m_final.constData(), W_OK) != 0) {
             reason = SystemReason(errno);
             return false;
         }
-        static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-        // The temporary file is named after the file, shortened where the
-        // file's own name leaves no room for the 7 bytes of its ending.
-        constexpr qsizetype kLongestName = 255;
-        const qsizetype slash = final.lastIndexOf('/');
-        QByteArray stem = final;
-        if (final.size() - (slash + 1) > kLongestName - 7)
-            stem.truncate(slash + 1 + kLongestName - 7);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            QByteArray name = stem + '.';
-            for (int i = 0; i < 6; ++i)
-                name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0 && errno == EEXIST)
-                continue;
-            if (fd < 0) {
-                reason = SystemReason(errno);
-                return false;
-            }
-            m_fd = fd;
-            m_temp = name;
-            // The new file keeps the old one's permissions where the system
-            // allows it.
-            if (exists)
-                (void)::fchmod(fd, old.st_mode & 07777);
-            return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        // The temporary files of a killed save, unless a rewrite in place
+        // was killed: the file may then be half written, and what lies
+        // beside it stays until a save of it is whole.
+        if (!HasKeptLeftover(m_folder, m_name))
+            RemoveLeftovers(m_folder, m_name, false);
+        const int fd = MakeOwnFile(m_folder, OwnFilePrefix(m_name, kSaveTag), m_temp);
+        if (fd < 0) {
+            // The folder is the cause: it is named with the system's reason.
+            const QString why = SystemReason(errno);
+            reason = FormatResString(FileWriteIds::FolderRefused,
+                                     {Native(slash <= 0 ? m_folder : m_final.left(slash)), why});
+            return false;
         }
-        reason = SystemReason(EEXIST);
-        return false;
+        m_fd = fd;
+        // Held until the file has taken the old one's place: the lock stays
+        // over the descriptor's close.
+        m_lock = ::dup(fd);
+        if (exists && S_ISREG(old.st_mode)) {
+            struct stat made {};
+            (void)::fstat(fd, &made);
+            if (old.st_nlink > 1)
+                m_inPlace = true;
+            else if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+                     ::fchown(fd, old.st_uid, old.st_gid) != 0)
+                m_inPlace = true;
+        }
+        // The new file keeps the old one's permissions where the system
+        // allows it (after its owner, which may clear some of them).
+        if (exists)
+            (void)::fchmod(fd, old.st_mode & 07777);
+        return open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
     bool Failed() const { return m_error != 0; }
-    QString Reason() const { return m_error ? SystemReason(m_error) : QString(); }
+    QString Reason() const
+    {
+        if (!m_error)
+            return QString();
+        if (!m_keptPath.isEmpty())
+            return FormatResString(FileWriteIds::OldBytesKept, {SystemReason(m_error), Native(m_keptPath)});
+        return SystemReason(m_error);
+    }
+    // Where the old bytes are, when they could not be put back.
+    const QByteArray& KeptPath() const { return m_keptPath; }
 
     // Writes what is buffered, syncs the file to the disk, closes it and
     // puts it in the old file's place. False (the temporary file removed)
@@ -120,14 +398,23 @@ public:
             if (SystemClose(fd) != 0)
                 m_error = errno;
         }
-        if (!m_error && ::rename(m_temp.constData(), QFile::encodeName(m_final).constData()) != 0)
+        // Only whole, synced and closed new bytes touch the old file.
+        if (!m_error && m_inPlace)
+            RewriteInPlace();
+        if (!m_error && !m_inPlace && ::rename(m_temp.constData(), m_final.constData()) != 0)
             m_error = errno;
         if (m_error) {
             Cancel();
             return false;
         }
+        if (m_inPlace)
+            (void)::unlink(m_temp.constData()); // the new bytes are in the file
         m_temp.clear();
+        if (m_lock >= 0)
+            (void)::close(std::exchange(m_lock, -1));
         QIODevice::close();
+        // The file is whole: what killed saves left beside it is of no use.
+        RemoveLeftovers(m_folder, m_name, true);
         return true;
     }
 
@@ -138,6 +425,8 @@ public:
             (void)::close(std::exchange(m_fd, -1)); // what was written is dropped
         if (!m_temp.isEmpty())
             ::unlink(std::exchange(m_temp, QByteArray()).constData());
+        if (m_lock >= 0)
+            (void)::close(std::exchange(m_lock, -1));
         if (isOpen())
             QIODevice::close();
     }
@@ -148,9 +437,15 @@ protected:
     {
         if (m_error || m_fd < 0)
             return -1;
-        m_buffer.append(data, size);
-        if (m_buffer.size() >= kPiece)
+        if (m_buffer.size() + size < kPiece) {
+            m_buffer.append(data, size);
+        } else {
+            // A large piece goes to the file as it is, after what is
+            // gathered before it.
             WriteBuffer();
+            if (!m_error)
+                m_error = WriteAll(m_fd, data, size);
+        }
         if (m_error) {
             setErrorString(SystemReason(m_error));
             return -1;
@@ -163,29 +458,56 @@ private:
 
     void WriteBuffer()
     {
-        const char* at = m_buffer.constData();
-        qsizetype left = m_buffer.size();
-        while (left > 0 && !m_error) {
-            errno = 0;
-            const long written = SystemWrite(m_fd, at, static_cast<unsigned long>(left));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                // A write that takes nothing without a reason: the disk is full.
-                m_error = written < 0 && errno != 0 ? errno : ENOSPC;
-                break;
-            }
-            at += written;
-            left -= written;
-        }
+        if (!m_error && !m_buffer.isEmpty())
+            m_error = WriteAll(m_fd, m_buffer.constData(), m_buffer.size());
         m_buffer.clear();
     }
 
-    QString m_final;
+    // The new bytes, whole and synced in the temporary file, written into
+    // the old file itself: its old bytes are kept aside first and put back
+    // when the system refuses any of the new ones. Kept aside where they
+    // could not be put back (m_keptPath).
+    void RewriteInPlace()
+    {
+        const int file = ::open(m_final.constData(), O_RDWR | O_CLOEXEC);
+        if (file < 0) {
+            m_error = errno;
+            return;
+        }
+        QByteArray keptPath;
+        const int kept = MakeOwnFile(m_folder, OwnFilePrefix(m_name, kKeptTag), keptPath);
+        if (kept < 0) {
+            m_error = errno;
+            (void)::close(file);
+            return;
+        }
+        m_error = CopyInto(file, kept);
+        if (!m_error) {
+            m_error = CopyInto(m_lock, file); // the temporary file, read through the descriptor that holds its lock
+            if (m_error && CopyInto(kept, file) != 0) {
+                // Neither the new bytes nor the old are whole in the file:
+                // the old ones stay where they were kept.
+                m_keptPath = keptPath;
+                (void)::close(file);
+                (void)::close(kept);
+                return;
+            }
+        }
+        (void)::close(file);
+        (void)::unlink(keptPath.constData());
+        (void)::close(kept);
+    }
+
+    QByteArray m_final;
+    QByteArray m_folder;
+    QByteArray m_name;
     QByteArray m_temp;
+    QByteArray m_keptPath;
     QByteArray m_buffer;
     int m_fd = -1;
+    int m_lock = -1;
     int m_error = 0;
+    bool m_inPlace = false;
 };
 
 CStdioFile::CStdioFile() = default;
@@ -258,6 +580,10 @@ CoreStatus CStdioFile::Commit()
     m_device = nullptr;
     if (!f->Finish()) {
         m_reason = f->Reason();
+        // The file rewritten in place is not whole: the reason says where
+        // its old contents are, and nothing says it stays as it was.
+        if (!f->KeptPath().isEmpty())
+            return CoreStatus::Failed(FileWriteIds::NotWrittenOldKeptAside, {QDir::toNativeSeparators(m_path), m_reason});
         return NotWritten();
     }
     return CoreStatus();

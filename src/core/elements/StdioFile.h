@@ -8,13 +8,29 @@
 // the disk and closed, and only then takes the place of the old file
 // (Commit). On any failure (a write, the final sync or close) the old file
 // stays as it was, nothing is left beside it, and the status names the
-// file and the system's reason ("No space left on device"). A file is
-// never written in place. Opening, writing, committing and discarding each
-// give a status the compiler does not let a caller drop. A file that was
-// neither committed nor given up (Discard, Abort) is discarded by the
-// destructor, and noted as dropped unfinished (platform/UnfinishedWrites.h):
-// a writer that forgot its Commit tells "done" for a file it never wrote,
-// and the tests fail on it.
+// file and the system's reason ("No space left on device"); a folder that
+// does not take the temporary file is named. Opening, writing, committing
+// and discarding each give a status the compiler does not let a caller
+// drop. A file that was neither committed nor given up (Discard, Abort) is
+// discarded by the destructor, and noted as dropped unfinished
+// (platform/UnfinishedWrites.h): a writer that forgot its Commit tells
+// "done" for a file it never wrote, and the tests fail on it.
+//
+// The file written is the one the system reaches through the path: links
+// are followed as the system follows them (a chain, a linked folder and
+// ".." after it, a link that names no file yet), and a link stays a link.
+// The new file keeps the old one's mode, owner and group. A file the new
+// one cannot stand for (one with more names, hard links, or one whose
+// owner or group the system does not let the user give a new file) is
+// rewritten in place once the new bytes are whole and synced beside it,
+// its old bytes kept aside until then and put back on a failure: every
+// name reads the new bytes or the old ones, and keeps its owner and group.
+//
+// The temporary files are hidden and say what they are
+// (".Demo.vrn.varno-save-XXXXXX", ".Demo.vrn.varno-kept-XXXXXX" for old
+// bytes kept aside), and are locked while in use: those of a killed save
+// (nobody holds them) are removed by the next write of that file, and the
+// readers of a folder pass over them (IsWritersOwnFile).
 #include "platform/CoreStatus.h"
 #include "platform/Types.h"
 
@@ -28,6 +44,17 @@ namespace FileWriteIds {
 // "%s could not be written: %s" (the file, the system's reason), with the
 // old file kept.
 constexpr UINT NotWritten = 7915;
+// The reason a folder gives when it does not take the temporary file:
+// "The folder %s does not take a new file: %s" (the folder, the system's
+// reason).
+constexpr UINT FolderRefused = 7908;
+// The reason of a rewrite in place whose old bytes could not be put back:
+// "%s, and its old contents could not be put back: they are kept in %s"
+// (the system's reason, the file that keeps them).
+constexpr UINT OldBytesKept = 7909;
+// "%s could not be written: %s" (the file, the reason), the old file not
+// whole: the reason says where its old contents are.
+constexpr UINT NotWrittenOldKeptAside = 7910;
 } // namespace FileWriteIds
 
 class CStdioFile {
@@ -99,6 +126,11 @@ private:
     QString m_path;
     QString m_reason;
 };
+
+// Whether a file of that name is one the one writer makes beside a file
+// while writing it (its new bytes, or old bytes kept aside): never a
+// user's file, passed over by whatever reads a folder.
+bool IsWritersOwnFile(const QString& fileName);
 
 // Writes a whole file the one way (CStdioFile::Commit): done, or failed
 // with the file and the system's reason, the old file kept.

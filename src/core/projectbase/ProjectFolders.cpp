@@ -1,5 +1,6 @@
 #include "core/projectbase/ProjectFolders.h"
 
+#include "core/elements/StdioFile.h"
 #include "core/projectbase/FileStamp.h"
 #include "core/projectbase/OpenProjectDocument.h"
 #include "core/projectbase/ProjectIds.h"
@@ -213,9 +214,11 @@ QStringList OtherProjectFilesBeside(const QString& projectFilePath, const QStrin
     const QDir folder = file.absoluteDir();
     const QStringList named = folder.entryList(patterns, QDir::Files, QDir::Name);
     // A project file saved under any other name is known by what it holds.
+    // The one writer's temporary files are no one's project.
     QStringList names;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        if (name != file.fileName() && (named.contains(name) || HoldsProjectFileHead(folder.filePath(name))))
+        if (name != file.fileName() && !IsWritersOwnFile(name) &&
+            (named.contains(name) || HoldsProjectFileHead(folder.filePath(name))))
             names << name;
     if (!firstName.isEmpty() && names.removeAll(firstName) > 0)
         names.prepend(firstName);
@@ -330,13 +333,14 @@ CoreStatus CProjectDataCopy::Copy(const QString& fromProjectFile, const QString&
         return {};
 
     // Every file below the old data folder, by its path inside it; a new
-    // data folder inside the old one is not copied into itself.
+    // data folder inside the old one is not copied into itself, nor are the
+    // one writer's temporary files (those of a save under way or killed).
     QStringList relative;
     const QDir source(from);
     QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        if (!IsInside(file, to) && !IsSetAsideRecording(file))
+        if (!IsInside(file, to) && !IsSetAsideRecording(file) && !IsWritersOwnFile(it.fileName()))
             relative << source.relativeFilePath(file);
     }
     relative.sort();

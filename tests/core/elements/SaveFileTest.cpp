@@ -38,7 +38,9 @@ QByteArray Read(const QString& path)
 void ExpectOldFileKept(const QString& folder, const QString& name)
 {
     EXPECT_EQ(Read(folder + QLatin1Char('/') + name), kOldFile);
-    EXPECT_EQ(QDir(folder).entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden), QStringList{name});
+    EXPECT_EQ(QDir(folder).entryList({name + QLatin1Char('*'), QLatin1Char('.') + name + QLatin1Char('*')},
+                                     QDir::Files | QDir::Hidden),
+              QStringList{name});
 }
 
 QString Reason(int error)

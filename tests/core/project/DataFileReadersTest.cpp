@@ -156,6 +156,23 @@ TEST(DataFileReaders, AProjectFileIsKnownByWhatItHoldsWhateverItsName)
                            QStringLiteral("notes.txt")}));
 }
 
+// The one writer's temporary files beside a project file (a save under
+// way or killed, the bytes of a project file whole or in part) are no
+// project file of their own: they read no data.
+TEST(DataFileReaders, TheWritersTemporaryFilesAreNoProjectFiles)
+{
+    testing_support::TestEnvironment env;
+    const QDir folder(env.tempPath());
+    synthetic::Experiment x(env.tempPath(), synthetic::MakeSpec(2, 1, 1));
+    ASSERT_TRUE(x.m_doc.DoSave(folder.filePath(QStringLiteral("project.vrn")), TRUE));
+    ASSERT_TRUE(x.m_doc.DoSave(folder.filePath(QStringLiteral("B.vrn")), FALSE));
+    const QString project = folder.filePath(QStringLiteral("project.vrn"));
+    for (const char* name : {".project.vrn.varno-save-AbCdEf", ".B.vrn.varno-kept-x1y2z3"})
+        ASSERT_TRUE(QFile::copy(project, folder.filePath(QString::fromUtf8(name))));
+    const QString first = CDAQIO::GetDAQFileName(x.experiments[0]);
+    EXPECT_EQ(OtherProjectFilesReading(project, {first}), QStringList{QStringLiteral("B.vrn")});
+}
+
 // A project file's beginning, told by its parts: the six texts (header, the
 // four lines of the program, the identifier), the version, then the options'
 // class. Every shorter part of a real one is no project file's beginning;

@@ -259,7 +259,8 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
         project_test::WriteFile(path, old);
         const QString told = ToldUnderSizeLimit([&] { return writer.write(path); }, 8);
         EXPECT_EQ(project_test::ReadFile(path), old);
-        EXPECT_EQ(QDir(Folder()).entryList({QString::fromLatin1(writer.file) + QLatin1Char('*')},
+        EXPECT_EQ(QDir(Folder()).entryList({QString::fromLatin1(writer.file) + QLatin1Char('*'),
+                                            QLatin1Char('.') + QString::fromLatin1(writer.file) + QLatin1Char('*')},
                                            QDir::Files | QDir::Hidden),
                   QStringList{QString::fromLatin1(writer.file)});
         EXPECT_TRUE(told.contains(reason)) << told.toStdString();
@@ -282,7 +283,7 @@ TEST(FileWrite, ATextFileLeftWithoutCloseIsDropped)
     // The writer that left it is told to the tests.
     EXPECT_EQ(TakeUnfinishedWritesDropped(), 1);
     EXPECT_EQ(project_test::ReadFile(path), QByteArray("old"));
-    EXPECT_EQ(QDir(env.tempPath()).entryList({"f.txt*"}, QDir::Files | QDir::Hidden), QStringList{"f.txt"});
+    EXPECT_EQ(QDir(env.tempPath()).entryList({"f.txt*", ".f.txt*"}, QDir::Files | QDir::Hidden), QStringList{"f.txt"});
 }
 
 // The one way itself: only a commit that succeeded replaces the old file;

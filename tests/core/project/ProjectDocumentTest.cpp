@@ -590,6 +590,21 @@ TEST_F(ProjectDataOnSaveAs, RecordingsSetAsideStayBehind)
     EXPECT_EQ(ReadFile(Path("Old/Data/A1B2_0101_Floor-Cab.daq")), daq);
 }
 
+// The one writer's temporary files in the data folder (of a save under
+// way or killed) are no data of the project: they stay behind.
+TEST_F(ProjectDataOnSaveAs, TheWritersTemporaryFilesStayBehind)
+{
+    const QStringList own = {".A1B2_0101_Floor-Cab.daq.varno-save-AbCdEf", "Pictures/.p_1.png.varno-kept-x1y2z3"};
+    for (const QString& name : own)
+        WriteFile(Path("Old/Data/") + name, "a save's bytes");
+    ASSERT_TRUE(doc->DoSave(Path("New/New.vrn"), TRUE));
+    EXPECT_TRUE(env.ui().Calls().empty());
+    EXPECT_EQ(FilesIn(Path("New/Data")), QStringList{"A1B2_0101_Floor-Cab.daq"});
+    EXPECT_EQ(FilesIn(Path("New/Data/Pictures")), QStringList{"p_1.png"});
+    for (const QString& name : own)
+        EXPECT_EQ(ReadFile(Path("Old/Data/") + name), QByteArray("a save's bytes"));
+}
+
 TEST_F(ProjectDataOnSaveAs, AnotherFileOfTheSameNameInTheNewFolderStopsTheSaveBeforeAnythingIsWritten)
 {
     QDir().mkpath(Path("Taken/Data"));

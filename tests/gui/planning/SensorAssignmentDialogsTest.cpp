@@ -411,7 +411,8 @@ TEST_F(AssignmentDialogs, LocalPointsOnAFullDiskSayWhyAndKeepTheOldFile)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), old);
-    EXPECT_EQ(QDir(env.tempPath()).entryList({QStringLiteral("LocalPoints.txt*")}, QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(env.tempPath()).entryList({QStringLiteral("LocalPoints.txt*"), QStringLiteral(".LocalPoints.txt*")},
+                                                QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("LocalPoints.txt")});
 }
 
