@@ -537,9 +537,10 @@ TEST(BaseProject, OneCallAddsOrDeletesAnElementTellsTheProjectsTabAndMarksTheDoc
     }
     EXPECT_EQ(window.calls, (QStringList{"add 1 Result", "add 1 Second", "add 1 Result", "remove 1 Result",
                                          "add -1 Loose result"}));
-    // Whatever showed the deleted element heard it go first; the loose
-    // project's element went with its project.
-    EXPECT_EQ(going, (QStringList{"Result", "Loose", "Loose result"}));
+    // Whatever showed the deleted element heard it go while it was whole,
+    // and once more from its destructor; the loose project's element went
+    // with its project.
+    EXPECT_EQ(going, (QStringList{"Result", "Result", "Loose", "Loose result"}));
 
     // Without a window the change is still offered for saving.
     doc.SetModifiedFlag(FALSE);
