@@ -1,4 +1,5 @@
 // Test programs run with a Qt application object, as the program does.
+#include "platform/LoggedAsserts.h"
 #include "platform/Resources.h"
 #include "platform/UnfinishedWrites.h"
 
@@ -48,6 +49,19 @@ class UnfinishedWritesCheck : public ::testing::EmptyTestEventListener {
     }
 };
 
+// Fails a test in which the program logged a broken rule (a shown element
+// list changed off the event loop's thread, an element moved out of the
+// list that holds it): the program goes on, the test does not pass (a test
+// that breaks one on purpose takes the count itself).
+class BrokenRulesCheck : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { (void)TakeBrokenRules(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (const BrokenRules broken = TakeBrokenRules(); broken.count > 0)
+            ADD_FAILURE() << broken.count << " broken rule(s) logged, the last: " << broken.last;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -74,6 +88,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new UnfinishedWritesCheck);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new BrokenRulesCheck);
     const int result = RUN_ALL_TESTS();
     // The language bundle is unmounted while the application still runs.
     UnloadCurrentBundle();

@@ -57,15 +57,16 @@ int AddFunctions(CMElement& folder, CMElementList& list, Predicate isFunction)
             CMElement* old = folder.GetChild(i);
             if (old != f && isFunction(old) && FolderFunctionSubsystem(old) == name) {
                 if (project)
-                    project->RemoveElementFromTree(old);
-                folder.DeleteChild(old, TRUE);
+                    project->DeleteElement(old);
+                else
+                    folder.DeleteChild(old, TRUE);
                 break;
             }
         }
-        if (folder.GetChildIndex(f) < 0)
-            folder.AddChild(f);
         if (project)
-            project->AddElementToTree(f);
+            project->AddElement(&folder, f);
+        else if (folder.GetChildIndex(f) < 0)
+            folder.AddChild(f);
     }
     return list.GetSize();
 }

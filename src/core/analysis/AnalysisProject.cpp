@@ -130,8 +130,7 @@ CInputEnergyFolder* CAnalysisProject::FindInputEnergyFolder() const
 CInputEnergyFolder* CAnalysisProject::CreateInputEnergyFolder()
 {
     auto* folder = new CInputEnergyFolder(this);
-    AddChild(folder);
-    AddElementToTree(folder);
+    AddElement(this, folder);
     return folder;
 }
 
@@ -143,8 +142,7 @@ CInputPowerFolder* CAnalysisProject::FindInputPowerFolder() const
 CInputPowerFolder* CAnalysisProject::CreateInputPowerFolder()
 {
     auto* folder = new CInputPowerFolder(this);
-    AddChild(folder);
-    AddElementToTree(folder);
+    AddElement(this, folder);
     return folder;
 }
 
@@ -156,8 +154,7 @@ CSPLsFolder* CAnalysisProject::FindSPLsFolder() const
 CSPLsFolder* CAnalysisProject::CreateSPLsFolder()
 {
     auto* folder = new CSPLsFolder(nullptr);
-    AddChild(folder);
-    AddElementToTree(folder);
+    AddElement(this, folder);
     return folder;
 }
 
@@ -186,10 +183,8 @@ void CAnalysisProject::ClearResults()
 {
     CMElementList results;
     GetResults(results);
-    for (int i = results.GetSize() - 1; i >= 0; --i) {
-        RemoveElementFromTree(results[i]);
-        DeleteChild(results[i], TRUE);
-    }
+    for (int i = results.GetSize() - 1; i >= 0; --i)
+        DeleteElement(results[i]);
 }
 
 int CAnalysisProject::GetResults(CMElementList& list) const

@@ -105,33 +105,14 @@ QString WaveName(const CAnalysisProject& project, const QString& given)
     return model->GetSubsystemType(full, TRUE) >= 0 ? full : name;
 }
 
-// Hangs a new function under its data set and enters it in the project
-// window.
-void Attach(CAnalysisProject& project, CMElement* parent, CMElement* function)
+// Deletes a function through the project when it was added to its tree,
+// else on its own.
+void Discard(CAnalysisProject& project, CMElement* function, bool added)
 {
-    parent->AddChild(function);
-    project.AddElementToTree(function);
-}
-
-// Takes a child out of the project window and deletes it (none: nothing).
-void Replaced(CAnalysisProject& project, CMElement* parent, CMElement* old)
-{
-    if (!old)
-        return;
-    project.RemoveElementFromTree(old);
-    parent->DeleteChild(old, TRUE);
-}
-
-// Takes a function out of the project window and out of its parent when
-// it was attached, and deletes it.
-void Discard(CAnalysisProject& project, CMElement* function, bool attached)
-{
-    if (attached) {
-        project.RemoveElementFromTree(function);
-        if (CMElement* parent = function->GetOwner(); parent && parent->DeleteChild(function, TRUE))
-            return;
-    }
-    delete function;
+    if (added)
+        project.DeleteElement(function);
+    else
+        delete function;
 }
 
 // The skeleton of a function calculated entry by entry (per RPM or per
@@ -148,9 +129,9 @@ Holder* FillEntries(CAnalysisProject& project, CMElement* parent, Holder* holder
         return nullptr;
     CMElement* namesake = add ? parent->FindOneChild(holder->GetName()) : nullptr;
     if (add)
-        Attach(project, parent, holder);
+        project.AddElement(parent, holder);
     if (ForEachEntry(count, text, fill)) {
-        Replaced(project, parent, namesake);
+        project.DeleteElement(namesake);
         return holder;
     }
     Discard(project, holder, add != 0);
@@ -167,14 +148,11 @@ CZuRpmMultiVecFunc* EnterComparison(CAnalysisProject& project, CMElement* data, 
     // one made for the first time takes its name in the language shown.
     if (old)
         made->SetName(old->GetName());
-    data->AddChild(made);
-    project.AddElementToTree(made);
+    project.AddElement(data, made);
     if (old) {
         // What shows the earlier comparison shows the new one.
         AnnounceResultRemade(old, made);
-        project.RemoveElementFromTree(old);
-        if (CMElement* parent = old->GetOwner(); !parent || !parent->DeleteChild(old, TRUE))
-            delete old;
+        project.DeleteElement(old);
     }
     return made;
 }
@@ -245,14 +223,9 @@ CZuData* CAnalysisProject::CalcEnergyResponse(const CZuSubsystemTable& sources, 
     if (!solver.Calculate())
         return nullptr;
     CZuData* result = solver.TakeResult().release();
-    if (found) {
-        RemoveElementFromTree(found);
-        DeleteChild(found, TRUE);
-    }
-    if (add == 1) {
-        AddChild(result);
-        AddElementToTree(result);
-    }
+    DeleteElement(found);
+    if (add == 1)
+        AddElement(this, result);
     return result;
 }
 
@@ -328,7 +301,7 @@ CZuRpmFunc* CAnalysisProject::CalcSPL(CZuRpmResultData* data, const QString& sub
     // The earlier one goes once the new one is calculated; an added holder
     // has taken its place already.
     if (made && existing && recompute == 1 && !add)
-        Replaced(*this, data, existing);
+        DeleteElement(existing);
     return made;
 }
 
@@ -642,8 +615,7 @@ CMElement* CAnalysisProject::CalcSPLBySingleInput(const QString& targetName, con
         return nullptr;
     }
     CMElement* added = result.release();
-    folder->AddChild(added);
-    AddElementToTree(added);
+    AddElement(folder, added);
     return added;
 }
 

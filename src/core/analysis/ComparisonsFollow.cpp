@@ -97,14 +97,11 @@ int CAnalysisProject::FollowMeasuredData(const QStringList& subsystems)
                 delete made;
                 continue;
             }
-            data->AddChild(made);
-            AddElementToTree(made);
+            AddElement(data, made);
         }
         // What shows the old comparison shows the new one, or says why it closed.
         AnnounceResultRemade(old, made);
-        RemoveElementFromTree(old);
-        if (!data->DeleteChild(old, TRUE))
-            delete old;
+        DeleteElement(old);
         ++changed;
     }
     return changed;

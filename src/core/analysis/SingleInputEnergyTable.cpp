@@ -31,23 +31,19 @@ CZuRpmFunc* BuildTargetEnergyRpmFunc(CAnalysisProject& project, CZuRpmResultData
     const QString title = FormatResString(HSEAResultIds::EnergyName, {name});
     for (int i = result.GetChildCount() - 1; i >= 0; --i) {
         CMElement* old = result.GetChild(i);
-        if (old->GetName() == title) {
-            project.RemoveElementFromTree(old);
-            result.DeleteChild(old, TRUE);
-        }
+        if (old->GetName() == title)
+            project.DeleteElement(old);
     }
     CZuRpmFunc* f = result.CreateRpmFunc(name, title, kKindEnergy);
     if (!f)
         return nullptr;
-    result.AddChild(f);
-    project.AddElementToTree(f);
+    project.AddElement(&result, f);
     for (int i = 0; i < result.GetRpmCount(); ++i) {
         CHSEAResultData* data = result.GetResultData(i);
         CZuFunc* energy = data ? data->CalcEnergy(name, FALSE) : nullptr;
         if (!energy) {
             AfxMessageBox(FormatResString(SingleInputIds::EnergyFailed, {name, result.GetRpm(i)}), MB_OK);
-            project.RemoveElementFromTree(f);
-            result.DeleteChild(f, TRUE);
+            project.DeleteElement(f);
             return nullptr;
         }
         energy->SetOwner(nullptr);

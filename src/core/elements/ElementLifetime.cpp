@@ -1,9 +1,12 @@
 #include "core/elements/ElementLifetime.h"
 
 #include "core/elements/MElement.h"
+#include "platform/LoggedAsserts.h"
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -129,10 +132,66 @@ void StopListeningChildLists(IChildListListener* listener)
         std::erase(all.entries, nullptr);
 }
 
+namespace {
+
+struct ShownTops {
+    std::mutex mutex;
+    // One entry each time a model shows the element.
+    std::vector<const CMElement*> tops;
+};
+
+ShownTops& Shown()
+{
+    static ShownTops* shown = new ShownTops;
+    return *shown;
+}
+
+} // namespace
+
+void NoteShown(const CMElement* top)
+{
+    if (!top)
+        return;
+    ShownTops& shown = Shown();
+    const std::lock_guard lock(shown.mutex);
+    shown.tops.push_back(top);
+}
+
+void NoteNoLongerShown(const CMElement* top)
+{
+    ShownTops& shown = Shown();
+    const std::lock_guard lock(shown.mutex);
+    if (auto it = std::find(shown.tops.begin(), shown.tops.end(), top); it != shown.tops.end())
+        shown.tops.erase(it);
+}
+
+bool IsShown(const CMElement* element)
+{
+    ShownTops& shown = Shown();
+    const std::lock_guard lock(shown.mutex);
+    if (shown.tops.empty())
+        return false;
+    // Up the owners while each lists the one below: an element made with a
+    // shown owner but not yet (or no longer) in its list is shown nowhere.
+    for (const CMElement* e = element; e; e = e->GetOwner()) {
+        if (std::find(shown.tops.begin(), shown.tops.end(), e) != shown.tops.end())
+            return true;
+        if (e->GetOwner() && e->GetOwner()->GetChildIndex(e) < 0)
+            return false;
+    }
+    return false;
+}
+
 void AnnounceChildListChange(CMElement* parent, ChildListChange change, int first, int last)
 {
-    if (!OnEventLoopThread() || t_shownNowhere > 0)
+    if (t_shownNowhere > 0)
         return;
+    if (!OnEventLoopThread()) {
+        // Told once per change, at its start.
+        if ((change == ChildListChange::Coming || change == ChildListChange::Going) && IsShown(parent))
+            LogBrokenRule("a shown element's child list changed off the event loop's thread: the views no longer show it as it is");
+        return;
+    }
     ChildListListeners& all = ChildListAll();
     if (all.entries.empty())
         return;

@@ -37,13 +37,17 @@ void AnnounceProjectGoing();
 // need not be whole any more.
 bool IsWithin(const CMElement* element, const CMElement* going);
 
-// A change of an element's child list, told by the list itself: first the
-// rows first..last that are to come or go, then that they came or went.
-// Every change is told (AddChild, InsertChild, DeleteChild, RemoveAll, a
-// loading element reading its children), so an item model over element
-// trees that listens never shows a list that changed unheard, whoever
-// changed it. Told on the event loop's thread only, as the going is, and
-// not for the elements of a project read aside (CElementsShownNowhere).
+// A change of an element's child list, told by the list itself (CChildList
+// in core/elements/MElement.h): first the rows first..last that are to come
+// or go, then that they came or went. Every change is told (AddChild,
+// InsertChild, DeleteChild, RemoveAll, a loading element reading its
+// children), so an item model over element trees that listens never shows a
+// list that changed unheard, whoever changed it. Told on the event loop's
+// thread only, as the going is, and not for the elements of a project read
+// aside (CElementsShownNowhere). A shown list (one below an element a
+// model shows, see NoteShown) changed on another thread cannot be told: the
+// views would be out of step, and the change is logged as a broken rule
+// (platform/LoggedAsserts.h), which fails the test that makes it.
 class IChildListListener {
 public:
     virtual void ChildrenComing(CMElement* parent, int first, int last) = 0;
@@ -57,6 +61,15 @@ protected:
 
 void ListenChildLists(IChildListListener* listener);
 void StopListeningChildLists(IChildListListener* listener);
+
+// An item model notes each element it shows as a top-level item while it
+// shows it (as often as it is shown); the lists of that element and of
+// everything below it are shown. Safe from any thread.
+void NoteShown(const CMElement* top);
+void NoteNoLongerShown(const CMElement* top);
+// Whether the element is a shown top-level element or lies below one in
+// the child lists.
+bool IsShown(const CMElement* element);
 
 enum class ChildListChange { Coming, Came, Going, Went };
 // Tells every child-list listener; the element's own list calls it.

@@ -2,6 +2,7 @@
 #include "core/elements/ElementLifetime.h"
 
 #include "platform/Archive.h"
+#include "platform/LoggedAsserts.h"
 #include "platform/Progress.h"
 
 #include <QBuffer>
@@ -23,6 +24,44 @@ bool SameName(const QString& a, const QString& b, BOOL matchCase)
 
 } // namespace
 
+// CChildList
+
+int CChildList::IndexOf(const CMElement* child) const
+{
+    auto it = std::find(m_items.begin(), m_items.end(), child);
+    return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
+}
+
+void CChildList::Insert(int index, CMElement* child)
+{
+    AnnounceChildListChange(m_parent, ChildListChange::Coming, index, index);
+    m_items.insert(m_items.begin() + index, child);
+    AnnounceChildListChange(m_parent, ChildListChange::Came, index, index);
+}
+
+CMElement* CChildList::Take(int index)
+{
+    AnnounceChildListChange(m_parent, ChildListChange::Going, index, index);
+    CMElement* child = m_items[static_cast<std::size_t>(index)];
+    m_items.erase(m_items.begin() + index);
+    AnnounceChildListChange(m_parent, ChildListChange::Went, index, index);
+    return child;
+}
+
+std::vector<CMElement*> CChildList::TakeAll()
+{
+    std::vector<CMElement*> taken;
+    if (m_items.empty())
+        return taken;
+    const int last = Count() - 1;
+    AnnounceChildListChange(m_parent, ChildListChange::Going, 0, last);
+    taken.swap(m_items);
+    AnnounceChildListChange(m_parent, ChildListChange::Went, 0, last);
+    return taken;
+}
+
+// CMElement
+
 CMElement::CMElement() = default;
 
 CMElement::CMElement(const QString& name, CMElement* owner, int kind) : m_name(name), m_pOwner(owner), m_kind(kind) {}
@@ -31,6 +70,15 @@ CMElement::~CMElement()
 {
     AnnounceElementGoing(this);
     RemoveAll(TRUE);
+}
+
+void CMElement::SetOwner(CMElement* owner)
+{
+    if (owner != m_pOwner && m_pOwner && m_pOwner->GetChildIndex(this) >= 0) {
+        LogBrokenRule("an element its owner lists as a child was given another owner (it keeps its owner)");
+        return;
+    }
+    m_pOwner = owner;
 }
 
 CMElement* CMElement::GetRoot()
@@ -52,10 +100,8 @@ int CMElement::InsertChild(int index, CMElement* child)
         return -1;
     if (index < 0 || index > GetChildCount())
         index = GetChildCount();
-    AnnounceChildListChange(this, ChildListChange::Coming, index, index);
     child->m_pOwner = this;
-    m_children.insert(m_children.begin() + index, child);
-    AnnounceChildListChange(this, ChildListChange::Came, index, index);
+    m_children.Insert(index, child);
     return index;
 }
 
@@ -63,13 +109,12 @@ CMElement* CMElement::GetChild(int i) const
 {
     if (i < 0 || i >= GetChildCount())
         return nullptr;
-    return m_children[static_cast<std::size_t>(i)];
+    return m_children.At(i);
 }
 
 int CMElement::GetChildIndex(const CMElement* child) const
 {
-    auto it = std::find(m_children.begin(), m_children.end(), child);
-    return it == m_children.end() ? -1 : static_cast<int>(it - m_children.begin());
+    return m_children.IndexOf(child);
 }
 
 int CMElement::GetAllChildCount() const
@@ -232,12 +277,9 @@ BOOL CMElement::DeleteChild(int index, BOOL del)
 {
     if (index < 0 || index >= GetChildCount())
         return FALSE;
-    CMElement* c = m_children[static_cast<std::size_t>(index)];
-    AnnounceChildListChange(this, ChildListChange::Going, index, index);
-    m_children.erase(m_children.begin() + index);
+    CMElement* c = m_children.Take(index);
     if (!del && c->m_pOwner == this)
         c->m_pOwner = nullptr;
-    AnnounceChildListChange(this, ChildListChange::Went, index, index);
     // Deleted once out of the list and told so: what its own children's
     // going tells is of an element no longer shown.
     if (del)
@@ -247,14 +289,7 @@ BOOL CMElement::DeleteChild(int index, BOOL del)
 
 void CMElement::RemoveAll(BOOL del)
 {
-    if (m_children.empty())
-        return;
-    const int last = GetChildCount() - 1;
-    AnnounceChildListChange(this, ChildListChange::Going, 0, last);
-    std::vector<CMElement*> children;
-    children.swap(m_children);
-    AnnounceChildListChange(this, ChildListChange::Went, 0, last);
-    for (CMElement* c : children) {
+    for (CMElement* c : m_children.TakeAll()) {
         if (del)
             delete c;
         else if (c->m_pOwner == this)
@@ -269,7 +304,7 @@ void CMElement::Serialize(CArchive& ar)
             HandleProgressMessage(Progress(), sm_messageID, 0, 0);
         ar << m_name;
         ar << static_cast<std::int32_t>(m_kind);
-        ar.WriteCount(static_cast<DWORD>(m_children.size()));
+        ar.WriteCount(static_cast<DWORD>(m_children.Count()));
         for (const CMElement* c : m_children)
             ar.WriteObject(c);
         return;

@@ -9,7 +9,38 @@
 #include <vector>
 
 class CArchive;
+class CMElement;
 class CMElementList;
+
+// An element's children. The list is changed only through its mutators,
+// and each tells every child-list listener the change
+// (core/elements/ElementLifetime.h) before and after it is made: no member
+// or friend of the element can change the list unheard.
+class CChildList {
+public:
+    explicit CChildList(CMElement* parent) : m_parent(parent) {}
+    CChildList(const CChildList&) = delete;
+    CChildList& operator=(const CChildList&) = delete;
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    bool IsEmpty() const { return m_items.empty(); }
+    // The child at i (i must be in range), and the index of a child (-1).
+    CMElement* At(int i) const { return m_items[static_cast<std::size_t>(i)]; }
+    int IndexOf(const CMElement* child) const;
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
+
+    // Puts the child at the index (0 to Count()).
+    void Insert(int index, CMElement* child);
+    // Takes the child at the index (in range) out of the list and gives it.
+    CMElement* Take(int index);
+    // Takes every child out and gives them in order.
+    std::vector<CMElement*> TakeAll();
+
+private:
+    CMElement* const m_parent;
+    std::vector<CMElement*> m_items;
+};
 
 class CMElement : public CObject {
     DECLARE_SERIAL(CMElement)
@@ -25,9 +56,14 @@ public:
     const QString& GetName() const { return m_name; }
     void SetName(const QString& name) { m_name = name; }
     CMElement* GetOwner() const { return m_pOwner; }
-    void SetOwner(CMElement* owner) { m_pOwner = owner; }
+    // Sets the owner of an element that no element lists as its child (an
+    // entry of a class's own list, an element read or made aside). An
+    // element in its owner's child list keeps that owner: it leaves the
+    // list through DeleteChild first (else the owner would not show it
+    // where it lists it); a try is logged as a broken rule.
+    void SetOwner(CMElement* owner);
     CMElement* GetParent() const { return m_pOwner; }
-    void SetParent(CMElement* owner) { m_pOwner = owner; }
+    void SetParent(CMElement* owner) { SetOwner(owner); }
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
     // The topmost owner (this element when it has none).
@@ -39,7 +75,7 @@ public:
     // Puts the child at that index (appended past the end), takes ownership
     // and makes this element its owner; gives the child's index.
     int InsertChild(int index, CMElement* child);
-    int GetChildCount() const { return static_cast<int>(m_children.size()); }
+    int GetChildCount() const { return m_children.Count(); }
     // The child at i, or null when i is out of range.
     CMElement* GetChild(int i) const;
     // The index of that direct child, or -1.
@@ -118,7 +154,7 @@ private:
     QString m_name;
     CMElement* m_pOwner = nullptr;
     int m_kind = -1;
-    std::vector<CMElement*> m_children;
+    CChildList m_children{this};
 };
 
 // A list of elements that it does not own.

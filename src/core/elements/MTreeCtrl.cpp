@@ -10,6 +10,8 @@ CMTreeCtrl::CMTreeCtrl(QObject* parent) : QAbstractItemModel(parent), m_selectio
 CMTreeCtrl::~CMTreeCtrl()
 {
     StopListeningChildLists(this);
+    for (const CMElement* root : m_roots)
+        NoteNoLongerShown(root);
 }
 
 void CMTreeCtrl::BeginChange(CMElement* parent, int first, int last, bool inserting)
@@ -90,6 +92,7 @@ QModelIndex CMTreeCtrl::AddRootElement(CMElement* element)
     const int row = static_cast<int>(m_roots.size());
     beginInsertRows(QModelIndex(), row, row);
     m_roots.push_back(element);
+    NoteShown(element);
     endInsertRows();
     return index(row, 0);
 }
@@ -125,6 +128,7 @@ bool CMTreeCtrl::RemoveElement(CMElement* element, BOOL del)
     }
     beginRemoveRows(QModelIndex(), root, root);
     m_roots.erase(m_roots.begin() + root);
+    NoteNoLongerShown(element);
     endRemoveRows();
     if (del) {
         if (CMElement* owner = element->GetOwner(); owner && owner->DeleteChild(element, TRUE))
@@ -146,6 +150,8 @@ bool CMTreeCtrl::DetachElement(CMElement* element)
 void CMTreeCtrl::RemoveAllRootElements()
 {
     beginResetModel();
+    for (const CMElement* root : m_roots)
+        NoteNoLongerShown(root);
     m_roots.clear();
     endResetModel();
 }

@@ -2,6 +2,7 @@
 
 #include "core/bands/GfxUtil.h"
 #include "core/elements/ElementKinds.h"
+#include "core/projectbase/BaseProject.h"
 #include "core/measurement/DaqExpGroups.h"
 #include "core/measurement/DaqExperiment.h"
 #include "core/measurement/DaqFile.h"
@@ -61,18 +62,18 @@ bool CDaqCheckSnapshot::Differs(const CVARNOExp& group) const
     return false;
 }
 
-int DeleteExperimentsWithoutFile(CVARNOExp& group, CDaqCheckSnapshot& snapshot,
-                                 const std::function<void(CMElement*)>& removeFromTree)
+int DeleteExperimentsWithoutFile(CVARNOExp& group, CDaqCheckSnapshot& snapshot, CBaseProject* project)
 {
     std::vector<CDAQExperiment*> missing;
     for (int i = 0; i < group.GetChildCount(); ++i)
         if (auto* x = dynamic_cast<CDAQExperiment*>(group.GetChild(i)); x && !DaqDataFileExists(*x))
             missing.push_back(x);
     for (CDAQExperiment* x : missing) {
-        if (removeFromTree)
-            removeFromTree(x);
         snapshot.Drop(x);
-        group.DeleteChild(x, TRUE);
+        if (project)
+            project->DeleteElement(x);
+        else
+            group.DeleteChild(x, TRUE);
     }
     return static_cast<int>(missing.size());
 }

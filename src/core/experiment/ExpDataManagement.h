@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class CBaseProject;
 class CDAQExperiment;
 class CMElement;
 class CVARNOExp;
@@ -62,11 +63,10 @@ private:
     std::map<const CMElement*, int> m_checks;
 };
 
-// Deletes the group's experiments whose data file is missing: each is
-// first handed to removeFromTree, then deleted and dropped from the
-// snapshot. Gives the number deleted.
-int DeleteExperimentsWithoutFile(CVARNOExp& group, CDaqCheckSnapshot& snapshot,
-                                 const std::function<void(CMElement*)>& removeFromTree);
+// Deletes the group's experiments whose data file is missing, each through
+// the project (CBaseProject::DeleteElement; the group's own list without
+// one), and drops them from the snapshot. Gives the number deleted.
+int DeleteExperimentsWithoutFile(CVARNOExp& group, CDaqCheckSnapshot& snapshot, CBaseProject* project);
 
 // The image index of an element in the view-data tree: a group its kind
 // when its check is set, else 98 to 101 for kinds 72 to 75; an experiment

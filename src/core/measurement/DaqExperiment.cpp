@@ -288,9 +288,10 @@ int CDAQExperiment::StoreResults(const CMElementList& results)
         // both are whole, then the old one goes from the tree and the list.
         // The project window hears of every change of the list in the order
         // it happens.
-        InsertChild(old ? GetChildIndex(old) : -1, copy);
         if (daq)
-            daq->AddElementToTree(copy);
+            daq->AddElement(this, copy, old ? GetChildIndex(old) : -1);
+        else
+            InsertChild(old ? GetChildIndex(old) : -1, copy);
         if (old) {
             changed.push_back(old);
             // Averages are judged while the old result is whole.
@@ -298,8 +299,9 @@ int CDAQExperiment::StoreResults(const CMElementList& results)
             changed.clear();
             AnnounceResultRemade(old, copy);
             if (daq)
-                daq->RemoveElementFromTree(old);
-            DeleteChild(old, TRUE);
+                daq->DeleteElement(old);
+            else
+                DeleteChild(old, TRUE);
         } else {
             changed.push_back(copy);
         }
@@ -377,8 +379,9 @@ void CDAQExperiment::RemoveResults(const std::vector<CMElement*>& results)
     for (CMElement* result : results) {
         AnnounceResultRemade(result, nullptr);
         if (daq)
-            daq->RemoveElementFromTree(result);
-        DeleteChild(result, TRUE);
+            daq->DeleteElement(result);
+        else
+            DeleteChild(result, TRUE);
     }
 }
 

@@ -331,8 +331,7 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
             group = CreateExperimentGroup(first, second);
             if (!group)
                 continue;
-            AddChild(group);
-            AddElementToTree(group);
+            AddElement(this, group);
         }
         CDAQExperiment* experiment = group->CreateExperiment(record);
         if (!experiment)
@@ -345,8 +344,7 @@ BOOL CDaqProject::OpenDAQSystemDocument(IDAQSystemDocument* document, CExpInfoLi
             experiment->SetNumber(group->GetExperimentCounter());
             experiment->UpdateElementName();
         }
-        group->AddChild(experiment);
-        AddElementToTree(experiment);
+        AddElement(group, experiment);
         experiments.Add(experiment);
     }
     // The files passed over that no saved project file reads are named:

@@ -339,11 +339,7 @@ void CModelProject::RemoveAndDelete(CMElement* element)
 {
     if (element == nullptr)
         return;
-    RemoveElementFromTree(element);
-    if (CMElement* owner = element->GetOwner(); owner && owner->GetChildIndex(element) >= 0)
-        owner->DeleteChild(element, TRUE);
-    else
-        delete element;
+    DeleteElement(element);
 }
 
 CZuData* CModelProject::ImportModelData(const QString& path, BOOL binary, CoreStatus* status)
@@ -476,14 +472,11 @@ CMElement* CModelProject::ReplaceASEAModelData(const std::function<CMElement*()>
         return nullptr;
     if (old != nullptr && old != data)
         RemoveAndDelete(old);
-    if (data->GetOwner() != this || GetChildIndex(data) < 0) {
-        if (CMElement* owner = data->GetOwner(); owner && owner->GetChildIndex(data) >= 0)
-            owner->DeleteChild(data, FALSE);
-        AddChild(data);
-    }
+    if (CMElement* owner = data->GetOwner(); owner && owner != this && owner->GetChildIndex(data) >= 0)
+        owner->DeleteChild(data, FALSE);
+    AddElement(this, data);
     // The subsystem table and the connections follow the new model file.
     UpdateConnections();
-    AddElementToTree(data);
     return data;
 }
 
@@ -493,7 +486,7 @@ CZuData* CModelProject::ReplaceHSEAModelData(const std::function<CZuData*()>& im
     CZuData* data = importFlow ? importFlow() : nullptr;
     if (data == nullptr)
         return nullptr;
-    AddElementToTree(data);
+    AddElement(data->GetOwner(), data);
     if (old != nullptr && old != data)
         RemoveAndDelete(old);
     return data;
@@ -608,12 +601,8 @@ CoreStatus CModelProject::ImportTargetERs(const QString& path)
         return FileFailure(path);
     }
     if (modelSet && expSet) {
-        CHSEAGeneralData* exp = expSet.release();
-        AddChild(exp);
-        AddElementToTree(exp);
-        CHSEAGeneralData* model = modelSet.release();
-        AddChild(model);
-        AddElementToTree(model);
+        AddElement(this, expSet.release());
+        AddElement(this, modelSet.release());
     }
     RemoveAndDelete(oldExp);
     RemoveAndDelete(oldModel);
@@ -651,11 +640,8 @@ CoreStatus CModelProject::ImportTransmissionCLFs(const QString& path)
     Find(kKindTransmissionClfs, old, TRUE);
     for (CMElement* e : old)
         RemoveAndDelete(e);
-    for (auto& set : sets) {
-        CHSEAGeneralData* added = set.release();
-        AddChild(added);
-        AddElementToTree(added);
-    }
+    for (auto& set : sets)
+        AddElement(this, set.release());
     return CoreStatus();
 }
 

@@ -85,11 +85,8 @@ int CExtUFDaqProject::GetSubsystemNodes(const QString& subsystem, std::vector<in
 
 void CExtUFDaqProject::ClearExperiments()
 {
-    for (int i = GetChildCount() - 1; i >= 0; --i) {
-        CMElement* child = GetChild(i);
-        RemoveElementFromTree(child);
-        DeleteChild(child, TRUE);
-    }
+    for (int i = GetChildCount() - 1; i >= 0; --i)
+        DeleteElement(GetChild(i));
 }
 
 void CExtUFDaqProject::RemoveExperimentsNotIn(const CZuStringList* files)
@@ -107,8 +104,7 @@ void CExtUFDaqProject::RemoveExperimentsNotIn(const CZuStringList* files)
                 continue;
             if (names.contains(GetExperimentFileName(*experiment->GetExpInfo())))
                 continue;
-            RemoveElementFromTree(experiment);
-            group->DeleteChild(experiment, TRUE);
+            DeleteElement(experiment);
         }
     }
 }
@@ -124,8 +120,7 @@ CDAQExperiment* CExtUFDaqProject::AddExperiment(CUFExpInfo* info)
         group = CreateExperimentGroup(first, second);
         if (!group)
             return nullptr;
-        AddChild(group);
-        AddElementToTree(group);
+        AddElement(this, group);
     }
     const QString file = GetExperimentFileName(*info);
     for (int i = 0; i < group->GetChildCount(); ++i) {
@@ -134,8 +129,7 @@ CDAQExperiment* CExtUFDaqProject::AddExperiment(CUFExpInfo* info)
             return nullptr;
     }
     CDAQExperiment* experiment = group->CreateExperiment(*info);
-    group->AddChild(experiment);
-    AddElementToTree(experiment);
+    AddElement(group, experiment);
     return experiment;
 }
 

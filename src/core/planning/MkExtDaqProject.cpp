@@ -432,11 +432,8 @@ CoreStatus CMkExtDaqProject::Import()
     const bool nothingRead = !m_bCancelled && m_nSpectraTried > 0 && m_nSpectraRead == 0;
     if (m_bCancelled || nothingRead) {
         m_pProject->ClearExperiments();
-        for (auto& before : experimentsBefore) {
-            CMElement* child = before.release();
-            m_pProject->AddChild(child);
-            m_pProject->AddElementToTree(child);
-        }
+        for (auto& before : experimentsBefore)
+            m_pProject->AddElement(m_pProject, before.release());
         restoreFiles();
         *m_pProject->GetDAQConfig() = configBefore;
         m_pProject->SetGSetting(gSettingBefore);

@@ -494,10 +494,7 @@ BOOL CVARNOProject::RecalculateInputPowers(QStringList* notIdentified)
     for (CMElement* e : projects) {
         auto* project = static_cast<CAnalysisProject*>(e);
         project->ClearResults();
-        if (CInputPowerFolder* powers = project->FindInputPowerFolder()) {
-            project->RemoveElementFromTree(powers);
-            project->DeleteChild(powers, TRUE);
-        }
+        project->DeleteElement(project->FindInputPowerFolder());
         if (!project->CalcInputPower(nullptr, 1, revise)) {
             AfxMessageBox(FormatResString(ProjectIds::InputPowersFailed, {project->GetName()}), MB_OK);
             if (notIdentified)

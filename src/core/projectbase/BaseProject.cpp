@@ -51,25 +51,31 @@ void CBaseProject::MarkDocumentModified() const
         doc->SetModifiedFlag(TRUE);
 }
 
-LRESULT CBaseProject::AddElementToTree(CMElement* element)
+int CBaseProject::AddElement(CMElement* owner, CMElement* element, int index)
 {
-    LRESULT result = 0;
+    if (!owner || !element)
+        return -1;
+    int at = owner->GetChildIndex(element);
+    if (at < 0)
+        at = owner->InsertChild(index, element);
     if (IProjectWindow* window = ProjectWindow())
-        result = window->AddElement(IndexInRoot(), element);
+        window->AddElement(IndexInRoot(), element);
     MarkDocumentModified();
-    return result;
+    return at;
 }
 
-LRESULT CBaseProject::RemoveElementFromTree(CMElement* element)
+void CBaseProject::DeleteElement(CMElement* element)
 {
-    // The caller deletes the element next: whatever shows it lets go while
-    // it is whole, then the project window takes its item out.
+    if (!element)
+        return;
+    // Whatever shows the element lets go while it is whole, then the
+    // project window takes its item out.
     AnnounceElementGoing(element);
-    LRESULT result = 0;
     if (IProjectWindow* window = ProjectWindow())
-        result = window->RemoveElement(IndexInRoot(), element);
+        window->RemoveElement(IndexInRoot(), element);
+    if (CMElement* owner = element->GetOwner(); !owner || !owner->DeleteChild(element, TRUE))
+        delete element;
     MarkDocumentModified();
-    return result;
 }
 
 void CBaseProject::Serialize(CArchive& ar)

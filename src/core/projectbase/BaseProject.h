@@ -84,14 +84,21 @@ public:
     virtual BOOL IsStructure(const QString& subsystemName) const;
     virtual BOOL IsAcoustic(const QString& subsystemName) const;
 
-    // Announces an element that is already in this project's tree to the
-    // project window, on the tab of this project (the active tab when this
-    // project is not a child of its root), and marks the open project
-    // document modified. Gives the window's answer (0 without a window).
-    virtual LRESULT AddElementToTree(CMElement* element);
-    // Withdraws an element from the project window before it is deleted,
-    // and marks the open project document modified.
-    virtual LRESULT RemoveElementFromTree(CMElement* element);
+    // The one way to add an element to this project's tree: puts it into
+    // the owner's child list at the index (appended for -1 or past the end;
+    // the owner lies within this project), tells the project window (on the
+    // tab of this project, the active tab when this project is not a child
+    // of its root) and marks the open project document modified. An element
+    // the owner lists already stays where it is and is told again (its name
+    // may have changed). Gives its index in the owner's list (-1 for a null
+    // element or owner).
+    int AddElement(CMElement* owner, CMElement* element, int index = -1);
+    // The one way to delete an element of this project's tree: whatever
+    // shows it or anything below it lets go while it is whole, the project
+    // window takes its item out, its owner's list lets it go, it is deleted
+    // and the open project document is marked modified. An element no list
+    // holds is deleted too. Nothing for a null element.
+    void DeleteElement(CMElement* element);
 
     // A version byte (1), the element part, then the project ID.
     void Serialize(CArchive& ar) override;

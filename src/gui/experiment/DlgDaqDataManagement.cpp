@@ -231,11 +231,7 @@ void CDlgDaqDataManagement::OnDelete()
 {
     if (!m_pGroup || AfxMessageBox(DataManagementIds::DeleteQuestion, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
-    CDaqProject* project = m_pDaqProject;
-    const int deleted = DeleteExperimentsWithoutFile(*m_pGroup, m_savedChecks, [project](CMElement* e) {
-        if (project)
-            project->RemoveElementFromTree(e);
-    });
+    const int deleted = DeleteExperimentsWithoutFile(*m_pGroup, m_savedChecks, m_pDaqProject);
     if (deleted == 0)
         return;
     FillRows();

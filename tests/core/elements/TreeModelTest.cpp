@@ -1,11 +1,13 @@
 // The item model over element trees.
 #include "core/elements/MTreeCtrl.h"
 #include "platform/Archive.h"
+#include "platform/LoggedAsserts.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -208,4 +210,85 @@ TEST(TreeModel, AChangeToATreeNotShownTellsTheViewsNothing)
     EXPECT_EQ(inserted.count(), 0);
     EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(model.rowCount(model.IndexOf(shown.get())), 1);
+}
+
+// A shown list changed on a worker thread cannot be told to the views: the
+// change is logged as a broken rule (which fails the test that makes it);
+// the lists of elements shown nowhere change on any thread unlogged.
+TEST(TreeModel, AShownListChangedOffTheEventLoopsThreadIsLoggedAsABrokenRule)
+{
+    struct Case {
+        const char* name;
+        // Runs on the worker; true when it changed a shown list.
+        std::function<bool(CMElement& shown, CMElement& aside)> change;
+    };
+    const std::vector<Case> cases = {
+        {"appended under a shown element",
+         [](CMElement& shown, CMElement&) {
+             shown.GetChild(0)->AddChild(new CMElement("late", nullptr, 2));
+             return true;
+         }},
+        {"a shown child deleted", [](CMElement& shown, CMElement&) { return shown.DeleteChild(1, TRUE) != FALSE; }},
+        {"a shown list emptied",
+         [](CMElement& shown, CMElement&) {
+             shown.GetChild(0)->RemoveAll(TRUE);
+             return true;
+         }},
+        {"a tree shown nowhere",
+         [](CMElement&, CMElement& aside) {
+             aside.GetChild(0)->AddChild(new CMElement("scratch", nullptr, 2));
+             aside.DeleteChild(1, TRUE);
+             return false;
+         }},
+        {"scratch data made with a shown owner",
+         [](CMElement& shown, CMElement&) {
+             // Not in its owner's list: its own children are shown nowhere.
+             CMElement scratch("scratch", &shown, 5);
+             scratch.AddChild(new CMElement("row", nullptr, 6));
+             return false;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto shown = Tree();
+        auto aside = Tree();
+        CMTreeCtrl model;
+        model.AddRootElement(shown.get());
+        (void)TakeBrokenRules();
+        bool changedShown = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] { changedShown = c.change(*shown, *aside); }));
+        worker->start();
+        ASSERT_TRUE(worker->wait()) << c.name;
+        const BrokenRules broken = TakeBrokenRules();
+        EXPECT_EQ(broken.count, changedShown ? 1 : 0) << c.name;
+    }
+}
+
+// An element its owner lists keeps that owner: another owner would leave
+// it listed where no view finds it. The try is logged as a broken rule; an
+// element no list holds takes any owner.
+TEST(TreeModel, AListedElementKeepsItsOwner)
+{
+    auto root = Tree();
+    CMTreeCtrl model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.AddRootElement(root.get());
+    CMElement* a = root->GetChild(0);
+    CMElement* a1 = a->GetChild(0);
+    (void)TakeBrokenRules();
+    a1->SetOwner(root->GetChild(1));
+    EXPECT_EQ(TakeBrokenRules().count, 1);
+    EXPECT_EQ(a1->GetOwner(), a);
+    EXPECT_EQ(model.parent(model.IndexOf(a1)), model.IndexOf(a));
+    a1->SetParent(nullptr);
+    EXPECT_EQ(TakeBrokenRules().count, 1);
+    EXPECT_EQ(a1->GetOwner(), a);
+
+    CMElement loose("loose", nullptr, 7);
+    loose.SetOwner(a);
+    loose.SetOwner(nullptr);
+    a->DeleteChild(a1, FALSE);
+    std::unique_ptr<CMElement> taken(a1);
+    taken->SetOwner(root->GetChild(1));
+    EXPECT_EQ(taken->GetOwner(), root->GetChild(1));
+    EXPECT_EQ(TakeBrokenRules().count, 0);
 }

@@ -499,33 +499,56 @@ TEST(BaseProject, OldVersionByteReadsNoProjectId)
     EXPECT_EQ(current->GetName(), "DAQ");
 }
 
-TEST(BaseProject, ElementAnnouncementsGoToTheProjectsTabAndMarkTheDocumentModified)
+TEST(BaseProject, OneCallAddsOrDeletesAnElementTellsTheProjectsTabAndMarksTheDocumentModified)
 {
     CVARNODoc doc;
     CVARNOProject* root = doc.GetProject();
     root->AddProject(new CModelProject(QStringLiteral("Model")));
     CDaqProject* daq = root->AddDaqProject();
-    CMElement element(QStringLiteral("Result"), daq, ElementKind::HybridResult);
+    const int before = daq->GetChildCount();
+    auto* first = new CMElement(QStringLiteral("Result"), nullptr, ElementKind::HybridResult);
+    auto* second = new CMElement(QStringLiteral("Second"), nullptr, ElementKind::HybridResult);
 
     RecordingProjectWindow window(root);
+    QStringList going;
+    const CElementGoingListener listener([&going](CMElement* e) { going << (e ? e->GetName() : QStringLiteral("all")); });
     {
         const CScopedHook scope = InstallHook(SetProjectWindow, &window);
-        EXPECT_EQ(daq->AddElementToTree(&element), 1);
+        EXPECT_EQ(daq->AddElement(daq, first), before);
+        EXPECT_EQ(first->GetOwner(), daq);
         EXPECT_TRUE(doc.IsModified());
+        // Put before the first; one listed already stays where it is.
         doc.SetModifiedFlag(FALSE);
-        daq->RemoveElementFromTree(&element);
+        EXPECT_EQ(daq->AddElement(daq, second, before), before);
+        EXPECT_EQ(daq->AddElement(daq, first), before + 1);
+        EXPECT_EQ(daq->GetChildCount(), before + 2);
+        EXPECT_TRUE(doc.IsModified());
+
+        doc.SetModifiedFlag(FALSE);
+        daq->DeleteElement(first);
+        EXPECT_EQ(daq->GetChildCount(), before + 1);
+        EXPECT_EQ(daq->GetChild(before), second);
         EXPECT_TRUE(doc.IsModified());
 
         // A project that is not a child of its root uses the active tab.
         CDaqProject loose(QStringLiteral("Loose"));
         loose.SetRoot(root);
-        loose.AddElementToTree(&element);
+        loose.AddElement(&loose, new CMElement(QStringLiteral("Loose result"), nullptr, ElementKind::HybridResult));
     }
-    EXPECT_EQ(window.calls, (QStringList{"add 1 Result", "remove 1 Result", "add -1 Result"}));
+    EXPECT_EQ(window.calls, (QStringList{"add 1 Result", "add 1 Second", "add 1 Result", "remove 1 Result",
+                                         "add -1 Loose result"}));
+    // Whatever showed the deleted element heard it go while it was whole,
+    // and once more from its destructor; the loose project's element went
+    // with its project.
+    EXPECT_EQ(going, (QStringList{"Result", "Result", "Loose", "Loose result"}));
 
     // Without a window the change is still offered for saving.
     doc.SetModifiedFlag(FALSE);
-    EXPECT_EQ(daq->AddElementToTree(&element), 0);
+    daq->DeleteElement(second);
+    EXPECT_EQ(daq->GetChildCount(), before);
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetModifiedFlag(FALSE);
+    EXPECT_EQ(daq->AddElement(daq, new CMElement(QStringLiteral("Third"), nullptr, ElementKind::HybridResult)), before);
     EXPECT_TRUE(doc.IsModified());
 }
 

@@ -360,8 +360,7 @@ TEST_F(CalcDialogsTest, ResultChooserClosesWhenItsFunctionLeavesAndANewOneReplac
     EXPECT_FALSE(first->isVisible());
     Flush();
     second->WatchProjectWindow(&window);
-    a->RemoveElementFromTree(spl);
-    a->DeleteChild(spl, TRUE);
+    a->DeleteElement(spl);
     EXPECT_EQ(CDlgSelectResult::Get(), nullptr);
     EXPECT_TRUE(frame.got.empty());
 }

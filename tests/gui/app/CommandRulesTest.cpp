@@ -90,8 +90,7 @@ TEST_F(CommandRules, ADaqProjectOfExternalDataWithOneGroupSelected)
     root->AddProject(external);
     AddProjectTab(external);
     auto* group = new CVARNOExp(QStringLiteral("Group"), nullptr, ElementKind::GroupStructureAcoustic);
-    external->AddChild(group);
-    external->AddElementToTree(group);
+    external->AddElement(external, group);
     SelectIn(app, external, {group});
     const std::set<UINT> commands = {1091, 1089, 1095, 1035, 1080, 1082, 1109, 1162, 1231, 1234, 3232, 3233, 57635};
     std::set<UINT> expected = Union(kProjectOpen, commands);

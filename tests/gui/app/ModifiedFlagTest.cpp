@@ -237,10 +237,8 @@ const Row kRows[] = {
          ASSERT_GT(t.rpm->GetInputPowerSubsystems(inputs), 0);
          t.rpm->ClearResults();
          for (CMElement* folder : {static_cast<CMElement*>(t.rpm->FindInputPowerFolder()),
-                                   static_cast<CMElement*>(t.rpm->FindInputEnergyFolder())}) {
-             t.rpm->RemoveElementFromTree(folder);
-             t.rpm->DeleteChild(folder, TRUE);
-         }
+                                   static_cast<CMElement*>(t.rpm->FindInputEnergyFolder())})
+             t.rpm->DeleteElement(folder);
          t.doc->SetModifiedFlag(FALSE);
          SendMessage(t.app.GetMainFrame()->Handle(), Msg::RunInputIdentification, reinterpret_cast<WPARAM>(&inputs),
                      reinterpret_cast<LPARAM>(t.rpm));
