@@ -97,6 +97,17 @@ QString DemoWriteFault(const CoreStatus& written)
     return DemoStatusWords(written);
 }
 
+// Makes a folder with its parents when it is missing; empty when it is
+// there, else the system's reason.
+QString MadeFolderFault(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (!error && !QFileInfo(folder).isDir())
+        error = std::make_error_code(std::errc::not_a_directory);
+    return error ? QString::fromLocal8Bit(error.message()) : QString();
+}
+
 // The SHA-256 digest of a file in hex; empty when it cannot be read.
 QByteArray DemoFileDigest(const QString& path)
 {
@@ -543,12 +554,8 @@ QString MakeModelOnly(const QString& path, const QString& modelFile, const QStri
 // be written there.
 QString DemoFolderFault(const QString& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
-    if (!error && !QFileInfo(folder).isDir())
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (error)
-        return QString::fromLocal8Bit(error.message());
+    if (const QString why = MadeFolderFault(folder); !why.isEmpty())
+        return why;
     QFile probe(QDir(folder).filePath(QStringLiteral("Demo.probe")));
     if (!probe.open(QIODevice::WriteOnly))
         return probe.errorString();
@@ -665,9 +672,12 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
         return QString();
     };
     CModelData model;
-    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath()
-        || !model.ReadModelInfo(modelFile, 0).ok() || !QDir().mkpath(folder))
+    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath())
         return QString();
+    if (const CoreStatus read = model.ReadModelInfo(modelFile, 0); !read.ok())
+        return unreadable(modelFile, DemoStatusWords(read));
+    if (const QString why = MadeFolderFault(folder); !why.isEmpty())
+        return failed(folder, why);
     const int type = model.GetBandType();
     const COctaveManager own(type, model.GetStartFreq(), model.GetEndFreq());
     const double start = std::min(model.GetStartFreq(), kModelLowestBand);
@@ -714,9 +724,14 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
 BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources, QString& fault)
 {
     CModelProject scratch(QStringLiteral("Model"));
-    CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile);
-    if (!analytical)
+    CoreStatus read;
+    CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile, &read);
+    if (!analytical) {
+        fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)});
+        if (const QString why = DemoStatusWords(read); !why.isEmpty())
+            fault += QLatin1Char('\n') + why;
         return FALSE;
+    }
     CHSEAModelData hybrid(analytical, nullptr, 1, 1, FALSE, FALSE);
     // The file carries the plain kind name: the import adds the model's
     // own number to the name it reads.
@@ -971,8 +986,12 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
 {
     const ufgen::RunUp run = NarrowBandRunUp(spec);
     CSensorAssignment* assignment = root.GetSensorAssignment();
-    if (!assignment || !QDir().mkpath(dataFolder))
+    if (!assignment)
         return FALSE;
+    if (const QString why = MadeFolderFault(dataFolder); !why.isEmpty()) {
+        fault = DemoWriteFault(dataFolder, why);
+        return FALSE;
+    }
     // The files and local points per subsystem, in the order of the points.
     std::vector<synthetic::Subsystem> measured = {spec.target};
     if (!spec.firsts.empty())

@@ -54,15 +54,16 @@ inline constexpr double kModelHighestBand = 400.0;
 // within -2 and 2), or the nearest band's value when either is not above 0.
 // A model of another band type than octave or one-third octave, or one
 // that covers the bands already, is copied as it is. Gives the model file
-// written, empty on failure; fault then names the file that could not be
-// written and the system's reason, or the model's data file that could not
-// be read.
+// written, empty on failure; fault then names the file or folder that
+// could not be written or made and the system's reason, or the model file
+// or its data file that could not be read and the reader's reason.
 [[nodiscard]] QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QString& fault);
 
 // The model data text of the model file: a hybrid model built from the
 // analytical model, then a "[Src]" line per source. TRUE when written;
 // else fault names the file and the system's reason when the file could
-// not be written.
+// not be written, or the model file that gave no model and the reader's
+// reason.
 [[nodiscard]] BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources,
                                       QString& fault);
 

@@ -1554,3 +1554,55 @@ TEST(DemoProjectFile, AModelCopiedAsItIsKeepsTheFileThereUntilItsCopyIsWhole)
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), source.readAll());
 }
+
+// The demo's model files, its model data file and its universal files say
+// more than "not written": a model that cannot be read names the model
+// file and the reader's reason, a folder that cannot be made names the
+// folder and the system's reason, and nothing is written.
+TEST(DemoProjectFile, AModelThatCannotBeReadOrAFolderThatCannotBeMadeIsNamedWithTheReason)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    testing_support::TestEnvironment env;
+    const QString garbage = QDir(env.tempPath()).filePath(QStringLiteral("garbage.xml"));
+    WriteAll(garbage, "these are not the lines of a model\n<<<");
+    const QString aFile = QDir(env.tempPath()).filePath(QStringLiteral("a file"));
+    WriteAll(aFile, "the user's own");
+    const QString underAFile = QDir(aFile).filePath(QStringLiteral("Model"));
+    const QString reader = testing_support::ToldTexts(CModelData().ReadModelInfo(garbage, 0)).front();
+    const QString notAFolder = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    const auto notWritten = [](const QString& path, const QString& why) {
+        return FormatResString(demo::DemoIds::NotWrittenBecause, {QDir::toNativeSeparators(path), why});
+    };
+    const auto unreadable = [](const QString& path) {
+        return FormatResString(demo::DemoIds::ModelUnreadable, {QDir::toNativeSeparators(path)});
+    };
+    const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("made"));
+
+    // The model files.
+    QString fault;
+    EXPECT_TRUE(demo::WriteDemoModelFiles(garbage, folder, fault).isEmpty());
+    EXPECT_TRUE(fault.startsWith(unreadable(garbage) + QLatin1Char('\n'))) << fault.toStdString();
+    EXPECT_TRUE(fault.contains(reader)) << fault.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    fault.clear();
+    EXPECT_TRUE(demo::WriteDemoModelFiles(kModel, underAFile, fault).isEmpty());
+    EXPECT_EQ(fault, notWritten(underAFile, notAFolder));
+
+    // The model data file.
+    fault.clear();
+    const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
+    EXPECT_FALSE(demo::WriteModelDataFile(garbage, dataFile, {}, fault));
+    EXPECT_TRUE(fault.startsWith(unreadable(garbage))) << fault.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFile));
+
+    // The universal files' data folder.
+    fault.clear();
+    CVARNODoc doc;
+    const demo::RunUpPlan plan = demo::PlanRunUp(kModel);
+    ASSERT_FALSE(plan.target.isEmpty());
+    const QString data = QDir(aFile).filePath(QStringLiteral("Data"));
+    EXPECT_FALSE(demo::AddExternalRunUp(*doc.GetProject(), data, demo::RunUpSpec(plan), fault));
+    EXPECT_EQ(fault, notWritten(data, notAFolder));
+    EXPECT_EQ(ReadAll(aFile), QByteArray("the user's own"));
+    doc.OnCloseDocument();
+}
