@@ -74,6 +74,11 @@ public:
     // The node numbers of the last subsystem asked for through automation
     // (run time only, not stored).
     std::vector<int>& GetNodeIDs() { return m_nodeIds; }
+    // Whether the node table waits to be written as "UFNodeTable.txt" of
+    // the project folder once the project has one (run time only, not
+    // stored): the project was made while its document had no path.
+    bool NodeTableWaits() const { return m_bNodeTableWaits; }
+    void SetNodeTableWaits(bool waits) { m_bNodeTableWaits = waits; }
     // Deletes every experiment group with its experiments, last first.
     void ClearExperiments();
     // Deletes the experiments whose file is not among the list's file names.
@@ -104,4 +109,5 @@ private:
     int m_nMaxChannels = kDefaultMaxChannels;
     int m_nReverse = 0;
     std::vector<int> m_nodeIds;
+    bool m_bNodeTableWaits = false;
 };

@@ -362,7 +362,22 @@ CoreStatus CMkExtDaqProject::SaveNodeTable()
 {
     if (!m_pProject)
         return CoreStatus();
-    const QString path = QDir(GetProjectFolder()).filePath(QString::fromLatin1(kNodeTableName));
+    // No folder is no folder of the program's own (the current one): the
+    // table goes with the project once that has a path.
+    const QString folder = GetProjectFolder();
+    if (folder.isEmpty()) {
+        m_pProject->SetNodeTableWaits(true);
+        return CoreStatus();
+    }
+    return SaveNodeTableIn(folder);
+}
+
+CoreStatus CMkExtDaqProject::SaveNodeTableIn(const QString& folder)
+{
+    if (!m_pProject)
+        return CoreStatus();
+    m_pProject->SetNodeTableWaits(false);
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kNodeTableName));
     return WriteWholeFile(path, m_pProject->GetNodeTable().FileText(path, AppName()));
 }
 

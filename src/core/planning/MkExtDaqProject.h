@@ -137,8 +137,12 @@ public:
     CoreStatus LoadNodeTable();
     // Writes the project's node table as "UFNodeTable.txt" of the project
     // folder. Done, or failed with the file and the system's reason (the
-    // old file kept).
+    // old file kept). Without a project folder (the document has no path
+    // yet) nothing is written: the table waits for the first save of the
+    // project to a path (WriteWaitingNodeTables).
     CoreStatus SaveNodeTable();
+    // The same into the folder given.
+    CoreStatus SaveNodeTableIn(const QString& folder);
 
     CExtUFDaqProject* GetProject() const { return m_pProject; }
 

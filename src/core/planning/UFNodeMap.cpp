@@ -108,15 +108,9 @@ QByteArray CUFNodeMap::FileText(const QString& path, const QString& header) cons
     return Sprintf("#@%s\r\n# %s\r\n#\r\n", {header, path}).toUtf8() + WriteBody();
 }
 
-void CUFNodeMap::WriteFile(const QString& path, const QString& header) const
+CoreStatus CUFNodeMap::WriteFile(const QString& path, const QString& header) const
 {
-    CStdioFile file;
-    if (!file.OpenToWrite(path).ok())
-        throw CFileException(CFileException::generic, path,
-                             Sprintf("Cannot create [%s]: %s", {path, file.FailureReason()}));
-    const CFileException::Cause cause = file.Write(FileText(path, header)).ok() ? CFileException::generic : CFileException::diskFull;
-    if (!file.Commit().ok())
-        throw CFileException(cause, path, Sprintf("Cannot write [%s]: %s", {path, file.FailureReason()}));
+    return WriteWholeFile(path, FileText(path, header));
 }
 
 CoreStatus CUFNodeMap::ReadFile(const QString& path, QString& header)

@@ -61,8 +61,9 @@ public:
 
     // The text file: a "#@" header line with the header text, a line with the
     // path, an empty comment line, then one line per name: the name and the
-    // numbers of its nodes by index, TAB-separated. Throws CFileException.
-    void WriteFile(const QString& path, const QString& header) const;
+    // numbers of its nodes by index, TAB-separated. Done, or failed with
+    // the file and the system's reason, the old file kept.
+    CoreStatus WriteFile(const QString& path, const QString& header) const;
     // The bytes of that file.
     QByteArray FileText(const QString& path, const QString& header) const;
     // The node numbers a table holds and a cell of the node grid takes.

@@ -97,6 +97,17 @@ QString DemoWriteFault(const CoreStatus& written)
     return DemoStatusWords(written);
 }
 
+// Makes a folder with its parents when it is missing; empty when it is
+// there, else the system's reason.
+QString MadeFolderFault(const QString& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (!error && !QFileInfo(folder).isDir())
+        error = std::make_error_code(std::errc::not_a_directory);
+    return error ? QString::fromLocal8Bit(error.message()) : QString();
+}
+
 // The SHA-256 digest of a file in hex; empty when it cannot be read.
 QByteArray DemoFileDigest(const QString& path)
 {
@@ -138,12 +149,14 @@ void RemoveEmptyFoldersUnder(const QString& folder)
 // an older program holds the version and the project file's digest only.
 // A marker that is there but not as the maker writes it (cut short, a line
 // that is no version and digest or no digest and path) is unreadable: it
-// records nothing.
+// records nothing. Without a marker, the record of a making cut short
+// (kMakingFile) tells the same of what that making wrote (halfMade).
 struct DemoRecord {
     int version = -1;
     std::map<QString, QByteArray> files;
     bool marker = false;
     bool unreadable = false;
+    bool halfMade = false;
 };
 
 // A digest as the marker writes it: 64 lower-case hex digits.
@@ -153,10 +166,11 @@ bool IsMarkerDigest(const QByteArray& text)
            && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-DemoRecord ReadDemoRecord(const QString& projectFolder)
+// The record of one file of the folder (the marker or the making's record).
+DemoRecord ReadRecordFile(const QString& projectFolder, const char* recordName)
 {
     DemoRecord record;
-    QFile marker(QDir(projectFolder).filePath(QString::fromLatin1(kMarkerFile)));
+    QFile marker(QDir(projectFolder).filePath(QString::fromLatin1(recordName)));
     // Only a regular file is read: a link leads elsewhere, and a FIFO would
     // hold the start until something writes into it.
     std::error_code error;
@@ -196,13 +210,27 @@ DemoRecord ReadDemoRecord(const QString& projectFolder)
     return record;
 }
 
+// The marker's record; without a marker, that of a making cut short.
+DemoRecord ReadDemoRecord(const QString& projectFolder)
+{
+    if (DemoRecord record = ReadRecordFile(projectFolder, kMarkerFile); record.marker)
+        return record;
+    DemoRecord making = ReadRecordFile(projectFolder, kMakingFile);
+    making.halfMade = making.marker;
+    return making;
+}
+
 // The marker's text: the version and the digest of the project file, then
 // a line per file in the folder (the maker's, as it wrote them): its digest
-// and its path in the folder.
-bool WriteMarker(const QString& projectFolder, const QString& projectFile, QString& fault)
+// and its path in the folder. The making's record (recordName kMakingFile)
+// is written as the marker is, the project file's digest all zeros while
+// there is none.
+bool WriteRecord(const QString& projectFolder, const char* recordName, const QString& projectFile, QString& fault)
 {
-    const QString markerName = QString::fromLatin1(kMarkerFile);
-    const QByteArray project = DemoFileDigest(projectFile);
+    const QString markerName = QString::fromLatin1(recordName);
+    QByteArray project = DemoFileDigest(projectFile);
+    if (project.isEmpty() && qstrcmp(recordName, kMakingFile) == 0 && !QFileInfo::exists(projectFile))
+        project = QByteArray(64, '0');
     if (project.isEmpty())
         return false;
     QByteArray text = QByteArray::number(kVersion) + ' ' + project + '\n';
@@ -221,6 +249,11 @@ bool WriteMarker(const QString& projectFolder, const QString& projectFile, QStri
     marker.Abort();
     fault = DemoWriteFault(markerPath, marker.FailureReason());
     return false;
+}
+
+bool WriteMarker(const QString& projectFolder, const QString& projectFile, QString& fault)
+{
+    return WriteRecord(projectFolder, kMarkerFile, projectFile, fault);
 }
 
 // What a demo's folder holds, walked without following a link: its regular
@@ -264,8 +297,9 @@ DemoFolderContents WalkDemoFolder(const QString& folder)
 // the marker and the files its record lists, each as the maker wrote it,
 // in folders the maker made for them), or one that stays, and why. What
 // differs from the record (Changed) may be a file or the marker itself: the
-// marker tells only which files the maker wrote and how.
-enum class OlderDemo { Replace, Changed, Unlisted, Foreign, Newer, Unreadable, NotAFolder };
+// marker tells only which files the maker wrote and how. A making cut
+// short that holds more than its record tells stays too (HalfMade).
+enum class OlderDemo { Replace, Changed, Unlisted, Foreign, Newer, Unreadable, NotAFolder, HalfMade };
 
 OlderDemo JudgeOlderDemo(const DemoFolderContents& contents, const DemoRecord& record, const QString& projectFolder)
 {
@@ -275,7 +309,8 @@ OlderDemo JudgeOlderDemo(const DemoFolderContents& contents, const DemoRecord& r
         return OlderDemo::Unreadable;
     if (record.version > kVersion)
         return OlderDemo::Newer;
-    const QString markerName = QString::fromLatin1(kMarkerFile);
+    // The record itself: the marker, or the record of a making cut short.
+    const QString markerName = QString::fromLatin1(record.halfMade ? kMakingFile : kMarkerFile);
     const bool holdsMore = contents.files.size() > contents.files.count(markerName) || !contents.folders.isEmpty();
     if (!record.marker && holdsMore)
         return OlderDemo::Unreadable;
@@ -315,6 +350,8 @@ UINT KeptMessage(OlderDemo why)
         return DemoIds::MadeBesideUnreadable;
     case OlderDemo::NotAFolder:
         return DemoIds::MadeBesideNotAFolder;
+    case OlderDemo::HalfMade:
+        return DemoIds::MadeBesideHalfMade;
     case OlderDemo::Replace:
     case OlderDemo::Changed:
         break;
@@ -364,20 +401,22 @@ DemoPlace FindDemoPlace(const QString& folder)
         const DemoRecord record = ReadDemoRecord(candidate);
         const QString project = QDir(candidate).filePath(QStringLiteral("Demo.vrn"));
         // A demo of this version opens as the user left it.
-        if (record.version == kVersion && QFileInfo::exists(project)) {
+        if (!record.halfMade && record.version == kVersion && QFileInfo::exists(project)) {
             place.current = project;
             return place;
         }
+        // An older demo, a making cut short (replaced like an older demo
+        // when it holds only what its record tells), or a folder of
+        // another's: the first that stays is told, whatever it holds.
         const DemoFolderContents contents = WalkDemoFolder(candidate);
         const OlderDemo judged = JudgeOlderDemo(contents, record, candidate);
         if (place.folder.isEmpty() && judged == OlderDemo::Replace) {
             place.folder = candidate;
             place.replace = true;
             place.replaced = contents;
-        } else if (judged != OlderDemo::Replace && place.kept.isEmpty()
-                   && (record.marker || QFileInfo::exists(project))) {
+        } else if (judged != OlderDemo::Replace && place.kept.isEmpty()) {
             place.kept = candidate;
-            place.keptWhy = judged;
+            place.keptWhy = record.halfMade ? OlderDemo::HalfMade : judged;
         }
     }
     return place;
@@ -431,9 +470,11 @@ void RemoveTheMakersFiles(const QString& projectFolder, const DemoFolderContents
 {
     namespace fs = std::filesystem;
     QStringList files = contents.files;
-    const QString markerName = QString::fromLatin1(kMarkerFile);
-    if (files.removeAll(markerName) > 0)
-        files << markerName;
+    for (const char* record : {kMakingFile, kMarkerFile}) {
+        const QString name = QString::fromLatin1(record);
+        if (files.removeAll(name) > 0)
+            files << name;
+    }
     for (const QString& file : files) {
         const fs::path path(QFile::encodeName(QDir(projectFolder).filePath(file)).toStdString());
         std::error_code error;
@@ -451,10 +492,14 @@ void RemoveTheMakersFiles(const QString& projectFolder, const DemoFolderContents
 // while this version's demo was made, or before the older demo went): an
 // older demo waiting beside under its other name (AsideFolder) goes back
 // into its own folder unless a demo was made whole there (the marker is
-// written last); what the cut-short making wrote there goes first (no link
-// followed). Beside a demo made whole, the older demo's files go as the
-// making would have let them go. Tells each older demo that could not go
-// back, where it waits and why.
+// written last). What the cut-short making wrote there goes first, only
+// when its folder holds nothing else: no file its record does not list,
+// none changed since (the user may have opened and saved the demo, or
+// kept files there), no link; else nothing there goes, the older demo
+// stays where it waits, and the message tells where both are. Beside a
+// demo made whole, the older demo's files go as the making would have let
+// them go. Tells each older demo that could not go back, where it waits
+// and why.
 CoreStatus PutBackOlderDemos(const QString& folder)
 {
     CoreStatus told;
@@ -470,14 +515,23 @@ CoreStatus PutBackOlderDemos(const QString& folder)
         // A link or a file of that name stays: the move back refuses it.
         const QFileInfo ownInfo(own);
         if (!ownInfo.isSymLink() && ownInfo.isDir()) {
-            if (ReadDemoRecord(own).marker) {
+            const DemoRecord record = ReadDemoRecord(own);
+            if (record.marker && !record.halfMade) {
                 const DemoFolderContents older = WalkDemoFolder(aside);
                 if (JudgeOlderDemo(older, ReadDemoRecord(aside), aside) == OlderDemo::Replace)
                     RemoveTheMakersFiles(aside, older);
                 continue;
             }
-            if (const DemoFolderContents half = WalkDemoFolder(own); !half.foreign)
-                RemoveTheMakersFiles(own, half);
+            const DemoFolderContents half = WalkDemoFolder(own);
+            const bool empty = !half.foreign && half.files.isEmpty() && half.folders.isEmpty();
+            if (!empty && !(record.halfMade && JudgeOlderDemo(half, record, own) == OlderDemo::Replace)) {
+                told = std::move(told).Then(
+                    CoreStatus::Done(DemoIds::HalfMadeOlderAside,
+                                     {QDir::toNativeSeparators(own), QDir::toNativeSeparators(aside)})
+                        .WithBoxType(MB_OK | MB_ICONEXCLAMATION));
+                continue;
+            }
+            RemoveTheMakersFiles(own, half);
         }
         if (const QString why = RenameFolder(aside, own); !why.isEmpty())
             told = std::move(told).Then(
@@ -543,12 +597,8 @@ QString MakeModelOnly(const QString& path, const QString& modelFile, const QStri
 // be written there.
 QString DemoFolderFault(const QString& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
-    if (!error && !QFileInfo(folder).isDir())
-        error = std::make_error_code(std::errc::not_a_directory);
-    if (error)
-        return QString::fromLocal8Bit(error.message());
+    if (const QString why = MadeFolderFault(folder); !why.isEmpty())
+        return why;
     QFile probe(QDir(folder).filePath(QStringLiteral("Demo.probe")));
     if (!probe.open(QIODevice::WriteOnly))
         return probe.errorString();
@@ -665,9 +715,12 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
         return QString();
     };
     CModelData model;
-    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath()
-        || !model.ReadModelInfo(modelFile, 0).ok() || !QDir().mkpath(folder))
+    if (QFileInfo(widenedFile).absoluteFilePath() == QFileInfo(modelFile).absoluteFilePath())
         return QString();
+    if (const CoreStatus read = model.ReadModelInfo(modelFile, 0); !read.ok())
+        return unreadable(modelFile, DemoStatusWords(read));
+    if (const QString why = MadeFolderFault(folder); !why.isEmpty())
+        return failed(folder, why);
     const int type = model.GetBandType();
     const COctaveManager own(type, model.GetStartFreq(), model.GetEndFreq());
     const double start = std::min(model.GetStartFreq(), kModelLowestBand);
@@ -714,9 +767,14 @@ QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QSt
 BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources, QString& fault)
 {
     CModelProject scratch(QStringLiteral("Model"));
-    CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile);
-    if (!analytical)
+    CoreStatus read;
+    CASEAModelData* analytical = scratch.CreateASEAModelData(modelFile, &read);
+    if (!analytical) {
+        fault = FormatResString(DemoIds::ModelUnreadable, {QDir::toNativeSeparators(modelFile)});
+        if (const QString why = DemoStatusWords(read); !why.isEmpty())
+            fault += QLatin1Char('\n') + why;
         return FALSE;
+    }
     CHSEAModelData hybrid(analytical, nullptr, 1, 1, FALSE, FALSE);
     // The file carries the plain kind name: the import adds the model's
     // own number to the name it reads.
@@ -971,8 +1029,12 @@ BOOL AddExternalRunUp(CVARNOProject& root, const QString& dataFolder, const synt
 {
     const ufgen::RunUp run = NarrowBandRunUp(spec);
     CSensorAssignment* assignment = root.GetSensorAssignment();
-    if (!assignment || !QDir().mkpath(dataFolder))
+    if (!assignment)
         return FALSE;
+    if (const QString why = MadeFolderFault(dataFolder); !why.isEmpty()) {
+        fault = DemoWriteFault(dataFolder, why);
+        return FALSE;
+    }
     // The files and local points per subsystem, in the order of the points.
     std::vector<synthetic::Subsystem> measured = {spec.target};
     if (!spec.firsts.empty())
@@ -1105,15 +1167,20 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
     };
     if (const QString why = DemoFolderFault(projectFolder); !why.isEmpty())
         return notMade(why);
+    // What the making has written so far, each file with its digest, so
+    // that a making cut short can be told from what changed since.
+    const auto recorded = [&] { return WriteRecord(projectFolder, kMakingFile, path, fault); };
+    if (!recorded())
+        return notWritten();
 
     // The demo's own model, over the bands its orders cross.
     const QString demoModel =
         WriteDemoModelFiles(modelFile, QDir(projectFolder).filePath(QStringLiteral("Model")), fault);
-    if (demoModel.isEmpty())
+    if (demoModel.isEmpty() || !recorded())
         return notWritten();
     const RunUpPlan plan = PlanRunUp(demoModel);
     const QString dataFile = QDir(projectFolder).filePath(QStringLiteral("Demo_model.txt"));
-    if (!WriteModelDataFile(demoModel, dataFile, plan.sources, fault))
+    if (!WriteModelDataFile(demoModel, dataFile, plan.sources, fault) || !recorded())
         return notWritten();
     QString made;
     if (plan.target.isEmpty()) {
@@ -1121,6 +1188,8 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
         made = MakeModelOnly(path, demoModel, dataFile, model, fault);
         if (!model.ok())
             return modelUnreadable(model);
+        if (!made.isEmpty() && !recorded())
+            return notWritten();
     } else {
         synthetic::Spec spec = RunUpSpec(plan);
         spec.fileName = QFileInfo(path).fileName();
@@ -1130,13 +1199,13 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
             madeModel = doc.GetProject()->CreateModelProjectFromFiles(demoModel, dataFile, &model) != nullptr;
         });
         bool saved = false;
-        if (madeModel && RecalculateRunUp(run, fault) && AnalyseRunUp(run, plan)
+        if (madeModel && RecalculateRunUp(run, fault) && recorded() && AnalyseRunUp(run, plan)
             && AddMeasurementSetUp(*run.m_doc.GetProject(), spec)
-            && AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec, fault)
+            && AddExternalRunUp(*run.m_doc.GetProject(), GetProjectDataFolder(), spec, fault) && recorded()
             && AddDemoPlan(*run.m_doc.GetProject(), spec) && AddLastSourceAnalysis(run, plan)) {
             const CoreStatus written = run.m_doc.SaveDocumentFile(path);
-            saved = written.ok();
-            if (!saved)
+            saved = written.ok() && recorded();
+            if (!written.ok())
                 fault = DemoStatusWords(written);
         }
         // The making's document closes whether the demo was made or not:
@@ -1151,6 +1220,8 @@ QString MakeDemoIn(const QString& projectFolder, const QString& modelFile, CoreS
     }
     if (made.isEmpty() || !WriteMarker(projectFolder, made, fault))
         return notWritten();
+    // The marker lists the making's record as it stands; it goes now.
+    QFile::remove(QDir(projectFolder).filePath(QString::fromLatin1(kMakingFile)));
     return made;
 }
 

@@ -25,6 +25,12 @@ constexpr int kVersion = 12;
 // The marker file in the demo's folder: the version and the project file's
 // digest, then each file the maker wrote there with its digest as written.
 inline constexpr const char* kMarkerFile = "Demo.version";
+// The record of a making under way, in the demo's folder, as the marker
+// is written (the version, then each file written so far with its digest as
+// written), brought up to date after each step that writes files; it goes
+// once the marker is written. A folder that holds it and no marker holds a
+// making cut short.
+inline constexpr const char* kMakingFile = "Demo.making";
 
 // The subsystems a run-up measures on a model: the target (the first
 // cavity) and the sources (up to two shells); both empty when the model
@@ -54,15 +60,16 @@ inline constexpr double kModelHighestBand = 400.0;
 // within -2 and 2), or the nearest band's value when either is not above 0.
 // A model of another band type than octave or one-third octave, or one
 // that covers the bands already, is copied as it is. Gives the model file
-// written, empty on failure; fault then names the file that could not be
-// written and the system's reason, or the model's data file that could not
-// be read.
+// written, empty on failure; fault then names the file or folder that
+// could not be written or made and the system's reason, or the model file
+// or its data file that could not be read and the reader's reason.
 [[nodiscard]] QString WriteDemoModelFiles(const QString& modelFile, const QString& folder, QString& fault);
 
 // The model data text of the model file: a hybrid model built from the
 // analytical model, then a "[Src]" line per source. TRUE when written;
 // else fault names the file and the system's reason when the file could
-// not be written.
+// not be written, or the model file that gave no model and the reader's
+// reason.
 [[nodiscard]] BOOL WriteModelDataFile(const QString& modelFile, const QString& dataFile, const QStringList& sources,
                                       QString& fault);
 
@@ -203,6 +210,8 @@ constexpr UINT MadeBesideNewer = 7947;    // as MadeBeside: the demo there is of
 constexpr UINT OlderDemoAside = 7948;     // the folder the older demo waits in, its own folder, the system's reason
 constexpr UINT MadeBesideUnreadable = 7949; // as MadeBeside: the older demo's marker is missing or cannot be read
 constexpr UINT MadeBesideNotAFolder = 7950; // as MadeBeside: the demo's name there is a link or no folder
+constexpr UINT MadeBesideHalfMade = 7961;  // as MadeBeside: a making cut short there, its folder changed since
+constexpr UINT HalfMadeOlderAside = 7962;  // the folder of a making cut short, changed since; the folder the older demo waits in
 } // namespace DemoIds
 
 // Gives the project file of the demo of this version in the folder, made
@@ -228,8 +237,14 @@ constexpr UINT MadeBesideNotAFolder = 7950; // as MadeBeside: the demo's name th
 //     making fails; when one of its files could not be removed, nothing
 //     of it goes and nothing is made; when the program ended in between,
 //     the next making first puts it back (what the making cut short
-//     wrote goes; beside a demo made whole, its own files go instead), or
-//     tells where it waits and why it could not go back;
+//     wrote goes, only when its folder holds nothing but that, unchanged,
+//     as the making's record tells; beside a demo made whole, the older
+//     demo's own files go instead), or tells where it waits and why it
+//     could not go back (the cut-short folder then stays as it is, and
+//     the message names both folders);
+//   - a making cut short with no older demo to put back is made again in
+//     its folder when that holds only what its record tells, unchanged;
+//     else it stays as it is and is told as above;
 //   - a making that fails removes what it wrote.
 // Empty on failure, with status saying that the demo could not be made, in
 // which folder and why (the model file missing or unreadable with the

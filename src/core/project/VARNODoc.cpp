@@ -327,7 +327,7 @@ BOOL CVARNODoc::OnOpenDocument(const QString& path)
 BOOL CVARNODoc::OnSaveDocument(const QString& path)
 {
     const CoreStatus saved = SaveDocumentFile(path);
-    if (!saved.ok())
+    if (!saved.ok() || saved.id() != 0 || !saved.FollowOn().empty())
         ShowStatus(saved);
     return saved.ok() ? TRUE : FALSE;
 }
@@ -370,7 +370,9 @@ CoreStatus CVARNODoc::SaveDocumentFile(const QString& path)
     SetModifiedFlag(FALSE);
     QFile written(path);
     m_disk = written.open(QIODevice::ReadOnly) ? StampOf(path, written) : DiskStamp();
-    return CoreStatus();
+    // A node table made while the project had no folder goes with it now;
+    // a table that cannot be written is told, the project saved all the same.
+    return m_project.WriteWaitingNodeTables(QFileInfo(path).absolutePath()).AsDone();
 }
 
 void CVARNODoc::OnCloseDocument()

@@ -66,10 +66,13 @@ public:
     // beside it, which replaces the old file only when it was written
     // completely. Clears the modified flag and notes what the file now
     // holds on success; shows the error and leaves the history as it was
-    // on failure.
+    // on failure. A node table that waited for the project's folder is
+    // written beside the file (CVARNOProject::WriteWaitingNodeTables); one
+    // that cannot be written is shown, the save done all the same.
     BOOL OnSaveDocument(const QString& path);
     // The same, giving the error (the file and the system's reason) rather
-    // than showing it.
+    // than showing it; a node table that could not be written is told by a
+    // done status.
     CoreStatus SaveDocumentFile(const QString& path);
     // Closes the experiment documents, removes every tab, deletes the child
     // projects and gives up the open-project-document slot.

@@ -138,6 +138,22 @@ CExtUFDaqProject* CVARNOProject::AddExtDaqProject(CoreStatus& nodeTable)
     return p;
 }
 
+CoreStatus CVARNOProject::WriteWaitingNodeTables(const QString& folder)
+{
+    CoreStatus told;
+    for (const std::unique_ptr<CBaseProject>& child : m_projects) {
+        auto* p = dynamic_cast<CExtUFDaqProject*>(child.get());
+        if (!p || !p->NodeTableWaits())
+            continue;
+        p->SetNodeTableWaits(false);
+        const QFileInfo there(QDir(folder).filePath(QStringLiteral("UFNodeTable.txt")));
+        if (there.exists() || there.isSymLink())
+            continue;
+        told = std::move(told).Then(CMkExtDaqProject(p).SaveNodeTableIn(folder));
+    }
+    return told;
+}
+
 CBaseProject* CVARNOProject::AddExtDaqProjectWithTab(CoreStatus& nodeTable)
 {
     CExtUFDaqProject* p = AddExtDaqProject(nodeTable);

@@ -68,8 +68,15 @@ public:
     // folder's "UFNodeTable.txt". A table that cannot be read leaves the
     // new project's empty, and nodeTable gets the reason: the table and the
     // field it could not read; one that cannot be written, the table and
-    // the system's reason (the project is made all the same).
+    // the system's reason (the project is made all the same). Without a
+    // project folder (the document has no path yet) nothing is read or
+    // written: the table waits for the project's first save to a path.
     CExtUFDaqProject* AddExtDaqProject(CoreStatus& nodeTable);
+    // Writes the node tables that wait for a project folder as
+    // "UFNodeTable.txt" of the folder the project was saved in, unless a
+    // file of that name stands there (it stays as it is); none waits
+    // afterwards. Done, or failed with the file and the system's reason.
+    CoreStatus WriteWaitingNodeTables(const QString& folder);
     // The same with its project-window tab (the document marked modified).
     CBaseProject* AddExtDaqProjectWithTab(CoreStatus& nodeTable) override;
     // A new RPM analysis project without a DAQ project, with its tab.

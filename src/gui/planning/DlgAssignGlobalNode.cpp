@@ -10,7 +10,6 @@
 #include "gui/ui/SXButton.h"
 #include "gui/ui/WaitCursor.h"
 #include "platform/CoreStatus.h"
-#include "platform/Exceptions.h"
 #include "platform/Resources.h"
 #include "platform/TypedNumber.h"
 #include "platform/UiSink.h"
@@ -254,10 +253,10 @@ void CDlgAssignGlobalNode::SaveNodeTable()
     const QStringList files = Ui().AskFileNames(NodeFilePrompt(false));
     if (files.isEmpty())
         return;
-    try {
-        m_map.WriteFile(files.first(), GetAppNameAndVersion());
-    } catch (const CException&) {
-        AfxMessageBox(Failed, MB_OK | MB_ICONEXCLAMATION);
+    // "The operation failed." with the file and the system's reason below
+    // it, the old file kept.
+    if (const CoreStatus written = m_map.WriteFile(files.first(), GetAppNameAndVersion()); !written.ok()) {
+        ShowStatus(CoreStatus::Failed(Failed).WithDetail(written.Text()), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     MarkNodesModified();

@@ -2,6 +2,7 @@
 // the scan for datasets 58, splitting, the node table and short names.
 #include "core/bands/OctaveManager.h"
 #include "platform/NumberText.h"
+#include "core/elements/StdioFile.h"
 #include "core/elements/ZuFunc.h"
 #include "core/planning/UFDaqData.h"
 #include "core/planning/UFData.h"
@@ -1651,6 +1652,7 @@ TEST(UFNodeMap, ReadingTheTextFile)
 
 TEST(UFNodeMap, WritingTheTextFileAndReadingItBack)
 {
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("UFNodeTable.txt"));
     CUFNodeMap map;
@@ -1658,7 +1660,7 @@ TEST(UFNodeMap, WritingTheTextFileAndReadingItBack)
     map.SetAt(101, CUFNode(101, QStringLiteral("Floor"), 0));
     map.SetAt(102, CUFNode(102, QStringLiteral("Floor"), 1));
     map.SetAt(7, CUFNode(7, QStringLiteral("Door"), 0));
-    map.WriteFile(path, QStringLiteral("VARNO 1.0"));
+    ASSERT_TRUE(map.WriteFile(path, QStringLiteral("VARNO 1.0")).ok());
     const QByteArray text = ReadAll(path);
     EXPECT_TRUE(text.startsWith("#@VARNO 1.0\r\n# " + path.toUtf8() + "\r\n#\r\n"));
     EXPECT_TRUE(text.contains("\r\nFloor\t101\t102\t105\r\n"));
@@ -1669,7 +1671,11 @@ TEST(UFNodeMap, WritingTheTextFileAndReadingItBack)
     EXPECT_EQ(header, QStringLiteral("VARNO 1.0"));
     EXPECT_EQ(back.GetNodes(), map.GetNodes());
 
-    EXPECT_THROW(map.WriteFile(dir.filePath(QStringLiteral("no/such/folder/t.txt")), QString()), CFileException);
+    const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/t.txt"));
+    const CoreStatus refused = map.WriteFile(nowhere, QString());
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.id(), FileWriteIds::NotWritten);
+    EXPECT_TRUE(refused.Text().contains(QDir::toNativeSeparators(nowhere))) << refused.Text().toStdString();
 }
 
 TEST(UFNodeMap, BodyListsNamesByTheirFirstNodeAndNodesByLocalPoint)

@@ -36,6 +36,7 @@
 #include "core/project/VARNODoc.h"
 #include "core/projectbase/ProjectWindow.h"
 #include "core/project/VARNOProject.h"
+#include "platform/Digest.h"
 #include "platform/Resources.h"
 #include "platform/ScopedHook.h"
 #include "platform/Settings.h"
@@ -713,16 +714,55 @@ TEST(DemoProjectFile, ADemoNameThatIsNoFolderIsPassedOverAndTold)
     EXPECT_TRUE(NamesIn(elsewhere).isEmpty());
 }
 
+namespace {
+
+// Writes the files into a folder as a making of this version does until it
+// is cut short: with the record of what it wrote so far (each file's
+// SHA-256 digest, worked out here), and no marker.
+void WriteHalfMade(const std::map<QString, QByteArray>& files, const QString& to)
+{
+    CopyFiles(files, to);
+    QByteArray record = QByteArray::number(demo::kVersion) + ' ' + QByteArray(64, '0') + '\n';
+    for (const auto& [name, bytes] : files)
+        record += digest::Sha256(bytes).toHex() + ' ' + name.toUtf8() + '\n';
+    ASSERT_TRUE(QDir().mkpath(to));
+    WriteAll(QDir(to).filePath(QString::fromLatin1(demo::kMakingFile)), record);
+}
+
+// The files of a demo as made, without its marker.
+std::map<QString, QByteArray> WithoutMarker(std::map<QString, QByteArray> files)
+{
+    files.erase(QString::fromLatin1(demo::kMarkerFile));
+    return files;
+}
+
+// The message that an older demo waits beside a making cut short, and the
+// one that tells where the new demo was made and why the folder stays.
+std::vector<QString> BothTold(const QString& folder, UINT keptWhy)
+{
+    const QString own = QDir(folder).filePath(QStringLiteral("Demo"));
+    const QString aside = QDir(folder).filePath(QStringLiteral(".Demo.older"));
+    const QString beside = QDir(folder).filePath(QStringLiteral("Demo 2"));
+    return {FormatResString(demo::DemoIds::HalfMadeOlderAside, {QDir::toNativeSeparators(own), QDir::toNativeSeparators(aside)}),
+            FormatResString(keptWhy, {QDir::toNativeSeparators(beside), QDir::toNativeSeparators(own)})};
+}
+
+} // namespace
+
 // The program ended (killed) while it replaced an older demo: the older
 // demo waits beside under its other name, and its folder holds what the
-// making wrote so far, or nothing, or this version's demo made whole. The
-// next start puts the older demo back before anything else (what the
-// making wrote goes) and replaces it as usual; beside a demo made whole
-// the older demo's remaining files go. Nothing is left beside, nothing is
-// told. An older demo that cannot go back (its folder holds a link) stays
-// beside byte for byte, and the message says where.
+// making wrote so far (with the record of it), or nothing, or this
+// version's demo made whole. The next start puts the older demo back
+// before anything else (what the making wrote goes) and replaces it as
+// usual; beside a demo made whole the older demo's remaining files go.
+// Nothing is left beside, nothing is told. Where the making's folder holds
+// anything its record does not tell (files without a record, a file of
+// another's, a link), nothing there goes: the older demo stays beside byte
+// for byte, the new demo is made in the next folder, and the messages say
+// where both are.
 TEST(DemoProjectFile, AReplacementCutShortIsPutRightAtTheNextStart)
 {
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
     testing_support::TestEnvironment env;
     const testing_support::SharedDemoUse shared; // the files of a demo as made
     ASSERT_FALSE(shared.path().isEmpty());
@@ -738,30 +778,40 @@ TEST(DemoProjectFile, AReplacementCutShortIsPutRightAtTheNextStart)
     const struct {
         const char* name;
         std::function<void(const QString& demo, const QString& aside)> cut;
-        bool putBack; // false: the older demo stays beside, told
+        UINT keptWhy; // 0: put back; else the older demo stays beside, told with this
     } cases[] = {
-        {"before the new folder was made", [](const QString&, const QString&) {}, true},
-        {"with the new folder empty", [](const QString& d, const QString&) { ASSERT_TRUE(QDir().mkpath(d)); }, true},
-        {"halfway through the making", [&](const QString& d, const QString&) { CopyFiles(halfMade, d); }, true},
+        {"before the new folder was made", [](const QString&, const QString&) {}, 0},
+        {"with the new folder empty", [](const QString& d, const QString&) { ASSERT_TRUE(QDir().mkpath(d)); }, 0},
+        {"halfway through the making", [&](const QString& d, const QString&) { WriteHalfMade(halfMade, d); }, 0},
         {"with the project file written, the marker not",
-         [&](const QString& d, const QString&) {
-             CopyFiles(halfMade, d);
-             WriteAll(QDir(d).filePath(QStringLiteral("Demo.vrn")), demoFiles.at(QStringLiteral("Demo.vrn")).left(1000));
-         },
-         true},
+         [&](const QString& d, const QString&) { WriteHalfMade(WithoutMarker(demoFiles), d); }, 0},
         {"with the new demo made whole, the older partly removed",
          [&](const QString& d, const QString& aside) {
              CopyFiles(demoFiles, d);
              for (const auto& [name, bytes] : halfMade)
                  ASSERT_TRUE(QFile::remove(QDir(aside).filePath(name)));
          },
-         true},
+         0},
+        {"halfway through the making, without its record",
+         [&](const QString& d, const QString&) { CopyFiles(halfMade, d); }, demo::DemoIds::MadeBesideUnreadable},
+        {"with a file its record does not list",
+         [&](const QString& d, const QString&) {
+             WriteHalfMade(halfMade, d);
+             WriteAll(QDir(d).filePath(QStringLiteral("Notes.txt")), "mine");
+         },
+         demo::DemoIds::MadeBesideHalfMade},
+        {"with a file changed since its record",
+         [&](const QString& d, const QString&) {
+             WriteHalfMade(halfMade, d);
+             WriteAll(QDir(d).filePath(QStringLiteral("Demo_model.txt")), "changed");
+         },
+         demo::DemoIds::MadeBesideHalfMade},
         {"with a link in the new folder",
          [&](const QString& d, const QString&) {
-             CopyFiles(halfMade, d);
+             WriteHalfMade(halfMade, d);
              ASSERT_TRUE(QFile::link(QDir(env.tempPath()).filePath(QStringLiteral("nowhere")), QDir(d).filePath(QStringLiteral("link"))));
          },
-         false},
+         demo::DemoIds::MadeBesideHalfMade},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -773,9 +823,11 @@ TEST(DemoProjectFile, AReplacementCutShortIsPutRightAtTheNextStart)
         MarkAs(aside, demo::kVersion - 1);
         c.cut(own, aside);
         const std::map<QString, QByteArray> asideBefore = FilesOf(aside);
+        const std::map<QString, QByteArray> ownBefore = FilesOf(own);
+        const QStringList ownNames = NamesIn(own);
         CoreStatus status;
         const QString path = demo::MakeDemoProjectFile(folder, kModel, status);
-        if (c.putBack) {
+        if (c.keptWhy == 0) {
             EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo")));
             EXPECT_TRUE(testing_support::ToldTexts(status).empty());
             EXPECT_EQ(NamesIn(folder), QStringList{QStringLiteral("Demo")}) << "nothing left beside";
@@ -783,13 +835,118 @@ TEST(DemoProjectFile, AReplacementCutShortIsPutRightAtTheNextStart)
             EXPECT_TRUE(ReadAll(QDir(own).filePath(marker)).startsWith(QByteArray::number(demo::kVersion) + ' '));
         } else {
             EXPECT_EQ(FilesOf(aside), asideBefore) << "the older demo whole where it waits";
-            const std::vector<QString> told = testing_support::ToldTexts(status);
-            ASSERT_FALSE(told.empty());
-            EXPECT_TRUE(told.front().startsWith(FormatResString(
-                demo::DemoIds::OlderDemoAside,
-                {QDir::toNativeSeparators(aside), QDir::toNativeSeparators(own), QString()}).section(QLatin1Char(':'), 0, 0)))
-                << told.front().toStdString();
-            EXPECT_FALSE(path.isEmpty());
+            EXPECT_EQ(FilesOf(own), ownBefore) << "nothing of the cut-short folder goes";
+            EXPECT_EQ(NamesIn(own), ownNames);
+            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo 2")));
+            EXPECT_TRUE(status.ok());
+            EXPECT_EQ(testing_support::ToldTexts(status), BothTold(folder, c.keptWhy));
+            // The next start opens that demo and tells again where the older waits.
+            CoreStatus next;
+            EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel, next), path);
+            EXPECT_EQ(testing_support::ToldTexts(next), std::vector<QString>{BothTold(folder, c.keptWhy).front()});
+            EXPECT_EQ(FilesOf(aside), asideBefore);
+            EXPECT_EQ(FilesOf(own), ownBefore);
+        }
+    }
+}
+
+// The program ended (killed) after the project file of the demo that
+// replaces an older one was written, before the marker; the user opened
+// that demo in a normal start, changed and saved it, and kept a recording
+// and notes there. The next start removes none of it: every file of the
+// user's folder stays byte for byte, the older demo stays whole where it
+// waits, this version's demo is made beside, and the user is told where
+// both are.
+TEST(DemoProjectFile, TheUsersWorkInADemoWhoseReplacementWasCutShortStays)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    testing_support::TestEnvironment env;
+    const testing_support::SharedDemoUse shared; // the files of a demo as made
+    ASSERT_FALSE(shared.path().isEmpty());
+    const std::map<QString, QByteArray> demoFiles = FilesOf(QFileInfo(shared.path()).absolutePath());
+    const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("start"));
+    const QString own = QDir(folder).filePath(QStringLiteral("Demo"));
+    const QString aside = QDir(folder).filePath(QStringLiteral(".Demo.older"));
+    CopyFiles(demoFiles, aside);
+    MarkAs(aside, demo::kVersion - 1);
+    WriteHalfMade(WithoutMarker(demoFiles), own);
+    {
+        CVARNODoc doc;
+        const QString path = QDir(own).filePath(QStringLiteral("Demo.vrn"));
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        CDaqProject* daq = doc.GetProject()->GetDaqProject(0);
+        ASSERT_NE(daq, nullptr);
+        daq->SetName(QStringLiteral("Renamed by the user"));
+        ASSERT_TRUE(doc.OnSaveDocument(path));
+        doc.OnCloseDocument();
+    }
+    WriteAll(QDir(own).filePath(QStringLiteral("Data/MyRecording.daq")), QByteArray(700 * 1024, 'r'));
+    WriteAll(QDir(own).filePath(QStringLiteral("Notes.txt")), "what I found");
+    const std::map<QString, QByteArray> ownBefore = FilesOf(own);
+    const std::map<QString, QByteArray> asideBefore = FilesOf(aside);
+
+    CoreStatus status;
+    EXPECT_EQ(demo::MakeDemoProjectFile(folder, kModel, status), DemoFileIn(folder, QStringLiteral("Demo 2")));
+    EXPECT_EQ(FilesOf(own), ownBefore) << "every file of the user's as it was";
+    EXPECT_EQ(FilesOf(aside), asideBefore) << "the older demo whole where it waits";
+    EXPECT_TRUE(status.ok());
+    EXPECT_EQ(testing_support::ToldTexts(status), BothTold(folder, demo::DemoIds::MadeBesideHalfMade));
+}
+
+// A first making cut short leaves a "Demo" with no marker. Holding only
+// what its record tells, unchanged, it is made again in its own folder
+// without a word; else nothing of it goes, the demo is made in "Demo 2",
+// and the message says where the cut-short demo is (also one cut short by
+// a program that kept no record of its making).
+TEST(DemoProjectFile, AFirstMakingCutShortIsMadeAgainOrToldWhereItIs)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    testing_support::TestEnvironment env;
+    const testing_support::SharedDemoUse shared; // the files of a demo as made
+    ASSERT_FALSE(shared.path().isEmpty());
+    const std::map<QString, QByteArray> demoFiles = FilesOf(QFileInfo(shared.path()).absolutePath());
+    std::map<QString, QByteArray> halfMade;
+    for (const auto& [name, bytes] : demoFiles)
+        if (name.startsWith(QLatin1String("Model/")) || name == QLatin1String("Demo_model.txt"))
+            halfMade[name] = bytes;
+    ASSERT_FALSE(halfMade.empty());
+    const struct {
+        const char* name;
+        std::function<void(const QString& demo)> cut;
+        UINT told; // 0: made again in "Demo"
+    } cases[] = {
+        {"untouched, with its record", [&](const QString& d) { WriteHalfMade(halfMade, d); }, 0},
+        {"with its project file written, untouched", [&](const QString& d) { WriteHalfMade(WithoutMarker(demoFiles), d); }, 0},
+        {"with the user's notes beside",
+         [&](const QString& d) {
+             WriteHalfMade(halfMade, d);
+             WriteAll(QDir(d).filePath(QStringLiteral("Notes.txt")), "mine");
+         },
+         demo::DemoIds::MadeBesideHalfMade},
+        {"without its record, no project file yet", [&](const QString& d) { CopyFiles(halfMade, d); },
+         demo::DemoIds::MadeBesideUnreadable},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("case%1").arg(++n));
+        const QString own = QDir(folder).filePath(QStringLiteral("Demo"));
+        c.cut(own);
+        const std::map<QString, QByteArray> before = FilesOf(own);
+        CoreStatus status;
+        const QString path = demo::MakeDemoProjectFile(folder, kModel, status);
+        EXPECT_TRUE(status.ok());
+        if (c.told == 0) {
+            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo")));
+            EXPECT_TRUE(testing_support::ToldTexts(status).empty());
+            EXPECT_EQ(NamesIn(folder), QStringList{QStringLiteral("Demo")}) << "nothing left beside";
+            EXPECT_EQ(FilesOf(own).size(), demoFiles.size()) << "the demo's files, none left over";
+        } else {
+            const QString beside = QDir(folder).filePath(QStringLiteral("Demo 2"));
+            EXPECT_EQ(path, DemoFileIn(folder, QStringLiteral("Demo 2")));
+            EXPECT_EQ(testing_support::ToldTexts(status),
+                      std::vector<QString>{FormatResString(c.told, {QDir::toNativeSeparators(beside), QDir::toNativeSeparators(own)})});
+            EXPECT_EQ(FilesOf(own), before);
         }
     }
 }
@@ -907,8 +1064,8 @@ TEST(DemoProjectFile, AFileThatCannotBeWrittenIsToldWithItsNameAndTheSystemsReas
     testing_support::TestEnvironment env;
     const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("full"));
     const QString demoFolder = QDir(folder).filePath(QStringLiteral("Demo"));
-    // No byte can be written: the first file, the demo's model, is told
-    // with the system's words.
+    // No byte can be written: the first file, the making's record, is
+    // told with the system's words.
     {
         CoreStatus status;
         {
@@ -920,7 +1077,7 @@ TEST(DemoProjectFile, AFileThatCannotBeWrittenIsToldWithItsNameAndTheSystemsReas
                       demo::DemoIds::NotMade,
                       {QDir::toNativeSeparators(demoFolder),
                        FormatResString(demo::DemoIds::NotWrittenBecause,
-                                       {QDir::toNativeSeparators(QDir(demoFolder).filePath(QStringLiteral("Model/small_car.xml"))),
+                                       {QDir::toNativeSeparators(QDir(demoFolder).filePath(QString::fromLatin1(demo::kMakingFile))),
                                         QString::fromLocal8Bit(std::strerror(EFBIG))})})});
         EXPECT_FALSE(QFileInfo::exists(demoFolder)) << "what the making wrote went with it";
     }
@@ -1584,4 +1741,56 @@ TEST(DemoProjectFile, AModelCopiedAsItIsKeepsTheFileThereUntilItsCopyIsWhole)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), source.readAll());
+}
+
+// The demo's model files, its model data file and its universal files say
+// more than "not written": a model that cannot be read names the model
+// file and the reader's reason, a folder that cannot be made names the
+// folder and the system's reason, and nothing is written.
+TEST(DemoProjectFile, AModelThatCannotBeReadOrAFolderThatCannotBeMadeIsNamedWithTheReason)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    testing_support::TestEnvironment env;
+    const QString garbage = QDir(env.tempPath()).filePath(QStringLiteral("garbage.xml"));
+    WriteAll(garbage, "these are not the lines of a model\n<<<");
+    const QString aFile = QDir(env.tempPath()).filePath(QStringLiteral("a file"));
+    WriteAll(aFile, "the user's own");
+    const QString underAFile = QDir(aFile).filePath(QStringLiteral("Model"));
+    const QString reader = testing_support::ToldTexts(CModelData().ReadModelInfo(garbage, 0)).front();
+    const QString notAFolder = QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    const auto notWritten = [](const QString& path, const QString& why) {
+        return FormatResString(demo::DemoIds::NotWrittenBecause, {QDir::toNativeSeparators(path), why});
+    };
+    const auto unreadable = [](const QString& path) {
+        return FormatResString(demo::DemoIds::ModelUnreadable, {QDir::toNativeSeparators(path)});
+    };
+    const QString folder = QDir(env.tempPath()).filePath(QStringLiteral("made"));
+
+    // The model files.
+    QString fault;
+    EXPECT_TRUE(demo::WriteDemoModelFiles(garbage, folder, fault).isEmpty());
+    EXPECT_TRUE(fault.startsWith(unreadable(garbage) + QLatin1Char('\n'))) << fault.toStdString();
+    EXPECT_TRUE(fault.contains(reader)) << fault.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    fault.clear();
+    EXPECT_TRUE(demo::WriteDemoModelFiles(kModel, underAFile, fault).isEmpty());
+    EXPECT_EQ(fault, notWritten(underAFile, notAFolder));
+
+    // The model data file.
+    fault.clear();
+    const QString dataFile = QDir(env.tempPath()).filePath(QStringLiteral("model.txt"));
+    EXPECT_FALSE(demo::WriteModelDataFile(garbage, dataFile, {}, fault));
+    EXPECT_TRUE(fault.startsWith(unreadable(garbage))) << fault.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataFile));
+
+    // The universal files' data folder.
+    fault.clear();
+    CVARNODoc doc;
+    const demo::RunUpPlan plan = demo::PlanRunUp(kModel);
+    ASSERT_FALSE(plan.target.isEmpty());
+    const QString data = QDir(aFile).filePath(QStringLiteral("Data"));
+    EXPECT_FALSE(demo::AddExternalRunUp(*doc.GetProject(), data, demo::RunUpSpec(plan), fault));
+    EXPECT_EQ(fault, notWritten(data, notAFolder));
+    EXPECT_EQ(ReadAll(aFile), QByteArray("the user's own"));
+    doc.OnCloseDocument();
 }

@@ -215,12 +215,7 @@ TEST_F(FileWriters, AFullDiskKeepsTheOldFileWholeAndEveryWriterSaysWhy)
         {"node table", "UFNodeTable.txt",
          [](const QString& path) {
              CUFNodeMap map;
-             try {
-                 map.WriteFile(path, QStringLiteral("header"));
-             } catch (const CFileException& e) {
-                 return e.Message();
-             }
-             return QString();
+             return TextOfWriteStatus(map.WriteFile(path, QStringLiteral("header")));
          }},
         {"model information", "model.xml",
          [](const QString& path) {

@@ -47,8 +47,11 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <tuple>
+
+#include <unistd.h>
 
 using analysis_test::RecordingWindow;
 
@@ -1123,6 +1126,116 @@ TEST(UFImportNodeTable, ATableThatCannotBeWrittenIsToldWithItsNameAndTheSystemsR
     EXPECT_TRUE(told.Text().contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << told.Text().toStdString();
     EXPECT_EQ(QDir(GetProjectFolder()).entryList({QStringLiteral("UFNodeTable.txt*")}, QDir::Files | QDir::Hidden),
               QStringList());
+}
+
+// A project without a path writes no node table: not into the program's
+// current folder, where a file of that name stays as it was. The table goes
+// with the project when it is saved to a path, beside its file, unless a
+// table stands there already (that stays as it was); a full disk is told
+// with the table's name and the system's reason, the project saved all the
+// same.
+TEST(UFImportNodeTable, WithoutAProjectFolderTheTableWaitsForTheFirstSave)
+{
+    ASSERT_TRUE(testing_support::UseEnglishBundle());
+    testing_support::TestEnvironment env;
+    CHookInstallations hooks;
+    hooks.Install(SetOpenProjectDocument, GetOpenProjectDocument());
+    const QString current = QDir::currentPath();
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const struct {
+        const char* name;
+        QByteArray inCurrent;   // a table in the current folder, or none when empty
+        QByteArray inSaved;     // a table beside the saved file, or none when empty
+        bool diskFull;
+    } cases[] = {
+        {"nothing in either folder", {}, {}, false},
+        {"the user's table in the current folder", "#@ the user's\r\n#\r\n#\r\nCabin\t7\r\n", {}, false},
+        {"the user's table beside the saved file", {}, "#@ mine\r\n#\r\n#\r\nCabin\t9\r\n", false},
+        {"a full disk", {}, {}, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QDir folder(QDir(env.tempPath()).filePath(QStringLiteral("case%1").arg(++n)));
+        const QDir cwd(folder.filePath(QStringLiteral("current")));
+        const QDir saved(folder.filePath(QStringLiteral("saved")));
+        ASSERT_TRUE(cwd.mkpath(QStringLiteral(".")));
+        ASSERT_TRUE(saved.mkpath(QStringLiteral(".")));
+        const QString inCurrent = cwd.filePath(QStringLiteral("UFNodeTable.txt"));
+        const QString inSaved = saved.filePath(QStringLiteral("UFNodeTable.txt"));
+        if (!c.inCurrent.isEmpty())
+            write(inCurrent, c.inCurrent);
+        if (!c.inSaved.isEmpty())
+            write(inSaved, c.inSaved);
+        CVARNODoc doc;
+        CVARNOProject* root = uf_import_project::MakeProject(doc, folder.path(), kModel);
+        ASSERT_NE(root, nullptr);
+        doc.SetPathName(QString()); // a project not saved yet
+        ASSERT_TRUE(GetProjectFolder().isEmpty());
+        ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+        CoreStatus told;
+        CExtUFDaqProject* ext = root->AddExtDaqProject(told);
+        ASSERT_TRUE(QDir::setCurrent(current));
+        ASSERT_NE(ext, nullptr);
+        EXPECT_TRUE(told.ok()) << told.Text().toStdString();
+        EXPECT_TRUE(testing_support::ToldTexts(told).empty());
+        EXPECT_EQ(cwd.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  c.inCurrent.isEmpty() ? QStringList() : QStringList{QStringLiteral("UFNodeTable.txt")});
+        if (!c.inCurrent.isEmpty()) {
+            EXPECT_EQ(read(inCurrent), c.inCurrent);
+        }
+        ext->GetNodeTable().SetAt(5, CUFNode(5, uf_import_project::kCabin, 0));
+
+        const QString project = saved.filePath(QStringLiteral("p.vrn"));
+        CoreStatus save;
+        {
+            // A disk that takes the project file and no table: a write
+            // of the table's first bytes (its "#@" header) is refused.
+            SaveFileSystemCalls calls{};
+            calls.write = [](int fd, const void* data, unsigned long size) -> long {
+                if (size >= 2 && std::memcmp(data, "#@", 2) == 0) {
+                    errno = ENOSPC;
+                    return -1;
+                }
+                return ::write(fd, data, size);
+            };
+            std::optional<CScopedHook> full;
+            if (c.diskFull)
+                full.emplace(InstallHook(SetSaveFileSystemCalls, calls));
+            save = doc.SaveDocumentFile(project);
+        }
+        EXPECT_TRUE(save.ok()) << "the project is saved whatever its table";
+        if (c.diskFull) {
+            const std::vector<QString> texts = testing_support::ToldTexts(save);
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts.front(), FormatResString(FileWriteIds::NotWritten,
+                                                     {QDir::toNativeSeparators(inSaved),
+                                                      QString::fromLocal8Bit(std::strerror(ENOSPC))}));
+            EXPECT_FALSE(QFileInfo::exists(inSaved));
+        } else if (!c.inSaved.isEmpty()) {
+            EXPECT_TRUE(testing_support::ToldTexts(save).empty());
+            EXPECT_EQ(read(inSaved), c.inSaved);
+        } else {
+            EXPECT_TRUE(testing_support::ToldTexts(save).empty());
+            CUFNodeMap back;
+            QString header;
+            ASSERT_TRUE(back.ReadFile(inSaved, header).ok());
+            EXPECT_EQ(back.GetNodes(), ext->GetNodeTable().GetNodes());
+        }
+        EXPECT_FALSE(ext->NodeTableWaits());
+        if (!c.inCurrent.isEmpty()) {
+            EXPECT_EQ(read(inCurrent), c.inCurrent);
+        }
+        doc.OnCloseDocument();
+    }
 }
 
 } // namespace

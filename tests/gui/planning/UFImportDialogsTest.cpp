@@ -4,6 +4,7 @@
 // local points closed to typing, the scale factor the import dialog refuses,
 // files added once, and the wizard menu kept as one instance.
 #include "core/bands/OctaveManager.h"
+#include "core/elements/StdioFile.h"
 #include "core/planning/ExtUFDaqProject.h"
 #include "core/planning/UFDaqData.h"
 #include "core/planning/UFIndex.h"
@@ -32,6 +33,10 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -207,6 +212,60 @@ TEST_F(GlobalNodeDialog, APastedTableWithAFieldThatIsNoNodeNumberIsRefusedAndCha
     EXPECT_EQ(Row(dlg, 2), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(map.GetCount(), 6);
     EXPECT_FALSE(doc.IsModified());
+}
+
+// A node table that cannot be written: "The operation failed." with the
+// file and the system's reason below it, never "finished", the old file
+// as it was and the project not marked changed; a table written says
+// "finished".
+TEST_F(GlobalNodeDialog, ATableThatCannotBeWrittenNamesTheFileAndTheSystemsReason)
+{
+    const QString path = QDir(env.tempPath()).filePath(QStringLiteral("UFNodeTable.txt"));
+    const QByteArray old = QByteArray("#@ the user's table\r\n").repeated(10);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QString noFolder = QDir(env.tempPath()).filePath(QStringLiteral("no such folder/UFNodeTable.txt"));
+    const struct {
+        QString file;
+        long long limit; // a file size limit, or -1 for none
+        int error;
+    } cases[] = {{path, 8, EFBIG}, {noFolder, -1, ENOENT}};
+    CDlgAssignGlobalNode dlg(map);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        env.ui().Clear();
+        env.ui().QueueFiles({c.file});
+        {
+            std::optional<testing_support::FileSizeLimit> full;
+            if (c.limit >= 0)
+                full.emplace(c.limit);
+            dlg.SaveNodeTable();
+        }
+        EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(GlobalNodeIds::Failed)});
+        EXPECT_EQ(env.ui().Calls().back().detail,
+                  FormatResString(FileWriteIds::NotWritten, {QDir::toNativeSeparators(c.file),
+                                                             QString::fromLocal8Bit(std::strerror(c.error))}));
+        EXPECT_FALSE(doc.IsModified());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    file.close();
+    EXPECT_EQ(QDir(env.tempPath()).entryList({QStringLiteral("UFNodeTable.txt*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("UFNodeTable.txt")});
+
+    env.ui().Clear();
+    env.ui().QueueFiles({path});
+    dlg.SaveNodeTable();
+    EXPECT_EQ(env.ui().Messages(), std::vector<QString>{ResString(GlobalNodeIds::Done)});
+    QString header;
+    CUFNodeMap back;
+    ASSERT_TRUE(back.ReadFile(path, header).ok());
+    EXPECT_EQ(back.GetNodes(), map.GetNodes());
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(GlobalNodeDialog, SeventyLocalPointsKeepSixtyAndMissingOnesTakeNoTyping)
