@@ -509,8 +509,10 @@ void CDlgEngineRotationSetup::RoundFixedTime(bool withMessage)
 {
     if (!m_pDaqProject || m_rounding)
         return;
+    // A time outside the field's range is refused with the range, as OK
+    // refuses it: only a time the field takes is rounded to whole blocks.
     float t = 0.0f;
-    if (!ddx::ReadFloat(Edit(IDC_FIXED_TIME), t))
+    if (!ddx::ReadFloat(Edit(IDC_FIXED_TIME), t, kLowestFixedRpmTime, kHighestFixedRpmTime))
         return;
     const CDAQConfig& config = *m_pDaqProject->GetDAQConfig();
     m_fFixedTime = RoundFixedRpmTime(t, config.GetSamplingFrequency(), config.GetBlockMode(),

@@ -549,6 +549,46 @@ TEST(EngineRotationDialog, AMeasuringTimeThatMustChangeIsToldWithWhatItBecomes)
     EXPECT_TRUE(env.ui().Calls().empty());
 }
 
+// The field states 0.1 to 100 s. A time outside it was rounded when the
+// field lost the focus: 101 s and more "rounded down" to 99.968 s as "not
+// a whole number of measuring blocks" (1000 s too), 0.05 s taken as two
+// blocks, -1 s told as "rounded up" to a negative time. Each is refused
+// with the range and left as typed; a time within is rounded as before.
+TEST(EngineRotationDialog, AMeasuringTimeOutsideTheFieldIsRefusedWithItsRange)
+{
+    TestEnvironment env;
+    const QString range = FormatResString(21302, {QStringLiteral("0.1"), QStringLiteral("100")});
+    const struct {
+        const char* typed;
+        const char* shown; // after the focus left the field
+        const char* told;  // empty: the range refused
+    } cases[] = {
+        {"101", "101", ""},
+        {"1000", "1000", ""},
+        {"3.4e38", "3.4e38", ""},
+        {"0.05", "0.05", ""},
+        {"-1", "-1", ""},
+        {"100", "99.968", "The measuring time 100 s is not a whole number of measuring blocks, and rounded up it would "
+                          "exceed the longest time the field takes, 100 s: it has been rounded down to 99.968 s."},
+        {"0.1", "0.128", "The measuring time 0.1 s is not a whole number of measuring blocks: it has been rounded up "
+                         "to 0.128 s."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Rotation r;
+        r.project.GetCalcOptions()->SetLineCount(800.0f);
+        r.project.GetDAQConfig()->SetMaxFrequency(5000.0f);
+        r.dlg.m_nRpmMode = 1;
+        r.dlg.OnInitDialog();
+        env.ui().Clear();
+        r.dlg.Edit(CDlgEngineRotationSetup::IDC_FIXED_TIME)->setText(QString::fromLatin1(c.typed));
+        r.dlg.RoundFixedTime(true);
+        EXPECT_EQ(r.Text(CDlgEngineRotationSetup::IDC_FIXED_TIME), QString::fromLatin1(c.shown));
+        ASSERT_EQ(env.ui().Messages().size(), 1u);
+        EXPECT_EQ(env.ui().Messages()[0], *c.told ? QString::fromLatin1(c.told) : range);
+    }
+}
+
 // A step raised for a record length goes back to the step entered (or
 // opened with) when the length no longer needs it: 50 RPM raised to 129
 // for 10 s, back to 50 for 30 s (5000 x 0.256 / 30 = 42.7: at least 43),
