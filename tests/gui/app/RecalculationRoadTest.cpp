@@ -384,6 +384,46 @@ TEST_F(RecalculationRoad, TheSelectedItemsThatStayStaySelected)
     EXPECT_TRUE(view->isExpanded(tree->IndexOf(x)));
 }
 
+// A recalculation that made the selected result again cleared the tree's
+// selection: the old result's row went, and its selection with it. The
+// result made in its place is selected and current, beside the other
+// items selected, which stay.
+TEST_F(RecalculationRoad, TheSelectedResultMadeAgainStaysSelected)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_GE(experiments.size(), 2u);
+    CDAQExperiment* x = experiments[0];
+    CMElement* result = x->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(result, nullptr);
+    const int tab = root->IndexOfProject(daq);
+    CDockTreeWnd* projectWindow = app.GetMainFrame()->ProjectWindow();
+    projectWindow->ActivateTab(tab);
+    CMTreeCtrlEx* tree = projectWindow->GetTreeAt(tab);
+    QTreeView* view = projectWindow->GetViewAt(tab);
+    ASSERT_TRUE(tree && view);
+    QAbstractItemModelTester tester(tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (CMElement* e = x; e; e = e->GetOwner())
+        view->expand(tree->IndexOf(e));
+    const QModelIndex item = tree->IndexOf(result);
+    ASSERT_TRUE(item.isValid());
+    tree->SelectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+    CMElement* other = experiments[1];
+    tree->SelectionModel()->select(tree->IndexOf(other), QItemSelectionModel::Select);
+    Settle();
+
+    ChangePulseCount(2.0f, false);
+    Settle();
+    CMElement* remade = x->GetFirstSubsystemRpmFunc();
+    ASSERT_NE(remade, nullptr);
+    CMElementList chosen;
+    tree->GetSelection(chosen);
+    ASSERT_EQ(chosen.GetSize(), 2);
+    EXPECT_TRUE(chosen[0] == remade || chosen[1] == remade);
+    EXPECT_TRUE(chosen[0] == other || chosen[1] == other);
+    EXPECT_EQ(CMTreeCtrl::ElementOf(tree->SelectionModel()->currentIndex()), remade);
+}
+
 // A window closed because its average went is named by the path of what it
 // showed when another window reads alike: the window of the experiment's
 // result, made again, is titled as the average's was.
