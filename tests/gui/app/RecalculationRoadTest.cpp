@@ -462,3 +462,42 @@ TEST_F(RecalculationRoad, AnAveragesWindowReadingAlikeIsNamedByItsPath)
     EXPECT_EQ(std::find(shown.begin(), shown.end(), FormatResString(FrameIds::AverageWindowClosed, {title})),
               shown.end());
 }
+
+// The DAQ project's average of a subsystem and a group's average of it
+// read alike, and both close when their results are made again: the
+// group's was named by its path, the DAQ project's by its title alone (its
+// path stopped below the project that holds it, and read as the title).
+// Each is named by a path that tells it apart, the DAQ project's through
+// the project.
+TEST_F(RecalculationRoad, TheDaqProjectsAverageReadingAlikeIsNamedThroughItsProject)
+{
+    WriteOptionInt(FrameIds::OptAskApplyToAll, 0);
+    const std::vector<CDAQExperiment*> experiments = ExperimentsOf(daq);
+    ASSERT_FALSE(experiments.empty());
+    CDAQExperiment* x = experiments[0];
+    auto* group = dynamic_cast<CVARNOExp*>(x->GetOwner());
+    ASSERT_NE(group, nullptr);
+    const QString subsystem = x->GetFirstSubsystemName();
+    CMElement* groupAverage = group->AverageExperimentData(subsystem, FALSE, nullptr);
+    CMElement* daqAverage = daq->AverageExperimentData(subsystem, FALSE, nullptr);
+    ASSERT_TRUE(groupAverage && daqAverage);
+    QPointer<QMdiSubWindow> groupWindow = OpenResultWindow(groupAverage, app.GetMainFrame());
+    QPointer<QMdiSubWindow> daqWindow = OpenResultWindow(daqAverage, app.GetMainFrame());
+    ASSERT_TRUE(groupWindow && daqWindow);
+    const QString title = daqWindow->windowTitle();
+    ASSERT_EQ(groupWindow->windowTitle(), title) << "the two read alike";
+    const QString daqPath = daq->GetName() + QLatin1Char('/') + daqAverage->GetName();
+
+    env.ui().Clear();
+    ChangePulseCount(2.0f);
+    Settle();
+    EXPECT_TRUE(groupWindow.isNull());
+    EXPECT_TRUE(daqWindow.isNull());
+    QString told;
+    for (const QString& m : env.ui().Messages())
+        if (m.contains(title))
+            told = m;
+    const QStringList lines = told.split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QLatin1Char('"') + daqPath + QLatin1Char('"'))) << told.toStdString();
+    EXPECT_FALSE(lines.contains(QLatin1Char('"') + title + QLatin1Char('"'))) << told.toStdString();
+}
